@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/packages.sh
+./scripts/build.sh
+BUILD_DIR="${KORZ_BUILD_DIR:-build}"
+export QT_QPA_PLATFORM=offscreen
+cd "$BUILD_DIR"
+ctest --output-on-failure -j"$(nproc)" --timeout 300
