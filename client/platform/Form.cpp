@@ -1,0 +1,250 @@
+#include "platform/Form.h"
+
+#include "platform/WindowMessages.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace korz
+{
+namespace
+{
+QPointer<QMdiArea> g_area;
+QPointer<Form> g_mainForm;
+} // namespace
+
+Form::Form(Style style, QWidget *parent) : QWidget(parent), style_(style) {}
+
+Form::~Form()
+{
+    releaseHandle();
+    if (modalLoop_)
+        modalLoop_->exit();
+    if (g_mainForm == this)
+        g_mainForm = nullptr;
+    // Freed directly rather than through its frame: the empty frame goes too.
+    if (sub_ && sub_->widget() == this)
+        sub_->deleteLater();
+}
+
+void Form::setMdiArea(QMdiArea *area)
+{
+    g_area = area;
+}
+QMdiArea *Form::mdiArea()
+{
+    return g_area;
+}
+void Form::setMainForm(Form *form)
+{
+    g_mainForm = form;
+}
+Form *Form::mainForm()
+{
+    return g_mainForm;
+}
+
+QList<Form *> Form::mdiChildren()
+{
+    QList<Form *> out;
+    if (!g_area)
+        return out;
+    for (QMdiSubWindow *s : g_area->subWindowList(QMdiArea::CreationOrder))
+        if (auto *f = qobject_cast<Form *>(s->widget()); f && !f->releasing_)
+            out.append(f);
+    return out;
+}
+
+void Form::ensureFrame()
+{
+    if (style_ != Style::MDIChild || sub_ || !g_area)
+        return;
+    sub_ = g_area->addSubWindow(this);
+    // Freeing is the form's decision (close actions), not the frame's.
+    sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+QWidget *Form::frame() const
+{
+    if (sub_)
+        return sub_.data();
+    return const_cast<Form *>(this);
+}
+
+Form::State Form::WindowState() const
+{
+    const Qt::WindowStates s = frame()->windowState();
+    if (s & Qt::WindowMinimized)
+        return State::Minimized;
+    if (s & Qt::WindowMaximized)
+        return State::Maximized;
+    return State::Normal;
+}
+
+void Form::setWindowState(State s)
+{
+    ensureFrame();
+    QWidget *f = frame();
+    const bool shown = !f->isHidden();
+    switch (s) {
+    case State::Normal:
+        f->setWindowState(f->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        break;
+    case State::Minimized:
+        f->setWindowState((f->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+        break;
+    case State::Maximized:
+        f->setWindowState((f->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        break;
+    }
+    // Changing the state of a shown window keeps it shown.
+    if (shown && f->isHidden())
+        f->show();
+}
+
+bool Form::Visible() const
+{
+    // A minimised MDI child hides its contents but is still shown.
+    return !frame()->isHidden();
+}
+
+void Form::Show()
+{
+    ensureFrame();
+    QWidget::show();
+    if (sub_)
+        sub_->show();
+    BringToFront();
+}
+
+void Form::Hide()
+{
+    frame()->hide();
+}
+
+void Form::BringToFront()
+{
+    if (sub_) {
+        sub_->raise();
+        if (g_area && !sub_->isHidden())
+            g_area->setActiveSubWindow(sub_);
+    } else {
+        raise();
+        activateWindow();
+    }
+}
+
+Form::CloseAction Form::defaultCloseAction() const
+{
+    return style_ == Style::MDIChild ? CloseAction::Minimize : CloseAction::Hide;
+}
+
+void Form::Close()
+{
+    if (releasing_)
+        return;
+    if (modalLoop_) {
+        setModalResult(mrCancel);
+        return;
+    }
+    if (!FormCloseQuery())
+        return;
+    CloseAction action = defaultCloseAction();
+    FormClose(action);
+    if (action == CloseAction::None)
+        return;
+    if (this == g_mainForm) {
+        // Its owner frees it once the event loop has ended.
+        Hide();
+        QCoreApplication::quit();
+        return;
+    }
+    switch (action) {
+    case CloseAction::Hide:
+        Hide();
+        break;
+    case CloseAction::Minimize:
+        setWindowState(State::Minimized);
+        break;
+    case CloseAction::Free:
+        release();
+        break;
+    case CloseAction::None:
+        break;
+    }
+}
+
+void Form::release()
+{
+    // Gone for messages at once; the object itself goes once the current event
+    // is handled, as the class library's Release does.
+    releasing_ = true;
+    releaseHandle();
+    frame()->hide();
+    if (sub_)
+        sub_->deleteLater();
+    else
+        deleteLater();
+}
+
+void Form::setModalResult(int mr)
+{
+    modalResult_ = mr;
+    if (!modalLoop_ || mr == mrNone)
+        return;
+    if (!FormCloseQuery()) {
+        modalResult_ = mrNone;
+        return;
+    }
+    CloseAction action = CloseAction::Hide;
+    FormClose(action);
+    if (action == CloseAction::None) {
+        modalResult_ = mrNone;
+        return;
+    }
+    modalLoop_->exit();
+}
+
+int Form::ShowModal()
+{
+    if (modalLoop_)
+        return mrNone;
+    modalResult_ = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    QWidget::show();
+    raise();
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    QPointer<Form> self(this);
+    loop.exec();
+    if (!self)
+        return mrCancel;
+    modalLoop_ = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    return modalResult_;
+}
+
+std::intptr_t Form::handleMessage(const WindowMessage &m)
+{
+    if (m.msg == WM_BRINGTOFRONT) {
+        Show();
+        if (WindowState() == State::Minimized)
+            setWindowState(State::Normal);
+        BringToFront();
+    }
+    return 0;
+}
+
+void Form::closeEvent(QCloseEvent *e)
+{
+    // The window's close button: the form's own close rules decide, and any
+    // freeing happens through them.
+    e->ignore();
+    Close();
+}
+
+} // namespace korz

@@ -1,0 +1,91 @@
+#pragma once
+// Base class of the client's windows, with the class library's form rules:
+// Tag, caption, window state, modal result, close query and close actions.
+// An MDI child lives in the main window's MDI area (setMdiArea); without an area
+// (some tests) it is a top-level window. Every form has a window handle and
+// receives window messages through handleMessage().
+#include "platform/MessageBox.h"
+#include "platform/WindowHandles.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QEventLoop;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace korz
+{
+
+class Form : public QWidget, public MessageReceiver
+{
+    Q_OBJECT
+  public:
+    enum class Style { Normal, MDIChild };
+    enum class State { Normal, Minimized, Maximized };
+    // What closing does: nothing, hide, minimise, or free the form.
+    enum class CloseAction { None, Hide, Free, Minimize };
+
+    explicit Form(Style style = Style::Normal, QWidget *parent = nullptr);
+    ~Form() override;
+
+    Style FormStyle() const { return style_; }
+    int Tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString &caption) { setWindowTitle(caption); }
+
+    State WindowState() const;
+    void setWindowState(State s);
+
+    // Shown and not hidden by closing; independent of whether a parent is visible.
+    bool Visible() const;
+    void Show();
+    void Hide();
+    void BringToFront();
+
+    // Runs the close: while modal it sets the modal result Cancel; otherwise
+    // FormCloseQuery, then FormClose with the default action, then the action.
+    // Closing the main form ends the program.
+    void Close();
+    // The frame the user sees: the MDI sub-window of a child, else the form.
+    QWidget *frame() const;
+
+    // Modal use: ShowModal returns once ModalResult is set (not None) and the
+    // form agreed to close; setting it to None keeps the form open.
+    int ShowModal();
+    int ModalResult() const { return modalResult_; }
+    void setModalResult(int mr);
+    bool isModal() const { return modalLoop_ != nullptr; }
+
+    // The main window's MDI area and the main form (Close ends the program).
+    static void setMdiArea(QMdiArea *area);
+    static QMdiArea *mdiArea();
+    static void setMainForm(Form *form);
+    static Form *mainForm();
+    // The MDI children in creation order.
+    static QList<Form *> mdiChildren();
+
+    // Default: WM_BRINGTOFRONT restores and raises the form; 0 for the rest.
+    std::intptr_t handleMessage(const WindowMessage &m) override;
+
+  protected:
+    virtual bool FormCloseQuery() { return true; }
+    virtual void FormClose(CloseAction &action) { Q_UNUSED(action); }
+
+    void closeEvent(QCloseEvent *e) override;
+
+  private:
+    void ensureFrame();
+    void release();
+    CloseAction defaultCloseAction() const;
+
+    Style style_;
+    int tag_ = 0;
+    int modalResult_ = mrNone;
+    QEventLoop *modalLoop_ = nullptr;
+    QPointer<QMdiSubWindow> sub_;
+    bool releasing_ = false;
+};
+
+} // namespace korz

@@ -1,0 +1,187 @@
+#include "platform/Form.h"
+#include "platform/WindowMessages.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace korz;
+
+namespace
+{
+
+class Probe : public Form
+{
+  public:
+    using Form::Form;
+    std::optional<CloseAction> action; // what FormClose sets; empty keeps the default
+    bool canClose = true;
+    int closes = 0;
+    CloseAction defaultSeen = CloseAction::None;
+
+  protected:
+    bool FormCloseQuery() override { return canClose; }
+    void FormClose(CloseAction &a) override
+    {
+        ++closes;
+        defaultSeen = a;
+        if (action)
+            a = *action;
+    }
+};
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class FormFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        area = new QMdiArea;
+        area->resize(800, 600);
+        area->show();
+        Form::setMdiArea(area);
+    }
+    void TearDown() override
+    {
+        Form::setMdiArea(nullptr);
+        delete area;
+        flushDeletes();
+    }
+    QMdiArea *area = nullptr;
+};
+
+} // namespace
+
+TEST_F(FormFixture, CloseActions)
+{
+    using CA = Form::CloseAction;
+    struct Case {
+        Form::Style style;
+        std::optional<CA> action;
+        CA expectedDefault;
+        bool visible;
+        Form::State state;
+        bool freed;
+    } cases[] = {
+        {Form::Style::MDIChild, std::nullopt, CA::Minimize, true, Form::State::Minimized, false},
+        {Form::Style::MDIChild, CA::Hide, CA::Minimize, false, Form::State::Normal, false},
+        {Form::Style::MDIChild, CA::None, CA::Minimize, true, Form::State::Normal, false},
+        {Form::Style::MDIChild, CA::Free, CA::Minimize, false, Form::State::Normal, true},
+        {Form::Style::Normal, std::nullopt, CA::Hide, false, Form::State::Normal, false},
+        {Form::Style::Normal, CA::Free, CA::Hide, false, Form::State::Normal, true},
+    };
+    int i = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(i++);
+        QPointer<Probe> f = new Probe(c.style);
+        f->action = c.action;
+        f->Show();
+        const WindowHandle h = f->Handle();
+        f->Close();
+        EXPECT_EQ(f->closes, 1);
+        EXPECT_EQ(f->defaultSeen, c.expectedDefault);
+        EXPECT_EQ(f->Visible(), c.visible);
+        EXPECT_EQ(IsWindow(h), !c.freed); // a freed form takes no more messages at once
+        if (!c.freed) {
+            EXPECT_EQ(f->WindowState(), c.state);
+        }
+        flushDeletes();
+        EXPECT_EQ(f.isNull(), c.freed);
+        delete f.data();
+        flushDeletes();
+    }
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+TEST_F(FormFixture, CloseQueryCanRefuse)
+{
+    Probe f(Form::Style::MDIChild);
+    f.canClose = false;
+    f.Show();
+    f.Close();
+    EXPECT_EQ(f.closes, 0);
+    EXPECT_TRUE(f.Visible());
+}
+
+TEST_F(FormFixture, FrameCloseButtonGoesThroughTheFormsRules)
+{
+    QPointer<Probe> f = new Probe(Form::Style::MDIChild);
+    f->action = Form::CloseAction::Free;
+    f->setTag(101);
+    f->Show();
+    ASSERT_EQ(Form::mdiChildren().size(), 1);
+    EXPECT_EQ(Form::mdiChildren().first()->Tag(), 101);
+    area->subWindowList().first()->close();
+    EXPECT_EQ(f->closes, 1);
+    EXPECT_TRUE(Form::mdiChildren().isEmpty()); // a released child no longer counts
+    flushDeletes();
+    EXPECT_TRUE(f.isNull());
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+TEST_F(FormFixture, BringToFrontRestoresAMinimisedChild)
+{
+    Probe a(Form::Style::MDIChild), b(Form::Style::MDIChild);
+    a.Show();
+    b.Show();
+    a.setWindowState(Form::State::Minimized);
+    a.Hide();
+    SendMessage(a.Handle(), WM_BRINGTOFRONT);
+    EXPECT_TRUE(a.Visible());
+    EXPECT_EQ(a.WindowState(), Form::State::Normal);
+    EXPECT_EQ(area->activeSubWindow(), a.frame());
+}
+
+TEST(Form, ShowModalEndsWithTheModalResult)
+{
+    Probe f;
+    f.setCaption("dlg");
+    // The answer arrives as a message while the modal loop runs.
+    PostMessage(f.Handle(), WM_USER + 99);
+    struct Answer : MessageReceiver {
+        Probe *f;
+        std::intptr_t handleMessage(const WindowMessage &) override
+        {
+            f->setModalResult(mrOk);
+            return 0;
+        }
+    } answer;
+    answer.f = &f;
+    PostMessage(answer.Handle(), WM_USER);
+    EXPECT_EQ(f.ShowModal(), mrOk);
+    EXPECT_FALSE(f.Visible());
+    EXPECT_EQ(f.closes, 1);
+}
+
+TEST(Form, ModalCloseRefusedKeepsTheLoopRunning)
+{
+    Probe f;
+    f.action = Form::CloseAction::None;
+    struct Answer : MessageReceiver {
+        Probe *f;
+        int step = 0;
+        std::intptr_t handleMessage(const WindowMessage &) override
+        {
+            if (step++ == 0) {
+                f->setModalResult(mrYes); // refused by FormClose
+                EXPECT_EQ(f->ModalResult(), mrNone);
+                f->action.reset();
+                PostMessage(Handle(), WM_USER);
+            } else {
+                f->Close(); // while modal: Cancel
+            }
+            return 0;
+        }
+    } answer;
+    answer.f = &f;
+    PostMessage(answer.Handle(), WM_USER);
+    EXPECT_EQ(f.ShowModal(), mrCancel);
+    EXPECT_EQ(f.closes, 2);
+}
