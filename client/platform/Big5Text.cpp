@@ -1,11 +1,14 @@
 #include "platform/Big5Text.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <mutex>
 
-namespace korz {
-namespace {
+namespace korz
+{
+namespace
+{
 
 // iconv descriptors are not thread-safe; one pair guarded by a mutex is cheap
 // enough for the texts the client converts.
@@ -114,6 +117,42 @@ std::string big5(const char *utf8)
 int big5Length(const QString &text)
 {
     return static_cast<int>(toBig5(text).size());
+}
+
+bool isBig5LeadByte(unsigned char c)
+{
+    return c >= 0x81 && c <= 0xFE;
+}
+
+std::string big5UpperAscii(const std::string &text)
+{
+    std::string out = text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (isBig5LeadByte(c))
+            ++i;
+        else if (c >= 'a' && c <= 'z')
+            out[i] = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+bool big5EqualsNoCase(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && big5UpperAscii(a) == big5UpperAscii(b);
+}
+
+size_t big5FindLastOf(const std::string &text, const char *chars)
+{
+    size_t found = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (isBig5LeadByte(c))
+            ++i;
+        else if (c != 0 && std::strchr(chars, c))
+            found = i;
+    }
+    return found;
 }
 
 } // namespace korz

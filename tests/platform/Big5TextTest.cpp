@@ -28,3 +28,14 @@ TEST(Big5Text, UnmappableCharacterBecomesQuestionMark)
     EXPECT_EQ(toBig5(QStringLiteral("a\U0001F600b")), "a?b");
     EXPECT_EQ(big5("中"), std::string("\xA4\xA4", 2));
 }
+
+TEST(Big5Text, ByteHelpersSkipSecondBytes)
+{
+    // "功" is A5 5C: its second byte is a backslash; A4 61 ends in "a".
+    const std::string gong = "\xA5\x5C", lowA = "\xA4\x61", upA = "\xA4\x41";
+    EXPECT_EQ(big5UpperAscii("time out" + lowA + "x"), "TIME OUT" + lowA + "X");
+    EXPECT_TRUE(big5EqualsNoCase("AppDir", "APPDIR"));
+    EXPECT_FALSE(big5EqualsNoCase(lowA, upA));
+    EXPECT_EQ(big5FindLastOf("a\\b" + gong, "\\"), 1u);
+    EXPECT_EQ(big5FindLastOf(gong, "\\"), std::string::npos);
+}

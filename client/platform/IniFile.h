@@ -1,0 +1,61 @@
+#pragma once
+// Ini files as the Windows profile functions keep them: "[Section]" lines,
+// "Key=Value" lines, ";" comments. Section and key names match without regard
+// to ASCII letter case and may hold blanks ("Time Out"); names and values are
+// Big5 bytes, passed through untouched. Nothing is cached: every read reads the
+// file, every write reaches the file before the call returns, and lines the
+// write does not touch keep their bytes and line ends (CR LF stays CR LF).
+// A file named in another letter case than it exists under is found.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korz
+{
+
+class IniFile
+{
+  public:
+    explicit IniFile(std::string path);
+
+    const std::string &path() const { return path_; }
+
+    // The file exists (under any letter case).
+    bool exists() const;
+    // The file exists but cannot be read (no permission, a folder...).
+    bool isUnreadable() const;
+
+    // The value of Key in Section, blanks around it removed and one pair of
+    // enclosing quotes taken off, as the profile functions do; nullopt when
+    // the key, the section or the file is missing. The first of repeated
+    // sections or keys counts.
+    std::optional<std::string> value(const std::string &section, const std::string &key) const;
+    std::string readString(const std::string &section, const std::string &key,
+                           const std::string &defaultValue) const;
+
+    bool hasSection(const std::string &section) const;
+    // Section names in file order, each once (in its first spelling).
+    std::vector<std::string> sectionNames() const;
+    // The keys of a section in file order, each once.
+    std::vector<std::string> keys(const std::string &section) const;
+    // The keys of a section with their values, in file order, each key once.
+    std::vector<std::pair<std::string, std::string>>
+    sectionValues(const std::string &section) const;
+
+    // Sets Key=Value: an existing key keeps its line (and spelling) with the
+    // new value; a new key goes after the last entry of its section; a new
+    // section is appended. A missing file is created (its folder must exist).
+    // Refuses (false) names or values that would break the file's lines, and
+    // reports any failure to write as false; the old file is then unchanged.
+    bool writeString(const std::string &section, const std::string &key, const std::string &value);
+    // Removes the key from its section. Nothing to remove is success.
+    bool deleteKey(const std::string &section, const std::string &key);
+    // Removes the section with all its lines.
+    bool eraseSection(const std::string &section);
+
+  private:
+    std::string path_;
+};
+
+} // namespace korz
