@@ -1,6 +1,7 @@
 #include "TextHelpers.h"
 
 #include "platform/AppLog.h"
+#include "platform/Clock.h"
 
 namespace korz
 {
@@ -70,7 +71,7 @@ std::string GetFunCode(const std::string &rec)
 
 std::string NowHHMMSS()
 {
-    return NowHHMMSS(QTime::currentTime());
+    return NowHHMMSS(Clock::now().time());
 }
 
 std::string NowHHMMSS(const QTime &time)

@@ -22,7 +22,7 @@ std::string FormatDecimal(const std::string &s, int intLen, int fracLen);
 // The first four bytes of a record of at least 22 bytes; "0000" and a
 // level-1 log line for a shorter one.
 std::string GetFunCode(const std::string &rec);
-// The client's time of day as "hhmmss".
+// The client's time of day (its clock, set to the host's) as "hhmmss".
 std::string NowHHMMSS();
 std::string NowHHMMSS(const QTime &time);
 // True when every byte is "0".."9" (also for an empty text).

@@ -2,6 +2,7 @@
 
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -69,7 +70,12 @@ TEST(TextHelpers, SmallTextFunctions)
 {
     EXPECT_EQ(NowHHMMSS(QTime(9, 5, 7)), "090507");
     EXPECT_EQ(NowHHMMSS(QTime(23, 59, 59)), "235959");
-    EXPECT_EQ(NowHHMMSS().size(), 6u);
+    {
+        // The client's clock, with its offset to the host, not the PC's.
+        ScopedClock clock(QDateTime(QDate(2026, 3, 2), QTime(8, 0, 0)));
+        Clock::setOffsetMs(3723000);
+        EXPECT_EQ(NowHHMMSS(), "090203");
+    }
 
     EXPECT_TRUE(IsAllDigits("0123456789"));
     EXPECT_TRUE(IsAllDigits(""));
