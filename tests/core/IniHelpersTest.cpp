@@ -5,9 +5,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
+
+#include "TestFiles.h"
 
 using namespace korz;
 
@@ -35,16 +35,9 @@ class IniHelpersTest : public ::testing::Test
     }
     void TearDown() override { AppFolders::current() = saved; }
 
-    void put(const std::string &path, const std::string &content)
+    static void put(const std::string &path, const std::string &content)
     {
-        std::ofstream(path, std::ios::binary) << content;
-    }
-    static std::string contents(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        korztest::writeFileBytes(path, content);
     }
 };
 
@@ -85,13 +78,14 @@ TEST_F(IniHelpersTest, AppIniReadsWritesAndDeletes)
 
     const std::string dealer = big5("元大證券");
     EXPECT_TRUE(WriteAppIni("APPDIR", "APPNAME", "COMMON", "Broker ID", dealer));
-    EXPECT_EQ(contents(ini), "[COMMON]\r\nTime Out=30\r\nBroker ID=" + dealer + "\r\n");
+    EXPECT_EQ(korztest::readFileBytes(ini),
+              "[COMMON]\r\nTime Out=30\r\nBroker ID=" + dealer + "\r\n");
     EXPECT_TRUE(DeleteAppIniKey("AppDir", "AppName", "COMMON", "time out"));
-    EXPECT_EQ(contents(ini), "[COMMON]\r\nBroker ID=" + dealer + "\r\n");
+    EXPECT_EQ(korztest::readFileBytes(ini), "[COMMON]\r\nBroker ID=" + dealer + "\r\n");
 
     // The configuration folder is made on the first write.
     EXPECT_TRUE(WriteAppIni("WINDIR", "Vqr.ini", "S", "k", "v"));
-    EXPECT_EQ(contents(root + "win/Vqr.ini"), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(korztest::readFileBytes(root + "win/Vqr.ini"), "[S]\r\nk=v\r\n");
     // Any other folder must exist.
     EXPECT_FALSE(WriteAppIni(root + "missing/", "x.ini", "S", "k", "v"));
 }

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
+
+#include "TestFiles.h"
 
 using namespace korz;
 
@@ -21,15 +21,8 @@ class IniFileTest : public ::testing::Test
 
     std::string put(const std::string &name, const std::string &content)
     {
-        std::ofstream(dir() + name, std::ios::binary) << content;
+        korztest::writeFileBytes(dir() + name, content);
         return dir() + name;
-    }
-    static std::string contents(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
     }
 };
 
@@ -108,17 +101,17 @@ TEST_F(IniFileTest, WritesReachTheFileAtOnceAndKeepCrLf)
     ASSERT_TRUE(ini.writeString("common", "TIME OUT", "45"));
     ASSERT_TRUE(ini.writeString("COMMON", "SoundFile", kBig5Value));
     ASSERT_TRUE(ini.writeString("NEW", "Key With Blank", "v"));
-    EXPECT_EQ(contents(path), "[COMMON]\r\n"
-                              "  Time Out =45\r\n"
-                              "; keep me\r\n"
-                              "SoundFile=" +
-                                  kBig5Value +
-                                  "\r\n"
-                                  "\r\n"
-                                  "[FIX]\r\n"
-                                  "msgHost=h\r\n"
-                                  "[NEW]\r\n"
-                                  "Key With Blank=v\r\n");
+    EXPECT_EQ(korztest::readFileBytes(path), "[COMMON]\r\n"
+                                             "  Time Out =45\r\n"
+                                             "; keep me\r\n"
+                                             "SoundFile=" +
+                                                 kBig5Value +
+                                                 "\r\n"
+                                                 "\r\n"
+                                                 "[FIX]\r\n"
+                                                 "msgHost=h\r\n"
+                                                 "[NEW]\r\n"
+                                                 "Key With Blank=v\r\n");
     // A second reader sees every write without any flush.
     EXPECT_EQ(IniFile(path).value("COMMON", "Time Out"), "45");
 }
@@ -129,11 +122,11 @@ TEST_F(IniFileTest, CreatesAMissingFileWithCrLfAndKeepsLfFilesLf)
     EXPECT_FALSE(fresh.exists());
     EXPECT_EQ(fresh.value("S", "k"), std::nullopt);
     ASSERT_TRUE(fresh.writeString("S", "k", "1"));
-    EXPECT_EQ(contents(fresh.path()), "[S]\r\nk=1\r\n");
+    EXPECT_EQ(korztest::readFileBytes(fresh.path()), "[S]\r\nk=1\r\n");
 
     std::string lf = put("lf.ini", "[S]\nk=1"); // no line end at the close
     ASSERT_TRUE(IniFile(lf).writeString("S", "j", "2"));
-    EXPECT_EQ(contents(lf), "[S]\nk=1\nj=2\n");
+    EXPECT_EQ(korztest::readFileBytes(lf), "[S]\nk=1\nj=2\n");
 }
 
 TEST_F(IniFileTest, DeleteKeyAndEraseSection)
@@ -141,11 +134,11 @@ TEST_F(IniFileTest, DeleteKeyAndEraseSection)
     std::string path = put("d.ini", "[A]\r\nx=1\r\ny=2\r\nX=3\r\n[B]\r\nx=4\r\n");
     IniFile ini(path);
     EXPECT_TRUE(ini.deleteKey("a", "X"));
-    EXPECT_EQ(contents(path), "[A]\r\ny=2\r\n[B]\r\nx=4\r\n");
+    EXPECT_EQ(korztest::readFileBytes(path), "[A]\r\ny=2\r\n[B]\r\nx=4\r\n");
     EXPECT_TRUE(ini.deleteKey("A", "missing"));
     EXPECT_TRUE(ini.deleteKey("NOSECTION", "x"));
     EXPECT_TRUE(ini.eraseSection("a"));
-    EXPECT_EQ(contents(path), "[B]\r\nx=4\r\n");
+    EXPECT_EQ(korztest::readFileBytes(path), "[B]\r\nx=4\r\n");
     EXPECT_EQ(ini.sectionValues("B"),
               (std::vector<std::pair<std::string, std::string>>{{"x", "4"}}));
     EXPECT_TRUE(IniFile(dir() + "none.ini").deleteKey("A", "x"));
@@ -163,7 +156,7 @@ TEST_F(IniFileTest, RefusesWhatWouldBreakTheFileAndLosesNothing)
     EXPECT_FALSE(ini.writeString("S", ";k", "1"));
     EXPECT_FALSE(ini.writeString("S\n", "k", "1"));
     EXPECT_FALSE(ini.writeString("", "k", "1"));
-    EXPECT_EQ(contents(path), original);
+    EXPECT_EQ(korztest::readFileBytes(path), original);
     EXPECT_FALSE(IniFile(dir() + "no/such/folder/x.ini").writeString("S", "k", "1"));
 }
 
@@ -188,6 +181,7 @@ TEST_F(IniFileTest, FindsAndWritesTheFileUnderItsExistingSpelling)
     EXPECT_TRUE(ini.exists());
     EXPECT_EQ(ini.value("F01", "colName"), "35");
     ASSERT_TRUE(ini.writeString("F01", "cobOffset", "0,3"));
-    EXPECT_EQ(contents(dir() + "Ziravor.ini.ini"), "[F01]\r\ncolName=35\r\ncobOffset=0,3\r\n");
+    EXPECT_EQ(korztest::readFileBytes(dir() + "Ziravor.ini.ini"),
+              "[F01]\r\ncolName=35\r\ncobOffset=0,3\r\n");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir() + "ziravor.ini.ini")));
 }
