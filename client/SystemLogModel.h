@@ -1,0 +1,49 @@
+#pragma once
+// The message log without its window: the lines with their levels and the day
+// file. The day file is "S" + yyyymmdd + ".log" in the log folder, named once
+// when the log is created; every line goes to it at once, in one unbuffered
+// write, so the file is complete up to the last line if the program stops.
+#include <string>
+#include <vector>
+
+namespace korz
+{
+
+class SystemLogModel
+{
+  public:
+    struct Line {
+        std::string text; // "hh:nn:ss - " + the logged text, Big5
+        int level;
+    };
+
+    // Opens (appends to) or creates the day file in logDir (ending with "/").
+    explicit SystemLogModel(const std::string &logDir);
+    ~SystemLogModel();
+    SystemLogModel(const SystemLogModel &) = delete;
+    SystemLogModel &operator=(const SystemLogModel &) = delete;
+
+    const std::string &fileName() const { return fileName_; }
+    bool fileOpen() const { return fd_ >= 0; }
+    // Why the day file could not be opened; empty when it is open.
+    const std::string &openError() const { return openError_; }
+
+    // Adds a line stamped with the client's clock and writes it to the day
+    // file. True when the window must come up (any level but 0).
+    bool AddLog(const std::string &text, int level);
+    // The line and CR LF in one write; false when it fails or no file is open.
+    bool WriteLogFile(const std::string &line);
+
+    const std::vector<Line> &lines() const { return lines_; }
+    void Clear() { lines_.clear(); }
+    // The lines as a text file (CR LF), replacing the file; false on failure.
+    bool SaveToFile(const std::string &path) const;
+
+  private:
+    std::string fileName_;
+    std::string openError_;
+    int fd_ = -1;
+    std::vector<Line> lines_;
+};
+
+} // namespace korz
