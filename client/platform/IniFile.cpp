@@ -220,12 +220,14 @@ size_t nextSection(const Document &doc, size_t from)
     return doc.lines.size();
 }
 
-SectionRange findSection(const Document &doc, const std::string &section, size_t from = 0)
+// Names are compared trimmed on both sides, as the profile functions do.
+SectionRange findSection(const Document &doc, const std::string &section)
 {
     SectionRange r;
-    for (size_t i = from; i < doc.lines.size(); ++i) {
+    const std::string name = trim(section);
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
         Parsed p = classify(doc.lines[i].text);
-        if (p.kind == Kind::Section && big5EqualsNoCase(p.name, section)) {
+        if (p.kind == Kind::Section && big5EqualsNoCase(p.name, name)) {
             r.found = true;
             r.header = i;
             r.end = nextSection(doc, i + 1);
@@ -235,20 +237,26 @@ SectionRange findSection(const Document &doc, const std::string &section, size_t
     return r;
 }
 
+bool isEntry(const Parsed &p, const std::string &trimmedKey)
+{
+    return p.kind == Kind::Entry && big5EqualsNoCase(p.name, trimmedKey);
+}
+
 bool hasLineBreak(const std::string &s)
 {
     return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
+// For trimmed names.
 bool validSection(const std::string &section)
 {
-    return !section.empty() && !hasLineBreak(section) && trim(section) == section;
+    return !section.empty() && !hasLineBreak(section);
 }
 
 bool validKey(const std::string &key)
 {
-    return !key.empty() && !hasLineBreak(key) && trim(key) == key &&
-           key.find('=') == std::string::npos && key[0] != '[' && key[0] != ';';
+    return !key.empty() && !hasLineBreak(key) && key.find('=') == std::string::npos &&
+           key[0] != '[' && key[0] != ';';
 }
 
 } // namespace
@@ -274,9 +282,10 @@ std::optional<std::string> IniFile::value(const std::string &section, const std:
     SectionRange s = findSection(doc, section);
     if (!s.found)
         return std::nullopt;
+    const std::string name = trim(key);
     for (size_t i = s.header + 1; i < s.end; ++i) {
         Parsed p = classify(doc.lines[i].text);
-        if (p.kind == Kind::Entry && big5EqualsNoCase(p.name, key))
+        if (isEntry(p, name))
             return p.value;
     }
     return std::nullopt;
@@ -345,9 +354,10 @@ IniFile::sectionValues(const std::string &section) const
     return out;
 }
 
-bool IniFile::writeString(const std::string &section, const std::string &key,
+bool IniFile::writeString(const std::string &sectionName, const std::string &keyName,
                           const std::string &value)
 {
+    const std::string section = trim(sectionName), key = trim(keyName);
     if (!validSection(section) || !validKey(key) || hasLineBreak(value))
         return false;
     Document doc;
@@ -359,7 +369,7 @@ bool IniFile::writeString(const std::string &section, const std::string &key,
         for (size_t i = s.header + 1; i < s.end; ++i) {
             std::string &text = doc.lines[i].text;
             Parsed p = classify(text);
-            if (p.kind == Kind::Entry && big5EqualsNoCase(p.name, key)) {
+            if (isEntry(p, key)) {
                 // Keep the line's indentation and key spelling, replace the value.
                 text = text.substr(0, text.find('=') + 1) + value;
                 return save(path_, doc);
@@ -390,9 +400,9 @@ bool IniFile::deleteKey(const std::string &section, const std::string &key)
     if (!s.found)
         return true;
     bool changed = false;
+    const std::string name = trim(key);
     for (size_t i = s.end; i-- > s.header + 1;) {
-        Parsed p = classify(doc.lines[i].text);
-        if (p.kind == Kind::Entry && big5EqualsNoCase(p.name, key)) {
+        if (isEntry(classify(doc.lines[i].text), name)) {
             doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(i));
             changed = true;
         }

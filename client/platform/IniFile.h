@@ -1,11 +1,12 @@
 #pragma once
 // Ini files as the Windows profile functions keep them: "[Section]" lines,
 // "Key=Value" lines, ";" comments. Section and key names match without regard
-// to ASCII letter case and may hold blanks ("Time Out"); names and values are
-// Big5 bytes, passed through untouched. Nothing is cached: every read reads the
-// file, every write reaches the file before the call returns, and lines the
-// write does not touch keep their bytes and line ends (CR LF stays CR LF).
-// A file named in another letter case than it exists under is found.
+// to ASCII letter case or blanks around them and may hold blanks inside
+// ("Time Out"); names and values are Big5 bytes, passed through untouched.
+// Nothing is cached: every read reads the file, every write reaches the file
+// before the call returns, and lines the write does not touch keep their bytes
+// and line ends (CR LF stays CR LF). A file named in another letter case than
+// it exists under is found.
 #include <optional>
 #include <string>
 #include <utility>

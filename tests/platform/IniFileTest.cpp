@@ -100,7 +100,7 @@ TEST_F(IniFileTest, WritesReachTheFileAtOnceAndKeepCrLf)
     IniFile ini(path);
     ASSERT_TRUE(ini.writeString("common", "TIME OUT", "45"));
     ASSERT_TRUE(ini.writeString("COMMON", "SoundFile", kBig5Value));
-    ASSERT_TRUE(ini.writeString("NEW", "Key With Blank", "v"));
+    ASSERT_TRUE(ini.writeString("NEW ", " Key With Blank ", "v"));
     EXPECT_EQ(korztest::readFileBytes(path), "[COMMON]\r\n"
                                              "  Time Out =45\r\n"
                                              "; keep me\r\n"
@@ -154,6 +154,7 @@ TEST_F(IniFileTest, RefusesWhatWouldBreakTheFileAndLosesNothing)
     EXPECT_FALSE(ini.writeString("S", "a=b", "1"));
     EXPECT_FALSE(ini.writeString("S", "", "1"));
     EXPECT_FALSE(ini.writeString("S", ";k", "1"));
+    EXPECT_FALSE(ini.writeString("S", "  ", "1"));
     EXPECT_FALSE(ini.writeString("S\n", "k", "1"));
     EXPECT_FALSE(ini.writeString("", "k", "1"));
     EXPECT_EQ(korztest::readFileBytes(path), original);
