@@ -8,7 +8,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libarchive-dev libjpeg62-turbo-dev libssl-dev libquickfix-dev
   clang libclang-rt-14-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-arphic-uming
+  poppler-utils
   xvfb xauth
 )
 
