@@ -2,11 +2,11 @@
 
 #include "components/FrmPreview.h"
 #include "components/PreviewModel.h"
+#include "platform/MessageBox.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -14,8 +14,10 @@
 #include <new>
 #include <stdexcept>
 
-namespace korz {
-namespace {
+namespace korz
+{
+namespace
+{
 
 const char *const kJobFail = "Create printer job fail";
 
@@ -38,7 +40,8 @@ QFont reportFont(int dpiY)
     // columns of a report line up as they do in 細明體.
     QFont font;
     font.setFamilies({QString::fromUtf8("細明體"), QStringLiteral("MingLiU"),
-                      QStringLiteral("AR PL UMing TW"), QStringLiteral("WenQuanYi Micro Hei Mono")});
+                      QStringLiteral("AR PL UMing TW"),
+                      QStringLiteral("WenQuanYi Micro Hei Mono")});
     font.setStyleHint(QFont::TypeWriter);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setPixelSize(qMax(1, int(std::lround(9.0 * dpiY / 72.0))));
@@ -66,18 +69,6 @@ bool TEkPrinter::printsToPdf() const
     return m_printer->outputFormat() == QPrinter::PdfFormat;
 }
 
-void TEkPrinter::message(BoxKind kind, const QString &text)
-{
-    if (m_message) {
-        m_message(kind, text);
-        return;
-    }
-    if (kind == BoxKind::Warning)
-        QMessageBox::warning(QApplication::activeWindow(), QString(), text);
-    else
-        QMessageBox::information(QApplication::activeWindow(), QString(), text);
-}
-
 void TEkPrinter::BeginDoc()
 {
     m_pages.clear();
@@ -89,7 +80,7 @@ void TEkPrinter::BeginDoc()
     const QRect full = layout.fullRectPixels(res);
     const QRect paint = layout.paintRectPixels(res);
     if (!m_printer->isValid() || res <= 0 || full.isEmpty() || paint.isEmpty()) {
-        message(BoxKind::Warning, QString::fromLatin1(kJobFail));
+        MessageBox(MsgKind::Warning, QString::fromLatin1(kJobFail), mbOK);
         return;
     }
     m_dpiX = m_printer->logicalDpiX();
@@ -142,7 +133,7 @@ int TEkPrinter::Preview(QWidget *parent)
 {
     EndRecording();
     TfrmPreview form(*this, parent);
-    form.exec();
+    form.ShowModal();
     return 0;
 }
 
@@ -169,8 +160,7 @@ bool TEkPrinter::printPages(QPainter &painter)
         if (p > 1 && !m_printer->newPage())
             return false;
         if (m_preview) {
-            m_preview->setStatus(
-                2, QString::fromUtf8("正在列印第%1頁 / 共%2頁").arg(p).arg(count));
+            m_preview->setStatus(2, QString::fromUtf8("正在列印第%1頁 / 共%2頁").arg(p).arg(count));
             m_preview->setProgress(p);
         }
         m_pages[p - 1]->replay(painter, target);
@@ -184,10 +174,10 @@ void TEkPrinter::Print()
     if (m_pages.empty())
         return;
     if (printsToPdf()) {
-        QString name = m_fileName ? m_fileName()
-                                  : QFileDialog::getSaveFileName(QApplication::activeWindow(),
-                                                                 QString(), QString(),
-                                                                 QStringLiteral("PDF (*.pdf)"));
+        QString name = m_fileName
+                           ? m_fileName()
+                           : QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                                          QString(), QStringLiteral("PDF (*.pdf)"));
         if (name.isEmpty())
             return;
         if (QFileInfo(name).suffix().isEmpty())
@@ -197,7 +187,7 @@ void TEkPrinter::Print()
     QPainter painter;
     bool ok = painter.begin(m_printer.get());
     if (!ok) {
-        message(BoxKind::Warning, QString::fromLatin1(kJobFail));
+        MessageBox(MsgKind::Warning, QString::fromLatin1(kJobFail), mbOK);
         return;
     }
     if (m_preview) {
@@ -219,11 +209,11 @@ void TEkPrinter::Print()
         m_preview->setStatus(1, ok ? QString::fromUtf8("列印完畢") : QString());
     }
     if (!ok) {
-        message(BoxKind::Warning, QString::fromUtf8("列印失敗"));
+        MessageBox(MsgKind::Warning, QString::fromUtf8("列印失敗"), mbOK);
         return;
     }
     if (m_preview) {
-        message(BoxKind::Information, QString::fromUtf8("列印完畢"));
+        MessageBox(MsgKind::Information, QString::fromUtf8("列印完畢"));
         m_preview->startTimer();
     }
 }

@@ -21,14 +21,14 @@ class QPainter;
 class QPrinter;
 class QWidget;
 
-namespace korz {
+namespace korz
+{
 
 class PreviewModel;
 
-class TEkPrinter {
-public:
-    enum class BoxKind { Information, Warning };
-    using MessageFn = std::function<void(BoxKind kind, const QString &text)>;
+class TEkPrinter
+{
+  public:
     // Asked for the PDF file's name on every print to a PDF printer; an empty
     // answer cancels the print.
     using FileNameFn = std::function<QString()>;
@@ -44,7 +44,6 @@ public:
     void setOrientation(QPageLayout::Orientation orientation);
     bool printsToPdf() const;
 
-    void setMessageFn(MessageFn fn) { m_message = std::move(fn); }
     void setFileNameFn(FileNameFn fn) { m_fileName = std::move(fn); }
 
     // Drops all pages, reads the printer's resolution, printing offset and
@@ -88,8 +87,7 @@ public:
     void setPreview(PreviewModel *model) { m_preview = model; }
     PreviewModel *preview() const { return m_preview; }
 
-private:
-    void message(BoxKind kind, const QString &text);
+  private:
     bool printPages(QPainter &painter);
 
     std::unique_ptr<QPrinter> m_printer;
@@ -103,7 +101,6 @@ private:
     QPoint m_offset;
     QSize m_pageSize;
     QSize m_printableSize;
-    MessageFn m_message;
     FileNameFn m_fileName;
 };
 

@@ -15,11 +15,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace korz {
+namespace korz
+{
 
 // The page is drawn on this box; it lives on a sheet inside the scroll box.
-class TfrmPreview::PaintBox : public QWidget {
-public:
+class TfrmPreview::PaintBox : public QWidget
+{
+  public:
     PaintBox(TfrmPreview &form, QWidget *parent) : QWidget(parent), m_form(form)
     {
         setCursor(Qt::CrossCursor);
@@ -29,7 +31,7 @@ public:
         setPalette(pal);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -41,11 +43,12 @@ protected:
         m_form.paintBoxMouseDown(event->button(), event->position().toPoint());
     }
 
-private:
+  private:
     TfrmPreview &m_form;
 };
 
-namespace {
+namespace
+{
 
 QToolButton *speedButton(QWidget *parent, QStyle::StandardPixmap icon, const char *caption,
                          const char *hint)
@@ -71,13 +74,14 @@ QFrame *bevel(QWidget *parent)
 } // namespace
 
 TfrmPreview::TfrmPreview(TEkPrinter &printer, QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      m_printer(printer), m_model(printer.PageCount(), printer.PageSize())
+    : Form(Style::Normal, parent), m_printer(printer),
+      m_model(printer.PageCount(), printer.PageSize())
 {
-    setWindowTitle(QStringLiteral("Preview"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setCaption(QStringLiteral("Preview"));
     setFont(QFont(QStringLiteral("Arial")));
-    setWindowState(Qt::WindowMaximized);
+    setWindowState(State::Maximized);
 
     Panel1 = new QWidget(this);
     auto *tools = new QHBoxLayout(Panel1);
@@ -149,7 +153,7 @@ TfrmPreview::TfrmPreview(TEkPrinter &printer, QWidget *parent)
     connect(btnPageWidth, &QToolButton::clicked, this, &TfrmPreview::btnPageWidthClick);
     connect(btnFullPage, &QToolButton::clicked, this, &TfrmPreview::btnFullPageClick);
     connect(btnShowGrid, &QToolButton::clicked, &m_model, &PreviewModel::toggleGrid);
-    connect(btnClose, &QToolButton::clicked, this, &QDialog::reject);
+    connect(btnClose, &QToolButton::clicked, this, &Form::Close);
     connect(&m_model, &PreviewModel::changed, this, &TfrmPreview::refresh);
 
     m_printer.setPreview(&m_model);
@@ -183,14 +187,14 @@ void TfrmPreview::btnPageWidthClick()
 
 void TfrmPreview::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    Form::showEvent(event);
     if (m_autoFit)
         m_model.fullPage(width(), sb->height());
 }
 
 void TfrmPreview::resizeEvent(QResizeEvent *event)
 {
-    QDialog::resizeEvent(event);
+    Form::resizeEvent(event);
     if (m_autoFit)
         m_model.fullPage(width(), sb->height());
 }

@@ -3,8 +3,8 @@
 // user page, zoom, show an inch grid and print. All state lives in
 // PreviewModel; this class only shows it and forwards input.
 #include "components/PreviewModel.h"
+#include "platform/Form.h"
 
-#include <QDialog>
 #include <array>
 
 class QLabel;
@@ -13,13 +13,15 @@ class QScrollArea;
 class QTimer;
 class QToolButton;
 
-namespace korz {
+namespace korz
+{
 
 class TEkPrinter;
 
-class TfrmPreview : public QDialog {
+class TfrmPreview : public Form
+{
     Q_OBJECT
-public:
+  public:
     TfrmPreview(TEkPrinter &printer, QWidget *parent = nullptr);
     ~TfrmPreview() override;
 
@@ -44,11 +46,11 @@ public:
     void btnFullPageClick();
     void btnPageWidthClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     class PaintBox;
     friend class PaintBox;
 

@@ -2,7 +2,8 @@
 
 #include <QtGlobal>
 
-namespace korz {
+namespace korz
+{
 
 PreviewModel::PreviewModel(int pageCount, const QSize &physicalPage, QObject *parent)
     : QObject(parent), m_count(qMax(0, pageCount)), m_physical(physicalPage)
@@ -67,8 +68,8 @@ void PreviewModel::setPaintBoxPos(const QPoint &pos)
 void PreviewModel::fullPage(int windowWidth, int scrollBoxHeight)
 {
     const int h = qMax(0, scrollBoxHeight - 30);
-    const int w = m_physical.height() > 0 ? int(qint64(m_physical.width()) * h / m_physical.height())
-                                          : 0;
+    const int w =
+        m_physical.height() > 0 ? int(qint64(m_physical.width()) * h / m_physical.height()) : 0;
     m_box = QRect(windowWidth / 2 - w / 2, 15, w, h);
     emit changed();
 }
@@ -76,8 +77,8 @@ void PreviewModel::fullPage(int windowWidth, int scrollBoxHeight)
 void PreviewModel::pageWidth(int toolBarHeight, int clientWidth)
 {
     const int w = qMax(0, clientWidth - 45);
-    const int h = m_physical.width() > 0 ? int(qint64(m_physical.height()) * w / m_physical.width())
-                                         : 0;
+    const int h =
+        m_physical.width() > 0 ? int(qint64(m_physical.height()) * w / m_physical.width()) : 0;
     m_box = QRect(15, toolBarHeight + 15, w, h);
     emit changed();
 }

@@ -9,11 +9,13 @@
 #include <QString>
 #include <array>
 
-namespace korz {
+namespace korz
+{
 
-class PreviewModel : public QObject {
+class PreviewModel : public QObject
+{
     Q_OBJECT
-public:
+  public:
     static constexpr int kStatusPanels = 5;
     // A zoom step never makes the page smaller or larger than this (pixels).
     static constexpr int kMinBoxSide = 60;
@@ -65,10 +67,10 @@ public:
     // One tick of the one-second timer: the sixth clears status panel 1.
     void timerTick();
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     void centreOn(const QPoint &pos, const QSize &clientSize);
 
     int m_count;

@@ -5,8 +5,10 @@
 #include <QTextLayout>
 #include <QTextOption>
 
-namespace korz {
-namespace {
+namespace korz
+{
+namespace
+{
 
 // Report lines are laid out in byte columns: a double-byte character takes two.
 QString expandTabs(const QString &line)

@@ -12,10 +12,12 @@
 
 class QPainter;
 
-namespace korz {
+namespace korz
+{
 
-class PrintPage {
-public:
+class PrintPage
+{
+  public:
     // A line of text whose top-left corner lies at pos.
     struct Run {
         QPoint pos;
@@ -44,7 +46,7 @@ public:
     // The page's lines as text (one per run, top to bottom), for checks.
     QString text() const;
 
-private:
+  private:
     QSize m_size;
     std::vector<QFont> m_fonts;
     int m_font = 0;

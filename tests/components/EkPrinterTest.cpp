@@ -1,13 +1,14 @@
 #include "PrintTestSupport.h"
 
 #include "components/PreviewModel.h"
+#include "platform/ScriptedMessageBoxes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using korz::MsgKind;
 using korz::TEkPrinter;
-using korztest::Box;
 
 TEST(EkPrinter, InchesTruncateAtThePrintersResolution)
 {
@@ -17,7 +18,7 @@ TEST(EkPrinter, InchesTruncateAtThePrintersResolution)
         int pixels;
     } cases[] = {{600, 0.5f, 300}, {203, 0.5f, 101}, {1200, 9.0f, 10800}, {1200, 0.0f, 0}};
     for (const Case &c : cases) {
-        auto rec = korztest::pdfRecorder(nullptr, c.dpi);
+        auto rec = korztest::pdfRecorder(c.dpi);
         rec->BeginDoc();
         EXPECT_EQ(rec->InchesToPixelsX(c.inches), c.pixels) << c.dpi;
         EXPECT_EQ(rec->InchesToPixelsY(c.inches), c.pixels) << c.dpi;
@@ -26,7 +27,7 @@ TEST(EkPrinter, InchesTruncateAtThePrintersResolution)
 
 TEST(EkPrinter, BeginDocReadsA4PageAndOffsetFromThePageLayout)
 {
-    auto rec = korztest::pdfRecorder(nullptr);
+    auto rec = korztest::pdfRecorder();
     rec->BeginDoc();
     const QPageLayout layout = rec->printer().pageLayout();
     EXPECT_EQ(rec->PageSize(), layout.fullRectPixels(1200).size());
@@ -45,7 +46,7 @@ TEST(EkPrinter, BeginDocReadsA4PageAndOffsetFromThePageLayout)
 
 TEST(EkPrinter, TextIsShiftedByThePrintingOffset)
 {
-    auto rec = korztest::pdfRecorder(nullptr);
+    auto rec = korztest::pdfRecorder();
     rec->BeginDoc();
     const QPoint off = rec->PrintingOffset();
     ASSERT_GT(off.x(), 0);
@@ -59,7 +60,7 @@ TEST(EkPrinter, TextIsShiftedByThePrintingOffset)
 
 TEST(EkPrinter, DrawTextWrapsBreaksLinesAndMeasures)
 {
-    auto rec = korztest::pdfRecorder(nullptr);
+    auto rec = korztest::pdfRecorder();
     rec->BeginDoc();
     const int pitch = 150; // 9 points at 1200 units per inch
     const QPoint off = rec->PrintingOffset();
@@ -81,7 +82,7 @@ TEST(EkPrinter, DrawTextWrapsBreaksLinesAndMeasures)
 
 TEST(EkPrinter, NoDrawingWithoutAPageOrAfterRecordingEnded)
 {
-    auto rec = korztest::pdfRecorder(nullptr);
+    auto rec = korztest::pdfRecorder();
     EXPECT_EQ(rec->DrawText(QRect(0, 0, 100, 0), QStringLiteral("x")), 0) << "no job yet";
     EXPECT_EQ(rec->NewPage(), 0);
     rec->BeginDoc();
@@ -104,7 +105,7 @@ TEST(EkPrinter, RecordingWithoutPrintingOpensNoJob)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("never.pdf"));
     {
-        auto rec = korztest::pdfRecorder(nullptr);
+        auto rec = korztest::pdfRecorder();
         rec->printer().setOutputFileName(file);
         rec->BeginDoc();
         rec->DrawText(QRect(0, 0, 5000, 0), QStringLiteral("not printed"));
@@ -113,25 +114,27 @@ TEST(EkPrinter, RecordingWithoutPrintingOpensNoJob)
     EXPECT_FALSE(QFile::exists(file));
 }
 
-class EkPrinterPdf : public ::testing::Test {
-protected:
+class EkPrinterPdf : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        rec = korztest::pdfRecorder(&boxes);
+        rec = korztest::pdfRecorder();
         rec->setFileNameFn([this] {
             ++asked;
             return answer;
         });
         rec->BeginDoc();
         const QPoint off = rec->PrintingOffset();
-        rec->DrawText(QRect(off, QSize(9000, 0)), QString::fromUtf8("Page one 第一頁\rsecond line"));
+        rec->DrawText(QRect(off, QSize(9000, 0)),
+                      QString::fromUtf8("Page one 第一頁\rsecond line"));
         rec->NewPage();
         rec->DrawText(QRect(off, QSize(9000, 0)), QString::fromUtf8("Page two 【第2頁】"));
     }
 
     QTemporaryDir dir;
-    std::vector<Box> boxes;
+    korz::ScriptedMessageBoxes boxes;
     std::unique_ptr<TEkPrinter> rec;
     QString answer;
     int asked = 0;
@@ -151,7 +154,7 @@ TEST_F(EkPrinterPdf, PrintsEveryPageToTheNamedFile)
     EXPECT_FALSE(p1.contains(QStringLiteral("Page two")));
     const QString p2 = korztest::pdfPageText(file, 2);
     EXPECT_TRUE(p2.contains(QString::fromUtf8("Page two 【第2頁】"))) << p2.toStdString();
-    EXPECT_TRUE(boxes.empty()) << "without a preview printing reports nothing";
+    EXPECT_EQ(boxes.count(), 0) << "without a preview printing reports nothing";
 }
 
 TEST_F(EkPrinterPdf, ReportsProgressToThePreviewAndPrintsAgainAsANewJob)
@@ -174,9 +177,9 @@ TEST_F(EkPrinterPdf, ReportsProgressToThePreviewAndPrintsAgainAsANewJob)
     EXPECT_EQ(model.progress(), 0);
     EXPECT_EQ(model.status(2), QString());
     EXPECT_EQ(model.status(1), QString::fromUtf8("列印完畢"));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, TEkPrinter::BoxKind::Information);
-    EXPECT_EQ(boxes[0].text, QString::fromUtf8("列印完畢"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown()[0].request.kind, MsgKind::Information);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("列印完畢"));
     EXPECT_TRUE(model.timerActive());
 
     answer = dir.filePath(QStringLiteral("second.pdf"));
@@ -184,7 +187,7 @@ TEST_F(EkPrinterPdf, ReportsProgressToThePreviewAndPrintsAgainAsANewJob)
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(korztest::pdfPageCount(answer), 2);
     EXPECT_EQ(korztest::pdfPageCount(dir.filePath(QStringLiteral("first.pdf"))), 2);
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.count(), 2);
     rec->setPreview(nullptr);
 }
 
@@ -194,15 +197,15 @@ TEST_F(EkPrinterPdf, AJobThatCannotStartIsReportedNotFinished)
     rec->setPreview(&model);
     answer = dir.filePath(QStringLiteral("missing/folder/x.pdf"));
     rec->Print();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].kind, TEkPrinter::BoxKind::Warning);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("Create printer job fail"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown()[0].request.kind, MsgKind::Warning);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Create printer job fail"));
     EXPECT_EQ(model.status(1), QString());
 
     // Declining to name a file prints nothing and says nothing.
     boxes.clear();
     answer.clear();
     rec->Print();
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxes.count(), 0);
     rec->setPreview(nullptr);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Recorders on a PDF printer for A4 (what the client uses where no printer is
-// installed), with message boxes and the file-name question answered by the test.
+// installed), with the file-name question answered by the test.
 #include "components/EkPrinter.h"
 
 #include <QPrinter>
@@ -10,24 +10,16 @@
 #include <utility>
 #include <vector>
 
-namespace korztest {
+namespace korztest
+{
 
-struct Box {
-    korz::TEkPrinter::BoxKind kind;
-    QString text;
-};
-
-inline std::unique_ptr<korz::TEkPrinter> pdfRecorder(std::vector<Box> *boxes, int resolution = 1200)
+inline std::unique_ptr<korz::TEkPrinter> pdfRecorder(int resolution = 1200)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setResolution(resolution);
     auto rec = std::make_unique<korz::TEkPrinter>(std::move(printer));
-    rec->setMessageFn([boxes](korz::TEkPrinter::BoxKind k, const QString &t) {
-        if (boxes)
-            boxes->push_back({k, t});
-    });
     rec->setFileNameFn([] { return QString(); });
     return rec;
 }
