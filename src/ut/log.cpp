@@ -1,0 +1,366 @@
+#include "ut/log.h"
+
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "ut/dir.h"
+#include "ut/dtime.h"
+#include "ut/ustr.h"
+
+namespace
+{
+
+// One lock for every log object: the session thread and the caller share the
+// engine's object and the default one. Recursive, so a callback may log.
+std::recursive_mutex g_lock;
+log_t g_default;
+bool g_defaultMade = false;
+std::atomic<int> g_errorCount{0};
+
+log_t *defaultLog()
+{
+    if (!g_defaultMade) {
+        logInit(&g_default);
+        g_defaultMade = true;
+    }
+    return &g_default;
+}
+
+std::string fileName(const std::string &dir, const char *base, int n)
+{
+    std::string name = std::string(base) + "." + std::to_string(n);
+    return dir.empty() ? name : dir + U_PATH_SEP + name;
+}
+
+int64_t sizeOf(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (int64_t)st.st_size : -1;
+}
+
+// Highest number n of the files "<base>.<n>" in dir, 1 when there is none.
+int highestNumber(const std::string &dir, const char *base)
+{
+    size_t baseLen = strlen(base);
+    int best = 0;
+    uFind_t *h = nullptr;
+    for (uDirEnt_t *e = uFindFirst(dir.empty() ? "." : dir.c_str(), &h); e; e = uFindNext(h)) {
+        if (strncmp(e->name, base, baseLen) != 0 || e->name[baseLen] != '.')
+            continue;
+        int n;
+        if (uAtoi(e->name + baseLen + 1, &n) == 0 && n > best)
+            best = n;
+    }
+    uFindClose(h);
+    return best > 0 ? best : 1;
+}
+
+void checkFile(log_t *lg)
+{
+    if (!lg->fileLogging)
+        return;
+    if (lg->fp) {
+        int64_t size = fileSize(lg->fp);
+        bool sameDay = lg->daily ? lg->day == localMidnight(nullptr) : lg->day == 0;
+        if (size < LOG_MAX_FILE_SIZE && sameDay)
+            return;
+    }
+    std::string dir = lg->folder;
+    if (lg->daily) {
+        lg->day = localMidnight(nullptr);
+        time_t t = (time_t)lg->day;
+        struct tm tm;
+        char date[32] = "";
+        if (localtime_r(&t, &tm))
+            strftime(date, sizeof date, "%Y-%m-%d", &tm);
+        dir = dir.empty() ? std::string(date) : dir + U_PATH_SEP + date;
+    } else {
+        lg->day = 0;
+    }
+    uMakePath(dir.c_str());
+    int n = highestNumber(dir, lg->baseName);
+    std::string path = fileName(dir, lg->baseName, n);
+    if (sizeOf(path) >= LOG_MAX_FILE_SIZE)
+        path = fileName(dir, lg->baseName, ++n);
+    FILE *fp = path.size() < PATH_MAX ? fopen(path.c_str(), "a") : nullptr;
+    if (!fp) {
+        lg->fileLogging = 0;
+        if (lg->fp) {
+            fprintf(lg->fp, "Failed to create log file '%s'\n", path.c_str());
+            fclose(lg->fp);
+            lg->fp = nullptr;
+        } else {
+            logConsole(nullptr, "Failed to create log file '%s'\n", path.c_str());
+        }
+        return;
+    }
+    if (lg->fp)
+        fclose(lg->fp);
+    lg->fp = fp;
+    lg->fileNo = n;
+}
+
+// The line's time prefix for the object's time mode, with its blank.
+void makePrefix(int timeMode, char *out, size_t size)
+{
+    char tm[16];
+    uTimeMsStr(tm);
+    if (timeMode == 0) {
+        snprintf(out, size, "%s ", tm);
+    } else if (timeMode == 1) {
+        char date[16];
+        std::string both = std::string(uTodayStr(date)) + " " + tm;
+        if (both.size() > 31)
+            both.resize(31);
+        snprintf(out, size, "%s ", both.c_str());
+    } else {
+        out[0] = '\0';
+    }
+}
+
+} // namespace
+
+void logInit(log_t *lg)
+{
+    if (!lg)
+        return;
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    memset(lg, 0, sizeof *lg);
+    strcpy(lg->folder, ".");
+    lg->level = 100;
+    lg->daily = 1;
+}
+
+int logSetPath(log_t *lg, const char *path)
+{
+    if (!lg)
+        return -1;
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    if (lg->fp) {
+        fclose(lg->fp);
+        lg->fp = nullptr;
+    }
+    lg->fileLogging = 0;
+    lg->day = 0;
+    lg->fileNo = 0;
+    if (!path)
+        return 0;
+    std::string p = path;
+    for (char &c : p)
+        if (c == '\\')
+            c = U_PATH_SEP;
+    size_t cut = p.rfind(U_PATH_SEP);
+    std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : p.substr(0, cut);
+    std::string base = cut == std::string::npos ? p : p.substr(cut + 1);
+    if (folder.size() >= sizeof lg->folder || base.size() >= sizeof lg->baseName) {
+        logConsole(nullptr, "Log path too long (%zu characters)\n", strlen(path));
+        return -1;
+    }
+    strcpy(lg->folder, folder.c_str());
+    strcpy(lg->baseName, base.c_str());
+    lg->fileLogging = 1;
+    return 0;
+}
+
+void logSetCallback(log_t *lg, logCallback_t cb)
+{
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    if (lg)
+        lg->callback = cb;
+}
+
+void logSetLevel(log_t *lg, int level)
+{
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    if (lg)
+        lg->level = (unsigned char)level;
+}
+
+void logSetTimeMode(log_t *lg, int mode)
+{
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    if (lg)
+        lg->timeMode = (unsigned char)mode;
+}
+
+void logSetDaily(log_t *lg, int daily)
+{
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    if (lg)
+        lg->daily = (unsigned char)daily;
+}
+
+int dlogSetPath(const char *path)
+{
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    return logSetPath(defaultLog(), path);
+}
+
+void dlogSetCallback(logCallback_t cb)
+{
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    logSetCallback(defaultLog(), cb);
+}
+
+void dlogSetLevel(int level)
+{
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    logSetLevel(defaultLog(), level);
+}
+
+log_t *dlogGet(void)
+{
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    return g_defaultMade ? &g_default : nullptr;
+}
+
+void logWriteV(log_t *lg, void *arg, const char *tag, const char *fmt, va_list ap)
+{
+    if (!fmt)
+        return;
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    if (!lg)
+        lg = dlogGet();
+    if (!lg) {
+        char tm[16];
+        char head[64];
+        snprintf(head, sizeof head, "%s [%s] ", uTimeMsStr(tm), tag);
+        std::string line = head;
+        char text[4096];
+        vsnprintf(text, sizeof text, fmt, ap);
+        line += text;
+        logConsole(nullptr, "%s", line.c_str());
+        return;
+    }
+    checkFile(lg);
+    char prefix[64];
+    makePrefix(lg->timeMode, prefix, sizeof prefix);
+    if (lg->callback) {
+        std::string format = std::string(prefix) + "[" + tag + "] " + fmt;
+        lg->callback(lg->fp, arg, format.c_str(), ap);
+    } else if (lg->fp) {
+        fprintf(lg->fp, "%s[%s] ", prefix, tag);
+        vfprintf(lg->fp, fmt, ap);
+        fflush(lg->fp);
+    } else {
+        char text[4096];
+        vsnprintf(text, sizeof text, fmt, ap);
+        logConsole(nullptr, "%s[%s] %s", prefix, tag, text);
+    }
+}
+
+namespace
+{
+
+// Level writers look at the level of the object they will write to; without
+// any object they write unconditionally.
+bool levelReached(log_t *lg, int threshold)
+{
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    log_t *target = lg ? lg : dlogGet();
+    return !target || target->level >= threshold;
+}
+
+} // namespace
+
+#define LOG_FORWARD(lg, arg, tag, fmt)                                                             \
+    do {                                                                                           \
+        va_list ap;                                                                                \
+        va_start(ap, fmt);                                                                         \
+        logWriteV(lg, arg, tag, fmt, ap);                                                          \
+        va_end(ap);                                                                                \
+    } while (0)
+
+void logMsgArg(log_t *lg, void *arg, const char *fmt, ...)
+{
+    if (levelReached(lg, 1))
+        LOG_FORWARD(lg, arg, "MSG", fmt);
+}
+
+void logMsg(log_t *lg, const char *fmt, ...)
+{
+    LOG_FORWARD(lg, nullptr, "MSG", fmt);
+}
+
+void logMsg1(log_t *lg, const char *fmt, ...)
+{
+    if (levelReached(lg, 1))
+        LOG_FORWARD(lg, nullptr, "MSG", fmt);
+}
+
+void logMsg2(log_t *lg, const char *fmt, ...)
+{
+    if (levelReached(lg, 2))
+        LOG_FORWARD(lg, nullptr, "MSG", fmt);
+}
+
+void logErr(log_t *lg, const char *fmt, ...)
+{
+    LOG_FORWARD(lg, nullptr, "ERR", fmt);
+}
+
+void dlogMsg(const char *fmt, ...)
+{
+    LOG_FORWARD(nullptr, nullptr, "MSG", fmt);
+}
+
+void dlogErr(const char *fmt, ...)
+{
+    LOG_FORWARD(nullptr, nullptr, "ERR", fmt);
+}
+
+void logConsoleV(FILE *fp, const char *fmt, va_list ap)
+{
+    if (!fmt)
+        return;
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    if (fp) {
+        vfprintf(fp, fmt, ap);
+        fflush(fp);
+        return;
+    }
+    char text[4096];
+    vsnprintf(text, sizeof text, fmt, ap);
+    fputs(text, stdout);
+    fflush(stdout);
+}
+
+void logConsole(FILE *fp, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    logConsoleV(fp, fmt, ap);
+    va_end(ap);
+}
+
+const char *logErrText(int errnum)
+{
+    static thread_local char buf[1024];
+    // The GNU strerror_r may return a static text instead of filling buf.
+    const char *text = strerror_r(errnum, buf, sizeof buf);
+    if (text != buf)
+        snprintf(buf, sizeof buf, "%s", text);
+    for (char *p = buf; *p; ++p)
+        if (*p == '\r' || *p == '\n')
+            *p = ' ';
+    return buf;
+}
+
+int logErrorReport(const char *expr, int code, const char *file, int line)
+{
+    ++g_errorCount;
+    dlogErr("Error: \"%s\" (%d) at file %s, line %d\n", expr ? expr : "", code, file ? file : "",
+            line);
+    return code;
+}
+
+int logErrorCount(void)
+{
+    return g_errorCount.load();
+}

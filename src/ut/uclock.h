@@ -1,0 +1,46 @@
+#pragma once
+// The library's one source of "now" and its one way of pausing.
+//
+// Every part of the library that reads the time (Now, the log line stamps, the
+// daily file changes, local midnight and the midnight distance, time-outs of
+// socket reads, heartbeat deadlines) calls uNowMs() or uNow(), and every pause
+// (retry waits of 1 ms, the one-second waits of the profile reader and the
+// session store) calls uSleepMs(). Tests replace both, so midnight rules,
+// time-outs and pauses run without waiting and without depending on the wall
+// clock:
+//
+//   uClockSetManual(ms)    switches to a manual clock standing at ms
+//                          (milliseconds since 1970-01-01 00:00 UTC). Under the
+//                          manual clock uSleepMs(n) does not wait: it moves the
+//                          clock on by n ms and yields the thread, so a loop
+//                          "retry every 1 ms for 5 s" ends after 5000 turns.
+//   uClockAdvance(ms)      moves the manual clock on (ignored under the system
+//                          clock).
+//   uClockSetSystem()      back to the system clock and real sleeping.
+//   uClockSet(fn, arg)     installs any clock function; null = system clock.
+//   uSleepSet(fn, arg)     installs any sleep function; null = real sleep.
+//
+// Local-time conversions (local midnight, the dated folders, DateStr...) are
+// made from the injected time with the process's time zone (TZ), so a test
+// that needs a local time sets TZ or relies on the TZ that ctest sets.
+//
+// Switch clocks while no other thread of the library reads them (before a
+// session starts, after it ended); uClockAdvance may be called at any time.
+#include "ut/utdef.h"
+
+// Returns milliseconds since the epoch (UTC).
+typedef int64_t (*uClockFn)(void *arg);
+// Pauses (or pretends to) for ms milliseconds.
+typedef void (*uSleepFn)(void *arg, int64_t ms);
+
+int64_t uNowMs(void);
+// Whole seconds since the epoch (rounded down, also before 1970).
+int64_t uNow(void);
+void uSleepMs(int64_t ms);
+
+void uClockSet(uClockFn fn, void *arg);
+void uSleepSet(uSleepFn fn, void *arg);
+
+void uClockSetManual(int64_t ms);
+void uClockAdvance(int64_t ms);
+void uClockSetSystem(void);
