@@ -1,0 +1,38 @@
+#pragma once
+// How windows ask the file channel for a transfer, and the flag that marks
+// the user's profile as changed since its last upload.
+#include <string>
+
+namespace korz
+{
+
+// The file channel's request queue. The file session component implements it;
+// a request is queued and the call returns at once.
+class FileTransferQueue
+{
+  public:
+    virtual ~FileTransferQueue() = default;
+    // FormID is 8 bytes; TypeCh " " for ordinary files, a weekday digit for
+    // files kept per weekday.
+    virtual void QueueDownload(const std::string &FormID, const std::string &FileCode,
+                               const std::string &LocalPath, char TypeCh) = 0;
+    virtual void QueueUpload(const std::string &FormID, const std::string &FileCode,
+                             const std::string &LocalPath) = 0;
+};
+
+// Installs the queue (nullptr: requests are dropped); returns the old one.
+FileTransferQueue *setFileTransferQueue(FileTransferQueue *queue);
+
+// FormID is padded on the left with "0" to 8; only the first byte of TypeCh
+// counts (a blank when TypeCh is empty). Dropped without a word when no queue
+// is installed.
+void RequestDownload(const std::string &FormID, const std::string &FileCode,
+                     const std::string &LocalPath, const std::string &TypeCh);
+void RequestUpload(const std::string &FormID, const std::string &FileCode,
+                   const std::string &LocalPath);
+
+// Process-wide; false at start. The main window tests and clears it.
+extern bool ProfileChanged;
+bool MarkProfileChanged();
+
+} // namespace korz

@@ -1,0 +1,80 @@
+#include "FormRegistry.h"
+
+#include "CoreText.h"
+#include "HostRecord.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace korz
+{
+namespace
+{
+std::string fourDigitKey(const std::string &key)
+{
+    return key.size() >= 4 ? key.substr(0, 4) : std::string(4 - key.size(), '0') + key;
+}
+} // namespace
+
+void TFormList::FormRegistry(int Tag, unsigned char Op, std::string &Key, int &Handle)
+{
+    switch (Op) {
+    case frRegister: {
+        FormKeyCounter = FormKeyCounter + 1 > 9997 ? 1 : FormKeyCounter + 1;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d", FormKeyCounter);
+        Key = buf;
+        if (Tag == TagFixedKey9999)
+            Key = "9999";
+        else if (Tag == TagFixedKey9998)
+            Key = "9998";
+        FormList.push_back(TFrmInfo{Key, Handle, Tag});
+        break;
+    }
+    case frUnregister: {
+        const std::string k = fourDigitKey(Key);
+        auto it = std::find_if(FormList.begin(), FormList.end(),
+                               [&](const TFrmInfo &f) { return f.Handle == Handle && f.Key == k; });
+        if (it != FormList.end())
+            FormList.erase(it);
+        break;
+    }
+    case frFindByKey: {
+        const std::string k = fourDigitKey(Key);
+        Handle = -1;
+        for (const TFrmInfo &f : FormList)
+            if (f.Key == k) {
+                Handle = f.Handle;
+                break;
+            }
+        break;
+    }
+    case frFindByTag:
+        Handle = -1;
+        for (const TFrmInfo &f : FormList)
+            if (f.Tag == Tag) {
+                Handle = f.Handle;
+                break;
+            }
+        break;
+    default:
+        break;
+    }
+}
+
+int TFormList::FindTargetForm(const std::string &Rec)
+{
+    if (Rec.size() < 12)
+        return -1;
+    int handle = -1;
+    std::string key;
+    if (HostRecord::FormID(Rec) == HostRecord::LoginFormID) {
+        FormRegistry(TagLoginWindow, frFindByTag, key, handle);
+    } else {
+        key = midText(Rec, 9, 4);
+        FormRegistry(0, frFindByKey, key, handle);
+    }
+    return handle;
+}
+
+} // namespace korz
