@@ -11,32 +11,18 @@ void TFor::LoadBondList(const std::string &BondFile, const std::string &ListFile
     std::vector<std::string> bonds, lines;
     if (!LoadLines(BondFile, bonds) || !LoadLines(ListFile, lines))
         return;
-    ProductCodes.clear();
-    ProductKeys.clear();
-    ProductNames.clear();
+    ClearProducts();
     for (const std::string &line : lines) {
-        if (line.empty())
+        if (!UsableLine(ListFile, line, 1))
             continue;
         if (line[0] == '1') {
-            if (line.size() < 8) {
-                LogShortLine(ListFile, line);
+            if (!UsableLine(ListFile, line, 8))
                 continue;
-            }
             const std::string id = line.substr(1, 7);
-            const std::string *bond = nullptr;
-            for (const std::string &b : bonds)
-                if (b.find(id) != std::string::npos) {
-                    bond = &b;
-                    break;
-                }
-            if (!bond)
-                continue;
-            ProductCodes.push_back(id);
-            ProductKeys.push_back(trimText(id));
-            ProductNames.push_back(trimText(midText(*bond, 8, 16)));
+            if (const std::string *bond = BondLineOf(bonds, id))
+                AddProduct(id, trimText(id), trimText(midText(*bond, 8, 16)));
         } else if (line[0] == '0') {
-            UnitValue = intOrDefault(tailText(line, 2), 0);
-            appLog("For Unit=" + IntText(UnitValue), 0);
+            ReadUnitValue(line, "For Unit=");
         }
     }
 }
@@ -48,12 +34,8 @@ void TFor::LoadAllQuotes(const std::string &FileName)
         return;
     QuoteNodes.Clear();
     for (const std::string &line : lines) {
-        if (line.empty())
+        if (!UsableLine(FileName, line, 49))
             continue;
-        if (line.size() < 49) {
-            LogShortLine(FileName, line);
-            continue;
-        }
         TQNode *n = QuoteNodes.FindOrAddNode(line.substr(0, 7), line.substr(7, 2), "", "");
         n->AddEntry(0, line.substr(9, 20));
         n->AddEntry(1, line.substr(29, 20));

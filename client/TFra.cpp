@@ -11,27 +11,20 @@ namespace korz
 
 void TFra::LoadProductList(const std::string &FileName)
 {
-    ProductCodes.clear();
-    ProductKeys.clear();
-    ProductNames.clear();
+    ClearProducts();
     std::vector<std::string> lines;
     if (!LoadLines(FileName, lines))
         return;
     for (const std::string &line : lines) {
-        if (line.empty())
+        if (!UsableLine(FileName, line, 1))
             continue;
         if (line[0] == '1') {
-            if (line.size() < 5) {
-                LogShortLine(FileName, line);
+            if (!UsableLine(FileName, line, 5))
                 continue;
-            }
             const std::string code = midText(line, 2, 4);
-            ProductCodes.push_back(code);
-            ProductKeys.push_back(trimText(code));
-            ProductNames.push_back(trimText(ContractName(code)));
+            AddProduct(code, trimText(code), trimText(ContractName(code)));
         } else if (line[0] == '0') {
-            UnitValue = intOrDefault(tailText(line, 2), 0);
-            appLog("Fra UnitValue =" + IntText(UnitValue), 0);
+            ReadUnitValue(line, "Fra UnitValue =");
         }
     }
 }
@@ -98,12 +91,8 @@ void TFra::LoadQuoteFile(const std::string &FileName)
     }
     FraQuoteNodes.clear();
     for (const std::string &line : lines) {
-        if (line.empty())
+        if (!UsableLine(FileName, line, 46))
             continue;
-        if (line.size() < 46) {
-            LogShortLine(FileName, line);
-            continue;
-        }
         TFraQNode *n = FindOrAddFraNode(line.substr(2, 4), line.substr(0, 2));
         n->AddEntry(0, line.substr(6, 20));
         n->AddEntry(1, line.substr(26, 20));

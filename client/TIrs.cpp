@@ -12,20 +12,12 @@ void TIrs::LoadProductList(const std::string &FileName)
     std::vector<std::string> lines;
     if (!LoadLines(FileName, lines))
         return;
-    ProductCodes.clear();
-    ProductKeys.clear();
-    ProductNames.clear();
+    ClearProducts();
     for (const std::string &line : lines) {
-        if (line.empty() || line[0] != '1')
+        if (line.empty() || line[0] != '1' || !UsableLine(FileName, line, 3))
             continue;
-        if (line.size() < 3) {
-            LogShortLine(FileName, line);
-            continue;
-        }
         const std::string tenor = line.substr(1, 2);
-        ProductCodes.push_back(tenor);
-        ProductKeys.push_back(tenor);
-        ProductNames.push_back(IntText(intOrDefault(tenor, 0)) + big5(" 年"));
+        AddProduct(tenor, tenor, IntText(intOrDefault(tenor, 0)) + big5(" 年"));
     }
 }
 
@@ -37,12 +29,8 @@ void TIrs::LoadBook(TQuoteBook &Book, const std::string &FileName, int EntryWidt
     Book.Clear();
     const size_t need = 6 + 2 * static_cast<size_t>(EntryWidth);
     for (const std::string &line : lines) {
-        if (line.empty())
+        if (!UsableLine(FileName, line, need))
             continue;
-        if (line.size() < need) {
-            LogShortLine(FileName, line);
-            continue;
-        }
         TQNode *n = Book.FindOrAddIndexedNode(line.substr(2, 2), line.substr(4, 2), "", "",
                                               line.substr(0, 2));
         n->AddEntry(0, line.substr(6, static_cast<size_t>(EntryWidth)));

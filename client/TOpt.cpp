@@ -36,44 +36,29 @@ void TOpt::LoadBondList(const std::string &BondFile, const std::string &ListFile
     std::vector<std::string> bonds, lines;
     if (!LoadLines(BondFile, bonds) || !LoadLines(ListFile, lines))
         return;
-    ProductCodes.clear();
-    ProductKeys.clear();
-    ProductNames.clear();
+    ClearProducts();
     WeekList.clear();
     WhenIssued.clear();
     for (const std::string &line : lines) {
-        if (line.empty())
+        if (!UsableLine(ListFile, line, 1))
             continue;
         if (line[0] == '1') {
-            if (line.size() < 8) {
-                LogShortLine(ListFile, line);
+            if (!UsableLine(ListFile, line, 8))
                 continue;
-            }
             const std::string id = line.substr(1, 7);
-            const std::string *bond = nullptr;
-            for (const std::string &b : bonds)
-                if (b.find(id) != std::string::npos) {
-                    bond = &b;
-                    break;
-                }
+            const std::string *bond = BondLineOf(bonds, id);
             if (!bond) {
                 // The bond list lacks it: skip the bond, as the forward desk does.
                 appLog("Opt bond not in bond list, skipped: " + id, 1);
                 continue;
             }
-            ProductCodes.push_back(id);
-            ProductKeys.push_back(trimText(id));
-            ProductNames.push_back(trimText(midText(*bond, 8, 16)));
+            AddProduct(id, trimText(id), trimText(midText(*bond, 8, 16)));
             WhenIssued += midText(*bond, 24, 1) == "Y" ? "Y" : "N";
         } else if (line[0] == '2') {
-            if (line.size() < 3) {
-                LogShortLine(ListFile, line);
-                continue;
-            }
-            WeekList.push_back(line.substr(1, 2));
+            if (UsableLine(ListFile, line, 3))
+                WeekList.push_back(line.substr(1, 2));
         } else if (line[0] == '0') {
-            UnitValue = intOrDefault(tailText(line, 2), 0);
-            appLog("OPt Unit=" + IntText(UnitValue), 0);
+            ReadUnitValue(line, "OPt Unit=");
         }
     }
     appLog("Opt WhenIssue=" + WhenIssued, 0);
@@ -88,14 +73,15 @@ void TOpt::LoadTradeBonds(const std::string &FileName)
     }
     TradeBonds.clear();
     for (const std::string &line : lines) {
-        if (line.empty())
+        if (!UsableLine(FileName, line, 10))
             continue;
         long long n = 0;
-        if (line.size() < 10 || !parseIntText(trimText(line.substr(8, 2)), n) || n < 0 ||
-            line.size() < 10 + static_cast<size_t>(n) * 8) {
-            LogShortLine(FileName, line);
+        if (!parseIntText(trimText(line.substr(8, 2)), n) || n < 0) {
+            appLog("Opt trade bond line without a count, skipped: " + line, 1);
             continue;
         }
+        if (!UsableLine(FileName, line, 10 + static_cast<size_t>(n) * 8))
+            continue;
         TOptBond b;
         b.Bond = line.substr(0, 7);
         b.Flag = line[7] == 'Y';
@@ -137,12 +123,8 @@ void TOpt::LoadAllQuotes(const std::string &FileName)
         return;
     QuoteNodes.Clear();
     for (const std::string &line : lines) {
-        if (line.empty())
+        if (!UsableLine(FileName, line, 52))
             continue;
-        if (line.size() < 52) {
-            LogShortLine(FileName, line);
-            continue;
-        }
         const std::string bond = line.substr(0, 7);
         const std::string strike = GetStrikeRate(bond, line.substr(9, 2));
         TQNode *n = QuoteNodes.FindOrAddNode(bond, line.substr(7, 2), strike, line.substr(11, 1));

@@ -322,9 +322,44 @@ bool TTradeObj::LoadLines(const std::string &FileName, std::vector<std::string> 
     return fileExists(FileName) && readTextLines(FileName, Lines);
 }
 
-void TTradeObj::LogShortLine(const std::string &FileName, const std::string &Line) const
+bool TTradeObj::UsableLine(const std::string &FileName, const std::string &Line,
+                           size_t MinLen) const
 {
+    if (Line.empty())
+        return false;
+    if (Line.size() >= MinLen)
+        return true;
     appLog(ProductName + " line too short, skipped: " + FileName + " [" + Line + "]", 1);
+    return false;
+}
+
+const std::string *TTradeObj::BondLineOf(const std::vector<std::string> &Bonds,
+                                         const std::string &Id)
+{
+    for (const std::string &b : Bonds)
+        if (b.find(Id) != std::string::npos)
+            return &b;
+    return nullptr;
+}
+
+void TTradeObj::ClearProducts()
+{
+    ProductCodes.clear();
+    ProductKeys.clear();
+    ProductNames.clear();
+}
+
+void TTradeObj::AddProduct(const std::string &Code, const std::string &Key, const std::string &Name)
+{
+    ProductCodes.push_back(Code);
+    ProductKeys.push_back(Key);
+    ProductNames.push_back(Name);
+}
+
+void TTradeObj::ReadUnitValue(const std::string &Line, const std::string &Label)
+{
+    UnitValue = intOrDefault(tailText(Line, 2), 0);
+    appLog(Label + IntText(UnitValue), 0);
 }
 
 std::string TTradeObj::IntText(long long v)

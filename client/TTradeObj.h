@@ -121,8 +121,17 @@ class TTradeObj
     static void ReplaceSide(TQNode &Node, char SideByte, std::vector<std::string> Entries);
     // The lines of a product or quote file; false when it is missing.
     static bool LoadLines(const std::string &FileName, std::vector<std::string> &Lines);
-    // Logs a file line too short for its layout (level 1).
-    void LogShortLine(const std::string &FileName, const std::string &Line) const;
+    // False for an empty line (silently) and for one shorter than MinLen
+    // (with a level-1 log line): such lines are skipped.
+    bool UsableLine(const std::string &FileName, const std::string &Line, size_t MinLen) const;
+    // The first line of a bond list that holds Id; nullptr when none does.
+    static const std::string *BondLineOf(const std::vector<std::string> &Bonds,
+                                         const std::string &Id);
+    void ClearProducts();
+    void AddProduct(const std::string &Code, const std::string &Key, const std::string &Name);
+    // A "0" line of a product list: UnitValue from byte 2 on (0 when no
+    // number), logged at level 0 behind Label.
+    void ReadUnitValue(const std::string &Line, const std::string &Label);
     static std::string IntText(long long v);
     const std::vector<TBrkGRPRec> *GroupsOfKind(int Kind) const;
 };
