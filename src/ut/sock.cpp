@@ -135,7 +135,11 @@ static int peerClosed(int err)
     return 0;
 }
 
-int readSome(int sock, char *buf, int len, int seconds)
+namespace
+{
+
+// Both forms of readSome: seconds < 0 waits for data without a limit.
+int readSomeFor(int sock, char *buf, int len, int seconds)
 {
     if (len < 0)
         return -1;
@@ -153,32 +157,27 @@ int readSome(int sock, char *buf, int len, int seconds)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return readFailed((int)n, errno);
+        if (seconds < 0) {
+            struct pollfd p = {sock, POLLIN, 0};
+            poll(&p, 1, 2);
+            continue;
+        }
         if (uNowMs() - start > (int64_t)seconds * 1000)
             return 0;
         uSleepMs(1);
     }
 }
 
+} // namespace
+
+int readSome(int sock, char *buf, int len, int seconds)
+{
+    return readSomeFor(sock, buf, len, seconds < 0 ? 0 : seconds);
+}
+
 int readSome(int sock, char *buf, int len)
 {
-    if (len < 0)
-        return -1;
-    if (len == 0)
-        return 0;
-    for (;;) {
-        errno = 0;
-        ssize_t n = recv(sock, buf, (size_t)len, MSG_DONTWAIT);
-        if (n > 0)
-            return (int)n;
-        if (n == 0)
-            return peerClosed(errno);
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return readFailed((int)n, errno);
-        struct pollfd p = {sock, POLLIN, 0};
-        poll(&p, 1, 2);
-    }
+    return readSomeFor(sock, buf, len, -1);
 }
 
 int writen(int sock, const char *buf, int len)

@@ -35,6 +35,18 @@ struct Listener {
     int acceptOne() { return accept(fd, nullptr, nullptr); }
 };
 
+// Both ends of one loopback connection made by TCPConnect.
+struct Connection {
+    Listener l;
+    int client = TCPConnect("127.0.0.1", l.port);
+    int server = l.acceptOne();
+    ~Connection()
+    {
+        closeSocket(client);
+        closeSocket(server);
+    }
+};
+
 TEST(SetAddress, ServicesAndHosts)
 {
     struct Case {
@@ -76,13 +88,11 @@ TEST(SetAddress, ServicesAndHosts)
 
 TEST(Sockets, RoundTripOverLoopback)
 {
-    Listener l;
-    ASSERT_GT(l.port, 0);
-    int c = TCPConnect("127.0.0.1", l.port);
+    Connection conn;
+    int c = conn.client, s = conn.server;
     ASSERT_GE(c, 0);
-    EXPECT_EQ(fcntl(c, F_GETFL) & O_NONBLOCK, 0); // handed over blocking
-    int s = l.acceptOne();
     ASSERT_GE(s, 0);
+    EXPECT_EQ(fcntl(c, F_GETFL) & O_NONBLOCK, 0); // handed over blocking
 
     // More than the socket buffers hold, so writen must loop while the
     // reader drains.
@@ -108,31 +118,25 @@ TEST(Sockets, RoundTripOverLoopback)
     EXPECT_EQ(readSome(s, buf, 0, 1), 0);
     EXPECT_EQ(writen(s, "pong", 4), 4);
     EXPECT_EQ(readSome(c, buf, sizeof buf, 5), 4);
-    closeSocket(c);
-    closeSocket(s);
 }
 
 TEST(Sockets, TimedReadEndsByTheLibraryClock)
 {
-    Listener l;
-    int c = TCPConnect("127.0.0.1", l.port);
-    int s = l.acceptOne();
-    ASSERT_GE(s, 0);
+    Connection conn;
+    ASSERT_GE(conn.server, 0);
     ManualClock clock(1000000);
     char buf[8];
-    EXPECT_EQ(readSome(c, buf, sizeof buf, 5), 0); // nothing came: no real 5 s wait
+    EXPECT_EQ(readSome(conn.client, buf, sizeof buf, 5), 0); // no real 5 s wait
     EXPECT_GT(uNowMs() - 1000000, 5000);
-    closeSocket(c);
-    closeSocket(s);
 }
 
 TEST(Sockets, PeerThatClosesNeverKillsTheProcess)
 {
-    Listener l;
-    int c = TCPConnect("127.0.0.1", l.port);
-    int s = l.acceptOne();
-    ASSERT_GE(s, 0);
-    closeSocket(s);
+    Connection conn;
+    int c = conn.client;
+    ASSERT_GE(conn.server, 0);
+    closeSocket(conn.server);
+    conn.server = -1;
     char buf[8];
     EXPECT_EQ(readSome(c, buf, sizeof buf, 5), 0);
     EXPECT_EQ(readSome(c, buf, sizeof buf), 0);
@@ -143,7 +147,6 @@ TEST(Sockets, PeerThatClosesNeverKillsTheProcess)
     for (int i = 0; i < 100 && rc >= 0; ++i)
         rc = writen(c, block.data(), (int)block.size());
     EXPECT_EQ(rc, -1);
-    closeSocket(c);
 }
 
 TEST(Sockets, RefusedConnectAndBadSocket)
