@@ -1,4 +1,5 @@
 #include "TSystemLog.h"
+#include "TestFiles.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedMessageBoxes.h"
@@ -19,14 +20,6 @@ namespace
 QDateTime at(const char *iso)
 {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
-}
-
-std::string readAll(const std::string &path)
-{
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll().toStdString();
 }
 
 class SystemLogFixture : public ::testing::Test
@@ -58,20 +51,16 @@ TEST_F(SystemLogFixture, DayFileGetsEveryLineAtOnceByteForByte)
 {
     ScopedClock clock(at("2024-01-05T09:05:07"));
     const std::string path = logDir + "S20240105.log";
-    {
-        QFile old(QString::fromStdString(path));
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("earlier run\r\n"); // a second start on one day appends
-    }
+    korztest::writeFileBytes(path, "earlier run\r\n"); // a second start on one day appends
     TSystemLog log(logDir);
     EXPECT_EQ(log.model().fileName(), path);
     log.AddLog("abc", 0);
-    EXPECT_EQ(readAll(path), "earlier run\r\n09:05:07 - abc\r\n"); // no buffering
+    EXPECT_EQ(korztest::readFileBytes(path), "earlier run\r\n09:05:07 - abc\r\n"); // no buffering
     clock.advanceMs(1000);
     log.AddLog(big5("登入成功"), 1);
     log.AddLog("", 2); // the time prefix alone
-    EXPECT_EQ(readAll(path), "earlier run\r\n09:05:07 - abc\r\n09:05:08 - " + big5("登入成功") +
-                                 "\r\n09:05:08 - \r\n");
+    EXPECT_EQ(korztest::readFileBytes(path), "earlier run\r\n09:05:07 - abc\r\n09:05:08 - " +
+                                                 big5("登入成功") + "\r\n09:05:08 - \r\n");
 
     QListWidget *list = log.MessageList();
     ASSERT_EQ(list->count(), 3);
@@ -85,7 +74,7 @@ TEST_F(SystemLogFixture, FileNamedAtCreationKeepsItsNamePastMidnight)
     TSystemLog log(logDir);
     clock.advanceMs(2000);
     log.AddLog("after midnight", 0);
-    EXPECT_EQ(readAll(logDir + "S20240105.log"), "00:00:01 - after midnight\r\n");
+    EXPECT_EQ(korztest::readFileBytes(logDir + "S20240105.log"), "00:00:01 - after midnight\r\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(logDir + "S20240106.log")));
 }
 
@@ -128,20 +117,18 @@ TEST_F(SystemLogFixture, ClearEmptiesTheListOnlyAndSaveWritesIt)
     log.AddLog("two", 1);
 
     const QString saved = dir.path() + "/saved.txt";
-    {
-        QFile f(saved);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old content that is longer than the new one\r\n");
-    }
+    korztest::writeFileBytes(saved.toStdString(),
+                             "old content that is longer than the new one\r\n");
     TSystemLog::chooseSaveFile = [&](QWidget *) { return saved; };
     log.N1Click();
     TSystemLog::chooseSaveFile = [](QWidget *) { return QString(); };
-    EXPECT_EQ(readAll(saved.toStdString()), "10:00:00 - one\r\n10:00:00 - two\r\n");
+    EXPECT_EQ(korztest::readFileBytes(saved.toStdString()), "10:00:00 - one\r\n10:00:00 - two\r\n");
 
     log.itmClearLogClick();
     EXPECT_EQ(log.MessageList()->count(), 0);
     EXPECT_TRUE(log.model().lines().empty());
-    EXPECT_EQ(readAll(logDir + "S20240105.log"), "10:00:00 - one\r\n10:00:00 - two\r\n");
+    EXPECT_EQ(korztest::readFileBytes(logDir + "S20240105.log"),
+              "10:00:00 - one\r\n10:00:00 - two\r\n");
 }
 
 TEST_F(SystemLogFixture, UnopenableDayFileIsReportedOnceAndTheListStillWorks)
