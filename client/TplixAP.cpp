@@ -1,0 +1,206 @@
+#include "TplixAP.h"
+
+#include "platform/AppFolders.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+#include "platform/FileLookup.h"
+#include "platform/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace korz
+{
+
+TplixAP *plixAP = nullptr;
+FixConnectionSettings FixSettings;
+std::string CurrentGroupName;
+
+namespace
+{
+
+unsigned char foldAscii(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
+
+// The string list's order: letter case of ASCII ignored, bytes otherwise.
+bool lessText(const std::string &a, const std::string &b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return foldAscii(static_cast<unsigned char>(x)) < foldAscii(static_cast<unsigned char>(y));
+    });
+}
+
+bool sameText(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && !lessText(a, b) && !lessText(b, a);
+}
+
+void sortList(std::vector<std::string> &list)
+{
+    std::stable_sort(list.begin(), list.end(), lessText);
+}
+
+// The value of the first line named key (key=value); empty when none.
+std::string valueOf(const std::vector<std::string> &list, const std::string &key)
+{
+    for (const std::string &line : list) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos && sameText(line.substr(0, eq), key))
+            return line.substr(eq + 1);
+    }
+    return {};
+}
+
+// The file's lines (CR LF, LF or CR ends a line); false when it cannot be read.
+bool readLines(const std::string &fileName, std::vector<std::string> &lines)
+{
+    std::string path = findExistingPath(fileName);
+    if (path.empty())
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    lines.clear();
+    std::string cur;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const char c = all[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+            if (c == '\r' && i + 1 < all.size() && all[i + 1] == '\n')
+                ++i;
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        lines.push_back(cur);
+    return true;
+}
+
+std::string trimmed(const std::string &s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    return s.substr(b, e - b);
+}
+
+std::string parentOf(std::string dir)
+{
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    const size_t slash = dir.rfind('/');
+    return slash == std::string::npos ? std::string("./") : dir.substr(0, slash + 1);
+}
+
+} // namespace
+
+TplixAP::TplixAP() : TplixAP(AppFolders::current()) {}
+
+TplixAP::TplixAP(const AppFolders &folders) : exeDir_(folders.programDir())
+{
+    // Without a data folder of its own the client keeps its folders beside
+    // the program's folder, as it always did.
+    const std::string data = folders.dataDir();
+    BaseDir = data == exeDir_ ? parentOf(exeDir_) : data;
+    createFolders();
+    Today = Clock::yyyymmdd();
+    FormKeyCounter = 0;
+}
+
+TplixAP::~TplixAP()
+{
+    FixSettings = FixConnectionSettings();
+    CurrentGroupName.clear();
+}
+
+void TplixAP::createFolders()
+{
+    // The upload folder is made too: the profile is packed into it at logout.
+    for (const char *name : {"SystemData/", "Reports/", "DownLoad/", "Log/", "Users/", "UpLoad/"}) {
+        const std::string dir = BaseDir + name;
+        if (QDir().mkpath(QFile::decodeName(dir.c_str())))
+            continue;
+        MessageBox(MsgKind::Error, QString::fromUtf8("無法建立檔案路徑！"));
+        foldersReady_ = false;
+        return;
+    }
+}
+
+void TplixAP::LoadBrokerList(const std::string &fileName)
+{
+    std::vector<std::string> lines;
+    if (!readLines(fileName, lines))
+        return;
+    BrokerList.clear();
+    for (const std::string &line : lines) {
+        if (trimmed(line).empty())
+            continue;
+        const std::string code = line.substr(0, 4);
+        const std::string name = line.size() > 4 ? line.substr(4, 16) : std::string();
+        BrokerList.push_back(code + "=" + trimmed(name));
+    }
+    sortList(BrokerList);
+}
+
+std::string TplixAP::GetBrokerName(const std::string &code) const
+{
+    if (code == "XXXX")
+        return "****";
+    const std::string name = valueOf(BrokerList, code);
+    return name.empty() ? code : name;
+}
+
+bool TplixAP::LoadErrMsg(const std::string &fileName)
+{
+    std::vector<std::string> lines;
+    const bool read = readLines(fileName, lines);
+    ErrMsgList = read ? lines : std::vector<std::string>();
+    for (const char *row : {"0001=檔案無資料", "05420001=報表資料為空檔",
+                            "05210001=使用者檔案為空檔", "05210002=無權限取得使用者設定檔"})
+        ErrMsgList.push_back(big5(row));
+    sortList(ErrMsgList);
+    return read;
+}
+
+std::string TplixAP::GetErrMsg(const std::string &funCode, const std::string &errorCode) const
+{
+    std::string text = valueOf(ErrMsgList, funCode + errorCode);
+    if (!text.empty())
+        return text;
+    text = valueOf(ErrMsgList, errorCode);
+    if (!text.empty())
+        return text;
+    return funCode + errorCode;
+}
+
+std::string TplixAP::GetMsgName(const std::string &rec)
+{
+    static const struct {
+        const char *code;
+        const char *cls;
+    } classes[] = {{"01", "F"},  {"02", "L"},  {"04", "Y"},  {"05", "C"},
+                   {"10", "FQ"}, {"11", "FI"}, {"12", "FT"}, {"20", "IQ"},
+                   {"21", "II"}, {"22", "IT"}, {"30", "WQ"}, {"31", "WI"},
+                   {"32", "WT"}, {"40", "OQ"}, {"41", "OI"}, {"42", "OT"}};
+    if (rec.size() <= 15)
+        return "XXX";
+    for (const auto &c : classes)
+        if (rec.compare(0, 2, c.code) == 0)
+            return c.cls + rec.substr(2, 2);
+    return "XXX";
+}
+
+} // namespace korz
