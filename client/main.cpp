@@ -1,9 +1,8 @@
-#include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <cstdio>
-
+#include "TfrmMain.h"
 #include "platform/AppFolders.h"
+
+#include <QApplication>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -13,9 +12,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "KORZClient: %s\n", qPrintable(error));
         return 2;
     }
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("KORZClient"));
-    w.setCentralWidget(new QMdiArea(&w));
-    w.showMaximized();
+    // Windows hide and minimise themselves; only the main window ends the run.
+    app.setQuitOnLastWindowClosed(false);
+    korz::TfrmMain frmMain(korz::AppFolders::current());
+    frmMain.Show();
     return app.exec();
 }

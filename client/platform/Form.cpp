@@ -1,5 +1,6 @@
 #include "platform/Form.h"
 
+#include "platform/Application.h"
 #include "platform/WindowMessages.h"
 
 #include <QCloseEvent>
@@ -159,7 +160,7 @@ void Form::Close()
     if (this == g_mainForm) {
         // Its owner frees it once the event loop has ended.
         Hide();
-        QCoreApplication::quit();
+        Application::Terminate();
         return;
     }
     switch (action) {
