@@ -1,5 +1,7 @@
 #include "TplixAP.h"
 
+#include "CoreText.h"
+
 #include "platform/AppFolders.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
@@ -9,9 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace korz
 {
@@ -57,44 +56,11 @@ std::string valueOf(const std::vector<std::string> &list, const std::string &key
     return {};
 }
 
-// The file's lines (CR LF, LF or CR ends a line); false when it cannot be read.
+// The file's lines, looked up in any letter case; false when unreadable.
 bool readLines(const std::string &fileName, std::vector<std::string> &lines)
 {
-    std::string path = findExistingPath(fileName);
-    if (path.empty())
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    lines.clear();
-    std::string cur;
-    for (size_t i = 0; i < all.size(); ++i) {
-        const char c = all[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(cur);
-            cur.clear();
-            if (c == '\r' && i + 1 < all.size() && all[i + 1] == '\n')
-                ++i;
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty())
-        lines.push_back(cur);
-    return true;
-}
-
-std::string trimmed(const std::string &s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
+    const std::string path = findExistingPath(fileName);
+    return !path.empty() && readTextLines(path, lines);
 }
 
 std::string parentOf(std::string dir)
@@ -117,7 +83,6 @@ TplixAP::TplixAP(const AppFolders &folders) : exeDir_(folders.programDir())
     BaseDir = data == exeDir_ ? parentOf(exeDir_) : data;
     createFolders();
     Today = Clock::yyyymmdd();
-    FormKeyCounter = 0;
 }
 
 TplixAP::~TplixAP()
@@ -146,11 +111,11 @@ void TplixAP::LoadBrokerList(const std::string &fileName)
         return;
     BrokerList.clear();
     for (const std::string &line : lines) {
-        if (trimmed(line).empty())
+        if (trimText(line).empty())
             continue;
         const std::string code = line.substr(0, 4);
         const std::string name = line.size() > 4 ? line.substr(4, 16) : std::string();
-        BrokerList.push_back(code + "=" + trimmed(name));
+        BrokerList.push_back(code + "=" + trimText(name));
     }
     sortList(BrokerList);
 }

@@ -3,7 +3,7 @@
 // main window reads at start, the dealer names, the error texts and the window
 // registry's list. One instance, plixAP, lives from the main window's creation
 // to its close. Texts are Big5 bytes; folders end with "/".
-#include "TFrmInfo.h"
+#include "FormRegistry.h"
 
 #include <string>
 #include <vector>
@@ -66,9 +66,8 @@ class TplixAP
     bool SingleInstance = false;
     std::string InstanceTitle;
 
-    // The window registry's list; its operations belong to the registry.
-    int FormKeyCounter = 0;
-    std::vector<TFrmInfo> FormList;
+    // The window registry: FormList with its FormKeyCounter.
+    TFormList FormList;
 
   private:
     void createFolders();

@@ -51,8 +51,8 @@ TEST_F(PlixFixture, BaseFolderIsTheProgramFoldersParentWithEveryFolderMade)
     EXPECT_TRUE(ap.foldersReady());
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(ap.Today, "20240105");
-    EXPECT_EQ(ap.FormKeyCounter, 0);
-    EXPECT_TRUE(ap.FormList.empty());
+    EXPECT_EQ(ap.FormList.KeyCounter(), 0);
+    EXPECT_TRUE(ap.FormList.Items().empty());
 }
 
 TEST_F(PlixFixture, GivenDataFolderIsTheBaseFolder)
