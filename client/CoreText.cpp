@@ -1,5 +1,7 @@
 #include "CoreText.h"
 
+#include "platform/FileLookup.h"
+
 #include <QFileInfo>
 #include <cerrno>
 #include <climits>
@@ -112,7 +114,8 @@ bool parseDecimalText(const std::string &text, double &out)
 
 bool readTextLines(const std::string &path, std::vector<std::string> &lines)
 {
-    std::ifstream in(path, std::ios::binary);
+    const std::string existing = findExistingPath(path);
+    std::ifstream in(existing.empty() ? path : existing, std::ios::binary);
     if (!in)
         return false;
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -133,7 +136,8 @@ bool readTextLines(const std::string &path, std::vector<std::string> &lines)
 
 bool fileExists(const std::string &path)
 {
-    return QFileInfo(QString::fromLocal8Bit(path.c_str())).isFile();
+    const std::string existing = findExistingPath(path);
+    return !existing.empty() && QFileInfo(QString::fromLocal8Bit(existing.c_str())).isFile();
 }
 
 } // namespace korz

@@ -22,6 +22,7 @@ int intOrDefault(const std::string &s, int def);
 // A decimal number after trimming: sign, digits, one point, optional exponent.
 bool parseDecimalText(const std::string &s, double &out);
 
+// Files are found in any letter case of their names.
 // The lines of a text file (CR LF, LF or CR ends a line; no empty line is made
 // for a final line end). False when the file cannot be read.
 bool readTextLines(const std::string &path, std::vector<std::string> &lines);

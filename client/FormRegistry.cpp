@@ -2,9 +2,9 @@
 
 #include "CoreText.h"
 #include "HostRecord.h"
+#include "TextHelpers.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace korz
 {
@@ -12,18 +12,16 @@ namespace
 {
 std::string fourDigitKey(const std::string &key)
 {
-    return key.size() >= 4 ? key.substr(0, 4) : std::string(4 - key.size(), '0') + key;
+    return PadLeft(key, 4, '0');
 }
 } // namespace
 
-void TFormList::FormRegistry(int Tag, unsigned char Op, std::string &Key, int &Handle)
+void TFormList::FormRegistry(int Tag, unsigned char Op, std::string &Key, WindowHandle &Handle)
 {
     switch (Op) {
     case frRegister: {
         FormKeyCounter = FormKeyCounter + 1 > 9997 ? 1 : FormKeyCounter + 1;
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%04d", FormKeyCounter);
-        Key = buf;
+        Key = fourDigitKey(std::to_string(FormKeyCounter));
         if (Tag == TagFixedKey9999)
             Key = "9999";
         else if (Tag == TagFixedKey9998)
@@ -62,11 +60,11 @@ void TFormList::FormRegistry(int Tag, unsigned char Op, std::string &Key, int &H
     }
 }
 
-int TFormList::FindTargetForm(const std::string &Rec)
+WindowHandle TFormList::FindTargetForm(const std::string &Rec)
 {
     if (Rec.size() < 12)
         return -1;
-    int handle = -1;
+    WindowHandle handle = -1;
     std::string key;
     if (HostRecord::FormID(Rec) == HostRecord::LoginFormID) {
         FormRegistry(TagLoginWindow, frFindByTag, key, handle);

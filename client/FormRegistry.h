@@ -1,6 +1,8 @@
 #pragma once
 // The window registry: every open function window under a four-digit key, so
 // that a reply finds the window that sent the request.
+#include "platform/WindowHandles.h"
+
 #include <string>
 #include <vector>
 
@@ -9,8 +11,8 @@ namespace korz
 
 struct TFrmInfo {
     std::string Key; // four digits
-    int Handle = -1; // the window's handle (platform window id)
-    int Tag = 0;     // kind of window
+    WindowHandle Handle = 0;
+    int Tag = 0; // kind of window
 };
 
 enum FormRegistryOp : unsigned char {
@@ -30,9 +32,10 @@ class TFormList
 {
   public:
     // One entry point for the four operations (see FormRegistryOp).
-    void FormRegistry(int Tag, unsigned char Op, std::string &Key, int &Handle);
+    // Lookups give -1 when no window matches.
+    void FormRegistry(int Tag, unsigned char Op, std::string &Key, WindowHandle &Handle);
     // The handle of the window a received record is addressed to; -1 when none.
-    int FindTargetForm(const std::string &Rec);
+    WindowHandle FindTargetForm(const std::string &Rec);
 
     const std::vector<TFrmInfo> &Items() const { return FormList; }
     int KeyCounter() const { return FormKeyCounter; }

@@ -1,6 +1,7 @@
 #include "HostRecord.h"
 
 #include "CoreText.h"
+#include "TextHelpers.h"
 
 #include <cstring>
 
@@ -11,9 +12,7 @@ const char *const HostRecord::LoginFormID = "VQR     ";
 
 std::string HostRecord::FormIDOf(const std::string &key)
 {
-    if (key.size() >= static_cast<size_t>(FormIDLen))
-        return key.substr(0, FormIDLen);
-    return std::string(FormIDLen - key.size(), '0') + key;
+    return PadLeft(key, FormIDLen, '0');
 }
 
 std::string HostRecord::FormID(const std::string &rec)

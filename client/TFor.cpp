@@ -6,6 +6,8 @@
 namespace korz
 {
 
+TFor *ForObj = nullptr;
+
 void TFor::LoadBondList(const std::string &BondFile, const std::string &ListFile)
 {
     std::vector<std::string> bonds, lines;

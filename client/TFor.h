@@ -24,4 +24,6 @@ class TFor : public TTradeObj
     bool IsValidSellPrice(const std::string &Key, double &Rate) override;
 };
 
+extern TFor *ForObj;
+
 } // namespace korz

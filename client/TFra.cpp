@@ -9,6 +9,8 @@
 namespace korz
 {
 
+TFra *FraObj = nullptr;
+
 void TFra::LoadProductList(const std::string &FileName)
 {
     ClearProducts();

@@ -46,4 +46,6 @@ class TFra : public TTradeObj
                          bool Buy);
 };
 
+extern TFra *FraObj;
+
 } // namespace korz

@@ -7,6 +7,8 @@
 namespace korz
 {
 
+TIrs *IrsObj = nullptr;
+
 void TIrs::LoadProductList(const std::string &FileName)
 {
     std::vector<std::string> lines;

@@ -51,4 +51,6 @@ class TIrs : public TTradeObj
                          bool Buy);
 };
 
+extern TIrs *IrsObj;
+
 } // namespace korz

@@ -9,6 +9,8 @@
 namespace korz
 {
 
+TOpt *OptObj = nullptr;
+
 std::string FormatStrike(const std::string &S)
 {
     double v = 0;

@@ -65,4 +65,6 @@ std::string FormatStrike(const std::string &S);
 // Same length, and every byte of Mask is "?" or the byte of S.
 bool MatchMask(const std::string &S, const std::string &Mask);
 
+extern TOpt *OptObj;
+
 } // namespace korz

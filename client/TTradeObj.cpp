@@ -2,6 +2,7 @@
 
 #include "CoreText.h"
 #include "HostRecord.h"
+#include "TextHelpers.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/PickList.h"
@@ -273,9 +274,7 @@ void TTradeObj::SetCurrentIOI(const std::string &S)
 
 std::string TTradeObj::Slot(const std::vector<std::string> &Side, size_t Level, int Width)
 {
-    std::string s = Level < Side.size() ? Side[Level] : std::string();
-    s.resize(static_cast<size_t>(Width), ' ');
-    return s;
+    return PadRight(Level < Side.size() ? Side[Level] : std::string(), Width, ' ');
 }
 
 bool TTradeObj::ReadBookEntries(const std::string &Rec, int CountPos, int Width, bool Trim,

@@ -72,6 +72,8 @@ void TUserData::SetBusinessEntity(const std::string &S)
     EntityBit0 = bit(v, 0);
 }
 
+TUserData *UserData = nullptr;
+
 std::string TUserData::UserFolderName(const std::string &UserID)
 {
     const std::string trimmed = trimText(UserID);

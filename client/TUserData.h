@@ -50,4 +50,7 @@ class TUserData
     static std::string UserFolderName(const std::string &UserID);
 };
 
+// The logged-in user (created by the main window).
+extern TUserData *UserData;
+
 } // namespace korz

@@ -6,6 +6,8 @@
 namespace korz
 {
 
+TUserQuota *UserQuota = nullptr;
+
 void TUserQuota::LoadFromFile(const std::string &FileName)
 {
     std::vector<std::string> lines;

@@ -18,4 +18,6 @@ class TUserQuota
     std::string GetQuota(const std::string &Number, int Index) const;
 };
 
+extern TUserQuota *UserQuota;
+
 } // namespace korz

@@ -1,9 +1,9 @@
 #pragma once
 // Shared helpers of the core object tests: a log recorder and small files.
+#include "TestFiles.h"
 #include "platform/AppLog.h"
 
 #include <QTemporaryDir>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,9 +50,10 @@ class TempFiles
     }
     std::string write(const std::string &name, const std::vector<std::string> &lines)
     {
-        std::ofstream out(path(name), std::ios::binary);
+        std::string bytes;
         for (const std::string &l : lines)
-            out << l << "\r\n";
+            bytes += l + "\r\n";
+        writeFileBytes(path(name), bytes);
         return path(name);
     }
 

@@ -56,7 +56,7 @@ TEST(FormRegistry, KeysCountUpWrapAfter9997AndAreReusedWhileInUse)
 {
     TFormList reg;
     std::string key;
-    int handle = 100;
+    WindowHandle handle = 100;
     reg.FormRegistry(101, frRegister, key, handle);
     EXPECT_EQ(key, "0001");
     for (int i = 2; i <= 9997; ++i) {
@@ -69,7 +69,7 @@ TEST(FormRegistry, KeysCountUpWrapAfter9997AndAreReusedWhileInUse)
     EXPECT_EQ(key, "0001");
     // Two windows now hold "0001": the lookup finds the older one.
     std::string k = "0001";
-    int found = 0;
+    WindowHandle found = 0;
     reg.FormRegistry(0, frFindByKey, k, found);
     EXPECT_EQ(found, 100);
 }
@@ -78,7 +78,7 @@ TEST(FormRegistry, FixedKeysForTags7And70StillAdvanceTheCounter)
 {
     TFormList reg;
     std::string key;
-    int h = 1;
+    WindowHandle h = 1;
     reg.FormRegistry(7, frRegister, key, h);
     EXPECT_EQ(key, "9999");
     h = 2;
@@ -97,16 +97,16 @@ TEST(FormRegistry, UnregisterNeedsKeyAndHandleFindByTagAndPaddedKey)
 {
     TFormList reg;
     std::string ka, kb;
-    int ha = 10, hb = 20;
+    WindowHandle ha = 10, hb = 20;
     reg.FormRegistry(101, frRegister, ka, ha);
     reg.FormRegistry(102, frRegister, kb, hb);
 
-    int other = 20;
+    WindowHandle other = 20;
     reg.FormRegistry(0, frUnregister, ka, other); // right key, another window's handle
     EXPECT_EQ(reg.Items().size(), 2u);
 
     std::string k = "1"; // padded before comparing
-    int h = 0;
+    WindowHandle h = 0;
     reg.FormRegistry(0, frFindByKey, k, h);
     EXPECT_EQ(h, 10);
     reg.FormRegistry(102, frFindByTag, k, h);
@@ -126,7 +126,7 @@ TEST(FormRegistry, FindTargetFormByKeyAndLoginKey)
 {
     TFormList reg;
     std::string key;
-    int h = 41;
+    WindowHandle h = 41;
     reg.FormRegistry(101, frRegister, key, h); // 0001
     const std::string body(10, ' ');
     EXPECT_EQ(reg.FindTargetForm("100100000001093015"
