@@ -58,32 +58,24 @@ void GridCore::SetRowCount(int value)
 
 bool GridCore::SetFixedCols(int value)
 {
-    if (value < 0 || value >= colCount_)
-        return false;
-    if (value == fixedCols_)
-        return true;
-    TGridRect old = Selection();
-    fixedCols_ = value;
-    // As the class library does: a new fixed count starts the grid over at its
-    // first scrolling cell.
-    topLeft_ = {fixedCols_, fixedRows_};
-    current_ = topLeft_;
-    anchor_ = current_;
-    if (HasOption(goRowSelect))
-        anchor_.X = colCount_ - 1;
-    notifySelection(old);
-    notifyLayout();
-    return true;
+    return setFixed(fixedCols_, colCount_, value);
 }
 
 bool GridCore::SetFixedRows(int value)
 {
-    if (value < 0 || value >= rowCount_)
+    return setFixed(fixedRows_, rowCount_, value);
+}
+
+bool GridCore::setFixed(int &fixed, int count, int value)
+{
+    if (value < 0 || value >= count)
         return false;
-    if (value == fixedRows_)
+    if (value == fixed)
         return true;
     TGridRect old = Selection();
-    fixedRows_ = value;
+    fixed = value;
+    // As the class library does: a new fixed count starts the grid over at its
+    // first scrolling cell.
     topLeft_ = {fixedCols_, fixedRows_};
     current_ = topLeft_;
     anchor_ = current_;

@@ -137,6 +137,8 @@ class GridCore
     void MoveRow(int from, int to);
     void DeleteColumn(int col);
     void DeleteRow(int row);
+    // Where a line index ends up when line from moves to to.
+    static void moveAdjust(int &pos, int from, int to);
 
   private:
     struct Axis {
@@ -158,11 +160,11 @@ class GridCore
     static int maxFirst(const Axis &a);
     static int firstToShow(const Axis &a, int line);
 
+    bool setFixed(int &fixed, int count, int value);
     void changeSize(int oldCols, int oldRows);
     void restrictTopLeft();
     void notifyLayout();
     void notifySelection(const TGridRect &old);
-    static void moveAdjust(int &pos, int from, int to);
 
     Hooks hooks_;
     int colCount_ = 5;

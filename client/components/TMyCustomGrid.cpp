@@ -57,29 +57,13 @@ void TMyCustomGrid::installHooks()
     h.colWidthsChanged = [this] { ColWidthsChanged(); };
     h.rowHeightsChanged = [this] { RowHeightsChanged(); };
     h.columnMoved = [this](int f, int t) {
-        if (inplaceCol_ >= 0) {
-            int c = inplaceCol_;
-            if (c == f)
-                c = t;
-            else if (f < t && c > f && c <= t)
-                --c;
-            else if (f > t && c >= t && c < f)
-                ++c;
-            inplaceCol_ = c;
-        }
+        if (inplaceCol_ >= 0)
+            GridCore::moveAdjust(inplaceCol_, f, t);
         ColumnMoved(f, t);
     };
     h.rowMoved = [this](int f, int t) {
-        if (inplaceRow_ >= 0) {
-            int r = inplaceRow_;
-            if (r == f)
-                r = t;
-            else if (f < t && r > f && r <= t)
-                --r;
-            else if (f > t && r >= t && r < f)
-                ++r;
-            inplaceRow_ = r;
-        }
+        if (inplaceRow_ >= 0)
+            GridCore::moveAdjust(inplaceRow_, f, t);
         RowMoved(f, t);
     };
     h.layoutChanged = [this] { layoutChanged(); };
