@@ -67,9 +67,15 @@ void PreviewModel::setPaintBoxPos(const QPoint &pos)
 
 void PreviewModel::fullPage(int windowWidth, int scrollBoxHeight)
 {
-    const int h = qMax(0, scrollBoxHeight - 30);
-    const int w =
-        m_physical.height() > 0 ? int(qint64(m_physical.width()) * h / m_physical.height()) : 0;
+    int h = qMax(0, scrollBoxHeight - 30);
+    int w = m_physical.height() > 0 ? int(qint64(m_physical.width()) * h / m_physical.height()) : 0;
+    // A landscape page fitted to the height would be wider than the window;
+    // then the width decides, so the whole page is still in view.
+    const int room = windowWidth - 45;
+    if (w > room && room > 0 && m_physical.width() > 0) {
+        w = room;
+        h = int(qint64(m_physical.height()) * w / m_physical.width());
+    }
     m_box = QRect(windowWidth / 2 - w / 2, 15, w, h);
     emit changed();
 }

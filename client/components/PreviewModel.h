@@ -54,7 +54,8 @@ class PreviewModel : public QObject
     QRect paintBox() const { return m_box; }
     // The view reports where the user scrolled the paint box to.
     void setPaintBoxPos(const QPoint &pos);
-    // "整頁": the whole page in the scroll box's height, centred in the window.
+    // "整頁": the whole page in the scroll box's height (or, for a page too wide
+    // for that, in the window's width), centred in the window.
     void fullPage(int windowWidth, int scrollBoxHeight);
     // "放大": the page as wide as the window.
     void pageWidth(int toolBarHeight, int clientWidth);

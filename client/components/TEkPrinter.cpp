@@ -1,7 +1,7 @@
-#include "components/EkPrinter.h"
+#include "components/TEkPrinter.h"
 
-#include "components/FrmPreview.h"
 #include "components/PreviewModel.h"
+#include "components/TfrmPreview.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>

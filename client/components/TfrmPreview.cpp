@@ -1,6 +1,6 @@
-#include "components/FrmPreview.h"
+#include "components/TfrmPreview.h"
 
-#include "components/EkPrinter.h"
+#include "components/TEkPrinter.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "PrintTestSupport.h"
 
-#include "components/FrmPreview.h"
 #include "components/PreviewModel.h"
+#include "components/TfrmPreview.h"
 #include "platform/ScriptedMessageBoxes.h"
 
 #include <QLabel>
@@ -86,6 +86,9 @@ TEST(PreviewModel, FullPageAndPageWidthLayouts)
     PreviewModel m(1, QSize(1000, 2000));
     m.fullPage(800, 530);
     EXPECT_EQ(m.paintBox(), QRect(400 - 125, 15, 250, 500));
+    PreviewModel landscape(1, QSize(2000, 1000));
+    landscape.fullPage(800, 530);
+    EXPECT_EQ(landscape.paintBox(), QRect(23, 15, 755, 377)) << "the whole page stays in view";
     m.pageWidth(40, 845);
     EXPECT_EQ(m.paintBox(), QRect(15, 55, 800, 1600));
     PreviewModel empty(0, QSize());
