@@ -3,6 +3,7 @@
 #include "CoreText.h"
 #include "HostRecord.h"
 #include "TextHelpers.h"
+#include "TplixAP.h"
 
 #include <algorithm>
 
@@ -73,6 +74,21 @@ WindowHandle TFormList::FindTargetForm(const std::string &Rec)
         FormRegistry(0, frFindByKey, key, handle);
     }
     return handle;
+}
+
+void FormRegistry(int Tag, unsigned char Op, std::string &Key, WindowHandle &Handle)
+{
+    if (plixAP) {
+        plixAP->FormList.FormRegistry(Tag, Op, Key, Handle);
+        return;
+    }
+    if (Op == frFindByKey || Op == frFindByTag)
+        Handle = -1;
+}
+
+WindowHandle FindTargetForm(const std::string &Rec)
+{
+    return plixAP ? plixAP->FormList.FindTargetForm(Rec) : -1;
 }
 
 } // namespace korz

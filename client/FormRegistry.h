@@ -45,4 +45,9 @@ class TFormList
     int FormKeyCounter = 0;
 };
 
+// The same on the environment's registry (plixAP->FormList); without an
+// environment, lookups give -1 and nothing is registered.
+void FormRegistry(int Tag, unsigned char Op, std::string &Key, WindowHandle &Handle);
+WindowHandle FindTargetForm(const std::string &Rec);
+
 } // namespace korz

@@ -2,9 +2,13 @@
 
 #include "CoreText.h"
 #include "HostRecord.h"
+#include "IniHelpers.h"
 #include "TextHelpers.h"
+#include "TplixAP.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
 #include "platform/PickList.h"
 
 #include <algorithm>
@@ -125,6 +129,62 @@ std::string TTradeObj::BrokerNameOf(const std::string &Code) const
             return line.substr(eq + 1);
     }
     return std::string();
+}
+
+void TTradeObj::LoadGroups(int Kind, const std::string &FileName, const std::string &Section)
+{
+    std::vector<TBrkGRPRec> &groups = Kind == 1   ? InquiryGroups
+                                      : Kind == 2 ? NoInquiryGroups
+                                                  : QuoteGroups;
+    const IniFile ini(FileName);
+    if (!ini.exists()) {
+        const std::string text = Kind == 1   ? big5("使用者設定檔不存在") + FileName
+                                 : Kind == 2 ? big5("使用者設定不存在")
+                                             : big5("使用者設定檔不存在");
+        MessageBox(MsgKind::Information, fromBig5(text));
+        return;
+    }
+    if (Brokers.empty()) {
+        appLog(ProductName + (Kind == 1   ? big5(" 詢價券商，無交易券商資料")
+                              : Kind == 2 ? big5(" NOINQList 無交易券商")
+                                          : big5(" QuoteList 無交易券商資料")),
+               0);
+        return;
+    }
+    groups.clear();
+    for (const std::string &key : ini.keys(Section)) {
+        const std::string value = ReadIniValue(Section, key, FileName);
+        const size_t comma = value.find(',');
+        groups.push_back(
+            TBrkGRPRec{"****", key.substr(0, 30),
+                       comma == std::string::npos ? value : trimText(value.substr(comma + 1))});
+    }
+    if (Kind != 1)
+        groups.push_back(TBrkGRPRec{"****", big5("全市場"), "A"});
+    for (const std::string &line : Brokers)
+        groups.push_back(
+            TBrkGRPRec{midText(line, 1, 4), trimText(midText(line, 6, 16)), midText(line, 1, 4)});
+}
+
+void TTradeObj::LoadInquiryGroups(const std::string &FileName, const std::string &Section)
+{
+    LoadGroups(1, FileName, Section);
+}
+
+void TTradeObj::LoadNoInquiryGroups(const std::string &FileName, const std::string &Section)
+{
+    LoadGroups(2, FileName, Section);
+}
+
+void TTradeObj::LoadQuoteGroups(const std::string &FileName, const std::string &Section)
+{
+    LoadGroups(0, FileName, Section);
+}
+
+std::string TTradeObj::GetBrokerName(const std::string &Code) const
+{
+    const std::string name = plixAP ? plixAP->GetBrokerName(Code) : std::string();
+    return name.empty() ? "****" : name;
 }
 
 void TTradeObj::FillInquiryCombo(PickList &Combo) const

@@ -81,6 +81,13 @@ class TTradeObj
 
     // Dealers and groups.
     void LoadBrokers(const std::vector<std::string> *Lines);
+    // Group lists from the user's Group.ini: the section's groups, then (for
+    // no-inquiry and quote groups) the whole market, then every dealer.
+    void LoadInquiryGroups(const std::string &FileName, const std::string &Section);
+    void LoadNoInquiryGroups(const std::string &FileName, const std::string &Section);
+    void LoadQuoteGroups(const std::string &FileName, const std::string &Section);
+    // The environment's name of the dealer; "****" when that is empty.
+    std::string GetBrokerName(const std::string &Code) const;
     // The name Brokers holds for Code; empty when it holds none.
     std::string BrokerNameOf(const std::string &Code) const;
     void FillInquiryCombo(PickList &Combo) const;
@@ -134,6 +141,7 @@ class TTradeObj
     void ReadUnitValue(const std::string &Line, const std::string &Label);
     static std::string IntText(long long v);
     const std::vector<TBrkGRPRec> *GroupsOfKind(int Kind) const;
+    void LoadGroups(int Kind, const std::string &FileName, const std::string &Section);
 };
 
 // S with every "," replaced by CR LF.

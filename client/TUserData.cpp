@@ -1,6 +1,7 @@
 #include "TUserData.h"
 
 #include "CoreText.h"
+#include "TplixAP.h"
 
 #include <QByteArray>
 #include <climits>
@@ -73,6 +74,14 @@ void TUserData::SetBusinessEntity(const std::string &S)
 }
 
 TUserData *UserData = nullptr;
+
+std::string TUserData::GetUserDir() const
+{
+    const std::string name = UserFolderName(UserID);
+    if (name.empty() || !plixAP)
+        return std::string();
+    return plixAP->GetUsersDir() + name + "/";
+}
 
 std::string TUserData::UserFolderName(const std::string &UserID)
 {

@@ -1,6 +1,8 @@
 #include "TplixAP.h"
 
 #include "CoreText.h"
+#include "HostRecord.h"
+#include "TUserData.h"
 
 #include "platform/AppFolders.h"
 #include "platform/Big5Text.h"
@@ -153,19 +155,12 @@ std::string TplixAP::GetErrMsg(const std::string &funCode, const std::string &er
 
 std::string TplixAP::GetMsgName(const std::string &rec)
 {
-    static const struct {
-        const char *code;
-        const char *cls;
-    } classes[] = {{"01", "F"},  {"02", "L"},  {"04", "Y"},  {"05", "C"},
-                   {"10", "FQ"}, {"11", "FI"}, {"12", "FT"}, {"20", "IQ"},
-                   {"21", "II"}, {"22", "IT"}, {"30", "WQ"}, {"31", "WI"},
-                   {"32", "WT"}, {"40", "OQ"}, {"41", "OI"}, {"42", "OT"}};
-    if (rec.size() <= 15)
-        return "XXX";
-    for (const auto &c : classes)
-        if (rec.compare(0, 2, c.code) == 0)
-            return c.cls + rec.substr(2, 2);
-    return "XXX";
+    return HostRecord::MsgName(rec);
+}
+
+void TplixAP::SetUserDir()
+{
+    UserDir = UserData ? UserData->GetUserDir() : std::string();
 }
 
 } // namespace korz

@@ -57,6 +57,12 @@ class TplixAP
     std::string BaseDir;
     std::string UserDir; // set at login
     std::string Today;   // "yyyymmdd" of the client clock
+    // The names by which the desk windows know these two.
+    std::string &UserFolder = UserDir;
+    std::string &TodayText = Today;
+
+    // UserDir := the logged-in user's folder (UserData's GetUserDir).
+    void SetUserDir();
 
     // Settings the main window reads at start.
     std::string TimeOut;             // decimal seconds
