@@ -35,18 +35,6 @@ std::string numbered(char letter, int &counter)
     return buf;
 }
 
-std::vector<std::string> splitAtComma(const std::string &s)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = s.find(',', start);
-        parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return parts;
-        start = at + 1;
-    }
-}
 } // namespace
 
 void TTradeObj::LoadProductList(const std::string &) {}
@@ -252,9 +240,9 @@ void TTradeObj::ListGroupMembers(PickList &List, int Kind, const std::string &Gr
     for (const TBrkGRPRec &g : *groups) {
         if (trimText(g.Name) != wanted)
             continue;
-        std::vector<std::string> members = splitAtComma(g.Value);
-        if (members.size() > 501)
-            members.resize(501);
+        std::vector<std::string> members;
+        int count = 0;
+        SplitFields(g.Value, count, ",", members, kSplitCapacity);
         if (members.size() == 1 && members[0] == "A") {
             ListBrokers(List);
             continue;
@@ -276,10 +264,9 @@ void TTradeObj::LoadRefusedBrokers()
     if (g.Code != "****")
         RefusedBrokers.push_back(g.Value);
     else if (!g.Value.empty()) {
-        // As lines of CommaToLines: a final line break makes no empty line.
-        RefusedBrokers = splitAtComma(g.Value);
-        if (RefusedBrokers.back().empty())
-            RefusedBrokers.pop_back();
+        // The lines of CommaToLines: a final "," makes no empty line.
+        int count = 0;
+        SplitFields(g.Value, count, ",", RefusedBrokers, static_cast<int>(g.Value.size()) + 1);
     }
 }
 
