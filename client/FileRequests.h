@@ -6,8 +6,9 @@
 namespace korz
 {
 
-// The file channel's request queue. The file session component implements it;
-// a request is queued and the call returns at once.
+// The file channel's request queue. The file session component implements it:
+// a request is queued and the call returns at once; while no transfer thread
+// runs, the request is dropped without a word.
 class FileTransferQueue
 {
   public:
