@@ -40,6 +40,8 @@ class ScopedClock
   public:
     explicit ScopedClock(const QDateTime &fixed);
     ~ScopedClock();
+    ScopedClock(const ScopedClock &) = delete;
+    ScopedClock &operator=(const ScopedClock &) = delete;
     void set(const QDateTime &t) { time_ = t; }
     void advanceMs(std::int64_t ms) { time_ = time_.addMSecs(ms); }
 

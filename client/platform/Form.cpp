@@ -1,5 +1,6 @@
 #include "platform/Form.h"
 
+#include "platform/AppLog.h"
 #include "platform/Application.h"
 #include "platform/WindowMessages.h"
 
@@ -8,6 +9,7 @@
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <exception>
 
 namespace korz
 {
@@ -245,7 +247,13 @@ void Form::closeEvent(QCloseEvent *e)
     // The window's close button: the form's own close rules decide, and any
     // freeing happens through them.
     e->ignore();
-    Close();
+    try {
+        Close();
+    } catch (const std::exception &ex) {
+        appLog(std::string("Close error: ") + ex.what(), 1);
+    } catch (...) {
+        appLog("Close error", 1);
+    }
 }
 
 } // namespace korz
