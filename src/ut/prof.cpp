@@ -1,0 +1,199 @@
+#include "ut/prof.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+
+#include "ut/log.h"
+#include "ut/uclock.h"
+#include "ut/ustr.h"
+
+#define PROF_KEY_BUCKETS 5
+
+// Keys are found without regard to case: hash the lower-case text.
+static unsigned int keyHash(const void *keyOrSym)
+{
+    char low[PROF_NAME_LEN];
+    const char *key = (const char *)keyOrSym;
+    int i = 0;
+    for (; key[i] != '\0' && i < PROF_NAME_LEN - 1; i++)
+        low[i] = (char)tolower((unsigned char)key[i]);
+    low[i] = '\0';
+    return hsStrHash(low);
+}
+
+static int keyCmp(const void *key, const void *sym)
+{
+    return strncasecmp((const char *)key, ((const keyVal_t *)sym)->key, PROF_NAME_LEN - 1);
+}
+
+static void copyName(char *dst, const char *src, size_t len)
+{
+    if (len > PROF_NAME_LEN - 1)
+        len = PROF_NAME_LEN - 1;
+    memcpy(dst, src, len);
+    dst[len] = '\0';
+}
+
+const profSec_t *profLookupSection(const prof_t *pf, const char *name)
+{
+    if (pf == NULL || pf->lsSec == NULL || name == NULL)
+        return NULL;
+    for (lsElem_t *e = pf->lsSec->first; e != NULL; e = e->next) {
+        const profSec_t *sec = (const profSec_t *)e->data;
+        if (strncasecmp(sec->name, name, PROF_NAME_LEN - 1) == 0)
+            return sec;
+    }
+    return NULL;
+}
+
+const keyVal_t *profSectionKey(const profSec_t *sec, const char *key)
+{
+    if (sec == NULL || key == NULL)
+        return NULL;
+    return (const keyVal_t *)hsFindSym(sec->tab, key);
+}
+
+int profAddSection(prof_t *pf, const char *name)
+{
+    if (profLookupSection(pf, name) != NULL)
+        return -12;
+    profSec_t *sec = (profSec_t *)lsAppend(pf->lsSec, (int)sizeof(profSec_t));
+    if (sec == NULL)
+        return LOG_ERROR("sec == NULL", -3);
+    sec->tab = hsMakeTab(pf->arena, PROF_KEY_BUCKETS, keyHash, keyCmp);
+    if (sec->tab == NULL)
+        return LOG_ERROR("sec->tab == NULL", -3);
+    copyName(sec->name, name, strlen(name));
+    pf->cur = sec;
+    return 0;
+}
+
+int profFindSection(prof_t *pf, const char *name)
+{
+    const profSec_t *sec = profLookupSection(pf, name);
+    if (sec == NULL)
+        return 100;
+    pf->cur = (profSec_t *)sec;
+    return 0;
+}
+
+keyVal_t *profGetKey(prof_t *pf, const char *key)
+{
+    if (pf == NULL || pf->cur == NULL)
+        return NULL;
+    return (keyVal_t *)profSectionKey(pf->cur, key);
+}
+
+int profSetKey(prof_t *pf, const char *key, const char *value)
+{
+    if (pf == NULL || pf->cur == NULL)
+        return LOG_ERROR("pf->cur == NULL", -11);
+    size_t vlen = strlen(value);
+    keyVal_t *kv = (keyVal_t *)hsNewSym(pf->cur->tab, (int)(sizeof(keyVal_t) + vlen + 1));
+    if (kv == NULL)
+        return LOG_ERROR("keyVal == NULL", -3);
+    copyName(kv->key, key, strlen(key));
+    kv->value = (char *)(kv + 1);
+    memcpy(kv->value, value, vlen + 1);
+    uTrim(kv->value);
+    hsAddSym(pf->cur->tab, kv);
+    return 0;
+}
+
+// One line, without its line end, classified as the data model says.
+static int profLine(prof_t *pf, char *line)
+{
+    while (*line != '\0' && isspace((unsigned char)*line))
+        line++;
+    if (*line == '\0' || *line == ';')
+        return 0;
+    if (*line == '[') {
+        char *end = strchr(line + 1, ']');
+        size_t len = end != NULL ? (size_t)(end - line - 1) : strlen(line + 1);
+        char name[PROF_NAME_LEN];
+        copyName(name, line + 1, len);
+        int rc = profAddSection(pf, name);
+        if (rc == -12) {
+            pf->cur = NULL; // a repeated section's lines are ignored
+            return 0;
+        }
+        return rc;
+    }
+    if (pf->cur == NULL)
+        return 0;
+
+    char key[PROF_NAME_LEN];
+    const char *value = "";
+    if (*line == '\'') {
+        char *close = strchr(line + 1, '\'');
+        if (close == NULL)
+            return 0; // an unterminated quoted key names nothing
+        copyName(key, line + 1, (size_t)(close - line - 1));
+        char *eq = strchr(close + 1, '=');
+        if (eq != NULL)
+            value = eq + 1;
+    } else {
+        char *eq = strchr(line + 1, '=');
+        size_t len = eq != NULL ? (size_t)(eq - line) : strlen(line);
+        while (len > 0 && isspace((unsigned char)line[len - 1]))
+            len--;
+        copyName(key, line, len);
+        if (eq != NULL)
+            value = eq + 1;
+    }
+    if (profGetKey(pf, key) != NULL)
+        return 0;
+    return profSetKey(pf, key, value);
+}
+
+int profOpen(prof_t **out, heap_t **arena, const char *path)
+{
+    *out = NULL;
+    if (strlen(path) > PROF_PATH_MAX)
+        return LOG_ERROR("strlen(pffile) > 1024", -8);
+
+    FILE *fd = NULL;
+    for (int tries = 0; fd == NULL; tries++) {
+        fd = fopen(path, "r");
+        if (fd != NULL)
+            break;
+        int err = errno;
+        uSleepMs(1000);
+        if (tries + 1 >= PROF_OPEN_TRIES) {
+            dlogErr("file(%s)can't open, try 3 sec., errno(%d)\n", path, err);
+            return LOG_ERROR("fd == NULL", -4);
+        }
+    }
+
+    prof_t *pf = NULL;
+    int rc = hpAlloc(arena, (void **)&pf, (int)sizeof(prof_t), 1);
+    if (rc != 0 || pf == NULL) {
+        fclose(fd);
+        return LOG_ERROR("rc", -3);
+    }
+    pf->arena = arena;
+    pf->lsSec = lsMake(arena);
+    if (pf->lsSec == NULL) {
+        fclose(fd);
+        return LOG_ERROR("hpf->lsSec == NULL", -3);
+    }
+
+    char line[PROF_LINE_LEN + 1];
+    rc = 0;
+    while (rc == 0 && fgets(line, sizeof(line), fd) != NULL) {
+        size_t len = strlen(line);
+        while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r'))
+            line[--len] = '\0';
+        rc = profLine(pf, line);
+    }
+    if (rc == 0 && ferror(fd))
+        rc = LOG_ERROR("ferror(fd)", -10);
+    fclose(fd);
+    if (rc != 0)
+        return rc;
+    *out = pf;
+    return 0;
+}
