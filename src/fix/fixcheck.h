@@ -1,0 +1,25 @@
+#pragma once
+// Small checks shared by the codec, the framing and the session protocol.
+#include "ut/log.h"
+
+// Sum of the bytes modulo 256.
+int fixCheckSum(const char *buf, int len);
+// 1 when the last 7 bytes ("10=", three digits, SOH) hold the sum of the bytes
+// before them, else 0.
+int fixCheckSumOk(const char *msg, int len);
+// 1 for "0" "1" "2" "3" "4" "5" "A" (ended by NUL or SOH).
+int isAdminMsgType(const char *msgType);
+int isValidMsgType(int fixVer, const char *msgType);
+int isUserMsgType(const char *msgType);
+// Optional '-', digits up to the first non-digit; 0 without digits.
+int fixAtoi(const char *text);
+// Copies a value up to SOH (or NUL) or max characters and ends it with NUL.
+char *fixGetValue(char *dst, const char *value, int max);
+// 0 when the NUL-terminated text equals the SOH-terminated value.
+int fixCmpValue(const char *text, const char *value);
+// SendingTime "yyyymmdd-hh:mm:ss" (whole seconds): its time value, or -1.
+int64_t fixValidDateTime(const char *value);
+void fixAssert(log_t *lg, const char *expr, const char *file, int line);
+#define FIX_ASSERT(lg, e) ((e) ? (void)0 : fixAssert(lg, #e, __FILE__, __LINE__))
+// Current UTC time as "%Y%m%d-%H:%M:%S" into buf of at least 18 bytes.
+char *fixUtcNow(char *buf);
