@@ -41,30 +41,27 @@ void TNumConv::beginSet(bool valid)
         fCodes.clear();
 }
 
-void TNumConv::setConvertFrom(int base)
+void TNumConv::setBase(int base, int &field, bool &isSet, char code)
 {
     const bool valid = validBase(base);
     beginSet(valid);
     if (!valid) {
-        fCodes += '1';
+        fCodes += code;
         return;
     }
-    fConvertFrom = base;
-    fFromSet = true;
+    field = base;
+    isSet = true;
     fRecompute = true;
+}
+
+void TNumConv::setConvertFrom(int base)
+{
+    setBase(base, fConvertFrom, fFromSet, '1');
 }
 
 void TNumConv::setConvertTo(int base)
 {
-    const bool valid = validBase(base);
-    beginSet(valid);
-    if (!valid) {
-        fCodes += '2';
-        return;
-    }
-    fConvertTo = base;
-    fToSet = true;
-    fRecompute = true;
+    setBase(base, fConvertTo, fToSet, '2');
 }
 
 void TNumConv::setValue(const std::string &value)

@@ -41,6 +41,7 @@ class TNumConv
 
   private:
     void beginSet(bool valid);
+    void setBase(int base, int &field, bool &isSet, char code);
     std::string codeText(char code) const;
     std::string compute();
 

@@ -4,6 +4,7 @@
 // left. The form's MDI sub-window draws the title bar; the button is painted
 // over it and takes the mouse input that lands on it (WidgetCaptionHost).
 #include "components/CaptionSymbol.h"
+#include "components/Colors.h"
 #include "components/WidgetCaptionHost.h"
 
 #include <QColor>
@@ -42,6 +43,9 @@ class TWidget : public QObject
     void setFont(const QFont &font);
     QColor FontColor() const { return fFontColor; }
     void setFontColor(const QColor &color);
+    // A bare number is a TColor (blue in the high byte), a named colour is Qt's.
+    void setFontColor(TColor color) { setFontColor(ColorToQColor(color)); }
+    void setFontColor(Qt::GlobalColor color) { setFontColor(QColor(color)); }
     int Gap() const { return fGap; }
     void setGap(int value);
     QChar Glyph() const { return fGlyph; }

@@ -10,7 +10,7 @@ using korz::TColorButton;
 namespace
 {
 
-const QColor kBack(0x26, 0x24, 0x61); // 6365990 as the market boards set it
+const QColor kBack(0x26, 0x23, 0x61);
 const QColor kHover(0x80, 0x00, 0x40);
 
 QImage render(TColorButton &b)
@@ -37,9 +37,10 @@ struct ColorButtonFixture : ::testing::Test {
     {
         button.setText(QStringLiteral("MMM"));
         button.resize(80, 30);
-        button.setBackColor(kBack);
-        button.setForeColor(Qt::yellow);
-        button.setHoverColor(kHover);
+        // The market boards' colours as their forms give them.
+        button.setBackColor(6365990);
+        button.setForeColor(korz::clYellow);
+        button.setHoverColor(4194432);
     }
     TColorButton button;
 };
@@ -48,6 +49,8 @@ struct ColorButtonFixture : ::testing::Test {
 
 TEST_F(ColorButtonFixture, LeavingRestoresTheColourSavedOnEntering)
 {
+    EXPECT_EQ(button.BackColor(), kBack);
+    EXPECT_EQ(button.ForeColor(), QColor(Qt::yellow));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(&button, &enter);
     EXPECT_EQ(button.BackColor(), kHover);

@@ -224,7 +224,7 @@ TEST_F(WidgetFixture, DisabledButtonSwallowsTheClick)
 TEST_F(WidgetFixture, DownDrawsPushedAndMovesTheGlyph)
 {
     TWidget w(form);
-    w.setFontColor(QColor(255, 0, 0));
+    w.setFontColor(korz::clRed); // the forms' number: red in the low byte
     const QRect r = w.ButtonRect();
     const QRect up = colourBox(shot(), r, QColor(255, 0, 0));
     ASSERT_FALSE(up.isEmpty());
