@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -150,6 +152,34 @@ TEST_F(WidgetFixture, TwoButtonsLineUpRightToLeftAndFollowTheRightEdge)
     EXPECT_EQ(second.ButtonRect(), r1.translated(96, 0));
     first.setVisible(false);
     EXPECT_EQ(second.ButtonRect(), r1.translated(96, 0));
+}
+
+TEST(WidgetMaximised, NoPlaceWhenTheMenuBarTakesTheCaption)
+{
+    QMainWindow main;
+    auto *area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.menuBar()->addMenu(QStringLiteral("File"));
+    main.resize(500, 300);
+    auto *form = new QLabel(QStringLiteral("form"));
+    QMdiSubWindow *sub = area->addSubWindow(form);
+    TWidget w(form);
+    main.show();
+    sub->show();
+    const int fromRight = sub->width() - w.ButtonRect().left();
+    ASSERT_FALSE(w.ButtonRect().isEmpty());
+
+    // Maximised, its caption buttons go to the menu bar and it has no title bar.
+    sub->showMaximized();
+    EXPECT_TRUE(w.ButtonRect().isEmpty());
+    int clicks = 0;
+    w.OnClick = [&](TWidget *) { ++clicks; };
+    QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, QPoint(sub->width() - fromRight + 4, 8));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+
+    sub->showNormal();
+    EXPECT_EQ(sub->width() - w.ButtonRect().left(), fromRight);
 }
 
 TEST_F(WidgetFixture, ClickOnlyWhenReleasedOnTheButton)
