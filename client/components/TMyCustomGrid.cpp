@@ -26,6 +26,8 @@ TMyCustomGrid::TMyCustomGrid(QWidget *parent) : QAbstractScrollArea(parent)
         InvalidateGrid();
     };
     setFont(font_.ToQFont());
+    brush_.SetColor(clWindow);
+    brush_.OnChange = [this] { InvalidateGrid(); };
     installHooks();
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrollBarMoved(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrollBarMoved(); });
@@ -118,12 +120,6 @@ void TMyCustomGrid::SetScrollBars(TScrollStyle value)
 {
     scrollBars_ = value;
     updateScrollBars();
-}
-
-void TMyCustomGrid::SetColor(TColor value)
-{
-    color_ = value;
-    InvalidateGrid();
 }
 
 void TMyCustomGrid::SetFixedColor(TColor value)
@@ -776,7 +772,8 @@ void TMyCustomGrid::Paint()
     const int cw = core_.ClientWidth();
     const int ch = core_.ClientHeight();
     const int lw = GridLineWidth();
-    p.fillRect(QRect(0, 0, viewport()->width(), viewport()->height()), ColorToQColor(color_));
+    p.fillRect(QRect(0, 0, viewport()->width(), viewport()->height()),
+               ColorToQColor(brush_.Color()));
 
     struct Line {
         int index;
@@ -832,7 +829,7 @@ void TMyCustomGrid::Paint()
                 canvasBrush_.SetColor(clHighlight);
                 canvasFont_.SetColor(clHighlightText);
             } else {
-                canvasBrush_.SetColor(color_);
+                canvasBrush_.SetColor(brush_.Color());
             }
             if (defaultDrawing_)
                 p.fillRect(qr, ColorToQColor(canvasBrush_.Color()));

@@ -85,8 +85,11 @@ class TMyCustomGrid : public QAbstractScrollArea
 
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle value);
-    TColor Color() const { return color_; }
-    void SetColor(TColor value);
+    TColor Color() const { return brush_.Color(); }
+    void SetColor(TColor value) { brush_.SetColor(value); }
+    // The grid's background brush (its colour is Color).
+    TMyBrush &Brush() { return brush_; }
+    const TMyBrush &Brush() const { return brush_; }
     TColor FixedColor() const { return fixedColor_; }
     virtual void SetFixedColor(TColor value);
     TMyFont &Font() { return font_; }
@@ -226,7 +229,7 @@ class TMyCustomGrid : public QAbstractScrollArea
 
     GridCore core_;
     TScrollStyle scrollBars_ = ssBoth;
-    TColor color_ = clWindow;
+    TMyBrush brush_;
     TColor fixedColor_ = clBtnFace;
     TMyFont font_;
     bool defaultDrawing_ = true;

@@ -1,0 +1,293 @@
+#pragma once
+// The editable coloured string grid of the quote, trade, query, announcement
+// and public-quote windows: every cell, column, row, fixed column and fixed
+// row may carry its own alignment, word wrap, font, brush, selection colours,
+// editability and text border; cells carry hint texts; cells of a row merge.
+// The per-cell model lives in CellPropertyModel (widget-free); this class
+// holds the published properties and events, forwards the array properties
+// and reads and writes its keys of a stored window description.
+// Texts (cells, hints) are Big5 bytes, as in the base string grid.
+#include "CellPropertyModel.h"
+#include "GridStoredForm.h"
+#include "GridTools.h"
+#include "RoseGridTypes.h"
+#include "TMyStringGrid.h"
+#include "platform/FormValue.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korz
+{
+
+class TRoseColoredGrid : public TMyStringGrid
+{
+    Q_OBJECT
+
+  public:
+    explicit TRoseColoredGrid(QWidget *parent = nullptr);
+    ~TRoseColoredGrid() override;
+
+    CellPropertyModel &Props() { return props_; }
+    const CellPropertyModel &Props() const { return props_; }
+
+    // ---- published properties (defaults as in the constructor) ---------------------
+    TAlignment Alignment() const { return props_.Alignment(); }
+    void SetAlignment(TAlignment v) { props_.SetAlignment(v); }
+    TVertAlignment VertAlignment() const { return props_.VertAlignment(); }
+    void SetVertAlignment(TVertAlignment v) { props_.SetVertAlignment(v); }
+    TColor TextBorder() const { return props_.TextBorder(); }
+    void SetTextBorder(TColor v) { props_.SetTextBorder(v); }
+    T_Wordwrap Wordwrap() const { return props_.Wordwrap(); }
+    void SetWordwrap(T_Wordwrap v) { props_.SetWordwrap(v); }
+    // True when graphic buttons, row gradients and the selected-row highlight
+    // are all on; writing switches the three together.
+    bool Decorated() const { return graphicButtons_ && rowGradient_ && selectedRowHightlight_; }
+    void SetDecorated(bool v);
+    bool Editable() const { return props_.Editable(); }
+    void SetEditable(bool v) { props_.SetEditable(v); }
+    bool AutoSwitchEditing() const { return autoSwitchEditing_; }
+    void SetAutoSwitchEditing(bool v) { autoSwitchEditing_ = v; }
+    bool FixedButtons() const { return fixedButtons_; }
+    void SetFixedButtons(bool v) { setRepainting(fixedButtons_, v); }
+    bool GraphicButtons() const { return graphicButtons_; }
+    void SetGraphicButtons(bool v) { setRepainting(graphicButtons_, v); }
+    TColor FocusBeginColor() const { return focusBeginColor_; }
+    void SetFocusBeginColor(TColor v) { focusBeginColor_ = v; }
+    TColor FocusEndColor() const { return focusEndColor_; }
+    void SetFocusEndColor(TColor v) { focusEndColor_ = v; }
+    // Also the colour of the fixed cells' brush.
+    void SetFixedColor(TColor v) override;
+    TColor SelectedCellColor() const { return props_.SelectedCellColor(); }
+    void SetSelectedCellColor(TColor v) { props_.SetSelectedCellColor(v); }
+    TColor SelectedFontColor() const { return props_.SelectedFontColor(); }
+    void SetSelectedFontColor(TColor v) { props_.SetSelectedFontColor(v); }
+    bool SelectedRowHightlight() const { return selectedRowHightlight_; }
+    void SetSelectedRowHightlight(bool v) { selectedRowHightlight_ = v; }
+    TColor RowEvenGradientBeginColor() const { return rowColors_[0]; }
+    void SetRowEvenGradientBeginColor(TColor v) { setRepainting(rowColors_[0], v); }
+    TColor RowEvenGradientEndColor() const { return rowColors_[1]; }
+    void SetRowEvenGradientEndColor(TColor v) { setRepainting(rowColors_[1], v); }
+    TColor SelectedRowGradientBeginColor() const { return rowColors_[2]; }
+    void SetSelectedRowGradientBeginColor(TColor v) { setRepainting(rowColors_[2], v); }
+    TColor SelectedRowGradientEndColor() const { return rowColors_[3]; }
+    void SetSelectedRowGradientEndColor(TColor v) { setRepainting(rowColors_[3], v); }
+    TColor RowOddGradientBeginColor() const { return rowColors_[4]; }
+    void SetRowOddGradientBeginColor(TColor v) { setRepainting(rowColors_[4], v); }
+    TColor RowOddGradientEndColor() const { return rowColors_[5]; }
+    void SetRowOddGradientEndColor(TColor v) { setRepainting(rowColors_[5], v); }
+    bool RowGradient() const { return rowGradient_; }
+    void SetRowGradient(bool v) { setRepainting(rowGradient_, v); }
+    bool ShowCellHints() const { return showCellHints_; }
+    void SetShowCellHints(bool v) { showCellHints_ = v; }
+    bool SelectEditText() const { return selectEditText_; }
+    void SetSelectEditText(bool v) { selectEditText_ = v; }
+    bool EditMultiline() const { return editMultiline_; }
+    void SetEditMultiline(bool v) { editMultiline_ = v; }
+    bool AutoEditNextCell() const { return autoEditNextCell_; }
+    void SetAutoEditNextCell(bool v) { autoEditNextCell_ = v; }
+    bool AutoCROnMaxLength() const { return autoCROnMaxLength_; }
+    void SetAutoCROnMaxLength(bool v) { autoCROnMaxLength_ = v; }
+    T_nextcell NextCellEdit() const { return nextCellEdit_; }
+    void SetNextCellEdit(T_nextcell v) { nextCellEdit_ = v; }
+    T_nextcell NextCellTab() const { return nextCellTab_; }
+    void SetNextCellTab(T_nextcell v) { nextCellTab_ = v; }
+    T_lastcell AfterLastCellEdit() const { return afterLastCellEdit_; }
+    void SetAfterLastCellEdit(T_lastcell v) { afterLastCellEdit_ = v; }
+    T_lastcell AfterLastCellTab() const { return afterLastCellTab_; }
+    void SetAfterLastCellTab(T_lastcell v) { afterLastCellTab_ = v; }
+    bool DrawSelection() const { return drawSelection_; }
+    void SetDrawSelection(bool v);
+    bool AutoAdjustLastCol() const { return autoAdjustLastCol_; }
+    void SetAutoAdjustLastCol(bool v) { autoAdjustLastCol_ = v; }
+    bool RedrawWhileScroll() const { return redrawWhileScroll_; }
+    void SetRedrawWhileScroll(bool v) { redrawWhileScroll_ = v; }
+    // Public, not published: the quote windows switch it off on their grids.
+    bool ClipboardEnabled() const { return clipboardEnabled_; }
+    void SetClipboardEnabled(bool v) { clipboardEnabled_ = v; }
+
+    // ---- array properties ------------------------------------------------------------
+    bool IsFixedCell(int ACol, int ARow) const { return props_.IsFixedCell(ACol, ARow); }
+    TCellProperties &CellProps(int ACol, int ARow) { return props_.CellProps(ACol, ARow); }
+    TCellProperties &ColProps(int ACol) { return props_.ColProps(ACol); }
+    TCellProperties &RowProps(int ARow) { return props_.RowProps(ARow); }
+    TCellProperties &FixedColProps(int ACol) { return props_.FixedColProps(ACol); }
+    TCellProperties &FixedRowProps(int ARow) { return props_.FixedRowProps(ARow); }
+    TAlignment AlignCell(int ACol, int ARow) const { return props_.AlignCell(ACol, ARow); }
+    void SetAlignCell(int ACol, int ARow, TAlignment v) { props_.SetAlignCell(ACol, ARow, v); }
+    TAlignment AlignCol(int ACol) const { return props_.AlignCol(ACol); }
+    void SetAlignCol(int ACol, TAlignment v) { props_.SetAlignCol(ACol, v); }
+    void SetFixedAlignCol(int ACol, TAlignment v) { props_.SetFixedAlignCol(ACol, v); }
+    void SetAlignRow(int ARow, TAlignment v) { props_.SetAlignRow(ARow, v); }
+    void SetFixedAlignRow(int ARow, TAlignment v) { props_.SetFixedAlignRow(ARow, v); }
+    bool EditCell(int ACol, int ARow) const { return props_.EditCell(ACol, ARow); }
+    void SetEditCell(int ACol, int ARow, bool v) { props_.SetEditCell(ACol, ARow, v); }
+    void SetEditCol(int ACol, bool v) { props_.SetEditCol(ACol, v); }
+    void SetEditRow(int ARow, bool v) { props_.SetEditRow(ARow, v); }
+    TMyFont &FontCell(int ACol, int ARow) { return props_.FontCell(ACol, ARow); }
+    TMyFont &FontCol(int ACol) { return props_.FontLine(CellPropertyModel::ColTable, ACol); }
+    TMyFont &FontFixedCol(int ACol)
+    {
+        return props_.FontLine(CellPropertyModel::FixedColTable, ACol);
+    }
+    TMyFont &FontRow(int ARow) { return props_.FontLine(CellPropertyModel::RowTable, ARow); }
+    TMyFont &FontFixedRow(int ARow)
+    {
+        return props_.FontLine(CellPropertyModel::FixedRowTable, ARow);
+    }
+    TMyBrush &BrushCell(int ACol, int ARow) { return props_.BrushCell(ACol, ARow); }
+    TMyBrush &BrushCol(int ACol) { return props_.BrushLine(CellPropertyModel::ColTable, ACol); }
+    TMyBrush &BrushFixedCol(int ACol)
+    {
+        return props_.BrushLine(CellPropertyModel::FixedColTable, ACol);
+    }
+    TMyBrush &BrushRow(int ARow) { return props_.BrushLine(CellPropertyModel::RowTable, ARow); }
+    TMyBrush &BrushFixedRow(int ARow)
+    {
+        return props_.BrushLine(CellPropertyModel::FixedRowTable, ARow);
+    }
+    TColor ColorCell(int ACol, int ARow) const { return props_.ColorCell(ACol, ARow); }
+    void SetColorCell(int ACol, int ARow, TColor v) { props_.SetColorCell(ACol, ARow, v); }
+    void SetColorFixedCol(int ACol, TColor v) { props_.SetColorFixedCol(ACol, v); }
+    TColor SelectedColorCell(int ACol, int ARow) const
+    {
+        return props_.SelectedColorCell(ACol, ARow);
+    }
+    void SetSelectedColorCell(int ACol, int ARow, TColor v)
+    {
+        props_.SetSelectedColorCell(ACol, ARow, v);
+    }
+    void SetSelectedColorCol(int ACol, TColor v)
+    {
+        props_.SetSelectedColorLine(CellPropertyModel::ColTable, ACol, v);
+    }
+    void SetSelectedColorRow(int ARow, TColor v)
+    {
+        props_.SetSelectedColorLine(CellPropertyModel::RowTable, ARow, v);
+    }
+    const std::string &HintCell(int ACol, int ARow) const { return props_.HintCell(ACol, ARow); }
+    void SetHintCell(int ACol, int ARow, const std::string &Text)
+    {
+        props_.SetHintCell(ACol, ARow, Text);
+    }
+    const TMyFont &CellFont(int ACol, int ARow) const { return props_.CellFont(ACol, ARow); }
+    const TMyBrush &CellBrush(int ACol, int ARow) const { return props_.CellBrush(ACol, ARow); }
+    void ResetFontCell(int ACol, int ARow) { props_.ResetFontCell(ACol, ARow); }
+    void MergeCells(int FromCol, int ToCol, int ARow) { props_.MergeCells(FromCol, ToCol, ARow); }
+
+    // ---- stored form ---------------------------------------------------------------------
+    // The grid's own keys, written after the platform grid's.
+    std::vector<FormProperty> WriteStoredKeys() const;
+    // Reads one of the grid's keys; NotMine for a key of someone else.
+    GridStoredForm::ReadResult ReadStoredKey(const std::string &Key, const FormValue &Value,
+                                             std::string *Error = nullptr);
+    // After the whole description was read.
+    virtual void Loaded();
+
+    // ---- events ---------------------------------------------------------------------------
+    using TCellEvent = std::function<void(TMyCustomGrid *Sender, int col, int row)>;
+    using TCellEventBool =
+        std::function<void(TMyCustomGrid *Sender, int Col, int Row, bool &Result)>;
+    std::function<void(TMyCustomGrid *Sender, int col, int row, QString &HintStr, bool &CanShow,
+                       THintInfo &HintInfo)>
+        OnShowHintCell;
+    std::function<void(TMyCustomGrid *Sender, TScrollStyle AScrollStyle, bool &HScrollBar,
+                       bool &VScrollBar)>
+        OnShowScrollBars;
+    TCellEvent OnAfterEdit;
+    TCellEvent OnCancelEdit;
+    TCellEventBool OnInquireValidateEditWithList;
+    TCellEventBool OnInquireCellEditable;
+    // All come in as 0 or empty; DefaultText is Big5.
+    std::function<void(TMyCustomGrid *Sender, int ACol, int ARow, double &MaxValue,
+                       double &MinValue, unsigned &MaxIntegerPartLength,
+                       unsigned &MaxFractionPartLength, unsigned &MaxTextLength,
+                       std::string &DefaultText)>
+        OnInquireCellEditInfo;
+    TCellEvent OnBeforeEdit;
+    TCellEvent OnEditButtonClick;
+    TCellEventBool OnValidateEdit;
+    std::function<void(TMyCustomGrid *Sender, int ACol, int ARow, TAlignment &Alignment)>
+        OnGetEditAlign;
+    std::function<void(TMyCustomGrid *Sender, int ACol, int ARow, TInplaceEditStyle &Style)>
+        OnGetEditStyle;
+    std::function<void(TMyCustomGrid *Sender, int ACol, int ARow, TColor &BeginColor,
+                       TColor &EndColor)>
+        OnFocusCellColor;
+    using TCompareFunction =
+        std::function<t_relation(TMyCustomGrid *Sender, int colrow, int compare1, int compare2)>;
+    TCompareFunction OnCompareRow;
+    TCompareFunction OnCompareCol;
+    std::function<void(TMyCustomGrid *Sender)> OnColWidthsChanged;
+    std::function<void(TMyCustomGrid *Sender)> OnRowHeightsChanged;
+    std::function<void(TMyCustomGrid *Sender, int ACol, int ARow, bool &Enabled)> OnCheckButton;
+    std::function<void(TMyCustomGrid *Sender, int ACol, int ARow)> OnFixedCellClick;
+    std::function<void(TMyCustomGrid *Sender, int col)> OnFixedColClick;
+    std::function<void(TMyCustomGrid *Sender, int row)> OnFixedRowClick;
+    // The handler fills the list (Big5 items).
+    std::function<void(TMyCustomGrid *Sender, int ACol, int ARow,
+                       std::vector<std::string> &PickList)>
+        OnGetPicklist;
+
+  protected:
+    // Called once by the constructor: tables, defaults, comparisons, hints.
+    virtual void Initialize();
+    // Background and text of a cell (the painting of the coloured grid builds on these).
+    virtual void DrawCellFrame(int ACol, int ARow, bool Pressed, TGridDrawState State, TRect &Rect);
+    virtual void DrawCellText(int ACol, int ARow, bool Pressed, TGridDrawState State, TRect &Rect);
+    virtual void CheckFixedButton(int ACol, int ARow, bool &Enabled);
+    virtual void FixedCellClicked(int ACol, int ARow);
+    virtual TInplaceEditStyle GetCellEditStyle(int ACol, int ARow);
+    virtual TAlignment GetCellEditAlign(int ACol, int ARow);
+    // The cell hint: the hint for this grid shows the text of the cell under
+    // the mouse, 6 pixels below the cell; OnShowHintCell may change it.
+    virtual void CellHintHandler(QString &HintStr, bool &CanShow, THintInfo &HintInfo);
+
+    void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
+    void ColWidthsChanged() override;
+    void RowHeightsChanged() override;
+
+    // The cell [hintCol_, hintRow_] the last hint was shown for; -1 none.
+    int hintCol_ = -1;
+    int hintRow_ = -1;
+    // The fixed cell whose button is pressed; -1 none.
+    int pressedCol_ = -1;
+    int pressedRow_ = -1;
+
+  private:
+    template <typename T> void setRepainting(T &field, T v)
+    {
+        if (field == v)
+            return;
+        field = v;
+        InvalidateGrid();
+    }
+    t_relation compareTexts(const std::string &a, const std::string &b) const;
+
+    CellPropertyModel props_;
+    bool autoSwitchEditing_ = false;
+    bool fixedButtons_ = false;
+    bool graphicButtons_ = false;
+    TColor focusBeginColor_ = clYellow;
+    TColor focusEndColor_ = clWhite;
+    bool selectedRowHightlight_ = false;
+    // Even begin, even end, selected begin, selected end, odd begin, odd end.
+    TColor rowColors_[6] = {5263615, clWhite, 16732240, clWhite, clWhite, 5308240};
+    bool rowGradient_ = false;
+    bool showCellHints_ = true;
+    bool selectEditText_ = true;
+    bool editMultiline_ = false;
+    bool autoEditNextCell_ = false;
+    bool autoCROnMaxLength_ = false;
+    T_nextcell nextCellEdit_ = nc_rightdown;
+    T_nextcell nextCellTab_ = nc_rightdown;
+    T_lastcell afterLastCellEdit_ = lc_newcolrow;
+    T_lastcell afterLastCellTab_ = lc_first;
+    bool drawSelection_ = true;
+    bool autoAdjustLastCol_ = false;
+    bool redrawWhileScroll_ = false;
+    bool clipboardEnabled_ = true;
+};
+
+} // namespace korz
