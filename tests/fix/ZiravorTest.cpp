@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ConvTestUtil.h"
 #include "fix/bndconv.h"
 #include "fix/cobgroups.h"
 #include "fix/cobparser.h"
@@ -137,10 +138,7 @@ TEST_F(Ziravor, ColumnsAreNamedTagsInsideTheRecordWithoutOverlaps)
 {
     auto tags = loadTags();
     for (const auto &[name, cols] : loadLayouts()) {
-        int table = name.size() == 3 && name[0] == 'F' && (name[1] == '0' || name[1] == '1') &&
-                            name[2] >= '1' && name[2] <= '4'
-                        ? BND_FILE_TABLE
-                        : BND_MSG_TABLE;
+        int table = convtest::isFileMessage(name) ? BND_FILE_TABLE : BND_MSG_TABLE;
         int count = 0;
         const bndConvMap_t *tab = bndConvTable(table, &count);
         EXPECT_TRUE(

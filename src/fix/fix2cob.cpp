@@ -1,0 +1,210 @@
+#include "fix/fix2cob.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "ut/log.h"
+
+#define FIX_VALUE_MAX 2048
+#define SOH '\x01'
+
+// Start of the next SOH tag "=" at or after from, within [msg, end); null when
+// there is none.
+static const char *findField(const char *from, const char *end, int tag)
+{
+    char pat[16];
+    int plen = snprintf(pat, sizeof(pat), "%c%d=", SOH, tag);
+    for (const char *p = from; p + plen <= end; p++) {
+        p = (const char *)memchr(p, SOH, (size_t)(end - p));
+        if (p == NULL || p + plen > end)
+            return NULL;
+        if (memcmp(p, pat, (size_t)plen) == 0)
+            return p;
+    }
+    return NULL;
+}
+
+static int fix2CobGroup(const fixGrpDef_t *grp, const char *msg, int msgLen,
+                        const cobLayout_t *layout, int bufSize, char *buf)
+{
+    const char *name = grp->msgName;
+    int count = 0;
+    char *place = NULL;
+    if (getCobVarColDef(grp->countCol, layout, COB_MSG_CHANNEL, &count, &place) != 0) {
+        dlogErr("%s(%s), tag=%s, getCobVarColDef error\n", grp->handler, name, grp->countCol);
+        return -1;
+    }
+    if (count < 0) {
+        dlogErr("%s(%s), tag=%s with wrong value(%d)\n", grp->handler, name, grp->countCol, count);
+        return -2;
+    }
+    if (count == 0)
+        return 0;
+    // Every item's slots must lie inside the buffer, not just the values.
+    int itemWidth = fixGrpItemWidth(grp);
+    if (count > (buf + bufSize - place) / itemWidth) {
+        dlogErr("%s(%s), FIX msg is longer than inernal buffer size(%d).\n", grp->handler, name,
+                bufSize);
+        return grp->fld[0].noRoom;
+    }
+
+    const char *end = msg + msgLen;
+    const char *search = msg + (grp->firstSkip < msgLen ? grp->firstSkip : msgLen);
+    char *slot = place;
+    for (int item = 0; item < count; item++) {
+        for (int f = 0; f < grp->nFld; f++) {
+            const fixGrpFld_t *fld = &grp->fld[f];
+            const char *at = findField(search, end, fld->tag);
+            if (at == NULL) {
+                dlogErr("%s(%s), FIX msg is not complete.\n", grp->handler, name);
+                return -3;
+            }
+            const char *value = (const char *)memchr(at, '=', (size_t)(end - at)) + 1;
+            const char *stop = (const char *)memchr(value, SOH, (size_t)(end - value));
+            int len = (int)((stop != NULL ? stop : end) - value);
+            if (len > FIX_VALUE_MAX)
+                len = FIX_VALUE_MAX;
+            if (len > fld->width) {
+                dlogErr("%s(%s), value of tag(%d) is longer than its max len(%d).\n", grp->handler,
+                        name, fld->tag, fld->width);
+                return fld->tooLong;
+            }
+            memcpy(slot, value, (size_t)len);
+            slot += fld->width;
+            search = at + grp->skip < end ? at + grp->skip : end;
+        }
+    }
+    return count * itemWidth;
+}
+
+int fix2CobAddIterFld(const char *msg, int msgLen, const bndConvMap_t *entry,
+                      const cobLayout_t *layout, int bufSize, char *buf)
+{
+    const fixGrpDef_t *grp = fixGrpDefOf(entry->msgName);
+    if (grp == NULL)
+        return 0;
+    return fix2CobGroup(grp, msg, msgLen, layout, bufSize, buf);
+}
+
+int fix2CobAddVarFld(fixmsg_t *fm, const cobLayout_t *layout, const char *msgName, int room,
+                     char *place)
+{
+    if (strcmp(msgName, "F13") != 0)
+        return 0;
+    int count = 0;
+    char *after = NULL;
+    if (getCobVarColDef("95", layout, COB_FILE_CHANNEL, &count, &after) != 0) {
+        dlogErr("fix2CobAddVarFld(%s), getCobVarColDef error\n", msgName);
+        return -1;
+    }
+    if (count == 0)
+        return 0;
+    if (count < 0) {
+        dlogErr("fix2CobAddVarFld(%s), invalid varDataLen(%d)\n", msgName, count);
+        return -1;
+    }
+    char value[FIX_VALUE_MAX];
+    int tag = 0;
+    int binary = 0;
+    int len = FixMsgGet(fm, &tag, sizeof(value), value, &binary);
+    if (len == 0) {
+        dlogErr("fix2CobAddVarFld(%s), lack one variant-length field at the end of "
+                "FIX msg.\n",
+                msgName);
+        return -1;
+    }
+    if (len < 0) {
+        dlogErr("fix2CobAddVarFld, FixMsgGet error, rc(%d).\n", len);
+        return -1;
+    }
+    if (count > room) {
+        dlogErr("fix2CobAddVarFld(%s), length of Variant-Length Field in FIX msg "
+                "(%d) is longer "
+                "than User Buffer Size (%d).\n",
+                msgName, count, room);
+        return -1;
+    }
+    if (len != count) {
+        dlogErr("fix2CobAddVarFld(%s), varDataLen(%d) <> fixValLen(%d).\n", msgName, count, len);
+        return -1;
+    }
+    memcpy(place, value, (size_t)len);
+    return len;
+}
+
+// Stores every field that has a column; the file channel stops after 95,
+// whose raw data follows.
+static int fix2CobFields(fixmsg_t *fm, const bndConvMap_t *entry, const cobConv_t *cv,
+                         const cobLayout_t *layout, int bufSize, char *buf)
+{
+    char value[FIX_VALUE_MAX];
+    char conv[FLD_CONV_BUF_SIZE];
+    for (;;) {
+        int tag = 0;
+        int binary = 0;
+        int len = FixMsgGet(fm, &tag, sizeof(value), value, &binary);
+        if (len == 0)
+            return 0;
+        if (len < 0) {
+            dlogErr("fix2Cob, FixMsgGet error, rc(%d).\n", len);
+            return len;
+        }
+        char tagText[16];
+        snprintf(tagText, sizeof(tagText), "%d", tag);
+        if (cobFindField(layout, tagText) == NULL)
+            continue;
+        int clen = entry->fix2CobFldConvFunc(tagText, value, sizeof(conv), conv);
+        if (clen <= 0) {
+            dlogErr("fix2Cob, fix2CobFldConvFunc error, rc(%d).\n", clen);
+            return clen < 0 ? clen : -1;
+        }
+        int rc = cobSetTheField(layout, tagText, clen, conv, bufSize, buf, NULL);
+        if (rc != 0) {
+            const char *shown = cobLogValue(tag, conv);
+            dlogErr("fix2Cob, cobSetTheField error, rc(%d), tag(%s) [%.*s]\n", rc, tagText,
+                    shown == conv ? clen : (int)strlen(shown), shown);
+            return rc;
+        }
+        if (cv->channel == COB_FILE_CHANNEL && tag == 95)
+            return 0;
+    }
+}
+
+int fix2Cob(const bndConvMap_t *entry, char *buf, const cobConv_t *cv, int msgLen, const char *msg,
+            int bufSize)
+{
+    fixmsg_t fm;
+    cobLayout_t layout;
+    layout.count = 0;
+    if (bufSize < 1) {
+        dlogErr("fix2Cob, no room in a buffer of %d bytes\n", bufSize);
+        return -1;
+    }
+    int rc = FixAllocMsg(&fm);
+    if (rc < 0) {
+        dlogErr("fix2Cob, FixAllocMsg failure, rc(%d)\n", rc);
+        return rc;
+    }
+    const char *pairs = cv->channel == COB_FILE_CHANNEL ? "(95,96)" : NULL;
+    rc = FixParseMsg(&fm, pairs, msgLen, msg);
+    if (rc < 0) {
+        dlogErr("fix2Cob, FixParseMsg failure, rc(%d)\n", rc);
+    } else if ((rc = cobOpenLayout(cv, entry->msgName, &layout)) != 0) {
+        dlogErr("cob2Fix, openCobParser error, rc(%d)\n", rc);
+    } else if ((rc = cobParseOneMsg(&layout, bufSize, buf)) != 0) {
+        dlogErr("cob2Fix, cobParseOneMsg error, rc(%d)\n", rc);
+    } else {
+        memset(buf, ' ', (size_t)bufSize);
+        rc = fix2CobFields(&fm, entry, cv, &layout, bufSize, buf);
+    }
+    int fixedLen = cobFixedLen(&layout);
+    if (rc == 0 && cv->channel == COB_FILE_CHANNEL) {
+        rc = fix2CobAddVarFld(&fm, &layout, entry->msgName, bufSize - fixedLen, buf + fixedLen);
+    } else if (rc == 0) {
+        rc = fix2CobAddIterFld(msg, msgLen, entry, &layout, bufSize, buf);
+        if (rc < 0)
+            dlogErr("fix2Cob, fix2CobAddIterFld, msgName(%s), rc(%d)\n", entry->msgName, rc);
+    }
+    FixFreeMsg(&fm);
+    return rc < 0 ? rc : fixedLen + rc;
+}

@@ -1,0 +1,242 @@
+// Record <-> FIX over a small profile fixture: plain columns, the 382/375
+// items, raw data, every group family, values too long, buffers too short.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ConvTestUtil.h"
+
+using namespace convtest;
+
+namespace
+{
+
+const std::string fixture = std::string(KORZ_TEST_DATA_DIR) + "/conv.ini";
+
+std::string header(const char *funCode)
+{
+    return std::string("02") + funCode + "00000001" + "093000" + "0000";
+}
+
+// Body fields of a packed message: everything after 52, before 10.
+Fields bodyOf(const std::string &msg)
+{
+    Fields all = splitFix(msg), body;
+    bool inBody = false;
+    for (const auto &f : all) {
+        if (f.first == 10)
+            break;
+        if (inBody)
+            body.push_back(f);
+        if (f.first == 52)
+            inBody = true;
+    }
+    return body;
+}
+
+Fields headerFields(const char *funCode)
+{
+    return {
+        {80001, "02"}, {80002, funCode}, {80003, "00000001"}, {80004, "093000"}, {80005, "0000"}};
+}
+
+class Conversion : public ::testing::Test
+{
+  protected:
+    Converter conv{fixture};
+};
+
+TEST_F(Conversion, RecordToFixSendsEveryColumnAsItStands)
+{
+    std::string msg;
+    ASSERT_GT(conv.toFix("C14", header("0514") + "AB  CD  ", msg), 0);
+    Fields want = headerFields("0514");
+    want.push_back({80030, "AB  CD  "});
+    EXPECT_EQ(want, bodyOf(msg));
+    EXPECT_EQ("UC14", splitFix(msg).at(2).second);
+
+    std::string back;
+    ASSERT_EQ(32, conv.toRecord("C14", msg, 100, back));
+    EXPECT_EQ(header("0514") + "AB  CD  " + std::string(68, ' '), back.substr(0, 100));
+    EXPECT_EQ(std::string(16, '#'), back.substr(100));
+}
+
+TEST_F(Conversion, RecordToFixRefusals)
+{
+    struct Case {
+        const char *name;
+        std::string record;
+    } cases[] = {
+        {"C14", header("0514") + std::string(1, '\0') + "BCDEFGH"}, // empty value
+        {"C14", header("0514") + "ABCDEFG"},                        // shorter than its layout
+        {"C11", header("0511") + "???"},                            // column "ABC" is no tag
+        {"FQ01", header("1001") + "Q001" + "03" + "A001B002"},      // 3 items promised, 2 held
+        {"FQ01", header("1001") + "Q001" + "x1" + "A001"},          // count is no number
+    };
+    for (const Case &c : cases) {
+        std::string msg;
+        EXPECT_LE(conv.toFix(c.name, c.record, msg), 0) << c.name << " " << c.record;
+    }
+    Converter noCount(std::string(KORZ_TEST_DATA_DIR) + "/conv_nocount.ini");
+    std::string msg;
+    EXPECT_LE(noCount.toFix("FQ01", "02100100", msg), 0);
+}
+
+TEST_F(Conversion, ContraBrokersFollowTheColumnsOfTheEightQuoteAndInquiryMessages)
+{
+    struct Case {
+        const char *name;
+        const char *funCode;
+        std::string body;
+        Fields extra;
+    } cases[] = {
+        {"FQ01", "1001", "Q001  ", {{80030, "Q001"}, {382, "  "}}},
+        {"FQ01", "1001", "Q00100", {{80030, "Q001"}, {382, "00"}}},
+        {"FQ01",
+         "1001",
+         "Q00102A001B002C003",
+         {{80030, "Q001"}, {382, "02"}, {375, "A001"}, {375, "B002"}}},
+        {"FQ02", "1002", "Q00102A001B002", {{80030, "Q001"}, {382, "02"}}},
+    };
+    for (const Case &c : cases) {
+        std::string msg;
+        ASSERT_GT(conv.toFix(c.name, header(c.funCode) + c.body, msg), 0) << c.body;
+        Fields want = headerFields(c.funCode);
+        want.insert(want.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(want, bodyOf(msg)) << c.name << " " << c.body;
+    }
+}
+
+TEST_F(Conversion, UploadChunkCarriesExactlyItsCountedRawData)
+{
+    std::string data("a\x01"
+                     "b\0c",
+                     5);
+    std::string msg;
+    ASSERT_GT(conv.toFix("F03", header("0103") + "00000005" + data + "zz", msg), 0);
+    Fields body = bodyOf(msg);
+    ASSERT_EQ(7u, body.size());
+    EXPECT_EQ((std::pair<int, std::string>{95, "00000005"}), body[5]);
+    EXPECT_EQ((std::pair<int, std::string>{96, data}), body[6]);
+
+    ASSERT_GT(conv.toFix("F03", header("0103") + "        ", msg), 0);
+    EXPECT_EQ(6u, bodyOf(msg).size());
+    EXPECT_LE(conv.toFix("F03", header("0103") + "00000006" + data, msg), 0);
+}
+
+TEST_F(Conversion, FixToRecordStoresFieldsLeftAlignedAndRefusesTooLongOnes)
+{
+    std::string rec;
+    Fields fields = headerFields("0514");
+    fields.push_back({80030, "ABCDE"});
+    EXPECT_EQ(32, conv.toRecord("C14", fixText("UC14", fields), 40, rec));
+    EXPECT_EQ(header("0514") + "ABCDE   ", rec.substr(0, 32));
+    EXPECT_EQ(-2, conv.toRecord("C12", fixText("UC12", fields), 40, rec));
+
+    // No field has a column: blanks as long as the fixed part.
+    EXPECT_EQ(32, conv.toRecord("C14", fixText("UC14", {{58, "hello"}}), 32, rec));
+    EXPECT_EQ(std::string(32, ' '), rec.substr(0, 32));
+
+    // A buffer shorter than the layout: refused, nothing written.
+    EXPECT_LT(conv.toRecord("C14", fixText("UC14", fields), 31, rec), 0);
+    EXPECT_EQ(std::string(31 + 16, '#'), rec);
+}
+
+// One message per group family with two items whose values are a byte
+// shorter than their slots (but never empty).
+std::string groupMessage(const fixGrpDef_t *grp, int count, int items, std::string &expected)
+{
+    std::string name = grp->msgName;
+    Fields body;
+    body.push_back({atoi(grp->countCol), std::to_string(count)});
+    expected.clear();
+    for (int i = 0; i < items; i++) {
+        for (int f = 0; f < grp->nFld; f++) {
+            int w = grp->fld[f].width;
+            std::string v(w > 1 ? w - 1 : 1, (char)('a' + (i * 7 + f) % 26));
+            body.push_back({grp->fld[f].tag, v});
+            expected += v + std::string(w - v.size(), ' ');
+        }
+    }
+    return fixText("U" + name, body);
+}
+
+TEST_F(Conversion, EveryGroupFamilyLaysItsItemsBehindTheCountColumn)
+{
+    int n = 0;
+    const fixGrpDef_t *grps = fixGrpDefs(&n);
+    for (int g = 0; g < n; g++) {
+        const fixGrpDef_t *grp = &grps[g];
+        std::string items;
+        std::string msg = groupMessage(grp, 2, 2, items);
+        cobLayout_t layout;
+        ASSERT_EQ(0, openCobParser(fixture.c_str(), grp->msgName, &layout)) << grp->msgName;
+        int fixedLen = cobFixedLen(&layout);
+        int width = fixGrpItemWidth(grp);
+        std::string rec;
+        ASSERT_EQ(fixedLen + 2 * width, conv.toRecord(grp->msgName, msg, 1501, rec))
+            << grp->msgName;
+        EXPECT_EQ(items, rec.substr(fixedLen, 2 * width)) << grp->msgName;
+
+        // The items must fit into the buffer as whole slots.
+        EXPECT_EQ(grp->fld[0].noRoom,
+                  conv.toRecord(grp->msgName, msg, fixedLen + 2 * width - 1, rec))
+            << grp->msgName;
+        EXPECT_EQ(std::string(16, '#'), rec.substr(fixedLen + 2 * width - 1)) << grp->msgName;
+
+        // A count that promises more items than the message holds.
+        msg = groupMessage(grp, 2, 1, items);
+        EXPECT_EQ(-3, conv.toRecord(grp->msgName, msg, 1501, rec)) << grp->msgName;
+
+        msg = groupMessage(grp, 0, 0, items);
+        EXPECT_EQ(fixedLen, conv.toRecord(grp->msgName, msg, 1501, rec)) << grp->msgName;
+    }
+}
+
+TEST_F(Conversion, AGroupValueTooLongForItsSlotGivesThatFieldsCode)
+{
+    struct Case {
+        const char *name;
+        int field;
+        int rc;
+    } cases[] = {{"FI15", 2, -13}, {"FI15", 8, -27}, {"Y10", 1, -5},
+                 {"WI15", 4, -9},  {"OI15", 8, -5},  {"C85", 0, -5}};
+    for (const Case &c : cases) {
+        const fixGrpDef_t *grp = fixGrpDefOf(c.name);
+        std::string items;
+        std::string msg = groupMessage(grp, 1, 1, items);
+        std::string tag = "\x01" + std::to_string(grp->fld[c.field].tag) + "=";
+        size_t at = msg.rfind(tag);
+        msg.insert(at + tag.size(), std::string(grp->fld[c.field].width, 'x'));
+        std::string rec;
+        EXPECT_EQ(c.rc, conv.toRecord(c.name, msg, 1501, rec)) << c.name << " " << c.field;
+    }
+    Converter noCount(std::string(KORZ_TEST_DATA_DIR) + "/conv_nocount.ini");
+    std::string rec;
+    EXPECT_EQ(-1, noCount.toRecord("Y10", fixText("UY10", {{80001, "02"}}), 100, rec));
+}
+
+TEST_F(Conversion, DownloadChunkCarriesItsRawDataBehindTheFixedPart)
+{
+    std::string data;
+    for (int i = 0; i < 100; i++)
+        data += (char)(i % 3 == 0 ? '\x01' : 'a' + i % 26);
+    Fields fields = headerFields("0113");
+    fields.push_back({95, "100"});
+    fields.push_back({96, data});
+    std::string msg = fixText("UF13", fields);
+    std::string rec;
+    ASSERT_EQ(132, conv.toRecord("F13", msg, 2048, rec));
+    EXPECT_EQ(header("0113") + "100     " + data, rec.substr(0, 132));
+
+    EXPECT_EQ(-1, conv.toRecord("F13", msg, 131, rec));
+    EXPECT_EQ(std::string(16, '#'), rec.substr(131));
+
+    fields.pop_back();
+    fields.back().second = "0";
+    EXPECT_EQ(32, conv.toRecord("F13", fixText("UF13", fields), 2048, rec));
+    fields.back().second = "5";
+    EXPECT_EQ(-1, conv.toRecord("F13", fixText("UF13", fields), 2048, rec));
+}
+
+} // namespace
