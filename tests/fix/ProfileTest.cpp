@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "FixTestSupport.h"
 #include "fix/cobparser.h"
 #include "ut/heap.h"
 #include "ut/prof.h"
@@ -97,12 +98,13 @@ TEST_F(ProfileFile, SetKeyNeedsACurrentSectionAndAddSectionRefusesARepeat)
 
 TEST(Profile, MissingFileIsRefusedAfterThreeTriesWithoutWaiting)
 {
-    uClockSetManual(1000000);
     heap_t *arena = nullptr;
     prof_t *pf = nullptr;
-    EXPECT_EQ(-4, profOpen(&pf, &arena, "/nonexistent/ziravor.ini"));
-    EXPECT_EQ(1000000 + 3000, uNowMs());
-    uClockSetSystem();
+    {
+        ManualClock clock;
+        EXPECT_EQ(-4, profOpen(&pf, &arena, "/nonexistent/ziravor.ini"));
+        EXPECT_EQ(kFixTestNowMs + 3000, uNowMs());
+    }
     EXPECT_EQ(-8, profOpen(&pf, &arena, std::string(1025, 'p').c_str()));
     hpFree(arena);
 }
@@ -155,10 +157,9 @@ TEST_F(CobParser, RefusesSectionsThatDoNotMakeALayout)
     EXPECT_EQ(-2, openCobParser(pf, "X", &layout));
     EXPECT_EQ(-4, openCobParser(pf, "M", &layout));
     EXPECT_EQ(-3, openCobParser(pf, "N", &layout));
-    uClockSetManual(0);
+    ManualClock clock;
     EXPECT_EQ(-1, openCobParser("/nonexistent/x.ini", "M", &layout));
     EXPECT_EQ(-4, openCobParser(path.c_str(), "M", &layout));
-    uClockSetSystem();
 }
 
 TEST_F(CobParser, MoreColumnsThanTheLayoutHoldsAreRefused)
