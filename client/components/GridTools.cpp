@@ -51,7 +51,14 @@ class HintDispatcher : public QObject
         info.CursorPos = help->pos();
         info.CursorRect = widget->rect();
         info.HintPos = help->globalPos();
+        const QString before = hint;
+        const THintInfo untouched = info;
         DispatchShowHint(hint, canShow, info);
+        // Nobody took the hint: the widget shows its own tool tips (item
+        // views, tab bars and menus have their own per-item hints).
+        if (canShow && hint == before && info.HintPos == untouched.HintPos &&
+            info.CursorRect == untouched.CursorRect && info.HideTimeout == untouched.HideTimeout)
+            return false;
         if (canShow && !hint.isEmpty())
             QToolTip::showText(info.HintPos, hint, widget, info.CursorRect, info.HideTimeout);
         else

@@ -42,6 +42,8 @@ TMyCustomGrid::~TMyCustomGrid()
     // Hooks call virtuals; none may run while the object is half destroyed.
     core_.hooks() = GridCore::Hooks{};
     disconnect(qApp, nullptr, this, nullptr);
+    if (NowUpdating())
+        QApplication::restoreOverrideCursor();
 }
 
 void TMyCustomGrid::installHooks()

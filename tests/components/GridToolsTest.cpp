@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -222,6 +224,45 @@ TEST(RoseColoredGrid, DestroyedGridLeavesTheHintChain)
     bool canShow = true;
     THintInfo info;
     GridTools::DispatchShowHint(hint, canShow, info); // nothing dangling runs
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(RoseColoredGrid, ToolTipsGoThroughTheChainOnlyWhenAHandlerTakesThem)
+{
+    TRoseColoredGrid grid;
+    grid.resize(340, 160);
+    grid.show();
+    grid.SetHintCell(1, 1, big5("提示"));
+    // A widget with hints of its own per item, as item views and tab bars have.
+    class ItemHints : public QWidget
+    {
+      protected:
+        bool event(QEvent *e) override
+        {
+            if (e->type() != QEvent::ToolTip)
+                return QWidget::event(e);
+            auto *help = static_cast<QHelpEvent *>(e);
+            QToolTip::showText(help->globalPos(), "item", this);
+            return true;
+        }
+    } plain;
+    plain.resize(50, 50);
+    plain.show();
+
+    const TRect cell = grid.CellRect(1, 1);
+    const QPoint inCell(cell.Left + 2, cell.Top + 2);
+    QHelpEvent onGrid(QEvent::ToolTip, inCell, grid.viewport()->mapToGlobal(inCell));
+    QApplication::sendEvent(grid.viewport(), &onGrid);
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("提示"));
+
+    QHelpEvent onPlain(QEvent::ToolTip, QPoint(5, 5), plain.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&plain, &onPlain);
+    EXPECT_EQ(QToolTip::text(), "item"); // the widget's own hint, untouched
+    QToolTip::hideText();
 }
 
 } // namespace
