@@ -3,6 +3,7 @@
 #include "platform/Big5Text.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -272,6 +273,68 @@ TEST_F(GridWidget, PaintsShownCellsWithTheirDrawState)
     EXPECT_EQ(state(1, 0), TGridDrawState(gdFixed));
     EXPECT_EQ(state(1, 1), TGridDrawState(gdSelected | gdFocused));
     EXPECT_EQ(state(3, 2), TGridDrawState(0));
+}
+
+} // namespace
+
+namespace
+{
+
+class CountingGrid : public TMyStringGrid
+{
+  public:
+    std::vector<std::pair<int, int>> sizeChanges;
+
+  protected:
+    void SizeChanged(int oldCols, int oldRows) override
+    {
+        sizeChanges.push_back({oldCols, oldRows});
+    }
+};
+
+TEST(GridUpdate, BulkChangesWaitForTheEndAndTheGridComesBack)
+{
+    QWidget form;
+    auto *grid = new CountingGrid;
+    grid->setParent(&form);
+    form.resize(400, 200);
+    int began = 0;
+    grid->OnBeginUpdate = [&](TMyCustomGrid *) { ++began; };
+    grid->BeginUpdate();
+    grid->BeginUpdate(); // no depth: the first EndUpdate ends it
+    EXPECT_TRUE(grid->NowUpdating());
+    EXPECT_FALSE(grid->isEnabled());
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    grid->SetRowCount(50);
+    grid->SetRowCount(40);
+    EXPECT_TRUE(grid->sizeChanges.empty());
+    grid->EndUpdate();
+    EXPECT_EQ(began, 2);
+    EXPECT_FALSE(grid->NowUpdating());
+    EXPECT_TRUE(grid->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(grid->sizeChanges.size(), 1u);
+    EXPECT_EQ(grid->sizeChanges[0], std::make_pair(5, 40));
+    grid->SetRowCount(41);
+    EXPECT_EQ(grid->sizeChanges.back(), std::make_pair(5, 40));
+}
+
+TEST_F(GridWidget, MouseSelectsRangesWithShiftAndDragging)
+{
+    click(1, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(3, 2));
+    EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 3, 2}));
+    EXPECT_EQ(grid->Col(), 1); // Shift moves the anchor, the current cell stays
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre(2, 1));
+    QMouseEvent move(QEvent::MouseMove, centre(4, 3), grid->viewport()->mapToGlobal(centre(4, 3)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre(4, 3));
+    EXPECT_EQ(grid->Selection(), (TGridRect{2, 1, 4, 3}));
+    // Without range selection a drag only moves the current cell.
+    grid->SetOptions(grid->Options() & ~static_cast<TGridOptions>(goRangeSelect));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(1, 3));
+    EXPECT_EQ(grid->Selection(), (TGridRect{1, 3, 1, 3}));
 }
 
 } // namespace
