@@ -1,0 +1,239 @@
+#include "ExchangeLogic.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace korzgw
+{
+
+namespace
+{
+
+// Login record positions (from 0 in the host record).
+const size_t kUserPos = 22, kUserLen = 8;
+const size_t kPasswordPos = 30, kPasswordLen = 8;
+const size_t kFirmPos = 38, kFirmLen = 4;
+const size_t kVersionPos = 42, kVersionLen = 5;
+
+std::string field(const std::string &record, size_t pos, size_t len)
+{
+    std::string f = pos < record.size() ? record.substr(pos, len) : std::string();
+    f.resize(len, ' ');
+    return f;
+}
+
+std::string padRight(const std::string &s, size_t len)
+{
+    std::string r = s.substr(0, len);
+    r.resize(len, ' ');
+    return r;
+}
+
+std::string rtrim(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+// The usual answer to a request: the next function code.
+std::string replyCode(const std::string &funCode)
+{
+    int code = std::atoi(funCode.c_str());
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04d", (code + 1) % 10000);
+    return buf;
+}
+
+} // namespace
+
+std::string Request::formID() const
+{
+    return field(record, 4, 8);
+}
+
+LocalTime ExchangeLogic::systemClock()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    LocalTime t;
+    t.year = tm.tm_year + 1900;
+    t.month = tm.tm_mon + 1;
+    t.day = tm.tm_mday;
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    t.second = tm.tm_sec;
+    return t;
+}
+
+ExchangeLogic::ExchangeLogic(GatewayData data, Clock clock)
+    : data_(std::move(data)), clock_(std::move(clock))
+{
+}
+
+std::string ExchangeLogic::hhmmss() const
+{
+    LocalTime t = clock_();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.hour % 100, t.minute % 100, t.second % 100);
+    return buf;
+}
+
+std::string ExchangeLogic::header(const std::string &funCode, const std::string &formID,
+                                  const std::string &errorCode) const
+{
+    return padRight(funCode, 4) + padRight(formID, 8) + hhmmss() + padRight(errorCode, 4);
+}
+
+std::vector<Envelope> ExchangeLogic::receive(const std::string &terminal, const std::string &record)
+{
+    std::vector<Envelope> out;
+    Request req{terminal, userOn(terminal), record};
+    const std::string code = req.funCode();
+
+    auto failure = failures_.find(code);
+    if (failure != failures_.end()) {
+        std::string errorCode = failure->second;
+        failures_.erase(failure);
+        if (code == "0201")
+            out.push_back({terminal, loginReply(req, errorCode, ' ')});
+        else
+            out.push_back({terminal, header(replyCode(code), req.formID(), errorCode)});
+        return out;
+    }
+
+    if (code == "0201") {
+        login(req, out);
+        return out;
+    }
+    // Nobody logged in on this terminal: the exchange ignores the record.
+    if (req.user.empty())
+        return out;
+    if (code == "0203") {
+        logout(req, out);
+        return out;
+    }
+    auto handler = handlers_.find(code);
+    if (handler != handlers_.end())
+        handler->second(*this, req, out);
+    return out;
+}
+
+std::string ExchangeLogic::loginReply(const Request &req, const std::string &errorCode,
+                                      char kind) const
+{
+    return header("0202", req.formID(), errorCode) + std::string(1, kind) +
+           padRight(data_.requiredVersion(), kVersionLen);
+}
+
+void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
+{
+    const std::string &rec = req.record;
+    const std::string userID = rtrim(field(rec, kUserPos, kUserLen));
+    const GatewayUser *user = data_.findUser(userID);
+
+    std::string errorCode;
+    if (field(rec, kVersionPos, kVersionLen) != padRight(data_.requiredVersion(), kVersionLen))
+        errorCode = "0001";
+    else if (!data_.hasFirm(field(rec, kFirmPos, kFirmLen)))
+        errorCode = "0002";
+    // An unknown user and a wrong password get the same answer, so that the
+    // answer does not tell which user IDs exist.
+    else if (!user || user->firm != field(rec, kFirmPos, kFirmLen) ||
+             padRight(user->password, kPasswordLen) != field(rec, kPasswordPos, kPasswordLen))
+        errorCode = "0003";
+    else if (user->disabled)
+        errorCode = "0004";
+    if (!errorCode.empty()) {
+        out.push_back({req.terminal, loginReply(req, errorCode, ' ')});
+        return;
+    }
+
+    // The same user on another terminal is cut off there.
+    auto previous = terminalByUser_.find(user->id);
+    if (previous != terminalByUser_.end() && previous->second != req.terminal) {
+        out.push_back({previous->second, header("0204", "00000000", "0001")});
+        userByTerminal_.erase(previous->second);
+    }
+    // Another user on this terminal is replaced.
+    auto other = userByTerminal_.find(req.terminal);
+    if (other != userByTerminal_.end())
+        terminalByUser_.erase(other->second);
+    userByTerminal_[req.terminal] = user->id;
+    terminalByUser_[user->id] = req.terminal;
+
+    out.push_back({req.terminal, loginReply(req, "0000", ' ')});
+    out.push_back({req.terminal, loginReply(req, "1000", user->loginKind)});
+}
+
+void ExchangeLogic::logout(const Request &req, std::vector<Envelope> &out)
+{
+    terminalByUser_.erase(req.user);
+    userByTerminal_.erase(req.terminal);
+    out.push_back({req.terminal, header("0204", req.formID(), "0000")});
+}
+
+void ExchangeLogic::sessionClosed(const std::string &terminal)
+{
+    auto it = userByTerminal_.find(terminal);
+    if (it == userByTerminal_.end())
+        return;
+    terminalByUser_.erase(it->second);
+    userByTerminal_.erase(it);
+}
+
+bool ExchangeLogic::push(const std::string &user, const std::string &record,
+                         std::vector<Envelope> &out)
+{
+    std::string terminal = terminalOf(user);
+    if (terminal.empty())
+        return false;
+    out.push_back({terminal, record});
+    return true;
+}
+
+std::vector<Envelope> ExchangeLogic::notice(const std::string &funCode,
+                                            const std::string &errorCode, const std::string &user)
+{
+    std::vector<Envelope> out;
+    const std::string record = header(funCode, "00000000", errorCode);
+    if (!user.empty()) {
+        push(user, record, out);
+        return out;
+    }
+    for (const auto &login : terminalByUser_)
+        out.push_back({login.second, record});
+    return out;
+}
+
+void ExchangeLogic::failNext(const std::string &funCode, const std::string &errorCode)
+{
+    failures_[funCode] = errorCode;
+}
+
+void ExchangeLogic::setHandler(const std::string &funCode, Handler handler)
+{
+    handlers_[funCode] = std::move(handler);
+}
+
+std::string ExchangeLogic::userOn(const std::string &terminal) const
+{
+    auto it = userByTerminal_.find(terminal);
+    return it == userByTerminal_.end() ? std::string() : it->second;
+}
+
+std::string ExchangeLogic::terminalOf(const std::string &user) const
+{
+    auto it = terminalByUser_.find(rtrim(user));
+    return it == terminalByUser_.end() ? std::string() : it->second;
+}
+
+std::vector<std::pair<std::string, std::string>> ExchangeLogic::loggedIn() const
+{
+    return std::vector<std::pair<std::string, std::string>>(terminalByUser_.begin(),
+                                                            terminalByUser_.end());
+}
+
+} // namespace korzgw

@@ -1,0 +1,102 @@
+// The exchange's rules as korzgw plays them: host records in from a terminal,
+// host records out to terminals. No sockets and no wall clock (the clock is
+// injected), so desk tests can drive it directly. Records here are host
+// records without the two-byte system identifier of the message channel.
+#ifndef KORZGW_EXCHANGELOGIC_H
+#define KORZGW_EXCHANGELOGIC_H
+
+#include "GatewayData.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korzgw
+{
+
+struct LocalTime {
+    int year = 2000;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// One record for one terminal (the FIX sender identifier of its session).
+struct Envelope {
+    std::string terminal;
+    std::string record;
+};
+
+inline bool operator==(const Envelope &a, const Envelope &b)
+{
+    return a.terminal == b.terminal && a.record == b.record;
+}
+
+// A record received from a terminal; user is empty before a login.
+struct Request {
+    std::string terminal;
+    std::string user;
+    std::string record;
+    std::string funCode() const { return record.substr(0, 4); }
+    std::string formID() const;
+};
+
+class ExchangeLogic
+{
+  public:
+    using Clock = std::function<LocalTime()>;
+    using Handler =
+        std::function<void(ExchangeLogic &, const Request &, std::vector<Envelope> &out)>;
+
+    static LocalTime systemClock();
+
+    explicit ExchangeLogic(GatewayData data, Clock clock = &ExchangeLogic::systemClock);
+
+    // Everything the gateway sends because this record arrived.
+    std::vector<Envelope> receive(const std::string &terminal, const std::string &record);
+    // The terminal's FIX session ended: whoever was logged in there is out.
+    void sessionClosed(const std::string &terminal);
+
+    // A record for a logged-in user; false (and nothing added) when he is not.
+    bool push(const std::string &user, const std::string &record, std::vector<Envelope> &out);
+    // A header-only notice (0298, 0299, 0204 ...) with an error code, to one
+    // logged-in user or, with an empty user, to every logged-in user.
+    std::vector<Envelope> notice(const std::string &funCode, const std::string &errorCode,
+                                 const std::string &user = std::string());
+    // The next answer to a request with this function code carries the error
+    // code instead of the normal answer.
+    void failNext(const std::string &funCode, const std::string &errorCode);
+    // Desks add their function codes here; a later handler replaces one before.
+    void setHandler(const std::string &funCode, Handler handler);
+
+    std::string userOn(const std::string &terminal) const;
+    std::string terminalOf(const std::string &user) const;
+    // (user, terminal) of every login, by user.
+    std::vector<std::pair<std::string, std::string>> loggedIn() const;
+
+    // The 22-byte header of a record sent now.
+    std::string header(const std::string &funCode, const std::string &formID,
+                       const std::string &errorCode) const;
+    std::string hhmmss() const;
+    const GatewayData &data() const { return data_; }
+
+  private:
+    void login(const Request &req, std::vector<Envelope> &out);
+    void logout(const Request &req, std::vector<Envelope> &out);
+    std::string loginReply(const Request &req, const std::string &errorCode, char kind) const;
+
+    GatewayData data_;
+    Clock clock_;
+    std::map<std::string, std::string> userByTerminal_;
+    std::map<std::string, std::string> terminalByUser_;
+    std::map<std::string, std::string> failures_;
+    std::map<std::string, Handler> handlers_;
+};
+
+} // namespace korzgw
+
+#endif

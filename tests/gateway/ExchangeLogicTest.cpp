@@ -1,0 +1,207 @@
+#include "ExchangeLogic.h"
+
+#include <gtest/gtest.h>
+
+using namespace korzgw;
+
+namespace
+{
+
+GatewayData sampleData()
+{
+    GatewayData d;
+    d.addFirm("0001");
+    d.addFirm("0002");
+    d.addUser({"alice", "pw1", "0001", false, 'N'});
+    d.addUser({"bob", "secret88", "0002", false, 'F'});
+    d.addUser({"carol", "pw3", "0001", true, 'N'});
+    d.addTerminal({"KORZT011", "KORZT013"});
+    d.addTerminal({"KORZT021", "KORZT023"});
+    return d;
+}
+
+LocalTime fixedClock()
+{
+    LocalTime t;
+    t.hour = 9;
+    t.minute = 30;
+    t.second = 5;
+    return t;
+}
+
+std::string pad(const std::string &s, size_t n)
+{
+    std::string r = s.substr(0, n);
+    r.resize(n, ' ');
+    return r;
+}
+
+// The client's login record: user, password, dealer, version.
+std::string loginRecord(const std::string &user, const std::string &pw, const std::string &firm,
+                        const std::string &version = "02100")
+{
+    return "0201VQR     0929590000" + pad(user, 8) + pad(pw, 8) + firm.substr(0, 4) + version;
+}
+
+class ExchangeLogicTest : public ::testing::Test
+{
+  protected:
+    ExchangeLogic logic{sampleData(), &fixedClock};
+};
+
+struct LoginCase {
+    const char *what;
+    std::string record;
+    std::string errorCode;
+};
+
+TEST_F(ExchangeLogicTest, LoginRulesGiveTheirErrorCodes)
+{
+    const LoginCase cases[] = {
+        {"wrong version", loginRecord("alice", "pw1", "0001", "02000"), "0001"},
+        {"unknown firm", loginRecord("alice", "pw1", "0009"), "0002"},
+        {"user of another firm", loginRecord("alice", "pw1", "0002"), "0003"},
+        {"wrong password", loginRecord("alice", "pw2", "0001"), "0003"},
+        {"password prefix", loginRecord("bob", "secret8", "0002"), "0003"},
+        {"unknown user", loginRecord("zed", "pw1", "0001"), "0003"},
+        {"disabled user, right password", loginRecord("carol", "pw3", "0001"), "0004"},
+        {"disabled user, wrong password", loginRecord("carol", "x", "0001"), "0003"},
+        {"short record", "0201VQR     092959000", "0001"},
+    };
+    for (const LoginCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto out = logic.receive("KORZT011", c.record);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].terminal, "KORZT011");
+        EXPECT_EQ(out[0].record, "0202VQR     093005" + c.errorCode + " 02100");
+        EXPECT_EQ(logic.userOn("KORZT011"), "");
+    }
+}
+
+TEST_F(ExchangeLogicTest, AcceptedLoginAnswersTwiceWithTheLoginKind)
+{
+    auto out = logic.receive("KORZT011", loginRecord("alice", "pw1", "0001"));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].record, "0202VQR     0930050000 02100");
+    EXPECT_EQ(out[1].record, "0202VQR     0930051000N02100");
+    EXPECT_EQ(logic.userOn("KORZT011"), "alice");
+    EXPECT_EQ(logic.terminalOf("alice"), "KORZT011");
+
+    out = logic.receive("KORZT021", loginRecord("bob", "secret88", "0002"));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].record.substr(18, 5), "1000F");
+}
+
+TEST_F(ExchangeLogicTest, SecondLoginCutsOffTheFirstTerminal)
+{
+    logic.receive("KORZT011", loginRecord("alice", "pw1", "0001"));
+    auto out = logic.receive("KORZT021", loginRecord("alice", "pw1", "0001"));
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], (Envelope{"KORZT011", "0204000000000930050001"}));
+    EXPECT_EQ(out[1].terminal, "KORZT021");
+    EXPECT_EQ(out[2].terminal, "KORZT021");
+    EXPECT_EQ(logic.userOn("KORZT011"), "");
+    EXPECT_EQ(logic.terminalOf("alice"), "KORZT021");
+
+    // The first terminal's session ending later does not log the user out.
+    logic.sessionClosed("KORZT011");
+    EXPECT_EQ(logic.terminalOf("alice"), "KORZT021");
+    // Logging in again on the same terminal cuts nobody off.
+    out = logic.receive("KORZT021", loginRecord("alice", "pw1", "0001"));
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST_F(ExchangeLogicTest, AnotherUserOnTheSameTerminalReplacesTheFirst)
+{
+    logic.receive("KORZT011", loginRecord("alice", "pw1", "0001"));
+    logic.receive("KORZT011", loginRecord("bob", "secret88", "0002"));
+    EXPECT_EQ(logic.terminalOf("alice"), "");
+    EXPECT_EQ(logic.userOn("KORZT011"), "bob");
+}
+
+TEST_F(ExchangeLogicTest, LogoutAndClosedSessionEndTheLogin)
+{
+    logic.receive("KORZT011", loginRecord("alice", "pw1", "0001"));
+    auto out = logic.receive("KORZT011", "020300000000092959"
+                                         "0000");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].record, "020400000000093005"
+                             "0000");
+    EXPECT_EQ(logic.terminalOf("alice"), "");
+    // Nobody logged in: a further logout (or any record) is ignored.
+    EXPECT_TRUE(logic
+                    .receive("KORZT011", "020300000000092959"
+                                         "0000")
+                    .empty());
+
+    logic.receive("KORZT021", loginRecord("bob", "secret88", "0002"));
+    logic.sessionClosed("KORZT021");
+    EXPECT_EQ(logic.terminalOf("bob"), "");
+}
+
+TEST_F(ExchangeLogicTest, InjectedFailureAnswersOnceWithTheErrorCode)
+{
+    logic.failNext("0201", "1001");
+    auto out = logic.receive("KORZT011", loginRecord("alice", "pw1", "0001"));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].record, "0202VQR     0930051001 02100");
+    EXPECT_EQ(logic.userOn("KORZT011"), "");
+    EXPECT_EQ(logic.receive("KORZT011", loginRecord("alice", "pw1", "0001")).size(), 2u);
+
+    // Any request code: the answer is the next code with the request's key.
+    logic.failNext("0121", "0005");
+    out = logic.receive("KORZT011", "012100000012092959"
+                                    "0000"
+                                    "004");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].record, "012200000012093005"
+                             "0005");
+    EXPECT_TRUE(logic
+                    .receive("KORZT011", "012100000012092959"
+                                         "0000"
+                                         "004")
+                    .empty());
+}
+
+TEST_F(ExchangeLogicTest, PushAndNoticesReachOnlyLoggedInUsers)
+{
+    std::vector<Envelope> out;
+    EXPECT_FALSE(logic.push("alice", "0597x", out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(logic.notice("0298", "0000").empty());
+
+    logic.receive("KORZT011", loginRecord("alice", "pw1", "0001"));
+    logic.receive("KORZT021", loginRecord("bob", "secret88", "0002"));
+    EXPECT_TRUE(logic.push("alice", "0597x", out));
+    EXPECT_EQ(out, (std::vector<Envelope>{{"KORZT011", "0597x"}}));
+
+    auto all = logic.notice("0298", "0001");
+    EXPECT_EQ(all, (std::vector<Envelope>{{"KORZT011", "029800000000093005"
+                                                       "0001"},
+                                          {"KORZT021", "029800000000093005"
+                                                       "0001"}}));
+    auto one = logic.notice("0299", "0201", "bob");
+    EXPECT_EQ(one, (std::vector<Envelope>{{"KORZT021", "029900000000093005"
+                                                       "0201"}}));
+}
+
+TEST_F(ExchangeLogicTest, HandlersSeeTheLoggedInUser)
+{
+    std::string seen;
+    logic.setHandler("0595", [&](ExchangeLogic &l, const Request &r, std::vector<Envelope> &out) {
+        seen = r.user;
+        out.push_back({r.terminal, l.header("0596", r.formID(), "0000") + "123"});
+    });
+    EXPECT_TRUE(logic
+                    .receive("KORZT011", "05950000FRA 0929590000"
+                                         "1")
+                    .empty());
+    EXPECT_EQ(seen, "");
+    logic.receive("KORZT011", loginRecord("alice", "pw1", "0001"));
+    auto out = logic.receive("KORZT011", "05950000FRA 0929590000"
+                                         "1");
+    EXPECT_EQ(seen, "alice");
+    EXPECT_EQ(out, (std::vector<Envelope>{{"KORZT011", "05960000FRA 0930050000123"}}));
+}
+
+} // namespace
