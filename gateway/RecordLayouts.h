@@ -1,0 +1,45 @@
+// The record layouts of the record-layout profile (data/ziravor.ini), read by
+// korzgw's own code: one section per message name, colName lists the FIX tag
+// of each column and cobOffset its first and last byte, counted from 0 at the
+// system identifier in front of the host record.
+#ifndef KORZGW_RECORDLAYOUTS_H
+#define KORZGW_RECORDLAYOUTS_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+struct Column {
+    int tag = 0;
+    size_t first = 0;
+    size_t length = 0;
+    size_t end() const { return first + length; }
+};
+
+struct RecordLayout {
+    std::string msgName;
+    std::vector<Column> columns;
+    const Column *find(int tag) const;
+    // One past the last byte of the columns.
+    size_t fixedLength() const;
+};
+
+class RecordLayouts
+{
+  public:
+    bool loadFile(const std::string &path, std::string &error);
+    bool parse(const std::string &text, std::string &error);
+
+    const RecordLayout *find(const std::string &msgName) const;
+    std::vector<std::string> names() const;
+
+  private:
+    std::map<std::string, RecordLayout> layouts_;
+};
+
+} // namespace korzgw
+
+#endif
