@@ -1,0 +1,71 @@
+#include "ControlCommands.h"
+
+#include <sstream>
+
+namespace korzgw
+{
+
+namespace
+{
+
+bool isCode(const std::string &s)
+{
+    return s.size() == 4 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+} // namespace
+
+std::string ControlCommands::execute(const std::string &input)
+{
+    std::string line = input;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+
+    if (command == "push") {
+        std::string user;
+        in >> user;
+        // The record is the rest of the line after one blank: it may hold blanks.
+        size_t at = line.find(user, line.find("push") + 4) + user.size();
+        std::string record = at < line.size() ? line.substr(at + 1) : std::string();
+        if (user.empty() || record.size() < 4)
+            return "ERR usage: push USER RECORD";
+        std::vector<Envelope> out;
+        if (!logic_.push(user, record, out))
+            return "ERR " + user + " is not logged in";
+        return deliver_(out) ? "OK" : "ERR not sent";
+    }
+    if (command == "fail") {
+        std::string funCode, errorCode;
+        in >> funCode >> errorCode;
+        if (!isCode(funCode) || !isCode(errorCode))
+            return "ERR usage: fail FUNCODE ERRCODE (four digits each)";
+        logic_.failNext(funCode, errorCode);
+        return "OK";
+    }
+    if (command == "notice") {
+        std::string funCode, errorCode, user;
+        in >> funCode >> errorCode >> user;
+        if (!isCode(funCode) || !isCode(errorCode))
+            return "ERR usage: notice FUNCODE ERRCODE [USER]";
+        std::vector<Envelope> out = logic_.notice(funCode, errorCode, user);
+        if (!user.empty() && out.empty())
+            return "ERR " + user + " is not logged in";
+        return deliver_(out) ? "OK " + std::to_string(out.size()) : "ERR not sent";
+    }
+    if (command == "users") {
+        std::string answer = "OK";
+        for (const auto &login : logic_.loggedIn())
+            answer += " " + login.first + "=" + login.second;
+        return answer;
+    }
+    if (command == "stop") {
+        stop_ = true;
+        return "OK";
+    }
+    return "ERR unknown command; commands: push, fail, notice, users, stop";
+}
+
+} // namespace korzgw

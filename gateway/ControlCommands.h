@@ -1,0 +1,42 @@
+// The commands with which tests and the demo steer korzgw, one line each,
+// each answered by one line beginning with "OK" or "ERR":
+//   push USER RECORD             send the host record to a logged-in user
+//   fail FUNCODE ERRCODE         the next answer to FUNCODE carries ERRCODE
+//   notice FUNCODE ERRCODE [USER] a header-only notice (0298, 0299 ...) to
+//                                USER or to every logged-in user
+//   users                        who is logged in on which terminal
+//   stop                         stop korzgw
+#ifndef KORZGW_CONTROLCOMMANDS_H
+#define KORZGW_CONTROLCOMMANDS_H
+
+#include "ExchangeLogic.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+class ControlCommands
+{
+  public:
+    using Deliver = std::function<bool(const std::vector<Envelope> &)>;
+
+    ControlCommands(ExchangeLogic &logic, Deliver deliver)
+        : logic_(logic), deliver_(std::move(deliver))
+    {
+    }
+
+    std::string execute(const std::string &line);
+    bool stopRequested() const { return stop_; }
+
+  private:
+    ExchangeLogic &logic_;
+    Deliver deliver_;
+    bool stop_ = false;
+};
+
+} // namespace korzgw
+
+#endif

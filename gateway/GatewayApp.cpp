@@ -1,0 +1,230 @@
+#include "GatewayApp.h"
+
+#include "ControlCommands.h"
+#include "ExchangeLogic.h"
+#include "FixMessageServer.h"
+#include "GatewayData.h"
+#include "GatewayLog.h"
+#include "RecordConverter.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <map>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace korzgw
+{
+
+namespace
+{
+
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    char c = 's';
+    ssize_t n = ::write(stopPipe[1], &c, 1);
+    (void)n;
+}
+
+// Standard input and the control socket: lines in, one answer line out.
+class ControlChannel
+{
+  public:
+    explicit ControlChannel(ControlCommands &commands) : commands_(commands) {}
+    ~ControlChannel()
+    {
+        for (auto &c : clients_)
+            ::close(c.first);
+        if (listenFd_ >= 0)
+            ::close(listenFd_);
+    }
+
+    bool listen(const std::string &host, int port, std::string &error)
+    {
+        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        int one = 1;
+        ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (listenFd_ < 0 || ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1 ||
+            ::bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+            ::listen(listenFd_, 4) != 0) {
+            error = "cannot listen for control on " + host + ":" + std::to_string(port) + ": " +
+                    std::strerror(errno);
+            return false;
+        }
+        socklen_t len = sizeof addr;
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        return true;
+    }
+    int port() const { return port_; }
+
+    void collect(std::vector<pollfd> &fds) const
+    {
+        if (stdinOpen_)
+            fds.push_back({0, POLLIN, 0});
+        if (listenFd_ >= 0)
+            fds.push_back({listenFd_, POLLIN, 0});
+        for (const auto &c : clients_)
+            fds.push_back({c.first, POLLIN, 0});
+    }
+
+    void handle(const std::vector<pollfd> &fds)
+    {
+        for (const pollfd &p : fds) {
+            if (!p.revents)
+                continue;
+            if (p.fd == 0 && stdinOpen_)
+                readFrom(0, stdinBuffer_, true);
+            else if (p.fd == listenFd_)
+                acceptClient();
+            else if (clients_.count(p.fd))
+                readFrom(p.fd, clients_[p.fd], false);
+        }
+        for (int fd : closed_) {
+            clients_.erase(fd);
+            ::close(fd);
+        }
+        closed_.clear();
+    }
+
+  private:
+    void acceptClient()
+    {
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            clients_[fd] = std::string();
+    }
+
+    void readFrom(int fd, std::string &buffer, bool isStdin)
+    {
+        char buf[4096];
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                return;
+            // The end of standard input leaves korzgw running (it may run
+            // with its input closed); a control client is simply gone.
+            if (isStdin)
+                stdinOpen_ = false;
+            else
+                closed_.push_back(fd);
+            return;
+        }
+        buffer.append(buf, static_cast<size_t>(n));
+        size_t eol;
+        while ((eol = buffer.find('\n')) != std::string::npos) {
+            std::string line = buffer.substr(0, eol);
+            buffer.erase(0, eol + 1);
+            if (line.find_first_not_of(" \r\t") == std::string::npos)
+                continue;
+            std::string answer = commands_.execute(line) + "\n";
+            if (isStdin) {
+                std::cout << answer << std::flush;
+            } else {
+                ssize_t w = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+                (void)w;
+            }
+        }
+    }
+
+    ControlCommands &commands_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    bool stdinOpen_ = true;
+    std::string stdinBuffer_;
+    std::map<int, std::string> clients_;
+    std::vector<int> closed_;
+};
+
+} // namespace
+
+int GatewayApp::run(const GatewayOptions &options)
+{
+    GatewayLog log;
+    std::string error;
+    if (!log.open(options.logFile, error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        return 1;
+    }
+    GatewayData data;
+    RecordLayouts layouts;
+    if (!data.load(options.sampleDataDir(), error) ||
+        !layouts.loadFile(options.profilePath(), error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
+    RecordConverter converter(layouts);
+    ExchangeLogic logic(data);
+    FixMessageServer server(logic, converter, log);
+    ControlCommands commands(
+        logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
+    ControlChannel control(commands);
+
+    MessageServerSettings settings;
+    settings.host = options.host;
+    settings.port = options.port;
+    settings.storeDir = options.storeDir;
+    if (!server.start(settings, error) ||
+        (options.controlPort >= 0 && !control.listen(options.host, options.controlPort, error))) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
+
+    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::cerr << "korzgw: pipe: " << std::strerror(errno) << std::endl;
+        return 1;
+    }
+    struct sigaction sa {
+    };
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    std::string ready = "korzgw ready port=" + std::to_string(server.port());
+    if (options.controlPort >= 0)
+        ready += " control-port=" + std::to_string(control.port());
+    log.write(ready + " terminals=" + std::to_string(data.terminals().size()) +
+              " profile=" + options.profilePath());
+    std::cout << ready << std::endl;
+
+    bool stopping = false;
+    while (!stopping && !commands.stopRequested()) {
+        std::vector<pollfd> fds;
+        fds.push_back({stopPipe[0], POLLIN, 0});
+        server.collectPollFds(fds);
+        control.collect(fds);
+        int n = ::poll(fds.data(), fds.size(), 200);
+        if (n < 0 && errno != EINTR)
+            break;
+        if (n > 0) {
+            if (fds[0].revents)
+                stopping = true;
+            server.handleReady(fds);
+            control.handle(fds);
+        }
+        server.tick();
+    }
+    log.write("korzgw stopping");
+    server.stop();
+    log.write("korzgw stopped");
+    ::close(stopPipe[0]);
+    ::close(stopPipe[1]);
+    return 0;
+}
+
+} // namespace korzgw

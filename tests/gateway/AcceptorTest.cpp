@@ -1,0 +1,298 @@
+// korzgw's message server against an independent QuickFIX initiator that
+// speaks as the client library does: custom MsgTypes, body fields in column
+// order, whole-second sending times.
+#include "GatewayProcess.h"
+
+#include <quickfix/Application.h>
+#include <quickfix/FileStore.h>
+#include <quickfix/Log.h>
+#include <quickfix/Message.h>
+#include <quickfix/Session.h>
+#include <quickfix/SessionSettings.h>
+#include <quickfix/SocketInitiator.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+
+class OrderedMessage : public FIX::Message
+{
+  public:
+    void append(int tag, const std::string &value) { appendField(FIX::StringField(tag, value)); }
+};
+
+// Raw incoming application messages per terminal, SOH shown as "|".
+class Inbox
+{
+  public:
+    void add(const std::string &terminal, const std::string &raw)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string text = raw;
+        for (char &c : text) {
+            if (c == '\x01')
+                c = '|';
+        }
+        if (text.find("|35=2|") != std::string::npos)
+            ++resendRequests_;
+        if (text.find("|35=U") == std::string::npos)
+            return;
+        messages_[terminal].push_back(text);
+        cv_.notify_all();
+    }
+    // The next application message of the terminal, or empty after 5 s.
+    std::string next(const std::string &terminal)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait_for(lock, std::chrono::seconds(5), [&] { return !messages_[terminal].empty(); });
+        if (messages_[terminal].empty())
+            return std::string();
+        std::string m = messages_[terminal].front();
+        messages_[terminal].pop_front();
+        return m;
+    }
+    bool idle(const std::string &terminal)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return messages_[terminal].empty();
+    }
+    int resendRequests()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return resendRequests_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::map<std::string, std::deque<std::string>> messages_;
+    int resendRequests_ = 0;
+};
+
+class CaptureLog : public FIX::Log
+{
+  public:
+    CaptureLog(Inbox &inbox, const std::string &terminal) : inbox_(inbox), terminal_(terminal) {}
+    void clear() override {}
+    void backup() override {}
+    void onIncoming(const std::string &msg) override { inbox_.add(terminal_, msg); }
+    void onOutgoing(const std::string &) override {}
+    void onEvent(const std::string &) override {}
+
+  private:
+    Inbox &inbox_;
+    std::string terminal_;
+};
+
+class CaptureLogFactory : public FIX::LogFactory
+{
+  public:
+    explicit CaptureLogFactory(Inbox &inbox) : inbox_(inbox) {}
+    FIX::Log *create() override { return new FIX::NullLog; }
+    FIX::Log *create(const FIX::SessionID &id) override
+    {
+        return new CaptureLog(inbox_, id.getSenderCompID().getValue());
+    }
+    void destroy(FIX::Log *log) override { delete log; }
+
+  private:
+    Inbox &inbox_;
+};
+
+class Client : public FIX::Application
+{
+  public:
+    void onCreate(const FIX::SessionID &id) override
+    {
+        // A client that has already sent messages today: its numbers are
+        // ahead of what a fresh gateway expects.
+        if (id.getSenderCompID().getValue() == "KORZT011")
+            FIX::Session::lookupSession(id)->setNextSenderMsgSeqNum(10);
+    }
+    void onLogon(const FIX::SessionID &) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++logons;
+        cv.notify_all();
+    }
+    void onLogout(const FIX::SessionID &) override {}
+    void toAdmin(FIX::Message &, const FIX::SessionID &) override {}
+    void toApp(FIX::Message &, const FIX::SessionID &) throw(FIX::DoNotSend) override {}
+    void fromAdmin(const FIX::Message &,
+                   const FIX::SessionID &) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
+                                                 FIX::IncorrectTagValue, FIX::RejectLogon) override
+    {
+    }
+    void fromApp(const FIX::Message &,
+                 const FIX::SessionID &) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
+                                               FIX::IncorrectTagValue,
+                                               FIX::UnsupportedMessageType) override
+    {
+    }
+    bool waitLogons(int n)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return logons >= n; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    int logons = 0;
+};
+
+std::string pad(const std::string &s, size_t n)
+{
+    std::string r = s.substr(0, n);
+    r.resize(n, ' ');
+    return r;
+}
+
+// The fields the client library makes of a record of the test profile.
+void send(const std::string &terminal, const std::string &msgType,
+          const std::vector<std::pair<int, std::string>> &fields)
+{
+    OrderedMessage m;
+    m.getHeader().setField(FIX::MsgType(msgType));
+    for (const auto &f : fields)
+        m.append(f.first, f.second);
+    FIX::Session::sendToTarget(m, FIX::SessionID("FIX.4.3", terminal, "korzMsgSvr"));
+}
+
+void sendLogin(const std::string &terminal, const std::string &user, const std::string &pw)
+{
+    send(terminal, "UL01",
+         {{80001, "02"},
+          {80002, "0201"},
+          {80003, "VQR     "},
+          {80004, "093000"},
+          {80005, "0000"},
+          {80006, pad(user, 8)},
+          {80007, pad(pw, 8)},
+          {80008, "0001"},
+          {80009, "02100"}});
+}
+
+std::string body(const std::string &msg)
+{
+    size_t from = msg.find("|80001=");
+    size_t to = msg.find("|10=");
+    return from == std::string::npos || to == std::string::npos ? msg
+                                                                : msg.substr(from + 1, to - from);
+}
+
+std::string sendingTime(const std::string &msg)
+{
+    size_t p = msg.find("|52=");
+    return p == std::string::npos ? std::string() : msg.substr(p + 4, msg.find('|', p + 1) - p - 4);
+}
+
+std::string tempDir()
+{
+    char tmpl[] = "/tmp/korzgw-test-XXXXXX";
+    return ::mkdtemp(tmpl);
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(AcceptorTest, LoginPushFailureAndSecondLoginOverQuickFix)
+{
+    const std::string dir = tempDir();
+    const int port = korztest::GatewayProcess::freePort();
+    korztest::GatewayProcess gw;
+    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--profile",
+                          KORZ_TEST_DATA_DIR "/profile.ini", "--port", std::to_string(port),
+                          "--store", dir + "/store", "--log", dir + "/korzgw.log"}))
+        << gw.error();
+    EXPECT_EQ(gw.readyLine(), "korzgw ready port=" + std::to_string(port));
+
+    std::istringstream cfg("[DEFAULT]\nConnectionType=initiator\nBeginString=FIX.4.3\n"
+                           "TargetCompID=korzMsgSvr\nSocketConnectHost=127.0.0.1\n"
+                           "SocketConnectPort=" +
+                           std::to_string(port) +
+                           "\nHeartBtInt=30\nReconnectInterval=1\nStartTime=00:00:00\n"
+                           "EndTime=00:00:00\nUseDataDictionary=N\nFileStorePath=" +
+                           dir +
+                           "/client\n[SESSION]\nSenderCompID=KORZT011\n"
+                           "[SESSION]\nSenderCompID=KORZT021\n");
+    FIX::SessionSettings settings(cfg);
+    Client app;
+    Inbox inbox;
+    FIX::FileStoreFactory store(settings);
+    CaptureLogFactory logs(inbox);
+    FIX::SocketInitiator initiator(app, store, settings, logs);
+    initiator.start();
+    ASSERT_TRUE(app.waitLogons(2));
+    EXPECT_EQ(inbox.resendRequests(), 0);
+
+    // Login: two answers, body fields in column order, whole-second time.
+    sendLogin("KORZT011", "dealer1", "pass1111");
+    std::string first = inbox.next("KORZT011");
+    EXPECT_NE(first.find("|35=UL02|"), std::string::npos) << first;
+    EXPECT_EQ(sendingTime(first).size(), 17u) << first;
+    EXPECT_EQ(body(first).substr(0, 41), "80001=02|80002=0202|80003=VQR     |80004=");
+    EXPECT_NE(body(first).find("|80005=0000|80010= |80009=02100|"), std::string::npos);
+    EXPECT_NE(inbox.next("KORZT011").find("|80005=1000|80010=N|"), std::string::npos);
+
+    sendLogin("KORZT021", "dealer2", "wrong");
+    EXPECT_NE(inbox.next("KORZT021").find("|80005=0003|"), std::string::npos);
+
+    // Pushed records and notices reach the logged-in user only.
+    EXPECT_EQ(gw.command("push dealer1 0597000000000930000000"), "OK");
+    EXPECT_NE(inbox.next("KORZT011").find("|35=UC97|"), std::string::npos);
+    EXPECT_EQ(gw.command("push dealer2 0597000000000930000000"), "ERR dealer2 is not logged in");
+    EXPECT_EQ(gw.command("notice 0298 0000"), "OK 1");
+    std::string notice = inbox.next("KORZT011");
+    EXPECT_NE(notice.find("|35=UL98|"), std::string::npos);
+    EXPECT_NE(notice.find("|80005=0000|"), std::string::npos);
+
+    // An injected failure answers the next logout with its code.
+    EXPECT_EQ(gw.command("fail 0203 0009"), "OK");
+    send("KORZT011", "UL03",
+         {{80001, "02"}, {80002, "0203"}, {80003, "00000000"}, {80004, "093010"}, {80005, "0000"}});
+    EXPECT_NE(inbox.next("KORZT011").find("|35=UL04|"), std::string::npos);
+
+    // The same user from the second terminal cuts the first one off.
+    sendLogin("KORZT021", "dealer1", "pass1111");
+    std::string cut = inbox.next("KORZT011");
+    EXPECT_NE(cut.find("|35=UL04|"), std::string::npos) << cut;
+    EXPECT_NE(cut.find("|80005=0001|"), std::string::npos) << cut;
+    EXPECT_NE(inbox.next("KORZT021").find("|80005=0000|"), std::string::npos);
+    EXPECT_NE(inbox.next("KORZT021").find("|80005=1000|"), std::string::npos);
+    EXPECT_EQ(gw.command("users"), "OK dealer1=KORZT021");
+    EXPECT_TRUE(inbox.idle("KORZT011"));
+
+    initiator.stop();
+    EXPECT_EQ(gw.stop(), 0);
+    const std::string log = readFile(dir + "/korzgw.log");
+    EXPECT_NE(log.find("KORZT011 recv 020201VQR     0930000000dealer1 ********000102100"),
+              std::string::npos);
+    EXPECT_EQ(log.find("pass1111"), std::string::npos);
+    EXPECT_NE(log.find("korzgw stopped"), std::string::npos);
+    if (!HasFailure())
+        std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(AcceptorTest, RefusesToStartWithoutItsData)
+{
+    korztest::GatewayProcess gw;
+    EXPECT_FALSE(gw.start({"--data", "/nonexistent", "--port",
+                           std::to_string(korztest::GatewayProcess::freePort())}));
+}
+
+} // namespace

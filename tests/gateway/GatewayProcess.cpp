@@ -1,0 +1,130 @@
+#include "GatewayProcess.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korztest
+{
+
+GatewayProcess::~GatewayProcess()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (in_ >= 0)
+        ::close(in_);
+    if (out_ >= 0)
+        ::close(out_);
+}
+
+int GatewayProcess::freePort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+bool GatewayProcess::start(const std::vector<std::string> &args)
+{
+    int toChild[2], fromChild[2];
+    if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
+        error_ = "pipe failed";
+        return false;
+    }
+    const std::string program = KORZ_BIN_DIR "/korzgw";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(toChild[0], 0);
+        ::dup2(fromChild[1], 1);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(program.c_str()));
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    in_ = toChild[1];
+    out_ = fromChild[0];
+    if (pid_ < 0) {
+        error_ = "fork failed";
+        return false;
+    }
+    if (!readLine(ready_, 10000) || ready_.compare(0, 13, "korzgw ready ") != 0) {
+        error_ = "no ready line from korzgw: [" + ready_ + "]";
+        return false;
+    }
+    return true;
+}
+
+bool GatewayProcess::readLine(std::string &line, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        size_t eol = buffer_.find('\n');
+        if (eol != std::string::npos) {
+            line = buffer_.substr(0, eol);
+            buffer_.erase(0, eol + 1);
+            return true;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+        if (left <= 0)
+            return false;
+        pollfd p{out_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+            continue;
+        char buf[4096];
+        ssize_t n = ::read(out_, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        buffer_.append(buf, static_cast<size_t>(n));
+    }
+}
+
+std::string GatewayProcess::command(const std::string &line)
+{
+    std::string text = line + "\n";
+    if (::write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        return "(write failed)";
+    std::string answer;
+    return readLine(answer, 5000) ? answer : "(no answer)";
+}
+
+int GatewayProcess::stop()
+{
+    if (pid_ <= 0)
+        return -1;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+        pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        ::usleep(50000);
+    }
+    return -1;
+}
+
+} // namespace korztest

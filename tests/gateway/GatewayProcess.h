@@ -1,0 +1,48 @@
+// Runs korzgw as a child process for a test: free loopback port, commands on
+// its standard input, answers and the ready line from its standard output.
+#ifndef KORZTEST_GATEWAYPROCESS_H
+#define KORZTEST_GATEWAYPROCESS_H
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace korztest
+{
+
+class GatewayProcess
+{
+  public:
+    GatewayProcess() = default;
+    ~GatewayProcess();
+    GatewayProcess(const GatewayProcess &) = delete;
+    GatewayProcess &operator=(const GatewayProcess &) = delete;
+
+    // A loopback port that nothing listens on right now.
+    static int freePort();
+
+    // Starts korzgw with these arguments and waits for its ready line; false
+    // (with the reason in error()) when it does not come within seconds.
+    bool start(const std::vector<std::string> &args);
+    // Sends one control command and returns korzgw's one-line answer.
+    std::string command(const std::string &line);
+    // SIGTERM and the exit code (-1 when it did not end by itself).
+    int stop();
+
+    const std::string &readyLine() const { return ready_; }
+    const std::string &error() const { return error_; }
+
+  private:
+    bool readLine(std::string &line, int timeoutMs);
+
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+    std::string buffer_;
+    std::string ready_;
+    std::string error_;
+};
+
+} // namespace korztest
+
+#endif
