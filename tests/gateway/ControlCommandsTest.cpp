@@ -1,0 +1,81 @@
+#include "ControlCommands.h"
+#include "GatewayOptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace korzgw;
+
+namespace
+{
+
+LocalTime noon()
+{
+    LocalTime t;
+    t.hour = 12;
+    return t;
+}
+
+TEST(ControlCommandsTest, CommandsAndTheirAnswers)
+{
+    GatewayData data;
+    data.addFirm("0001");
+    data.addUser({"dealer1", "pw", "0001", false, 'N'});
+    ExchangeLogic logic(data, &noon);
+    logic.receive("T1", "0201VQR     1200000000dealer1 pw      000102100");
+    std::vector<Envelope> sent;
+    ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
+        sent.insert(sent.end(), out.begin(), out.end());
+        return true;
+    });
+
+    struct Case {
+        const char *line;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"push dealer1 0597000000001200000000 A  B \r", "OK"},
+        {"push nobody 0597000000001200000000", "ERR nobody is not logged in"},
+        {"push dealer1", "ERR usage: push USER RECORD"},
+        {"fail 0201 1001", "OK"},
+        {"fail 201 1001", "ERR usage: fail FUNCODE ERRCODE (four digits each)"},
+        {"fail 0201", "ERR usage: fail FUNCODE ERRCODE (four digits each)"},
+        {"notice 0298 0001", "OK 1"},
+        {"notice 0299 0201 nobody", "ERR nobody is not logged in"},
+        {"notice L98 0001", "ERR usage: notice FUNCODE ERRCODE [USER]"},
+        {"users", "OK dealer1=T1"},
+        {"hello", "ERR unknown command; commands: push, fail, notice, users, stop"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(commands.execute(c.line), c.answer);
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    // The record keeps its inner and trailing blanks.
+    EXPECT_EQ(sent[0], (Envelope{"T1", "0597000000001200000000 A  B "}));
+    EXPECT_EQ(sent[1], (Envelope{"T1", "029800000000120000"
+                                       "0001"}));
+    EXPECT_FALSE(commands.stopRequested());
+    EXPECT_EQ(commands.execute("stop"), "OK");
+    EXPECT_TRUE(commands.stopRequested());
+}
+
+TEST(GatewayOptionsTest, ParsesOptionsAndRefusesBadOnes)
+{
+    GatewayOptions o;
+    std::string error;
+    ASSERT_TRUE(o.parse({"--data", "/d", "--port", "22188", "--control-port", "0"}, error));
+    EXPECT_EQ(o.port, 22188);
+    EXPECT_EQ(o.controlPort, 0);
+    EXPECT_EQ(o.host, "127.0.0.1");
+    EXPECT_EQ(o.profilePath(), "/d/ziravor.ini");
+    EXPECT_EQ(o.sampleDataDir(), "/d/gateway");
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--port", "0"}, {"--port", "65536"}, {"--port", "x"}, {"--port"}, {"--what", "1"}};
+    for (const auto &args : bad) {
+        GatewayOptions b;
+        EXPECT_FALSE(b.parse(args, error)) << args[0];
+    }
+}
+
+} // namespace
