@@ -1,6 +1,7 @@
 #include "CsvTable.h"
 
-#include <fstream>
+#include "GatewayIo.h"
+
 #include <sstream>
 
 namespace korzgw
@@ -29,14 +30,10 @@ std::vector<std::string> splitLine(const std::string &line)
 
 bool CsvTable::loadFile(const std::string &path, std::string &error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
+    std::string text;
+    if (!readFileBytes(path, text, error))
         return false;
-    }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    parse(buf.str());
+    parse(text);
     if (header_.empty()) {
         error = path + " has no header line";
         return false;

@@ -1,5 +1,7 @@
 #include "FixMessageServer.h"
 
+#include "GatewayIo.h"
+
 #include <quickfix/Application.h>
 #include <quickfix/FileStore.h>
 #include <quickfix/Log.h>
@@ -9,7 +11,6 @@
 #include <quickfix/Session.h>
 #include <quickfix/SessionFactory.h>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -248,30 +249,8 @@ bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::s
         return false;
     }
 
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
-    int one = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(settings.port));
-    if (::inet_pton(AF_INET, settings.host.c_str(), &addr.sin_addr) != 1) {
-        error = "not an IPv4 address: " + settings.host;
-        return false;
-    }
-    if (::bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 16) != 0) {
-        error = "cannot listen on " + settings.host + ":" + std::to_string(settings.port) + ": " +
-                std::strerror(errno);
-        return false;
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    return true;
+    listenFd_ = listenTcp(settings.host, settings.port, port_, error);
+    return listenFd_ >= 0;
 }
 
 void FixMessageServer::Impl::stop()

@@ -4,17 +4,16 @@
 #include "ExchangeLogic.h"
 #include "FixMessageServer.h"
 #include "GatewayData.h"
+#include "GatewayIo.h"
 #include "GatewayLog.h"
 #include "RecordConverter.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <map>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,23 +48,8 @@ class ControlChannel
 
     bool listen(const std::string &host, int port, std::string &error)
     {
-        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        int one = 1;
-        ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        if (listenFd_ < 0 || ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1 ||
-            ::bind(listenFd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-            ::listen(listenFd_, 4) != 0) {
-            error = "cannot listen for control on " + host + ":" + std::to_string(port) + ": " +
-                    std::strerror(errno);
-            return false;
-        }
-        socklen_t len = sizeof addr;
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        return true;
+        listenFd_ = listenTcp(host, port, port_, error);
+        return listenFd_ >= 0;
     }
     int port() const { return port_; }
 

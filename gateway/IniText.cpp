@@ -1,7 +1,8 @@
 #include "IniText.h"
 
+#include "GatewayIo.h"
+
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
 namespace korzgw
@@ -33,14 +34,10 @@ std::string IniText::lower(const std::string &s)
 
 bool IniText::loadFile(const std::string &path, std::string &error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
+    std::string text;
+    if (!readFileBytes(path, text, error))
         return false;
-    }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    parse(buf.str());
+    parse(text);
     return true;
 }
 

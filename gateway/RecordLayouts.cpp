@@ -1,11 +1,10 @@
 #include "RecordLayouts.h"
 
+#include "GatewayIo.h"
 #include "IniText.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace korzgw
 {
@@ -64,14 +63,10 @@ size_t RecordLayout::fixedLength() const
 
 bool RecordLayouts::loadFile(const std::string &path, std::string &error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
+    std::string text;
+    if (!readFileBytes(path, text, error))
         return false;
-    }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (!parse(buf.str(), error)) {
+    if (!parse(text, error)) {
         error = path + ": " + error;
         return false;
     }
