@@ -400,7 +400,15 @@ void FixMessageServer::Impl::fromApp(const FIX::Message &message,
         return;
     }
     log_.write(terminal + " recv " + converter_.maskRecord(line));
-    deliver(logic_.receive(terminal, line.size() >= 2 ? line.substr(2) : std::string()));
+    // The logic grows with every desk: a fault there costs this record, not
+    // the session.
+    std::vector<Envelope> out;
+    try {
+        out = logic_.receive(terminal, line.size() >= 2 ? line.substr(2) : std::string());
+    } catch (const std::exception &e) {
+        log_.write(terminal + " record not handled: " + e.what());
+    }
+    deliver(out);
 }
 
 bool FixMessageServer::Impl::deliver(const std::vector<Envelope> &envelopes)
