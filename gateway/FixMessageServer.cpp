@@ -27,6 +27,7 @@ namespace
 {
 
 const char kBeginString[] = "FIX.4.3";
+const size_t kMaxPending = 65536;
 
 // Standard header and trailer tags: they are not part of a record.
 bool isEnvelopeTag(int tag)
@@ -138,6 +139,8 @@ class FixMessageServer::Impl : public FIX::Application
         FIX::Parser parser;
         FIX::Session *session = nullptr;
         bool closing = false;
+        // Bytes received since the last whole message.
+        size_t pending = 0;
         bool send(const std::string &data) override;
         void disconnect() override { closing = true; }
     };
@@ -306,12 +309,20 @@ void FixMessageServer::Impl::serve(Connection &c)
     if (n < 0)
         return;
     c.parser.addToStream(buf, static_cast<size_t>(n));
+    c.pending += static_cast<size_t>(n);
     try {
         std::string msg;
-        while (!c.closing && c.parser.readFixMessage(msg))
+        while (!c.closing && c.parser.readFixMessage(msg)) {
+            c.pending = 0;
             dispatch(c, msg);
+        }
     } catch (const std::exception &e) {
         log_.write(std::string("unreadable FIX data, connection closed: ") + e.what());
+        c.closing = true;
+    }
+    // A peer that sends no message frame is not buffered for ever.
+    if (c.pending > kMaxPending) {
+        log_.write("no FIX message in " + std::to_string(c.pending) + " bytes, connection closed");
         c.closing = true;
     }
 }

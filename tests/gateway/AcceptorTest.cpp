@@ -13,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -284,6 +290,60 @@ TEST(AcceptorTest, LoginPushFailureAndSecondLoginOverQuickFix)
               std::string::npos);
     EXPECT_EQ(log.find("pass1111"), std::string::npos);
     EXPECT_NE(log.find("korzgw stopped"), std::string::npos);
+    if (!HasFailure())
+        std::system(("rm -rf " + dir).c_str());
+}
+
+// Sends the bytes on a fresh loopback connection and tells whether korzgw
+// closed it within seconds.
+bool closedAfter(int port, const std::string &bytes)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    pollfd p{fd, POLLIN, 0};
+    bool closed = false;
+    char buf[512];
+    while (::poll(&p, 1, 3000) > 0) {
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+            closed = true;
+            break;
+        }
+    }
+    ::close(fd);
+    return closed;
+}
+
+TEST(AcceptorTest, ClosesConnectionsOfStrangersAndGarbage)
+{
+    const std::string dir = tempDir();
+    const int port = korztest::GatewayProcess::freePort();
+    korztest::GatewayProcess gw;
+    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--profile",
+                          KORZ_TEST_DATA_DIR "/profile.ini", "--port", std::to_string(port),
+                          "--store", dir + "/store", "--log", dir + "/korzgw.log"}))
+        << gw.error();
+    FIX::Message logon;
+    logon.getHeader().setField(FIX::BeginString("FIX.4.3"));
+    logon.getHeader().setField(FIX::MsgType("A"));
+    logon.getHeader().setField(FIX::SenderCompID("NOBODY01"));
+    logon.getHeader().setField(FIX::TargetCompID("korzMsgSvr"));
+    logon.getHeader().setField(FIX::MsgSeqNum(1));
+    logon.getHeader().setField(FIX::SendingTime());
+    logon.setField(FIX::EncryptMethod(0));
+    logon.setField(FIX::HeartBtInt(30));
+    EXPECT_TRUE(closedAfter(port, logon.toString()));
+    EXPECT_TRUE(closedAfter(port, std::string(70000, 'x')));
+    EXPECT_EQ(gw.command("users"), "OK");
+    EXPECT_EQ(gw.command("stop"), "OK");
     if (!HasFailure())
         std::system(("rm -rf " + dir).c_str());
 }
