@@ -1,0 +1,406 @@
+#include "fix/fixslide2.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "fix/fixcheck.h"
+#include "fix/fixfile.h"
+#include "ut/dir.h"
+#include "ut/dtime.h"
+#include "ut/log.h"
+
+namespace
+{
+
+const char SOH = '\x01';
+const int32_t SEQ_MAX = 2147483647;
+
+log_t *lg(fixs_t *f)
+{
+    return f ? f->log : nullptr;
+}
+
+enum RecState { REC_OK, REC_SHORT, REC_BAD };
+
+bool isDir(char c)
+{
+    return c == '<' || c == '>';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Is there a complete record at p (avail bytes)? REC_SHORT: what is there
+// fits the form so far but ends before the record would.
+RecState recAt(const char *p, int avail, int *recLen)
+{
+    static const char head[] = {'<', SOH, '8', '='};
+    for (int i = 0; i < 4; ++i) {
+        if (i >= avail)
+            return REC_SHORT;
+        if (i == 0 ? !isDir(p[0]) : p[i] != head[i])
+            return REC_BAD;
+    }
+    // BeginString value, then "9=" and the BodyLength digits.
+    int i = 4;
+    while (i < avail && p[i] != SOH && p[i] != '\n' && i < 32)
+        ++i;
+    if (i >= avail)
+        return REC_SHORT;
+    if (p[i] != SOH)
+        return REC_BAD;
+    ++i;
+    for (const char c : {'9', '='}) {
+        if (i >= avail)
+            return REC_SHORT;
+        if (p[i++] != c)
+            return REC_BAD;
+    }
+    int64_t bodyLen = 0;
+    int digits = 0;
+    while (i < avail && isDigit(p[i]) && digits < 8) {
+        bodyLen = bodyLen * 10 + (p[i++] - '0');
+        ++digits;
+    }
+    if (i >= avail)
+        return REC_SHORT;
+    if (digits == 0 || p[i] != SOH)
+        return REC_BAD;
+    int64_t csAt = i + 1 + bodyLen; // "10=" of the CheckSum field
+    int64_t total = csAt + 8;       // "10=ddd" SOH LF
+    if (bodyLen < 1 || total > SL_MAX_REC)
+        return REC_BAD;
+    if (total > avail)
+        return REC_SHORT;
+    const char *cs = p + csAt;
+    if (cs[-1] != SOH || memcmp(cs, "10=", 3) != 0 || !isDigit(cs[3]) || !isDigit(cs[4]) ||
+        !isDigit(cs[5]) || cs[6] != SOH || cs[7] != '\n')
+        return REC_BAD;
+    if (fixCheckSum(p + 2, (int)csAt - 2) !=
+        (cs[3] - '0') * 100 + (cs[4] - '0') * 10 + (cs[5] - '0'))
+        return REC_BAD;
+    *recLen = (int)total;
+    return REC_OK;
+}
+
+// The first complete record among n bytes at p: true with its start and
+// length. Otherwise *keep is where bytes that may still become a record begin
+// (n when none).
+bool nextRecord(const char *p, int n, int *start, int *len, int *keep)
+{
+    *keep = n;
+    for (int i = 0; i < n; ++i) {
+        if (!isDir(p[i]))
+            continue;
+        RecState st = recAt(p + i, n - i, len);
+        if (st == REC_OK) {
+            *start = i;
+            return true;
+        }
+        if (st == REC_SHORT) {
+            if (*keep == n)
+                *keep = i;
+            continue;
+        }
+        if (n - i >= 4 && p[i + 1] == SOH && p[i + 2] == '8' && p[i + 3] == '=')
+            dlogErr("written sl msg might be not complete. search next msg.\n");
+    }
+    return false;
+}
+
+// The value of a field in a record of len bytes ("\x01" "34=" ...), or null.
+const char *fieldIn(const char *rec, int len, const char *tagEq)
+{
+    std::string pat = std::string(1, SOH) + tagEq;
+    const void *hit = memmem(rec, (size_t)len, pat.data(), pat.size());
+    return hit ? (const char *)hit + pat.size() : nullptr;
+}
+
+int32_t seqOf(const char *rec, int len)
+{
+    const char *v = fieldIn(rec, len, "34=");
+    return v ? fixAtoi(v) : 0;
+}
+
+} // namespace
+
+int slInit(fixs_t *f, fixSlide_t *sl)
+{
+    (void)f;
+    if (!sl)
+        return -2019;
+    sl->magic = SL_MAGIC;
+    sl->fd = 0;
+    sl->day = 0;
+    return 0;
+}
+
+int slOpen(fixSlide_t *sl, fixs_t *f)
+{
+    FIX_ASSERT(f ? f->log : nullptr, f != NULL && sl != NULL);
+    if (!f || !sl)
+        return -2007;
+    if (sl->magic != SL_MAGIC) {
+        logErr(lg(f), "slOpen, slide state not initialised\n");
+        return -2007;
+    }
+    int64_t today = localMidnight(nullptr);
+    if (sl->fd > 0 && sl->day == today)
+        return 0;
+    std::string dir;
+    int rc = fixDayDir(f->baseDir, "slide", today, &dir);
+    std::string path = dir + U_PATH_SEP + std::string(f->SessID, strnlen(f->SessID, 16)) + ".sl";
+    int fd = -1;
+    if (rc != 0)
+        errno = -rc;
+    else if (path.size() >= PATH_MAX)
+        errno = ENAMETOOLONG;
+    else
+        fd = fixOpenFd(path.c_str(), O_RDWR | O_APPEND | O_CREAT);
+    if (fd < 0) {
+        int err = errno;
+        logErr(lg(f), "Failed to open slide file %s (%d, %s)\n", path.c_str(), err,
+               logErrText(err));
+        // The old file stays open, but the day is not taken as done: the next
+        // call tries today's file again.
+        return -2007;
+    }
+    if (sl->fd > 0)
+        close(sl->fd);
+    sl->fd = fd;
+    sl->day = today;
+    return 0;
+}
+
+void slClose(fixSlide_t *sl)
+{
+    if (!sl)
+        return;
+    if (sl->fd > 0)
+        close(sl->fd);
+    sl->fd = 0;
+    sl->day = 0;
+}
+
+int slAppend(fixs_t *f, fixSlide_t *sl, char dir, const char *msg, int len)
+{
+    if (!f || !sl || !isDir(dir) || !msg || len <= 0)
+        return -2008;
+    if (len + 3 > SL_MAX_REC) {
+        logErr(lg(f), "slAppend, message of %d bytes exceeds the slide record limit %d\n", len,
+               SL_MAX_REC);
+        return -2005;
+    }
+    char rec[SL_MAX_REC];
+    rec[0] = dir;
+    rec[1] = SOH;
+    memcpy(rec + 2, msg, (size_t)len);
+    rec[len + 2] = '\n';
+    int recLen = 0;
+    if (recAt(rec, len + 3, &recLen) != REC_OK || recLen != len + 3) {
+        logErr(lg(f), "slAppend, not a complete FIX message (%d bytes)\n", len);
+        return -2008;
+    }
+    int rc = slOpen(sl, f);
+    if (rc != 0)
+        return rc;
+    off_t size;
+    if (fixFileSize(sl->fd, &size) != 0) {
+        logErr(lg(f), "Failed to seek end of file (%d, %s)\n", errno, logErrText(errno));
+        return -2019;
+    }
+    // A scan in progress keeps its place: appending moves the file position.
+    off_t scanPos = lseek(sl->fd, 0, SEEK_CUR);
+    int done = 0;
+    while (done < recLen) {
+        ssize_t w = write(sl->fd, rec + done, (size_t)(recLen - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            break;
+        done += (int)w;
+    }
+    if (done < recLen) {
+        int err = errno;
+        logErr(lg(f), "Failed to write slide (%d, %s)\n", err, logErrText(err));
+        if (ftruncate(sl->fd, size) != 0)
+            logErr(lg(f), "Failed to cut slide back to %ld (%d, %s)\n", (long)size, errno,
+                   logErrText(errno));
+    }
+    if (scanPos >= 0)
+        lseek(sl->fd, scanPos, SEEK_SET);
+    return done < recLen ? -2019 : 0;
+}
+
+int slBackwardScan(fixs_t *f, fixSlide_t *sl, int32_t *seq, int32_t *rseq, off_t *pos)
+{
+    int rc = slOpen(sl, f);
+    if (rc != 0)
+        return -2019;
+    off_t size;
+    if (fixFileSize(sl->fd, &size) != 0 || size == 0) {
+        if (size != 0)
+            logErr(lg(f), "Failed to seek end of file (%d, %s)\n", errno, logErrText(errno));
+        return -2019;
+    }
+    const int32_t inSeq = *seq, inRSeq = *rseq;
+    int32_t sent = inSeq == 0 ? 1 : SEQ_MAX;
+    int32_t recv = inRSeq == 0 ? 1 : SEQ_MAX;
+    // Piece plus the bytes kept from the later piece (never more than one
+    // record's worth).
+    std::vector<char> buf(2 * SL_MAX_REC);
+    int carry = 0;
+    off_t pieceEnd = size;
+    off_t outPos = size;
+    bool stopped = false;
+    std::vector<std::pair<int, int>> recs;
+    while (pieceEnd > 0 && !stopped) {
+        int piece = (int)(pieceEnd > SL_MAX_REC ? SL_MAX_REC : pieceEnd);
+        off_t at = pieceEnd - piece;
+        memmove(buf.data() + piece, buf.data(), (size_t)carry);
+        ssize_t n = fixPread(sl->fd, buf.data(), (size_t)piece, at);
+        if (n != piece) {
+            if (n < 0)
+                logErr(lg(f), "Failed to read slide (%d, %s)\n", errno, logErrText(errno));
+            else
+                logErr(lg(f), "Failed to seek slide to %ld (%d, %s)\n", (long)at, errno,
+                       logErrText(errno));
+            return -2019;
+        }
+        int total = piece + carry;
+        recs.clear();
+        int from = 0, start = 0, len = 0, keep = 0;
+        while (from < total && nextRecord(buf.data() + from, total - from, &start, &len, &keep)) {
+            recs.emplace_back(from + start, len);
+            from += start + len;
+        }
+        for (size_t k = recs.size(); k-- > 0 && !stopped;) {
+            const char *r = buf.data() + recs[k].first;
+            int rl = recs[k].second;
+            if (r[0] == '<' && sent >= inSeq) {
+                if (fieldIn(r, rl, "34="))
+                    sent = seqOf(r, rl);
+            } else if (r[0] == '>' && recv >= inRSeq) {
+                if (fieldIn(r, rl, "34="))
+                    recv = seqOf(r, rl);
+            } else if (!isDir(r[0])) {
+                logErr(lg(f), "Failed to backward scan message\n");
+                return -2019;
+            }
+            outPos = at + recs[k].first;
+            if (sent < inSeq && recv < inRSeq) {
+                outPos += rl;
+                stopped = true;
+            }
+        }
+        // Keep what lies before the piece's first record: the tail of a
+        // record that begins in the earlier piece.
+        carry = recs.empty() ? total : recs[0].first;
+        if (carry > SL_MAX_REC)
+            carry = SL_MAX_REC;
+        pieceEnd = at;
+    }
+    *seq = sent;
+    *rseq = recv;
+    if (pos)
+        *pos = outPos;
+    return 0;
+}
+
+int slLastSeq(fixs_t *f, fixSlide_t *sl, int32_t *lastSeq, int32_t *lastRSeq)
+{
+    int32_t s = SEQ_MAX, r = SEQ_MAX;
+    int rc = slBackwardScan(f, sl, &s, &r, nullptr);
+    *lastSeq = s == SEQ_MAX ? 0 : s;
+    *lastRSeq = r == SEQ_MAX ? 0 : r;
+    return rc;
+}
+
+int slRewind(fixs_t *f, fixSlide_t *sl, int32_t first)
+{
+    int32_t s = first, r = 0;
+    off_t pos = 0;
+    int rc = slBackwardScan(f, sl, &s, &r, &pos);
+    if (rc != 0)
+        return rc;
+    if (lseek(sl->fd, pos, SEEK_SET) < 0) {
+        logErr(lg(f), "Failed to seek end of file (%d, %s)\n", errno, logErrText(errno));
+        return -2019;
+    }
+    return 0;
+}
+
+char *slForwardScan(char *pos, int count)
+{
+    int start, len, keep;
+    if (!pos || count <= 0 || !nextRecord(pos, count, &start, &len, &keep))
+        return nullptr;
+    pos[start + len - 1] = '\0';
+    return pos + start;
+}
+
+int slFindSeq(fixs_t *f, fixSlide_t *sl, slScan_t *scan, int32_t first, char **rec)
+{
+    if (!sl || sl->fd <= 0 || !scan)
+        return -2019;
+    for (;;) {
+        int start = 0, len = 0, keep = scan->count;
+        char *p = scan->buf + scan->pos;
+        if (scan->count > 0 && nextRecord(p, scan->count, &start, &len, &keep)) {
+            char *r = p + start;
+            r[len - 1] = '\0';
+            scan->pos += start + len;
+            scan->count -= start + len;
+            if (r[0] == '>')
+                continue;
+            if (r[0] != '<') {
+                logErr(lg(f), "Failed to forward scan message\n");
+                return -2019;
+            }
+            const char *type = fieldIn(r, len - 1, "35=");
+            if (type && isAdminMsgType(type))
+                continue;
+            int32_t seq = seqOf(r, len - 1);
+            if (seq >= first) {
+                if (rec)
+                    *rec = r + 2;
+                return seq;
+            }
+            continue;
+        }
+        // Nothing complete: keep only what may still become a record.
+        if (keep == 0 && scan->count >= SL_MAX_REC)
+            keep = 1;
+        scan->pos += keep;
+        scan->count -= keep;
+        memmove(scan->buf, scan->buf + scan->pos, (size_t)scan->count);
+        scan->pos = 0;
+        ssize_t n;
+        do {
+            n = read(sl->fd, scan->buf + scan->count, (size_t)(SL_MAX_REC - scan->count));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            logErr(lg(f), "Failed to read slide (%d, %s)\n", errno, logErrText(errno));
+            return -2019;
+        }
+        if (n == 0)
+            return 0;
+        scan->count += (int)n;
+    }
+}
+
+int slRestore(fixs_t *f, fixSlide_t *sl)
+{
+    if (!sl || sl->fd <= 0 || lseek(sl->fd, 0, SEEK_END) < 0) {
+        logErr(lg(f), "Failed to seek end of file (%d, %s)\n", errno, logErrText(errno));
+        return -2019;
+    }
+    return 0;
+}
