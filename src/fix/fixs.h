@@ -2,6 +2,7 @@
 // The session engine's context. The caller allocates it (inside the handles
 // of both channels); fixInit zero-fills it before use. The codec, the framing
 // and the builders read and write it; the engine owns its life cycle.
+#include <limits.h>
 #include <stdint.h>
 
 #include "ut/hash.h"
@@ -96,7 +97,7 @@ typedef struct fixs_s {
     int32_t maxMsgSize;
     int sessApfd; // session thread's end of the AP channel
     fixSlide_t slide;
-    char baseDir[65];
+    char baseDir[PATH_MAX]; // no limit below the system's
     int thrSock;
     int thrPort;
     int32_t logonWait; // seconds
