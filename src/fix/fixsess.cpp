@@ -474,6 +474,70 @@ int sessOpenSess(fixs_t *f, int mode)
     return rc;
 }
 
+namespace
+{
+
+// Gives rec a new stamp and the context's numbers and writes it into the slot
+// that the next save uses, so the current slot stays intact until then.
+int writeNextSlot(fixs_t *f, omSession_t *rec, const char *fn, const char *dumpTitle)
+{
+    rec->stamp = rec->tail = newStamp(f);
+    rec->Seq = f->Seq;
+    rec->RSeq = f->RSeq;
+    rec->LOffset = f->LOffset;
+    off_t slotOff;
+    if (getSessRecOff(f->sessDatHdl, 'w', f->datOffset, f->targetID, &slotOff, nullptr) != 1) {
+        logErr(lg(f), "%s'%s' %s, fail to get a space for writing session data record\n", pfx(f),
+               f->targetID, fn);
+        return -1;
+    }
+    if (dumpTitle)
+        sessDump(f, slotOff, rec, dumpTitle);
+    if (fixPwrite(f->sessDatHdl, rec, sizeof *rec, slotOff) != (ssize_t)sizeof *rec) {
+        logErr(lg(f), "%s%s, fail to write session data record. errno(%d)\n", pfx(f), fn, errno);
+        return -1;
+    }
+    return 0;
+}
+
+// Takes the lock when the open does not hold it and reads the current
+// record: 0; -1 when the read failed (the lock is then still to release);
+// -2 when the lock could not be taken.
+int lockAndRead(fixs_t *f, const char *fn, const char *readFail, int *took, omSession_t *rec)
+{
+    *took = lockIfIdle(f);
+    if (*took < 0) {
+        logErr(lg(f), "%s'%s' %s, semaLock failure\n", pfx(f), f->targetID, fn);
+        return -2;
+    }
+    off_t slotOff;
+    if (getSessRecOff(f->sessDatHdl, 'r', f->datOffset, f->targetID, &slotOff, rec) != 1) {
+        logErr(lg(f), "%s'%s' %s, %s\n", pfx(f), f->targetID, fn, readFail);
+        return -1;
+    }
+    return 0;
+}
+
+// Flushes the data file and releases a lock that lockIfIdle took.
+int finishWrite(fixs_t *f, int rc, int took, const char *fn, const char *what)
+{
+    if (fdatasync(f->sessDatHdl) != 0) {
+        logErr(lg(f), "%s(), fsync(sessDatHdl) failure\n", fn);
+        rc = -1;
+    }
+    if (took > 0 && semaUnlock(f->sessSema) != 0) {
+        logErr(lg(f), "%s, semaUnlock failure\n", fn);
+        rc = -1;
+    }
+    if (rc < 0)
+        logErr(lg(f),
+               "%s'%s' try to %s but failed to access files; state [%c] seq [%d] rseq [%d] \n",
+               pfx(f), f->targetID, what, f->state ? f->state : ' ', f->Seq, f->RSeq);
+    return rc;
+}
+
+} // namespace
+
 int sessSaveSess(fixs_t *f)
 {
     if (!f)
@@ -485,8 +549,7 @@ int sessSaveSess(fixs_t *f)
     }
     if (f->datOffset == -1) {
         logMsg(lg(f),
-               "%ssessSaveSess:sessOpenSess try to save session record before accept "
-               "Logon\n",
+               "%ssessSaveSess:sessOpenSess try to save session record before accept Logon\n",
                pfx(f));
         int rc = sessOpenSess(f, 0);
         if (rc < 0) {
@@ -500,49 +563,18 @@ int sessSaveSess(fixs_t *f)
                pfx(f), key);
         return -1;
     }
-    int took = lockIfIdle(f);
-    if (took < 0) {
-        logErr(lg(f), "%s'%s' sessSaveSess, semaLock failure\n", pfx(f), key);
-        return -1;
-    }
-    int rc = 0;
-    off_t slotOff;
+    int took;
     omSession_t rec;
-    if (getSessRecOff(f->sessDatHdl, 'r', f->datOffset, key, &slotOff, &rec) != 1) {
-        logErr(lg(f), "%s'%s' sessSaveSess, fail to get a complete session data record\n", pfx(f),
-               key);
-        rc = -1;
-    } else {
-        rec.stamp = rec.tail = newStamp(f);
-        rec.Seq = f->Seq;
-        rec.RSeq = f->RSeq;
-        rec.LOffset = f->LOffset;
+    int rc =
+        lockAndRead(f, "sessSaveSess", "fail to get a complete session data record", &took, &rec);
+    if (rc == -2)
+        return -1;
+    if (rc == 0) {
         rec.EncryptMethod = f->EncryptMethod;
         memcpy(rec.key, f->key, sizeof rec.key);
-        if (getSessRecOff(f->sessDatHdl, 'w', f->datOffset, key, &slotOff, nullptr) != 1) {
-            logErr(lg(f),
-                   "%s'%s' sessSaveSess, fail to get a space for writing session data record\n",
-                   pfx(f), key);
-            rc = -1;
-        } else if (fixPwrite(f->sessDatHdl, &rec, sizeof rec, slotOff) != (ssize_t)sizeof rec) {
-            logErr(lg(f), "%sessSaveSess, fail to write session data record. errno(%d)\n", pfx(f),
-                   errno);
-            rc = -1;
-        } else if (fdatasync(f->sessDatHdl) != 0) {
-            logErr(lg(f), "sessSaveSess(), fsync(sessDatHdl) failure\n");
-            rc = -1;
-        }
+        rc = writeNextSlot(f, &rec, "sessSaveSess", nullptr);
     }
-    if (took > 0 && semaUnlock(f->sessSema) != 0) {
-        logErr(lg(f), "sessSaveSess, semaUnlock failure\n");
-        rc = -1;
-    }
-    if (rc < 0)
-        logErr(lg(f),
-               "%s'%s' try to save session data but failed to access files; state [%c] seq [%d] "
-               "rseq [%d] \n",
-               pfx(f), key, f->state ? f->state : ' ', f->Seq, f->RSeq);
-    return rc;
+    return finishWrite(f, rc, took, "sessSaveSess", "save session data");
 }
 
 int sessCloseSess(fixs_t *f, int kill)
@@ -555,55 +587,20 @@ int sessCloseSess(fixs_t *f, int kill)
                key);
         return 0;
     }
-    int took = lockIfIdle(f);
-    if (took < 0) {
-        logErr(lg(f), "%s'%s' sessCloseSess, semaLock failure\n", pfx(f), key);
-        return -1;
-    }
-    int rc = 0;
-    off_t slotOff;
+    int took;
     omSession_t rec;
-    if (getSessRecOff(f->sessDatHdl, 'r', f->datOffset, key, &slotOff, &rec) != 1) {
-        logErr(lg(f), "%s'%s' sessCloseSess, fail to read a complete session data record\n", pfx(f),
-               key);
-        rc = -1;
-    } else if (rec.State != 'L') {
+    int rc =
+        lockAndRead(f, "sessCloseSess", "fail to read a complete session data record", &took, &rec);
+    if (rc == -2)
+        return -1;
+    if (rc == 0 && rec.State != 'L') {
         logMsg(lg(f), "%ssessCloseSess, session has closed.\n", pfx(f));
-    } else {
+    } else if (rc == 0) {
         rec.State = kill ? 'A' : 'N';
-        rec.stamp = rec.tail = newStamp(f);
         nowText(rec.saveTime);
-        rec.Seq = f->Seq;
-        rec.RSeq = f->RSeq;
-        rec.LOffset = f->LOffset;
-        if (getSessRecOff(f->sessDatHdl, 'w', f->datOffset, key, &slotOff, nullptr) != 1) {
-            logErr(lg(f),
-                   "%s'%s' sessCloseSess, fail to get a space for writing session data record\n",
-                   pfx(f), key);
-            rc = -1;
-        } else {
-            sessDump(f, slotOff, &rec, "save session record when Logout");
-            if (fixPwrite(f->sessDatHdl, &rec, sizeof rec, slotOff) != (ssize_t)sizeof rec) {
-                logErr(lg(f), "%sssessCloseSess, fail to write session data record. errno(%d)\n",
-                       pfx(f), errno);
-                rc = -1;
-            }
-        }
+        rc = writeNextSlot(f, &rec, "sessCloseSess", "save session record when Logout");
     }
-    if (fdatasync(f->sessDatHdl) != 0) {
-        logErr(lg(f), "sessCloseSess(), fsync(sessDatHdl) failure\n");
-        rc = -1;
-    }
-    if (took > 0 && semaUnlock(f->sessSema) != 0) {
-        logErr(lg(f), "sessCloseSess, semaUnlock failure\n");
-        rc = -1;
-    }
-    if (rc < 0)
-        logErr(lg(f),
-               "%s'%s' try to close session but failed to access files; state [%c] seq [%d] rseq "
-               "[%d] \n",
-               pfx(f), key, f->state ? f->state : ' ', f->Seq, f->RSeq);
-    return rc;
+    return finishWrite(f, rc, took, "sessCloseSess", "close session");
 }
 
 void sessDump(fixs_t *f, off_t slotOff, const omSession_t *rec, const char *title)
