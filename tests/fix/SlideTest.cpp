@@ -9,6 +9,7 @@
 
 #include "../ut/UtTestSupport.h"
 #include "FixTestSupport.h"
+#include "TestFiles.h"
 #include "fix/fixslide2.h"
 
 namespace
@@ -199,6 +200,12 @@ TEST_F(Slide, NewDayOpensANewFile)
     std::string m = msg("UQ1", 9);
     ASSERT_EQ(0, slAppend(&f, &f.slide, '<', m.data(), (int)m.size()));
     uClockAdvance(24 * 3600 * 1000LL);
+    // While today's folder cannot be made the open fails, and tries again later.
+    std::string day2 = base + "/slide/2026-03-11";
+    korztest::writeFileBytes(day2, "not a folder");
+    EXPECT_EQ(-2007, slOpen(&f.slide, &f));
+    EXPECT_EQ(-2007, slAppend(&f, &f.slide, '<', m.data(), (int)m.size()));
+    unlink(day2.c_str());
     int32_t s, r;
     EXPECT_EQ(-2019, slLastSeq(&f, &f.slide, &s, &r)); // today's file is empty
     ASSERT_EQ(0, slAppend(&f, &f.slide, '<', m.data(), (int)m.size()));
