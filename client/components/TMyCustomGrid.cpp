@@ -158,7 +158,9 @@ void TMyCustomGrid::EndUpdate()
     InvalidateGrid();
     setEnabled(true);
     QApplication::restoreOverrideCursor();
-    if (parentWidget())
+    // A broadcast may update a grid in another window: only a grid in the
+    // active window takes the focus.
+    if (parentWidget() && isActiveWindow())
         setFocus();
 }
 

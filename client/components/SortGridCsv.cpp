@@ -1,0 +1,35 @@
+#include "SortGridCsv.h"
+
+namespace korz
+{
+
+// Big5 second bytes never fall on ",", '"', CR or LF, so a byte scan is safe.
+std::string SortGridCsvField(const std::string &text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string SortGridCsvText(const std::vector<std::vector<std::string>> &rows)
+{
+    std::string out;
+    for (const auto &row : rows) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                out += ',';
+            out += SortGridCsvField(row[c]);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace korz
