@@ -90,7 +90,4 @@ using TShiftState = unsigned;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
-// Horizontal text alignment of a cell.
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-
 } // namespace korz

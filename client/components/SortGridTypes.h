@@ -4,6 +4,7 @@
 // and the print settings the forms store with it.
 #include "Colors.h"
 #include "GridTypes.h"
+#include "RoseGridTypes.h"
 #include "TMyBrush.h"
 #include "TMyFont.h"
 
@@ -23,7 +24,15 @@ enum TSortStyle {
     ssCustom
 };
 enum TSortDirection { sdAscending, sdDescending };
+// The coloured grid has a TVertAlignment of its own; this one is the
+// sortable grid's, qualified by its unit as SortGrid::TVertAlignment.
+namespace SortGrid
+{
 enum TVertAlignment { taTopJustify, taBottomJustify, taMiddle };
+}
+using SortGrid::taBottomJustify;
+using SortGrid::taMiddle;
+using SortGrid::taTopJustify;
 enum TCellBevelStyle { cbNone, cbRaised, cbLowered };
 enum TMyPrintRange { prAll, prSelected };
 
@@ -60,7 +69,7 @@ struct TFormatOptions {
     TMyBrush *Brush = nullptr;
     TMyFont *Font = nullptr;
     TAlignment AlignmentHorz = taLeftJustify;
-    TVertAlignment AlignmentVert = taTopJustify;
+    SortGrid::TVertAlignment AlignmentVert = taTopJustify;
     TCellBevelStyle BevelStyle = cbNone;
     TColor TopLeftColor = clWindow;
     TColor BottomRightColor = clWindow;

@@ -106,7 +106,7 @@ void TSortGrid::SetAlignmentHorz(TAlignment value)
     InvalidateGrid();
 }
 
-void TSortGrid::SetAlignmentVert(TVertAlignment value)
+void TSortGrid::SetAlignmentVert(SortGrid::TVertAlignment value)
 {
     alignVert_ = value;
     InvalidateGrid();

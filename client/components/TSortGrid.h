@@ -46,8 +46,8 @@ class TSortGrid : public TMyStringGrid
     void SetUserSettings(const std::vector<std::string> &value);
     TAlignment AlignmentHorz() const { return alignHorz_; }
     void SetAlignmentHorz(TAlignment value);
-    TVertAlignment AlignmentVert() const { return alignVert_; }
-    void SetAlignmentVert(TVertAlignment value);
+    SortGrid::TVertAlignment AlignmentVert() const { return alignVert_; }
+    void SetAlignmentVert(SortGrid::TVertAlignment value);
     TCellBevelStyle BevelStyle() const { return bevelStyle_; }
     void SetBevelStyle(TCellBevelStyle value);
     bool ProportionalScrollBars() const { return proportional_; }
@@ -211,7 +211,7 @@ class TSortGrid : public TMyStringGrid
     bool multiSelect_ = false;
     std::vector<std::string> userSettings_;
     TAlignment alignHorz_ = taLeftJustify;
-    TVertAlignment alignVert_ = taTopJustify;
+    SortGrid::TVertAlignment alignVert_ = taTopJustify;
     TCellBevelStyle bevelStyle_ = cbNone;
     bool proportional_ = false;
     bool modified_ = false;
