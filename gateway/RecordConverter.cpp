@@ -127,6 +127,17 @@ std::string columnText(const std::string &line, const Column &c)
 
 } // namespace
 
+size_t RecordConverter::groupItemWidth(const std::string &msgName)
+{
+    const OutgoingGroup *group = outgoingGroup(msgName);
+    size_t width = 0;
+    if (group) {
+        for (const GroupItemField &f : group->item)
+            width += f.width;
+    }
+    return width;
+}
+
 std::string RecordConverter::msgName(const std::string &funCode)
 {
     static const char *const classes[][2] = {
@@ -180,9 +191,7 @@ bool RecordConverter::toFix(const std::string &input, std::string &msgType,
         error = name + ": no count in column " + std::to_string(group->countTag);
         return false;
     }
-    size_t itemWidth = 0;
-    for (const GroupItemField &f : group->item)
-        itemWidth += f.width;
+    const size_t itemWidth = groupItemWidth(name);
     size_t pos = countColumn->end();
     // A count that promises more items than the line holds is refused.
     if (static_cast<size_t>(count) > (line.size() - std::min(pos, line.size())) / itemWidth) {

@@ -41,6 +41,10 @@ class RecordConverter
     bool toRecord(const std::string &msgType, const std::vector<FixField> &fields,
                   std::string &line, std::string &error) const;
 
+    // Bytes of one group item of a message the client receives (after its
+    // count column); 0 for a message without a group.
+    static size_t groupItemWidth(const std::string &msgName);
+
     // The line with every password column starred out, for logs.
     std::string maskRecord(const std::string &line) const;
     // A FIX message (SOH-separated) with password values starred out and SOH
