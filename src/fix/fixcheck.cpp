@@ -16,6 +16,17 @@ int fixCheckSum(const char *buf, int len)
     return (int)(sum & 0xFF);
 }
 
+void fixPutCheckSum(char *p, int sum)
+{
+    p[0] = '1';
+    p[1] = '0';
+    p[2] = '=';
+    p[3] = (char)('0' + sum / 100 % 10);
+    p[4] = (char)('0' + sum / 10 % 10);
+    p[5] = (char)('0' + sum % 10);
+    p[6] = '\x01';
+}
+
 int fixCheckSumOk(const char *msg, int len)
 {
     if (!msg || len < 7)

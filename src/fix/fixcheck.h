@@ -4,6 +4,8 @@
 
 // Sum of the bytes modulo 256.
 int fixCheckSum(const char *buf, int len);
+// Writes "10=nnn<SOH>" (7 bytes, no NUL) at p.
+void fixPutCheckSum(char *p, int sum);
 // 1 when the last 7 bytes ("10=", three digits, SOH) hold the sum of the bytes
 // before them, else 0.
 int fixCheckSumOk(const char *msg, int len);

@@ -359,15 +359,7 @@ int FixPackMsg(fixs_t *sess, fixmsg_t *msg, int bufSz, char *buf)
     memcpy(p, msg->body, msg->bodyLen);
     p += msg->bodyLen;
     memcpy(p, trl, trlLen);
-    int sum = fixCheckSum(buf, len);
-    p = buf + len;
-    p[0] = '1';
-    p[1] = '0';
-    p[2] = '=';
-    p[3] = (char)('0' + sum / 100);
-    p[4] = (char)('0' + sum / 10 % 10);
-    p[5] = (char)('0' + sum % 10);
-    p[6] = '\x01';
+    fixPutCheckSum(buf + len, fixCheckSum(buf, len));
     return len + 7;
 }
 

@@ -103,5 +103,6 @@ typedef struct fixs_s {
     int32_t logonWait; // seconds
     heap_t *compHeap;
     hsTab_t *compTab;
-    int role; // 1 for this client: message lines also go to standard output
+    int role;      // 1 for this client: message lines also go to standard output
+    int logonRead; // 1 while the open waits for the Logon answer (its read form)
 } fixs_t;

@@ -1,7 +1,9 @@
 #pragma once
 // Shared set-up of the library's FIX tests: a session context with sender,
 // target and version, and a manual clock at a fixed UTC time.
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <string>
 
@@ -48,6 +50,15 @@ inline std::string bar(std::string t)
 
 // A complete message: prefix with the right BodyLength and the CheckSum.
 std::string fixFrame(const std::string &body, const char *begin = "8=FIX.4.3");
+
+// Local time of Taipei (ctest sets it too; this holds when a binary runs alone).
+struct TaipeiTime {
+    TaipeiTime()
+    {
+        setenv("TZ", "Asia/Taipei", 1);
+        tzset();
+    }
+};
 
 struct ManualClock {
     explicit ManualClock(int64_t ms = kFixTestNowMs) { uClockSetManual(ms); }

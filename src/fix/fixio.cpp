@@ -1,0 +1,429 @@
+#include "fix/fixio.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/socket.h>
+
+#include "fix/fixcheck.h"
+#include "fix/fixdes.h"
+#include "fix/fixmsglog.h"
+#include "ut/dtime.h"
+#include "ut/sock.h"
+#include "ut/uclock.h"
+
+#define FIX_STOP_DISTANCE 180
+#define FIX_RETRY_MAX 1000
+
+int fixMidnightDistance(void)
+{
+    return uMidnightDistance();
+}
+
+int fixwriten(int sock, const char *buf, int len)
+{
+    if (len < 1)
+        return -1;
+    int done = 0, retry = 0;
+    while (done < len) {
+        if (fixMidnightDistance() <= FIX_STOP_DISTANCE) {
+            dlogMsg("fixwriten, FIX Service Stop Communication\n");
+            return -2002;
+        }
+        ssize_t n = send(sock, buf + done, (size_t)(len - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += (int)n;
+            retry = 0;
+            continue;
+        }
+        int e = errno;
+        if (n < 0 && (e == EAGAIN || e == EWOULDBLOCK || e == ENOBUFS || e == EINTR)) {
+            if (retry > FIX_RETRY_MAX) {
+                dlogErr("write data to socket over 50 times (5 sec)\n");
+                return -999;
+            }
+            ++retry;
+            uSleepMs(2);
+            continue;
+        }
+        dlogErr("fixwriten, nwritten(%d), %d %s\n", (int)n, e, logErrText(e));
+        return (int)n;
+    }
+    return len;
+}
+
+int fixWrite(int sock, const char *buf, int len)
+{
+    int rc = fixwriten(sock, buf, len);
+    return rc < 1 ? -2004 : rc;
+}
+
+int fixreadn(int sock, char *buf, int count)
+{
+    if (count < 1) {
+        dlogErr("fixreadn, nbytes(%d)\n", count);
+        return -1;
+    }
+    int done = 0, retry = 0;
+    while (done < count) {
+        if (fixMidnightDistance() <= FIX_STOP_DISTANCE) {
+            dlogMsg("fixreadn, FIX Service Stop Communication\n");
+            return -2002;
+        }
+        ssize_t n = recv(sock, buf + done, (size_t)(count - done), MSG_DONTWAIT);
+        if (n > 0) {
+            done += (int)n;
+            retry = 0;
+            continue;
+        }
+        int e = errno;
+        if (n < 0 && (e == EAGAIN || e == EWOULDBLOCK || e == EINTR)) {
+            if (retry > FIX_RETRY_MAX) {
+                dlogErr("write data to socket over 50 times (5 sec)\n");
+                return -999;
+            }
+            ++retry;
+            dlogMsg("got errno(%d) try again\n", e);
+            uSleepMs(2);
+            continue;
+        }
+        dlogErr("fixreadn, nread(%d), %d %s\n", (int)n, n < 0 ? e : 0, logErrText(n < 0 ? e : 0));
+        return (int)n;
+    }
+    return count;
+}
+
+int fixRead(int sock, char *buf, int count)
+{
+    int rc = fixreadn(sock, buf, count);
+    if (rc == 0)
+        return -2011;
+    return rc < 0 ? -2004 : rc;
+}
+
+static bool midnightStop(fixs_t *s)
+{
+    if (fixMidnightDistance() > FIX_STOP_DISTANCE)
+        return false;
+    logMsg(s->log, "%sfixMustReadSome, FIX Service Stop Communication\n", s->logPrefix);
+    return true;
+}
+
+int fixMustReadSome(fixs_t *s, char *buf, int size)
+{
+    if (midnightStop(s))
+        return -2002;
+    for (;;) {
+        struct pollfd pf = {s->sock, POLLIN, 0};
+        int rc = poll(&pf, 1, s->logonRead ? -1 : 10);
+        if (rc < 0) {
+            int e = errno;
+            if (e == EINTR || e == EINPROGRESS)
+                continue;
+            logErr(s->log, "%sfixMustReadSome, Failed to recv data because (%d) (%s)\n",
+                   s->logPrefix, e, logErrText(e));
+            return -2004;
+        }
+        if (rc > 0)
+            break;
+        if (midnightStop(s))
+            return -2002;
+    }
+    int n = s->logonRead ? readSome(s->sock, buf, size, s->ConnTimeout > 0 ? s->ConnTimeout : 5)
+                         : readSome(s->sock, buf, size);
+    if (n > 0)
+        return n;
+    if (n == 0) {
+        logErr(s->log, "%sNo data received, must be the opposite link broken\n", s->logPrefix);
+        return -2011;
+    }
+    int e = errno;
+    logErr(s->log, "%sFailed to recv data because (%d) (%s)\n", s->logPrefix, e, logErrText(e));
+    return -2004;
+}
+
+int locateHeader(fixs_t *s)
+{
+    fixRbuf_t *rb = &s->rbuf;
+    int unread = rb->wpos - rb->rpos;
+    if (unread < 0) {
+        fixAssert(s->log, "tbufLen >= 0", __FILE__, __LINE__);
+        unread = 0;
+    }
+    // Work in place: the unread bytes go to the buffer's start.
+    memmove(rb->buf, rb->buf + (unread > 0 ? rb->rpos : 0), unread);
+    rb->rpos = 0;
+    rb->wpos = unread;
+    for (;;) {
+        const char *hit = (const char *)memmem(rb->buf, rb->wpos, "8=FIX", 5);
+        if (hit) {
+            int from = (int)(hit - rb->buf);
+            memmove(rb->buf, hit, rb->wpos - from);
+            rb->wpos -= from;
+            rb->pending = rb->wpos > 0;
+            return 0;
+        }
+        // A header may be split across two reads: its first bytes stay.
+        int keep = rb->wpos < 4 ? rb->wpos : 4;
+        memmove(rb->buf, rb->buf + rb->wpos - keep, keep);
+        rb->wpos = keep;
+        int n = fixMustReadSome(s, rb->buf + keep, (int)sizeof rb->buf - keep);
+        if (n < 0) {
+            logErr(s->log, "locateHeder, fixReadSome failure, rc(%d)\n", n);
+            rb->wpos = 0;
+            return n;
+        }
+        rb->wpos += n;
+    }
+}
+
+namespace
+{
+
+enum { ST_BEGIN, ST_BEGINSTR, ST_BODYLEN, ST_BODY, ST_CHECKSUM };
+
+// Checks one byte against the frame; false when the message is garbled.
+struct Frame {
+    int state = ST_BEGIN;
+    int pos = 0;       // bytes taken by the current state
+    int total = 0;     // bytes of the message so far
+    int64_t value = 0; // BodyLength read so far
+    int digits = 0;
+    bool done = false;
+
+    bool take(char c)
+    {
+        ++total;
+        switch (state) {
+        case ST_BEGIN:
+            if (c != '8')
+                return false;
+            state = ST_BEGINSTR;
+            pos = 1;
+            return true;
+        case ST_BEGINSTR:
+            if (pos < 5) {
+                if (c != "8=FIX"[pos])
+                    return false;
+                ++pos;
+                return true;
+            }
+            if (c == '\x01') {
+                state = ST_BODYLEN;
+                pos = 0;
+                return true;
+            }
+            return ++pos < 20;
+        case ST_BODYLEN:
+            if (pos < 2) {
+                if (c != "9="[pos])
+                    return false;
+                ++pos;
+                return true;
+            }
+            if (c >= '0' && c <= '9') {
+                if (++digits > 10)
+                    return false;
+                value = value * 10 + (c - '0');
+                return value <= INT32_MAX;
+            }
+            if (c != '\x01' || digits == 0 || value < 1)
+                return false;
+            state = ST_BODY;
+            pos = 0;
+            return true;
+        case ST_BODY:
+            if (pos < 3 && c != "35="[pos])
+                return false;
+            if (++pos == value) {
+                state = ST_CHECKSUM;
+                pos = 0;
+                digits = 0;
+            }
+            return true;
+        default:
+            if (pos < 3) {
+                if (c != "10="[pos])
+                    return false;
+                ++pos;
+                return true;
+            }
+            if (c >= '0' && c <= '9')
+                return ++digits <= 3;
+            if (c != '\x01' || digits == 0)
+                return false;
+            done = true;
+            return true;
+        }
+    }
+};
+
+} // namespace
+
+int fixReadMsg(fixs_t *s, char *buf, int size)
+{
+    fixRbuf_t *rb = &s->rbuf;
+    for (;;) {
+        Frame f;
+        int start = rb->rpos;
+        bool refilled = false;
+        int n = 0;
+        bool garbled = false;
+        while (!f.done) {
+            if (rb->rpos >= rb->wpos) {
+                int rc = fixMustReadSome(s, rb->buf, (int)sizeof rb->buf);
+                if (rc < 0) {
+                    logErr(s->log, "%sfixReadMsg, fixMustReadSome failure, rc(%d)\n", s->logPrefix,
+                           rc);
+                    rb->rpos = rb->wpos = 0;
+                    rb->pending = 0;
+                    return rc;
+                }
+                rb->rpos = 0;
+                rb->wpos = rc;
+                refilled = true;
+            }
+            char c = rb->buf[rb->rpos];
+            if (!f.take(c)) {
+                garbled = true;
+                break;
+            }
+            if (n + 1 >= size) {
+                rb->pending = rb->rpos + 1 < rb->wpos;
+                return -2005;
+            }
+            buf[n++] = c;
+            ++rb->rpos;
+        }
+        if (garbled) {
+            uSleepMs(1000);
+            logErr(s->log, "%signore garbled message...\n", s->logPrefix);
+            // Resume behind the garbled message's first byte while it is still
+            // in the buffer, so a header inside it is found again.
+            if (!refilled && rb->rpos > start)
+                rb->rpos = start + 1;
+            int rc = locateHeader(s);
+            if (rc < 0) {
+                logErr(s->log, "%slocateHeader failure, rc(%d)\n", s->logPrefix, rc);
+                return rc;
+            }
+            logMsg(s->log, "%snew msg was read.\n", s->logPrefix);
+            continue;
+        }
+        rb->pending = rb->rpos < rb->wpos;
+        if (s->EncryptMethod == '2') {
+            if (n > FIX_MAX_MSG + 1)
+                return -2005;
+            char frame[FIX_MAX_MSG + 2];
+            memcpy(frame, buf, n);
+            buf[0] = '\0';
+            int outLen = 0;
+            int rc = fixdec(s->key, frame, n, buf, size - 1, &outLen);
+            if (rc != 0) {
+                logErr(s->log, "%sFail to decrypt data, rc(%d)\n", s->logPrefix, rc);
+                buf[0] = '\0';
+                return -2000;
+            }
+            n = outLen;
+        }
+        buf[n] = '\0';
+        fixLogMsg(s, 2, "recv", buf, n);
+        return n;
+    }
+}
+
+// Seq moves before the write: the number stays used when the write fails.
+static void countSent(fixs_t *s, const char *msg, int len)
+{
+    const char *t = (const char *)memmem(msg, len,
+                                         "\x01"
+                                         "35=",
+                                         4);
+    if (t && t + 5 < msg + len && t[4] == '4' && t[5] == '\x01') {
+        const char *r = (const char *)memmem(msg, len,
+                                             "\x01"
+                                             "36=",
+                                             4);
+        if (r) {
+            char v[16];
+            int max = (int)(msg + len - r - 4);
+            fixGetValue(v, r + 4, max < 15 ? max : 15);
+            int seq = fixAtoi(v);
+            if (seq >= 1) {
+                s->Seq = seq;
+                return;
+            }
+        }
+    }
+    ++s->Seq;
+}
+
+static void moveHeartbeat(fixs_t *s)
+{
+    int hb = s->reqHeartBtInt;
+    if (hb > 0)
+        s->nextHBTime = uNow() + hb - (hb / 10 > 1 ? hb / 10 : 1);
+}
+
+int fixSendMsg(fixs_t *s, int sock, const char *msg, int len)
+{
+    if (len < 1) {
+        logErr(s->log, "len passed to fixSendMsg is wrong. len(%d)\n", len);
+        return -2007;
+    }
+    if (len >= FIX_MAX_MSG) {
+        logErr(s->log, "len passed to fixSendMsg is near %d. len(%d)\n", FIX_MAX_MSG, len);
+        return -2007;
+    }
+    fixLogMsg(s, 1, "send", msg, len);
+    countSent(s, msg, len);
+    char area[FIX_CRYPT_AREA];
+    const char *out = msg;
+    int outLen = len;
+    if (s->EncryptMethod == '2') {
+        int rc = fixenc(s->key, msg, len, area, sizeof area, &outLen);
+        if (rc != 0) {
+            logErr(s->log, "fixSendMsg. Fail to encrypt data: [%d].\n", rc);
+            return -2000;
+        }
+        out = area;
+    }
+    if (fixWrite(sock, out, outLen) < 0) {
+        int e = errno;
+        logErr(s->log, "%sFailed to send message, because %d %s\n", s->logPrefix, e, logErrText(e));
+        return -2004;
+    }
+    fixLogMsg(s, 1, "sent", msg, len);
+    moveHeartbeat(s);
+    return 0;
+}
+
+int fixResendMsg(fixs_t *s, int sock, const char *msg, int len)
+{
+    if (len < 1) {
+        logErr(s->log, "fixResendMsg, wrong len(%d) argument\n", len);
+        return -2000;
+    }
+    if (len > FIX_CRYPT_AREA)
+        return -2005;
+    fixLogMsg(s, 10, "resend", msg, len);
+    char area[FIX_CRYPT_AREA];
+    const char *out = msg;
+    int outLen = len;
+    if (s->EncryptMethod == '2') {
+        int rc = fixenc(s->key, msg, len, area, sizeof area, &outLen);
+        if (rc != 0) {
+            logErr(s->log, "Fail to encrypt data, rc(%d)\n", rc);
+            return -2000;
+        }
+        out = area;
+    }
+    if (fixWrite(sock, out, outLen) < 0) {
+        int e = errno;
+        logErr(s->log, "%sFailed to resend message because (%d) (%s)\n", s->logPrefix, e,
+               logErrText(e));
+        return -2004;
+    }
+    moveHeartbeat(s);
+    return 0;
+}

@@ -1,0 +1,17 @@
+// libFuzzer target over the framing reader and the parser.
+#include <stdio.h>
+
+#include "FixFuzzEntry.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // The codec repeats its error lines on standard output.
+    if (!freopen("/dev/null", "w", stdout))
+        return 0;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    return fixFuzzOne(data, size);
+}
