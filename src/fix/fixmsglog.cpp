@@ -62,18 +62,19 @@ char *fixStripBody(const char *msg, int len, char *out, int size)
                                "\x01"
                                "35=")
                       : nullptr;
-    if (!t || isAdminMsgType(t + 4) || !memchr(t + 4, '\x01', msg + len - (t + 4))) {
+    const char *typeEnd = t ? (const char *)memchr(t + 4, '\x01', msg + len - (t + 4)) : nullptr;
+    if (!typeEnd || (typeEnd - t == 5 && isAdminMsgType(t + 4))) {
         copyText(msg, len, out, size);
         return out;
     }
-    const char *p = (const char *)memchr(t + 4, '\x01', msg + len - (t + 4)) + 1;
+    const char *p = typeEnd + 1;
     const char *end = msg + len;
     while (p < end) {
         int tag = 0;
         const char *q = p;
-        while (q < end && *q >= '0' && *q <= '9')
+        while (q < end && *q >= '0' && *q <= '9' && q - p < 6)
             tag = tag * 10 + (*q++ - '0');
-        if (q == p || !headerTag(tag))
+        if (q == p || (q < end && *q != '=') || !headerTag(tag))
             break;
         const char *soh = (const char *)memchr(q, '\x01', end - q);
         if (!soh) {

@@ -15,8 +15,6 @@
 namespace
 {
 
-void quiet(FILE *, void *, const char *, va_list) {}
-
 // Walks every field as the record conversion does.
 void walk(const char *text, int len, const char *pairs)
 {
@@ -44,7 +42,6 @@ int fixFuzzOne(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 65536)
         return 0;
-    dlogSetCallback(quiet);
     // 12:00 in Taipei: far from midnight, whatever the garbled waits add.
     uClockSetManual(1773115200000LL);
     uint8_t mode = data[0];

@@ -2,9 +2,13 @@
 #include <stdio.h>
 
 #include "FixFuzzEntry.h"
+#include "ut/log.h"
+
+static void quiet(FILE *, void *, const char *, va_list) {}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    dlogSetCallback(quiet);
     // The codec repeats its error lines on standard output.
     if (!freopen("/dev/null", "w", stdout))
         return 0;
