@@ -1,6 +1,7 @@
 #include "fix/fixmsg.h"
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -202,11 +203,24 @@ int fmPackTrailer(fixmsg_t *m, char *area, int cap)
 
 } // namespace
 
+// Clears every field; of the body only the bytes in use, which is all a reader
+// can see (2 KB per message would otherwise dominate small messages).
+static void clearMsg(fixmsg_t *msg)
+{
+    memset(msg->body, 0, msg->bodyLen > 0 && msg->bodyLen <= FM_MAX_BODY ? msg->bodyLen : 0);
+    memset(msg, 0, offsetof(fixmsg_t, body));
+    msg->cursor = 0;
+    msg->binList[0] = '\0';
+    msg->binTag = 0;
+    msg->binLen = 0;
+}
+
 int FixAllocMsg(fixmsg_t *msg)
 {
     if (!msg)
         return -1;
-    memset(msg, 0, sizeof *msg);
+    msg->bodyLen = 0;
+    clearMsg(msg);
     msg->opt = hsMakeTab(&msg->pool, FM_BUCKETS, fmHash, fmCmp);
     if (!msg->opt) {
         fmErr("fixAllocMsg, hsMakeTab error\n");
@@ -224,7 +238,7 @@ void FixFreeMsg(fixmsg_t *msg)
         return;
     hpFree(msg->pool);
     memcpy(msg->magic, "DEST", 4);
-    memset(msg, 0, sizeof *msg);
+    clearMsg(msg);
 }
 
 int FixHdrSet(fixmsg_t *msg, int tag, int len, const char *value)
@@ -297,6 +311,8 @@ int FixBdyAdd(fixmsg_t *msg, int tag, int len, const char *value)
         char *v = msg->body + msg->bodyLen - 1 - len;
         (void)start;
         for (int i = 0; i < len; ++i) {
+            if ((unsigned char)v[i] > '\n')
+                continue;
             if (v[i] == '\x01')
                 v[i] = '\x02';
             else if (v[i] == '\n')
@@ -446,8 +462,11 @@ int FixMsgGet(fixmsg_t *msg, int *tag, int bufSz, char *buf, int *isBinary)
         fmErr("lack tag near msg offset(%ld)\n", off);
         return -4;
     }
-    int t = 0;
-    if (uAtoi(digits, &t) != 0) {
+    int64_t t64 = 0;
+    for (int i = 0; i < nd; ++i)
+        t64 = t64 * 10 + (digits[i] - '0');
+    int t = (int)t64;
+    if (t64 > INT32_MAX) {
         fmErr("invalid tag(%s) near msg offset(%ld)\n", digits, off);
         return -4;
     }
