@@ -99,24 +99,25 @@ int fixBuildLogon(fixs_t *s, char *buf, int heartBtInt, char encryptMethod, int 
     return fixBuildSessMsg(s, buf, FIX_MAX_MSG, "A", body);
 }
 
-int fixBuildLogout(fixs_t *s, char *buf, const char *text)
+// A message whose body is one text field when the text is given, else empty.
+static int withText(fixs_t *s, char *buf, const char *msgType, int tag, const char *text)
 {
     char body[FIX_MAX_MSG];
     int len = 0;
     body[0] = '\0';
     if (text)
-        piece(body, &len, "58=%s\x01", text);
-    return fixBuildSessMsg(s, buf, FIX_MAX_MSG, "5", body);
+        piece(body, &len, "%d=%s\x01", tag, text);
+    return fixBuildSessMsg(s, buf, FIX_MAX_MSG, msgType, body);
+}
+
+int fixBuildLogout(fixs_t *s, char *buf, const char *text)
+{
+    return withText(s, buf, "5", 58, text);
 }
 
 int fixBuildHeartbeat(fixs_t *s, char *buf, const char *testReqID)
 {
-    char body[FIX_MAX_MSG];
-    int len = 0;
-    body[0] = '\0';
-    if (testReqID)
-        piece(body, &len, "112=%s\x01", testReqID);
-    return fixBuildSessMsg(s, buf, FIX_MAX_MSG, "0", body);
+    return withText(s, buf, "0", 112, testReqID);
 }
 
 int fixBuildTestRequest(fixs_t *s, char *buf)
