@@ -1,5 +1,6 @@
 #include "ut/log.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "fix/passwordtags.h"
 #include "ut/dir.h"
 #include "ut/dtime.h"
 #include "ut/ustr.h"
@@ -30,6 +32,31 @@ log_t *defaultLog()
         g_defaultMade = true;
     }
     return &g_default;
+}
+
+std::string formatText(const char *fmt, va_list ap)
+{
+    va_list cp;
+    va_copy(cp, ap);
+    char small[1024];
+    int n = vsnprintf(small, sizeof small, fmt, cp);
+    va_end(cp);
+    if (n < 0)
+        return std::string();
+    if ((size_t)n < sizeof small)
+        return std::string(small, (size_t)n);
+    std::string out((size_t)n + 1, '\0');
+    vsnprintf(&out[0], out.size(), fmt, ap);
+    out.resize((size_t)n);
+    return out;
+}
+
+void callCallback(logCallback_t cb, FILE *fp, void *arg, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    cb(fp, arg, fmt, ap);
+    va_end(ap);
 }
 
 std::string fileName(const std::string &dir, const char *base, int n)
@@ -220,38 +247,58 @@ log_t *dlogGet(void)
     return g_defaultMade ? &g_default : nullptr;
 }
 
+static void logMaskSecrets(std::string *text)
+{
+    std::string &t = *text;
+    for (size_t i = 0; i < t.size(); i++) {
+        if (!isdigit((unsigned char)t[i]) || (i > 0 && isdigit((unsigned char)t[i - 1])))
+            continue;
+        size_t j = i;
+        int tag = 0;
+        while (j < t.size() && isdigit((unsigned char)t[j]) && j - i < 9)
+            tag = tag * 10 + (t[j++] - '0');
+        if (j >= t.size() || t[j] != '=' || !isPasswordTag(tag)) {
+            i = j;
+            continue;
+        }
+        size_t v = j + 1;
+        size_t e = v;
+        // A value ends at SOH, at the '|' or '^' of a printable form, or at the line's end.
+        while (e < t.size() && t[e] != '\x01' && t[e] != '|' && t[e] != '^' && t[e] != '\n' &&
+               t[e] != '\r')
+            e++;
+        t.replace(v, e - v, "******");
+        i = v + 6;
+    }
+}
+
 void logWriteV(log_t *lg, void *arg, const char *tag, const char *fmt, va_list ap)
 {
     if (!fmt)
         return;
+    // Formatted first so that password values can be masked, whatever the
+    // caller's settings say about logging message bodies.
+    std::string text = formatText(fmt, ap);
+    logMaskSecrets(&text);
     std::lock_guard<std::recursive_mutex> lk(g_lock);
     if (!lg)
         lg = dlogGet();
     if (!lg) {
         char tm[16];
-        char head[64];
-        snprintf(head, sizeof head, "%s [%s] ", uTimeMsStr(tm), tag);
-        std::string line = head;
-        char text[4096];
-        vsnprintf(text, sizeof text, fmt, ap);
-        line += text;
-        logConsole(nullptr, "%s", line.c_str());
+        logConsole(nullptr, "%s [%s] %s", uTimeMsStr(tm), tag, text.c_str());
         return;
     }
     checkFile(lg);
     char prefix[64];
     makePrefix(lg->timeMode, prefix, sizeof prefix);
     if (lg->callback) {
-        std::string format = std::string(prefix) + "[" + tag + "] " + fmt;
-        lg->callback(lg->fp, arg, format.c_str(), ap);
+        std::string format = std::string(prefix) + "[" + tag + "] %s";
+        callCallback(lg->callback, lg->fp, arg, format.c_str(), text.c_str());
     } else if (lg->fp) {
-        fprintf(lg->fp, "%s[%s] ", prefix, tag);
-        vfprintf(lg->fp, fmt, ap);
+        fprintf(lg->fp, "%s[%s] %s", prefix, tag, text.c_str());
         fflush(lg->fp);
     } else {
-        char text[4096];
-        vsnprintf(text, sizeof text, fmt, ap);
-        logConsole(nullptr, "%s[%s] %s", prefix, tag, text);
+        logConsole(nullptr, "%s[%s] %s", prefix, tag, text.c_str());
     }
 }
 

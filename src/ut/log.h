@@ -62,6 +62,8 @@ void dlogSetLevel(int level);
 // The default object, or null before any dlogSet* call.
 log_t *dlogGet(void);
 
+// Every writer ends here. The formatted text has the values of the password
+// tags (fix/passwordtags.h) replaced by "******" before any output or callback.
 void logWriteV(log_t *lg, void *arg, const char *tag, const char *fmt, va_list ap);
 void logMsgArg(log_t *lg, void *arg, const char *fmt, ...) UT_PRINTF(3, 4);
 void logMsg(log_t *lg, const char *fmt, ...) UT_PRINTF(2, 3);

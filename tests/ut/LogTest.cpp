@@ -231,3 +231,38 @@ TEST(LogErrText, OneLine)
 }
 
 } // namespace
+
+// Password values never reach any output, whichever writer and form carries them.
+TEST_F(LogTest, PasswordValuesMaskedInEveryWriter)
+{
+    ASSERT_EQ(logSetPath(&lg, (dir / "plog/P.log").c_str()), 0);
+    const char *lines[] = {
+        "8=FIX.4.3\x01"
+        "35=U1\x01"
+        "80007=s3cret!\x01"
+        "80017=n3wpass\x01"
+        "10=000\x01",
+        "8=FIX.4.3|35=U1|80007=s3cret!|80017=n3wpass|10=000|",
+        "AP> sent 80007=s3cret! 80017=n3wpass",
+    };
+    for (const char *l : lines) {
+        logMsg(&lg, "%s\n", l);
+        logErr(&lg, "[%s]\n", l);
+        logMsg1(&lg, "%s\n", l);
+    }
+    logMsg(&lg, "tag 180007=keep 80007=\n");
+    logSetPath(&lg, nullptr);
+    std::string text = readFile(dir / "plog/2026-03-10/P.log.1");
+    EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    EXPECT_EQ(text.find("n3wpass"), std::string::npos) << text;
+    EXPECT_NE(text.find("80007=******\x01"), std::string::npos);
+    EXPECT_NE(text.find("80017=******|"), std::string::npos);
+    EXPECT_NE(text.find("180007=keep"), std::string::npos); // another tag ending in the digits
+
+    g_captured = Captured();
+    logSetCallback(&lg, captureCallback);
+    logMsg(&lg, "%s\n", lines[1]);
+    logSetCallback(&lg, nullptr);
+    EXPECT_EQ(g_captured.text.find("s3cret"), std::string::npos);
+    EXPECT_NE(g_captured.text.find("80007=******"), std::string::npos);
+}
