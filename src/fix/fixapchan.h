@@ -1,0 +1,23 @@
+#pragma once
+// The AP channel between the caller's thread and the session thread: frames of
+// a 4-byte length in the machine's byte order and that many message bytes.
+// A frame is written with one send so that writers never interleave.
+#include "fix/fixs.h"
+
+#define FIX_AP_MAX_FRAME 2048 // longest frame from the caller
+
+// Writes one frame: len, or -2006.
+int fixApSend(int fd, const char *msg, int len);
+// Session side: one frame from the caller into buf (at least
+// FIX_AP_MAX_FRAME + 1 bytes), NUL-terminated, a trailing NUL dropped: its
+// length; -2006 on a read failure, an end of stream or the stop word (length
+// 0); -2005 for a frame longer than FIX_AP_MAX_FRAME or a negative length:
+// the channel is out of step and the session must end.
+int fixApRecv(fixs_t *s, int fd, char *buf);
+// Caller side: one message into buf of size bytes, NUL-terminated: its
+// length; 0 when nothing is there (after a 2 ms pause); -2006 when the engine
+// closed the channel or a read failed; -2005 when the message does not fit:
+// its bytes are read and dropped, so the next read starts at a frame.
+int fixReadAP(fixs_t *s, char *buf, int size);
+// FixSend's checks of a caller's message: 0, or -2016 with the error lines.
+int fixCheckOutMsg(fixs_t *s, const char *msg, int len);
