@@ -174,7 +174,8 @@ void BM_ParseQuickfix(benchmark::State &st, std::string wire)
         benchmark::DoNotOptimize(parseQuickfix(wire));
 }
 
-// Keeps each run's time per iteration so the ratios can be printed at the end.
+// Keeps each run's CPU time per iteration (steadier than wall time on a shared machine) so the
+// ratios can be printed at the end.
 class Collect : public benchmark::ConsoleReporter
 {
   public:
@@ -182,7 +183,7 @@ class Collect : public benchmark::ConsoleReporter
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs)
-            ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+            ns[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };

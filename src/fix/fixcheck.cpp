@@ -9,9 +9,25 @@
 
 int fixCheckSum(const char *buf, int len)
 {
-    unsigned int sum = 0;
+    // Eight bytes per step: every byte of a message passes through here once.
     const unsigned char *p = (const unsigned char *)buf;
-    for (int i = 0; i < len; ++i)
+    uint64_t lanes = 0;
+    unsigned int sum = 0;
+    int i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t w;
+        memcpy(&w, p + i, 8);
+        // Byte-wise sums in 16-bit lanes; a lane holds at most 255 * 2 per step.
+        lanes += (w & 0x00FF00FF00FF00FFULL) + ((w >> 8) & 0x00FF00FF00FF00FFULL);
+        if ((i & 0x3F8) == 0x3F8) { // fold before a 16-bit lane can overflow
+            for (int k = 0; k < 4; ++k)
+                sum += (unsigned)(lanes >> (16 * k)) & 0xFFFF;
+            lanes = 0;
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+        sum += (unsigned)(lanes >> (16 * k)) & 0xFFFF;
+    for (; i < len; ++i)
         sum += p[i];
     return (int)(sum & 0xFF);
 }

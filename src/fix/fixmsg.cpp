@@ -310,7 +310,8 @@ int FixBdyAdd(fixmsg_t *msg, int tag, int len, const char *value)
         // Text may hold any byte; these three would break the frame or the log line.
         char *v = msg->body + msg->bodyLen - 1 - len;
         (void)start;
-        for (int i = 0; i < len; ++i) {
+        bool dirty = memchr(v, '\x01', len) || memchr(v, '\n', len) || memchr(v, '\0', len);
+        for (int i = 0; dirty && i < len; ++i) {
             if ((unsigned char)v[i] > '\n')
                 continue;
             if (v[i] == '\x01')
