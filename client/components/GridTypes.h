@@ -76,8 +76,6 @@ using TGridDrawState = unsigned;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
-enum TAlignment : int { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
-
 // Shift state of key and mouse events, as the class library hands it over.
 enum TShiftStateFlag : unsigned {
     ssShift = 1u << 0,

@@ -1,6 +1,7 @@
 #pragma once
 // Value types of the column grid and its columns.
 #include "GridTypes.h"
+#include "RoseGridTypes.h" // TAlignment, shared by the grids
 
 namespace korz
 {

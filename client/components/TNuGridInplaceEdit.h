@@ -4,6 +4,7 @@
 // column's PickList. The column also sets its length limit, read-only state
 // and alignment.
 #include "NuGridPopupListbox.h"
+#include "NuGridTypes.h"
 #include "TInplaceEdit.h"
 
 namespace korz
