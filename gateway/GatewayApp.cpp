@@ -1,5 +1,7 @@
 #include "GatewayApp.h"
 
+#include "FileServer.h"
+
 #include "ControlCommands.h"
 #include "ExchangeLogic.h"
 #include "FixMessageServer.h"
@@ -155,12 +157,23 @@ int GatewayApp::run(const GatewayOptions &options)
     ControlCommands commands(
         logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
     ControlChannel control(commands);
+    FileCatalog catalog(options.sampleDataDir() + "/files", options.storeDir + "/profiles");
+    FileServer files(
+        catalog,
+        [&logic, &data](const std::string &fileSender) {
+            for (const GatewayTerminal &t : data.terminals()) {
+                if (t.fileSenderID == fileSender)
+                    return logic.userOn(t.msgSenderID);
+            }
+            return std::string();
+        },
+        [&log](const std::string &line) { log.write(line); });
 
     MessageServerSettings settings;
     settings.host = options.host;
     settings.port = options.port;
     settings.storeDir = options.storeDir;
-    if (!server.start(settings, error) ||
+    if (!server.start(settings, error) || !files.start(options.host, options.filePort, error) ||
         (options.controlPort >= 0 && !control.listen(options.host, options.controlPort, error))) {
         std::cerr << "korzgw: " << error << std::endl;
         log.write("cannot start: " + error);
@@ -179,7 +192,8 @@ int GatewayApp::run(const GatewayOptions &options)
     ::sigaction(SIGTERM, &sa, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
-    std::string ready = "korzgw ready port=" + std::to_string(server.port());
+    std::string ready = "korzgw ready port=" + std::to_string(server.port()) +
+                        " file-port=" + std::to_string(files.port());
     if (options.controlPort >= 0)
         ready += " control-port=" + std::to_string(control.port());
     log.write(ready + " terminals=" + std::to_string(data.terminals().size()) +
@@ -191,6 +205,7 @@ int GatewayApp::run(const GatewayOptions &options)
         std::vector<pollfd> fds;
         fds.push_back({stopPipe[0], POLLIN, 0});
         server.collectPollFds(fds);
+        files.collectPollFds(fds);
         control.collect(fds);
         int n = ::poll(fds.data(), fds.size(), 200);
         if (n < 0 && errno != EINTR)
@@ -199,11 +214,13 @@ int GatewayApp::run(const GatewayOptions &options)
             if (fds[0].revents)
                 stopping = true;
             server.handleReady(fds);
+            files.handleReady(fds);
             control.handle(fds);
         }
         server.tick();
     }
     log.write("korzgw stopping");
+    files.stop();
     server.stop();
     log.write("korzgw stopped");
     ::close(stopPipe[0]);

@@ -46,6 +46,11 @@ bool GatewayOptions::parse(const std::vector<std::string> &args, std::string &er
                 error = "bad port: " + v;
                 return false;
             }
+        } else if (a == "--file-port") {
+            if (!portNumber(v, 0, filePort)) {
+                error = "bad file port: " + v;
+                return false;
+            }
         } else if (a == "--control-port") {
             if (!portNumber(v, 0, controlPort)) {
                 error = "bad control port: " + v;
@@ -76,8 +81,10 @@ std::string GatewayOptions::usage()
            "  --profile FILE       record-layout profile (default DIR/ziravor.ini)\n"
            "  --host ADDR          address to listen on (default 127.0.0.1)\n"
            "  --port N             message port (default 21188)\n"
+           "  --file-port N        file port, 0 for any free port (default 11288)\n"
            "  --control-port N     control socket port, 0 for any free port (default none)\n"
-           "  --store DIR          folder of the FIX session store (default korzgw-store)\n"
+           "  --store DIR          folder of the FIX session store and the stored\n"
+           "                       user profiles (default korzgw-store)\n"
            "  --log FILE           log file (default standard error)\n"
            "Commands on standard input or the control socket, one per line:\n"
            "  push USER RECORD | fail FUNCODE ERRCODE | notice FUNCODE ERRCODE [USER]\n"

@@ -225,7 +225,9 @@ TEST(AcceptorTest, LoginPushFailureAndSecondLoginOverQuickFix)
                           KORZ_TEST_DATA_DIR "/profile.ini", "--port", std::to_string(port),
                           "--store", dir + "/store", "--log", dir + "/korzgw.log"}))
         << gw.error();
-    EXPECT_EQ(gw.readyLine(), "korzgw ready port=" + std::to_string(port));
+    EXPECT_EQ(gw.readyLine().find("korzgw ready port=" + std::to_string(port) + " "), 0u)
+        << gw.readyLine();
+    EXPECT_GT(gw.filePort(), 0);
 
     std::istringstream cfg("[DEFAULT]\nConnectionType=initiator\nBeginString=FIX.4.3\n"
                            "TargetCompID=korzMsgSvr\nSocketConnectHost=127.0.0.1\n"

@@ -1,9 +1,12 @@
 #include "GatewayProcess.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -40,8 +43,14 @@ int GatewayProcess::freePort()
     return ntohs(addr.sin_port);
 }
 
-bool GatewayProcess::start(const std::vector<std::string> &args)
+bool GatewayProcess::start(std::vector<std::string> args)
 {
+    // Tests run side by side: the file server takes any free port unless
+    // the test names one.
+    if (std::find(args.begin(), args.end(), "--file-port") == args.end()) {
+        args.push_back("--file-port");
+        args.push_back("0");
+    }
     int toChild[2], fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
         error_ = "pipe failed";
@@ -125,6 +134,13 @@ int GatewayProcess::stop()
         ::usleep(50000);
     }
     return -1;
+}
+
+int GatewayProcess::filePort() const
+{
+    const std::string key = " file-port=";
+    size_t p = ready_.find(key);
+    return p == std::string::npos ? 0 : std::atoi(ready_.c_str() + p + key.size());
 }
 
 } // namespace korztest

@@ -23,13 +23,15 @@ class GatewayProcess
 
     // Starts korzgw with these arguments and waits for its ready line; false
     // (with the reason in error()) when it does not come within seconds.
-    bool start(const std::vector<std::string> &args);
+    bool start(std::vector<std::string> args);
     // Sends one control command and returns korzgw's one-line answer.
     std::string command(const std::string &line);
     // SIGTERM and the exit code (-1 when it did not end by itself).
     int stop();
 
     const std::string &readyLine() const { return ready_; }
+    // The file server's port from the ready line (0 when it names none).
+    int filePort() const;
     const std::string &error() const { return error_; }
 
   private:

@@ -1,0 +1,54 @@
+// What korzgw's file server hands out and keeps: the sample files by file
+// code, each user's stored profile (file code "U01"), and the keep-alive file.
+#ifndef KORZGW_FILECATALOG_H
+#define KORZGW_FILECATALOG_H
+
+#include <map>
+#include <string>
+
+namespace korzgw
+{
+
+// The statuses the server answers with (bytes 21-24 of its records).
+namespace FileStatus
+{
+const char *const Ok = "0000";
+// The keep-alive file and any empty file: the client takes it as "nothing".
+const char *const Empty = "0001";
+const char *const NoProfile = "0002";
+const char *const UnknownCode = "0003";
+const char *const NotStored = "0004";
+} // namespace FileStatus
+
+class FileCatalog
+{
+  public:
+    // Files named by their code ("003", "004", ...) in filesDir; profiles
+    // kept as profileDir/<user>.tar.gz (profileDir created when missing).
+    FileCatalog(std::string filesDir, std::string profileDir);
+
+    // Files given in memory win over the folder (tests, built archives).
+    void put(const std::string &code, const std::string &bytes) { memory_[code] = bytes; }
+
+    // The status and, with "0000", the file's bytes for this user.
+    std::string download(const std::string &code, const std::string &user,
+                         std::string &bytes) const;
+    // Whether an upload of this code by this user is taken ("0000" or why not).
+    std::string canUpload(const std::string &code, const std::string &user) const;
+    // Stores an uploaded file; "0000" or a failure status.
+    std::string upload(const std::string &code, const std::string &user, const std::string &bytes);
+
+    static const char *keepAliveCode() { return "999"; }
+    static const char *profileCode() { return "U01"; }
+
+  private:
+    std::string profilePath(const std::string &user) const;
+
+    std::string filesDir_;
+    std::string profileDir_;
+    std::map<std::string, std::string> memory_;
+};
+
+} // namespace korzgw
+
+#endif

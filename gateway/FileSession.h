@@ -1,0 +1,60 @@
+// One connection of korzgw's file server: the upload (F01 -> F02, F03 ...
+// -> F04) and download (F11 -> F12, F13 ... F13 with length 0, then F14)
+// exchanges over framed FIX messages, without sockets.
+#ifndef KORZGW_FILESESSION_H
+#define KORZGW_FILESESSION_H
+
+#include "FileCatalog.h"
+#include "FileFrame.h"
+
+#include <functional>
+#include <string>
+
+namespace korzgw
+{
+
+class FileSession
+{
+  public:
+    // The user logged in behind a file sender identifier (empty: nobody).
+    using UserOf = std::function<std::string(const std::string &fileSender)>;
+    using Log = std::function<void(const std::string &)>;
+
+    // Data bytes per download chunk: with the header fields every F13 stays
+    // well under the client library's 2048-byte frame and record buffer.
+    static const size_t kDownloadChunk = 1800;
+    // The client never sends more per F03.
+    static const size_t kMaxUploadChunk = 1600;
+
+    FileSession(FileCatalog &catalog, UserOf userOf, Log log, std::string compID = "korzFileSvr");
+
+    // Bytes from the client; answers are appended to out.
+    void receive(const char *data, size_t size, std::string &out);
+
+    // Fixed for tests; empty: the local clock.
+    void setClock(std::function<std::string()> hhmmss) { hhmmss_ = std::move(hhmmss); }
+
+  private:
+    struct Header {
+        std::string systemID, funCode, formID, sender;
+    };
+    void handle(const std::string &message, std::string &out);
+    void answer(const Header &h, const std::string &funCode, const std::string &status,
+                std::string &out, const std::string *data = nullptr);
+    std::string now() const;
+
+    FileCatalog &catalog_;
+    UserOf userOf_;
+    Log log_;
+    std::string compID_;
+    std::function<std::string()> hhmmss_;
+    FileFrameReader reader_;
+    int seq_ = 1;
+    // The upload under way: its code and user, and the bytes so far.
+    bool uploading_ = false;
+    std::string upCode_, upUser_, upData_;
+};
+
+} // namespace korzgw
+
+#endif
