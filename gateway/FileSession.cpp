@@ -24,13 +24,17 @@ std::string valueOr(const std::vector<FixField> &fields, int tag, const std::str
     return v ? *v : fallback;
 }
 
-std::string utcStamp()
+// The clock as text: UTC for SendingTime, local time for the records.
+std::string clockText(const char *format, bool utc)
 {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
-    gmtime_r(&t, &tm);
+    if (utc)
+        gmtime_r(&t, &tm);
+    else
+        localtime_r(&t, &tm);
     char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H:%M:%S", &tm);
+    std::strftime(buf, sizeof buf, format, &tm);
     return buf;
 }
 
@@ -49,12 +53,7 @@ std::string FileSession::now() const
 {
     if (hhmmss_)
         return hhmmss_();
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%H%M%S", &tm);
-    return buf;
+    return clockText("%H%M%S", false);
 }
 
 void FileSession::receive(const char *data, size_t size, std::string &out)
@@ -81,7 +80,8 @@ void FileSession::answer(const Header &h, const std::string &funCode, const std:
             body.push_back({96, *data});
     }
     std::string msgType = "UF" + funCode.substr(2);
-    out += packFileMessage(msgType, compID_, h.sender, seq_++, utcStamp(), body);
+    out += packFileMessage(msgType, compID_, h.sender, seq_++, clockText("%Y%m%d-%H:%M:%S", true),
+                           body);
 }
 
 void FileSession::handle(const std::string &message, std::string &out)
