@@ -90,7 +90,7 @@ void TSortGrid::SetMultiSelect(bool value)
 {
     multiSelect_ = value;
     if (value)
-        SetOptions(Options() | goRowSelect);
+        changeOptions(Options() | goRowSelect);
     InvalidateGrid();
 }
 
@@ -146,7 +146,16 @@ void TSortGrid::EndUpdate()
 {
     if (updateDepth_ == 0 || --updateDepth_ > 0)
         return;
-    TMyStringGrid::EndUpdate();
+    // The size change at the end still belongs to the update.
+    endingUpdate_ = true;
+    try {
+        TMyStringGrid::EndUpdate();
+    } catch (...) {
+        endingUpdate_ = false;
+        SortOptions.UpdateOnSizeChange = savedUpdateOnSizeChange_;
+        throw;
+    }
+    endingUpdate_ = false;
     SortOptions.UpdateOnSizeChange = savedUpdateOnSizeChange_;
     if (OnEndUpdate)
         OnEndUpdate(this);
@@ -159,7 +168,7 @@ void TSortGrid::SizeChanged(int OldColCount, int OldRowCount)
     updateScrollPages();
     if (SortOptions.UpdateOnSizeChange)
         SortByColumn(SortOptions.SortCol);
-    if (!NowUpdating()) {
+    if (!NowUpdating() && !endingUpdate_) {
         try {
             GotoCell(0, 1, true);
         } catch (const std::exception &) {

@@ -198,6 +198,7 @@ class TSortGrid : public TMyStringGrid
     void selectRange();
     // Moves the current row without the select-on-move reset.
     void makeCurrentRow(int row);
+    void changeOptions(TGridOptions options);
     void hideComboList();
     void flashTick();
     bool rowFontSetting(int row, TFontSetting &setting) const;
@@ -219,6 +220,7 @@ class TSortGrid : public TMyStringGrid
     std::vector<TFontSetting> rowFonts_;
 
     int updateDepth_ = 0;
+    bool endingUpdate_ = false;
     bool savedUpdateOnSizeChange_ = false;
 
     std::vector<int> selected_;

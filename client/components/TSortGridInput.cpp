@@ -102,6 +102,15 @@ void TSortGrid::selectRange()
     }
 }
 
+void TSortGrid::changeOptions(TGridOptions options)
+{
+    // Re-seating the current cell under new options is no move of the user's.
+    const bool keep = selectOnMove_;
+    selectOnMove_ = false;
+    SetOptions(options);
+    selectOnMove_ = keep;
+}
+
 void TSortGrid::makeCurrentRow(int row)
 {
     const bool keep = selectOnMove_;
@@ -349,7 +358,8 @@ void TSortGrid::DoEnter()
 {
     TMyStringGrid::DoEnter();
     inTheGrid_ = true;
-    if (editorShown())
+    // The editor is placed only after the grid has the focus.
+    if (editorShown() || (HasOption(goEditing) && HasOption(goAlwaysShowEditor)))
         storeCell();
 }
 
@@ -404,7 +414,7 @@ void TSortGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
     const bool plain = (Shift & (ssShift | ssCtrl | ssAlt)) == 0;
     if (multiSelect_ && Button == mbLeft && plain && !(Shift & ssDouble) && r >= 1 &&
         !IsRowSelected(r) && !editing) {
-        SetOptions(Options() & ~goRangeSelect);
+        changeOptions(Options() & ~goRangeSelect);
         makeCurrentRow(r);
         selectOnly(r);
         if (OnRowSelected)
@@ -481,7 +491,7 @@ void TSortGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
                 if (!selOrder_.empty())
                     makeCurrentRow(selOrder_.back());
             }
-            SetOptions(Options() & ~goRangeSelect);
+            changeOptions(Options() & ~goRangeSelect);
         } else if (Shift & ssShift) {
             selectRange();
         } else {
@@ -510,7 +520,7 @@ void TSortGrid::KeyDown(int &Key, TShiftState Shift)
     if (multiSelect_ && !editing) {
         selectOnMove_ = false;
         if (Key == Qt::Key_Shift) {
-            SetOptions(Options() | goRangeSelect);
+            changeOptions(Options() | goRangeSelect);
             ClearSelection();
         } else if (Shift & ssShift) {
             selOrder_.insert(selOrder_.begin(), Row());
@@ -557,7 +567,7 @@ void TSortGrid::KeyUp(int &Key, TShiftState Shift)
         const bool nav = isNavigationKey(Key) && !(Shift & ssShift);
         if ((Key == Qt::Key_Shift && selected_.empty()) || nav) {
             if (nav)
-                SetOptions(Options() & ~goRangeSelect);
+                changeOptions(Options() & ~goRangeSelect);
             selectRange();
             InvalidateGrid();
         }
