@@ -1,9 +1,14 @@
 #include "TRoseColoredGrid.h"
 
+#include "PaintGradient.h"
+#include "TRxInplaceEdit.h"
 #include "platform/Big5Text.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QPainter>
 
+#include <cmath>
 #include <cstring>
 
 namespace korz
@@ -13,6 +18,17 @@ namespace
 {
 // The code under which a grid registers its cell-hint handler.
 constexpr int kCellHintCode = 1;
+
+const QEvent::Type kEditStepEvent = QEvent::Type(QEvent::registerEventType());
+
+// A posted edit step; the step itself waits in the grid's queue, where row
+// and column moves can reach it.
+class EditStepEvent : public QEvent
+{
+  public:
+    explicit EditStepEvent(quint64 id) : QEvent(kEditStepEvent), Id(id) {}
+    quint64 Id;
+};
 } // namespace
 
 TRoseColoredGrid::TRoseColoredGrid(QWidget *parent)
@@ -117,6 +133,11 @@ TRoseColoredGrid::ReadStoredKey(const std::string &Key, const FormValue &Value, 
 void TRoseColoredGrid::Loaded()
 {
     GridStoredForm::Loaded(props_, Store(), ColCount(), RowCount());
+    restoreEdit_ = HasOption(goAlwaysShowEditor);
+    if (restoreEdit_ && selectEditText_) {
+        savedSelStart_ = 0;
+        savedSelLength_ = -1;
+    }
     HideEditor();
     InvalidateGrid();
 }
@@ -126,62 +147,274 @@ void TRoseColoredGrid::Loaded()
 void TRoseColoredGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState)
 {
     TRect rect = ARect;
-    const bool pressed = ACol == pressedCol_ && ARow == pressedRow_;
+    int first = 0, last = 0;
+    const bool inSpan =
+        mergedSpan(ACol, ARow, first, last) && pressedCol_ >= first && pressedCol_ <= last;
+    const bool pressed = fixedButtons_ && (AState & gdFixed) && DefaultDrawing() &&
+                         pressedRow_ == ARow && (pressedCol_ == ACol || inSpan);
     DrawCellFrame(ACol, ARow, pressed, AState, rect);
     DrawCellText(ACol, ARow, pressed, AState, rect);
-    // OnDrawCell; the string grid's own text drawing is replaced by the above.
-    TMyDrawGrid::DrawCell(ACol, ARow, ARect, AState);
+    // OnDrawCell gets the rectangle as the two left it; the string grid's own
+    // text drawing is replaced by the above.
+    TMyDrawGrid::DrawCell(ACol, ARow, rect, AState);
 }
 
-void TRoseColoredGrid::DrawCellFrame(int ACol, int ARow, bool, TGridDrawState State, TRect &Rect)
+bool TRoseColoredGrid::mergedSpan(int ACol, int ARow, int &First, int &Last) const
+{
+    const TCellProperties *rec = props_.FindCellProps(ACol, ARow);
+    if (!rec || rec->MergeFirstCol < 0 || rec->MergeLastCol < 0 ||
+        rec->MergeFirstCol == rec->MergeLastCol || ACol < rec->MergeFirstCol ||
+        ACol > rec->MergeLastCol)
+        return false;
+    First = rec->MergeFirstCol;
+    Last = rec->MergeLastCol;
+    return true;
+}
+
+// The header button faces: a raised and a pressed button, stretched over a
+// fixed cell (their size only sets the proportions).
+static QPixmap gridButtonPicture(bool pressed)
+{
+    QPixmap pm(119, 38);
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, 0, 38);
+    g.setColorAt(0, pressed ? QColor(176, 176, 176) : QColor(250, 250, 250));
+    g.setColorAt(1, pressed ? QColor(224, 224, 224) : QColor(200, 200, 200));
+    p.fillRect(pm.rect(), g);
+    p.setPen(pressed ? QColor(96, 96, 96) : Qt::white);
+    p.drawLine(0, 0, 118, 0);
+    p.drawLine(0, 0, 0, 37);
+    p.setPen(pressed ? Qt::white : QColor(96, 96, 96));
+    p.drawLine(0, 37, 118, 37);
+    p.drawLine(118, 0, 118, 37);
+    return pm;
+}
+
+void TRoseColoredGrid::DrawCellFrame(int ACol, int ARow, bool Pressed, TGridDrawState State,
+                                     TRect &Rect)
 {
     if (!Canvas())
         return;
-    const bool selected = (State & gdSelected) && drawSelection_ && !(State & gdFixed);
-    const TColor color = selected ? SelectedColorCell(ACol, ARow) : CellBrush(ACol, ARow).Color();
-    CanvasBrush().SetColor(color);
-    Canvas()->fillRect(QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()),
-                       ColorToQColor(color));
+    QPainter &p = *Canvas();
+    const bool defaultDrawing = DefaultDrawing();
+    CanvasFont() = CellFont(ACol, ARow);
+    TColor brushColor = CellBrush(ACol, ARow).Color();
+    if (drawSelection_ && (State & gdSelected) &&
+        (!(State & gdFocused) || (Options() & (goDrawFocusSelected | goRowSelect)))) {
+        brushColor = SelectedColorCell(ACol, ARow);
+        CanvasFont().SetColor(props_.SelectedFontColorCell(ACol, ARow));
+    }
+    CanvasBrush().SetColor(brushColor);
+    const int lw = GridLineWidth();
+    int first = 0, last = 0;
+    if (mergedSpan(ACol, ARow, first, last)) {
+        Rect.Left = CellRect(first, ARow).Left;
+        if (first < LeftCol() && first >= FixedCols())
+            Rect.Left = CellRect(ACol, ARow).Left - spanWidth(first, ACol - 1);
+        Rect.Right = Rect.Left + spanWidth(first, last) - lw;
+        p.setClipRect(QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()));
+    }
+    auto fill = [&](const TRect &r, TColor c) {
+        p.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(c));
+    };
+    if (defaultDrawing)
+        fill(Rect, brushColor);
+    const bool fixed = State & gdFixed;
+    if (defaultDrawing) {
+        if (!fixed) {
+            if (!HasOption(goVertLine))
+                Rect.Bottom += lw;
+            if (!HasOption(goHorzLine))
+                Rect.Right += lw;
+        } else if (graphicButtons_) {
+            static const QPixmap up = gridButtonPicture(false);
+            static const QPixmap down = gridButtonPicture(true);
+            p.drawPixmap(QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()),
+                         Pressed ? down : up);
+        } else if (Options() & (goFixedVertLine | goFixedHorzLine)) {
+            TRect e = Rect;
+            if (HasOption(goFixedVertLine) && !HasOption(goFixedHorzLine))
+                e.Bottom += lw;
+            const QColor light = ColorToQColor(clBtnHighlight), dark = ColorToQColor(clBtnShadow);
+            const QColor &tl = Pressed ? dark : light, &br = Pressed ? light : dark;
+            if (HasOption(goFixedVertLine)) {
+                p.fillRect(QRect(e.Right - 1, e.Top, 1, e.Height()), br);
+                p.fillRect(QRect(e.Left, e.Top, 1, e.Height()), tl);
+            }
+            if (HasOption(goFixedHorzLine)) {
+                p.fillRect(QRect(e.Left, e.Bottom - 1, e.Width(), 1), br);
+                p.fillRect(QRect(e.Left, e.Top, e.Width(), 1), tl);
+            }
+        }
+    }
+    const TCellProperties &colRec = ColProps(ACol);
+    const bool colGradient =
+        colRec.GradientBeginColor != clNone && colRec.GradientEndColor != clNone;
+    if (!defaultDrawing)
+        return;
+    if ((State & gdFocused) &&
+        (Options() & (goEditing | goAlwaysShowEditor)) != (goEditing | goAlwaysShowEditor) &&
+        !HasOption(goRowSelect)) {
+        TColor begin = focusBeginColor_, end = focusEndColor_;
+        if (OnFocusCellColor)
+            OnFocusCellColor(this, ACol, ARow, begin, end);
+        PaintGradient(p, Rect, begin, end, 2, static_cast<unsigned char>((Rect.Width() - 1) % 256));
+        return;
+    }
+    const TCellProperties *rec = props_.FindCellProps(ACol, ARow);
+    const bool ownBrush = rec && rec->Brush;
+    const bool highlighted = selectedRowHightlight_ && ARow == Row();
+    if (!ownBrush && !fixed && (colGradient || highlighted || rowGradient_)) {
+        TRect g = Rect;
+        g.Right -= lw;
+        TColor start, end;
+        if (colGradient && !highlighted) {
+            start = colRec.GradientBeginColor;
+            end = colRec.GradientEndColor;
+        } else {
+            const int pair = highlighted ? 2 : (ARow % 2 ? 4 : 0);
+            const TColor b = rowColors_[pair], e = rowColors_[pair + 1];
+            int total = 0, offset = 0;
+            for (int c = FixedCols(); c < ColCount(); ++c) {
+                total += ColWidths(c);
+                if (c < ACol)
+                    offset += ColWidths(c);
+            }
+            const float from = total ? float(offset) / float(total) : 0.f;
+            const float to = total ? float(offset + ColWidths(ACol) - 1) / float(total) : 0.f;
+            auto mix = [](TColor b, TColor e, float f) {
+                TColor out = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int cb = (b >> shift) & 0xFF, ce = (e >> shift) & 0xFF;
+                    const int v = int(std::nearbyint(float(cb) + f * float(ce - cb)));
+                    out |= TColor(v & 0xFF) << shift;
+                }
+                return out;
+            };
+            start = mix(b, e, from);
+            end = mix(b, e, to);
+        }
+        PaintGradient(p, g, start, end, 2, 255);
+        return;
+    }
+    if (rowGradient_ && (State & gdSelected))
+        fill(Rect, brushColor);
 }
 
-void TRoseColoredGrid::DrawCellText(int ACol, int ARow, bool, TGridDrawState State, TRect &Rect)
+int TRoseColoredGrid::spanWidth(int From, int To) const
 {
-    const std::string &text = Cells(ACol, ARow);
-    if (!Canvas() || text.empty())
+    int w = 0;
+    for (int c = From; c <= To; ++c)
+        w += std::max(0, ColWidths(c)) + GridLineWidth();
+    return w;
+}
+
+void TRoseColoredGrid::DrawCellText(int ACol, int ARow, bool Pressed, TGridDrawState, TRect &Rect)
+{
+    if (!Canvas() || !DefaultDrawing())
         return;
-    const bool selected = (State & gdSelected) && drawSelection_ && !(State & gdFixed);
-    CanvasFont() = CellFont(ACol, ARow);
-    if (selected)
-        CanvasFont().SetColor(props_.SelectedFontColorCell(ACol, ARow));
-    QPainter &p = *Canvas();
-    p.setFont(CanvasFont().ToQFont());
-    p.setPen(ColorToQColor(CanvasFont().Color()));
+    int first = 0, last = 0;
+    if (mergedSpan(ACol, ARow, first, last))
+        ACol = first;
+    const TColor border = props_.TextBorderCell(ACol, ARow);
+    const TAlignment align = AlignCell(ACol, ARow);
+    const TVertAlignment valign = props_.VertAlignCell(ACol, ARow);
+    const T_Wordwrap wrap = props_.WordwrapCell(ACol, ARow);
+    const QString text = fromBig5(Cells(ACol, ARow));
+    if (text.isEmpty())
+        return;
+    TRect r = Rect;
+    if (Pressed) {
+        r.Left += 1;
+        r.Top += 1;
+    }
+    r.Left += 2;
+    r.Top += 2;
+    r.Right -= 2;
+    r.Bottom -= 2;
     int flags = 0;
-    switch (AlignCell(ACol, ARow)) {
+    switch (align) {
     case taRightJustify:
         flags |= Qt::AlignRight;
+        r.Right -= 1;
         break;
     case taCenter:
         flags |= Qt::AlignHCenter;
         break;
     default:
         flags |= Qt::AlignLeft;
+        r.Left += 1;
         break;
     }
-    switch (props_.VertAlignCell(ACol, ARow)) {
-    case vaTop:
+    const bool single = wrap != ww_wordwrap && !text.contains(QLatin1Char('\r')) &&
+                        !text.contains(QLatin1Char('\n'));
+    if (single) {
+        flags |= Qt::TextSingleLine;
+        if (valign == vaTop) {
+            flags |= Qt::AlignTop;
+            r.Top += 1;
+        } else if (valign == vaBottom) {
+            flags |= Qt::AlignBottom;
+            r.Bottom -= 1;
+        } else {
+            flags |= Qt::AlignVCenter;
+        }
+    } else {
         flags |= Qt::AlignTop;
-        break;
-    case vaBottom:
-        flags |= Qt::AlignBottom;
-        break;
-    default:
-        flags |= Qt::AlignVCenter;
-        break;
+        if (wrap == ww_wordwrap)
+            flags |= Qt::TextWordWrap;
     }
-    flags |= props_.WordwrapCell(ACol, ARow) == ww_wordwrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-    p.drawText(QRect(Rect.Left + 2, Rect.Top + 1, Rect.Width() - 4, Rect.Height() - 2), flags,
-               fromBig5(text));
+    QPainter &p = *Canvas();
+    p.setFont(CanvasFont().ToQFont());
+    QString shown = text;
+    if (wrap == ww_ellipsis && single)
+        shown = p.fontMetrics().elidedText(text, Qt::ElideRight, r.Width());
+    auto draw = [&](const TRect &at) {
+        p.drawText(QRect(at.Left, at.Top, at.Width(), at.Height()), flags, shown);
+    };
+    if (border != clNone) {
+        p.setPen(ColorToQColor(border));
+        // Right, left, down, up, then the four diagonals.
+        const int moves[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                 {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+        for (const auto &m : moves) {
+            TRect at = r;
+            if (m[0] > 0) {
+                if (align == taRightJustify)
+                    at.Right += 1;
+                else if (align == taCenter)
+                    at.Left += 2;
+                else
+                    at.Left += 1;
+            } else if (m[0] < 0) {
+                if (align == taRightJustify)
+                    at.Right -= 1;
+                else if (align == taCenter)
+                    at.Right -= 2;
+                else
+                    at.Left -= 1;
+            }
+            const bool vTop = !single || valign == vaTop;
+            if (m[1] > 0) {
+                if (vTop)
+                    at.Top += 1;
+                else if (valign == vaBottom)
+                    at.Bottom += 1;
+                else
+                    at.Top += 2;
+            } else if (m[1] < 0) {
+                if (vTop)
+                    at.Top -= 1;
+                else if (valign == vaBottom)
+                    at.Bottom -= 1;
+                else
+                    at.Bottom -= 2;
+            }
+            draw(at);
+        }
+    }
+    p.setPen(ColorToQColor(CanvasFont().Color()));
+    draw(r);
 }
 
 void TRoseColoredGrid::CheckFixedButton(int ACol, int ARow, bool &Enabled)
@@ -249,6 +482,477 @@ void TRoseColoredGrid::RowHeightsChanged()
     TMyStringGrid::RowHeightsChanged();
     if (OnRowHeightsChanged)
         OnRowHeightsChanged(this);
+}
+
+// ---- editing flow -------------------------------------------------------------------
+
+TInplaceEdit *TRoseColoredGrid::CreateEditor()
+{
+    return new TRxInplaceEdit(this);
+}
+
+TRxInplaceEdit *TRoseColoredGrid::RxEditor() const
+{
+    return static_cast<TRxInplaceEdit *>(InplaceEditor());
+}
+
+void TRoseColoredGrid::GetPickList(int ACol, int ARow, std::vector<std::string> &Items)
+{
+    if (OnGetPicklist)
+        OnGetPicklist(this, ACol, ARow, Items);
+}
+
+void TRoseColoredGrid::EditButtonClick(int ACol, int ARow)
+{
+    if (OnEditButtonClick)
+        OnEditButtonClick(this, ACol, ARow);
+}
+
+bool TRoseColoredGrid::InquireValidateEditWithList(int ACol, int ARow)
+{
+    bool result = false;
+    if (OnInquireValidateEditWithList)
+        OnInquireValidateEditWithList(this, ACol, ARow, result);
+    return result;
+}
+
+void TRoseColoredGrid::GetCellEditInfo(int ACol, int ARow, TEditLimits &Limits)
+{
+    Limits = TEditLimits();
+    std::string defaultText;
+    if (OnInquireCellEditInfo)
+        OnInquireCellEditInfo(this, ACol, ARow, Limits.MaxValue, Limits.MinValue,
+                              Limits.MaxIntegerPartLength, Limits.MaxFractionPartLength,
+                              Limits.MaxTextLength, defaultText);
+    Limits.DefaultText = fromBig5(defaultText);
+    if (!(Limits.MaxValue >= Limits.MinValue))
+        Limits.MaxValue = Limits.MinValue = 0;
+    if (Limits.MaxFractionPartLength > 0 && Limits.MaxIntegerPartLength == 0)
+        Limits.MaxIntegerPartLength = 1;
+}
+
+void TRoseColoredGrid::PostEditStep(EditStep Step, int ACol, int ARow)
+{
+    const quint64 id = nextStepId_++;
+    pending_.push_back({id, Step, ACol, ARow});
+    QCoreApplication::postEvent(this, new EditStepEvent(id));
+}
+
+bool TRoseColoredGrid::EditCancelPending() const
+{
+    for (const PendingStep &s : pending_)
+        if (s.Step == EditCancel)
+            return true;
+    return false;
+}
+
+bool TRoseColoredGrid::event(QEvent *e)
+{
+    if (e->type() != kEditStepEvent)
+        return TMyStringGrid::event(e);
+    const quint64 id = static_cast<EditStepEvent *>(e)->Id;
+    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+        if (it->Id == id) {
+            const PendingStep step = *it;
+            pending_.erase(it);
+            runEditStep(step);
+            break;
+        }
+    }
+    return true;
+}
+
+void TRoseColoredGrid::runEditStep(const PendingStep &step)
+{
+    switch (step.Step) {
+    case EditCancel:
+        editCancel(step.Col, step.Row);
+        break;
+    case EditAccept:
+        editAccept(step.Col, step.Row);
+        break;
+    case EditLeave:
+        editLeave(step.Col, step.Row);
+        break;
+    case EditRestore:
+        editRestore();
+        break;
+    }
+}
+
+// Steps still waiting follow their row or column, so that they never act on
+// whatever line took the place of the one they name.
+void TRoseColoredGrid::RowMoved(int FromIndex, int ToIndex)
+{
+    TMyStringGrid::RowMoved(FromIndex, ToIndex);
+    for (PendingStep &s : pending_)
+        if (s.Row >= 0)
+            GridCore::moveAdjust(s.Row, FromIndex, ToIndex);
+    if (TRxInplaceEdit *ed = RxEditor(); ed && ed->EditorRow >= 0)
+        GridCore::moveAdjust(ed->EditorRow, FromIndex, ToIndex);
+}
+
+void TRoseColoredGrid::ColumnMoved(int FromIndex, int ToIndex)
+{
+    TMyStringGrid::ColumnMoved(FromIndex, ToIndex);
+    for (PendingStep &s : pending_)
+        if (s.Col >= 0)
+            GridCore::moveAdjust(s.Col, FromIndex, ToIndex);
+    if (TRxInplaceEdit *ed = RxEditor(); ed && ed->EditorCol >= 0)
+        GridCore::moveAdjust(ed->EditorCol, FromIndex, ToIndex);
+}
+
+void TRoseColoredGrid::SizeChanged(int OldColCount, int OldRowCount)
+{
+    TMyStringGrid::SizeChanged(OldColCount, OldRowCount);
+    // A step naming a line that is gone is dropped (its cell events with it).
+    for (PendingStep &s : pending_)
+        if (s.Col >= ColCount() || s.Row >= RowCount())
+            s.Col = s.Row = -1;
+    if (TRxInplaceEdit *ed = RxEditor();
+        ed && (ed->EditorCol >= ColCount() || ed->EditorRow >= RowCount()))
+        ed->EditorCol = ed->EditorRow = -1;
+}
+
+bool TRoseColoredGrid::CanEditShow()
+{
+    TRxInplaceEdit *ed = RxEditor();
+    const bool wasVisible = ed && ed->isVisible();
+    bool result = TMyStringGrid::CanEditShow();
+    if (ed && (ed->EditorCol != Col() || ed->EditorRow != Row())) {
+        if (wasVisible && ed->EditorCol >= 0 && ed->EditorRow >= 0)
+            PostEditStep(EditLeave, ed->EditorCol, ed->EditorRow);
+        ed->EditStarted = false;
+    }
+    result = result && EditCell(Col(), Row());
+    if (!result) {
+        if (ed)
+            ed->EditorCol = ed->EditorRow = -1;
+        return false;
+    }
+    if (!ed || InplaceCol() != Col() || InplaceRow() != Row())
+        return true; // prepared on the call after the editor is placed
+    ed->SetEditAlignment(AlignCell(Col(), Row()));
+    const TMyFont &font = CellFont(Col(), Row());
+    ed->setFont(font.ToQFont());
+    QPalette pal = ed->palette();
+    const TColor border = props_.TextBorderCell(Col(), Row());
+    if (border != clNone) {
+        pal.setColor(QPalette::Text, ColorToQColor(border));
+        pal.setColor(QPalette::Base, ColorToQColor(font.Color()));
+    } else {
+        pal.setColor(QPalette::Text, ColorToQColor(font.Color()));
+        pal.setColor(QPalette::Base, ColorToQColor(ColorCell(Col(), Row())));
+    }
+    ed->setPalette(pal);
+    ed->EditorCol = Col();
+    ed->EditorRow = Row();
+    ed->Multiline = editMultiline_;
+    if (!ed->EditStarted) {
+        ed->EditStarted = true;
+        // The begin step runs at once.
+        if (OnBeforeEdit)
+            OnBeforeEdit(this, Col(), Row());
+        editing_ = true;
+        ed->StartText = CellText(Col(), Row());
+    }
+    if (!selectEditText_)
+        ed->Deselect();
+    return true;
+}
+
+void TRoseColoredGrid::StartEdit()
+{
+    ShowEditor();
+    editing_ = EditorMode();
+}
+
+void TRoseColoredGrid::EndEdit()
+{
+    editing_ = false;
+    TRxInplaceEdit *ed = RxEditor();
+    if (ed && ed->isVisible()) {
+        HideEdit();
+        editLeave(Col(), Row());
+    }
+}
+
+void TRoseColoredGrid::endSwitchedEditing()
+{
+    if (!switchedEditingOn_)
+        return;
+    switchedEditingOn_ = false;
+    SetOptions(Options() & ~static_cast<TGridOptions>(goEditing));
+}
+
+void TRoseColoredGrid::editCancel(int col, int row)
+{
+    editing_ = false;
+    if (TRxInplaceEdit *ed = RxEditor())
+        ed->EditStarted = false;
+    if (col >= 0 && row >= 0 && OnCancelEdit)
+        OnCancelEdit(this, col, row);
+    endSwitchedEditing();
+}
+
+void TRoseColoredGrid::validateOrReturn(int col, int row)
+{
+    if (col < 0 || row < 0)
+        return;
+    bool valid = true;
+    if (OnValidateEdit)
+        OnValidateEdit(this, col, row, valid);
+    if (valid) {
+        if (OnAfterEdit)
+            OnAfterEdit(this, col, row);
+        return;
+    }
+    SetCol(col);
+    SetRow(row);
+    StartEdit();
+}
+
+void TRoseColoredGrid::editAccept(int col, int row)
+{
+    editing_ = false;
+    if (TRxInplaceEdit *ed = RxEditor())
+        ed->EditStarted = false;
+    validateOrReturn(col, row);
+    if (autoEditNextCell_) {
+        if (!editing_ && col >= 0 && row >= 0) {
+            int c = Col(), r = Row();
+            NextEditableCell(c, r);
+            if (c >= 0 && r >= 0) {
+                if (TRxInplaceEdit *ed = RxEditor())
+                    ed->EditorCol = ed->EditorRow = -1;
+                SetCol(c);
+                SetRow(r);
+                StartEdit();
+            }
+        }
+    } else {
+        endSwitchedEditing();
+    }
+}
+
+void TRoseColoredGrid::editLeave(int col, int row)
+{
+    TRxInplaceEdit *ed = RxEditor();
+    if (!ed || !ed->isVisible())
+        return;
+    editing_ = false;
+    ed->EditStarted = false;
+    validateOrReturn(col, row);
+    endSwitchedEditing();
+}
+
+void TRoseColoredGrid::editRestore()
+{
+    ShowEditor();
+    if (TRxInplaceEdit *ed = RxEditor()) {
+        if (savedSelLength_ < 0)
+            ed->selectAll();
+        else if (savedSelLength_ > 0)
+            ed->setSelection(savedSelStart_, savedSelLength_);
+        else
+            ed->setCursorPosition(savedSelStart_);
+    }
+}
+
+void TRoseColoredGrid::DoExit()
+{
+    TRxInplaceEdit *ed = RxEditor();
+    if (ed && EditorMode()) {
+        restoreEdit_ = true;
+        savedSelStart_ = ed->hasSelectedText() ? ed->selectionStart() : ed->cursorPosition();
+        savedSelLength_ = ed->hasSelectedText() ? int(ed->selectedText().size()) : 0;
+        EndEdit();
+    }
+    if (editing_) {
+        setFocus();
+        return;
+    }
+    TMyStringGrid::DoExit();
+    HideEditor();
+}
+
+void TRoseColoredGrid::DoEnter()
+{
+    TMyStringGrid::DoEnter();
+    if (restoreEdit_ && HasOption(goAlwaysShowEditor))
+        PostEditStep(EditRestore, 0, 0);
+}
+
+void TRoseColoredGrid::WMChar(QChar Key)
+{
+    TMyStringGrid::WMChar(Key);
+    const ushort code = Key.unicode();
+    if (!autoSwitchEditing_ || HasOption(goEditing) || !(code == 8 || code == 13 || code >= 32))
+        return;
+    if (!EditCell(Col(), Row()))
+        return;
+    switchedEditingOn_ = true;
+    SetOptions(Options() | goEditing);
+    StartEdit();
+    // The typed character goes straight to the editor that just opened.
+    TInplaceEdit *ed = InplaceEditor();
+    if (code != 13 && ed && ed->isVisible())
+        ed->ReceiveChar(Key);
+}
+
+void TRoseColoredGrid::KeyPress(QChar &Key)
+{
+    if (Key.unicode() == 13 && editMultiline_)
+        return;
+    TMyStringGrid::KeyPress(Key);
+}
+
+void TRoseColoredGrid::KeyDown(int &Key, TShiftState Shift)
+{
+    if (Key == Qt::Key_Tab && !(Shift & ssAlt)) {
+        if (OnKeyDown)
+            OnKeyDown(this, Key, Shift);
+        if (Key == 0)
+            return;
+        tabToNextCell(Shift);
+        Key = 0;
+        return;
+    }
+    TMyStringGrid::KeyDown(Key, Shift);
+}
+
+void TRoseColoredGrid::tabToNextCell(TShiftState Shift)
+{
+    const T_nextcell dir = (Shift & ssShift) ? OppositeDirection(nextCellTab_) : nextCellTab_;
+    const int startCol = Col(), startRow = Row();
+    int c = startCol, r = startRow;
+    // One full pass over the cells at most: no tab stop anywhere ends on the start.
+    const long long bound = (long long)ColCount() * RowCount() + 1;
+    for (long long i = 0; i < bound; ++i) {
+        NextCell(dir, afterLastCellTab_, c, r);
+        if (c < 0 || r < 0) {
+            c = startCol;
+            r = startRow;
+            break;
+        }
+        if ((c == startCol && r == startRow) || TabStops(c))
+            break;
+        if (i + 1 == bound) {
+            c = startCol;
+            r = startRow;
+        }
+    }
+    SetCol(c);
+    SetRow(r);
+}
+
+void TRoseColoredGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TMyStringGrid::MouseDown(Button, Shift, X, Y);
+    if (Button == mbLeft && (Shift & ssDouble) && autoSwitchEditing_ && !HasOption(goEditing)) {
+        int c = -1, r = -1;
+        MouseToCell(X, Y, c, r);
+        if (c >= FixedCols() && r >= FixedRows()) {
+            switchedEditingOn_ = true;
+            SetOptions(Options() | goEditing);
+            StartEdit();
+        }
+    }
+}
+
+void TRoseColoredGrid::InsertRow(int ARow)
+{
+    const int last = RowCount();
+    SetRowCount(last + 1);
+    if (ARow < last) {
+        MoveRow(last, ARow);
+        props_.MoveRow(last, ARow);
+    }
+}
+
+void TRoseColoredGrid::InsertCol(int ACol)
+{
+    const int last = ColCount();
+    SetColCount(last + 1);
+    if (ACol < last) {
+        MoveColumn(last, ACol);
+        props_.MoveColumn(last, ACol);
+    }
+}
+
+void TRoseColoredGrid::NextCell(T_nextcell Direction, T_lastcell AfterLast, int &ACol, int &ARow)
+{
+    if (NextCellStep(Direction, extent(), ACol, ARow))
+        return;
+    switch (AfterLast) {
+    case lc_stop:
+        break;
+    case lc_exit:
+        if (QWidget *w = window()) {
+            // The window's next control takes the focus.
+            QWidget *next = nextInFocusChain();
+            while (next && next != this &&
+                   (isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) ||
+                    !next->isVisible() || !next->isEnabled() || next->window() != w))
+                next = next->nextInFocusChain();
+            if (next && next != this)
+                next->setFocus(Qt::TabFocusReason);
+        }
+        break;
+    case lc_first:
+        FirstCellOfWalk(Direction, extent(), ACol, ARow);
+        break;
+    case lc_newcolrow: {
+        const TGrowth g = GrowthOfWalk(Direction, extent());
+        if (g.Row)
+            InsertRow(g.Index);
+        else
+            InsertCol(g.Index);
+        ACol = g.ACol;
+        ARow = g.ARow;
+        break;
+    }
+    }
+}
+
+void TRoseColoredGrid::NextEditableCell(int &ACol, int &ARow)
+{
+    const int startCol = ACol, startRow = ARow;
+    const long long bound = (long long)ColCount() * RowCount() + 1;
+    for (long long i = 0; i < bound; ++i) {
+        const int cols = ColCount(), rows = RowCount();
+        NextCell(nextCellEdit_, afterLastCellEdit_, ACol, ARow);
+        if ((ACol == startCol && ARow == startRow) || ACol < 0 || ARow < 0)
+            return;
+        if (cols != ColCount() || rows != RowCount() || EditCell(ACol, ARow))
+            return;
+    }
+    ACol = startCol;
+    ARow = startRow;
+}
+
+void TRoseColoredGrid::GotoCell(int ACol, int ARow)
+{
+    MoveColRow(ACol, ARow, false, true);
+    if (ACol >= FixedCols() && ACol < ColCount() && ARow >= FixedRows() && ARow < RowCount())
+        SetSelection(TGridRect{ACol, ARow, ACol, ARow});
+}
+
+bool TRoseColoredGrid::EditorListVisible() const
+{
+    const TRxInplaceEdit *ed = RxEditor();
+    return editing_ && ed && ed->ActiveList() && ed->ListVisible();
+}
+
+void TRoseColoredGrid::ToggleEditorList()
+{
+    TRxInplaceEdit *ed = RxEditor();
+    if (!editing_ || !ed || !ed->ActiveList())
+        return;
+    if (ed->ListVisible())
+        ed->ClosePickList(true);
+    else
+        ed->OpenPickList(ed->text());
 }
 
 } // namespace korz

@@ -10,10 +10,13 @@
 #include "CellPropertyModel.h"
 #include "GridStoredForm.h"
 #include "GridTools.h"
+#include "NextCellWalk.h"
+#include "RoseEditFilter.h"
 #include "RoseGridTypes.h"
 #include "TMyStringGrid.h"
 #include "platform/FormValue.h"
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,9 +24,12 @@
 namespace korz
 {
 
+class TRxInplaceEdit;
+
 class TRoseColoredGrid : public TMyStringGrid
 {
     Q_OBJECT
+    friend class TRxInplaceEdit;
 
   public:
     explicit TRoseColoredGrid(QWidget *parent = nullptr);
@@ -176,6 +182,30 @@ class TRoseColoredGrid : public TMyStringGrid
     void ResetFontCell(int ACol, int ARow) { props_.ResetFontCell(ACol, ARow); }
     void MergeCells(int FromCol, int ToCol, int ARow) { props_.MergeCells(FromCol, ToCol, ARow); }
 
+    // ---- editing flow -------------------------------------------------------------------
+    // An edit is in progress.
+    bool Editing() const { return editing_; }
+    // Esc was pressed and the cancel step has not run yet (desk windows ask).
+    bool EditCancelPending() const;
+    // Makes [ACol, ARow] current (the anchor stays), scrolled into view, and
+    // the only selected cell when it is a non-fixed cell of the grid.
+    void GotoCell(int ACol, int ARow);
+    bool EditorListVisible() const;
+    void ToggleEditorList();
+    // One step of the walk to the next cell; (-1, -1) past the end, unless
+    // AfterLast starts over or grows the grid.
+    void NextCell(T_nextcell Direction, T_lastcell AfterLast, int &ACol, int &ARow);
+    void NextEditableCell(int &ACol, int &ARow);
+    void StartEdit();
+    void EndEdit();
+    // A line added before ARow (ACol); RowCount (ColCount) appends.
+    void InsertRow(int ARow);
+    void InsertCol(int ACol);
+    TRxInplaceEdit *RxEditor() const;
+
+    // The steps an edit posts to the grid, run later in the event loop.
+    enum EditStep { EditCancel, EditAccept, EditLeave, EditRestore };
+
     // ---- stored form ---------------------------------------------------------------------
     // The grid's own keys, written after the platform grid's.
     std::vector<FormProperty> WriteStoredKeys() const;
@@ -245,6 +275,25 @@ class TRoseColoredGrid : public TMyStringGrid
     virtual void CellHintHandler(QString &HintStr, bool &CanShow, THintInfo &HintInfo);
 
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
+    bool CanEditShow() override;
+    TInplaceEdit *CreateEditor() override;
+    void KeyDown(int &Key, TShiftState Shift) override;
+    void KeyPress(QChar &Key) override;
+    void WMChar(QChar Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DoEnter() override;
+    void DoExit() override;
+    void RowMoved(int FromIndex, int ToIndex) override;
+    void ColumnMoved(int FromIndex, int ToIndex) override;
+    void SizeChanged(int OldColCount, int OldRowCount) override;
+    bool event(QEvent *e) override;
+
+    // Adapters the editor asks; each event only when assigned.
+    void GetPickList(int ACol, int ARow, std::vector<std::string> &Items);
+    void EditButtonClick(int ACol, int ARow);
+    bool InquireValidateEditWithList(int ACol, int ARow);
+    void GetCellEditInfo(int ACol, int ARow, TEditLimits &Limits);
+    void PostEditStep(EditStep Step, int ACol, int ARow);
     void ColWidthsChanged() override;
     void RowHeightsChanged() override;
 
@@ -264,6 +313,32 @@ class TRoseColoredGrid : public TMyStringGrid
         InvalidateGrid();
     }
     t_relation compareTexts(const std::string &a, const std::string &b) const;
+    struct PendingStep {
+        quint64 Id;
+        EditStep Step;
+        int Col, Row;
+    };
+    void runEditStep(const PendingStep &step);
+    // The merged span [First, Last] the cell lies in; false when none.
+    bool mergedSpan(int ACol, int ARow, int &First, int &Last) const;
+    // Widths plus grid lines of columns From..To.
+    int spanWidth(int From, int To) const;
+    void editCancel(int col, int row);
+    void editAccept(int col, int row);
+    void editLeave(int col, int row);
+    void editRestore();
+    void validateOrReturn(int col, int row);
+    void endSwitchedEditing();
+    void tabToNextCell(TShiftState Shift);
+    TGridExtent extent() const { return {ColCount(), RowCount(), FixedCols(), FixedRows()}; }
+
+    bool editing_ = false;
+    bool switchedEditingOn_ = false;
+    bool restoreEdit_ = false;
+    int savedSelStart_ = 0;
+    int savedSelLength_ = 0;
+    std::deque<PendingStep> pending_;
+    quint64 nextStepId_ = 1;
 
     CellPropertyModel props_;
     bool autoSwitchEditing_ = false;
