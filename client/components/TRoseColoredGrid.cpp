@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <cmath>
 #include <cstring>
@@ -150,7 +151,7 @@ void TRoseColoredGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDra
     int first = 0, last = 0;
     const bool inSpan =
         mergedSpan(ACol, ARow, first, last) && pressedCol_ >= first && pressedCol_ <= last;
-    const bool pressed = fixedButtons_ && (AState & gdFixed) && DefaultDrawing() &&
+    const bool pressed = fixedButtons_ && (AState & gdFixed) && pressedLook_ && DefaultDrawing() &&
                          pressedRow_ == ARow && (pressedCol_ == ACol || inSpan);
     DrawCellFrame(ACol, ARow, pressed, AState, rect);
     DrawCellText(ACol, ARow, pressed, AState, rect);
@@ -472,6 +473,7 @@ void TRoseColoredGrid::CellHintHandler(QString &HintStr, bool &CanShow, THintInf
 
 void TRoseColoredGrid::ColWidthsChanged()
 {
+    StopFixedButtonTracking();
     TMyStringGrid::ColWidthsChanged();
     if (OnColWidthsChanged)
         OnColWidthsChanged(this);
@@ -479,6 +481,7 @@ void TRoseColoredGrid::ColWidthsChanged()
 
 void TRoseColoredGrid::RowHeightsChanged()
 {
+    StopFixedButtonTracking();
     TMyStringGrid::RowHeightsChanged();
     if (OnRowHeightsChanged)
         OnRowHeightsChanged(this);
@@ -848,6 +851,30 @@ void TRoseColoredGrid::tabToNextCell(TShiftState Shift)
 
 void TRoseColoredGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    int fc = -1, fr = -1;
+    MouseToCell(X, Y, fc, fr);
+    if (fc >= 0 && fr >= 0) {
+        const bool inFixedCol = fc < FixedCols(), inFixedRow = fr < FixedRows();
+        if (inFixedCol && !inFixedRow) {
+            if (OnFixedRowClick)
+                OnFixedRowClick(this, fr);
+        } else if (inFixedRow && !inFixedCol) {
+            if (OnFixedColClick)
+                OnFixedColClick(this, fc);
+        }
+        if (Button == mbLeft && fixedButtons_ && (inFixedCol || inFixedRow)) {
+            // A header button: no cell move, no sizing or moving of lines.
+            bool enabled = true;
+            CheckFixedButton(fc, fr, enabled);
+            if (enabled) {
+                trackingButton_ = true;
+                pressedCol_ = fc;
+                pressedRow_ = fr;
+                TrackFixedButton(X, Y);
+            }
+            return;
+        }
+    }
     TMyStringGrid::MouseDown(Button, Shift, X, Y);
     if (Button == mbLeft && (Shift & ssDouble) && autoSwitchEditing_ && !HasOption(goEditing)) {
         int c = -1, r = -1;
@@ -953,6 +980,76 @@ void TRoseColoredGrid::ToggleEditorList()
         ed->ClosePickList(true);
     else
         ed->OpenPickList(ed->text());
+}
+
+void TRoseColoredGrid::TrackFixedButton(int X, int Y)
+{
+    int c = -1, r = -1;
+    const bool inside = viewport()->rect().contains(X, Y);
+    if (inside)
+        MouseToCell(X, Y, c, r);
+    const bool look = inside && c == pressedCol_ && r == pressedRow_;
+    if (look == pressedLook_)
+        return;
+    pressedLook_ = look;
+    if (r >= 0)
+        InvalidateRow(r);
+    if (pressedRow_ >= 0)
+        InvalidateRow(pressedRow_);
+}
+
+void TRoseColoredGrid::StopFixedButtonTracking()
+{
+    if (!trackingButton_)
+        return;
+    TrackFixedButton(-1, -1);
+    trackingButton_ = false;
+}
+
+void TRoseColoredGrid::MouseMove(TShiftState Shift, int X, int Y)
+{
+    if (hintCol_ >= 0 || hintRow_ >= 0) {
+        int c = -1, r = -1;
+        MouseToCell(X, Y, c, r);
+        if (c != hintCol_ || r != hintRow_) {
+            QToolTip::hideText();
+            hintCol_ = hintRow_ = -1;
+        }
+    }
+    if (trackingButton_)
+        TrackFixedButton(X, Y);
+    TMyStringGrid::MouseMove(Shift, X, Y);
+}
+
+void TRoseColoredGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (trackingButton_ && pressedCol_ >= 0 && pressedRow_ >= 0) {
+        int c = -1, r = -1;
+        const bool inside = viewport()->rect().contains(X, Y);
+        if (inside)
+            MouseToCell(X, Y, c, r);
+        const bool click = inside && c == pressedCol_ && r == pressedRow_;
+        StopFixedButtonTracking();
+        if (click && c < ColCount() && r < RowCount())
+            FixedCellClicked(c, r);
+    }
+    TMyStringGrid::MouseUp(Button, Shift, X, Y);
+}
+
+bool TRoseColoredGrid::SelectCell(int ACol, int ARow)
+{
+    const bool ok = TMyStringGrid::SelectCell(ACol, ARow);
+    if (ARow != Row() && selectedRowHightlight_) {
+        InvalidateRow(Row());
+        InvalidateRow(ARow);
+    }
+    return ok;
+}
+
+void TRoseColoredGrid::TopLeftChanged()
+{
+    StopFixedButtonTracking();
+    TMyStringGrid::TopLeftChanged();
 }
 
 } // namespace korz

@@ -281,6 +281,13 @@ class TRoseColoredGrid : public TMyStringGrid
     void KeyPress(QChar &Key) override;
     void WMChar(QChar Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool SelectCell(int ACol, int ARow) override;
+    void TopLeftChanged() override;
+    // The header button looks pressed while the mouse is on the pressed cell.
+    void TrackFixedButton(int X, int Y);
+    void StopFixedButtonTracking();
     void DoEnter() override;
     void DoExit() override;
     void RowMoved(int FromIndex, int ToIndex) override;
@@ -332,6 +339,8 @@ class TRoseColoredGrid : public TMyStringGrid
     void tabToNextCell(TShiftState Shift);
     TGridExtent extent() const { return {ColCount(), RowCount(), FixedCols(), FixedRows()}; }
 
+    bool trackingButton_ = false;
+    bool pressedLook_ = false;
     bool editing_ = false;
     bool switchedEditingOn_ = false;
     bool restoreEdit_ = false;

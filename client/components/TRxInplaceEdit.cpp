@@ -318,6 +318,13 @@ void TRxInplaceEdit::selectListItem(int index)
         pickList_->setCurrentRow(index);
 }
 
+TEditText TRxInplaceEdit::editState() const
+{
+    if (!hasSelectedText())
+        return {text(), cursorPosition(), 0};
+    return {text(), selectionStart(), int(selectedText().size())};
+}
+
 void TRxInplaceEdit::setEditText(const QString &text, int caret)
 {
     SetText(text);
@@ -373,8 +380,9 @@ bool TRxInplaceEdit::FilterListKey(TShiftState Shift, bool IsKeyDown, int &Key)
         }
     }
     (void)Shift;
-    const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
-    const int selLength = hasSelectedText() ? int(selectedText().size()) : 0;
+    const TEditText now = editState();
+    const int selStart = now.SelStart;
+    const int selLength = now.SelLength;
     QString t = text;
     const bool isDelete = IsKeyDown && Key == Qt::Key_Delete;
     const bool isBack = !IsKeyDown && Key == 8;
@@ -474,8 +482,7 @@ void TRxInplaceEdit::focusOutEvent(QFocusEvent *event)
 void TRxInplaceEdit::KeyDown(int &Key, TShiftState Shift)
 {
     if (editStyle_ == ieSimple && Key == Qt::Key_Delete) {
-        TEditText e{text(), hasSelectedText() ? selectionStart() : cursorPosition(),
-                    hasSelectedText() ? int(selectedText().size()) : 0};
+        TEditText e = editState();
         bool complete = false;
         const TEditFilterGrid g{rose_->AutoEditNextCell(), rose_->AutoCROnMaxLength()};
         if (FilterNumericKey(limits_, g, Key, Shift, true, e, complete)) {
@@ -536,8 +543,9 @@ void TRxInplaceEdit::KeyPress(QChar &Key)
     }
     const QChar typed = Key;
     const QString savedText = text();
-    const int savedStart = hasSelectedText() ? selectionStart() : cursorPosition();
-    const int savedLength = hasSelectedText() ? int(selectedText().size()) : 0;
+    const TEditText saved = editState();
+    const int savedStart = saved.SelStart;
+    const int savedLength = saved.SelLength;
     const bool modifiable = rose_->CanEditModify();
 
     if (!Key.isNull() && modifiable && editStyle_ == ieSimple) {

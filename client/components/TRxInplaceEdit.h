@@ -80,6 +80,8 @@ class TRxInplaceEdit : public TInplaceEdit
     void rebuildSearchList(const std::vector<std::string> &items);
     void fillPickList();
     void setEditText(const QString &text, int caret);
+    // Text, selection start and length (caret when nothing is selected).
+    TEditText editState() const;
     void selectListItem(int index);
     // Enter and Esc of a single-line edit end the edit.
     void escape();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace korz;
 
@@ -114,6 +116,30 @@ TEST_F(RosePaint, TextBorderOutlinesTheText)
     grid->InvalidateGrid();
     img = shot();
     EXPECT_GT(darkPixels(img, r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), 10);
+}
+
+TEST_F(RosePaint, HeaderClicksNameTheirColumnOrRow)
+{
+    std::vector<std::string> events;
+    grid->OnFixedCellClick = [&](TMyCustomGrid *, int c, int r) {
+        events.push_back("cell " + std::to_string(c) + "," + std::to_string(r));
+    };
+    grid->OnFixedColClick = [&](TMyCustomGrid *, int c) {
+        events.push_back("col " + std::to_string(c));
+    };
+    grid->OnFixedRowClick = [&](TMyCustomGrid *, int r) {
+        events.push_back("row " + std::to_string(r));
+    };
+    auto at = [&](int c, int r) {
+        const TRect x = grid->CellRect(c, r);
+        return QPoint((x.Left + x.Right) / 2, (x.Top + x.Bottom) / 2);
+    };
+    QWidget *vp = grid->viewport();
+    // Without FixedButtons the header still reports column and row clicks; the corner neither.
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(2, 0));
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(0, 3));
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(0, 0));
+    EXPECT_EQ(events, (std::vector<std::string>{"col 2", "row 3"}));
 }
 
 } // namespace
