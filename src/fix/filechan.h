@@ -1,0 +1,41 @@
+#pragma once
+// The file channel: a plain TCP connection to the file server, no session
+// layer. Its handle and the reader that frames the incoming bytes into whole
+// FIX messages.
+#include <stdint.h>
+
+#include "fix/fixs.h"
+
+#define FILE_CLI_MAGIC 0x01F2E56Fu
+#define FILE_CLI_FREED 0x05F5AB6Fu
+#define FILE_RBUF_SIZE 2050
+#define FILE_READ_MAX 2048 // bytes asked of one socket read
+#define FILE_MAX_MSG 2048  // longest message either way
+
+typedef struct fileCliHdl_s {
+    uint32_t magic;
+    char host[20];
+    int32_t port;
+    char profile[256];
+    fixs_t session; // supplies 49, 56 and 34 (always 0) of outgoing messages
+    int sock;       // -1 when closed
+    char rbuf[FILE_RBUF_SIZE];
+    int32_t rpos;    // first unconsumed byte
+    int32_t wpos;    // one past the last byte read
+    int32_t pending; // 1: bytes of a following message wait in rbuf
+} fileCliHdl;
+
+// Waits without a time limit until the socket is readable, then reads up to
+// max bytes: the count (1 or more), -2011 when the server closed, -2004 on a
+// socket error.
+int fileMustReadSome(fileCliHdl *h, char *dst, int max);
+// Makes the buffer begin with "8=FIX", reading as needed: 0, or the failed
+// read's code. The header is found across reads and behind zero bytes.
+int locateHeader(fileCliHdl *h);
+// One complete message into out (size bytes, zero-terminated): its length;
+// -2005 when it does not fit; a failed read's code. Garbled frames are
+// skipped.
+int fileReadMsg(fileCliHdl *h, char *out, int size);
+void fileBufReset(fileCliHdl *h);
+// "> recv" line with the message's head up to its SendingTime.
+void logMsgHead(const char *msg);

@@ -1,0 +1,204 @@
+// Exports of the file channel.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "dllkorzclir.h"
+#include "fix/bndconv.h"
+#include "fix/clihdl.h"
+#include "fix/clirecv.h"
+#include "fix/cob2fix.h"
+#include "fix/cobconv.h"
+#include "fix/filechan.h"
+#include "fix/fix2cob.h"
+#include "ut/log.h"
+#include "ut/sock.h"
+#include "ut/utdef.h"
+
+static void cutCopy(char *dst, size_t width, const char *src)
+{
+    snprintf(dst, width, "%s", src ? src : "");
+}
+
+// The channel needs of its session context only the identifiers and the
+// version that stamp its messages; it is never connected and its sequence
+// number stays 0.
+static int fileSessPrepare(fixs_t *s, const char *senderID, const char *targetID,
+                           const char *baseDir)
+{
+    if (!senderID || !targetID || !baseDir)
+        return -1;
+    memset(s, 0, sizeof *s);
+    s->magic = FIXS_MAGIC;
+    s->fixVer = 43;
+    cutCopy(s->SessID, sizeof s->SessID, targetID);
+    cutCopy(s->senderID, sizeof s->senderID, senderID);
+    cutCopy(s->targetID, sizeof s->targetID, targetID);
+    cutCopy(s->baseDir, sizeof s->baseDir, baseDir);
+    s->EncryptMethod = '0';
+    s->Resend = 'Y';
+    s->LogBody = 'Y';
+    s->sock = -1;
+    s->apfd = -1;
+    s->sessApfd = -1;
+    return 0;
+}
+
+static cobConv_t fileConv(fileCliHdl *h)
+{
+    cobConv_t cv = {COB_FILE_CHANNEL, NULL, h->profile, &h->session};
+    return cv;
+}
+
+static void fileHdlFree(fileCliHdl *h)
+{
+    h->magic = FILE_CLI_FREED;
+    free(h);
+}
+
+FIXAPI fileCliHdl *fileCliFixConn(const char *senderID, const char *targetID, const char *baseDir,
+                                  const char *host, int port, int heartBtInt, const char *profile)
+{
+    (void)heartBtInt;
+    fileCliHdl *h = (fileCliHdl *)calloc(1, sizeof *h);
+    if (!h) {
+        dlogErr("fileCliFixConn, malloc, system memory not enough!\n");
+        return NULL;
+    }
+    h->sock = -1;
+    fileBufReset(h);
+    int rc = fileSessPrepare(&h->session, senderID, targetID, baseDir);
+    if (rc < 0) {
+        dlogErr("filecliFixConn, FixInitClient, rc(%d)\n", rc);
+        fileHdlFree(h);
+        return NULL;
+    }
+    dlogMsg("=== DLL Version(20060529-v100)  ===\n");
+    dlogMsg("========== initiate File Client for connecting to %s ==========\n", targetID);
+    cutCopy(h->host, sizeof h->host, host);
+    h->port = port;
+    cutCopy(h->profile, sizeof h->profile, profile);
+    h->sock = host ? TCPConnect(host, port) : -1;
+    if (h->sock < 0) {
+        dlogErr("connect to %s, port %d, failed\n", host ? host : "", port);
+        fileHdlFree(h);
+        return NULL;
+    }
+    int fl = fcntl(h->sock, F_GETFL, 0);
+    if (fl < 0 || fcntl(h->sock, F_SETFL, fl | O_NONBLOCK) < 0) {
+        dlogErr("fail to set socket to be non-blocking.\n");
+        closeSocket(h->sock);
+        fileHdlFree(h);
+        return NULL;
+    }
+    h->magic = FILE_CLI_MAGIC;
+    cliHdlOpen(h, CLI_HDL_FILE);
+    return h;
+}
+
+FIXAPI int fileCliFixDisconn(fileCliHdl *h)
+{
+    if (!h) {
+        dlogErr("fileCliFixDisconn, fileCliHdl is NULL.\n");
+        return -1;
+    }
+    int was = cliHdlClose(h, CLI_HDL_FILE);
+    if (was == CLI_HDL_CLOSED) {
+        dlogErr("fileCliFixDisconn has been called more than once.\n");
+        return -2;
+    }
+    if (was != CLI_HDL_OPEN || h->magic != FILE_CLI_MAGIC) {
+        dlogErr("fileCliFixDisconn, fileCliHdl is not valid.\n");
+        return -3;
+    }
+    if (h->sock >= 0)
+        closeSocket(h->sock);
+    h->sock = -1;
+    fileHdlFree(h);
+    return 0;
+}
+
+static bool fileHdlValid(fileCliHdl *h)
+{
+    return h && cliHdlState(h, CLI_HDL_FILE) == CLI_HDL_OPEN && h->magic == FILE_CLI_MAGIC;
+}
+
+FIXAPI int fileCliSend(fileCliHdl *h, const char *msgName, int msgLen, const char *record)
+{
+    if (msgLen < 6 || !record) {
+        dlogErr("fileCliSend, msg too short, msgLen(%d)!!!\n", msgLen);
+        return -1;
+    }
+    char code[5];
+    memcpy(code, record + 2, 4);
+    code[4] = '\0';
+    if (!fileHdlValid(h)) {
+        dlogErr("fileCliSend, fileCliHdl is not valid.\n");
+        return -2;
+    }
+    const bndConvMap_t *entry = getBndConvEntry(BND_FILE_TABLE, BND_BY_FUNCID, code);
+    if (!entry) {
+        dlogErr("fileCliSend, getBndConvEntry, funcIdMsgType[%.4s]\n", code);
+        return -3;
+    }
+    if (!msgName || strcmp(msgName, entry->msgName) != 0) {
+        dlogErr("fileCliSend, msgName(%s) is not the msg name\n", msgName ? msgName : "(null)");
+        return -4;
+    }
+    char msg[FILE_MAX_MSG];
+    cobConv_t cv = fileConv(h);
+    int len = cob2Fix(&cv, entry, msgLen, record, sizeof msg, msg);
+    if (len <= 0) {
+        dlogErr("fileCliSend, cob2Fix error. rc(%d)\n", len);
+        return -5;
+    }
+    int nb = writen(h->sock, msg, len);
+    if (nb != len) {
+        dlogErr("fileCliSend, writen error. nb(%d) <> fixMsgLen(%d)\n", nb, len);
+        return -6;
+    }
+    return 0;
+}
+
+FIXAPI int fileCliRecv(fileCliHdl *h, int bufSize, char *buf)
+{
+    if (!fileHdlValid(h)) {
+        dlogErr("fileCliRecv, fileCliHdl is not valid.\n");
+        return -1;
+    }
+    if (!h->pending) {
+        int err = 0;
+        int rc = cliWaitReadable(h->sock, &err);
+        if (rc == 0)
+            return 0;
+        if (rc == -2) {
+            dlogErr("fileCliRecv, select, (%d) (%s)\n", err, logErrText(err));
+            return -2;
+        }
+        if (rc == -3)
+            return -3;
+    }
+    char msg[FILE_MAX_MSG];
+    int len = fileReadMsg(h, msg, sizeof msg);
+    if (len <= 0) {
+        dlogErr("fileCliRecv, fileReadMsg, rc(%d)\n", len);
+        return -4;
+    }
+    char type[32];
+    if (getFixMsgTypeFromFixMsg(msg, len, type) < 0) {
+        dlogErr("fileCliRecv, getFixMsgTypeFromFixMsg, msg[%.*s]\n", len, msg);
+        return -5;
+    }
+    const bndConvMap_t *entry = getBndConvEntry(BND_FILE_TABLE, BND_BY_MSGTYPE, type);
+    if (!entry) {
+        dlogErr("fileCliRecv, getBndConvEntry, msg[%.*s]\n", len, msg);
+        return -6;
+    }
+    cobConv_t cv = fileConv(h);
+    int rc = buf && bufSize > 0 ? fix2Cob(entry, buf, &cv, len, msg, bufSize) : -1;
+    if (rc <= 0) {
+        dlogErr("fileCliRecv, fix2Cob error. rc(%d)\n", rc);
+        return -7;
+    }
+    return rc;
+}
