@@ -1,0 +1,53 @@
+// The shared library exports exactly its export list, and never a
+// vsnprintf that would replace the C library's for the whole process.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace
+{
+
+std::set<std::string> exportList()
+{
+    std::ifstream in(std::string(KORZ_SOURCE_DIR) + "/src/dllkorzclir.map");
+    std::set<std::string> names;
+    std::string word;
+    bool global = false;
+    while (in >> word) {
+        if (word == "global:")
+            global = true;
+        else if (word == "local:")
+            global = false;
+        else if (global && word.back() == ';')
+            names.insert(word.substr(0, word.size() - 1));
+    }
+    return names;
+}
+
+TEST(Exports, SharedLibraryExportsExactlyItsList)
+{
+    std::string cmd =
+        std::string("nm -D --defined-only ") + KORZ_BIN_DIR + "/libdllkorzclir.so 2>/dev/null";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    std::set<std::string> found;
+    char line[512];
+    while (fgets(line, sizeof line, p)) {
+        char type = 0;
+        char name[400];
+        // "<address> <type> <name>"
+        if (sscanf(line, "%*s %c %399s", &type, name) == 2 &&
+            (type == 'T' || type == 'D' || type == 'B' || type == 'W'))
+            found.insert(std::string(name).substr(0, std::string(name).find('@')));
+    }
+    ASSERT_EQ(0, pclose(p));
+    std::set<std::string> expected = exportList();
+    EXPECT_EQ(9u + 21u, expected.size());
+    EXPECT_EQ(expected, found);
+    EXPECT_EQ(0u, found.count("vsnprintf"));
+}
+
+} // namespace
