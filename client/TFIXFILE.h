@@ -1,0 +1,65 @@
+#pragma once
+// The client's file channel to the exchange's file server: a queue of
+// transfer requests served one at a time by the transfer thread, each result
+// raised on the user-interface thread.
+#include "FileConnection.h"
+#include "FileRequests.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace korz
+{
+
+class TFixFileThread;
+
+using TFIXFILEACK = std::function<void(const std::string &FormID, const std::string &FileCode,
+                                       const std::string &Status, const std::string &Description)>;
+
+class TFIXFILE : public QObject, public FileTransferQueue
+{
+    Q_OBJECT
+  public:
+    explicit TFIXFILE(QObject *owner = nullptr);
+    ~TFIXFILE() override;
+
+    TFIXFILEACK OnFileTransferAck;
+    std::string SenderID = "SenderID";
+    std::string TargetID = "FileSvr";
+    std::string Host = "127.0.0.1";
+    int Port = 11288;
+    int Heartbeat = 6;
+    std::string Profile = "Razarav.ini";
+    std::string BasePath = "FixFileLog";
+    std::string SystemID = "02";
+
+    // How the channel is opened (default: none until the library binding is
+    // installed; Connect then answers 1).
+    FileConnector Connector;
+    // How long Disconnect waits for a transfer thread stuck in a read.
+    int StopWaitMs = 2000;
+
+    int Connect();
+    int Disconnect();
+    bool Connected() const { return thread_ != nullptr; }
+    int AddDownload(const std::string &FormID, const std::string &FileCode,
+                    const std::string &LocalPath, char TypeCh);
+    int AddUpload(const std::string &FormID, const std::string &FileCode,
+                  const std::string &LocalPath);
+
+    void QueueDownload(const std::string &FormID, const std::string &FileCode,
+                       const std::string &LocalPath, char TypeCh) override;
+    void QueueUpload(const std::string &FormID, const std::string &FileCode,
+                     const std::string &LocalPath) override;
+
+  private:
+    void deliverResult();
+    int addRequest(const std::string &line);
+
+    std::shared_ptr<FileConnection> connection_;
+    std::shared_ptr<TFixFileThread> thread_;
+};
+
+} // namespace korz

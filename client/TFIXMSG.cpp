@@ -1,0 +1,225 @@
+#include "TFIXMSG.h"
+
+#include "TPollingThread.h"
+#include "platform/AppLog.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <exception>
+
+namespace korz
+{
+
+std::string connectCodeText(int code)
+{
+    switch (code) {
+    case 0:
+        return "Connected";
+    case 1:
+        return "FIX 無法連線：Gateway ip/port 錯誤或 Gateway 未啟動";
+    case 3:
+        return "FIX 無法連線：錯誤的 TargetID";
+    case 6:
+        return "FIX 無法連線：HeartBeat 值設太小";
+    case 7:
+        return "FIX 無法連線：系統記憶體不足";
+    case 8:
+        return "FIX 無法連線：無法初始化FIX";
+    case 9:
+        return "FIX 無法連線：非法 IP";
+    case 10:
+    case 11:
+        return "FIX 無法連線：請檢查 Sender ID 參數";
+    case 12:
+        return "FIX 無法連線：加密方式不符";
+    case 13:
+        return "無法建立 Gateway/Msg 連線 ErrorCode=0";
+    default:
+        return "FIX 無法連線: " + std::to_string(code);
+    }
+}
+
+TFIXMSG::TFIXMSG(QObject *owner) : QObject(owner), queues_(std::make_shared<MsgQueues>())
+{
+    MsgName = {{"01", "F"},  {"02", "L"},  {"03", "Q"},  {"04", "T"},  {"05", "C"},  {"06", "I"},
+               {"07", "D"},  {"08", "P"},  {"09", "K"},  {"10", "Y"},  {"11", "IQ"}, {"13", "CO"},
+               {"14", "CT"}, {"30", "BC"}, {"31", "BQ"}, {"32", "BM"}, {"33", "BA"}, {"34", "CN"}};
+}
+
+// The handle is left to its owner, as the library's own teardown expects.
+TFIXMSG::~TFIXMSG()
+{
+    thread_.reset();
+}
+
+int TFIXMSG::Connect()
+{
+    if (thread_)
+        return 0;
+    MsgConnectSettings s;
+    s.SenderID = SenderID.substr(0, 100);
+    s.TargetID = TargetID.substr(0, 100);
+    s.BasePath = BasePath.substr(0, 100);
+    s.Host = Host.substr(0, 100);
+    s.Profile = Profile.substr(0, 100);
+    s.EncodeKey = EncodeKey.substr(0, 100);
+    s.Port = Port;
+    s.heartbeat = heartbeat;
+    ErrorCode_ = 0;
+    std::shared_ptr<MsgConnection> connection;
+    try {
+        if (Connector)
+            connection = Connector(s, ErrorCode_);
+    } catch (const std::exception &) {
+        connection.reset();
+    }
+    if (ErrorCode_ == 0 && !connection)
+        ErrorCode_ = 13;
+    Description_ = connectCodeText(ErrorCode_);
+    if (ErrorCode_ != 0) {
+        if (connection)
+            connection->disconnect();
+        return ErrorCode_;
+    }
+    connection_ = connection;
+    {
+        std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
+        queues_->errors.clear();
+    }
+    // Stands in for the hidden window: the thread's news is handled in the
+    // event loop, in the order it was posted.
+    QPointer<TFIXMSG> self(this);
+    auto post = [self](void (TFIXMSG::*handler)()) {
+        return [self, handler] {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, handler] {
+                    if (self)
+                        (self.data()->*handler)();
+                },
+                Qt::QueuedConnection);
+        };
+    };
+    thread_ =
+        std::make_unique<TPollingThread>(connection_, queues_, MsgName, PInterval,
+                                         post(&TFIXMSG::receiveData), post(&TFIXMSG::receiveError));
+    thread_->start();
+    Connected_ = true;
+    dispatch_ = true;
+    return 0;
+}
+
+int TFIXMSG::Disconnect()
+{
+    if (thread_) {
+        thread_->stop();
+        thread_.reset();
+    }
+    if (!connection_)
+        return -1;
+    std::shared_ptr<MsgConnection> connection = std::move(connection_);
+    int rc;
+    try {
+        rc = connection->disconnect();
+    } catch (const std::exception &) {
+        rc = -4;
+    }
+    // Errors of a channel that is gone are not reported again.
+    {
+        std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
+        queues_->errors.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(queues_->SendLock);
+        queues_->send.clear();
+    }
+    Connected_ = false;
+    return rc;
+}
+
+void TFIXMSG::Send(const std::string &Line)
+{
+    if (!thread_)
+        return;
+    std::lock_guard<std::mutex> lock(queues_->SendLock);
+    queues_->send.push_back(Line);
+}
+
+void TFIXMSG::SetDispatch(bool On)
+{
+    if (!On) {
+        dispatch_ = false;
+        return;
+    }
+    std::deque<std::string> held;
+    {
+        std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
+        held.swap(queues_->received);
+    }
+    if (OnReceiveData)
+        for (const std::string &line : held)
+            handOut([&] { OnReceiveData(line); });
+    dispatch_ = true;
+}
+
+void TFIXMSG::PopReceived(std::string &Line)
+{
+    std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
+    if (queues_->received.empty())
+        return;
+    Line = std::move(queues_->received.front());
+    queues_->received.pop_front();
+}
+
+void TFIXMSG::handOut(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const std::exception &e) {
+        appLog(std::string("Message channel handler failed: ") + e.what(), 1);
+    } catch (...) {
+        appLog("Message channel handler failed", 1);
+    }
+}
+
+void TFIXMSG::receiveData()
+{
+    if (!OnReceiveData || !dispatch_)
+        return;
+    bool got = false;
+    std::string line;
+    {
+        std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
+        if (!queues_->received.empty()) {
+            line = std::move(queues_->received.front());
+            queues_->received.pop_front();
+            got = true;
+        }
+    }
+    if (got)
+        handOut([&] { OnReceiveData(line); });
+}
+
+void TFIXMSG::receiveError()
+{
+    std::string text;
+    bool got = false;
+    {
+        std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
+        if (!queues_->errors.empty()) {
+            text = std::move(queues_->errors.front());
+            queues_->errors.pop_front();
+            got = true;
+        }
+    }
+    // Only an error of the live channel counts; it is reported once and ends
+    // the channel.
+    if (!got || !connection_)
+        return;
+    if (OnReceiveError)
+        handOut([&] { OnReceiveError(text); });
+    Disconnect();
+    Connected_ = false;
+}
+
+} // namespace korz

@@ -1,0 +1,73 @@
+#pragma once
+// The client's message channel to the gateway: lines queued for sending,
+// records and channel errors raised on the user-interface thread, records held
+// while dispatch is off.
+#include "MsgConnection.h"
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace korz
+{
+
+class TPollingThread;
+struct MsgQueues;
+
+using TNotifyReceiveData = std::function<void(const std::string &sData)>;
+using TNotifyReceiveError = std::function<void(const std::string &Description)>;
+
+// The Description of a connect result code.
+std::string connectCodeText(int code);
+
+class TFIXMSG : public QObject
+{
+    Q_OBJECT
+  public:
+    explicit TFIXMSG(QObject *owner = nullptr);
+    ~TFIXMSG() override;
+
+    std::string SenderID = "SenderID";
+    std::string TargetID = "MsgSvr";
+    std::string Host = "127.0.0.1";
+    int Port = 11188;
+    int heartbeat = 6;
+    std::string BasePath = "FixMsgLog";
+    std::string Profile = "razarav.ini";
+    std::string EncodeKey;
+    int PInterval = 10;
+    std::map<std::string, std::string> MsgName;
+    TNotifyReceiveData OnReceiveData;
+    TNotifyReceiveError OnReceiveError;
+
+    // How the channel is opened (default: none until the library binding is
+    // installed; Connect then reports 13).
+    MsgConnector Connector;
+
+    int ErrorCode() const { return ErrorCode_; }
+    const std::string &Description() const { return Description_; }
+    bool Connected() const { return Connected_; }
+
+    int Connect();
+    int Disconnect();
+    void Send(const std::string &Line);
+    void SetDispatch(bool On);
+    void PopReceived(std::string &Line);
+
+  private:
+    void receiveData();
+    void receiveError();
+    void handOut(const std::function<void()> &call);
+
+    int ErrorCode_ = 0;
+    std::string Description_;
+    bool Connected_ = false;
+    bool dispatch_ = false;
+    std::shared_ptr<MsgQueues> queues_;
+    std::shared_ptr<MsgConnection> connection_;
+    std::unique_ptr<TPollingThread> thread_;
+};
+
+} // namespace korz
