@@ -1,6 +1,6 @@
 #pragma once
 // What the sort dialog "排序" holds and decides, without widgets: the three
-// key lists, the chosen key and direction of each, and the specification
+// key lists, the chosen key and direction of each, and the sort order text
 // built from them on OK.
 #include "SortKey.h"
 
@@ -31,7 +31,7 @@ class TFrmSortModel
     bool Ascending(int k) const { return ascending_[static_cast<size_t>(k)]; }
     void SetAscending(int k, bool value) { ascending_[static_cast<size_t>(k)] = value; }
 
-    // OK: with at least one key chosen, builds the specification and sorts
+    // OK: with at least one key chosen, builds the sort order text and sorts
     // the grid with it. False when nothing was sorted.
     bool Confirm();
     bool Confirmed() const { return confirmed_; }

@@ -237,7 +237,7 @@ TEST_F(SortDialog, DrivenWithTheKeyboardAndMouse)
     EXPECT_EQ(column(grid, 1), (Texts{"3", "2", "1"}));
     EXPECT_EQ(grid.Columns().Items(1).Title().Caption(), QStringLiteral("c2"));
 
-    // Cancel hands the specification back unchanged.
+    // Cancel hands the sort order text back unchanged.
     QTimer::singleShot(0, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *f = qobject_cast<TFrmSort *>(w); f && f->isVisible()) {
