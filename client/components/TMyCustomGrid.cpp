@@ -709,6 +709,7 @@ void TMyCustomGrid::updateScrollBars()
         setVerticalScrollBarPolicy(wantV ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     }
     syncingBars_ = false;
+    ScrollBarsUpdated();
 }
 
 void TMyCustomGrid::scrollBarMoved()

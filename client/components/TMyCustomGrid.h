@@ -162,6 +162,8 @@ class TMyCustomGrid : public QAbstractScrollArea
     virtual void ColumnMoved(int FromIndex, int ToIndex);
     virtual void RowMoved(int FromIndex, int ToIndex);
     virtual void SelectionMoved(const TGridRect &OldSel);
+    // After the scroll bars' ranges and pages were set from the grid's size.
+    virtual void ScrollBarsUpdated() {}
 
     // Key-down runs first; a key it leaves at 0 gets no key press. The grid's
     // own navigation runs after OnKeyDown and only for a key still non-zero.

@@ -58,6 +58,7 @@ TSortGrid::TSortGrid(QWidget *parent) : TMyStringGrid(parent)
     rowFonts_.resize(RowCount());
     selected_.push_back(Row());
     selOrder_.push_back(Row());
+    StartDrag = [this](TSortGrid *) { runPlatformDrag(); };
     listBox_ = new QListWidget(parentWidget() ? parentWidget() : this);
     listBox_->setFocusPolicy(Qt::ClickFocus);
     listBox_->hide();

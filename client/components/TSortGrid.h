@@ -96,6 +96,11 @@ class TSortGrid : public TMyStringGrid
     // Before a sort (may change the column) and after it.
     std::function<void(TMyCustomGrid *, int &Col)> OnBeforeSort;
     std::function<void(TMyCustomGrid *, int Col)> OnAfterSort;
+    // Starts dragging the selected rows; the default runs a platform drag (QDrag::exec,
+    // which blocks in its own loop), so tests put a recorder here.
+    std::function<void(TSortGrid *)> StartDrag;
+    // The drag payload: the selected rows in row order, cells tab-separated, one per line.
+    QString SelectedRowsText() const;
 
     // ---- updates ----------------------------------------------------------------------
     // Updates nest: only the outermost EndUpdate carries out the size change,
@@ -124,7 +129,9 @@ class TSortGrid : public TMyStringGrid
     void ScrollToCell(int ACol, int ARow);
     bool IsRowSelected(int ARow) const;
     const std::vector<int> &SelectedRows() const { return selected_; }
-    // Rows in the order they were selected, the last one last.
+    // Rows in the order they were selected, the last one last. After ClearSelection it
+    // holds the single entry NoRow.
+    static constexpr int NoRow = -1;
     const std::vector<int> &SelectionOrder() const { return selOrder_; }
     void ClearSelection();
     void AutoSizeColumn(int ACol, bool Force);
@@ -162,6 +169,7 @@ class TSortGrid : public TMyStringGrid
     void KeyPress(QChar &Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
+    void ScrollBarsUpdated() override { updateScrollPages(); }
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Click() override;
     void DoEnter() override;
@@ -205,6 +213,7 @@ class TSortGrid : public TMyStringGrid
     bool nearColumnEdge(int x, int tolerance) const;
     void updateScrollPages();
     void storeCell();
+    void runPlatformDrag();
 
     bool hideRows_ = false;
     bool filtered_ = false;

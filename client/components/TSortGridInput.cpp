@@ -6,10 +6,12 @@
 #include "platform/Big5Text.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -80,20 +82,22 @@ void TSortGrid::ClearSelection()
     for (int r : selected_)
         InvalidateRow(r);
     selected_.clear();
-    selOrder_.clear();
+    // Callers write the first entry of the order without checking it is there.
+    selOrder_.assign(1, NoRow);
 }
 
 void TSortGrid::selectOnly(int row)
 {
     ClearSelection();
     selected_.push_back(row);
-    selOrder_.push_back(row);
+    selOrder_.front() = row;
     InvalidateRow(row);
 }
 
 void TSortGrid::selectRange()
 {
     ClearSelection();
+    selOrder_.clear();
     const TGridRect sel = Selection();
     for (int r = sel.Top; r <= sel.Bottom; ++r) {
         selected_.push_back(r);
@@ -434,9 +438,38 @@ void TSortGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 void TSortGrid::MouseMove(TShiftState Shift, int X, int Y)
 {
     if (havePressPoint_ && (Shift & (ssLeft | ssRight | ssMiddle)) == ssLeft &&
-        (std::abs(X - pressPoint_.x()) > 10 || std::abs(Y - pressPoint_.y()) > 10))
+        (std::abs(X - pressPoint_.x()) > 10 || std::abs(Y - pressPoint_.y()) > 10)) {
         havePressPoint_ = false;
+        if (StartDrag)
+            StartDrag(this);
+        return;
+    }
     TMyStringGrid::MouseMove(Shift, X, Y);
+}
+
+QString TSortGrid::SelectedRowsText() const
+{
+    std::vector<int> rows = selected_;
+    std::sort(rows.begin(), rows.end());
+    QStringList lines;
+    for (int r : rows) {
+        if (r < 0 || r >= RowCount())
+            continue;
+        QStringList cells;
+        for (int c = 0; c < ColCount(); ++c)
+            cells << fromBig5(Cells(c, r));
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TSortGrid::runPlatformDrag()
+{
+    auto *mime = new QMimeData;
+    mime->setText(SelectedRowsText());
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
 }
 
 void TSortGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -488,7 +521,7 @@ void TSortGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
                 selected_.erase(std::find(selected_.begin(), selected_.end(), r));
                 selOrder_.erase(std::remove(selOrder_.begin(), selOrder_.end(), r),
                                 selOrder_.end());
-                if (!selOrder_.empty())
+                if (!selOrder_.empty() && selOrder_.back() != NoRow)
                     makeCurrentRow(selOrder_.back());
             }
             changeOptions(Options() & ~goRangeSelect);
@@ -523,7 +556,10 @@ void TSortGrid::KeyDown(int &Key, TShiftState Shift)
             changeOptions(Options() | goRangeSelect);
             ClearSelection();
         } else if (Shift & ssShift) {
-            selOrder_.insert(selOrder_.begin(), Row());
+            if (selOrder_.empty())
+                selOrder_.push_back(Row());
+            else
+                selOrder_.front() = Row();
         }
         if (isNavigationKey(Key))
             selectOnMove_ = true;

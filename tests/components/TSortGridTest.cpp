@@ -6,11 +6,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -240,6 +243,77 @@ TEST_F(SortGridWidget, MultiSelectWithCtrlAndShift)
     EXPECT_EQ(grid->SelectedRows(), (std::vector<int>{2, 3, 4}));
     EXPECT_TRUE(grid->IsRowSelected(3));
     EXPECT_FALSE(grid->IsRowSelected(1));
+}
+
+TEST_F(SortGridWidget, ClearSelectionKeepsOneEmptyOrderEntry)
+{
+    fill({{"a"}, {"b"}, {"c"}});
+    grid->SetMultiSelect(true);
+    click(0, 1);
+    click(0, 3, Qt::ControlModifier);
+    grid->ClearSelection();
+    EXPECT_TRUE(grid->SelectedRows().empty());
+    EXPECT_EQ(grid->SelectionOrder(), (std::vector<int>{TSortGrid::NoRow}));
+    // The next plain selection fills that entry instead of following it.
+    click(0, 2);
+    EXPECT_EQ(grid->SelectionOrder(), (std::vector<int>{2}));
+}
+
+TEST_F(SortGridWidget, DraggingSelectedRowsStartsPastTenPixels)
+{
+    fill({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    grid->SetMultiSelect(true);
+    click(0, 1);
+    click(0, 3, Qt::ControlModifier);
+    std::vector<QString> drags;
+    grid->StartDrag = [&](TSortGrid *g) { drags.push_back(g->SelectedRowsText()); };
+    auto move = [&](QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent e(QEvent::MouseMove, p, grid->viewport()->mapToGlobal(p), Qt::NoButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &e);
+    };
+    const QPoint from = centre(1, 3);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    move(from + QPoint(10, -10), Qt::LeftButton);
+    EXPECT_TRUE(drags.empty());
+    // Another button held with the left one is no drag.
+    move(from + QPoint(0, 11), Qt::LeftButton | Qt::RightButton);
+    EXPECT_TRUE(drags.empty());
+    move(from + QPoint(0, 11), Qt::LeftButton);
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0], QString("a\t1\t\nc\t3\t"));
+    // The press point is forgotten: moving on starts nothing more.
+    move(from + QPoint(40, 40), Qt::LeftButton);
+    EXPECT_EQ(drags.size(), 1u);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+
+    // A press on an unselected row selects it and remembers no press point.
+    grid->ClearSelection();
+    drags.clear();
+    click(0, 1);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(0, 2));
+    move(centre(0, 2) + QPoint(30, 0), Qt::LeftButton);
+    EXPECT_TRUE(drags.empty());
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(0, 2));
+}
+
+TEST_F(SortGridWidget, ProportionalScrollPagesSurviveTheBarRefresh)
+{
+    fill(std::vector<V>(399, V{"x"}));
+    grid->SetProportionalScrollBars(true);
+    auto expectProportional = [&] {
+        QScrollBar *v = grid->verticalScrollBar();
+        const int page = int(std::nearbyint(double(grid->VisibleRowCount() + 1) / grid->RowCount() *
+                                            (v->maximum() - v->minimum() + 1)));
+        EXPECT_EQ(v->pageStep(), std::max(1, page));
+        // The refresh of the base grid would leave the visible row count.
+        EXPECT_NE(v->pageStep(), grid->VisibleRowCount());
+    };
+    expectProportional();
+    grid->SetScrollBars(ssBoth);
+    expectProportional();
+    grid->SetTopRow(40);
+    expectProportional();
 }
 
 TEST_F(SortGridWidget, CheckBoxCellsToggleByClickAndSpace)
