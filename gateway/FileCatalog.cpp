@@ -57,6 +57,12 @@ std::string FileCatalog::download(const std::string &code, const std::string &ra
             return FileStatus::NoProfile;
         return FileStatus::Ok;
     }
+    auto made = userFiles_.find(code);
+    if (made != userFiles_.end()) {
+        if (!made->second(user, bytes))
+            return FileStatus::UnknownCode;
+        return bytes.empty() ? FileStatus::Empty : FileStatus::Ok;
+    }
     auto m = memory_.find(code);
     if (m != memory_.end()) {
         bytes = m->second;
@@ -64,6 +70,12 @@ std::string FileCatalog::download(const std::string &code, const std::string &ra
         return FileStatus::UnknownCode;
     }
     return bytes.empty() ? FileStatus::Empty : FileStatus::Ok;
+}
+
+bool FileCatalog::has(const std::string &code, const std::string &user) const
+{
+    std::string bytes;
+    return download(code, user, bytes) == FileStatus::Ok;
 }
 
 std::string FileCatalog::canUpload(const std::string &code, const std::string &rawUser) const

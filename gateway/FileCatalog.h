@@ -3,6 +3,7 @@
 #ifndef KORZGW_FILECATALOG_H
 #define KORZGW_FILECATALOG_H
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -27,8 +28,15 @@ class FileCatalog
     // kept as profileDir/<user>.tar.gz (profileDir created when missing).
     FileCatalog(std::string filesDir, std::string profileDir);
 
+    // Makes a user's own file; false when there is none for him.
+    using UserFile = std::function<bool(const std::string &user, std::string &bytes)>;
+
     // Files given in memory win over the folder (tests, built archives).
     void put(const std::string &code, const std::string &bytes) { memory_[code] = bytes; }
+    // A file made for each user when he downloads it (login table, quotas).
+    void putUserFile(const std::string &code, UserFile make) { userFiles_[code] = std::move(make); }
+    // Whether a download of this code by this user would find a file.
+    bool has(const std::string &code, const std::string &user) const;
 
     // The status and, with "0000", the file's bytes for this user.
     std::string download(const std::string &code, const std::string &user,
@@ -47,6 +55,7 @@ class FileCatalog
     std::string filesDir_;
     std::string profileDir_;
     std::map<std::string, std::string> memory_;
+    std::map<std::string, UserFile> userFiles_;
 };
 
 } // namespace korzgw

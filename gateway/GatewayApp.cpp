@@ -1,5 +1,6 @@
 #include "GatewayApp.h"
 
+#include "FileFlows.h"
 #include "FileServer.h"
 
 #include "ControlCommands.h"
@@ -151,6 +152,13 @@ int GatewayApp::run(const GatewayOptions &options)
         log.write("cannot start: " + error);
         return 1;
     }
+    BaseArchive base;
+    MarketBook book;
+    if (!base.build(options.sampleDataDir(), error) || !book.load(options.sampleDataDir(), error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
     RecordConverter converter(layouts);
     ExchangeLogic logic(data);
     FixMessageServer server(logic, converter, log);
@@ -158,6 +166,8 @@ int GatewayApp::run(const GatewayOptions &options)
         logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
     ControlChannel control(commands);
     FileCatalog catalog(options.sampleDataDir() + "/files", options.storeDir + "/profiles");
+    FileFlows flows(logic, catalog, book, base);
+    flows.install();
     FileServer files(
         catalog,
         [&logic, &data](const std::string &fileSender) {

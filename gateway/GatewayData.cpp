@@ -1,9 +1,8 @@
 #include "GatewayData.h"
 
 #include "CsvTable.h"
+#include "GatewayText.h"
 #include "IniText.h"
-
-#include <algorithm>
 
 namespace korzgw
 {
@@ -18,6 +17,11 @@ std::string rtrim(std::string s)
     return s;
 }
 
+std::string orDefault(const std::string &s, const char *fallback)
+{
+    return s.empty() ? std::string(fallback) : s;
+}
+
 } // namespace
 
 bool GatewayData::load(const std::string &folder, std::string &error)
@@ -28,8 +32,20 @@ bool GatewayData::load(const std::string &folder, std::string &error)
     CsvTable firms;
     if (!firms.loadFile(dir + "firms.csv", error))
         return false;
-    for (size_t r = 0; r < firms.rowCount(); ++r)
-        addFirm(firms.cell(r, "firm"));
+    for (size_t r = 0; r < firms.rowCount(); ++r) {
+        GatewayFirm f;
+        f.code = firms.cell(r, "firm");
+        if (!toBig5(firms.cell(r, "name"), f.name, error)) {
+            error = dir + "firms.csv row " + std::to_string(r + 1) + ": " + error;
+            return false;
+        }
+        f.brokerType = orDefault(firms.cell(r, "brokerType"), "15");
+        f.businessEntity = orDefault(firms.cell(r, "businessEntity"), "0");
+        f.products = orDefault(firms.cell(r, "products"), "FRA IRS FOR OPT");
+        if (f.name.empty())
+            f.name = f.code;
+        addFirm(f);
+    }
 
     CsvTable users;
     if (!users.loadFile(dir + "users.csv", error))
@@ -42,11 +58,30 @@ bool GatewayData::load(const std::string &folder, std::string &error)
         u.disabled = users.cell(r, "disabled") == "Y";
         std::string kind = users.cell(r, "loginKind");
         u.loginKind = kind.empty() ? 'N' : kind[0];
+        u.userType = orDefault(users.cell(r, "userType"), "0");
+        u.userNumber = users.cell(r, "userNumber");
+        if (!toBig5(users.cell(r, "userName"), u.userName, error)) {
+            error = dir + "users.csv row " + std::to_string(r + 1) + ": " + error;
+            return false;
+        }
         if (u.id.empty()) {
             error = dir + "users.csv: a user without ID in row " + std::to_string(r + 1);
             return false;
         }
         addUser(u);
+    }
+
+    // Quotas are optional: a user without a row has none.
+    CsvTable quotas;
+    std::string quotaError;
+    if (quotas.loadFile(dir + "quotas.csv", quotaError)) {
+        for (size_t r = 0; r < quotas.rowCount(); ++r) {
+            for (GatewayUser &u : users_) {
+                if (u.id == rtrim(quotas.cell(r, "user")))
+                    u.quotas = {quotas.cell(r, "fra"), quotas.cell(r, "irs"), quotas.cell(r, "for"),
+                                quotas.cell(r, "opt")};
+            }
+        }
     }
 
     CsvTable terminals;
@@ -74,7 +109,16 @@ const GatewayUser *GatewayData::findUser(const std::string &id) const
 
 bool GatewayData::hasFirm(const std::string &firm) const
 {
-    return std::find(firms_.begin(), firms_.end(), firm) != firms_.end();
+    return findFirm(firm) != nullptr;
+}
+
+const GatewayFirm *GatewayData::findFirm(const std::string &firm) const
+{
+    for (const GatewayFirm &f : firms_) {
+        if (f.code == firm)
+            return &f;
+    }
+    return nullptr;
 }
 
 } // namespace korzgw

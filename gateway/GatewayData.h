@@ -18,6 +18,22 @@ struct GatewayUser {
     bool disabled = false;
     // "F" for a user who must change his password first.
     char loginKind = 'N';
+    // The login table's values (Big5 name; rights bits as decimal text).
+    std::string userType = "0";
+    std::string userName{};
+    std::string userNumber{};
+    // Trading quotas of FRA, IRS, bond forward and bond option (digits).
+    std::vector<std::string> quotas{};
+};
+
+struct GatewayFirm {
+    std::string code;
+    // Big5 bytes.
+    std::string name;
+    std::string brokerType = "0";
+    std::string businessEntity = "0";
+    // The markets by name ("FRA IRS FOR OPT").
+    std::string products;
 };
 
 struct GatewayTerminal {
@@ -28,17 +44,24 @@ struct GatewayTerminal {
 class GatewayData
 {
   public:
-    // Reads users.csv, firms.csv, terminals.csv and gateway.ini of the folder.
+    // Reads users.csv, firms.csv, terminals.csv, quotas.csv (when present) and
+    // gateway.ini of the folder; names are converted to Big5.
     bool load(const std::string &folder, std::string &error);
 
     void addUser(const GatewayUser &user) { users_.push_back(user); }
-    void addFirm(const std::string &firm) { firms_.push_back(firm); }
+    void addFirm(const std::string &firm)
+    {
+        firms_.push_back(GatewayFirm{firm, firm, "15", "0", "FRA IRS FOR OPT"});
+    }
+    void addFirm(const GatewayFirm &firm) { firms_.push_back(firm); }
     void addTerminal(const GatewayTerminal &t) { terminals_.push_back(t); }
     void setRequiredVersion(const std::string &v) { version_ = v; }
 
     // The user with this ID (trailing blanks of the ID ignored), or null.
     const GatewayUser *findUser(const std::string &id) const;
     bool hasFirm(const std::string &firm) const;
+    const GatewayFirm *findFirm(const std::string &firm) const;
+    const std::vector<GatewayFirm> &firms() const { return firms_; }
     const std::vector<GatewayTerminal> &terminals() const { return terminals_; }
     const std::vector<GatewayUser> &users() const { return users_; }
     // The client version that may log in (five digits).
@@ -46,7 +69,7 @@ class GatewayData
 
   private:
     std::vector<GatewayUser> users_;
-    std::vector<std::string> firms_;
+    std::vector<GatewayFirm> firms_;
     std::vector<GatewayTerminal> terminals_;
     std::string version_ = "02100";
 };

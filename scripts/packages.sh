@@ -6,7 +6,7 @@ PACKAGES=(
   cmake g++ make pkg-config ccache
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libarchive-dev libjpeg62-turbo-dev libssl-dev libquickfix-dev
+  libarchive-dev zlib1g-dev libjpeg62-turbo-dev libssl-dev libquickfix-dev
   clang libclang-rt-14-dev
   fonts-wqy-microhei fonts-arphic-uming
   poppler-utils

@@ -1,0 +1,27 @@
+// Text of the files korzgw serves: the sample data is written in UTF-8, the
+// client reads Big5 bytes whose widths count bytes.
+#ifndef KORZGW_GATEWAYTEXT_H
+#define KORZGW_GATEWAYTEXT_H
+
+#include <string>
+
+namespace korzgw
+{
+
+// UTF-8 to Big5 (code page CP950); false with a reason when a character has
+// no Big5 form or the text is no UTF-8.
+bool toBig5(const std::string &utf8, std::string &big5, std::string &error);
+
+// Bytes cut or blank-padded on the right to width. A cut never splits a
+// double-byte character: its lead byte becomes a blank.
+std::string fitBig5(const std::string &big5, size_t width);
+
+// Right-aligned in width with the fill byte; a longer text keeps its last bytes.
+std::string padLeft(const std::string &text, size_t width, char fill);
+
+// Line ends made CR LF (the client's files come from a Windows host).
+std::string withCrLf(const std::string &text);
+
+} // namespace korzgw
+
+#endif

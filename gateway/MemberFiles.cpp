@@ -1,0 +1,60 @@
+#include "MemberFiles.h"
+
+#include "GatewayText.h"
+
+namespace korzgw
+{
+
+namespace
+{
+
+const char *const kProducts[] = {"Fra", "Irs", "For", "Opt"};
+
+std::string keyLine(const std::string &key, const std::string &value)
+{
+    return key + "=" + value + "\r\n";
+}
+
+} // namespace
+
+std::string loginTable(const GatewayData &data, const GatewayUser &user)
+{
+    const GatewayFirm *firm = data.findFirm(user.firm);
+    std::string t;
+    t += keyLine("UserName", user.userName);
+    t += keyLine("BrokerName", firm ? firm->name : user.firm);
+    t += keyLine("UserType", user.userType);
+    t += keyLine("BrokerType", firm ? firm->brokerType : "0");
+    t += keyLine("BusinessEntity", firm ? firm->businessEntity : "0");
+    t += keyLine("UserNumber", user.userNumber);
+    // The day starts with every counter at zero.
+    t += keyLine("TicketNumber", "0");
+    for (const char *p : kProducts) {
+        const std::string product = p;
+        t += keyLine(product + "QuoteNumber", "0");
+        t += keyLine(product + "TradeNumber", "0");
+        t += keyLine(product + "IOINumber", "0");
+        t += keyLine(product + "CurrentIOI", "0");
+    }
+    // The dealer list: code (4), name (16 bytes), the markets the firm trades.
+    for (const GatewayFirm &f : data.firms())
+        t += keyLine("BrokerList", f.code + fitBig5(f.name, 16) + f.products);
+    return t;
+}
+
+std::string quotaList(const GatewayData &data, const GatewayUser &user)
+{
+    std::string t;
+    for (const GatewayUser &u : data.users()) {
+        if (u.firm != user.firm || u.quotas.empty())
+            continue;
+        std::string line = fitBig5(u.firm, 4) + padLeft(u.userNumber, 5, '0') + fitBig5(u.id, 8) +
+                           std::string(10, ' ');
+        for (const std::string &q : u.quotas)
+            line += padLeft(q.empty() ? "0" : q, 12, ' ') + padLeft("0", 12, ' ');
+        t += line + "\r\n";
+    }
+    return t;
+}
+
+} // namespace korzgw
