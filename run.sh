@@ -1,14 +1,96 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the client.
+# Installs what is missing, builds, starts the test gateway korzgw with its
+# sample data on 127.0.0.1, prepares the client's data folder so that its FIX
+# settings point at korzgw, and starts the client. korzgw stops when the
+# client ends.
+#   KORZ_HOME or --data-dir DIR   the client's data folder
+#                                 (default ~/.local/share/KORZClient)
+#   KORZ_TERMINAL                 the seven-character terminal ID of the sample
+#                                 terminals (KORZT01 default, KORZT02, KORZT03)
+#   KORZGW_PORT, KORZGW_FILE_PORT korzgw's ports (default 21188, 21288)
 set -euo pipefail
 cd "$(dirname "$0")"
+ROOT="$PWD"
 ./scripts/packages.sh
 ./scripts/build.sh
-BUILD_DIR="${KORZ_BUILD_DIR:-build}"
-BIN="$PWD/$BUILD_DIR/bin"
+BIN="$ROOT/${KORZ_BUILD_DIR:-build}/bin"
 
+DATA_DIR="${KORZ_HOME:-$HOME/.local/share/KORZClient}"
+CLIENT_ARGS=("$@")
+GIVEN_DIR=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --data-dir) GIVEN_DIR="${2:-}"; shift ;;
+    --data-dir=*) GIVEN_DIR="${1#--data-dir=}" ;;
+  esac
+  shift
+done
+if [ -n "$GIVEN_DIR" ]; then
+  DATA_DIR="$GIVEN_DIR"
+else
+  CLIENT_ARGS=(--data-dir "$DATA_DIR" "${CLIENT_ARGS[@]}")
+fi
+mkdir -p "$DATA_DIR/korzgw"
+DATA_DIR="$(cd "$DATA_DIR" && pwd)"
+
+TERMINAL="${KORZ_TERMINAL:-KORZT01}"
+MSG_PORT="${KORZGW_PORT:-21188}"
+FILE_PORT="${KORZGW_FILE_PORT:-21288}"
+
+# The record-layout profile beside the client's data, and the FIX section of
+# the program's ini file (CR LF, other sections kept) for the local korzgw.
+cp "$ROOT/data/ziravor.ini" "$DATA_DIR/ziravor.ini"
+INI="$DATA_DIR/KORZClient.ini"
+touch "$INI"
+awk -v t="$TERMINAL" -v mp="$MSG_PORT" -v fp="$FILE_PORT" '
+  BEGIN { skip = 0 }
+  { sub(/\r$/, "") }
+  /^\[/ { skip = (tolower($0) == "[fix]") }
+  !skip && $0 != "" { printf "%s\r\n", $0 }
+  END {
+    printf "[FIX]\r\nmsgSenderID=%s1\r\nmsgHost=127.0.0.1\r\nmsgPort=%s\r\n", t, mp
+    printf "fileSenderID=%s3\r\nFileHost=127.0.0.1\r\nFilePort=%s\r\nHeartBeat=6\r\n", t, fp
+  }' "$INI" > "$INI.new"
+mv "$INI.new" "$INI"
+
+GW_DIR="$DATA_DIR/korzgw"
+: > "$GW_DIR/ready"
+"$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" --file-port "$FILE_PORT" \
+  --control-port 0 --store "$GW_DIR/store" --log "$GW_DIR/korzgw.log" \
+  < /dev/null > "$GW_DIR/ready" 2>&1 &
+GW_PID=$!
+stop_gateway() {
+  if kill -0 "$GW_PID" 2>/dev/null; then
+    kill -TERM "$GW_PID" 2>/dev/null || true
+    wait "$GW_PID" 2>/dev/null || true
+  fi
+}
+trap stop_gateway EXIT
+trap 'exit 130' INT TERM HUP
+
+for _ in $(seq 1 100); do
+  grep -q '^korzgw ready' "$GW_DIR/ready" && break
+  if ! kill -0 "$GW_PID" 2>/dev/null; then
+    echo "korzgw did not start:" >&2
+    cat "$GW_DIR/ready" "$GW_DIR/korzgw.log" >&2 2>/dev/null || true
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! grep -q '^korzgw ready' "$GW_DIR/ready"; then
+  echo "korzgw did not get ready; see $GW_DIR/korzgw.log" >&2
+  exit 1
+fi
+READY="$(grep '^korzgw ready' "$GW_DIR/ready")"
+CONTROL_PORT="${READY##*control-port=}"
+echo "$READY (log $GW_DIR/korzgw.log; commands: nc 127.0.0.1 $CONTROL_PORT)"
+echo "Client data folder: $DATA_DIR, terminal ${TERMINAL}1/${TERMINAL}3"
+
+STATUS=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: running KORZClient under Xvfb."
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$BIN/KORZClient" "$@"
+  xvfb-run -a -s "-screen 0 1600x1000x24" "$BIN/KORZClient" "${CLIENT_ARGS[@]}" || STATUS=$?
+else
+  "$BIN/KORZClient" "${CLIENT_ARGS[@]}" || STATUS=$?
 fi
-exec "$BIN/KORZClient" "$@"
+exit "$STATUS"

@@ -81,7 +81,7 @@ std::string GatewayOptions::usage()
            "  --profile FILE       record-layout profile (default DIR/ziravor.ini)\n"
            "  --host ADDR          address to listen on (default 127.0.0.1)\n"
            "  --port N             message port (default 21188)\n"
-           "  --file-port N        file port, 0 for any free port (default 11288)\n"
+           "  --file-port N        file port, 0 for any free port (default 21288)\n"
            "  --control-port N     control socket port, 0 for any free port (default none)\n"
            "  --store DIR          folder of the FIX session store and the stored\n"
            "                       user profiles (default korzgw-store)\n"

@@ -17,7 +17,7 @@ struct GatewayOptions {
     // The client's default message port.
     int port = 21188;
     // The client's default file port; 0: any free port (the ready line names it).
-    int filePort = 11288;
+    int filePort = 21288;
     // -1: no control socket; 0: any free port (the ready line names it).
     int controlPort = -1;
     std::string storeDir = "korzgw-store";
