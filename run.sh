@@ -37,9 +37,9 @@ TERMINAL="${KORZ_TERMINAL:-KORZT01}"
 MSG_PORT="${KORZGW_PORT:-21188}"
 FILE_PORT="${KORZGW_FILE_PORT:-21288}"
 
-# The record-layout profile beside the client's data, and the FIX section of
-# the program's ini file (CR LF, other sections kept) for the local korzgw.
-cp "$ROOT/data/ziravor.ini" "$DATA_DIR/ziravor.ini"
+# The record-layout profile is delivered beside the program; the FIX section
+# of the program's ini file (CR LF, other sections kept) names the local korzgw.
+cp "$ROOT/data/ziravor.ini" "$BIN/ziravor.ini"
 INI="$DATA_DIR/KORZClient.ini"
 touch "$INI"
 awk -v t="$TERMINAL" -v mp="$MSG_PORT" -v fp="$FILE_PORT" '
