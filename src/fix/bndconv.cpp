@@ -3,6 +3,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string_view>
+#include <unordered_map>
+
 #include "fix/passwordtags.h"
 #include "ut/log.h"
 
@@ -90,16 +93,37 @@ const bndConvMap_t *bndConvTable(int table, int *count)
     return msgConvTab;
 }
 
+namespace
+{
+
+typedef std::unordered_map<std::string_view, const bndConvMap_t *> bndIndex_t;
+
+bndIndex_t bndBuildIndex(int table, int by)
+{
+    int count = 0;
+    const bndConvMap_t *tab = bndConvTable(table, &count);
+    bndIndex_t index;
+    for (int i = 0; i < count; i++) {
+        const char *field = by == BND_BY_FUNCID ? tab[i].funcId : tab[i].MsgType;
+        index.emplace(field, &tab[i]); // keeps the first entry of a text
+    }
+    return index;
+}
+
+} // namespace
+
+// Every message sent or received looks its entry up; the tables never change,
+// so each is indexed once.
 const bndConvMap_t *getBndConvEntry(int table, int by, const char *text)
 {
     if (text == NULL)
         return NULL;
-    int count = 0;
-    const bndConvMap_t *tab = bndConvTable(table, &count);
-    for (int i = 0; i < count; i++) {
-        const char *field = by == BND_BY_FUNCID ? tab[i].funcId : tab[i].MsgType;
-        if (strcmp(field, text) == 0)
-            return &tab[i];
-    }
-    return NULL;
+    static const bndIndex_t index[2][2] = {
+        {bndBuildIndex(BND_FILE_TABLE, BND_BY_FUNCID),
+         bndBuildIndex(BND_FILE_TABLE, BND_BY_MSGTYPE)},
+        {bndBuildIndex(BND_MSG_TABLE, BND_BY_FUNCID), bndBuildIndex(BND_MSG_TABLE, BND_BY_MSGTYPE)},
+    };
+    const bndIndex_t &idx = index[table == BND_FILE_TABLE ? 0 : 1][by == BND_BY_FUNCID ? 0 : 1];
+    auto it = idx.find(std::string_view(text));
+    return it == idx.end() ? NULL : it->second;
 }

@@ -68,26 +68,41 @@ static int cob2FixBody(fixmsg_t *fm, const cobLayout_t *layout, const bndConvMap
     char text[FLD_CONV_BUF_SIZE];
     char value[FLD_CONV_BUF_SIZE];
     for (int i = 0; i < layout->count; i++) {
-        const char *name = layout->col[i].name;
-        int tag = 0;
-        int rc = uAtoi(name, &tag);
-        if (rc != 0) {
+        const cobColDef_t *col = &layout->col[i];
+        const char *name = col->name;
+        int tag = col->tag;
+        int rc = 0;
+        if (tag < 0 && (rc = uAtoi(name, &tag)) != 0) {
             dlogErr("cob2FixConv(%s), uAtoi(%s) error\n", entry->MsgType, name);
             return rc;
         }
-        rc = cobGetTheField(layout, name, sizeof(text), text, NULL);
-        if (rc != 0) {
-            dlogErr("cob2FixConv(%s), cobGetTheField(%s) error, rc(%d)\n", entry->MsgType, name,
-                    rc);
-            return rc;
+        // A name that stands twice reads the first column of that name.
+        const cobColDef_t *src = &layout->col[col->first];
+        const char *out = value;
+        int len = 0;
+        if (entry->cob2FixFldConvFunc == copyFldConv && src->length < (int)sizeof(text)) {
+            // copyFldConv would hand the column's text back unchanged: it goes
+            // into the body straight from the record.
+            len = src->length > 0 ? src->length : 0;
+            const void *nul = memchr(src->pos, '\0', (size_t)len);
+            if (nul != NULL)
+                len = (int)((const char *)nul - src->pos);
+            out = src->pos;
+        } else {
+            rc = cobColText(src, sizeof(text), text);
+            if (rc != 0) {
+                dlogErr("cob2FixConv(%s), cobGetTheField(%s) error, rc(%d)\n", entry->MsgType, name,
+                        rc);
+                return rc;
+            }
+            len = entry->cob2FixFldConvFunc(name, text, sizeof(value), value);
+            if (len < 0) {
+                dlogErr("cob2FixConv(%s), cob2FixFldConvFunc(%s=%s) error, rc(%d)\n",
+                        entry->MsgType, name, cobLogValue(tag, text), len);
+                return len;
+            }
         }
-        int len = entry->cob2FixFldConvFunc(name, text, sizeof(value), value);
-        if (len < 0) {
-            dlogErr("cob2FixConv(%s), cob2FixFldConvFunc(%s=%s) error, rc(%d)\n", entry->MsgType,
-                    name, cobLogValue(tag, text), len);
-            return len;
-        }
-        rc = FixBdyAdd(fm, tag, len, value);
+        rc = FixBdyAdd(fm, tag, len, out);
         if (rc < 0) {
             dlogErr("cob2FixConv(%s), FixBdyAdd(%s) failure, rc(%d)\n", entry->MsgType, name, rc);
             return rc;

@@ -1,10 +1,32 @@
 #include "fix/cobparser.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "ut/log.h"
 #include "ut/ustr.h"
+
+// The number a column name stands for when the name is exactly its decimal
+// text, no sign, blank or leading zero (what a received field's tag is
+// compared with), else -1.
+static int32_t cobNameTag(const char *name)
+{
+    int64_t v = 0;
+    int n = 0;
+    for (; name[n] >= '0' && name[n] <= '9'; n++) {
+        v = v * 10 + (name[n] - '0');
+        if (v > INT32_MAX)
+            return -1;
+    }
+    if (n == 0 || name[n] != '\0' || (name[0] == '0' && n > 1))
+        return -1;
+    return (int32_t)v;
+}
 
 // Splits copies of the two values into columns.
 static int cobBuildLayout(const char *colName, const char *cobOffset, const char *msgName,
@@ -53,11 +75,63 @@ static int cobBuildLayout(const char *colName, const char *cobOffset, const char
         col->end = end;
         col->length = end - start + 1;
         col->pos = NULL;
+        col->tag = cobNameTag(col->name);
+        col->first = layout->count - 1;
+        for (int i = 0; i < layout->count - 1; i++) {
+            if (strcmp(layout->col[i].name, col->name) == 0) {
+                col->first = i;
+                break;
+            }
+        }
     }
     free(names);
     free(offsets);
     return rc;
 }
+
+namespace
+{
+
+// The message channel builds a layout for every message it converts, which
+// costs more than the conversion itself. A layout depends on nothing but the
+// two texts, so each thread keeps the layouts it built, by message name, and
+// reuses one while both texts are the same.
+struct builtLayout {
+    std::string names;
+    std::string offsets;
+    std::vector<cobColDef_t> cols;
+};
+
+const size_t builtLayoutsMax = 512;
+thread_local std::unordered_map<std::string, builtLayout> builtLayouts;
+
+int cobBuildOrReuse(const char *names, const char *offsets, const char *msgName,
+                    cobLayout_t *layout)
+{
+    auto it = builtLayouts.find(msgName);
+    if (it != builtLayouts.end() && strcmp(it->second.names.c_str(), names) == 0 &&
+        strcmp(it->second.offsets.c_str(), offsets) == 0) {
+        const std::vector<cobColDef_t> &cols = it->second.cols;
+        layout->count = (int32_t)cols.size();
+        if (!cols.empty())
+            memcpy(layout->col, cols.data(), cols.size() * sizeof(cobColDef_t));
+        return 0;
+    }
+    int rc = cobBuildLayout(names, offsets, msgName, layout);
+    if (rc != 0)
+        return rc;
+    if (it == builtLayouts.end()) {
+        if (builtLayouts.size() >= builtLayoutsMax)
+            builtLayouts.clear();
+        it = builtLayouts.emplace(msgName, builtLayout()).first;
+    }
+    it->second.names = names;
+    it->second.offsets = offsets;
+    it->second.cols.assign(layout->col, layout->col + layout->count);
+    return 0;
+}
+
+} // namespace
 
 static int cobLayoutOf(const profSec_t *sec, const char *msgName, cobLayout_t *layout)
 {
@@ -71,7 +145,7 @@ static int cobLayoutOf(const profSec_t *sec, const char *msgName, cobLayout_t *l
         dlogErr("fail to find cobOffset definition in [%s] section\n", msgName);
         return -4;
     }
-    return cobBuildLayout(names->value, offsets->value, msgName, layout);
+    return cobBuildOrReuse(names->value, offsets->value, msgName, layout);
 }
 
 int openCobParser(const char *path, const char *msgName, cobLayout_t *layout)
@@ -122,11 +196,50 @@ int cobParseOneMsg(cobLayout_t *layout, int recLen, char *rec)
 
 const cobColDef_t *cobFindField(const cobLayout_t *layout, const char *name)
 {
+    // A tag's text matches exactly the column of that tag.
+    int32_t tag = cobNameTag(name);
+    if (tag >= 0)
+        return cobFindTag(layout, tag);
     for (int i = 0; i < layout->count; i++) {
         if (strncmp(layout->col[i].name, name, COB_NAME_LEN - 1) == 0)
             return &layout->col[i];
     }
     return NULL;
+}
+
+const cobColDef_t *cobFindTag(const cobLayout_t *layout, int tag)
+{
+    for (int i = 0; i < layout->count; i++) {
+        if (layout->col[i].tag == tag)
+            return &layout->col[i];
+    }
+    return NULL;
+}
+
+int cobColText(const cobColDef_t *col, int outSize, char *out)
+{
+    if (col->length >= outSize)
+        return -2;
+    int n = col->length > 0 ? col->length : 0;
+    const void *nul = memchr(col->pos, '\0', (size_t)n);
+    if (nul != NULL)
+        n = (int)((const char *)nul - col->pos);
+    memcpy(out, col->pos, (size_t)n);
+    out[n] = '\0';
+    return 0;
+}
+
+int cobSetCol(const cobColDef_t *col, int valLen, const char *val, int recSize, char *rec)
+{
+    if (valLen > col->length)
+        return -2;
+    // The caller binds the layout to rec first; a column bound elsewhere is
+    // refused rather than written blind.
+    if (col->pos != rec + col->start || col->end >= recSize)
+        return -3;
+    memset(col->pos, ' ', (size_t)col->length);
+    memcpy(col->pos, val, (size_t)valLen);
+    return 0;
 }
 
 int cobGetTheField(const cobLayout_t *layout, const char *name, int outSize, char *out,
@@ -137,13 +250,7 @@ int cobGetTheField(const cobLayout_t *layout, const char *name, int outSize, cha
         *colOut = col;
     if (col == NULL)
         return -1;
-    if (col->length >= outSize)
-        return -2;
-    int n = 0;
-    for (; n < col->length && col->pos[n] != '\0'; n++)
-        out[n] = col->pos[n];
-    out[n > 0 ? n : 0] = '\0';
-    return 0;
+    return cobColText(col, outSize, out);
 }
 
 int cobSetTheField(const cobLayout_t *layout, const char *name, int valLen, const char *val,
@@ -154,15 +261,7 @@ int cobSetTheField(const cobLayout_t *layout, const char *name, int valLen, cons
         *colOut = col;
     if (col == NULL)
         return -1;
-    if (valLen > col->length)
-        return -2;
-    // The caller binds the layout to rec first; a column bound elsewhere is
-    // refused rather than written blind.
-    if (col->pos != rec + col->start || col->end >= recSize)
-        return -3;
-    memset(col->pos, ' ', (size_t)col->length);
-    memcpy(col->pos, val, (size_t)valLen);
-    return 0;
+    return cobSetCol(col, valLen, val, recSize, rec);
 }
 
 int cobFixedLen(const cobLayout_t *layout)

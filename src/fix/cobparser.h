@@ -14,6 +14,8 @@ typedef struct cobColDef_s {
     int32_t end;    // last offset, inclusive
     int32_t length; // end - start + 1
     char *pos;      // where the column starts in the bound record
+    int32_t tag;    // the name's number when the name is exactly its decimal text, else -1
+    int32_t first;  // the first column of the same name: the one a lookup by name finds
 } cobColDef_t;
 
 typedef struct cobLayout_s {
@@ -38,5 +40,11 @@ int cobGetTheField(const cobLayout_t *layout, const char *name, int outSize, cha
 int cobSetTheField(const cobLayout_t *layout, const char *name, int valLen, const char *val,
                    int recSize, char *rec, const cobColDef_t **col);
 const cobColDef_t *cobFindField(const cobLayout_t *layout, const char *name);
+// The column whose name is the decimal text of tag (tag 0 or more), as
+// cobFindField of that text finds it.
+const cobColDef_t *cobFindTag(const cobLayout_t *layout, int tag);
+// cobGetTheField and cobSetTheField on a column already found.
+int cobColText(const cobColDef_t *col, int outSize, char *out);
+int cobSetCol(const cobColDef_t *col, int valLen, const char *val, int recSize, char *rec);
 // One past the largest last offset; 1 for an empty layout.
 int cobFixedLen(const cobLayout_t *layout);

@@ -3,22 +3,44 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "fix/fixcheck.h"
 #include "ut/log.h"
 
 #define FIX_VALUE_MAX 2048
 #define SOH '\x01'
 
+// SOH, the tag's digits and "=": what a group field is searched by.
+typedef struct fieldPat_s {
+    char text[16];
+    int len;
+} fieldPat_t;
+
+static void makeFieldPat(int tag, fieldPat_t *pat)
+{
+    char digits[12];
+    int nd = 0;
+    for (unsigned v = (unsigned)tag; nd == 0 || v != 0; v /= 10)
+        digits[nd++] = (char)('0' + v % 10);
+    pat->len = 0;
+    pat->text[pat->len++] = SOH;
+    while (nd > 0)
+        pat->text[pat->len++] = digits[--nd];
+    pat->text[pat->len++] = '=';
+}
+
 // Start of the next SOH tag "=" at or after from, within [msg, end); null when
 // there is none.
-static const char *findField(const char *from, const char *end, int tag)
+static const char *findField(const char *from, const char *end, const fieldPat_t *pat)
 {
-    char pat[16];
-    int plen = snprintf(pat, sizeof(pat), "%c%d=", SOH, tag);
-    for (const char *p = from; p + plen <= end; p++) {
-        p = (const char *)memchr(p, SOH, (size_t)(end - p));
-        if (p == NULL || p + plen > end)
+    int plen = pat->len;
+    for (const char *p = from; end - p >= plen; p++) {
+        p = fixFindSoh(p, end);
+        if (p == NULL || end - p < plen)
             return NULL;
-        if (memcmp(p, pat, (size_t)plen) == 0)
+        int i = 1;
+        while (i < plen && p[i] == pat->text[i])
+            i++;
+        if (i == plen)
             return p;
     }
     return NULL;
@@ -50,17 +72,20 @@ static int fix2CobGroup(const fixGrpDef_t *grp, const char *msg, int msgLen,
 
     const char *end = msg + msgLen;
     const char *search = msg + (grp->firstSkip < msgLen ? grp->firstSkip : msgLen);
+    fieldPat_t pats[FIX_GRP_MAX_FLDS];
+    for (int f = 0; f < grp->nFld; f++)
+        makeFieldPat(grp->fld[f].tag, &pats[f]);
     char *slot = place;
     for (int item = 0; item < count; item++) {
         for (int f = 0; f < grp->nFld; f++) {
             const fixGrpFld_t *fld = &grp->fld[f];
-            const char *at = findField(search, end, fld->tag);
+            const char *at = findField(search, end, &pats[f]);
             if (at == NULL) {
                 dlogErr("%s(%s), FIX msg is not complete.\n", grp->handler, name);
                 return -3;
             }
-            const char *value = (const char *)memchr(at, '=', (size_t)(end - at)) + 1;
-            const char *stop = (const char *)memchr(value, SOH, (size_t)(end - value));
+            const char *value = at + pats[f].len; // right after the "="
+            const char *stop = fixFindSoh(value, end);
             int len = (int)((stop != NULL ? stop : end) - value);
             if (len > FIX_VALUE_MAX)
                 len = FIX_VALUE_MAX;
@@ -134,11 +159,64 @@ int fix2CobAddVarFld(fixmsg_t *fm, const cobLayout_t *layout, const char *msgNam
 
 // Stores every field that has a column; the file channel stops after 95,
 // whose raw data follows.
+namespace
+{
+
+// The columns by tag for one message: every field of the message is looked
+// up, and most have no column.
+class colsByTag
+{
+  public:
+    explicit colsByTag(const cobLayout_t *layout) : layout(layout)
+    {
+        hashed = layout->count <= (int)(sizeof(slot) / sizeof(slot[0])) / 2;
+        if (!hashed)
+            return;
+        memset(slot, 0xff, sizeof(slot));
+        for (int i = 0; i < layout->count; i++) {
+            int tag = layout->col[i].tag;
+            if (tag < 0)
+                continue;
+            unsigned h = hash(tag);
+            while (slot[h].tag >= 0 && slot[h].tag != tag)
+                h = (h + 1) & mask;
+            if (slot[h].tag < 0)
+                slot[h] = {tag, i}; // the first column of a tag stays
+        }
+    }
+
+    const cobColDef_t *find(int tag) const
+    {
+        if (!hashed)
+            return cobFindTag(layout, tag);
+        for (unsigned h = hash(tag); slot[h].tag >= 0; h = (h + 1) & mask) {
+            if (slot[h].tag == tag)
+                return &layout->col[slot[h].col];
+        }
+        return NULL;
+    }
+
+  private:
+    static const unsigned mask = 127;
+    static unsigned hash(int tag) { return ((unsigned)tag * 2654435761u >> 16) & mask; }
+
+    struct entry_t {
+        int32_t tag;
+        int32_t col;
+    };
+    const cobLayout_t *layout;
+    bool hashed;
+    entry_t slot[mask + 1];
+};
+
+} // namespace
+
 static int fix2CobFields(fixmsg_t *fm, const bndConvMap_t *entry, const cobConv_t *cv,
                          const cobLayout_t *layout, int bufSize, char *buf)
 {
     char value[FIX_VALUE_MAX];
     char conv[FLD_CONV_BUF_SIZE];
+    const colsByTag cols(layout);
     for (;;) {
         int tag = 0;
         int binary = 0;
@@ -149,20 +227,29 @@ static int fix2CobFields(fixmsg_t *fm, const bndConvMap_t *entry, const cobConv_
             dlogErr("fix2Cob, FixMsgGet error, rc(%d).\n", len);
             return len;
         }
-        char tagText[16];
-        snprintf(tagText, sizeof(tagText), "%d", tag);
-        if (cobFindField(layout, tagText) == NULL)
+        // The column named by the tag's decimal text.
+        const cobColDef_t *col = cols.find(tag);
+        if (col == NULL)
             continue;
-        int clen = entry->fix2CobFldConvFunc(tagText, value, sizeof(conv), conv);
+        const char *out = conv;
+        int clen = 0;
+        size_t text = strnlen(value, (size_t)len);
+        if (entry->fix2CobFldConvFunc == copyFldConv && text < sizeof(conv)) {
+            // copyFldConv would hand back the value up to its first zero byte.
+            clen = (int)text;
+            out = value;
+        } else {
+            clen = entry->fix2CobFldConvFunc(col->name, value, sizeof(conv), conv);
+        }
         if (clen <= 0) {
             dlogErr("fix2Cob, fix2CobFldConvFunc error, rc(%d).\n", clen);
             return clen < 0 ? clen : -1;
         }
-        int rc = cobSetTheField(layout, tagText, clen, conv, bufSize, buf, NULL);
+        int rc = cobSetCol(col, clen, out, bufSize, buf);
         if (rc != 0) {
-            const char *shown = cobLogValue(tag, conv);
-            dlogErr("fix2Cob, cobSetTheField error, rc(%d), tag(%s) [%.*s]\n", rc, tagText,
-                    shown == conv ? clen : (int)strlen(shown), shown);
+            const char *shown = cobLogValue(tag, out);
+            dlogErr("fix2Cob, cobSetTheField error, rc(%d), tag(%s) [%.*s]\n", rc, col->name,
+                    shown == out ? clen : (int)strlen(shown), shown);
             return rc;
         }
         if (cv->channel == COB_FILE_CHANNEL && tag == 95)

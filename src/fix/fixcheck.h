@@ -1,6 +1,33 @@
 #pragma once
 // Small checks shared by the codec, the framing and the session protocol.
+#include <stdint.h>
+#include <string.h>
+
 #include "ut/log.h"
+
+// The first SOH in [p, end), or null: memchr for the short spans between
+// fields, eight bytes a step.
+static inline const char *fixFindSoh(const char *p, const char *end)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t highs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        uint64_t v;
+        memcpy(&v, p, 8);
+        v ^= ones; // an SOH byte becomes zero
+        uint64_t zero = (v - ones) & ~v & highs;
+        if (zero != 0)
+            return p + (__builtin_ctzll(zero) >> 3);
+        p += 8;
+    }
+#endif
+    for (; p < end; p++) {
+        if (*p == '\x01')
+            return p;
+    }
+    return NULL;
+}
 
 // Sum of the bytes modulo 256.
 int fixCheckSum(const char *buf, int len);

@@ -138,16 +138,31 @@ int fmPackHeader(fixs_t *s, fixmsg_t *m, char *area, int cap)
               s->senderID, 16, s->targetID);
         return -1;
     }
+    // "35=%s 49=%.16s 56=%.16s 34=%d 52=%s", written without printf: it is sent
+    // with every message.
     char now[18];
-    int len = snprintf(area, cap,
-                       "35=%s\x01"
-                       "49=%.16s\x01"
-                       "56=%.16s\x01"
-                       "34=%d\x01"
-                       "52=%s\x01",
-                       m->MsgType, s->senderID, s->targetID, s->Seq, fixUtcNow(now));
-    if (len < 0 || len >= cap)
+    char text[128];
+    char *p = text;
+    auto put = [&p](const char *tag, const char *value, size_t n) {
+        memcpy(p, tag, 3);
+        memcpy(p + 3, value, n);
+        p[3 + n] = '\x01';
+        p += 4 + n;
+    };
+    put("35=", m->MsgType, strnlen(m->MsgType, FM_MAX_MSGTYPE));
+    put("49=", s->senderID, strnlen(s->senderID, 16));
+    put("56=", s->targetID, strnlen(s->targetID, 16));
+    char seq[12];
+    int seqLen = intText(s->Seq, seq);
+    put("34=", seq, (size_t)seqLen);
+    fixUtcNow(now);
+    put("52=", now, strnlen(now, sizeof now - 1));
+    int len = (int)(p - text);
+    if (len >= cap)
         return -1;
+    memcpy(area, text, (size_t)len);
+    if (m->opt == NULL || m->opt->nSyms == 0)
+        return len;
     dumpRun r = {{area, len, cap, 'h'}, 0};
     hsPtab(m->opt, dumpVisit, &r);
     if (r.rc != 0) {
@@ -160,6 +175,8 @@ int fmPackHeader(fixs_t *s, fixmsg_t *m, char *area, int cap)
 int fmPackTrailer(fixmsg_t *m, char *area, int cap)
 {
     int len = 0;
+    if (m->opt == NULL || m->opt->nSyms == 0)
+        return 0;
     int32_t key = 93;
     fmField_t *sl = (fmField_t *)hsFindSym(m->opt, &key);
     if (sl) {
@@ -351,11 +368,20 @@ int FixPackMsg(fixs_t *sess, fixmsg_t *msg, int bufSz, char *buf)
         return -1;
     }
     int bodyLength = hdrLen + msg->bodyLen + trlLen;
-    char pre[40];
-    int preLen = snprintf(pre, sizeof pre,
-                          "8=FIX.%d.%d\x01"
-                          "9=%d\x01",
-                          sess->fixVer / 10, sess->fixVer % 10, bodyLength);
+    // "8=FIX.%d.%d 9=%d"
+    char pre[48];
+    int preLen = 6;
+    memcpy(pre, "8=FIX.", 6);
+    preLen += intText(sess->fixVer / 10, pre + preLen);
+    pre[preLen++] = '.';
+    preLen += intText(sess->fixVer % 10, pre + preLen);
+    memcpy(pre + preLen,
+           "\x01"
+           "9=",
+           3);
+    preLen += 3;
+    preLen += intText(bodyLength, pre + preLen);
+    pre[preLen++] = '\x01';
     if (preLen + bodyLength > bufSz) {
         fmErr("FixPackMsg, msg too long. hdrLen1 + iBodyLength = (%d) exceeds given msgBufSz(%d)\n",
               preLen + bodyLength, bufSz);
@@ -452,23 +478,27 @@ int FixMsgGet(fixmsg_t *msg, int *tag, int bufSz, char *buf, int *isBinary)
         return 0;
     long off = p;
 
+    int64_t t64 = 0;
+    while (p < end && p - off < 10 && body[p] >= '0' && body[p] <= '9')
+        t64 = t64 * 10 + (body[p++] - '0');
+    int nd = p - (int)off;
+    // The tag's text, for log lines and the binary pairs: written only when
+    // needed, the common field needs neither.
     char digits[12];
-    int nd = 0;
-    while (p < end && nd < 10 && body[p] >= '0' && body[p] <= '9')
-        digits[nd++] = body[p++];
-    digits[nd] = '\0';
+    auto tagText = [&]() -> const char * {
+        memcpy(digits, body + off, (size_t)nd);
+        digits[nd] = '\0';
+        return digits;
+    };
     if (p >= end)
         return -2;
     if (nd == 0) {
         fmErr("lack tag near msg offset(%ld)\n", off);
         return -4;
     }
-    int64_t t64 = 0;
-    for (int i = 0; i < nd; ++i)
-        t64 = t64 * 10 + (digits[i] - '0');
     int t = (int)t64;
     if (t64 > INT32_MAX) {
-        fmErr("invalid tag(%s) near msg offset(%ld)\n", digits, off);
+        fmErr("invalid tag(%s) near msg offset(%ld)\n", tagText(), off);
         return -4;
     }
     *tag = t;
@@ -477,7 +507,7 @@ int FixMsgGet(fixmsg_t *msg, int *tag, int bufSz, char *buf, int *isBinary)
     if (msg->binList[0]) {
         char key[14];
         key[0] = '(';
-        memcpy(key + 1, digits, nd);
+        memcpy(key + 1, tagText(), nd);
         key[nd + 1] = ',';
         key[nd + 2] = '\0';
         const char *hit = strstr(msg->binList, key);
@@ -538,7 +568,7 @@ int FixMsgGet(fixmsg_t *msg, int *tag, int bufSz, char *buf, int *isBinary)
     const char *v = body + p;
     int room = end - p;
     int lim = room < bufSz - 1 ? room : bufSz - 1;
-    const char *soh = (const char *)memchr(v, '\x01', lim);
+    const char *soh = fixFindSoh(v, v + lim);
     if (!soh) {
         if (room <= bufSz - 1)
             return -2; // the message ends inside the value
@@ -549,7 +579,7 @@ int FixMsgGet(fixmsg_t *msg, int *tag, int bufSz, char *buf, int *isBinary)
     memcpy(buf, v, vlen);
     buf[vlen] = '\0';
     if (vlen == 0) {
-        fmErr("tag(%s) with no value\n", digits);
+        fmErr("tag(%s) with no value\n", tagText());
         return -8;
     }
     if (lengthTag) {

@@ -37,13 +37,27 @@ static void copyName(char *dst, const char *src, size_t len)
     dst[len] = '\0';
 }
 
+// strncasecmp(a, b, PROF_NAME_LEN - 1) == 0, stopping at the first letter
+// that differs: the message channel looks a section up for every message.
+static bool sameName(const char *a, const char *b)
+{
+    for (int i = 0; i < PROF_NAME_LEN - 1; i++) {
+        int ca = tolower((unsigned char)a[i]);
+        if (ca != tolower((unsigned char)b[i]))
+            return false;
+        if (ca == 0)
+            return true;
+    }
+    return true;
+}
+
 const profSec_t *profLookupSection(const prof_t *pf, const char *name)
 {
     if (pf == NULL || pf->lsSec == NULL || name == NULL)
         return NULL;
     for (lsElem_t *e = pf->lsSec->first; e != NULL; e = e->next) {
         const profSec_t *sec = (const profSec_t *)e->data;
-        if (strncasecmp(sec->name, name, PROF_NAME_LEN - 1) == 0)
+        if (sameName(sec->name, name))
             return sec;
     }
     return NULL;

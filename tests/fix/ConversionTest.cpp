@@ -142,6 +142,39 @@ TEST_F(Conversion, FixToRecordStoresFieldsLeftAlignedAndRefusesTooLongOnes)
     EXPECT_EQ(std::string(31 + 16, '#'), rec);
 }
 
+TEST_F(Conversion, ColumnsAreFoundByTheirExactName)
+{
+    // "0375" is not the text of tag 375; 80031 stands twice.
+    std::string msg;
+    ASSERT_GT(conv.toFix("C15", header("0515") + "A001" + "xy" + "zw", msg), 0);
+    Fields want = headerFields("0515");
+    want.push_back({375, "A001"});
+    want.push_back({80031, "xy"});
+    want.push_back({80031, "xy"}); // a name looked up finds its first column
+    EXPECT_EQ(want, bodyOf(msg));
+
+    std::string rec;
+    ASSERT_EQ(32, conv.toRecord("C15", msg, 32, rec));
+    EXPECT_EQ(header("0515") + "    " + "xy" + "  ", rec.substr(0, 32));
+}
+
+TEST_F(Conversion, EachProfileGivesItsOwnLayoutOfAName)
+{
+    Converter other(std::string(KORZ_TEST_DATA_DIR) + "/conv_other.ini");
+    Fields fields = headerFields("0514");
+    fields.push_back({80030, "ABCD"});
+    std::string msg = fixText("UC14", fields);
+    std::string rec;
+    for (int round = 0; round < 2; round++) {
+        EXPECT_EQ(32, conv.toRecord("C14", msg, 40, rec));
+        EXPECT_EQ(28, other.toRecord("C14", msg, 40, rec));
+        EXPECT_EQ(header("0514") + "ABCD", rec.substr(0, 28));
+        std::string out;
+        EXPECT_LE(other.toFix("C14", header("0514") + "ABC", out), 0); // one byte short
+        EXPECT_GT(conv.toFix("C14", header("0514") + "ABCDEFGH", out), 0);
+    }
+}
+
 // One message per group family with two items whose values are a byte
 // shorter than their slots (but never empty).
 std::string groupMessage(const fixGrpDef_t *grp, int count, int items, std::string &expected)
