@@ -290,14 +290,6 @@ bool makeCase(Case &c, const char *funcId, std::string record, const cobConv_t *
 // The broadcast as the gateway sends it: every column, then the group items.
 std::string broadcastWire(const Case &c)
 {
-    FIX::Message m(hdrOrder, trlOrder, c.bodyOrder);
-    FIX::Header &h = m.getHeader();
-    h.setField(FIX::BeginString("FIX.4.3"));
-    h.setField(FIX::MsgType(c.entry->MsgType));
-    h.setField(FIX::SenderCompID(targetID));
-    h.setField(FIX::TargetCompID(senderID));
-    h.setField(FIX::MsgSeqNum(77));
-    h.setField(FIX::SendingTime());
     std::string body;
     for (const Column &col : c.cols)
         body += std::to_string(col.tag) + "=" + columnText(c.record, col) + "\x01";
