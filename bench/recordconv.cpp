@@ -399,7 +399,7 @@ class Collect : public benchmark::ConsoleReporter
     std::map<std::string, double> ns;
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        // With --benchmark_repetitions the median stands for the run.
+        // With repetitions the median stands for the run.
         for (const Run &r : runs) {
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
                 ns[r.run_name.str()] = r.GetAdjustedCPUTime();
@@ -446,6 +446,17 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("ToRecord/ours/" + b).c_str(), BM_ToRecordOurs, r);
         benchmark::RegisterBenchmark(("ToRecord/quickfix/" + b).c_str(), BM_ToRecordQuickfix, r);
     }
+    // Runs of both sides interleaved and repeated, so that a busy machine
+    // weighs on both alike; flags given on the command line come after these
+    // and win.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char repetitions[] = "--benchmark_repetitions=9";
+    char minTime[] = "--benchmark_min_time=0.1";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {interleave, repetitions, minTime, aggregates});
+    argc = (int)args.size();
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     Collect rep;
     benchmark::RunSpecifiedBenchmarks(&rep);

@@ -163,50 +163,28 @@ namespace
 {
 
 // The columns by tag for one message: every field of the message is looked
-// up, and most have no column.
+// up, and most have no column; a mask of the columns' tags turns those away.
 class colsByTag
 {
   public:
     explicit colsByTag(const cobLayout_t *layout) : layout(layout)
     {
-        hashed = layout->count <= (int)(sizeof(slot) / sizeof(slot[0])) / 2;
-        if (!hashed)
-            return;
-        memset(slot, 0xff, sizeof(slot));
         for (int i = 0; i < layout->count; i++) {
-            int tag = layout->col[i].tag;
-            if (tag < 0)
-                continue;
-            unsigned h = hash(tag);
-            while (slot[h].tag >= 0 && slot[h].tag != tag)
-                h = (h + 1) & mask;
-            if (slot[h].tag < 0)
-                slot[h] = {tag, i}; // the first column of a tag stays
+            if (layout->col[i].tag >= 0)
+                mask |= bit(layout->col[i].tag);
         }
     }
 
     const cobColDef_t *find(int tag) const
     {
-        if (!hashed)
-            return cobFindTag(layout, tag);
-        for (unsigned h = hash(tag); slot[h].tag >= 0; h = (h + 1) & mask) {
-            if (slot[h].tag == tag)
-                return &layout->col[slot[h].col];
-        }
-        return NULL;
+        return (mask & bit(tag)) != 0 ? cobFindTag(layout, tag) : NULL;
     }
 
   private:
-    static const unsigned mask = 127;
-    static unsigned hash(int tag) { return ((unsigned)tag * 2654435761u >> 16) & mask; }
+    static uint64_t bit(int tag) { return (uint64_t)1 << (tag & 63); }
 
-    struct entry_t {
-        int32_t tag;
-        int32_t col;
-    };
     const cobLayout_t *layout;
-    bool hashed;
-    entry_t slot[mask + 1];
+    uint64_t mask = 0;
 };
 
 } // namespace

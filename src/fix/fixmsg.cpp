@@ -479,7 +479,8 @@ int FixMsgGet(fixmsg_t *msg, int *tag, int bufSz, char *buf, int *isBinary)
     long off = p;
 
     int64_t t64 = 0;
-    while (p < end && p - off < 10 && body[p] >= '0' && body[p] <= '9')
+    int digitsEnd = end - p < 10 ? end : p + 10; // at most 10 digits
+    while (p < digitsEnd && (unsigned char)(body[p] - '0') < 10)
         t64 = t64 * 10 + (body[p++] - '0');
     int nd = p - (int)off;
     // The tag's text, for log lines and the binary pairs: written only when
