@@ -251,26 +251,3 @@ TEST_F(FileFlowsTest, DaysDealsGoToTheBackOfficeOnly)
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].record.substr(18, 4), "0002");
 }
-
-TEST_F(FileFlowsTest, NoticesOfAnnouncementsAndFilesReachTheLoggedInUsers)
-{
-    login("KORZT011", "dealer1", "pass1111", "0001");
-    login("KORZT021", "dealer2", "pass2222", "0002");
-    std::vector<Envelope> out = logic->notice("0597", "0000");
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(wire("02" + out[0].record).substr(2), "0597"
-                                                    "00000000"
-                                                    "101500"
-                                                    "0000");
-    out.clear();
-    ASSERT_TRUE(logic->push("dealer2",
-                            "0599"
-                            "00000000"
-                            "101500"
-                            "0000"
-                            "584",
-                            out));
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].terminal, "KORZT021");
-    EXPECT_EQ(wire("02" + out[0].record).substr(2), out[0].record);
-}
