@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 namespace
 {
@@ -40,13 +41,27 @@ class LibraryFileTransfer : public ::testing::Test
         h = fileCliFixConn("KORZT013", "korzFileSvr", (dir + "/lib").c_str(), "127.0.0.1",
                            gw.filePort(), 6, (kDataDir + "/ziravor.ini").c_str());
         ASSERT_NE(h, nullptr);
+
+        std::string error;
+        ASSERT_TRUE(layouts.loadFile(kDataDir + "/ziravor.ini", error)) << error;
+        ASSERT_TRUE(data.load(kDataDir + "/gateway", error)) << error;
+        ASSERT_TRUE(book.load(kDataDir + "/gateway", error)) << error;
+        converter.reset(new korzgw::RecordConverter(layouts));
+        terminal.reset(new korztest::RawFixTerminal(*converter));
     }
 
-    // The port korzgw's message server listens on (from its ready line).
-    int messagePort() const
+    // The user logs in over korzgw's message port on the terminal whose file
+    // channel the library holds: both login replies arrive.
+    bool logIn(const std::string &user, const std::string &password, const std::string &firm)
     {
         const std::string &r = gw.readyLine();
-        return std::atoi(r.substr(r.find("port=") + 5).c_str());
+        const int port = std::atoi(r.substr(r.find("port=") + 5).c_str());
+        std::string u = user, p = password;
+        u.resize(8, ' ');
+        p.resize(8, ' ');
+        return terminal->logon(port, "KORZT011") &&
+               terminal->send("0201VQR     1015000000" + u + p + firm + "02100") &&
+               terminal->next().substr(18, 4) == "0000" && terminal->next().substr(18, 4) == "1000";
     }
 
     // An upload as the client runs it: F01, F02, F03 chunks of at most 1600
@@ -147,6 +162,11 @@ class LibraryFileTransfer : public ::testing::Test
     std::string big;
     korztest::GatewayProcess gw;
     fileCliHdl *h = nullptr;
+    korzgw::RecordLayouts layouts;
+    korzgw::GatewayData data;
+    korzgw::MarketBook book;
+    std::unique_ptr<korzgw::RecordConverter> converter;
+    std::unique_ptr<korztest::RawFixTerminal> terminal;
 };
 
 } // namespace
@@ -158,10 +178,8 @@ TEST_F(LibraryFileTransfer, DownloadsArriveByteForByte)
     EXPECT_TRUE(bytes == big) << "100 kB differ, got " << bytes.size() << " bytes";
 
     korzgw::BaseArchive base;
-    korzgw::MarketBook book;
     std::string error;
     ASSERT_TRUE(base.build(kDataDir + "/gateway", error)) << error;
-    ASSERT_TRUE(book.load(kDataDir + "/gateway", error)) << error;
     ASSERT_EQ(download("001", bytes), "0000");
     EXPECT_TRUE(bytes == base.gzip()) << "the base data differs from a fresh build";
     ASSERT_EQ(download("003", bytes), "0000");
@@ -190,20 +208,7 @@ TEST_F(LibraryFileTransfer, StatusesOfFilesThatCannotBeServed)
 
 TEST_F(LibraryFileTransfer, LoggedInUsersFetchTheFilesTheirRecordsName)
 {
-    korzgw::RecordLayouts layouts;
-    korzgw::GatewayData data;
-    korzgw::MarketBook book;
-    std::string error;
-    ASSERT_TRUE(layouts.loadFile(kDataDir + "/ziravor.ini", error)) << error;
-    ASSERT_TRUE(data.load(kDataDir + "/gateway", error)) << error;
-    ASSERT_TRUE(book.load(kDataDir + "/gateway", error)) << error;
-    korzgw::RecordConverter converter(layouts);
-    korztest::RawFixTerminal terminal(converter);
-    ASSERT_TRUE(terminal.logon(messagePort(), "KORZT011")) << terminal.error();
-    ASSERT_TRUE(terminal.send("0201VQR     1015000000dealer1 pass11110001"
-                              "02100"));
-    EXPECT_EQ(terminal.next().substr(18, 4), "0000");
-    EXPECT_EQ(terminal.next().substr(18, 4), "1000");
+    ASSERT_TRUE(logIn("dealer1", "pass1111", "0001")) << terminal->error();
 
     // The user's profile: none stored yet; an upload is kept and comes back
     // unchanged.
@@ -219,20 +224,20 @@ TEST_F(LibraryFileTransfer, LoggedInUsersFetchTheFilesTheirRecordsName)
         {"004", korzgw::loginTable(data, *data.findUser("dealer1"))},
         {"022", korzgw::quotaList(data, *data.findUser("dealer1"))}};
     for (const auto &file : requested) {
-        ASSERT_TRUE(terminal.send("012100000000101500"
-                                  "0000" +
-                                  file.first + std::string(100, ' ')));
-        const std::string ack = terminal.next();
+        ASSERT_TRUE(terminal->send("012100000000101500"
+                                   "0000" +
+                                   file.first + std::string(100, ' ')));
+        const std::string ack = terminal->next();
         EXPECT_EQ(ack.substr(0, 12) + ack.substr(18), "012200000000"
                                                       "0000" +
                                                           file.first);
-        const std::string ready = terminal.next();
+        const std::string ready = terminal->next();
         ASSERT_EQ(ready.substr(0, 4), "0115");
         ASSERT_EQ(download(ready.substr(22, 3), bytes), "0000");
         EXPECT_EQ(bytes, file.second) << file.first;
-        ASSERT_TRUE(terminal.send("011600000000101500"
-                                  "0000" +
-                                  file.first));
+        ASSERT_TRUE(terminal->send("011600000000101500"
+                                   "0000" +
+                                   file.first));
     }
 
     // The all-quotes queries and the option bonds, each with its file.
@@ -272,9 +277,9 @@ TEST_F(LibraryFileTransfer, LoggedInUsersFetchTheFilesTheirRecordsName)
                                                             "????????????",
                                                             book.quoteFile("OPT")}};
     for (const auto &q : queries) {
-        ASSERT_TRUE(terminal.send(q.first));
+        ASSERT_TRUE(terminal->send(q.first));
         // 0116 above had no answer: the next record answers this query.
-        const std::string reply = terminal.next();
+        const std::string reply = terminal->next();
         ASSERT_EQ(reply.size(), 25u) << reply;
         EXPECT_EQ(std::atoi(reply.substr(0, 4).c_str()),
                   std::atoi(q.first.substr(0, 4).c_str()) + 1);
@@ -285,11 +290,11 @@ TEST_F(LibraryFileTransfer, LoggedInUsersFetchTheFilesTheirRecordsName)
 
     // The notices: new announcements (0597), a file to fetch (0599).
     EXPECT_EQ(gw.command("notice 0597 0000"), "OK 1");
-    EXPECT_EQ(terminal.next().substr(0, 4), "0597");
+    EXPECT_EQ(terminal->next().substr(0, 4), "0597");
     ASSERT_EQ(download("003", bytes), "0000");
     EXPECT_EQ(bytes, book.bulletin());
     EXPECT_EQ(gw.command("push dealer1 0599000000001015000000512"), "OK");
-    const std::string offer = terminal.next();
+    const std::string offer = terminal->next();
     EXPECT_EQ(offer.substr(0, 4), "0599");
     ASSERT_EQ(download(offer.substr(22, 3), bytes), "0000");
     EXPECT_EQ(bytes, book.quoteFile("FRA"));
@@ -297,27 +302,16 @@ TEST_F(LibraryFileTransfer, LoggedInUsersFetchTheFilesTheirRecordsName)
 
 TEST_F(LibraryFileTransfer, BackOfficeFetchesTheDaysDeals)
 {
-    korzgw::RecordLayouts layouts;
-    korzgw::MarketBook book;
-    std::string error;
-    ASSERT_TRUE(layouts.loadFile(kDataDir + "/ziravor.ini", error)) << error;
-    ASSERT_TRUE(book.load(kDataDir + "/gateway", error)) << error;
-    korzgw::RecordConverter converter(layouts);
-    korztest::RawFixTerminal terminal(converter);
-    ASSERT_TRUE(terminal.logon(messagePort(), "KORZT011")) << terminal.error();
-    ASSERT_TRUE(terminal.send("0201VQR     1015000000backoff2back22220002"
-                              "02100"));
-    EXPECT_EQ(terminal.next().substr(18, 4), "0000");
-    EXPECT_EQ(terminal.next().substr(18, 4), "1000");
+    ASSERT_TRUE(logIn("backoff2", "back2222", "0002")) << terminal->error();
     const char *keys[] = {"FRA ", "IRS ", "FOR ", "OPT "};
     const char *products[] = {"FRA", "IRS", "FOR", "OPT"};
     for (int p = 0; p < 4; ++p) {
         const std::string formID = std::string("0000") + keys[p];
-        ASSERT_TRUE(terminal.send("0595" + formID +
-                                  "101500"
-                                  "0000" +
-                                  std::to_string(p + 1)));
-        const std::string notice = terminal.next();
+        ASSERT_TRUE(terminal->send("0595" + formID +
+                                   "101500"
+                                   "0000" +
+                                   std::to_string(p + 1)));
+        const std::string notice = terminal->next();
         ASSERT_EQ(notice.substr(0, 22), "0596" + formID + notice.substr(12, 6) + "0000");
         std::string bytes;
         ASSERT_EQ(download(notice.substr(22, 3), bytes), "0000");
