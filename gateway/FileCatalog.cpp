@@ -72,12 +72,6 @@ std::string FileCatalog::download(const std::string &code, const std::string &ra
     return bytes.empty() ? FileStatus::Empty : FileStatus::Ok;
 }
 
-bool FileCatalog::has(const std::string &code, const std::string &user) const
-{
-    std::string bytes;
-    return download(code, user, bytes) == FileStatus::Ok;
-}
-
 std::string FileCatalog::canUpload(const std::string &code, const std::string &rawUser) const
 {
     if (code != profileCode())

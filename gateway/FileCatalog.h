@@ -35,8 +35,6 @@ class FileCatalog
     void put(const std::string &code, const std::string &bytes) { memory_[code] = bytes; }
     // A file made for each user when he downloads it (login table, quotas).
     void putUserFile(const std::string &code, UserFile make) { userFiles_[code] = std::move(make); }
-    // Whether a download of this code by this user would find a file.
-    bool has(const std::string &code, const std::string &user) const;
 
     // The status and, with "0000", the file's bytes for this user.
     std::string download(const std::string &code, const std::string &user,

@@ -95,8 +95,12 @@ void FileFlows::install()
 void FileFlows::fileRequest(const Request &req, std::vector<Envelope> &out) const
 {
     const std::string code = body(req.record, kFileCodeLen);
-    if (!catalog_.has(code, req.user)) {
-        out.push_back({req.terminal, logic_.header("0122", req.formID(), "0003") + code});
+    std::string bytes;
+    const std::string status = catalog_.download(code, req.user, bytes);
+    if (status != FileStatus::Ok) {
+        // An empty file ("0001": no data) is told apart from an unknown code.
+        const char *refusal = status == FileStatus::Empty ? "0001" : "0003";
+        out.push_back({req.terminal, logic_.header("0122", req.formID(), refusal) + code});
         return;
     }
     out.push_back({req.terminal, logic_.header("0122", req.formID(), "0000") + code});

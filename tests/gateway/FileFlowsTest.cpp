@@ -47,6 +47,8 @@ class FileFlowsTest : public ::testing::Test
     {
         std::string error;
         ASSERT_TRUE(data.load(kDataDir + "/gateway", error)) << error;
+        // A user of a firm without quotas: his quota list is empty.
+        data.addUser({"solo", "solo5555", "0005", false, 'N'});
         ASSERT_TRUE(layouts.loadFile(kDataDir + "/ziravor.ini", error)) << error;
         ASSERT_TRUE(base.build(kDataDir + "/gateway", error)) << error;
         ASSERT_TRUE(book.load(kDataDir + "/gateway", error)) << error;
@@ -142,6 +144,14 @@ TEST_F(FileFlowsTest, FileRequestIsAcknowledgedThenTheFileIsNamedForTheUser)
     EXPECT_EQ(out[0].record, "012200000042101500"
                              "0003"
                              "073");
+    // An empty file is refused as "no data", not as an unknown code.
+    login("KORZT041", "solo", "solo5555", "0005");
+    out = send("KORZT041", "012100000000101500"
+                           "0000"
+                           "022" +
+                               blanks);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].record.substr(18, 7), "0001022");
     // The download is acknowledged with 0116; nothing answers it.
     EXPECT_TRUE(send("KORZT011", "011600000000101500"
                                  "0000"
