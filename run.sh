@@ -42,7 +42,7 @@ FILE_PORT="${KORZGW_FILE_PORT:-21288}"
 cp "$ROOT/data/ziravor.ini" "$BIN/ziravor.ini"
 INI="$DATA_DIR/KORZClient.ini"
 touch "$INI"
-awk -v t="$TERMINAL" -v mp="$MSG_PORT" -v fp="$FILE_PORT" '
+LC_ALL=C awk -v t="$TERMINAL" -v mp="$MSG_PORT" -v fp="$FILE_PORT" '
   BEGIN { skip = 0 }
   { sub(/\r$/, "") }
   /^\[/ { skip = (tolower($0) == "[fix]") }
