@@ -1,6 +1,7 @@
 #include "TFIXFILE.h"
 
 #include "FileTransferProtocol.h"
+#include "LibraryFileConnection.h"
 #include "TFixFileThread.h"
 #include "platform/AppLog.h"
 
@@ -11,7 +12,7 @@
 namespace korz
 {
 
-TFIXFILE::TFIXFILE(QObject *owner) : QObject(owner) {}
+TFIXFILE::TFIXFILE(QObject *owner) : QObject(owner), Connector(libraryFileConnector) {}
 
 TFIXFILE::~TFIXFILE()
 {

@@ -35,8 +35,8 @@ class TFIXFILE : public QObject, public FileTransferQueue
     std::string BasePath = "FixFileLog";
     std::string SystemID = "02";
 
-    // How the channel is opened (default: none until the library binding is
-    // installed; Connect then answers 1).
+    // How the channel is opened (default: through the library; empty: Connect
+    // answers 1).
     FileConnector Connector;
     // How long Disconnect waits for a transfer thread stuck in a read.
     int StopWaitMs = 2000;

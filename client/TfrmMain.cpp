@@ -1,59 +1,506 @@
 #include "TfrmMain.h"
 
+#include "ChildWindowTable.h"
+#include "CoreText.h"
+#include "FixChannels.h"
+#include "FormRegistry.h"
+#include "TFIXFILE.h"
+#include "TFIXMSG.h"
+#include "TFor.h"
+#include "TFra.h"
+#include "TIrs.h"
+#include "TOpt.h"
+#include "TRateIndexList.h"
 #include "TSystemLog.h"
+#include "TUserData.h"
+#include "TUserQuota.h"
+#include "TUserTable.h"
+#include "TextHelpers.h"
+#include "TfrmFixSetup.h"
+#include "TfrmLogin.h"
+#include "TfrmLogo.h"
 #include "TplixAP.h"
+#include "platform/AppFolders.h"
+#include "platform/AppLog.h"
+#include "platform/Application.h"
 #include "platform/Big5Text.h"
+#include "platform/SingleInstance.h"
+#include "platform/Timer.h"
 #include "platform/WindowMessages.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <functional>
 
 namespace korz
 {
-
-TfrmMain::TfrmMain(const AppFolders &folders, QWidget *parent) : Form(Style::Normal, parent)
+namespace
 {
-    const QString title = QString::fromUtf8("霽嵐交易中心嶧川交易系統");
-    QApplication::setApplicationDisplayName(title);
-    setCaption(title);
-    setObjectName(QStringLiteral("frmMain"));
 
+// A menu handler's failure is logged; it never reaches the event loop.
+void guarded(const char *what, const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        appLog(std::string(what) + ": " + e.what(), 1);
+    } catch (...) {
+        appLog(std::string(what) + ": unknown error", 1);
+    }
+}
+
+// The sixteen entries of FixMsg's message-name table, in the order added.
+const char *const kMsgNames[] = {"01=F",  "02=L",  "04=Y",  "05=C",  "10=FQ", "11=FI",
+                                 "12=FT", "20=IQ", "21=II", "22=IT", "30=WQ", "31=WI",
+                                 "32=WT", "40=OQ", "41=OI", "42=OT"};
+
+// The product menus with all their items: disabled while logged out.
+const char *const kProductMenus[] = {"mnuFra",
+                                     "mnuFraQuote",
+                                     "mnuFraTrade",
+                                     "mnuFraInquiry",
+                                     "mnuFraInquiryC",
+                                     "mnuFraTransactionQuery",
+                                     "mnuFraMarket",
+                                     "mnuIRS",
+                                     "mnuIRSQuote",
+                                     "mnuIRSTrade",
+                                     "mnuIRSInquiry",
+                                     "mnuIRSPublicMarketQuote",
+                                     "mnuIRSInquiryC",
+                                     "mnuIRSTransactionQuery",
+                                     "mnuIRSMarket",
+                                     "mnuFor",
+                                     "mnuForQuote",
+                                     "mnuForTrade",
+                                     "mnuForInquiry",
+                                     "mnuForInquiryC",
+                                     "mnuForTransactionQuery",
+                                     "mnuForMarket",
+                                     "mnuOpt",
+                                     "mnuOptQuote",
+                                     "mnuOptTrade",
+                                     "mnuOptInquiry",
+                                     "mnuOptInquiryC",
+                                     "mnuOptTransactionQuery",
+                                     "mnuOptMarket"};
+
+} // namespace
+
+QColor colourFromText(const std::string &text)
+{
+    const std::string t = trimText(text);
+    if (t.size() == 9 && t[0] == '$') {
+        bool ok = false;
+        const unsigned v = QString::fromLatin1(t.substr(1).c_str()).toUInt(&ok, 16);
+        if (ok)
+            return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
+    }
+    static const std::map<std::string, QColor> names = {
+        {"CLBLACK", QColor(0, 0, 0)},        {"CLMAROON", QColor(128, 0, 0)},
+        {"CLGREEN", QColor(0, 128, 0)},      {"CLOLIVE", QColor(128, 128, 0)},
+        {"CLNAVY", QColor(0, 0, 128)},       {"CLPURPLE", QColor(128, 0, 128)},
+        {"CLTEAL", QColor(0, 128, 128)},     {"CLGRAY", QColor(128, 128, 128)},
+        {"CLSILVER", QColor(192, 192, 192)}, {"CLRED", QColor(255, 0, 0)},
+        {"CLLIME", QColor(0, 255, 0)},       {"CLYELLOW", QColor(255, 255, 0)},
+        {"CLBLUE", QColor(0, 0, 255)},       {"CLFUCHSIA", QColor(255, 0, 255)},
+        {"CLAQUA", QColor(0, 255, 255)},     {"CLWHITE", QColor(255, 255, 255)}};
+    const auto it = names.find(big5UpperAscii(t));
+    return it == names.end() ? QColor(0, 0, 0) : it->second;
+}
+
+TfrmMain::TfrmMain(const AppFolders &folders, QWidget *parent)
+    : Form(Style::Normal, parent), folders_(folders), config_(folders)
+{
+    setObjectName(QStringLiteral("frmMain"));
     mainMenu_ = new QMenuBar(this);
+    menu_ = std::make_unique<MainMenu>(mainMenu_);
     mdiArea_ = new QMdiArea(this);
-    statusBar1_ = new QStatusBar(this);
-    statusBar1_->hide(); // kept up to date but not shown
+    stBarDealInfo_ = new QStatusBar(this);
+    stBarDealInfo_->setObjectName(QStringLiteral("stBarDealInfo"));
+    for (size_t i = 0; i < panels_.size(); ++i) {
+        panels_[i] = new QLabel(stBarDealInfo_);
+        panels_[i]->setFixedWidth(270);
+        stBarDealInfo_->addWidget(panels_[i]);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(mainMenu_);
     layout->addWidget(mdiArea_);
-    layout->addWidget(statusBar1_);
+    layout->addWidget(stBarDealInfo_);
+
+    tmrLogin = new Timer(this);
+    tmrLogin->setEnabled(false);
+    tmrLogin->setInterval(1000);
+    tmrLogin->setOnTimer([this] { guarded("tmrLogin", [&] { tmrLoginTimer(); }); });
+    tmrDailyTrade = new Timer(this);
+    tmrDailyTrade->setEnabled(false);
+    tmrDailyTrade->setInterval(180000);
+    Timer999 = new Timer(this);
+    Timer999->setEnabled(false);
+    Timer999->setInterval(60000);
 
     setMdiArea(mdiArea_);
     setMainForm(this);
-
-    if (!plixAP) {
-        plixAP = new TplixAP(folders);
-        plixAP->InstanceTitle = "VQR PLIX System";
-    }
+    BuildMenuHandlers();
     resize(1024, 768);
-    setWindowState(State::Maximized);
-    PostMessage(Handle(), WM_CHILDREQUEST, cmShowSystemLog, 0);
+    FormCreate();
 }
 
 TfrmMain::~TfrmMain()
 {
     releaseHandle();
     delete SystemLog; // also when the window ends without closing
+    FreeSharedObjects();
+    FreeLogoWindow();
     if (mdiArea() == mdiArea_)
         setMdiArea(nullptr);
     delete plixAP;
     plixAP = nullptr;
 }
+
+void TfrmMain::FreeSharedObjects()
+{
+    channels_.reset();
+    delete FixMsg;
+    FixMsg = nullptr;
+    delete FixFile;
+    FixFile = nullptr;
+    delete FraObj;
+    FraObj = nullptr;
+    delete IrsObj;
+    IrsObj = nullptr;
+    delete ForObj;
+    ForObj = nullptr;
+    delete OptObj;
+    OptObj = nullptr;
+    delete UserData;
+    UserData = nullptr;
+    delete UserTable;
+    UserTable = nullptr;
+    delete UserQuota;
+    UserQuota = nullptr;
+    delete RateIndexList;
+    RateIndexList = nullptr;
+}
+
+void TfrmMain::FormCreate()
+{
+    const QString title = QString::fromUtf8("霽嵐交易中心嶧川交易系統");
+    QApplication::setApplicationDisplayName(title);
+    if (!plixAP)
+        plixAP = new TplixAP(folders_);
+    plixAP->InstanceTitle = "VQR PLIX System";
+    // The earlier-installation folders are StartupConfig::EarlierInstallations().
+    if (!ReadConfig()) {
+        MessageBox(MsgKind::Error,
+                   QString::fromUtf8("讀取 設定檔錯誤(ReadConfig)，程式即將結束！"));
+        startupEnded_ = true;
+        Application::Terminate();
+        return;
+    }
+    if (plixAP->SingleInstance && CheckSingleInstance()) {
+        MessageBox(MsgKind::Error, QString::fromUtf8("僅限執行一次！"));
+        startupEnded_ = true;
+        Application::Terminate();
+        return;
+    }
+    try {
+        InizVQRMainForm();
+    } catch (...) {
+        MessageBox(MsgKind::Error, QString::fromUtf8("無法建立初始視窗 InizVQRMainForm"));
+    }
+    setWindowState(State::Maximized);
+    PostMessage(Handle(), WM_CHILDREQUEST, cmShowSystemLog, 0);
+    PostMessage(Handle(), WM_CHILDREQUEST, cmLoginMenu, 0);
+}
+
+bool TfrmMain::EnsureAppIni()
+{
+    return config_.EnsureAppIni();
+}
+
+bool TfrmMain::ReadConfig()
+{
+    if (!config_.ReadConfig())
+        return false;
+    const CommonSettings &c = config_.Common;
+    tmrDailyTrade->setInterval(c.DailyTradeTime * 1000);
+    plixAP->TimeOut = c.TimeOut;
+    plixAP->FileChannelInterval = std::to_string(c.FileChannelTimeInterval * 1000);
+    plixAP->SoundFile = c.SoundFile;
+    plixAP->SingleInstance = c.SingleInstance;
+    return true;
+}
+
+bool TfrmMain::CheckSingleInstance()
+{
+    if (!instance_)
+        instance_ = new SingleInstance(folders_.configDir(),
+                                       QString::fromStdString(plixAP->InstanceTitle), this);
+    if (!instance_->claim())
+        return true;
+    ShowLogoWindow(1);
+    ShowLogoWindow(0);
+    TfrmLogo *logo = LogoWindow();
+    logo->setCaption(fromBig5(plixAP->InstanceTitle));
+    instance_->onBringToFront = [] {
+        if (TfrmLogo *l = LogoWindow())
+            PostMessage(l->Handle(), WM_BRINGTOFRONT, 0, 0);
+    };
+    return false;
+}
+
+void TfrmMain::InizVQRMainForm()
+{
+    FixMsg = new TFIXMSG(this);
+    FixMsg->MsgName.clear();
+    for (const char *entry : kMsgNames) {
+        const std::string e = entry;
+        const size_t eq = e.find('=');
+        FixMsg->MsgName[e.substr(0, eq)] = e.substr(eq + 1);
+    }
+    FixFile = new TFIXFILE(this);
+    channels_ = std::make_unique<FixChannels>(*FixMsg, *FixFile, config_.IniPath(),
+                                              config_.ProfileCopy(), plixAP->GetLogDir());
+    channels_->onMessageConnected = [this] {
+        SetPanelText(3, fromBig5(channels_->TerminalText()));
+    };
+    FraObj = new TFra;
+    IrsObj = new TIrs;
+    ForObj = new TFor;
+    OptObj = new TOpt;
+    UserData = new TUserData;
+    UserTable = new TUserTable;
+    UserQuota = new TUserQuota;
+    RateIndexList = new TRateIndexList;
+    stBarDealInfo_->hide(); // kept up to date but never shown
+    ResetLoginState();
+    EnableMenusByState();
+    setCaption(QString::fromUtf8("霽嵐交易中心[嶧川交易系統] "));
+    plixAP->Version = kClientVersion;
+    if (QAction *v = MenuItem("mnuVersion"))
+        v->setText(VersionCaption());
+}
+
+QString TfrmMain::VersionCaption() const
+{
+    const std::string v = plixAP ? plixAP->Version : std::string(kClientVersion);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%3.2f", double(intOrDefault(v, 0)) / 1000.0);
+    return QString::fromUtf8("版本[") + QString::fromLatin1(buf) + QStringLiteral("B]");
+}
+
+void TfrmMain::ResetLoginState()
+{
+    LoggedIn = false;
+    LoginState = 0;
+    ForcedLogout = false;
+    Closing = false;
+    ProfileUploading = false;
+    AnnouncementLength = 0;
+    LoginTick = 0;
+    ColorTable.clear();
+    if (RateIndexList)
+        RateIndexList->Clear();
+}
+
+QString TfrmMain::PanelText(int i) const
+{
+    return i >= 0 && i < int(panels_.size()) ? panels_[size_t(i)]->text() : QString();
+}
+
+void TfrmMain::SetPanelText(int i, const QString &text)
+{
+    if (i >= 0 && i < int(panels_.size()))
+        panels_[size_t(i)]->setText(text);
+}
+
+// ---- menus
+
+void TfrmMain::BuildMenuHandlers()
+{
+    for (const ChildWindowEntry &e : childWindowTable()) {
+        const std::string item = e.menuItem;
+        if (e.rateIndex) {
+            // The rate-index items the login adds run their parent's handler.
+            connect(menu_->menu(item), &QMenu::triggered, this, [this, item](QAction *a) {
+                guarded(item.c_str(), [&] { OpenChildWindow(item, a); });
+            });
+        } else if (QAction *a = menu_->item(item)) {
+            connect(a, &QAction::triggered, this,
+                    [this, item] { guarded(item.c_str(), [&] { OpenChildWindow(item); }); });
+        }
+    }
+    const auto bind = [this](const char *item, void (TfrmMain::*handler)()) {
+        connect(menu_->item(item), &QAction::triggered, this,
+                [this, item, handler] { guarded(item, [&] { (this->*handler)(); }); });
+    };
+    bind("mnuLogin", &TfrmMain::mnuLoginClick);
+    bind("mnuSystemlog", &TfrmMain::mnuSystemlogClick);
+    bind("mnuExit", &TfrmMain::mnuExitClick);
+}
+
+void TfrmMain::SetMenuEnabled(const std::string &name, bool enabled)
+{
+    menu_->SetMenuEnabled(name, enabled);
+}
+
+void TfrmMain::DisableMenus()
+{
+    SetMenuEnabled("mnuFile", true);
+    SetMenuEnabled("mnuLogin", true);
+    SetMenuEnabled("mnuExit", true);
+    for (const char *name : kProductMenus)
+        SetMenuEnabled(name, false);
+    for (const char *name :
+         {"mnuAux", "mnuReport", "mnuAnnouncement0", "mnuMaintain", "mnuQryPrt", "MnuWindowsList"})
+        SetMenuEnabled(name, false);
+}
+
+void TfrmMain::EnableMenusByState()
+{
+    DisableMenus();
+    if (!LoggedIn)
+        return;
+    if (LoginState == 3) {
+        SetMenuEnabled("MnuWindowsList", true);
+        SetMenuEnabled("mnuMaintain", true);
+        SetMenuEnabled("mnuUserMaintain", true);
+    }
+    SetMenuEnabled("mnuAux", true);
+    SetMenuEnabled("mnuAnnouncement0", true);
+    SetMenuEnabled("mnuQryPrt", true);
+    SetMenuEnabled("mnuReport", UserData && UserData->IsBackOffice);
+}
+
+// ---- child windows
+
+bool TfrmMain::ActivateChildByTag(int tag)
+{
+    const QList<Form *> children = Form::mdiChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        Form *f = *it;
+        if (f->Tag() != tag)
+            continue;
+        if (f->WindowState() != State::Normal)
+            f->setWindowState(State::Normal);
+        else
+            f->BringToFront();
+        return true;
+    }
+    return false;
+}
+
+namespace
+{
+// A stay-on-top window of that tag, open anywhere.
+Form *openTopLevelByTag(int tag)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *f = qobject_cast<Form *>(w);
+        if (f && f->Tag() == tag && f->FormStyle() != Form::Style::MDIChild &&
+            IsWindow(f->Handle()) && f != Form::mainForm())
+            return f;
+    }
+    return nullptr;
+}
+} // namespace
+
+Form *TfrmMain::OpenChildWindow(const std::string &menuItem, QAction *rateItem)
+{
+    const ChildWindowEntry *e = childWindowEntry(menuItem);
+    if (!e)
+        return nullptr;
+    if (e->rateIndex && !rateItem)
+        return nullptr;
+    const QString name = rateItem ? rateItem->text() : QString();
+    const int tag =
+        e->instances == ChildInstances::PerRateIndex ? rateItem->data().toInt() : e->tag;
+    if (e->instances != ChildInstances::Many) {
+        if (e->stayOnTop) {
+            if (Form *open = openTopLevelByTag(tag)) {
+                open->Show();
+                open->BringToFront();
+                return nullptr;
+            }
+        } else if (ActivateChildByTag(tag)) {
+            return nullptr;
+        }
+    }
+    const ChildWindowClass *cls = childWindowClass(e->className);
+    if (!cls || !cls->create) {
+        appLog(big5("視窗尚未提供：") + e->className, 1);
+        return nullptr;
+    }
+    Form *f = cls->create();
+    if (!f)
+        return nullptr;
+    if (!e->ownTag && !(e->setup & csTagLast))
+        f->setTag(tag);
+    SetUpChildWindow(*f, *e, name);
+    if (e->setup & csNormal)
+        f->setWindowState(State::Normal);
+    f->Show();
+    if (!e->ownTag && (e->setup & csTagLast))
+        f->setTag(tag);
+    if (e->setup & csTitleText && cls->setTitleText)
+        cls->setTitleText(*f, QString::fromUtf8(e->textBefore) + name +
+                                  QString::fromUtf8(e->textAfter));
+    if (e->setup & csInitQuery)
+        PostMessage(f->Handle(), WM_DISPATCHDATA, cmInitQuery, 0);
+    return f;
+}
+
+void TfrmMain::SetUpChildWindow(Form &form, const ChildWindowEntry &e, const QString &name)
+{
+    const QString caption = QString::fromUtf8(e.textBefore) + name + QString::fromUtf8(e.textAfter);
+    if (e.setup & csCaption)
+        form.setCaption(caption);
+    if (e.setup & csHint)
+        form.setToolTip(caption);
+    if (!(e.setup & csColours))
+        return;
+    QColor background, font;
+    GetRateIndexColors(toBig5(name), background, font);
+    if (auto *panel = form.findChild<QWidget *>(QStringLiteral("UP_Panel"))) {
+        QPalette p = panel->palette();
+        p.setColor(QPalette::Window, background);
+        panel->setPalette(p);
+        panel->setAutoFillBackground(true);
+    }
+    if (auto *label = form.findChild<QLabel *>(QStringLiteral("FutherContentLbl"))) {
+        label->setText(name);
+        QPalette p = label->palette();
+        p.setColor(QPalette::Window, background);
+        p.setColor(QPalette::WindowText, font);
+        label->setPalette(p);
+        label->setAutoFillBackground(true);
+    }
+}
+
+void TfrmMain::GetRateIndexColors(const std::string &name, QColor &background, QColor &font) const
+{
+    const auto it = ColorTable.find(name);
+    const std::string pair = it == ColorTable.end() ? std::string("clwhite,clwhite") : it->second;
+    const size_t comma = pair.find(',');
+    background = colourFromText(pair.substr(0, comma));
+    font = colourFromText(comma == std::string::npos ? std::string() : pair.substr(comma + 1));
+}
+
+// ---- commands
 
 std::intptr_t TfrmMain::handleMessage(const WindowMessage &m)
 {
@@ -64,11 +511,21 @@ std::intptr_t TfrmMain::handleMessage(const WindowMessage &m)
     return Form::handleMessage(m);
 }
 
-void TfrmMain::WMChildRequest(int code, const std::string &)
+void TfrmMain::WMChildRequest(int code, const std::string &text)
 {
     switch (code) {
     case cmShowSystemLog:
         ShowSystemLog();
+        break;
+    case cmLoginMenu:
+        if (QAction *login = MenuItem("mnuLogin"))
+            login->trigger();
+        break;
+    case cmLogin:
+        LoginRequest(text);
+        break;
+    case cmLoginCancel:
+        LoginCancelled();
         break;
     default:
         break; // the other requests come with the windows that send them
@@ -82,10 +539,183 @@ void TfrmMain::ShowSystemLog()
         new TSystemLog(plixAP->GetLogDir());
     SystemLog->setWindowState(State::Normal);
     const int clientHeight = height() - mainMenu_->sizeHint().height();
-    const int h = clientHeight - statusBar1_->sizeHint().height() - 70;
+    const int h = clientHeight - stBarDealInfo_->sizeHint().height() - 70;
     SystemLog->frame()->setGeometry(1, 1, 300, std::max(h, SystemLog->frame()->minimumHeight()));
     if (first)
         SystemLog->AddLog(big5("系統啟動 ") + toBig5(Caption()), 0);
+}
+
+void TfrmMain::mnuSystemlogClick()
+{
+    if (!SystemLog)
+        return;
+    SystemLog->Show();
+    SystemLog->setWindowState(State::Normal);
+}
+
+void TfrmMain::mnuExitClick()
+{
+    setModalResult(mrAbort); // 3: the quote windows close instead of minimising
+    Close();
+}
+
+void TfrmMain::mnuLoginClick()
+{
+    if (Application::Terminated() || Closing)
+        return;
+    if (!ReadFixSettings()) {
+        MessageBox(MsgKind::Information, QString::fromUtf8("請先設定 FIX 連線參數！"));
+        FIXSetupClick();
+        return;
+    }
+    SetMenuEnabled("mnuLogin", false);
+    if (LoggedIn) {
+        Logout();
+        return;
+    }
+    if (SystemLog)
+        SystemLog->setWindowState(State::Normal);
+    auto *login =
+        new TfrmLogin(config_.IniPath(), plixAP->GetSystemDataDir() + "plixbrokerlist", Handle());
+    login->Show();
+}
+
+void TfrmMain::FIXSetupClick()
+{
+    (new TfrmFixSetup(config_.IniPath(), config_.ProgramDir()))->Show();
+}
+
+// ---- connection and login
+
+bool TfrmMain::ReadFixSettings()
+{
+    if (!channels_)
+        return false;
+    const bool ok = channels_->ReadFixSettings();
+    SetPanelText(3, fromBig5(channels_->TerminalText()));
+    return ok;
+}
+
+bool TfrmMain::ConnectFix(int serverIndex)
+{
+    if (!channels_)
+        return false;
+    if (FixMsg->Connected())
+        return true;
+    channels_->MsgPTime = MsgPTime();
+    channels_->VersionCaption = toBig5(VersionCaption());
+    if (!channels_->ConnectFix(serverIndex))
+        return false;
+    FixMsg->OnReceiveData = [this](const std::string &d) { FixReceiveData(d); };
+    FixMsg->OnReceiveError = [this](const std::string &d) { FixReceiveError(d); };
+    FixFile->OnFileTransferAck = [this](const std::string &form, const std::string &code,
+                                        const std::string &status, const std::string &text) {
+        FileTransferAck(form, code, status, text);
+    };
+    SetMenuEnabled("mnuFIX", false);
+    return true;
+}
+
+bool TfrmMain::WriteSessionIni(const std::string &folder)
+{
+    return channels_ && channels_->WriteSessionIni(folder);
+}
+
+bool TfrmMain::DisconnectFix()
+{
+    if (!channels_)
+        return false;
+    if (!channels_->DisconnectFix())
+        return false;
+    SetMenuEnabled("mnuFIX", true);
+    return true;
+}
+
+void TfrmMain::LoginRequest(const std::string &text)
+{
+    if (SystemLog)
+        SystemLog->setWindowState(State::Normal);
+    const int serverIndex = !text.empty() && text[0] >= '0' && text[0] <= '9' ? text[0] - '0' : 0;
+    const std::string rec = text.empty() ? std::string() : text.substr(1);
+    std::string key;
+    WindowHandle login = -1;
+    FormRegistry(LoginModel::kTag, frFindByTag, key, login);
+    if (!ConnectFix(serverIndex)) {
+        SendMessage(login, WM_DISPATCHDATA, cmConnectFail, 0);
+        return;
+    }
+    SendMessage(login, WM_DISPATCHDATA, cmConnectOK, std::string("ConnectOK"));
+    QTimer::singleShot(LoginSendDelayMs, this, [this, rec] {
+        guarded("Login", [&] {
+            SendHostRecord(rec);
+            LoginTick = 0;
+            tmrLogin->setEnabled(true);
+        });
+    });
+}
+
+void TfrmMain::LoginCancelled()
+{
+    LoggedIn = false;
+    if (QAction *login = MenuItem("mnuLogin"))
+        login->setText(QString::fromUtf8("系統登入"));
+    SetMenuEnabled("mnuLogin", true);
+}
+
+void TfrmMain::tmrLoginTimer()
+{
+    ++LoginTick;
+    if (LoginTick <= 30)
+        return;
+    tmrLogin->setEnabled(false);
+    MessageBox(MsgKind::Warning,
+               QString::fromUtf8("登入未獲回應！\r\n請檢查系統後重新登入\r\n本程式即將關閉！"),
+               mbOK);
+    Closing = true;
+    Close();
+}
+
+void TfrmMain::SendHostRecord(const std::string &rec)
+{
+    const std::string line = "02" + rec;
+    if (FixMsg)
+        FixMsg->Send(line);
+    const std::string name = TplixAP::GetMsgName(rec);
+    // The login request's password never reaches the log.
+    const std::string shown =
+        name == "L01" ? line.substr(0, 32) + "********" + midText(line, 41, 9) : line;
+    appLog(big5("送出 ") + name + "==>" + shown, 0);
+}
+
+void TfrmMain::FixReceiveData(const std::string &sData)
+{
+    DispatchHostRecord(sData.size() > 2 ? sData.substr(2) : std::string());
+}
+
+void TfrmMain::DispatchHostRecord(const std::string &rec)
+{
+    // The routing of every other record comes with the record dispatcher.
+    if (GetFunCode(rec) == "0202")
+        tmrLogin->setEnabled(false);
+}
+
+void TfrmMain::FixReceiveError(const std::string &Description)
+{
+    appLog(Description, 2);
+}
+
+void TfrmMain::FileTransferAck(const std::string &, const std::string &, const std::string &,
+                               const std::string &)
+{
+    // File completions are routed with the record dispatcher.
+}
+
+void TfrmMain::Logout()
+{
+    DisconnectFix();
+    ResetLoginState();
+    EnableMenusByState();
+    LoginCancelled();
 }
 
 void TfrmMain::FormClose(CloseAction &action)

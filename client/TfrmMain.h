@@ -1,10 +1,21 @@
 #pragma once
-// The main window: the MDI frame of every function window, the one way
-// between the windows and the session components. For now it creates the
-// environment and the message log and ends cleanly; start-up proper comes with
-// the configuration and login.
+// The main window: the MDI frame of every function window, its menus, the
+// start-up sequence and the way between the windows and the session
+// components.
+#include "MainMenu.h"
+#include "StartupConfig.h"
+#include "platform/AppFolders.h"
 #include "platform/Form.h"
 
+#include <QString>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+class QAction;
+class QColor;
+class QLabel;
 class QMdiArea;
 class QMenuBar;
 class QStatusBar;
@@ -12,30 +23,140 @@ class QStatusBar;
 namespace korz
 {
 
-class AppFolders;
+class FixChannels;
+class SingleInstance;
+class TFIXFILE;
+class TFIXMSG;
+class Timer;
 
 class TfrmMain : public Form
 {
     Q_OBJECT
   public:
+    // Runs FormCreate. When start-up ends the program (settings missing, a
+    // second instance), StartupEnded() is true and Application::Terminated().
     explicit TfrmMain(const AppFolders &folders, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
+    static constexpr const char *kClientVersion = "02100";
+
     QMdiArea *MDIArea() const { return mdiArea_; }
-    QStatusBar *StatusBar1() const { return statusBar1_; }
+    QStatusBar *stBarDealInfo() const { return stBarDealInfo_; }
+    // The status bar's panels 0 to 3 (kept up to date while hidden).
+    QString PanelText(int i) const;
+    void SetPanelText(int i, const QString &text);
 
     std::intptr_t handleMessage(const WindowMessage &m) override;
+
+    // Start-up, in FormCreate's order.
+    bool ReadConfig();
+    bool EnsureAppIni();
+    bool CheckSingleInstance();
+    void InizVQRMainForm();
+    void ResetLoginState();
+    bool StartupEnded() const { return startupEnded_; }
+    StartupConfig &Config() { return config_; }
+    // The MSGPTime setting: the polling thread's pause, set at connect.
+    int MsgPTime() const { return config_.Common.MSGPTime; }
+
+    // Menus.
+    MainMenu &Menu() { return *menu_; }
+    QAction *MenuItem(const std::string &name) const { return menu_->item(name); }
+    void SetMenuEnabled(const std::string &name, bool enabled);
+    void DisableMenus();
+    void EnableMenusByState();
+    QString VersionCaption() const;
+
+    // Child windows.
+    bool ActivateChildByTag(int tag);
+    // Opens the window of a menu item as the open-window table says.
+    // rateItem: the clicked rate-index item for the rate-index menus. The
+    // window made, or nullptr when an open one was brought forward or the
+    // window class does not exist yet.
+    Form *OpenChildWindow(const std::string &menuItem, QAction *rateItem = nullptr);
+    // Background and font colour of a rate index from ColorTable; white on
+    // white for an index it does not hold.
+    void GetRateIndexColors(const std::string &name, QColor &background, QColor &font) const;
+    // The handlers that other parts call as well.
+    Form *mnuFraInquiryCClick() { return OpenChildWindow("mnuFraInquiryC"); }
+    Form *mnuIRSInquiryCClick() { return OpenChildWindow("mnuIRSInquiryC"); }
+    Form *mnuForInquiryCClick() { return OpenChildWindow("mnuForInquiryC"); }
+    Form *mnuOptInquiryCClick() { return OpenChildWindow("mnuOptInquiryC"); }
+    Form *mnuUserMaintainClick() { return OpenChildWindow("mnuUserMaintain"); }
+    Form *mnuAnnouncementClick() { return OpenChildWindow("mnuAnnouncement0"); }
+    void mnuSystemlogClick();
+    void mnuExitClick();
+    void mnuLoginClick();
+    // A further settings dialog, without looking for an open one.
+    void FIXSetupClick();
+
+    // Connection and login.
+    bool ReadFixSettings();
+    bool ConnectFix(int serverIndex);
+    bool WriteSessionIni(const std::string &folder);
+    bool DisconnectFix();
+    FixChannels *Channels() const { return channels_.get(); }
+    // One tick of the login reply wait; the 31st without a reply closes the
+    // program.
+    void tmrLoginTimer();
+    // Queues "02" + record on FixMsg and logs it (the login's password masked).
+    void SendHostRecord(const std::string &rec);
+    // Bound to the components at connect.
+    void FixReceiveData(const std::string &sData);
+    void FixReceiveError(const std::string &Description);
+    void FileTransferAck(const std::string &FormID, const std::string &FileCode,
+                         const std::string &Status, const std::string &Description);
+    // Routes a received record (SystemID removed).
+    void DispatchHostRecord(const std::string &rec);
+    void Logout();
+    // The pause between connecting and sending the login record.
+    int LoginSendDelayMs = 300;
+
+    // Login state (reset by ResetLoginState).
+    bool LoggedIn = false;
+    int LoginState = 0; // 0 none, 1 accepted, 2 base data loaded, 3 login table read
+    bool ForcedLogout = false;
+    bool Closing = false;
+    bool ProfileUploading = false;
+    int AnnouncementLength = 0;
+    int LoginTick = 0;
+    // Rate-index name (Big5) -> "background,font" colours.
+    std::map<std::string, std::string> ColorTable;
+
+    // Owned by the main window once InizVQRMainForm has run.
+    TFIXMSG *FixMsg = nullptr;
+    TFIXFILE *FixFile = nullptr;
+    Timer *tmrLogin;
+    Timer *tmrDailyTrade;
+    Timer *Timer999;
 
   protected:
     void FormClose(CloseAction &action) override;
 
   private:
+    void FormCreate();
+    void BuildMenuHandlers();
     void WMChildRequest(int code, const std::string &text);
     void ShowSystemLog();
+    void SetUpChildWindow(Form &form, const struct ChildWindowEntry &entry, const QString &name);
+    void FreeSharedObjects();
+    void LoginRequest(const std::string &text);
+    void LoginCancelled();
 
+    AppFolders folders_;
+    StartupConfig config_;
     QMenuBar *mainMenu_;
+    std::unique_ptr<MainMenu> menu_;
     QMdiArea *mdiArea_;
-    QStatusBar *statusBar1_;
+    QStatusBar *stBarDealInfo_;
+    std::array<QLabel *, 4> panels_{};
+    SingleInstance *instance_ = nullptr;
+    std::unique_ptr<FixChannels> channels_;
+    bool startupEnded_ = false;
 };
+
+// Colours as the form descriptions write them: "$00BBGGRR" or a name such as
+// clWhite (any letter case). Black for anything else.
+QColor colourFromText(const std::string &text);
 
 } // namespace korz

@@ -15,6 +15,8 @@ int main(int argc, char **argv)
     // Windows hide and minimise themselves; only the main window ends the run.
     app.setQuitOnLastWindowClosed(false);
     korz::TfrmMain frmMain(korz::AppFolders::current());
+    if (frmMain.StartupEnded())
+        return 1;
     frmMain.Show();
     return app.exec();
 }

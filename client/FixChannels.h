@@ -1,0 +1,57 @@
+#pragma once
+// The two channels of a login: section FIX of the program's ini file, the
+// connection folder with the library's settings file, and connecting and
+// disconnecting the message and file components at the message host.
+#include <functional>
+#include <string>
+
+namespace korz
+{
+
+class TFIXFILE;
+class TFIXMSG;
+
+class FixChannels
+{
+  public:
+    static constexpr const char *kMsgTargetID = "korzMsgSvr";
+    static constexpr const char *kFileTargetID = "korzFileSvr";
+
+    // iniPath: the program's ini file; profile: the record-layout profile's
+    // copy that the library reads; logDir: the environment's log folder.
+    FixChannels(TFIXMSG &msg, TFIXFILE &file, std::string iniPath, std::string profile,
+                std::string logDir);
+
+    // Reads section FIX into FixSettings (rewriting BasePath and Profile,
+    // writing HeartBeat back). True when both sender identifiers and the
+    // message host are set.
+    bool ReadFixSettings();
+    // "終端機：" + msgSenderID without its last character (Big5).
+    std::string TerminalText() const;
+
+    // BasePath + "_" + msgSenderID + "_" + server index.
+    std::string ConnectionFolder(int serverIndex) const;
+
+    // Connects both channels unless the message channel is up already. When
+    // the file channel fails after the message channel connected, the message
+    // channel is closed again, so the next attempt starts from nothing.
+    bool ConnectFix(int serverIndex);
+    bool OpenFixChannels(const std::string &host, int serverIndex);
+    // Creates the folder and the library's settings file when missing.
+    bool WriteSessionIni(const std::string &folder);
+    // Closes both channels; false when closing the file channel failed.
+    bool DisconnectFix();
+
+    int MsgPTime = 50;                        // the polling pause
+    std::string VersionCaption;               // for the connect log line (Big5)
+    std::function<void()> onMessageConnected; // the terminal panel again
+
+  private:
+    TFIXMSG &msg_;
+    TFIXFILE &file_;
+    std::string iniPath_;
+    std::string profile_;
+    std::string logDir_;
+};
+
+} // namespace korz

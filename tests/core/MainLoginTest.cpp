@@ -1,0 +1,269 @@
+#include "CoreTestSupport.h"
+#include "FixChannels.h"
+#include "MainTestSupport.h"
+#include "TFIXFILE.h"
+#include "TFIXMSG.h"
+#include "TSystemLog.h"
+#include "TfrmLogin.h"
+#include "platform/Big5Text.h"
+#include "platform/IniFile.h"
+#include "platform/ScriptedMessageBoxes.h"
+#include "platform/Timer.h"
+#include "platform/WindowMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace korz;
+
+namespace
+{
+
+// A message channel that takes every line and never answers.
+class QuietMsgConnection : public MsgConnection
+{
+  public:
+    int send(const std::string &name, const std::string &line) override
+    {
+        std::lock_guard<std::mutex> l(m);
+        sent.emplace_back(name, line);
+        return 0;
+    }
+    int recv(int, std::string &out) override
+    {
+        out.clear();
+        return 0;
+    }
+    int disconnect() override
+    {
+        std::lock_guard<std::mutex> l(m);
+        ++disconnects;
+        return 0;
+    }
+    std::vector<std::pair<std::string, std::string>> sentLines()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return sent;
+    }
+    std::mutex m;
+    std::vector<std::pair<std::string, std::string>> sent;
+    int disconnects = 0;
+};
+
+class QuietFileConnection : public FileConnection
+{
+  public:
+    int send(const std::string &, const std::string &) override { return 0; }
+    int recv(int, std::string &out) override
+    {
+        out.clear();
+        return 0;
+    }
+    int disconnect() override { return 0; }
+};
+
+class MainLogin : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        korztest::writeFileBytes(program.ini(), "[FIX]\r\nmsgSenderID=KORZT011\r\n"
+                                                "fileSenderID=KORZT013\r\nmsgHost=127.0.0.1\r\n"
+                                                "FileHost=10.9.9.9\r\nHeartBeat=x\r\n");
+        main = std::make_unique<TfrmMain>(program.folders);
+        main->LoginSendDelayMs = 0;
+        main->FixMsg->Connector = [this](const MsgConnectSettings &s, int &code) {
+            msgSettings.push_back(s);
+            code = 0;
+            msgConn = std::make_shared<QuietMsgConnection>();
+            return msgConn;
+        };
+        main->FixFile->Connector =
+            [this](const FileConnectSettings &s) -> std::shared_ptr<FileConnection> {
+            fileSettings.push_back(s);
+            if (fileRefuses)
+                return nullptr;
+            return std::make_shared<QuietFileConnection>();
+        };
+        main->Show();
+        QCoreApplication::sendPostedEvents(); // the log window, then the login menu
+        login = loginWindow();
+        log = std::make_unique<korztest::LogRecorder>(); // after the message log took the lines
+    }
+    void TearDown() override
+    {
+        log.reset();
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TfrmLogin *loginWindow() const
+    {
+        for (Form *f : Form::mdiChildren())
+            if (auto *l = qobject_cast<TfrmLogin *>(f))
+                return l;
+        return nullptr;
+    }
+    void logIn(int server, const char *user = "dealer1", const char *password = "pass1111")
+    {
+        login->cboServer->setCurrentIndex(server);
+        login->cboBrokerID->setEditText(QStringLiteral("0001"));
+        login->txtUserID->setText(QString::fromLatin1(user));
+        login->txtPassword->setText(QString::fromLatin1(password));
+        login->cmdLoginClick();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(); // the record goes out after the pause
+    }
+    std::vector<std::pair<std::string, std::string>> waitForSent(size_t n)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2000) {
+            if (msgConn && msgConn->sentLines().size() >= n)
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return msgConn ? msgConn->sentLines() : decltype(msgConn->sent){};
+    }
+
+    korztest::ProgramFolder program;
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<korztest::LogRecorder> log;
+    korztest::TerminateCounter ends;
+    std::unique_ptr<TfrmMain> main;
+    TfrmLogin *login = nullptr;
+    std::vector<MsgConnectSettings> msgSettings;
+    std::vector<FileConnectSettings> fileSettings;
+    std::shared_ptr<QuietMsgConnection> msgConn;
+    bool fileRefuses = false;
+};
+
+} // namespace
+
+TEST_F(MainLogin, TestHostConnectsBothChannelsAtTheMessageHost)
+{
+    ASSERT_NE(login, nullptr);
+    logIn(1);
+    ASSERT_EQ(msgSettings.size(), 1u);
+    ASSERT_EQ(fileSettings.size(), 1u);
+    const std::string folder = program.root() + "Log/FIX_KORZT011_1";
+    EXPECT_EQ(msgSettings[0].Port, 22188);
+    EXPECT_EQ(msgSettings[0].Host, "127.0.0.1");
+    EXPECT_EQ(msgSettings[0].TargetID, "korzMsgSvr");
+    EXPECT_EQ(msgSettings[0].SenderID, "KORZT011");
+    EXPECT_EQ(msgSettings[0].BasePath, folder);
+    EXPECT_EQ(msgSettings[0].heartbeat, 10); // "x" is no whole number
+    EXPECT_EQ(msgSettings[0].Profile, program.bin() + "Ziravor.ini.ini");
+    EXPECT_EQ(fileSettings[0].Port, 22288);
+    EXPECT_EQ(fileSettings[0].Host, "127.0.0.1");
+    EXPECT_EQ(fileSettings[0].TargetID, "korzFileSvr");
+    EXPECT_EQ(fileSettings[0].SenderID, "KORZT013");
+    EXPECT_EQ(fileSettings[0].BasePath, folder);
+    EXPECT_EQ(korztest::readFileBytes(folder + "/korzMsgSvr.ini"),
+              "[CLIENT]\r\nLogSendAPMsg = N\r\nLogBody = N\r\nLogHBT = 2\r\n");
+    EXPECT_EQ(IniFile(program.ini()).value("FIX", "BasePath").value_or(""),
+              program.root() + "Log/FIX");
+    EXPECT_EQ(main->PanelText(3), QString::fromUtf8("終端機：KORZT01"));
+    EXPECT_FALSE(main->Menu().isEnabled("mnuFIX"));
+
+    // The record goes out with the password kept out of the log.
+    const auto sent = waitForSent(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, "L01");
+    EXPECT_EQ(sent[0].second.substr(0, 6), "020201");
+    EXPECT_EQ(sent[0].second.substr(32, 8), "pass1111");
+    for (const auto &l : log->lines)
+        EXPECT_EQ(l.first.find("pass1111"), std::string::npos) << l.first;
+    EXPECT_TRUE(main->tmrLogin->Enabled());
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(MainLogin, FileChannelFailureClosesTheMessageChannelToo)
+{
+    fileRefuses = true;
+    logIn(0);
+    ASSERT_EQ(msgSettings.size(), 1u);
+    ASSERT_NE(msgConn, nullptr);
+    EXPECT_EQ(msgConn->disconnects, 1);
+    EXPECT_FALSE(main->FixMsg->Connected());
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("無法與 Gateway 連線[正式主機]"));
+    EXPECT_TRUE(log->has(toBig5(QString::fromUtf8("FIX FILE 無法連線：")), 1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(loginWindow(), nullptr);
+    EXPECT_TRUE(main->Menu().isEnabled("mnuLogin"));
+    EXPECT_TRUE(main->Menu().isEnabled("mnuFIX"));
+
+    // The next attempt starts from nothing and connects both.
+    fileRefuses = false;
+    main->MenuItem("mnuLogin")->trigger();
+    login = loginWindow();
+    ASSERT_NE(login, nullptr);
+    logIn(0);
+    EXPECT_EQ(msgSettings.size(), 2u);
+    EXPECT_EQ(fileSettings.size(), 2u);
+    EXPECT_TRUE(main->FixMsg->Connected());
+}
+
+TEST_F(MainLogin, ExistingSessionIniIsLeftAlone)
+{
+    const std::string folder = program.root() + "Log/FIX_KORZT011_0";
+    QDir().mkpath(QString::fromStdString(folder));
+    korztest::writeFileBytes(folder + "/korzMsgSvr.ini", "[CLIENT]\r\nLogHBT=0\r\n");
+    logIn(0);
+    EXPECT_EQ(korztest::readFileBytes(folder + "/korzMsgSvr.ini"), "[CLIENT]\r\nLogHBT=0\r\n");
+}
+
+TEST_F(MainLogin, NoReplyByThe31stTickClosesTheProgram)
+{
+    logIn(0);
+    waitForSent(1);
+    ASSERT_TRUE(main->tmrLogin->Enabled());
+    for (int i = 0; i < 30; ++i)
+        main->tmrLogin->trigger();
+    EXPECT_EQ(ends.count, 0);
+    EXPECT_EQ(boxes.count(), 0);
+    main->tmrLogin->trigger();
+    EXPECT_FALSE(main->tmrLogin->Enabled());
+    EXPECT_EQ(boxes.lastText(),
+              QString::fromUtf8("登入未獲回應！\r\n請檢查系統後重新登入\r\n本程式即將關閉！"));
+    EXPECT_TRUE(main->Closing);
+    EXPECT_EQ(ends.count, 1);
+}
+
+TEST_F(MainLogin, ReplyOnThe30thTickStopsTheWait)
+{
+    logIn(0);
+    waitForSent(1);
+    for (int i = 0; i < 30; ++i)
+        main->tmrLogin->trigger();
+    main->FixReceiveData("02"
+                         "0202VQR     0930150000");
+    EXPECT_FALSE(main->tmrLogin->Enabled());
+    EXPECT_FALSE(main->tmrLogin->trigger());
+    EXPECT_EQ(ends.count, 0);
+}
+
+TEST_F(MainLogin, MissingSettingsOpenTheSettingsDialog)
+{
+    log.reset();
+    main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    korztest::writeFileBytes(program.ini(), "[FIX]\r\nmsgSenderID=KORZT011\r\n");
+    boxes.clear();
+    main = std::make_unique<TfrmMain>(program.folders);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("請先設定 FIX 連線參數！"));
+    EXPECT_EQ(loginWindow(), nullptr);
+    Form *setup = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<Form *>(w); f && f->Tag() == 1000 && IsWindow(f->Handle()))
+            setup = f;
+    ASSERT_NE(setup, nullptr);
+    EXPECT_TRUE(setup->Visible());
+    setup->Close();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// A temporary program folder for the main window: the program path, the
+// record-layout profile and the library file beside it, its own per-user
+// folder, and a main window that tests can start and end.
+#include "TestFiles.h"
+#include "TfrmMain.h"
+#include "TplixAP.h"
+#include "platform/AppFolders.h"
+#include "platform/Application.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+namespace korztest
+{
+
+class ProgramFolder
+{
+  public:
+    ProgramFolder()
+    {
+        QDir().mkpath(QString::fromStdString(bin()));
+        folders.setProgramPath(bin() + "KORZClient");
+        folders.setConfigDir(root() + "config/");
+        writeFileBytes(bin() + "ziravor.ini",
+                       readFileBytes(std::string(KORZ_SOURCE_DIR) + "/data/ziravor.ini"));
+        writeFileBytes(bin() + "libdllkorzclir.so", "");
+        writeFileBytes(ini(), "[FIX]\r\nmsgSenderID=KORZT011\r\nfileSenderID=KORZT013\r\n"
+                              "msgHost=127.0.0.1\r\n");
+    }
+    std::string root() const { return dir.path().toStdString() + "/"; }
+    std::string bin() const { return root() + "bin/"; }
+    std::string ini() const { return bin() + "KORZClient.ini"; }
+
+    QTemporaryDir dir;
+    korz::AppFolders folders;
+};
+
+// Ends of the program are counted instead of ending the test run.
+class TerminateCounter
+{
+  public:
+    TerminateCounter()
+    {
+        korz::Application::setTerminateHandler([this] { ++count; });
+    }
+    ~TerminateCounter() { korz::Application::setTerminateHandler({}); }
+    int count = 0;
+};
+
+} // namespace korztest
