@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <array>
 
 namespace korz
 {
@@ -20,6 +21,23 @@ QLineEdit *edit(QWidget *parent, const char *name)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     return e;
+}
+
+// One channel's group: sender, target, host and port, the edits named
+// "ed" + channel + field.
+QGroupBox *channelGroup(QWidget *parent, const char *title, const char *channel,
+                        const std::array<QLineEdit **, 4> &edits)
+{
+    static const char *const fields[] = {"SenderID", "TargetID", "Host", "Port"};
+    static const char *const labels[] = {"Sender ID：", "Target ID：", "Host：", "Port："};
+    auto *group = new QGroupBox(QString::fromLatin1(title), parent);
+    auto *form = new QFormLayout(group);
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const std::string name = std::string("ed") + channel + fields[i];
+        *edits[i] = edit(group, name.c_str());
+        form->addRow(QString::fromUtf8(labels[i]), *edits[i]);
+    }
+    return group;
 }
 
 } // namespace
@@ -51,26 +69,10 @@ TfrmFixSetup::TfrmFixSetup(const std::string &iniPath, const std::string &progra
 
     DetailPanel = new QWidget(this);
     auto *detail = new QVBoxLayout(DetailPanel);
-    auto *msg = new QGroupBox(QStringLiteral("Message Channel"), DetailPanel);
-    auto *msgForm = new QFormLayout(msg);
-    edMsgSenderID = edit(msg, "edMsgSenderID");
-    edMsgTargetID = edit(msg, "edMsgTargetID");
-    edMsgHost = edit(msg, "edMsgHost");
-    edMsgPort = edit(msg, "edMsgPort");
-    msgForm->addRow(QString::fromUtf8("Sender ID："), edMsgSenderID);
-    msgForm->addRow(QString::fromUtf8("Target ID："), edMsgTargetID);
-    msgForm->addRow(QString::fromUtf8("Host："), edMsgHost);
-    msgForm->addRow(QString::fromUtf8("Port："), edMsgPort);
-    auto *file = new QGroupBox(QStringLiteral("File Channel"), DetailPanel);
-    auto *fileForm = new QFormLayout(file);
-    edFileSenderID = edit(file, "edFileSenderID");
-    edFileTargetID = edit(file, "edFileTargetID");
-    edFileHost = edit(file, "edFileHost");
-    edFilePort = edit(file, "edFilePort");
-    fileForm->addRow(QString::fromUtf8("Sender ID："), edFileSenderID);
-    fileForm->addRow(QString::fromUtf8("Target ID："), edFileTargetID);
-    fileForm->addRow(QString::fromUtf8("Host："), edFileHost);
-    fileForm->addRow(QString::fromUtf8("Port："), edFilePort);
+    auto *msg = channelGroup(DetailPanel, "Message Channel", "Msg",
+                             {&edMsgSenderID, &edMsgTargetID, &edMsgHost, &edMsgPort});
+    auto *file = channelGroup(DetailPanel, "File Channel", "File",
+                              {&edFileSenderID, &edFileTargetID, &edFileHost, &edFilePort});
     auto *rest = new QFormLayout;
     edBasePath = edit(DetailPanel, "edBasePath");
     edProfile = edit(DetailPanel, "edProfile");
