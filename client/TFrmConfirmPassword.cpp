@@ -4,6 +4,8 @@
 #include "platform/Big5Text.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,6 +51,9 @@ TFrmConfirmPassword::TFrmConfirmPassword(const std::string &expected, QWidget *p
     layout->addWidget(txtNewPassword);
     layout->addWidget(BtnOK);
     connect(BtnOK, &QPushButton::clicked, this, &TFrmConfirmPassword::BtnOKClick);
+    adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TFrmConfirmPassword::computeResult()

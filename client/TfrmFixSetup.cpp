@@ -102,6 +102,9 @@ TfrmFixSetup::TfrmFixSetup(const std::string &iniPath, const std::string &progra
 
     model_.FormCreate();
     showModel();
+    adjustSize();
+    if (const Form *main = Form::mainForm())
+        move(main->frameGeometry().center() - rect().center());
 
     connect(edtGatewayIpAddress, &QLineEdit::textEdited, this, [this](const QString &t) {
         model_.edtGatewayIpAddressChange(toBig5(t));

@@ -578,6 +578,11 @@ void TfrmMain::mnuLoginClick()
     auto *login =
         new TfrmLogin(config_.IniPath(), plixAP->GetSystemDataDir() + "plixbrokerlist", Handle());
     login->Show();
+    // A fixed window without window buttons.
+    QWidget *frame = login->frame();
+    frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    frame->setFixedSize(frame->sizeHint());
+    frame->show();
 }
 
 void TfrmMain::FIXSetupClick()
