@@ -1,0 +1,60 @@
+#pragma once
+// korzgw on free loopback ports with its own copy of the sample data, for
+// tests that run the client's components against it.
+#include "GatewayProcess.h"
+#include "TestFiles.h"
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <string>
+
+namespace korztest
+{
+
+class Gateway
+{
+  public:
+    // Starts korzgw; ok() tells whether it came up (error() why not).
+    Gateway()
+    {
+        const std::string cmd = "cp -r '" + sourceData() + "' '" + root() + "data' && mkdir -p '" +
+                                root() + "data/gateway/files'";
+        if (std::system(cmd.c_str()) != 0) {
+            error_ = "cannot copy the sample data";
+            return;
+        }
+        ok_ = gw.start({"--data", root() + "data", "--port",
+                        std::to_string(GatewayProcess::freePort()), "--file-port",
+                        std::to_string(GatewayProcess::freePort()), "--store", root() + "store",
+                        "--log", root() + "korzgw.log"});
+        if (!ok_)
+            error_ = gw.error();
+    }
+    ~Gateway() { gw.stop(); }
+
+    static std::string sourceData() { return std::string(KORZ_SOURCE_DIR) + "/data"; }
+    std::string root() const { return dir.path().toStdString() + "/"; }
+    // A file that korzgw serves under its own code.
+    void serve(const std::string &code, const std::string &bytes)
+    {
+        writeFileBytes(root() + "data/gateway/files/" + code, bytes);
+    }
+    bool ok() const { return ok_; }
+    const std::string &error() const { return error_; }
+    int msgPort() const
+    {
+        const std::string &r = gw.readyLine();
+        const size_t at = r.find(" port=");
+        return at == std::string::npos ? 0 : std::atoi(r.c_str() + at + 6);
+    }
+    int filePort() const { return gw.filePort(); }
+
+    QTemporaryDir dir;
+    GatewayProcess gw;
+
+  private:
+    bool ok_ = false;
+    std::string error_;
+};
+
+} // namespace korztest
