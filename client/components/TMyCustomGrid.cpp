@@ -708,6 +708,12 @@ void TMyCustomGrid::updateScrollBars()
         setHorizontalScrollBarPolicy(wantH ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(wantV ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     }
+    bool showH = horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    bool showV = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    ScrollBarsShown(showH, showV);
+    setHorizontalScrollBarPolicy(showH ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(showV ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    core_.SetClientSize(viewport()->width(), viewport()->height());
     syncingBars_ = false;
     ScrollBarsUpdated();
 }

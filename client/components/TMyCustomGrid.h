@@ -164,6 +164,8 @@ class TMyCustomGrid : public QAbstractScrollArea
     virtual void SelectionMoved(const TGridRect &OldSel);
     // After the scroll bars' ranges and pages were set from the grid's size.
     virtual void ScrollBarsUpdated() {}
+    // The bars about to be shown (true: shown); a grid may change the choice.
+    virtual void ScrollBarsShown(bool & /*HScrollBar*/, bool & /*VScrollBar*/) {}
 
     // Key-down runs first; a key it leaves at 0 gets no key press. The grid's
     // own navigation runs after OnKeyDown and only for a key still non-zero.
@@ -203,6 +205,8 @@ class TMyCustomGrid : public QAbstractScrollArea
 
     // Paints every shown cell, the grid lines and the rest of the client area.
     virtual void Paint();
+    // Switches default drawing for the paint under way (no repaint asked).
+    void SetPaintDefaultDrawing(bool value) { defaultDrawing_ = value; }
 
     // Qt plumbing.
     void paintEvent(QPaintEvent *event) override;

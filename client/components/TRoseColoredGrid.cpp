@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include <cmath>
@@ -37,6 +38,8 @@ TRoseColoredGrid::TRoseColoredGrid(QWidget *parent)
 {
     props_.SetEditable(true);
     Initialize();
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { thumbMoved(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { thumbMoved(); });
 }
 
 TRoseColoredGrid::~TRoseColoredGrid()
@@ -151,7 +154,7 @@ void TRoseColoredGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDra
     int first = 0, last = 0;
     const bool inSpan =
         mergedSpan(ACol, ARow, first, last) && pressedCol_ >= first && pressedCol_ <= last;
-    const bool pressed = fixedButtons_ && (AState & gdFixed) && pressedLook_ && DefaultDrawing() &&
+    const bool pressed = fixedButtons_ && (AState & gdFixed) && pressedLook_ && drawDefault() &&
                          pressedRow_ == ARow && (pressedCol_ == ACol || inSpan);
     DrawCellFrame(ACol, ARow, pressed, AState, rect);
     DrawCellText(ACol, ARow, pressed, AState, rect);
@@ -197,7 +200,7 @@ void TRoseColoredGrid::DrawCellFrame(int ACol, int ARow, bool Pressed, TGridDraw
     if (!Canvas())
         return;
     QPainter &p = *Canvas();
-    const bool defaultDrawing = DefaultDrawing();
+    const bool defaultDrawing = drawDefault();
     CanvasFont() = CellFont(ACol, ARow);
     TColor brushColor = CellBrush(ACol, ARow).Color();
     if (drawSelection_ && (State & gdSelected) &&
@@ -312,7 +315,7 @@ int TRoseColoredGrid::spanWidth(int From, int To) const
 
 void TRoseColoredGrid::DrawCellText(int ACol, int ARow, bool Pressed, TGridDrawState, TRect &Rect)
 {
-    if (!Canvas() || !DefaultDrawing())
+    if (!Canvas() || !drawDefault())
         return;
     int first = 0, last = 0;
     if (mergedSpan(ACol, ARow, first, last))
@@ -1050,6 +1053,76 @@ void TRoseColoredGrid::TopLeftChanged()
 {
     StopFixedButtonTracking();
     TMyStringGrid::TopLeftChanged();
+}
+
+// ---- painting and scroll bars ---------------------------------------------------------
+
+void TRoseColoredGrid::Paint()
+{
+    paintDefaultDrawing_ = DefaultDrawing();
+    painting_ = true;
+    SetPaintDefaultDrawing(false);
+    struct Restore {
+        TRoseColoredGrid *g;
+        ~Restore()
+        {
+            g->SetPaintDefaultDrawing(g->paintDefaultDrawing_);
+            g->painting_ = false;
+        }
+    } restore{this};
+    TMyStringGrid::Paint();
+    if (!paintDefaultDrawing_ || !hasFocus() || !HasOption(goRowSelect) ||
+        HasOption(goRangeSelect) || Row() < FixedRows() || !Canvas())
+        return;
+    TRect frame{0, 0, 0, 0};
+    bool any = false;
+    for (int c = FixedCols(); c < ColCount(); ++c) {
+        const TRect r = CellRect(c, Row());
+        if (r.IsEmpty())
+            continue;
+        if (!any)
+            frame = r;
+        frame.Left = std::min(frame.Left, r.Left);
+        frame.Right = std::max(frame.Right, r.Right);
+        any = true;
+    }
+    if (!any)
+        return;
+    if (!HasOption(goHorzLine))
+        frame.Bottom += GridLineWidth();
+    QPainter &p = *Canvas();
+    p.save();
+    p.setPen(QPen(ColorToQColor(Font().Color()), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(frame.Left, frame.Top, frame.Width() - 1, frame.Height() - 1));
+    p.restore();
+}
+
+void TRoseColoredGrid::ScrollBarsShown(bool &HScrollBar, bool &VScrollBar)
+{
+    TMyStringGrid::ScrollBarsShown(HScrollBar, VScrollBar);
+    if (!scrollWatchStarted_) {
+        scrollWatchStarted_ = true;
+        return;
+    }
+    const bool hChanged = HScrollBar != hScrollSeen_, vChanged = VScrollBar != vScrollSeen_;
+    if (!hChanged && !vChanged)
+        return;
+    const TScrollStyle style = hChanged && vChanged ? ssBoth : hChanged ? ssHorizontal : ssVertical;
+    if (OnShowScrollBars)
+        OnShowScrollBars(this, style, HScrollBar, VScrollBar);
+    hScrollSeen_ = HScrollBar;
+    vScrollSeen_ = VScrollBar;
+}
+
+void TRoseColoredGrid::thumbMoved()
+{
+    // The base grid follows a dragged thumb only with goThumbTracking.
+    QScrollBar *h = horizontalScrollBar(), *v = verticalScrollBar();
+    if (!redrawWhileScroll_ || HasOption(goThumbTracking) ||
+        !(h->isSliderDown() || v->isSliderDown()))
+        return;
+    Core().MoveTopLeft(h->value(), v->value());
 }
 
 } // namespace korz

@@ -294,6 +294,11 @@ class TRoseColoredGrid : public TMyStringGrid
     void ColumnMoved(int FromIndex, int ToIndex) override;
     void SizeChanged(int OldColCount, int OldRowCount) override;
     bool event(QEvent *e) override;
+    // The platform paints with default drawing off (the cells draw
+    // themselves by the saved value), then the row-select focus frame.
+    void Paint() override;
+    // Reports a change of the shown scroll bars through OnShowScrollBars.
+    void ScrollBarsShown(bool &HScrollBar, bool &VScrollBar) override;
 
     // Adapters the editor asks; each event only when assigned.
     void GetPickList(int ACol, int ARow, std::vector<std::string> &Items);
@@ -338,7 +343,17 @@ class TRoseColoredGrid : public TMyStringGrid
     void endSwitchedEditing();
     void tabToNextCell(TShiftState Shift);
     TGridExtent extent() const { return {ColCount(), RowCount(), FixedCols(), FixedRows()}; }
+    // Default drawing as it was when the paint under way began.
+    bool drawDefault() const { return painting_ ? paintDefaultDrawing_ : DefaultDrawing(); }
+    // Cells follow the thumb while it is dragged.
+    void thumbMoved();
 
+    bool painting_ = false;
+    bool paintDefaultDrawing_ = true;
+    // Scroll-bar watch: the first report only starts it.
+    bool scrollWatchStarted_ = false;
+    bool hScrollSeen_ = false;
+    bool vScrollSeen_ = false;
     bool trackingButton_ = false;
     bool pressedLook_ = false;
     bool editing_ = false;

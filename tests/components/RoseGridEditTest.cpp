@@ -4,6 +4,7 @@
 #include "platform/Big5Text.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -327,6 +328,22 @@ TEST(NextCellWalk, EveryDirectionWrapsAndEnds)
     FirstCellOfWalk(nc_upleft, g, c, r);
     EXPECT_EQ(c, 3);
     EXPECT_EQ(r, 3);
+}
+
+TEST(RoseWalk, ExitAfterTheLastCellMovesTheFocusToTheNextControl)
+{
+    QWidget form;
+    auto *grid = new TRoseColoredGrid(&form);
+    auto *next = new QLineEdit(&form);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    grid->setFocus();
+    int c = grid->ColCount() - 1, r = grid->RowCount() - 1;
+    grid->NextCell(nc_rightdown, lc_exit, c, r);
+    EXPECT_EQ(c, -1);
+    EXPECT_EQ(r, -1);
+    EXPECT_TRUE(next->hasFocus());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -140,6 +141,102 @@ TEST_F(RosePaint, HeaderClicksNameTheirColumnOrRow)
     QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(0, 3));
     QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(0, 0));
     EXPECT_EQ(events, (std::vector<std::string>{"col 2", "row 3"}));
+}
+
+TEST_F(RosePaint, HeaderButtonPressesTracksAndClicksOnRelease)
+{
+    std::vector<std::string> events;
+    grid->OnFixedCellClick = [&](TMyCustomGrid *, int c, int r) {
+        events.push_back("cell " + std::to_string(c) + "," + std::to_string(r));
+    };
+    grid->SetFixedButtons(true);
+    grid->SetCellText(2, 0, "H");
+    auto at = [&](int c, int r) {
+        const TRect x = grid->CellRect(c, r);
+        return QPoint((x.Left + x.Right) / 2, (x.Top + x.Bottom) / 2);
+    };
+    QWidget *vp = grid->viewport();
+    const int col = grid->Col(), row = grid->Row();
+    const TRect h = grid->CellRect(2, 0);
+    auto textLeft = [&](const QImage &img) {
+        for (int x = h.Left; x < h.Right; ++x)
+            for (int y = h.Top + 1; y < h.Bottom - 1; ++y)
+                if (qGray(img.pixel(x, y)) < 60)
+                    return x;
+        return -1;
+    };
+    const int raised = textLeft(shot());
+    ASSERT_GE(raised, 0);
+
+    // Press, drag off, release off: sunken, raised again, no click.
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at(2, 0));
+    EXPECT_EQ(textLeft(shot()), raised + 1); // the pressed face moves the text
+    QMouseEvent off(QEvent::MouseMove, QPointF(at(3, 2)), vp->mapToGlobal(QPointF(at(3, 2))),
+                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &off);
+    EXPECT_EQ(textLeft(shot()), raised);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at(3, 2));
+    EXPECT_TRUE(events.empty());
+
+    // Press and release on it: one click; the current cell never moved.
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(2, 0));
+    EXPECT_EQ(events, (std::vector<std::string>{"cell 2,0"}));
+    EXPECT_EQ(grid->Col(), col);
+    EXPECT_EQ(grid->Row(), row);
+
+    // A disabled button still starts no sizing: the press is swallowed.
+    grid->OnCheckButton = [](TMyCustomGrid *, int, int, bool &enabled) { enabled = false; };
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(2, 0));
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(RosePaint, ScrollBarChangesAreReportedAndTheThumbDragsTheCells)
+{
+    std::vector<std::string> events;
+    bool hideVertical = false;
+    grid->OnShowScrollBars = [&](TMyCustomGrid *, TScrollStyle style, bool &h, bool &v) {
+        events.push_back(std::to_string(int(style)) + (h ? " h" : " -") + (v ? "v" : "-"));
+        if (hideVertical)
+            v = false;
+    };
+    grid->SetRowCount(40); // the vertical bar appears
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), std::to_string(int(ssVertical)) + " -v");
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+    grid->SetRowCount(5);
+    EXPECT_EQ(events.back(), std::to_string(int(ssVertical)) + " --");
+    hideVertical = true;
+    grid->SetRowCount(40); // the handler refuses the bar
+    EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+    hideVertical = false;
+    grid->SetRowCount(41);
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+
+    // Dragging the thumb moves the rows only with RedrawWhileScroll.
+    QScrollBar *bar = grid->verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setValue(10);
+    EXPECT_EQ(grid->TopRow(), 1);
+    grid->SetRedrawWhileScroll(true);
+    bar->setValue(12);
+    EXPECT_EQ(grid->TopRow(), 12);
+    bar->setSliderDown(false);
+}
+
+TEST_F(RosePaint, RowSelectDrawsOneFocusFrameOverTheRow)
+{
+    grid->SetOptions((grid->Options() | goRowSelect) & ~TGridOptions(goRangeSelect));
+    grid->SetColor(clWhite);
+    grid->SetDrawSelection(false);
+    const QImage img = shot();
+    const TRect r = grid->CellRect(2, 1);
+    // The dotted frame runs along the row's top edge, across the cell borders.
+    int dark = 0;
+    for (int x = r.Left; x < r.Right; ++x)
+        if (qGray(img.pixel(x, r.Top)) < 100)
+            ++dark;
+    EXPECT_GE(dark, r.Width() / 4);
+    EXPECT_LT(dark, r.Width());
 }
 
 } // namespace
