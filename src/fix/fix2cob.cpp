@@ -97,6 +97,12 @@ static int fix2CobGroup(const fixGrpDef_t *grp, const char *msg, int msgLen,
             memcpy(slot, value, (size_t)len);
             slot += fld->width;
             search = at + grp->skip < end ? at + grp->skip : end;
+            // With no skip the next search starts at this field, where only
+            // the same tag could match; for another tag the first place to
+            // look is the SOH that ends this value.
+            const fixGrpFld_t *next = f + 1 < grp->nFld ? fld + 1 : &grp->fld[0];
+            if (grp->skip == 0 && next->tag != fld->tag)
+                search = stop != NULL ? stop : end;
         }
     }
     return count * itemWidth;
