@@ -1,0 +1,56 @@
+#pragma once
+// The login reply and what follows it: the client's clock set to the host's,
+// received records held back while the user's profile, the announcements and
+// the base data come down the file channel, the base data unpacked and loaded,
+// the held records released; the main window's own file completions, the
+// announcement file and the user's profile archive.
+#include <string>
+
+namespace korz
+{
+
+class TMainSession;
+
+class LoginSetup
+{
+  public:
+    // The FormID key of the default profile's upload for a new user: no
+    // window can hold it and it is not the main window's, so its completion
+    // is neither taken for the profile download nor handed to a window.
+    static constexpr const char *DefaultProfileKey = "UPLD";
+
+    explicit LoginSetup(TMainSession &session);
+
+    void HandleLoginReply(const std::string &Rec);
+    // Date "yyyymmdd", time "hhmmss"; false when they make no time.
+    bool SetClockFromHost(const std::string &Date, const std::string &Time);
+    void ShowVersionMismatch(const std::string &Rec);
+    void AfterLogin();
+    void HandleFileDone(const std::string &Text);
+
+    // Status 0 or less is success.
+    void ProcessBaseData(int Status);
+    void ProcessBulletin(int Status);
+    void ProcessUserProfile(int Status);
+    bool UnpackBaseData(const std::string &ArchivePath);
+    void MakeUserProfile(const std::string &ArchivePath);
+    bool ExtractTarArchive(const std::string &TargetDir, const std::string &ArchivePath);
+    void RemoveOldLogsOnLogin();
+
+    void RequestUserProfile();
+    void RequestBulletin();
+    void RequestBaseData();
+    void RequestKeepAliveFile();
+    void RequestLoginTable();
+    void RequestUserQuota();
+    void RequestDailyTrades();
+
+    // The two timers' ticks: nothing while nobody is logged in.
+    void Timer999Timer();
+    void tmrDailyTradeTimer();
+
+  private:
+    TMainSession &s_;
+};
+
+} // namespace korz

@@ -1,0 +1,28 @@
+#pragma once
+// The main window's login state that the login set-up, the login table and
+// the record dispatcher share.
+#include <array>
+#include <string>
+
+namespace korz
+{
+
+struct MainLoginState {
+    bool LoggedIn = false;
+    // 0 logged out, 1 login accepted (or host link lost), 2 base data loaded,
+    // 3 login table processed.
+    int LoginState = 0;
+    bool Closing = false; // close without asking
+    bool ForcedLogout = false;
+    bool ProfileUploading = false; // a U01 completion is an upload's
+    int ProfileStatus = 0;         // last U01 status; -1 while an upload waits
+    size_t AnnouncementLength = 0; // bytes of Bulletin.dat already seen
+
+    // File codes remembered from the replies, matched against completions.
+    std::string FraQuoteCode, IrsQuoteCode, ForQuoteCode, OptQuoteCode;
+    std::string PublicQuoteCode, NoticeCode;
+
+    std::array<std::string, 3> DealPanels; // newest first
+};
+
+} // namespace korz

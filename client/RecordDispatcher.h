@@ -1,0 +1,84 @@
+#pragma once
+// The one way between the windows and the message channel: records the
+// windows send go out through SendHostRecord; every received record is routed
+// by its function code to the main window's own handlers, to every window of
+// a tag (the product object applying a broadcast first) or to the window
+// whose key it carries; file completions go the same way.
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace korz
+{
+
+class TMainSession;
+class TTradeObj;
+
+class RecordDispatcher
+{
+  public:
+    explicit RecordDispatcher(TMainSession &session);
+    ~RecordDispatcher();
+    RecordDispatcher(const RecordDispatcher &) = delete;
+    RecordDispatcher &operator=(const RecordDispatcher &) = delete;
+
+    // Queues "02" + Rec and logs it with any password masked.
+    void SendHostRecord(const std::string &Rec);
+    // Rec with the password of a login (0201) or user maintenance (0401)
+    // record replaced by eight asterisks; other records unchanged.
+    static std::string MaskPasswords(const std::string &Rec);
+
+    // A received line: the SystemID dropped, the rest dispatched.
+    void FixReceiveData(const std::string &Line);
+    // A channel error: logged, then a forced logout.
+    void FixReceiveError(const std::string &Description);
+    void DispatchHostRecord(const std::string &Rec);
+    void ForwardToForm(const std::string &Rec);
+    void DispToChild(int Tag, int Command, const std::string &Text);
+    void FileTransferAck(const std::string &FormID, const std::string &FileCode,
+                         const std::string &Status, const std::string &Description);
+
+    // WM_CHILDREQUEST: false for a code the main window handles itself (the
+    // login window's requests and the message log's placing).
+    bool WMChildRequest(int Code, const std::string &Text);
+    void WMQuotationReady();
+    void ShowDealNotice(const std::string &Text);
+
+    void SendInquiryRefusal(int Product, const std::string &Rec);
+    void AppendDailyTrade(const std::string &Rec);
+    // Closes the day's deals file (at the program's end).
+    void CloseDailyTrades();
+    const std::string &DailyTradesPath() const { return dailyPath_; }
+
+    // A file code from a record may name a local file only when it is three
+    // letters or digits.
+    static bool SafeFileCode(const std::string &Code);
+
+  private:
+    using Handler = std::function<void(const std::string &Rec)>;
+    void buildTable();
+    void addProductRoutes(int Product);
+    // Downloads the record's file code (bytes 23-25) into Path (Dir + code
+    // when Path is empty); false, logged, when the code is not safe.
+    bool downloadCode(const std::string &Rec, const std::string &Dir, const std::string &Name,
+                      std::string *Code = nullptr);
+
+    void DownloadNamedFile(const std::string &Rec);
+    void CheckFileRequestReply(const std::string &Rec);
+    void DownloadQuoteFile(int Product, const std::string &Rec);
+    void DownloadPublicQuoteFile(const std::string &Rec);
+    void DownloadNoticeFile(const std::string &Rec);
+    void HostLinkNotice(const std::string &Rec);
+    void NewInquiry(int Product, const std::string &Rec);
+    void InquiryChange(int Product, const std::string &Rec);
+    void DailyTradesFile(const std::string &Rec);
+    void ForcedLogoutBox(const char *Text);
+
+    TMainSession &s_;
+    std::map<std::string, Handler> table_;
+    std::FILE *daily_ = nullptr;
+    std::string dailyPath_;
+};
+
+} // namespace korz

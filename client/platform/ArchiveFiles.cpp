@@ -1,0 +1,437 @@
+#include "platform/ArchiveFiles.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace korz
+{
+
+namespace
+{
+
+// Nothing the login downloads comes near this; it stops a packed bomb from
+// filling the disk.
+constexpr long long kMaxUnpackedBytes = 1024LL * 1024 * 1024;
+
+void setError(std::string *error, const std::string &text)
+{
+    if (error)
+        *error = text;
+}
+
+std::string withSlash(const std::string &dir)
+{
+    if (dir.empty() || dir.back() == '/')
+        return dir;
+    return dir + "/";
+}
+
+bool isRealDir(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+struct ReadArchive {
+    archive *a = archive_read_new();
+    ~ReadArchive()
+    {
+        if (a)
+            archive_read_free(a);
+    }
+};
+
+struct WriteArchive {
+    archive *a = archive_write_new();
+    ~WriteArchive()
+    {
+        if (a)
+            archive_write_free(a);
+    }
+};
+
+std::string archiveError(archive *a, const std::string &what)
+{
+    const char *s = archive_error_string(a);
+    return what + (s ? std::string(": ") + s : std::string());
+}
+
+// Makes every folder of Rel (a safe relative path of folders) below Root; a
+// part that exists must be a real folder, never a link.
+bool makeFolders(const std::string &root, const std::string &rel, std::string *error)
+{
+    std::string path = root;
+    size_t start = 0;
+    while (start < rel.size()) {
+        size_t slash = rel.find('/', start);
+        if (slash == std::string::npos)
+            slash = rel.size();
+        path += rel.substr(start, slash - start) + "/";
+        start = slash + 1;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) {
+                setError(error, "not a folder: " + path);
+                return false;
+            }
+            continue;
+        }
+        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+            setError(error, "cannot create folder " + path + ": " + std::strerror(errno));
+            return false;
+        }
+        if (!isRealDir(path)) {
+            setError(error, "not a folder: " + path);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the data that Fill produces into a new file beside Dest and renames
+// it over Dest, so a link at Dest is replaced, not followed, and a failure
+// leaves the old file as it was.
+template <class Fill>
+bool writeFileAtomically(const std::string &dest, Fill fill, std::string *error)
+{
+    const size_t slash = dest.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : dest.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? dest : dest.substr(slash + 1);
+    std::string temp;
+    int fd = -1;
+    for (int i = 0; i < 100 && fd < 0; ++i) {
+        temp = dir + "." + name + ".part" + std::to_string(::getpid()) + "_" + std::to_string(i);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        setError(error, "cannot create " + dest + ": " + std::strerror(errno));
+        return false;
+    }
+    const bool ok = fill(fd, error);
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed || ::rename(temp.c_str(), dest.c_str()) != 0) {
+        if (ok && error)
+            *error = "cannot write " + dest + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void *data, size_t n)
+{
+    const char *p = static_cast<const char *>(data);
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// Copies the current entry's data of A into Fd.
+bool copyEntryData(archive *a, int fd, long long &total, std::string *error)
+{
+    char buf[65536];
+    for (;;) {
+        const la_ssize_t n = archive_read_data(a, buf, sizeof buf);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            setError(error, archiveError(a, "archive read failed"));
+            return false;
+        }
+        total += n;
+        if (total > kMaxUnpackedBytes) {
+            setError(error, "archive content too large");
+            return false;
+        }
+        if (!writeAll(fd, buf, size_t(n))) {
+            setError(error, std::string("write failed: ") + std::strerror(errno));
+            return false;
+        }
+    }
+}
+
+// The name stored in a gzip header (RFC 1952), empty when there is none.
+std::string gzipStoredName(const std::string &path, bool &isGzip)
+{
+    isGzip = false;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return std::string();
+    std::vector<unsigned char> head(65536);
+    const size_t n = std::fread(head.data(), 1, head.size(), f);
+    std::fclose(f);
+    if (n < 10 || head[0] != 0x1f || head[1] != 0x8b || head[2] != 8)
+        return std::string();
+    isGzip = true;
+    const unsigned flags = head[3];
+    size_t pos = 10;
+    if (flags & 0x04) { // FEXTRA
+        if (pos + 2 > n)
+            return std::string();
+        pos += 2 + (size_t(head[pos]) | size_t(head[pos + 1]) << 8);
+    }
+    if (!(flags & 0x08) || pos >= n) // FNAME
+        return std::string();
+    std::string name;
+    while (pos < n && head[pos] != 0)
+        name += char(head[pos++]);
+    return pos < n ? name : std::string();
+}
+
+// The last part of a stored name, or empty when that is no usable file name.
+std::string plainFileName(const std::string &stored)
+{
+    const size_t cut = stored.find_last_of("/\\");
+    std::string name = cut == std::string::npos ? stored : stored.substr(cut + 1);
+    if (name.empty() || name == "." || name == "..")
+        return std::string();
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f)
+            return std::string();
+    return name;
+}
+
+} // namespace
+
+bool ArchiveFiles::SafeMemberName(const std::string &Name)
+{
+    std::string n = Name;
+    while (n.size() > 1 && n.back() == '/')
+        n.pop_back();
+    if (n.empty() || n.front() == '/' || n.find('\\') != std::string::npos ||
+        n.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= n.size()) {
+        size_t slash = n.find('/', start);
+        if (slash == std::string::npos)
+            slash = n.size();
+        const std::string part = n.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+int ArchiveFiles::Gunzip(const std::string &Archive, const std::string &TargetDir,
+                         std::string *Error)
+{
+    bool isGzip = false;
+    std::string name = plainFileName(gzipStoredName(Archive, isGzip));
+    if (!isGzip) {
+        setError(Error, "not a gzip file: " + Archive);
+        return -1;
+    }
+    if (name.empty()) {
+        name = plainFileName(Archive);
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0)
+            name.resize(name.size() - 3);
+    }
+    const std::string dir = withSlash(TargetDir);
+    if (name.empty() || !isRealDir(dir)) {
+        setError(Error, "no target for " + Archive);
+        return -1;
+    }
+    const std::string dest = dir + name;
+    if (dest == Archive) {
+        setError(Error, "gzip content would replace its archive");
+        return -1;
+    }
+
+    ReadArchive r;
+    archive_read_support_filter_gzip(r.a);
+    archive_read_support_format_raw(r.a);
+    if (archive_read_open_filename(r.a, Archive.c_str(), 65536) != ARCHIVE_OK) {
+        setError(Error, archiveError(r.a, "cannot open " + Archive));
+        return -1;
+    }
+    archive_entry *entry = nullptr;
+    if (archive_read_next_header(r.a, &entry) != ARCHIVE_OK) {
+        setError(Error, archiveError(r.a, "cannot read " + Archive));
+        return -1;
+    }
+    long long total = 0;
+    const bool ok = writeFileAtomically(
+        dest, [&](int fd, std::string *err) { return copyEntryData(r.a, fd, total, err); }, Error);
+    return ok ? 1 : -1;
+}
+
+int ArchiveFiles::Untar(const std::string &Archive, const std::string &TargetDir,
+                        std::string *Error)
+{
+    const std::string dir = withSlash(TargetDir);
+    if (!isRealDir(dir)) {
+        setError(Error, "no target folder " + TargetDir);
+        return -1;
+    }
+    auto open = [&](ReadArchive &r) {
+        archive_read_support_format_tar(r.a);
+        if (archive_read_open_filename(r.a, Archive.c_str(), 65536) != ARCHIVE_OK) {
+            setError(Error, archiveError(r.a, "cannot open " + Archive));
+            return false;
+        }
+        return true;
+    };
+
+    // First the whole list: one entry we will not write refuses the archive.
+    {
+        ReadArchive r;
+        if (!open(r))
+            return -1;
+        archive_entry *entry = nullptr;
+        int rc;
+        while ((rc = archive_read_next_header(r.a, &entry)) == ARCHIVE_OK) {
+            const char *p = archive_entry_pathname(entry);
+            const std::string name = p ? p : "";
+            const mode_t type = archive_entry_filetype(entry);
+            if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) ||
+                (type != AE_IFREG && type != AE_IFDIR)) {
+                setError(Error, "refused entry (not a file or folder): " + name);
+                return -1;
+            }
+            if (!SafeMemberName(name)) {
+                setError(Error, "refused entry name: " + name);
+                return -1;
+            }
+        }
+        if (rc != ARCHIVE_EOF) {
+            setError(Error, archiveError(r.a, "cannot read " + Archive));
+            return -1;
+        }
+    }
+
+    ReadArchive r;
+    if (!open(r))
+        return -1;
+    archive_entry *entry = nullptr;
+    int count = 0;
+    long long total = 0;
+    int rc;
+    while ((rc = archive_read_next_header(r.a, &entry)) == ARCHIVE_OK) {
+        std::string name = archive_entry_pathname(entry);
+        while (name.size() > 1 && name.back() == '/')
+            name.pop_back();
+        if (archive_entry_filetype(entry) == AE_IFDIR) {
+            if (!makeFolders(dir, name, Error))
+                return -1;
+            continue;
+        }
+        const size_t slash = name.rfind('/');
+        if (slash != std::string::npos && !makeFolders(dir, name.substr(0, slash), Error))
+            return -1;
+        struct stat st;
+        const std::string dest = dir + name;
+        if (::lstat(dest.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            setError(Error, "a folder stands where a file goes: " + dest);
+            return -1;
+        }
+        if (!writeFileAtomically(
+                dest, [&](int fd, std::string *err) { return copyEntryData(r.a, fd, total, err); },
+                Error))
+            return -1;
+        ++count;
+    }
+    if (rc != ARCHIVE_EOF) {
+        setError(Error, archiveError(r.a, "cannot read " + Archive));
+        return -1;
+    }
+    return count;
+}
+
+int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folder,
+                            std::string *Error)
+{
+    const std::string dir = withSlash(Folder);
+    std::vector<std::string> names;
+    DIR *d = ::opendir(dir.c_str());
+    if (!d) {
+        setError(Error, "cannot read folder " + Folder);
+        return -1;
+    }
+    while (dirent *e = ::readdir(d)) {
+        struct stat st;
+        const std::string name = e->d_name;
+        if (::lstat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+
+    ::unlink(Archive.c_str());
+    WriteArchive w;
+    archive_write_set_format_ustar(w.a);
+    if (archive_write_open_filename(w.a, Archive.c_str()) != ARCHIVE_OK) {
+        setError(Error, archiveError(w.a, "cannot create " + Archive));
+        return -1;
+    }
+    int count = 0;
+    for (const std::string &name : names) {
+        const std::string path = dir + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0)
+                ::close(fd);
+            setError(Error, "cannot read " + path);
+            return -1;
+        }
+        std::unique_ptr<archive_entry, void (*)(archive_entry *)> entry(archive_entry_new(),
+                                                                        archive_entry_free);
+        archive_entry_set_pathname(entry.get(), name.c_str());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), st.st_size);
+        archive_entry_set_mtime(entry.get(), st.st_mtime, 0);
+        archive_entry_set_uid(entry.get(), 0);
+        archive_entry_set_gid(entry.get(), 0);
+        archive_entry_set_uname(entry.get(), "root");
+        archive_entry_set_gname(entry.get(), "root");
+        bool ok = archive_write_header(w.a, entry.get()) == ARCHIVE_OK;
+        char buf[65536];
+        long long left = st.st_size;
+        while (ok && left > 0) {
+            const ssize_t n = ::read(fd, buf, size_t(std::min<long long>(left, sizeof buf)));
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            ok = archive_write_data(w.a, buf, size_t(n)) == n;
+            left -= n;
+        }
+        ::close(fd);
+        if (!ok) {
+            setError(Error, archiveError(w.a, "cannot pack " + path));
+            return -1;
+        }
+        ++count;
+    }
+    if (archive_write_close(w.a) != ARCHIVE_OK) {
+        setError(Error, archiveError(w.a, "cannot finish " + Archive));
+        return -1;
+    }
+    return count;
+}
+
+} // namespace korz
