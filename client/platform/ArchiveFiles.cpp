@@ -37,8 +37,10 @@ std::string withSlash(const std::string &dir)
     return dir + "/";
 }
 
-bool isRealDir(const std::string &path)
+bool isRealDir(std::string path)
 {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -77,17 +79,12 @@ bool makeFolders(const std::string &root, const std::string &rel, std::string *e
         size_t slash = rel.find('/', start);
         if (slash == std::string::npos)
             slash = rel.size();
-        path += rel.substr(start, slash - start) + "/";
+        // No closing "/" here: with one, lstat would follow a link.
+        path += rel.substr(start, slash - start);
         start = slash + 1;
         struct stat st;
-        if (::lstat(path.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) {
-                setError(error, "not a folder: " + path);
-                return false;
-            }
-            continue;
-        }
-        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (::lstat(path.c_str(), &st) != 0 && ::mkdir(path.c_str(), 0755) != 0 &&
+            errno != EEXIST) {
             setError(error, "cannot create folder " + path + ": " + std::strerror(errno));
             return false;
         }
@@ -95,6 +92,7 @@ bool makeFolders(const std::string &root, const std::string &rel, std::string *e
             setError(error, "not a folder: " + path);
             return false;
         }
+        path += "/";
     }
     return true;
 }

@@ -259,6 +259,7 @@ TEST_F(Login, NewUserGetsTheDefaultProfileUploadedAndRestored)
 
 TEST_F(Login, ProfileRoundTripAndAnUnsafeUserFolder)
 {
+    QDir().mkpath(QString::fromStdString(user));
     writeFileBytes(user + "VQRSETUP.ini", "[g]\r\n");
     writeFileBytes(user + "Group.ini", "[COMMON]\r\n");
     const std::string archive = objs.down() + "UserProfile.tar.gz";

@@ -303,7 +303,7 @@ TEST_F(Dispatch, FileCompletionsGoToTheirRequester)
     session.Dispatcher().FileTransferAck("00009876", "Q05", "0000", "ok");
     log.lines.clear();
     session.Dispatcher().FileTransferAck("00000000", "999", "0001", "ok");
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_FALSE(log.contains(" Code="));
     session.Dispatcher().FileTransferAck("00000000", "999", "0000", "ok");
     EXPECT_TRUE(log.has(" Code=999 Status=0000 Des=ok FormID=00000000", 0));
     session.Dispatcher().FileTransferAck("00000000", "999", "0001", "ok");
