@@ -379,13 +379,18 @@ void RecordDispatcher::NewInquiry(int p, const std::string &Rec)
         }
         return;
     }
+    restoreAnswerWindow(*answer);
+    SendMessage(answer->Handle(), WM_DISPATCHDATA, cmTCPData, Rec);
+}
+
+void RecordDispatcher::restoreAnswerWindow(Form &Answer)
+{
     try {
-        answer->setWindowState(Form::State::Normal);
-        answer->Show();
+        Answer.setWindowState(Form::State::Normal);
+        Answer.Show();
     } catch (...) {
         appLog(big5("主：無法回復被詢價視窗"), 1);
     }
-    SendMessage(answer->Handle(), WM_DISPATCHDATA, cmTCPData, Rec);
 }
 
 void RecordDispatcher::InquiryChange(int p, const std::string &Rec)
@@ -396,12 +401,7 @@ void RecordDispatcher::InquiryChange(int p, const std::string &Rec)
         appLog(big5("找不到 iTag"), 0);
         return;
     }
-    try {
-        answer->setWindowState(Form::State::Normal);
-        answer->Show();
-    } catch (...) {
-        appLog(big5("主：無法回復被詢價視窗"), 1);
-    }
+    restoreAnswerWindow(*answer);
     DispToChild(100 * p + 4, cmTCPData, Rec);
 }
 

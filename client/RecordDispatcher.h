@@ -12,8 +12,8 @@
 namespace korz
 {
 
+class Form;
 class TMainSession;
-class TTradeObj;
 
 class RecordDispatcher
 {
@@ -72,6 +72,7 @@ class RecordDispatcher
     void HostLinkNotice(const std::string &Rec);
     void NewInquiry(int Product, const std::string &Rec);
     void InquiryChange(int Product, const std::string &Rec);
+    void restoreAnswerWindow(Form &Answer);
     void DailyTradesFile(const std::string &Rec);
     void ForcedLogoutBox(const char *Text);
 

@@ -4,6 +4,7 @@
 // client's shared objects in a temporary base folder, and a log recorder.
 #include "FileRequests.h"
 #include "FormRegistry.h"
+#include "LogRecorder.h"
 #include "MainWindowPort.h"
 #include "TFor.h"
 #include "TFra.h"
@@ -181,34 +182,6 @@ class RecordingFileQueue : public korz::FileTransferQueue
 
   private:
     korz::FileTransferQueue *old_;
-};
-
-class LogRecorder
-{
-  public:
-    LogRecorder()
-    {
-        old_ = korz::setLogSink([this](const std::string &t, int l) { lines.emplace_back(t, l); });
-    }
-    ~LogRecorder() { korz::setLogSink(old_); }
-    bool has(const std::string &text, int level) const
-    {
-        for (const auto &l : lines)
-            if (l.first == text && l.second == level)
-                return true;
-        return false;
-    }
-    bool contains(const std::string &part) const
-    {
-        for (const auto &l : lines)
-            if (l.first.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::pair<std::string, int>> lines;
-
-  private:
-    korz::LogSink old_;
 };
 
 // The client's shared objects over a temporary base folder ("base/").
