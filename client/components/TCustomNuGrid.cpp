@@ -1,5 +1,6 @@
 #include "TCustomNuGrid.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -555,13 +556,39 @@ void TCustomNuGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
         Core().SetOptions(Options() | goColMoving);
 }
 
+bool TCustomNuGrid::popUp(QMenu *menu, int X, int Y)
+{
+    if (!menu)
+        return false;
+    menu->setProperty(kPopupComponent, QVariant::fromValue<QObject *>(this));
+    menu->popup(viewport()->mapToGlobal(QPoint(X, Y)));
+    return true;
+}
+
 void TCustomNuGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    const TGridCoord hit = MouseCoord(X, Y);
+    if (Button == mbRight) {
+        // A column's own menu takes the release over any of its cells, titles
+        // included; the grid's menu serves the rest.
+        QMenu *menu = hit.X >= 0 && hit.X < columns_->Count() && hit.Y >= 0
+                          ? columns_->Items(hit.X).PopupMenu()
+                          : nullptr;
+        if (menu) {
+            CancelMode();
+            sizingRows_ = false;
+            popUp(menu, X, Y);
+            return;
+        }
+        TMyCustomGrid::MouseUp(Button, Shift, X, Y);
+        sizingRows_ = false;
+        popUp(popupMenu_, X, Y);
+        return;
+    }
     TMyCustomGrid::MouseUp(Button, Shift, X, Y);
     sizingRows_ = false;
     if (Button != mbLeft)
         return;
-    const TGridCoord hit = MouseCoord(X, Y);
     if (hit.X < 0 || hit.Y < 0 || hit.X >= ColCount() || hit.Y >= RowCount())
         return;
     if (hit.Y < titleOffset_) {
@@ -569,6 +596,17 @@ void TCustomNuGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
             OnTitleClick(Col(), Row());
     } else if (OnCellClick) {
         OnCellClick(hit.X, hit.Y);
+    }
+}
+
+void TCustomNuGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Mouse menus open on the button's release (MouseUp); the menu key opens
+    // the grid's menu at the current cell.
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const TRect r = CellRect(Col(), Row());
+        popUp(popupMenu_, r.Left, r.Bottom);
     }
 }
 

@@ -9,7 +9,9 @@
 #include "TMyCustomGrid.h"
 #include "TNuGridColumns.h"
 
+#include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -57,6 +59,12 @@ class TCustomNuGrid : public TMyCustomGrid
     int FooterRowCount() const { return footerRowCount_; }
     // Negative counts are refused (false).
     bool SetFooterRowCount(int value);
+    // The grid's own right-click menu; a column's menu comes first over its
+    // cells (not owned: menus belong to the window).
+    QMenu *PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(QMenu *menu) { popupMenu_ = menu; }
+    // Dynamic property of a menu shown by the grid: the grid that showed it.
+    static constexpr const char *kPopupComponent = "PopupComponent";
     bool UseQuote() const { return useQuote_; }
     void SetUseQuote(bool value) { useQuote_ = value; }
 
@@ -124,6 +132,7 @@ class TCustomNuGrid : public TMyCustomGrid
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool CanEditShow() override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
     // Writes a text into a rectangle of the canvas (see the .cpp).
     void WriteCellText(const TRect &ARect, bool fill, int dx, int dy, const QString &text,
@@ -137,6 +146,7 @@ class TCustomNuGrid : public TMyCustomGrid
     void drawHostBand(THeadTreeNode *node, const TRect &nodeRect, int inset, bool raised);
     void drawRaised(const QRect &r);
     void rowSizingDone();
+    bool popUp(QMenu *menu, int X, int Y);
 
     std::unique_ptr<TNuGridColumns> columns_;
     NuGridTitleTree titleTree_;
@@ -162,6 +172,7 @@ class TCustomNuGrid : public TMyCustomGrid
     bool settingTitleFont_ = false;
     QPixmap markerDown_;
     QPixmap markerUp_;
+    QPointer<QMenu> popupMenu_;
 };
 
 } // namespace korz

@@ -220,8 +220,8 @@ void TMyCustomGrid::InvalidateEditor()
 void TMyCustomGrid::UpdateText()
 {
     if (editor_ && inplaceCol_ >= 0 && inplaceRow_ >= 0 && editor_->Modified() &&
-        GetEditText(inplaceCol_, inplaceRow_) != editor_->text())
-        SetEditText(inplaceCol_, inplaceRow_, editor_->text());
+        GetEditText(inplaceCol_, inplaceRow_) != editor_->EditText())
+        SetEditText(inplaceCol_, inplaceRow_, editor_->EditText());
 }
 
 void TMyCustomGrid::HideEdit()
@@ -618,6 +618,13 @@ void TMyCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
     }
     if (OnMouseUp)
         OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TMyCustomGrid::CancelMode()
+{
+    gridState_ = gsNormal;
+    if (QWidget::mouseGrabber() == this || QWidget::mouseGrabber() == viewport())
+        QWidget::mouseGrabber()->releaseMouse();
 }
 
 void TMyCustomGrid::mouseEvent(QMouseEvent *event, bool press, bool dbl)

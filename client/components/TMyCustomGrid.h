@@ -181,6 +181,8 @@ class TMyCustomGrid : public QAbstractScrollArea
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Ends any sizing, moving or selecting drag without finishing it.
+    void CancelMode();
     virtual void Click();
     virtual void DblClick();
     virtual void DoEnter();

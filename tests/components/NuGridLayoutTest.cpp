@@ -2,6 +2,7 @@
 #include "components/TNuGrid.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -223,6 +224,43 @@ TEST_F(ShownGrid, CellColorHandlerSeesRowBeforeColumn)
     const TRect r = grid->CellRect(2, 3);
     const QPoint inside = grid->viewport()->mapTo(grid.get(), QPoint(r.Right - 3, r.Bottom - 3));
     EXPECT_EQ(img.pixelColor(inside), QColor(Qt::red));
+}
+
+TEST_F(ShownGrid, RightReleaseShowsTheColumnMenuElseTheGridMenu)
+{
+    QMenu columnMenu;
+    QMenu gridMenu;
+    columnMenu.addAction(QStringLiteral("a"));
+    gridMenu.addAction(QStringLiteral("b"));
+    grid->Columns().Items(2).SetPopupMenu(&columnMenu);
+    grid->SetPopupMenu(&gridMenu);
+    int mouseUps = 0;
+    grid->OnMouseUp = [&](TMyCustomGrid *, TMouseButton, TShiftState, int, int) { ++mouseUps; };
+    auto centre = [&](int c, int r) {
+        TRect rc = grid->CellRect(c, r);
+        return QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
+    };
+    for (int row : {0, 3}) { // title cells too
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, centre(2, row));
+        EXPECT_TRUE(columnMenu.isVisible()) << row;
+        EXPECT_FALSE(gridMenu.isVisible()) << row;
+        EXPECT_EQ(columnMenu.property(TCustomNuGrid::kPopupComponent).value<QObject *>(),
+                  grid.get());
+        columnMenu.hide();
+    }
+    EXPECT_EQ(mouseUps, 0); // the column's menu handled the release
+
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, centre(1, 3));
+    EXPECT_FALSE(columnMenu.isVisible());
+    EXPECT_TRUE(gridMenu.isVisible());
+    EXPECT_EQ(mouseUps, 1);
+    gridMenu.hide();
+
+    // A freed menu leaves the column: the grid's menu serves it again.
+    grid->Columns().Items(2).SetPopupMenu(nullptr);
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, centre(2, 3));
+    EXPECT_TRUE(gridMenu.isVisible());
+    gridMenu.hide();
 }
 
 } // namespace
