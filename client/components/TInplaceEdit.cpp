@@ -30,7 +30,7 @@ TInplaceEdit::TInplaceEdit(TMyCustomGrid *grid) : QLineEdit(grid->viewport()), g
 {
     setFrame(false);
     hide();
-    connect(this, &QLineEdit::textEdited, this, &TInplaceEdit::edited);
+    connect(this, &QLineEdit::textEdited, this, [this] { edited(); });
 }
 
 void TInplaceEdit::UpdateContents()
@@ -81,7 +81,7 @@ void TInplaceEdit::SetText(const QString &text)
     if (text == this->text())
         return;
     setText(text);
-    edited(text);
+    edited();
 }
 
 void TInplaceEdit::ReceiveChar(QChar ch)
@@ -106,11 +106,11 @@ void TInplaceEdit::SetMaxLength(int bytes)
     setValidator(bytes > 0 ? new Big5LimitValidator(bytes, this) : nullptr);
 }
 
-void TInplaceEdit::edited(const QString &text)
+void TInplaceEdit::edited()
 {
     modified_ = true;
     if (grid_->inplaceCol_ >= 0 && grid_->inplaceRow_ >= 0)
-        grid_->SetEditText(grid_->inplaceCol_, grid_->inplaceRow_, text);
+        grid_->SetEditText(grid_->inplaceCol_, grid_->inplaceRow_, EditText());
 }
 
 void TInplaceEdit::SendToParent(int &Key, TShiftState Shift)

@@ -44,6 +44,8 @@ class TInplaceEdit : public QLineEdit
     bool Modified() const { return modified_; }
     // The text as it was loaded from the cell.
     const QString &LoadedText() const { return loadedText_; }
+    // The text handed to the cell (a masked edit may drop its literals).
+    virtual QString EditText() const { return text(); }
 
   protected:
     // Key-down: grid navigation keys go to the grid (and end there); others
@@ -60,6 +62,7 @@ class TInplaceEdit : public QLineEdit
     void ParentEvent(int &Key, TShiftState Shift);
     // Loads a text without counting it as an edit.
     void LoadText(const QString &text);
+    void SetModified(bool value) { modified_ = value; }
 
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -67,7 +70,7 @@ class TInplaceEdit : public QLineEdit
     bool focusNextPrevChild(bool next) override;
 
   private:
-    void edited(const QString &text);
+    void edited();
 
     TMyCustomGrid *grid_;
     int maxBytes_ = 0;

@@ -67,8 +67,15 @@ void TNuGridInplaceEdit::UpdateContents()
     QString mask;
     if (nuGrid_->OnGetEditMask)
         nuGrid_->OnGetEditMask(nuGrid_, nuGrid_->Col(), nuGrid_->Row(), mask);
-    TInplaceEdit::UpdateContents(); // text, and the column's MaxLength as limit
+    mask_ = EditMaskFormat(mask);
+    setInputMask(mask_.InputMask()); // before the text, which it formats
+    TInplaceEdit::UpdateContents();  // text, and the column's MaxLength as limit
     BoundsChanged();
+}
+
+QString TNuGridInplaceEdit::EditText() const
+{
+    return mask_.IsMasked() ? mask_.Text(displayText()) : text();
 }
 
 void TNuGridInplaceEdit::BoundsChanged()
@@ -127,6 +134,8 @@ void TNuGridInplaceEdit::CloseUp(bool accept)
     update();
     if (accept)
         nuGrid_->SetCells(nuGrid_->Col(), nuGrid_->Row(), toBig5(chosen));
+    // Also without a choice: Escape in the grid then puts the loaded text back.
+    SetModified(true);
 }
 
 void TNuGridInplaceEdit::KeyDown(int &Key, TShiftState Shift)

@@ -3,6 +3,7 @@
 // raises the grid's OnEditButtonClick, or with a drop-down pick list of the
 // column's PickList. The column also sets its length limit, read-only state
 // and alignment.
+#include "EditMaskFormat.h"
 #include "NuGridPopupListbox.h"
 #include "NuGridTypes.h"
 #include "TInplaceEdit.h"
@@ -36,6 +37,9 @@ class TNuGridInplaceEdit : public TInplaceEdit
     void CloseUp(bool accept);
 
     void UpdateContents() override;
+    // The grid's edit mask for the current cell, as loaded.
+    const EditMaskFormat &Mask() const { return mask_; }
+    QString EditText() const override;
 
   protected:
     void KeyDown(int &Key, TShiftState Shift) override;
@@ -63,6 +67,7 @@ class TNuGridInplaceEdit : public TInplaceEdit
     bool listVisible_ = false;
     bool tracking_ = false;
     bool pressed_ = false;
+    EditMaskFormat mask_;
 };
 
 } // namespace korz

@@ -1,4 +1,5 @@
 #include "components/TNuGridInplaceEdit.h"
+#include "components/EditMaskFormat.h"
 #include "components/TNuGrid.h"
 
 #include <QApplication>
@@ -125,6 +126,7 @@ TEST_F(NuGridEditor, AltDownOpensAndAcceptsAndEscapeDropsTheChoice)
     QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
     EXPECT_FALSE(e->ListVisible());
     EXPECT_EQ(grid->Cells(1, 1), "One");
+    EXPECT_TRUE(e->Modified()); // closing marks the editor modified
 
     e = grid->Editor();
     QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
@@ -132,6 +134,7 @@ TEST_F(NuGridEditor, AltDownOpensAndAcceptsAndEscapeDropsTheChoice)
     QTest::keyClick(e, Qt::Key_Escape);
     EXPECT_FALSE(e->ListVisible());
     EXPECT_EQ(grid->Cells(1, 1), "One");
+    EXPECT_TRUE(e->Modified());
 }
 
 TEST_F(NuGridEditor, LengthLimitEllipsisAndReturn)
@@ -171,6 +174,51 @@ TEST_F(NuGridEditor, CodeWritesReloadTheEditorButItsOwnEditsDoNot)
     EXPECT_EQ(e->cursorPosition(), 2); // not reloaded (that would select all)
     grid->SetCells(1, 1, "code");
     EXPECT_EQ(grid->Editor()->text(), QStringLiteral("code"));
+}
+
+TEST(EditMaskFormat, ClassLibraryMasksInQtNotation)
+{
+    struct Case {
+        const char *mask;
+        const char *inputMask; // empty: no mask
+        const char *shown;
+        const char *handed;
+    };
+    const Case cases[] = {
+        {"", "", "abc", "abc"},
+        {">", "", "abc", "abc"}, // a case switch alone masks nothing
+        {"!99/99/00;1;_", "00/00/99;_", "12/31/26", "12/31/26"},
+        {"0000/00/00;0;_", "9999/99/99;_", "2026/1_/__", "20261   "},
+        {">LL-000;1; ", ">AA-999; ", "AB-123", "AB-123"},
+        {"\\A99", "\\A00;_", "A12", "A12"}, // escaped rule character
+        {"<>cc_aa", "!xx nn;_", "ab cd", "ab cd"},
+        {"CC:99;0", "XX:00;_", "ab:12", "ab12"},
+    };
+    for (const Case &c : cases) {
+        const EditMaskFormat m(QString::fromLatin1(c.mask));
+        EXPECT_EQ(m.InputMask(), QString::fromLatin1(c.inputMask)) << c.mask;
+        EXPECT_EQ(m.Text(QString::fromLatin1(c.shown)), QString::fromLatin1(c.handed)) << c.mask;
+    }
+}
+
+TEST_F(NuGridEditor, EditMaskOfTheGridIsEnforced)
+{
+    grid->OnGetEditMask = [](TMyCustomGrid *, int c, int, QString &mask) {
+        if (c == 1)
+            mask = QStringLiteral("0000/00/00;0;_");
+    };
+    grid->SetCells(1, 1, "20261214");
+    TNuGridInplaceEdit *e = edit(1, 1);
+    EXPECT_EQ(e->displayText(), QStringLiteral("2026/12/14"));
+    e->selectAll();
+    QTest::keyClicks(e, "2x0y2731");
+    EXPECT_EQ(e->displayText(), QStringLiteral("2027/31/__"));
+    EXPECT_EQ(grid->Cells(1, 1), "202731  "); // literals dropped, blanks as spaces
+
+    e = edit(2, 1); // no mask in this column
+    EXPECT_TRUE(e->inputMask().isEmpty());
+    QTest::keyClicks(e, "x/");
+    EXPECT_EQ(grid->Cells(2, 1), "x/");
 }
 
 } // namespace
