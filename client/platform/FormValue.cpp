@@ -57,10 +57,18 @@ FormValue FormValue::Binary(const std::string &bytes)
     return f;
 }
 
+FormValue FormValue::Collection(const std::vector<std::vector<FormProperty>> &entries)
+{
+    FormValue f;
+    f.kind = Kind::Collection;
+    f.entries = entries;
+    return f;
+}
+
 bool FormValue::operator==(const FormValue &o) const
 {
     return kind == o.kind && number == o.number && text == o.text && names == o.names &&
-           items == o.items;
+           items == o.items && entries == o.entries;
 }
 
 // ---- writing -----------------------------------------------------------------
@@ -153,6 +161,16 @@ std::string FormatFormValue(const FormValue &value)
             out += hex;
         }
         return out + "}";
+    }
+    case FormValue::Kind::Collection: {
+        std::string out = "<";
+        for (const std::vector<FormProperty> &entry : value.entries) {
+            out += "\n  item";
+            for (const FormProperty &p : entry)
+                out += "\n    " + p.name + " = " + FormatFormValue(p.value);
+            out += "\n  end";
+        }
+        return out + ">";
     }
     }
     return std::string();
@@ -304,14 +322,18 @@ class Parser
             } else {
                 return fail("string expected");
             }
+            // Parts touching each other are one string ('a'#9'b'); parts
+            // apart are items of a list ('a' 'b').
+            if (peek() == '\'' || peek() == '#')
+                continue;
+            const size_t end = pos_;
             skipSpace();
             if (peek() == '+') { // a long string split over lines
                 ++pos_;
-                skipSpace();
                 continue;
             }
-            if (peek() != '\'' && peek() != '#')
-                return true;
+            pos_ = end;
+            return true;
         }
     }
 
@@ -357,6 +379,34 @@ class Parser
                     continue;
                 }
                 return expect(']');
+            }
+        }
+        if (c == '<') {
+            ++pos_;
+            out = FormValue::Collection();
+            for (;;) {
+                skipSpace();
+                if (peek() == '>') {
+                    ++pos_;
+                    return true;
+                }
+                std::string word;
+                if (!ident(word))
+                    return false;
+                if (word != "item")
+                    return fail("'item' expected");
+                std::vector<FormProperty> entry;
+                for (;;) {
+                    FormProperty prop;
+                    if (!ident(prop.name))
+                        return false;
+                    if (prop.name == "end")
+                        break;
+                    if (!expect('=') || !value(prop.value, depth + 1))
+                        return false;
+                    entry.push_back(std::move(prop));
+                }
+                out.entries.push_back(std::move(entry));
             }
         }
         if (c == '{') {

@@ -5,6 +5,10 @@
 //     PropCol = (2 1 1 4 12320767 0 0)
 //     Cells = (1 0 '標題' 2 0 'a'#9'b')
 //     AlignCell = {0200030002}
+//     Columns = <
+//       item
+//         Title.Caption = 'Rate'
+//       end>
 // Strings are Big5 bytes inside; the text notation is UTF-8, with #nnn for a
 // single byte (nnn < 256) or a Unicode character (nnn >= 256).
 #include <cstdint>
@@ -14,13 +18,17 @@
 namespace korz
 {
 
+struct FormProperty;
+
 struct FormValue {
-    enum class Kind { Int, String, Ident, Set, List, Binary };
+    enum class Kind { Int, String, Ident, Set, List, Binary, Collection };
     Kind kind = Kind::Int;
     std::int64_t number = 0;
     std::string text;               // String (Big5 bytes), Ident, Binary (bytes)
     std::vector<std::string> names; // Set
     std::vector<FormValue> items;   // List
+    // Collection: the properties of each item.
+    std::vector<std::vector<FormProperty>> entries;
 
     static FormValue Int(std::int64_t v);
     static FormValue Str(const std::string &big5);
@@ -28,6 +36,7 @@ struct FormValue {
     static FormValue Set(const std::vector<std::string> &names);
     static FormValue List(const std::vector<FormValue> &items = {});
     static FormValue Binary(const std::string &bytes);
+    static FormValue Collection(const std::vector<std::vector<FormProperty>> &entries = {});
     bool operator==(const FormValue &o) const;
     bool operator!=(const FormValue &o) const { return !(*this == o); }
 };

@@ -25,6 +25,15 @@ TEST(FormValueText, FormatsAndParsesEveryKind)
         {FormValue::List(
              {FormValue::Int(1), FormValue::Str("a"), FormValue::List({FormValue::Int(2)})}),
          "(1 'a' (2))"},
+        // Strings apart are items, not one string.
+        {FormValue::List({FormValue::Str("3M"), FormValue::Str("6M"), FormValue::Str("a\tb")}),
+         "('3M' '6M' 'a'#9'b')"},
+        {FormValue::Collection(), "<>"},
+        {FormValue::Collection({{{"Title.Caption", FormValue::Str("Rate")},
+                                 {"PickList.Strings", FormValue::List({FormValue::Str("a")})}},
+                                {}}),
+         "<\n  item\n    Title.Caption = 'Rate'\n    PickList.Strings = ('a')\n  end\n"
+         "  item\n  end>"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(FormatFormValue(c.first), c.second);
@@ -35,7 +44,7 @@ TEST(FormValueText, FormatsAndParsesEveryKind)
     }
     // What other writers produce: split strings, Unicode codes, hex numbers.
     FormValue v;
-    ASSERT_TRUE(ParseFormValue("'ab' +\n  'c'#20013 #65", v));
+    ASSERT_TRUE(ParseFormValue("'ab' +\n  'c'#20013#65", v));
     EXPECT_EQ(v.text, "abc" + big5("中") + "A");
     ASSERT_TRUE(ParseFormValue("$FF", v));
     EXPECT_EQ(v.number, 255);
@@ -50,8 +59,9 @@ TEST(FormValueText, PropertiesAndErrors)
     EXPECT_EQ(props[1].value.items.size(), 4u);
     EXPECT_EQ(FormatFormProperties(props), "ColCount = 3\nPropCol = (2 1 1 0)\n");
 
-    for (const char *bad : {"'open", "(1 2", "{123}", "[a,", "#", "99999999999999999999", "1 2",
-                            "'a\nb'", "#1114112"}) {
+    for (const char *bad :
+         {"'open", "(1 2", "{123}", "[a,", "#", "99999999999999999999", "1 2", "'a\nb'", "#1114112",
+          "<item", "<x end>", "<item A 1 end>", "<item A = 1>"}) {
         FormValue v;
         std::string error;
         EXPECT_FALSE(ParseFormValue(bad, v, &error)) << bad;
