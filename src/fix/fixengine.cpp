@@ -103,6 +103,11 @@ int fixInit(fixs_t *s, const char *baseDir)
     s->sessApfd = -1;
     s->sock = -1;
     s->datOffset = -1;
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&s->sendMu, &attr);
+    pthread_mutexattr_destroy(&attr);
     fixSetOption(s, FIX_OPT_BASEDIR, baseDir, 0);
     return 0;
 }

@@ -3,6 +3,7 @@
 // of both channels); fixInit zero-fills it before use. The codec, the framing
 // and the builders read and write it; the engine owns its life cycle.
 #include <limits.h>
+#include <pthread.h>
 #include <stdint.h>
 
 #include "ut/hash.h"
@@ -103,6 +104,13 @@ typedef struct fixs_s {
     int32_t logonWait; // seconds
     heap_t *compHeap;
     hsTab_t *compTab;
-    int role;      // 1 for this client: message lines also go to standard output
-    int logonRead; // 1 while the open waits for the Logon answer (its read form)
+    int role;          // 1 for this client: message lines also go to standard output
+    int logonRead;     // 1 while the open waits for the Logon answer (its read form)
+    int32_t lowResend; // lowest MsgSeqNum a resend may cover
+    // Stamping, journalling and writing a message to the gateway happen under
+    // this (recursive) lock, whichever thread sends; fixInit makes it.
+    pthread_mutex_t sendMu;
+    void *thr;      // the session thread (std::thread), joined by fixStopThread
+    int thrRunning; // 1 from the thread's start until its end (atomic access)
+    int stopReq;    // 1: this context's session thread is to end (atomic access)
 } fixs_t;

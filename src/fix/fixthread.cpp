@@ -1,0 +1,384 @@
+#include "fix/fixthread.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+#include "fix/fixaction.h"
+#include "fix/fixapchan.h"
+#include "fix/fixcheck.h"
+#include "fix/fixengine.h"
+#include "fix/fixincoming.h"
+#include "fix/fixio.h"
+#include "fix/fixproto.h"
+#include "fix/fixrepack.h"
+#include "fix/fixsess.h"
+#include "fix/fixslide2.h"
+#include "ut/sema.h"
+#include "ut/uclock.h"
+
+namespace
+{
+
+std::atomic<int> g_stopFlag{0};
+
+const int kServiceStopDistance = 300;
+const int kStopWaitSeconds = 12;
+
+bool running(const fixs_t *s)
+{
+    return __atomic_load_n(&s->thrRunning, __ATOMIC_ACQUIRE) != 0;
+}
+
+void closeFd(int *fd)
+{
+    if (*fd >= 0)
+        close(*fd);
+    *fd = -1;
+}
+
+void setSendBuf(int fd, int size)
+{
+    if (size > 0)
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+}
+
+int fail(fixs_t *s, const char *line, int *a, int *b, int *c)
+{
+    logErr(s->log, "%s", line);
+    closeFd(a);
+    closeFd(b);
+    closeFd(c);
+    return -2007;
+}
+
+// One caller message: checked, restamped and sent. Negative only when the
+// session must end.
+int fromCaller(fixs_t *s, int sock, const char *msg, int len)
+{
+    char out[FIX_MAX_MSG + 1];
+    int n = fixCheckAPMsg(s, sock, msg, len, out, sizeof out);
+    if (n <= 0)
+        return 0;
+    int repack = 0;
+    int rc = fixSendStamped(s, sock, [&](char *buf) {
+        repack = FixRepackMsg(s, s->senderID, s->targetID, buf, FIX_MAX_MSG, 0, 0, 0, out, n);
+        return repack;
+    });
+    if (repack < 0) {
+        logErr(s->log, "%sdrop the AP message, FixRepackMsg error(%d)\n", s->logPrefix, repack);
+        return 0;
+    }
+    return rc;
+}
+
+// The timers of one turn: 0, or the code that ends the thread.
+int timers(fixs_t *s, int sock, bool *hbTimeout)
+{
+    int64_t now = uNow();
+    if (s->state == FIX_ST_TESTREQUEST && !s->logoutFlag && now >= s->testReqDeadline) {
+        logErr(s->log, "Wait for HeartBeat message reply, timeout\n");
+        fixSendReject(s, sock, 0, 0, s->RSeq, "TIMEOUT", 0);
+        requireLogout(s, sock, "HeartBeat Timeout", 0, 0);
+        *hbTimeout = true;
+        return 0;
+    }
+    if (s->state == FIX_ST_LOGON && !s->logoutFlag && now >= s->remoteHBDeadline) {
+        logMsg(s->log, "remote heartbeat timeout, so send TestRequest\n");
+        if (fixSendTestRequest(s, sock) < 0) {
+            logErr(s->log, "Failed to send TestRequest\n");
+            return -2004;
+        }
+        setState(s, FIX_ST_TESTREQUEST);
+        s->testReqDeadline = fixHbDeadline(now, s->HeartBtInt);
+    }
+    if (s->state == FIX_ST_LOGON && now >= s->nextHBTime) {
+        int rc = fixSendHeartbeat(s, sock, nullptr);
+        if (rc < 0) {
+            logErr(s->log, "Failed to send Heartbeat\n");
+            return rc;
+        }
+    }
+    return 0;
+}
+
+int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
+{
+    char apBuf[FIX_AP_MAX_FRAME + 1];
+    for (;;) {
+        if (fixMidnightDistance() <= kServiceStopDistance && !s->logoutFlag) {
+            logMsg(s->log, "fixSess require Logout because FIX Service stop\n");
+            int rc = requireLogout(s, sock, "FIX Service Stop", 0, 1);
+            if (rc < 0) {
+                logErr(s->log, "fixSess, Failed to require logout rc = %d\n", rc);
+                return rc;
+            }
+        }
+        if (s->logoutFlag == 'M' && s->logoutDeadline && uNow() >= s->logoutDeadline) {
+            s->logoutDeadline = 0;
+            logErr(s->log, "Timeout before Logout Response\n");
+            return -2017;
+        }
+        bool gw = s->rbuf.pending != 0;
+        bool ap = false;
+        if (!gw) {
+            struct pollfd p[2] = {{sock, POLLIN, 0}, {s->sessApfd, POLLIN, 0}};
+            int n = poll(p, 2, 2);
+            if (n < 0 && errno != EINTR && errno != EINPROGRESS) {
+                logErr(s->log, "Failed to select message %d %s\n", errno, logErrText(errno));
+                return -2007;
+            }
+            if (n > 0) {
+                gw = p[0].revents != 0;
+                ap = p[1].revents != 0;
+            }
+        }
+        if (gw) {
+            int rc = incomingRequest(s, sock);
+            if (rc < 0)
+                return rc;
+        }
+        if (ap) {
+            int len = fixApRecv(s, s->sessApfd, apBuf);
+            if (len < 0)
+                return len;
+            int rc = fromCaller(s, sock, apBuf, len);
+            if (rc < 0)
+                return rc;
+        }
+        int rc = timers(s, sock, hbTimeout);
+        if (rc < 0)
+            return rc;
+        if (g_stopFlag.load() || __atomic_load_n(&s->stopReq, __ATOMIC_ACQUIRE))
+            return -2010;
+    }
+}
+
+} // namespace
+
+int fixStopFlag(void)
+{
+    return g_stopFlag.load();
+}
+
+void fixSetStopFlag(int on)
+{
+    g_stopFlag.store(on ? 1 : 0);
+}
+
+void fixSessIn(fixs_t *s)
+{
+    int sock = s->thrSock;
+    g_stopFlag.store(0);
+    bool hbTimeout = false;
+    int rc = sessTurns(s, sock, &hbTimeout);
+    if (hbTimeout && rc != -2017)
+        rc = -2017;
+    logMsg(s->log, "Session thread is terminating, rc=%d\n", rc);
+    {
+        fixSendLock lock(s);
+        sessCloseSess(s, 0);
+        logMsg(s->log, "fixSess close AP channel\n");
+        closeFd(&s->sessApfd);
+        logMsg(s->log, "fixSess close socket from FIX Server\n");
+        closeFd(&s->sock);
+        s->logoutFlag = 0;
+        s->logoutDeadline = 0;
+        if (s->slide.fd > 0) {
+            logMsg(s->log, "fixSess, close sl\n");
+            slClose(&s->slide);
+        }
+    }
+    if (s->eventFn)
+        s->eventFn(1, s->eventArg);
+    setState(s, FIX_ST_UNCONNECTED);
+    logMsg(s->log, "Session thread is terminated\n");
+    __atomic_store_n(&s->thrRunning, 0, __ATOMIC_RELEASE);
+}
+
+int fixThread(fixs_t *s, int sock)
+{
+    int lsn = -1, sessEnd = -1, apfd = -1;
+    lsn = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (lsn < 0)
+        return fail(s, "fixThread, socket()\n", &lsn, &sessEnd, &apfd);
+    int on = 1;
+    setsockopt(lsn, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    struct sockaddr_in addr;
+    memset(&addr, 0, sizeof addr);
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(lsn, (struct sockaddr *)&addr, sizeof addr) != 0)
+        return fail(s, "fixThread, bind()\n", &lsn, &sessEnd, &apfd);
+    socklen_t alen = sizeof addr;
+    if (getsockname(lsn, (struct sockaddr *)&addr, &alen) != 0)
+        return fail(s, "fixThread, getsockname()\n", &lsn, &sessEnd, &apfd);
+    if (listen(lsn, 1) != 0) {
+        logErr(s->log, "Failed to listen socket (%d)\n", errno);
+        return fail(s, "", &lsn, &sessEnd, &apfd);
+    }
+    s->thrSock = sock;
+    s->thrPort = ntohs(addr.sin_port);
+    // Both ends are made here, before the thread starts: a channel that cannot
+    // be set up fails the open at once and no thread is left to wait for.
+    sessEnd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sessEnd < 0)
+        return fail(s, "Failed to establish session/ap channel (sess.socket)\n", &lsn, &sessEnd,
+                    &apfd);
+    setSendBuf(sessEnd, s->maxMsgSize);
+    if (connect(sessEnd, (struct sockaddr *)&addr, sizeof addr) != 0) {
+        logErr(s->log, "Failed to establish session/ap channel (sess.connect) %d (%s) \n", errno,
+               logErrText(errno));
+        return fail(s, "", &lsn, &sessEnd, &apfd);
+    }
+    struct pollfd p = {lsn, POLLIN, 0};
+    if (poll(&p, 1, 2000) != 1)
+        return fail(s, "fixThread, select failure when waiting session thread connection\n", &lsn,
+                    &sessEnd, &apfd);
+    apfd = accept4(lsn, nullptr, nullptr, SOCK_CLOEXEC);
+    if (apfd < 0)
+        return fail(s, "fixThread, accept failure when waiting session thread connection\n", &lsn,
+                    &sessEnd, &apfd);
+    closeFd(&lsn);
+    setSendBuf(apfd, s->maxMsgSize);
+    int32_t hello = 0;
+    if (send(sessEnd, &hello, 4, MSG_NOSIGNAL) != 4) {
+        logErr(s->log, "Failed to establish session/ap channel (sess.send) %d (%s) \n", errno,
+               logErrText(errno));
+        return fail(s, "", &lsn, &sessEnd, &apfd);
+    }
+    if (recv(apfd, &hello, 4, MSG_WAITALL) != 4)
+        return fail(s, "fixThread, recv failure when ap channel handshaking\n", &lsn, &sessEnd,
+                    &apfd);
+    int fl = fcntl(apfd, F_GETFL, 0);
+    if (fl < 0 || fcntl(apfd, F_SETFL, fl | O_NONBLOCK) != 0)
+        return fail(s, "fixThread, set ap channel to be non-blocking\n", &lsn, &sessEnd, &apfd);
+    s->sessApfd = sessEnd;
+    s->apfd = apfd;
+    __atomic_store_n(&s->stopReq, 0, __ATOMIC_RELEASE);
+    __atomic_store_n(&s->thrRunning, 1, __ATOMIC_RELEASE);
+    try {
+        s->thr = new std::thread(fixSessIn, s);
+    } catch (const std::exception &) {
+        __atomic_store_n(&s->thrRunning, 0, __ATOMIC_RELEASE);
+        s->sessApfd = s->apfd = -1;
+        return fail(s, "fixThread(fixSessIn), _beginthread()\n", &lsn, &sessEnd, &apfd);
+    }
+    return 0;
+}
+
+void fixStopThread(fixs_t *s, int forceStopFlg)
+{
+    logMsg(s->log, "fixStopThread, forceStopFlg(%d). triggered By %s.\n", forceStopFlg,
+           forceStopFlg ? "FIX Engine" : "AP FixDisconnect");
+    if (!s->thr)
+        return;
+    if (forceStopFlg && s->apfd >= 0 && fixApSend(s->apfd, "", 0) != 0) {
+        g_stopFlag.store(1);
+        logMsg(s->log, "force to stop session thread\n");
+    }
+    int64_t start = uNowMs();
+    // Short real waits, the time counted on the library's clock.
+    while (running(s) && uNowMs() - start < kStopWaitSeconds * 1000LL) {
+        poll(nullptr, 0, 1);
+        uSleepMs(9);
+    }
+    int waited = (int)((uNowMs() - start) / 1000);
+    if (!running(s)) {
+        logMsg(s->log, "Session graceful stopped, i(%d)\n", waited);
+    } else {
+        logMsg(s->log, "Session bruteforcefully stopped. i(%d)\n", waited);
+        __atomic_store_n(&s->stopReq, 1, __ATOMIC_RELEASE);
+    }
+    std::thread *t = (std::thread *)s->thr;
+    t->join();
+    delete t;
+    s->thr = nullptr;
+}
+
+int fixClose(fixs_t *s)
+{
+    if (s->state != FIX_ST_UNCONNECTED || s->thr) {
+        fixStopThread(s, 0);
+        if (s->state != FIX_ST_UNCONNECTED)
+            setState(s, FIX_ST_UNCONNECTED);
+    }
+    if (s->apfd >= 0) {
+        logMsg1(s->log, "close AP Channel apfd\n");
+        closeFd(&s->apfd);
+    }
+    closeFd(&s->sessApfd);
+    closeFd(&s->sock);
+    sessCloseFiles(&s->sessOffHdl, &s->sessDatHdl);
+    if (s->slide.fd > 0)
+        logMsg(s->log, "fixClose, close sl\n");
+    slClose(&s->slide);
+    s->slide.magic = 0;
+    fixFreeCompId(s);
+    if (s->semaHeld) {
+        logMsg(s->log, "client tries to unlock session...\n");
+        if (semaUnlock(s->sessSema) == 0)
+            logMsg(s->log, "client unlocked session successfully.\n");
+        else
+            logErr(s->log, "fixClose, semaUnlock failure\n");
+        s->semaHeld = 0;
+    }
+    if (s->sessSema)
+        semaClose(s->sessSema);
+    s->sessSema = nullptr;
+    s->connected = 0;
+    s->logoutFlag = 0;
+    s->logoutDeadline = 0;
+    return 0;
+}
+
+int fixCheckAPMsg(fixs_t *s, int sock, const char *msg, int len, char *out, int outSize)
+{
+    const char *type = (const char *)memmem(msg, (size_t)len,
+                                            "\x01"
+                                            "35=",
+                                            4);
+    if (!type) {
+        logErr(s->log, "lack MsgType(35)\n");
+        logConsole(NULL, "lack MsgType(35)\n");
+        return -2016;
+    }
+    if (type[4] == '!') {
+        const char *v = fixFindTag(msg, 10009);
+        if (!v) {
+            logErr(s->log, "lack InfoReason(10009)\n");
+            return -2016;
+        }
+        char reasonText[33];
+        int reason = fixAtoi(fixGetValue(reasonText, v, 32));
+        logMsg(s->log, "Received an internal message with reason %d from AP-level\n", reason);
+        if (reason == 11) {
+            const char *t = fixFindTag(msg, 58);
+            if (!t) {
+                logErr(s->log, "lack Text(58)\n");
+                return -2016;
+            }
+            char text[257];
+            fixGetValue(text, t, 256);
+            const char *seq = fixFindTag(msg, 34);
+            int refSeq = seq ? fixAtoi(seq) : s->RSeq;
+            fixSendReject(s, sock, 0, 0, refSeq, text, 0);
+            return 0;
+        }
+    }
+    if (len + 1 > outSize)
+        return -2005;
+    memcpy(out, msg, (size_t)len);
+    out[len] = '\0';
+    return len;
+}

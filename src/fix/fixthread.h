@@ -1,0 +1,25 @@
+#pragma once
+// The session thread and the AP channel between it and the caller's thread:
+// set-up, the thread's turns, stopping, closing, and the engine's own
+// handling of the caller's internal messages.
+#include "fix/fixs.h"
+
+// Creates the AP channel and starts the session thread on the gateway
+// socket: 0, or -2007 (nothing left open).
+int fixThread(fixs_t *s, int sock);
+// The thread body (started by fixThread).
+void fixSessIn(fixs_t *s);
+// Waits for the session thread to end (asking it to first when forced) and
+// joins it; a thread that does not end in time is told to stop at its next
+// turn, so the context is never released under a running thread.
+void fixStopThread(fixs_t *s, int forceStopFlg);
+// Releases everything of an open session: 0.
+int fixClose(fixs_t *s);
+// 0 when the engine handled the caller's message itself; its length when it
+// goes to the gateway (copied with a NUL into out); -2016 malformed; -2005
+// too long for out.
+int fixCheckAPMsg(fixs_t *s, int sock, const char *msg, int len, char *out, int outSize);
+
+// The process-wide stop flag: every session thread ends when it is set.
+int fixStopFlag(void);
+void fixSetStopFlag(int on);
