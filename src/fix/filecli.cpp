@@ -11,6 +11,7 @@
 #include "fix/cobconv.h"
 #include "fix/filechan.h"
 #include "fix/fix2cob.h"
+#include "fix/fixengine.h"
 #include "ut/log.h"
 #include "ut/sock.h"
 #include "ut/utdef.h"
@@ -18,30 +19,6 @@
 static void cutCopy(char *dst, size_t width, const char *src)
 {
     snprintf(dst, width, "%s", src ? src : "");
-}
-
-// The channel needs of its session context only the identifiers and the
-// version that stamp its messages; it is never connected and its sequence
-// number stays 0.
-static int fileSessPrepare(fixs_t *s, const char *senderID, const char *targetID,
-                           const char *baseDir)
-{
-    if (!senderID || !targetID || !baseDir)
-        return -1;
-    memset(s, 0, sizeof *s);
-    s->magic = FIXS_MAGIC;
-    s->fixVer = 43;
-    cutCopy(s->SessID, sizeof s->SessID, targetID);
-    cutCopy(s->senderID, sizeof s->senderID, senderID);
-    cutCopy(s->targetID, sizeof s->targetID, targetID);
-    cutCopy(s->baseDir, sizeof s->baseDir, baseDir);
-    s->EncryptMethod = '0';
-    s->Resend = 'Y';
-    s->LogBody = 'Y';
-    s->sock = -1;
-    s->apfd = -1;
-    s->sessApfd = -1;
-    return 0;
 }
 
 static cobConv_t fileConv(fileCliHdl *h)
@@ -52,6 +29,8 @@ static cobConv_t fileConv(fileCliHdl *h)
 
 static void fileHdlFree(fileCliHdl *h)
 {
+    if (h->session.magic == FIXS_MAGIC)
+        fixRelease(&h->session);
     h->magic = FILE_CLI_FREED;
     free(h);
 }
@@ -67,7 +46,9 @@ FIXAPI fileCliHdl *fileCliFixConn(const char *senderID, const char *targetID, co
     }
     h->sock = -1;
     fileBufReset(h);
-    int rc = fileSessPrepare(&h->session, senderID, targetID, baseDir);
+    // The session only stamps 49, 56 and 34 (always 0) of the messages: it
+    // is never connected.
+    int rc = FixInitClient(senderID, targetID, baseDir, 43, NULL, &h->session);
     if (rc < 0) {
         dlogErr("filecliFixConn, FixInitClient, rc(%d)\n", rc);
         fileHdlFree(h);

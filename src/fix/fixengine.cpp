@@ -186,10 +186,8 @@ int FixInitClient(const char *senderID, const char *targetID, const char *baseDi
         dlogErr("In FixInitClient, invalid arguments: some argument is NULL\n");
         return -1;
     }
-    if (s->magic == FIXS_MAGIC) {
-        logSetPath(&s->ownLog, nullptr);
-        fixFreeCompId(s);
-    }
+    if (s->magic == FIXS_MAGIC)
+        fixRelease(s);
     s->magic = 0;
     std::string logPath =
         std::string(baseDir) + U_PATH_SEP + "plog" + U_PATH_SEP + targetID + ".log";
@@ -210,6 +208,12 @@ int FixInitClient(const char *senderID, const char *targetID, const char *baseDi
     logMsg(s->log, "========== initiate FIX for connecting to %s ==========\n", targetID);
     readClientSection(s, baseDir, targetID);
     return 0;
+}
+
+void fixRelease(fixs_t *s)
+{
+    logSetPath(&s->ownLog, nullptr);
+    fixFreeCompId(s);
 }
 
 void fixFreeCompId(fixs_t *s)

@@ -21,6 +21,9 @@ int fixSetOption(fixs_t *s, int option, const void *ptr, long value);
 // 0, -1 (a null argument), or fixInit's code.
 int FixInitClient(const char *senderID, const char *targetID, const char *baseDir, int fixVer,
                   const unsigned char *key, fixs_t *s);
+// Closes the context's log file and frees its company list (the handle that
+// holds the context is released next, or the context set up again).
+void fixRelease(fixs_t *s);
 // The company identifiers of "<base>/<sender>.comp.txt": 0 (also without a
 // file), -1 when memory ran out.
 int loadCompId(fixs_t *s);

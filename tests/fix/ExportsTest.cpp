@@ -47,14 +47,11 @@ TEST(Exports, SharedLibraryExportsExactlyItsList)
     std::set<std::string> expected = exportList();
     EXPECT_EQ(9u + 21u, expected.size());
     // Every exported name is on the list; every name on the list is
-    // exported, except the message channel's until the session engine that
-    // they drive is in the library.
+    // exported.
     for (const std::string &n : found)
         EXPECT_EQ(1u, expected.count(n)) << n;
     for (const std::string &n : expected)
-        if (n.compare(0, 6, "msgCli") != 0) {
-            EXPECT_EQ(1u, found.count(n)) << n;
-        }
+        EXPECT_EQ(1u, found.count(n)) << n;
     EXPECT_EQ(0u, found.count("vsnprintf"));
 }
 

@@ -1,0 +1,220 @@
+// The message channel's exports end to end against a scripted gateway on
+// loopback with the real record-layout profile: connect, records both ways,
+// every error code, and a whole session whose logs never hold a password.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "FixPeer.h"
+#include "dllkorzclir.h"
+#include "fix/fixapi.h"
+#include "fix/msgcli.h"
+
+namespace
+{
+
+const std::string kProfile = std::string(KORZ_SOURCE_DIR) + "/data/ziravor.ini";
+
+std::string padRight(const std::string &s, size_t width)
+{
+    return (s + std::string(width, ' ')).substr(0, width);
+}
+
+std::string loginRecord(const std::string &user, const std::string &password)
+{
+    return "020201VQR     0930150000" + padRight(user, 8) + padRight(password, 8) + "0123" +
+           "02100";
+}
+
+// msgCliFixConn with the gateway accepting and answering the Logon.
+msgCliHdl *connect(FixPeer &p, const std::string &answer, int *errCode,
+                   const std::string &profile = kProfile)
+{
+    std::thread t([&] {
+        if (!p.gw().acceptOne())
+            return;
+        p.read();
+        if (!answer.empty())
+            p.send(answer);
+    });
+    msgCliHdl *h = msgCliFixConn("KORZ01", "GW01", p.base().c_str(), "127.0.0.1", p.gw().port(), 30,
+                                 profile.c_str(), errCode);
+    t.join();
+    return h;
+}
+
+int disconnect(FixPeer &p, msgCliHdl *h)
+{
+    std::thread t([&] {
+        std::string m = p.readType("5");
+        if (!m.empty())
+            p.send(p.msg("5", ""));
+    });
+    int rc = msgCliFixDisconn(h);
+    t.join();
+    return rc;
+}
+
+int recvWait(msgCliHdl *h, int size, char *buf)
+{
+    for (int i = 0; i < 2000; ++i) {
+        int rc = msgCliRecv(h, size, buf);
+        if (rc != 0)
+            return rc;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(MsgCli, ConnectFailureCodes)
+{
+    struct {
+        int rc, errCode;
+    } rows[] = {{-2009, 1}, {-2007, 2},  {-2027, 3},  {-2020, 4},  {-2001, 5},     {-2026, 6},
+                {-2011, 9}, {-2021, 10}, {-2029, 11}, {-2030, 12}, {-2015, -2015}, {-3002, -3002}};
+    for (const auto &r : rows)
+        EXPECT_EQ(r.errCode, msgCliConnErrCode(r.rc)) << r.rc;
+}
+
+TEST(MsgCli, ConnectOutcomes)
+{
+    {
+        FixPeer p;
+        int err = 99;
+        EXPECT_EQ(nullptr, connect(p, p.msg("3", "45=1|58=Wrong TargetCompID(56)|"), &err));
+        EXPECT_EQ(3, err);
+    }
+    {
+        FixPeer p;
+        int err = 99;
+        EXPECT_EQ(nullptr, connect(p, p.logonAnswer("98=0|"), &err));
+        EXPECT_EQ(5, err);
+    }
+    {
+        // A port nobody listens on.
+        FixPeer p;
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, (sockaddr *)&a, sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(fd, (sockaddr *)&a, &len);
+        close(fd);
+        int err = 99;
+        EXPECT_EQ(nullptr, msgCliFixConn("KORZ01", "GW01", p.base().c_str(), "127.0.0.1",
+                                         ntohs(a.sin_port), 30, kProfile.c_str(), &err));
+        EXPECT_EQ(1, err);
+    }
+    {
+        FixPeer p;
+        int err = 99;
+        EXPECT_EQ(nullptr,
+                  msgCliFixConn("KORZ01", "GW01", p.base().c_str(), "127.0.0.1", p.gw().port(), 30,
+                                (p.base() + "/missing.ini").c_str(), &err));
+        EXPECT_EQ(99, err) << "a missing profile leaves errCode";
+    }
+}
+
+TEST(MsgCli, RecordsBothWaysAndErrorCodes)
+{
+    FixPeer p;
+    int err = 99;
+    msgCliHdl *h = connect(p, p.logonAnswer(), &err);
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(0, err);
+
+    std::string login = loginRecord("dealer1", "pw");
+    EXPECT_EQ(0, msgCliSend(h, "L01", (int)login.size(), login.data()));
+    std::string m = p.read();
+    EXPECT_EQ("UL01", fixField(m, 35));
+    EXPECT_EQ("2", fixField(m, 34));
+    EXPECT_EQ("dealer1 ", fixField(m, 80006)) << "blank-padded";
+
+    EXPECT_EQ(-1, msgCliSend(nullptr, "L01", 5, login.data())) << "length comes first";
+    EXPECT_EQ(-2, msgCliSend(nullptr, "L01", (int)login.size(), login.data()));
+    msgCliHdl *stranger = (msgCliHdl *)&err;
+    EXPECT_EQ(-2, msgCliSend(stranger, "L01", (int)login.size(), login.data()));
+    std::string unknown = login;
+    unknown.replace(2, 4, "9999");
+    EXPECT_EQ(-3, msgCliSend(h, "L01", (int)unknown.size(), unknown.data()));
+    EXPECT_EQ(-4, msgCliSend(h, "L03", (int)login.size(), login.data()));
+    EXPECT_EQ(-4, msgCliSend(h, "l01", (int)login.size(), login.data())) << "case counts";
+
+    char buf[4096];
+    EXPECT_EQ(0, msgCliRecv(h, sizeof buf, buf)) << "nothing waiting";
+    EXPECT_EQ(-1, msgCliRecv(nullptr, sizeof buf, buf));
+    // A login answer: record "02" 0202 ...; an unknown type is consumed.
+    p.send(p.msg("UZZ99", "80001=02|"));
+    EXPECT_EQ(-6, recvWait(h, sizeof buf, buf));
+    std::string answer = p.msg("UL02", "80001=02|80002=0202|80003=VQR|80004=093015|80005=0000|");
+    p.send(answer);
+    EXPECT_EQ(-7, recvWait(h, 10, buf)) << "never cut to fit";
+    p.send(answer);
+    int n = recvWait(h, sizeof buf, buf);
+    ASSERT_LT(24, n);
+    EXPECT_EQ("020202VQR     0930150000", std::string(buf, 24));
+
+    EXPECT_EQ(-2, msgCliAlterHB(nullptr, 0)) << "handle comes first";
+    EXPECT_EQ(-1, msgCliAlterHB(h, 0));
+    EXPECT_EQ(0, msgCliAlterHB(h, 20));
+    m = p.readType("A");
+    EXPECT_EQ("20", fixField(m, 108));
+
+    EXPECT_EQ(-1, msgCliFixDisconn(nullptr));
+    EXPECT_EQ(-3, msgCliFixDisconn(stranger));
+    EXPECT_EQ(0, disconnect(p, h));
+    EXPECT_EQ(-2, msgCliFixDisconn(h));
+    EXPECT_EQ(-2, msgCliSend(h, "L01", (int)login.size(), login.data()));
+}
+
+TEST(MsgCli, NoPasswordByteInAnyLog)
+{
+    FixPeer p;
+    std::ofstream(p.base() + "/GW01.ini") << "[CLIENT]\r\nLogBody=Y\r\nLogSendAPMsg=Y\r\n";
+    int err = 99;
+    msgCliHdl *h = connect(p, p.logonAnswer(), &err);
+    ASSERT_NE(nullptr, h);
+    const std::string secret = "Zq7Secr";
+    std::string login = loginRecord("dealer1", secret);
+    ASSERT_EQ(0, msgCliSend(h, "L01", (int)login.size(), login.data()));
+    EXPECT_EQ(secret + " ", fixField(p.read(), 80007));
+    // The user update's new password goes the same way.
+    const std::string newSecret = "Nw9Pass";
+    std::string upd =
+        fixFrame(soh("35=UU01|49=KORZ01|56=GW01|34=0|52=" + std::string(kFixTestNowText) +
+                     "|80006=dealer1|80017=" + newSecret + "|"));
+    ASSERT_LT(0, FixSend(&h->session, (int)upd.size(), upd.data()));
+    EXPECT_EQ(newSecret, fixField(p.read(), 80017));
+    // The gateway echoes both in a message of its own.
+    p.send(p.msg("UL02", "80001=02|80002=0202|80003=VQR|80004=093015|80005=0000|80007=" + secret +
+                             "|80017=" + newSecret + "|"));
+    char buf[4096];
+    recvWait(h, sizeof buf, buf);
+    EXPECT_EQ(0, disconnect(p, h));
+
+    int logs = 0;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(p.base())) {
+        std::string path = e.path().string();
+        // The session store and the day's journal are not logs: a resend
+        // needs the message as it was sent.
+        if (!e.is_regular_file() || path.find("/sess/") != std::string::npos ||
+            path.find("/slide/") != std::string::npos)
+            continue;
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ++logs;
+        EXPECT_EQ(std::string::npos, text.find(secret)) << path;
+        EXPECT_EQ(std::string::npos, text.find(newSecret)) << path;
+        EXPECT_EQ(std::string::npos, text.find("Zq7")) << path;
+    }
+    EXPECT_LE(2, logs);
+}
