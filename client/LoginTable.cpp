@@ -346,9 +346,10 @@ void LoginTable::LoadRateIndexFile()
 void LoginTable::BuildRateIndexMenus()
 {
     LoadRateIndexFile();
-    colors_.clear();
-    colors_.emplace_back("Taibor", "$006D1B29,clWhite");
-    colors_.emplace_back("Taibir02", "$003E5F80,clWhite");
+    auto &colors = s_.State.ColorTable;
+    colors.clear();
+    colors["Taibor"] = "$006D1B29,clWhite";
+    colors["Taibir02"] = "$003E5F80,clWhite";
     if (!RateIndexList)
         return;
     size_t next = 0;
@@ -356,7 +357,7 @@ void LoginTable::BuildRateIndexMenus()
     for (int i = 0; i < RateIndexList->Count(); ++i) {
         const std::string name = (*RateIndexList)[i].Name;
         if (name != "Taibor" && name != "Taibir02")
-            colors_.emplace_back(name, kColorSequence[std::min(next++, last)]);
+            colors[name] = kColorSequence[std::min(next++, last)];
         const std::pair<const char *, int> items[] = {{"mnuFraTrade", 0},
                                                       {"mnuFraQuote", 1010 + i},
                                                       {"mnuFraInquiry", 0},
@@ -371,13 +372,12 @@ void LoginTable::BuildRateIndexMenus()
 
 std::pair<std::string, std::string> LoginTable::GetRateIndexColors(const std::string &Name) const
 {
-    for (const auto &c : colors_) {
-        if (c.first != Name)
-            continue;
-        const size_t comma = c.second.find(',');
-        return {c.second.substr(0, comma), c.second.substr(comma + 1)};
-    }
-    return {"clwhite", "clwhite"};
+    const auto it = s_.State.ColorTable.find(Name);
+    if (it == s_.State.ColorTable.end())
+        return {"clwhite", "clwhite"};
+    const size_t comma = it->second.find(',');
+    return {it->second.substr(0, comma),
+            comma == std::string::npos ? std::string() : it->second.substr(comma + 1)};
 }
 
 } // namespace korz

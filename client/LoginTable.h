@@ -38,8 +38,6 @@ class LoginTable
     // Background and font colour of a rate index ("$00BBGGRR" or a colour
     // name); white on white for a name not in the table.
     std::pair<std::string, std::string> GetRateIndexColors(const std::string &Name) const;
-    // The logout empties the colour table.
-    void ClearRateIndexColors() { colors_.clear(); }
 
     // The menu item names of a product: its menu first, then its items.
     static std::vector<std::string> ProductMenus(int Product);
@@ -50,8 +48,7 @@ class LoginTable
     std::string value(const std::string &Key) const;
 
     TMainSession &s_;
-    std::vector<std::string> lines_;                          // the login table last read
-    std::vector<std::pair<std::string, std::string>> colors_; // name -> "back,font"
+    std::vector<std::string> lines_; // the login table last read
 };
 
 } // namespace korz

@@ -2,6 +2,7 @@
 // The main window's login state that the login set-up, the login table and
 // the record dispatcher share.
 #include <array>
+#include <map>
 #include <string>
 
 namespace korz
@@ -23,6 +24,9 @@ struct MainLoginState {
     std::string PublicQuoteCode, NoticeCode;
 
     std::array<std::string, 3> DealPanels; // newest first
+
+    // Rate-index name (Big5) -> "background,font" colours; emptied at logout.
+    std::map<std::string, std::string> ColorTable;
 };
 
 } // namespace korz

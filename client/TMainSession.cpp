@@ -7,8 +7,13 @@
 namespace korz
 {
 
-TMainSession::TMainSession(MainWindowPort &port)
-    : Port(port), dispatcher_(std::make_unique<RecordDispatcher>(*this)),
+TMainSession::TMainSession(MainWindowPort &port) : TMainSession(port, *new MainLoginState)
+{
+    ownState_.reset(&State);
+}
+
+TMainSession::TMainSession(MainWindowPort &port, MainLoginState &state)
+    : Port(port), State(state), dispatcher_(std::make_unique<RecordDispatcher>(*this)),
       login_(std::make_unique<LoginSetup>(*this)), table_(std::make_unique<LoginTable>(*this))
 {
 }

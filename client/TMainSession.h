@@ -18,19 +18,22 @@ class LoginTable;
 class TMainSession
 {
   public:
+    // The state is the main window's own, or one of the session's.
+    TMainSession(MainWindowPort &port, MainLoginState &state);
     explicit TMainSession(MainWindowPort &port);
     ~TMainSession();
     TMainSession(const TMainSession &) = delete;
     TMainSession &operator=(const TMainSession &) = delete;
 
     MainWindowPort &Port;
-    MainLoginState State;
+    MainLoginState &State;
 
     RecordDispatcher &Dispatcher() { return *dispatcher_; }
     LoginSetup &Login() { return *login_; }
     LoginTable &Table() { return *table_; }
 
   private:
+    std::unique_ptr<MainLoginState> ownState_;
     std::unique_ptr<RecordDispatcher> dispatcher_;
     std::unique_ptr<LoginSetup> login_;
     std::unique_ptr<LoginTable> table_;

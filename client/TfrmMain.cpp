@@ -4,11 +4,14 @@
 #include "CoreText.h"
 #include "FixChannels.h"
 #include "FormRegistry.h"
+#include "LoginSetup.h"
+#include "RecordDispatcher.h"
 #include "TFIXFILE.h"
 #include "TFIXMSG.h"
 #include "TFor.h"
 #include "TFra.h"
 #include "TIrs.h"
+#include "TMainSession.h"
 #include "TOpt.h"
 #include "TRateIndexList.h"
 #include "TSystemLog.h"
@@ -19,6 +22,7 @@
 #include "TfrmFixSetup.h"
 #include "TfrmLogin.h"
 #include "TfrmLogo.h"
+#include "TfrmMainPort.h"
 #include "TplixAP.h"
 #include "platform/AppFolders.h"
 #include "platform/AppLog.h"
@@ -151,6 +155,12 @@ TfrmMain::TfrmMain(const AppFolders &folders, QWidget *parent)
     Timer999 = new Timer(this);
     Timer999->setEnabled(false);
     Timer999->setInterval(60000);
+    port_ = std::make_unique<TfrmMainPort>(*this);
+    session_ = std::make_unique<TMainSession>(*port_, State);
+    tmrDailyTrade->setOnTimer(
+        [this] { guarded("tmrDailyTrade", [&] { session_->Login().tmrDailyTradeTimer(); }); });
+    Timer999->setOnTimer(
+        [this] { guarded("Timer999", [&] { session_->Login().Timer999Timer(); }); });
 
     setMdiArea(mdiArea_);
     setMainForm(this);
@@ -505,7 +515,11 @@ void TfrmMain::GetRateIndexColors(const std::string &name, QColor &background, Q
 std::intptr_t TfrmMain::handleMessage(const WindowMessage &m)
 {
     if (m.msg == WM_CHILDREQUEST) {
-        WMChildRequest(int(m.wParam), m.text);
+        guarded("WMChildRequest", [&] { WMChildRequest(int(m.wParam), m.text); });
+        return 0;
+    }
+    if (m.msg == WM_QUOTATIONREADY) {
+        session_->Dispatcher().WMQuotationReady();
         return 0;
     }
     return Form::handleMessage(m);
@@ -528,7 +542,8 @@ void TfrmMain::WMChildRequest(int code, const std::string &text)
         LoginCancelled();
         break;
     default:
-        break; // the other requests come with the windows that send them
+        session_->Dispatcher().WMChildRequest(code, text);
+        break;
     }
 }
 
@@ -642,6 +657,7 @@ void TfrmMain::LoginRequest(const std::string &text)
         SystemLog->setWindowState(State::Normal);
     const int serverIndex = !text.empty() && text[0] >= '0' && text[0] <= '9' ? text[0] - '0' : 0;
     const std::string rec = text.empty() ? std::string() : text.substr(1);
+    ServerIndex = serverIndex;
     std::string key;
     WindowHandle login = -1;
     FormRegistry(LoginModel::kTag, frFindByTag, key, login);
@@ -682,37 +698,29 @@ void TfrmMain::tmrLoginTimer()
 
 void TfrmMain::SendHostRecord(const std::string &rec)
 {
-    const std::string line = "02" + rec;
-    if (FixMsg)
-        FixMsg->Send(line);
-    const std::string name = TplixAP::GetMsgName(rec);
-    // The login request's password never reaches the log.
-    const std::string shown =
-        name == "L01" ? line.substr(0, 32) + "********" + midText(line, 41, 9) : line;
-    appLog(big5("送出 ") + name + "==>" + shown, 0);
+    session_->Dispatcher().SendHostRecord(rec);
 }
 
 void TfrmMain::FixReceiveData(const std::string &sData)
 {
-    DispatchHostRecord(sData.size() > 2 ? sData.substr(2) : std::string());
+    guarded("FixReceiveData", [&] { session_->Dispatcher().FixReceiveData(sData); });
 }
 
 void TfrmMain::DispatchHostRecord(const std::string &rec)
 {
-    // The routing of every other record comes with the record dispatcher.
-    if (GetFunCode(rec) == "0202")
-        tmrLogin->setEnabled(false);
+    session_->Dispatcher().DispatchHostRecord(rec);
 }
 
 void TfrmMain::FixReceiveError(const std::string &Description)
 {
-    appLog(Description, 2);
+    guarded("FixReceiveError", [&] { session_->Dispatcher().FixReceiveError(Description); });
 }
 
-void TfrmMain::FileTransferAck(const std::string &, const std::string &, const std::string &,
-                               const std::string &)
+void TfrmMain::FileTransferAck(const std::string &FormID, const std::string &FileCode,
+                               const std::string &Status, const std::string &Description)
 {
-    // File completions are routed with the record dispatcher.
+    guarded("FileTransferAck",
+            [&] { session_->Dispatcher().FileTransferAck(FormID, FileCode, Status, Description); });
 }
 
 void TfrmMain::Logout()

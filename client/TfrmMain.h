@@ -2,6 +2,7 @@
 // The main window: the MDI frame of every function window, its menus, the
 // start-up sequence and the way between the windows and the session
 // components.
+#include "MainLoginState.h"
 #include "MainMenu.h"
 #include "StartupConfig.h"
 #include "platform/AppFolders.h"
@@ -27,6 +28,8 @@ class FixChannels;
 class SingleInstance;
 class TFIXFILE;
 class TFIXMSG;
+class TMainSession;
+class TfrmMainPort;
 class Timer;
 
 class TfrmMain : public Form
@@ -112,16 +115,22 @@ class TfrmMain : public Form
     // The pause between connecting and sending the login record.
     int LoginSendDelayMs = 300;
 
-    // Login state (reset by ResetLoginState).
-    bool LoggedIn = false;
-    int LoginState = 0; // 0 none, 1 accepted, 2 base data loaded, 3 login table read
-    bool ForcedLogout = false;
-    bool Closing = false;
-    bool ProfileUploading = false;
-    int AnnouncementLength = 0;
+    // Login state (reset by ResetLoginState), shared with the login set-up
+    // and the record dispatcher.
+    MainLoginState State;
+    bool &LoggedIn = State.LoggedIn;
+    int &LoginState =
+        State.LoginState; // 0 none, 1 accepted, 2 base data loaded, 3 login table read
+    bool &ForcedLogout = State.ForcedLogout;
+    bool &Closing = State.Closing;
+    bool &ProfileUploading = State.ProfileUploading;
+    size_t &AnnouncementLength = State.AnnouncementLength;
     int LoginTick = 0;
+    int ServerIndex = 0; // of the current login
     // Rate-index name (Big5) -> "background,font" colours.
-    std::map<std::string, std::string> ColorTable;
+    std::map<std::string, std::string> &ColorTable = State.ColorTable;
+    // The login reply and set-up, the record dispatch and the login table.
+    TMainSession &Session() { return *session_; }
 
     // Owned by the main window once InizVQRMainForm has run.
     TFIXMSG *FixMsg = nullptr;
@@ -153,6 +162,8 @@ class TfrmMain : public Form
     SingleInstance *instance_ = nullptr;
     std::unique_ptr<FixChannels> channels_;
     bool startupEnded_ = false;
+    std::unique_ptr<TfrmMainPort> port_;
+    std::unique_ptr<TMainSession> session_;
 };
 
 // Colours as the form descriptions write them: "$00BBGGRR" or a name such as
