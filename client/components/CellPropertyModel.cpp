@@ -24,6 +24,21 @@ template <typename T> void eraseLine(std::vector<T> &v, int index)
     if (index >= 0 && index < static_cast<int>(v.size()))
         v.erase(v.begin() + index);
 }
+// An empty entry at index, where the list reaches it.
+template <typename T> void insertLine(std::vector<T> &v, int index)
+{
+    if (index >= 0 && index < static_cast<int>(v.size()))
+        v.insert(v.begin() + index, T{});
+}
+
+template <typename T> void swapLine(std::vector<T> &v, int a, int b)
+{
+    if (a < 0 || b < 0 || a == b || static_cast<int>(v.size()) <= std::min(a, b))
+        return;
+    if (static_cast<int>(v.size()) <= std::max(a, b))
+        v.resize(std::max(a, b) + 1);
+    std::swap(v[a], v[b]);
+}
 } // namespace
 
 CellPropertyModel::CellPropertyModel(const GridCore &core, const TMyFont &gridFont,
@@ -431,7 +446,6 @@ void CellPropertyModel::MoveRow(int from, int to)
     for (auto &column : hints_)
         rotateLine(column, from, to);
     rotateLine(table(RowTable), from, to);
-    rotateLine(table(FixedRowTable), from, to);
     changed();
 }
 
@@ -440,7 +454,6 @@ void CellPropertyModel::MoveColumn(int from, int to)
     rotateLine(cells_, from, to);
     rotateLine(hints_, from, to);
     rotateLine(table(ColTable), from, to);
-    rotateLine(table(FixedColTable), from, to);
     changed();
 }
 
@@ -451,7 +464,6 @@ void CellPropertyModel::DeleteRow(int row)
     for (auto &column : hints_)
         eraseLine(column, row);
     eraseLine(table(RowTable), row);
-    eraseLine(table(FixedRowTable), row);
     changed();
 }
 
@@ -460,7 +472,42 @@ void CellPropertyModel::DeleteColumn(int col)
     eraseLine(cells_, col);
     eraseLine(hints_, col);
     eraseLine(table(ColTable), col);
-    eraseLine(table(FixedColTable), col);
+    changed();
+}
+
+void CellPropertyModel::InsertRow(int row)
+{
+    for (Table &column : cells_)
+        insertLine(column, row);
+    for (auto &column : hints_)
+        insertLine(column, row);
+    insertLine(table(RowTable), row);
+    changed();
+}
+
+void CellPropertyModel::InsertColumn(int col)
+{
+    insertLine(cells_, col);
+    insertLine(hints_, col);
+    insertLine(table(ColTable), col);
+    changed();
+}
+
+void CellPropertyModel::SwapRows(int a, int b)
+{
+    for (Table &column : cells_)
+        swapLine(column, a, b);
+    for (auto &column : hints_)
+        swapLine(column, a, b);
+    swapLine(table(RowTable), a, b);
+    changed();
+}
+
+void CellPropertyModel::SwapColumns(int a, int b)
+{
+    swapLine(cells_, a, b);
+    swapLine(hints_, a, b);
+    swapLine(table(ColTable), a, b);
     changed();
 }
 

@@ -118,11 +118,17 @@ class CellPropertyModel
     void SetFixedColor(TColor v);
 
     // ---- lines follow row and column operations ------------------------------------------
+    // Records of cells, data lines and hints follow; the fixed-line tables stay.
     void MoveRow(int from, int to);
     void MoveColumn(int from, int to);
     // The line's records and hints go; the lines after it move up.
     void DeleteRow(int row);
     void DeleteColumn(int col);
+    // An empty entry comes in at the line; the lines from it move on.
+    void InsertRow(int row);
+    void InsertColumn(int col);
+    void SwapRows(int a, int b);
+    void SwapColumns(int a, int b);
 
     // ---- stored-form state --------------------------------------------------------------
     bool HintsStored = false;

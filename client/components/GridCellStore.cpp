@@ -101,6 +101,15 @@ void GridCellStore::ExchangeRows(int a, int b)
     }
 }
 
+void GridCellStore::ExchangeColumns(int a, int b)
+{
+    if (a < 0 || b < 0 || a == b || static_cast<int>(columns_.size()) <= std::min(a, b))
+        return;
+    if (static_cast<int>(columns_.size()) <= std::max(a, b))
+        columns_.resize(std::max(a, b) + 1);
+    std::swap(columns_[a], columns_[b]);
+}
+
 void GridCellStore::ClearColumn(int col)
 {
     if (col >= 0 && col < static_cast<int>(columns_.size()))

@@ -27,6 +27,7 @@ class GridCellStore
     void MoveColumn(int from, int to);
     void MoveRow(int from, int to);
     void ExchangeRows(int a, int b);
+    void ExchangeColumns(int a, int b);
     void ClearColumn(int col);
     void ClearRow(int row);
     void Clear();

@@ -1,6 +1,7 @@
 #include "GridFormProperties.h"
 
 #include "FormValueCodec.h"
+#include "TRCGrid.h"
 #include "TRoseColoredGrid.h"
 
 #include <functional>
@@ -246,6 +247,9 @@ std::vector<FormProperty> GridFormProperties::Write(const TRoseColoredGrid &g)
     for (const RoseColor &p : kRoseColors)
         if ((g.*p.get)() != (d.*p.get)())
             out.push_back({p.name, ColorValue((g.*p.get)())});
+    // The second build's own property (default True).
+    if (const auto *rc = dynamic_cast<const TRCGrid *>(&g); rc && !rc->MouseAfterEdit())
+        out.push_back({"MouseAfterEdit", BoolValue(false)});
     if (g.NextCellEdit() != d.NextCellEdit())
         out.push_back({"NextCellEdit", EnumValue(kNextNames, g.NextCellEdit())});
     if (g.NextCellTab() != d.NextCellTab())
@@ -280,6 +284,12 @@ GridFormProperties::ReadResult GridFormProperties::Read(TRoseColoredGrid &g, con
             (g.*p.set)(c);
             return ReadResult::Read;
         }
+    if (auto *rc = dynamic_cast<TRCGrid *>(&g); rc && key == "MouseAfterEdit") {
+        if (!ReadBool(v, b))
+            return malformed(error, key);
+        rc->SetMouseAfterEdit(b);
+        return ReadResult::Read;
+    }
     if (key == "Alignment") {
         if (!ReadEnum(v, kAlignNames, n))
             return malformed(error, key);

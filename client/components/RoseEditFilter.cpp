@@ -33,6 +33,35 @@ QString EnforceMinimum(const TEditLimits &Limits, const QString &Text)
     return QString::number(Limits.MinValue, 'g', QLocale::FloatingPointShortest);
 }
 
+bool TextWithinLimits(const TEditLimits &Limits, const QString &Text)
+{
+    if (Text.isEmpty())
+        return true;
+    if (!Limits.Numeric())
+        return Limits.MaxTextLength == 0 || unsigned(big5Length(Text)) <= Limits.MaxTextLength;
+    QString digits = Text;
+    if (Limits.AllowMinus && digits.startsWith(QLatin1Char('-')))
+        digits.remove(0, 1);
+    for (QChar ch : digits)
+        if (!ch.isDigit() && ch != QLatin1Char('.'))
+            return false;
+    double v = 0;
+    if (!toNumber(Text, v))
+        return false;
+    const int dot = digits.indexOf(QLatin1Char('.'));
+    const unsigned intLength = unsigned(dot >= 0 ? dot : digits.size());
+    const unsigned fracLength = dot >= 0 ? unsigned(digits.size() - dot - 1) : 0;
+    if (dot >= 0 && Limits.MaxFractionPartLength == 0)
+        return false;
+    if (Limits.MaxIntegerPartLength > 0 && intLength > Limits.MaxIntegerPartLength)
+        return false;
+    if (fracLength > Limits.MaxFractionPartLength)
+        return false;
+    if (Limits.MaxValue > 0 && v > Limits.MaxValue)
+        return false;
+    return !(Limits.MinValue > 0 && v < Limits.MinValue);
+}
+
 bool FilterNumericKey(const TEditLimits &Limits, const TEditFilterGrid &Grid, int Key,
                       TShiftState Shift, bool IsKeyDown, TEditText &Edit, bool &Complete)
 {
@@ -50,7 +79,7 @@ bool FilterNumericKey(const TEditLimits &Limits, const TEditFilterGrid &Grid, in
         if (numeric && (Shift & (ssShift | ssAlt | ssCtrl)))
             return true;
     } else if (numeric) {
-        if (Key < '0' && Key != kEnter && Key != '.')
+        if (Key < '0' && Key != kEnter && Key != '.' && !(Limits.AllowMinus && Key == '-'))
             return true;
     } else if (Key < 32 && Key != kEnter) {
         return true;
@@ -89,6 +118,9 @@ bool FilterNumericKey(const TEditLimits &Limits, const TEditFilterGrid &Grid, in
         if (numeric && ch == QLatin1Char('.') && maxFrac == 0)
             return true;
         s.insert(selStart, ch);
+        // A lone minus is not a number yet: the key goes through unchecked.
+        if (numeric && Limits.AllowMinus && s == QLatin1String("-"))
+            return false;
         // A multi-byte character may not fit although one more byte would.
         if (!numeric && Limits.MaxTextLength > 0 && unsigned(big5Length(s)) > Limits.MaxTextLength)
             return true;

@@ -17,6 +17,8 @@ struct TEditLimits {
     unsigned MaxFractionPartLength = 0;
     unsigned MaxTextLength = 0;
     QString DefaultText;
+    // A minus sign may be typed like a digit (the second build of the grid).
+    bool AllowMinus = false;
     bool Numeric() const { return MaxIntegerPartLength > 0 || MaxFractionPartLength > 0; }
 };
 
@@ -42,5 +44,8 @@ bool FilterNumericKey(const TEditLimits &Limits, const TEditFilterGrid &Grid, in
 // Enforces the minimum on a numeric text: below it (or not a number) the text
 // becomes the minimum, with the fraction digits of the limits.
 QString EnforceMinimum(const TEditLimits &Limits, const QString &Text);
+// Whether a whole text (pasted, not typed) keeps the limits: a number within
+// the lengths and the range, or a plain text within the length.
+bool TextWithinLimits(const TEditLimits &Limits, const QString &Text);
 
 } // namespace korz

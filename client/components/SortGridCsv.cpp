@@ -1,5 +1,9 @@
 #include "SortGridCsv.h"
 
+#include "platform/MessageBox.h"
+
+#include <QSaveFile>
+
 namespace korz
 {
 
@@ -30,6 +34,18 @@ std::string SortGridCsvText(const std::vector<std::vector<std::string>> &rows)
         out += "\r\n";
     }
     return out;
+}
+
+void SaveCsvFile(const QString &FileName, const std::string &text)
+{
+    QSaveFile file(FileName);
+    bool ok = file.open(QIODevice::WriteOnly);
+    ok = ok && file.write(text.data(), qint64(text.size())) == qint64(text.size());
+    ok = ok && file.commit();
+    if (!ok) {
+        file.cancelWriting();
+        MessageBox(MsgKind::Error, QStringLiteral("Can't write to file:\r") + FileName, mbOK);
+    }
 }
 
 } // namespace korz

@@ -194,6 +194,13 @@ static QPixmap gridButtonPicture(bool pressed)
     return pm;
 }
 
+const QPixmap &TRoseColoredGrid::ButtonPicture(bool Pressed) const
+{
+    static const QPixmap up = gridButtonPicture(false);
+    static const QPixmap down = gridButtonPicture(true);
+    return Pressed ? down : up;
+}
+
 void TRoseColoredGrid::DrawCellFrame(int ACol, int ARow, bool Pressed, TGridDrawState State,
                                      TRect &Rect)
 {
@@ -231,10 +238,8 @@ void TRoseColoredGrid::DrawCellFrame(int ACol, int ARow, bool Pressed, TGridDraw
             if (!HasOption(goHorzLine))
                 Rect.Right += lw;
         } else if (graphicButtons_) {
-            static const QPixmap up = gridButtonPicture(false);
-            static const QPixmap down = gridButtonPicture(true);
             p.drawPixmap(QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()),
-                         Pressed ? down : up);
+                         ButtonPicture(Pressed));
         } else if (Options() & (goFixedVertLine | goFixedHorzLine)) {
             TRect e = Rect;
             if (HasOption(goFixedVertLine) && !HasOption(goFixedHorzLine))
@@ -531,6 +536,7 @@ void TRoseColoredGrid::GetCellEditInfo(int ACol, int ARow, TEditLimits &Limits)
                               Limits.MaxIntegerPartLength, Limits.MaxFractionPartLength,
                               Limits.MaxTextLength, defaultText);
     Limits.DefaultText = fromBig5(defaultText);
+    Limits.AllowMinus = numericMinus_;
     if (!(Limits.MaxValue >= Limits.MinValue))
         Limits.MaxValue = Limits.MinValue = 0;
     if (Limits.MaxFractionPartLength > 0 && Limits.MaxIntegerPartLength == 0)
@@ -584,28 +590,6 @@ void TRoseColoredGrid::runEditStep(const PendingStep &step)
         editRestore();
         break;
     }
-}
-
-// Steps still waiting follow their row or column, so that they never act on
-// whatever line took the place of the one they name.
-void TRoseColoredGrid::RowMoved(int FromIndex, int ToIndex)
-{
-    TMyStringGrid::RowMoved(FromIndex, ToIndex);
-    for (PendingStep &s : pending_)
-        if (s.Row >= 0)
-            GridCore::moveAdjust(s.Row, FromIndex, ToIndex);
-    if (TRxInplaceEdit *ed = RxEditor(); ed && ed->EditorRow >= 0)
-        GridCore::moveAdjust(ed->EditorRow, FromIndex, ToIndex);
-}
-
-void TRoseColoredGrid::ColumnMoved(int FromIndex, int ToIndex)
-{
-    TMyStringGrid::ColumnMoved(FromIndex, ToIndex);
-    for (PendingStep &s : pending_)
-        if (s.Col >= 0)
-            GridCore::moveAdjust(s.Col, FromIndex, ToIndex);
-    if (TRxInplaceEdit *ed = RxEditor(); ed && ed->EditorCol >= 0)
-        GridCore::moveAdjust(ed->EditorCol, FromIndex, ToIndex);
 }
 
 void TRoseColoredGrid::SizeChanged(int OldColCount, int OldRowCount)
@@ -683,6 +667,24 @@ void TRoseColoredGrid::EndEdit()
     }
 }
 
+void TRoseColoredGrid::EndEdit(bool Cancel)
+{
+    TRxInplaceEdit *ed = RxEditor();
+    if (!Cancel || !ed || !ed->isVisible()) {
+        EndEdit();
+        return;
+    }
+    ed->CancelAsEsc();
+    editing_ = false;
+    HideEdit();
+}
+
+void TRoseColoredGrid::AcceptEdit()
+{
+    if (TRxInplaceEdit *ed = RxEditor(); ed && ed->isVisible())
+        ed->AcceptAsEnter();
+}
+
 void TRoseColoredGrid::endSwitchedEditing()
 {
     if (!switchedEditingOn_)
@@ -741,13 +743,19 @@ void TRoseColoredGrid::editAccept(int col, int row)
     }
 }
 
-void TRoseColoredGrid::editLeave(int col, int row)
+bool TRoseColoredGrid::LeaveRuns()
 {
     TRxInplaceEdit *ed = RxEditor();
-    if (!ed || !ed->isVisible())
+    return ed && ed->isVisible();
+}
+
+void TRoseColoredGrid::editLeave(int col, int row)
+{
+    if (!LeaveRuns())
         return;
     editing_ = false;
-    ed->EditStarted = false;
+    if (TRxInplaceEdit *ed = RxEditor())
+        ed->EditStarted = false;
     validateOrReturn(col, row);
     endSwitchedEditing();
 }
@@ -772,6 +780,7 @@ void TRoseColoredGrid::DoExit()
         restoreEdit_ = true;
         savedSelStart_ = ed->hasSelectedText() ? ed->selectionStart() : ed->cursorPosition();
         savedSelLength_ = ed->hasSelectedText() ? int(ed->selectedText().size()) : 0;
+        EditEndingOnExit();
         EndEdit();
     }
     if (editing_) {
@@ -824,6 +833,13 @@ void TRoseColoredGrid::KeyDown(int &Key, TShiftState Shift)
         Key = 0;
         return;
     }
+    const TShiftState mods = Shift & (ssShift | ssAlt | ssCtrl);
+    if (Key == Qt::Key_Insert && mods == ssShift)
+        WMPaste();
+    else if (Key == Qt::Key_Insert && mods == ssCtrl)
+        WMCopy();
+    else if (Key == Qt::Key_Delete && mods == ssShift)
+        WMCut();
     TMyStringGrid::KeyDown(Key, Shift);
 }
 
@@ -878,6 +894,7 @@ void TRoseColoredGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
             return;
         }
     }
+    BeforeGridMouseDown(Button, Shift, X, Y);
     TMyStringGrid::MouseDown(Button, Shift, X, Y);
     if (Button == mbLeft && (Shift & ssDouble) && autoSwitchEditing_ && !HasOption(goEditing)) {
         int c = -1, r = -1;
@@ -887,26 +904,6 @@ void TRoseColoredGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
             SetOptions(Options() | goEditing);
             StartEdit();
         }
-    }
-}
-
-void TRoseColoredGrid::InsertRow(int ARow)
-{
-    const int last = RowCount();
-    SetRowCount(last + 1);
-    if (ARow < last) {
-        MoveRow(last, ARow);
-        props_.MoveRow(last, ARow);
-    }
-}
-
-void TRoseColoredGrid::InsertCol(int ACol)
-{
-    const int last = ColCount();
-    SetColCount(last + 1);
-    if (ACol < last) {
-        MoveColumn(last, ACol);
-        props_.MoveColumn(last, ACol);
     }
 }
 
@@ -1037,6 +1034,9 @@ void TRoseColoredGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
             FixedCellClicked(c, r);
     }
     TMyStringGrid::MouseUp(Button, Shift, X, Y);
+    // A column may have been sized with the mouse.
+    if (autoAdjustLastCol_)
+        AdjustLastCol();
 }
 
 bool TRoseColoredGrid::SelectCell(int ACol, int ARow)

@@ -16,6 +16,8 @@
 #include "TMyStringGrid.h"
 #include "platform/FormValue.h"
 
+#include <QByteArray>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -106,7 +108,9 @@ class TRoseColoredGrid : public TMyStringGrid
     bool DrawSelection() const { return drawSelection_; }
     void SetDrawSelection(bool v);
     bool AutoAdjustLastCol() const { return autoAdjustLastCol_; }
-    void SetAutoAdjustLastCol(bool v) { autoAdjustLastCol_ = v; }
+    // Writing True sizes the last column at once (on every write).
+    void SetAutoAdjustLastCol(bool v);
+    void SetGridLineWidth(int value) override;
     bool RedrawWhileScroll() const { return redrawWhileScroll_; }
     void SetRedrawWhileScroll(bool v) { redrawWhileScroll_ = v; }
     // Public, not published: the quote windows switch it off on their grids.
@@ -197,11 +201,50 @@ class TRoseColoredGrid : public TMyStringGrid
     void NextCell(T_nextcell Direction, T_lastcell AfterLast, int &ACol, int &ARow);
     void NextEditableCell(int &ACol, int &ARow);
     void StartEdit();
+    // Hides the editor (its text stored) and runs the leave step for the
+    // current cell.
     void EndEdit();
-    // A line added before ARow (ACol); RowCount (ColCount) appends.
+    // Ends an open cell edit; with Cancel as Esc does (the cell gets back the
+    // text it had when the edit began, OnCancelEdit follows from the queue).
+    void EndEdit(bool Cancel);
+    // Ends an open cell edit as Enter in the editor does (its filters, then
+    // the accept step from the queue).
+    void AcceptEdit();
+    TRxInplaceEdit *RxEditor() const;
+
+    // ---- rows and columns --------------------------------------------------------------
+    // Deletes a data row; the last data row stays. The current row stays on its data.
+    void RemoveRow(int ARow);
+    // An empty line before ARow (ACol); RowCount (ColCount) appends.
     void InsertRow(int ARow);
     void InsertCol(int ACol);
-    TRxInplaceEdit *RxEditor() const;
+    // Exchange two lines with everything they carry.
+    void SwapRows(int A, int B);
+    void SwapCols(int A, int B);
+    // Sorts rows From..To by column ColRow (SortRows) or columns From..To by
+    // row ColRow, through OnCompareCol / OnCompareRow.
+    void SortColRow(int ColRow, int From, int To, bool SortRows, bool Ascending);
+    // Each column as wide as its widest text (+ 4), 0 when all cells are empty.
+    void AutoSizeCol(int ACol);
+    void AutoSizeCols();
+    // The last column fills the client width left by the others.
+    void AdjustLastCol();
+
+    // ---- clipboard -----------------------------------------------------------------------
+    // The range's text: each cell followed by Separator, CR LF after each row
+    // (a negative or reversed side of Range means the whole grid on that side).
+    QByteArray CellsToStream(char Separator, const TGridRect &Range) const;
+    void CellsToStream(QByteArray &Stream, char Separator, const TGridRect &Range) const;
+    // Cells from such a text from Range's top-left; a reversed side of Range
+    // is unbounded and grows the grid as needed.
+    void StreamToCells(const QByteArray &Stream, char Separator, const TGridRect &Range);
+    void CopyCellsToClipboard(char Separator, const TGridRect &Range);
+    void PasteCellsFromClipboard(char Separator, const TGridRect &Range);
+    // Copy, cut and paste of the selection (each only with ClipboardEnabled).
+    // Cut and paste change only cells that typing could change.
+    void WMCopy();
+    void WMCut();
+    void WMPaste();
 
     // The steps an edit posts to the grid, run later in the event loop.
     enum EditStep { EditCancel, EditAccept, EditLeave, EditRestore };
@@ -308,6 +351,24 @@ class TRoseColoredGrid : public TMyStringGrid
     void PostEditStep(EditStep Step, int ACol, int ARow);
     void ColWidthsChanged() override;
     void RowHeightsChanged() override;
+    void resizeEvent(QResizeEvent *event) override;
+    // Puts Text into a cell as an accepted edit would: only an editable cell,
+    // within its limits and list, through OnValidateEdit and OnAfterEdit.
+    bool EnterCellText(int ACol, int ARow, const std::string &Text);
+
+    // ---- where the second build of the grid differs ------------------------------------
+    // Before the platform's own mouse-down handling runs.
+    virtual void BeforeGridMouseDown(TMouseButton, TShiftState, int /*X*/, int /*Y*/) {}
+    // The grid loses the focus with its editor open, just before EndEdit.
+    virtual void EditEndingOnExit() {}
+    // Whether the leave step acts (the editor still showing).
+    virtual bool LeaveRuns();
+    // The header button faces (raised and pressed).
+    virtual const QPixmap &ButtonPicture(bool Pressed) const;
+    // Numbers may be typed with a minus sign.
+    bool numericMinus_ = false;
+    // The editor posts the cancel step when it loses the focus in editor mode.
+    bool cancelOnEditorFocusLoss_ = false;
 
     // The cell [hintCol_, hintRow_] the last hint was shown for; -1 none.
     int hintCol_ = -1;
@@ -342,6 +403,14 @@ class TRoseColoredGrid : public TMyStringGrid
     void validateOrReturn(int col, int row);
     void endSwitchedEditing();
     void tabToNextCell(TShiftState Shift);
+    // Hides the editor when the operation touches its line; true: show it again.
+    bool hideEditorFor(bool affected);
+    // Waiting steps and the editor's cell follow a change of lines (-1: gone).
+    void followRows(const std::function<int(int)> &map);
+    void followCols(const std::function<int(int)> &map);
+    TGridRect completeRange(TGridRect Range) const;
+    void streamToCells(const QByteArray &Stream, char Separator, TGridRect Range,
+                       const std::function<void(int, int, const std::string &)> &Set);
     TGridExtent extent() const { return {ColCount(), RowCount(), FixedCols(), FixedRows()}; }
     // Default drawing as it was when the paint under way began.
     bool drawDefault() const { return painting_ ? paintDefaultDrawing_ : DefaultDrawing(); }

@@ -477,6 +477,19 @@ void TRxInplaceEdit::focusOutEvent(QFocusEvent *event)
 {
     ClosePickList(false);
     TInplaceEdit::focusOutEvent(event);
+    if (rose_->cancelOnEditorFocusLoss_ && rose_->EditorMode())
+        rose_->PostEditStep(TRoseColoredGrid::EditCancel, EditorCol, EditorRow);
+}
+
+void TRxInplaceEdit::AcceptAsEnter()
+{
+    QChar enter(kEnter);
+    KeyPress(enter);
+}
+
+void TRxInplaceEdit::CancelAsEsc()
+{
+    escape();
 }
 
 void TRxInplaceEdit::KeyDown(int &Key, TShiftState Shift)

@@ -55,6 +55,9 @@ class TRxInplaceEdit : public TInplaceEdit
     bool Multiline = false;
 
     void UpdateContents() override;
+    // Enter and Esc as typed (the grid's accept call and cancelling end of edit).
+    void AcceptAsEnter();
+    void CancelAsEsc();
 
   protected:
     void KeyDown(int &Key, TShiftState Shift) override;

@@ -622,17 +622,7 @@ void TSortGrid::SaveToCSV(const QString &FileName)
     std::vector<std::vector<std::string>> rows;
     for (int r = 0; r < RowCount(); ++r)
         rows.push_back(rowTexts(r, ColCount()));
-    const std::string text = SortGridCsvText(rows);
-    // Written aside and put in place at the end: a failed save leaves the
-    // old file as it was.
-    QSaveFile file(FileName);
-    bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.write(text.data(), qint64(text.size())) == qint64(text.size());
-    ok = ok && file.commit();
-    if (!ok) {
-        file.cancelWriting();
-        MessageBox(MsgKind::Error, QStringLiteral("Can't write to file:\r") + FileName, mbOK);
-    }
+    SaveCsvFile(FileName, SortGridCsvText(rows));
 }
 
 } // namespace korz
