@@ -3,7 +3,6 @@
 #include "SortGridCsv.h"
 #include "TRxInplaceEdit.h"
 
-#include <QPainter>
 #include <QPixmap>
 
 namespace korz
@@ -42,29 +41,13 @@ bool TRCGrid::LeaveRuns()
     return true;
 }
 
-// The board's header button faces (a raised and a pressed face).
-static QPixmap rcButtonPicture(bool pressed)
-{
-    QPixmap pm(119, 38);
-    QPainter p(&pm);
-    QLinearGradient g(0, 0, 0, 38);
-    g.setColorAt(0, pressed ? QColor(150, 170, 200) : QColor(236, 242, 252));
-    g.setColorAt(0.5, pressed ? QColor(176, 194, 220) : QColor(214, 226, 244));
-    g.setColorAt(1, pressed ? QColor(206, 218, 236) : QColor(186, 202, 228));
-    p.fillRect(pm.rect(), g);
-    p.setPen(pressed ? QColor(70, 84, 110) : QColor(255, 255, 255));
-    p.drawLine(0, 0, 118, 0);
-    p.drawLine(0, 0, 0, 37);
-    p.setPen(pressed ? QColor(255, 255, 255) : QColor(70, 84, 110));
-    p.drawLine(0, 37, 118, 37);
-    p.drawLine(118, 0, 118, 37);
-    return pm;
-}
-
 const QPixmap &TRCGrid::ButtonPicture(bool Pressed) const
 {
-    static const QPixmap up = rcButtonPicture(false);
-    static const QPixmap down = rcButtonPicture(true);
+    // The board's faces: a bluish raised and pressed button.
+    static const QPixmap up =
+        ButtonFace(QColor(236, 242, 252), QColor(186, 202, 228), Qt::white, QColor(70, 84, 110));
+    static const QPixmap down =
+        ButtonFace(QColor(150, 170, 200), QColor(206, 218, 236), QColor(70, 84, 110), Qt::white);
     return Pressed ? down : up;
 }
 

@@ -175,20 +175,19 @@ bool TRoseColoredGrid::mergedSpan(int ACol, int ARow, int &First, int &Last) con
     return true;
 }
 
-// The header button faces: a raised and a pressed button, stretched over a
-// fixed cell (their size only sets the proportions).
-static QPixmap gridButtonPicture(bool pressed)
+QPixmap TRoseColoredGrid::ButtonFace(const QColor &top, const QColor &bottom,
+                                     const QColor &topLeftEdge, const QColor &bottomRightEdge)
 {
     QPixmap pm(119, 38);
     QPainter p(&pm);
     QLinearGradient g(0, 0, 0, 38);
-    g.setColorAt(0, pressed ? QColor(176, 176, 176) : QColor(250, 250, 250));
-    g.setColorAt(1, pressed ? QColor(224, 224, 224) : QColor(200, 200, 200));
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
     p.fillRect(pm.rect(), g);
-    p.setPen(pressed ? QColor(96, 96, 96) : Qt::white);
+    p.setPen(topLeftEdge);
     p.drawLine(0, 0, 118, 0);
     p.drawLine(0, 0, 0, 37);
-    p.setPen(pressed ? Qt::white : QColor(96, 96, 96));
+    p.setPen(bottomRightEdge);
     p.drawLine(0, 37, 118, 37);
     p.drawLine(118, 0, 118, 37);
     return pm;
@@ -196,8 +195,10 @@ static QPixmap gridButtonPicture(bool pressed)
 
 const QPixmap &TRoseColoredGrid::ButtonPicture(bool Pressed) const
 {
-    static const QPixmap up = gridButtonPicture(false);
-    static const QPixmap down = gridButtonPicture(true);
+    static const QPixmap up =
+        ButtonFace(QColor(250, 250, 250), QColor(200, 200, 200), Qt::white, QColor(96, 96, 96));
+    static const QPixmap down =
+        ButtonFace(QColor(176, 176, 176), QColor(224, 224, 224), QColor(96, 96, 96), Qt::white);
     return Pressed ? down : up;
 }
 

@@ -17,6 +17,8 @@
 #include "platform/FormValue.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QPixmap>
 
 #include <deque>
 #include <functional>
@@ -363,8 +365,11 @@ class TRoseColoredGrid : public TMyStringGrid
     virtual void EditEndingOnExit() {}
     // Whether the leave step acts (the editor still showing).
     virtual bool LeaveRuns();
-    // The header button faces (raised and pressed).
+    // The header button faces (raised and pressed), stretched over a fixed
+    // cell: their size (119 x 38) only sets the proportions.
     virtual const QPixmap &ButtonPicture(bool Pressed) const;
+    static QPixmap ButtonFace(const QColor &top, const QColor &bottom, const QColor &topLeftEdge,
+                              const QColor &bottomRightEdge);
     // Numbers may be typed with a minus sign.
     bool numericMinus_ = false;
     // The editor posts the cancel step when it loses the focus in editor mode.

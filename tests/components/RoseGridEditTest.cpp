@@ -1,3 +1,4 @@
+#include "RoseEditEvents.h"
 #include "components/TRoseColoredGrid.h"
 #include "components/TRosePopupListbox.h"
 #include "components/TRxInplaceEdit.h"
@@ -27,15 +28,7 @@ class RoseEdit : public ::testing::Test
         grid = std::make_unique<TRoseColoredGrid>();
         grid->resize(400, 200);
         grid->SetOptions(grid->Options() | goEditing);
-        auto note = [this](const char *name) {
-            return [this, name](TMyCustomGrid *, int c, int r) {
-                events.push_back(std::string(name) + " " + std::to_string(c) + "," +
-                                 std::to_string(r));
-            };
-        };
-        grid->OnBeforeEdit = note("before");
-        grid->OnAfterEdit = note("after");
-        grid->OnCancelEdit = note("cancel");
+        RecordEditEvents(*grid, events);
         grid->OnValidateEdit = [this](TMyCustomGrid *, int c, int r, bool &ok) {
             events.push_back("validate " + std::to_string(c) + "," + std::to_string(r));
             ok = valid;

@@ -1,4 +1,5 @@
 #include "components/TRCGrid.h"
+#include "RoseEditEvents.h"
 #include "components/GridFormProperties.h"
 #include "components/TRxInplaceEdit.h"
 #include "platform/Big5Text.h"
@@ -33,15 +34,7 @@ class RCGrid : public ::testing::Test
         other->move(0, 260);
         grid->resize(400, 250);
         grid->SetOptions(grid->Options() | goEditing);
-        auto note = [this](const char *name) {
-            return [this, name](TMyCustomGrid *, int c, int r) {
-                events.push_back(std::string(name) + " " + std::to_string(c) + "," +
-                                 std::to_string(r));
-            };
-        };
-        grid->OnBeforeEdit = note("before");
-        grid->OnAfterEdit = note("after");
-        grid->OnCancelEdit = note("cancel");
+        RecordEditEvents(*grid, events);
         grid->OnValidateEdit = [this](TMyCustomGrid *, int c, int r, bool &ok) {
             events.push_back("validate " + std::to_string(c) + "," + std::to_string(r) + " at " +
                              std::to_string(grid->Col()) + "," + std::to_string(grid->Row()));
