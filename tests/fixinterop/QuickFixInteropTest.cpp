@@ -1,0 +1,327 @@
+// The session engine against an independent engine: a QuickFIX/C++ acceptor
+// on loopback logs the client on, exchanges application messages both ways,
+// asks for a heartbeat and a resend, and takes a same-day reconnect.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <quickfix/Application.h>
+#include <quickfix/FileStore.h>
+#include <quickfix/Message.h>
+#include <quickfix/Session.h>
+#include <quickfix/SessionSettings.h>
+#include <quickfix/ThreadedSocketAcceptor.h>
+#include <quickfix/fix43/TestRequest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "fix/fixapi.h"
+#include "fix/fixcheck.h"
+#include "fix/fixengine.h"
+#include "ut/uclock.h"
+
+namespace
+{
+
+const int64_t kNowMs = 1773106205000LL; // 2026-03-10 09:30:05 in Taipei
+
+std::string field(const std::string &msg, int tag)
+{
+    std::string key = "\x01" + std::to_string(tag) + "=";
+    size_t p = msg.find(key);
+    if (p == std::string::npos)
+        return "";
+    p += key.size();
+    return msg.substr(p, msg.find('\x01', p) - p);
+}
+
+std::string frame(const std::string &body)
+{
+    std::string m = "8=FIX.4.3\x01"
+                    "9=" +
+                    std::to_string(body.size()) + "\x01" + body;
+    char cs[8];
+    snprintf(cs, sizeof cs, "10=%03d\x01", fixCheckSum(m.data(), (int)m.size()));
+    return m + cs;
+}
+
+std::string soh(std::string t)
+{
+    for (char &c : t)
+        if (c == '|')
+            c = '\x01';
+    return t;
+}
+
+int freePort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, (sockaddr *)&a, sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, (sockaddr *)&a, &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// What the acceptor saw, as raw texts.
+class Peer : public FIX::Application
+{
+  public:
+    void onCreate(const FIX::SessionID &) override {}
+    void onLogon(const FIX::SessionID &id) override
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        ++logons_;
+        id_ = id;
+        cv_.notify_all();
+    }
+    void onLogout(const FIX::SessionID &) override
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        ++logouts_;
+        cv_.notify_all();
+    }
+    void toAdmin(FIX::Message &m, const FIX::SessionID &) override { keep(sentAdmin_, m); }
+    // QuickFIX's interface still carries dynamic exception specifications.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated"
+    void toApp(FIX::Message &, const FIX::SessionID &) throw(FIX::DoNotSend) override {}
+    void fromAdmin(const FIX::Message &m,
+                   const FIX::SessionID &) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
+                                                 FIX::IncorrectTagValue, FIX::RejectLogon) override
+    {
+        keep(admin_, m);
+    }
+    void fromApp(const FIX::Message &m,
+                 const FIX::SessionID &) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
+                                               FIX::IncorrectTagValue,
+                                               FIX::UnsupportedMessageType) override
+    {
+        keep(app_, m);
+    }
+#pragma GCC diagnostic pop
+
+    bool waitLogons(int n)
+    {
+        return waitFor([&] { return logons_ >= n; });
+    }
+    bool waitLogouts(int n)
+    {
+        return waitFor([&] { return logouts_ >= n; });
+    }
+    // The next received message of the kind (app or admin) and type; "" after 5 s.
+    std::string nextApp()
+    {
+        return next(app_, "");
+    }
+    std::string nextAdmin(const std::string &type)
+    {
+        return next(admin_, type);
+    }
+    // Every Logout text the acceptor sent.
+    std::string sentLogoutTexts()
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        std::string all;
+        for (const std::string &m : sentAdmin_)
+            if (field(m, 35) == "5")
+                all += field(m, 58) + ";";
+        return all;
+    }
+    int sentResendRequests()
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        int n = 0;
+        for (const std::string &m : sentAdmin_)
+            n += field(m, 35) == "2";
+        return n;
+    }
+    FIX::SessionID id()
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        return id_;
+    }
+
+  private:
+    void keep(std::deque<std::string> &q, const FIX::Message &m)
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        q.push_back(m.toString());
+        cv_.notify_all();
+    }
+    template <class F> bool waitFor(F f)
+    {
+        std::unique_lock<std::mutex> l(mu_);
+        return cv_.wait_for(l, std::chrono::seconds(5), f);
+    }
+    std::string next(std::deque<std::string> &q, const std::string &type)
+    {
+        std::unique_lock<std::mutex> l(mu_);
+        std::string out;
+        cv_.wait_for(l, std::chrono::seconds(5), [&] {
+            while (!q.empty()) {
+                std::string m = q.front();
+                q.pop_front();
+                if (type.empty() || field(m, 35) == type) {
+                    out = m;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return out;
+    }
+
+    std::mutex mu_;
+    std::condition_variable cv_;
+    int logons_ = 0, logouts_ = 0;
+    FIX::SessionID id_;
+    std::deque<std::string> app_, admin_, sentAdmin_;
+};
+
+class QuickFixInterop : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        setenv("TZ", "Asia/Taipei", 1);
+        tzset();
+        uClockSetManual(kNowMs);
+        char tmpl[] = "/tmp/korzqf-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        port_ = freePort();
+        std::stringstream cfg;
+        cfg << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << port_
+            << "\nSocketReuseAddress=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
+            << "FileStorePath=" << dir_ << "/qf\nUseDataDictionary=N\nTimestampPrecision=0\n"
+            << "CheckLatency=N\nResetOnLogon=N\nResetOnLogout=N\nResetOnDisconnect=N\n"
+            << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=GW01\nTargetCompID=KORZ01\n";
+        settings_.reset(new FIX::SessionSettings(cfg));
+        store_.reset(new FIX::FileStoreFactory(*settings_));
+        acceptor_.reset(new FIX::ThreadedSocketAcceptor(peer_, *store_, *settings_));
+        acceptor_->start();
+        s_.reset(new fixs_t());
+    }
+    void TearDown() override
+    {
+        FixDisconnect(s_.get());
+        acceptor_->stop(true);
+        uClockSetSystem();
+        std::string rm = "rm -rf " + dir_;
+        if (system(rm.c_str()) != 0)
+            ADD_FAILURE() << rm;
+    }
+
+    int connect()
+    {
+        int rc = FixInitClient("KORZ01", "GW01", dir_.c_str(), 43, nullptr, s_.get());
+        return rc ? rc : FixConnect(s_.get(), "127.0.0.1", port_, 30);
+    }
+    int send(const std::string &type, const std::string &body)
+    {
+        std::string m =
+            frame(soh("35=" + type + "|49=KORZ01|56=GW01|34=0|52=20260310-01:30:05|" + body));
+        return FixSend(s_.get(), (int)m.size(), m.data());
+    }
+    std::string recv()
+    {
+        char buf[FIX_MAX_MSG + 1];
+        for (int i = 0; i < 50; ++i) {
+            int rc = FixRecv(s_.get(), buf, sizeof buf);
+            if (rc != 0)
+                return rc > 0 ? std::string(buf, (size_t)rc) : "rc=" + std::to_string(rc);
+        }
+        return "";
+    }
+    FIX::Session *session() { return FIX::Session::lookupSession(peer_.id()); }
+
+    Peer peer_;
+    std::string dir_;
+    int port_ = 0;
+    std::unique_ptr<FIX::SessionSettings> settings_;
+    std::unique_ptr<FIX::FileStoreFactory> store_;
+    std::unique_ptr<FIX::ThreadedSocketAcceptor> acceptor_;
+    std::unique_ptr<fixs_t> s_;
+};
+
+} // namespace
+
+TEST_F(QuickFixInterop, MessagesBothWaysHeartbeatAndResend)
+{
+    ASSERT_EQ(0, connect());
+    ASSERT_TRUE(peer_.waitLogons(1));
+
+    ASSERT_LT(0, send("U01", "80001=ABC|80123=x y|"));
+    std::string got = peer_.nextApp();
+    EXPECT_EQ("U01", field(got, 35));
+    EXPECT_EQ("ABC", field(got, 80001));
+    EXPECT_EQ("2", field(got, 34));
+
+    FIX::Message out;
+    out.getHeader().setField(FIX::MsgType("U02"));
+    out.setField(80002, "DEF");
+    ASSERT_TRUE(FIX::Session::sendToTarget(out, peer_.id()));
+    got = recv();
+    EXPECT_EQ("U02", field(got, 35));
+    EXPECT_EQ("DEF", field(got, 80002));
+
+    FIX43::TestRequest tr(FIX::TestReqID("QF1"));
+    ASSERT_TRUE(FIX::Session::sendToTarget(tr, peer_.id()));
+    EXPECT_EQ("QF1", field(peer_.nextAdmin("0"), 112));
+
+    // The acceptor takes 3 and 4 as lost: it asks for them again and gets
+    // them from the slide file.
+    ASSERT_LT(0, send("U01", "80001=M3|"));
+    ASSERT_LT(0, send("U01", "80001=M4|"));
+    EXPECT_EQ("M3", field(peer_.nextApp(), 80001));
+    EXPECT_EQ("M4", field(peer_.nextApp(), 80001));
+    session()->setNextTargetMsgSeqNum(3);
+    ASSERT_LT(0, send("U01", "80001=M5|"));
+    for (const char *v : {"M3", "M4", "M5"}) {
+        got = peer_.nextApp();
+        EXPECT_EQ(v, field(got, 80001));
+    }
+    EXPECT_EQ(1, peer_.sentResendRequests());
+    ASSERT_LT(0, send("U01", "80001=M6|"));
+    EXPECT_EQ("M6", field(peer_.nextApp(), 80001));
+    EXPECT_TRUE(session()->isLoggedOn());
+    EXPECT_EQ("", peer_.sentLogoutTexts());
+
+    EXPECT_EQ(0, FixDisconnect(s_.get()));
+    EXPECT_TRUE(peer_.waitLogouts(1));
+}
+
+TEST_F(QuickFixInterop, SameDayReconnectAndLogoutFromTheAcceptor)
+{
+    ASSERT_EQ(0, connect());
+    ASSERT_TRUE(peer_.waitLogons(1));
+    ASSERT_LT(0, send("U01", "80001=A|"));
+    peer_.nextApp();
+    EXPECT_EQ(0, FixDisconnect(s_.get()));
+    ASSERT_TRUE(peer_.waitLogouts(1));
+
+    ASSERT_EQ(0, connect());
+    ASSERT_TRUE(peer_.waitLogons(2));
+    ASSERT_LT(0, send("U01", "80001=B|"));
+    EXPECT_EQ("B", field(peer_.nextApp(), 80001));
+    EXPECT_EQ(0, peer_.sentResendRequests());
+    EXPECT_EQ(std::string::npos, peer_.sentLogoutTexts().find("too low"));
+
+    session()->logout("bye");
+    EXPECT_EQ("rc=-2006", recv());
+    EXPECT_TRUE(peer_.waitLogouts(2));
+    // The answer to our first Logout carried no text.
+    EXPECT_EQ(";bye;", peer_.sentLogoutTexts());
+}
