@@ -1,6 +1,6 @@
 #include "ChildWindowTable.h"
 #include "CoreTestSupport.h"
-#include "MainTestSupport.h"
+#include "ProgramFolder.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/WindowMessages.h"
 

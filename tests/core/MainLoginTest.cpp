@@ -1,6 +1,6 @@
 #include "CoreTestSupport.h"
 #include "FixChannels.h"
-#include "MainTestSupport.h"
+#include "ProgramFolder.h"
 #include "TFIXFILE.h"
 #include "TFIXMSG.h"
 #include "TSystemLog.h"

@@ -1,5 +1,5 @@
 #include "StartupConfig.h"
-#include "MainTestSupport.h"
+#include "ProgramFolder.h"
 #include "platform/IniFile.h"
 #include "platform/ScriptedMessageBoxes.h"
 

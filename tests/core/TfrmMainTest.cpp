@@ -1,6 +1,6 @@
 #include "ChildWindowTable.h"
 #include "CoreTestSupport.h"
-#include "MainTestSupport.h"
+#include "ProgramFolder.h"
 #include "TFIXMSG.h"
 #include "TSystemLog.h"
 #include "TUserData.h"
