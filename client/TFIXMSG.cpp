@@ -1,7 +1,9 @@
 #include "TFIXMSG.h"
 
+#include "LibraryMsgConnection.h"
 #include "TPollingThread.h"
 #include "platform/AppLog.h"
+#include "platform/Big5Text.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -16,30 +18,31 @@ std::string connectCodeText(int code)
     case 0:
         return "Connected";
     case 1:
-        return "FIX 無法連線：Gateway ip/port 錯誤或 Gateway 未啟動";
+        return big5("FIX 無法連線：Gateway ip/port 錯誤或 Gateway 未啟動");
     case 3:
-        return "FIX 無法連線：錯誤的 TargetID";
+        return big5("FIX 無法連線：錯誤的 TargetID");
     case 6:
-        return "FIX 無法連線：HeartBeat 值設太小";
+        return big5("FIX 無法連線：HeartBeat 值設太小");
     case 7:
-        return "FIX 無法連線：系統記憶體不足";
+        return big5("FIX 無法連線：系統記憶體不足");
     case 8:
-        return "FIX 無法連線：無法初始化FIX";
+        return big5("FIX 無法連線：無法初始化FIX");
     case 9:
-        return "FIX 無法連線：非法 IP";
+        return big5("FIX 無法連線：非法 IP");
     case 10:
     case 11:
-        return "FIX 無法連線：請檢查 Sender ID 參數";
+        return big5("FIX 無法連線：請檢查 Sender ID 參數");
     case 12:
-        return "FIX 無法連線：加密方式不符";
+        return big5("FIX 無法連線：加密方式不符");
     case 13:
-        return "無法建立 Gateway/Msg 連線 ErrorCode=0";
+        return big5("無法建立 Gateway/Msg 連線 ErrorCode=0");
     default:
-        return "FIX 無法連線: " + std::to_string(code);
+        return big5("FIX 無法連線: ") + std::to_string(code);
     }
 }
 
-TFIXMSG::TFIXMSG(QObject *owner) : QObject(owner), queues_(std::make_shared<MsgQueues>())
+TFIXMSG::TFIXMSG(QObject *owner)
+    : QObject(owner), Connector(libraryMsgConnector), queues_(std::make_shared<MsgQueues>())
 {
     MsgName = {{"01", "F"},  {"02", "L"},  {"03", "Q"},  {"04", "T"},  {"05", "C"},  {"06", "I"},
                {"07", "D"},  {"08", "P"},  {"09", "K"},  {"10", "Y"},  {"11", "IQ"}, {"13", "CO"},

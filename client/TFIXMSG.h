@@ -19,7 +19,7 @@ struct MsgQueues;
 using TNotifyReceiveData = std::function<void(const std::string &sData)>;
 using TNotifyReceiveError = std::function<void(const std::string &Description)>;
 
-// The Description of a connect result code.
+// The Description of a connect result code (Big5).
 std::string connectCodeText(int code);
 
 class TFIXMSG : public QObject
@@ -42,8 +42,8 @@ class TFIXMSG : public QObject
     TNotifyReceiveData OnReceiveData;
     TNotifyReceiveError OnReceiveError;
 
-    // How the channel is opened (default: none until the library binding is
-    // installed; Connect then reports 13).
+    // How the channel is opened (default: through the library; empty: Connect
+    // reports 13).
     MsgConnector Connector;
 
     int ErrorCode() const { return ErrorCode_; }

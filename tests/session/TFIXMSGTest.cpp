@@ -3,6 +3,7 @@
 #include "TFIXMSG.h"
 #include "TPollingThread.h"
 #include "platform/AppLog.h"
+#include "platform/Big5Text.h"
 
 #include <QTest>
 #include <deque>
@@ -105,7 +106,7 @@ TEST(TFIXMSGConnect, CodesAndTexts)
         };
         EXPECT_EQ(msg.Connect(), c.expected) << c.code;
         EXPECT_EQ(msg.ErrorCode(), c.expected);
-        EXPECT_EQ(msg.Description(), c.text);
+        EXPECT_EQ(msg.Description(), big5(c.text));
         EXPECT_EQ(msg.Connected(), c.expected == 0);
         EXPECT_EQ(seenSender.size(), 100u);
         msg.Disconnect();
