@@ -1,0 +1,87 @@
+#include "GatewayFixture.h"
+#include "NoonTimeZone.h"
+#include "ProgramFolder.h"
+#include "TFIXFILE.h"
+#include "TFIXMSG.h"
+#include "TextHelpers.h"
+#include "TfrmLogin.h"
+#include "platform/ScriptedMessageBoxes.h"
+#include "platform/Timer.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <cstdlib>
+#include <ctime>
+#include <gtest/gtest.h>
+
+using namespace korz;
+
+namespace
+{
+
+TfrmLogin *loginWindow()
+{
+    for (Form *f : Form::mdiChildren())
+        if (auto *l = qobject_cast<TfrmLogin *>(f))
+            return l;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(LoginAgainstGateway, FirstLoginReplyReachesTheReceiveEvent)
+{
+    korztest::NoonTimeZone noon;
+    korztest::Gateway gw;
+    ASSERT_TRUE(gw.ok()) << gw.error();
+    korztest::ProgramFolder program;
+    korztest::writeFileBytes(program.ini(),
+                             "[FIX]\r\nmsgSenderID=KORZT011\r\nfileSenderID=KORZT013\r\n"
+                             "msgHost=127.0.0.1\r\nmsgPort=" +
+                                 std::to_string(gw.msgPort()) +
+                                 "\r\nFilePort=" + std::to_string(gw.filePort()) + "\r\n");
+    ScriptedMessageBoxes boxes;
+    korztest::TerminateCounter ends;
+    auto main = std::make_unique<TfrmMain>(program.folders);
+    main->LoginSendDelayMs = 0;
+    main->Show();
+    QCoreApplication::sendPostedEvents();
+    TfrmLogin *login = loginWindow();
+    ASSERT_NE(login, nullptr);
+
+    login->cboBrokerID->setEditText(QStringLiteral("0001"));
+    login->txtUserID->setText(QStringLiteral("dealer1"));
+    login->txtPassword->setText(QStringLiteral("pass1111"));
+    login->cmdLoginClick();
+    ASSERT_TRUE(main->FixMsg->Connected()) << boxes.lastText().toStdString();
+    ASSERT_TRUE(main->FixFile->Connected());
+
+    std::vector<std::string> received;
+    const TNotifyReceiveData bound = main->FixMsg->OnReceiveData;
+    ASSERT_TRUE(bound);
+    main->FixMsg->OnReceiveData = [&](const std::string &line) {
+        received.push_back(line);
+        bound(line);
+    };
+    QElapsedTimer t;
+    t.start();
+    while (received.empty() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(received.empty());
+    const std::string first = received[0];
+    ASSERT_GE(first.size(), 24u);
+    EXPECT_EQ(first.substr(0, 2), "02");
+    EXPECT_EQ(GetFunCode(first.substr(2)), "0202");
+    EXPECT_EQ(first.substr(6, 8), "VQR     ");
+    EXPECT_EQ(first.substr(20, 4), "0000");
+    EXPECT_FALSE(main->tmrLogin->Enabled());
+    EXPECT_EQ(boxes.count(), 0);
+
+    EXPECT_TRUE(main->DisconnectFix());
+    main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ends.count, 0);
+}
