@@ -2,7 +2,7 @@
 // to the login set-up and the record dispatcher, and shows what they decide.
 #include "CoreTestSupport.h"
 #include "LoginTable.h"
-#include "MainTestSupport.h"
+#include "ProgramFolder.h"
 #include "TMainSession.h"
 #include "TRateIndexList.h"
 #include "TUserData.h"
