@@ -7,7 +7,9 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <chrono>
 #include <exception>
+#include <thread>
 
 namespace korz
 {
@@ -135,6 +137,7 @@ int TFIXMSG::Disconnect()
     {
         std::lock_guard<std::mutex> lock(queues_->SendLock);
         queues_->send.clear();
+        queues_->handed = queues_->queued; // the dropped lines are done with
     }
     Connected_ = false;
     return rc;
@@ -146,6 +149,27 @@ void TFIXMSG::Send(const std::string &Line)
         return;
     std::lock_guard<std::mutex> lock(queues_->SendLock);
     queues_->send.push_back(Line);
+    ++queues_->queued;
+}
+
+bool TFIXMSG::WaitSent(int ms)
+{
+    unsigned long long target;
+    {
+        std::lock_guard<std::mutex> lock(queues_->SendLock);
+        target = queues_->queued;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(queues_->SendLock);
+            if (queues_->handed >= target)
+                return true;
+        }
+        if (!thread_ || std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 void TFIXMSG::SetDispatch(bool On)

@@ -53,6 +53,9 @@ class TFIXMSG : public QObject
     int Connect();
     int Disconnect();
     void Send(const std::string &Line);
+    // Waits until the polling thread has handed every line queued so far to
+    // the library, at most ms; true when it did.
+    bool WaitSent(int ms);
     void SetDispatch(bool On);
     void PopReceived(std::string &Line);
 

@@ -119,6 +119,10 @@ void TPollingThread::round()
         } catch (...) {
             rc = -9;
         }
+        {
+            std::lock_guard<std::mutex> lock(queues_->SendLock);
+            ++queues_->handed;
+        }
         if (rc < 0) {
             {
                 std::lock_guard<std::mutex> lock(queues_->ReceiveLock);

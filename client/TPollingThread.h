@@ -20,6 +20,9 @@ namespace korz
 struct MsgQueues {
     std::mutex SendLock;
     std::deque<std::string> send;
+    // Lines queued and lines the thread has handed to the channel, so that a
+    // caller can wait until what it queued went out.
+    unsigned long long queued = 0, handed = 0;
     std::mutex ReceiveLock;
     std::deque<std::string> received;
     std::deque<std::string> errors;

@@ -6,10 +6,13 @@
 #include "platform/Big5Text.h"
 
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 using namespace korz;
 
@@ -204,3 +207,47 @@ TEST_F(Channel, AThrowingHandlerIsLoggedAndTheNextRecordFollows)
     EXPECT_EQ(log, std::vector<std::string>{"Message channel handler failed: boom"});
     msg.Disconnect();
 }
+
+namespace
+{
+
+// What was queued before a disconnect reaches the channel first (the logout
+// record), within the bound; a dead channel does not hold the caller.
+TEST_F(Channel, WaitSentLetsQueuedLinesOutBeforeTheDisconnect)
+{
+    msg.PInterval = 5;
+    ASSERT_EQ(msg.Connect(), 0);
+    for (int i = 0; i < 5; ++i)
+        msg.Send("020203" + std::string(16, char('0' + i)));
+    EXPECT_TRUE(msg.WaitSent(2000));
+    EXPECT_EQ(channel->sentCount(), 5u);
+    msg.Disconnect();
+    msg.Send("after");
+    EXPECT_TRUE(msg.WaitSent(2000)) << "nothing queued";
+
+    // A send that hangs in the library: the wait gives up at its bound.
+    struct Hanging : ScriptedChannel {
+        std::atomic<bool> release{false};
+        int send(const std::string &name, const std::string &line) override
+        {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return ScriptedChannel::send(name, line);
+        }
+    };
+    auto hanging = std::make_shared<Hanging>();
+    TFIXMSG slow;
+    slow.PInterval = 1;
+    slow.Connector = [&](const MsgConnectSettings &, int &code) {
+        code = 0;
+        return std::static_pointer_cast<MsgConnection>(hanging);
+    };
+    ASSERT_EQ(slow.Connect(), 0);
+    slow.Send("0202030000000000000000");
+    EXPECT_FALSE(slow.WaitSent(30));
+    hanging->release = true;
+    EXPECT_TRUE(slow.WaitSent(2000));
+    slow.Disconnect();
+}
+
+} // namespace
