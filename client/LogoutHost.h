@@ -1,0 +1,58 @@
+#pragma once
+// What the logout and the main window's close need of the main window and of
+// the session components. The main window implements it; tests script it.
+#include <QString>
+#include <cstdint>
+#include <string>
+
+namespace korz
+{
+
+class LogoutHost
+{
+  public:
+    virtual ~LogoutHost() = default;
+
+    virtual bool LoggedIn() = 0;
+    virtual void ClearLoggedIn() = 0;
+    virtual bool MessageChannelConnected() = 0;
+
+    // Packs the user folder into the upload folder's "UserProfile.tar.gz";
+    // the archive's path, empty when it could not be made.
+    virtual std::string MakeUserProfile() = 0;
+    // RequestUpload with key "0000" and file code "U01".
+    virtual void RequestProfileUpload(const std::string &path) = 0;
+    // The "Time Out" setting in milliseconds (the bound of the upload wait).
+    virtual std::int64_t UploadTimeOutMs() = 0;
+    // One turn of the upload wait: pending messages handled, then ~50 ms.
+    virtual void WaitTurn() = 0;
+    // A steady clock in milliseconds.
+    virtual std::int64_t NowMs() = 0;
+    // The program is ending (its message loop has been told to quit).
+    virtual bool Terminating() = 0;
+
+    virtual void StopTimers() = 0;
+    virtual void SendHostRecord(const std::string &rec) = 0;
+    // Lets what is queued on the message channel reach the library, at most ms.
+    virtual void FlushMessageChannel(int ms) = 0;
+    virtual void DisconnectFix() = 0;
+
+    virtual void CloseChildForms(bool keepQuotes) = 0;
+    // The top-level windows that belong to the login (confirmations and the like).
+    virtual void CloseLoginWindows() = 0;
+
+    virtual void SetLoginMenu(const QString &caption, bool enabled) = 0;
+    virtual void SetMainCaption(const QString &caption) = 0;
+    // Flags, counters, logged-in flag, login state, new empty rate-index lists.
+    virtual void ResetLoginState() = 0;
+    virtual void EnableMenusByState() = 0;
+    virtual void ClearStatusPanels() = 0;
+    // Empties the rate-index sub-menus and frees the rate-index records.
+    virtual void DeleteRateIndexMenus() = 0;
+
+    // Frees the shared objects in their order (closing the program).
+    virtual void FreeSharedObjects() = 0;
+    virtual void ReleaseMessageLog() = 0;
+};
+
+} // namespace korz

@@ -1,0 +1,73 @@
+#pragma once
+// What the window-group dialog does, without its widgets: the index of named
+// group files ("name,date,path" under AppName + name in section UserName),
+// the file number handed out for a save, and the save, open and delete rules.
+// Texts are Big5 bytes; the folder ends with "/".
+#include <string>
+#include <vector>
+
+namespace korz
+{
+
+enum class TActionMode { aSave, aOpen, aDelete };
+
+struct VQRIniEntry {
+    std::string Name, Date, Path;
+};
+
+class VQRIniModel
+{
+  public:
+    TActionMode ActionMode = TActionMode::aOpen;
+    std::string iniFileName;
+    std::string iniFilePath;
+    std::string AppName;
+    std::string UserName;
+
+    // The name box (EdFN), as typed.
+    std::string EdFN;
+
+    // Caption, folder label and action button of the mode (UTF-8, shown only).
+    const char *Caption() const;
+    const char *PathLabel() const;
+    const char *ActionCaption() const;
+
+    // Activation: creates the folder, then loads the index. False when the
+    // folder cannot be had ("設定檔路徑錯誤!" shown); the dialog then cancels.
+    bool Activate();
+    // Save mode first takes the next file number; then the entries are read.
+    void LoadIndex();
+
+    const std::vector<VQRIniEntry> &Entries() const { return entries_; }
+    const std::string &ResultPath() const { return resultPath_; }
+    bool Closed() const { return closed_; }
+
+    void RowClicked(int row);
+    // Copies the row's name and presses the action button.
+    void RowDoubleClicked(int row);
+    // The action button (BtSS); may close the dialog.
+    void BtSSClick();
+    // "取消".
+    void btClClick();
+
+    // A group file path kept in the index that no longer exists is looked for
+    // under its file name in folder (profiles travel between machines, and
+    // paths written elsewhere may use "\"). The path itself when it exists or
+    // nothing better is found.
+    static std::string ResolveGroupPath(const std::string &path, const std::string &folder);
+    // "yyyy/mm/dd AM/PM hh:mm" of the client clock (12-hour clock).
+    static std::string SaveTimeText();
+
+  private:
+    std::string indexPath() const { return iniFilePath + iniFileName; }
+    int findEntry(const std::string &name) const;
+    void save();
+    void open();
+    void remove();
+
+    std::vector<VQRIniEntry> entries_;
+    std::string resultPath_;
+    bool closed_ = false;
+};
+
+} // namespace korz
