@@ -2,9 +2,12 @@
 
 #include "ChildWindowTable.h"
 #include "CoreText.h"
+#include "DealInfoBar.h"
 #include "FixChannels.h"
 #include "FormRegistry.h"
 #include "LoginSetup.h"
+#include "MainWindowLogoutHost.h"
+#include "MdiChildWindows.h"
 #include "RecordDispatcher.h"
 #include "TFIXFILE.h"
 #include "TFIXMSG.h"
@@ -35,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -133,11 +137,8 @@ TfrmMain::TfrmMain(const AppFolders &folders, QWidget *parent)
     mdiArea_ = new QMdiArea(this);
     stBarDealInfo_ = new QStatusBar(this);
     stBarDealInfo_->setObjectName(QStringLiteral("stBarDealInfo"));
-    for (size_t i = 0; i < panels_.size(); ++i) {
-        panels_[i] = new QLabel(stBarDealInfo_);
-        panels_[i]->setFixedWidth(270);
-        stBarDealInfo_->addWidget(panels_[i]);
-    }
+    panels_ = new DealInfoBar(stBarDealInfo_);
+    stBarDealInfo_->addWidget(panels_, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -162,6 +163,15 @@ TfrmMain::TfrmMain(const AppFolders &folders, QWidget *parent)
     Timer999->setOnTimer(
         [this] { guarded("Timer999", [&] { session_->Login().Timer999Timer(); }); });
 
+    logoutHost_ = std::make_unique<MainWindowLogoutHost>(*this);
+    logout_ = std::make_unique<LogoutSequence>(
+        *logoutHost_, LogoutFlags{ForcedLogout, Closing, ProfileUploading, ProfileStatus});
+    logoutHost_->PackUserProfile = [this](const std::string &archive) {
+        QFile::remove(QFile::decodeName(archive.c_str()));
+        session_->Login().MakeUserProfile(archive);
+        return fileExists(archive);
+    };
+
     setMdiArea(mdiArea_);
     setMainForm(this);
     BuildMenuHandlers();
@@ -183,6 +193,7 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::FreeSharedObjects()
 {
+    groups_.Clear();
     channels_.reset();
     delete FixMsg;
     FixMsg = nullptr;
@@ -329,13 +340,13 @@ void TfrmMain::ResetLoginState()
 
 QString TfrmMain::PanelText(int i) const
 {
-    return i >= 0 && i < int(panels_.size()) ? panels_[size_t(i)]->text() : QString();
+    return fromBig5(panels_->Panels().Text(i));
 }
 
 void TfrmMain::SetPanelText(int i, const QString &text)
 {
-    if (i >= 0 && i < int(panels_.size()))
-        panels_[size_t(i)]->setText(text);
+    panels_->Panels().setText(i, toBig5(text));
+    panels_->update();
 }
 
 // ---- menus
@@ -361,6 +372,65 @@ void TfrmMain::BuildMenuHandlers()
     bind("mnuLogin", &TfrmMain::mnuLoginClick);
     bind("mnuSystemlog", &TfrmMain::mnuSystemlogClick);
     bind("mnuExit", &TfrmMain::mnuExitClick);
+
+    const auto on = [this](const char *item, std::function<void()> f) {
+        connect(menu_->item(item), &QAction::triggered, this,
+                [item, f] { guarded(item, [&] { f(); }); });
+    };
+    const auto userDir = [] { return plixAP ? plixAP->UserDir : std::string(); };
+    on("N7", [] { MdiChildWindows::Cascade(); });
+    on("N35", [] { MdiChildWindows::MinimizeAll(); });
+    on("mnuCloseAll", [this] { mnuCloseAllClick(); });
+    on("mnuScreen", [this, userDir] { groups_.mnuScreenClick(*logoutHost_, userDir()); });
+    on("mnuWinGrp", [this, userDir] { groups_.mnuWinGrpClick(*logoutHost_, userDir()); });
+    on("mnuDelWinGrp", [this, userDir] { groups_.mnuDelWinGrpClick(userDir()); });
+    groups_.setMenu(menu_->menu("MnuWindowsList"), [this](const std::string &name) {
+        groups_.OpenGroupFromMenu(name, *logoutHost_);
+    });
+    on("Help1", [this] { Help1Click(); });
+    on("N1", [this] { OpenTestWindow("TfrmQuoteTest", 0); });
+    on("Irs1", [this] { OpenTestWindow("TfrmFraAutoTrade", 505); });
+    on("N3", [this] { OpenTestWindow("TfrmIrsAutoTrade", 506); });
+    on("For1", [this] { OpenTestWindow("TfrmForAutoTrade", 507); });
+    on("p00P031", [this] { OpenTestWindow("TfrmOptAutoTrade", 508); });
+    on("N2", [this] {
+        for (const char *item : {"Irs1", "N3", "For1", "p00P031"})
+            MenuItem(item)->trigger();
+    });
+    on("mnuUploadLogFile", [this] { mnuUploadLogFileClick(); });
+}
+
+void TfrmMain::mnuCloseAllClick()
+{
+    MdiChildWindows::CloseChildForms(false);
+}
+
+void TfrmMain::Help1Click()
+{
+    if (logout_->UploadProfileAndWait())
+        appLog(big5("上傳使用者資料完成"), 0);
+}
+
+void TfrmMain::mnuUploadLogFileClick()
+{
+    DispatchHostRecord("0585        0955030000A93108 Y11003.90003.91003.92003.93003.94003.95003."
+                       "96003.97003.98003.99004.00");
+}
+
+void TfrmMain::OpenTestWindow(const char *className, int tag)
+{
+    const ChildWindowClass *cls = childWindowClass(className);
+    if (!cls || !cls->create) {
+        appLog(big5("視窗尚未提供：") + className, 1);
+        return;
+    }
+    Form *f = cls->create();
+    if (!f)
+        return;
+    if (tag)
+        f->setTag(tag);
+    f->setWindowState(State::Normal);
+    f->Show();
 }
 
 void TfrmMain::SetMenuEnabled(const std::string &name, bool enabled)
@@ -725,19 +795,12 @@ void TfrmMain::FileTransferAck(const std::string &FormID, const std::string &Fil
 
 void TfrmMain::Logout()
 {
-    DisconnectFix();
-    ResetLoginState();
-    EnableMenusByState();
-    LoginCancelled();
+    logout_->Logout();
 }
 
 void TfrmMain::FormClose(CloseAction &action)
 {
-    Q_UNUSED(action);
-    if (SystemLog) {
-        SystemLog->AddLog("Prepare to Close VQRMainForm", 0);
-        delete SystemLog;
-    }
+    logout_->FormClose(action, *this);
 }
 
 } // namespace korz

@@ -2,9 +2,11 @@
 // The main window: the MDI frame of every function window, its menus, the
 // start-up sequence and the way between the windows and the session
 // components.
+#include "LogoutSequence.h"
 #include "MainLoginState.h"
 #include "MainMenu.h"
 #include "StartupConfig.h"
+#include "WindowGroupStore.h"
 #include "platform/AppFolders.h"
 #include "platform/Form.h"
 
@@ -24,7 +26,9 @@ class QStatusBar;
 namespace korz
 {
 
+class DealInfoBar;
 class FixChannels;
+class MainWindowLogoutHost;
 class SingleInstance;
 class TFIXFILE;
 class TFIXMSG;
@@ -112,6 +116,17 @@ class TfrmMain : public Form
     // Routes a received record (SystemID removed).
     void DispatchHostRecord(const std::string &rec);
     void Logout();
+    // The logout and the close in their order; the window groups with their menu.
+    LogoutSequence &Logouts() { return *logout_; }
+    MainWindowLogoutHost &LogoutPort() { return *logoutHost_; }
+    WindowGroupStore &WindowGroups() { return groups_; }
+    // "視窗" menu and the hidden test items.
+    void mnuCloseAllClick();
+    void Help1Click();
+    void mnuUploadLogFileClick();
+    void OpenTestWindow(const char *className, int tag);
+    void FreeSharedObjects();
+    void SetUpChildWindow(Form &form, const struct ChildWindowEntry &entry, const QString &name);
     // The pause between connecting and sending the login record.
     int LoginSendDelayMs = 300;
 
@@ -124,6 +139,7 @@ class TfrmMain : public Form
     bool &ForcedLogout = State.ForcedLogout;
     bool &Closing = State.Closing;
     bool &ProfileUploading = State.ProfileUploading;
+    int &ProfileStatus = State.ProfileStatus; // -1 while a profile upload is awaited
     size_t &AnnouncementLength = State.AnnouncementLength;
     int LoginTick = 0;
     int ServerIndex = 0; // of the current login
@@ -147,8 +163,6 @@ class TfrmMain : public Form
     void BuildMenuHandlers();
     void WMChildRequest(int code, const std::string &text);
     void ShowSystemLog();
-    void SetUpChildWindow(Form &form, const struct ChildWindowEntry &entry, const QString &name);
-    void FreeSharedObjects();
     void LoginRequest(const std::string &text);
     void LoginCancelled();
 
@@ -158,12 +172,15 @@ class TfrmMain : public Form
     std::unique_ptr<MainMenu> menu_;
     QMdiArea *mdiArea_;
     QStatusBar *stBarDealInfo_;
-    std::array<QLabel *, 4> panels_{};
+    DealInfoBar *panels_ = nullptr;
     SingleInstance *instance_ = nullptr;
     std::unique_ptr<FixChannels> channels_;
     bool startupEnded_ = false;
     std::unique_ptr<TfrmMainPort> port_;
     std::unique_ptr<TMainSession> session_;
+    WindowGroupStore groups_;
+    std::unique_ptr<MainWindowLogoutHost> logoutHost_;
+    std::unique_ptr<LogoutSequence> logout_;
 };
 
 // Colours as the form descriptions write them: "$00BBGGRR" or a name such as

@@ -1,6 +1,7 @@
 #include "TfrmMainPort.h"
 
 #include "FixChannels.h"
+#include "MdiChildWindows.h"
 #include "TFIXMSG.h"
 #include "TSystemLog.h"
 #include "TfrmMain.h"
@@ -90,19 +91,14 @@ Form *TfrmMainPort::FindChildByTag(int tag)
     return nullptr;
 }
 
-bool TfrmMainPort::CloseChildForms(bool)
+bool TfrmMainPort::CloseChildForms(bool keepQuotes)
 {
-    bool ok = true;
-    for (Form *f : Form::mdiChildren()) {
-        if (f->Tag() == TSystemLog::kTag)
-            continue;
-        try {
-            f->Close();
-        } catch (...) {
-            ok = false;
-        }
+    try {
+        MdiChildWindows::CloseChildForms(keepQuotes);
+        return true;
+    } catch (...) {
+        return false;
     }
-    return ok;
 }
 
 void TfrmMainPort::Logout()
@@ -160,9 +156,9 @@ void TfrmMainPort::SetDailyTradeTimer(bool run)
     main_.tmrDailyTrade->setEnabled(run);
 }
 
-void TfrmMainPort::LoadWindowGroups(const std::string &)
+void TfrmMainPort::LoadWindowGroups(const std::string &iniPath)
 {
-    // The window-group list is read by the window groups' own code.
+    main_.WindowGroups().GetMDIFrmBox1(iniPath);
 }
 
 void TfrmMainPort::PrintPrintList()

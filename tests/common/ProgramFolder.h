@@ -2,6 +2,8 @@
 // A temporary program folder for the main window: the program path, the
 // record-layout profile and the library file beside it, its own per-user
 // folder, and a main window that tests can start and end.
+#include "FileConnection.h"
+#include "MsgConnection.h"
 #include "TestFiles.h"
 #include "TfrmMain.h"
 #include "TplixAP.h"
@@ -12,7 +14,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korztest
 {
@@ -49,6 +54,49 @@ class TerminateCounter
     }
     ~TerminateCounter() { korz::Application::setTerminateHandler({}); }
     int count = 0;
+};
+
+// A message channel that takes every line and never answers.
+class QuietMsgConnection : public korz::MsgConnection
+{
+  public:
+    int send(const std::string &name, const std::string &line) override
+    {
+        std::lock_guard<std::mutex> l(m);
+        sent.emplace_back(name, line);
+        return 0;
+    }
+    int recv(int, std::string &out) override
+    {
+        out.clear();
+        return 0;
+    }
+    int disconnect() override
+    {
+        std::lock_guard<std::mutex> l(m);
+        ++disconnects;
+        return 0;
+    }
+    std::vector<std::pair<std::string, std::string>> sentLines()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return sent;
+    }
+    std::mutex m;
+    std::vector<std::pair<std::string, std::string>> sent;
+    int disconnects = 0;
+};
+
+class QuietFileConnection : public korz::FileConnection
+{
+  public:
+    int send(const std::string &, const std::string &) override { return 0; }
+    int recv(int, std::string &out) override
+    {
+        out.clear();
+        return 0;
+    }
+    int disconnect() override { return 0; }
 };
 
 } // namespace korztest

@@ -25,49 +25,6 @@ using namespace korz;
 namespace
 {
 
-// A message channel that takes every line and never answers.
-class QuietMsgConnection : public MsgConnection
-{
-  public:
-    int send(const std::string &name, const std::string &line) override
-    {
-        std::lock_guard<std::mutex> l(m);
-        sent.emplace_back(name, line);
-        return 0;
-    }
-    int recv(int, std::string &out) override
-    {
-        out.clear();
-        return 0;
-    }
-    int disconnect() override
-    {
-        std::lock_guard<std::mutex> l(m);
-        ++disconnects;
-        return 0;
-    }
-    std::vector<std::pair<std::string, std::string>> sentLines()
-    {
-        std::lock_guard<std::mutex> l(m);
-        return sent;
-    }
-    std::mutex m;
-    std::vector<std::pair<std::string, std::string>> sent;
-    int disconnects = 0;
-};
-
-class QuietFileConnection : public FileConnection
-{
-  public:
-    int send(const std::string &, const std::string &) override { return 0; }
-    int recv(int, std::string &out) override
-    {
-        out.clear();
-        return 0;
-    }
-    int disconnect() override { return 0; }
-};
-
 class MainLogin : public ::testing::Test
 {
   protected:
@@ -81,7 +38,7 @@ class MainLogin : public ::testing::Test
         main->FixMsg->Connector = [this](const MsgConnectSettings &s, int &code) {
             msgSettings.push_back(s);
             code = 0;
-            msgConn = std::make_shared<QuietMsgConnection>();
+            msgConn = std::make_shared<korztest::QuietMsgConnection>();
             return msgConn;
         };
         main->FixFile->Connector =
@@ -89,7 +46,7 @@ class MainLogin : public ::testing::Test
             fileSettings.push_back(s);
             if (fileRefuses)
                 return nullptr;
-            return std::make_shared<QuietFileConnection>();
+            return std::make_shared<korztest::QuietFileConnection>();
         };
         main->Show();
         QCoreApplication::sendPostedEvents(); // the log window, then the login menu
@@ -139,7 +96,7 @@ class MainLogin : public ::testing::Test
     TfrmLogin *login = nullptr;
     std::vector<MsgConnectSettings> msgSettings;
     std::vector<FileConnectSettings> fileSettings;
-    std::shared_ptr<QuietMsgConnection> msgConn;
+    std::shared_ptr<korztest::QuietMsgConnection> msgConn;
     bool fileRefuses = false;
 };
 

@@ -86,9 +86,12 @@ TEST(TfrmMain, StartsWithTheMessageLogAndEndsCleanly)
     const std::string logFile = program.root() + "Log/S20240105.log";
     EXPECT_EQ(korztest::readFileBytes(logFile).rfind("09:05:07 - ", 0), 0u);
 
-    // Closing the main window ends the program, the log's last line first.
+    // Closing the main window (confirmed) ends the program, the log's last
+    // line first.
     TerminateCounter ends;
+    boxes.answer(mrYes);
     main->Close();
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("確定離開 嶧川交易系統 ？"));
     EXPECT_EQ(ends.count, 1);
     EXPECT_FALSE(main->Visible());
     EXPECT_EQ(SystemLog, nullptr);
