@@ -25,7 +25,8 @@ TEST(MainSessionWiring, RequestsRecordsAndMenusReachTheMainWindow)
     auto main = std::make_unique<TfrmMain>(program.folders);
     ASSERT_FALSE(main->StartupEnded());
     QCoreApplication::sendPostedEvents();
-    korztest::LogRecorder log;
+    auto recorder = std::make_unique<korztest::LogRecorder>();
+    korztest::LogRecorder &log = *recorder;
 
     // Deal notices shift through the status panels.
     SendMessage(main->Handle(), WM_CHILDREQUEST, cmDealNotice, big5("買進 FRA"));
@@ -59,6 +60,7 @@ TEST(MainSessionWiring, RequestsRecordsAndMenusReachTheMainWindow)
     EXPECT_TRUE(main->Menu().isEnabled("mnuFraTransactionQuery"));
     EXPECT_FALSE(main->Menu().isEnabled("mnuFraQuote"));
     EXPECT_EQ(boxes.count(), 1);
+    recorder.reset(); // while the message log it hands back to still lives
     main.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
