@@ -30,6 +30,7 @@
 #include "platform/AppFolders.h"
 #include "platform/AppLog.h"
 #include "platform/Application.h"
+#include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timer.h"
@@ -39,6 +40,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -388,6 +390,7 @@ void TfrmMain::BuildMenuHandlers()
         groups_.OpenGroupFromMenu(name, *logoutHost_);
     });
     on("Help1", [this] { Help1Click(); });
+    on("mnuBSTest", [this] { mnuBSTestClick(); });
     on("N1", [this] { OpenTestWindow("TfrmQuoteTest", 0); });
     on("Irs1", [this] { OpenTestWindow("TfrmFraAutoTrade", 505); });
     on("N3", [this] { OpenTestWindow("TfrmIrsAutoTrade", 506); });
@@ -409,6 +412,25 @@ void TfrmMain::Help1Click()
 {
     if (logout_->UploadProfileAndWait())
         appLog(big5("上傳使用者資料完成"), 0);
+}
+
+void TfrmMain::mnuBSTestClick()
+{
+    const std::string archive = plixAP->GetDownLoadDir() + "UserProfile.tar.gz";
+    const std::string folder = plixAP->UserDir;
+    if (!fileExists(archive)) {
+        appLog("Archive file not Exist! ", 1);
+        return;
+    }
+    if (folder.empty() || !QFileInfo(QFile::decodeName(folder.c_str())).isDir()) {
+        appLog("Archive Extract Dir not Exist", 1);
+        return;
+    }
+    std::string error;
+    const int files = ArchiveFiles::Untar(archive, folder, &error);
+    if (files < 0)
+        appLog(error, 1);
+    appLog("Extract no = " + std::to_string(files < 0 ? 0 : files), 0);
 }
 
 void TfrmMain::mnuUploadLogFileClick()

@@ -123,6 +123,7 @@ class TfrmMain : public Form
     // "視窗" menu and the hidden test items.
     void mnuCloseAllClick();
     void Help1Click();
+    void mnuBSTestClick();
     void mnuUploadLogFileClick();
     void OpenTestWindow(const char *className, int tag);
     void FreeSharedObjects();

@@ -12,6 +12,7 @@
 #include "TUserData.h"
 #include "TVQRDiaBox.h"
 #include "TfrmMain.h"
+#include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/Timer.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -222,6 +224,21 @@ TEST_F(MainWindow, ClosingWhileLoggedInLogsOutForcedAndEnds)
     EXPECT_EQ(SystemLog, nullptr);
     EXPECT_EQ(main->FixMsg, nullptr);
     EXPECT_TRUE(log->has("Prepare to Free Memory ", 0));
+}
+
+TEST_F(MainWindow, HiddenRestoreItemExtractsTheDownloadedProfile)
+{
+    loggedIn();
+    main->mnuBSTestClick();
+    EXPECT_TRUE(log->has("Archive file not Exist! ", 1));
+    writeFileBytes(plixAP->UserDir + "Group.ini", "[G]\r\n");
+    ASSERT_GE(
+        ArchiveFiles::CreateTar(plixAP->GetDownLoadDir() + "UserProfile.tar.gz", plixAP->UserDir),
+        1);
+    QFile::remove(QString::fromStdString(plixAP->UserDir + "Group.ini"));
+    main->mnuBSTestClick();
+    EXPECT_TRUE(log->has("Extract no = 1", 0));
+    EXPECT_EQ(readFileBytes(plixAP->UserDir + "Group.ini"), "[G]\r\n");
 }
 
 } // namespace
