@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -392,21 +393,37 @@ void BM_ToRecordQuickfix(benchmark::State &st, BenchArgs r)
         benchmark::DoNotOptimize(toRecordQuickfix(*r.c, *r.dd, r.c->wire, buf));
 }
 
-// CPU time per iteration (steadier than wall time on a shared machine).
+// CPU time per iteration of every repetition (steadier than wall time on a
+// shared machine); the console shows the aggregates only.
 class Collect : public benchmark::ConsoleReporter
 {
   public:
-    std::map<std::string, double> ns;
+    std::map<std::string, std::vector<double>> ns;
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        // With repetitions the median stands for the run.
+        std::vector<Run> shown;
         for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                ns[r.run_name.str()] = r.GetAdjustedCPUTime();
-            else if (r.run_type == Run::RT_Iteration && r.repetitions <= 1)
-                ns[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            if (r.run_type == Run::RT_Iteration)
+                ns[r.run_name.str()].push_back(r.GetAdjustedCPUTime());
+            if (r.run_type == Run::RT_Aggregate || r.repetitions <= 1)
+                shown.push_back(r);
         }
-        ConsoleReporter::ReportRuns(runs);
+        ConsoleReporter::ReportRuns(shown);
+    }
+    // The fastest repetition (the least disturbed by other work) and the
+    // median.
+    double least(const std::string &name)
+    {
+        std::vector<double> &v = ns[name];
+        return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+    }
+    double median(const std::string &name)
+    {
+        std::vector<double> v = ns[name];
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
     }
 };
 
@@ -453,29 +470,33 @@ int main(int argc, char **argv)
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     char repetitions[] = "--benchmark_repetitions=9";
     char minTime[] = "--benchmark_min_time=0.1";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {interleave, repetitions, minTime, aggregates});
+    args.insert(args.begin() + 1, {interleave, repetitions, minTime});
     argc = (int)args.size();
     argv = args.data();
     benchmark::Initialize(&argc, argv);
     Collect rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    printf("\nratio QuickFIX time / our time (goal: 2 or more)\n");
+    printf("\nratio QuickFIX time / our time (goal: 2 or more), CPU time of the fastest and of "
+           "the median repetition\n");
     for (const Case &c : cases) {
         std::string b = c.name;
-        double total[2] = {0, 0};
+        double total[2][2] = {{0, 0}, {0, 0}};
+        auto line = [](const char *step, const char *name, const double(&t)[2][2]) {
+            if (t[0][0] > 0 && t[0][1] > 0)
+                printf("%-9s %-5s %6.2fx (ours %5.0f ns, QuickFIX %5.0f ns)   median %6.2fx\n",
+                       step, name, t[0][1] / t[0][0], t[0][0], t[0][1], t[1][1] / t[1][0]);
+        };
         for (const char *step : {"ToFix", "ToRecord"}) {
-            double q = rep.ns[std::string(step) + "/quickfix/" + b];
-            double o = rep.ns[std::string(step) + "/ours/" + b];
-            total[0] += o;
-            total[1] += q;
-            if (q > 0 && o > 0)
-                printf("%-9s %-5s %6.2fx  (ours %.0f ns, QuickFIX %.0f ns)\n", step, c.name, q / o,
-                       o, q);
+            std::string o = std::string(step) + "/ours/" + b;
+            std::string q = std::string(step) + "/quickfix/" + b;
+            double t[2][2] = {{rep.least(o), rep.least(q)}, {rep.median(o), rep.median(q)}};
+            for (int i = 0; i < 2; i++) {
+                total[i][0] += t[i][0];
+                total[i][1] += t[i][1];
+            }
+            line(step, c.name, t);
         }
-        if (total[0] > 0 && total[1] > 0)
-            printf("%-9s %-5s %6.2fx  (ours %.0f ns, QuickFIX %.0f ns)\n", "RoundTrip", c.name,
-                   total[1] / total[0], total[0], total[1]);
+        line("RoundTrip", c.name, total);
     }
     benchmark::Shutdown();
     return 0;
