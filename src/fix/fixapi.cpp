@@ -124,18 +124,7 @@ int fixConnect(fixs_t *s, const char *host, int port)
         logErr(s->log, "Failed to create socket (%d), '%s'\n", errno, logErrText(errno));
         return -2007;
     }
-    int rc;
-    while ((rc = connect(sock, (struct sockaddr *)&addr, sizeof addr)) != 0 && errno == EINTR) {
-        struct pollfd p = {sock, POLLOUT, 0};
-        if (poll(&p, 1, -1) == 1) {
-            int err = 0;
-            socklen_t len = sizeof err;
-            getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len);
-            errno = err;
-            rc = err == 0 ? 0 : -1;
-            break;
-        }
-    }
+    int rc = connectSocket(sock, &addr);
     if (rc != 0) {
         int e = errno;
         logErr(s->log, "Failed to connect server %s:%d, because (%d) '%s'\n", host, port, e,

@@ -85,6 +85,26 @@ int set_address(const char *host, const char *service, struct sockaddr_in *addr,
     return 0;
 }
 
+int connectSocket(int sock, const struct sockaddr_in *addr)
+{
+    int rc;
+    while ((rc = connect(sock, (const struct sockaddr *)addr, sizeof *addr)) != 0 &&
+           errno == EINTR) {
+        // A connect interrupted by a signal goes on in the background; wait
+        // for it to finish instead of starting a second one.
+        struct pollfd p = {sock, POLLOUT, 0};
+        if (poll(&p, 1, -1) == 1) {
+            int err = 0;
+            socklen_t len = sizeof err;
+            getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len);
+            errno = err;
+            rc = err == 0 ? 0 : -1;
+            break;
+        }
+    }
+    return rc;
+}
+
 int TCPConnect(const char *host, int port)
 {
     char service[16];
@@ -97,19 +117,7 @@ int TCPConnect(const char *host, int port)
         fprintf(stderr, "Create socket error\n");
         return -1;
     }
-    int rc;
-    while ((rc = connect(sock, (struct sockaddr *)&addr, sizeof addr)) != 0 && errno == EINTR) {
-        // A connect interrupted by a signal goes on in the background; wait
-        // for it to finish instead of starting a second one.
-        struct pollfd p = {sock, POLLOUT, 0};
-        if (poll(&p, 1, -1) == 1) {
-            int err = 0;
-            socklen_t len = sizeof err;
-            getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len);
-            rc = err == 0 ? 0 : -1;
-            break;
-        }
-    }
+    int rc = connectSocket(sock, &addr);
     if (rc != 0) {
         close(sock);
         return -1;

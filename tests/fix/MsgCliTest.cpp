@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "FixPeer.h"
+#include "FreePort.h"
 #include "dllkorzclir.h"
 #include "fix/fixapi.h"
 #include "fix/msgcli.h"
@@ -101,17 +102,9 @@ TEST(MsgCli, ConnectOutcomes)
     {
         // A port nobody listens on.
         FixPeer p;
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, (sockaddr *)&a, sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd, (sockaddr *)&a, &len);
-        close(fd);
         int err = 99;
         EXPECT_EQ(nullptr, msgCliFixConn("KORZ01", "GW01", p.base().c_str(), "127.0.0.1",
-                                         ntohs(a.sin_port), 30, kProfile.c_str(), &err));
+                                         loopbackFreePort(), 30, kProfile.c_str(), &err));
         EXPECT_EQ(1, err);
     }
     {

@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "FreePort.h"
 #include "fix/fixapi.h"
 #include "fix/fixcheck.h"
 #include "fix/fixengine.h"
@@ -60,19 +61,6 @@ std::string soh(std::string t)
         if (c == '|')
             c = '\x01';
     return t;
-}
-
-int freePort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, (sockaddr *)&a, sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, (sockaddr *)&a, &len);
-    close(fd);
-    return ntohs(a.sin_port);
 }
 
 // What the acceptor saw, as raw texts.
@@ -201,7 +189,7 @@ class QuickFixInterop : public ::testing::Test
         uClockSetManual(kNowMs);
         char tmpl[] = "/tmp/korzqf-XXXXXX";
         dir_ = mkdtemp(tmpl);
-        port_ = freePort();
+        port_ = loopbackFreePort();
         std::stringstream cfg;
         cfg << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << port_
             << "\nSocketReuseAddress=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
