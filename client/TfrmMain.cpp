@@ -3,6 +3,7 @@
 #include "ChildWindowTable.h"
 #include "CoreText.h"
 #include "DealInfoBar.h"
+#include "FileRequests.h"
 #include "FixChannels.h"
 #include "FormRegistry.h"
 #include "LoginSetup.h"
@@ -184,6 +185,9 @@ TfrmMain::TfrmMain(const AppFolders &folders, QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     releaseHandle();
+    FileTransferQueue *queue = setFileTransferQueue(nullptr);
+    if (queue != FixFile)
+        setFileTransferQueue(queue);
     delete SystemLog; // also when the window ends without closing
     FreeSharedObjects();
     FreeLogoWindow();
@@ -296,6 +300,8 @@ void TfrmMain::InizVQRMainForm()
         FixMsg->MsgName[e.substr(0, eq)] = e.substr(eq + 1);
     }
     FixFile = new TFIXFILE(this);
+    // The windows' file requests go to this window's file channel.
+    setFileTransferQueue(FixFile);
     channels_ = std::make_unique<FixChannels>(*FixMsg, *FixFile, config_.IniPath(),
                                               config_.ProfileCopy(), plixAP->GetLogDir());
     channels_->onMessageConnected = [this] {
