@@ -14,6 +14,7 @@
 #include "fix/fixrepack.h"
 #include "fix/fixsess.h"
 #include "fix/fixslide2.h"
+#include "fix/passwordtags.h"
 #include "ut/uclock.h"
 
 namespace
@@ -22,6 +23,16 @@ namespace
 const char *P(const fixs_t *s)
 {
     return s->logPrefix;
+}
+
+// The journal keeps no password: a message that carried one cannot be sent
+// again as it was.
+bool holdsPassword(const char *rec)
+{
+    for (int i = 0; i < passwordTagCount; ++i)
+        if (fixFindTag(rec, passwordTags[i]))
+            return true;
+    return false;
 }
 
 bool slideOpen(const fixs_t *s)
@@ -142,7 +153,7 @@ int sendGapFill(fixs_t *s, int sock, int seq, int newSeqNo)
 }
 
 // One stored message n: sent again, or replaced by a gap fill when it was
-// sent before this logon and resending is off.
+// sent before this logon and resending is off, or when it carried a password.
 int resendOne(fixs_t *s, int sock, const char *rec, int n)
 {
     char sentAt[32] = "";
@@ -156,6 +167,7 @@ int resendOne(fixs_t *s, int sock, const char *rec, int n)
         fixGetValue(sentAt, t, 31);
         skip = strcmp(sentAt, s->logonTime) < 0;
     }
+    skip = skip || holdsPassword(rec);
     char out[FIX_MAX_MSG + 1];
     int len =
         FixRepackMsg(s, s->senderID, s->targetID, out, FIX_MAX_MSG, 1, n, 0, rec, (int)strlen(rec));

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "fix/fixcheck.h"
 #include "fix/fixfile.h"
+#include "fix/passwordtags.h"
 #include "ut/dir.h"
 #include "ut/dtime.h"
 #include "ut/log.h"
@@ -35,6 +37,31 @@ bool isDir(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// Password values of a message whose CheckSum field starts at csAt become
+// asterisks of the same length, the CheckSum made right again.
+void maskPasswords(char *msg, int csAt)
+{
+    bool masked = false;
+    for (int i = 0; i < csAt;) {
+        int tag = 0, j = i;
+        while (j < csAt && isDigit(msg[j]) && j - i < 9)
+            tag = tag * 10 + (msg[j++] - '0');
+        int end = j;
+        while (end < csAt && msg[end] != SOH)
+            ++end;
+        if (j > i && j < end && msg[j] == '=' && isPasswordTag(tag)) {
+            memset(msg + j + 1, '*', (size_t)(end - j - 1));
+            masked = true;
+        }
+        i = end + 1;
+    }
+    if (masked) {
+        char cs[4];
+        snprintf(cs, sizeof cs, "%03d", fixCheckSum(msg, csAt) % 1000);
+        memcpy(msg + csAt + 3, cs, 3);
+    }
 }
 
 // Is there a complete record at p (avail bytes)? REC_SHORT: what is there
@@ -208,6 +235,8 @@ int slAppend(fixs_t *f, fixSlide_t *sl, char dir, const char *msg, int len)
         logErr(lg(f), "slAppend, not a complete FIX message (%d bytes)\n", len);
         return -2008;
     }
+    // A password never rests in the file; such a message is not resent.
+    maskPasswords(rec + 2, len - 7);
     int rc = slOpen(sl, f);
     if (rc != 0)
         return rc;

@@ -36,6 +36,7 @@ int slOpen(fixSlide_t *sl, fixs_t *f);
 void slClose(fixSlide_t *sl);
 
 // Appends one record: dir '<' or '>', msg a complete message of len bytes.
+// The values of password fields (fix/passwordtags.h) are kept as asterisks.
 // 0; -2008 for a bad direction or a message that does not end in its
 // CheckSum field; -2005 when the record would exceed SL_MAX_REC; -2007 when
 // the file cannot be opened; -2019 when the write failed (the file is cut

@@ -197,10 +197,9 @@ TEST(MsgCli, NoPasswordByteInAnyLog)
     int logs = 0;
     for (const auto &e : std::filesystem::recursive_directory_iterator(p.base())) {
         std::string path = e.path().string();
-        // The session store and the day's journal are not logs: a resend
-        // needs the message as it was sent.
-        if (!e.is_regular_file() || path.find("/sess/") != std::string::npos ||
-            path.find("/slide/") != std::string::npos)
+        // The day's journal and the session store count too: a password
+        // rests in no file.
+        if (!e.is_regular_file())
             continue;
         std::ifstream in(path, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
