@@ -1,4 +1,5 @@
 #include "GatewayFixture.h"
+#include "MainWindowLogin.h"
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
 #include "TFIXFILE.h"
@@ -19,37 +20,20 @@
 
 using namespace korz;
 
-namespace
-{
-
-TfrmLogin *loginWindow()
-{
-    for (Form *f : Form::mdiChildren())
-        if (auto *l = qobject_cast<TfrmLogin *>(f))
-            return l;
-    return nullptr;
-}
-
-} // namespace
-
 TEST(LoginAgainstGateway, FirstLoginReplyReachesTheReceiveEvent)
 {
     korztest::NoonTimeZone noon;
     korztest::Gateway gw;
     ASSERT_TRUE(gw.ok()) << gw.error();
     korztest::ProgramFolder program;
-    korztest::writeFileBytes(program.ini(),
-                             "[FIX]\r\nmsgSenderID=KORZT011\r\nfileSenderID=KORZT013\r\n"
-                             "msgHost=127.0.0.1\r\nmsgPort=" +
-                                 std::to_string(gw.msgPort()) +
-                                 "\r\nFilePort=" + std::to_string(gw.filePort()) + "\r\n");
+    korztest::writeGatewayFixIni(program, gw);
     ScriptedMessageBoxes boxes;
     korztest::TerminateCounter ends;
     auto main = std::make_unique<TfrmMain>(program.folders);
     main->LoginSendDelayMs = 0;
     main->Show();
     QCoreApplication::sendPostedEvents();
-    TfrmLogin *login = loginWindow();
+    TfrmLogin *login = korztest::loginWindow();
     ASSERT_NE(login, nullptr);
 
     login->cboBrokerID->setEditText(QStringLiteral("0001"));

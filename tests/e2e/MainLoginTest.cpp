@@ -3,6 +3,7 @@
 // follow his rights.
 #include "GatewayFixture.h"
 #include "LogRecorder.h"
+#include "MainWindowLogin.h"
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
 #include "TFIXFILE.h"
@@ -27,14 +28,6 @@ using namespace korz;
 
 namespace
 {
-
-TfrmLogin *loginWindow()
-{
-    for (Form *f : Form::mdiChildren())
-        if (auto *l = qobject_cast<TfrmLogin *>(f))
-            return l;
-    return nullptr;
-}
 
 // Processes events until done() holds; false after a few seconds.
 bool waitFor(const std::function<bool()> &done)
@@ -67,11 +60,7 @@ class MainLogin : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(gw.ok()) << gw.error();
-        korztest::writeFileBytes(program.ini(),
-                                 "[FIX]\r\nmsgSenderID=KORZT011\r\nfileSenderID=KORZT013\r\n"
-                                 "msgHost=127.0.0.1\r\nmsgPort=" +
-                                     std::to_string(gw.msgPort()) +
-                                     "\r\nFilePort=" + std::to_string(gw.filePort()) + "\r\n");
+        korztest::writeGatewayFixIni(program, gw);
         main = std::make_unique<TfrmMain>(program.folders);
         main->LoginSendDelayMs = 0;
         main->Show();
@@ -94,7 +83,7 @@ class MainLogin : public ::testing::Test
     // login (state 3).
     void logIn(const char *firm, const char *user, const char *password)
     {
-        TfrmLogin *login = loginWindow();
+        TfrmLogin *login = korztest::loginWindow();
         ASSERT_NE(login, nullptr);
         login->cboBrokerID->setEditText(QString::fromLatin1(firm));
         login->txtUserID->setText(QString::fromLatin1(user));
