@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace korztest
@@ -15,7 +16,9 @@ class Gateway
 {
   public:
     // Starts korzgw; ok() tells whether it came up (error() why not).
-    Gateway()
+    // prepare may change the copy of the sample data (its folder is given)
+    // before korzgw reads it.
+    explicit Gateway(const std::function<void(const std::string &)> &prepare = {})
     {
         const std::string cmd = "cp -r '" + sourceData() + "' '" + root() + "data' && mkdir -p '" +
                                 root() + "data/gateway/files'";
@@ -23,6 +26,8 @@ class Gateway
             error_ = "cannot copy the sample data";
             return;
         }
+        if (prepare)
+            prepare(root() + "data/gateway/");
         ok_ = gw.start({"--data", root() + "data", "--port",
                         std::to_string(GatewayProcess::freePort()), "--file-port",
                         std::to_string(GatewayProcess::freePort()), "--store", root() + "store",

@@ -1,43 +1,18 @@
 // A dealer logs in through the main window against korzgw: the base data
 // lands in the system data folder, the login table is read and the menus
 // follow his rights.
-#include "GatewayFixture.h"
-#include "LogRecorder.h"
 #include "MainWindowLogin.h"
-#include "NoonTimeZone.h"
-#include "ProgramFolder.h"
-#include "TFIXFILE.h"
-#include "TFIXMSG.h"
 #include "TUserData.h"
-#include "TfrmLogin.h"
 #include "TplixAP.h"
-#include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
-#include "platform/ScriptedMessageBoxes.h"
 
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QLineEdit>
 #include <algorithm>
-#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korz;
 
 namespace
 {
-
-// Processes events until done() holds; false after a few seconds.
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // korzgw packs its UTF-8 text sources in Big5 with CR LF line ends.
 std::string asSource(std::string s)
@@ -46,113 +21,10 @@ std::string asSource(std::string s)
     return fromBig5(s).toStdString();
 }
 
-// The menus a login may open or leave shut.
-const char *const kMenus[] = {"mnuFra", "mnuFraQuote", "mnuFraTransactionQuery",
-                              "mnuIRS", "mnuIRSQuote", "mnuIRSTransactionQuery",
-                              "mnuFor", "mnuForQuote", "mnuForTransactionQuery",
-                              "mnuOpt", "mnuOptQuote", "mnuOptTransactionQuery",
-                              "mnuAux", "mnuReport"};
-
-// The main window of a terminal of korzgw, logged in through its login window.
-class MainLogin : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(gw.ok()) << gw.error();
-        korztest::writeGatewayFixIni(program, gw);
-        main = std::make_unique<TfrmMain>(program.folders);
-        main->LoginSendDelayMs = 0;
-        main->Show();
-        QCoreApplication::sendPostedEvents();
-        seedInstalledSystemData();
-        // After the main window, whose system log takes the sink at its start.
-        log = std::make_unique<korztest::LogRecorder>();
-    }
-    void TearDown() override
-    {
-        if (main)
-            main->DisconnectFix();
-        log.reset();
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(ends.count, 0);
-    }
-
-    // Fills in the login window and waits for the login table's end of the
-    // login (state 3).
-    void logIn(const char *firm, const char *user, const char *password)
-    {
-        TfrmLogin *login = korztest::loginWindow();
-        ASSERT_NE(login, nullptr);
-        login->cboBrokerID->setEditText(QString::fromLatin1(firm));
-        login->txtUserID->setText(QString::fromLatin1(user));
-        login->txtPassword->setText(QString::fromLatin1(password));
-        login->cmdLoginClick();
-        ASSERT_TRUE(main->FixMsg->Connected()) << boxes.lastText().toStdString();
-        ASSERT_TRUE(waitFor([this] { return main->LoginState == 3; }))
-            << "login state " << main->LoginState << "; last box " << boxes.lastText().toStdString()
-            << "; log:\n"
-            << logText() << korztest::readFileBytes(gw.root() + "korzgw.log");
-    }
-
-    // An installed client keeps the previous base data: the default group
-    // settings and the default profile that korzgw's sample base data lacks.
-    void seedInstalledSystemData()
-    {
-        const std::string sys = plixAP->GetSystemDataDir();
-        QDir().mkpath(QString::fromStdString(sys));
-        const std::string group =
-            korztest::readFileBytes(korztest::Gateway::sourceData() + "/gateway/base/Group.ini");
-        korztest::writeFileBytes(sys + "Group.ini", big5(group.c_str()));
-        const std::string profile = program.root() + "defaultProfile/";
-        QDir().mkpath(QString::fromStdString(profile));
-        korztest::writeFileBytes(profile + "Default.ini", "[COMMON]\r\nFraBpRange=5\r\n");
-        ASSERT_EQ(ArchiveFiles::CreateTar(sys + "UserProfile.tar.gz", profile), 1);
-    }
-
-    // Lets late records and files arrive (bounded, milliseconds).
-    static void settle()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 300)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-
-    std::string shownText() const
-    {
-        std::string out;
-        for (const auto &b : boxes.shown())
-            out += b.request.text.toStdString() + "\n";
-        return out;
-    }
-
-    std::string logText() const
-    {
-        std::string out;
-        for (const auto &l : log->lines)
-            out += fromBig5(l.first).toStdString() + "\n";
-        return out;
-    }
-
-    template <class Names> std::string enabledMenus(const Names &names = kMenus) const
-    {
-        std::string out;
-        for (const char *name : names)
-            if (main->Menu().isEnabled(name))
-                out += std::string(out.empty() ? "" : " ") + name;
-        return out;
-    }
-
-    korztest::NoonTimeZone noon;
-    korztest::Gateway gw;
-    korztest::ProgramFolder program;
-    ScriptedMessageBoxes boxes;
-    std::unique_ptr<korztest::LogRecorder> log;
-    korztest::TerminateCounter ends;
-    std::unique_ptr<TfrmMain> main;
-};
+using MainLogin = korztest::MainWindowAtGateway;
+using korztest::kMenus;
+using korztest::settle;
+using korztest::waitFor;
 
 } // namespace
 
@@ -206,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     SampleUsers, MenusByRights,
     ::testing::Values(
         RightsCase{"0001", "dealer1", "pass1111", kAllDesks},
+        RightsCase{"0002", "dealer2", "pass2222", kAllDesks},
         RightsCase{"0003", "trader3", "pass3333",
                    "mnuFra mnuFraQuote mnuFraTransactionQuery mnuIRS mnuIRSQuote "
                    "mnuIRSTransactionQuery mnuAux"},

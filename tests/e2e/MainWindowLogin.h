@@ -1,10 +1,26 @@
 #pragma once
 // What the main-window login tests share: the FIX settings that point a
-// program folder at a korzgw, and the login window once it is open.
+// program folder at a korzgw, the login window once it is open, and a fixture
+// with the real main window of a korzgw terminal.
 #include "GatewayFixture.h"
+#include "LogRecorder.h"
+#include "NoonTimeZone.h"
 #include "ProgramFolder.h"
+#include "TFIXMSG.h"
 #include "TfrmLogin.h"
+#include "TplixAP.h"
+#include "platform/ArchiveFiles.h"
+#include "platform/Big5Text.h"
+#include "platform/ScriptedMessageBoxes.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace korztest
@@ -25,5 +41,137 @@ inline korz::TfrmLogin *loginWindow()
             return l;
     return nullptr;
 }
+
+// Processes events until done() holds; false after a few seconds.
+inline bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Lets late records and files arrive (bounded, milliseconds).
+inline void settle()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The desk menus a login may open or leave shut, with the aux and report menus.
+const char *const kMenus[] = {"mnuFra", "mnuFraQuote", "mnuFraTransactionQuery",
+                              "mnuIRS", "mnuIRSQuote", "mnuIRSTransactionQuery",
+                              "mnuFor", "mnuForQuote", "mnuForTransactionQuery",
+                              "mnuOpt", "mnuOptQuote", "mnuOptTransactionQuery",
+                              "mnuAux", "mnuReport"};
+
+// The main window of terminal KORZT011 of a korzgw (started per test with its
+// own copy of the sample data), every box answered by script, the log
+// recorded.
+class MainWindowAtGateway : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        gateway = std::make_unique<Gateway>(
+            [this](const std::string &dataDir) { prepareGatewayData(dataDir); });
+        ASSERT_TRUE(gateway->ok()) << gateway->error();
+        writeGatewayFixIni(program, *gateway);
+        main = std::make_unique<korz::TfrmMain>(program.folders);
+        main->LoginSendDelayMs = 0;
+        main->Show();
+        QCoreApplication::sendPostedEvents();
+        seedInstalledSystemData();
+        // After the main window, whose system log takes the sink at its start.
+        log = std::make_unique<LogRecorder>();
+    }
+    void TearDown() override
+    {
+        if (main)
+            main->DisconnectFix();
+        log.reset();
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ends.count, expectedEnds);
+    }
+
+    // Changes korzgw's copy of the sample data before korzgw reads it.
+    virtual void prepareGatewayData(const std::string & /*dataDir*/) {}
+
+    Gateway &gw() { return *gateway; }
+
+    // Fills in the login window and asks for the login.
+    void submitLogin(const char *firm, const char *user, const char *password)
+    {
+        korz::TfrmLogin *login = loginWindow();
+        ASSERT_NE(login, nullptr);
+        login->cboBrokerID->setEditText(QString::fromLatin1(firm));
+        login->txtUserID->setText(QString::fromLatin1(user));
+        login->txtPassword->setText(QString::fromLatin1(password));
+        login->cmdLoginClick();
+        ASSERT_TRUE(main->FixMsg->Connected()) << boxes.lastText().toStdString();
+    }
+
+    // Logs in and waits for the login table's end of the login (state 3).
+    void logIn(const char *firm, const char *user, const char *password)
+    {
+        submitLogin(firm, user, password);
+        ASSERT_TRUE(waitFor([this] { return main->LoginState == 3; }))
+            << "login state " << main->LoginState << "; last box " << boxes.lastText().toStdString()
+            << "; log:\n"
+            << logText() << readFileBytes(gw().root() + "korzgw.log");
+    }
+
+    // An installed client keeps the previous base data: the default group
+    // settings and the default profile that korzgw's sample base data lacks.
+    void seedInstalledSystemData()
+    {
+        const std::string sys = korz::plixAP->GetSystemDataDir();
+        QDir().mkpath(QString::fromStdString(sys));
+        const std::string group = readFileBytes(Gateway::sourceData() + "/gateway/base/Group.ini");
+        writeFileBytes(sys + "Group.ini", korz::big5(group.c_str()));
+        const std::string profile = program.root() + "defaultProfile/";
+        QDir().mkpath(QString::fromStdString(profile));
+        writeFileBytes(profile + "Default.ini", "[COMMON]\r\nFraBpRange=5\r\n");
+        ASSERT_EQ(korz::ArchiveFiles::CreateTar(sys + "UserProfile.tar.gz", profile), 1);
+    }
+
+    std::string shownText() const
+    {
+        std::string out;
+        for (const auto &b : boxes.shown())
+            out += b.request.text.toStdString() + "\n";
+        return out;
+    }
+
+    std::string logText() const
+    {
+        std::string out;
+        for (const auto &l : log->lines)
+            out += korz::fromBig5(l.first).toStdString() + "\n";
+        return out;
+    }
+
+    template <class Names> std::string enabledMenus(const Names &names = kMenus) const
+    {
+        std::string out;
+        for (const char *name : names)
+            if (main->Menu().isEnabled(name))
+                out += std::string(out.empty() ? "" : " ") + name;
+        return out;
+    }
+
+    NoonTimeZone noon;
+    std::unique_ptr<Gateway> gateway;
+    ProgramFolder program;
+    korz::ScriptedMessageBoxes boxes;
+    std::unique_ptr<LogRecorder> log;
+    TerminateCounter ends;
+    int expectedEnds = 0;
+    std::unique_ptr<korz::TfrmMain> main;
+};
 
 } // namespace korztest
