@@ -1,5 +1,7 @@
 #include "ControlCommands.h"
 
+#include "FileServer.h"
+
 #include <sstream>
 
 namespace korzgw
@@ -11,6 +13,13 @@ namespace
 bool isCode(const std::string &s)
 {
     return s.size() == 4 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool isFileCode(const std::string &s)
+{
+    return !s.empty() && s.size() <= 8 &&
+           s.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") ==
+               std::string::npos;
 }
 
 } // namespace
@@ -55,6 +64,24 @@ std::string ControlCommands::execute(const std::string &input)
             return "ERR " + user + " is not logged in";
         return deliver_(out) ? "OK " + std::to_string(out.size()) : "ERR not sent";
     }
+    if (command == "hold" || command == "release") {
+        std::string code;
+        in >> code;
+        if (!isFileCode(code))
+            return "ERR usage: " + command + " FILECODE";
+        if (!files_)
+            return "ERR no file server";
+        if (command == "hold") {
+            files_->hold(code);
+            return "OK";
+        }
+        return "OK " + std::to_string(files_->release(code));
+    }
+    if (command == "waiting") {
+        if (!files_)
+            return "ERR no file server";
+        return "OK " + std::to_string(files_->waiting());
+    }
     if (command == "users") {
         std::string answer = "OK";
         for (const auto &login : logic_.loggedIn())
@@ -65,7 +92,7 @@ std::string ControlCommands::execute(const std::string &input)
         stop_ = true;
         return "OK";
     }
-    return "ERR unknown command; commands: push, fail, notice, users, stop";
+    return "ERR unknown command; commands: push, fail, notice, hold, release, waiting, users, stop";
 }
 
 } // namespace korzgw

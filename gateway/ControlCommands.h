@@ -4,6 +4,9 @@
 //   fail FUNCODE ERRCODE         the next answer to FUNCODE carries ERRCODE
 //   notice FUNCODE ERRCODE [USER] a header-only notice (0298, 0299 ...) to
 //                                USER or to every logged-in user
+//   hold FILECODE                downloads of the file wait ...
+//   release FILECODE             ... until released; answers how many waited
+//   waiting                      how many downloads wait for a release
 //   users                        who is logged in on which terminal
 //   stop                         stop korzgw
 #ifndef KORZGW_CONTROLCOMMANDS_H
@@ -18,6 +21,8 @@
 namespace korzgw
 {
 
+class FileServer;
+
 class ControlCommands
 {
   public:
@@ -28,12 +33,17 @@ class ControlCommands
     {
     }
 
+    // The file server of "hold", "release" and "waiting" (without it they
+    // answer ERR); it must outlive this object.
+    void setFileServer(FileServer &files) { files_ = &files; }
+
     std::string execute(const std::string &line);
     bool stopRequested() const { return stop_; }
 
   private:
     ExchangeLogic &logic_;
     Deliver deliver_;
+    FileServer *files_ = nullptr;
     bool stop_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 namespace korzgw
@@ -44,6 +45,12 @@ class FileCatalog
     // Stores an uploaded file; "0000" or a failure status.
     std::string upload(const std::string &code, const std::string &user, const std::string &bytes);
 
+    // Downloads of a held code wait until it is released (the control
+    // commands "hold" and "release" pick the moment a file goes out).
+    void hold(const std::string &code) { held_.insert(code); }
+    void release(const std::string &code) { held_.erase(code); }
+    bool held(const std::string &code) const { return held_.count(code) != 0; }
+
     static const char *keepAliveCode() { return "999"; }
     static const char *profileCode() { return "U01"; }
 
@@ -54,6 +61,7 @@ class FileCatalog
     std::string profileDir_;
     std::map<std::string, std::string> memory_;
     std::map<std::string, UserFile> userFiles_;
+    std::set<std::string> held_;
 };
 
 } // namespace korzgw

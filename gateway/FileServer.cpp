@@ -35,6 +35,26 @@ void FileServer::stop()
     listenFd_ = -1;
 }
 
+size_t FileServer::release(const std::string &code)
+{
+    catalog_.release(code);
+    size_t served = 0;
+    for (auto &c : connections_) {
+        const bool waited = c.second.session->waiting();
+        c.second.session->resume(c.second.out);
+        served += waited && !c.second.session->waiting();
+    }
+    return served;
+}
+
+size_t FileServer::waiting() const
+{
+    size_t n = 0;
+    for (const auto &c : connections_)
+        n += c.second.session->waiting();
+    return n;
+}
+
 void FileServer::collectPollFds(std::vector<pollfd> &fds) const
 {
     if (listenFd_ >= 0)

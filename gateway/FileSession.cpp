@@ -61,10 +61,18 @@ void FileSession::receive(const char *data, size_t size, std::string &out)
     reader_.append(data, size);
     std::string message;
     size_t garbled = reader_.garbled();
-    while (reader_.next(message))
-        handle(message, out);
+    while (reader_.next(message)) {
+        if (!waiting_.empty() || !handle(message, out))
+            waiting_.push_back(message);
+    }
     if (reader_.garbled() != garbled)
         log_("file channel: garbled message skipped");
+}
+
+void FileSession::resume(std::string &out)
+{
+    while (!waiting_.empty() && handle(waiting_.front(), out))
+        waiting_.pop_front();
 }
 
 void FileSession::answer(const Header &h, const std::string &funCode, const std::string &status,
@@ -84,12 +92,12 @@ void FileSession::answer(const Header &h, const std::string &funCode, const std:
                            body);
 }
 
-void FileSession::handle(const std::string &message, std::string &out)
+bool FileSession::handle(const std::string &message, std::string &out)
 {
     std::vector<FixField> fields;
     if (!parseFileMessage(message, fields)) {
         log_("file channel: unreadable message skipped");
-        return;
+        return true;
     }
     Header h;
     h.systemID = valueOr(fields, 80001, "02");
@@ -100,20 +108,25 @@ void FileSession::handle(const std::string &message, std::string &out)
 
     if (h.funCode == "0111") {
         const std::string code = valueOr(fields, 80011, "");
+        if (catalog_.held(code)) {
+            if (waiting_.empty())
+                log_("file channel: " + h.sender + " download " + code + " held");
+            return false;
+        }
         std::string bytes;
         std::string status = catalog_.download(code, user, bytes);
         log_("file channel: " + h.sender + " download " + code + " status " + status + " (" +
              std::to_string(bytes.size()) + " bytes)");
         if (status != FileStatus::Ok && status != FileStatus::Empty) {
             answer(h, "0112", status, out);
-            return;
+            return true;
         }
         answer(h, "0112", FileStatus::Ok, out);
         if (status == FileStatus::Empty) {
             // An empty file: one F13 whose status says so.
             const std::string none;
             answer(h, "0113", FileStatus::Empty, out, &none);
-            return;
+            return true;
         }
         for (size_t p = 0; p < bytes.size(); p += kDownloadChunk) {
             const std::string chunk = bytes.substr(p, kDownloadChunk);
@@ -135,7 +148,7 @@ void FileSession::handle(const std::string &message, std::string &out)
     } else if (h.funCode == "0103") {
         if (!uploading_) {
             log_("file channel: upload chunk without an upload request ignored");
-            return;
+            return true;
         }
         const std::string *len = field(fields, 95);
         const std::string *data = field(fields, 96);
@@ -145,11 +158,11 @@ void FileSession::handle(const std::string &message, std::string &out)
             log_("file channel: bad upload chunk, upload dropped");
             uploading_ = false;
             answer(h, "0104", FileStatus::NotStored, out);
-            return;
+            return true;
         }
         if (n > 0) {
             upData_ += *data;
-            return;
+            return true;
         }
         uploading_ = false;
         std::string status = catalog_.upload(upCode_, upUser_, upData_);
@@ -160,6 +173,7 @@ void FileSession::handle(const std::string &message, std::string &out)
     } else {
         log_("file channel: unknown function [" + h.funCode + "] ignored");
     }
+    return true;
 }
 
 } // namespace korzgw

@@ -7,6 +7,7 @@
 #include "FileCatalog.h"
 #include "FileFrame.h"
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -31,6 +32,11 @@ class FileSession
     // Bytes from the client; answers are appended to out.
     void receive(const char *data, size_t size, std::string &out);
 
+    // A download of a code the catalog holds waits, and every later message
+    // of this connection with it, until resume() finds the code released.
+    bool waiting() const { return !waiting_.empty(); }
+    void resume(std::string &out);
+
     // Fixed for tests; empty: the local clock.
     void setClock(std::function<std::string()> hhmmss) { hhmmss_ = std::move(hhmmss); }
 
@@ -38,7 +44,8 @@ class FileSession
     struct Header {
         std::string systemID, funCode, formID, sender;
     };
-    void handle(const std::string &message, std::string &out);
+    // False (nothing done) for a download of a held code.
+    bool handle(const std::string &message, std::string &out);
     void answer(const Header &h, const std::string &funCode, const std::string &status,
                 std::string &out, const std::string *data = nullptr);
     std::string now() const;
@@ -49,6 +56,7 @@ class FileSession
     std::string compID_;
     std::function<std::string()> hhmmss_;
     FileFrameReader reader_;
+    std::deque<std::string> waiting_;
     int seq_ = 1;
     // The upload under way: its code and user, and the bytes so far.
     bool uploading_ = false;

@@ -178,6 +178,7 @@ int GatewayApp::run(const GatewayOptions &options)
             return std::string();
         },
         [&log](const std::string &line) { log.write(line); });
+    commands.setFileServer(files);
 
     MessageServerSettings settings;
     settings.host = options.host;

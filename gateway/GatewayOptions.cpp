@@ -88,7 +88,7 @@ std::string GatewayOptions::usage()
            "  --log FILE           log file (default standard error)\n"
            "Commands on standard input or the control socket, one per line:\n"
            "  push USER RECORD | fail FUNCODE ERRCODE | notice FUNCODE ERRCODE [USER]\n"
-           "  users | stop\n";
+           "  hold FILECODE | release FILECODE | waiting | users | stop\n";
 }
 
 } // namespace korzgw

@@ -1,4 +1,5 @@
 #include "ControlCommands.h"
+#include "FileServer.h"
 #include "GatewayOptions.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,9 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         {"notice 0299 0201 nobody", "ERR nobody is not logged in"},
         {"notice L98 0001", "ERR usage: notice FUNCODE ERRCODE [USER]"},
         {"users", "OK dealer1=T1"},
-        {"hello", "ERR unknown command; commands: push, fail, notice, users, stop"},
+        {"waiting", "ERR no file server"},
+        {"hello", "ERR unknown command; commands: push, fail, notice, hold, release, waiting, "
+                  "users, stop"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -54,6 +57,18 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
     EXPECT_EQ(sent[0], (Envelope{"T1", "0597000000001200000000 A  B "}));
     EXPECT_EQ(sent[1], (Envelope{"T1", "029800000000120000"
                                        "0001"}));
+
+    FileCatalog catalog("/nonexistent", "/nonexistent");
+    FileServer files(catalog, {}, {});
+    commands.setFileServer(files);
+    EXPECT_EQ(commands.execute("hold 001"), "OK");
+    EXPECT_TRUE(catalog.held("001"));
+    EXPECT_EQ(commands.execute("waiting"), "OK 0");
+    EXPECT_EQ(commands.execute("release 001"), "OK 0");
+    EXPECT_FALSE(catalog.held("001"));
+    EXPECT_EQ(commands.execute("hold ../x"), "ERR usage: hold FILECODE");
+    EXPECT_EQ(commands.execute("release"), "ERR usage: release FILECODE");
+
     EXPECT_FALSE(commands.stopRequested());
     EXPECT_EQ(commands.execute("stop"), "OK");
     EXPECT_TRUE(commands.stopRequested());

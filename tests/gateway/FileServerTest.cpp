@@ -199,6 +199,28 @@ TEST_F(FileSessionTest, UploadedProfileComesBackUnchangedPerUser)
     EXPECT_EQ(send(clientMessage("0101", "U01"))[0].status, "0002");
 }
 
+TEST_F(FileSessionTest, AHeldDownloadAndWhatFollowsItWaitForTheRelease)
+{
+    catalog_.put("001", "base");
+    catalog_.put("003", "news");
+    catalog_.hold("001");
+    std::string out;
+    std::string wire = clientMessage("0111", "001") + clientMessage("0111", "003");
+    session_.receive(wire.data(), wire.size(), out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(session_.waiting());
+    session_.resume(out); // still held
+    EXPECT_TRUE(out.empty());
+
+    catalog_.release("001");
+    session_.resume(out);
+    EXPECT_FALSE(session_.waiting());
+    std::vector<Answer> a = answers(out);
+    ASSERT_EQ(a.size(), 6u);
+    EXPECT_EQ(a[1].data, "base");
+    EXPECT_EQ(a[4].data, "news");
+}
+
 TEST_F(FileSessionTest, GarbledFramesAreSkippedAndSplitMessagesWait)
 {
     catalog_.put("003", "news");
