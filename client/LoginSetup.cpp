@@ -118,6 +118,11 @@ void LoginSetup::HandleLoginReply(const std::string &Rec)
         MessageBox(MsgKind::Information, QString::fromUtf8("相同的使用者登入,您將被切斷連線！"));
         s_.State.ForcedLogout = true;
         s_.Port.ClickMenu("mnuLogin");
+        // The flag is for the logout this click runs (which clears it). A click
+        // on the item disabled by a login under way runs none; left set, the
+        // flag would turn the user's next own logout into one that neither
+        // asks nor uploads his profile.
+        s_.State.ForcedLogout = false;
         break;
     case 1000:
         if (UserData)

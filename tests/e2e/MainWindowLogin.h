@@ -112,13 +112,13 @@ class MainWindowAtGateway : public ::testing::Test
         login->txtUserID->setText(QString::fromLatin1(user));
         login->txtPassword->setText(QString::fromLatin1(password));
         login->cmdLoginClick();
-        ASSERT_TRUE(main->FixMsg->Connected()) << boxes.lastText().toStdString();
     }
 
     // Logs in and waits for the login table's end of the login (state 3).
     void logIn(const char *firm, const char *user, const char *password)
     {
         submitLogin(firm, user, password);
+        ASSERT_TRUE(main->FixMsg->Connected()) << boxes.lastText().toStdString();
         ASSERT_TRUE(waitFor([this] { return main->LoginState == 3; }))
             << "login state " << main->LoginState << "; last box " << boxes.lastText().toStdString()
             << "; log:\n"

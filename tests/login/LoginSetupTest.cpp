@@ -124,10 +124,16 @@ TEST_F(Login, ReplyCodes)
     EXPECT_TRUE(session.State.Closing);
     EXPECT_TRUE(port.has("close main"));
 
+    bool forcedAtClick = false;
+    port.onClick = [&](const std::string &) { forcedAtClick = session.State.ForcedLogout; };
     login.HandleLoginReply(reply("100000", "0005"));
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("相同的使用者登入,您將被切斷連線！"));
-    EXPECT_TRUE(session.State.ForcedLogout);
     EXPECT_TRUE(port.has("click mnuLogin"));
+    // The logout the click runs is a forced one; a click that ran none (the
+    // fake's, like the item disabled during a login) leaves no flag behind.
+    EXPECT_TRUE(forcedAtClick);
+    EXPECT_FALSE(session.State.ForcedLogout);
+    port.onClick = nullptr;
 
     boxes.clear();
     session.State.LoggedIn = true;

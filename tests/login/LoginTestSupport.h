@@ -92,7 +92,12 @@ class FakePort : public korz::MainWindowPort
         loginMenuEnabled = enabled;
         loginCaption = caption;
     }
-    void ClickMenu(const std::string &name) override { events.push_back("click " + name); }
+    void ClickMenu(const std::string &name) override
+    {
+        events.push_back("click " + name);
+        if (onClick)
+            onClick(name);
+    }
     void AddRateIndexItem(const std::string &parent, const std::string &caption, int tag) override
     {
         items.push_back(parent + "/" + caption + "/" + std::to_string(tag));
@@ -147,6 +152,7 @@ class FakePort : public korz::MainWindowPort
     std::string sessionFolder;
     std::array<std::string, 3> panels;
     std::function<void(int code, const std::string &text)> onChildRequest;
+    std::function<void(const std::string &menu)> onClick;
 
   private:
     struct Sink : korz::MessageReceiver {
