@@ -1,0 +1,228 @@
+// What follows a login through the main window against korzgw: the logout
+// that leaves the user's profile with korzgw, the logout korzgw forces, closing
+// the window while logged in, and the window commands and timers of a session.
+#include "../mainwin/MainWinTestSupport.h"
+#include "ChildWindowTable.h"
+#include "MainWindowLogin.h"
+#include "TFIXFILE.h"
+#include "TFra.h"
+#include "TRateIndexList.h"
+#include "TSystemLog.h"
+#include "TUserData.h"
+#include "TVQRDiaBox.h"
+#include "TfrmMain.h"
+#include "VQRIniModel.h"
+#include "platform/Timer.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+const char *const kLoggedOutMenus[] = {"mnuLogin", "mnuFra", "mnuIRS",        "mnuFor",
+                                       "mnuOpt",   "mnuAux", "MnuWindowsList"};
+
+class Session : public MainWindowAtGateway
+{
+  protected:
+    void SetUp() override
+    {
+        MainWindowAtGateway::SetUp();
+        setChildWindowClass("TfrmFraTrade", {[] { return new TestWindow(102); }, {}});
+    }
+    void TearDown() override
+    {
+        setChildWindowClass("TfrmFraTrade", {});
+        MainWindowAtGateway::TearDown();
+        ProfileChanged = false;
+    }
+
+    // Logged in, with the login's upload of the default profile ended.
+    void logInDealer()
+    {
+        logIn("0001", "dealer1", "pass1111");
+        ASSERT_TRUE(waitFor([this] { return log->contains("FormID=0000UPLD"); })) << logText();
+    }
+
+    std::string storedProfile() { return gw().root() + "store/profiles/dealer1.tar.gz"; }
+
+    // The files of the profile korzgw holds for dealer1.
+    std::map<std::string, std::string> storedFiles()
+    {
+        QTemporaryDir out;
+        std::map<std::string, std::string> files;
+        if (ArchiveFiles::Untar(storedProfile(), out.path().toStdString()) < 0)
+            return files;
+        for (const QString &name : QDir(out.path()).entryList(QDir::Files))
+            files[name.toStdString()] =
+                readFileBytes(out.path().toStdString() + "/" + name.toStdString());
+        return files;
+    }
+
+    // Saves the open windows as a window group through "存入視窗組合".
+    void saveGroup(const std::string &name)
+    {
+        auto old = TVQRDiaBox::setRunner([&](VQRIniModel &m) {
+            m.Activate();
+            m.EdFN = name;
+            m.BtSSClick();
+        });
+        main->MenuItem("mnuWinGrp")->trigger();
+        TVQRDiaBox::setRunner(old);
+    }
+
+    // korzgw's log lines of this terminal's records and session, in order.
+    std::vector<std::string> gatewayLines(const std::string &part)
+    {
+        std::vector<std::string> lines;
+        std::string all = readFileBytes(gw().root() + "korzgw.log");
+        size_t at = 0;
+        while (at < all.size()) {
+            const size_t end = std::min(all.find('\n', at), all.size());
+            const std::string line = all.substr(at, end - at);
+            if (line.find(part) != std::string::npos)
+                lines.push_back(line);
+            at = end + 1;
+        }
+        return lines;
+    }
+
+    void expectLoggedOut()
+    {
+        EXPECT_FALSE(main->LoggedIn);
+        EXPECT_EQ(main->LoginState, 0);
+        EXPECT_FALSE(main->FixMsg->Connected() || main->FixFile->Connected());
+        EXPECT_EQ(main->MenuItem("mnuLogin")->text(), QString::fromUtf8("系統登入"));
+        EXPECT_EQ(enabledMenus(kLoggedOutMenus), "mnuLogin");
+        EXPECT_EQ(main->Caption(), QString::fromUtf8("霽嵐交易中心[嶧川交易系統]  "));
+        EXPECT_FALSE(main->tmrDailyTrade->isRunning());
+        EXPECT_FALSE(main->Timer999->isRunning());
+        EXPECT_TRUE(UserData->Password.empty());
+        EXPECT_EQ(Form::mdiChildren(), QList<Form *>{SystemLog});
+    }
+};
+
+} // namespace
+
+TEST_F(Session, ConfirmedLogoutLeavesTheChangedProfileWithKorzgw)
+{
+    logInDealer();
+    auto *trade = new TestWindow(102, QString::fromUtf8("遠期利率交易(6M)"));
+    trade->Show();
+    trade->frame()->setGeometry(40, 50, 320, 210);
+    saveGroup("Morning");
+    ASSERT_TRUE(ProfileChanged);
+    const std::string group = readFileBytes(plixAP->UserDir + "00000001.ini");
+    ASSERT_FALSE(group.empty());
+
+    boxes.answer(mrYes);
+    main->MenuItem("mnuLogin")->trigger();
+    flushDeletes();
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown()[0].request.text, QString::fromUtf8("確定登出系統？"));
+    EXPECT_EQ(boxes.count(), 1) << shownText();
+    EXPECT_TRUE(log->has(big5("完成更新使用者設定檔 UserProfile.tar.gz "), 0)) << logText();
+    EXPECT_FALSE(ProfileChanged);
+    auto stored = storedFiles();
+    EXPECT_EQ(stored["00000001.ini"], group);
+    EXPECT_EQ(stored["VQRSETUP.ini"], readFileBytes(plixAP->UserDir + "VQRSETUP.ini"));
+    // korzgw took the logout record before the session ended.
+    const auto seen = gatewayLines("KORZT011 ");
+    const auto record = std::find_if(seen.begin(), seen.end(), [](const std::string &l) {
+        return l.find(" recv 020203") != std::string::npos;
+    });
+    const auto end = std::find_if(seen.begin(), seen.end(), [](const std::string &l) {
+        return l.find(" logged out") != std::string::npos;
+    });
+    EXPECT_TRUE(record < end && end != seen.end());
+    EXPECT_EQ(gw().gw.command("users"), "OK");
+    expectLoggedOut();
+
+    // The next login brings the group back from korzgw, and it opens.
+    QDir(QString::fromStdString(plixAP->UserDir)).removeRecursively();
+    main->MenuItem("mnuLogin")->trigger();
+    logIn("0001", "dealer1", "pass1111");
+    EXPECT_EQ(readFileBytes(plixAP->UserDir + "00000001.ini"), group);
+    QMenu *groups = main->Menu().menu("MnuWindowsList");
+    ASSERT_EQ(groups->actions().size(), 9);
+    EXPECT_EQ(groups->actions()[8]->text(), "Morning");
+    groups->actions()[8]->trigger();
+    auto *again = dynamic_cast<TestWindow *>(Form::mdiChildren().value(1));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Caption(), QString::fromUtf8("遠期利率交易(6M)"));
+    EXPECT_EQ(again->frame()->geometry(), QRect(40, 50, 320, 210));
+
+    // The window commands leave the message log as it is.
+    const Form::State logState = SystemLog->WindowState();
+    main->MenuItem("N35")->trigger();
+    EXPECT_EQ(again->WindowState(), Form::State::Minimized);
+    main->MenuItem("N7")->trigger();
+    main->MenuItem("mnuCloseAll")->trigger();
+    flushDeletes();
+    EXPECT_EQ(Form::mdiChildren(), QList<Form *>{SystemLog});
+    EXPECT_EQ(SystemLog->WindowState(), logState);
+}
+
+TEST_F(Session, LogoutForcedByKorzgwAsksNothingAndSendsNothingUp)
+{
+    logInDealer();
+    const std::string stored = readFileBytes(storedProfile());
+    saveGroup("Morning");
+
+    EXPECT_EQ(gw().gw.command("notice 0298 0001 dealer1"), "OK 1");
+    ASSERT_TRUE(waitFor([this] { return !main->LoggedIn; })) << logText();
+    flushDeletes();
+    ASSERT_EQ(boxes.count(), 1) << shownText();
+    EXPECT_EQ(boxes.shown()[0].request.text, QString::fromUtf8("系統已恢復連線，請重新登入！"));
+    EXPECT_EQ(readFileBytes(storedProfile()), stored);
+    EXPECT_TRUE(gatewayLines(" recv 020203").empty());
+    EXPECT_FALSE(main->ForcedLogout);
+    expectLoggedOut();
+
+    main->MenuItem("mnuLogin")->trigger();
+    logIn("0001", "dealer1", "pass1111");
+}
+
+TEST_F(Session, ClosingWhileLoggedInLeavesTheChangedProfileWithKorzgw)
+{
+    logInDealer();
+    saveGroup("Morning");
+    const std::string group = readFileBytes(plixAP->UserDir + "00000001.ini");
+
+    boxes.answer(mrYes);
+    main->Close();
+    flushDeletes();
+    ASSERT_EQ(boxes.count(), 1) << shownText();
+    EXPECT_EQ(boxes.shown()[0].request.text, QString::fromUtf8("確定離開 嶧川交易系統 ？"));
+    EXPECT_EQ(ends.count, 1);
+    expectedEnds = 1;
+    EXPECT_EQ(storedFiles()["00000001.ini"], group);
+    EXPECT_TRUE(gatewayLines(" recv 020203").empty()) << "closing logs out as forced";
+    EXPECT_TRUE(log->has("Prepare to Free Memory ", 0));
+    EXPECT_EQ(SystemLog, nullptr);
+    EXPECT_EQ(main->FixMsg, nullptr);
+    EXPECT_TRUE(!FraObj && !UserData && !RateIndexList);
+    EXPECT_TRUE(waitFor([this] { return gw().gw.command("users") == "OK"; }));
+}
+
+TEST_F(Session, TimersAskKorzgwForTheDaysDealsAndKeepTheFileChannelAlive)
+{
+    logIn("0002", "backoff2", "back2222");
+    // The login asks for the day's deals once; the timer asks again.
+    const QString deals = QString::fromStdString(plixAP->GetSystemDataDir() + "FraDailyTrades.dat");
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(deals); })) << logText();
+    QFile::remove(deals);
+    main->tmrDailyTrade->trigger();
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(deals); })) << logText();
+    EXPECT_TRUE(waitFor([this] { return gatewayLines(" recv 020595").size() == 8; }));
+
+    EXPECT_FALSE(log->contains("File Channel HeartBeating"));
+    main->Timer999->trigger();
+    EXPECT_TRUE(waitFor([this] { return log->contains("File Channel HeartBeating"); }))
+        << logText();
+}
