@@ -174,18 +174,29 @@ bool TFIXMSG::WaitSent(int ms)
 
 void TFIXMSG::SetDispatch(bool On)
 {
-    if (!On) {
-        dispatch_ = false;
+    dispatch_ = false;
+    const unsigned long long turn = ++dispatchTurn_;
+    if (!On)
         return;
-    }
-    std::deque<std::string> held;
-    {
-        std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
-        held.swap(queues_->received);
-    }
-    if (OnReceiveData)
-        for (const std::string &line : held)
+    // One line at a time: a line that arrives while a handler waits (a box)
+    // joins the queue's end and is handed out here in its order. Taking the
+    // whole queue at once left such a line held until some later line's
+    // arrival fetched it.
+    for (;;) {
+        std::string line;
+        {
+            std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
+            if (queues_->received.empty())
+                break;
+            line = std::move(queues_->received.front());
+            queues_->received.pop_front();
+        }
+        if (OnReceiveData)
             handOut([&] { OnReceiveData(line); });
+        // A handler switched dispatch itself (held again, or released it).
+        if (turn != dispatchTurn_)
+            return;
+    }
     dispatch_ = true;
 }
 
@@ -196,6 +207,12 @@ void TFIXMSG::PopReceived(std::string &Line)
         return;
     Line = std::move(queues_->received.front());
     queues_->received.pop_front();
+}
+
+size_t TFIXMSG::Waiting() const
+{
+    std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
+    return queues_->received.size();
 }
 
 void TFIXMSG::handOut(const std::function<void()> &call)

@@ -58,6 +58,8 @@ class TFIXMSG : public QObject
     bool WaitSent(int ms);
     void SetDispatch(bool On);
     void PopReceived(std::string &Line);
+    // Records received and not yet handed out (held while dispatch is off).
+    size_t Waiting() const;
 
   private:
     void receiveData();
@@ -68,6 +70,7 @@ class TFIXMSG : public QObject
     std::string Description_;
     bool Connected_ = false;
     bool dispatch_ = false;
+    unsigned long long dispatchTurn_ = 0; // SetDispatch calls so far
     std::shared_ptr<MsgQueues> queues_;
     std::shared_ptr<MsgConnection> connection_;
     std::unique_ptr<TPollingThread> thread_;

@@ -171,6 +171,40 @@ TEST_F(Channel, HeldRecordsComeOutInOrderAndAnErrorTakesNoneOfThem)
     EXPECT_EQ(line, "unchanged");
 }
 
+TEST_F(Channel, ReleasedRecordsKeepTheirOrderAcrossAHandlersWaitAndANewHold)
+{
+    ASSERT_EQ(msg.Connect(), 0);
+    msg.SetDispatch(false);
+    channel->push(1, "first");
+    channel->push(1, "second");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msg.Waiting() == 2; }));
+    msg.OnReceiveData = [this](const std::string &s) {
+        data.push_back(s);
+        if (s == "first") {
+            // A box: events run while it is open, and a record arrives.
+            channel->push(1, "third");
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                std::lock_guard<std::mutex> g(channel->m);
+                return channel->incoming.empty();
+            }));
+            QTest::qWait(20);
+        }
+        if (s == "third")
+            msg.SetDispatch(false); // as a login reply does
+    };
+    msg.SetDispatch(true);
+    EXPECT_EQ(data, (std::vector<std::string>{"first", "second", "third"}));
+
+    // Held again by the handler: the next record waits for the next release.
+    channel->push(1, "fourth");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msg.Waiting() == 1; }));
+    QTest::qWait(20);
+    EXPECT_EQ(data.size(), 3u);
+    msg.SetDispatch(true);
+    EXPECT_EQ(data.back(), "fourth");
+    msg.Disconnect();
+}
+
 TEST_F(Channel, AReceiveErrorIsReportedOnceAndDisconnects)
 {
     ASSERT_EQ(msg.Connect(), 0);
