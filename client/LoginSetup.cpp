@@ -173,6 +173,8 @@ void LoginSetup::AfterLogin()
 {
     s_.Port.SetDispatch(false);
     s_.State.LoggedIn = true;
+    s_.State.BaseDataPending = true;
+    s_.State.HeldProfileStatus.reset();
     if (plixAP)
         plixAP->SetUserDir();
     if (!plixAP || !makeFolder(plixAP->UserDir))
@@ -251,6 +253,7 @@ void LoginSetup::HandleFileDone(const std::string &Text)
 void LoginSetup::ProcessBaseData(int Status)
 {
     if (Status > 0) {
+        ProcessHeldProfile();
         appLog(big5("無法取得 壓縮基本資料檔案 gzbasic File"), 1);
         MessageBox(MsgKind::Error,
                    QString::fromUtf8("無法取得基本資料！請聯絡系統人員！\r\n"
@@ -264,6 +267,7 @@ void LoginSetup::ProcessBaseData(int Status)
     if (!UnpackBaseData(downDir() + "gzipbasic")) {
         // The records stay held and the menus logged out: the user can only close.
         appLog(big5("無法解壓縮基本資料檔，請連絡系統人員後再登入"), 1);
+        ProcessHeldProfile();
         return;
     }
     const std::string sys = sysDir();
@@ -280,6 +284,8 @@ void LoginSetup::ProcessBaseData(int Status)
         ForObj->LoadBondList(sys + "BondList", sys + "bf_list");
     if (OptObj)
         OptObj->LoadBondList(sys + "bondlist", sys + "bo_list");
+    // Before the window groups and the login table read the user folder.
+    ProcessHeldProfile();
     appLog(big5("登入Gateway 開放部份功能"), 0);
     if (plixAP && !plixAP->UserDir.empty())
         s_.Port.LoadWindowGroups(plixAP->UserDir + "VQRSETUP.ini");
@@ -366,6 +372,10 @@ void LoginSetup::ProcessUserProfile(int Status)
         s_.State.ProfileStatus = Status;
         return;
     }
+    if (s_.State.BaseDataPending) {
+        s_.State.HeldProfileStatus = Status;
+        return;
+    }
     const std::string user = plixAP ? plixAP->UserDir : std::string();
     if (user.empty()) {
         // No folder could be derived safely from the user ID: touch nothing.
@@ -394,6 +404,16 @@ void LoginSetup::ProcessUserProfile(int Status)
         appLog(big5("主：無法還原壓縮檔案 UserProfile.tar.gz"), 0);
     }
     s_.State.ProfileStatus = Status;
+}
+
+void LoginSetup::ProcessHeldProfile()
+{
+    s_.State.BaseDataPending = false;
+    if (!s_.State.HeldProfileStatus)
+        return;
+    const int status = *s_.State.HeldProfileStatus;
+    s_.State.HeldProfileStatus.reset();
+    ProcessUserProfile(status);
 }
 
 bool LoginSetup::ExtractTarArchive(const std::string &TargetDir, const std::string &ArchivePath)

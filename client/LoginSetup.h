@@ -50,6 +50,10 @@ class LoginSetup
     void tmrDailyTradeTimer();
 
   private:
+    // Restores a profile download that waited for the base data; from now
+    // on profile completions are handled as they come.
+    void ProcessHeldProfile();
+
     TMainSession &s_;
 };
 

@@ -3,6 +3,7 @@
 // the record dispatcher share.
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace korz
@@ -18,6 +19,11 @@ struct MainLoginState {
     bool ProfileUploading = false; // a U01 completion is an upload's
     int ProfileStatus = 0;         // last U01 status; -1 while an upload waits
     size_t AnnouncementLength = 0; // bytes of Bulletin.dat already seen
+    // From the login until its base data is handled. The default profile and
+    // Group.ini come with the base data, so a profile download completed
+    // meanwhile waits here (its status) and is restored after the unpacking.
+    bool BaseDataPending = false;
+    std::optional<int> HeldProfileStatus;
 
     // File codes remembered from the replies, matched against completions.
     std::string FraQuoteCode, IrsQuoteCode, ForQuoteCode, OptQuoteCode;

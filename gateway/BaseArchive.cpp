@@ -58,28 +58,37 @@ bool bondList(const std::string &path, std::string &bytes, std::string &error)
     return true;
 }
 
+// Every plain file of a folder as a member, its UTF-8 text in Big5 with CR LF.
+bool textMembers(const std::string &dir, std::vector<ArchiveMember> &members, std::string &error)
+{
+    std::vector<std::string> names;
+    if (!listFiles(dir, names, error))
+        return false;
+    for (const std::string &name : names) {
+        std::string text, big5;
+        if (!readFileBytes(dir + "/" + name, text, error))
+            return false;
+        if (!toBig5(text, big5, error)) {
+            error = dir + "/" + name + ": " + error;
+            return false;
+        }
+        members.push_back({name, withCrLf(big5)});
+    }
+    return true;
+}
+
 } // namespace
 
 bool BaseArchive::build(const std::string &folder, std::string &error)
 {
     members_.clear();
     const std::string baseDir = folder + "/base";
-    std::vector<std::string> names;
-    if (!listFiles(baseDir, names, error))
+    if (!textMembers(baseDir, members_, error))
         return false;
     std::string groupIni;
-    for (const std::string &name : names) {
-        std::string text, big5;
-        if (!readFileBytes(baseDir + "/" + name, text, error))
-            return false;
-        if (!toBig5(text, big5, error)) {
-            error = baseDir + "/" + name + ": " + error;
-            return false;
-        }
-        members_.push_back({name, withCrLf(big5)});
-        if (name == "Group.ini")
-            groupIni = members_.back().bytes;
-    }
+    for (const ArchiveMember &m : members_)
+        if (m.name == "Group.ini")
+            groupIni = m.bytes;
     if (groupIni.empty()) {
         error = baseDir + "/Group.ini is missing";
         return false;
@@ -91,10 +100,14 @@ bool BaseArchive::build(const std::string &folder, std::string &error)
     members_.push_back({"BondList", bonds});
     members_.push_back({"bondlist", bonds});
 
-    // The default profile: a tar archive without a gzip layer, holding the
-    // default group settings.
+    // The default profile for a user without a stored one: a tar archive
+    // without a gzip layer, holding the default group settings and the files
+    // of profile/ (an empty window-group index).
+    std::vector<ArchiveMember> profileFiles{{"Group.ini", groupIni}};
+    if (!textMembers(folder + "/profile", profileFiles, error))
+        return false;
     std::string profile;
-    if (!tarArchive({{"Group.ini", groupIni}}, profile, error))
+    if (!tarArchive(profileFiles, profile, error))
         return false;
     members_.push_back({"UserProfile.tar.gz", profile});
 

@@ -1,6 +1,7 @@
 // The base data the client downloads after every login (file code "001"): a
 // gzip file holding the tar archive "korz" of the reference files, made from
-// the text sources in data/gateway/base/ and data/gateway/bonds.csv.
+// the text sources in data/gateway/base/ and data/gateway/bonds.csv, with
+// the default user profile made of base/Group.ini and data/gateway/profile/.
 #ifndef KORZGW_BASEARCHIVE_H
 #define KORZGW_BASEARCHIVE_H
 

@@ -83,11 +83,13 @@ TEST(BaseArchive, GzipOfTheTarKorzWithEveryReferenceFile)
                           "bondlist", "korzfrate", "UserProfile.tar.gz", "Group.ini"})
         EXPECT_EQ(members.count(m), 1u) << m;
 
-    // The default profile is a plain tar (no gzip layer) of the group settings.
+    // The default profile is a plain tar (no gzip layer) of the group settings
+    // and an empty window-group index.
     std::map<std::string, std::string> profile;
     ASSERT_TRUE(korztest::untar(members["UserProfile.tar.gz"], profile));
-    ASSERT_EQ(profile.size(), 1u);
+    ASSERT_EQ(profile.size(), 2u);
     EXPECT_EQ(profile["Group.ini"], members["Group.ini"]);
+    EXPECT_EQ(profile["VQRSETUP.ini"], "[CONTROL]\r\nseq_no=00000001\r\n[VQR]\r\n");
     EXPECT_NE(static_cast<unsigned char>(members["UserProfile.tar.gz"][0]), 0x1f);
 
     // Text members are Big5 with CR LF; bond lines are ID (7), name (16), flag.

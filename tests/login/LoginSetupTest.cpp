@@ -12,6 +12,7 @@
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
@@ -261,6 +262,53 @@ TEST_F(Login, NewUserGetsTheDefaultProfileUploadedAndRestored)
     session.Login().ProcessUserProfile(0);
     EXPECT_TRUE(files.requests.empty());
     EXPECT_EQ(session.State.ProfileStatus, 0);
+}
+
+TEST_F(Login, AProfileCompletedBeforeTheBaseDataWaitsForItsDefaults)
+{
+    ScriptedMessageBoxes boxes;
+    LogRecorder log;
+    session.Login().AfterLogin();
+    files.requests.clear();
+    // A fresh install: no defaults in the system data folder yet, and the
+    // gateway holds no profile for him.
+    session.Login().HandleFileDone("0002U010FileName");
+    EXPECT_TRUE(files.requests.empty());
+    EXPECT_FALSE(isFile(user + "Group.ini"));
+
+    writeArchive(objs.down() + "default.tar", {{"VQRSETUP.ini", "[CONTROL]\r\n"}}, false);
+    writeArchive(objs.down() + "gzipbasic",
+                 {{"Group.ini", "[COMMON]\r\n"},
+                  {"UserProfile.tar.gz", readFileBytes(objs.down() + "default.tar")}},
+                 true);
+    session.Login().HandleFileDone("0000001"
+                                   "0FileName");
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(readFileBytes(user + "Group.ini"), "[COMMON]\r\n");
+    EXPECT_EQ(readFileBytes(user + "VQRSETUP.ini"), "[CONTROL]\r\n");
+    EXPECT_EQ(files.requests,
+              std::vector<std::string>{"up 0000UPLD U01 " + objs.down() + "UserProfile.tar.gz"});
+    EXPECT_EQ(session.State.ProfileStatus, 2);
+    // Restored before the window groups are read and the records released.
+    const auto at = [&log](const char *utf8) {
+        const auto &l = log.lines;
+        return std::find_if(l.begin(), l.end(), [&](const auto &e) { return e.first == big5(utf8); }) -
+               l.begin();
+    };
+    EXPECT_LT(at("還原使用者設定檔"), at("登入Gateway 開放部份功能"));
+    EXPECT_EQ(port.events.back(), "dispatch on");
+
+    // The next login's base data comes first and lacks the default profile:
+    // the profile completion is handled at once and the box tells it.
+    session.Login().AfterLogin();
+    writeArchive(objs.down() + "gzipbasic", {{"Group.ini", "[COMMON]\r\n"}}, true);
+    ::unlink((objs.sys() + "UserProfile.tar.gz").c_str());
+    session.Login().HandleFileDone("0000001"
+                                   "0FileName");
+    EXPECT_EQ(boxes.count(), 0);
+    session.Login().HandleFileDone("0002U010FileName");
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("壓縮檔案不存在！"));
 }
 
 TEST_F(Login, ProfileRoundTripAndAnUnsafeUserFolder)
