@@ -42,8 +42,8 @@ TEST_F(MainLogin, DealerGetsBaseDataLoginTableAndHisProfile)
     EXPECT_EQ(UserData->UserNumber, "10001");
     EXPECT_TRUE(UserData->CanFra && UserData->CanOpt);
     // korzgw holds no profile for him: the default one is restored and sent up.
-    EXPECT_EQ(korztest::readFileBytes(plixAP->UserDir + "Default.ini"),
-              "[COMMON]\r\nFraBpRange=5\r\n");
+    EXPECT_EQ(korztest::readFileBytes(plixAP->UserDir + "VQRSETUP.ini"),
+              "[CONTROL]\r\nseq_no=00000001\r\n[VQR]\r\n");
     EXPECT_EQ(asSource(korztest::readFileBytes(plixAP->UserDir + "Group.ini")),
               korztest::readFileBytes(korztest::Gateway::sourceData() + "/gateway/base/Group.ini"));
     EXPECT_EQ(boxes.count(), 0) << shownText() << logText();

@@ -69,8 +69,8 @@ const char *const kMenus[] = {"mnuFra", "mnuFraQuote", "mnuFraTransactionQuery",
                               "mnuAux", "mnuReport"};
 
 // The main window of terminal KORZT011 of a korzgw (started per test with its
-// own copy of the sample data), every box answered by script, the log
-// recorded.
+// own copy of the sample data) in a fresh program folder, as just installed,
+// every box answered by script, the log recorded.
 class MainWindowAtGateway : public ::testing::Test
 {
   protected:
@@ -84,7 +84,6 @@ class MainWindowAtGateway : public ::testing::Test
         main->LoginSendDelayMs = 0;
         main->Show();
         QCoreApplication::sendPostedEvents();
-        seedInstalledSystemData();
         // After the main window, whose system log takes the sink at its start.
         log = std::make_unique<LogRecorder>();
     }
@@ -123,20 +122,6 @@ class MainWindowAtGateway : public ::testing::Test
             << "login state " << main->LoginState << "; last box " << boxes.lastText().toStdString()
             << "; log:\n"
             << logText() << readFileBytes(gw().root() + "korzgw.log");
-    }
-
-    // An installed client keeps the previous base data: the default group
-    // settings and the default profile that korzgw's sample base data lacks.
-    void seedInstalledSystemData()
-    {
-        const std::string sys = korz::plixAP->GetSystemDataDir();
-        QDir().mkpath(QString::fromStdString(sys));
-        const std::string group = readFileBytes(Gateway::sourceData() + "/gateway/base/Group.ini");
-        writeFileBytes(sys + "Group.ini", korz::big5(group.c_str()));
-        const std::string profile = program.root() + "defaultProfile/";
-        QDir().mkpath(QString::fromStdString(profile));
-        writeFileBytes(profile + "Default.ini", "[COMMON]\r\nFraBpRange=5\r\n");
-        ASSERT_EQ(korz::ArchiveFiles::CreateTar(sys + "UserProfile.tar.gz", profile), 1);
     }
 
     std::string shownText() const

@@ -292,7 +292,8 @@ TEST_F(Login, AProfileCompletedBeforeTheBaseDataWaitsForItsDefaults)
     // Restored before the window groups are read and the records released.
     const auto at = [&log](const char *utf8) {
         const auto &l = log.lines;
-        return std::find_if(l.begin(), l.end(), [&](const auto &e) { return e.first == big5(utf8); }) -
+        return std::find_if(l.begin(), l.end(),
+                            [&](const auto &e) { return e.first == big5(utf8); }) -
                l.begin();
     };
     EXPECT_LT(at("還原使用者設定檔"), at("登入Gateway 開放部份功能"));
