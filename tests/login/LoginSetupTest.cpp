@@ -190,10 +190,16 @@ TEST_F(Login, BaseDataIsUnpackedLoadedAndReleasesTheRecords)
 TEST_F(Login, BaseDataThatCannotBeHadOrUnpacked)
 {
     ScriptedMessageBoxes boxes;
+    // A profile download that waited for the base data is restored all the same.
+    writeArchive(objs.down() + "UserProfile.tar.gz", {{"VQRSETUP.ini", "[g]\r\n"}}, false);
+    session.State.BaseDataPending = true;
+    session.State.HeldProfileStatus = 0;
     session.Login().ProcessBaseData(3);
     EXPECT_TRUE(session.State.Closing);
     EXPECT_TRUE(port.has("close main"));
     EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(readFileBytes(user + "VQRSETUP.ini"), "[g]\r\n");
+    EXPECT_FALSE(session.State.BaseDataPending || session.State.HeldProfileStatus);
 
     // A hostile archive: refused, records stay held, the menus stay shut.
     port.events.clear();
