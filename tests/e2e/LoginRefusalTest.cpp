@@ -98,6 +98,10 @@ TEST_F(OtherVersionRequired, BoxTellsTheVersionAndTheProgramEndsWithoutAsking)
     EXPECT_EQ(main->LoginState, 1);
     EXPECT_FALSE(main->LoggedIn);
     EXPECT_FALSE(main->Visible());
+    // Nothing to start in the closing window: the login item stays as the
+    // attempt left it, the desks shut.
+    EXPECT_FALSE(main->Menu().isEnabled("mnuLogin"));
+    EXPECT_EQ(enabledMenus(kMenus), "");
     // The channels went with the window; korzgw sees the terminal go, and no
     // profile came up.
     EXPECT_EQ(main->FixMsg, nullptr);
