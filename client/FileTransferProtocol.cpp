@@ -78,6 +78,8 @@ std::string fileStatusText(const std::string &Status)
         const std::string head = Status.substr(0, 3);
         if (head == "002")
             return "F02 Response Error[000" + digit + "]";
+        if (head == "004")
+            return "F04 response error [000" + digit + "]";
         if (head == "012")
             return "F12 response error [000" + digit + "]";
         if (head == "013")

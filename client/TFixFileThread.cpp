@@ -309,6 +309,13 @@ void TFixFileThread::stepWaitF04()
         return fail("1009");
     if (answerFunction(rec) != "0104")
         return fail("1008");
+    // The server may still fail to keep the file: its status tells.
+    const std::string status = answerStatus(rec);
+    if (status != "0000") {
+        Status_ = "004" + std::string(1, status.empty() ? '0' : status[3]);
+        TransferState_ = 10;
+        return;
+    }
     TransferState_ = 0;
     report();
 }

@@ -226,3 +226,20 @@ TEST_F(Session, TimersAskKorzgwForTheDaysDealsAndKeepTheFileChannelAlive)
     EXPECT_TRUE(waitFor([this] { return log->contains("File Channel HeartBeating"); }))
         << logText();
 }
+
+TEST_F(Session, AProfileKorzgwCouldNotKeepStaysMarkedChanged)
+{
+    logInDealer();
+    saveGroup("Morning");
+    // Where korzgw would store the profile stands a folder: the store fails.
+    QFile::remove(QString::fromStdString(storedProfile()));
+    QDir().mkpath(QString::fromStdString(storedProfile()));
+
+    boxes.answer(mrYes);
+    main->MenuItem("mnuLogin")->trigger();
+    flushDeletes();
+    EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1)) << logText();
+    EXPECT_FALSE(log->contains(big5("完成更新使用者設定檔")));
+    EXPECT_TRUE(ProfileChanged);
+    expectLoggedOut();
+}

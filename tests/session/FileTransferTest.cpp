@@ -65,6 +65,7 @@ TEST(FileTransferProtocol, StatusTexts)
         {"0000", "Successful"},
         {"0025", "F02 Response Error[0005]"},
         {"0123", "F12 response error [0003]"},
+        {"0044", "F04 response error [0004]"},
         {"0139", "F13 response error [0009]"},
         {"1002", "Upload File does not exist"},
         {"1006", "fileCliRecv Error！"},
@@ -157,6 +158,10 @@ TEST_F(Fixture, UploadFailures)
          {{1, serverRecord("0102", "0000")}, {1, serverRecord("0112", "0000")}},
          0,
          "1008"},
+        {"F04: not stored",
+         {{1, serverRecord("0102", "0000")}, {1, serverRecord("0104", "0004")}},
+         0,
+         "0044"},
         {"F04 read fails", {{1, serverRecord("0102", "0000")}, {-4, ""}}, 0, "1009"},
         {"F04 read raises", {{1, serverRecord("0102", "0000")}, {kThrow, ""}}, 0, "1009"},
     };
