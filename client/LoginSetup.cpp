@@ -175,8 +175,11 @@ void LoginSetup::AfterLogin()
     s_.State.LoggedIn = true;
     s_.State.BaseDataPending = true;
     s_.State.HeldProfileStatus.reset();
+    const std::string lastUser = plixAP ? plixAP->UserDir : std::string();
     if (plixAP)
         plixAP->SetUserDir();
+    s_.State.KeepLocalProfile =
+        ProfileChanged && plixAP && !lastUser.empty() && lastUser == plixAP->UserDir;
     if (!plixAP || !makeFolder(plixAP->UserDir))
         appLog(big5("無法建立 Users 目錄"), 1);
     RequestUserProfile();
@@ -387,6 +390,13 @@ void LoginSetup::ProcessUserProfile(int Status)
     if (!fileExists(user + "Group.ini")) {
         makeFolder(user);
         copyFile(sys + "Group.ini", user + "Group.ini", false);
+    }
+    if (s_.State.KeepLocalProfile) {
+        // The next upload sends them; neither the host's copy nor the default
+        // profile goes over them.
+        appLog("User profile kept: changes of this folder have not reached the host yet", 0);
+        s_.State.ProfileStatus = Status;
+        return;
     }
     const std::string archive = downDir() + "UserProfile.tar.gz";
     if (Status <= 0) {

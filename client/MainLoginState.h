@@ -18,6 +18,9 @@ struct MainLoginState {
     bool ForcedLogout = false;
     bool ProfileUploading = false; // a U01 completion is an upload's
     int ProfileStatus = 0;         // last U01 status; -1 while an upload waits
+    // This login's user folder holds changes an upload failed to deliver: they
+    // are newer than the host's copy, so the login does not restore over them.
+    bool KeepLocalProfile = false;
     size_t AnnouncementLength = 0; // bytes of Bulletin.dat already seen
     // From the login until its base data is handled. The default profile and
     // Group.ini come with the base data, so a profile download completed

@@ -227,10 +227,11 @@ TEST_F(Session, TimersAskKorzgwForTheDaysDealsAndKeepTheFileChannelAlive)
         << logText();
 }
 
-TEST_F(Session, AProfileKorzgwCouldNotKeepStaysMarkedChanged)
+TEST_F(Session, AProfileKorzgwCouldNotKeepGoesUpAtTheNextLogout)
 {
     logInDealer();
     saveGroup("Morning");
+    const std::string group = readFileBytes(plixAP->UserDir + "00000001.ini");
     // Where korzgw would store the profile stands a folder: the store fails.
     QFile::remove(QString::fromStdString(storedProfile()));
     QDir().mkpath(QString::fromStdString(storedProfile()));
@@ -242,4 +243,16 @@ TEST_F(Session, AProfileKorzgwCouldNotKeepStaysMarkedChanged)
     EXPECT_FALSE(log->contains(big5("完成更新使用者設定檔")));
     EXPECT_TRUE(ProfileChanged);
     expectLoggedOut();
+
+    // korzgw stores again: the next login keeps the group, its logout sends it.
+    QDir().rmdir(QString::fromStdString(storedProfile()));
+    main->MenuItem("mnuLogin")->trigger();
+    logIn("0001", "dealer1", "pass1111");
+    QMenu *groups = main->Menu().menu("MnuWindowsList");
+    ASSERT_EQ(groups->actions().size(), 9);
+    EXPECT_EQ(groups->actions()[8]->text(), "Morning");
+    boxes.answer(mrYes);
+    main->MenuItem("mnuLogin")->trigger();
+    EXPECT_EQ(storedFiles()["00000001.ini"], group);
+    EXPECT_FALSE(ProfileChanged);
 }

@@ -341,6 +341,33 @@ TEST_F(Login, ProfileRoundTripAndAnUnsafeUserFolder)
     EXPECT_TRUE(log.has("MakeUserProfile Error", 1));
 }
 
+TEST_F(Login, ChangesAFailedUploadLeftAreNotRestoredOver)
+{
+    writeFileBytes(objs.sys() + "Group.ini", "[COMMON]\r\n");
+    writeArchive(objs.sys() + "UserProfile.tar.gz", {{"VQRSETUP.ini", "[default]\r\n"}}, false);
+    const auto logIn = [this] {
+        session.Login().AfterLogin();
+        session.State.BaseDataPending = false;
+        writeArchive(objs.down() + "UserProfile.tar.gz", {{"VQRSETUP.ini", "[host]\r\n"}}, false);
+        files.requests.clear();
+    };
+    QDir().mkpath(QString::fromStdString(user));
+    writeFileBytes(user + "VQRSETUP.ini", "[changed]\r\n");
+    ProfileChanged = true; // the last logout could not deliver them
+    for (int status : {0, 2}) {
+        logIn();
+        session.Login().ProcessUserProfile(status);
+        EXPECT_EQ(readFileBytes(user + "VQRSETUP.ini"), "[changed]\r\n") << status;
+        EXPECT_TRUE(files.requests.empty()) << status;
+    }
+    // Another user's undelivered changes do not keep this user's folder.
+    objs.user.UserID = "dealer02";
+    logIn();
+    session.Login().ProcessUserProfile(0);
+    EXPECT_EQ(readFileBytes(objs.ap->UserDir + "VQRSETUP.ini"), "[host]\r\n");
+    ProfileChanged = false;
+}
+
 TEST_F(Login, MainWindowFileCompletionsByCode)
 {
     session.State.FraQuoteCode = "F12";
