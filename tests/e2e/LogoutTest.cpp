@@ -76,7 +76,7 @@ class Session : public MainWindowAtGateway
         TVQRDiaBox::setRunner(old);
     }
 
-    // korzgw's log lines of this terminal's records and session, in order.
+    // korzgw's log lines that hold part, in order.
     std::vector<std::string> gatewayLines(const std::string &part)
     {
         std::vector<std::string> lines;
