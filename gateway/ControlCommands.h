@@ -4,9 +4,9 @@
 //   fail FUNCODE ERRCODE         the next answer to FUNCODE carries ERRCODE
 //   notice FUNCODE ERRCODE [USER] a header-only notice (0298, 0299 ...) to
 //                                USER or to every logged-in user
-//   hold FILECODE                downloads of the file wait ...
+//   hold FILECODE                transfers of the file wait ...
 //   release FILECODE             ... until released; answers how many waited
-//   waiting                      how many downloads wait for a release
+//   waiting                      how many transfers wait for a release
 //   users                        who is logged in on which terminal
 //   stop                         stop korzgw
 #ifndef KORZGW_CONTROLCOMMANDS_H

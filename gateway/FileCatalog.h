@@ -45,8 +45,8 @@ class FileCatalog
     // Stores an uploaded file; "0000" or a failure status.
     std::string upload(const std::string &code, const std::string &user, const std::string &bytes);
 
-    // Downloads of a held code wait until it is released (the control
-    // commands "hold" and "release" pick the moment a file goes out).
+    // Transfers of a held code wait until it is released (the control
+    // commands "hold" and "release" pick the moment a file goes out or in).
     void hold(const std::string &code) { held_.insert(code); }
     void release(const std::string &code) { held_.erase(code); }
     bool held(const std::string &code) const { return held_.count(code) != 0; }

@@ -26,11 +26,11 @@ class FileServer
     void stop();
     int port() const { return port_; }
 
-    // Downloads of the code wait until release(), which serves those that
+    // Transfers of the code wait until release(), which serves those that
     // waited and returns how many did.
     void hold(const std::string &code) { catalog_.hold(code); }
     size_t release(const std::string &code);
-    // Connections whose download waits for a release.
+    // Connections whose transfer waits for a release.
     size_t waiting() const;
 
     void collectPollFds(std::vector<pollfd> &fds) const;

@@ -138,6 +138,11 @@ bool FileSession::handle(const std::string &message, std::string &out)
         // The client's end of a download: nothing to answer.
     } else if (h.funCode == "0101") {
         const std::string code = valueOr(fields, 80011, "");
+        if (catalog_.held(code)) {
+            if (waiting_.empty())
+                log_("file channel: " + h.sender + " upload " + code + " held");
+            return false;
+        }
         std::string status = catalog_.canUpload(code, user);
         log_("file channel: " + h.sender + " upload " + code + " status " + status);
         uploading_ = status == FileStatus::Ok;

@@ -32,7 +32,7 @@ class FileSession
     // Bytes from the client; answers are appended to out.
     void receive(const char *data, size_t size, std::string &out);
 
-    // A download of a code the catalog holds waits, and every later message
+    // A transfer of a code the catalog holds waits, and every later message
     // of this connection with it, until resume() finds the code released.
     bool waiting() const { return !waiting_.empty(); }
     void resume(std::string &out);
@@ -44,7 +44,7 @@ class FileSession
     struct Header {
         std::string systemID, funCode, formID, sender;
     };
-    // False (nothing done) for a download of a held code.
+    // False (nothing done) for a transfer of a held code.
     bool handle(const std::string &message, std::string &out);
     void answer(const Header &h, const std::string &funCode, const std::string &status,
                 std::string &out, const std::string *data = nullptr);

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace korz;
 using namespace korztest;
@@ -186,6 +187,30 @@ TEST_F(Session, LogoutForcedByKorzgwAsksNothingAndSendsNothingUp)
 
     main->MenuItem("mnuLogin")->trigger();
     logIn("0001", "dealer1", "pass1111");
+}
+
+TEST_F(Session, LogoutForcedWhileTheProfileGoesUpEndsTheWait)
+{
+    logInDealer();
+    saveGroup("Morning");
+    const std::string stored = readFileBytes(storedProfile());
+    ASSERT_EQ(gw().gw.command("hold U01"), "OK");
+    // Sent once the confirmed logout waits for its upload.
+    QTimer::singleShot(0, [this] { gw().gw.command("notice 0298 0001 dealer1"); });
+    plixAP->TimeOut = "20";
+    QElapsedTimer took;
+    took.start();
+    boxes.answer(mrYes);
+    main->MenuItem("mnuLogin")->trigger();
+    EXPECT_LT(took.elapsed(), 10000) << "not held until the time-out";
+    flushDeletes();
+    ASSERT_EQ(boxes.count(), 2) << shownText();
+    EXPECT_EQ(boxes.shown()[1].request.text, QString::fromUtf8("系統已恢復連線，請重新登入！"));
+    EXPECT_EQ(gatewayLines("upload U01 held").size(), 1u);
+    EXPECT_TRUE(gatewayLines(" recv 020203").empty());
+    EXPECT_EQ(gw().gw.command("release U01"), "OK 0");
+    EXPECT_EQ(readFileBytes(storedProfile()), stored);
+    expectLoggedOut();
 }
 
 TEST_F(Session, ClosingWhileLoggedInLeavesTheChangedProfileWithKorzgw)

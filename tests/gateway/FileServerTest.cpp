@@ -221,6 +221,25 @@ TEST_F(FileSessionTest, AHeldDownloadAndWhatFollowsItWaitForTheRelease)
     EXPECT_EQ(a[4].data, "news");
 }
 
+TEST_F(FileSessionTest, AHeldUploadIsStoredAtTheRelease)
+{
+    catalog_.hold("U01");
+    const std::string chunk = "profile", end;
+    std::string wire = clientMessage("0101", "U01") + clientMessage("0103", "", &chunk) +
+                       clientMessage("0103", "", &end);
+    std::string out;
+    session_.receive(wire.data(), wire.size(), out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(session_.waiting());
+
+    catalog_.release("U01");
+    session_.resume(out);
+    std::vector<Answer> a = answers(out);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[1].funCode, "0104");
+    EXPECT_EQ(downloaded("U01"), "profile");
+}
+
 TEST_F(FileSessionTest, GarbledFramesAreSkippedAndSplitMessagesWait)
 {
     catalog_.put("003", "news");
