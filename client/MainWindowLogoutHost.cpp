@@ -120,7 +120,7 @@ void MainWindowLogoutHost::WaitTurn()
 
 std::int64_t MainWindowLogoutHost::NowMs()
 {
-    return clock_.elapsed();
+    return Clock ? Clock() : clock_.elapsed();
 }
 
 bool MainWindowLogoutHost::Terminating()

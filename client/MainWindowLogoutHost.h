@@ -21,6 +21,8 @@ class MainWindowLogoutHost : public LogoutHost, public WindowGroupHost
     // Packs the user folder into the given archive; false when it failed.
     // Empty until the profile packer is bound.
     std::function<bool(const std::string &archivePath)> PackUserProfile;
+    // The upload wait's clock in milliseconds; empty: a steady clock.
+    std::function<std::int64_t()> Clock;
 
     bool LoggedIn() override;
     void ClearLoggedIn() override;

@@ -4,6 +4,7 @@
 #include "../mainwin/MainWinTestSupport.h"
 #include "ChildWindowTable.h"
 #include "MainWindowLogin.h"
+#include "MainWindowLogoutHost.h"
 #include "TFIXFILE.h"
 #include "TFra.h"
 #include "TRateIndexList.h"
@@ -195,8 +196,16 @@ TEST_F(Session, LogoutForcedWhileTheProfileGoesUpEndsTheWait)
     saveGroup("Morning");
     const std::string stored = readFileBytes(storedProfile());
     ASSERT_EQ(gw().gw.command("hold U01"), "OK");
-    // Sent once the confirmed logout waits for its upload.
-    QTimer::singleShot(0, [this] { gw().gw.command("notice 0298 0001 dealer1"); });
+    // Sent once korzgw holds the upload the confirmed logout waits for.
+    QTimer notice;
+    notice.setInterval(10);
+    QObject::connect(&notice, &QTimer::timeout, [&] {
+        if (gw().gw.command("waiting") == "OK 1") {
+            notice.stop();
+            gw().gw.command("notice 0298 0001 dealer1");
+        }
+    });
+    notice.start();
     plixAP->TimeOut = "20";
     QElapsedTimer took;
     took.start();
@@ -208,6 +217,35 @@ TEST_F(Session, LogoutForcedWhileTheProfileGoesUpEndsTheWait)
     EXPECT_EQ(boxes.shown()[1].request.text, QString::fromUtf8("系統已恢復連線，請重新登入！"));
     EXPECT_EQ(gatewayLines("upload U01 held").size(), 1u);
     EXPECT_TRUE(gatewayLines(" recv 020203").empty());
+    EXPECT_EQ(gw().gw.command("release U01"), "OK 0");
+    EXPECT_EQ(readFileBytes(storedProfile()), stored);
+    expectLoggedOut();
+}
+
+TEST_F(Session, AStalledUploadEndsAtTheTimeOutAndTheLogoutGoesOn)
+{
+    logInDealer();
+    saveGroup("Morning");
+    const std::string stored = readFileBytes(storedProfile());
+    ASSERT_EQ(gw().gw.command("hold U01"), "OK");
+    // Once korzgw holds the upload, each turn of the wait takes ten seconds
+    // of its clock (and after some 200 turns anyway).
+    std::int64_t now = 0;
+    int turns = 0;
+    main->LogoutPort().Clock = [&] {
+        if (++turns > 200 || gw().gw.command("waiting") == "OK 1")
+            now += 10000;
+        return now;
+    };
+    plixAP->TimeOut = "30";
+
+    boxes.answer(mrYes);
+    main->MenuItem("mnuLogin")->trigger();
+    flushDeletes();
+    EXPECT_EQ(gatewayLines("upload U01 held").size(), 1u);
+    EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1)) << logText();
+    EXPECT_TRUE(ProfileChanged);
+    EXPECT_EQ(gatewayLines(" recv 020203").size(), 1u);
     EXPECT_EQ(gw().gw.command("release U01"), "OK 0");
     EXPECT_EQ(readFileBytes(storedProfile()), stored);
     expectLoggedOut();
