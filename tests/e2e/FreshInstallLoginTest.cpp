@@ -19,19 +19,6 @@ using namespace korztest;
 namespace
 {
 
-// The files of a tar archive, by name; empty when it cannot be read.
-std::map<std::string, std::string> archiveFiles(const std::string &archive)
-{
-    QTemporaryDir out;
-    std::map<std::string, std::string> files;
-    if (ArchiveFiles::Untar(archive, out.path().toStdString()) < 0)
-        return files;
-    for (const QString &name : QDir(out.path()).entryList(QDir::Files))
-        files[name.toStdString()] =
-            readFileBytes(out.path().toStdString() + "/" + name.toStdString());
-    return files;
-}
-
 class FreshInstall : public MainWindowAtGateway
 {
   protected:
@@ -40,11 +27,6 @@ class FreshInstall : public MainWindowAtGateway
         MainWindowAtGateway::SetUp();
         sys = plixAP->GetSystemDataDir();
         ASSERT_TRUE(QDir(QString::fromStdString(sys)).isEmpty(QDir::Files));
-    }
-
-    std::string storedProfile(const std::string &user)
-    {
-        return gw().root() + "store/profiles/" + user + ".tar.gz";
     }
 
     // The default profile korzgw's base data delivered to the system data folder.

@@ -126,8 +126,9 @@ class RefusedLogins : public LoginRefusal, public ::testing::WithParamInterface<
 TEST_P(RefusedLogins, ShowTheirBoxesAndLeaveTheWindowLoggedOut)
 {
     const RefusalCase &c = GetParam();
-    if (*c.failNext)
+    if (*c.failNext) {
         ASSERT_EQ(gw().gw.command(c.failNext), "OK");
+    }
     submitLogin(c.firm, c.user, c.password);
     ASSERT_TRUE(waitFor([this] { return korztest::loginWindow() == nullptr; })) << shownText();
     std::vector<std::string> texts;

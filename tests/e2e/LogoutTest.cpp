@@ -51,20 +51,9 @@ class Session : public MainWindowAtGateway
         ASSERT_TRUE(waitFor([this] { return log->contains("FormID=0000UPLD"); })) << logText();
     }
 
-    std::string storedProfile() { return gw().root() + "store/profiles/dealer1.tar.gz"; }
-
+    std::string storedProfile() { return MainWindowAtGateway::storedProfile("dealer1"); }
     // The files of the profile korzgw holds for dealer1.
-    std::map<std::string, std::string> storedFiles()
-    {
-        QTemporaryDir out;
-        std::map<std::string, std::string> files;
-        if (ArchiveFiles::Untar(storedProfile(), out.path().toStdString()) < 0)
-            return files;
-        for (const QString &name : QDir(out.path()).entryList(QDir::Files))
-            files[name.toStdString()] =
-                readFileBytes(out.path().toStdString() + "/" + name.toStdString());
-        return files;
-    }
+    std::map<std::string, std::string> storedFiles() { return archiveFiles(storedProfile()); }
 
     // Saves the open windows as a window group through "存入視窗組合".
     void saveGroup(const std::string &name)

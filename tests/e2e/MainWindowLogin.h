@@ -18,8 +18,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -59,6 +61,19 @@ inline void settle()
     t.start();
     while (t.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The files of a tar archive, by name; empty when it cannot be read.
+inline std::map<std::string, std::string> archiveFiles(const std::string &archive)
+{
+    QTemporaryDir out;
+    std::map<std::string, std::string> files;
+    if (korz::ArchiveFiles::Untar(archive, out.path().toStdString()) < 0)
+        return files;
+    for (const QString &name : QDir(out.path()).entryList(QDir::Files))
+        files[name.toStdString()] =
+            readFileBytes(out.path().toStdString() + "/" + name.toStdString());
+    return files;
 }
 
 // The desk menus a login may open or leave shut, with the aux and report menus.
@@ -101,6 +116,11 @@ class MainWindowAtGateway : public ::testing::Test
     virtual void prepareGatewayData(const std::string & /*dataDir*/) {}
 
     Gateway &gw() { return *gateway; }
+    // Where korzgw keeps the profile a user uploaded.
+    std::string storedProfile(const std::string &user)
+    {
+        return gw().root() + "store/profiles/" + user + ".tar.gz";
+    }
 
     // Fills in the login window and asks for the login.
     void submitLogin(const char *firm, const char *user, const char *password)
