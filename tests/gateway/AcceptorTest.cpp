@@ -1,6 +1,7 @@
 // korzgw's message server against an independent QuickFIX initiator that
 // speaks as the client library does: custom MsgTypes, body fields in column
 // order, whole-second sending times.
+#include "FixedWidth.h"
 #include "GatewayProcess.h"
 
 #include <quickfix/Application.h>
@@ -156,12 +157,7 @@ class Client : public FIX::Application
     int logons = 0;
 };
 
-std::string pad(const std::string &s, size_t n)
-{
-    std::string r = s.substr(0, n);
-    r.resize(n, ' ');
-    return r;
-}
+using korztest::pad;
 
 // The fields the client library makes of a record of the test profile.
 void send(const std::string &terminal, const std::string &msgType,

@@ -1,4 +1,5 @@
 #include "ExchangeLogic.h"
+#include "FixedWidth.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,7 @@ LocalTime fixedClock()
     return t;
 }
 
-std::string pad(const std::string &s, size_t n)
-{
-    std::string r = s.substr(0, n);
-    r.resize(n, ' ');
-    return r;
-}
+using korztest::pad;
 
 // The client's login record: user, password, dealer, version.
 std::string loginRecord(const std::string &user, const std::string &pw, const std::string &firm,

@@ -1,5 +1,6 @@
 #include "FileFlows.h"
 #include "ArchiveReader.h"
+#include "FixedWidth.h"
 #include "MemberFiles.h"
 #include "RecordConverter.h"
 
@@ -23,12 +24,7 @@ LocalTime fixedClock()
     return t;
 }
 
-std::string pad(const std::string &s, size_t n)
-{
-    std::string r = s.substr(0, n);
-    r.resize(n, ' ');
-    return r;
-}
+using korztest::pad;
 
 std::string loginRecord(const std::string &user, const std::string &pw, const std::string &firm)
 {

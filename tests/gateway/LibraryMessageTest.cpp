@@ -2,6 +2,7 @@
 // msgCliFixDisconn) against korzgw's message server on a free loopback port,
 // with the real data/ziravor.ini on both sides: logins, a second login of the
 // same user, pushed records and notices, injected failures.
+#include "FixedWidth.h"
 #include "GatewayProcess.h"
 #include "dllkorzclir.h"
 #include "ut/uclock.h"
@@ -21,12 +22,7 @@ namespace
 const std::string kDataDir = std::string(KORZ_SOURCE_DIR) + "/data";
 const std::string kProfile = kDataDir + "/ziravor.ini";
 
-std::string pad(const std::string &s, size_t n)
-{
-    std::string r = s.substr(0, n);
-    r.resize(n, ' ');
-    return r;
-}
+using korztest::pad;
 
 // The client's queued login line: SystemID, then the 0201 record.
 std::string loginLine(const std::string &user, const std::string &pw, const std::string &firm)
