@@ -128,4 +128,14 @@ std::string answerStatus(const std::string &record)
     return record.size() >= 24 ? record.substr(20, 4) : std::string();
 }
 
+bool refusedF04(const std::string &status)
+{
+    if (status.size() != 4 || status == "0000")
+        return false;
+    for (char c : status)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 } // namespace korz

@@ -42,6 +42,8 @@ std::string fileMessageHeader(const std::string &SystemID, const std::string &Fu
 // the record is too short.
 std::string answerFunction(const std::string &record);
 std::string answerStatus(const std::string &record);
+// Whether an F04's status refuses the upload: four digits other than "0000".
+bool refusedF04(const std::string &status);
 
 constexpr int kUploadChunk = 1600;
 

@@ -309,10 +309,12 @@ void TFixFileThread::stepWaitF04()
         return fail("1009");
     if (answerFunction(rec) != "0104")
         return fail("1008");
-    // The server may still fail to keep the file: its status tells.
+    // The server may still fail to keep the file: four digits other than
+    // "0000" say so. A server that leaves the status blank (the protocol
+    // gives F04 none) has taken the file.
     const std::string status = answerStatus(rec);
-    if (status != "0000") {
-        Status_ = "004" + std::string(1, status.empty() ? '0' : status[3]);
+    if (refusedF04(status)) {
+        Status_ = "004" + std::string(1, status[3]);
         TransferState_ = 10;
         return;
     }

@@ -293,6 +293,8 @@ TEST_F(Session, AProfileKorzgwCouldNotKeepGoesUpAtTheNextLogout)
     flushDeletes();
     EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1)) << logText();
     EXPECT_FALSE(log->contains(big5("完成更新使用者設定檔")));
+    // korzgw's F04 said "0004": the upload's status is "004" and that digit.
+    EXPECT_TRUE(log->has(big5("使用者設定檔上傳完成[") + "44", 0)) << logText();
     EXPECT_TRUE(ProfileChanged);
     expectLoggedOut();
 
