@@ -2,6 +2,7 @@
 
 #include "FileTransferProtocol.h"
 #include "LibraryFileConnection.h"
+#include "LibrarySettingLimit.h"
 #include "TFixFileThread.h"
 #include "platform/AppLog.h"
 
@@ -26,12 +27,19 @@ int TFIXFILE::Connect()
 {
     if (thread_)
         return 0;
+    Description_ = overlongSettingText({{"SenderID", SenderID},
+                                        {"TargetID", TargetID},
+                                        {"BasePath", BasePath},
+                                        {"Host", Host},
+                                        {"Profile", Profile}});
+    if (!Description_.empty())
+        return 1;
     FileConnectSettings s;
-    s.SenderID = SenderID.substr(0, 100);
-    s.TargetID = TargetID.substr(0, 100);
-    s.BasePath = BasePath.substr(0, 100);
-    s.Host = Host.substr(0, 100);
-    s.Profile = Profile.substr(0, 100);
+    s.SenderID = SenderID;
+    s.TargetID = TargetID;
+    s.BasePath = BasePath;
+    s.Host = Host;
+    s.Profile = Profile;
     s.Port = Port;
     s.Heartbeat = Heartbeat;
     std::shared_ptr<FileConnection> connection;
