@@ -443,16 +443,21 @@ bool LoginSetup::ExtractTarArchive(const std::string &TargetDir, const std::stri
     return true;
 }
 
-void LoginSetup::MakeUserProfile(const std::string &ArchivePath)
+bool LoginSetup::MakeUserProfile(const std::string &ArchivePath)
 {
+    // No archive at all rather than an old one or a truncated one.
+    removeFile(ArchivePath);
     const std::string user = plixAP ? plixAP->UserDir : std::string();
     std::string error;
     const int files = user.empty() ? -1 : ArchiveFiles::CreateTar(ArchivePath, user, &error);
     if (files < 0) {
         appLog("MakeUserProfile Error", 1);
-        return;
+        if (!error.empty())
+            appLog(error, 0);
+        return false;
     }
     appLog("MakeUserProfile=" + std::to_string(files), 0);
+    return true;
 }
 
 void LoginSetup::RemoveOldLogsOnLogin()

@@ -33,7 +33,9 @@ class LoginSetup
     void ProcessBulletin(int Status);
     void ProcessUserProfile(int Status);
     bool UnpackBaseData(const std::string &ArchivePath);
-    void MakeUserProfile(const std::string &ArchivePath);
+    // False (and no archive at ArchivePath) when the folder could not be
+    // packed whole.
+    bool MakeUserProfile(const std::string &ArchivePath);
     bool ExtractTarArchive(const std::string &TargetDir, const std::string &ArchivePath);
     void RemoveOldLogsOnLogin();
 

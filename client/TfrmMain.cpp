@@ -170,9 +170,7 @@ TfrmMain::TfrmMain(const AppFolders &folders, QWidget *parent)
     logout_ = std::make_unique<LogoutSequence>(
         *logoutHost_, LogoutFlags{ForcedLogout, Closing, ProfileUploading, ProfileStatus});
     logoutHost_->PackUserProfile = [this](const std::string &archive) {
-        QFile::remove(QFile::decodeName(archive.c_str()));
-        session_->Login().MakeUserProfile(archive);
-        return fileExists(archive);
+        return session_->Login().MakeUserProfile(archive);
     };
 
     setMdiArea(mdiArea_);
