@@ -132,6 +132,34 @@ TEST_F(Component, SettingsLongerThanTheLibraryTakesAreRefusedNotCut)
     EXPECT_EQ(seen.size(), std::size(settings));
 }
 
+TEST_F(Component, AFailedTransferRenewsTheConnectionWithTheSameSettings)
+{
+    // The renewal opens from the transfer thread.
+    std::mutex m;
+    std::vector<std::shared_ptr<ScriptedServer>> opened;
+    std::vector<FileConnectSettings> seen;
+    file.Connector = [&](const FileConnectSettings &s) -> std::shared_ptr<FileConnection> {
+        std::lock_guard<std::mutex> g(m);
+        seen.push_back(s);
+        opened.push_back(std::make_shared<ScriptedServer>());
+        return opened.back();
+    };
+    ASSERT_EQ(file.Connect(), 0);
+    opened[0]->answers.push_back({-4, ""});
+    ASSERT_EQ(file.AddDownload("1", "003", path("a"), ' '), 0);
+    ASSERT_TRUE(waitAcks(1));
+    EXPECT_EQ(acks[0].Status, "1014");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        std::lock_guard<std::mutex> g(m);
+        return seen.size() == 2;
+    }));
+    EXPECT_EQ(seen[1].Host, seen[0].Host);
+    EXPECT_EQ(seen[1].SenderID, seen[0].SenderID);
+    EXPECT_EQ(file.Disconnect(), 0);
+    EXPECT_EQ(opened[0]->disconnects, 1);
+    EXPECT_EQ(opened[1]->disconnects, 1) << "the connection in use is the one released";
+}
+
 TEST_F(Component, ResultsReachTheHandlerInRequestOrder)
 {
     ASSERT_EQ(file.Connect(), 0);
