@@ -18,6 +18,9 @@ class LoginSetup
     // window can hold it and it is not the main window's, so its completion
     // is neither taken for the profile download nor handed to a window.
     static constexpr const char *DefaultProfileKey = "UPLD";
+    // The profile download's status when the file server holds no profile for
+    // the user (its F12 answer "0002"): the one failure that means a new user.
+    static constexpr int NoProfileStatus = 122;
 
     explicit LoginSetup(TMainSession &session);
 
