@@ -31,8 +31,7 @@ class DecimalCommaLocale
         oldLocpath_ = locpath ? locpath : "";
         oldQt_ = QLocale();
         ok_ = std::setlocale(LC_ALL, kName) != nullptr || buildNumericPart();
-        if (ok_)
-            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
     ~DecimalCommaLocale()
     {
@@ -47,7 +46,8 @@ class DecimalCommaLocale
     DecimalCommaLocale(const DecimalCommaLocale &) = delete;
     DecimalCommaLocale &operator=(const DecimalCommaLocale &) = delete;
 
-    // False when neither the system nor localedef could provide it.
+    // False when neither the system nor localedef could provide it to the C
+    // library (Qt's default locale is German all the same).
     bool ok() const { return ok_; }
     // The C library's own text for 101.5 and its reading of "101.5000".
     static std::string printed()

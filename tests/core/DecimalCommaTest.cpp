@@ -37,11 +37,13 @@ class DecimalComma : public ::testing::Test
   protected:
     void SetUp() override
     {
-        if (!locale.ok())
-            GTEST_SKIP() << "no " << DecimalCommaLocale::kName << " and no localedef";
-        // The locale really is in force: the C library's own numbers change.
-        ASSERT_EQ(DecimalCommaLocale::printed(), "101,5");
-        ASSERT_EQ(DecimalCommaLocale::read(), 101.0);
+        // Qt's default locale writes a comma in any case.
+        ASSERT_EQ(QLocale().toString(101.5, 'f', 1), "101,5");
+        // The C library's own numbers change too, where the locale can be had.
+        if (locale.ok()) {
+            ASSERT_EQ(DecimalCommaLocale::printed(), "101,5");
+            ASSERT_EQ(DecimalCommaLocale::read(), 101.0);
+        }
     }
     DecimalCommaLocale locale;
     korztest::LogRecorder log;
@@ -51,6 +53,8 @@ class DecimalComma : public ::testing::Test
 
 TEST_F(DecimalComma, PriceChecksReadTheBestQuoteWhole)
 {
+    if (!locale.ok())
+        GTEST_SKIP() << "no " << DecimalCommaLocale::kName << " and no localedef";
     TTradeObj base;
     base.FindOrAddNode("BOND001", "01", "", "")->SellList = {entry("101.5000")};
     TFra fra;
