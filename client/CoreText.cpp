@@ -1,11 +1,10 @@
 #include "CoreText.h"
 
+#include "platform/CLocaleNumber.h"
 #include "platform/FileLookup.h"
 
 #include <QFileInfo>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -104,12 +103,8 @@ bool parseDecimalText(const std::string &text, double &out)
     }
     if (i != s.size())
         return false;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), nullptr);
-    if (errno == ERANGE)
-        return false;
-    out = v;
-    return true;
+    const size_t from = s[0] == '+' ? 1 : 0;
+    return parseCNumber(s.data() + from, s.data() + s.size(), out);
 }
 
 bool readTextLines(const std::string &path, std::vector<std::string> &lines)

@@ -128,4 +128,39 @@ std::string answerStatus(const std::string &record)
     return record.size() >= 24 ? record.substr(20, 4) : std::string();
 }
 
+bool refusedF04(const std::string &status)
+{
+    if (status.size() != 4 || status == "0000")
+        return false;
+    for (char c : status)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+std::string answerFileCode(const std::string &record)
+{
+    if (record.size() < 27)
+        return std::string();
+    std::string code = record.substr(24, 3);
+    while (!code.empty() && code.back() == ' ')
+        code.pop_back();
+    while (!code.empty() && code.front() == ' ')
+        code.erase(0, 1);
+    return code;
+}
+
+bool leavesChannelClean(const std::string &Status)
+{
+    // Success, the empty file, the server's refusals, and the local failures
+    // before the first request or after the last answer.
+    for (const char *clean : {"0000", "0131", "1001", "1002", "1016"})
+        if (Status == clean)
+            return true;
+    if (Status.size() != 4 || Status[3] < '0' || Status[3] > '9')
+        return false;
+    const std::string head = Status.substr(0, 3);
+    return head == "002" || head == "004" || head == "012";
+}
+
 } // namespace korz

@@ -42,6 +42,16 @@ std::string fileMessageHeader(const std::string &SystemID, const std::string &Fu
 // the record is too short.
 std::string answerFunction(const std::string &record);
 std::string answerStatus(const std::string &record);
+// Whether an F04's status refuses the upload: four digits other than "0000".
+bool refusedF04(const std::string &status);
+// The file code an F02, F04 or F12 answer names (bytes 25-27, blanks cut);
+// empty when it names none.
+std::string answerFileCode(const std::string &record);
+// Whether a transfer that ended with Status left the channel as the next
+// one needs it: ended by the server's last answer, or before its first
+// request. Any other end may leave answers of its own unread, or the
+// connection broken.
+bool leavesChannelClean(const std::string &Status);
 
 constexpr int kUploadChunk = 1600;
 

@@ -107,7 +107,7 @@ bool FixChannels::OpenFixChannels(const std::string &host, int serverIndex)
     file_.Profile = s.Profile;
     file_.TargetID = kFileTargetID;
     if (file_.Connect() != 0) {
-        appLog(big5("FIX FILE 無法連線："), 1);
+        appLog(big5("FIX FILE 無法連線：") + file_.Description(), 1);
         return false;
     }
     appLog(big5("與 Gateway/File 完成連線"), 0);

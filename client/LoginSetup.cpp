@@ -175,6 +175,7 @@ void LoginSetup::AfterLogin()
     s_.State.LoggedIn = true;
     s_.State.BaseDataPending = true;
     s_.State.HeldProfileStatus.reset();
+    s_.State.ProfileNotRestored = false;
     const std::string lastUser = plixAP ? plixAP->UserDir : std::string();
     if (plixAP)
         plixAP->SetUserDir();
@@ -402,10 +403,19 @@ void LoginSetup::ProcessUserProfile(int Status)
     if (Status <= 0) {
         appLog("UserProfilePath=" + user, 0);
         makeFolder(user);
-    } else {
+    } else if (Status == NoProfileStatus) {
         copyFile(sys + "UserProfile.tar.gz", archive, true);
         RequestUpload(DefaultProfileKey, "U01", archive);
         appLog(big5("新使用者 由預設檔案更新使用者設定檔"), 0);
+    } else {
+        // A failed transfer says nothing of the host's copy: neither the
+        // default profile nor an upload may go over the user's settings.
+        appLog(big5("無法下載使用者設定檔[") + std::to_string(Status) +
+                   big5("]，保留本機設定檔，不上傳"),
+               1);
+        s_.State.ProfileNotRestored = true;
+        s_.State.ProfileStatus = Status;
+        return;
     }
     if (ExtractTarArchive(user, archive)) {
         FolderCleanup::ClearFolder(user);
@@ -443,16 +453,21 @@ bool LoginSetup::ExtractTarArchive(const std::string &TargetDir, const std::stri
     return true;
 }
 
-void LoginSetup::MakeUserProfile(const std::string &ArchivePath)
+bool LoginSetup::MakeUserProfile(const std::string &ArchivePath)
 {
+    // No archive at all rather than an old one or a truncated one.
+    removeFile(ArchivePath);
     const std::string user = plixAP ? plixAP->UserDir : std::string();
     std::string error;
     const int files = user.empty() ? -1 : ArchiveFiles::CreateTar(ArchivePath, user, &error);
     if (files < 0) {
         appLog("MakeUserProfile Error", 1);
-        return;
+        if (!error.empty())
+            appLog(error, 0);
+        return false;
     }
     appLog("MakeUserProfile=" + std::to_string(files), 0);
+    return true;
 }
 
 void LoginSetup::RemoveOldLogsOnLogin()

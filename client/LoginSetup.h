@@ -18,6 +18,9 @@ class LoginSetup
     // window can hold it and it is not the main window's, so its completion
     // is neither taken for the profile download nor handed to a window.
     static constexpr const char *DefaultProfileKey = "UPLD";
+    // The profile download's status when the file server holds no profile for
+    // the user (its F12 answer "0002"): the one failure that means a new user.
+    static constexpr int NoProfileStatus = 122;
 
     explicit LoginSetup(TMainSession &session);
 
@@ -33,7 +36,9 @@ class LoginSetup
     void ProcessBulletin(int Status);
     void ProcessUserProfile(int Status);
     bool UnpackBaseData(const std::string &ArchivePath);
-    void MakeUserProfile(const std::string &ArchivePath);
+    // False (and no archive at ArchivePath) when the folder could not be
+    // packed whole.
+    bool MakeUserProfile(const std::string &ArchivePath);
     bool ExtractTarArchive(const std::string &TargetDir, const std::string &ArchivePath);
     void RemoveOldLogsOnLogin();
 

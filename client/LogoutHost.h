@@ -16,6 +16,9 @@ class LogoutHost
     virtual bool LoggedIn() = 0;
     virtual void ClearLoggedIn() = 0;
     virtual bool MessageChannelConnected() = 0;
+    // The login could not download the user's profile (for another reason
+    // than the host holding none): the folder is not the host's copy.
+    virtual bool ProfileNotRestored() = 0;
 
     // Packs the user folder into the upload folder's "UserProfile.tar.gz";
     // the archive's path, empty when it could not be made.

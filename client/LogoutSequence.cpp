@@ -95,10 +95,17 @@ void LogoutSequence::Logout()
     ++logouts_;
     const unsigned mine = logouts_;
     if (!forced && host_.MessageChannelConnected()) {
-        if (!UploadProfileAndWait())
-            return;
-        if (logouts_ != mine)
-            return;
+        // A folder the login could not fill from the host's copy goes up
+        // only with the user's own changes: unchanged, it would replace it.
+        if (host_.ProfileNotRestored() && !ProfileChanged) {
+            log("User profile not uploaded: the login could not download it and it is "
+                "unchanged");
+        } else {
+            if (!UploadProfileAndWait())
+                return;
+            if (logouts_ != mine)
+                return;
+        }
     }
     if (!uploadFailed_)
         ProfileChanged = false;

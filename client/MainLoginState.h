@@ -21,6 +21,10 @@ struct MainLoginState {
     // This login's user folder holds changes an upload failed to deliver: they
     // are newer than the host's copy, so the login does not restore over them.
     bool KeepLocalProfile = false;
+    // This login's profile download failed for another reason than the host
+    // holding none: the user folder is not the host's copy, so a logout sends
+    // it only when the user changed something meanwhile.
+    bool ProfileNotRestored = false;
     size_t AnnouncementLength = 0; // bytes of Bulletin.dat already seen
     // From the login until its base data is handled. The default profile and
     // Group.ini come with the base data, so a profile download completed

@@ -93,6 +93,11 @@ bool MainWindowLogoutHost::MessageChannelConnected()
     return main_.FixMsg && main_.FixMsg->Connected();
 }
 
+bool MainWindowLogoutHost::ProfileNotRestored()
+{
+    return main_.State.ProfileNotRestored;
+}
+
 std::string MainWindowLogoutHost::MakeUserProfile()
 {
     if (!plixAP || !PackUserProfile)

@@ -27,6 +27,7 @@ class MainWindowLogoutHost : public LogoutHost, public WindowGroupHost
     bool LoggedIn() override;
     void ClearLoggedIn() override;
     bool MessageChannelConnected() override;
+    bool ProfileNotRestored() override;
     std::string MakeUserProfile() override;
     void RequestProfileUpload(const std::string &path) override;
     std::int64_t UploadTimeOutMs() override;

@@ -2,6 +2,8 @@
 
 #include "FileTransferProtocol.h"
 #include "LibraryFileConnection.h"
+#include "LibrarySettingLimit.h"
+#include "RenewableFileConnection.h"
 #include "TFixFileThread.h"
 #include "platform/AppLog.h"
 
@@ -26,12 +28,19 @@ int TFIXFILE::Connect()
 {
     if (thread_)
         return 0;
+    Description_ = overlongSettingText({{"SenderID", SenderID},
+                                        {"TargetID", TargetID},
+                                        {"BasePath", BasePath},
+                                        {"Host", Host},
+                                        {"Profile", Profile}});
+    if (!Description_.empty())
+        return 1;
     FileConnectSettings s;
-    s.SenderID = SenderID.substr(0, 100);
-    s.TargetID = TargetID.substr(0, 100);
-    s.BasePath = BasePath.substr(0, 100);
-    s.Host = Host.substr(0, 100);
-    s.Profile = Profile.substr(0, 100);
+    s.SenderID = SenderID;
+    s.TargetID = TargetID;
+    s.BasePath = BasePath;
+    s.Host = Host;
+    s.Profile = Profile;
     s.Port = Port;
     s.Heartbeat = Heartbeat;
     std::shared_ptr<FileConnection> connection;
@@ -43,11 +52,17 @@ int TFIXFILE::Connect()
     }
     if (!connection)
         return 1;
-    connection_ = connection;
+    // A failed transfer may leave answers of its own on the connection: the
+    // thread then changes it for a fresh one with the same settings.
+    auto renewable = std::make_shared<RenewableFileConnection>(
+        connection, [connector = Connector, s]() -> std::shared_ptr<FileConnection> {
+            return connector ? connector(s) : nullptr;
+        });
+    connection_ = renewable;
     // Results are raised from the event loop; the guard drops those that
     // arrive after this component is gone.
     QPointer<TFIXFILE> self(this);
-    thread_ = std::make_shared<TFixFileThread>(connection, SystemID, [self] {
+    thread_ = std::make_shared<TFixFileThread>(renewable, SystemID, [self] {
         QMetaObject::invokeMethod(
             self.data(),
             [self] {
@@ -56,6 +71,7 @@ int TFIXFILE::Connect()
             },
             Qt::QueuedConnection);
     });
+    thread_->setRenew([renewable] { return renewable->renew(); });
     thread_->start();
     return 0;
 }

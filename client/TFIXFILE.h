@@ -42,6 +42,8 @@ class TFIXFILE : public QObject, public FileTransferQueue
     int StopWaitMs = 2000;
 
     int Connect();
+    // Why the last Connect refused a setting; empty otherwise.
+    const std::string &Description() const { return Description_; }
     int Disconnect();
     bool Connected() const { return thread_ != nullptr; }
     int AddDownload(const std::string &FormID, const std::string &FileCode,
@@ -58,6 +60,7 @@ class TFIXFILE : public QObject, public FileTransferQueue
     void deliverResult();
     int addRequest(const std::string &line);
 
+    std::string Description_;
     std::shared_ptr<FileConnection> connection_;
     std::shared_ptr<TFixFileThread> thread_;
 };

@@ -1,6 +1,7 @@
 #include "TFIXMSG.h"
 
 #include "LibraryMsgConnection.h"
+#include "LibrarySettingLimit.h"
 #include "TPollingThread.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -61,13 +62,24 @@ int TFIXMSG::Connect()
 {
     if (thread_)
         return 0;
+    const std::string overlong = overlongSettingText({{"SenderID", SenderID},
+                                                      {"TargetID", TargetID},
+                                                      {"BasePath", BasePath},
+                                                      {"Host", Host},
+                                                      {"Profile", Profile},
+                                                      {"EncodeKey", EncodeKey}});
+    if (!overlong.empty()) {
+        ErrorCode_ = kSettingTooLong;
+        Description_ = overlong;
+        return ErrorCode_;
+    }
     MsgConnectSettings s;
-    s.SenderID = SenderID.substr(0, 100);
-    s.TargetID = TargetID.substr(0, 100);
-    s.BasePath = BasePath.substr(0, 100);
-    s.Host = Host.substr(0, 100);
-    s.Profile = Profile.substr(0, 100);
-    s.EncodeKey = EncodeKey.substr(0, 100);
+    s.SenderID = SenderID;
+    s.TargetID = TargetID;
+    s.BasePath = BasePath;
+    s.Host = Host;
+    s.Profile = Profile;
+    s.EncodeKey = EncodeKey;
     s.Port = Port;
     s.heartbeat = heartbeat;
     ErrorCode_ = 0;

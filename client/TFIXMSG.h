@@ -46,6 +46,10 @@ class TFIXMSG : public QObject
     // reports 13).
     MsgConnector Connector;
 
+    // A text setting longer than the library takes: refused before the
+    // library is called, Description names it.
+    static constexpr int kSettingTooLong = 14;
+
     int ErrorCode() const { return ErrorCode_; }
     const std::string &Description() const { return Description_; }
     bool Connected() const { return Connected_; }

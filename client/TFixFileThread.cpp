@@ -217,14 +217,20 @@ void TFixFileThread::stepStart()
     Status_ = "0000";
     buffer_.clear();
     sent_ = 0;
+    if (!request_.Download) {
+        if (!fileExists(request_.LocalPath))
+            return fail("1002");
+        if (!loadFile(request_.LocalPath, buffer_))
+            return fail("1001");
+    }
+    // A connection that could not be renewed after the last failure serves
+    // no request: its first message counts as not sent.
+    if (renewPending_ && !renewChannel())
+        return fail(request_.Download ? "1011" : "1003");
     if (request_.Download) {
         sendF11();
         return;
     }
-    if (!fileExists(request_.LocalPath))
-        return fail("1002");
-    if (!loadFile(request_.LocalPath, buffer_))
-        return fail("1001");
     int rc;
     try {
         rc = channel_->send("F01", fileMessageHeader(SystemID_, "0101") + request_.FileCode);
@@ -269,6 +275,8 @@ void TFixFileThread::stepWaitF02()
         return fail("1005");
     if (answerFunction(rec) != "0102")
         return;
+    if (namesOtherFile(rec))
+        return fail("1005");
     const std::string status = answerStatus(rec);
     if (status == "0000")
         return stepSendF03();
@@ -307,12 +315,14 @@ void TFixFileThread::stepWaitF04()
         return;
     if (rc < 0)
         return fail("1009");
-    if (answerFunction(rec) != "0104")
+    if (answerFunction(rec) != "0104" || namesOtherFile(rec))
         return fail("1008");
-    // The server may still fail to keep the file: its status tells.
+    // The server may still fail to keep the file: four digits other than
+    // "0000" say so. A server that leaves the status blank (the protocol
+    // gives F04 none) has taken the file.
     const std::string status = answerStatus(rec);
-    if (status != "0000") {
-        Status_ = "004" + std::string(1, status.empty() ? '0' : status[3]);
+    if (refusedF04(status)) {
+        Status_ = "004" + std::string(1, status[3]);
         TransferState_ = 10;
         return;
     }
@@ -333,7 +343,7 @@ void TFixFileThread::stepWaitF12()
         return;
     if (rc < 0)
         return fail("1014");
-    if (answerFunction(rec) != "0112")
+    if (answerFunction(rec) != "0112" || namesOtherFile(rec))
         return fail("1013");
     const std::string status = answerStatus(rec);
     if (status == "0000") {
@@ -390,6 +400,28 @@ void TFixFileThread::stepReceiveF13()
     report();
 }
 
+bool TFixFileThread::namesOtherFile(const std::string &record) const
+{
+    const std::string code = answerFileCode(record);
+    return !code.empty() && code != request_.FileCode;
+}
+
+bool TFixFileThread::renewChannel()
+{
+    if (!renew_) {
+        renewPending_ = false;
+        return true;
+    }
+    bool renewed = false;
+    try {
+        renewed = renew_();
+    } catch (const std::exception &) {
+        renewed = false;
+    }
+    renewPending_ = !renewed;
+    return renewed;
+}
+
 void TFixFileThread::report()
 {
     {
@@ -397,9 +429,15 @@ void TFixFileThread::report()
         results_.push_back(makeFileResult(request_, Status_));
     }
     Interval_ = 10;
-    std::lock_guard<std::mutex> lock(NotifyLock);
-    if (notify_)
-        notify_();
+    {
+        std::lock_guard<std::mutex> lock(NotifyLock);
+        if (notify_)
+            notify_();
+    }
+    // At once, so that the server is not left sending into a connection
+    // nobody reads; a renewal that fails is tried again by the next request.
+    if (renew_ && !stop_ && !leavesChannelClean(Status_))
+        renewChannel();
 }
 
 } // namespace korz

@@ -21,11 +21,16 @@ class TFixFileThread : public std::enable_shared_from_this<TFixFileThread>
 {
   public:
     using Notify = std::function<void()>;
+    // Replaces the channel's connection by a fresh one to the same server;
+    // false when none could be opened.
+    using Renew = std::function<bool()>;
 
     // notify is called (on this thread) after each result line is queued.
     TFixFileThread(std::shared_ptr<FileChannel> channel, std::string SystemID, Notify notify);
     ~TFixFileThread();
     void setNotify(Notify notify);
+    // Without it a channel that a failed transfer left unclean stays as it is.
+    void setRenew(Renew renew) { renew_ = std::move(renew); }
 
     void addRequest(const std::string &line);
     // Requests not yet taken; the caller decides what becomes of them.
@@ -61,6 +66,10 @@ class TFixFileThread : public std::enable_shared_from_this<TFixFileThread>
     void fail(const char *status);
     void report();
     bool sendF11();
+    // An answer of this transfer's kind that names another file code.
+    bool namesOtherFile(const std::string &record) const;
+    // False (and still pending) when no fresh connection could be had.
+    bool renewChannel();
     void run();
 
     std::shared_ptr<FileChannel> channel_;
@@ -74,6 +83,10 @@ class TFixFileThread : public std::enable_shared_from_this<TFixFileThread>
     std::string Status_ = "0000";
     std::string buffer_;
     std::size_t sent_ = 0;
+    Renew renew_;
+    // A failed transfer may have left answers of its own on the channel: the
+    // next one starts on a fresh connection.
+    bool renewPending_ = false;
 
     std::mutex RequestLock;
     std::deque<std::string> requests_;

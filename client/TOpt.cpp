@@ -3,8 +3,7 @@
 #include "CoreText.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
-
-#include <cstdio>
+#include "platform/CLocaleNumber.h"
 
 namespace korz
 {
@@ -18,9 +17,7 @@ std::string FormatStrike(const std::string &S)
         v = 0;
     if (v < 0)
         return S;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
+    return formatCFixed(v, 2);
 }
 
 bool MatchMask(const std::string &S, const std::string &Mask)

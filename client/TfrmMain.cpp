@@ -33,6 +33,7 @@
 #include "platform/Application.h"
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
+#include "platform/CLocaleNumber.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timer.h"
 #include "platform/WindowMessages.h"
@@ -50,7 +51,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <functional>
 
@@ -170,9 +170,7 @@ TfrmMain::TfrmMain(const AppFolders &folders, QWidget *parent)
     logout_ = std::make_unique<LogoutSequence>(
         *logoutHost_, LogoutFlags{ForcedLogout, Closing, ProfileUploading, ProfileStatus});
     logoutHost_->PackUserProfile = [this](const std::string &archive) {
-        QFile::remove(QFile::decodeName(archive.c_str()));
-        session_->Login().MakeUserProfile(archive);
-        return fileExists(archive);
+        return session_->Login().MakeUserProfile(archive);
     };
 
     setMdiArea(mdiArea_);
@@ -327,9 +325,8 @@ void TfrmMain::InizVQRMainForm()
 QString TfrmMain::VersionCaption() const
 {
     const std::string v = plixAP ? plixAP->Version : std::string(kClientVersion);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%3.2f", double(intOrDefault(v, 0)) / 1000.0);
-    return QString::fromUtf8("版本[") + QString::fromLatin1(buf) + QStringLiteral("B]");
+    const std::string number = formatCFixed(double(intOrDefault(v, 0)) / 1000.0, 2);
+    return QString::fromUtf8("版本[") + QString::fromLatin1(number.c_str()) + QStringLiteral("B]");
 }
 
 void TfrmMain::ResetLoginState()

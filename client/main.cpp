@@ -2,11 +2,15 @@
 #include "platform/AppFolders.h"
 
 #include <QApplication>
+#include <clocale>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Qt took the user's locale into the C library; numbers of records, files
+    // and ini values are C-locale text.
+    std::setlocale(LC_NUMERIC, "C");
     QString error;
     if (!korz::AppFolders::current().applyArguments(app.arguments(), &error)) {
         std::fprintf(stderr, "KORZClient: %s\n", qPrintable(error));

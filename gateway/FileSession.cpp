@@ -76,10 +76,12 @@ void FileSession::resume(std::string &out)
 }
 
 void FileSession::answer(const Header &h, const std::string &funCode, const std::string &status,
-                         std::string &out, const std::string *data)
+                         std::string &out, const std::string *data, const std::string &fileCode)
 {
     std::vector<FixField> body = {
         {80001, h.systemID}, {80002, funCode}, {80003, h.formID}, {80004, now()}, {80005, status}};
+    if (!fileCode.empty())
+        body.push_back({80011, fileCode});
     if (data) {
         char len[16];
         std::snprintf(len, sizeof len, "%8.8d", static_cast<int>(data->size()));
@@ -118,10 +120,10 @@ bool FileSession::handle(const std::string &message, std::string &out)
         log_("file channel: " + h.sender + " download " + code + " status " + status + " (" +
              std::to_string(bytes.size()) + " bytes)");
         if (status != FileStatus::Ok && status != FileStatus::Empty) {
-            answer(h, "0112", status, out);
+            answer(h, "0112", status, out, nullptr, code);
             return true;
         }
-        answer(h, "0112", FileStatus::Ok, out);
+        answer(h, "0112", FileStatus::Ok, out, nullptr, code);
         if (status == FileStatus::Empty) {
             // An empty file: one F13 whose status says so.
             const std::string none;
@@ -149,7 +151,7 @@ bool FileSession::handle(const std::string &message, std::string &out)
         upCode_ = code;
         upUser_ = user;
         upData_.clear();
-        answer(h, "0102", status, out);
+        answer(h, "0102", status, out, nullptr, code);
     } else if (h.funCode == "0103") {
         if (!uploading_) {
             log_("file channel: upload chunk without an upload request ignored");
@@ -162,7 +164,7 @@ bool FileSession::handle(const std::string &message, std::string &out)
             (n > 0 && (!data || data->size() != static_cast<size_t>(n)))) {
             log_("file channel: bad upload chunk, upload dropped");
             uploading_ = false;
-            answer(h, "0104", FileStatus::NotStored, out);
+            answer(h, "0104", FileStatus::NotStored, out, nullptr, upCode_);
             return true;
         }
         if (n > 0) {
@@ -174,7 +176,7 @@ bool FileSession::handle(const std::string &message, std::string &out)
         log_("file channel: " + h.sender + " stored " + upCode_ + " (" +
              std::to_string(upData_.size()) + " bytes) status " + status);
         upData_.clear();
-        answer(h, "0104", status, out);
+        answer(h, "0104", status, out, nullptr, upCode_);
     } else {
         log_("file channel: unknown function [" + h.funCode + "] ignored");
     }

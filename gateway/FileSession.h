@@ -46,8 +46,11 @@ class FileSession
     };
     // False (nothing done) for a transfer of a held code.
     bool handle(const std::string &message, std::string &out);
+    // fileCode: named in F02, F04 and F12, so the client can tell that the
+    // answer is its transfer's.
     void answer(const Header &h, const std::string &funCode, const std::string &status,
-                std::string &out, const std::string *data = nullptr);
+                std::string &out, const std::string *data = nullptr,
+                const std::string &fileCode = std::string());
     std::string now() const;
 
     FileCatalog &catalog_;

@@ -1,10 +1,10 @@
 #include "SortGridCompare.h"
 
 #include "platform/Big5Text.h"
+#include "platform/CLocaleNumber.h"
 
 #include <cctype>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 namespace korz
@@ -162,11 +162,8 @@ bool SortTextToFloat(const std::string &text, double &value)
     }
     if (i != t.size())
         return false;
-    double v = std::strtod(t.c_str(), nullptr);
-    if (!std::isfinite(v))
-        return false;
-    value = v;
-    return true;
+    const size_t from = !t.empty() && t[0] == '+' ? 1 : 0;
+    return parseCNumber(t.data() + from, t.data() + t.size(), value);
 }
 
 bool SortTextToDateTime(const std::string &text, double &value)

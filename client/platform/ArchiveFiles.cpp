@@ -377,58 +377,64 @@ int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folde
     ::closedir(d);
     std::sort(names.begin(), names.end());
 
-    ::unlink(Archive.c_str());
-    WriteArchive w;
-    archive_write_set_format_ustar(w.a);
-    if (archive_write_open_filename(w.a, Archive.c_str()) != ARCHIVE_OK) {
-        setError(Error, archiveError(w.a, "cannot create " + Archive));
-        return -1;
-    }
+    // Packed aside and renamed over Archive only when whole: a pack that
+    // fails half-way (a full disk) never leaves a truncated archive there.
     int count = 0;
-    for (const std::string &name : names) {
-        const std::string path = dir + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat st;
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            if (fd >= 0)
-                ::close(fd);
-            setError(Error, "cannot read " + path);
-            return -1;
+    const auto pack = [&](int out, std::string *error) {
+        WriteArchive w;
+        archive_write_set_format_ustar(w.a);
+        if (archive_write_open_fd(w.a, out) != ARCHIVE_OK) {
+            setError(error, archiveError(w.a, "cannot create " + Archive));
+            return false;
         }
-        std::unique_ptr<archive_entry, void (*)(archive_entry *)> entry(archive_entry_new(),
-                                                                        archive_entry_free);
-        archive_entry_set_pathname(entry.get(), name.c_str());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), st.st_size);
-        archive_entry_set_mtime(entry.get(), st.st_mtime, 0);
-        archive_entry_set_uid(entry.get(), 0);
-        archive_entry_set_gid(entry.get(), 0);
-        archive_entry_set_uname(entry.get(), "root");
-        archive_entry_set_gname(entry.get(), "root");
-        bool ok = archive_write_header(w.a, entry.get()) == ARCHIVE_OK;
-        char buf[65536];
-        long long left = st.st_size;
-        while (ok && left > 0) {
-            const ssize_t n = ::read(fd, buf, size_t(std::min<long long>(left, sizeof buf)));
-            if (n <= 0) {
-                ok = false;
-                break;
+        for (const std::string &name : names) {
+            const std::string path = dir + name;
+            const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat st;
+            if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                if (fd >= 0)
+                    ::close(fd);
+                setError(error, "cannot read " + path);
+                return false;
             }
-            ok = archive_write_data(w.a, buf, size_t(n)) == n;
-            left -= n;
+            std::unique_ptr<archive_entry, void (*)(archive_entry *)> entry(archive_entry_new(),
+                                                                            archive_entry_free);
+            archive_entry_set_pathname(entry.get(), name.c_str());
+            archive_entry_set_filetype(entry.get(), AE_IFREG);
+            archive_entry_set_perm(entry.get(), 0644);
+            archive_entry_set_size(entry.get(), st.st_size);
+            archive_entry_set_mtime(entry.get(), st.st_mtime, 0);
+            archive_entry_set_uid(entry.get(), 0);
+            archive_entry_set_gid(entry.get(), 0);
+            archive_entry_set_uname(entry.get(), "root");
+            archive_entry_set_gname(entry.get(), "root");
+            bool ok = archive_write_header(w.a, entry.get()) == ARCHIVE_OK;
+            char buf[65536];
+            long long left = st.st_size;
+            while (ok && left > 0) {
+                const ssize_t n = ::read(fd, buf, size_t(std::min<long long>(left, sizeof buf)));
+                if (n <= 0) {
+                    ok = false;
+                    break;
+                }
+                ok = archive_write_data(w.a, buf, size_t(n)) == n;
+                left -= n;
+            }
+            ::close(fd);
+            if (!ok) {
+                setError(error, archiveError(w.a, "cannot pack " + path));
+                return false;
+            }
+            ++count;
         }
-        ::close(fd);
-        if (!ok) {
-            setError(Error, archiveError(w.a, "cannot pack " + path));
-            return -1;
+        if (archive_write_close(w.a) != ARCHIVE_OK) {
+            setError(error, archiveError(w.a, "cannot finish " + Archive));
+            return false;
         }
-        ++count;
-    }
-    if (archive_write_close(w.a) != ARCHIVE_OK) {
-        setError(Error, archiveError(w.a, "cannot finish " + Archive));
+        return true;
+    };
+    if (!writeFileAtomically(Archive, pack, Error))
         return -1;
-    }
     return count;
 }
 

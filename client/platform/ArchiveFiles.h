@@ -28,7 +28,8 @@ class ArchiveFiles
 
     // Writes a POSIX tar archive of every regular file directly in Folder (no
     // sub-folders, no links), owner and group named "root". Gives the number
-    // of files packed, or -1 with Error set.
+    // of files packed, or -1 with Error set; the archive appears only whole,
+    // a failed pack leaves the file at Archive as it was.
     static int CreateTar(const std::string &Archive, const std::string &Folder,
                          std::string *Error = nullptr);
 

@@ -166,6 +166,26 @@ TEST_F(MainLogin, FileChannelFailureClosesTheMessageChannelToo)
     EXPECT_TRUE(main->FixMsg->Connected());
 }
 
+TEST_F(MainLogin, AConnectionFolderLongerThanTheLibraryTakesIsRefusedWithItsName)
+{
+    // The connection folder ends in the terminal's identifier: a long one
+    // makes BasePath longer than the library's 100 bytes.
+    const std::string sender = "KORZT011" + std::string(100 - program.root().size(), 'X');
+    IniFile(program.ini()).writeString("FIX", "msgSenderID", sender);
+    main->ReadFixSettings();
+    const std::string folder = program.root() + "Log/FIX_" + sender + "_0";
+    ASSERT_GT(folder.size(), 100u);
+    logIn(0);
+    EXPECT_TRUE(msgSettings.empty()) << "nothing cut reaches the library";
+    EXPECT_FALSE(main->FixMsg->Connected());
+    EXPECT_EQ(main->FixMsg->ErrorCode(), TFIXMSG::kSettingTooLong);
+    EXPECT_TRUE(log->contains(big5("設定 BasePath 長 ") + std::to_string(folder.size()) +
+                              big5(" 位元組，超過 100 位元組的上限：") + folder))
+        << main->FixMsg->Description();
+    EXPECT_EQ(log->count(1), 1);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("無法與 Gateway 連線[正式主機]"));
+}
+
 TEST_F(MainLogin, ExistingSessionIniIsLeftAlone)
 {
     const std::string folder = program.root() + "Log/FIX_KORZT011_0";

@@ -3,6 +3,7 @@
 // the window while logged in, and the window commands and timers of a session.
 #include "../mainwin/MainWinTestSupport.h"
 #include "ChildWindowTable.h"
+#include "FileSizeLimit.h"
 #include "MainWindowLogin.h"
 #include "MainWindowLogoutHost.h"
 #include "TFIXFILE.h"
@@ -240,6 +241,31 @@ TEST_F(Session, AStalledUploadEndsAtTheTimeOutAndTheLogoutGoesOn)
     expectLoggedOut();
 }
 
+TEST_F(Session, AProfileThatCannotBePackedWholeIsNotUploaded)
+{
+    logInDealer();
+    saveGroup("Morning");
+    const std::string stored = readFileBytes(storedProfile());
+    const size_t uploads = gatewayLines("upload U01").size();
+    // The user folder holds more than the disk has room for.
+    writeFileBytes(plixAP->UserDir + "notes.ini", std::string(4 << 20, 'n'));
+    const std::string archive = plixAP->GetUpLoadDir() + "UserProfile.tar.gz";
+    {
+        FileSizeLimit disk(1 << 20);
+        ASSERT_TRUE(disk.ok());
+        boxes.answer(mrYes);
+        main->MenuItem("mnuLogin")->trigger();
+    }
+    flushDeletes();
+    EXPECT_TRUE(log->has("MakeUserProfile Error", 1)) << logText();
+    EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(archive)));
+    EXPECT_EQ(gatewayLines("upload U01").size(), uploads) << "nothing goes up";
+    EXPECT_TRUE(readFileBytes(storedProfile()) == stored) << "korzgw's copy stays whole";
+    EXPECT_TRUE(ProfileChanged);
+    expectLoggedOut();
+}
+
 TEST_F(Session, ClosingWhileLoggedInLeavesTheChangedProfileWithKorzgw)
 {
     logInDealer();
@@ -293,6 +319,8 @@ TEST_F(Session, AProfileKorzgwCouldNotKeepGoesUpAtTheNextLogout)
     flushDeletes();
     EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1)) << logText();
     EXPECT_FALSE(log->contains(big5("完成更新使用者設定檔")));
+    // korzgw's F04 said "0004": the upload's status is "004" and that digit.
+    EXPECT_TRUE(log->has(big5("使用者設定檔上傳完成[") + "44", 0)) << logText();
     EXPECT_TRUE(ProfileChanged);
     expectLoggedOut();
 

@@ -137,12 +137,12 @@ class FileCli : public ::testing::Test
         std::string m = gw.readMessage();
         EXPECT_EQ("UF11", field(m, 35));
         EXPECT_EQ("A", field(m, 80029));
-        std::string stream = serverMsg("UF12", "0112", "0000");
+        std::string stream = serverMsg("UF12", "0112", "0000", {{80011, "042"}});
         for (size_t at = 0; at < file.size(); at += chunk)
             stream += chunkMsg(file.substr(at, chunk));
         stream += chunkMsg("");
         gw.sendLater(stream, 0);
-        EXPECT_EQ(head("0112"), recv());
+        EXPECT_EQ(head("0112") + "042", recv()) << "the answer names its file";
         std::string got;
         for (;;) {
             std::string rec = recv();
@@ -202,18 +202,18 @@ TEST_F(FileCli, StatusOtherThanZerosReachesTheCaller)
     ASSERT_EQ(0, fileCliSend(h, "F11", (int)f11.size(), f11.data()));
     gw.readMessage();
     gw.send(serverMsg("UF12", "0112", "0003"));
-    EXPECT_EQ(head("0112", "0003"), recv());
+    EXPECT_EQ(head("0112", "0003") + "   ", recv()) << "a server that names no file";
 }
 
 TEST_F(FileCli, SecondMessageOfOneReadIsTakenWithoutWaiting)
 {
     gw.send(serverMsg("UF02", "0102", "0000") + serverMsg("UF04", "0104", "0000"));
-    EXPECT_EQ(head("0102"), recv());
+    EXPECT_EQ(head("0102") + "   ", recv());
     EXPECT_EQ(1, h->pending);
     // Nothing is left on the socket: only the buffer can answer at once.
     char buf[64];
-    EXPECT_EQ(24, fileCliRecv(h, sizeof buf, buf));
-    EXPECT_EQ(head("0104"), std::string(buf, 24));
+    EXPECT_EQ(27, fileCliRecv(h, sizeof buf, buf));
+    EXPECT_EQ(head("0104") + "   ", std::string(buf, 27));
     EXPECT_EQ(0, fileCliRecv(h, sizeof buf, buf)) << "then nothing";
 }
 
@@ -247,7 +247,7 @@ TEST_F(FileCli, RecvErrorCodesLeaveTheHandleUsable)
     EXPECT_EQ("", recv(10));
     EXPECT_EQ(-7, rc) << "record larger than the buffer";
     gw.send(serverMsg("UF02", "0102", "0000"));
-    EXPECT_EQ(head("0102"), recv()) << "still usable";
+    EXPECT_EQ(head("0102") + "   ", recv()) << "still usable";
     gw.closeClient();
     EXPECT_EQ("", recv());
     EXPECT_EQ(-4, rc) << "connection lost";

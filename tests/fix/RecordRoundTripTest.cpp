@@ -106,9 +106,9 @@ std::vector<Record> receivedRecords()
         // unread, bond, tenor, strike index, call, side, count
         {"C73", hostRecord("0573", "00000000", "0000", " A93108 0403CS1" + e2)},
         {"C85", "020585        0955030000A93108 Y11" + strikes},
-        {"F02", fileMessage("0102", "0000", "")},
-        {"F04", fileMessage("0104", "0000", "")},
-        {"F12", fileMessage("0112", "0003", "")},
+        {"F02", fileMessage("0102", "0000", "U01")},
+        {"F04", fileMessage("0104", "0000", "U01")},
+        {"F12", fileMessage("0112", "0003", "001")},
         {"F13", fileMessage("0113", "0000", "00000000")},
         {"F13", fileMessage("0113", "0000", "00000012" + std::string("line\x01two\r\n\0x", 12))},
     };

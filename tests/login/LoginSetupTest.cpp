@@ -252,7 +252,8 @@ TEST_F(Login, NewUserGetsTheDefaultProfileUploadedAndRestored)
     writeFileBytes(objs.sys() + "Group.ini", "[COMMON]\r\nFraBpRange=3\r\n");
     QDir().mkpath(QString::fromStdString(user + "old/sub"));
     LogRecorder log;
-    session.Login().HandleFileDone("0001U010FileName");
+    // The file server's answer for a user it holds no profile for.
+    session.Login().HandleFileDone("0122U010FileName");
     EXPECT_EQ(files.requests,
               std::vector<std::string>{"up 0000UPLD U01 " + objs.down() + "UserProfile.tar.gz"});
     EXPECT_EQ(readFileBytes(user + "VQRSETUP.ini"), "[x]\r\n");
@@ -260,7 +261,8 @@ TEST_F(Login, NewUserGetsTheDefaultProfileUploadedAndRestored)
     EXPECT_FALSE(isFile(user + "a.log")); // log files of the profile are dropped
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(user + "old")));
     EXPECT_TRUE(log.has(big5("還原使用者設定檔"), 0));
-    EXPECT_EQ(session.State.ProfileStatus, 1);
+    EXPECT_EQ(session.State.ProfileStatus, 122);
+    EXPECT_FALSE(session.State.ProfileNotRestored);
 
     // The upload's own completion only ends the wait.
     files.requests.clear();
@@ -268,6 +270,40 @@ TEST_F(Login, NewUserGetsTheDefaultProfileUploadedAndRestored)
     session.Login().ProcessUserProfile(0);
     EXPECT_TRUE(files.requests.empty());
     EXPECT_EQ(session.State.ProfileStatus, 0);
+}
+
+TEST_F(Login, OnlyTheNoProfileAnswerMakesANewUser)
+{
+    writeArchive(objs.sys() + "UserProfile.tar.gz", {{"VQRSETUP.ini", "[default]\r\n"}}, false);
+    writeFileBytes(objs.sys() + "Group.ini", "[COMMON]\r\n");
+    // Statuses of a failed transfer (F12 or F13 refused, a read that failed,
+    // a file that could not be saved) other than the server's "no profile".
+    for (const char *status : {"0123", "0129", "0139", "0001", "1014", "1015", "1016"}) {
+        session.Login().AfterLogin();
+        session.State.BaseDataPending = false;
+        files.requests.clear();
+        QDir().mkpath(QString::fromStdString(user));
+        writeFileBytes(user + "VQRSETUP.ini", "[mine]\r\n");
+        writeArchive(objs.down() + "UserProfile.tar.gz", {{"VQRSETUP.ini", "[stale]\r\n"}}, false);
+        LogRecorder log;
+        session.Login().HandleFileDone(std::string(status) + "U010FileName");
+        EXPECT_EQ(readFileBytes(user + "VQRSETUP.ini"), "[mine]\r\n") << status;
+        EXPECT_TRUE(files.requests.empty()) << status;
+        EXPECT_TRUE(log.has(big5("無法下載使用者設定檔[") + std::to_string(std::stoi(status)) +
+                                big5("]，保留本機設定檔，不上傳"),
+                            1))
+            << status;
+        EXPECT_TRUE(session.State.ProfileNotRestored) << status;
+        EXPECT_EQ(session.State.ProfileStatus, std::stoi(status));
+    }
+    // The next login's download restores as before and clears the mark.
+    session.Login().AfterLogin();
+    session.State.BaseDataPending = false;
+    EXPECT_FALSE(session.State.ProfileNotRestored);
+    writeArchive(objs.down() + "UserProfile.tar.gz", {{"VQRSETUP.ini", "[host]\r\n"}}, false);
+    session.Login().HandleFileDone("0000U010FileName");
+    EXPECT_EQ(readFileBytes(user + "VQRSETUP.ini"), "[host]\r\n");
+    EXPECT_FALSE(session.State.ProfileNotRestored);
 }
 
 TEST_F(Login, AProfileCompletedBeforeTheBaseDataWaitsForItsDefaults)
@@ -278,7 +314,7 @@ TEST_F(Login, AProfileCompletedBeforeTheBaseDataWaitsForItsDefaults)
     files.requests.clear();
     // A fresh install: no defaults in the system data folder yet, and the
     // gateway holds no profile for him.
-    session.Login().HandleFileDone("0002U010FileName");
+    session.Login().HandleFileDone("0122U010FileName");
     EXPECT_TRUE(files.requests.empty());
     EXPECT_FALSE(isFile(user + "Group.ini"));
 
@@ -294,7 +330,7 @@ TEST_F(Login, AProfileCompletedBeforeTheBaseDataWaitsForItsDefaults)
     EXPECT_EQ(readFileBytes(user + "VQRSETUP.ini"), "[CONTROL]\r\n");
     EXPECT_EQ(files.requests,
               std::vector<std::string>{"up 0000UPLD U01 " + objs.down() + "UserProfile.tar.gz"});
-    EXPECT_EQ(session.State.ProfileStatus, 2);
+    EXPECT_EQ(session.State.ProfileStatus, 122);
     // Restored before the window groups are read and the records released.
     const auto at = [&log](const char *utf8) {
         const auto &l = log.lines;
@@ -313,7 +349,7 @@ TEST_F(Login, AProfileCompletedBeforeTheBaseDataWaitsForItsDefaults)
     session.Login().HandleFileDone("0000001"
                                    "0FileName");
     EXPECT_EQ(boxes.count(), 0);
-    session.Login().HandleFileDone("0002U010FileName");
+    session.Login().HandleFileDone("0122U010FileName");
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("壓縮檔案不存在！"));
 }

@@ -33,6 +33,8 @@ struct ScriptedMain : LogoutHost {
     bool LoggedIn() override { return loggedIn; }
     void ClearLoggedIn() override { trace.push_back("clearLoggedIn"), loggedIn = false; }
     bool MessageChannelConnected() override { return connected; }
+    bool notRestored = false;
+    bool ProfileNotRestored() override { return notRestored; }
     std::string MakeUserProfile() override { return trace.push_back("pack"), archive; }
     void RequestProfileUpload(const std::string &p) override { trace.push_back("upload " + p); }
     std::int64_t UploadTimeOutMs() override { return timeOutMs; }
@@ -175,6 +177,28 @@ TEST_F(Logout, NoConnectionNoUpload)
     seq.Logout();
     EXPECT_EQ(main.trace[0], "stopTimers");
     EXPECT_EQ(main.trace[1], "send 0203000000000908070000");
+}
+
+TEST_F(Logout, AProfileTheLoginCouldNotDownloadGoesUpOnlyWhenChanged)
+{
+    main.notRestored = true;
+    ProfileChanged = false;
+    boxes.answer(mrYes);
+    seq.Logout();
+    EXPECT_EQ(main.trace[0], "stopTimers") << "neither packed nor uploaded";
+    EXPECT_TRUE(logs.has("User profile not uploaded: the login could not download it and it "
+                         "is unchanged",
+                         0));
+
+    // The user's own changes go up.
+    main.trace.clear();
+    main.connected = main.loggedIn = true;
+    ProfileChanged = true;
+    boxes.answer(mrYes);
+    completeAfter(1, 0);
+    seq.Logout();
+    EXPECT_EQ(main.trace[0], "pack");
+    EXPECT_EQ(main.trace[1], "upload /up/UserProfile.tar.gz");
 }
 
 TEST_F(Logout, StalledUploadTimesOutAndTheProfileStaysChanged)

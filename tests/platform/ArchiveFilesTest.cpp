@@ -1,6 +1,7 @@
 // gzip and tar of the login's downloads: what is unpacked, and that hostile
 // archives write nothing at all.
 #include "platform/ArchiveFiles.h"
+#include "FileSizeLimit.h"
 #include "GzipFile.h"
 
 #include <QDir>
@@ -104,6 +105,29 @@ TEST_F(ArchiveFilesTest, PackedFolderComesBackFileForFile)
     EXPECT_STREQ(archive_entry_gname(e), "root");
     EXPECT_EQ(archive_format(a), ARCHIVE_FORMAT_TAR_USTAR);
     archive_read_free(a);
+}
+
+TEST_F(ArchiveFilesTest, APackThatRunsOutOfRoomLeavesNoPartOfItself)
+{
+    const std::string user = root + "user/";
+    QDir().mkpath(QString::fromStdString(user));
+    korztest::writeFileBytes(user + "Group.ini", "[COMMON]\r\n");
+    korztest::writeFileBytes(user + "big.ini", std::string(256 * 1024, 'g'));
+    korztest::writeFileBytes(target + "p.tar", "the last whole archive");
+    std::string error;
+    {
+        korztest::FileSizeLimit disk(64 * 1024);
+        ASSERT_TRUE(disk.ok());
+        EXPECT_EQ(ArchiveFiles::CreateTar(target + "p.tar", user, &error), -1);
+    }
+    EXPECT_NE(error.find("big.ini"), std::string::npos) << error;
+    EXPECT_EQ(korztest::readFileBytes(target + "p.tar"), "the last whole archive");
+    EXPECT_EQ(tree(target), std::vector<std::string>{"p.tar"}) << "no part file left";
+
+    // With room it replaces the old one.
+    EXPECT_EQ(ArchiveFiles::CreateTar(target + "p.tar", user, &error), 2) << error;
+    EXPECT_EQ(ArchiveFiles::Untar(target + "p.tar", outside, &error), 2) << error;
+    EXPECT_EQ(korztest::readFileBytes(outside + "big.ini").size(), 256u * 1024);
 }
 
 TEST_F(ArchiveFilesTest, BaseDataUnpacksThroughGzipAndTar)

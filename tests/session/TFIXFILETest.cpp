@@ -6,6 +6,7 @@
 #include "ScriptedFileServer.h"
 #include "TestFiles.h"
 #include "platform/AppLog.h"
+#include "platform/Big5Text.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <QThread>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace korz;
 using namespace korztest;
@@ -95,6 +97,67 @@ TEST_F(Component, RequestsWhileDisconnectedAreRefused)
     EXPECT_EQ(file.Connect(), 1);
     EXPECT_FALSE(file.Connected());
     EXPECT_EQ(file.Disconnect(), -1);
+}
+
+TEST_F(Component, SettingsLongerThanTheLibraryTakesAreRefusedNotCut)
+{
+    std::string TFIXFILE::*const settings[] = {&TFIXFILE::SenderID, &TFIXFILE::TargetID,
+                                               &TFIXFILE::BasePath, &TFIXFILE::Host,
+                                               &TFIXFILE::Profile};
+    std::string FileConnectSettings::*const passed[] = {
+        &FileConnectSettings::SenderID, &FileConnectSettings::TargetID,
+        &FileConnectSettings::BasePath, &FileConnectSettings::Host, &FileConnectSettings::Profile};
+    const char *const names[] = {"SenderID", "TargetID", "BasePath", "Host", "Profile"};
+    std::vector<FileConnectSettings> seen;
+    file.Connector = [&](const FileConnectSettings &s) -> std::shared_ptr<FileConnection> {
+        seen.push_back(s);
+        return server;
+    };
+    const std::string value = "/data/" + std::string(95, 'p'); // 101 bytes
+    for (size_t i = 0; i < std::size(settings); ++i) {
+        const std::string kept = file.*settings[i];
+        file.*settings[i] = value;
+        EXPECT_EQ(file.Connect(), 1) << names[i];
+        EXPECT_FALSE(file.Connected());
+        EXPECT_EQ(file.Description(), big5("FIX 無法連線：設定 ") + names[i] +
+                                          big5(" 長 101 位元組，超過 100 位元組的上限：") + value);
+        // One byte less reaches the library whole.
+        file.*settings[i] = value.substr(1);
+        ASSERT_EQ(file.Connect(), 0) << names[i];
+        EXPECT_EQ(file.Description(), "");
+        EXPECT_EQ(seen.back().*passed[i], value.substr(1)) << names[i];
+        file.Disconnect();
+        file.*settings[i] = kept;
+    }
+    EXPECT_EQ(seen.size(), std::size(settings));
+}
+
+TEST_F(Component, AFailedTransferRenewsTheConnectionWithTheSameSettings)
+{
+    // The renewal opens from the transfer thread.
+    std::mutex m;
+    std::vector<std::shared_ptr<ScriptedServer>> opened;
+    std::vector<FileConnectSettings> seen;
+    file.Connector = [&](const FileConnectSettings &s) -> std::shared_ptr<FileConnection> {
+        std::lock_guard<std::mutex> g(m);
+        seen.push_back(s);
+        opened.push_back(std::make_shared<ScriptedServer>());
+        return opened.back();
+    };
+    ASSERT_EQ(file.Connect(), 0);
+    opened[0]->answers.push_back({-4, ""});
+    ASSERT_EQ(file.AddDownload("1", "003", path("a"), ' '), 0);
+    ASSERT_TRUE(waitAcks(1));
+    EXPECT_EQ(acks[0].Status, "1014");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        std::lock_guard<std::mutex> g(m);
+        return seen.size() == 2;
+    }));
+    EXPECT_EQ(seen[1].Host, seen[0].Host);
+    EXPECT_EQ(seen[1].SenderID, seen[0].SenderID);
+    EXPECT_EQ(file.Disconnect(), 0);
+    EXPECT_EQ(opened[0]->disconnects, 1);
+    EXPECT_EQ(opened[1]->disconnects, 1) << "the connection in use is the one released";
 }
 
 TEST_F(Component, ResultsReachTheHandlerInRequestOrder)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -101,7 +102,7 @@ TEST(TFIXMSGConnect, CodesAndTexts)
     for (const auto &c : cases) {
         TFIXMSG msg;
         std::string seenSender;
-        msg.SenderID = std::string(150, 's');
+        msg.SenderID = std::string(100, 's'); // the most the library takes
         msg.Connector = [&](const MsgConnectSettings &s, int &code) {
             seenSender = s.SenderID;
             code = c.code;
@@ -113,6 +114,31 @@ TEST(TFIXMSGConnect, CodesAndTexts)
         EXPECT_EQ(msg.Connected(), c.expected == 0);
         EXPECT_EQ(seenSender.size(), 100u);
         msg.Disconnect();
+    }
+}
+
+TEST(TFIXMSGConnect, SettingsLongerThanTheLibraryTakesAreRefusedNotCut)
+{
+    std::string TFIXMSG::*const settings[] = {&TFIXMSG::SenderID, &TFIXMSG::TargetID,
+                                              &TFIXMSG::BasePath, &TFIXMSG::Host,
+                                              &TFIXMSG::Profile,  &TFIXMSG::EncodeKey};
+    const char *const names[] = {"SenderID", "TargetID", "BasePath",
+                                 "Host",     "Profile",  "EncodeKey"};
+    for (size_t i = 0; i < std::size(settings); ++i) {
+        TFIXMSG msg;
+        int calls = 0;
+        msg.Connector = [&](const MsgConnectSettings &, int &code) {
+            ++calls;
+            code = 0;
+            return std::make_shared<ScriptedChannel>();
+        };
+        const std::string value = "/data/" + std::string(95, 'p');
+        msg.*settings[i] = value;
+        EXPECT_EQ(msg.Connect(), TFIXMSG::kSettingTooLong) << names[i];
+        EXPECT_EQ(calls, 0) << names[i];
+        EXPECT_FALSE(msg.Connected());
+        EXPECT_EQ(msg.Description(), big5("FIX 無法連線：設定 ") + names[i] +
+                                         big5(" 長 101 位元組，超過 100 位元組的上限：") + value);
     }
 }
 
