@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -31,6 +32,8 @@ TfrmLogin::TfrmLogin(const std::string &iniPath, const std::string &brokerListFi
     cboBrokerID = new QComboBox(this);
     cboBrokerID->setObjectName(QStringLiteral("cboBrokerID"));
     cboBrokerID->setEditable(true);
+    // Enter in the dealer box logs in; it does not add the typed text to the list.
+    cboBrokerID->setInsertPolicy(QComboBox::NoInsert);
     txtUserID = new QLineEdit(this);
     txtUserID->setObjectName(QStringLiteral("txtUserID"));
     txtUserID->setMaxLength(8);
@@ -41,8 +44,11 @@ TfrmLogin::TfrmLogin(const std::string &iniPath, const std::string &brokerListFi
     cmdLogin = new QPushButton(QString::fromUtf8("上 機[&L]"), this);
     cmdLogin->setObjectName(QStringLiteral("cmdLogin"));
     cmdLogin->setDefault(true);
+    cmdLogin->setAutoDefault(true);
     cmdCancel = new QPushButton(QString::fromUtf8("取 消[&C]"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    // Enter on the focused cancel button cancels.
+    cmdCancel->setAutoDefault(true);
     auto *form = new QFormLayout(this);
     form->addRow(QString::fromUtf8("主機："), cboServer);
     form->addRow(QString::fromUtf8("券商："), cboBrokerID);
@@ -62,6 +68,9 @@ TfrmLogin::TfrmLogin(const std::string &iniPath, const std::string &brokerListFi
     for (const std::string &b : model_.BrokerItems)
         cboBrokerID->addItem(fromBig5(b));
     showModel();
+    // The user starts typing where the login needs him: the user ID, or the
+    // password when the last user is filled in already.
+    (txtUserID->text().isEmpty() ? txtUserID : txtPassword)->setFocus();
 
     connect(cmdLogin, &QPushButton::clicked, this, &TfrmLogin::cmdLoginClick);
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmLogin::cmdCancelClick);
@@ -132,6 +141,22 @@ std::intptr_t TfrmLogin::handleMessage(const WindowMessage &m)
         return 0;
     }
     return Form::handleMessage(m);
+}
+
+void TfrmLogin::keyPressEvent(QKeyEvent *e)
+{
+    QPushButton *button = nullptr;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        button = cmdLogin;
+    else if (e->key() == Qt::Key_Escape)
+        button = cmdCancel;
+    if (!button || e->modifiers() & ~Qt::KeypadModifier) {
+        Form::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (button->isEnabled())
+        button->click();
 }
 
 void TfrmLogin::FormClose(CloseAction &action)

@@ -37,6 +37,8 @@ class TfrmLogin : public Form
 
   protected:
     void FormClose(CloseAction &action) override;
+    // Enter logs in and Esc cancels, wherever the focus is in the window.
+    void keyPressEvent(QKeyEvent *e) override;
 
   private:
     void readFields();

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -223,4 +224,54 @@ TEST_F(MainLogin, MissingSettingsOpenTheSettingsDialog)
     ASSERT_NE(setup, nullptr);
     EXPECT_TRUE(setup->Visible());
     setup->Close();
+}
+
+TEST_F(MainLogin, LoginWindowStartsAtTheUserFieldAndAnswersEnterAndEsc)
+{
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->focusWidget(), login->txtUserID); // no user stored yet
+
+    // Each key goes to the field that has the focus; a login sends one more
+    // record over the channels, a cancel closes the window.
+    struct Case {
+        const char *field;
+        Qt::Key key;
+        bool logsIn;
+    };
+    const Case cases[] = {
+        {"txtPassword", Qt::Key_Return, true}, {"txtUserID", Qt::Key_Escape, false},
+        {"cboBrokerID", Qt::Key_Enter, true},  {"cboBrokerID", Qt::Key_Escape, false},
+        {"txtUserID", Qt::Key_Return, true},   {"cmdCancel", Qt::Key_Return, false},
+        {"cboServer", Qt::Key_Return, true},   {"txtPassword", Qt::Key_Escape, false},
+    };
+    size_t sent = 0;
+    for (const Case &c : cases) {
+        const std::string what = std::string(c.field) + " " + std::to_string(c.key);
+        if (!login) {
+            main->MenuItem("mnuLogin")->trigger();
+            login = loginWindow();
+            ASSERT_NE(login, nullptr) << what;
+            // The user of the last login is filled in: the password is next.
+            EXPECT_EQ(login->focusWidget(), login->txtPassword) << what;
+        }
+        login->cboBrokerID->setEditText(QStringLiteral("0001"));
+        login->txtUserID->setText(QStringLiteral("dealer1"));
+        login->txtPassword->setText(QStringLiteral("pass1111"));
+        auto *field = login->findChild<QWidget *>(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr) << what;
+        QTest::keyClick(field, c.key);
+        if (c.logsIn) {
+            ++sent;
+            EXPECT_EQ(waitForSent(sent).size(), sent) << what;
+            EXPECT_EQ(login->cboBrokerID->count(), 0) << what; // nothing typed was added
+            login->cmdCancelClick();
+        } else {
+            EXPECT_EQ(waitForSent(sent).size(), sent) << what;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        login = loginWindow();
+        EXPECT_EQ(login, nullptr) << what;
+        EXPECT_TRUE(main->Menu().isEnabled("mnuLogin")) << what;
+    }
+    EXPECT_EQ(boxes.count(), 0);
 }
