@@ -22,10 +22,8 @@ TFIXFILE::~TFIXFILE()
     }
 }
 
-int TFIXFILE::Connect()
+FileConnectSettings TFIXFILE::ConnectSettings() const
 {
-    if (thread_)
-        return 0;
     FileConnectSettings s;
     s.SenderID = SenderID.substr(0, 100);
     s.TargetID = TargetID.substr(0, 100);
@@ -34,12 +32,33 @@ int TFIXFILE::Connect()
     s.Profile = Profile.substr(0, 100);
     s.Port = Port;
     s.Heartbeat = Heartbeat;
-    std::shared_ptr<FileConnection> connection;
+    return s;
+}
+
+std::shared_ptr<FileConnection> TFIXFILE::Open(const FileConnector &connector,
+                                               const FileConnectSettings &settings)
+{
     try {
-        if (Connector)
-            connection = Connector(s);
+        if (connector)
+            return connector(settings);
     } catch (const std::exception &) {
-        connection.reset();
+    }
+    return nullptr;
+}
+
+int TFIXFILE::Connect()
+{
+    if (thread_)
+        return 0;
+    return Attach(Open(Connector, ConnectSettings()));
+}
+
+int TFIXFILE::Attach(std::shared_ptr<FileConnection> connection)
+{
+    if (thread_) {
+        if (connection)
+            connection->disconnect();
+        return 0;
     }
     if (!connection)
         return 1;

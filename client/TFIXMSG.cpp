@@ -57,10 +57,8 @@ TFIXMSG::~TFIXMSG()
     thread_.reset();
 }
 
-int TFIXMSG::Connect()
+MsgConnectSettings TFIXMSG::ConnectSettings() const
 {
-    if (thread_)
-        return 0;
     MsgConnectSettings s;
     s.SenderID = SenderID.substr(0, 100);
     s.TargetID = TargetID.substr(0, 100);
@@ -70,14 +68,38 @@ int TFIXMSG::Connect()
     s.EncodeKey = EncodeKey.substr(0, 100);
     s.Port = Port;
     s.heartbeat = heartbeat;
-    ErrorCode_ = 0;
-    std::shared_ptr<MsgConnection> connection;
+    return s;
+}
+
+std::shared_ptr<MsgConnection> TFIXMSG::Open(const MsgConnector &connector,
+                                             const MsgConnectSettings &settings, int &ErrorCode)
+{
+    ErrorCode = 0;
     try {
-        if (Connector)
-            connection = Connector(s, ErrorCode_);
+        if (connector)
+            return connector(settings, ErrorCode);
     } catch (const std::exception &) {
-        connection.reset();
     }
+    return nullptr;
+}
+
+int TFIXMSG::Connect()
+{
+    if (thread_)
+        return 0;
+    int code = 0;
+    std::shared_ptr<MsgConnection> connection = Open(Connector, ConnectSettings(), code);
+    return Attach(std::move(connection), code);
+}
+
+int TFIXMSG::Attach(std::shared_ptr<MsgConnection> connection, int ErrorCode)
+{
+    if (thread_) {
+        if (connection)
+            connection->disconnect();
+        return 0;
+    }
+    ErrorCode_ = ErrorCode;
     if (ErrorCode_ == 0 && !connection)
         ErrorCode_ = 13;
     Description_ = connectCodeText(ErrorCode_);

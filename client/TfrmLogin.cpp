@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -58,6 +59,13 @@ TfrmLogin::TfrmLogin(const std::string &iniPath, const std::string &brokerListFi
     buttons->addWidget(cmdLogin);
     buttons->addWidget(cmdCancel);
     form->addRow(buttons);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    // The window has a fixed size: room for the longest text from the start.
+    const QFontMetrics fm = lblStatus->fontMetrics();
+    lblStatus->setMinimumSize(fm.horizontalAdvance(QString::fromUtf8("正在連線 Gateway，請稍候…")),
+                              fm.height());
+    form->addRow(lblStatus);
     form->setSizeConstraint(QLayout::SetFixedSize);
 
     model_.onClose = [this] { Close(); };
@@ -103,6 +111,17 @@ void TfrmLogin::showModel()
     txtPassword->setReadOnly(model_.InputReadOnly);
     cmdLogin->setEnabled(model_.LoginEnabled);
     cmdCancel->setEnabled(model_.CancelEnabled);
+    switch (model_.WaitingFor) {
+    case LoginModel::Waiting::Connection:
+        lblStatus->setText(QString::fromUtf8("正在連線 Gateway，請稍候…"));
+        break;
+    case LoginModel::Waiting::Answer:
+        lblStatus->setText(QString::fromUtf8("已連線，等待登入回應…"));
+        break;
+    case LoginModel::Waiting::Nothing:
+        lblStatus->clear();
+        break;
+    }
     const auto cursor = model_.Busy ? Qt::WaitCursor : Qt::ArrowCursor;
     setCursor(cursor);
     if (Form *main = Form::mainForm())
