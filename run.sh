@@ -8,11 +8,14 @@
 #   KORZ_TERMINAL                 the seven-character terminal ID of the sample
 #                                 terminals (KORZT01 default, KORZT02, KORZT03)
 #   KORZGW_PORT, KORZGW_FILE_PORT korzgw's ports (default 21188, 21288)
+#   KORZGW_CONTROL_PORT           korzgw's control socket (default 21388), for
+#                                 build/bin/korzgw-ctl PORT COMMAND...
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT="$PWD"
 ./scripts/packages.sh
-./scripts/build.sh
+# Only what runs here; quiet when nothing changed.
+./scripts/build.sh --quiet --target KORZClient korzgw korzgw-ctl
 BIN="$ROOT/${KORZ_BUILD_DIR:-build}/bin"
 
 DATA_DIR="${KORZ_HOME:-$HOME/.local/share/KORZClient}"
@@ -36,6 +39,7 @@ DATA_DIR="$(cd "$DATA_DIR" && pwd)"
 TERMINAL="${KORZ_TERMINAL:-KORZT01}"
 MSG_PORT="${KORZGW_PORT:-21188}"
 FILE_PORT="${KORZGW_FILE_PORT:-21288}"
+CONTROL_PORT="${KORZGW_CONTROL_PORT:-21388}"
 
 # The record-layout profile is delivered beside the program; the FIX section
 # of the program's ini file (CR LF, other sections kept) names the local korzgw.
@@ -52,11 +56,13 @@ LC_ALL=C awk -v t="$TERMINAL" -v mp="$MSG_PORT" -v fp="$FILE_PORT" '
     printf "fileSenderID=%s3\r\nFileHost=127.0.0.1\r\nFilePort=%s\r\nHeartBeat=6\r\n", t, fp
   }' "$INI" > "$INI.new"
 mv "$INI.new" "$INI"
+# A folder that never logged in offers the sample firms in the login window.
+./scripts/sample-firms.sh "$DATA_DIR" "$INI"
 
 GW_DIR="$DATA_DIR/korzgw"
 : > "$GW_DIR/ready"
 "$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" --file-port "$FILE_PORT" \
-  --control-port 0 --store "$GW_DIR/store" --log "$GW_DIR/korzgw.log" \
+  --control-port "$CONTROL_PORT" --store "$GW_DIR/store" --log "$GW_DIR/korzgw.log" \
   < /dev/null > "$GW_DIR/ready" 2>&1 &
 GW_PID=$!
 stop_gateway() {
@@ -81,16 +87,18 @@ if ! grep -q '^korzgw ready' "$GW_DIR/ready"; then
   echo "korzgw did not get ready; see $GW_DIR/korzgw.log" >&2
   exit 1
 fi
-READY="$(grep '^korzgw ready' "$GW_DIR/ready")"
-CONTROL_PORT="${READY##*control-port=}"
-echo "$READY (log $GW_DIR/korzgw.log; commands: nc 127.0.0.1 $CONTROL_PORT)"
+echo "$(grep '^korzgw ready' "$GW_DIR/ready") (log $GW_DIR/korzgw.log)"
+echo "korzgw commands: build/bin/korzgw-ctl $CONTROL_PORT COMMAND... (e.g. users, hold U01)"
 echo "Client data folder: $DATA_DIR, terminal ${TERMINAL}1/${TERMINAL}3"
 
 STATUS=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: running KORZClient under Xvfb."
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$BIN/KORZClient" "${CLIENT_ARGS[@]}" || STATUS=$?
+  # xvfb-run picks a free display; the client's shell says which.
+  xvfb-run -a -s "-screen 0 1600x1000x24" sh -c \
+    'echo "KORZClient runs on the virtual display $DISPLAY (Xvfb; no display was set)"; exec "$@"' \
+    sh "$BIN/KORZClient" "${CLIENT_ARGS[@]}" || STATUS=$?
 else
+  echo "KORZClient runs on display ${DISPLAY:-$WAYLAND_DISPLAY}"
   "$BIN/KORZClient" "${CLIENT_ARGS[@]}" || STATUS=$?
 fi
 exit "$STATUS"

@@ -59,24 +59,67 @@ std::string FixChannels::ConnectionFolder(int serverIndex) const
     return FixSettings.BasePath + "_" + FixSettings.msgSenderID + "_" + std::to_string(serverIndex);
 }
 
+// What the open takes to its thread and brings back.
+struct FixChannels::Opening {
+    MsgConnector msgConnector;
+    MsgConnectSettings msgSettings;
+    FileConnector fileConnector;
+    FileConnectSettings fileSettings;
+    std::shared_ptr<MsgConnection> msg;
+    int msgCode = 0;
+    bool msgRefused = false; // a setting longer than the library takes
+    bool fileRefused = false;
+    std::shared_ptr<FileConnection> file;
+};
+
 bool FixChannels::ConnectFix(int serverIndex)
 {
     if (msg_.Connected())
         return true;
     if (OpenFixChannels(FixSettings.msgHost, serverIndex))
         return true;
-    // A message channel left open without its file channel would be taken
-    // for a working pair by the next attempt.
-    if (msg_.Connected()) {
-        if (msg_.Disconnect() == 0)
-            appLog(big5("與 Gateway/Msg 中斷連線"), 0);
-        else
-            appLog(big5("與 Gateway/Msg 中斷失敗"), 2);
-    }
+    CloseHalfOpen();
     return false;
 }
 
+bool FixChannels::ConnectFixInBackground(int serverIndex, std::function<void(bool)> done)
+{
+    if (opener_.Running())
+        return false;
+    if (msg_.Connected()) {
+        if (done)
+            done(true);
+        return true;
+    }
+    auto o = std::make_shared<Opening>(PrepareOpen(FixSettings.msgHost, serverIndex));
+    return opener_.Start([o] { OpenBoth(*o); },
+                         [this, o, done = std::move(done)] {
+                             const bool ok = FinishOpen(*o);
+                             if (!ok)
+                                 CloseHalfOpen();
+                             if (done)
+                                 done(ok);
+                         });
+}
+
+void FixChannels::CloseHalfOpen()
+{
+    if (!msg_.Connected())
+        return;
+    if (msg_.Disconnect() == 0)
+        appLog(big5("與 Gateway/Msg 中斷連線"), 0);
+    else
+        appLog(big5("與 Gateway/Msg 中斷失敗"), 2);
+}
+
 bool FixChannels::OpenFixChannels(const std::string &host, int serverIndex)
+{
+    Opening o = PrepareOpen(host, serverIndex);
+    OpenBoth(o);
+    return FinishOpen(o);
+}
+
+FixChannels::Opening FixChannels::PrepareOpen(const std::string &host, int serverIndex)
 {
     const FixConnectionSettings &s = FixSettings;
     const std::string folder = ConnectionFolder(serverIndex);
@@ -92,13 +135,6 @@ bool FixChannels::OpenFixChannels(const std::string &host, int serverIndex)
     WriteSessionIni(folder);
     appLog("Version= " + VersionCaption, 0);
     appLog("Fix Connecting P=" + std::to_string(MsgPTime) + "  H=" + std::to_string(heartbeat), 0);
-    if (msg_.Connect() != 0) {
-        appLog(big5("FIX 無法連線：") + msg_.Description(), 1);
-        return false;
-    }
-    appLog(big5("與 Gateway/Msg 完成連線"), 0);
-    if (onMessageConnected)
-        onMessageConnected();
 
     file_.SenderID = s.fileSenderID;
     file_.Host = host;
@@ -106,7 +142,37 @@ bool FixChannels::OpenFixChannels(const std::string &host, int serverIndex)
     file_.BasePath = folder;
     file_.Profile = s.Profile;
     file_.TargetID = kFileTargetID;
-    if (file_.Connect() != 0) {
+
+    Opening o;
+    // A setting the library would cut is refused before anything is opened.
+    o.msgRefused = !msg_.CheckSettings();
+    o.fileRefused = !file_.CheckSettings();
+    o.msgConnector = msg_.Connector;
+    o.msgSettings = msg_.ConnectSettings();
+    o.fileConnector = file_.Connector;
+    o.fileSettings = file_.ConnectSettings();
+    return o;
+}
+
+void FixChannels::OpenBoth(Opening &o)
+{
+    if (o.msgRefused)
+        return;
+    o.msg = TFIXMSG::Open(o.msgConnector, o.msgSettings, o.msgCode);
+    if (o.msg && o.msgCode == 0 && !o.fileRefused)
+        o.file = TFIXFILE::Open(o.fileConnector, o.fileSettings);
+}
+
+bool FixChannels::FinishOpen(Opening &o)
+{
+    if (o.msgRefused || msg_.Attach(std::move(o.msg), o.msgCode) != 0) {
+        appLog(big5("FIX 無法連線：") + msg_.Description(), 1);
+        return false;
+    }
+    appLog(big5("與 Gateway/Msg 完成連線"), 0);
+    if (onMessageConnected)
+        onMessageConnected();
+    if (o.fileRefused || file_.Attach(std::move(o.file)) != 0) {
         appLog(big5("FIX FILE 無法連線：") + file_.Description(), 1);
         return false;
     }

@@ -2,7 +2,10 @@
 // The two channels of a login: section FIX of the program's ini file, the
 // connection folder with the library's settings file, and connecting and
 // disconnecting the message and file components at the message host.
+#include "platform/BackgroundTask.h"
+
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace korz
@@ -36,6 +39,14 @@ class FixChannels
     // the file channel fails after the message channel connected, the message
     // channel is closed again, so the next attempt starts from nothing.
     bool ConnectFix(int serverIndex);
+    // ConnectFix with the opening of both channels on a thread of its own:
+    // the gateway may take seconds to answer (or never), and the window must
+    // stay alive meanwhile. Settings, folder and log lines are as ConnectFix's,
+    // in the same order; done(result) runs on this thread, from the event
+    // loop, or at once when the message channel is up already. False (done
+    // not called) while another connect is under way.
+    bool ConnectFixInBackground(int serverIndex, std::function<void(bool)> done);
+    bool Connecting() const { return opener_.Running(); }
     bool OpenFixChannels(const std::string &host, int serverIndex);
     // Creates the folder and the library's settings file when missing.
     bool WriteSessionIni(const std::string &folder);
@@ -47,11 +58,22 @@ class FixChannels
     std::function<void()> onMessageConnected; // the terminal panel again
 
   private:
+    struct Opening;
+    // OpenFixChannels in its three steps: settings and first log lines here,
+    // the blocking open (any thread), the outcome taken over here.
+    Opening PrepareOpen(const std::string &host, int serverIndex);
+    static void OpenBoth(Opening &o);
+    bool FinishOpen(Opening &o);
+    // A message channel left open without its file channel would be taken
+    // for a working pair by the next attempt.
+    void CloseHalfOpen();
+
     TFIXMSG &msg_;
     TFIXFILE &file_;
     std::string iniPath_;
     std::string profile_;
     std::string logDir_;
+    BackgroundTask opener_; // last: waits for an open under way
 };
 
 } // namespace korz

@@ -88,6 +88,8 @@ bool LoginModel::cmdLoginClick(const std::string &hhmmss)
         UserData->BrokerID = broker;
     }
     const std::string text = std::to_string(ServerIndex) + BuildLoginRecord(hhmmss);
+    // Before the request: channels that are up already answer at once.
+    WaitingFor = Waiting::Connection;
     SendMessage(mainWindow_, WM_CHILDREQUEST, cmLogin, text);
     return true;
 }
@@ -110,6 +112,11 @@ void LoginModel::cmdCancelClick()
 void LoginModel::WMDispatchData(int code, const std::string &text)
 {
     Busy = false;
+    if (code == cmConnectOK)
+        WaitingFor = Waiting::Answer;
+    else if (code == cmConnectFail || code == cmTCPData)
+        WaitingFor = Waiting::Nothing;
+    changed(); // before any box
     switch (code) {
     case cmLoginSent:
         CancelEnabled = false;

@@ -55,6 +55,10 @@ class LoginModel
     bool Busy = false; // hourglass on the main and the login window
     // Set when the user ID must take the focus (a retry after a wrong password).
     bool FocusUserID = false;
+    // What a login under way waits for, shown in the window: the connect
+    // (which may take seconds), then the gateway's answer.
+    enum class Waiting { Nothing, Connection, Answer };
+    Waiting WaitingFor = Waiting::Nothing;
 
     // The window closes (frees itself); set by the widget.
     std::function<void()> onClose;

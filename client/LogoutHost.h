@@ -29,6 +29,10 @@ class LogoutHost
     virtual std::int64_t UploadTimeOutMs() = 0;
     // One turn of the upload wait: pending messages handled, then ~50 ms.
     virtual void WaitTurn() = 0;
+    // The upload wait shows on screen, without stopping anything, what it
+    // waits for (limitMs at most) until it ends.
+    virtual void BeginUploadWait(std::int64_t limitMs) { (void)limitMs; }
+    virtual void EndUploadWait() {}
     // A steady clock in milliseconds.
     virtual std::int64_t NowMs() = 0;
     // The program is ending (its message loop has been told to quit).

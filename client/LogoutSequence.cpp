@@ -25,6 +25,22 @@ void log(const char *utf8, int level = 0)
     appLog(big5(utf8), level);
 }
 
+// The upload wait on screen for as long as it lasts, whichever way it ends.
+class UploadWaitShown
+{
+  public:
+    UploadWaitShown(LogoutHost &host, std::int64_t limitMs) : host_(host)
+    {
+        host_.BeginUploadWait(limitMs);
+    }
+    ~UploadWaitShown() { host_.EndUploadWait(); }
+    UploadWaitShown(const UploadWaitShown &) = delete;
+    UploadWaitShown &operator=(const UploadWaitShown &) = delete;
+
+  private:
+    LogoutHost &host_;
+};
+
 } // namespace
 
 std::string LogoutSequence::LogoutRecord(const std::string &hhmmss)
@@ -56,6 +72,7 @@ bool LogoutSequence::UploadProfileAndWait()
         // the window for ever.
         const std::int64_t limit = std::max<std::int64_t>(host_.UploadTimeOutMs(), 0);
         const std::int64_t start = host_.NowMs();
+        const UploadWaitShown shown(host_, limit);
         while (ProfileStatus < 0) {
             if (logouts_ != logoutsBefore || host_.Terminating())
                 return false;

@@ -16,7 +16,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <QThread>
+#include <algorithm>
 
 namespace korz
 {
@@ -119,8 +121,35 @@ std::int64_t MainWindowLogoutHost::UploadTimeOutMs()
 
 void MainWindowLogoutHost::WaitTurn()
 {
+    if (uploadWaitShown_)
+        showUploadWait();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QThread::msleep(50);
+}
+
+void MainWindowLogoutHost::BeginUploadWait(std::int64_t limitMs)
+{
+    uploadWaitEnd_ = NowMs() + limitMs;
+    uploadWaitShown_ = true;
+    if (!note_)
+        note_ = new WaitNote(main_.MDIArea());
+    showUploadWait();
+}
+
+void MainWindowLogoutHost::showUploadWait()
+{
+    if (!note_)
+        return;
+    const std::int64_t left = std::max<std::int64_t>(uploadWaitEnd_ - NowMs(), 0);
+    note_->ShowText(QString::fromUtf8("上傳使用者設定檔中，請稍候…（最多再等 %1 秒）")
+                        .arg((left + 999) / 1000));
+}
+
+void MainWindowLogoutHost::EndUploadWait()
+{
+    uploadWaitShown_ = false;
+    if (note_)
+        note_->Clear();
 }
 
 std::int64_t MainWindowLogoutHost::NowMs()

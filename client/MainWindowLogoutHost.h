@@ -3,9 +3,11 @@
 // menus, timers, channels and child windows, and the windows a window group
 // makes by their tags.
 #include "LogoutHost.h"
+#include "WaitNote.h"
 #include "WindowGroupStore.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <functional>
 
 namespace korz
@@ -32,6 +34,12 @@ class MainWindowLogoutHost : public LogoutHost, public WindowGroupHost
     void RequestProfileUpload(const std::string &path) override;
     std::int64_t UploadTimeOutMs() override;
     void WaitTurn() override;
+    // A note over the work area: the profile upload and the seconds it may
+    // still take, counted down at each turn.
+    void BeginUploadWait(std::int64_t limitMs) override;
+    void EndUploadWait() override;
+    // The note, made at the first wait (null until then).
+    WaitNote *UploadWaitNote() const { return note_; }
     std::int64_t NowMs() override;
     bool Terminating() override;
     void StopTimers() override;
@@ -57,8 +65,13 @@ class MainWindowLogoutHost : public LogoutHost, public WindowGroupHost
     Form *CreateWindowByTag(const std::string &tag, const std::string &rateName) override;
 
   private:
+    void showUploadWait();
+
     TfrmMain &main_;
     QElapsedTimer clock_;
+    QPointer<WaitNote> note_; // owned by the work area
+    bool uploadWaitShown_ = false;
+    std::int64_t uploadWaitEnd_ = 0;
 };
 
 } // namespace korz

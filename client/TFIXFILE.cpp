@@ -24,17 +24,8 @@ TFIXFILE::~TFIXFILE()
     }
 }
 
-int TFIXFILE::Connect()
+FileConnectSettings TFIXFILE::ConnectSettings() const
 {
-    if (thread_)
-        return 0;
-    Description_ = overlongSettingText({{"SenderID", SenderID},
-                                        {"TargetID", TargetID},
-                                        {"BasePath", BasePath},
-                                        {"Host", Host},
-                                        {"Profile", Profile}});
-    if (!Description_.empty())
-        return 1;
     FileConnectSettings s;
     s.SenderID = SenderID;
     s.TargetID = TargetID;
@@ -43,19 +34,53 @@ int TFIXFILE::Connect()
     s.Profile = Profile;
     s.Port = Port;
     s.Heartbeat = Heartbeat;
-    std::shared_ptr<FileConnection> connection;
+    return s;
+}
+
+std::shared_ptr<FileConnection> TFIXFILE::Open(const FileConnector &connector,
+                                               const FileConnectSettings &settings)
+{
     try {
-        if (Connector)
-            connection = Connector(s);
+        if (connector)
+            return connector(settings);
     } catch (const std::exception &) {
-        connection.reset();
+    }
+    return nullptr;
+}
+
+bool TFIXFILE::CheckSettings()
+{
+    Description_ = overlongSettingText({{"SenderID", SenderID},
+                                        {"TargetID", TargetID},
+                                        {"BasePath", BasePath},
+                                        {"Host", Host},
+                                        {"Profile", Profile}});
+    return Description_.empty();
+}
+
+int TFIXFILE::Connect()
+{
+    if (thread_)
+        return 0;
+    if (!CheckSettings())
+        return 1;
+    return Attach(Open(Connector, ConnectSettings()));
+}
+
+int TFIXFILE::Attach(std::shared_ptr<FileConnection> connection)
+{
+    if (thread_) {
+        if (connection)
+            connection->disconnect();
+        return 0;
     }
     if (!connection)
         return 1;
     // A failed transfer may leave answers of its own on the connection: the
     // thread then changes it for a fresh one with the same settings.
     auto renewable = std::make_shared<RenewableFileConnection>(
-        connection, [connector = Connector, s]() -> std::shared_ptr<FileConnection> {
+        connection,
+        [connector = Connector, s = ConnectSettings()]() -> std::shared_ptr<FileConnection> {
             return connector ? connector(s) : nullptr;
         });
     connection_ = renewable;

@@ -44,6 +44,17 @@ class TFIXFILE : public QObject, public FileTransferQueue
     int Connect();
     // Why the last Connect refused a setting; empty otherwise.
     const std::string &Description() const { return Description_; }
+    // Refuses a text setting longer than the library takes (it would cut it):
+    // false with a Description that names it.
+    bool CheckSettings();
+    // Connect in two halves, for a caller that opens the channel on another
+    // thread: the settings Connect opens with, the open itself (any thread;
+    // null when it failed), and taking over what it gave (this thread;
+    // Connect's result; a channel that is up already keeps its connection).
+    FileConnectSettings ConnectSettings() const;
+    static std::shared_ptr<FileConnection> Open(const FileConnector &connector,
+                                                const FileConnectSettings &settings);
+    int Attach(std::shared_ptr<FileConnection> connection);
     int Disconnect();
     bool Connected() const { return thread_ != nullptr; }
     int AddDownload(const std::string &FormID, const std::string &FileCode,

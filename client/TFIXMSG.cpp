@@ -58,21 +58,8 @@ TFIXMSG::~TFIXMSG()
     thread_.reset();
 }
 
-int TFIXMSG::Connect()
+MsgConnectSettings TFIXMSG::ConnectSettings() const
 {
-    if (thread_)
-        return 0;
-    const std::string overlong = overlongSettingText({{"SenderID", SenderID},
-                                                      {"TargetID", TargetID},
-                                                      {"BasePath", BasePath},
-                                                      {"Host", Host},
-                                                      {"Profile", Profile},
-                                                      {"EncodeKey", EncodeKey}});
-    if (!overlong.empty()) {
-        ErrorCode_ = kSettingTooLong;
-        Description_ = overlong;
-        return ErrorCode_;
-    }
     MsgConnectSettings s;
     s.SenderID = SenderID;
     s.TargetID = TargetID;
@@ -82,14 +69,55 @@ int TFIXMSG::Connect()
     s.EncodeKey = EncodeKey;
     s.Port = Port;
     s.heartbeat = heartbeat;
-    ErrorCode_ = 0;
-    std::shared_ptr<MsgConnection> connection;
+    return s;
+}
+
+std::shared_ptr<MsgConnection> TFIXMSG::Open(const MsgConnector &connector,
+                                             const MsgConnectSettings &settings, int &ErrorCode)
+{
+    ErrorCode = 0;
     try {
-        if (Connector)
-            connection = Connector(s, ErrorCode_);
+        if (connector)
+            return connector(settings, ErrorCode);
     } catch (const std::exception &) {
-        connection.reset();
     }
+    return nullptr;
+}
+
+bool TFIXMSG::CheckSettings()
+{
+    const std::string overlong = overlongSettingText({{"SenderID", SenderID},
+                                                      {"TargetID", TargetID},
+                                                      {"BasePath", BasePath},
+                                                      {"Host", Host},
+                                                      {"Profile", Profile},
+                                                      {"EncodeKey", EncodeKey}});
+    if (overlong.empty())
+        return true;
+    ErrorCode_ = kSettingTooLong;
+    Description_ = overlong;
+    return false;
+}
+
+int TFIXMSG::Connect()
+{
+    if (thread_)
+        return 0;
+    if (!CheckSettings())
+        return ErrorCode_;
+    int code = 0;
+    std::shared_ptr<MsgConnection> connection = Open(Connector, ConnectSettings(), code);
+    return Attach(std::move(connection), code);
+}
+
+int TFIXMSG::Attach(std::shared_ptr<MsgConnection> connection, int ErrorCode)
+{
+    if (thread_) {
+        if (connection)
+            connection->disconnect();
+        return 0;
+    }
+    ErrorCode_ = ErrorCode;
     if (ErrorCode_ == 0 && !connection)
         ErrorCode_ = 13;
     Description_ = connectCodeText(ErrorCode_);

@@ -55,6 +55,18 @@ class TFIXMSG : public QObject
     bool Connected() const { return Connected_; }
 
     int Connect();
+    // Refuses a text setting longer than the library takes (it would cut it):
+    // false with ErrorCode kSettingTooLong and a Description that names it.
+    bool CheckSettings();
+    // Connect in two halves, for a caller that opens the channel on another
+    // thread (the open waits for the gateway's logon answer): the settings
+    // Connect opens with, the open itself (any thread, ErrorCode as the
+    // library sets it), and taking over what it gave (this thread; Connect's
+    // result; a channel that is up already keeps its connection).
+    MsgConnectSettings ConnectSettings() const;
+    static std::shared_ptr<MsgConnection> Open(const MsgConnector &connector,
+                                               const MsgConnectSettings &settings, int &ErrorCode);
+    int Attach(std::shared_ptr<MsgConnection> connection, int ErrorCode);
     int Disconnect();
     void Send(const std::string &Line);
     // Waits until the polling thread has handed every line queued so far to

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
@@ -103,6 +104,7 @@ TSystemLog::TSystemLog(const std::string &logDir, QWidget *parent)
     messageList_->setObjectName(QStringLiteral("MessageList"));
     messageList_->setItemDelegate(new LogLineDelegate(messageList_));
     messageList_->setUniformItemSizes(true);
+    messageList_->installEventFilter(this);
     QFont f = messageList_->font();
     f.setPixelSize(13);
     messageList_->setFont(f);
@@ -151,12 +153,30 @@ void TSystemLog::AddLog(const std::string &text, int level)
     item->setData(kLevelRole, level);
     messageList_->addItem(item);
     messageList_->setCurrentRow(messageList_->count() - 1);
-    messageList_->scrollToItem(item);
+    showNewestLine();
     if (comeUp) {
         Show();
         BringToFront();
         setWindowState(State::Normal);
     }
+}
+
+void TSystemLog::showNewestLine()
+{
+    if (QListWidgetItem *item = messageList_->item(messageList_->count() - 1))
+        messageList_->scrollToItem(item);
+}
+
+bool TSystemLog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Lines added while the window was hidden or minimised were never laid
+    // out, so their scrolling did not take: it is done again as the list
+    // comes into view.
+    if (watched == messageList_ && event->type() == QEvent::Show) {
+        messageList_->doItemsLayout();
+        showNewestLine();
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void TSystemLog::itmClearLogClick()

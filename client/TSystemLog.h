@@ -39,8 +39,11 @@ class TSystemLog : public Form
 
   protected:
     void FormClose(CloseAction &action) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    void showNewestLine();
+
     SystemLogModel model_;
     QListWidget *messageList_;
     QMenu *popupMenu1_;

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -31,6 +33,8 @@ TfrmLogin::TfrmLogin(const std::string &iniPath, const std::string &brokerListFi
     cboBrokerID = new QComboBox(this);
     cboBrokerID->setObjectName(QStringLiteral("cboBrokerID"));
     cboBrokerID->setEditable(true);
+    // Enter in the dealer box logs in; it does not add the typed text to the list.
+    cboBrokerID->setInsertPolicy(QComboBox::NoInsert);
     txtUserID = new QLineEdit(this);
     txtUserID->setObjectName(QStringLiteral("txtUserID"));
     txtUserID->setMaxLength(8);
@@ -41,8 +45,11 @@ TfrmLogin::TfrmLogin(const std::string &iniPath, const std::string &brokerListFi
     cmdLogin = new QPushButton(QString::fromUtf8("上 機[&L]"), this);
     cmdLogin->setObjectName(QStringLiteral("cmdLogin"));
     cmdLogin->setDefault(true);
+    cmdLogin->setAutoDefault(true);
     cmdCancel = new QPushButton(QString::fromUtf8("取 消[&C]"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    // Enter on the focused cancel button cancels.
+    cmdCancel->setAutoDefault(true);
     auto *form = new QFormLayout(this);
     form->addRow(QString::fromUtf8("主機："), cboServer);
     form->addRow(QString::fromUtf8("券商："), cboBrokerID);
@@ -52,6 +59,13 @@ TfrmLogin::TfrmLogin(const std::string &iniPath, const std::string &brokerListFi
     buttons->addWidget(cmdLogin);
     buttons->addWidget(cmdCancel);
     form->addRow(buttons);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    // The window has a fixed size: room for the longest text from the start.
+    const QFontMetrics fm = lblStatus->fontMetrics();
+    lblStatus->setMinimumSize(fm.horizontalAdvance(QString::fromUtf8("正在連線 Gateway，請稍候…")),
+                              fm.height());
+    form->addRow(lblStatus);
     form->setSizeConstraint(QLayout::SetFixedSize);
 
     model_.onClose = [this] { Close(); };
@@ -62,6 +76,9 @@ TfrmLogin::TfrmLogin(const std::string &iniPath, const std::string &brokerListFi
     for (const std::string &b : model_.BrokerItems)
         cboBrokerID->addItem(fromBig5(b));
     showModel();
+    // The user starts typing where the login needs him: the user ID, or the
+    // password when the last user is filled in already.
+    (txtUserID->text().isEmpty() ? txtUserID : txtPassword)->setFocus();
 
     connect(cmdLogin, &QPushButton::clicked, this, &TfrmLogin::cmdLoginClick);
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmLogin::cmdCancelClick);
@@ -94,6 +111,17 @@ void TfrmLogin::showModel()
     txtPassword->setReadOnly(model_.InputReadOnly);
     cmdLogin->setEnabled(model_.LoginEnabled);
     cmdCancel->setEnabled(model_.CancelEnabled);
+    switch (model_.WaitingFor) {
+    case LoginModel::Waiting::Connection:
+        lblStatus->setText(QString::fromUtf8("正在連線 Gateway，請稍候…"));
+        break;
+    case LoginModel::Waiting::Answer:
+        lblStatus->setText(QString::fromUtf8("已連線，等待登入回應…"));
+        break;
+    case LoginModel::Waiting::Nothing:
+        lblStatus->clear();
+        break;
+    }
     const auto cursor = model_.Busy ? Qt::WaitCursor : Qt::ArrowCursor;
     setCursor(cursor);
     if (Form *main = Form::mainForm())
@@ -132,6 +160,22 @@ std::intptr_t TfrmLogin::handleMessage(const WindowMessage &m)
         return 0;
     }
     return Form::handleMessage(m);
+}
+
+void TfrmLogin::keyPressEvent(QKeyEvent *e)
+{
+    QPushButton *button = nullptr;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        button = cmdLogin;
+    else if (e->key() == Qt::Key_Escape)
+        button = cmdCancel;
+    if (!button || e->modifiers() & ~Qt::KeypadModifier) {
+        Form::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (button->isEnabled())
+        button->click();
 }
 
 void TfrmLogin::FormClose(CloseAction &action)

@@ -6,6 +6,7 @@
 #include "platform/Form.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -29,6 +30,8 @@ class TfrmLogin : public Form
     QLineEdit *txtPassword;
     QPushButton *cmdLogin;
     QPushButton *cmdCancel;
+    // What a login under way waits for.
+    QLabel *lblStatus;
 
     void cmdLoginClick();
     void cmdCancelClick();
@@ -37,6 +40,8 @@ class TfrmLogin : public Form
 
   protected:
     void FormClose(CloseAction &action) override;
+    // Enter logs in and Esc cancels, wherever the focus is in the window.
+    void keyPressEvent(QKeyEvent *e) override;
 
   private:
     void readFields();

@@ -721,6 +721,17 @@ bool TfrmMain::ConnectFix(int serverIndex)
     channels_->VersionCaption = toBig5(VersionCaption());
     if (!channels_->ConnectFix(serverIndex))
         return false;
+    ChannelsConnected();
+    return true;
+}
+
+bool TfrmMain::Connecting() const
+{
+    return channels_ && channels_->Connecting();
+}
+
+void TfrmMain::ChannelsConnected()
+{
     FixMsg->OnReceiveData = [this](const std::string &d) { FixReceiveData(d); };
     FixMsg->OnReceiveError = [this](const std::string &d) { FixReceiveError(d); };
     FixFile->OnFileTransferAck = [this](const std::string &form, const std::string &code,
@@ -728,7 +739,6 @@ bool TfrmMain::ConnectFix(int serverIndex)
         FileTransferAck(form, code, status, text);
     };
     SetMenuEnabled("mnuFIX", false);
-    return true;
 }
 
 bool TfrmMain::WriteSessionIni(const std::string &folder)
@@ -751,17 +761,39 @@ void TfrmMain::LoginRequest(const std::string &text)
     if (SystemLog)
         SystemLog->setWindowState(State::Normal);
     const int serverIndex = !text.empty() && text[0] >= '0' && text[0] <= '9' ? text[0] - '0' : 0;
-    const std::string rec = text.empty() ? std::string() : text.substr(1);
     ServerIndex = serverIndex;
+    // A request made while a connect is under way (the window was cancelled
+    // and opened again) waits for that connect; connected channels serve any
+    // server, as they do after a cancelled login.
+    pendingLogin_ = text.empty() ? std::string() : text.substr(1);
+    if (Connecting() || !channels_)
+        return;
+    channels_->MsgPTime = MsgPTime();
+    channels_->VersionCaption = toBig5(VersionCaption());
+    const bool wasUp = FixMsg->Connected();
+    channels_->ConnectFixInBackground(serverIndex, [this, wasUp](bool ok) {
+        if (ok && !wasUp)
+            ChannelsConnected();
+        LoginConnectDone(ok);
+    });
+}
+
+void TfrmMain::LoginConnectDone(bool ok)
+{
+    std::optional<std::string> rec;
+    rec.swap(pendingLogin_);
+    // The login window is looked up now: it may have been closed meanwhile.
     std::string key;
     WindowHandle login = -1;
     FormRegistry(LoginModel::kTag, frFindByTag, key, login);
-    if (!ConnectFix(serverIndex)) {
+    if (!rec)
+        return;
+    if (!ok) {
         SendMessage(login, WM_DISPATCHDATA, cmConnectFail, 0);
         return;
     }
     SendMessage(login, WM_DISPATCHDATA, cmConnectOK, std::string("ConnectOK"));
-    QTimer::singleShot(LoginSendDelayMs, this, [this, rec] {
+    QTimer::singleShot(LoginSendDelayMs, this, [this, rec = *rec] {
         guarded("Login", [&] {
             SendHostRecord(rec);
             LoginTick = 0;
@@ -772,6 +804,8 @@ void TfrmMain::LoginRequest(const std::string &text)
 
 void TfrmMain::LoginCancelled()
 {
+    // A connect still under way ends without sending the cancelled login.
+    pendingLogin_.reset();
     LoggedIn = false;
     if (QAction *login = MenuItem("mnuLogin"))
         login->setText(QString::fromUtf8("系統登入"));

@@ -14,6 +14,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -100,6 +101,8 @@ class TfrmMain : public Form
     // Connection and login.
     bool ReadFixSettings();
     bool ConnectFix(int serverIndex);
+    // A login's connect is under way (it runs off this thread).
+    bool Connecting() const;
     bool WriteSessionIni(const std::string &folder);
     bool DisconnectFix();
     FixChannels *Channels() const { return channels_.get(); }
@@ -165,6 +168,12 @@ class TfrmMain : public Form
     void WMChildRequest(int code, const std::string &text);
     void ShowSystemLog();
     void LoginRequest(const std::string &text);
+    // ConnectFix's end: the components' events bound, the settings item shut.
+    void ChannelsConnected();
+    // The connect of a login request has ended (the channels bound when it
+    // connected them); the request still waiting (none when the login window
+    // was cancelled meanwhile) goes on.
+    void LoginConnectDone(bool ok);
     void LoginCancelled();
 
     AppFolders folders_;
@@ -177,6 +186,8 @@ class TfrmMain : public Form
     SingleInstance *instance_ = nullptr;
     std::unique_ptr<FixChannels> channels_;
     bool startupEnded_ = false;
+    // The login record that waits for the connect (server index digit first).
+    std::optional<std::string> pendingLogin_;
     std::unique_ptr<TfrmMainPort> port_;
     std::unique_ptr<TMainSession> session_;
     WindowGroupStore groups_;

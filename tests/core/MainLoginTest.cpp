@@ -16,14 +16,73 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace korz;
 
 namespace
 {
+
+// A gateway that takes connections on a loopback port and never says a word.
+class SilentGateway
+{
+  public:
+    SilentGateway()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr *>(&a), len) == 0 && ::listen(fd_, 4) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~SilentGateway() { hangUp(); }
+    // Connections it holds are reset.
+    void hangUp()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    int port = 0;
+
+  private:
+    int fd_ = -1;
+};
+
+// Opens a socket to the port and waits, as the library does for the logon
+// answer, until the peer answers or hangs up; true when it answered.
+bool waitForLogonAnswer(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    char c = 0;
+    bool answered = false;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) > 0)
+            answered = ::recv(fd, &c, 1, 0) > 0;
+    }
+    ::close(fd);
+    return answered;
+}
 
 class MainLogin : public ::testing::Test
 {
@@ -73,8 +132,17 @@ class MainLogin : public ::testing::Test
         login->txtUserID->setText(QString::fromLatin1(user));
         login->txtPassword->setText(QString::fromLatin1(password));
         login->cmdLoginClick();
-        QCoreApplication::sendPostedEvents();
+        connected();
         QCoreApplication::processEvents(); // the record goes out after the pause
+    }
+    // Handles events until the connect, which runs off this thread, has ended.
+    void connected()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (main->Connecting() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(main->Connecting());
     }
     std::vector<std::pair<std::string, std::string>> waitForSent(size_t n)
     {
@@ -243,4 +311,134 @@ TEST_F(MainLogin, MissingSettingsOpenTheSettingsDialog)
     ASSERT_NE(setup, nullptr);
     EXPECT_TRUE(setup->Visible());
     setup->Close();
+}
+
+TEST_F(MainLogin, LoginWindowStartsAtTheUserFieldAndAnswersEnterAndEsc)
+{
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->focusWidget(), login->txtUserID); // no user stored yet
+
+    // Each key goes to the field that has the focus; a login sends one more
+    // record over the channels, a cancel closes the window.
+    struct Case {
+        const char *field;
+        Qt::Key key;
+        bool logsIn;
+    };
+    const Case cases[] = {
+        {"txtPassword", Qt::Key_Return, true}, {"txtUserID", Qt::Key_Escape, false},
+        {"cboBrokerID", Qt::Key_Enter, true},  {"cboBrokerID", Qt::Key_Escape, false},
+        {"txtUserID", Qt::Key_Return, true},   {"cmdCancel", Qt::Key_Return, false},
+        {"cboServer", Qt::Key_Return, true},   {"txtPassword", Qt::Key_Escape, false},
+    };
+    size_t sent = 0;
+    for (const Case &c : cases) {
+        const std::string what = std::string(c.field) + " " + std::to_string(c.key);
+        if (!login) {
+            main->MenuItem("mnuLogin")->trigger();
+            login = loginWindow();
+            ASSERT_NE(login, nullptr) << what;
+            // The user of the last login is filled in: the password is next.
+            EXPECT_EQ(login->focusWidget(), login->txtPassword) << what;
+        }
+        login->cboBrokerID->setEditText(QStringLiteral("0001"));
+        login->txtUserID->setText(QStringLiteral("dealer1"));
+        login->txtPassword->setText(QStringLiteral("pass1111"));
+        auto *field = login->findChild<QWidget *>(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr) << what;
+        QTest::keyClick(field, c.key);
+        if (c.logsIn) {
+            ++sent;
+            EXPECT_EQ(waitForSent(sent).size(), sent) << what;
+            EXPECT_EQ(login->cboBrokerID->count(), 0) << what; // nothing typed was added
+            login->cmdCancelClick();
+        } else {
+            EXPECT_EQ(waitForSent(sent).size(), sent) << what;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        login = loginWindow();
+        EXPECT_EQ(login, nullptr) << what;
+        EXPECT_TRUE(main->Menu().isEnabled("mnuLogin")) << what;
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(MainLogin, ConnectToAGatewayThatNeverAnswersLeavesTheWindowAlive)
+{
+    SilentGateway gateway;
+    ASSERT_NE(gateway.port, 0);
+    std::atomic<bool> connectorRan{false};
+    main->FixMsg->Connector = [&](const MsgConnectSettings &, int &code) {
+        connectorRan = true;
+        code = waitForLogonAnswer(gateway.port) ? 0 : 1;
+        return std::shared_ptr<MsgConnection>();
+    };
+    login->cboBrokerID->setEditText(QStringLiteral("0001"));
+    login->txtUserID->setText(QStringLiteral("dealer1"));
+    login->txtPassword->setText(QStringLiteral("pass1111"));
+    login->cmdLoginClick();
+
+    // The connect waits on its own thread; this one goes on handling events
+    // and the login window says what it waits for.
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    QElapsedTimer t;
+    t.start();
+    while ((!ticked || !connectorRan) && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(main->Connecting());
+    EXPECT_EQ(login->lblStatus->text(), QString::fromUtf8("正在連線 Gateway，請稍候…"));
+    EXPECT_FALSE(login->cmdLogin->isEnabled());
+    EXPECT_EQ(boxes.count(), 0);
+
+    // The gateway hangs up: the failure is handled as before, here.
+    gateway.hangUp();
+    connected();
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("無法與 Gateway 連線[正式主機]"));
+    EXPECT_TRUE(log->has(toBig5(QString::fromUtf8("FIX 無法連線：")) + connectCodeText(1), 1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(loginWindow(), nullptr);
+    EXPECT_FALSE(main->FixMsg->Connected());
+    EXPECT_TRUE(main->Menu().isEnabled("mnuLogin"));
+}
+
+TEST_F(MainLogin, LoginCancelledWhileConnectingSendsNothingAndTheNextOneUsesTheChannels)
+{
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    const MsgConnector quiet = main->FixMsg->Connector;
+    main->FixMsg->Connector = [&, answered](const MsgConnectSettings &s, int &code) {
+        answered.wait();
+        return quiet(s, code);
+    };
+    login->cboBrokerID->setEditText(QStringLiteral("0001"));
+    login->txtUserID->setText(QStringLiteral("dealer1"));
+    login->txtPassword->setText(QStringLiteral("pass1111"));
+    login->cmdLoginClick();
+    ASSERT_TRUE(main->Connecting());
+    login->cmdCancel->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(loginWindow(), nullptr);
+    EXPECT_TRUE(main->Menu().isEnabled("mnuLogin"));
+
+    answer.set_value();
+    connected();
+    EXPECT_TRUE(main->FixMsg->Connected()); // kept, as after any cancelled login
+    EXPECT_FALSE(main->Menu().isEnabled("mnuFIX"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->tmrLogin->Enabled()); // no record queued
+    EXPECT_TRUE(msgConn->sentLines().empty());
+
+    main->MenuItem("mnuLogin")->trigger();
+    login = loginWindow();
+    ASSERT_NE(login, nullptr);
+    logIn(0);
+    EXPECT_EQ(msgSettings.size(), 1u); // connected once
+    const auto sent = waitForSent(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].second.substr(2, 4), "0201");
+    EXPECT_EQ(login->lblStatus->text(), QString::fromUtf8("已連線，等待登入回應…"));
+    EXPECT_TRUE(main->tmrLogin->Enabled());
+    EXPECT_EQ(boxes.count(), 0);
 }

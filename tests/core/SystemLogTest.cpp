@@ -159,3 +159,42 @@ TEST_F(SystemLogFixture, IsTheAppLogSinkWhileItLives)
     setLogSink(prev);
     EXPECT_EQ(before, std::vector<std::string>{"after"});
 }
+
+TEST_F(SystemLogFixture, ComesForwardShowingItsNewestLine)
+{
+    // Lines logged while the window is minimised or hidden, then the ways it
+    // comes forward: placed as the main window does, by the menu item, and by
+    // a notice.
+    const auto newestInView = [](TSystemLog &log) {
+        QCoreApplication::processEvents();
+        QListWidget *list = log.MessageList();
+        const QRect last = list->visualItemRect(list->item(list->count() - 1));
+        return list->viewport()->rect().contains(last);
+    };
+    const std::function<void(TSystemLog &)> comeForward[] = {
+        [](TSystemLog &log) {
+            log.setWindowState(Form::State::Normal);
+            log.frame()->setGeometry(1, 1, 300, 400);
+        },
+        [](TSystemLog &log) {
+            log.Show();
+            log.setWindowState(Form::State::Normal);
+        },
+        [](TSystemLog &log) { log.AddLog("notice", 1); },
+    };
+    int n = 0;
+    for (const auto &forward : comeForward) {
+        TSystemLog log(logDir);
+        log.setWindowState(Form::State::Normal);
+        log.frame()->setGeometry(1, 1, 300, 400);
+        log.setWindowState(Form::State::Minimized);
+        if (n > 0)
+            log.Hide();
+        for (int i = 0; i < 200; ++i)
+            log.AddLog("line " + std::to_string(i), 0);
+        forward(log);
+        EXPECT_TRUE(log.Visible()) << n;
+        EXPECT_TRUE(newestInView(log)) << n;
+        ++n;
+    }
+}

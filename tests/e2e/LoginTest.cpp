@@ -40,6 +40,7 @@ TEST(LoginAgainstGateway, FirstLoginReplyReachesTheReceiveEvent)
     login->txtUserID->setText(QStringLiteral("dealer1"));
     login->txtPassword->setText(QStringLiteral("pass1111"));
     login->cmdLoginClick();
+    ASSERT_TRUE(korztest::waitFor([&] { return !main->Connecting(); }));
     ASSERT_TRUE(main->FixMsg->Connected()) << boxes.lastText().toStdString();
     ASSERT_TRUE(main->FixFile->Connected());
 

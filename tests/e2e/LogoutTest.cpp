@@ -266,6 +266,46 @@ TEST_F(Session, AProfileThatCannotBePackedWholeIsNotUploaded)
     expectLoggedOut();
 }
 
+TEST_F(Session, AStalledUploadSaysOnScreenWhatTheLogoutWaitsFor)
+{
+    logInDealer();
+    saveGroup("Morning");
+    ASSERT_EQ(gw().gw.command("hold U01"), "OK");
+    plixAP->TimeOut = "30";
+    std::int64_t now = 0;
+    main->LogoutPort().Clock = [&] { return now; };
+    // While korzgw holds the upload: the note as the wait starts, and again
+    // once 12.5 s of the wait's clock have passed; then korzgw lets it go.
+    std::vector<QString> shown;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (gw().gw.command("waiting") != "OK 1")
+            return;
+        WaitNote *note = main->LogoutPort().UploadWaitNote();
+        shown.push_back(note && note->isVisible() ? note->text() : QString());
+        if (shown.size() == 1) {
+            now = 12500;
+            return;
+        }
+        watch.stop();
+        gw().gw.command("release U01");
+    });
+    watch.start();
+
+    boxes.answer(mrYes);
+    main->MenuItem("mnuLogin")->trigger();
+    flushDeletes();
+    ASSERT_EQ(shown.size(), 2u) << logText();
+    EXPECT_EQ(shown[0], QString::fromUtf8("上傳使用者設定檔中，請稍候…（最多再等 30 秒）"));
+    EXPECT_EQ(shown[1], QString::fromUtf8("上傳使用者設定檔中，請稍候…（最多再等 18 秒）"));
+    ASSERT_NE(main->LogoutPort().UploadWaitNote(), nullptr);
+    EXPECT_FALSE(main->LogoutPort().UploadWaitNote()->isVisible()); // gone when done
+    EXPECT_TRUE(log->has(big5("完成更新使用者設定檔 UserProfile.tar.gz "), 0)) << logText();
+    EXPECT_FALSE(ProfileChanged);
+    expectLoggedOut();
+}
+
 TEST_F(Session, ClosingWhileLoggedInLeavesTheChangedProfileWithKorzgw)
 {
     logInDealer();

@@ -131,6 +131,8 @@ class MainWindowAtGateway : public ::testing::Test
         login->txtUserID->setText(QString::fromLatin1(user));
         login->txtPassword->setText(QString::fromLatin1(password));
         login->cmdLoginClick();
+        // The connect runs off this thread; its outcome comes through the events.
+        ASSERT_TRUE(waitFor([this] { return !main->Connecting(); }));
     }
 
     // Logs in and waits for the login table's end of the login (state 3).

@@ -8,3 +8,4 @@ add_dependencies(${target} korzgw)
 # the library's.
 target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../fix)
 target_sources(${target} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../fix/FixTestSupport.cpp)
+add_dependencies(${target} korzgw-ctl)

@@ -29,6 +29,9 @@ struct ScriptedMain : LogoutHost {
     // Runs at each turn of the upload wait (what arrives meanwhile).
     std::function<void()> onWait;
     LogoutSequence *seq = nullptr;
+    // The wait on screen: its limit while shown, -1 when gone; what each turn saw.
+    std::int64_t waitShown = -1;
+    std::vector<std::int64_t> waitShownAtTurns;
 
     bool LoggedIn() override { return loggedIn; }
     void ClearLoggedIn() override { trace.push_back("clearLoggedIn"), loggedIn = false; }
@@ -38,8 +41,11 @@ struct ScriptedMain : LogoutHost {
     std::string MakeUserProfile() override { return trace.push_back("pack"), archive; }
     void RequestProfileUpload(const std::string &p) override { trace.push_back("upload " + p); }
     std::int64_t UploadTimeOutMs() override { return timeOutMs; }
+    void BeginUploadWait(std::int64_t limitMs) override { waitShown = limitMs; }
+    void EndUploadWait() override { waitShown = -1; }
     void WaitTurn() override
     {
+        waitShownAtTurns.push_back(waitShown);
         now += 50;
         if (onWait)
             onWait();
@@ -245,6 +251,45 @@ TEST_F(Logout, TerminatingDuringTheWaitStops)
     main.onWait = [&] { main.terminating = true; };
     seq.Logout();
     EXPECT_EQ(main.trace, (std::vector<std::string>{"pack", "upload /up/UserProfile.tar.gz"}));
+}
+
+TEST_F(Logout, TheUploadWaitIsOnScreenWhileItLastsWhicheverWayItEnds)
+{
+    const std::function<void(Logout &)> ends[] = {
+        [](Logout &t) { t.completeAfter(3, 0); },
+        [](Logout &t) { t.completeAfter(2, 3); },
+        [](Logout &) {}, // the time-out
+        [](Logout &t) {
+            t.main.onWait = [&t] {
+                t.main.onWait = nullptr;
+                t.seq.ForcedLogout = true;
+                t.seq.Logout();
+            };
+        },
+        [](Logout &t) { t.main.onWait = [&t] { t.main.terminating = true; }; },
+    };
+    int n = 0;
+    for (const auto &end : ends) {
+        main = ScriptedMain();
+        main.seq = &seq;
+        main.timeOutMs = 500;
+        ProfileChanged = true;
+        end(*this);
+        boxes.answer(mrYes);
+        seq.Logout();
+        ASSERT_FALSE(main.waitShownAtTurns.empty()) << n;
+        for (std::int64_t shown : main.waitShownAtTurns)
+            EXPECT_EQ(shown, 500) << n;
+        EXPECT_EQ(main.waitShown, -1) << n;
+        ++n;
+    }
+    // No archive, no wait.
+    main = ScriptedMain();
+    main.archive.clear();
+    boxes.answer(mrYes);
+    seq.Logout();
+    EXPECT_TRUE(main.waitShownAtTurns.empty());
+    EXPECT_EQ(main.waitShown, -1);
 }
 
 TEST_F(Logout, CloseWhileLoggedInUploadsAChangedProfileThenLogsOutForced)

@@ -1,0 +1,91 @@
+// korzgw-ctl against a running korzgw's control socket.
+#include "GatewayProcess.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+struct Outcome {
+    std::string out;
+    int status;
+};
+
+// Runs the shell line with CTL standing for korzgw-ctl; its standard output
+// and standard error and its exit status.
+Outcome run(const std::string &line)
+{
+    const std::string script = "CTL=" KORZ_BIN_DIR "/korzgw-ctl; " + line + " 2>&1";
+    Outcome r{"", -1};
+    FILE *p = ::popen(script.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int w = ::pclose(p);
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    return r;
+}
+
+std::string controlPort(const std::string &ready)
+{
+    const std::string key = "control-port=";
+    const size_t at = ready.find(key);
+    return at == std::string::npos ? std::string() : ready.substr(at + key.size());
+}
+
+TEST(ControlClientTest, KorzgwCtlSendsCommandsAndReportsTheAnswers)
+{
+    char dir[] = "/tmp/korzgw-ctl-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    korztest::GatewayProcess gw;
+    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--port",
+                          std::to_string(korztest::GatewayProcess::freePort()), "--control-port",
+                          "0", "--store", std::string(dir) + "/store", "--log",
+                          std::string(dir) + "/korzgw.log"}))
+        << gw.error();
+    const std::string port = controlPort(gw.readyLine());
+    ASSERT_FALSE(port.empty()) << gw.readyLine();
+    const std::string nobody = std::to_string(korztest::GatewayProcess::freePort());
+
+    struct Case {
+        std::string line;
+        std::string out; // the start of the output
+        int status;
+    };
+    const Case cases[] = {
+        {"$CTL " + port + " hold 003", "OK\n", 0},
+        {"$CTL --host 127.0.0.1 " + port + " waiting", "OK 0\n", 0},
+        {"$CTL " + port + " fail 201 1001", "ERR usage: fail FUNCODE ERRCODE", 1},
+        // Standard input, one command a line, blank lines skipped.
+        {"printf 'release 003\\r\\n\\nbogus\\nusers\\n' | $CTL " + port,
+         "OK 0\nERR unknown command", 1},
+        {"$CTL " + port + " </dev/null", "", 0}, // no command and no input
+        // A line break would slip in a second command: refused, korzgw runs on.
+        {"$CTL " + port + " \"$(printf 'users\\nstop')\"", "korzgw-ctl: a command is one line", 2},
+        {"$CTL " + nobody + " users", "korzgw-ctl: cannot connect to korzgw's control at", 2},
+        {"$CTL", "korzgw-ctl: no port", 2},
+        {"$CTL 70000 users", "korzgw-ctl: bad port: 70000", 2},
+        {"$CTL --help", "usage: korzgw-ctl", 0},
+        {"$CTL " + port + " users", "OK", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const Outcome r = run(c.line);
+        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << r.out;
+        EXPECT_EQ(r.status, c.status) << r.out;
+    }
+    EXPECT_EQ(gw.command("waiting"), "OK 0");
+    const Outcome stop = run("$CTL " + port + " stop");
+    EXPECT_EQ(stop.out, "OK\n");
+    EXPECT_EQ(gw.stop(), 0);
+    run(std::string("rm -rf ") + dir);
+}
+
+} // namespace
