@@ -53,6 +53,9 @@ LC_ALL=C awk -v t="$TERMINAL" -v mp="$MSG_PORT" -v fp="$FILE_PORT" '
   }' "$INI" > "$INI.new"
 mv "$INI.new" "$INI"
 
+# korzgw's session store (the day's FIX sequence numbers) and stored profiles
+# live in the data folder: they match the client's own session files there,
+# fresh together and kept together.
 GW_DIR="$DATA_DIR/korzgw"
 : > "$GW_DIR/ready"
 "$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" --file-port "$FILE_PORT" \
