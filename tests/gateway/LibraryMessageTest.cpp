@@ -294,7 +294,7 @@ TEST_F(LibraryMessage, ALogonBelowTheExpectedNumberIsLoggedOutUntilTheStoreIsEmp
     // The same terminal with the session files of a fresh install: its
     // numbers start at 1 again; korzgw says why it logs it out.
     const std::string fresh = dir + "/fresh";
-    EXPECT_EQ(second.open("KORZT011", fresh, port), -2015);
+    ASSERT_EQ(second.open("KORZT011", fresh, port), -2015);
     EXPECT_NE(folderText(fresh).find("58=MsgSeqNum too low, expecting "), std::string::npos);
 
     EXPECT_EQ(gw.command("reset KORZT011"), "OK 1");
