@@ -59,6 +59,9 @@ mv "$INI.new" "$INI"
 # A folder that never logged in offers the sample firms in the login window.
 ./scripts/sample-firms.sh "$DATA_DIR" "$INI"
 
+# korzgw's session store (the day's FIX sequence numbers) and stored profiles
+# live in the data folder: they match the client's own session files there,
+# fresh together and kept together.
 GW_DIR="$DATA_DIR/korzgw"
 : > "$GW_DIR/ready"
 "$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" --file-port "$FILE_PORT" \

@@ -1,6 +1,7 @@
 #include "ControlCommands.h"
 
 #include "FileServer.h"
+#include "FixMessageServer.h"
 
 #include <sstream>
 
@@ -88,11 +89,24 @@ std::string ControlCommands::execute(const std::string &input)
             answer += " " + login.first + "=" + login.second;
         return answer;
     }
+    if (command == "reset" || command == "drop") {
+        std::string terminal, extra;
+        in >> terminal >> extra;
+        if (!extra.empty() || (command == "drop" && terminal.empty()))
+            return command == "drop" ? "ERR usage: drop TERMINAL" : "ERR usage: reset [TERMINAL]";
+        if (!server_)
+            return "ERR no message server";
+        if (command == "drop")
+            return server_->dropNext(terminal) ? "OK" : "ERR unknown terminal " + terminal;
+        const int emptied = server_->resetStore(terminal);
+        return emptied < 0 ? "ERR unknown terminal " + terminal : "OK " + std::to_string(emptied);
+    }
     if (command == "stop") {
         stop_ = true;
         return "OK";
     }
-    return "ERR unknown command; commands: push, fail, notice, hold, release, waiting, users, stop";
+    return "ERR unknown command; commands: push, fail, notice, hold, release, waiting, users, "
+           "reset, drop, stop";
 }
 
 } // namespace korzgw

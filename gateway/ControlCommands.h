@@ -8,6 +8,9 @@
 //   release FILECODE             ... until released; answers how many waited
 //   waiting                      how many transfers wait for a release
 //   users                        who is logged in on which terminal
+//   reset [TERMINAL]             empty the session store of TERMINAL (or of
+//                                every terminal): numbers start at 1 again
+//   drop TERMINAL                lose the terminal's next application message
 //   stop                         stop korzgw
 #ifndef KORZGW_CONTROLCOMMANDS_H
 #define KORZGW_CONTROLCOMMANDS_H
@@ -22,6 +25,7 @@ namespace korzgw
 {
 
 class FileServer;
+class FixMessageServer;
 
 class ControlCommands
 {
@@ -36,6 +40,8 @@ class ControlCommands
     // The file server of "hold", "release" and "waiting" (without it they
     // answer ERR); it must outlive this object.
     void setFileServer(FileServer &files) { files_ = &files; }
+    // The message server of "reset" and "drop", likewise.
+    void setMessageServer(FixMessageServer &server) { server_ = &server; }
 
     std::string execute(const std::string &line);
     bool stopRequested() const { return stop_; }
@@ -44,6 +50,7 @@ class ControlCommands
     ExchangeLogic &logic_;
     Deliver deliver_;
     FileServer *files_ = nullptr;
+    FixMessageServer *server_ = nullptr;
     bool stop_ = false;
 };
 

@@ -37,6 +37,20 @@ std::string rtrim(std::string s)
     return s;
 }
 
+// Entries of wrong passwords kept at most; older ones give way.
+const size_t kMaxTracked = 4096;
+
+// Days from 1970-01-01 to the civil date (proleptic Gregorian).
+int64_t daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
 // The usual answer to a request: the next function code.
 std::string replyCode(const std::string &funCode)
 {
@@ -134,22 +148,27 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
     const std::string userID = rtrim(field(rec, kUserPos, kUserLen));
     const GatewayUser *user = data_.findUser(userID);
 
+    const int64_t now = nowSeconds();
     std::string errorCode;
     if (field(rec, kVersionPos, kVersionLen) != padRight(data_.requiredVersion(), kVersionLen))
         errorCode = "0001";
     else if (!data_.hasFirm(field(rec, kFirmPos, kFirmLen)))
         errorCode = "0002";
+    else if (locked(userID, now))
+        errorCode = "1001";
     // An unknown user and a wrong password get the same answer, so that the
     // answer does not tell which user IDs exist.
     else if (!user || user->firm != field(rec, kFirmPos, kFirmLen) ||
-             padRight(user->password, kPasswordLen) != field(rec, kPasswordPos, kPasswordLen))
+             padRight(user->password, kPasswordLen) != field(rec, kPasswordPos, kPasswordLen)) {
         errorCode = "0003";
-    else if (user->disabled)
+        wrongPassword(userID, now);
+    } else if (user->disabled)
         errorCode = "0004";
     if (!errorCode.empty()) {
         out.push_back({req.terminal, loginReply(req, errorCode, ' ')});
         return;
     }
+    wrongPasswords_.erase(userID);
 
     // The same user on another terminal is cut off there.
     auto previous = terminalByUser_.find(user->id);
@@ -166,6 +185,59 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
 
     out.push_back({req.terminal, loginReply(req, "0000", ' ')});
     out.push_back({req.terminal, loginReply(req, "1000", user->loginKind)});
+}
+
+int64_t ExchangeLogic::nowSeconds() const
+{
+    const LocalTime t = clock_();
+    return daysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+void ExchangeLogic::setLockout(int failures, int seconds)
+{
+    lockAfter_ = failures;
+    lockSeconds_ = seconds;
+}
+
+bool ExchangeLogic::locked(const std::string &userID, int64_t now)
+{
+    auto it = wrongPasswords_.find(userID);
+    if (it == wrongPasswords_.end() || it->second.lockedUntil == 0)
+        return false;
+    if (now < it->second.lockedUntil)
+        return true;
+    // The lock is over: the count starts afresh.
+    wrongPasswords_.erase(it);
+    return false;
+}
+
+void ExchangeLogic::wrongPassword(const std::string &userID, int64_t now)
+{
+    if (lockAfter_ <= 0)
+        return;
+    // The users of the market are always counted; made-up IDs only while
+    // there is room, the oldest of them giving way.
+    if (wrongPasswords_.size() >= kMaxTracked && !wrongPasswords_.count(userID) &&
+        !data_.findUser(userID)) {
+        auto oldest = wrongPasswords_.end();
+        for (auto it = wrongPasswords_.begin(); it != wrongPasswords_.end(); ++it) {
+            if (!data_.findUser(it->first) &&
+                (oldest == wrongPasswords_.end() || it->second.last < oldest->second.last))
+                oldest = it;
+        }
+        if (oldest == wrongPasswords_.end())
+            return;
+        wrongPasswords_.erase(oldest);
+    }
+    WrongPasswords &w = wrongPasswords_[userID];
+    // Wrong passwords long ago do not add up with today's.
+    if (now - w.last >= lockSeconds_)
+        w.count = 0;
+    w.last = now;
+    if (++w.count >= lockAfter_) {
+        w.lockedUntil = now + lockSeconds_;
+        w.count = 0;
+    }
 }
 
 void ExchangeLogic::logout(const Request &req, std::vector<Envelope> &out)

@@ -7,6 +7,7 @@
 
 #include "GatewayData.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -72,6 +73,10 @@ class ExchangeLogic
     void failNext(const std::string &funCode, const std::string &errorCode);
     // Desks add their function codes here; a later handler replaces one before.
     void setHandler(const std::string &funCode, Handler handler);
+    // After this many wrong passwords in a row a user ID is refused for the
+    // given seconds with the login error "1001" (locked), the right password
+    // included.
+    void setLockout(int failures, int seconds);
 
     std::string userOn(const std::string &terminal) const;
     std::string terminalOf(const std::string &user) const;
@@ -88,6 +93,16 @@ class ExchangeLogic
     void login(const Request &req, std::vector<Envelope> &out);
     void logout(const Request &req, std::vector<Envelope> &out);
     std::string loginReply(const Request &req, const std::string &errorCode, char kind) const;
+    // Seconds of the injected clock, counted from a fixed day.
+    int64_t nowSeconds() const;
+    bool locked(const std::string &userID, int64_t now);
+    void wrongPassword(const std::string &userID, int64_t now);
+
+    struct WrongPasswords {
+        int count = 0;
+        int64_t last = 0;
+        int64_t lockedUntil = 0;
+    };
 
     GatewayData data_;
     Clock clock_;
@@ -95,6 +110,11 @@ class ExchangeLogic
     std::map<std::string, std::string> terminalByUser_;
     std::map<std::string, std::string> failures_;
     std::map<std::string, Handler> handlers_;
+    // By the user ID as typed, known or not, so that the answers do not tell
+    // which IDs exist.
+    std::map<std::string, WrongPasswords> wrongPasswords_;
+    int lockAfter_ = 5;
+    int lockSeconds_ = 15 * 60;
 };
 
 } // namespace korzgw

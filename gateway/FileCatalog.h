@@ -20,6 +20,9 @@ const char *const Empty = "0001";
 const char *const NoProfile = "0002";
 const char *const UnknownCode = "0003";
 const char *const NotStored = "0004";
+// The terminal's message session is not logged on: the error table's
+// "insufficient rights".
+const char *const Denied = "0004";
 } // namespace FileStatus
 
 class FileCatalog

@@ -50,6 +50,9 @@ FileFrameReader::Frame FileFrameReader::frameAt(size_t &length) const
     if (bodyLength < 1 || bodyLength > 2147483647LL)
         return Frame::Garbled;
     p = soh + 1;
+    // "10=ddd" SOH follows the body.
+    if (maxFrame_ > 0 && static_cast<unsigned long long>(bodyLength) + p + 7 > maxFrame_)
+        return Frame::Garbled;
     if (n < p + 3)
         return Frame::Incomplete;
     if (b.compare(p, 3, "35=") != 0)
@@ -82,10 +85,13 @@ bool FileFrameReader::next(std::string &message)
         size_t start = buffer_.find("8=FIX");
         if (start == std::string::npos) {
             // Keep a tail that may be the beginning of "8=FIX".
-            if (buffer_.size() > 4)
+            if (buffer_.size() > 4) {
+                discarded_ += buffer_.size() - 4;
                 buffer_.erase(0, buffer_.size() - 4);
+            }
             return false;
         }
+        discarded_ += start;
         buffer_.erase(0, start);
         size_t length = 0;
         Frame f = frameAt(length);
@@ -93,6 +99,7 @@ bool FileFrameReader::next(std::string &message)
             return false;
         if (f == Frame::Garbled) {
             ++garbled_;
+            discarded_ += 5;
             buffer_.erase(0, 5);
             continue;
         }
@@ -100,6 +107,18 @@ bool FileFrameReader::next(std::string &message)
         buffer_.erase(0, length);
         return true;
     }
+}
+
+bool checkSumOk(const std::string &message)
+{
+    const size_t at = message.rfind(std::string(1, kSoh) + "10=");
+    if (at == std::string::npos || message.size() != at + 8 || message.back() != kSoh ||
+        !allDigits(message, at + 4, at + 7))
+        return false;
+    unsigned sum = 0;
+    for (size_t i = 0; i <= at; ++i)
+        sum += static_cast<unsigned char>(message[i]);
+    return sum % 256 == static_cast<unsigned>(std::atoi(message.substr(at + 4, 3).c_str()));
 }
 
 bool parseFileMessage(const std::string &message, std::vector<FixField> &fields)

@@ -1,7 +1,5 @@
 #include "FileServer.h"
 
-#include "GatewayIo.h"
-
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,8 +7,11 @@
 namespace korzgw
 {
 
-FileServer::FileServer(FileCatalog &catalog, FileSession::UserOf userOf, FileSession::Log log)
-    : catalog_(catalog), userOf_(std::move(userOf)), log_(std::move(log))
+FileServer::FileServer(FileCatalog &catalog, FileSession::AccessOf access, FileSession::Log log,
+                       GatewayLimits limits, MonotonicClock clock, PeerLoggedOn peerLoggedOn)
+    : catalog_(catalog), access_(std::move(access)), log_(std::move(log)), limits_(limits),
+      clock_(std::move(clock)), peerLoggedOn_(std::move(peerLoggedOn)),
+      listener_(limits.acceptRestMs, log_)
 {
 }
 
@@ -21,8 +22,7 @@ FileServer::~FileServer()
 
 bool FileServer::start(const std::string &host, int port, std::string &error)
 {
-    listenFd_ = listenTcp(host, port, port_, error);
-    return listenFd_ >= 0;
+    return listener_.listen(host, port, error);
 }
 
 void FileServer::stop()
@@ -30,18 +30,18 @@ void FileServer::stop()
     for (auto &c : connections_)
         ::close(c.first);
     connections_.clear();
-    if (listenFd_ >= 0)
-        ::close(listenFd_);
-    listenFd_ = -1;
+    listener_.close();
 }
 
 size_t FileServer::release(const std::string &code)
 {
     catalog_.release(code);
+    const int64_t now = clock_();
     size_t served = 0;
     for (auto &c : connections_) {
         const bool waited = c.second.session->waiting();
-        c.second.session->resume(c.second.out);
+        c.second.out.touch(now);
+        c.second.session->resume(c.second.out.bytes());
         served += waited && !c.second.session->waiting();
     }
     return served;
@@ -55,13 +55,27 @@ size_t FileServer::waiting() const
     return n;
 }
 
+size_t FileServer::unsent() const
+{
+    size_t n = 0;
+    for (const auto &c : connections_)
+        n += c.second.out.size();
+    return n;
+}
+
+bool FileServer::wantsInput(const Connection &c) const
+{
+    // A peer that sends faster than it reads waits in its own socket.
+    return c.out.size() < limits_.highWater && c.session->backlog() < limits_.highWater;
+}
+
 void FileServer::collectPollFds(std::vector<pollfd> &fds) const
 {
-    if (listenFd_ >= 0)
-        fds.push_back({listenFd_, POLLIN, 0});
+    listener_.collect(fds, clock_());
     for (const auto &c : connections_) {
-        short events = POLLIN;
-        if (!c.second.out.empty())
+        short events = wantsInput(c.second) ? POLLIN : 0;
+        // Answers to make wait for room in the socket as well.
+        if (!c.second.out.empty() || c.second.session->ready())
             events |= POLLOUT;
         fds.push_back({c.first, events, 0});
     }
@@ -69,40 +83,75 @@ void FileServer::collectPollFds(std::vector<pollfd> &fds) const
 
 void FileServer::handleReady(const std::vector<pollfd> &fds)
 {
+    const int64_t now = clock_();
     std::vector<int> closed;
     for (const pollfd &p : fds) {
         if (!p.revents)
             continue;
-        if (p.fd == listenFd_) {
-            accept();
+        if (p.fd == listener_.fd()) {
+            listener_.acceptReady(now,
+                                  [this](int fd, const std::string &peer) { accept(fd, peer); });
             continue;
         }
         auto it = connections_.find(p.fd);
         if (it == connections_.end())
             continue;
         bool open = true;
-        if (p.revents & (POLLIN | POLLHUP | POLLERR))
-            open = readFrom(p.fd, it->second);
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+            // A peer that is gone while its input waits has nothing more to
+            // say; reading it here would only find the end.
+            open = wantsInput(it->second) ? readFrom(p.fd, it->second)
+                                          : !(p.revents & (POLLHUP | POLLERR));
+        }
         if (open)
             open = flush(p.fd, it->second);
+        if (open && it->second.session->finished())
+            open = false;
         if (!open)
             closed.push_back(p.fd);
     }
-    for (int fd : closed) {
-        connections_.erase(fd);
-        ::close(fd);
-    }
+    for (int fd : closed)
+        close(fd, std::string());
 }
 
-void FileServer::accept()
+void FileServer::tick()
 {
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0)
-        return;
+    const int64_t now = clock_();
+    std::vector<std::pair<int, std::string>> closing;
+    for (auto &c : connections_) {
+        Connection &conn = c.second;
+        if (conn.out.stalled(now, limits_.stallTimeoutMs)) {
+            closing.emplace_back(c.first, "its peer reads nothing");
+            continue;
+        }
+        if (conn.session->served() || (peerLoggedOn_ && peerLoggedOn_(conn.peer))) {
+            conn.idleSince = now;
+            continue;
+        }
+        if (now - conn.idleSince >= limits_.logonTimeoutMs)
+            closing.emplace_back(c.first, "nothing served within " +
+                                              std::to_string(limits_.logonTimeoutMs / 1000) + " s");
+    }
+    for (const auto &c : closing)
+        close(c.first, c.second);
+}
+
+void FileServer::accept(int fd, const std::string &peer)
+{
     Connection c;
-    c.session.reset(new FileSession(catalog_, userOf_, log_));
+    c.session.reset(new FileSession(catalog_, access_, log_, peer, limits_));
+    c.peer = peer;
+    c.idleSince = clock_();
     connections_[fd] = std::move(c);
-    log_("file channel: connection accepted");
+    log_("file channel: connection accepted" + (peer.empty() ? std::string() : " from " + peer));
+}
+
+void FileServer::close(int fd, const std::string &why)
+{
+    if (!why.empty())
+        log_("file channel: connection closed: " + why);
+    connections_.erase(fd);
+    ::close(fd);
 }
 
 bool FileServer::readFrom(int fd, Connection &c)
@@ -115,20 +164,24 @@ bool FileServer::readFrom(int fd, Connection &c)
         log_("file channel: connection closed");
         return false;
     }
-    c.session->receive(buf, static_cast<size_t>(n), c.out);
+    c.out.touch(clock_());
+    c.session->receive(buf, static_cast<size_t>(n), c.out.bytes());
     return true;
 }
 
 bool FileServer::flush(int fd, Connection &c)
 {
-    while (!c.out.empty()) {
-        ssize_t n = ::send(fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno == EAGAIN || errno == EWOULDBLOCK;
-        }
-        c.out.erase(0, static_cast<size_t>(n));
+    const int64_t now = clock_();
+    if (!c.out.flush(fd, now))
+        return false;
+    // Room again: the answers that waited for it, until the socket is full
+    // and the high-water mark reached, so that a peer that reads nothing is
+    // seen waiting.
+    while (c.out.size() < limits_.highWater && c.session->ready()) {
+        c.out.touch(now);
+        c.session->pump(c.out.bytes());
+        if (!c.out.flush(fd, now))
+            return false;
     }
     return true;
 }

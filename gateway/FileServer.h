@@ -1,10 +1,16 @@
 // korzgw's file server: a loopback listener whose connections each run a
 // FileSession, served from korzgw's poll loop with non-blocking sockets.
+// A connection that is never served, or whose peer stops reading its
+// answers, is closed; no connection holds more than a bounded backlog.
 #ifndef KORZGW_FILESERVER_H
 #define KORZGW_FILESERVER_H
 
 #include "FileSession.h"
+#include "GatewayLimits.h"
+#include "Listener.h"
+#include "SendBuffer.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <poll.h>
@@ -17,14 +23,19 @@ namespace korzgw
 class FileServer
 {
   public:
-    FileServer(FileCatalog &catalog, FileSession::UserOf userOf, FileSession::Log log);
+    // Whether some terminal's message session is logged on from the address.
+    using PeerLoggedOn = std::function<bool(const std::string &peer)>;
+
+    FileServer(FileCatalog &catalog, FileSession::AccessOf access, FileSession::Log log,
+               GatewayLimits limits = GatewayLimits(), MonotonicClock clock = monotonicMs,
+               PeerLoggedOn peerLoggedOn = PeerLoggedOn());
     ~FileServer();
     FileServer(const FileServer &) = delete;
     FileServer &operator=(const FileServer &) = delete;
 
     bool start(const std::string &host, int port, std::string &error);
     void stop();
-    int port() const { return port_; }
+    int port() const { return listener_.port(); }
 
     // Transfers of the code wait until release(), which serves those that
     // waited and returns how many did.
@@ -32,25 +43,41 @@ class FileServer
     size_t release(const std::string &code);
     // Connections whose transfer waits for a release.
     size_t waiting() const;
+    size_t connections() const { return connections_.size(); }
+    // Answers made and not sent yet, over all connections.
+    size_t unsent() const;
 
     void collectPollFds(std::vector<pollfd> &fds) const;
     void handleReady(const std::vector<pollfd> &fds);
+    // Closes the connections whose peer stopped reading, and those never
+    // served while no message session is logged on from their address (the
+    // client's file channel is quiet until its user has logged in).
+    void tick();
+
+    Listener &listener() { return listener_; }
 
   private:
     struct Connection {
         std::unique_ptr<FileSession> session;
-        std::string out;
+        SendBuffer out;
+        std::string peer;
+        // Since when it has waited to be served.
+        int64_t idleSince = 0;
     };
-    void accept();
+    void accept(int fd, const std::string &peer);
     // False when the connection is to be closed.
     bool readFrom(int fd, Connection &c);
     bool flush(int fd, Connection &c);
+    bool wantsInput(const Connection &c) const;
+    void close(int fd, const std::string &why);
 
     FileCatalog &catalog_;
-    FileSession::UserOf userOf_;
+    FileSession::AccessOf access_;
     FileSession::Log log_;
-    int listenFd_ = -1;
-    int port_ = 0;
+    GatewayLimits limits_;
+    MonotonicClock clock_;
+    PeerLoggedOn peerLoggedOn_;
+    Listener listener_;
     std::map<int, Connection> connections_;
 };
 

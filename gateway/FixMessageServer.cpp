@@ -1,6 +1,9 @@
 #include "FixMessageServer.h"
 
+#include "FileFrame.h"
 #include "GatewayIo.h"
+#include "Listener.h"
+#include "SendBuffer.h"
 
 #include <quickfix/Application.h>
 #include <quickfix/FileStore.h>
@@ -13,10 +16,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <ctime>
 #include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <set>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,7 +31,6 @@ namespace
 {
 
 const char kBeginString[] = "FIX.4.3";
-const size_t kMaxPending = 65536;
 
 // Standard header and trailer tags: they are not part of a record.
 bool isEnvelopeTag(int tag)
@@ -73,14 +76,26 @@ std::vector<FixField> bodyFields(const std::string &raw)
     return fields;
 }
 
-std::string seqNumOf(const std::string &raw)
+// The value of a header or body field of a raw message; empty when absent.
+std::string fieldOf(const std::string &raw, int tag)
 {
-    size_t p = raw.find("\x01"
-                        "34=");
+    const std::string key = "\x01" + std::to_string(tag) + "=";
+    size_t p = raw.find(key);
     if (p == std::string::npos)
         return std::string();
-    size_t e = raw.find('\x01', p + 4);
-    return raw.substr(p + 4, e == std::string::npos ? std::string::npos : e - p - 4);
+    p += key.size();
+    size_t e = raw.find('\x01', p);
+    return raw.substr(p, e == std::string::npos ? std::string::npos : e - p);
+}
+
+std::string utcNow()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H:%M:%S", &tm);
+    return buf;
 }
 
 // A message whose body keeps the order in which fields are added: the client
@@ -135,32 +150,67 @@ class FixMessageServer::Impl : public FIX::Application
 {
   public:
     struct Connection : public FIX::Responder {
-        int fd = -1;
+        Connection(Impl &server, int fd, const std::string &peer)
+            : server(server), fd(fd), peer(peer), acceptedAt(server.clock_())
+        {
+        }
+        Impl &server;
+        int fd;
+        std::string peer;
         FIX::Parser parser;
         FIX::Session *session = nullptr;
+        SendBuffer out;
+        int64_t acceptedAt;
+        // Close at once; or once the answers are out and the peer had a
+        // moment to read them.
         bool closing = false;
+        bool finishing = false;
+        bool shutDown = false;
+        int64_t lingerUntil = 0;
         // Bytes received since the last whole message.
         size_t pending = 0;
         bool send(const std::string &data) override;
-        void disconnect() override { closing = true; }
+        void disconnect() override { finish(); }
+        void finish();
+        bool loggedOn() const { return session && !finishing && session->isLoggedOn(); }
+        std::string name() const
+        {
+            return session ? session->getSessionID().getTargetCompID().getValue()
+                           : "connection from " + peer;
+        }
     };
 
-    Impl(ExchangeLogic &logic, const RecordConverter &converter, GatewayLog &log)
-        : logic_(logic), converter_(converter), log_(log), logFactory_(log)
+    Impl(ExchangeLogic &logic, const RecordConverter &converter, GatewayLog &log,
+         MonotonicClock clock)
+        : logic_(logic), converter_(converter), log_(log), clock_(std::move(clock)),
+          logFactory_(log)
     {
     }
     ~Impl() override { stop(); }
 
     bool start(const MessageServerSettings &settings, std::string &error);
     void stop();
-    void accept();
+    void accept(int fd, const std::string &peer);
     void serve(Connection &c);
     void dispatch(Connection &c, const std::string &msg);
+    // Answers a logon for a session korzgw does not hold: a Reject with the
+    // reason the client library turns into its connect code, then a Logout.
+    bool refuseStranger(Connection &c, const std::string &msg);
+    void detach(Connection &c);
+    void linger(Connection &c, int64_t now);
     void sweep();
+    void tick();
     bool deliver(const std::vector<Envelope> &envelopes);
     FIX::SessionID sessionOf(const std::string &terminal) const
     {
         return FIX::SessionID(kBeginString, settings_.compID, terminal);
+    }
+    bool knownTerminal(const std::string &terminal) const
+    {
+        for (const GatewayTerminal &t : logic_.data().terminals())
+            if (t.msgSenderID == terminal)
+                return true;
+        return false;
     }
 
     // FIX::Application
@@ -177,10 +227,11 @@ class FixMessageServer::Impl : public FIX::Application
     }
     void toAdmin(FIX::Message &, const FIX::SessionID &) override {}
     void toApp(FIX::Message &, const FIX::SessionID &) throw(FIX::DoNotSend) override {}
-    void fromAdmin(const FIX::Message &message,
-                   const FIX::SessionID &id) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
-                                                   FIX::IncorrectTagValue,
-                                                   FIX::RejectLogon) override;
+    void fromAdmin(const FIX::Message &,
+                   const FIX::SessionID &) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
+                                                 FIX::IncorrectTagValue, FIX::RejectLogon) override
+    {
+    }
     void fromApp(const FIX::Message &message,
                  const FIX::SessionID &id) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
                                                  FIX::IncorrectTagValue,
@@ -189,14 +240,15 @@ class FixMessageServer::Impl : public FIX::Application
     ExchangeLogic &logic_;
     const RecordConverter &converter_;
     GatewayLog &log_;
+    MonotonicClock clock_;
     MaskedLogFactory logFactory_;
     MessageServerSettings settings_;
+    std::unique_ptr<Listener> listener_;
     std::unique_ptr<FIX::FileStoreFactory> storeFactory_;
     std::unique_ptr<FIX::SessionFactory> sessionFactory_;
     std::vector<FIX::Session *> sessions_;
     std::map<int, std::unique_ptr<Connection>> connections_;
-    int listenFd_ = -1;
-    int port_ = 0;
+    std::set<std::string> dropNext_;
     // The raw text of the message being handed to QuickFIX: its body fields
     // in wire order (QuickFIX's parsed message sorts them by tag).
     std::string currentRaw_;
@@ -204,20 +256,29 @@ class FixMessageServer::Impl : public FIX::Application
 
 bool FixMessageServer::Impl::Connection::send(const std::string &data)
 {
-    size_t done = 0;
-    while (done < data.size() && !closing) {
-        ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, 1000) <= 0)
-                closing = true;
-        } else {
-            closing = true;
-        }
+    if (closing || shutDown)
+        return false;
+    const int64_t now = server.clock_();
+    out.append(data, now);
+    if (!out.flush(fd, now)) {
+        closing = true;
+        return false;
     }
-    return !closing;
+    if (out.size() > server.settings_.limits.maxUnsent) {
+        server.log_.write(name() + ": more than " +
+                          std::to_string(server.settings_.limits.maxUnsent) +
+                          " bytes unread; connection closed");
+        closing = true;
+        return false;
+    }
+    return true;
+}
+
+void FixMessageServer::Impl::Connection::finish()
+{
+    if (!finishing)
+        lingerUntil = server.clock_() + server.settings_.limits.lingerMs;
+    finishing = true;
 }
 
 bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::string &error)
@@ -233,7 +294,8 @@ bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::s
             d.setString("SenderCompID", settings.compID);
             d.setString("TargetCompID", t.msgSenderID);
             // The session day runs from local midnight to local midnight, like
-            // the client's day files.
+            // the client's day files; numbers and sent messages stay in the
+            // store for the day, whatever logons and restarts come between.
             d.setString("UseLocalTime", "Y");
             d.setString("StartTime", "00:00:00");
             d.setString("EndTime", "00:00:00");
@@ -241,9 +303,6 @@ bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::s
             d.setString("TimestampPrecision", "0");
             // The client's clock may be set apart from ours (tests inject it).
             d.setString("CheckLatency", "N");
-            // The client keeps its own numbers for the day; ours start again
-            // with every logon and we take its numbers as they come.
-            d.setString("ResetOnLogon", "Y");
             d.setString("FileStorePath", settings.storeDir);
             sessions_.push_back(sessionFactory_->create(sessionOf(t.msgSenderID), d));
         }
@@ -251,9 +310,9 @@ bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::s
         error = std::string("cannot create the FIX sessions: ") + e.what();
         return false;
     }
-
-    listenFd_ = listenTcp(settings.host, settings.port, port_, error);
-    return listenFd_ >= 0;
+    listener_.reset(new Listener(settings.limits.acceptRestMs,
+                                 [this](const std::string &line) { log_.write(line); }));
+    return listener_->listen(settings.host, settings.port, error);
 }
 
 void FixMessageServer::Impl::stop()
@@ -266,15 +325,12 @@ void FixMessageServer::Impl::stop()
                 c.second->session->next();
             } catch (const std::exception &) {
             }
-            c.second->closing = true;
         }
-    }
-    for (auto &c : connections_)
         c.second->closing = true;
+    }
     sweep();
-    if (listenFd_ >= 0)
-        ::close(listenFd_);
-    listenFd_ = -1;
+    if (listener_)
+        listener_->close();
     if (sessionFactory_) {
         for (FIX::Session *s : sessions_)
             sessionFactory_->destroy(s);
@@ -284,52 +340,78 @@ void FixMessageServer::Impl::stop()
     storeFactory_.reset();
 }
 
-void FixMessageServer::Impl::accept()
+void FixMessageServer::Impl::accept(int fd, const std::string &peer)
 {
-    for (;;) {
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
-            return;
-        int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        std::unique_ptr<Connection> c(new Connection);
-        c->fd = fd;
-        connections_[fd] = std::move(c);
-    }
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    connections_[fd].reset(new Connection(*this, fd, peer));
 }
 
 void FixMessageServer::Impl::serve(Connection &c)
 {
-    char buf[65536];
+    char buf[16384];
     ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         c.closing = true;
         return;
     }
-    if (n < 0)
+    if (n < 0 || c.finishing)
         return;
     c.parser.addToStream(buf, static_cast<size_t>(n));
     c.pending += static_cast<size_t>(n);
     try {
         std::string msg;
-        while (!c.closing && c.parser.readFixMessage(msg)) {
+        while (!c.closing && !c.finishing && c.parser.readFixMessage(msg)) {
             c.pending = 0;
             dispatch(c, msg);
         }
     } catch (const std::exception &e) {
-        log_.write(std::string("unreadable FIX data, connection closed: ") + e.what());
+        log_.write(c.name() + ": unreadable FIX data, connection closed: " + e.what());
         c.closing = true;
     }
-    // A peer that sends no message frame is not buffered for ever.
-    if (c.pending > kMaxPending) {
-        log_.write("no FIX message in " + std::to_string(c.pending) + " bytes, connection closed");
+    // No message of the client comes near this; a peer that declares more
+    // or sends no frame at all is not buffered.
+    if (c.pending > 2 * settings_.limits.maxFrame) {
+        log_.write(c.name() + ": no FIX message in " + std::to_string(c.pending) +
+                   " bytes, connection closed");
         c.closing = true;
     }
+}
+
+bool FixMessageServer::Impl::refuseStranger(Connection &c, const std::string &msg)
+{
+    const std::string sender = fieldOf(msg, 49);
+    const std::string target = fieldOf(msg, 56);
+    int refTag = 0;
+    std::string reason;
+    if (target != settings_.compID) {
+        refTag = 56;
+        reason = "Wrong TargetCompID(56) [" + target.substr(0, 31) + "]";
+    } else if (!knownTerminal(sender)) {
+        refTag = 49;
+        reason = "Access denied: invalid SenderCompID(49) [" + sender.substr(0, 31) + "]";
+    } else {
+        return false;
+    }
+    log_.write("logon refused (" + reason + "): " + RecordConverter::maskFix(msg));
+    const std::string now = utcNow();
+    // SessionRejectReason 9: CompID problem.
+    c.send(packFileMessage("3", settings_.compID, sender, 1, now,
+                           {{45, fieldOf(msg, 34)},
+                            {371, std::to_string(refTag)},
+                            {372, fieldOf(msg, 35)},
+                            {373, "9"},
+                            {58, reason}}));
+    c.send(packFileMessage("5", settings_.compID, sender, 2, now, {{58, reason}}));
+    c.finish();
+    return true;
 }
 
 void FixMessageServer::Impl::dispatch(Connection &c, const std::string &msg)
 {
     if (!c.session) {
+        if (fieldOf(msg, 35) == "A" && refuseStranger(c, msg))
+            return;
         FIX::Session *s = FIX::Session::lookupSession(msg, true);
         if (!s) {
             log_.write("connection from an unknown terminal closed: " +
@@ -346,47 +428,99 @@ void FixMessageServer::Impl::dispatch(Connection &c, const std::string &msg)
         c.session = FIX::Session::registerSession(s->getSessionID());
         c.session->setResponder(&c);
     }
+    const std::string type = fieldOf(msg, 35);
+    auto drop = dropNext_.find(c.name());
+    if (drop != dropNext_.end() && !type.empty() && type[0] == 'U') {
+        dropNext_.erase(drop);
+        log_.write(c.name() +
+                   " message lost on the way as asked: " + RecordConverter::maskFix(msg));
+        return;
+    }
     currentRaw_ = msg;
     c.session->next(msg, FIX::UtcTimeStamp());
     currentRaw_.clear();
 }
 
+void FixMessageServer::Impl::detach(Connection &c)
+{
+    if (!c.session)
+        return;
+    const FIX::SessionID id = c.session->getSessionID();
+    c.session = nullptr;
+    try {
+        FIX::Session *s = FIX::Session::lookupSession(id);
+        if (s)
+            s->disconnect();
+    } catch (const std::exception &) {
+    }
+    FIX::Session::unregisterSession(id);
+    logic_.sessionClosed(id.getTargetCompID().getValue());
+}
+
+void FixMessageServer::Impl::linger(Connection &c, int64_t now)
+{
+    // The session is free for the terminal's next connection at once.
+    detach(c);
+    if (!c.out.empty()) {
+        if (!c.out.flush(c.fd, now))
+            c.closing = true;
+    } else if (!c.shutDown) {
+        // The answers are out; the peer reads them up to our end of the
+        // stream instead of a reset.
+        ::shutdown(c.fd, SHUT_WR);
+        c.shutDown = true;
+    }
+    if (now >= c.lingerUntil)
+        c.closing = true;
+}
+
 void FixMessageServer::Impl::sweep()
 {
+    const int64_t now = clock_();
     for (auto it = connections_.begin(); it != connections_.end();) {
         Connection &c = *it->second;
+        if (c.finishing && !c.closing)
+            linger(c, now);
         if (!c.closing) {
             ++it;
             continue;
         }
-        if (c.session) {
-            const FIX::SessionID id = c.session->getSessionID();
-            try {
-                c.session->disconnect();
-            } catch (const std::exception &) {
-            }
-            FIX::Session::unregisterSession(id);
-            logic_.sessionClosed(id.getTargetCompID().getValue());
-        }
+        detach(c);
+        c.out.flush(c.fd, now);
         ::close(c.fd);
         it = connections_.erase(it);
     }
 }
 
-void FixMessageServer::Impl::fromAdmin(const FIX::Message &message, const FIX::SessionID &id) throw(
-    FIX::FieldNotFound, FIX::IncorrectDataFormat, FIX::IncorrectTagValue, FIX::RejectLogon)
+void FixMessageServer::Impl::tick()
 {
-    FIX::MsgType type;
-    message.getHeader().getField(type);
-    if (type.getValue() != "A")
-        return;
-    // The client never answers a resend request with anything but a gap
-    // fill from files it does not keep, so its numbering is taken as it is.
-    FIX::MsgSeqNum seq;
-    message.getHeader().getField(seq);
-    FIX::Session *s = FIX::Session::lookupSession(id);
-    if (s && seq.getValue() > s->getExpectedTargetNum())
-        s->setNextTargetMsgSeqNum(seq.getValue());
+    const int64_t now = clock_();
+    const GatewayLimits &limits = settings_.limits;
+    for (auto &entry : connections_) {
+        Connection &c = *entry.second;
+        if (c.closing || c.finishing)
+            continue;
+        if (c.out.stalled(now, limits.stallTimeoutMs)) {
+            log_.write(c.name() + ": reads nothing for " +
+                       std::to_string(limits.stallTimeoutMs / 1000) + " s; connection closed");
+            c.closing = true;
+            continue;
+        }
+        if (!c.loggedOn() && now - c.acceptedAt >= limits.logonTimeoutMs) {
+            log_.write(c.name() + ": no logon within " +
+                       std::to_string(limits.logonTimeoutMs / 1000) + " s; connection closed");
+            c.closing = true;
+            continue;
+        }
+        if (c.session) {
+            try {
+                c.session->next();
+            } catch (const std::exception &e) {
+                log_.write(std::string("session timer: ") + e.what());
+            }
+        }
+    }
+    sweep();
 }
 
 void FixMessageServer::Impl::fromApp(const FIX::Message &message,
@@ -401,7 +535,7 @@ void FixMessageServer::Impl::fromApp(const FIX::Message &message,
     FIX::MsgSeqNum seq;
     message.getHeader().getField(seq);
     std::string raw = currentRaw_;
-    if (raw.empty() || seqNumOf(raw) != std::to_string(seq.getValue()))
+    if (raw.empty() || fieldOf(raw, 34) != std::to_string(seq.getValue()))
         raw = message.toString();
 
     std::string line, error;
@@ -454,8 +588,8 @@ bool FixMessageServer::Impl::deliver(const std::vector<Envelope> &envelopes)
 }
 
 FixMessageServer::FixMessageServer(ExchangeLogic &logic, const RecordConverter &converter,
-                                   GatewayLog &log)
-    : impl_(new Impl(logic, converter, log))
+                                   GatewayLog &log, MonotonicClock clock)
+    : impl_(new Impl(logic, converter, log, std::move(clock)))
 {
 }
 
@@ -473,50 +607,112 @@ void FixMessageServer::stop()
 
 int FixMessageServer::port() const
 {
-    return impl_->port_;
+    return impl_->listener_ ? impl_->listener_->port() : 0;
+}
+
+Listener &FixMessageServer::listener()
+{
+    return *impl_->listener_;
+}
+
+size_t FixMessageServer::connections() const
+{
+    return impl_->connections_.size();
 }
 
 void FixMessageServer::collectPollFds(std::vector<pollfd> &fds) const
 {
-    if (impl_->listenFd_ >= 0)
-        fds.push_back({impl_->listenFd_, POLLIN, 0});
-    for (const auto &c : impl_->connections_)
-        fds.push_back({c.first, POLLIN, 0});
+    const int64_t now = impl_->clock_();
+    if (impl_->listener_)
+        impl_->listener_->collect(fds, now);
+    for (const auto &c : impl_->connections_) {
+        short events = POLLIN;
+        if (!c.second->out.empty())
+            events |= POLLOUT;
+        fds.push_back({c.first, events, 0});
+    }
 }
 
 void FixMessageServer::handleReady(const std::vector<pollfd> &fds)
 {
+    const int64_t now = impl_->clock_();
     for (const pollfd &p : fds) {
         if (!p.revents)
             continue;
-        if (p.fd == impl_->listenFd_) {
-            impl_->accept();
+        if (impl_->listener_ && p.fd == impl_->listener_->fd()) {
+            impl_->listener_->acceptReady(
+                now, [this](int fd, const std::string &peer) { impl_->accept(fd, peer); });
             continue;
         }
         auto it = impl_->connections_.find(p.fd);
-        if (it != impl_->connections_.end() && !it->second->closing)
-            impl_->serve(*it->second);
+        if (it == impl_->connections_.end() || it->second->closing)
+            continue;
+        Impl::Connection &c = *it->second;
+        if ((p.revents & POLLOUT) && !c.out.flush(c.fd, now))
+            c.closing = true;
+        if (!c.closing && (p.revents & (POLLIN | POLLHUP | POLLERR)))
+            impl_->serve(c);
     }
     impl_->sweep();
 }
 
 void FixMessageServer::tick()
 {
-    for (auto &c : impl_->connections_) {
-        if (c.second->session && !c.second->closing) {
-            try {
-                c.second->session->next();
-            } catch (const std::exception &e) {
-                impl_->log_.write(std::string("session timer: ") + e.what());
-            }
-        }
-    }
-    impl_->sweep();
+    impl_->tick();
 }
 
 bool FixMessageServer::deliver(const std::vector<Envelope> &envelopes)
 {
     return impl_->deliver(envelopes);
+}
+
+bool FixMessageServer::loggedOnFrom(const std::string &terminal, std::string &peer) const
+{
+    for (const auto &c : impl_->connections_) {
+        if (c.second->loggedOn() && c.second->name() == terminal) {
+            peer = c.second->peer;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FixMessageServer::hasSessionFrom(const std::string &peer) const
+{
+    for (const auto &c : impl_->connections_) {
+        if (c.second->loggedOn() && c.second->peer == peer)
+            return true;
+    }
+    return false;
+}
+
+int FixMessageServer::resetStore(const std::string &terminal)
+{
+    if (!terminal.empty() && !impl_->knownTerminal(terminal))
+        return -1;
+    int emptied = 0;
+    for (FIX::Session *s : impl_->sessions_) {
+        const std::string t = s->getSessionID().getTargetCompID().getValue();
+        if (!terminal.empty() && t != terminal)
+            continue;
+        try {
+            s->reset();
+            ++emptied;
+            impl_->log_.write(t + " session store emptied");
+        } catch (const std::exception &e) {
+            impl_->log_.write(t + " session store not emptied: " + e.what());
+        }
+    }
+    impl_->sweep();
+    return emptied;
+}
+
+bool FixMessageServer::dropNext(const std::string &terminal)
+{
+    if (!impl_->knownTerminal(terminal))
+        return false;
+    impl_->dropNext_.insert(terminal);
+    return true;
 }
 
 } // namespace korzgw

@@ -1,5 +1,6 @@
 #include "GatewayApp.h"
 
+#include "FileAccess.h"
 #include "FileFlows.h"
 #include "FileServer.h"
 
@@ -9,6 +10,7 @@
 #include "GatewayData.h"
 #include "GatewayIo.h"
 #include "GatewayLog.h"
+#include "Listener.h"
 #include "RecordConverter.h"
 
 #include <cerrno>
@@ -40,28 +42,27 @@ void onStopSignal(int)
 class ControlChannel
 {
   public:
-    explicit ControlChannel(ControlCommands &commands) : commands_(commands) {}
+    ControlChannel(ControlCommands &commands, Listener::Log log)
+        : commands_(commands), listener_(250, std::move(log))
+    {
+    }
     ~ControlChannel()
     {
         for (auto &c : clients_)
             ::close(c.first);
-        if (listenFd_ >= 0)
-            ::close(listenFd_);
     }
 
     bool listen(const std::string &host, int port, std::string &error)
     {
-        listenFd_ = listenTcp(host, port, port_, error);
-        return listenFd_ >= 0;
+        return listener_.listen(host, port, error);
     }
-    int port() const { return port_; }
+    int port() const { return listener_.port(); }
 
     void collect(std::vector<pollfd> &fds) const
     {
         if (stdinOpen_)
             fds.push_back({0, POLLIN, 0});
-        if (listenFd_ >= 0)
-            fds.push_back({listenFd_, POLLIN, 0});
+        listener_.collect(fds, monotonicMs());
         for (const auto &c : clients_)
             fds.push_back({c.first, POLLIN, 0});
     }
@@ -73,8 +74,10 @@ class ControlChannel
                 continue;
             if (p.fd == 0 && stdinOpen_)
                 readFrom(0, stdinBuffer_, true);
-            else if (p.fd == listenFd_)
-                acceptClient();
+            else if (p.fd == listener_.fd())
+                listener_.acceptReady(monotonicMs(), [this](int fd, const std::string &) {
+                    clients_[fd] = std::string();
+                });
             else if (clients_.count(p.fd))
                 readFrom(p.fd, clients_[p.fd], false);
         }
@@ -86,19 +89,12 @@ class ControlChannel
     }
 
   private:
-    void acceptClient()
-    {
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
-            clients_[fd] = std::string();
-    }
-
     void readFrom(int fd, std::string &buffer, bool isStdin)
     {
         char buf[4096];
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n <= 0) {
-            if (n < 0 && errno == EINTR)
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
                 return;
             // The end of standard input leaves korzgw running (it may run
             // with its input closed); a control client is simply gone.
@@ -119,15 +115,15 @@ class ControlChannel
             if (isStdin) {
                 std::cout << answer << std::flush;
             } else {
-                ssize_t w = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+                // A control client that does not read its answers loses them.
+                ssize_t w = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
                 (void)w;
             }
         }
     }
 
     ControlCommands &commands_;
-    int listenFd_ = -1;
-    int port_ = 0;
+    Listener listener_;
     bool stdinOpen_ = true;
     std::string stdinBuffer_;
     std::map<int, std::string> clients_;
@@ -164,26 +160,31 @@ int GatewayApp::run(const GatewayOptions &options)
     FixMessageServer server(logic, converter, log);
     ControlCommands commands(
         logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
-    ControlChannel control(commands);
+    ControlChannel control(commands, [&log](const std::string &line) { log.write(line); });
     FileCatalog catalog(options.sampleDataDir() + "/files", options.storeDir + "/profiles");
     FileFlows flows(logic, catalog, book, base);
     flows.install();
+    const GatewayLimits limits;
     FileServer files(
         catalog,
-        [&logic, &data](const std::string &fileSender) {
-            for (const GatewayTerminal &t : data.terminals()) {
-                if (t.fileSenderID == fileSender)
-                    return logic.userOn(t.msgSenderID);
-            }
-            return std::string();
+        [&logic, &server](const std::string &fileSender, const std::string &peer) {
+            return fileAccess(
+                logic,
+                [&server](const std::string &terminal, std::string &from) {
+                    return server.loggedOnFrom(terminal, from);
+                },
+                fileSender, peer);
         },
-        [&log](const std::string &line) { log.write(line); });
+        [&log](const std::string &line) { log.write(line); }, limits, monotonicMs,
+        [&server](const std::string &peer) { return server.hasSessionFrom(peer); });
     commands.setFileServer(files);
+    commands.setMessageServer(server);
 
     MessageServerSettings settings;
     settings.host = options.host;
     settings.port = options.port;
     settings.storeDir = options.storeDir;
+    settings.limits = limits;
     if (!server.start(settings, error) || !files.start(options.host, options.filePort, error) ||
         (options.controlPort >= 0 && !control.listen(options.host, options.controlPort, error))) {
         std::cerr << "korzgw: " << error << std::endl;
@@ -229,6 +230,7 @@ int GatewayApp::run(const GatewayOptions &options)
             control.handle(fds);
         }
         server.tick();
+        files.tick();
     }
     log.write("korzgw stopping");
     files.stop();

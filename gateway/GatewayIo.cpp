@@ -1,7 +1,10 @@
 #include "GatewayIo.h"
 
+#include "GatewayLimits.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <netinet/in.h>
@@ -11,6 +14,13 @@
 
 namespace korzgw
 {
+
+int64_t monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool readFileBytes(const std::string &path, std::string &bytes, std::string &error)
 {

@@ -88,7 +88,8 @@ std::string GatewayOptions::usage()
            "  --log FILE           log file (default standard error)\n"
            "Commands on standard input or the control socket, one per line:\n"
            "  push USER RECORD | fail FUNCODE ERRCODE | notice FUNCODE ERRCODE [USER]\n"
-           "  hold FILECODE | release FILECODE | waiting | users | stop\n";
+           "  hold FILECODE | release FILECODE | waiting | users | reset [TERMINAL]\n"
+           "  drop TERMINAL | stop\n";
 }
 
 } // namespace korzgw

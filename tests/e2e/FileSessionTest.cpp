@@ -1,5 +1,7 @@
 #include "GatewayFixture.h"
+#include "NoonTimeZone.h"
 #include "TFIXFILE.h"
+#include "TFIXMSG.h"
 #include "platform/AppLog.h"
 
 #include <QCoreApplication>
@@ -16,13 +18,22 @@ struct Ack {
 };
 
 // The file session component with the library's file channel, connected to
-// korzgw as the client's terminal KORZT013.
+// korzgw as the client's terminal KORZT013, whose message channel KORZT011 is
+// logged on (korzgw serves no file channel without it).
 class FileSession : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
         ASSERT_TRUE(gw.ok()) << gw.error();
+        msg.SenderID = "KORZT011";
+        msg.TargetID = "korzMsgSvr";
+        msg.Host = "127.0.0.1";
+        msg.Port = gw.msgPort();
+        msg.heartbeat = 30;
+        msg.BasePath = gw.root() + "lib";
+        msg.Profile = korztest::Gateway::sourceData() + "/ziravor.ini";
+        ASSERT_EQ(msg.Connect(), 0) << msg.Description();
         file.SenderID = "KORZT013";
         file.TargetID = "korzFileSvr";
         file.Host = "127.0.0.1";
@@ -35,7 +46,11 @@ class FileSession : public ::testing::Test
         };
         ASSERT_EQ(file.Connect(), 0);
     }
-    void TearDown() override { file.Disconnect(); }
+    void TearDown() override
+    {
+        file.Disconnect();
+        msg.Disconnect();
+    }
 
     // Waits for the next completion (at most a few seconds, normally
     // milliseconds).
@@ -49,7 +64,9 @@ class FileSession : public ::testing::Test
     }
     std::string local(const std::string &name) const { return gw.root() + name; }
 
+    korztest::NoonTimeZone noon;
     korztest::Gateway gw;
+    TFIXMSG msg;
     TFIXFILE file;
     std::vector<Ack> acks;
 };

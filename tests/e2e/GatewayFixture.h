@@ -17,8 +17,14 @@ class Gateway
   public:
     // Starts korzgw; ok() tells whether it came up (error() why not).
     // prepare may change the copy of the sample data (its folder is given)
-    // before korzgw reads it.
-    explicit Gateway(const std::function<void(const std::string &)> &prepare = {})
+    // before korzgw reads it. korzgw keeps its session numbers and stored
+    // profiles in store, which belongs with the client's data folder of the
+    // test (fresh together, kept together; as ./run.sh keeps it in
+    // <data folder>/korzgw/store); empty: in the test's own folder, for tests
+    // whose client keeps its session files there too.
+    explicit Gateway(const std::function<void(const std::string &)> &prepare = {},
+                     const std::string &store = std::string())
+        : store_(store.empty() ? root() + "store" : store)
     {
         const std::string cmd = "cp -r '" + sourceData() + "' '" + root() + "data' && mkdir -p '" +
                                 root() + "data/gateway/files'";
@@ -30,8 +36,8 @@ class Gateway
             prepare(root() + "data/gateway/");
         ok_ = gw.start({"--data", root() + "data", "--port",
                         std::to_string(GatewayProcess::freePort()), "--file-port",
-                        std::to_string(GatewayProcess::freePort()), "--store", root() + "store",
-                        "--log", root() + "korzgw.log"});
+                        std::to_string(GatewayProcess::freePort()), "--store", store_, "--log",
+                        root() + "korzgw.log"});
         if (!ok_)
             error_ = gw.error();
     }
@@ -45,6 +51,7 @@ class Gateway
         writeFileBytes(root() + "data/gateway/files/" + code, bytes);
     }
     bool ok() const { return ok_; }
+    const std::string &store() const { return store_; }
     const std::string &error() const { return error_; }
     int msgPort() const
     {
@@ -58,6 +65,7 @@ class Gateway
     GatewayProcess gw;
 
   private:
+    std::string store_;
     bool ok_ = false;
     std::string error_;
 };

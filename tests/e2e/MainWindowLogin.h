@@ -92,7 +92,8 @@ class MainWindowAtGateway : public ::testing::Test
     void SetUp() override
     {
         gateway = std::make_unique<Gateway>(
-            [this](const std::string &dataDir) { prepareGatewayData(dataDir); });
+            [this](const std::string &dataDir) { prepareGatewayData(dataDir); },
+            program.root() + "korzgw/store");
         ASSERT_TRUE(gateway->ok()) << gateway->error();
         writeGatewayFixIni(program, *gateway);
         main = std::make_unique<korz::TfrmMain>(program.folders);
@@ -119,7 +120,7 @@ class MainWindowAtGateway : public ::testing::Test
     // Where korzgw keeps the profile a user uploaded.
     std::string storedProfile(const std::string &user)
     {
-        return gw().root() + "store/profiles/" + user + ".tar.gz";
+        return gw().store() + "/profiles/" + user + ".tar.gz";
     }
 
     // Fills in the login window and asks for the login.

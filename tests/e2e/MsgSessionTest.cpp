@@ -2,6 +2,7 @@
 #include "NoonTimeZone.h"
 #include "TFIXFILE.h"
 #include "TFIXMSG.h"
+#include "platform/Big5Text.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -76,13 +77,24 @@ TEST_F(MsgSession, ConnectCodesOfAFailedConnect)
     EXPECT_FALSE(msg.Connected());
     EXPECT_EQ(msg.Description(), connectCodeText(refused));
 
+    // korzgw answers a logon for a session it does not hold with its reason,
+    // which the library turns into the connect code.
     msg.Port = gw.msgPort();
-    msg.TargetID = "otherSvr";
-    // korzgw drops a logon for a session it does not hold: the read fails.
-    const int wrongTarget = msg.Connect();
-    EXPECT_EQ(wrongTarget, 9);
-    EXPECT_FALSE(msg.Connected());
-    EXPECT_EQ(msg.Description(), connectCodeText(wrongTarget));
+    struct Case {
+        const char *sender, *target;
+        int code;
+        const char *text;
+    } cases[] = {
+        {"KORZT011", "otherSvr", 3, "FIX 無法連線：錯誤的 TargetID"},
+        {"KORZT091", "korzMsgSvr", 11, "FIX 無法連線：請檢查 Sender ID 參數"},
+    };
+    for (const Case &c : cases) {
+        msg.SenderID = c.sender;
+        msg.TargetID = c.target;
+        EXPECT_EQ(msg.Connect(), c.code) << c.target;
+        EXPECT_FALSE(msg.Connected());
+        EXPECT_EQ(msg.Description(), korz::big5(c.text)) << c.target;
+    }
 }
 
 TEST_F(MsgSession, RecordsHeldWhileDispatchIsOffComeOutInOrder)

@@ -242,7 +242,10 @@ TEST(AcceptorTest, LoginPushFailureAndSecondLoginOverQuickFix)
     FIX::SocketInitiator initiator(app, store, settings, logs);
     initiator.start();
     ASSERT_TRUE(app.waitLogons(2));
-    EXPECT_EQ(inbox.resendRequests(), 0);
+    // korzgw asks the terminal that is ahead of it for the numbers it missed.
+    for (int i = 0; i < 500 && inbox.resendRequests() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(inbox.resendRequests(), 1);
 
     // Login: two answers, body fields in column order, whole-second time.
     sendLogin("KORZT011", "dealer1", "pass1111");
@@ -342,6 +345,87 @@ TEST(AcceptorTest, ClosesConnectionsOfStrangersAndGarbage)
     EXPECT_TRUE(closedAfter(port, std::string(70000, 'x')));
     EXPECT_EQ(gw.command("users"), "OK");
     EXPECT_EQ(gw.command("stop"), "OK");
+    if (!HasFailure())
+        std::system(("rm -rf " + dir).c_str());
+}
+
+// The first bytes korzgw answers to these on a fresh connection (empty when
+// none come within seconds).
+std::string answerTo(int port, const std::string &bytes)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string in;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        pollfd p{fd, POLLIN, 0};
+        char buf[512];
+        ssize_t n;
+        if (::poll(&p, 1, 5000) > 0 && (n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+            in.assign(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return in;
+}
+
+FIX::Message logonOf(const std::string &sender)
+{
+    FIX::Message logon;
+    logon.getHeader().setField(FIX::BeginString("FIX.4.3"));
+    logon.getHeader().setField(FIX::MsgType("A"));
+    logon.getHeader().setField(FIX::SenderCompID(sender));
+    logon.getHeader().setField(FIX::TargetCompID("korzMsgSvr"));
+    logon.getHeader().setField(FIX::MsgSeqNum(1));
+    logon.getHeader().setField(FIX::SendingTime());
+    logon.setField(FIX::EncryptMethod(0));
+    logon.setField(FIX::HeartBtInt(30));
+    return logon;
+}
+
+TEST(AcceptorTest, OutOfDescriptorsKorzgwRestsAndAcceptsAgainLater)
+{
+    const std::string dir = tempDir();
+    const int port = korztest::GatewayProcess::freePort();
+    korztest::GatewayProcess gw;
+    // Some twenty descriptors of its own; connections take the rest.
+    gw.setFileLimit(48);
+    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--port", std::to_string(port),
+                          "--store", dir + "/store", "--log", dir + "/korzgw.log"}))
+        << gw.error();
+    std::vector<int> hogs;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // More than it can take, not many more than its listener queues.
+    for (int i = 0; i < 40; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        hogs.push_back(fd);
+    }
+    const std::string shortage = "cannot accept a connection (Too many open files)";
+    std::string log;
+    for (int i = 0; i < 500 && log.find(shortage) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        log = readFile(dir + "/korzgw.log");
+    }
+    ASSERT_NE(log.find(shortage), std::string::npos) << log;
+    // It goes on serving what it has, and says so once.
+    EXPECT_EQ(gw.command("users"), "OK");
+    log = readFile(dir + "/korzgw.log");
+    EXPECT_EQ(log.find(shortage), log.rfind(shortage));
+
+    for (int fd : hogs)
+        ::close(fd);
+    const std::string answer = answerTo(port, logonOf("KORZT011").toString());
+    EXPECT_NE(answer.find("\x01"
+                          "35=A\x01"),
+              std::string::npos)
+        << answer;
+    EXPECT_EQ(gw.stop(), 0);
     if (!HasFailure())
         std::system(("rm -rf " + dir).c_str());
 }

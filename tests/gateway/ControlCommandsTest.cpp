@@ -1,5 +1,6 @@
 #include "ControlCommands.h"
 #include "FileServer.h"
+#include "FixMessageServer.h"
 #include "GatewayOptions.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +46,10 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         {"notice L98 0001", "ERR usage: notice FUNCODE ERRCODE [USER]"},
         {"users", "OK dealer1=T1"},
         {"waiting", "ERR no file server"},
+        {"reset", "ERR no message server"},
+        {"drop T1", "ERR no message server"},
         {"hello", "ERR unknown command; commands: push, fail, notice, hold, release, waiting, "
-                  "users, stop"},
+                  "users, reset, drop, stop"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -68,6 +71,28 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
     EXPECT_FALSE(catalog.held("001"));
     EXPECT_EQ(commands.execute("hold ../x"), "ERR usage: hold FILECODE");
     EXPECT_EQ(commands.execute("release"), "ERR usage: release FILECODE");
+
+    // The message server's store and losses, by terminal.
+    data.addTerminal({"T1", "T3"});
+    ExchangeLogic withTerminal(data, &noon);
+    RecordConverter converter{RecordLayouts()};
+    GatewayLog log;
+    FixMessageServer server(withTerminal, converter, log);
+    ControlCommands sessions(withTerminal, [](const std::vector<Envelope> &) { return true; });
+    sessions.setMessageServer(server);
+    const Case serverCases[] = {
+        {"reset T1", "OK 0"}, // no session made yet: nothing to empty
+        {"reset", "OK 0"},
+        {"reset T9", "ERR unknown terminal T9"},
+        {"reset T1 T2", "ERR usage: reset [TERMINAL]"},
+        {"drop T1", "OK"},
+        {"drop T9", "ERR unknown terminal T9"},
+        {"drop", "ERR usage: drop TERMINAL"},
+    };
+    for (const Case &c : serverCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(sessions.execute(c.line), c.answer);
+    }
 
     EXPECT_FALSE(commands.stopRequested());
     EXPECT_EQ(commands.execute("stop"), "OK");

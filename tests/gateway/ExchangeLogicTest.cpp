@@ -201,3 +201,53 @@ TEST_F(ExchangeLogicTest, HandlersSeeTheLoggedInUser)
 }
 
 } // namespace
+
+TEST(ExchangeLogicLockoutTest, WrongPasswordsInARowLockTheUserIdForAWhile)
+{
+    LocalTime now;
+    ExchangeLogic logic(sampleData(), [&now] { return now; });
+    logic.setLockout(3, 600);
+    struct Step {
+        LocalTime at;
+        const char *user, *password, *firm;
+        const char *errorCode;
+    } steps[] = {
+        {{2026, 12, 14, 9, 0, 0}, "alice", "pw2", "0001", "0003"},
+        {{2026, 12, 14, 9, 0, 1}, "alice", "x", "0001", "0003"},
+        // The right password clears the count.
+        {{2026, 12, 14, 9, 0, 2}, "alice", "pw1", "0001", "0000"},
+        {{2026, 12, 14, 9, 0, 3}, "alice", "x", "0001", "0003"},
+        {{2026, 12, 14, 9, 0, 4}, "alice", "x", "0001", "0003"},
+        {{2026, 12, 14, 9, 0, 5}, "alice", "x", "0001", "0003"},
+        // The third in a row locks her ID, the right password included.
+        {{2026, 12, 14, 9, 0, 6}, "alice", "pw1", "0001", "1001"},
+        // Others are not touched; an ID nobody has is locked alike.
+        {{2026, 12, 14, 9, 0, 7}, "bob", "secret88", "0002", "0000"},
+        {{2026, 12, 14, 9, 0, 8}, "zed", "a", "0001", "0003"},
+        {{2026, 12, 14, 9, 0, 9}, "zed", "b", "0001", "0003"},
+        {{2026, 12, 14, 9, 0, 10}, "zed", "c", "0001", "0003"},
+        {{2026, 12, 14, 9, 0, 11}, "zed", "d", "0001", "1001"},
+        {{2026, 12, 14, 9, 10, 4}, "alice", "pw1", "0001", "1001"},
+        // Ten minutes after the third wrong password she is free again.
+        {{2026, 12, 14, 9, 10, 5}, "alice", "pw1", "0001", "0000"},
+        // Wrong passwords ten minutes apart do not add up.
+        {{2026, 12, 14, 9, 11, 0}, "alice", "x", "0001", "0003"},
+        {{2026, 12, 14, 9, 21, 0}, "alice", "x", "0001", "0003"},
+        {{2026, 12, 14, 9, 21, 1}, "alice", "x", "0001", "0003"},
+        {{2026, 12, 14, 9, 21, 2}, "alice", "pw1", "0001", "0000"},
+        // A lock over midnight lasts its ten minutes.
+        {{2026, 12, 31, 23, 58, 0}, "bob", "x", "0002", "0003"},
+        {{2026, 12, 31, 23, 58, 1}, "bob", "x", "0002", "0003"},
+        {{2026, 12, 31, 23, 58, 2}, "bob", "x", "0002", "0003"},
+        {{2027, 1, 1, 0, 8, 1}, "bob", "secret88", "0002", "1001"},
+        {{2027, 1, 1, 0, 8, 2}, "bob", "secret88", "0002", "0000"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::string(s.user) + " at " + std::to_string(s.at.hour) + ":" +
+                     std::to_string(s.at.minute) + ":" + std::to_string(s.at.second));
+        now = s.at;
+        auto out = logic.receive("KORZT011", loginRecord(s.user, s.password, s.firm));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0].record.substr(18, 4), s.errorCode);
+    }
+}

@@ -1,9 +1,17 @@
-#include "FileSession.h"
+// korzgw's file server on sockets: in this process with its own clock (the
+// connections it closes, the backlog it keeps, the listener that rests when
+// descriptors run out), and korzgw itself against a connection that is no
+// client.
+#include "FileServer.h"
+#include "FileMessages.h"
 #include "GatewayProcess.h"
+#include "Listener.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <netinet/in.h>
@@ -14,7 +22,9 @@
 using korzgw::FileCatalog;
 using korzgw::FileFrameReader;
 using korzgw::FileSession;
-using korzgw::FixField;
+using korztest::Answer;
+using korztest::answers;
+using korztest::clientMessage;
 
 namespace
 {
@@ -26,263 +36,12 @@ std::string tempDir()
     return d ? d : "/tmp";
 }
 
-// A client message of the file channel, as the client library packs it.
-std::string clientMessage(const std::string &funCode, const std::string &extra = std::string(),
-                          const std::string *data = nullptr)
-{
-    std::vector<FixField> body = {
-        {80001, "02"}, {80002, funCode}, {80003, "00000042"}, {80004, "101500"}, {80005, "0000"}};
-    if (funCode == "0101")
-        body.push_back({80011, extra});
-    if (funCode == "0111") {
-        body.push_back({80011, extra});
-        body.push_back({80029, " "});
-    }
-    if (data) {
-        char len[16];
-        std::snprintf(len, sizeof len, "%8.8d", static_cast<int>(data->size()));
-        body.push_back({95, len});
-        if (!data->empty())
-            body.push_back({96, *data});
-    }
-    return korzgw::packFileMessage("UF" + funCode.substr(2), "KORZT013", "korzFileSvr", 1,
-                                   "20261214-02:15:00", body);
-}
-
-struct Answer {
-    std::string msgType, funCode, formID, status, data;
-    size_t wireSize = 0;
-};
-
-std::vector<Answer> answers(const std::string &wire)
-{
-    FileFrameReader reader;
-    reader.append(wire.data(), wire.size());
-    std::vector<Answer> out;
-    std::string m;
-    while (reader.next(m)) {
-        std::vector<FixField> fields;
-        EXPECT_TRUE(korzgw::parseFileMessage(m, fields));
-        Answer a;
-        a.wireSize = m.size();
-        for (const FixField &f : fields) {
-            if (f.tag == 35)
-                a.msgType = f.value;
-            else if (f.tag == 80002)
-                a.funCode = f.value;
-            else if (f.tag == 80003)
-                a.formID = f.value;
-            else if (f.tag == 80005)
-                a.status = f.value;
-            else if (f.tag == 96)
-                a.data = f.value;
-        }
-        out.push_back(a);
-    }
-    EXPECT_EQ(reader.pending(), 0u);
-    return out;
-}
-
-class FileSessionTest : public ::testing::Test
-{
-  protected:
-    FileSessionTest()
-        : dir_(tempDir()), catalog_(dir_, dir_ + "/profiles"),
-          session_(
-              catalog_,
-              [this](const std::string &sender) { return sender == "KORZT013" ? user_ : ""; },
-              [](const std::string &) {})
-    {
-        session_.setClock([] { return std::string("101500"); });
-    }
-
-    std::vector<Answer> send(const std::string &wire)
-    {
-        std::string out;
-        session_.receive(wire.data(), wire.size(), out);
-        return answers(out);
-    }
-
-    std::vector<Answer> download(const std::string &code)
-    {
-        return send(clientMessage("0111", code));
-    }
-
-    // The F13 data joined, after an F12 "0000"; empty with a failure.
-    std::string downloaded(const std::string &code)
-    {
-        std::vector<Answer> a = download(code);
-        std::string bytes;
-        if (a.empty() || a[0].funCode != "0112" || a[0].status != "0000")
-            return bytes;
-        for (size_t i = 1; i < a.size(); ++i) {
-            EXPECT_EQ(a[i].funCode, "0113");
-            EXPECT_LT(a[i].wireSize, 2048u);
-            // The record the client gets: 32 header bytes and the data.
-            EXPECT_LE(32 + a[i].data.size(), 2048u);
-            bytes += a[i].data;
-        }
-        EXPECT_TRUE(a.back().data.empty());
-        return bytes;
-    }
-
-    std::string dir_;
-    std::string user_ = "dealer1";
-    FileCatalog catalog_;
-    FileSession session_;
-};
-
-TEST_F(FileSessionTest, LargeFileDownloadsByteForByteInFramesUnder2048)
-{
-    std::string big;
-    for (int i = 0; i < 100 * 1024; ++i)
-        big.push_back(static_cast<char>((i * 131 + i / 7) & 0xff)); // SOH and NUL included
-    catalog_.put("005", big);
-    std::vector<Answer> a = download("005");
-    ASSERT_GE(a.size(), 3u);
-    EXPECT_EQ(a[0].msgType, "UF12");
-    EXPECT_EQ(a[0].formID, "00000042");
-    EXPECT_EQ(downloaded("005"), big);
-}
-
-TEST_F(FileSessionTest, StatusesOfUnknownCodeKeepAliveAndMissingProfile)
-{
-    std::vector<Answer> a = download("777");
-    ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0].funCode, "0112");
-    EXPECT_EQ(a[0].status, "0003");
-
-    // The keep-alive: accepted, then one F13 that says "empty".
-    a = download("999");
-    ASSERT_EQ(a.size(), 2u);
-    EXPECT_EQ(a[0].status, "0000");
-    EXPECT_EQ(a[1].funCode, "0113");
-    EXPECT_EQ(a[1].status, "0001");
-
-    a = download("U01");
-    ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0].status, "0002");
-
-    // A path in the code never leaves the files folder.
-    a = download("../x");
-    ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0].status, "0003");
-}
-
-TEST_F(FileSessionTest, UploadedProfileComesBackUnchangedPerUser)
-{
-    std::string profile;
-    for (int i = 0; i < 4000; ++i)
-        profile.push_back(static_cast<char>(i % 251));
-    std::vector<Answer> a = send(clientMessage("0101", "U01"));
-    ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0].funCode, "0102");
-    EXPECT_EQ(a[0].status, "0000");
-    std::string wire;
-    for (size_t p = 0; p < profile.size(); p += 1600) {
-        std::string chunk = profile.substr(p, 1600);
-        wire += clientMessage("0103", "", &chunk);
-    }
-    std::string end;
-    wire += clientMessage("0103", "", &end);
-    a = send(wire); // every chunk in one read
-    ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0].funCode, "0104");
-    EXPECT_EQ(a[0].status, "0000");
-    EXPECT_EQ(downloaded("U01"), profile);
-
-    user_ = "trader3";
-    EXPECT_EQ(download("U01")[0].status, "0002");
-    // Only profiles are taken, and only from a logged-in user.
-    EXPECT_EQ(send(clientMessage("0101", "001"))[0].status, "0003");
-    user_.clear();
-    EXPECT_EQ(send(clientMessage("0101", "U01"))[0].status, "0002");
-}
-
-TEST_F(FileSessionTest, AHeldDownloadAndWhatFollowsItWaitForTheRelease)
-{
-    catalog_.put("001", "base");
-    catalog_.put("003", "news");
-    catalog_.hold("001");
-    std::string out;
-    std::string wire = clientMessage("0111", "001") + clientMessage("0111", "003");
-    session_.receive(wire.data(), wire.size(), out);
-    EXPECT_TRUE(out.empty());
-    EXPECT_TRUE(session_.waiting());
-    session_.resume(out); // still held
-    EXPECT_TRUE(out.empty());
-
-    catalog_.release("001");
-    session_.resume(out);
-    EXPECT_FALSE(session_.waiting());
-    std::vector<Answer> a = answers(out);
-    ASSERT_EQ(a.size(), 6u);
-    EXPECT_EQ(a[1].data, "base");
-    EXPECT_EQ(a[4].data, "news");
-}
-
-TEST_F(FileSessionTest, AHeldUploadIsStoredAtTheRelease)
-{
-    catalog_.hold("U01");
-    const std::string chunk = "profile", end;
-    std::string wire = clientMessage("0101", "U01") + clientMessage("0103", "", &chunk) +
-                       clientMessage("0103", "", &end);
-    std::string out;
-    session_.receive(wire.data(), wire.size(), out);
-    EXPECT_TRUE(out.empty());
-    EXPECT_TRUE(session_.waiting());
-
-    catalog_.release("U01");
-    session_.resume(out);
-    std::vector<Answer> a = answers(out);
-    ASSERT_EQ(a.size(), 2u);
-    EXPECT_EQ(a[1].funCode, "0104");
-    EXPECT_EQ(downloaded("U01"), "profile");
-}
-
-TEST_F(FileSessionTest, GarbledFramesAreSkippedAndSplitMessagesWait)
-{
-    catalog_.put("003", "news");
-    std::string good = clientMessage("0111", "003");
-    std::string bad = good;
-    bad.replace(bad.find("35="), 3, "36="); // body not led by MsgType
-    std::string wire = "noise" + bad + good;
-    std::string out;
-    session_.receive(wire.data(), wire.size() - 3, out);
-    EXPECT_TRUE(out.empty());
-    session_.receive(wire.data() + wire.size() - 3, 3, out);
-    std::vector<Answer> a = answers(out);
-    ASSERT_EQ(a.size(), 3u);
-    EXPECT_EQ(a[1].data, "news");
-}
-
-TEST(FileFrameTest, FrameRules)
-{
-    const std::string soh = "\x01";
-    struct Case {
-        const char *name;
-        std::string wire;
-        bool accepted;
-    } cases[] = {
-        {"checksum without digits", "8=FIX.4.3" + soh + "9=8" + soh + "35=UF14" + soh + "10=" + soh,
-         true},
-        {"four checksum digits",
-         "8=FIX.4.3" + soh + "9=8" + soh + "35=UF14" + soh + "10=1234" + soh, false},
-        {"body length 0", "8=FIX.4.3" + soh + "9=0" + soh + "10=000" + soh, false},
-        {"no 9= after version", "8=FIX.4.3" + soh + "35=UF14" + soh + "10=000" + soh, false},
-    };
-    for (const Case &c : cases) {
-        FileFrameReader r;
-        r.append(c.wire.data(), c.wire.size());
-        std::string m;
-        EXPECT_EQ(r.next(m), c.accepted) << c.name;
-    }
-}
-
 // A raw TCP client against korzgw itself.
-int connectTo(int port)
+int connectTo(int port, int receiveBuffer = 0)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
@@ -321,7 +80,7 @@ std::vector<Answer> exchange(int fd, const std::string &wire, size_t expected)
     return a;
 }
 
-TEST(FileServerTest, KorzgwServesFilesOverTcp)
+TEST(FileServerTest, ARawConnectionGetsNothingAndNoDeclaredLengthIsWaitedFor)
 {
     const std::string dir = tempDir();
     korztest::GatewayProcess gw;
@@ -332,18 +91,188 @@ TEST(FileServerTest, KorzgwServesFilesOverTcp)
     ASSERT_GT(gw.filePort(), 0);
     int fd = connectTo(gw.filePort());
     ASSERT_GE(fd, 0);
-    std::vector<Answer> a = exchange(fd, clientMessage("0111", "999"), 2);
-    ASSERT_EQ(a.size(), 2u);
-    EXPECT_EQ(a[1].status, "0001");
-    a = exchange(fd, clientMessage("0111", "ZZZ"), 1);
-    ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0].status, "0003");
-    // Nobody is logged in on this terminal: no profile.
-    a = exchange(fd, clientMessage("0111", "U01"), 1);
-    ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0].status, "0002");
+    // Whatever terminal it names, no message session is logged on for it.
+    EXPECT_EQ(korztest::summary(exchange(fd, clientMessage("0111", "003"), 1)), "0112/0004");
+    EXPECT_EQ(korztest::summary(exchange(fd, clientMessage("0101", "U01"), 1)), "0102/0004");
+    // A frame that declares two gigabytes, and junk: the request behind them
+    // is answered all the same.
+    const std::string soh = "\x01";
+    const std::string huge =
+        "8=FIX.4.3" + soh + "9=2000000000" + soh + "35=UF11" + soh + std::string(100 * 1024, 'j');
+    EXPECT_EQ(korztest::summary(exchange(fd, huge + clientMessage("0111", "999"), 1)), "0112/0004");
     ::close(fd);
     EXPECT_EQ(gw.stop(), 0);
+    EXPECT_NE(korztest::readFileBytes(dir + "/korzgw.log")
+                  .find("file channel: KORZT013 refused: no message session logged on for it"),
+              std::string::npos);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A file server of this process on a loopback port, with its own clock.
+class FileServerRig
+{
+  public:
+    explicit FileServerRig(const korzgw::GatewayLimits &limits)
+        : dir_(tempDir()), catalog_(dir_, dir_ + "/profiles"),
+          server_(
+              catalog_,
+              [](const std::string &sender, const std::string &) {
+                  FileSession::Access a;
+                  a.served = sender == "KORZT013";
+                  return a;
+              },
+              [this](const std::string &line) { log += line + "\n"; }, limits,
+              [this] { return now; }, [this](const std::string &) { return messageSession; })
+    {
+        std::string error;
+        EXPECT_TRUE(server_.start("127.0.0.1", 0, error)) << error;
+    }
+    ~FileServerRig() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    // Serves what is ready, a few rounds.
+    void pump(int rounds = 20)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            std::vector<pollfd> fds;
+            server_.collectPollFds(fds);
+            if (::poll(fds.data(), fds.size(), 5) > 0)
+                server_.handleReady(fds);
+        }
+    }
+
+    std::string dir_;
+    FileCatalog catalog_;
+    int64_t now = 0;
+    // A message session is logged on from the connections' address.
+    bool messageSession = false;
+    std::string log;
+    korzgw::FileServer server_;
+};
+
+// Whether the peer closed the socket (EOF or reset), reading what is there.
+bool closedByPeer(int fd)
+{
+    char buf[65536];
+    for (int i = 0; i < 1000; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            return false;
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            return true;
+    }
+    return false;
+}
+
+TEST(FileServerTest, ConnectionsNeverServedOrThatStopReadingAreClosed)
+{
+    korzgw::GatewayLimits limits;
+    limits.logonTimeoutMs = 1000;
+    limits.stallTimeoutMs = 1000;
+    limits.highWater = 8192;
+    FileServerRig rig(limits);
+    const std::string file(300 * 1024, 'f');
+    rig.catalog_.put("X01", file);
+
+    const int idle = connectTo(rig.server_.port());
+    const int reader = connectTo(rig.server_.port(), 4096);
+    ASSERT_GE(idle, 0);
+    ASSERT_GE(reader, 0);
+    // Fifty downloads asked for at once, and nothing read.
+    std::string wire;
+    for (int i = 0; i < 50; ++i)
+        wire += clientMessage("0111", "X01");
+    ASSERT_EQ(::send(reader, wire.data(), wire.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(wire.size()));
+    rig.pump(100);
+    ASSERT_EQ(rig.server_.connections(), 2u);
+    // The answers wait in the socket, not in korzgw: at most one file's worth
+    // beyond the high-water mark.
+    EXPECT_GT(rig.server_.unsent(), 0u);
+    EXPECT_LE(rig.server_.unsent(), limits.highWater + file.size() + 4096);
+
+    rig.now = 999;
+    rig.server_.tick();
+    EXPECT_EQ(rig.server_.connections(), 2u);
+    // A quiet file channel beside a logged-on message session is the client
+    // before its user logs in: it stays.
+    rig.messageSession = true;
+    rig.now = 1000;
+    rig.server_.tick();
+    EXPECT_EQ(rig.server_.connections(), 1u);
+    EXPECT_TRUE(closedByPeer(reader));
+    rig.messageSession = false;
+    rig.now = 1999;
+    rig.server_.tick();
+    EXPECT_EQ(rig.server_.connections(), 1u);
+    rig.now = 2000;
+    rig.server_.tick();
+    EXPECT_EQ(rig.server_.connections(), 0u);
+    EXPECT_TRUE(closedByPeer(idle));
+    EXPECT_NE(rig.log.find("connection closed: nothing served within 1 s"), std::string::npos)
+        << rig.log;
+    EXPECT_NE(rig.log.find("connection closed: its peer reads nothing"), std::string::npos)
+        << rig.log;
+    ::close(idle);
+    ::close(reader);
+}
+
+TEST(ListenerTest, RestsAfterRunningOutOfDescriptorsInsteadOfSpinning)
+{
+    std::vector<std::string> log;
+    korzgw::Listener listener(250, [&](const std::string &line) { log.push_back(line); });
+    std::string error;
+    ASSERT_TRUE(listener.listen("127.0.0.1", 0, error)) << error;
+    // What accept4() answers, call by call: -1 with errno, or a socket.
+    std::vector<int> script;
+    size_t calls = 0;
+    listener.setAcceptFn([&](int, std::string &peer) {
+        const int r = calls < script.size() ? script[calls] : -EAGAIN;
+        ++calls;
+        peer = "127.0.0.1";
+        if (r < 0) {
+            errno = -r;
+            return -1;
+        }
+        return r;
+    });
+    std::vector<int> taken;
+    auto polled = [&](int64_t now) {
+        std::vector<pollfd> fds;
+        listener.collect(fds, now);
+        return fds.size();
+    };
+    auto accept = [&](int64_t now) {
+        listener.acceptReady(now, [&](int fd, const std::string &) { taken.push_back(fd); });
+    };
+
+    script = {-EMFILE};
+    accept(0);
+    EXPECT_EQ(calls, 1u);
+    EXPECT_EQ(log.size(), 1u);
+    // Resting: the listener is left out of poll() and not asked again.
+    EXPECT_EQ(polled(249), 0u);
+    accept(249);
+    EXPECT_EQ(calls, 1u);
+    // Still short after the rest: another rest, no further log line.
+    EXPECT_EQ(polled(250), 1u);
+    script.push_back(-ENFILE);
+    accept(250);
+    EXPECT_EQ(calls, 2u);
+    EXPECT_EQ(polled(499), 0u);
+    EXPECT_EQ(log.size(), 1u);
+    // Descriptors again: waiting connections are taken until none is left.
+    script.push_back(::dup(0));
+    script.push_back(::dup(0));
+    accept(500);
+    EXPECT_EQ(taken.size(), 2u);
+    EXPECT_EQ(calls, 5u);
+    EXPECT_EQ(polled(500), 1u);
+    for (int fd : taken)
+        ::close(fd);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "cannot accept a connection (Too many open files); accepting rests 250 "
+                      "ms at a time");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +60,10 @@ bool GatewayProcess::start(std::vector<std::string> args)
     const std::string program = KORZ_BIN_DIR "/korzgw";
     pid_ = ::fork();
     if (pid_ == 0) {
+        if (fileLimit_ > 0) {
+            rlimit files{static_cast<rlim_t>(fileLimit_), static_cast<rlim_t>(fileLimit_)};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
         ::dup2(toChild[0], 0);
         ::dup2(fromChild[1], 1);
         std::vector<char *> argv;

@@ -21,6 +21,8 @@ class GatewayProcess
     // A loopback port that nothing listens on right now.
     static int freePort();
 
+    // korzgw is started with at most this many open files (0: as inherited).
+    void setFileLimit(int files) { fileLimit_ = files; }
     // Starts korzgw with these arguments and waits for its ready line; false
     // (with the reason in error()) when it does not come within seconds.
     bool start(std::vector<std::string> args);
@@ -37,6 +39,7 @@ class GatewayProcess
   private:
     bool readLine(std::string &line, int timeoutMs);
 
+    int fileLimit_ = 0;
     pid_t pid_ = -1;
     int in_ = -1;
     int out_ = -1;

@@ -1,9 +1,9 @@
 #include "BaseArchive.h"
 #include "GatewayProcess.h"
+#include "LibraryChannels.h"
 #include "MarketBook.h"
 #include "MemberFiles.h"
-#include "RawFixTerminal.h"
-#include "dllkorzclir.h"
+#include "RecordConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,12 @@ namespace
 
 const std::string kDataDir = std::string(KORZ_SOURCE_DIR) + "/data";
 
-// korzgw on free loopback ports with a copy of the sample data, and the
-// library's file channel connected to it as the client's terminal KORZT013.
+using korztest::FileTerminal;
+using korztest::MsgTerminal;
+
+// korzgw on free loopback ports with a copy of the sample data; terminal
+// KORZT011/KORZT013 of the library: its message channel logged on (nobody
+// logged in yet), its file channel connected.
 class LibraryFileTransfer : public ::testing::Test
 {
   protected:
@@ -27,146 +31,63 @@ class LibraryFileTransfer : public ::testing::Test
         char tmpl[] = "/tmp/korzgw-filecli-XXXXXX";
         dir = ::mkdtemp(tmpl);
         std::string cmd = "cp -r '" + kDataDir + "' '" + dir + "/data' && mkdir -p '" + dir +
-                          "/data/gateway/files' '" + dir + "/lib'";
+                          "/data/gateway/files'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         // 100 kB with every byte value, served under a code of its own.
         for (size_t i = 0; i < 100 * 1024; ++i)
             big += static_cast<char>((i * 7 + i / 256) & 0xff);
         std::ofstream(dir + "/data/gateway/files/X01", std::ios::binary) << big;
 
-        ASSERT_TRUE(gw.start({"--data", dir + "/data", "--port",
-                              std::to_string(korztest::GatewayProcess::freePort()), "--store",
+        msgPort = korztest::GatewayProcess::freePort();
+        ASSERT_TRUE(gw.start({"--data", dir + "/data", "--port", std::to_string(msgPort), "--store",
                               dir + "/store", "--log", dir + "/korzgw.log"}))
             << gw.error();
-        h = fileCliFixConn("KORZT013", "korzFileSvr", (dir + "/lib").c_str(), "127.0.0.1",
-                           gw.filePort(), 6, (kDataDir + "/ziravor.ini").c_str());
-        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(msg.open("KORZT011", dir + "/lib", msgPort), 0);
+        ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
 
         std::string error;
-        ASSERT_TRUE(layouts.loadFile(kDataDir + "/ziravor.ini", error)) << error;
         ASSERT_TRUE(data.load(kDataDir + "/gateway", error)) << error;
         ASSERT_TRUE(book.load(kDataDir + "/gateway", error)) << error;
-        converter.reset(new korzgw::RecordConverter(layouts));
-        terminal.reset(new korztest::RawFixTerminal(*converter));
     }
 
-    // The user logs in over korzgw's message port on the terminal whose file
-    // channel the library holds: both login replies arrive.
-    bool logIn(const std::string &user, const std::string &password, const std::string &firm)
-    {
-        const std::string &r = gw.readyLine();
-        const int port = std::atoi(r.substr(r.find("port=") + 5).c_str());
-        std::string u = user, p = password;
-        u.resize(8, ' ');
-        p.resize(8, ' ');
-        return terminal->logon(port, "KORZT011") &&
-               terminal->send("0201VQR     1015000000" + u + p + firm + "02100") &&
-               terminal->next().substr(18, 4) == "0000" && terminal->next().substr(18, 4) == "1000";
-    }
-
-    // An upload as the client runs it: F01, F02, F03 chunks of at most 1600
-    // bytes and an empty one, F04. The first status that is not "0000".
-    std::string upload(const std::string &code, const std::string &bytes)
-    {
-        const std::string head = "02"
-                                 "0101"
-                                 "userdefi"
-                                 "101500"
-                                 "0000";
-        const std::string f01 = head + code;
-        EXPECT_EQ(fileCliSend(h, "F01", static_cast<int>(f01.size()), f01.data()), 0);
-        std::string r = recv();
-        if (r.size() < 24 || r.substr(2, 4) != "0102")
-            return "no F02: " + r;
-        if (r.substr(20, 4) != "0000")
-            return r.substr(20, 4);
-        for (size_t at = 0;; at += 1600) {
-            const std::string part = bytes.substr(std::min(at, bytes.size()), 1600);
-            char n[16];
-            std::snprintf(n, sizeof n, "%8.8d", static_cast<int>(part.size()));
-            const std::string f03 = "02"
-                                    "0103"
-                                    "userdefi"
-                                    "101500"
-                                    "0000" +
-                                    std::string(n) + part;
-            EXPECT_EQ(fileCliSend(h, "F03", static_cast<int>(f03.size()), f03.data()), 0);
-            if (part.empty())
-                break;
-        }
-        r = recv();
-        return r.size() >= 6 && r.substr(2, 4) == "0104" ? "0000" : "no F04: " + r;
-    }
     void TearDown() override
     {
-        if (h) {
-            EXPECT_EQ(fileCliFixDisconn(h), 0);
-        }
+        EXPECT_EQ(file.close(), 0);
+        EXPECT_EQ(msg.close(), 0);
         EXPECT_EQ(gw.stop(), 0);
         std::string cmd = "rm -rf '" + dir + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 
-    // The next record, polled as the client's transfer thread polls.
-    std::string recv()
+    // The user logs in on the terminal whose file channel the test holds.
+    bool logIn(const std::string &user, const std::string &password, const std::string &firm)
     {
-        std::string buf(2048, '\0');
-        for (int i = 0; i < 20000; ++i) {
-            int rc = fileCliRecv(h, static_cast<int>(buf.size()), &buf[0]);
-            if (rc != 0)
-                return rc > 0 ? buf.substr(0, static_cast<size_t>(rc))
-                              : "error " + std::to_string(rc);
-        }
-        return "nothing";
+        return msg.logIn(user, password, firm) == "0202 0000, 0202 1000";
     }
-
-    // A download as the client runs it: F11, F12, F13 chunks up to an empty
-    // one, F14. The status of the first answer that is not "0000".
+    // A host record over the message channel, and the next one that comes.
+    bool send(const std::string &record)
+    {
+        return msg.send(korzgw::RecordConverter::msgName(record.substr(0, 4)), "02" + record) == 0;
+    }
+    std::string next() { return msg.recv().substr(2); }
     std::string download(const std::string &code, std::string &bytes)
     {
-        bytes.clear();
-        const std::string f11 = "02"
-                                "0111"
-                                "userdefi"
-                                "101500"
-                                "0000" +
-                                code + " ";
-        EXPECT_EQ(fileCliSend(h, "F11", static_cast<int>(f11.size()), f11.data()), 0);
-        std::string r = recv();
-        if (r.size() < 24 || r.substr(2, 4) != "0112")
-            return "no F12: " + r;
-        if (r.substr(20, 4) != "0000")
-            return r.substr(20, 4);
-        for (;;) {
-            r = recv();
-            if (r.size() < 32 || r.substr(2, 4) != "0113")
-                return "no F13: " + r;
-            if (r.substr(20, 4) != "0000")
-                return r.substr(20, 4);
-            const size_t n = static_cast<size_t>(std::atoi(r.substr(24, 8).c_str()));
-            if (n == 0)
-                break;
-            EXPECT_EQ(r.size(), 32 + n);
-            bytes += r.substr(32, n);
-        }
-        const std::string f14 = "02"
-                                "0114"
-                                "userdefi"
-                                "101500"
-                                "0000";
-        EXPECT_EQ(fileCliSend(h, "F14", static_cast<int>(f14.size()), f14.data()), 0);
-        return "0000";
+        return file.download(code, bytes);
+    }
+    std::string upload(const std::string &code, const std::string &bytes)
+    {
+        return file.upload(code, bytes);
     }
 
     std::string dir;
     std::string big;
+    int msgPort = 0;
+    korztest::LibraryClock clock;
     korztest::GatewayProcess gw;
-    fileCliHdl *h = nullptr;
-    korzgw::RecordLayouts layouts;
+    MsgTerminal msg;
+    FileTerminal file;
     korzgw::GatewayData data;
     korzgw::MarketBook book;
-    std::unique_ptr<korzgw::RecordConverter> converter;
-    std::unique_ptr<korztest::RawFixTerminal> terminal;
 };
 
 } // namespace
@@ -196,7 +117,8 @@ TEST_F(LibraryFileTransfer, StatusesOfFilesThatCannotBeServed)
 {
     std::string bytes;
     EXPECT_EQ(download("ZZZ", bytes), "0003");
-    // Nobody is logged in on the terminal: no login table, no profile.
+    // The terminal is logged on, but nobody logged in there: no login table,
+    // no profile.
     EXPECT_EQ(download("004", bytes), "0003");
     EXPECT_EQ(download("U01", bytes), "0002");
     // The keep-alive file: F12 "0000", then F13 "0001", which the client
@@ -208,7 +130,7 @@ TEST_F(LibraryFileTransfer, StatusesOfFilesThatCannotBeServed)
 
 TEST_F(LibraryFileTransfer, LoggedInUsersFetchTheFilesTheirRecordsName)
 {
-    ASSERT_TRUE(logIn("dealer1", "pass1111", "0001")) << terminal->error();
+    ASSERT_TRUE(logIn("dealer1", "pass1111", "0001"));
 
     // The user's profile: none stored yet; an upload is kept and comes back
     // unchanged.
@@ -224,20 +146,20 @@ TEST_F(LibraryFileTransfer, LoggedInUsersFetchTheFilesTheirRecordsName)
         {"004", korzgw::loginTable(data, *data.findUser("dealer1"))},
         {"022", korzgw::quotaList(data, *data.findUser("dealer1"))}};
     for (const auto &file : requested) {
-        ASSERT_TRUE(terminal->send("012100000000101500"
-                                   "0000" +
-                                   file.first + std::string(100, ' ')));
-        const std::string ack = terminal->next();
+        ASSERT_TRUE(send("012100000000101500"
+                         "0000" +
+                         file.first + std::string(100, ' ')));
+        const std::string ack = next();
         EXPECT_EQ(ack.substr(0, 12) + ack.substr(18), "012200000000"
                                                       "0000" +
                                                           file.first);
-        const std::string ready = terminal->next();
+        const std::string ready = next();
         ASSERT_EQ(ready.substr(0, 4), "0115");
         ASSERT_EQ(download(ready.substr(22, 3), bytes), "0000");
         EXPECT_EQ(bytes, file.second) << file.first;
-        ASSERT_TRUE(terminal->send("011600000000101500"
-                                   "0000" +
-                                   file.first));
+        ASSERT_TRUE(send("011600000000101500"
+                         "0000" +
+                         file.first));
     }
 
     // The all-quotes queries and the option bonds, each with its file.
@@ -277,9 +199,9 @@ TEST_F(LibraryFileTransfer, LoggedInUsersFetchTheFilesTheirRecordsName)
                                                             "????????????",
                                                             book.quoteFile("OPT")}};
     for (const auto &q : queries) {
-        ASSERT_TRUE(terminal->send(q.first));
+        ASSERT_TRUE(send(q.first));
         // 0116 above had no answer: the next record answers this query.
-        const std::string reply = terminal->next();
+        const std::string reply = next();
         ASSERT_EQ(reply.size(), 25u) << reply;
         EXPECT_EQ(std::atoi(reply.substr(0, 4).c_str()),
                   std::atoi(q.first.substr(0, 4).c_str()) + 1);
@@ -290,11 +212,11 @@ TEST_F(LibraryFileTransfer, LoggedInUsersFetchTheFilesTheirRecordsName)
 
     // The notices: new announcements (0597), a file to fetch (0599).
     EXPECT_EQ(gw.command("notice 0597 0000"), "OK 1");
-    EXPECT_EQ(terminal->next().substr(0, 4), "0597");
+    EXPECT_EQ(next().substr(0, 4), "0597");
     ASSERT_EQ(download("003", bytes), "0000");
     EXPECT_EQ(bytes, book.bulletin());
     EXPECT_EQ(gw.command("push dealer1 0599000000001015000000512"), "OK");
-    const std::string offer = terminal->next();
+    const std::string offer = next();
     EXPECT_EQ(offer.substr(0, 4), "0599");
     ASSERT_EQ(download(offer.substr(22, 3), bytes), "0000");
     EXPECT_EQ(bytes, book.quoteFile("FRA"));
@@ -302,19 +224,91 @@ TEST_F(LibraryFileTransfer, LoggedInUsersFetchTheFilesTheirRecordsName)
 
 TEST_F(LibraryFileTransfer, BackOfficeFetchesTheDaysDeals)
 {
-    ASSERT_TRUE(logIn("backoff2", "back2222", "0002")) << terminal->error();
+    ASSERT_TRUE(logIn("backoff2", "back2222", "0002"));
     const char *keys[] = {"FRA ", "IRS ", "FOR ", "OPT "};
     const char *products[] = {"FRA", "IRS", "FOR", "OPT"};
     for (int p = 0; p < 4; ++p) {
         const std::string formID = std::string("0000") + keys[p];
-        ASSERT_TRUE(terminal->send("0595" + formID +
-                                   "101500"
-                                   "0000" +
-                                   std::to_string(p + 1)));
-        const std::string notice = terminal->next();
+        ASSERT_TRUE(send("0595" + formID +
+                         "101500"
+                         "0000" +
+                         std::to_string(p + 1)));
+        const std::string notice = next();
         ASSERT_EQ(notice.substr(0, 22), "0596" + formID + notice.substr(12, 6) + "0000");
         std::string bytes;
         ASSERT_EQ(download(notice.substr(22, 3), bytes), "0000");
         EXPECT_EQ(bytes, book.dailyTrades(products[p]));
     }
+}
+
+TEST_F(LibraryFileTransfer, FilesGoOnlyToLoggedOnTerminalsAndProfilesOnlyToTheirUser)
+{
+    ASSERT_TRUE(logIn("dealer1", "pass1111", "0001"));
+    const std::string dealer1 = big.substr(0, 2000);
+    ASSERT_EQ(upload("U01", dealer1), "0000");
+
+    // Terminal 2's file channel while its message session is not logged on:
+    // nothing, whatever it asks for.
+    FileTerminal other;
+    ASSERT_TRUE(other.open("KORZT023", dir + "/other", gw.filePort()));
+    std::string bytes;
+    EXPECT_EQ(other.download("003", bytes), "0004");
+    EXPECT_EQ(other.download("U01", bytes), "0004");
+    EXPECT_EQ(other.startUpload("U01"), "0004");
+
+    // Logged on: the common files; a profile only once someone logs in, and
+    // then only his own.
+    MsgTerminal otherMsg;
+    ASSERT_EQ(otherMsg.open("KORZT021", dir + "/other", msgPort), 0);
+    EXPECT_EQ(other.download("003", bytes), "0000");
+    EXPECT_EQ(other.download("U01", bytes), "0002");
+    ASSERT_EQ(otherMsg.logIn("dealer2", "pass2222", "0002"), "0202 0000, 0202 1000");
+    EXPECT_EQ(other.download("U01", bytes), "0002");
+    const std::string dealer2 = big.substr(5000, 3300);
+    ASSERT_EQ(other.upload("U01", dealer2), "0000");
+    ASSERT_EQ(other.download("U01", bytes), "0000");
+    EXPECT_TRUE(bytes == dealer2);
+    ASSERT_EQ(download("U01", bytes), "0000");
+    EXPECT_TRUE(bytes == dealer1);
+
+    // Once the message session is gone, so is the file channel's service.
+    ASSERT_EQ(otherMsg.close(), 0);
+    EXPECT_EQ(other.download("003", bytes), "0004");
+}
+
+TEST_F(LibraryFileTransfer, UploadsThatAreNotWholeAreRefusedAndTheStoredCopyStays)
+{
+    ASSERT_TRUE(logIn("dealer1", "pass1111", "0001"));
+    const std::string stored = big.substr(0, 4000);
+    ASSERT_EQ(upload("U01", stored), "0000");
+
+    // (The library itself sends no chunk that is not whole: those cases are
+    // korzgw's file session's own tests.)
+    struct Case {
+        const char *name;
+        std::vector<std::string> chunks; // F03 records after the F02
+    };
+    const std::string part = big.substr(100, 1600);
+    std::vector<std::string> tooLarge;
+    for (size_t at = 0; at <= 1024 * 1024; at += 1600)
+        tooLarge.push_back(FileTerminal::chunk(part));
+    tooLarge.push_back(FileTerminal::chunk(""));
+    const Case cases[] = {
+        {"start and end alone", {FileTerminal::chunk("")}},
+        {"larger than korzgw keeps", tooLarge},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(file.startUpload("U01"), "0000") << c.name;
+        for (const std::string &chunk : c.chunks)
+            ASSERT_EQ(file.send("F03", chunk), 0) << c.name;
+        EXPECT_EQ(file.endOfUpload(), "0004") << c.name;
+        std::string bytes;
+        ASSERT_EQ(download("U01", bytes), "0000") << c.name;
+        EXPECT_TRUE(bytes == stored) << c.name;
+    }
+    // The channel goes on: a whole upload is stored.
+    ASSERT_EQ(upload("U01", part), "0000");
+    std::string bytes;
+    ASSERT_EQ(download("U01", bytes), "0000");
+    EXPECT_TRUE(bytes == part);
 }

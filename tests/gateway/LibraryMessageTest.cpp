@@ -1,126 +1,56 @@
 // The library's message channel (msgCliFixConn, msgCliSend, msgCliRecv,
 // msgCliFixDisconn) against korzgw's message server on a free loopback port,
 // with the real data/ziravor.ini on both sides: logins, a second login of the
-// same user, pushed records and notices, injected failures.
-#include "FixedWidth.h"
+// same user, pushed records and notices, injected failures, the lockout, the
+// session numbers korzgw keeps and the resends that fill their gaps.
 #include "GatewayProcess.h"
-#include "dllkorzclir.h"
-#include "ut/uclock.h"
+#include "LibraryChannels.h"
+#include "RecordConverter.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/time.h>
-#include <time.h>
-
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
 
+using korztest::codes;
+using korztest::loginLine;
+using korztest::MsgTerminal;
+using korztest::recordLine;
+
 const std::string kDataDir = std::string(KORZ_SOURCE_DIR) + "/data";
-const std::string kProfile = kDataDir + "/ziravor.ini";
 
-using korztest::pad;
-
-// The client's queued login line: SystemID, then the 0201 record.
-std::string loginLine(const std::string &user, const std::string &pw, const std::string &firm)
+// Every byte of the files under a folder (the library's logs among them).
+std::string folderText(const std::string &dir)
 {
-    return "02"
-           "0201"
-           "VQR     "
-           "101500"
-           "0000" +
-           pad(user, 8) + pad(pw, 8) + firm + "02100";
+    std::string text;
+    std::FILE *p = ::popen(("find '" + dir + "' -type f -exec cat {} + 2>/dev/null").c_str(), "r");
+    if (!p)
+        return text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        text.append(buf, n);
+    ::pclose(p);
+    return text;
 }
 
-// The library refuses sessions within ten minutes of local midnight; its clock
-// is moved an hour away from midnight when the test runs that close to it.
-int64_t shiftedClock(void *arg)
+// The all-quotes queries of FRA and IRS as the client sends them.
+std::string quoteQuery(const char *funCode)
 {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return (int64_t)tv.tv_sec * 1000 + tv.tv_usec / 1000 + *static_cast<int64_t *>(arg);
+    return recordLine(funCode, "??????");
 }
 
-int64_t midnightShift()
+std::string msgName(const std::string &line)
 {
-    time_t now = time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    int sinceMidnight = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    if (sinceMidnight < 30 * 60)
-        return 3600 * 1000;
-    if (sinceMidnight > 23 * 3600 + 30 * 60)
-        return -3600 * 1000;
-    return 0;
-}
-
-// One terminal of the client: its message channel to korzgw.
-class Terminal
-{
-  public:
-    ~Terminal() { close(); }
-
-    int open(const std::string &sender, const std::string &baseDir, int port)
-    {
-        std::string cmd = "mkdir -p '" + baseDir + "'";
-        if (std::system(cmd.c_str()) != 0)
-            return -100;
-        int err = -99;
-        h = msgCliFixConn(sender.c_str(), "korzMsgSvr", baseDir.c_str(), "127.0.0.1", port, 30,
-                          kProfile.c_str(), &err);
-        return h != nullptr ? 0 : err;
-    }
-
-    int close()
-    {
-        int rc = h != nullptr ? msgCliFixDisconn(h) : 0;
-        h = nullptr;
-        return rc;
-    }
-
-    int send(const std::string &msgName, const std::string &line)
-    {
-        return msgCliSend(h, msgName.c_str(), static_cast<int>(line.size()), line.data());
-    }
-
-    // The next record, polled as the client's polling thread polls; "nothing"
-    // after five seconds, "error N" for a failed receive.
-    std::string recv()
-    {
-        std::string buf(2048, '\0');
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < until) {
-            int rc = msgCliRecv(h, static_cast<int>(buf.size()), &buf[0]);
-            if (rc > 0)
-                return buf.substr(0, static_cast<size_t>(rc));
-            if (rc < 0)
-                return "error " + std::to_string(rc);
-        }
-        return "nothing";
-    }
-
-    // Nothing more arrives within a short while.
-    bool quiet()
-    {
-        std::string buf(2048, '\0');
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        while (std::chrono::steady_clock::now() < until) {
-            if (msgCliRecv(h, static_cast<int>(buf.size()), &buf[0]) != 0)
-                return false;
-        }
-        return true;
-    }
-
-    msgCliHdl *h = nullptr;
-};
-
-// Function code and error code of a received line (SystemID first).
-std::string codes(const std::string &line)
-{
-    return line.size() >= 24 ? line.substr(2, 4) + " " + line.substr(20, 4) : "short: " + line;
+    return korzgw::RecordConverter::msgName(line.substr(2, 4));
 }
 
 class LibraryMessage : public ::testing::Test
@@ -131,42 +61,70 @@ class LibraryMessage : public ::testing::Test
         char tmpl[] = "/tmp/korzgw-msgcli-XXXXXX";
         dir = ::mkdtemp(tmpl);
         port = korztest::GatewayProcess::freePort();
-        ASSERT_TRUE(gw.start({"--data", kDataDir, "--port", std::to_string(port), "--store",
-                              dir + "/store", "--log", dir + "/korzgw.log"}))
-            << gw.error();
-        shift = midnightShift();
-        uClockSet(shiftedClock, &shift);
+        ASSERT_TRUE(startGateway()) << gw.error();
     }
 
     void TearDown() override
     {
         EXPECT_EQ(first.close(), 0);
         EXPECT_EQ(second.close(), 0);
-        uClockSet(nullptr, nullptr);
         EXPECT_EQ(gw.stop(), 0);
         std::string cmd = "rm -rf '" + dir + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 
+    // korzgw on the test's port with the test's store, as often as needed.
+    bool startGateway()
+    {
+        return gw.start({"--data", kDataDir, "--port", std::to_string(port), "--store",
+                         dir + "/store", "--log", dir + "/korzgw.log"});
+    }
+
     // The terminal connected as sender and, when user is given, logged in
     // with both login answers taken.
-    void connect(Terminal &t, const std::string &sender, const std::string &user = "",
+    void connect(MsgTerminal &t, const std::string &sender, const std::string &user = "",
                  const std::string &pw = "", const std::string &firm = "")
     {
         ASSERT_EQ(t.open(sender, dir + "/" + sender, port), 0) << sender;
         if (user.empty())
             return;
-        ASSERT_EQ(t.send("L01", loginLine(user, pw, firm)), 0);
-        ASSERT_EQ(codes(t.recv()), "0202 0000") << user;
-        ASSERT_EQ(codes(t.recv()), "0202 1000") << user;
+        ASSERT_EQ(t.logIn(user, pw, firm), "0202 0000, 0202 1000") << user;
+    }
+
+    // korzgw's log lines that hold every one of the parts.
+    std::vector<std::string> logLines(const std::vector<std::string> &parts)
+    {
+        std::vector<std::string> lines;
+        const std::string all = korztest::readFileBytes(dir + "/korzgw.log");
+        size_t at = 0;
+        while (at < all.size()) {
+            const size_t end = std::min(all.find('\n', at), all.size());
+            const std::string line = all.substr(at, end - at);
+            bool hasAll = true;
+            for (const std::string &p : parts)
+                hasAll = hasAll && line.find(p) != std::string::npos;
+            if (hasAll)
+                lines.push_back(line);
+            at = end + 1;
+        }
+        return lines;
+    }
+
+    // Waits (a few seconds at most) until korzgw has logged n such lines.
+    bool logged(const std::vector<std::string> &parts, size_t n)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (logLines(parts).size() < n && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return logLines(parts).size() == n;
     }
 
     std::string dir;
     int port = 0;
-    int64_t shift = 0;
+    korztest::LibraryClock clock;
     korztest::GatewayProcess gw;
-    Terminal first;
-    Terminal second;
+    MsgTerminal first;
+    MsgTerminal second;
 };
 
 TEST_F(LibraryMessage, LoginAnswersTwiceAndRefusalsCarryTheirCode)
@@ -200,6 +158,31 @@ TEST_F(LibraryMessage, LoginAnswersTwiceAndRefusalsCarryTheirCode)
     EXPECT_EQ(gw.command("users"), "OK newuser=KORZT011");
 }
 
+TEST_F(LibraryMessage, WrongPasswordsLockTheUserIdForAWhile)
+{
+    connect(first, "KORZT011");
+    struct Attempt {
+        const char *user, *password, *firm;
+        int times;
+        const char *answer;
+    } attempts[] = {
+        {"dealer1", "pass9999", "0001", 5, "0202 0003"},
+        // Locked: the right password is refused too, with the locked-user
+        // error of the error table.
+        {"dealer1", "pass1111", "0001", 1, "0202 1001"},
+        // A made-up user ID gets the same answers, so they tell nothing.
+        {"nobody", "pass9999", "0001", 5, "0202 0003"},
+        {"nobody", "pass9999", "0001", 1, "0202 1001"},
+        // Other users go on as before.
+        {"dealer2", "pass2222", "0002", 1, "0202 0000, 0202 1000"},
+    };
+    for (const Attempt &a : attempts) {
+        for (int i = 0; i < a.times; ++i)
+            EXPECT_EQ(first.logIn(a.user, a.password, a.firm), a.answer) << a.user << " " << i;
+    }
+    EXPECT_EQ(gw.command("users"), "OK dealer2=KORZT011");
+}
+
 TEST_F(LibraryMessage, SecondLoginOfTheSameUserCutsOffTheFirstTerminal)
 {
     connect(first, "KORZT011", "dealer1", "pass1111", "0001");
@@ -211,12 +194,7 @@ TEST_F(LibraryMessage, SecondLoginOfTheSameUserCutsOffTheFirstTerminal)
     EXPECT_TRUE(second.quiet());
 
     // Logout on the second terminal: 0204 "0000".
-    ASSERT_EQ(second.send("L03", "02"
-                                 "0203"
-                                 "00000000"
-                                 "101600"
-                                 "0000"),
-              0);
+    ASSERT_EQ(second.send("L03", recordLine("0203")), 0);
     EXPECT_EQ(codes(second.recv()), "0204 0000");
     EXPECT_EQ(gw.command("users"), "OK");
 }
@@ -250,13 +228,123 @@ TEST_F(LibraryMessage, PushedRecordsNoticesAndInjectedFailuresArrive)
 
     // The next logout is answered with the injected error code.
     EXPECT_EQ(gw.command("fail 0203 0009"), "OK");
-    ASSERT_EQ(second.send("L03", "02"
-                                 "0203"
-                                 "00000000"
-                                 "101800"
-                                 "0000"),
-              0);
+    ASSERT_EQ(second.send("L03", recordLine("0203")), 0);
     EXPECT_EQ(codes(second.recv()), "0204 0009");
+}
+
+TEST_F(LibraryMessage, LogonsForSessionsKorzgwDoesNotHoldGetTheirConnectCode)
+{
+    struct Case {
+        const char *sender, *target;
+        int errCode; // as the client shows it: 3 wrong target, 11 sender ID
+        const char *reason;
+    } cases[] = {
+        {"KORZT011", "otherSvr", 3, "Wrong TargetCompID(56) [otherSvr]"},
+        {"NOBODY01", "korzMsgSvr", 11, "Access denied: invalid SenderCompID(49) [NOBODY01]"},
+    };
+    for (const Case &c : cases) {
+        MsgTerminal t;
+        EXPECT_EQ(t.open(c.sender, dir + "/" + c.sender + c.target, port, c.target), c.errCode)
+            << c.reason;
+        // The reason comes as a Reject, then again in a Logout.
+        EXPECT_EQ(logLines({"logon refused (", c.reason}).size(), 1u) << c.reason;
+        const std::string libraryLog = folderText(dir + "/" + c.sender + c.target);
+        EXPECT_NE(libraryLog.find(std::string("58=") + c.reason), std::string::npos) << c.reason;
+    }
+    // The terminal's own session was never touched.
+    connect(first, "KORZT011", "dealer1", "pass1111", "0001");
+}
+
+// The numbers of korzgw's answers to the logons of one terminal, in order.
+std::vector<int> logonNumbers(const std::vector<std::string> &lines)
+{
+    std::vector<int> numbers;
+    for (const std::string &l : lines) {
+        const size_t at = l.find("|34=");
+        numbers.push_back(at == std::string::npos ? -1 : std::atoi(l.c_str() + at + 4));
+    }
+    return numbers;
+}
+
+TEST_F(LibraryMessage, KorzgwKeepsTheSessionNumbersAcrossLogonsAndRestarts)
+{
+    connect(first, "KORZT011", "dealer1", "pass1111", "0001");
+    ASSERT_EQ(first.close(), 0);
+    connect(first, "KORZT011");
+    ASSERT_EQ(first.close(), 0);
+    ASSERT_EQ(gw.stop(), 0);
+    ASSERT_TRUE(startGateway()) << gw.error();
+    connect(first, "KORZT011", "dealer1", "pass1111", "0001");
+
+    // Each logon answer goes on with korzgw's numbers of the day, after a
+    // restart as well; the client's numbers fit korzgw's, so no resend.
+    std::vector<int> numbers = logonNumbers(logLines({"KORZT011 fix out ", "|35=A|"}));
+    ASSERT_EQ(numbers.size(), 3u);
+    EXPECT_EQ(numbers[0], 1);
+    EXPECT_GT(numbers[1], numbers[0]);
+    EXPECT_GT(numbers[2], numbers[1]);
+    EXPECT_TRUE(logLines({"|35=2|"}).empty());
+}
+
+TEST_F(LibraryMessage, ALogonBelowTheExpectedNumberIsLoggedOutUntilTheStoreIsEmptied)
+{
+    connect(first, "KORZT011", "dealer1", "pass1111", "0001");
+    ASSERT_EQ(first.close(), 0);
+
+    // The same terminal with the session files of a fresh install: its
+    // numbers start at 1 again; korzgw says why it logs it out.
+    const std::string fresh = dir + "/fresh";
+    ASSERT_EQ(second.open("KORZT011", fresh, port), -2015);
+    EXPECT_NE(folderText(fresh).find("58=MsgSeqNum too low, expecting "), std::string::npos);
+
+    EXPECT_EQ(gw.command("reset KORZT011"), "OK 1");
+    EXPECT_EQ(second.open("KORZT011", fresh, port), 0);
+    EXPECT_EQ(second.logIn("dealer1", "pass1111", "0001"), "0202 0000, 0202 1000");
+}
+
+TEST_F(LibraryMessage, ALogonAheadOfKorzgwGetsTheDaysMessagesResent)
+{
+    connect(first, "KORZT011", "dealer1", "pass1111", "0001");
+    const std::string query = quoteQuery("0511");
+    ASSERT_EQ(first.send(msgName(query), query), 0);
+    EXPECT_EQ(codes(first.recv()), "0512 0000");
+    ASSERT_EQ(first.close(), 0);
+
+    // korzgw forgets the day: the client's next logon is ahead of it, and
+    // korzgw asks for everything from 1.
+    EXPECT_EQ(gw.command("reset"), "OK 3");
+    connect(first, "KORZT011");
+    EXPECT_TRUE(logged({"KORZT011 fix out ", "|35=2|", "|7=1|"}, 1));
+    // The library resends the query; the login it gap-fills, since it
+    // carried a password, so nobody is logged in to get an answer.
+    EXPECT_TRUE(logged({"KORZT011 recv 020511"}, 2));
+    EXPECT_EQ(logLines({"KORZT011 recv 020201"}).size(), 1u);
+    EXPECT_TRUE(first.quiet());
+
+    // Both sides agree on the numbers afterwards.
+    EXPECT_EQ(first.logIn("dealer1", "pass1111", "0001"), "0202 0000, 0202 1000");
+}
+
+TEST_F(LibraryMessage, AMessageLostOnTheWayIsResentAndAnswered)
+{
+    connect(first, "KORZT011", "dealer1", "pass1111", "0001");
+    EXPECT_EQ(gw.command("drop KORZT011"), "OK");
+    const std::string lost = quoteQuery("0511");
+    const std::string next = quoteQuery("0531");
+    ASSERT_EQ(first.send(msgName(lost), lost), 0);
+    ASSERT_EQ(first.send(msgName(next), next), 0);
+
+    // The gap shows at the next message: korzgw asks for a resend, the
+    // library resends, and both queries are answered once, in order.
+    EXPECT_EQ(codes(first.recv()), "0512 0000");
+    EXPECT_EQ(codes(first.recv()), "0532 0000");
+    EXPECT_TRUE(first.quiet());
+    EXPECT_EQ(logLines({"KORZT011 message lost on the way"}).size(), 1u);
+    EXPECT_EQ(logLines({"KORZT011 fix out ", "|35=2|"}).size(), 1u);
+    EXPECT_EQ(logLines({"KORZT011 fix in ", "|43=Y|", "|80002=0511|"}).size(), 1u);
+
+    ASSERT_EQ(first.send("L03", recordLine("0203")), 0);
+    EXPECT_EQ(codes(first.recv()), "0204 0000");
 }
 
 } // namespace

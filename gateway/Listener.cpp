@@ -1,0 +1,97 @@
+#include "Listener.h"
+
+#include "GatewayIo.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace korzgw
+{
+
+namespace
+{
+
+int acceptPeer(int listenFd, std::string &peer)
+{
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    int fd = ::accept4(listenFd, reinterpret_cast<sockaddr *>(&addr), &len,
+                       SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0) {
+        char text[INET_ADDRSTRLEN] = "";
+        if (addr.sin_family == AF_INET)
+            ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
+        peer = text;
+    }
+    return fd;
+}
+
+bool outOfResources(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+} // namespace
+
+Listener::Listener(int64_t restMs, Log log)
+    : restMs_(restMs), log_(std::move(log)), accept_(acceptPeer)
+{
+}
+
+Listener::~Listener()
+{
+    close();
+}
+
+bool Listener::listen(const std::string &host, int port, std::string &error)
+{
+    close();
+    fd_ = listenTcp(host, port, port_, error);
+    return fd_ >= 0;
+}
+
+void Listener::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+void Listener::collect(std::vector<pollfd> &fds, int64_t now) const
+{
+    if (fd_ >= 0 && !resting(now))
+        fds.push_back({fd_, POLLIN, 0});
+}
+
+void Listener::acceptReady(int64_t now,
+                           const std::function<void(int fd, const std::string &peer)> &take)
+{
+    if (fd_ < 0 || resting(now))
+        return;
+    for (;;) {
+        std::string peer;
+        int fd = accept_(fd_, peer);
+        if (fd >= 0) {
+            short_ = false;
+            take(fd, peer);
+            continue;
+        }
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED)
+            continue;
+        if (outOfResources(error)) {
+            restUntil_ = now + restMs_;
+            if (!short_ && log_)
+                log_("cannot accept a connection (" + std::string(std::strerror(error)) +
+                     "); accepting rests " + std::to_string(restMs_) + " ms at a time");
+            short_ = true;
+        }
+        return;
+    }
+}
+
+} // namespace korzgw
