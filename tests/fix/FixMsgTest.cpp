@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -287,4 +289,23 @@ TEST(FixCheck, SharedChecks)
     EXPECT_EQ(1, fixCheckSumOk(m.data(), (int)m.size()));
     m[m.size() - 2] ^= 1;
     EXPECT_EQ(0, fixCheckSumOk(m.data(), (int)m.size()));
+}
+
+// The type checks read a value up to its end and never past it: each value
+// here is the last byte before a page that may not be read.
+TEST(FixCheck, TypeChecksStopAtTheValuesEnd)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    char *area =
+        (char *)mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(MAP_FAILED, (void *)area);
+    ASSERT_EQ(0, mprotect(area + page, page, PROT_NONE));
+    char *last = area + page - 1;
+    for (char end : {'\0', '\x01'}) {
+        *last = end;
+        EXPECT_EQ(0, isAdminMsgType(last));
+        EXPECT_EQ(0, isValidMsgType(43, last));
+        EXPECT_EQ(0, isUserMsgType(last));
+    }
+    munmap(area, 2 * page);
 }
