@@ -37,11 +37,16 @@ typedef struct {
     int32_t pending; // 1: bytes remain after the last message taken
 } fixRbuf_t;
 
+struct slIndex_s;
+
 // The day's slide file of the session.
 typedef struct {
     int32_t magic; // 13260 once initialised
     int fd;        // 0 when closed
     int64_t day;   // local midnight of the open file's day
+    // Where the sent application messages since the last sequence reset lie
+    // in the file (fix/fixslide2.cpp); null while no file is open.
+    struct slIndex_s *index;
 } fixSlide_t;
 
 typedef void (*fixEventFn)(int code, void *arg);
