@@ -71,6 +71,9 @@ TEST(FixSession, LogonOutcomes)
          },
          -2018},
         {"no answer", [](FixPeer &) { return std::string(); }, -2007},
+        // The rest of the answer never comes: the open gives up after
+        // ConnTimeout seconds, as after a failed read.
+        {"half an answer", [](FixPeer &p) { return p.logonAnswer().substr(0, 30); }, -2004},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -371,6 +374,68 @@ TEST(FixSession, ResendSendsAgainOnlyWhatMayGoOutAgain)
         EXPECT_EQ(r.resend, got);
         EXPECT_EQ(0, p.disconnect());
     }
+}
+
+// Moves the clock on a second at a time until the session's end reaches the
+// caller's channel: its code, or 0 when it did not end.
+int advanceUntilEnd(FixPeer &p, int seconds)
+{
+    char buf[FIX_MAX_MSG + 1];
+    for (int i = 0; i < seconds; ++i) {
+        uClockAdvance(1000);
+        int rc = FixRecv(p.s(), buf, sizeof buf);
+        if (rc < 0)
+            return rc;
+    }
+    return 0;
+}
+
+// Half a message and then silence: the session never waits for the rest
+// without end.
+TEST(FixSession, AFrameLeftHalfDoesNotHoldTheSession)
+{
+    struct Row {
+        const char *name;
+        const char *settings;
+        std::function<void(FixPeer &)> then;
+    } rows[] = {
+        {"the rest does not come within ConnTimeout", "",
+         [](FixPeer &p) { EXPECT_EQ(-2006, advanceUntilEnd(p, 8)); }},
+        {"a disconnect stops the session", "ConnTimeout=60\r\nApLogoutTimeout=60\r\n",
+         [](FixPeer &p) {
+             EXPECT_EQ(0, FixDisconnect(p.s()));
+             EXPECT_EQ("AP FixDisconnect", fixField(p.readType("5"), 58));
+         }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        FixPeer p;
+        std::ofstream(p.base() + "/GW01.ini") << "[CLIENT]\r\n" << r.settings;
+        ASSERT_EQ(0, p.connect(p.logonAnswer()));
+        std::string m = p.msg("1", "112=HALF|");
+        p.send(m.substr(0, m.size() / 2));
+        r.then(p);
+        EXPECT_TRUE(waitState(p, FIX_ST_UNCONNECTED));
+    }
+}
+
+TEST(FixSession, TimersRunWhileAFrameIsPending)
+{
+    FixPeer p;
+    std::ofstream(p.base() + "/GW01.ini") << "[CLIENT]\r\nConnTimeout=60\r\n";
+    ASSERT_EQ(0, p.connect(p.logonAnswer("98=0|108=5|"), 5));
+    std::string m = p.msg("1", "112=LATE|");
+    p.send(m.substr(0, 25));
+    uClockAdvance(4000);
+    std::string hb = p.read();
+    EXPECT_EQ("0", fixField(hb, 35));
+    EXPECT_FALSE(fixHas(hb, 112));
+    uClockAdvance(2000);
+    EXPECT_EQ("1", fixField(p.readType("1"), 35));
+    // The frame's rest completes it: the TestRequest is answered.
+    p.send(m.substr(25));
+    EXPECT_EQ("LATE", fixField(p.readType("0"), 112));
+    EXPECT_EQ(0, p.disconnect());
 }
 
 TEST(FixSession, MidnightRules)
