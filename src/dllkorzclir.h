@@ -40,13 +40,17 @@ int msgCliAlterHB(msgCliHdl *hdl, int newHeartBtInt);
 // heartBtInt is accepted and not used.
 fileCliHdl *fileCliFixConn(const char *senderID, const char *targetID, const char *baseDir,
                            const char *host, int port, int heartBtInt, const char *profile);
-// 0; -1 null, -2 already closed, -3 not a handle.
+// 0; -1 null, -2 already closed, -3 not a handle. Another thread may be
+// inside fileCliRecv or fileCliSend of the handle (a server that stopped in
+// the middle of a message): that call ends with its failure code, and the
+// handle is released after it has returned.
 int fileCliFixDisconn(fileCliHdl *hdl);
 // 0; -1 msgLen < 6, -2 bad handle, -3 unknown function code, -4 msgName does
 // not belong to the code, -5 conversion failed, -6 write failed.
 int fileCliSend(fileCliHdl *hdl, const char *msgName, int msgLen, const char *record);
-// length; 0 nothing; -1 bad handle, -2/-3 wait failed, -4 read failed or
-// connection lost, -5 no MsgType, -6 unknown MsgType, -7 conversion failed.
+// length; 0 nothing; -1 bad handle, -2/-3 wait failed, -4 read failed,
+// connection lost, or the rest of a message begun not there within 5
+// seconds, -5 no MsgType, -6 unknown MsgType, -7 conversion failed.
 int fileCliRecv(fileCliHdl *hdl, int bufSize, char *buf);
 
 // Date and time helpers. Times are seconds since 1970-01-01 00:00 UTC; local
