@@ -202,6 +202,18 @@ TEST_F(Channel, RecordsHeldForAnEndedConnectionNeverReachTheNext)
     msg.Disconnect();
 }
 
+// The error line of a refused login goes to the message log: its password
+// is starred as in every other log line.
+TEST_F(Channel, AFailedSendOfALoginShowsNoPassword)
+{
+    ASSERT_EQ(msg.Connect(), 0);
+    channel->sendAnswer = -6;
+    msg.Send("020201VQR     0930150000dealer1 Zq7Secr 012302100");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, std::vector<std::string>{
+                          "Out:FixSend error->020201VQR     0930150000dealer1 ********012302100"});
+}
+
 TEST_F(Channel, ReleasedRecordsKeepTheirOrderAcrossAHandlersWaitAndANewHold)
 {
     ASSERT_EQ(msg.Connect(), 0);
