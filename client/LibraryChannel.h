@@ -1,8 +1,10 @@
 #pragma once
 // One of the library's channels behind the client's connection interfaces:
 // the handle, the send and receive exports and the release, which happens
-// once (disconnect or destruction).
+// once (disconnect or destruction), possibly on another thread than a send or
+// receive in progress.
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -19,34 +21,35 @@ class LibraryChannel : public Base
 
     int send(const std::string &msgName, const std::string &record) override
     {
-        if (!hdl_)
+        Hdl *h = hdl_.load();
+        if (!h)
             return -2;
-        return Send(hdl_, msgName.c_str(), int(record.size()), record.c_str());
+        return Send(h, msgName.c_str(), int(record.size()), record.c_str());
     }
     int recv(int bufSize, std::string &out) override
     {
         out.clear();
-        if (!hdl_)
+        Hdl *h = hdl_.load();
+        if (!h)
             return -1;
         if (bufSize < 1)
             return -7;
         std::vector<char> buf(size_t(bufSize) + 1, '\0');
-        const int n = Recv(hdl_, bufSize, buf.data());
+        const int n = Recv(h, bufSize, buf.data());
         if (n > 0)
             out.assign(buf.data(), size_t(std::min(n, bufSize)));
         return n;
     }
     int disconnect() override
     {
-        if (!hdl_)
+        Hdl *h = hdl_.exchange(nullptr);
+        if (!h)
             return -2;
-        Hdl *h = hdl_;
-        hdl_ = nullptr;
         return Release(h);
     }
 
   private:
-    Hdl *hdl_;
+    std::atomic<Hdl *> hdl_;
 };
 
 } // namespace korz

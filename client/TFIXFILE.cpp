@@ -115,12 +115,12 @@ int TFIXFILE::Disconnect()
         appLog("File transfer dropped at disconnect: form " + r.FormID + " file " + r.FileCode);
     }
     if (!thread->stopWithin(StopWaitMs)) {
-        // The thread still holds the connection and releases it when its
-        // read returns.
+        // The thread waits in a read of a server that stopped answering:
+        // ending its connection from here ends the read, and the thread
+        // ends with it.
         appLog("File channel: transfer thread still waiting for the server; its connection "
-               "is released when the wait ends",
+               "is ended",
                2);
-        return 0;
     }
     return connection->disconnect() == 0 ? 0 : -1;
 }

@@ -169,11 +169,19 @@ int TFIXMSG::Disconnect()
     } catch (const std::exception &) {
         rc = -4;
     }
-    // Errors of a channel that is gone are not reported again.
+    // Errors of a channel that is gone are not reported again, and records
+    // still held for it belong to a session that has ended: a later login
+    // must not take them for its own answers.
+    size_t dropped = 0;
     {
         std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
         queues_->errors.clear();
+        dropped = queues_->received.size();
+        queues_->received.clear();
     }
+    if (dropped > 0)
+        appLog("Message channel: " + std::to_string(dropped) +
+               " received record(s) dropped at disconnect");
     {
         std::lock_guard<std::mutex> lock(queues_->SendLock);
         queues_->send.clear();

@@ -1,5 +1,7 @@
 #include "TPollingThread.h"
 
+#include "RecordDispatcher.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -126,7 +128,9 @@ void TPollingThread::round()
         if (rc < 0) {
             {
                 std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
-                queues_->errors.push_back("Out:" + sendErrorText(rc) + "->" + line);
+                // The error is logged: a login's password stays starred.
+                queues_->errors.push_back("Out:" + sendErrorText(rc) + "->" + line.substr(0, 2) +
+                                          RecordDispatcher::MaskPasswords(line.substr(2)));
             }
             if (error_)
                 error_();

@@ -1,13 +1,16 @@
 #pragma once
 // Public interface of the FIX client library libdllkorzclir.so: the message
-// channel (a FIX 4.3 session) and the file channel (plain TCP to the file
-// server). Every function takes exactly the arguments declared here.
+// channel (a FIX 4.3 session), the file channel (plain TCP to the file
+// server), the date and time helpers and the tokenizer. Every function takes
+// exactly the arguments declared here.
 //
 // A connect function returns a handle or null; the matching disconnect
 // releases it. Sends take the client's queued line (SystemID + HostRecord,
 // function code at bytes 3-6) and its message name; receives write one
 // record into buf and return its length, 0 when nothing arrived (after at
 // most about 1 ms), or a negative code.
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -37,14 +40,64 @@ int msgCliAlterHB(msgCliHdl *hdl, int newHeartBtInt);
 // heartBtInt is accepted and not used.
 fileCliHdl *fileCliFixConn(const char *senderID, const char *targetID, const char *baseDir,
                            const char *host, int port, int heartBtInt, const char *profile);
-// 0; -1 null, -2 already closed, -3 not a handle.
+// 0; -1 null, -2 already closed, -3 not a handle. Another thread may be
+// inside fileCliRecv or fileCliSend of the handle (a server that stopped in
+// the middle of a message): that call ends with its failure code, and the
+// handle is released after it has returned.
 int fileCliFixDisconn(fileCliHdl *hdl);
 // 0; -1 msgLen < 6, -2 bad handle, -3 unknown function code, -4 msgName does
 // not belong to the code, -5 conversion failed, -6 write failed.
 int fileCliSend(fileCliHdl *hdl, const char *msgName, int msgLen, const char *record);
-// length; 0 nothing; -1 bad handle, -2/-3 wait failed, -4 read failed or
-// connection lost, -5 no MsgType, -6 unknown MsgType, -7 conversion failed.
+// length; 0 nothing; -1 bad handle, -2/-3 wait failed, -4 read failed,
+// connection lost, or the rest of a message begun not there within 5
+// seconds, -5 no MsgType, -6 unknown MsgType, -7 conversion failed.
 int fileCliRecv(fileCliHdl *hdl, int bufSize, char *buf);
+
+// Date and time helpers. Times are seconds since 1970-01-01 00:00 UTC; local
+// conversions use the process's time zone. "dc" dates are "YYYYMMDD". The
+// results of DateStr, DateStr2, TimeStr, TimeStr2, dtStr and dcRocDate live
+// in a per-thread buffer that the thread's next call of the same function
+// overwrites.
+int64_t Now(void);
+// Local time of the fields read as standard time; -1 when not representable.
+int64_t SetTime(int year, int month, int day, int hour, int minute, int second);
+char *DateStr(int64_t t);              // "%m-%d-%Y"
+char *DateStr2(int64_t t);             // "%m-%d-%y"
+char *DateStr2Y(int64_t t, char *buf); // "%y%m%d", buf of 16 bytes
+char *DateStr4Y(int64_t t, char *buf); // "%Y%m%d", buf of 16 bytes
+char *TimeStr(int64_t t);              // "%H:%M:%S"
+char *TimeStr2(int64_t t);             // "%I:%M:%S AM" or "PM"
+char *TimeStr3(int64_t t, char *buf);  // "%H%M%S", buf of 16 bytes
+char *dtStr(int64_t t);                // "%m-%d-%Y %H:%M:%S"
+// Days of the month (1-12) in that year; 0 for another month.
+int DaysInMonth(int year, int month);
+// Local time minus UTC in seconds, now.
+int64_t localTZ(void);
+// 00:00 UTC of the first Sunday of April and of the last Sunday of October of
+// the current year.
+int64_t DSTBegin(void);
+int64_t DSTEnd(void);
+// 1 for a weekend day (weekday 0 or 6) or a pair (a, b) listed in
+// "Holiday.txt" of the current folder, else 0.
+int uUSHoliday(int a, int b, int weekday);
+// date shifted by days into buf (at least 9 bytes); buf stays empty for a
+// month outside 1-12.
+char *dcShiftDay(const char *date, int days, char *buf);
+// Days from b to a (positive when a is later); 0 when a month is not 1-12.
+int dcDiffDay(const char *a, const char *b);
+int dcIsLegalDate(const char *date);
+// 0 Sunday to 6 Saturday; -1 before 1800 or for a month outside 1-12.
+int dcDate2Weekday(const char *date);
+// Year - 1911, month and day as "%02d%02d%02d" (20150416 gives "1040416").
+char *dcRocDate(const char *date);
+
+// The next token of text split at any byte of delim; the delimiter after it
+// becomes NUL and *next points behind it. Null when nothing but delimiters
+// remains. All its state is in *next, so two texts can be split at once.
+char *strtoken(char *text, const char *delim, char **next);
+
+// The library keeps its counted vsnprintf to itself: exported under that name
+// it would replace the C library's for the whole process.
 
 #ifdef __cplusplus
 }

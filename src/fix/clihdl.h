@@ -15,3 +15,11 @@ int cliHdlState(const void *hdl, int kind);
 // Marks an open handle closed and returns CLI_HDL_OPEN; any other state is
 // returned unchanged. Two disconnects racing on one handle: one gets OPEN.
 int cliHdlClose(const void *hdl, int kind);
+
+// A call that uses an open handle holds it from cliHdlEnter (which answers
+// as cliHdlState and counts the call only when the handle is open) to
+// cliHdlLeave, so that a disconnect on another thread releases the handle
+// only after the call has left it (cliHdlWaitIdle, after cliHdlClose).
+int cliHdlEnter(const void *hdl, int kind);
+void cliHdlLeave(const void *hdl, int kind);
+void cliHdlWaitIdle(const void *hdl, int kind);

@@ -10,9 +10,12 @@
 
 int fileMustReadSome(fileCliHdl *h, char *dst, int max)
 {
+    // The time counted on the library's clock; the real waits are short, so
+    // data is taken as soon as it comes.
+    const int64_t until = uNowMs() + FILE_TIMEOUT * 1000LL;
     for (;;) {
         struct pollfd p = {h->sock, POLLIN, 0};
-        int rc = poll(&p, 1, -1);
+        int rc = poll(&p, 1, 10);
         if (rc < 0) {
             int err = errno;
             if (err == EINTR || err == EINPROGRESS)
@@ -23,9 +26,14 @@ int fileMustReadSome(fileCliHdl *h, char *dst, int max)
         }
         if (rc > 0 && p.revents != 0)
             break;
+        if (uNowMs() >= until) {
+            dlogErr("%s[%d] fileMustReadSome, no data within %d seconds\n", h->host, h->port,
+                    FILE_TIMEOUT);
+            return -2004;
+        }
     }
     errno = 0;
-    int n = readSome(h->sock, dst, max, 5);
+    int n = readSome(h->sock, dst, max, FILE_TIMEOUT);
     if (n == 0) {
         dlogErr("%s[%d] No data received, must be the opposite link broken\n", h->host, h->port);
         return -2011;

@@ -11,6 +11,7 @@
 #define FILE_RBUF_SIZE 2050
 #define FILE_READ_MAX 2048 // bytes asked of one socket read
 #define FILE_MAX_MSG 2048  // longest message either way
+#define FILE_TIMEOUT 5     // seconds any wait for the file server lasts at most
 
 typedef struct fileCliHdl_s {
     uint32_t magic;
@@ -25,9 +26,9 @@ typedef struct fileCliHdl_s {
     int32_t pending; // 1: bytes of a following message wait in rbuf
 } fileCliHdl;
 
-// Waits without a time limit until the socket is readable, then reads up to
-// max bytes: the count (1 or more), -2011 when the server closed, -2004 on a
-// socket error.
+// Waits at most FILE_TIMEOUT seconds until the socket is readable, then
+// reads up to max bytes: the count (1 or more), -2011 when the server closed,
+// -2004 on a socket error or when nothing came in time.
 int fileMustReadSome(fileCliHdl *h, char *dst, int max);
 // Makes the buffer begin with "8=FIX", reading as needed: 0, or the failed
 // read's code. The header is found across reads and behind zero bytes.

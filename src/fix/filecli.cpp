@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 
 #include "dllkorzclir.h"
 #include "fix/bndconv.h"
@@ -92,6 +93,12 @@ FIXAPI int fileCliFixDisconn(fileCliHdl *h)
         dlogErr("fileCliFixDisconn, fileCliHdl is not valid.\n");
         return -3;
     }
+    // A transfer thread may wait in a read of this connection (a server that
+    // stopped in the middle of a message): ending the connection wakes it,
+    // and the handle goes once it has left.
+    if (h->sock >= 0)
+        shutdown(h->sock, SHUT_RDWR);
+    cliHdlWaitIdle(h, CLI_HDL_FILE);
     if (h->sock >= 0)
         closeSocket(h->sock);
     h->sock = -1;
@@ -99,10 +106,33 @@ FIXAPI int fileCliFixDisconn(fileCliHdl *h)
     return 0;
 }
 
-static bool fileHdlValid(fileCliHdl *h)
+namespace
 {
-    return h && cliHdlState(h, CLI_HDL_FILE) == CLI_HDL_OPEN && h->magic == FILE_CLI_MAGIC;
-}
+
+// Holds an open handle for one call: a disconnect on another thread waits
+// until the call has left it.
+class FileCall
+{
+  public:
+    explicit FileCall(fileCliHdl *h)
+        : h_(h), entered_(h && cliHdlEnter(h, CLI_HDL_FILE) == CLI_HDL_OPEN)
+    {
+    }
+    ~FileCall()
+    {
+        if (entered_)
+            cliHdlLeave(h_, CLI_HDL_FILE);
+    }
+    FileCall(const FileCall &) = delete;
+    FileCall &operator=(const FileCall &) = delete;
+    bool valid() const { return entered_ && h_->magic == FILE_CLI_MAGIC; }
+
+  private:
+    fileCliHdl *h_;
+    bool entered_;
+};
+
+} // namespace
 
 FIXAPI int fileCliSend(fileCliHdl *h, const char *msgName, int msgLen, const char *record)
 {
@@ -113,7 +143,8 @@ FIXAPI int fileCliSend(fileCliHdl *h, const char *msgName, int msgLen, const cha
     char code[5];
     memcpy(code, record + 2, 4);
     code[4] = '\0';
-    if (!fileHdlValid(h)) {
+    FileCall call(h);
+    if (!call.valid()) {
         dlogErr("fileCliSend, fileCliHdl is not valid.\n");
         return -2;
     }
@@ -143,7 +174,8 @@ FIXAPI int fileCliSend(fileCliHdl *h, const char *msgName, int msgLen, const cha
 
 FIXAPI int fileCliRecv(fileCliHdl *h, int bufSize, char *buf)
 {
-    if (!fileHdlValid(h)) {
+    FileCall call(h);
+    if (!call.valid()) {
         dlogErr("fileCliRecv, fileCliHdl is not valid.\n");
         return -1;
     }

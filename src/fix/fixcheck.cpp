@@ -66,9 +66,10 @@ static bool endsValue(char c)
 
 int isAdminMsgType(const char *t)
 {
-    if (!t || !endsValue(t[1]))
+    // An empty type ends at t[0]: nothing behind it may be read.
+    if (!t || endsValue(t[0]) || !endsValue(t[1]))
         return 0;
-    return strchr("012345A", t[0]) && t[0] ? 1 : 0;
+    return strchr("012345A", t[0]) ? 1 : 0;
 }
 
 int isValidMsgType(int fixVer, const char *t)

@@ -270,7 +270,11 @@ int incomingRequest(fixs_t *s, int sock)
         return -2000;
     }
     char msg[FIX_MAX_MSG + 1];
-    int len = fixReadMsg(s, msg, FIX_MAX_MSG);
+    // The open waits for its Logon answer; the session thread takes what has
+    // come and goes on with its turn while a message is incomplete.
+    int len = s->logonRead ? fixReadMsg(s, msg, FIX_MAX_MSG) : fixTryReadMsg(s, msg, FIX_MAX_MSG);
+    if (len == 0)
+        return 0;
     if (len == -2005) {
         logErr(s->log, "%sSystem limitation, buffer is not enough to receive data\n", P(s));
         return -2005;

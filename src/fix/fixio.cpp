@@ -109,37 +109,99 @@ static bool midnightStop(fixs_t *s)
     return true;
 }
 
-int fixMustReadSome(fixs_t *s, char *buf, int size)
+static int64_t connTimeoutMs(const fixs_t *s)
+{
+    return (s->ConnTimeout > 0 ? s->ConnTimeout : 5) * 1000LL;
+}
+
+static void resetRbuf(fixRbuf_t *rb)
+{
+    rb->rpos = rb->wpos = 0;
+    rb->pending = 0;
+    rb->resync = 0;
+    rb->partialSince = 0;
+}
+
+// What the socket holds now, without waiting: the count, 0 when nothing, or
+// -2002, -2004, -2011.
+static int readAvailable(fixs_t *s, char *buf, int size)
 {
     if (midnightStop(s))
         return -2002;
     for (;;) {
+        ssize_t n = recv(s->sock, buf, (size_t)size, MSG_DONTWAIT);
+        if (n > 0)
+            return (int)n;
+        if (n == 0) {
+            logErr(s->log, "%sNo data received, must be the opposite link broken\n", s->logPrefix);
+            return -2011;
+        }
+        int e = errno;
+        if (e == EINTR)
+            continue;
+        if (e == EAGAIN || e == EWOULDBLOCK)
+            return 0;
+        logErr(s->log, "%sFailed to recv data because (%d) (%s)\n", s->logPrefix, e, logErrText(e));
+        return -2004;
+    }
+}
+
+// Waits until the socket is readable: 0, or -2002, -2004. Short real waits,
+// the time counted on the library's clock, so a manual clock runs the limit
+// out without real seconds.
+static int waitReadable(fixs_t *s)
+{
+    const fixRbuf_t *rb = &s->rbuf;
+    int64_t until = (rb->partialSince ? rb->partialSince : uNowMs()) + connTimeoutMs(s);
+    for (;;) {
+        if (midnightStop(s))
+            return -2002;
+        if (__atomic_load_n(&s->stopReq, __ATOMIC_ACQUIRE)) {
+            logErr(s->log, "%sfixMustReadSome, the read is stopped\n", s->logPrefix);
+            return -2004;
+        }
         struct pollfd pf = {s->sock, POLLIN, 0};
-        int rc = poll(&pf, 1, s->logonRead ? -1 : 10);
-        if (rc < 0) {
+        int rc = poll(&pf, 1, 1);
+        if (rc > 0)
+            return 0;
+        if (rc < 0 && errno != EINTR && errno != EINPROGRESS) {
             int e = errno;
-            if (e == EINTR || e == EINPROGRESS)
-                continue;
             logErr(s->log, "%sfixMustReadSome, Failed to recv data because (%d) (%s)\n",
                    s->logPrefix, e, logErrText(e));
             return -2004;
         }
-        if (rc > 0)
-            break;
-        if (midnightStop(s))
-            return -2002;
+        if (uNowMs() >= until) {
+            if (rb->partialSince)
+                fixPartialExpired(s);
+            else
+                logErr(s->log, "%sfixMustReadSome, no data within %d seconds\n", s->logPrefix,
+                       (int)(connTimeoutMs(s) / 1000));
+            return -2004;
+        }
+        uSleepMs(9);
     }
-    int n = s->logonRead ? readSome(s->sock, buf, size, s->ConnTimeout > 0 ? s->ConnTimeout : 5)
-                         : readSome(s->sock, buf, size);
-    if (n > 0)
-        return n;
-    if (n == 0) {
-        logErr(s->log, "%sNo data received, must be the opposite link broken\n", s->logPrefix);
-        return -2011;
+}
+
+int fixMustReadSome(fixs_t *s, char *buf, int size)
+{
+    for (;;) {
+        int n = readAvailable(s, buf, size);
+        if (n != 0)
+            return n;
+        int rc = waitReadable(s);
+        if (rc < 0)
+            return rc;
     }
-    int e = errno;
-    logErr(s->log, "%sFailed to recv data because (%d) (%s)\n", s->logPrefix, e, logErrText(e));
-    return -2004;
+}
+
+int fixPartialExpired(fixs_t *s)
+{
+    const fixRbuf_t *rb = &s->rbuf;
+    if (!rb->partialSince || uNowMs() - rb->partialSince < connTimeoutMs(s))
+        return 0;
+    logErr(s->log, "%sthe rest of a message did not come within %d seconds\n", s->logPrefix,
+           (int)(connTimeoutMs(s) / 1000));
+    return 1;
 }
 
 int locateHeader(fixs_t *s)
@@ -150,31 +212,15 @@ int locateHeader(fixs_t *s)
         fixAssert(s->log, "tbufLen >= 0", __FILE__, __LINE__);
         unread = 0;
     }
-    // Work in place: the unread bytes go to the buffer's start.
-    memmove(rb->buf, rb->buf + (unread > 0 ? rb->rpos : 0), unread);
+    const char *from = rb->buf + rb->rpos;
+    const char *hit = unread > 0 ? (const char *)memmem(from, (size_t)unread, "8=FIX", 5) : NULL;
+    // A header may be split across two reads: without a hit its first bytes
+    // stay.
+    int keepFrom = hit ? (int)(hit - rb->buf) : rb->wpos - (unread < 4 ? unread : 4);
+    memmove(rb->buf, rb->buf + keepFrom, (size_t)(rb->wpos - keepFrom));
+    rb->wpos -= keepFrom;
     rb->rpos = 0;
-    rb->wpos = unread;
-    for (;;) {
-        const char *hit = (const char *)memmem(rb->buf, rb->wpos, "8=FIX", 5);
-        if (hit) {
-            int from = (int)(hit - rb->buf);
-            memmove(rb->buf, hit, rb->wpos - from);
-            rb->wpos -= from;
-            rb->pending = rb->wpos > 0;
-            return 0;
-        }
-        // A header may be split across two reads: its first bytes stay.
-        int keep = rb->wpos < 4 ? rb->wpos : 4;
-        memmove(rb->buf, rb->buf + rb->wpos - keep, keep);
-        rb->wpos = keep;
-        int n = fixMustReadSome(s, rb->buf + keep, (int)sizeof rb->buf - keep);
-        if (n < 0) {
-            logErr(s->log, "locateHeder, fixReadSome failure, rc(%d)\n", n);
-            rb->wpos = 0;
-            return n;
-        }
-        rb->wpos += n;
-    }
+    return hit ? 0 : 1;
 }
 
 namespace
@@ -186,14 +232,12 @@ enum { ST_BEGIN, ST_BEGINSTR, ST_BODYLEN, ST_BODY, ST_CHECKSUM };
 struct Frame {
     int state = ST_BEGIN;
     int pos = 0;       // bytes taken by the current state
-    int total = 0;     // bytes of the message so far
     int64_t value = 0; // BodyLength read so far
     int digits = 0;
     bool done = false;
 
     bool take(char c)
     {
-        ++total;
         switch (state) {
         case ST_BEGIN:
             if (c != '8')
@@ -260,75 +304,111 @@ struct Frame {
 
 } // namespace
 
-int fixReadMsg(fixs_t *s, char *buf, int size)
+// The frame at the read position: its length when complete, 0 when the
+// bytes read so far are a valid beginning, -1 when garbled, -2005 when it
+// does not fit into size bytes with its NUL.
+static int frameAt(const fixRbuf_t *rb, int size)
+{
+    Frame f;
+    int n = 0;
+    for (int i = rb->rpos; i < rb->wpos && !f.done; ++i, ++n) {
+        if (!f.take(rb->buf[i]))
+            return -1;
+        if (n + 1 >= size)
+            return -2005;
+    }
+    return f.done ? n : 0;
+}
+
+int fixTryReadMsg(fixs_t *s, char *buf, int size)
 {
     fixRbuf_t *rb = &s->rbuf;
+    int n = 0;
     for (;;) {
-        Frame f;
-        int start = rb->rpos;
-        bool refilled = false;
-        int n = 0;
-        bool garbled = false;
-        while (!f.done) {
-            if (rb->rpos >= rb->wpos) {
-                int rc = fixMustReadSome(s, rb->buf, (int)sizeof rb->buf);
-                if (rc < 0) {
-                    logErr(s->log, "%sfixReadMsg, fixMustReadSome failure, rc(%d)\n", s->logPrefix,
-                           rc);
-                    rb->rpos = rb->wpos = 0;
-                    rb->pending = 0;
-                    return rc;
-                }
-                rb->rpos = 0;
-                rb->wpos = rc;
-                refilled = true;
-            }
-            char c = rb->buf[rb->rpos];
-            if (!f.take(c)) {
-                garbled = true;
-                break;
-            }
-            if (n + 1 >= size) {
-                rb->pending = rb->rpos + 1 < rb->wpos;
-                return -2005;
-            }
-            buf[n++] = c;
-            ++rb->rpos;
-        }
-        if (garbled) {
-            uSleepMs(1000);
-            logErr(s->log, "%signore garbled message...\n", s->logPrefix);
-            // Resume behind the garbled message's first byte while it is still
-            // in the buffer, so a header inside it is found again.
-            if (!refilled && rb->rpos > start)
-                rb->rpos = start + 1;
-            int rc = locateHeader(s);
-            if (rc < 0) {
-                logErr(s->log, "%slocateHeader failure, rc(%d)\n", s->logPrefix, rc);
-                return rc;
-            }
+        n = 0;
+        if (rb->resync && locateHeader(s) == 0) {
+            rb->resync = 0;
             logMsg(s->log, "%snew msg was read.\n", s->logPrefix);
-            continue;
         }
-        rb->pending = rb->rpos < rb->wpos;
-        if (s->EncryptMethod == '2') {
-            if (n > FIX_MAX_MSG + 1)
+        if (!rb->resync && rb->rpos < rb->wpos) {
+            n = frameAt(rb, size);
+            if (n == -2005) {
+                rb->pending = 0;
                 return -2005;
-            char frame[FIX_MAX_MSG + 2];
-            memcpy(frame, buf, n);
-            buf[0] = '\0';
-            int outLen = 0;
-            int rc = fixdec(s->key, frame, n, buf, size - 1, &outLen);
-            if (rc != 0) {
-                logErr(s->log, "%sFail to decrypt data, rc(%d)\n", s->logPrefix, rc);
-                buf[0] = '\0';
-                return -2000;
             }
-            n = outLen;
+            if (n < 0) {
+                // Each garbled frame costs a second; the search goes on behind
+                // the bad frame's first byte, so a header inside it is found.
+                uSleepMs(1000);
+                logErr(s->log, "%signore garbled message...\n", s->logPrefix);
+                ++rb->rpos;
+                rb->resync = 1;
+                rb->partialSince = 0;
+                continue;
+            }
         }
-        buf[n] = '\0';
-        fixLogMsg(s, 2, "recv", buf, n);
-        return n;
+        if (n > 0)
+            break;
+        // Nothing complete: what there is moves to the buffer's start and the
+        // socket is asked for more.
+        memmove(rb->buf, rb->buf + rb->rpos, (size_t)(rb->wpos - rb->rpos));
+        rb->wpos -= rb->rpos;
+        rb->rpos = 0;
+        if (!rb->resync && rb->wpos > 0 && !rb->partialSince)
+            rb->partialSince = uNowMs();
+        if (rb->wpos >= (int)sizeof rb->buf) {
+            // A frame longer than any message this side takes.
+            rb->pending = 0;
+            return -2005;
+        }
+        int got = readAvailable(s, rb->buf + rb->wpos, (int)sizeof rb->buf - rb->wpos);
+        if (got < 0) {
+            logErr(s->log, "%sfixReadMsg, fixMustReadSome failure, rc(%d)\n", s->logPrefix, got);
+            resetRbuf(rb);
+            return got;
+        }
+        if (got == 0) {
+            rb->pending = 0;
+            return 0;
+        }
+        rb->wpos += got;
+    }
+    memcpy(buf, rb->buf + rb->rpos, (size_t)n);
+    rb->rpos += n;
+    rb->pending = rb->rpos < rb->wpos;
+    rb->partialSince = 0;
+    if (s->EncryptMethod == '2') {
+        if (n > FIX_MAX_MSG + 1)
+            return -2005;
+        char frame[FIX_MAX_MSG + 2];
+        memcpy(frame, buf, n);
+        buf[0] = '\0';
+        int outLen = 0;
+        int rc = fixdec(s->key, frame, n, buf, size - 1, &outLen);
+        if (rc != 0) {
+            logErr(s->log, "%sFail to decrypt data, rc(%d)\n", s->logPrefix, rc);
+            buf[0] = '\0';
+            return -2000;
+        }
+        n = outLen;
+    }
+    buf[n] = '\0';
+    fixLogMsg(s, 2, "recv", buf, n);
+    return n;
+}
+
+int fixReadMsg(fixs_t *s, char *buf, int size)
+{
+    for (;;) {
+        int n = fixTryReadMsg(s, buf, size);
+        if (n != 0)
+            return n;
+        int rc = waitReadable(s);
+        if (rc < 0) {
+            logErr(s->log, "%sfixReadMsg, fixMustReadSome failure, rc(%d)\n", s->logPrefix, rc);
+            resetRbuf(&s->rbuf);
+            return rc;
+        }
     }
 }
 

@@ -15,14 +15,26 @@ int fixreadn(int sock, char *buf, int count);
 // fixreadn with 0 turned into -2011 and negatives into -2004.
 int fixRead(int sock, char *buf, int count);
 // Reads what the gateway sent, at least one byte: the count, or -2002, -2004,
-// -2011. While s->logonRead is set it waits without a time limit and reads
-// with the ConnTimeout; else it waits in 10 ms slices.
+// -2011. No wait is without end: the rest of a message begun must come within
+// ConnTimeout seconds of its first byte, and with nothing begun the socket
+// must become readable within ConnTimeout seconds; the context's stop
+// request ends the wait too (-2004 for all three).
 int fixMustReadSome(fixs_t *s, char *buf, int size);
-// Moves the receive buffer on to the next "8=FIX": 0 or a read code.
+// Moves the receive buffer on to the next "8=FIX" among the bytes read: 0
+// when the buffer begins with it, 1 when more bytes are needed (those that
+// may begin a header are kept).
 int locateHeader(fixs_t *s);
-// One complete message, NUL-terminated in buf: its length; -2005 when it does
-// not fit; -2000 decryption failed; read codes.
+// One complete message, NUL-terminated in buf, from the bytes read so far and
+// those the socket holds now, without waiting: its length; 0 when they make
+// no complete message yet (the bytes stay for the next call); -2005 when it
+// does not fit; -2000 decryption failed; read codes. The session thread reads
+// with it, so its timers and the stop request go on while a frame is pending.
+int fixTryReadMsg(fixs_t *s, char *buf, int size);
+// fixTryReadMsg waiting for the rest as fixMustReadSome does: never 0.
 int fixReadMsg(fixs_t *s, char *buf, int size);
+// 1 (with a log line) when the frame in hand began ConnTimeout seconds ago or
+// earlier: the session ends as after a failed read.
+int fixPartialExpired(fixs_t *s);
 // 0, or -2000, -2004, -2007. Moves Seq (also when the write fails).
 int fixSendMsg(fixs_t *s, int sock, const char *msg, int len);
 // 0, or -2000, -2004, -2005. Seq stays.

@@ -32,16 +32,23 @@
 // Bytes read from the gateway and not yet taken as a message.
 typedef struct {
     char buf[FIX_MAX_MSG];
-    int32_t rpos;    // next unread byte
-    int32_t wpos;    // end of the bytes read
-    int32_t pending; // 1: bytes remain after the last message taken
+    int32_t rpos;         // next unread byte
+    int32_t wpos;         // end of the bytes read
+    int32_t pending;      // 1: bytes remain after the last message taken
+    int32_t resync;       // 1: after a garbled frame, looking for the next "8=FIX"
+    int64_t partialSince; // library clock (ms) at which the frame in hand began; 0 none
 } fixRbuf_t;
+
+struct slIndex_s;
 
 // The day's slide file of the session.
 typedef struct {
     int32_t magic; // 13260 once initialised
     int fd;        // 0 when closed
     int64_t day;   // local midnight of the open file's day
+    // Where the sent application messages since the last sequence reset lie
+    // in the file (fix/fixslide2.cpp); null while no file is open.
+    struct slIndex_s *index;
 } fixSlide_t;
 
 typedef void (*fixEventFn)(int code, void *arg);
@@ -105,7 +112,7 @@ typedef struct fixs_s {
     heap_t *compHeap;
     hsTab_t *compTab;
     int role;          // 1 for this client: message lines also go to standard output
-    int logonRead;     // 1 while the open waits for the Logon answer (its read form)
+    int logonRead;     // 1 while the open waits for the Logon answer: its read waits
     int32_t lowResend; // lowest MsgSeqNum a resend may cover
     // Stamping, journalling and writing a message to the gateway happen under
     // this (recursive) lock, whichever thread sends; fixInit makes it.

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,7 @@ void maskPasswords(char *msg, int csAt)
     }
     if (masked) {
         char cs[4];
-        snprintf(cs, sizeof cs, "%03d", fixCheckSum(msg, csAt) % 1000);
+        snprintf(cs, sizeof cs, "%03u", (unsigned)fixCheckSum(msg, csAt) % 1000u);
         memcpy(msg + csAt + 3, cs, 3);
     }
 }
@@ -158,14 +160,99 @@ int32_t seqOf(const char *rec, int len)
 
 } // namespace
 
+// The sent application records since the last cut, in file order (their
+// numbers rise), and how far the file has been looked at.
+struct slIndex_s {
+    struct Entry {
+        int32_t seq;
+        int32_t len; // the whole record, direction to line feed
+        off_t at;
+    };
+    std::vector<Entry> ents;
+    int32_t lastSent = 0; // the number of the last sent record seen
+    off_t scanned = 0;    // bytes of the file taken into account
+};
+
+namespace
+{
+
+// One complete record at file position at.
+void indexNote(slIndex_s *ix, const char *r, int len, off_t at)
+{
+    if (r[0] != '<')
+        return;
+    int32_t seq = seqOf(r, len);
+    if (seq < 1)
+        return;
+    // Numbers that go back mark a reset: what came before belongs to
+    // numbers that are used again.
+    if (seq <= ix->lastSent)
+        ix->ents.clear();
+    ix->lastSent = seq;
+    const char *type = fieldIn(r, len, "35=");
+    if (type && isAdminMsgType(type))
+        return;
+    ix->ents.push_back({seq, len, at});
+}
+
+void indexFree(fixSlide_t *sl)
+{
+    delete sl->index;
+    sl->index = nullptr;
+}
+
+// Takes the bytes behind what the index has seen into account: 0 or -2019.
+int indexCatchUp(fixs_t *f, fixSlide_t *sl)
+{
+    if (!sl->index) {
+        sl->index = new (std::nothrow) slIndex_s;
+        if (!sl->index) {
+            logErr(lg(f), "slide index, memory not enough\n");
+            return -2019;
+        }
+    }
+    slIndex_s *ix = sl->index;
+    off_t size;
+    if (fixFileSize(sl->fd, &size) != 0) {
+        logErr(lg(f), "Failed to seek end of file (%d, %s)\n", errno, logErrText(errno));
+        return -2019;
+    }
+    std::vector<char> buf(2 * SL_MAX_REC);
+    while (ix->scanned < size) {
+        size_t want = (size_t)std::min<off_t>((off_t)buf.size(), size - ix->scanned);
+        ssize_t n = fixPread(sl->fd, buf.data(), want, ix->scanned);
+        if (n <= 0) {
+            logErr(lg(f), "Failed to read slide (%d, %s)\n", errno, logErrText(errno));
+            return -2019;
+        }
+        int from = 0, start = 0, len = 0, keep = 0;
+        while (from < n && nextRecord(buf.data() + from, (int)n - from, &start, &len, &keep)) {
+            indexNote(ix, buf.data() + from + start, len, ix->scanned + from + start);
+            from += start + len;
+        }
+        // A record still being written (or cut short by a crash) is looked
+        // at again once more bytes follow it.
+        int used = from < n ? from + keep : (int)n;
+        if (used == 0)
+            break;
+        ix->scanned += used;
+    }
+    return 0;
+}
+
+} // namespace
+
 int slInit(fixs_t *f, fixSlide_t *sl)
 {
     (void)f;
     if (!sl)
         return -2019;
+    if (sl->magic == SL_MAGIC)
+        indexFree(sl);
     sl->magic = SL_MAGIC;
     sl->fd = 0;
     sl->day = 0;
+    sl->index = nullptr;
     return 0;
 }
 
@@ -203,6 +290,9 @@ int slOpen(fixSlide_t *sl, fixs_t *f)
         close(sl->fd);
     sl->fd = fd;
     sl->day = today;
+    // The one pass over the day's file: later resends read only what they send.
+    indexFree(sl);
+    indexCatchUp(f, sl);
     return 0;
 }
 
@@ -214,6 +304,8 @@ void slClose(fixSlide_t *sl)
         close(sl->fd);
     sl->fd = 0;
     sl->day = 0;
+    if (sl->magic == SL_MAGIC)
+        indexFree(sl);
 }
 
 int slAppend(fixs_t *f, fixSlide_t *sl, char dir, const char *msg, int len)
@@ -245,8 +337,6 @@ int slAppend(fixs_t *f, fixSlide_t *sl, char dir, const char *msg, int len)
         logErr(lg(f), "Failed to seek end of file (%d, %s)\n", errno, logErrText(errno));
         return -2019;
     }
-    // A scan in progress keeps its place: appending moves the file position.
-    off_t scanPos = lseek(sl->fd, 0, SEEK_CUR);
     int done = 0;
     while (done < recLen) {
         ssize_t w = write(sl->fd, rec + done, (size_t)(recLen - done));
@@ -263,9 +353,15 @@ int slAppend(fixs_t *f, fixSlide_t *sl, char dir, const char *msg, int len)
             logErr(lg(f), "Failed to cut slide back to %ld (%d, %s)\n", (long)size, errno,
                    logErrText(errno));
     }
-    if (scanPos >= 0)
-        lseek(sl->fd, scanPos, SEEK_SET);
-    return done < recLen ? -2019 : 0;
+    if (done < recLen)
+        return -2019;
+    // Written right behind what the index has seen: noted at once; else the
+    // next catch-up reads it with what came before it.
+    if (sl->index && sl->index->scanned == size) {
+        indexNote(sl->index, rec, recLen, size);
+        sl->index->scanned = size + recLen;
+    }
+    return 0;
 }
 
 int slBackwardScan(fixs_t *f, fixSlide_t *sl, int32_t *seq, int32_t *rseq, off_t *pos)
@@ -354,16 +450,16 @@ int slLastSeq(fixs_t *f, fixSlide_t *sl, int32_t *lastSeq, int32_t *lastRSeq)
 
 int slRewind(fixs_t *f, fixSlide_t *sl, int32_t first)
 {
-    int32_t s = first, r = 0;
-    off_t pos = 0;
-    int rc = slBackwardScan(f, sl, &s, &r, &pos);
-    if (rc != 0)
-        return rc;
-    if (lseek(sl->fd, pos, SEEK_SET) < 0) {
-        logErr(lg(f), "Failed to seek end of file (%d, %s)\n", errno, logErrText(errno));
+    (void)first;
+    if (slOpen(sl, f) != 0)
+        return -2019;
+    off_t size;
+    if (fixFileSize(sl->fd, &size) != 0 || size == 0) {
+        if (size != 0)
+            logErr(lg(f), "Failed to seek end of file (%d, %s)\n", errno, logErrText(errno));
         return -2019;
     }
-    return 0;
+    return indexCatchUp(f, sl);
 }
 
 char *slForwardScan(char *pos, int count)
@@ -377,52 +473,28 @@ char *slForwardScan(char *pos, int count)
 
 int slFindSeq(fixs_t *f, fixSlide_t *sl, slScan_t *scan, int32_t first, char **rec)
 {
-    if (!sl || sl->fd <= 0 || !scan)
+    if (!sl || sl->fd <= 0 || !scan || !sl->index)
         return -2019;
-    for (;;) {
-        int start = 0, len = 0, keep = scan->count;
-        char *p = scan->buf + scan->pos;
-        if (scan->count > 0 && nextRecord(p, scan->count, &start, &len, &keep)) {
-            char *r = p + start;
-            r[len - 1] = '\0';
-            scan->pos += start + len;
-            scan->count -= start + len;
-            if (r[0] == '>')
-                continue;
-            if (r[0] != '<') {
-                logErr(lg(f), "Failed to forward scan message\n");
-                return -2019;
-            }
-            const char *type = fieldIn(r, len - 1, "35=");
-            if (type && isAdminMsgType(type))
-                continue;
-            int32_t seq = seqOf(r, len - 1);
-            if (seq >= first) {
-                if (rec)
-                    *rec = r + 2;
-                return seq;
-            }
-            continue;
-        }
-        // Nothing complete: keep only what may still become a record.
-        if (keep == 0 && scan->count >= SL_MAX_REC)
-            keep = 1;
-        scan->pos += keep;
-        scan->count -= keep;
-        memmove(scan->buf, scan->buf + scan->pos, (size_t)scan->count);
-        scan->pos = 0;
-        ssize_t n;
-        do {
-            n = read(sl->fd, scan->buf + scan->count, (size_t)(SL_MAX_REC - scan->count));
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            logErr(lg(f), "Failed to read slide (%d, %s)\n", errno, logErrText(errno));
-            return -2019;
-        }
-        if (n == 0)
-            return 0;
-        scan->count += (int)n;
+    const std::vector<slIndex_s::Entry> &ents = sl->index->ents;
+    if (scan->pos < 0 || (size_t)scan->pos > ents.size())
+        return -2019;
+    auto it = std::lower_bound(ents.begin() + scan->pos, ents.end(), first,
+                               [](const slIndex_s::Entry &e, int32_t n) { return e.seq < n; });
+    if (it == ents.end()) {
+        scan->pos = (int)ents.size();
+        return 0;
     }
+    scan->pos = (int)(it - ents.begin()) + 1;
+    ssize_t n = fixPread(sl->fd, scan->buf, (size_t)it->len, it->at);
+    int len = 0;
+    if (n != it->len || recAt(scan->buf, it->len, &len) != REC_OK || len != it->len) {
+        logErr(lg(f), "Failed to read slide (%d, %s)\n", errno, logErrText(errno));
+        return -2019;
+    }
+    scan->buf[len - 1] = '\0';
+    if (rec)
+        *rec = scan->buf + 2;
+    return it->seq;
 }
 
 int slRestore(fixs_t *f, fixSlide_t *sl)

@@ -14,6 +14,15 @@
 // The engine appends every sent message with slAppend before it goes to the
 // socket; slLastSeq gives the day's last numbers at open; a resend is
 // slRewind, slFindSeq until 0, slRestore. slClose at the end of the session.
+//
+// A resend reads only what it sends: the slide state keeps an index of the
+// sent application records (file position and number), built by one pass
+// over the day's file when it is opened and kept up to date by slAppend and
+// by a look at bytes others appended. The journal is cut at a sequence
+// reset: a sent record whose number is not above the one sent before it
+// starts the numbers afresh, and the records before it are no longer found,
+// so a resend never sends an earlier connection's message under a new
+// connection's number.
 #include <stdint.h>
 #include <sys/types.h>
 
@@ -25,9 +34,9 @@
 // Read state of slFindSeq, owned by its caller; zero-fill before the first call
 // after slRewind.
 typedef struct {
-    char buf[SL_MAX_REC];
-    int pos;   // next unread byte
-    int count; // unread bytes
+    char buf[SL_MAX_REC]; // the record last returned
+    int pos;              // the next index entry to look at
+    int count;            // unused
 } slScan_t;
 
 int slInit(fixs_t *f, fixSlide_t *sl);
@@ -45,10 +54,11 @@ int slAppend(fixs_t *f, fixSlide_t *sl, char dir, const char *msg, int len);
 
 int slBackwardScan(fixs_t *f, fixSlide_t *sl, int32_t *seq, int32_t *rseq, off_t *pos);
 int slLastSeq(fixs_t *f, fixSlide_t *sl, int32_t *lastSeq, int32_t *lastRSeq);
+// Prepares a resend: 0, or -2019 for an empty file or a read error.
 int slRewind(fixs_t *f, fixSlide_t *sl, int32_t first);
-// The MsgSeqNum of the next sent application record numbered first or later
-// (*rec: the message, NUL-terminated inside scan, valid until the next call);
-// 0 at the end of the file; -2019 on a read error.
+// The MsgSeqNum of the next sent application record since the last cut
+// numbered first or later (*rec: the message, NUL-terminated inside scan,
+// valid until the next call); 0 when there is none; -2019 on a read error.
 int slFindSeq(fixs_t *f, fixSlide_t *sl, slScan_t *scan, int32_t first, char **rec);
 int slRestore(fixs_t *f, fixSlide_t *sl);
 // The start of the next complete record among count bytes at pos (its line

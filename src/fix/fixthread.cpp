@@ -148,6 +148,9 @@ int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
             if (rc < 0)
                 return rc;
         }
+        // A message begun on the socket must be complete within ConnTimeout.
+        if (fixPartialExpired(s))
+            return -2004;
         if (ap) {
             int len = fixApRecv(s, s->sessApfd, apBuf);
             if (len < 0)

@@ -16,6 +16,7 @@
 #include "fix/fix2cob.h"
 #include "fix/fixapi.h"
 #include "fix/fixengine.h"
+#include "fix/passwordtags.h"
 #include "ut/dir.h"
 #include "ut/log.h"
 #include "ut/uclock.h"
@@ -60,6 +61,34 @@ cobConv_t msgConv(msgCliHdl *h)
 {
     cobConv_t cv = {COB_MSG_CHANNEL, h->prof, nullptr, &h->session};
     return cv;
+}
+
+// SystemID, FunCode, FormID, MsgTime and ErrorCode: the bytes every record
+// begins with, none of them secret.
+const int kRecordHeader = 24;
+
+// The record as an error line may show it: the password columns of its
+// layout starred out; without a layout to tell where a password may lie,
+// everything behind the header.
+std::string shownRecord(msgCliHdl *h, const bndConvMap_t *entry, int msgLen, const char *record)
+{
+    std::string shown(record, (size_t)msgLen);
+    cobLayout_t layout;
+    cobConv_t cv = msgConv(h);
+    if (!entry || cobOpenLayout(&cv, entry->msgName, &layout) != 0) {
+        if (msgLen > kRecordHeader)
+            shown.replace(kRecordHeader, std::string::npos, (size_t)(msgLen - kRecordHeader), '*');
+        return shown;
+    }
+    for (int i = 0; i < layout.count; ++i) {
+        const cobColDef_t &c = layout.col[i];
+        if (!isPasswordTag(c.tag) || c.start >= msgLen)
+            continue;
+        int end = c.end < msgLen ? c.end : msgLen - 1;
+        shown.replace((size_t)c.start, (size_t)(end - c.start + 1), (size_t)(end - c.start + 1),
+                      '*');
+    }
+    return shown;
 }
 
 } // namespace
@@ -200,12 +229,14 @@ FIXAPI int msgCliSend(msgCliHdl *h, const char *msgName, int msgLen, const char 
     }
     const bndConvMap_t *entry = getBndConvEntry(BND_MSG_TABLE, BND_BY_FUNCID, code);
     if (!entry) {
-        dlogErr("msgCliSend, getBndConvEntry, msg[%.*s]\n", msgLen, record);
+        std::string shown = shownRecord(h, nullptr, msgLen, record);
+        dlogErr("msgCliSend, getBndConvEntry, msg[%.*s]\n", msgLen, shown.data());
         return -3;
     }
     if (!msgName || strcmp(msgName, entry->msgName) != 0) {
+        std::string shown = shownRecord(h, entry, msgLen, record);
         dlogErr("msgCliSend, msgName(%s) is not the msg name of msg[%.*s]\n",
-                msgName ? msgName : "(null)", msgLen, record);
+                msgName ? msgName : "(null)", msgLen, shown.data());
         return -4;
     }
     char msg[FIX_MAX_MSG];

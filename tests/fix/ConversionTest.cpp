@@ -226,6 +226,90 @@ TEST_F(Conversion, EveryGroupFamilyLaysItsItemsBehindTheCountColumn)
     }
 }
 
+// One fixed message per group family, its record written out by hand from
+// the record layouts: the header columns, the count, then each item's fields
+// side by side in their slots (values left-aligned, blank-filled). Values of
+// fields of one width differ, so two fields in each other's places show.
+TEST(GroupRecords, EachFamilysItemsStandInTheirLayoutsPlaces)
+{
+    const std::string real = std::string(KORZ_SOURCE_DIR) + "/data/ziravor.ini";
+    const std::string hdr = "80003=00000000|80004=093015|80005=0000|";
+    struct Row {
+        const std::string &profile;
+        const char *name;
+        std::string fields; // '|' stands for SOH
+        std::string record;
+    } rows[] = {
+        {real, "C13",
+         "80001=02|80002=0513|" + hdr +
+             "80020=X|80021=0306|80022=B|80023=TB|80090=2|"
+             "117=Q0001|375=0001|223=001.7500|80107=050|117=Q02|375=0002|223=1.80|80107=5|",
+         "020513000000000930150000X0306BTB2Q00010001001.7500050Q02  00021.80    5  "},
+        {real, "C33",
+         "80001=02|80002=0533|" + hdr +
+             "80020=X|80024=05|80025=03|80022=S|80023=TB|80090=1|"
+             "117=Q0003|375=0003|223=002.1250|80107=100|",
+         "020533000000000930150000X0503STB1Q00030003002.1250100"},
+        {real, "C53",
+         "80001=02|80002=0553|" + hdr +
+             "80020=X|55=A03101|80025=03|80022=B|80090=1|"
+             "117=Q0005|375=0005|223=098.5000|80107=010|",
+         "020553000000000930150000XA03101 03B1Q00050005098.5000010"},
+        {real, "C73",
+         "80001=02|80002=0573|" + hdr +
+             "80020=X|55=A03101|80026=04|80027=02|201=C|80022=S|80090=1|"
+             "117=Q0007|375=0007|223=012.5000|80107=020|",
+         "020573000000000930150000XA03101 0402CS1Q00070007012.5000020"},
+        {real, "C43",
+         "80001=02|80002=0543|" + hdr +
+             "80020=X|80024=02|80025=05|80022=B|80023=CP|80090=3|"
+             "223=001.5000|223=1.55|223=001.6000|",
+         "020543000000000930150000X0205BCP3001.50001.55    001.6000"},
+        {real, "C85",
+         "80001=02|80002=0585|" + hdr +
+             "55=A03101|80028=Y|80090=03|80305=03.900|80305=3.91|80305=03.920|",
+         "020585000000000930150000A03101 Y0303.9003.91  03.920"},
+        // Families whose desks have no layout in the real profile yet: the
+        // test profile gives them the header and the count column.
+        {fixture, "Y10",
+         "80001=02|80002=1010|" + hdr +
+             "80090=2|375=0001|80311=AAA|80312=BBB|80313=CCC|80314=DDD|"
+             "375=02|80311=E|80312=FF|80313=G|80314=HH|",
+         "0210100000000009301500002"
+         "0001AAABBBCCCDDD"
+         "02  E  FF G  HH "},
+        {fixture, "FI15",
+         "80001=02|80002=1115|" + hdr +
+             "296=1|80016=I0001|375=0001|80018=2026031001|131=R0001|80300=03|80301=06|"
+             "38=0050|80015=001.75|80361=TB|",
+         "0211150000000009301500001 I000100012026031001R000103060050001.75TB"},
+        {fixture, "II15",
+         "80001=02|80002=2115|" + hdr +
+             "296=1|80016=I0002|375=0002|80018=2026031002|131=R0002|80302=05|80303=03|"
+             "38=0100|80015=002.10|80361=CP|",
+         "0221150000000009301500001 I000200022026031002R000205030100002.10CP"},
+        {fixture, "WI15",
+         "80001=02|80002=3115|" + hdr +
+             "296=1|80016=I0003|375=0003|80018=2026031003|131=R0003|55=A03101|"
+             "80109=20260410|38=0200|80015=1.9000|",
+         "0231150000000009301500001 I000300032026031003R0003A03101 2026041002001.9000"},
+        {fixture, "OI15",
+         "80001=02|80002=4115|" + hdr +
+             "296=1|80016=I0004|375=0004|80018=2026031004|131=R0004|55=A03102|"
+             "80109=20260417|80305=03.900|80356=E|201=P|38=0300|80015=12.500|",
+         "0241150000000009301500001 I000400042026031004R0004A03102 2026041703.900EP030012.500"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        Converter conv(r.profile);
+        ASSERT_TRUE(conv.loaded());
+        std::string msg = fixFrame(soh(std::string("35=U") + r.name + "|" + r.fields));
+        std::string rec;
+        ASSERT_EQ((int)r.record.size(), conv.toRecord(r.name, msg, 1501, rec));
+        EXPECT_EQ(r.record, rec.substr(0, r.record.size()));
+    }
+}
+
 TEST_F(Conversion, AGroupValueTooLongForItsSlotGivesThatFieldsCode)
 {
     struct Case {

@@ -1,11 +1,20 @@
 // The shared library exports exactly its export list, and never a
-// vsnprintf that would replace the C library's for the whole process.
+// vsnprintf that would replace the C library's for the whole process; its
+// public header declares every export.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+
+// Both the public header and the library's own declarations: a function whose
+// public declaration differs from the library's does not compile.
+#include "dllkorzclir.h"
+#include "ut/dtime.h"
+#include "ut/ustr.h"
 
 namespace
 {
@@ -53,6 +62,20 @@ TEST(Exports, SharedLibraryExportsExactlyItsList)
     for (const std::string &n : expected)
         EXPECT_EQ(1u, found.count(n)) << n;
     EXPECT_EQ(0u, found.count("vsnprintf"));
+}
+
+TEST(Exports, PublicHeaderDeclaresEveryExport)
+{
+    std::ifstream in(std::string(KORZ_SOURCE_DIR) + "/src/dllkorzclir.h");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string header = text.str();
+    ASSERT_FALSE(header.empty());
+    for (const std::string &n : exportList()) {
+        // "<type> name(" or "<type> *name(" at the start of a line.
+        std::regex decl("(^|\\n)[A-Za-z_][A-Za-z0-9_ ]*[ *]" + n + "\\(");
+        EXPECT_TRUE(std::regex_search(header, decl)) << n;
+    }
 }
 
 } // namespace

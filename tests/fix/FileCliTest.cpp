@@ -3,10 +3,14 @@
 // as the client's file component runs them, and every error code.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "ConvTestUtil.h"
 #include "ScriptedGateway.h"
@@ -251,6 +255,50 @@ TEST_F(FileCli, RecvErrorCodesLeaveTheHandleUsable)
     gw.closeClient();
     EXPECT_EQ("", recv());
     EXPECT_EQ(-4, rc) << "connection lost";
+}
+
+// Half a message and then silence: fileCliRecv gives up at the channel's
+// time-out, and what comes after the lost message is read again.
+TEST_F(FileCli, AHalfMessageIsGivenUpAtTheChannelsTimeOut)
+{
+    ManualClock clock;
+    std::string m = serverMsg("UF12", "0112", "0000");
+    gw.send(m.substr(0, 40));
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        recv();
+        done = true;
+    });
+    for (int i = 0; i < 2000 && !done; ++i) {
+        uClockAdvance(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    reader.join();
+    EXPECT_EQ(-4, rc);
+    gw.send(m.substr(40) + serverMsg("UF04", "0104", "0000"));
+    EXPECT_EQ(head("0104") + "   ", recv()) << "a server that names no file";
+}
+
+// A transfer thread waits in fileCliRecv for the rest of a message; the
+// disconnect from another thread ends the wait and releases the handle.
+TEST_F(FileCli, DisconnectFromAnotherThreadEndsAWaitingRead)
+{
+    std::string m = serverMsg("UF12", "0112", "0000");
+    gw.send(m.substr(0, 40));
+    std::thread reader([&] { recv(); });
+    // The reader has taken the bytes off the socket: it waits for the rest.
+    int left = 1;
+    for (int i = 0; i < 5000 && left > 0; ++i) {
+        ioctl(h->sock, FIONREAD, &left);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(0, left);
+    EXPECT_EQ(0, fileCliFixDisconn(h));
+    reader.join();
+    EXPECT_EQ(-4, rc);
+    char buf[64];
+    EXPECT_EQ(-1, fileCliRecv(h, sizeof buf, buf));
+    h = nullptr;
 }
 
 TEST(FileCliHandle, ConnectAndDisconnectCodes)

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -67,6 +69,9 @@ TEST(FixMsg, PackWritesHeaderOrderLengthAndChecksumAndParsesBack)
     std::string body = soh("35=D|49=KORZ01|56=GW01|34=7|52=") + kFixTestNowText +
                        soh("|128=DELIVER|115=ONBEHALF|11=ORD1|55=FRA3X6|");
     EXPECT_EQ(bar(fixFrame(body)), bar(std::string(buf, n)));
+    EXPECT_EQ("8=FIX.4.3|9=92|35=D|49=KORZ01|56=GW01|34=7|52=20260310-01:30:05|128=DELIVER|"
+              "115=ONBEHALF|11=ORD1|55=FRA3X6|10=175|",
+              bar(std::string(buf, n)));
     EXPECT_EQ(1, fixCheckSumOk(buf, n));
     EXPECT_EQ(n, FixPackMsg(&s, &msg.m, sizeof buf, buf)); // packing leaves the object as it was
 
@@ -287,4 +292,50 @@ TEST(FixCheck, SharedChecks)
     EXPECT_EQ(1, fixCheckSumOk(m.data(), (int)m.size()));
     m[m.size() - 2] ^= 1;
     EXPECT_EQ(0, fixCheckSumOk(m.data(), (int)m.size()));
+}
+
+// Sums worked out by hand: the bytes up to the CheckSum field, modulo 256,
+// written with three digits.
+TEST(FixCheck, ChecksumsWorkedOutByHand)
+{
+    struct {
+        const char *msg;
+        int sum;
+        const char *field;
+    } rows[] = {
+        {"8=FIX.4.3|9=12|35=1|112=10|", 4, "10=004|"},
+        {"8=FIX.4.3|9=12|35=1|112=16|", 10, "10=010|"},
+        {"8=FIX.4.3|9=49|35=0|49=KORZ01|56=GW01|34=2|52=20260310-01:30:05|", 168, "10=168|"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.msg);
+        std::string m = soh(r.msg);
+        EXPECT_EQ(r.sum, fixCheckSum(m.data(), (int)m.size()));
+        char field[8];
+        fixPutCheckSum(field, fixCheckSum(m.data(), (int)m.size()));
+        EXPECT_EQ(r.field, bar(std::string(field, 7)));
+        std::string whole = m + soh(r.field);
+        EXPECT_EQ(1, fixCheckSumOk(whole.data(), (int)whole.size()));
+        whole[whole.size() - 2] = char(whole[whole.size() - 2] + 1);
+        EXPECT_EQ(0, fixCheckSumOk(whole.data(), (int)whole.size()));
+    }
+}
+
+// The type checks read a value up to its end and never past it: each value
+// here is the last byte before a page that may not be read.
+TEST(FixCheck, TypeChecksStopAtTheValuesEnd)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    char *area =
+        (char *)mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(MAP_FAILED, (void *)area);
+    ASSERT_EQ(0, mprotect(area + page, page, PROT_NONE));
+    char *last = area + page - 1;
+    for (char end : {'\0', '\x01'}) {
+        *last = end;
+        EXPECT_EQ(0, isAdminMsgType(last));
+        EXPECT_EQ(0, isValidMsgType(43, last));
+        EXPECT_EQ(0, isUserMsgType(last));
+    }
+    munmap(area, 2 * page);
 }

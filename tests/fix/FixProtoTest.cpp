@@ -178,6 +178,8 @@ TEST(FixProto, SequenceResetMovesTheExpectedNumber)
         char stateAfter;
     } rows[] = {
         {"123=Y|36=20|", 10, FIX_ST_LOGON, 0, 20, 20, FIX_ST_LOGON},
+        {"123=Y|36=10|", 10, FIX_ST_LOGON, 0, 10, 10, FIX_ST_LOGON},
+        {"36=10|", 10, FIX_ST_INCOM_GAPFILL, 0, 10, 10, FIX_ST_LOGON},
         {"36=20|", 10, FIX_ST_INCOM_GAPFILL, 0, 20, 20, FIX_ST_LOGON},
         {"123=Y|36=5|", 10, FIX_ST_LOGON, -2018, 5, 10, FIX_ST_LOGON},
         {"36=0|", 10, FIX_ST_LOGON, -2001, 0, 10, FIX_ST_LOGON},

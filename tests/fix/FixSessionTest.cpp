@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "FixPeer.h"
@@ -70,6 +71,9 @@ TEST(FixSession, LogonOutcomes)
          },
          -2018},
         {"no answer", [](FixPeer &) { return std::string(); }, -2007},
+        // The rest of the answer never comes: the open gives up after
+        // ConnTimeout seconds, as after a failed read.
+        {"half an answer", [](FixPeer &p) { return p.logonAnswer().substr(0, 30); }, -2004},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -297,6 +301,140 @@ TEST(FixSession, ResendRequestAnsweredFromTheSlideFile)
     std::string again = p.read();
     EXPECT_EQ("C", fixField(again, 80002));
     EXPECT_EQ("5", fixField(again, 34));
+    EXPECT_EQ(0, p.disconnect());
+}
+
+// A resend's messages in brief: "4 2>3 gap" for a gap fill, "4 4>5" for a
+// reset, "U02 3 X again" for a message sent again.
+std::string briefly(const std::string &m)
+{
+    std::string t = fixField(m, 35), out = t + " " + fixField(m, 34);
+    if (t == "4")
+        return out + ">" + fixField(m, 36) + (fixField(m, 123) == "Y" ? " gap" : "");
+    return out + " " + fixField(m, 80002) + (fixField(m, 43) == "Y" ? " again" : "");
+}
+
+TEST(FixSession, ResendSendsAgainOnlyWhatMayGoOutAgain)
+{
+    struct Row {
+        const char *name;
+        const char *settings;                   // the session's CLIENT section
+        std::function<void(FixPeer &)> session; // connected, the resend asked for 2 to 0
+        std::vector<std::string> resend;
+    } rows[] = {
+        {"a message that carried a password is gap-filled",
+         "",
+         [](FixPeer &p) {
+             ASSERT_LT(0, sendClient(p, clientMsg("U01", "80006=dealer1|80007=Zq7Secr|")));
+             ASSERT_LT(0, sendClient(p, clientMsg("U02", "80002=X|")));
+             p.read();
+             p.read();
+         },
+         {"4 2>3 gap", "U02 3 X again", "4 4>5"}},
+        {"with resending off, what went out before this logon is gap-filled",
+         "Resend=N\r\n",
+         [](FixPeer &p) {
+             ASSERT_LT(0, sendClient(p, clientMsg("U02", "80002=A|")));
+             p.read();
+             ASSERT_EQ(0, p.disconnect()); // TestRequest 3, Logout 4
+             uClockAdvance(60000);
+             p.reset();
+             ASSERT_EQ(0, p.connect(p.logonAnswer())); // Logon 5
+             ASSERT_LT(0, sendClient(p, clientMsg("U02", "80002=B|")));
+             p.read();
+         },
+         {"4 2>3 gap", "4 3>6 gap", "U02 6 B again", "4 7>8"}},
+        {"numbers reset at a logon: only the new connection's messages",
+         "",
+         [](FixPeer &p) {
+             for (const char *v : {"A", "B"})
+                 ASSERT_LT(0, sendClient(p, clientMsg("U02", std::string("80002=") + v + "|")));
+             p.read();
+             p.read();
+             ASSERT_EQ(0, p.disconnect());
+             p.reset();
+             ASSERT_EQ(0, p.connect(p.msg("A", "98=0|108=30|141=Y|", 1)));
+             for (const char *v : {"C", "D", "E"})
+                 ASSERT_LT(0, sendClient(p, clientMsg("U02", std::string("80002=") + v + "|")));
+             for (int i = 0; i < 3; ++i)
+                 p.read();
+         },
+         {"U02 2 D again", "U02 3 E again", "4 4>5"}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        FixPeer p;
+        std::ofstream(p.base() + "/GW01.ini") << "[CLIENT]\r\n" << r.settings;
+        ASSERT_EQ(0, p.connect(p.logonAnswer()));
+        r.session(p);
+        p.send(p.msg("2", "7=2|16=0|"));
+        std::vector<std::string> got;
+        for (size_t i = 0; i < r.resend.size(); ++i)
+            got.push_back(briefly(p.read()));
+        EXPECT_EQ(r.resend, got);
+        EXPECT_EQ(0, p.disconnect());
+    }
+}
+
+// Moves the clock on a second at a time until the session's end reaches the
+// caller's channel: its code, or 0 when it did not end.
+int advanceUntilEnd(FixPeer &p, int seconds)
+{
+    char buf[FIX_MAX_MSG + 1];
+    for (int i = 0; i < seconds; ++i) {
+        uClockAdvance(1000);
+        int rc = FixRecv(p.s(), buf, sizeof buf);
+        if (rc < 0)
+            return rc;
+    }
+    return 0;
+}
+
+// Half a message and then silence: the session never waits for the rest
+// without end.
+TEST(FixSession, AFrameLeftHalfDoesNotHoldTheSession)
+{
+    struct Row {
+        const char *name;
+        const char *settings;
+        std::function<void(FixPeer &)> then;
+    } rows[] = {
+        {"the rest does not come within ConnTimeout", "",
+         [](FixPeer &p) { EXPECT_EQ(-2006, advanceUntilEnd(p, 8)); }},
+        {"a disconnect stops the session", "ConnTimeout=60\r\nApLogoutTimeout=60\r\n",
+         [](FixPeer &p) {
+             EXPECT_EQ(0, FixDisconnect(p.s()));
+             EXPECT_EQ("AP FixDisconnect", fixField(p.readType("5"), 58));
+         }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        FixPeer p;
+        std::ofstream(p.base() + "/GW01.ini") << "[CLIENT]\r\n" << r.settings;
+        ASSERT_EQ(0, p.connect(p.logonAnswer()));
+        std::string m = p.msg("1", "112=HALF|");
+        p.send(m.substr(0, m.size() / 2));
+        r.then(p);
+        EXPECT_TRUE(waitState(p, FIX_ST_UNCONNECTED));
+    }
+}
+
+TEST(FixSession, TimersRunWhileAFrameIsPending)
+{
+    FixPeer p;
+    std::ofstream(p.base() + "/GW01.ini") << "[CLIENT]\r\nConnTimeout=60\r\n";
+    ASSERT_EQ(0, p.connect(p.logonAnswer("98=0|108=5|"), 5));
+    std::string m = p.msg("1", "112=LATE|");
+    p.send(m.substr(0, 25));
+    uClockAdvance(4000);
+    std::string hb = p.read();
+    EXPECT_EQ("0", fixField(hb, 35));
+    EXPECT_FALSE(fixHas(hb, 112));
+    uClockAdvance(2000);
+    EXPECT_EQ("1", fixField(p.readType("1"), 35));
+    // The frame's rest completes it: the TestRequest is answered.
+    p.send(m.substr(25));
+    EXPECT_EQ("LATE", fixField(p.readType("0"), 112));
     EXPECT_EQ(0, p.disconnect());
 }
 

@@ -187,6 +187,11 @@ TEST(MsgCli, NoPasswordByteInAnyLog)
                      "|80006=dealer1|80017=" + newSecret + "|"));
     ASSERT_LT(0, FixSend(&h->session, (int)upd.size(), upd.data()));
     EXPECT_EQ(newSecret, fixField(p.read(), 80017));
+    // Refused records show in the error lines with their password starred.
+    std::string unknown = login;
+    unknown.replace(2, 4, "9999");
+    EXPECT_EQ(-3, msgCliSend(h, "L01", (int)unknown.size(), unknown.data()));
+    EXPECT_EQ(-4, msgCliSend(h, "L03", (int)login.size(), login.data()));
     // The gateway echoes both in a message of its own.
     p.send(p.msg("UL02", "80001=02|80002=0202|80003=VQR|80004=093015|80005=0000|80007=" + secret +
                              "|80017=" + newSecret + "|"));
@@ -209,4 +214,32 @@ TEST(MsgCli, NoPasswordByteInAnyLog)
         EXPECT_EQ(std::string::npos, text.find("Zq7")) << path;
     }
     EXPECT_LE(2, logs);
+}
+
+TEST(MsgCli, RefusedRecordsAreLoggedWithoutTheirPassword)
+{
+    FixPeer p;
+    int err = 99;
+    msgCliHdl *h = connect(p, p.logonAnswer(), &err);
+    ASSERT_NE(nullptr, h);
+    std::string login = loginRecord("dealer1", "Zq7Secr");
+    std::string unknown = login;
+    unknown.replace(2, 4, "9999");
+    EXPECT_EQ(-3, msgCliSend(h, "L01", (int)unknown.size(), unknown.data()));
+    EXPECT_EQ(-4, msgCliSend(h, "L03", (int)login.size(), login.data()));
+    EXPECT_EQ(0, disconnect(p, h));
+    std::string logText;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(p.base() + "/plog")) {
+        std::ifstream in(e.path().string(), std::ios::binary);
+        if (e.is_regular_file())
+            logText.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The login's layout names its password; a code without a layout keeps
+    // only the header.
+    EXPECT_NE(std::string::npos,
+              logText.find("msgCliSend, msgName(L03) is not the msg name of "
+                           "msg[020201VQR     0930150000dealer1 ********012302100]"));
+    EXPECT_NE(std::string::npos, logText.find("msgCliSend, getBndConvEntry, "
+                                              "msg[029999VQR     0930150000" +
+                                              std::string(login.size() - 24, '*') + "]"));
 }

@@ -111,6 +111,14 @@ TEST_F(Slide, ScansOverAFewLineFixture)
          8,
          0,
          {5, 8}},
+        // Numbers that go back mark a sequence reset: a resend covers only
+        // what was sent since.
+        {"reset",
+         rec('<', msg("UQ1", 5)) + rec('<', msg("UQ1", 6)) + rec('<', msg("A", 1)) +
+             rec('<', msg("UQ1", 2)) + rec('>', msg("UQ2", 3)) + rec('<', msg("UQ1", 7)),
+         7,
+         3,
+         {7}},
         {"garbage before",
          "junk\n\x01"
          "8=\n" +

@@ -8,13 +8,23 @@
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 
+#include "LibraryFileConnection.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace korz;
 using namespace korztest;
@@ -45,6 +55,12 @@ class StuckServer : public ScriptedServer
         std::lock_guard<std::mutex> g(m);
         released = true;
         cv.notify_all();
+    }
+    // As the library does: ending the connection ends a read waiting on it.
+    int disconnect() override
+    {
+        release();
+        return ScriptedServer::disconnect();
     }
 };
 
@@ -198,10 +214,10 @@ TEST_F(Component, DisconnectDropsQueuedRequestsAndDoesNotHangOnAStuckRead)
     EXPECT_FALSE(file.Connected());
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "File transfer dropped at disconnect: form 00000002 file 101");
+    EXPECT_EQ(server->disconnects, 1) << "the connection is ended at once";
 
-    // The next login starts with an empty queue; the old thread lets its
-    // connection go once the read returns, and its result is never raised.
-    server->release();
+    // The next login starts with an empty queue; the old thread ends with its
+    // read, and its result is never raised.
     std::shared_ptr<ScriptedServer> next = std::make_shared<ScriptedServer>();
     file.Connector = [next](const FileConnectSettings &) { return next; };
     ASSERT_EQ(file.Connect(), 0);
@@ -209,4 +225,56 @@ TEST_F(Component, DisconnectDropsQueuedRequestsAndDoesNotHangOnAStuckRead)
     QTest::qWait(30);
     EXPECT_TRUE(acks.empty());
     EXPECT_TRUE(next->sent.empty());
+}
+
+// Through the library: a file server that stops in the middle of a message.
+// The disconnect ends the connection the transfer thread waits on, so the
+// server sees it closed at once, not when some time-out runs out.
+TEST_F(Component, AStuckDownloadIsEndedByTheDisconnect)
+{
+    int lsn = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(lsn, (sockaddr *)&a, sizeof a));
+    ASSERT_EQ(0, listen(lsn, 1));
+    socklen_t len = sizeof a;
+    getsockname(lsn, (sockaddr *)&a, &len);
+    std::atomic<int> closedAfterMs{-1};
+    std::atomic<bool> halfSent{false};
+    std::thread gateway([&] {
+        int c = accept(lsn, nullptr, nullptr);
+        char buf[4096];
+        if (c < 0 || ::recv(c, buf, sizeof buf, 0) <= 0)
+            return;
+        const std::string half = "8=FIX.4.3\x01"
+                                 "9=120\x01"
+                                 "35=UF12\x01";
+        ::send(c, half.data(), half.size(), MSG_NOSIGNAL);
+        halfSent = true;
+        const auto start = std::chrono::steady_clock::now();
+        pollfd p = {c, POLLIN, 0};
+        if (poll(&p, 1, 4000) == 1 && ::recv(c, buf, sizeof buf, 0) == 0)
+            closedAfterMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count());
+        close(c);
+    });
+    file.Connector = libraryFileConnector;
+    file.BasePath = dir.path().toStdString();
+    file.Profile = std::string(KORZ_SOURCE_DIR) + "/data/ziravor.ini";
+    file.Port = ntohs(a.sin_port);
+    file.StopWaitMs = 50;
+    ASSERT_EQ(file.Connect(), 0);
+    ASSERT_EQ(file.AddDownload("1", "5", path("a"), ' '), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return halfSent.load(); }));
+    QTest::qWait(100); // the thread takes the half and waits for the rest
+    EXPECT_EQ(file.Disconnect(), 0);
+    gateway.join();
+    close(lsn);
+    EXPECT_GE(closedAfterMs.load(), 0);
+    EXPECT_LT(closedAfterMs.load(), 1000);
+    EXPECT_EQ(log.back(), "File channel: transfer thread still waiting for the server; its "
+                          "connection is ended");
+    EXPECT_TRUE(acks.empty());
 }

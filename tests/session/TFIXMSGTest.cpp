@@ -171,7 +171,7 @@ TEST_F(Channel, SendsAndReceivesThroughTheThread)
     EXPECT_EQ(msg.Disconnect(), -1);
 }
 
-TEST_F(Channel, HeldRecordsComeOutInOrderAndAnErrorTakesNoneOfThem)
+TEST_F(Channel, AnErrorTakesNoHeldRecordAndItsDisconnectDropsThem)
 {
     ASSERT_EQ(msg.Connect(), 0);
     msg.SetDispatch(false);
@@ -191,10 +191,53 @@ TEST_F(Channel, HeldRecordsComeOutInOrderAndAnErrorTakesNoneOfThem)
     EXPECT_FALSE(msg.Connected());
 
     msg.SetDispatch(true);
-    EXPECT_EQ(data, (std::vector<std::string>{"first", "second"}));
+    EXPECT_TRUE(data.empty());
     std::string line = "unchanged";
     msg.PopReceived(line);
     EXPECT_EQ(line, "unchanged");
+}
+
+// A channel that fails while the base data loads: the next login's first
+// record is its own login reply, not the ended session's.
+TEST_F(Channel, RecordsHeldForAnEndedConnectionNeverReachTheNext)
+{
+    std::vector<std::string> log;
+    LogSink old = setLogSink([&](const std::string &t, int) { log.push_back(t); });
+    ASSERT_EQ(msg.Connect(), 0);
+    msg.SetDispatch(false);
+    channel->push(1, "old login reply");
+    channel->push(1, "old broadcast");
+    channel->push(-4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !msg.Connected(); }));
+    EXPECT_EQ(msg.Waiting(), 0u);
+
+    auto next = std::make_shared<ScriptedChannel>();
+    msg.Connector = [&](const MsgConnectSettings &, int &code) {
+        code = 0;
+        return std::static_pointer_cast<MsgConnection>(next);
+    };
+    ASSERT_EQ(msg.Connect(), 0);
+    next->push(1, "new login reply");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !data.empty(); }));
+    QTest::qWait(20);
+    msg.SetDispatch(true);
+    setLogSink(old);
+    EXPECT_EQ(data, std::vector<std::string>{"new login reply"});
+    EXPECT_EQ(log, std::vector<std::string>{
+                       "Message channel: 2 received record(s) dropped at disconnect"});
+    msg.Disconnect();
+}
+
+// The error line of a refused login goes to the message log: its password
+// is starred as in every other log line.
+TEST_F(Channel, AFailedSendOfALoginShowsNoPassword)
+{
+    ASSERT_EQ(msg.Connect(), 0);
+    channel->sendAnswer = -6;
+    msg.Send("020201VQR     0930150000dealer1 Zq7Secr 012302100");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, std::vector<std::string>{
+                          "Out:FixSend error->020201VQR     0930150000dealer1 ********012302100"});
 }
 
 TEST_F(Channel, ReleasedRecordsKeepTheirOrderAcrossAHandlersWaitAndANewHold)
