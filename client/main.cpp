@@ -1,5 +1,6 @@
 #include "TfrmMain.h"
 #include "platform/AppFolders.h"
+#include "platform/QtTranslation.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -8,6 +9,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QString error;
+    if (!korz::InstallQtTranslation(&error))
+        std::fprintf(stderr, "KORZClient: %s\n", qPrintable(error));
     if (!korz::AppFolders::current().applyArguments(app.arguments(), &error)) {
         std::fprintf(stderr, "KORZClient: %s\n", qPrintable(error));
         return 2;
