@@ -9,6 +9,7 @@
 #include "LoginSetup.h"
 #include "MainWindowLogoutHost.h"
 #include "MdiChildWindows.h"
+#include "PrintListPrinter.h"
 #include "RecordDispatcher.h"
 #include "TFIXFILE.h"
 #include "TFIXMSG.h"
@@ -219,6 +220,8 @@ void TfrmMain::FreeSharedObjects()
     UserTable = nullptr;
     delete UserQuota;
     UserQuota = nullptr;
+    delete PrintList;
+    PrintList = nullptr;
     delete RateIndexList;
     RateIndexList = nullptr;
 }
@@ -315,6 +318,7 @@ void TfrmMain::InizVQRMainForm()
     UserTable = new TUserTable;
     UserQuota = new TUserQuota;
     RateIndexList = new TRateIndexList;
+    PrintList = new std::vector<std::string>;
     stBarDealInfo_->hide(); // kept up to date but never shown
     ResetLoginState();
     EnableMenusByState();
@@ -824,6 +828,12 @@ void TfrmMain::FileTransferAck(const std::string &FormID, const std::string &Fil
 void TfrmMain::Logout()
 {
     logout_->Logout();
+}
+
+void TfrmMain::PrintPrintList()
+{
+    if (PrintList)
+        korz::PrintPrintList(*PrintList, this);
 }
 
 void TfrmMain::FormClose(CloseAction &action)
