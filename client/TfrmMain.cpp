@@ -229,7 +229,7 @@ void TfrmMain::FreeSharedObjects()
 void TfrmMain::FormCreate()
 {
     const QString title = QString::fromUtf8("霽嵐交易中心嶧川交易系統");
-    QApplication::setApplicationDisplayName(title);
+    Application::setTitle(title);
     if (!plixAP)
         plixAP = new TplixAP(folders_);
     plixAP->InstanceTitle = "VQR PLIX System";

@@ -5,6 +5,7 @@
 #include "TSystemLog.h"
 #include "TUserData.h"
 #include "TfrmLogo.h"
+#include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/SingleInstance.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -102,6 +104,24 @@ TEST(TfrmMain, StartsWithTheMessageLogAndEndsCleanly)
     delete main;
     EXPECT_EQ(plixAP, nullptr);
     EXPECT_EQ(Form::mdiArea(), nullptr);
+}
+
+TEST(TfrmMain, CaptionsAreTheSystemsOwnWithoutTheApplicationsName)
+{
+    ProgramFolder program;
+    ScriptedMessageBoxes boxes;
+    TfrmMain main(program.folders);
+    const QString title = QString::fromUtf8("霽嵐交易中心嶧川交易系統");
+    // Qt on Linux appends a display name, once set, to every window's caption.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(main.windowTitle(), QString::fromUtf8("霽嵐交易中心[嶧川交易系統] "));
+    // The title stays the caption of the client's message boxes.
+    EXPECT_EQ(Application::Title(), title);
+    MessageBox(MsgKind::Information, QStringLiteral("x"));
+    MessageBox(MsgKind::Information, QStringLiteral("y"), mbOK, QStringLiteral("Own"));
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.shown()[0].request.caption, title);
+    EXPECT_EQ(boxes.shown()[1].request.caption, QStringLiteral("Own"));
 }
 
 TEST(TfrmMain, MenuTreeAndTheLoggedOutState)
