@@ -34,6 +34,7 @@
 #include "platform/Application.h"
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
+#include "platform/FormPlacement.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timer.h"
 #include "platform/WindowMessages.h"
@@ -230,6 +231,9 @@ void TfrmMain::FormCreate()
 {
     const QString title = QString::fromUtf8("霽嵐交易中心嶧川交易系統");
     Application::setTitle(title);
+    // The windows' placements, the registry values of the Windows program.
+    FormPlacement::setRegistryFile(
+        QFile::decodeName((folders_.configDir() + "registry.ini").c_str()));
     if (!plixAP)
         plixAP = new TplixAP(folders_);
     plixAP->InstanceTitle = "VQR PLIX System";

@@ -7,6 +7,7 @@
 #include "TfrmLogo.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/FormPlacement.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timer.h"
@@ -54,6 +55,9 @@ TEST(TfrmMain, StartsWithTheMessageLogAndEndsCleanly)
     ASSERT_NE(plixAP, nullptr);
     EXPECT_EQ(plixAP->InstanceTitle, "VQR PLIX System");
     EXPECT_EQ(plixAP->Version, "02100");
+    // Window placements go to the per-user folder of this program.
+    EXPECT_EQ(FormPlacement::registryFile(),
+              QString::fromStdString(program.root() + "config/registry.ini"));
     EXPECT_EQ(main->Caption(), QString::fromUtf8("霽嵐交易中心[嶧川交易系統] "));
     EXPECT_EQ(main->MenuItem("mnuVersion")->text(), QString::fromUtf8("版本[2.10B]"));
     EXPECT_FALSE(main->stBarDealInfo()->isVisibleTo(main));
