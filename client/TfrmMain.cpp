@@ -202,6 +202,8 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FreeSharedObjects()
 {
     groups_.Clear();
+    delete PrintList;
+    PrintList = nullptr;
     channels_.reset();
     delete FixMsg;
     FixMsg = nullptr;
@@ -221,8 +223,6 @@ void TfrmMain::FreeSharedObjects()
     UserTable = nullptr;
     delete UserQuota;
     UserQuota = nullptr;
-    delete PrintList;
-    PrintList = nullptr;
     delete RateIndexList;
     RateIndexList = nullptr;
 }
