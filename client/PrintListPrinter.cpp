@@ -10,6 +10,9 @@
 
 namespace korz
 {
+
+std::vector<std::string> *PrintList = nullptr;
+
 namespace
 {
 

@@ -13,6 +13,11 @@ namespace korz
 
 class TEkPrinter;
 
+// The shared print list: the lines (Big5) a window leaves for the main window
+// to print before it sends cmPrint. The main window creates it at start-up and
+// frees it when it closes; it only reads it.
+extern std::vector<std::string> *PrintList;
+
 struct PrintListLayout {
     QPageLayout::Orientation orientation;
     int linesPerPage;

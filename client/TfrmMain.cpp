@@ -9,6 +9,7 @@
 #include "LoginSetup.h"
 #include "MainWindowLogoutHost.h"
 #include "MdiChildWindows.h"
+#include "PrintListPrinter.h"
 #include "RecordDispatcher.h"
 #include "TFIXFILE.h"
 #include "TFIXMSG.h"
@@ -34,6 +35,7 @@
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
 #include "platform/CLocaleNumber.h"
+#include "platform/FormPlacement.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timer.h"
 #include "platform/WindowMessages.h"
@@ -198,6 +200,8 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FreeSharedObjects()
 {
     groups_.Clear();
+    delete PrintList;
+    PrintList = nullptr;
     channels_.reset();
     delete FixMsg;
     FixMsg = nullptr;
@@ -224,7 +228,10 @@ void TfrmMain::FreeSharedObjects()
 void TfrmMain::FormCreate()
 {
     const QString title = QString::fromUtf8("霽嵐交易中心嶧川交易系統");
-    QApplication::setApplicationDisplayName(title);
+    Application::setTitle(title);
+    // The windows' placements, the registry values of the Windows program.
+    FormPlacement::setRegistryFile(
+        QFile::decodeName((folders_.configDir() + "registry.ini").c_str()));
     if (!plixAP)
         plixAP = new TplixAP(folders_);
     plixAP->InstanceTitle = "VQR PLIX System";
@@ -313,6 +320,7 @@ void TfrmMain::InizVQRMainForm()
     UserTable = new TUserTable;
     UserQuota = new TUserQuota;
     RateIndexList = new TRateIndexList;
+    PrintList = new std::vector<std::string>;
     stBarDealInfo_->hide(); // kept up to date but never shown
     ResetLoginState();
     EnableMenusByState();
@@ -855,6 +863,12 @@ void TfrmMain::FileTransferAck(const std::string &FormID, const std::string &Fil
 void TfrmMain::Logout()
 {
     logout_->Logout();
+}
+
+void TfrmMain::PrintPrintList()
+{
+    if (PrintList)
+        korz::PrintPrintList(*PrintList, this);
 }
 
 void TfrmMain::FormClose(CloseAction &action)

@@ -119,6 +119,8 @@ class TfrmMain : public Form
     // Routes a received record (SystemID removed).
     void DispatchHostRecord(const std::string &rec);
     void Logout();
+    // cmPrint: the shared print list in pages, in the print preview.
+    void PrintPrintList();
     // The logout and the close in their order; the window groups with their menu.
     LogoutSequence &Logouts() { return *logout_; }
     MainWindowLogoutHost &LogoutPort() { return *logoutHost_; }

@@ -163,7 +163,7 @@ void TfrmMainPort::LoadWindowGroups(const std::string &iniPath)
 
 void TfrmMainPort::PrintPrintList()
 {
-    // Printing comes with the print list's preview.
+    main_.PrintPrintList();
 }
 
 void TfrmMainPort::ShowDealPanels(const std::array<std::string, 3> &panels)

@@ -12,6 +12,7 @@
 #include "platform/WindowMessages.h"
 
 #include <QAction>
+#include <algorithm>
 #include <exception>
 
 namespace korz
@@ -73,7 +74,12 @@ bool WindowGroupStore::IsRateIndexTag(int tag)
 
 void WindowGroupStore::mnuWinGrpClick(WindowGroupHost &host, const std::string &userDir)
 {
-    if (host.ChildForms().isEmpty()) {
+    // The message log is always open and never saved: a group of it alone
+    // would be a menu item that opens nothing.
+    const QList<Form *> children = host.ChildForms();
+    const bool anyToSave = std::any_of(children.begin(), children.end(),
+                                       [](Form *f) { return f && f->Tag() != kMessageLogTag; });
+    if (!anyToSave) {
         MessageBox(MsgKind::Error, QString::fromUtf8("無任何子視窗開啟,無法儲存視窗組合！"), mbOK);
         return;
     }

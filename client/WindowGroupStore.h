@@ -44,7 +44,8 @@ class WindowGroupStore
     // Windows bound to a rate index keep its name as RateOptoinNum.
     static bool IsRateIndexTag(int tag);
 
-    // "儲存視窗組合": with no child window an error box; otherwise the dialog,
+    // "儲存視窗組合": with no child window but the message log an error box
+    // (such a group would reopen nothing); otherwise the dialog,
     // the group file, the list and menu anew. The profile is marked changed.
     void mnuWinGrpClick(WindowGroupHost &host, const std::string &userDir);
     // "取出視窗組合".

@@ -1,5 +1,6 @@
 #include "TfrmMain.h"
 #include "platform/AppFolders.h"
+#include "platform/QtTranslation.h"
 
 #include <QApplication>
 #include <clocale>
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
     // and ini values are C-locale text.
     std::setlocale(LC_NUMERIC, "C");
     QString error;
+    if (!korz::InstallQtTranslation(&error))
+        std::fprintf(stderr, "KORZClient: %s\n", qPrintable(error));
     if (!korz::AppFolders::current().applyArguments(app.arguments(), &error)) {
         std::fprintf(stderr, "KORZClient: %s\n", qPrintable(error));
         return 2;

@@ -8,7 +8,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libarchive-dev zlib1g-dev libjpeg62-turbo-dev libssl-dev libquickfix-dev
   clang libclang-rt-14-dev
-  fonts-wqy-microhei fonts-arphic-uming
+  fonts-wqy-microhei fonts-arphic-uming qt6-translations-l10n
+  netbase
   poppler-utils
   xvfb xauth
 )

@@ -21,16 +21,10 @@ namespace
 
 const char *const kJobFail = "Create printer job fail";
 
-std::unique_ptr<QPrinter> defaultPrinter()
+TEkPrinter::PrinterFactory &printerFactory()
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (!info.isNull())
-        return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    // No printer installed: lay out for A4 at the PDF printer's resolution.
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    return printer;
+    static TEkPrinter::PrinterFactory factory;
+    return factory;
 }
 
 QFont reportFont(int dpiY)
@@ -50,7 +44,25 @@ QFont reportFont(int dpiY)
 
 } // namespace
 
-TEkPrinter::TEkPrinter() : TEkPrinter(defaultPrinter()) {}
+std::unique_ptr<QPrinter> TEkPrinter::DefaultPrinter()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (!info.isNull())
+        return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // No printer installed: lay out for A4 at the PDF printer's resolution.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    return printer;
+}
+
+TEkPrinter::PrinterFactory TEkPrinter::setPrinterFactory(PrinterFactory factory)
+{
+    std::swap(printerFactory(), factory);
+    return factory;
+}
+
+TEkPrinter::TEkPrinter() : TEkPrinter(printerFactory() ? printerFactory()() : DefaultPrinter()) {}
 
 TEkPrinter::TEkPrinter(std::unique_ptr<QPrinter> printer) : m_printer(std::move(printer))
 {

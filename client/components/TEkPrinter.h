@@ -32,6 +32,16 @@ class TEkPrinter
     // Asked for the PDF file's name on every print to a PDF printer; an empty
     // answer cancels the print.
     using FileNameFn = std::function<QString()>;
+    // Makes the printer of every recorder made without one.
+    using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
+
+    // The installed default printer; where none is installed, a PDF printer
+    // laid out for A4.
+    static std::unique_ptr<QPrinter> DefaultPrinter();
+    // Replaces the printer new recorders get (tests print to PDF so that no
+    // page reaches a real printer); returns the previous factory. An empty
+    // factory restores DefaultPrinter.
+    static PrinterFactory setPrinterFactory(PrinterFactory factory);
 
     TEkPrinter();
     explicit TEkPrinter(std::unique_ptr<QPrinter> printer);

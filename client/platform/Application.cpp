@@ -8,6 +8,11 @@ namespace
 {
 bool g_terminated = false;
 std::function<void()> g_handler;
+QString &title()
+{
+    static QString t;
+    return t;
+}
 } // namespace
 
 void Application::Terminate()
@@ -28,6 +33,16 @@ void Application::setTerminateHandler(std::function<void()> handler)
 {
     g_handler = std::move(handler);
     g_terminated = false;
+}
+
+void Application::setTitle(const QString &t)
+{
+    title() = t;
+}
+
+QString Application::Title()
+{
+    return title();
 }
 
 } // namespace korz

@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Application.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -55,7 +57,8 @@ int MessageBox(MsgKind kind, const QString &text, MsgButtons buttons, const QStr
 {
     if (!buttons)
         buttons = mbOK;
-    const MessageBoxRequest req{kind, text, caption, buttons};
+    const MessageBoxRequest req{kind, text, caption.isEmpty() ? Application::Title() : caption,
+                                buttons};
     if (handler())
         return handler()(req);
     // No screen to answer on: a box would wait for ever, so it is dismissed.
@@ -63,8 +66,7 @@ int MessageBox(MsgKind kind, const QString &text, MsgButtons buttons, const QStr
         QGuiApplication::platformName() == QLatin1String("offscreen"))
         return dismissAnswer(buttons);
 
-    QMessageBox box(iconOf(kind),
-                    caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text);
+    QMessageBox box(iconOf(kind), req.caption, text);
     struct Map {
         MsgButton b;
         QMessageBox::StandardButton q;

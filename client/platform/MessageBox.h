@@ -35,7 +35,7 @@ MsgButtons defaultButtons(MsgKind kind);
 
 // Shows a modal box and returns the button pressed (mrOk, mrCancel, mrYes,
 // mrNo). Closing the box without a button gives Cancel when there is one, else
-// No, else OK. The caption defaults to the application's name.
+// No, else OK. The caption defaults to the application's title.
 int MessageBox(MsgKind kind, const QString &text, MsgButtons buttons, const QString &caption = {});
 inline int MessageBox(MsgKind kind, const QString &text)
 {

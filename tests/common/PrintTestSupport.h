@@ -13,13 +13,18 @@
 namespace korztest
 {
 
-inline std::unique_ptr<korz::TEkPrinter> pdfRecorder(int resolution = 1200)
+inline std::unique_ptr<QPrinter> pdfPrinter(int resolution = 1200)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setResolution(resolution);
-    auto rec = std::make_unique<korz::TEkPrinter>(std::move(printer));
+    return printer;
+}
+
+inline std::unique_ptr<korz::TEkPrinter> pdfRecorder(int resolution = 1200)
+{
+    auto rec = std::make_unique<korz::TEkPrinter>(pdfPrinter(resolution));
     rec->setFileNameFn([] { return QString(); });
     return rec;
 }

@@ -5,7 +5,9 @@
 #include "TSystemLog.h"
 #include "TUserData.h"
 #include "TfrmLogo.h"
+#include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/FormPlacement.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timer.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -52,6 +55,9 @@ TEST(TfrmMain, StartsWithTheMessageLogAndEndsCleanly)
     ASSERT_NE(plixAP, nullptr);
     EXPECT_EQ(plixAP->InstanceTitle, "VQR PLIX System");
     EXPECT_EQ(plixAP->Version, "02100");
+    // Window placements go to the per-user folder of this program.
+    EXPECT_EQ(FormPlacement::registryFile(),
+              QString::fromStdString(program.root() + "config/registry.ini"));
     EXPECT_EQ(main->Caption(), QString::fromUtf8("霽嵐交易中心[嶧川交易系統] "));
     EXPECT_EQ(main->MenuItem("mnuVersion")->text(), QString::fromUtf8("版本[2.10B]"));
     EXPECT_FALSE(main->stBarDealInfo()->isVisibleTo(main));
@@ -102,6 +108,24 @@ TEST(TfrmMain, StartsWithTheMessageLogAndEndsCleanly)
     delete main;
     EXPECT_EQ(plixAP, nullptr);
     EXPECT_EQ(Form::mdiArea(), nullptr);
+}
+
+TEST(TfrmMain, CaptionsAreTheSystemsOwnWithoutTheApplicationsName)
+{
+    ProgramFolder program;
+    ScriptedMessageBoxes boxes;
+    TfrmMain main(program.folders);
+    const QString title = QString::fromUtf8("霽嵐交易中心嶧川交易系統");
+    // Qt on Linux appends a display name, once set, to every window's caption.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(main.windowTitle(), QString::fromUtf8("霽嵐交易中心[嶧川交易系統] "));
+    // The title stays the caption of the client's message boxes.
+    EXPECT_EQ(Application::Title(), title);
+    MessageBox(MsgKind::Information, QStringLiteral("x"));
+    MessageBox(MsgKind::Information, QStringLiteral("y"), mbOK, QStringLiteral("Own"));
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.shown()[0].request.caption, title);
+    EXPECT_EQ(boxes.shown()[1].request.caption, QStringLiteral("Own"));
 }
 
 TEST(TfrmMain, MenuTreeAndTheLoggedOutState)

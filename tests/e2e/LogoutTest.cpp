@@ -56,6 +56,14 @@ class Session : public MainWindowAtGateway
     // The files of the profile korzgw holds for dealer1.
     std::map<std::string, std::string> storedFiles() { return archiveFiles(storedProfile()); }
 
+    // A window for a window group to hold (one of the message log alone is
+    // refused).
+    void openTradeWindow()
+    {
+        auto *trade = new TestWindow(102, QString::fromUtf8("遠期利率交易(6M)"));
+        trade->Show();
+    }
+
     // Saves the open windows as a window group through "存入視窗組合".
     void saveGroup(const std::string &name)
     {
@@ -164,6 +172,7 @@ TEST_F(Session, LogoutForcedByKorzgwAsksNothingAndSendsNothingUp)
 {
     logInDealer();
     const std::string stored = readFileBytes(storedProfile());
+    openTradeWindow();
     saveGroup("Morning");
 
     EXPECT_EQ(gw().gw.command("notice 0298 0001 dealer1"), "OK 1");
@@ -183,6 +192,7 @@ TEST_F(Session, LogoutForcedByKorzgwAsksNothingAndSendsNothingUp)
 TEST_F(Session, LogoutForcedWhileTheProfileGoesUpEndsTheWait)
 {
     logInDealer();
+    openTradeWindow();
     saveGroup("Morning");
     const std::string stored = readFileBytes(storedProfile());
     ASSERT_EQ(gw().gw.command("hold U01"), "OK");
@@ -215,6 +225,7 @@ TEST_F(Session, LogoutForcedWhileTheProfileGoesUpEndsTheWait)
 TEST_F(Session, AStalledUploadEndsAtTheTimeOutAndTheLogoutGoesOn)
 {
     logInDealer();
+    openTradeWindow();
     saveGroup("Morning");
     const std::string stored = readFileBytes(storedProfile());
     ASSERT_EQ(gw().gw.command("hold U01"), "OK");
@@ -309,6 +320,7 @@ TEST_F(Session, AStalledUploadSaysOnScreenWhatTheLogoutWaitsFor)
 TEST_F(Session, ClosingWhileLoggedInLeavesTheChangedProfileWithKorzgw)
 {
     logInDealer();
+    openTradeWindow();
     saveGroup("Morning");
     const std::string group = readFileBytes(plixAP->UserDir + "00000001.ini");
 
@@ -348,6 +360,7 @@ TEST_F(Session, TimersAskKorzgwForTheDaysDealsAndKeepTheFileChannelAlive)
 TEST_F(Session, AProfileKorzgwCouldNotKeepGoesUpAtTheNextLogout)
 {
     logInDealer();
+    openTradeWindow();
     saveGroup("Morning");
     const std::string group = readFileBytes(plixAP->UserDir + "00000001.ini");
     // Where korzgw would store the profile stands a folder: the store fails.

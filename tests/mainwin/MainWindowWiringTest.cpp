@@ -174,6 +174,27 @@ TEST_F(MainWindow, AWindowGroupSavedAndOpenedAgain)
     TVQRDiaBox::setRunner(old);
 }
 
+TEST_F(MainWindow, AGroupOfTheMessageLogAloneIsNotSaved)
+{
+    loggedIn();
+    ASSERT_EQ(Form::mdiChildren(), QList<Form *>{SystemLog});
+    int dialogs = 0;
+    auto old = TVQRDiaBox::setRunner([&](VQRIniModel &m) {
+        ++dialogs;
+        m.Activate();
+        m.EdFN = "Empty";
+        m.BtSSClick();
+    });
+    ProfileChanged = false;
+    main->MenuItem("mnuWinGrp")->trigger();
+    TVQRDiaBox::setRunner(old);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("無任何子視窗開啟,無法儲存視窗組合！"));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(main->Menu().menu("MnuWindowsList")->actions().size(), 8);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(plixAP->UserDir + "VQRSETUP.ini")));
+    EXPECT_FALSE(ProfileChanged);
+}
+
 TEST_F(MainWindow, ConfirmedLogoutLetsTheLogoutRecordOutBeforeTheDisconnect)
 {
     loggedIn();

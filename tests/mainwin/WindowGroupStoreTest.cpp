@@ -154,18 +154,30 @@ TEST_F(Groups, MenuCommandsSaveListAndOpenGroups)
         store.OpenGroupFromMenu(name, *this);
     });
 
-    // No child window at all: nothing to save.
-    store.mnuWinGrpClick(*this, dir);
-    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("無任何子視窗開啟,無法儲存視窗組合！"));
-    EXPECT_FALSE(ProfileChanged);
-
-    open<TestWindow>(105);
     std::string typed = big5("早盤");
+    int dialogs = 0;
     auto old = TVQRDiaBox::setRunner([&](VQRIniModel &m) {
+        ++dialogs;
         m.Activate();
         m.EdFN = typed;
         m.BtSSClick();
     });
+    // No child window at all, or only the message log that a group never
+    // holds: nothing to save, no dialog, no menu item.
+    store.mnuWinGrpClick(*this, dir);
+    open<TestWindow>(9999);
+    store.mnuWinGrpClick(*this, dir);
+    ASSERT_EQ(boxes.count(), 2);
+    for (const auto &box : boxes.shown()) {
+        EXPECT_EQ(box.request.kind, MsgKind::Error);
+        EXPECT_EQ(box.request.text, QString::fromUtf8("無任何子視窗開啟,無法儲存視窗組合！"));
+    }
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(store.List().empty());
+    EXPECT_EQ(menu.actions().size(), WindowGroupStore::FixedMenuItems);
+    EXPECT_FALSE(ProfileChanged);
+
+    open<TestWindow>(105);
     store.mnuWinGrpClick(*this, dir);
     typed = "B&B";
     store.mnuWinGrpClick(*this, dir);
