@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace korz
 {
@@ -42,6 +43,7 @@ TMyCustomGrid::~TMyCustomGrid()
     // Hooks call virtuals; none may run while the object is half destroyed.
     core_.hooks() = GridCore::Hooks{};
     disconnect(qApp, nullptr, this, nullptr);
+    DestroyEditor();
     if (NowUpdating())
         QApplication::restoreOverrideCursor();
 }
@@ -232,6 +234,13 @@ void TMyCustomGrid::HideEdit()
     inplaceCol_ = -1;
     inplaceRow_ = -1;
     editor_->Hide();
+}
+
+void TMyCustomGrid::DestroyEditor()
+{
+    // The grid is going: its exit handling does not run for the focus the editor takes along.
+    disconnect(qApp, nullptr, this, nullptr);
+    delete std::exchange(editor_, nullptr);
 }
 
 bool TMyCustomGrid::IsActiveControl() const

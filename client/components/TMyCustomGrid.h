@@ -204,6 +204,10 @@ class TMyCustomGrid : public QAbstractScrollArea
     // Hides the editor after storing its text; editor mode stays.
     void HideEdit();
     bool IsActiveControl() const;
+    // Frees the editor first thing in a grid's destructor, while the grid it
+    // calls into is whole: the focus change of the window closing or of the
+    // editor going must not reach a grid that is half destroyed.
+    void DestroyEditor();
 
     // Paints every shown cell, the grid lines and the rest of the client area.
     virtual void Paint();

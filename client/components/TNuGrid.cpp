@@ -8,7 +8,10 @@ namespace korz
 
 TNuGrid::TNuGrid(QWidget *parent) : TCustomNuGrid(parent) {}
 
-TNuGrid::~TNuGrid() = default;
+TNuGrid::~TNuGrid()
+{
+    DestroyEditor();
+}
 
 void TNuGrid::cellChanged(int ACol, int ARow)
 {

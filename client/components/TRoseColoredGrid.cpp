@@ -44,6 +44,7 @@ TRoseColoredGrid::TRoseColoredGrid(QWidget *parent)
 
 TRoseColoredGrid::~TRoseColoredGrid()
 {
+    DestroyEditor();
     GridTools::RemoveShowHintHandler(this, kCellHintCode);
 }
 

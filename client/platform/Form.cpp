@@ -68,6 +68,10 @@ void Form::ensureFrame()
     sub_ = g_area->addSubWindow(this);
     // Freeing is the form's decision (close actions), not the frame's.
     sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A frame being destroyed deletes the form among its children; by then the
+    // frame is no longer one to look into or free, and the guard only clears
+    // once the frame's QObject part has gone.
+    connect(sub_, &QObject::destroyed, this, [this] { sub_ = nullptr; });
 }
 
 QWidget *Form::frame() const

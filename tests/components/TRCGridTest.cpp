@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -142,6 +143,32 @@ TEST_F(RCGrid, EndEditWithCancelAndAcceptEdit)
     EXPECT_EQ(grid->Cells(1, 1), "new");
     settle();
     EXPECT_EQ(events, (std::vector<std::string>{"before 1,1", "validate 1,1 at 1,1", "after 1,1"}));
+}
+
+// A grid that is a window of its own, freed while its editor has the focus:
+// the focus the closing window takes from the editor must not reach a grid
+// that is half destroyed, and no edit step is left behind.
+TEST(RCGridWindow, FreedWhileItsEditorHasTheFocus)
+{
+    for (bool variant : {false, true}) {
+        SCOPED_TRACE(variant);
+        std::vector<std::string> events;
+        std::unique_ptr<TRoseColoredGrid> grid(variant ? new TRCGrid : new TRoseColoredGrid);
+        grid->resize(400, 200);
+        grid->SetOptions(grid->Options() | goEditing);
+        RecordEditEvents(*grid, events);
+        grid->show();
+        QApplication::setActiveWindow(grid.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
+        grid->setFocus();
+        QTest::keyClicks(grid.get(), "7");
+        QPointer<QWidget> editor = grid->RxEditor();
+        ASSERT_TRUE(editor && editor->hasFocus());
+        grid.reset();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(editor.isNull());
+        EXPECT_EQ(events, std::vector<std::string>{"before 1,1"});
+    }
 }
 
 TEST_F(RCGrid, MinusInNumbersOnlyInTheSecondBuild)
