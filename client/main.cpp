@@ -1,4 +1,4 @@
-#include "TfrmMain.h"
+#include "core/main/TfrmMain.h"
 #include "platform/AppFolders.h"
 #include "platform/QtTranslation.h"
 

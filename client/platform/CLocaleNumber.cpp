@@ -1,4 +1,4 @@
-#include "CLocaleNumber.h"
+#include "platform/CLocaleNumber.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "FormValue.h"
+#include "platform/FormValue.h"
 
-#include "Big5Text.h"
+#include "platform/Big5Text.h"
 
 #include <cctype>
 #include <climits>

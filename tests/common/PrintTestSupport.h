@@ -1,7 +1,7 @@
 #pragma once
 // Recorders on a PDF printer for A4 (what the client uses where no printer is
 // installed), with the file-name question answered by the test.
-#include "components/TEkPrinter.h"
+#include "components/print/TEkPrinter.h"
 
 #include <QPrinter>
 #include <QProcess>

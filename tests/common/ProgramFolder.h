@@ -2,11 +2,11 @@
 // A temporary program folder for the main window: the program path, the
 // record-layout profile and the library file beside it, its own per-user
 // folder, and a main window that tests can start and end.
-#include "FileConnection.h"
-#include "MsgConnection.h"
 #include "TestFiles.h"
-#include "TfrmMain.h"
-#include "TplixAP.h"
+#include "core/main/TfrmMain.h"
+#include "core/objects/TplixAP.h"
+#include "core/session/FileConnection.h"
+#include "core/session/MsgConnection.h"
 #include "platform/AppFolders.h"
 #include "platform/Application.h"
 

@@ -1,13 +1,13 @@
 // Numbers of records, files and ini values under a user's locale with a
 // decimal comma: prices are read, checked and written as under the C locale.
 #include "CoreTestSupport.h"
-#include "CoreText.h"
 #include "DecimalCommaLocale.h"
-#include "TFor.h"
-#include "TFra.h"
-#include "TIrs.h"
-#include "TOpt.h"
-#include "components/SortGridCompare.h"
+#include "components/sortgrid/SortGridCompare.h"
+#include "core/products/TFor.h"
+#include "core/products/TFra.h"
+#include "core/products/TIrs.h"
+#include "core/products/TOpt.h"
+#include "core/text/CoreText.h"
 #include "platform/CLocaleNumber.h"
 
 #include <functional>

@@ -2,11 +2,11 @@
 // proxy in front of korzgw's file port that spoils what korzgw answers: a
 // profile download that fails leaves the user's profile alone on both sides,
 // and a download that fails half-way hands none of its answers to the next.
-#include "../mainwin/MainWinTestSupport.h"
+#include "../core/main/MainWinTestSupport.h"
 #include "FileChannelProxy.h"
-#include "FileRequests.h"
 #include "MainWindowLogin.h"
-#include "TfrmMain.h"
+#include "core/main/TfrmMain.h"
+#include "core/session/FileRequests.h"
 #include "platform/IniFile.h"
 
 #include <QAction>

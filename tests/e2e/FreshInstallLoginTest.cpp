@@ -2,8 +2,8 @@
 // data folder is empty, and the profile download (asked for first) ends before
 // the base data that holds the default profile and group settings arrives.
 #include "MainWindowLogin.h"
-#include "TUserData.h"
-#include "TplixAP.h"
+#include "core/objects/TUserData.h"
+#include "core/objects/TplixAP.h"
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
 

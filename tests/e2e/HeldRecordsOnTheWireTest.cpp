@@ -2,8 +2,8 @@
 // come out in the order they arrived once it is loaded. korzgw holds the base
 // data back until the test has its records on the wire.
 #include "MainWindowLogin.h"
-#include "TFIXMSG.h"
-#include "TplixAP.h"
+#include "core/objects/TplixAP.h"
+#include "core/session/TFIXMSG.h"
 #include "platform/Big5Text.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 // korzgw's notices of its link to the exchange host, through the real main
 // window: the lost link leaves only part of the functions, the restored link
 // logs the user out, and a new login brings everything back.
-#include "../mainwin/MainWinTestSupport.h"
-#include "ChildWindowTable.h"
+#include "../core/main/MainWinTestSupport.h"
 #include "MainWindowLogin.h"
-#include "TSystemLog.h"
+#include "core/main/ChildWindowTable.h"
+#include "core/windows/TSystemLog.h"
 
 #include <QAction>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // of the wrong version, refused users, the same user on a second terminal and
 // a second program on the same terminal.
 #include "MainWindowLogin.h"
-#include "TFIXMSG.h"
-#include "TUserData.h"
+#include "core/objects/TUserData.h"
+#include "core/session/TFIXMSG.h"
 
 #include <QAction>
 #include <gtest/gtest.h>

@@ -1,19 +1,19 @@
 // What follows a login through the main window against korzgw: the logout
 // that leaves the user's profile with korzgw, the logout korzgw forces, closing
 // the window while logged in, and the window commands and timers of a session.
-#include "../mainwin/MainWinTestSupport.h"
-#include "ChildWindowTable.h"
+#include "../core/main/MainWinTestSupport.h"
 #include "FileSizeLimit.h"
 #include "MainWindowLogin.h"
-#include "MainWindowLogoutHost.h"
-#include "TFIXFILE.h"
-#include "TFra.h"
-#include "TRateIndexList.h"
-#include "TSystemLog.h"
-#include "TUserData.h"
-#include "TVQRDiaBox.h"
-#include "TfrmMain.h"
-#include "VQRIniModel.h"
+#include "core/main/ChildWindowTable.h"
+#include "core/main/MainWindowLogoutHost.h"
+#include "core/main/TfrmMain.h"
+#include "core/objects/TUserData.h"
+#include "core/products/TFra.h"
+#include "core/products/TRateIndexList.h"
+#include "core/session/TFIXFILE.h"
+#include "core/windows/TSystemLog.h"
+#include "core/windows/TVQRDiaBox.h"
+#include "core/windows/VQRIniModel.h"
 #include "platform/Timer.h"
 
 #include <QAction>

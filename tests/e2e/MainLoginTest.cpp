@@ -2,8 +2,8 @@
 // lands in the system data folder, the login table is read and the menus
 // follow his rights.
 #include "MainWindowLogin.h"
-#include "TUserData.h"
-#include "TplixAP.h"
+#include "core/objects/TUserData.h"
+#include "core/objects/TplixAP.h"
 #include "platform/Big5Text.h"
 
 #include <algorithm>

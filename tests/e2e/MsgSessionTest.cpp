@@ -1,7 +1,7 @@
 #include "GatewayFixture.h"
 #include "NoonTimeZone.h"
-#include "TFIXFILE.h"
-#include "TFIXMSG.h"
+#include "core/session/TFIXFILE.h"
+#include "core/session/TFIXMSG.h"
 #include "platform/Big5Text.h"
 
 #include <QCoreApplication>

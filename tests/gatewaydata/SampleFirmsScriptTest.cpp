@@ -5,7 +5,7 @@
 #include "MemberFiles.h"
 #include "TestFiles.h"
 
-#include "LoginModel.h"
+#include "core/login/LoginModel.h"
 #include "platform/Big5Text.h"
 #include "platform/IniFile.h"
 

@@ -1,0 +1,51 @@
+#include "components/sortgrid/SortGridCsv.h"
+
+#include "platform/MessageBox.h"
+
+#include <QSaveFile>
+
+namespace korz
+{
+
+// Big5 second bytes never fall on ",", '"', CR or LF, so a byte scan is safe.
+std::string SortGridCsvField(const std::string &text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string SortGridCsvText(const std::vector<std::vector<std::string>> &rows)
+{
+    std::string out;
+    for (const auto &row : rows) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                out += ',';
+            out += SortGridCsvField(row[c]);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+void SaveCsvFile(const QString &FileName, const std::string &text)
+{
+    QSaveFile file(FileName);
+    bool ok = file.open(QIODevice::WriteOnly);
+    ok = ok && file.write(text.data(), qint64(text.size())) == qint64(text.size());
+    ok = ok && file.commit();
+    if (!ok) {
+        file.cancelWriting();
+        MessageBox(MsgKind::Error, QStringLiteral("Can't write to file:\r") + FileName, mbOK);
+    }
+}
+
+} // namespace korz

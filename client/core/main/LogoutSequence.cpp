@@ -1,0 +1,204 @@
+#include "core/main/LogoutSequence.h"
+
+#include "core/main/LogoutHost.h"
+#include "core/objects/TUserData.h"
+#include "core/products/TFor.h"
+#include "core/products/TFra.h"
+#include "core/products/TIrs.h"
+#include "core/products/TOpt.h"
+#include "core/session/FileRequests.h"
+#include "core/text/TextHelpers.h"
+#include "platform/AppLog.h"
+#include "platform/Big5Text.h"
+#include "platform/MessageBox.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace korz
+{
+namespace
+{
+
+void log(const char *utf8, int level = 0)
+{
+    appLog(big5(utf8), level);
+}
+
+// The upload wait on screen for as long as it lasts, whichever way it ends.
+class UploadWaitShown
+{
+  public:
+    UploadWaitShown(LogoutHost &host, std::int64_t limitMs) : host_(host)
+    {
+        host_.BeginUploadWait(limitMs);
+    }
+    ~UploadWaitShown() { host_.EndUploadWait(); }
+    UploadWaitShown(const UploadWaitShown &) = delete;
+    UploadWaitShown &operator=(const UploadWaitShown &) = delete;
+
+  private:
+    LogoutHost &host_;
+};
+
+} // namespace
+
+std::string LogoutSequence::LogoutRecord(const std::string &hhmmss)
+{
+    return "0203" + std::string("00000000") + hhmmss + "0000";
+}
+
+void LogoutSequence::WipeText(std::string &s)
+{
+    volatile char *p = s.empty() ? nullptr : &s[0];
+    for (size_t i = 0; i < s.size(); ++i)
+        p[i] = '\0';
+    s.clear();
+    s.shrink_to_fit();
+}
+
+bool LogoutSequence::UploadProfileAndWait()
+{
+    log("準備上傳使用者設定檔");
+    ProfileStatus = -1;
+    const std::string archive = host_.MakeUserProfile();
+    UploadMarker = true;
+    const unsigned logoutsBefore = logouts_;
+    bool timedOut = false;
+    if (!archive.empty()) {
+        host_.RequestProfileUpload(archive);
+        ProfileChanged = false;
+        // Bounded by the Time Out setting: a stalled transfer must not hold
+        // the window for ever.
+        const std::int64_t limit = std::max<std::int64_t>(host_.UploadTimeOutMs(), 0);
+        const std::int64_t start = host_.NowMs();
+        const UploadWaitShown shown(host_, limit);
+        while (ProfileStatus < 0) {
+            if (logouts_ != logoutsBefore || host_.Terminating())
+                return false;
+            if (host_.NowMs() - start >= limit) {
+                timedOut = true;
+                break;
+            }
+            host_.WaitTurn();
+        }
+        if (logouts_ != logoutsBefore || host_.Terminating())
+            return false;
+    }
+    // After a time-out the marker stays: a late completion then only ends
+    // the upload and is never taken for a profile to restore.
+    if (!timedOut)
+        UploadMarker = false;
+    uploadFailed_ = archive.empty() || timedOut || ProfileStatus > 0;
+    if (uploadFailed_) {
+        log("無法更新使用者設定檔 UserProfile.tar.gz ", 1);
+        MarkProfileChanged(); // the next close tries again
+    } else {
+        log("完成更新使用者設定檔 UserProfile.tar.gz ");
+    }
+    return true;
+}
+
+void LogoutSequence::Logout()
+{
+    if (UserData)
+        UserData->RememberPassword = false;
+    const bool forced = ForcedLogout;
+    if (!forced &&
+        MessageBox(MsgKind::Warning, QString::fromUtf8("確定登出系統？"), mbYes | mbNo) != mrYes) {
+        host_.SetLoginMenu(QString::fromUtf8("系統登出"), true);
+        return;
+    }
+    ++logouts_;
+    const unsigned mine = logouts_;
+    if (!forced && host_.MessageChannelConnected()) {
+        // A folder the login could not fill from the host's copy goes up
+        // only with the user's own changes: unchanged, it would replace it.
+        if (host_.ProfileNotRestored() && !ProfileChanged) {
+            log("User profile not uploaded: the login could not download it and it is "
+                "unchanged");
+        } else {
+            if (!UploadProfileAndWait())
+                return;
+            if (logouts_ != mine)
+                return;
+        }
+    }
+    if (!uploadFailed_)
+        ProfileChanged = false;
+    host_.StopTimers();
+    if (!forced)
+        host_.SendHostRecord(LogoutRecord(NowHHMMSS()));
+
+    log("FIX 連線中斷中..");
+    // The logout record goes out before the channel closes.
+    if (!forced)
+        host_.FlushMessageChannel(FlushMs);
+    host_.DisconnectFix();
+    log("FIX 連線中斷完成");
+    host_.ClearLoggedIn();
+
+    log("開始關閉各視窗");
+    try {
+        host_.CloseChildForms(false);
+        host_.CloseLoginWindows();
+    } catch (...) {
+        log("Close Child Form error", 1);
+    }
+    log("完成關閉各視窗");
+
+    if (IrsObj) {
+        IrsObj->ClearQuoteNodes();
+        IrsObj->ClearPublicQuoteNodes();
+    }
+    if (FraObj)
+        FraObj->ClearQuoteNodes();
+    if (ForObj)
+        ForObj->ClearQuoteNodes();
+    if (OptObj)
+        OptObj->ClearQuoteNodes();
+
+    host_.SetLoginMenu(QString::fromUtf8("系統登入"), true);
+    host_.SetMainCaption(QString::fromUtf8("霽嵐交易中心[嶧川交易系統]  "));
+    host_.ResetLoginState();
+    ForcedLogout = false;
+    UploadMarker = false;
+    if (UserData)
+        WipeText(UserData->Password);
+    host_.EnableMenusByState();
+    host_.ClearStatusPanels();
+    host_.DeleteRateIndexMenus();
+}
+
+void LogoutSequence::FormClose(Form::CloseAction &action, Form &mainForm)
+{
+    if (ClosingWithoutAsking) {
+        host_.FreeSharedObjects();
+        action = Form::CloseAction::Free;
+        return;
+    }
+    const QString question = QString::fromUtf8("確定離開") + QString::fromUtf8(" 嶧川交易系統 ") +
+                             QString::fromUtf8("？");
+    if (MessageBox(MsgKind::Warning, question, mbYes | mbNo) != mrYes) {
+        action = Form::CloseAction::None;
+        mainForm.setModalResult(mrCancel);
+        return;
+    }
+    log("Prepare to stop Fix Timer");
+    if (ProfileChanged && host_.MessageChannelConnected()) {
+        if (!UploadProfileAndWait()) {
+            action = Form::CloseAction::Free;
+            return;
+        }
+    }
+    ForcedLogout = true;
+    if (host_.LoggedIn())
+        Logout();
+    log("Prepare to Free Memory ");
+    host_.FreeSharedObjects();
+    log("Prepare to Close VQRMainForm");
+    host_.ReleaseMessageLog();
+    action = Form::CloseAction::Free;
+}
+
+} // namespace korz

@@ -1,0 +1,128 @@
+#include "core/main/MdiChildWindows.h"
+
+#include "core/main/ChildFormRoles.h"
+#include "core/objects/FormRegistry.h"
+#include "core/objects/TplixAP.h"
+#include "platform/Form.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QPointer>
+#include <QVariant>
+
+namespace korz
+{
+namespace
+{
+
+constexpr int kLoginWindowTag = TagLoginWindow;
+constexpr int kFixSetupTag = 1000;
+
+bool alive(const QPointer<Form> &f)
+{
+    return f && Form::mdiChildren().contains(f.data());
+}
+
+// A quote window whose close handler kept it anyway leaves the registry and
+// goes: nothing of it may outlive the close of all windows.
+void freeForGood(Form *f)
+{
+    std::string key;
+    WindowHandle h = f->Handle();
+    if (plixAP) {
+        for (const TFrmInfo &i : plixAP->FormList.Items())
+            if (i.Handle == h) {
+                key = i.Key;
+                break;
+            }
+        if (!key.empty())
+            FormRegistry(0, frUnregister, key, h);
+    }
+    f->releaseHandle();
+    f->frame()->hide();
+    f->frame()->deleteLater();
+}
+
+class ModalResultScope
+{
+  public:
+    explicit ModalResultScope(bool on) : form_(on ? Form::mainForm() : nullptr)
+    {
+        if (form_) {
+            old_ = form_->ModalResult();
+            form_->setModalResult(mrAbort);
+        }
+    }
+    ~ModalResultScope()
+    {
+        if (form_)
+            form_->setModalResult(old_);
+    }
+
+  private:
+    QPointer<Form> form_;
+    int old_ = mrNone;
+};
+
+} // namespace
+
+void MdiChildWindows::Cascade()
+{
+    if (QMdiArea *area = Form::mdiArea())
+        area->cascadeSubWindows();
+}
+
+void MdiChildWindows::MinimizeAll()
+{
+    for (Form *f : Form::mdiChildren())
+        if (f->Tag() != KeptTag && f->Tag() != MessageLogTag)
+            f->setWindowState(Form::State::Minimized);
+}
+
+void MdiChildWindows::CloseChildForms(bool keepQuotes)
+{
+    QList<QPointer<Form>> snapshot;
+    for (Form *f : Form::mdiChildren())
+        snapshot.append(f);
+    ModalResultScope closing(!keepQuotes);
+    for (const QPointer<Form> &p : snapshot) {
+        if (!alive(p))
+            continue; // went with an earlier window
+        Form *f = p.data();
+        if (auto *quote = dynamic_cast<QuoteFormClose *>(f)) {
+            if (keepQuotes)
+                continue;
+            quote->PrepareClose();
+            f->Close();
+            if (alive(p))
+                freeForGood(f);
+            continue;
+        }
+        if (f->Tag() == MessageLogTag)
+            continue;
+        if (f->Tag() == PublicQuoteTag)
+            if (auto *content = dynamic_cast<PublicQuoteContent *>(f))
+                content->CleanFormContent();
+        f->Close();
+    }
+}
+
+void MdiChildWindows::CloseLoginWindows()
+{
+    QList<QPointer<Form>> forms;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<Form *>(w))
+            forms.append(f);
+    for (const QPointer<Form> &f : forms) {
+        if (!f || f == Form::mainForm() || f->FormStyle() == Form::Style::MDIChild)
+            continue;
+        if (f->Tag() == kLoginWindowTag || f->Tag() == kFixSetupTag ||
+            f->property("KeepAtLogout").toBool())
+            continue;
+        if (f->isHidden() && !f->isModal())
+            continue;
+        f->Close();
+    }
+}
+
+} // namespace korz

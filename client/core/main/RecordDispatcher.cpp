@@ -1,0 +1,548 @@
+#include "core/main/RecordDispatcher.h"
+
+#include "core/login/LoginSetup.h"
+#include "core/login/LoginTable.h"
+#include "core/main/MainWindowPort.h"
+#include "core/main/TMainSession.h"
+#include "core/objects/FormRegistry.h"
+#include "core/objects/TUserData.h"
+#include "core/objects/TplixAP.h"
+#include "core/products/TFor.h"
+#include "core/products/TFra.h"
+#include "core/products/TIrs.h"
+#include "core/products/TOpt.h"
+#include "core/session/FileRequests.h"
+#include "core/text/CoreText.h"
+#include "core/text/TextHelpers.h"
+#include "platform/AppLog.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+#include "platform/Form.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace korz
+{
+
+namespace
+{
+
+// A product by its digit (1 FRA, 2 IRS, 3 bond forward, 4 bond option).
+struct Product {
+    const char *AnswerMenu; // the inquiry-answer window's menu item
+};
+
+const Product kProducts[5] = {
+    {""}, {"mnuFraInquiryC"}, {"mnuIRSInquiryC"}, {"mnuForInquiryC"}, {"mnuOptInquiryC"}};
+
+TTradeObj *productObject(int p)
+{
+    switch (p) {
+    case 1:
+        return FraObj;
+    case 2:
+        return IrsObj;
+    case 3:
+        return ForObj;
+    case 4:
+        return OptObj;
+    }
+    return nullptr;
+}
+
+bool hasDeskRight(int p)
+{
+    if (!UserData)
+        return false;
+    switch (p) {
+    case 1:
+        return UserData->CanFra;
+    case 2:
+        return UserData->CanIrs;
+    case 3:
+        return UserData->CanFor;
+    case 4:
+        return UserData->CanOpt;
+    }
+    return false;
+}
+
+std::string dirOf(std::string (TplixAP::*dir)() const)
+{
+    return plixAP ? (plixAP->*dir)() : std::string();
+}
+
+// Placed password fields (positions from 1 of the record, without SystemID).
+struct PasswordField {
+    const char *FunCode;
+    int Pos;
+};
+const PasswordField kPasswordFields[] = {{"0201", 31}, {"0401", 36}};
+
+} // namespace
+
+RecordDispatcher::RecordDispatcher(TMainSession &session) : s_(session)
+{
+    buildTable();
+}
+
+RecordDispatcher::~RecordDispatcher()
+{
+    CloseDailyTrades();
+}
+
+std::string RecordDispatcher::MaskPasswords(const std::string &Rec)
+{
+    for (const PasswordField &f : kPasswordFields) {
+        if (Rec.compare(0, 4, f.FunCode) != 0 || Rec.size() < size_t(f.Pos))
+            continue;
+        std::string masked = Rec;
+        const size_t start = size_t(f.Pos - 1);
+        masked.replace(start, std::min<size_t>(8, masked.size() - start), "********");
+        return masked;
+    }
+    return Rec;
+}
+
+void RecordDispatcher::SendHostRecord(const std::string &Rec)
+{
+    const std::string line = "02" + Rec;
+    s_.Port.QueueHostLine(line);
+    appLog(big5("送出 ") + TplixAP::GetMsgName(Rec) + "==>" + "02" + MaskPasswords(Rec), 0);
+}
+
+void RecordDispatcher::FixReceiveData(const std::string &Line)
+{
+    DispatchHostRecord(Line.size() > 2 ? Line.substr(2) : std::string());
+}
+
+void RecordDispatcher::FixReceiveError(const std::string &Description)
+{
+    appLog(Description, 2);
+    s_.State.ForcedLogout = true;
+    s_.Port.Logout();
+}
+
+void RecordDispatcher::buildTable()
+{
+    auto byKey = [this](void (RecordDispatcher::*own)(const std::string &)) {
+        return [this, own](const std::string &rec) {
+            if (midText(rec, 9, 4) == "0000")
+                (this->*own)(rec);
+            else
+                ForwardToForm(rec);
+        };
+    };
+    auto toTags = [this](std::initializer_list<int> tags) {
+        std::vector<int> list(tags);
+        return [this, list](const std::string &rec) {
+            for (int tag : list)
+                DispToChild(tag, cmTCPData, rec);
+        };
+    };
+
+    table_["0115"] = byKey(&RecordDispatcher::DownloadNamedFile);
+    table_["0122"] = byKey(&RecordDispatcher::CheckFileRequestReply);
+    table_["0202"] = [this](const std::string &rec) {
+        s_.Port.StopLoginTimer();
+        s_.Login().HandleLoginReply(rec);
+    };
+    table_["0204"] = [this](const std::string &rec) {
+        if (midText(rec, 19, 4) == "0001")
+            ForcedLogoutBox("相同的使用者登入,您將被切斷連線！");
+    };
+    table_["0298"] = [this](const std::string &rec) { HostLinkNotice(rec); };
+    table_["0299"] = [](const std::string &rec) {
+        if (midText(rec, 19, 4) == "0201")
+            appLog(big5("主：L99 無法與VQR主機連線，所以指令無法使用"), 1);
+    };
+    table_["0545"] = byKey(&RecordDispatcher::DownloadPublicQuoteFile);
+    table_["0543"] = [this, toTags](const std::string &rec) {
+        if (!hasDeskRight(2))
+            return;
+        if (IrsObj)
+            IrsObj->UpdatePublicQuoteBook(rec);
+        toTags({209})(rec);
+    };
+    table_["0584"] = [this](const std::string &rec) { DownloadNoticeFile(rec); };
+    table_["0585"] = [toTags](const std::string &rec) {
+        if (OptObj)
+            OptObj->UpdateTradeBond(rec);
+        toTags({401, 403, 402})(rec);
+    };
+    table_["0588"] = toTags({82});
+    table_["0590"] = toTags({101, 201, 301, 401});
+    table_["0595"] = [this](const std::string &rec) { AppendDailyTrade(rec); };
+    table_["0596"] = [this](const std::string &rec) { DailyTradesFile(rec); };
+    table_["0597"] = [this](const std::string &) { s_.Login().RequestBulletin(); };
+    table_["0598"] = [](const std::string &) {};
+    table_["0599"] = [this](const std::string &rec) {
+        downloadCode(rec, dirOf(&TplixAP::GetDownLoadDir), std::string());
+    };
+    for (int p = 1; p <= 4; ++p)
+        addProductRoutes(p);
+}
+
+void RecordDispatcher::addProductRoutes(int p)
+{
+    const std::string d = std::to_string(p);
+    const int base = 100 * p;
+    // The quote list reply, the quote-book broadcast, the market and the
+    // transaction-query broadcasts: 0512, 0513, 0516, 0522 for FRA, and so on
+    // by twenties.
+    const std::string quoteList = "05" + std::to_string(12 + 20 * (p - 1));
+    const std::string book = "05" + std::to_string(13 + 20 * (p - 1));
+    const std::string market = "05" + std::to_string(16 + 20 * (p - 1));
+    const std::string query = "05" + std::to_string(22 + 20 * (p - 1));
+
+    table_[quoteList] = [this, p](const std::string &rec) {
+        if (midText(rec, 9, 4) == "0000")
+            DownloadQuoteFile(p, rec);
+        else
+            ForwardToForm(rec);
+    };
+    table_[book] = [this, p, base](const std::string &rec) {
+        if (!hasDeskRight(p))
+            return;
+        switch (p) {
+        case 1:
+            if (FraObj)
+                FraObj->UpdateQuoteBook(rec);
+            break;
+        case 2:
+            if (IrsObj)
+                IrsObj->UpdateQuoteBook(rec);
+            break;
+        case 3:
+            if (ForObj)
+                ForObj->UpdateQuoteBook(rec);
+            break;
+        case 4:
+            if (OptObj)
+                OptObj->UpdateQuoteBook(rec);
+            break;
+        }
+        DispToChild(base + 2, cmTCPData, rec);
+        DispToChild(504 + p, cmTCPData, rec);
+    };
+    table_[market] = [this, base](const std::string &rec) {
+        DispToChild(base + 6, cmTCPData, rec);
+    };
+    table_[query] = [this, base](const std::string &rec) { DispToChild(base + 5, cmTCPData, rec); };
+    table_[d + "102"] = [this, p](const std::string &rec) { NewInquiry(p, rec); };
+    table_[d + "112"] = [this, p](const std::string &rec) { InquiryChange(p, rec); };
+}
+
+void RecordDispatcher::DispatchHostRecord(const std::string &Rec)
+{
+    const std::string errorCode = midText(Rec, 19, 4);
+    appLog(big5("收到 ") + TplixAP::GetMsgName(Rec) + "==>[" + errorCode + "]" + MaskPasswords(Rec),
+           0);
+    if (Rec.size() < 22) {
+        GetFunCode(Rec); // logs the short record
+        return;
+    }
+    const std::string funCode = Rec.substr(0, 4);
+    if (!s_.State.LoggedIn && funCode != "0202")
+        return;
+    const auto it = table_.find(funCode);
+    if (it == table_.end())
+        ForwardToForm(Rec);
+    else
+        it->second(Rec);
+}
+
+void RecordDispatcher::ForwardToForm(const std::string &Rec)
+{
+    const WindowHandle h = FindTargetForm(Rec);
+    if (h == -1 || !IsWindow(h)) {
+        appLog(big5("視窗已關閉，無法轉送訊息"), 0);
+        return;
+    }
+    SendMessage(h, WM_DISPATCHDATA, cmTCPData, Rec);
+}
+
+void RecordDispatcher::DispToChild(int Tag, int Command, const std::string &Text)
+{
+    if (!plixAP)
+        return;
+    // Windows may close and leave the registry while they handle the record,
+    // so the list is read again at every step.
+    const auto &items = plixAP->FormList.Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].Tag != Tag)
+            continue;
+        try {
+            SendMessage(items[i].Handle, WM_DISPATCHDATA, Command, Text);
+        } catch (...) {
+            appLog(big5("主：DispToChild 通知錯誤[tag=") + std::to_string(Tag) + "]", 1);
+        }
+    }
+}
+
+void RecordDispatcher::FileTransferAck(const std::string &FormID, const std::string &FileCode,
+                                       const std::string &Status, const std::string &Description)
+{
+    if (!(FileCode == "999" && Status == "0001"))
+        appLog(" Code=" + FileCode + " Status=" + Status + " Des=" + Description +
+                   " FormID=" + FormID,
+               0);
+    const std::string text = Status + FileCode + "0" + "FileName";
+    if (midText(FormID, 5, 4) == "0000") {
+        WMChildRequest(cmFileDone, text);
+        return;
+    }
+    const WindowHandle h = FindTargetForm("    " + FormID);
+    if (h != -1)
+        SendMessage(h, WM_DISPATCHDATA, cmFileDone, text);
+}
+
+bool RecordDispatcher::WMChildRequest(int Code, const std::string &Text)
+{
+    switch (Code) {
+    case cmRelogin:
+        s_.State.ForcedLogout = true;
+        s_.Port.Logout();
+        PostMessage(s_.Port.MainHandle(), WM_CHILDREQUEST, cmLoginMenu, 0);
+        return true;
+    case cmOpenUserMaintain:
+        s_.Port.ClickMenu("mnuUserMaintain");
+        return true;
+    case cmTCPData:
+        SendHostRecord(Text);
+        return true;
+    case cmFileDone:
+        s_.Login().HandleFileDone(Text);
+        return true;
+    case cmPrint:
+        s_.Port.PrintPrintList();
+        return true;
+    case cmLoginMenu:
+        s_.Port.ClickMenu("mnuLogin");
+        return true;
+    case cmDealNotice:
+        ShowDealNotice(Text);
+        s_.Port.PlayDealSound();
+        return true;
+    case cmLogin:
+    case cmLoginCancel:
+    case cmShowSystemLog:
+        return false;
+    default:
+        return true; // activation, deactivation, close notices: nothing to do
+    }
+}
+
+void RecordDispatcher::WMQuotationReady()
+{
+    s_.Port.EnableMenu("mnuScreen", true);
+    appLog("Quotation Data Ready!", 0);
+}
+
+void RecordDispatcher::ShowDealNotice(const std::string &Text)
+{
+    auto &p = s_.State.DealPanels;
+    p[2] = p[1];
+    p[1] = p[0];
+    p[0] = Text;
+    s_.Port.ShowDealPanels(p);
+}
+
+void RecordDispatcher::SendInquiryRefusal(int Product, const std::string &Rec)
+{
+    SendHostRecord(std::to_string(Product) + "103" + "00000000" + NowHHMMSS() + "0000" + "1" +
+                   PadRight(midText(Rec, 42, 5), 5, ' ') + PadRight(midText(Rec, 23, 5), 5, ' '));
+}
+
+void RecordDispatcher::NewInquiry(int p, const std::string &Rec)
+{
+    if (!hasDeskRight(p))
+        return;
+    TTradeObj *obj = productObject(p);
+    if (obj && obj->AutoRefuse && obj->IsGroupMember(midText(Rec, 28, 4))) {
+        SendInquiryRefusal(p, Rec);
+        appLog(big5("主：送出拒收詢價"), 0);
+        return;
+    }
+    Form *answer = s_.Port.FindChildByTag(100 * p + 4);
+    if (!answer) {
+        appLog(big5("主：啟動被詢價視窗"), 0);
+        try {
+            // The new window asks for the open inquiries itself.
+            s_.Port.ClickMenu(kProducts[p].AnswerMenu);
+        } catch (...) {
+            appLog(big5("主：啟動被詢價視窗失敗"), 1);
+        }
+        return;
+    }
+    restoreAnswerWindow(*answer);
+    SendMessage(answer->Handle(), WM_DISPATCHDATA, cmTCPData, Rec);
+}
+
+void RecordDispatcher::restoreAnswerWindow(Form &Answer)
+{
+    try {
+        Answer.setWindowState(Form::State::Normal);
+        Answer.Show();
+    } catch (...) {
+        appLog(big5("主：無法回復被詢價視窗"), 1);
+    }
+}
+
+void RecordDispatcher::InquiryChange(int p, const std::string &Rec)
+{
+    appLog(big5("主：收到刪除詢價"), 0);
+    Form *answer = s_.Port.FindChildByTag(100 * p + 4);
+    if (!answer) {
+        appLog(big5("找不到 iTag"), 0);
+        return;
+    }
+    restoreAnswerWindow(*answer);
+    DispToChild(100 * p + 4, cmTCPData, Rec);
+}
+
+bool RecordDispatcher::SafeFileCode(const std::string &Code)
+{
+    if (Code.size() != 3)
+        return false;
+    for (unsigned char c : Code)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    return true;
+}
+
+bool RecordDispatcher::downloadCode(const std::string &Rec, const std::string &Dir,
+                                    const std::string &Name, std::string *Code)
+{
+    const std::string code = midText(Rec, 23, 3);
+    if (Code)
+        *Code = code;
+    if (!SafeFileCode(code)) {
+        appLog(big5("主：檔案代碼不正確，不予下載[") + code + "] " + GetFunCode(Rec), 1);
+        return false;
+    }
+    RequestDownload("0000", code, Dir + (Name.empty() ? code : Name), " ");
+    return true;
+}
+
+void RecordDispatcher::DownloadNamedFile(const std::string &Rec)
+{
+    const std::string code = midText(Rec, 23, 3);
+    const int n = IsAllDigits(code) && !code.empty() ? intOrDefault(code, -1) : -1;
+    const std::string dir = dirOf(&TplixAP::GetSystemDataDir);
+    if (n == 4)
+        downloadCode(Rec, dir, "Login.tbl");
+    else if (n == 22)
+        downloadCode(Rec, dir, "UserQuota.txt");
+    else // no file of ours has that code; a download without a name is pointless
+        appLog(big5("主：不明的檔案通知[") + code + "]", 0);
+}
+
+void RecordDispatcher::CheckFileRequestReply(const std::string &Rec)
+{
+    const std::string err = midText(Rec, 19, 4);
+    if (err != "0000")
+        appLog(big5("主：收到 F22 不正確回應[") + err + "]", 1);
+}
+
+void RecordDispatcher::DownloadQuoteFile(int p, const std::string &Rec)
+{
+    std::string code;
+    if (!downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string(), &code))
+        return;
+    std::string *remembered[5] = {nullptr, &s_.State.FraQuoteCode, &s_.State.IrsQuoteCode,
+                                  &s_.State.ForQuoteCode, &s_.State.OptQuoteCode};
+    *remembered[p] = code;
+}
+
+void RecordDispatcher::DownloadPublicQuoteFile(const std::string &Rec)
+{
+    std::string code;
+    if (downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string(), &code))
+        s_.State.PublicQuoteCode = code;
+}
+
+void RecordDispatcher::DownloadNoticeFile(const std::string &Rec)
+{
+    const std::string err = midText(Rec, 19, 4);
+    std::string code = midText(Rec, 23, 3);
+    if (err != "0000") {
+        if (plixAP)
+            appLog(plixAP->GetErrMsg("0584", err), 0);
+    } else if (!downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string())) {
+        return;
+    }
+    s_.State.NoticeCode = code;
+}
+
+void RecordDispatcher::DailyTradesFile(const std::string &Rec)
+{
+    if (midText(Rec, 19, 4) != "0000")
+        return;
+    static const std::map<std::string, std::string> names = {{"FRA ", "FraDailyTrades.dat"},
+                                                             {"IRS ", "IrsDailyTrades.dat"},
+                                                             {"FOR ", "ForDailyTrades.dat"},
+                                                             {"OPT ", "OptDailyTrades.dat"}};
+    const auto it = names.find(midText(Rec, 9, 4));
+    if (it != names.end())
+        downloadCode(Rec, dirOf(&TplixAP::GetSystemDataDir), it->second);
+}
+
+void RecordDispatcher::HostLinkNotice(const std::string &Rec)
+{
+    const std::string err = midText(Rec, 19, 4);
+    if (err == "0000") {
+        MessageBox(MsgKind::Information,
+                   QString::fromUtf8("資訊伺服器與VQR主機失去連線\r\n您將僅能使用部份功能！"));
+        s_.State.LoginState = 1;
+        bool closed = false;
+        try {
+            closed = s_.Port.CloseChildForms(false);
+        } catch (...) {
+        }
+        if (closed)
+            appLog(big5("完成關閉各視窗"), 0);
+        else
+            appLog("Close Child Forms error", 1);
+        s_.Table().EnableLimitedMenus();
+    } else if (err == "0001") {
+        ForcedLogoutBox("系統已恢復連線，請重新登入！");
+    } else if (err == "0002") {
+        ForcedLogoutBox("系統已恢復連線，請於三分鐘後重新登入！");
+    }
+}
+
+void RecordDispatcher::ForcedLogoutBox(const char *Text)
+{
+    MessageBox(MsgKind::Information, QString::fromUtf8(Text));
+    s_.State.ForcedLogout = true;
+    s_.Port.Logout();
+}
+
+void RecordDispatcher::AppendDailyTrade(const std::string &Rec)
+{
+    if (!daily_) {
+        if (dailyPath_.empty())
+            dailyPath_ = dirOf(&TplixAP::GetLogDir) + "AllDailyTrades" +
+                         Clock::now().toString(QStringLiteral("-yyyy-MM-dd")).toStdString() +
+                         ".dat";
+        daily_ = std::fopen(dailyPath_.c_str(), "ab");
+    }
+    const std::string line = Rec + "\r\n";
+    if (!daily_ || std::fwrite(line.data(), 1, line.size(), daily_) != line.size() ||
+        std::fflush(daily_) != 0)
+        appLog(big5("無法寫入 AllDailyTrade.log"), 1);
+}
+
+void RecordDispatcher::CloseDailyTrades()
+{
+    if (daily_)
+        std::fclose(daily_);
+    daily_ = nullptr;
+}
+
+} // namespace korz

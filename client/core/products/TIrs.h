@@ -1,0 +1,56 @@
+#pragma once
+// The IRS product: tenors per rate index in two quote sets ("03", "05"), the
+// quote book and the public quote book, and the lines the IRS windows show.
+#include "core/products/TTradeObj.h"
+
+namespace korz
+{
+
+class TIrs : public TTradeObj
+{
+  public:
+    TIrs() { ProductName = "Irs"; }
+
+    void LoadProductList(const std::string &FileName) override;
+    void LoadAllQuotes(const std::string &FileName) override;
+    void LoadPublicQuotes(const std::string &FileName);
+
+    TQNode *FindOrAddIrsNode(const std::string &Tenor, const std::string &QuoteSet,
+                             const std::string &Key3, const std::string &Key4,
+                             const std::string &RateIndex);
+    TQNode *FindIrsNode(const std::string &Tenor, const std::string &QuoteSet,
+                        const std::string &Key3, const std::string &Key4,
+                        const std::string &RateIndex) const;
+    TPublicQNode *FindOrAddPublicNode(const std::string &Tenor, const std::string &QuoteSet,
+                                      const std::string &Key3, const std::string &Key4,
+                                      const std::string &RateIndex);
+    TPublicQNode *FindPublicNode(const std::string &Tenor, const std::string &QuoteSet,
+                                 const std::string &Key3, const std::string &Key4,
+                                 const std::string &RateIndex) const;
+
+    // Apply 0533 and 0543 broadcasts.
+    void UpdateQuoteBook(const std::string &Rec);
+    void UpdatePublicQuoteBook(const std::string &Rec);
+
+    // 82-byte lines per tenor: tenor, set 03 buy/sell, set 05 buy/sell.
+    void GetBestQuotes(std::vector<std::string> *Lines, const std::string &RateIndex);
+    using TTradeObj::GetBestQuotes;
+    void GetQuoteDepth(int Index, std::vector<std::string> *Lines, const std::string &RateIndex);
+    void GetPublicQuoteDepth(int Index, std::vector<std::string> *Lines,
+                             const std::string &RateIndex);
+    // Key is tenor + quote set.
+    bool IsValidIndexBuyPrice(const std::string &Key, double &Rate, const std::string &RateIndex);
+    bool IsValidIndexSellPrice(const std::string &Key, double &Rate, const std::string &RateIndex);
+
+  private:
+    void LoadBook(TQuoteBook &Book, const std::string &FileName, int EntryWidth);
+    void UpdateBook(TQuoteBook &Book, const std::string &Rec, int EntryWidth);
+    void Depth(const TQuoteBook &Book, int Index, std::vector<std::string> *Lines,
+               const std::string &RateIndex, int EntryWidth) const;
+    bool CheckIndexPrice(const std::string &Key, double &Rate, const std::string &RateIndex,
+                         bool Buy);
+};
+
+extern TIrs *IrsObj;
+
+} // namespace korz

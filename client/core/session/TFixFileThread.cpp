@@ -1,0 +1,443 @@
+#include "core/session/TFixFileThread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace korz
+{
+
+TFixFileThread::TFixFileThread(std::shared_ptr<FileChannel> channel, std::string SystemID,
+                               Notify notify)
+    : channel_(std::move(channel)), SystemID_(std::move(SystemID)), notify_(std::move(notify))
+{
+}
+
+TFixFileThread::~TFixFileThread()
+{
+    // The last owner may be the thread itself, when it was let go.
+    if (worker_.joinable() && worker_.get_id() == std::this_thread::get_id())
+        worker_.detach();
+    else
+        stop();
+}
+
+void TFixFileThread::setNotify(Notify notify)
+{
+    std::lock_guard<std::mutex> lock(NotifyLock);
+    notify_ = std::move(notify);
+}
+
+void TFixFileThread::addRequest(const std::string &line)
+{
+    std::lock_guard<std::mutex> lock(RequestLock);
+    requests_.push_back(line);
+}
+
+std::deque<std::string> TFixFileThread::takeRequests()
+{
+    std::lock_guard<std::mutex> lock(RequestLock);
+    std::deque<std::string> out;
+    out.swap(requests_);
+    return out;
+}
+
+bool TFixFileThread::popResult(std::string &line)
+{
+    std::lock_guard<std::mutex> lock(ResultLock);
+    if (results_.empty())
+        return false;
+    line = std::move(results_.front());
+    results_.pop_front();
+    return true;
+}
+
+void TFixFileThread::start()
+{
+    if (worker_.joinable())
+        return;
+    stop_ = false;
+    TransferState_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(EndLock);
+        running_ = true;
+    }
+    std::shared_ptr<TFixFileThread> self = shared_from_this();
+    worker_ = std::thread([self] {
+        self->run();
+        {
+            std::lock_guard<std::mutex> lock(self->EndLock);
+            self->running_ = false;
+        }
+        self->ended_.notify_all();
+    });
+}
+
+void TFixFileThread::stop()
+{
+    stop_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+bool TFixFileThread::stopWithin(int timeoutMs)
+{
+    stop_ = true;
+    if (!worker_.joinable())
+        return true;
+    std::unique_lock<std::mutex> lock(EndLock);
+    if (ended_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !running_; })) {
+        lock.unlock();
+        worker_.join();
+        return true;
+    }
+    lock.unlock();
+    setNotify(nullptr);
+    worker_.detach();
+    return false;
+}
+
+void TFixFileThread::run()
+{
+    while (!stop_) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(Interval_));
+    }
+}
+
+void TFixFileThread::step()
+{
+    switch (TransferState_) {
+    case 0:
+        stepIdle();
+        break;
+    case 1:
+        stepStart();
+        break;
+    case 2:
+        stepWaitF02();
+        break;
+    case 4:
+        stepSendF03();
+        break;
+    case 5:
+        stepWaitF04();
+        break;
+    case 6:
+        stepWaitF12();
+        break;
+    case 7:
+        stepReceiveF13();
+        break;
+    case 10:
+        TransferState_ = 0;
+        report();
+        break;
+    default:
+        TransferState_ = 0;
+        break;
+    }
+}
+
+void TFixFileThread::fail(const char *status)
+{
+    Status_ = status;
+    TransferState_ = 10;
+}
+
+void TFixFileThread::stepIdle()
+{
+    std::lock_guard<std::mutex> lock(RequestLock);
+    while (!requests_.empty()) {
+        std::string line = std::move(requests_.front());
+        requests_.pop_front();
+        if (!parseFileRequest(line, request_))
+            continue;
+        Interval_ = 1;
+        TransferState_ = 1;
+        return;
+    }
+    Interval_ = 10;
+}
+
+namespace
+{
+
+bool fileExists(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool loadFile(const std::string &path, std::string &out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return false;
+    out = text.str();
+    return true;
+}
+
+// A partly written file never replaces the one in place.
+bool saveFile(const std::string &path, const std::string &data)
+{
+    const std::string temp = path + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TFixFileThread::stepStart()
+{
+    Status_ = "0000";
+    buffer_.clear();
+    sent_ = 0;
+    if (!request_.Download) {
+        if (!fileExists(request_.LocalPath))
+            return fail("1002");
+        if (!loadFile(request_.LocalPath, buffer_))
+            return fail("1001");
+    }
+    // A connection that could not be renewed after the last failure serves
+    // no request: its first message counts as not sent.
+    if (renewPending_ && !renewChannel())
+        return fail(request_.Download ? "1011" : "1003");
+    if (request_.Download) {
+        sendF11();
+        return;
+    }
+    int rc;
+    try {
+        rc = channel_->send("F01", fileMessageHeader(SystemID_, "0101") + request_.FileCode);
+    } catch (const std::exception &) {
+        rc = -1;
+    }
+    if (rc < 0)
+        return fail("1003");
+    TransferState_ = 2;
+}
+
+bool TFixFileThread::sendF11()
+{
+    try {
+        const int rc =
+            channel_->send("F11", fileMessageHeader(SystemID_, "0111") + request_.FileCode +
+                                      std::string(1, request_.TypeCh));
+        if (rc < 0) {
+            fail("1011");
+            return false;
+        }
+    } catch (const std::exception &) {
+        fail("1010");
+        return false;
+    }
+    TransferState_ = 6;
+    return true;
+}
+
+void TFixFileThread::stepWaitF02()
+{
+    std::string rec;
+    int rc;
+    try {
+        rc = channel_->recv(2000, rec);
+    } catch (const std::exception &) {
+        return fail("1006");
+    }
+    if (rc == 0)
+        return;
+    if (rc < 0)
+        return fail("1005");
+    if (answerFunction(rec) != "0102")
+        return;
+    if (namesOtherFile(rec))
+        return fail("1005");
+    const std::string status = answerStatus(rec);
+    if (status == "0000")
+        return stepSendF03();
+    Status_ = "002" + std::string(1, status.empty() ? '0' : status[3]);
+    TransferState_ = 10;
+}
+
+void TFixFileThread::stepSendF03()
+{
+    const std::size_t n = std::min<std::size_t>(kUploadChunk, buffer_.size() - sent_);
+    char length[9];
+    std::snprintf(length, sizeof length, "%8.8d", static_cast<int>(n));
+    int rc;
+    try {
+        rc = channel_->send("F03", fileMessageHeader(SystemID_, "0103") + length +
+                                       buffer_.substr(sent_, n));
+    } catch (const std::exception &) {
+        return fail("1006");
+    }
+    if (rc < 0)
+        return fail("1007");
+    sent_ += n;
+    TransferState_ = n > 0 ? 4 : 5;
+}
+
+void TFixFileThread::stepWaitF04()
+{
+    std::string rec;
+    int rc;
+    try {
+        rc = channel_->recv(1000, rec);
+    } catch (const std::exception &) {
+        return fail("1009");
+    }
+    if (rc == 0)
+        return;
+    if (rc < 0)
+        return fail("1009");
+    if (answerFunction(rec) != "0104" || namesOtherFile(rec))
+        return fail("1008");
+    // The server may still fail to keep the file: four digits other than
+    // "0000" say so. A server that leaves the status blank (the protocol
+    // gives F04 none) has taken the file.
+    const std::string status = answerStatus(rec);
+    if (refusedF04(status)) {
+        Status_ = "004" + std::string(1, status[3]);
+        TransferState_ = 10;
+        return;
+    }
+    TransferState_ = 0;
+    report();
+}
+
+void TFixFileThread::stepWaitF12()
+{
+    std::string rec;
+    int rc;
+    try {
+        rc = channel_->recv(2048, rec);
+    } catch (const std::exception &) {
+        return fail("1012");
+    }
+    if (rc == 0)
+        return;
+    if (rc < 0)
+        return fail("1014");
+    if (answerFunction(rec) != "0112" || namesOtherFile(rec))
+        return fail("1013");
+    const std::string status = answerStatus(rec);
+    if (status == "0000") {
+        TransferState_ = 7;
+        return;
+    }
+    Status_ = "012" + std::string(1, status.empty() ? '0' : status[3]);
+    TransferState_ = 10;
+}
+
+void TFixFileThread::stepReceiveF13()
+{
+    std::string rec;
+    int rc;
+    try {
+        rc = channel_->recv(2048, rec);
+    } catch (const std::exception &) {
+        return fail("1018");
+    }
+    if (rc == 0)
+        return;
+    if (rc < 0)
+        return fail("1015");
+    const std::string status = answerStatus(rec);
+    if (status != "0000") {
+        Status_ = "013" + std::string(1, status.empty() ? '0' : status[3]);
+        TransferState_ = 10;
+        return;
+    }
+    if (answerFunction(rec) != "0113")
+        return;
+    long n = 0;
+    if (rec.size() > 24) {
+        const std::string field = rec.substr(24, 8);
+        n = std::strtol(field.c_str(), nullptr, 10);
+    }
+    if (n < 0)
+        n = 0;
+    if (n != 0) {
+        const std::size_t avail = rec.size() > 32 ? rec.size() - 32 : 0;
+        buffer_.append(rec, std::min<std::size_t>(32, rec.size()),
+                       std::min<std::size_t>(static_cast<std::size_t>(n), avail));
+        return;
+    }
+    try {
+        if (channel_->send("F14", fileMessageHeader(SystemID_, "0114")) < 0)
+            Status_ = "1017";
+    } catch (const std::exception &) {
+        Status_ = "1017";
+    }
+    if (!saveFile(request_.LocalPath, buffer_))
+        return fail("1016");
+    TransferState_ = 0;
+    report();
+}
+
+bool TFixFileThread::namesOtherFile(const std::string &record) const
+{
+    const std::string code = answerFileCode(record);
+    return !code.empty() && code != request_.FileCode;
+}
+
+bool TFixFileThread::renewChannel()
+{
+    if (!renew_) {
+        renewPending_ = false;
+        return true;
+    }
+    bool renewed = false;
+    try {
+        renewed = renew_();
+    } catch (const std::exception &) {
+        renewed = false;
+    }
+    renewPending_ = !renewed;
+    return renewed;
+}
+
+void TFixFileThread::report()
+{
+    {
+        std::lock_guard<std::mutex> lock(ResultLock);
+        results_.push_back(makeFileResult(request_, Status_));
+    }
+    Interval_ = 10;
+    {
+        std::lock_guard<std::mutex> lock(NotifyLock);
+        if (notify_)
+            notify_();
+    }
+    // At once, so that the server is not left sending into a connection
+    // nobody reads; a renewal that fails is tried again by the next request.
+    if (renew_ && !stop_ && !leavesChannelClean(Status_))
+        renewChannel();
+}
+
+} // namespace korz

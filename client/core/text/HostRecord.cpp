@@ -1,0 +1,68 @@
+#include "core/text/HostRecord.h"
+
+#include "core/text/CoreText.h"
+#include "core/text/TextHelpers.h"
+
+#include <cstring>
+
+namespace korz
+{
+
+const char *const HostRecord::LoginFormID = "VQR     ";
+
+std::string HostRecord::FormIDOf(const std::string &key)
+{
+    return PadLeft(key, FormIDLen, '0');
+}
+
+std::string HostRecord::FormID(const std::string &rec)
+{
+    return midText(rec, FormIDPos, FormIDLen);
+}
+
+std::string HostRecord::MsgTime(const std::string &rec)
+{
+    return midText(rec, MsgTimePos, MsgTimeLen);
+}
+
+std::string HostRecord::ErrorCode(const std::string &rec)
+{
+    return midText(rec, ErrorCodePos, ErrorCodeLen);
+}
+
+std::string HostRecord::MsgBody(const std::string &rec)
+{
+    return tailText(rec, MsgBodyPos);
+}
+
+std::string HostRecord::Header(const std::string &funCode, const std::string &key,
+                               const std::string &hhmmss)
+{
+    return funCode + FormIDOf(key) + hhmmss + "0000";
+}
+
+std::string HostRecord::ClassLetters(const std::string &twoDigits)
+{
+    static const struct {
+        const char *digits, *letters;
+    } classes[] = {{"01", "F"},  {"02", "L"},  {"04", "Y"},  {"05", "C"},
+                   {"10", "FQ"}, {"11", "FI"}, {"12", "FT"}, {"20", "IQ"},
+                   {"21", "II"}, {"22", "IT"}, {"30", "WQ"}, {"31", "WI"},
+                   {"32", "WT"}, {"40", "OQ"}, {"41", "OI"}, {"42", "OT"}};
+    for (const auto &c : classes)
+        if (twoDigits == c.digits)
+            return c.letters;
+    return std::string();
+}
+
+std::string HostRecord::MsgName(const std::string &rec)
+{
+    if (rec.size() <= 15)
+        return "XXX";
+    const std::string letters = ClassLetters(rec.substr(0, 2));
+    if (letters.empty())
+        return "XXX";
+    return letters + rec.substr(2, 2);
+}
+
+} // namespace korz

@@ -1,0 +1,105 @@
+#include "core/windows/TFrmConfirmPassword.h"
+
+#include "platform/AppLog.h"
+#include "platform/Big5Text.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <exception>
+
+namespace korz
+{
+
+bool passwordConfirmed(const std::string &entry, const std::string &expected)
+{
+    size_t b = 0, e = entry.size();
+    while (b < e && static_cast<unsigned char>(entry[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(entry[e - 1]) <= ' ')
+        --e;
+    return entry.compare(b, e - b, expected) == 0;
+}
+
+TFrmConfirmPassword::TFrmConfirmPassword(const std::string &expected, QWidget *parent)
+    : Form(Style::Normal, parent), expected_(expected)
+{
+    setObjectName(QStringLiteral("FrmConfirmPassword"));
+    setCaption(QString::fromUtf8("確認密碼"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    const QFont font(QString::fromUtf8("細明體"));
+    auto *label = new QLabel(QString::fromUtf8("輸入密碼："), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setFont(font);
+    txtNewPassword = new QLineEdit(this);
+    txtNewPassword->setObjectName(QStringLiteral("txtNewPassword"));
+    txtNewPassword->setFont(font);
+    txtNewPassword->setEchoMode(QLineEdit::Password);
+    txtNewPassword->setMaxLength(kMaxLength);
+    txtNewPassword->installEventFilter(this);
+    BtnOK = new QPushButton(QStringLiteral("OK"), this);
+    BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    BtnOK->setDefault(true);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(txtNewPassword);
+    layout->addWidget(BtnOK);
+    connect(BtnOK, &QPushButton::clicked, this, &TFrmConfirmPassword::BtnOKClick);
+    adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFrmConfirmPassword::computeResult()
+{
+    result_ = passwordConfirmed(toBig5(txtNewPassword->text()), expected_);
+}
+
+void TFrmConfirmPassword::BtnOKClick()
+{
+    computeResult();
+    setModalResult(mrOk);
+}
+
+bool TFrmConfirmPassword::FormCloseQuery()
+{
+    computeResult();
+    return true;
+}
+
+bool TFrmConfirmPassword::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == txtNewPassword && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BtnOKClick();
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, e);
+}
+
+bool ShowConfirmPassword(const std::string &expected)
+{
+    QPointer<TFrmConfirmPassword> dialog = new TFrmConfirmPassword(expected);
+    bool result = false;
+    try {
+        dialog->ShowModal();
+        if (dialog)
+            result = dialog->Result();
+    } catch (const std::exception &e) {
+        appLog(std::string("ShowConfirmPassword: ") + e.what(), 1);
+    } catch (...) {
+        appLog("ShowConfirmPassword failed", 1);
+    }
+    delete dialog.data();
+    return result;
+}
+
+} // namespace korz

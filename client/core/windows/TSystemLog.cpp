@@ -1,0 +1,203 @@
+#include "core/windows/TSystemLog.h"
+
+#include "platform/Big5Text.h"
+#include "platform/MessageBox.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace korz
+{
+
+TSystemLog *SystemLog = nullptr;
+
+std::function<QString(QWidget *)> TSystemLog::chooseSaveFile = [](QWidget *parent) {
+    return QFileDialog::getSaveFileName(parent);
+};
+
+namespace
+{
+
+constexpr int kLevelRole = Qt::UserRole + 1;
+
+struct LevelColours {
+    QColor text;
+    QColor selStart, selEnd, selText;
+};
+
+LevelColours coloursOf(int level)
+{
+    switch (level) {
+    case 1:
+        return {QColor(128, 0, 128), QColor(255, 128, 0), QColor(255, 255, 0), QColor(128, 0, 0)};
+    case 2:
+        return {QColor(255, 0, 0), QColor(128, 0, 0), QColor(255, 0, 0), QColor(255, 255, 255)};
+    default:
+        return {QColor(0, 128, 0), QColor(0, 0, 128), QColor(128, 128, 255), QColor(255, 255, 0)};
+    }
+}
+
+// Lines by level: plain in the level's colour, the selected one on a
+// left-to-right gradient in as many bands as the row is wide, modulo 256.
+class LogLineDelegate : public QStyledItemDelegate
+{
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &opt,
+               const QModelIndex &index) const override
+    {
+        const LevelColours c = coloursOf(index.data(kLevelRole).toInt());
+        const QRect r = opt.rect;
+        p->save();
+        QColor textColour = c.text;
+        if (opt.state & QStyle::State_Selected) {
+            const int bands = r.width() % 256;
+            if (bands < 2) {
+                p->fillRect(r, c.selStart);
+            } else {
+                for (int i = 0; i < bands; ++i) {
+                    const int x0 = r.left() + r.width() * i / bands;
+                    const int x1 = r.left() + r.width() * (i + 1) / bands;
+                    const auto mix = [&](int a, int b) { return a + (b - a) * i / (bands - 1); };
+                    const QColor band(mix(c.selStart.red(), c.selEnd.red()),
+                                      mix(c.selStart.green(), c.selEnd.green()),
+                                      mix(c.selStart.blue(), c.selEnd.blue()));
+                    p->fillRect(QRect(x0, r.top(), x1 - x0, r.height()), band);
+                }
+            }
+            textColour = c.selText;
+        } else {
+            p->fillRect(r, opt.palette.base());
+        }
+        p->setFont(opt.font);
+        p->setPen(textColour);
+        const int h = opt.fontMetrics.height();
+        const int y = (r.top() + r.bottom() + 1 - h) / 2;
+        p->drawText(QRect(r.left(), y, r.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                    index.data(Qt::DisplayRole).toString());
+        p->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(opt, index).width(), 18};
+    }
+};
+
+} // namespace
+
+TSystemLog::TSystemLog(const std::string &logDir, QWidget *parent)
+    : Form(Style::MDIChild, parent), model_(logDir)
+{
+    setObjectName(QStringLiteral("SystemLog"));
+    setTag(kTag);
+    setCaption(QString::fromUtf8("系統訊息"));
+
+    messageList_ = new QListWidget(this);
+    messageList_->setObjectName(QStringLiteral("MessageList"));
+    messageList_->setItemDelegate(new LogLineDelegate(messageList_));
+    messageList_->setUniformItemSizes(true);
+    messageList_->installEventFilter(this);
+    QFont f = messageList_->font();
+    f.setPixelSize(13);
+    messageList_->setFont(f);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(messageList_);
+
+    popupMenu1_ = new QMenu(this);
+    itmClearLog_ = popupMenu1_->addAction(QString::fromUtf8("清除記錄"));
+    itmClearLog_->setShortcut(QKeySequence(Qt::Key_Delete));
+    itmClearLog_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    n1_ = popupMenu1_->addAction(QString::fromUtf8("儲存資料"));
+    messageList_->addAction(itmClearLog_);
+    messageList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(messageList_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popupMenu1_->popup(messageList_->mapToGlobal(pos)); });
+    connect(itmClearLog_, &QAction::triggered, this, [this] { itmClearLogClick(); });
+    connect(n1_, &QAction::triggered, this, [this] { N1Click(); });
+
+    if (!SystemLog)
+        SystemLog = this;
+    previousSink_ = setLogSink([this](const std::string &text, int level) { AddLog(text, level); });
+
+    resize(253, 234);
+    Show();
+    setWindowState(State::Minimized);
+
+    if (!model_.fileOpen())
+        MessageBox(MsgKind::Error, QString::fromUtf8("無法開啟記錄檔 ") +
+                                       QString::fromLocal8Bit(model_.fileName().c_str()) +
+                                       QStringLiteral("\r\n") +
+                                       QString::fromLocal8Bit(model_.openError().c_str()));
+}
+
+TSystemLog::~TSystemLog()
+{
+    setLogSink(previousSink_);
+    if (SystemLog == this)
+        SystemLog = nullptr;
+}
+
+void TSystemLog::AddLog(const std::string &text, int level)
+{
+    const bool comeUp = model_.AddLog(text, level);
+    auto *item = new QListWidgetItem(fromBig5(model_.lines().back().text));
+    item->setData(kLevelRole, level);
+    messageList_->addItem(item);
+    messageList_->setCurrentRow(messageList_->count() - 1);
+    showNewestLine();
+    if (comeUp) {
+        Show();
+        BringToFront();
+        setWindowState(State::Normal);
+    }
+}
+
+void TSystemLog::showNewestLine()
+{
+    if (QListWidgetItem *item = messageList_->item(messageList_->count() - 1))
+        messageList_->scrollToItem(item);
+}
+
+bool TSystemLog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Lines added while the window was hidden or minimised were never laid
+    // out, so their scrolling did not take: it is done again as the list
+    // comes into view.
+    if (watched == messageList_ && event->type() == QEvent::Show) {
+        messageList_->doItemsLayout();
+        showNewestLine();
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void TSystemLog::itmClearLogClick()
+{
+    model_.Clear();
+    messageList_->clear();
+}
+
+void TSystemLog::N1Click()
+{
+    const QString file = chooseSaveFile ? chooseSaveFile(this) : QString();
+    if (file.isEmpty())
+        return;
+    if (!model_.SaveToFile(file.toLocal8Bit().toStdString()))
+        MessageBox(MsgKind::Error, QString::fromUtf8("無法儲存檔案 ") + file);
+}
+
+void TSystemLog::FormClose(CloseAction &action)
+{
+    Hide();
+    action = CloseAction::None;
+}
+
+} // namespace korz

@@ -1,0 +1,138 @@
+// Cascade, minimise all and closing the child windows; the login's top-level
+// windows at logout.
+#include "MainWinTestSupport.h"
+#include "core/main/MdiChildWindows.h"
+#include "core/objects/FormRegistry.h"
+#include "core/objects/TplixAP.h"
+
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+using ChildWindowCommands = MdiFixture;
+
+TEST_F(ChildWindowCommands, MinimizeAllSparesTheMessageLogAndCascadeArranges)
+{
+    auto *log = open<TestWindow>(9999, "log");
+    auto *kept = open<TestWindow>(9996);
+    auto *a = open<TestWindow>(105);
+    auto *b = open<TestQuoteWindow>(1010);
+    MdiChildWindows::MinimizeAll();
+    EXPECT_EQ(log->WindowState(), Form::State::Normal);
+    EXPECT_EQ(kept->WindowState(), Form::State::Normal);
+    EXPECT_EQ(a->WindowState(), Form::State::Minimized);
+    EXPECT_EQ(b->WindowState(), Form::State::Minimized);
+
+    a->setWindowState(Form::State::Normal);
+    b->setWindowState(Form::State::Normal);
+    a->frame()->move(300, 300);
+    b->frame()->move(300, 300);
+    MdiChildWindows::Cascade();
+    EXPECT_NE(a->frame()->pos(), b->frame()->pos());
+}
+
+TEST_F(ChildWindowCommands, CloseAllPreparesAndFreesQuoteWindowsAndSparesTheLog)
+{
+    auto *forQuote = open<TestQuoteWindow>(301);
+    auto *optQuote = open<TestQuoteWindow>(401);
+    auto *log = open<TestWindow>(9999, "log");
+    auto *pub = open<TestPublicQuoteWindow>();
+    auto *query = open<TestWindow>(105);
+    query->freeOnClose = false; // its own rule: minimise
+    QPointer<Form> f1(forQuote), f2(optQuote), p(pub);
+
+    MdiChildWindows::CloseChildForms(false);
+    EXPECT_EQ(forQuote->prepares, 1);
+    EXPECT_EQ(optQuote->prepares, 1);
+    EXPECT_EQ(pub->cleans, 1);
+    EXPECT_EQ(log->closes, 0);
+    EXPECT_EQ(query->closes, 1);
+    flushDeletes();
+    EXPECT_FALSE(f1);
+    EXPECT_FALSE(f2);
+    EXPECT_FALSE(p);
+    EXPECT_EQ(Form::mdiChildren(), (QList<Form *>{log, query}));
+}
+
+TEST_F(ChildWindowCommands, AQuoteWindowThatRefusesIsStillFreedAndUnregistered)
+{
+    struct Stubborn : TestQuoteWindow {
+        Stubborn() : TestQuoteWindow(2010) {}
+        void PrepareClose() override { ++prepares; } // never marks itself
+    };
+    TplixAP *oldAP = plixAP;
+    TplixAP env;
+    plixAP = &env;
+    auto *w = open<Stubborn>();
+    std::string key;
+    WindowHandle h = w->Handle();
+    FormRegistry(201, frRegister, key, h);
+    QPointer<Form> alive(w);
+
+    MdiChildWindows::CloseChildForms(false);
+    EXPECT_TRUE(env.FormList.Items().empty());
+    EXPECT_FALSE(IsWindow(h));
+    flushDeletes();
+    EXPECT_FALSE(alive);
+    plixAP = oldAP;
+}
+
+TEST_F(ChildWindowCommands, KeepQuotesLeavesQuoteWindowsAlone)
+{
+    auto *quote = open<TestQuoteWindow>(1012);
+    auto *trade = open<TestWindow>(102);
+    QPointer<Form> t(trade);
+    MdiChildWindows::CloseChildForms(true);
+    flushDeletes();
+    EXPECT_EQ(quote->prepares, 0);
+    EXPECT_EQ(quote->closes, 0);
+    EXPECT_FALSE(t);
+}
+
+TEST_F(ChildWindowCommands, QuoteCloseHandlersSeeModalResultThreeWhileAllClose)
+{
+    struct Watcher : TestWindow {
+        Watcher() : TestWindow(301) {}
+        int seen = -1;
+        void FormClose(CloseAction &a) override
+        {
+            seen = Form::mainForm() ? Form::mainForm()->ModalResult() : -2;
+            a = CloseAction::Free;
+        }
+    };
+    Form main;
+    Form::setMainForm(&main);
+    main.setModalResult(mrCancel);
+    auto *w = open<Watcher>();
+    MdiChildWindows::CloseChildForms(false);
+    EXPECT_EQ(w->seen, 3);
+    EXPECT_EQ(main.ModalResult(), mrCancel);
+    Form::setMainForm(nullptr);
+    flushDeletes();
+}
+
+TEST_F(ChildWindowCommands, LoginWindowsCloseAtLogoutButNotTheFixSettings)
+{
+    Form confirm, fix, login, kept, modal;
+    fix.setTag(1000);
+    login.setTag(85);
+    kept.setProperty("KeepAtLogout", true);
+    for (Form *f : {&confirm, &fix, &login, &kept})
+        f->Show();
+    // A confirmation waiting modally when the logout comes.
+    QTimer::singleShot(0, [] { MdiChildWindows::CloseLoginWindows(); });
+    EXPECT_EQ(modal.ShowModal(), mrCancel);
+    EXPECT_TRUE(confirm.isHidden());
+    EXPECT_FALSE(fix.isHidden());
+    EXPECT_FALSE(login.isHidden());
+    EXPECT_FALSE(kept.isHidden());
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "CoreTestSupport.h"
+#include "ProgramFolder.h"
+#include "core/main/ChildWindowTable.h"
+#include "platform/ScriptedMessageBoxes.h"
+#include "platform/WindowMessages.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace korz;
+
+namespace
+{
+
+// Stands in for a desk window: the two rate-index controls, and the
+// commands it receives.
+class StandIn : public Form
+{
+  public:
+    explicit StandIn(Style style = Style::MDIChild) : Form(style)
+    {
+        panel = new QWidget(this);
+        panel->setObjectName(QStringLiteral("UP_Panel"));
+        label = new QLabel(panel);
+        label->setObjectName(QStringLiteral("FutherContentLbl"));
+    }
+    std::intptr_t handleMessage(const WindowMessage &m) override
+    {
+        if (m.msg == WM_DISPATCHDATA)
+            commands.push_back(int(m.wParam));
+        return Form::handleMessage(m);
+    }
+    QWidget *panel;
+    QLabel *label;
+    QString titleText;
+    std::vector<int> commands;
+};
+
+const char *const kStandIns[] = {"TfrmFraQuote",    "TfrmFraTrade",
+                                 "TfrmFraInquiryC", "TIrsPublicMarketOuoteFrm",
+                                 "TfrmBroadcast",   "TfrmBpRange"};
+
+class ChildWindows : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        main = std::make_unique<TfrmMain>(program.folders);
+        main->resize(1000, 700);
+        main->Show();
+        QCoreApplication::sendPostedEvents();
+        // Logged out the desk menus are disabled; these tests open them anyway.
+        for (const char *item : {"mnuFraInquiryC", "mnuForMarket"})
+            main->SetMenuEnabled(item, true);
+        log = std::make_unique<korztest::LogRecorder>(); // after the message log took the lines
+        for (const char *cls : kStandIns)
+            setChildWindowClass(
+                cls, {[] { return new StandIn; },
+                      [](Form &f, const QString &t) { static_cast<StandIn &>(f).titleText = t; }});
+        setChildWindowClass("TfrmOptCalculator", {[] {
+                                                      auto *f = new StandIn(Form::Style::Normal);
+                                                      f->setTag(91);
+                                                      return f;
+                                                  },
+                                                  {}});
+        main->ColorTable["Taibor"] = "$006D1B29,clWhite";
+        fraQuote0 = main->Menu().addRateIndexItem("mnuFraQuote", QStringLiteral("Taibor"), 1010);
+        fraQuote1 = main->Menu().addRateIndexItem("mnuFraQuote", QStringLiteral("X"), 1011);
+        fraTrade0 = main->Menu().addRateIndexItem("mnuFraTrade", QStringLiteral("Taibor"), 0);
+        publicQuote0 =
+            main->Menu().addRateIndexItem("mnuIRSPublicMarketQuote", QStringLiteral("X"), 2090);
+    }
+    void TearDown() override
+    {
+        log.reset();
+        for (const char *cls : kStandIns)
+            setChildWindowClass(cls, {});
+        setChildWindowClass("TfrmOptCalculator", {});
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    int count(int tag) const
+    {
+        int n = 0;
+        for (Form *f : Form::mdiChildren())
+            n += f->Tag() == tag;
+        return n;
+    }
+
+    korztest::ProgramFolder program;
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<korztest::LogRecorder> log;
+    korztest::TerminateCounter ends;
+    std::unique_ptr<TfrmMain> main;
+    QAction *fraQuote0 = nullptr, *fraQuote1 = nullptr, *fraTrade0 = nullptr,
+            *publicQuote0 = nullptr;
+};
+
+} // namespace
+
+TEST_F(ChildWindows, OneInstanceWindowsComeForward)
+{
+    main->MenuItem("mnuFraInquiryC")->trigger();
+    ASSERT_EQ(count(104), 1);
+    Form *first = Form::mdiChildren().back();
+    first->setWindowState(Form::State::Minimized);
+    EXPECT_EQ(main->mnuFraInquiryCClick(), nullptr);
+    EXPECT_EQ(count(104), 1);
+    EXPECT_EQ(first->WindowState(), Form::State::Normal);
+    EXPECT_TRUE(main->ActivateChildByTag(104));
+    EXPECT_FALSE(main->ActivateChildByTag(105));
+
+    // A window that keeps its own tag, and one tagged after it is shown.
+    Form *range = main->OpenChildWindow("mnuBpRange");
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->Tag(), 0); // the stand-in gives itself none
+    Form *broadcast = main->mnuAnnouncementClick();
+    ASSERT_NE(broadcast, nullptr);
+    EXPECT_EQ(broadcast->Tag(), 99);
+    EXPECT_TRUE(broadcast->Visible());
+
+    // A stay-on-top window is looked for among all windows.
+    Form *calc = main->OpenChildWindow("mnuYield_Dollar");
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(calc->FormStyle(), Form::Style::Normal);
+    EXPECT_EQ(main->OpenChildWindow("mnuYield_Dollar"), nullptr);
+    delete calc;
+}
+
+TEST_F(ChildWindows, QuoteWindowsOnePerRateIndexWithItsColours)
+{
+    fraQuote0->trigger();
+    ASSERT_EQ(count(1010), 1);
+    auto *q = static_cast<StandIn *>(Form::mdiChildren().back());
+    EXPECT_EQ(q->Caption(), QString::fromUtf8("遠期利率(Taibor) - 報價輸入"));
+    EXPECT_EQ(q->toolTip(), q->Caption());
+    EXPECT_EQ(q->WindowState(), Form::State::Normal);
+    EXPECT_EQ(q->label->text(), QStringLiteral("Taibor"));
+    EXPECT_EQ(q->panel->palette().color(QPalette::Window), QColor(0x29, 0x1B, 0x6D));
+    EXPECT_EQ(q->label->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    q->setWindowState(Form::State::Minimized);
+    fraQuote0->trigger();
+    EXPECT_EQ(count(1010), 1);
+    EXPECT_EQ(q->WindowState(), Form::State::Normal);
+
+    // Another index: a second window, white on white without a colour pair.
+    fraQuote1->trigger();
+    ASSERT_EQ(count(1011), 1);
+    auto *x = static_cast<StandIn *>(Form::mdiChildren().back());
+    EXPECT_EQ(x->panel->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(x->label->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+TEST_F(ChildWindows, ManyInstanceWindowsAreCreatedAnew)
+{
+    fraTrade0->trigger();
+    fraTrade0->trigger();
+    ASSERT_EQ(count(102), 2);
+    QCoreApplication::sendPostedEvents();
+    for (Form *f : Form::mdiChildren()) {
+        if (f->Tag() != 102)
+            continue;
+        auto *t = static_cast<StandIn *>(f);
+        EXPECT_EQ(t->titleText, QString::fromUtf8("遠期利率交易(Taibor)"));
+        EXPECT_EQ(t->commands, std::vector<int>{cmInitQuery});
+    }
+    publicQuote0->trigger();
+    publicQuote0->trigger();
+    EXPECT_EQ(count(209), 2);
+    EXPECT_EQ(Form::mdiChildren().back()->Caption(), QString::fromUtf8("利率交換(X) - 公開報價"));
+}
+
+TEST_F(ChildWindows, MissingWindowClassLogsOneLine)
+{
+    main->MenuItem("mnuForMarket")->trigger();
+    ASSERT_EQ(log->lines.size(), 1u);
+    EXPECT_EQ(log->lines[0].second, 1);
+    EXPECT_NE(log->lines[0].first.find("TfrmForMarket"), std::string::npos);
+    EXPECT_EQ(count(306), 0);
+}

@@ -1,0 +1,355 @@
+// Where every received record goes, what a sent record looks like in the log,
+// and the main window's requests of the windows.
+#include "core/main/RecordDispatcher.h"
+#include "LoginTestSupport.h"
+#include "core/text/TextHelpers.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedMessageBoxes.h"
+#include "platform/WindowMessages.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+// FunCode + FormID (key padded to 8) + MsgTime + ErrorCode + body.
+std::string rec(const std::string &code, const std::string &key = "0000",
+                const std::string &err = "0000", const std::string &body = "")
+{
+    return code + PadLeft(key, 8, '0') + "093000" + err + body;
+}
+
+class Dispatch : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        objs.user.SetUserType("15"); // all four desks
+        session.State.LoggedIn = true;
+        for (int tag : {82,  101, 201, 301, 401, 102, 202, 302, 402, 105, 205, 305,
+                        405, 106, 206, 306, 406, 209, 403, 505, 506, 507, 508, 85}) {
+            windows.push_back(std::make_unique<RecordingForm>(tag));
+            RecordingForm *w = windows.back().get();
+            w->onMessage = [this, w](const WindowMessage &m) {
+                if (m.msg == WM_DISPATCHDATA && m.wParam == cmTCPData)
+                    order.push_back(w->Tag());
+            };
+        }
+    }
+    RecordingForm &window(int tag)
+    {
+        for (auto &w : windows)
+            if (w->Tag() == tag)
+                return *w;
+        throw std::runtime_error("no window");
+    }
+
+    ClientObjects objs;
+    FakePort port;
+    TMainSession session{port};
+    RecordingFileQueue files;
+    std::vector<std::unique_ptr<RecordingForm>> windows;
+    std::vector<int> order;
+};
+
+} // namespace
+
+TEST_F(Dispatch, BroadcastsGoToTheirWindowsByTag)
+{
+    struct Case {
+        std::string code;
+        std::vector<int> tags;
+    } cases[] = {
+        {"0513", {102, 505}}, {"0533", {202, 506}},
+        {"0553", {302, 507}}, {"0573", {402, 508}},
+        {"0543", {209}},      {"0516", {106}},
+        {"0536", {206}},      {"0556", {306}},
+        {"0576", {406}},      {"0522", {105}},
+        {"0542", {205}},      {"0562", {305}},
+        {"0582", {405}},      {"0585", {401, 403, 402}},
+        {"0588", {82}},       {"0590", {101, 201, 301, 401}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        order.clear();
+        session.Dispatcher().DispatchHostRecord(rec(c.code, "0000", "0000", "0"));
+        EXPECT_EQ(order, c.tags);
+    }
+    const std::string r = rec("0590", "0000", "0000", "3");
+    session.Dispatcher().DispatchHostRecord(r);
+    EXPECT_EQ(window(101).got.back().text, r);
+}
+
+TEST_F(Dispatch, ProductBroadcastsNeedTheDeskRight)
+{
+    objs.user.SetUserType("2"); // IRS only
+    for (const char *code : {"0513", "0553", "0573"})
+        session.Dispatcher().DispatchHostRecord(rec(code));
+    EXPECT_TRUE(order.empty());
+    session.Dispatcher().DispatchHostRecord(rec("0533"));
+    EXPECT_EQ(order, (std::vector<int>{202, 506}));
+}
+
+TEST_F(Dispatch, RepliesGoByKeyAndClosedWindowsLoseThem)
+{
+    RecordingForm trade(102);
+    LogRecorder log;
+    const std::string reply = rec("1104", trade.key, "0000", std::string(1478, 'x'));
+    session.Dispatcher().DispatchHostRecord(reply);
+    ASSERT_EQ(trade.got.size(), 1u);
+    EXPECT_EQ(trade.got[0].text, reply); // a long record arrives whole
+    EXPECT_EQ(trade.got[0].command, cmTCPData);
+
+    // Quote-list replies for a window's own query go to the window too.
+    session.Dispatcher().DispatchHostRecord(rec("0512", trade.key, "0000", "ABC"));
+    EXPECT_EQ(trade.got.size(), 2u);
+    EXPECT_TRUE(files.requests.empty());
+
+    session.Dispatcher().DispatchHostRecord(rec("0999", "9876"));
+    EXPECT_TRUE(log.has(big5("視窗已關閉，無法轉送訊息"), 0));
+}
+
+TEST_F(Dispatch, ShortRecordsAndRecordsBeforeLoginAreDropped)
+{
+    LogRecorder log;
+    session.Dispatcher().DispatchHostRecord("0590");
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(log.has("GetFunCode < 22[4]", 1));
+
+    session.State.LoggedIn = false;
+    session.Dispatcher().DispatchHostRecord(rec("0513"));
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(log.contains(rec("0513"))); // logged at receipt all the same
+    // The login reply passes: a refused login tells the login window.
+    ScriptedMessageBoxes boxes;
+    session.Dispatcher().DispatchHostRecord(rec("0202", "VQR", "0003"));
+    EXPECT_TRUE(port.has("stop login timer"));
+    EXPECT_EQ(window(85).got.back().text, "0003");
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(Dispatch, MainWindowFileNoticesStartDownloads)
+{
+    const std::string sys = objs.sys(), down = objs.down();
+    struct Case {
+        std::string record;
+        std::string request; // empty: none
+    } cases[] = {
+        {rec("0115", "0000", "0000", "004"), "down 00000000 004 " + sys + "Login.tbl"},
+        {rec("0115", "0000", "0000", "022"), "down 00000000 022 " + sys + "UserQuota.txt"},
+        {rec("0115", "0000", "0000", "777"), ""},
+        {rec("0512", "0000", "0000", "F12"), "down 00000000 F12 " + down + "F12"},
+        {rec("0545", "0000", "0000", "P45"), "down 00000000 P45 " + down + "P45"},
+        {rec("0584", "0000", "0000", "B84"), "down 00000000 B84 " + down + "B84"},
+        {rec("0584", "0000", "0012", "B85"), ""},
+        {rec("0596", "IRS ", "0000", "123"), "down 00000000 123 " + sys + "IrsDailyTrades.dat"},
+        {rec("0596", "OPT ", "0000", "124"), "down 00000000 124 " + sys + "OptDailyTrades.dat"},
+        {rec("0596", "IRS ", "0001", "125"), ""},
+        {rec("0599", "0000", "0000", "Q99"), "down 00000000 Q99 " + down + "Q99"},
+        // A file code must be three letters or digits to name a file.
+        {rec("0599", "0000", "0000", "../"), ""},
+        {rec("0512", "0000", "0000", "/et"), ""},
+        {rec("0599", "0000", "0000", "A"), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record);
+        files.requests.clear();
+        session.Dispatcher().DispatchHostRecord(c.record);
+        if (c.request.empty())
+            EXPECT_TRUE(files.requests.empty());
+        else
+            EXPECT_EQ(files.requests, std::vector<std::string>{c.request});
+    }
+    EXPECT_EQ(session.State.FraQuoteCode, "F12");
+    EXPECT_EQ(session.State.PublicQuoteCode, "P45");
+    EXPECT_EQ(session.State.NoticeCode, "B85"); // remembered with an error too
+
+    // 0597: the announcements again, the old file gone first.
+    writeFileBytes(sys + "Bulletin.dat", "old");
+    files.requests.clear();
+    session.Dispatcher().DispatchHostRecord(rec("0597"));
+    EXPECT_EQ(files.requests,
+              std::vector<std::string>{"down 00000000 003 " + sys + "Bulletin.dat"});
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(sys + "Bulletin.dat")));
+}
+
+TEST_F(Dispatch, InquiriesOpenTheAnswerWindowOrReachIt)
+{
+    // P102: body to byte 46 (dealer at 28-31, ticket at 42-46).
+    const std::string body = "I0001" + std::string("V09T") + "xxxxxxxxxx" + "T0042";
+    const std::string inquiry = rec("1102", "0000", "0000", body);
+
+    session.Dispatcher().DispatchHostRecord(inquiry);
+    EXPECT_TRUE(port.has("click mnuFraInquiryC"));
+    EXPECT_TRUE(order.empty()); // the new window queries for itself
+
+    RecordingForm answer(104);
+    answer.setWindowState(Form::State::Minimized);
+    port.children[104] = &answer;
+    session.Dispatcher().DispatchHostRecord(inquiry);
+    EXPECT_EQ(answer.WindowState(), Form::State::Normal);
+    ASSERT_EQ(answer.got.size(), 1u);
+    EXPECT_EQ(answer.got[0].text, inquiry);
+
+    session.Dispatcher().DispatchHostRecord(rec("1112", "0000", "0000", body));
+    EXPECT_EQ(answer.got.size(), 2u);
+    LogRecorder log;
+    session.Dispatcher().DispatchHostRecord(rec("2112", "0000", "0000", body));
+    EXPECT_TRUE(log.has(big5("找不到 iTag"), 0));
+
+    // Automatic refusal of a dealer of the chosen no-inquiry group.
+    objs.fra.NoInquiryGroups = {{"****", "g", "V01T,V09T"}};
+    objs.fra.RefuseGroupIndex = 0;
+    objs.fra.AutoRefuse = true;
+    ScopedClock clock(QDateTime(QDate(2024, 3, 1), QTime(10, 11, 12)));
+    session.Dispatcher().DispatchHostRecord(inquiry);
+    EXPECT_EQ(answer.got.size(), 2u);
+    ASSERT_EQ(port.lines.size(), 1u);
+    EXPECT_EQ(port.lines[0], "02" + std::string("1103") + "00000000" + "101112" + "0000" + "1" +
+                                 "T0042" + "I0001");
+    EXPECT_TRUE(log.has(big5("主：送出拒收詢價"), 0));
+
+    // Without the desk right nothing happens at all.
+    objs.user.SetUserType("0");
+    port.events.clear();
+    session.Dispatcher().DispatchHostRecord(rec("2102", "0000", "0000", body));
+    EXPECT_TRUE(port.events.empty());
+}
+
+TEST_F(Dispatch, HostNoticesAndTheirBoxes)
+{
+    ScriptedMessageBoxes boxes;
+    session.State.LoginState = 3;
+    session.Dispatcher().DispatchHostRecord(rec("0298", "0000", "0000"));
+    EXPECT_EQ(boxes.lastText(),
+              QString::fromUtf8("資訊伺服器與VQR主機失去連線\r\n您將僅能使用部份功能！"));
+    EXPECT_EQ(session.State.LoginState, 1);
+    EXPECT_TRUE(port.has("close children"));
+    EXPECT_EQ(port.enabled(),
+              (std::set<std::string>{"mnuAux", "mnuReport", "mnuAnnouncement0", "mnuFra",
+                                     "mnuFraTransactionQuery", "mnuIRS", "mnuIRSTransactionQuery",
+                                     "mnuFor", "mnuForTransactionQuery", "mnuOpt",
+                                     "mnuOptTransactionQuery"}));
+    EXPECT_FALSE(port.has("logout"));
+
+    struct Case {
+        std::string code, err;
+        const char *box; // nullptr: no box, no logout
+    } cases[] = {
+        {"0298", "0001", "系統已恢復連線，請重新登入！"},
+        {"0298", "0002", "系統已恢復連線，請於三分鐘後重新登入！"},
+        {"0298", "0003", nullptr},
+        {"0204", "0001", "相同的使用者登入,您將被切斷連線！"},
+        {"0204", "0000", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code + c.err);
+        boxes.clear();
+        port.events.clear();
+        session.State.ForcedLogout = false;
+        session.Dispatcher().DispatchHostRecord(rec(c.code, "0000", c.err));
+        EXPECT_EQ(boxes.count(), c.box ? 1 : 0);
+        if (c.box) {
+            EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.box));
+        }
+        EXPECT_EQ(port.has("logout"), c.box != nullptr);
+        EXPECT_EQ(session.State.ForcedLogout, c.box != nullptr);
+    }
+}
+
+TEST_F(Dispatch, SentRecordsAreLoggedWithoutPasswords)
+{
+    LogRecorder log;
+    const std::string login = "0201" + std::string("0000 VQR") + "093000" + "0000" + "dealer01" +
+                              "Secret#1" + "V02T" + "01000";
+    session.Dispatcher().WMChildRequest(cmTCPData, login);
+    EXPECT_EQ(port.lines, std::vector<std::string>{"02" + login});
+    const std::string logged = "02" + login.substr(0, 30) + "********" + login.substr(38);
+    EXPECT_TRUE(log.has(big5("送出 ") + "L01==>" + logged, 0));
+
+    // The user maintenance record's password at 36-43, also when it comes back.
+    const std::string maint = "0401" + std::string("00000012") + "093000" + "0000" + "V02T" +
+                              "dealer02 " + "pw123456" + "rest";
+    EXPECT_EQ(RecordDispatcher::MaskPasswords(maint), maint.substr(0, 35) + "********" + "rest");
+    session.Dispatcher().DispatchHostRecord(maint);
+    for (const auto &l : log.lines) {
+        EXPECT_EQ(l.first.find("Secret#1"), std::string::npos) << l.first;
+        EXPECT_EQ(l.first.find("pw123456"), std::string::npos) << l.first;
+    }
+    // A record cut inside the password shows none of it either.
+    EXPECT_EQ(RecordDispatcher::MaskPasswords(login.substr(0, 34)),
+              login.substr(0, 30) + "********");
+    EXPECT_EQ(RecordDispatcher::MaskPasswords("0513" + std::string(40, '1')),
+              "0513" + std::string(40, '1'));
+}
+
+TEST_F(Dispatch, FileCompletionsGoToTheirRequester)
+{
+    RecordingForm query(105);
+    LogRecorder log;
+    session.Dispatcher().FileTransferAck("0000" + query.key, "Q05", "0000", "ok");
+    ASSERT_EQ(query.got.size(), 1u);
+    EXPECT_EQ(query.got[0].command, cmFileDone);
+    EXPECT_EQ(query.got[0].text, "0000Q050FileName");
+    EXPECT_TRUE(log.has(" Code=Q05 Status=0000 Des=ok FormID=0000" + query.key, 0));
+
+    // A closed window's completion is dropped; the keep-alive's normal result
+    // is not logged.
+    session.Dispatcher().FileTransferAck("00009876", "Q05", "0000", "ok");
+    log.lines.clear();
+    session.Dispatcher().FileTransferAck("00000000", "999", "0001", "ok");
+    EXPECT_FALSE(log.contains(" Code="));
+    session.Dispatcher().FileTransferAck("00000000", "999", "0000", "ok");
+    EXPECT_TRUE(log.has(" Code=999 Status=0000 Des=ok FormID=00000000", 0));
+    session.Dispatcher().FileTransferAck("00000000", "999", "0001", "ok");
+    EXPECT_TRUE(log.has("File Channel HeartBeating... Time Interval [ 60 Sec ]", 0));
+
+    // The default profile's upload for a new user reaches nobody.
+    session.Dispatcher().FileTransferAck("0000UPLD", "U01", "0000", "ok");
+    EXPECT_EQ(query.got.size(), 1u);
+}
+
+TEST_F(Dispatch, ChildRequestsAndDealNotices)
+{
+    auto &d = session.Dispatcher();
+    EXPECT_TRUE(d.WMChildRequest(cmDealNotice, big5("買進 1")));
+    EXPECT_TRUE(d.WMChildRequest(cmDealNotice, big5("賣出 2")));
+    EXPECT_TRUE(d.WMChildRequest(cmDealNotice, "3"));
+    EXPECT_TRUE(d.WMChildRequest(cmDealNotice, "4"));
+    EXPECT_EQ(port.panels, (std::array<std::string, 3>{"4", "3", big5("賣出 2")}));
+    EXPECT_TRUE(port.has("sound"));
+
+    EXPECT_TRUE(d.WMChildRequest(cmPrint, ""));
+    EXPECT_TRUE(port.has("print"));
+    EXPECT_TRUE(d.WMChildRequest(cmOpenUserMaintain, ""));
+    EXPECT_TRUE(port.has("click mnuUserMaintain"));
+    for (int code : {int(cmFormActivate), int(cmFormDeactivate), int(cmFormClose), 400})
+        EXPECT_TRUE(d.WMChildRequest(code, "1,2"));
+    for (int code : {cmLogin, cmLoginCancel, cmShowSystemLog})
+        EXPECT_FALSE(d.WMChildRequest(code, ""));
+
+    // A relogin logs out by force, then asks for the login menu by a posted request.
+    EXPECT_TRUE(d.WMChildRequest(cmRelogin, ""));
+    EXPECT_TRUE(session.State.ForcedLogout);
+    EXPECT_TRUE(port.has("logout"));
+    EXPECT_FALSE(port.has("posted " + std::to_string(cmLoginMenu)));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(port.has("posted " + std::to_string(cmLoginMenu)));
+}
+
+TEST_F(Dispatch, DailyDealsAreAppendedToOneFileOfTheRun)
+{
+    ScopedClock clock(QDateTime(QDate(2024, 3, 1), QTime(10, 11, 12)));
+    session.Dispatcher().DispatchHostRecord(rec("0595", "FRA ", "0000", "1A"));
+    session.Dispatcher().DispatchHostRecord(rec("0595", "IRS ", "0000", "2B"));
+    const std::string path = session.Dispatcher().DailyTradesPath();
+    EXPECT_EQ(path, objs.ap->GetLogDir() + "AllDailyTrades-2024-03-01.dat");
+    session.Dispatcher().CloseDailyTrades();
+    EXPECT_EQ(readFileBytes(path), rec("0595", "FRA ", "0000", "1A") + "\r\n" +
+                                       rec("0595", "IRS ", "0000", "2B") + "\r\n");
+}

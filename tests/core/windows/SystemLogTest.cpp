@@ -1,0 +1,200 @@
+#include "TestFiles.h"
+#include "core/windows/TSystemLog.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedMessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace korz;
+
+namespace
+{
+
+QDateTime at(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
+
+class SystemLogFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        logDir = dir.path().toStdString() + "/";
+        area = new QMdiArea;
+        area->resize(800, 600);
+        area->show();
+        Form::setMdiArea(area);
+    }
+    void TearDown() override
+    {
+        Form::setMdiArea(nullptr);
+        delete area;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QTemporaryDir dir;
+    std::string logDir;
+    QMdiArea *area = nullptr;
+};
+
+} // namespace
+
+TEST_F(SystemLogFixture, DayFileGetsEveryLineAtOnceByteForByte)
+{
+    ScopedClock clock(at("2024-01-05T09:05:07"));
+    const std::string path = logDir + "S20240105.log";
+    korztest::writeFileBytes(path, "earlier run\r\n"); // a second start on one day appends
+    TSystemLog log(logDir);
+    EXPECT_EQ(log.model().fileName(), path);
+    log.AddLog("abc", 0);
+    EXPECT_EQ(korztest::readFileBytes(path), "earlier run\r\n09:05:07 - abc\r\n"); // no buffering
+    clock.advanceMs(1000);
+    log.AddLog(big5("登入成功"), 1);
+    log.AddLog("", 2); // the time prefix alone
+    EXPECT_EQ(korztest::readFileBytes(path), "earlier run\r\n09:05:07 - abc\r\n09:05:08 - " +
+                                                 big5("登入成功") + "\r\n09:05:08 - \r\n");
+
+    QListWidget *list = log.MessageList();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(1)->text(), QString::fromUtf8("09:05:08 - 登入成功"));
+    EXPECT_EQ(list->currentRow(), 2); // the newest line is selected
+}
+
+TEST_F(SystemLogFixture, FileNamedAtCreationKeepsItsNamePastMidnight)
+{
+    ScopedClock clock(at("2024-01-05T23:59:59"));
+    TSystemLog log(logDir);
+    clock.advanceMs(2000);
+    log.AddLog("after midnight", 0);
+    EXPECT_EQ(korztest::readFileBytes(logDir + "S20240105.log"), "00:00:01 - after midnight\r\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(logDir + "S20240106.log")));
+}
+
+TEST_F(SystemLogFixture, LevelsOneAndTwoBringTheWindowUpAlsoWhenHidden)
+{
+    TSystemLog log(logDir);
+    Form other(Form::Style::MDIChild);
+    log.setWindowState(Form::State::Normal);
+    other.Show(); // in front of the log
+    log.Close();  // the close button only hides
+    ASSERT_FALSE(log.Visible());
+    ASSERT_TRUE(IsWindow(log.Handle()));
+
+    log.AddLog("progress", 0);
+    EXPECT_FALSE(log.Visible());
+
+    struct Case {
+        int level;
+        Form::State before;
+    } cases[] = {
+        {1, Form::State::Minimized}, {2, Form::State::Minimized}, {2, Form::State::Normal}};
+    for (const Case &c : cases) {
+        log.setWindowState(c.before);
+        log.Hide();
+        other.BringToFront();
+        log.AddLog("notice", c.level);
+        EXPECT_TRUE(log.Visible()) << c.level;
+        EXPECT_EQ(log.WindowState(), Form::State::Normal) << c.level;
+        EXPECT_EQ(area->activeSubWindow(), log.frame()) << c.level;
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), log.frame()) << c.level;
+    }
+    EXPECT_EQ(log.MessageList()->count(), 4); // hiding never lost a line
+}
+
+TEST_F(SystemLogFixture, ClearEmptiesTheListOnlyAndSaveWritesIt)
+{
+    ScopedClock clock(at("2024-01-05T10:00:00"));
+    TSystemLog log(logDir);
+    log.AddLog("one", 0);
+    log.AddLog("two", 1);
+
+    const QString saved = dir.path() + "/saved.txt";
+    korztest::writeFileBytes(saved.toStdString(),
+                             "old content that is longer than the new one\r\n");
+    TSystemLog::chooseSaveFile = [&](QWidget *) { return saved; };
+    log.N1Click();
+    TSystemLog::chooseSaveFile = [](QWidget *) { return QString(); };
+    EXPECT_EQ(korztest::readFileBytes(saved.toStdString()), "10:00:00 - one\r\n10:00:00 - two\r\n");
+
+    log.itmClearLogClick();
+    EXPECT_EQ(log.MessageList()->count(), 0);
+    EXPECT_TRUE(log.model().lines().empty());
+    EXPECT_EQ(korztest::readFileBytes(logDir + "S20240105.log"),
+              "10:00:00 - one\r\n10:00:00 - two\r\n");
+}
+
+TEST_F(SystemLogFixture, UnopenableDayFileIsReportedOnceAndTheListStillWorks)
+{
+    ScriptedMessageBoxes boxes;
+    TSystemLog log(logDir + "no-such-folder/");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown()[0].request.kind, MsgKind::Error);
+    log.AddLog("still listed", 1);
+    log.AddLog("and again", 0);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(log.MessageList()->count(), 2);
+}
+
+TEST_F(SystemLogFixture, IsTheAppLogSinkWhileItLives)
+{
+    std::vector<std::string> before;
+    auto prev = setLogSink([&](const std::string &t, int) { before.push_back(t); });
+    {
+        TSystemLog log(logDir);
+        EXPECT_EQ(SystemLog, &log);
+        appLog("through the seam", 0);
+        ASSERT_EQ(log.model().lines().size(), 1u);
+        EXPECT_NE(log.model().lines()[0].text.find("through the seam"), std::string::npos);
+    }
+    EXPECT_EQ(SystemLog, nullptr);
+    appLog("after", 0);
+    setLogSink(prev);
+    EXPECT_EQ(before, std::vector<std::string>{"after"});
+}
+
+TEST_F(SystemLogFixture, ComesForwardShowingItsNewestLine)
+{
+    // Lines logged while the window is minimised or hidden, then the ways it
+    // comes forward: placed as the main window does, by the menu item, and by
+    // a notice.
+    const auto newestInView = [](TSystemLog &log) {
+        QCoreApplication::processEvents();
+        QListWidget *list = log.MessageList();
+        const QRect last = list->visualItemRect(list->item(list->count() - 1));
+        return list->viewport()->rect().contains(last);
+    };
+    const std::function<void(TSystemLog &)> comeForward[] = {
+        [](TSystemLog &log) {
+            log.setWindowState(Form::State::Normal);
+            log.frame()->setGeometry(1, 1, 300, 400);
+        },
+        [](TSystemLog &log) {
+            log.Show();
+            log.setWindowState(Form::State::Normal);
+        },
+        [](TSystemLog &log) { log.AddLog("notice", 1); },
+    };
+    int n = 0;
+    for (const auto &forward : comeForward) {
+        TSystemLog log(logDir);
+        log.setWindowState(Form::State::Normal);
+        log.frame()->setGeometry(1, 1, 300, 400);
+        log.setWindowState(Form::State::Minimized);
+        if (n > 0)
+            log.Hide();
+        for (int i = 0; i < 200; ++i)
+            log.AddLog("line " + std::to_string(i), 0);
+        forward(log);
+        EXPECT_TRUE(log.Visible()) << n;
+        EXPECT_TRUE(newestInView(log)) << n;
+        ++n;
+    }
+}
