@@ -1,4 +1,9 @@
+#include "admin/AdminWindows.h"
 #include "core/main/TfrmMain.h"
+#include "desks/bondforward/BondForwardWindows.h"
+#include "desks/bondoption/BondOptionWindows.h"
+#include "desks/fra/FraWindows.h"
+#include "desks/irs/IrsWindows.h"
 #include "platform/AppFolders.h"
 #include "platform/QtTranslation.h"
 
@@ -21,6 +26,12 @@ int main(int argc, char **argv)
     }
     // Windows hide and minimise themselves; only the main window ends the run.
     app.setQuitOnLastWindowClosed(false);
+    // The core names the windows in its menu table; their classes come from their own folders.
+    korz::registerFraWindows();
+    korz::registerIrsWindows();
+    korz::registerBondForwardWindows();
+    korz::registerBondOptionWindows();
+    korz::registerAdminWindows();
     korz::TfrmMain frmMain(korz::AppFolders::current());
     if (frmMain.StartupEnded())
         return 1;

@@ -1,9 +1,10 @@
 #pragma once
 // The windows the main menu opens: for each menu item the window class, the
-// tag, whether one or many may be open, and what the main window sets up
-// after creating it. A window class that exists registers its factory in
-// ChildWindowTable.cpp (childWindowClasses); until then its item stays in the
-// menu and choosing it only logs.
+// tag, whether one or many may be open, what the main window sets up after
+// creating it and how a window group reopens it. Each window's own folder hands
+// its factory in through setChildWindowClass (the core's windows, each desk's
+// and the administration windows each have one register function); until then
+// its item stays in the menu and choosing it only logs.
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +34,14 @@ enum ChildSetup : unsigned {
     csTagLast = 1u << 6,   // shown first, then tagged
 };
 
+// How a window group's section reopens the window.
+struct ChildGroupSetup {
+    bool inGroups;         // a section with its tag reopens it
+    unsigned setup;        // ChildSetup flags
+    bool reuse;            // the open window with the section's tag serves
+    const char *textAfter; // nullptr: the menu's
+};
+
 struct ChildWindowEntry {
     const char *menuItem;  // e.g. "mnuFraQuote"
     const char *handler;   // e.g. "mnuFraQuoteClick"
@@ -45,12 +54,16 @@ struct ChildWindowEntry {
     unsigned setup;
     const char *textBefore; // UTF-8
     const char *textAfter;
+    ChildGroupSetup group;
 };
 
 // The whole table, in menu order.
 const std::vector<ChildWindowEntry> &childWindowTable();
 // The row of a menu item; nullptr when the item opens no window.
 const ChildWindowEntry *childWindowEntry(const std::string &menuItem);
+// The row a window group's section with that tag reopens; nullptr for none.
+// Windows per rate index answer to their base tag and the seven after it.
+const ChildWindowEntry *childWindowEntryForGroupTag(int tag);
 
 // How a window class is made.
 struct ChildWindowClass {

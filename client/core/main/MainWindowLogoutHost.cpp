@@ -22,58 +22,6 @@
 
 namespace korz
 {
-namespace
-{
-
-// The windows a window group's section may name, and how each is made.
-struct GroupWindow {
-    int firstTag, lastTag;
-    const char *className;
-    unsigned setup;
-    const char *textBefore, *textAfter;
-    bool reuse; // the open window with that tag serves
-};
-
-const GroupWindow kGroupWindows[] = {
-    {84, 84, "TfrmBpRange", csNone, "", "", false},
-    {91, 91, "TfrmOptCalculator", csNone, "", "", false},
-    {92, 92, "TfrmOpenDateQuery", csNone, "", "", false},
-    {93, 93, "TFrmBrokerQuery", csNone, "", "", false},
-    {94, 94, "TFrmBondQuery", csNone, "", "", false},
-    {95, 95, "TfrmBrokerGRP", csNone, "", "", false},
-    {96, 96, "TfrmQuota", csNone, "", "", false},
-    {97, 97, "TfrmUserMaintain", csNone, "", "", false},
-    {98, 98, "TfrmReports", csNone, "", "", false},
-    {99, 99, "TfrmBroadcast", csNone, "", "", false},
-    {102, 102, "TfrmFraTrade", csCaption | csColours, "遠期利率交易(", ")", false},
-    {103, 103, "TfrmFraInquiry", csCaption | csColours, "遠期利率契約(", ") - 線上詢價", false},
-    {104, 104, "TfrmFraInquiryC", csNone, "", "", false},
-    {105, 105, "TfrmFraTransactionQuery", csNone, "", "", false},
-    {106, 106, "TfrmFraMarket", csNone, "", "", false},
-    {202, 202, "TfrmIrsTrade", csCaption | csColours, "利率交換交易(", ")", false},
-    {203, 203, "TfrmIrsInquiry", csCaption | csColours, "利率交換(", ") - 線上詢價", false},
-    {204, 204, "TfrmIrsInquiryC", csNone, "", "", false},
-    {205, 205, "TfrmIrsTransactionQuery", csNone, "", "", false},
-    {206, 206, "TfrmIrsMarket", csNone, "", "", false},
-    {209, 209, "TIrsPublicMarketOuoteFrm", csCaption | csColours, "利率交換(", ") - 公開行情",
-     false},
-    {301, 301, "TfrmForQuote", csNone, "", "", true},
-    {302, 302, "TfrmForTrade", csNone, "", "", false},
-    {303, 303, "TfrmForInquiry", csNone, "", "", false},
-    {304, 304, "TfrmForInquiryC", csNone, "", "", false},
-    {305, 305, "TfrmForTransactionQuery", csNone, "", "", false},
-    {306, 306, "TfrmForMarket", csNone, "", "", false},
-    {401, 401, "TfrmOptQuote", csNone, "", "", true},
-    {402, 402, "TfrmOptTrade", csNone, "", "", false},
-    {403, 403, "TfrmOptInquiry", csNone, "", "", false},
-    {404, 404, "TfrmOptInquiryC", csNone, "", "", false},
-    {405, 405, "TfrmOptTransactionQuery", csNone, "", "", false},
-    {406, 406, "TfrmOptMarket", csNone, "", "", false},
-    {1010, 1017, "TfrmFraQuote", csCaption | csHint | csColours, "遠期利率(", ") - 報價輸入", true},
-    {2010, 2017, "TfrmIrsQuote", csCaption | csHint | csColours, "利率交換(", ") - 報價輸入", true},
-};
-
-} // namespace
 
 MainWindowLogoutHost::MainWindowLogoutHost(TfrmMain &main) : main_(main)
 {
@@ -253,38 +201,31 @@ Form *MainWindowLogoutHost::CreateWindowByTag(const std::string &tagText,
     long long tag = 0;
     if (!parseIntText(trimText(tagText), tag))
         return nullptr;
-    for (const GroupWindow &g : kGroupWindows) {
-        if (tag < g.firstTag || tag > g.lastTag)
-            continue;
-        if (g.reuse)
-            for (Form *f : Form::mdiChildren())
-                if (f->Tag() == tag)
-                    return f;
-        const ChildWindowClass *cls = childWindowClass(g.className);
-        if (!cls || !cls->create) {
-            appLog(big5("視窗尚未提供：") + g.className, 1);
-            return nullptr;
-        }
-        Form *f = cls->create();
-        if (!f)
-            return nullptr;
-        if (g.lastTag > g.firstTag)
-            f->setTag(int(tag)); // the quote windows per rate index
-        ChildWindowEntry e{"",
-                           "",
-                           g.className,
-                           int(tag),
-                           !g.reuse,
-                           ChildInstances::One,
-                           (g.setup & csColours) != 0,
-                           false,
-                           g.setup,
-                           g.textBefore,
-                           g.textAfter};
-        main_.SetUpChildWindow(*f, e, fromBig5(rateName));
-        f->Show();
-        return f;
+    const ChildWindowEntry *g = childWindowEntryForGroupTag(int(tag));
+    if (!g)
+        return nullptr;
+    if (g->group.reuse)
+        for (Form *f : Form::mdiChildren())
+            if (f->Tag() == tag)
+                return f;
+    const ChildWindowClass *cls = childWindowClass(g->className);
+    if (!cls || !cls->create) {
+        appLog(big5("視窗尚未提供：") + g->className, 1);
+        return nullptr;
     }
+    Form *f = cls->create();
+    if (!f)
+        return nullptr;
+    if (g->instances == ChildInstances::PerRateIndex)
+        f->setTag(int(tag));
+    ChildWindowEntry e = *g;
+    e.tag = int(tag);
+    e.setup = g->group.setup;
+    if (g->group.textAfter)
+        e.textAfter = g->group.textAfter;
+    main_.SetUpChildWindow(*f, e, fromBig5(rateName));
+    f->Show();
+    return f;
     return nullptr;
 }
 

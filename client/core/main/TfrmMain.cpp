@@ -4,6 +4,7 @@
 #include "core/login/TfrmFixSetup.h"
 #include "core/login/TfrmLogin.h"
 #include "core/main/ChildWindowTable.h"
+#include "core/main/CoreWindows.h"
 #include "core/main/DealInfoBar.h"
 #include "core/main/MainWindowLogoutHost.h"
 #include "core/main/MdiChildWindows.h"
@@ -137,6 +138,7 @@ TfrmMain::TfrmMain(const AppFolders &folders, QWidget *parent)
     : Form(Style::Normal, parent), folders_(folders), config_(folders)
 {
     setObjectName(QStringLiteral("frmMain"));
+    registerCoreWindows();
     mainMenu_ = new QMenuBar(this);
     menu_ = std::make_unique<MainMenu>(mainMenu_);
     mdiArea_ = new QMdiArea(this);

@@ -182,3 +182,41 @@ TEST_F(ChildWindows, MissingWindowClassLogsOneLine)
     EXPECT_NE(log->lines[0].first.find("TfrmForMarket"), std::string::npos);
     EXPECT_EQ(count(306), 0);
 }
+
+// The window groups reopen windows from the menu's own rows.
+TEST(ChildWindowTable, GroupTagsFindTheirRows)
+{
+    struct Case {
+        int tag;
+        const char *className; // nullptr: no window
+        bool reuse;
+        unsigned setup;
+        const char *textAfter;
+    };
+    const Case cases[] = {
+        {1010, "TfrmFraQuote", true, csCaption | csHint | csColours, ") - 報價輸入"},
+        {1017, "TfrmFraQuote", true, csCaption | csHint | csColours, ") - 報價輸入"},
+        {1018, nullptr, false, 0, nullptr},
+        {2013, "TfrmIrsQuote", true, csCaption | csHint | csColours, ") - 報價輸入"},
+        {102, "TfrmFraTrade", false, csCaption | csColours, ")"},
+        {209, "TIrsPublicMarketOuoteFrm", false, csCaption | csColours, ") - 公開行情"},
+        {301, "TfrmForQuote", true, csNone, ""},
+        {84, "TfrmBpRange", false, csNone, ""},
+        {82, nullptr, false, 0, nullptr},   // the bond market is saved but not reopened
+        {1000, nullptr, false, 0, nullptr}, // nor the FIX settings
+        {505, nullptr, false, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tag);
+        const ChildWindowEntry *e = childWindowEntryForGroupTag(c.tag);
+        if (!c.className) {
+            EXPECT_EQ(e, nullptr);
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->className, c.className);
+        EXPECT_EQ(e->group.reuse, c.reuse);
+        EXPECT_EQ(e->group.setup, c.setup);
+        EXPECT_STREQ(e->group.textAfter ? e->group.textAfter : e->textAfter, c.textAfter);
+    }
+}

@@ -1,0 +1,14 @@
+#include "desks/irs/IrsWindows.h"
+
+#include "core/main/ChildWindowTable.h"
+
+namespace korz
+{
+
+void registerIrsWindows()
+{
+    // No IRS desk's window is built yet: its menu items stay and only log until
+    // a window class is set here with setChildWindowClass.
+}
+
+} // namespace korz
