@@ -6,6 +6,7 @@
 #include "desks/irs/IrsWindows.h"
 #include "platform/AppFolders.h"
 #include "platform/QtTranslation.h"
+#include "platform/widgets/ScreenMessageBoxes.h"
 
 #include <QApplication>
 #include <clocale>
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     // Qt took the user's locale into the C library; numbers of records, files
     // and ini values are C-locale text.
     std::setlocale(LC_NUMERIC, "C");
+    korz::installScreenMessageBoxes();
     QString error;
     if (!korz::InstallQtTranslation(&error))
         std::fprintf(stderr, "KORZClient: %s\n", qPrintable(error));

@@ -2,9 +2,7 @@
 
 #include "platform/Application.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QMessageBox>
+#include <utility>
 
 namespace korz
 {
@@ -16,20 +14,12 @@ MessageBoxHandler &handler()
     return h;
 }
 
-QMessageBox::Icon iconOf(MsgKind kind)
+MessageBoxHandler &screenHandler()
 {
-    switch (kind) {
-    case MsgKind::Information:
-        return QMessageBox::Information;
-    case MsgKind::Warning:
-        return QMessageBox::Warning;
-    case MsgKind::Error:
-        return QMessageBox::Critical;
-    case MsgKind::Confirmation:
-        return QMessageBox::Question;
-    }
-    return QMessageBox::NoIcon;
+    static MessageBoxHandler h;
+    return h;
 }
+
 } // namespace
 
 MsgButtons defaultButtons(MsgKind kind)
@@ -53,6 +43,12 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler h)
     return h;
 }
 
+MessageBoxHandler setScreenMessageBoxHandler(MessageBoxHandler h)
+{
+    std::swap(screenHandler(), h);
+    return h;
+}
+
 int MessageBox(MsgKind kind, const QString &text, MsgButtons buttons, const QString &caption)
 {
     if (!buttons)
@@ -61,29 +57,9 @@ int MessageBox(MsgKind kind, const QString &text, MsgButtons buttons, const QStr
                                 buttons};
     if (handler())
         return handler()(req);
+    if (screenHandler())
+        return screenHandler()(req);
     // No screen to answer on: a box would wait for ever, so it is dismissed.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
-        QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return dismissAnswer(buttons);
-
-    QMessageBox box(iconOf(kind), req.caption, text);
-    struct Map {
-        MsgButton b;
-        QMessageBox::StandardButton q;
-        int result;
-    };
-    const Map order[] = {{mbYes, QMessageBox::Yes, mrYes},
-                         {mbNo, QMessageBox::No, mrNo},
-                         {mbOK, QMessageBox::Ok, mrOk},
-                         {mbCancel, QMessageBox::Cancel, mrCancel}};
-    for (const Map &m : order)
-        if (buttons & m.b)
-            box.addButton(m.q);
-    box.exec();
-    auto *clicked = box.clickedButton();
-    for (const Map &m : order)
-        if ((buttons & m.b) && clicked == box.button(m.q))
-            return m.result;
     return dismissAnswer(buttons);
 }
 

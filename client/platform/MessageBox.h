@@ -52,8 +52,11 @@ struct MessageBoxRequest {
 using MessageBoxHandler = std::function<int(const MessageBoxRequest &)>;
 
 // Installs a handler that answers every box instead of the screen; returns the
-// previous one (empty: real boxes).
+// previous one (empty: the screen's).
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
+// The screen's boxes (platform/widgets/ScreenMessageBoxes); without them every
+// box is dismissed.
+MessageBoxHandler setScreenMessageBoxHandler(MessageBoxHandler handler);
 
 // The answer of a box that nobody presses: Cancel, else No, else OK.
 int dismissAnswer(MsgButtons buttons);

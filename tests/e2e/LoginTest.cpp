@@ -2,11 +2,11 @@
 #include "MainWindowLogin.h"
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/login/TfrmLogin.h"
 #include "core/session/TFIXFILE.h"
 #include "core/session/TFIXMSG.h"
 #include "core/text/TextHelpers.h"
-#include "platform/ScriptedMessageBoxes.h"
 #include "platform/Timer.h"
 
 #include <QComboBox>

@@ -6,12 +6,12 @@
 #include "LogRecorder.h"
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/login/TfrmLogin.h"
 #include "core/objects/TplixAP.h"
 #include "core/session/TFIXMSG.h"
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -8,6 +8,7 @@
 #include "MemberFiles.h"
 #include "TestFiles.h"
 
+#include "ScriptedMessageBoxes.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TUserQuota.h"
 #include "core/objects/TplixAP.h"
@@ -19,7 +20,6 @@
 #include "core/text/CoreText.h"
 #include "platform/AppFolders.h"
 #include "platform/Big5Text.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QDir>
 #include <QTemporaryDir>

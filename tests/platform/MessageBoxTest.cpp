@@ -1,5 +1,5 @@
 #include "platform/MessageBox.h"
-#include "platform/ScriptedMessageBoxes.h"
+#include "ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 

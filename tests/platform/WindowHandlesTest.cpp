@@ -14,6 +14,13 @@ using namespace korz;
 namespace
 {
 
+// Command codes as the client's windows exchange them; any number serves here.
+constexpr int kShowSystemLog = 859;
+constexpr int kLoginMenu = 855;
+constexpr int kTCPData = 240;
+constexpr int kFileDone = 600;
+constexpr int kInitQuery = 857;
+
 struct Recorder : MessageReceiver {
     std::vector<WindowMessage> got;
     std::function<void(const WindowMessage &)> during;
@@ -36,18 +43,18 @@ void drain()
 TEST(WindowMessages, SentRunsAtOncePostedAfterInOrder)
 {
     Recorder r;
-    PostMessage(r.Handle(), WM_CHILDREQUEST, cmShowSystemLog);
-    PostMessage(r.Handle(), WM_CHILDREQUEST, cmLoginMenu);
-    EXPECT_EQ(SendMessage(r.Handle(), WM_DISPATCHDATA, cmTCPData, std::string("rec")),
-              100 + cmTCPData);
+    PostMessage(r.Handle(), WM_CHILDREQUEST, kShowSystemLog);
+    PostMessage(r.Handle(), WM_CHILDREQUEST, kLoginMenu);
+    EXPECT_EQ(SendMessage(r.Handle(), WM_DISPATCHDATA, kTCPData, std::string("rec")),
+              100 + kTCPData);
     ASSERT_EQ(r.got.size(), 1u);
     drain();
     ASSERT_EQ(r.got.size(), 3u);
-    EXPECT_EQ(r.got[0].wParam, cmTCPData);
+    EXPECT_EQ(r.got[0].wParam, kTCPData);
     EXPECT_TRUE(r.got[0].hasText);
     EXPECT_EQ(r.got[0].text, "rec");
-    EXPECT_EQ(r.got[1].wParam, cmShowSystemLog);
-    EXPECT_EQ(r.got[2].wParam, cmLoginMenu);
+    EXPECT_EQ(r.got[1].wParam, kShowSystemLog);
+    EXPECT_EQ(r.got[2].wParam, kLoginMenu);
     EXPECT_FALSE(r.got[2].hasText);
 }
 
@@ -57,7 +64,7 @@ TEST(WindowMessages, PostedTextIsACopyWithAllBytes)
     std::string buf("0202VQR     ");
     buf.push_back('\0');
     buf += "tail";
-    ASSERT_TRUE(PostMessage(r.Handle(), WM_DISPATCHDATA, cmTCPData, buf));
+    ASSERT_TRUE(PostMessage(r.Handle(), WM_DISPATCHDATA, kTCPData, buf));
     buf.assign("overwritten");
     drain();
     ASSERT_EQ(r.got.size(), 1u);
@@ -71,26 +78,26 @@ TEST(WindowMessages, MessageToAClosedWindowIsDropped)
     {
         Recorder r;
         gone = r.Handle();
-        ASSERT_TRUE(PostMessage(gone, WM_DISPATCHDATA, cmFileDone));
+        ASSERT_TRUE(PostMessage(gone, WM_DISPATCHDATA, kFileDone));
         r.during = [&](const WindowMessage &) { ++handledAfterClose; };
     } // closes with one message still queued
     drain();
     EXPECT_EQ(handledAfterClose, 0);
     EXPECT_FALSE(IsWindow(gone));
-    EXPECT_EQ(SendMessage(gone, WM_DISPATCHDATA, cmTCPData, std::string("x")), 0);
-    EXPECT_FALSE(PostMessage(gone, WM_DISPATCHDATA, cmTCPData));
+    EXPECT_EQ(SendMessage(gone, WM_DISPATCHDATA, kTCPData, std::string("x")), 0);
+    EXPECT_FALSE(PostMessage(gone, WM_DISPATCHDATA, kTCPData));
 
     // A new window never inherits the old handle.
     Recorder next;
     EXPECT_NE(next.Handle(), gone);
-    EXPECT_FALSE(PostMessage(0, WM_CHILDREQUEST, cmLoginMenu));
+    EXPECT_FALSE(PostMessage(0, WM_CHILDREQUEST, kLoginMenu));
 }
 
 TEST(WindowMessages, ReleasedHandleStopsDeliveryBeforeDestruction)
 {
     Recorder r;
     const WindowHandle h = r.Handle();
-    PostMessage(h, WM_DISPATCHDATA, cmInitQuery);
+    PostMessage(h, WM_DISPATCHDATA, kInitQuery);
     r.releaseHandle();
     drain();
     EXPECT_TRUE(r.got.empty());
@@ -118,8 +125,8 @@ TEST(WindowMessages, ReceiverFailureIsLoggedNotThrown)
     auto prev = setLogSink([&](const std::string &t, int l) { lines.emplace_back(t, l); });
     Recorder r;
     r.during = [](const WindowMessage &) { throw std::runtime_error("bad record"); };
-    EXPECT_EQ(SendMessage(r.Handle(), WM_DISPATCHDATA, cmTCPData, std::string("x")), 0);
-    PostMessage(r.Handle(), WM_DISPATCHDATA, cmTCPData);
+    EXPECT_EQ(SendMessage(r.Handle(), WM_DISPATCHDATA, kTCPData, std::string("x")), 0);
+    PostMessage(r.Handle(), WM_DISPATCHDATA, kTCPData);
     EXPECT_NO_THROW(drain());
     setLogSink(prev);
     ASSERT_EQ(lines.size(), 2u);

@@ -2,7 +2,7 @@
 // The sort dialog "排序": a first, second and third key, each picked from a
 // list with "無" for none, ascending or descending. The model decides; this
 // window shows it.
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 class QComboBox;
 class QGroupBox;

@@ -3,7 +3,7 @@
 // user page, zoom, show an inch grid and print. All state lives in
 // PreviewModel; this class only shows it and forwards input.
 #include "components/print/PreviewModel.h"
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 #include <array>
 

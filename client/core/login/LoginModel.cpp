@@ -1,5 +1,6 @@
 #include "core/login/LoginModel.h"
 
+#include "core/main/CommandCodes.h"
 #include "core/main/TfrmMain.h"
 #include "core/objects/TUserData.h"
 #include "core/text/CoreText.h"

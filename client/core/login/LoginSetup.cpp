@@ -2,6 +2,7 @@
 
 #include "core/login/FolderCleanup.h"
 #include "core/login/LoginTable.h"
+#include "core/main/CommandCodes.h"
 #include "core/main/MainWindowPort.h"
 #include "core/main/RecordDispatcher.h"
 #include "core/main/TMainSession.h"

@@ -1,6 +1,7 @@
 #include "core/login/LoginTable.h"
 
 #include "core/login/LoginSetup.h"
+#include "core/main/CommandCodes.h"
 #include "core/main/MainWindowPort.h"
 #include "core/main/RecordDispatcher.h"
 #include "core/main/TMainSession.h"

@@ -3,7 +3,7 @@
 // the two channels, base path, profile and heartbeat on a detail panel that
 // Shift+Ctrl+F12 opens. Stays above the main window; tag 1000.
 #include "core/login/FixSetupModel.h"
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 class QLineEdit;
 class QPushButton;

@@ -3,7 +3,7 @@
 // record to the main window and shows what came of it. Registered with
 // tag 85, under which the main window finds it.
 #include "core/login/LoginModel.h"
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 class QComboBox;
 class QLabel;

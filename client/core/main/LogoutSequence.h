@@ -4,7 +4,7 @@
 // channel closes, disconnect, child windows and the login's top-level windows
 // closed, product quote books emptied, password wiped, reset) and the main
 // window's close handler. Its flags are the main window's logout state.
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 #include <string>
 

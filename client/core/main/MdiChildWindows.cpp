@@ -3,7 +3,7 @@
 #include "core/main/ChildFormRoles.h"
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TplixAP.h"
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 #include <QApplication>
 #include <QMdiArea>

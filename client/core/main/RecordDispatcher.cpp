@@ -2,6 +2,7 @@
 
 #include "core/login/LoginSetup.h"
 #include "core/login/LoginTable.h"
+#include "core/main/CommandCodes.h"
 #include "core/main/MainWindowPort.h"
 #include "core/main/TMainSession.h"
 #include "core/objects/FormRegistry.h"
@@ -13,13 +14,14 @@
 #include "core/products/TOpt.h"
 #include "core/session/FileRequests.h"
 #include "core/text/CoreText.h"
+#include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
-#include "platform/Form.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/Form.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -76,13 +78,6 @@ std::string dirOf(std::string (TplixAP::*dir)() const)
     return plixAP ? (plixAP->*dir)() : std::string();
 }
 
-// Placed password fields (positions from 1 of the record, without SystemID).
-struct PasswordField {
-    const char *FunCode;
-    int Pos;
-};
-const PasswordField kPasswordFields[] = {{"0201", 31}, {"0401", 36}};
-
 } // namespace
 
 RecordDispatcher::RecordDispatcher(TMainSession &session) : s_(session)
@@ -97,15 +92,7 @@ RecordDispatcher::~RecordDispatcher()
 
 std::string RecordDispatcher::MaskPasswords(const std::string &Rec)
 {
-    for (const PasswordField &f : kPasswordFields) {
-        if (Rec.compare(0, 4, f.FunCode) != 0 || Rec.size() < size_t(f.Pos))
-            continue;
-        std::string masked = Rec;
-        const size_t start = size_t(f.Pos - 1);
-        masked.replace(start, std::min<size_t>(8, masked.size() - start), "********");
-        return masked;
-    }
-    return Rec;
+    return HostRecord::MaskPasswords(Rec);
 }
 
 void RecordDispatcher::SendHostRecord(const std::string &Rec)

@@ -4,6 +4,7 @@
 #include "core/login/TfrmFixSetup.h"
 #include "core/login/TfrmLogin.h"
 #include "core/main/ChildWindowTable.h"
+#include "core/main/CommandCodes.h"
 #include "core/main/CoreWindows.h"
 #include "core/main/DealInfoBar.h"
 #include "core/main/MainWindowLogoutHost.h"
@@ -36,10 +37,10 @@
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
 #include "platform/CLocaleNumber.h"
-#include "platform/FormPlacement.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timer.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/FormPlacement.h"
 
 #include <QAction>
 #include <QApplication>

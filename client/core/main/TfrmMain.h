@@ -8,7 +8,7 @@
 #include "core/main/StartupConfig.h"
 #include "core/main/WindowGroupStore.h"
 #include "platform/AppFolders.h"
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 #include <QString>
 #include <array>

@@ -1,15 +1,16 @@
 #include "core/main/WindowGroupStore.h"
 
+#include "core/main/CommandCodes.h"
 #include "core/session/FileRequests.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
 #include "core/windows/TVQRDiaBox.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
-#include "platform/Form.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/Form.h"
 
 #include <QAction>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "core/session/TPollingThread.h"
 
-#include "core/main/RecordDispatcher.h"
+#include "core/text/HostRecord.h"
 
 #include <algorithm>
 #include <chrono>
@@ -130,7 +130,7 @@ void TPollingThread::round()
                 std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
                 // The error is logged: a login's password stays starred.
                 queues_->errors.push_back("Out:" + sendErrorText(rc) + "->" + line.substr(0, 2) +
-                                          RecordDispatcher::MaskPasswords(line.substr(2)));
+                                          HostRecord::MaskPasswords(line.substr(2)));
             }
             if (error_)
                 error_();

@@ -3,6 +3,7 @@
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace korz
@@ -33,6 +34,29 @@ std::string HostRecord::ErrorCode(const std::string &rec)
 std::string HostRecord::MsgBody(const std::string &rec)
 {
     return tailText(rec, MsgBodyPos);
+}
+
+namespace
+{
+// Password fields: their positions from 1 of the record, without SystemID.
+struct PasswordField {
+    const char *FunCode;
+    int Pos;
+};
+const PasswordField kPasswordFields[] = {{"0201", 31}, {"0401", 36}};
+} // namespace
+
+std::string HostRecord::MaskPasswords(const std::string &rec)
+{
+    for (const PasswordField &f : kPasswordFields) {
+        if (rec.compare(0, 4, f.FunCode) != 0 || rec.size() < size_t(f.Pos))
+            continue;
+        std::string masked = rec;
+        const size_t start = size_t(f.Pos - 1);
+        masked.replace(start, std::min<size_t>(8, masked.size() - start), "********");
+        return masked;
+    }
+    return rec;
 }
 
 std::string HostRecord::Header(const std::string &funCode, const std::string &key,

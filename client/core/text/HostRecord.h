@@ -38,6 +38,10 @@ struct HostRecord {
     static std::string MsgName(const std::string &rec);
     // Class letters of a two-digit class, empty when the class is unknown.
     static std::string ClassLetters(const std::string &twoDigits);
+
+    // The record as a log may show it: the password of a login (0201) or a
+    // user update (0401) replaced by eight asterisks; other records unchanged.
+    static std::string MaskPasswords(const std::string &rec);
 };
 
 } // namespace korz

@@ -2,7 +2,7 @@
 // The password confirmation dialog: the dealer types his password again and
 // the caller learns whether it matches the one it expects. OK, Enter and the
 // close box all end it; the answer is computed the same way each time.
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 #include <string>
 

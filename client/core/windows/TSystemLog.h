@@ -5,7 +5,7 @@
 // While it exists it is the sink of appLog().
 #include "core/windows/SystemLogModel.h"
 #include "platform/AppLog.h"
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The window-group dialog: shows a VQRIniModel and forwards the user's input.
 #include "core/windows/VQRIniModel.h"
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 class QLabel;
 class QLineEdit;

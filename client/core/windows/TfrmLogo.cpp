@@ -1,8 +1,8 @@
 #include "core/windows/TfrmLogo.h"
 
 #include "platform/AppLog.h"
-#include "platform/JpegImage.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/JpegImage.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // The logo window: small, fixed, above the others, without window buttons.
 // It is made hidden at start-up and carries the instance title, so a later
 // instance's request to come forward reaches the program through it.
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 class QLabel;
 

@@ -1,6 +1,6 @@
 #include "components/controls/Widget.h"
 #include "components/controls/WidgetHint.h"
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "PrintTestSupport.h"
 
+#include "ScriptedMessageBoxes.h"
 #include "components/print/PreviewModel.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QFile>
 #include <QTemporaryDir>

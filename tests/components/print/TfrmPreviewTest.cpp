@@ -1,8 +1,8 @@
 #include "PrintTestSupport.h"
 
+#include "ScriptedMessageBoxes.h"
 #include "components/print/PreviewModel.h"
 #include "components/print/TfrmPreview.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QLabel>
 #include <QScrollArea>

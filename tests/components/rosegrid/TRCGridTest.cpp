@@ -1,9 +1,9 @@
 #include "components/rosegrid/TRCGrid.h"
 #include "RoseEditEvents.h"
+#include "ScriptedMessageBoxes.h"
 #include "components/rosegrid/GridFormProperties.h"
 #include "components/rosegrid/TRxInplaceEdit.h"
 #include "platform/Big5Text.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "components/sortgrid/TSortGrid.h"
+#include "ScriptedMessageBoxes.h"
 #include "components/grid/TInplaceEdit.h"
 #include "platform/Big5Text.h"
-#include "platform/ScriptedMessageBoxes.h"
 #include "platform/Timer.h"
 
 #include <QApplication>

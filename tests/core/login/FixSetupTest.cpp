@@ -1,8 +1,8 @@
 #include "CoreTestSupport.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/login/FixSetupModel.h"
 #include "core/login/TfrmFixSetup.h"
 #include "platform/IniFile.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -3,10 +3,10 @@
 // login reply among them.
 #include "GzipFile.h"
 #include "LoginTestSupport.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/login/LoginSetup.h"
 #include "core/main/RecordDispatcher.h"
 #include "core/session/TFIXMSG.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QTest>
 #include <archive.h>

@@ -3,12 +3,13 @@
 #include "core/login/LoginSetup.h"
 #include "GzipFile.h"
 #include "LoginTestSupport.h"
+#include "ScriptedMessageBoxes.h"
+#include "core/main/CommandCodes.h"
 #include "core/main/RecordDispatcher.h"
 #include "core/text/TextHelpers.h"
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
-#include "platform/ScriptedMessageBoxes.h"
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>

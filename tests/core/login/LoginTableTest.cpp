@@ -2,11 +2,12 @@
 // menus by rights, the first login, and the rate-index menus with colours.
 #include "core/login/LoginTable.h"
 #include "LoginTestSupport.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/login/LoginSetup.h"
+#include "core/main/CommandCodes.h"
 #include "core/text/TextHelpers.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
-#include "platform/ScriptedMessageBoxes.h"
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>

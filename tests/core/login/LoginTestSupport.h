@@ -18,7 +18,7 @@
 #include "core/session/FileRequests.h"
 #include "platform/AppFolders.h"
 #include "platform/AppLog.h"
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,9 @@
 #include "CoreTestSupport.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/login/LoginModel.h"
+#include "core/main/CommandCodes.h"
 #include "core/objects/TUserData.h"
 #include "platform/IniFile.h"
-#include "platform/ScriptedMessageBoxes.h"
 #include "platform/WindowMessages.h"
 
 #include <gtest/gtest.h>

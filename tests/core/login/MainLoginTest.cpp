@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 #include "ProgramFolder.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/login/TfrmLogin.h"
 #include "core/session/FixChannels.h"
 #include "core/session/TFIXFILE.h"
@@ -7,7 +8,6 @@
 #include "core/windows/TSystemLog.h"
 #include "platform/Big5Text.h"
 #include "platform/IniFile.h"
-#include "platform/ScriptedMessageBoxes.h"
 #include "platform/Timer.h"
 #include "platform/WindowMessages.h"
 

@@ -1,7 +1,8 @@
 #include "CoreTestSupport.h"
 #include "ProgramFolder.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/main/ChildWindowTable.h"
-#include "platform/ScriptedMessageBoxes.h"
+#include "core/main/CommandCodes.h"
 #include "platform/WindowMessages.h"
 
 #include <QAction>

@@ -3,6 +3,7 @@
 // that starts during the wait, and the close with and without a login.
 #include "core/main/LogoutSequence.h"
 #include "CoreTestSupport.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/main/LogoutHost.h"
 #include "core/objects/TUserData.h"
 #include "core/products/TFra.h"
@@ -10,7 +11,6 @@
 #include "core/session/FileRequests.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <functional>
 #include <gtest/gtest.h>

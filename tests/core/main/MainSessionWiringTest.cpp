@@ -2,12 +2,13 @@
 // to the login set-up and the record dispatcher, and shows what they decide.
 #include "CoreTestSupport.h"
 #include "ProgramFolder.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/login/LoginTable.h"
+#include "core/main/CommandCodes.h"
 #include "core/main/TMainSession.h"
 #include "core/objects/TUserData.h"
 #include "core/products/TRateIndexList.h"
 #include "platform/Big5Text.h"
-#include "platform/ScriptedMessageBoxes.h"
 #include "platform/Timer.h"
 #include "platform/WindowMessages.h"
 

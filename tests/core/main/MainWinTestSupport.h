@@ -1,8 +1,8 @@
 #pragma once
 // Test windows standing in for the desks' windows, and an MDI area to hold them.
 #include "core/main/ChildFormRoles.h"
-#include "platform/Form.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/Form.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>

@@ -1,9 +1,10 @@
 #include "PrintTestSupport.h"
 #include "ProgramFolder.h"
+#include "ScriptedMessageBoxes.h"
 #include "components/print/TfrmPreview.h"
+#include "core/main/CommandCodes.h"
 #include "core/main/PrintListPrinter.h"
 #include "platform/Big5Text.h"
-#include "platform/ScriptedMessageBoxes.h"
 #include "platform/WindowMessages.h"
 
 #include <QApplication>

@@ -3,7 +3,9 @@
 #include "CoreTestSupport.h"
 #include "MainWinTestSupport.h"
 #include "ProgramFolder.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/main/ChildWindowTable.h"
+#include "core/main/CommandCodes.h"
 #include "core/main/MainWindowLogoutHost.h"
 #include "core/main/TfrmMain.h"
 #include "core/objects/TUserData.h"
@@ -14,7 +16,6 @@
 #include "core/windows/TVQRDiaBox.h"
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
-#include "platform/ScriptedMessageBoxes.h"
 #include "platform/Timer.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "core/main/PrintListPrinter.h"
 
 #include "PrintTestSupport.h"
+#include "ScriptedMessageBoxes.h"
 #include "components/print/TfrmPreview.h"
 #include "platform/Big5Text.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

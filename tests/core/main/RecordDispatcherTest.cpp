@@ -2,10 +2,11 @@
 // and the main window's requests of the windows.
 #include "core/main/RecordDispatcher.h"
 #include "LoginTestSupport.h"
+#include "ScriptedMessageBoxes.h"
+#include "core/main/CommandCodes.h"
 #include "core/text/TextHelpers.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
-#include "platform/ScriptedMessageBoxes.h"
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>

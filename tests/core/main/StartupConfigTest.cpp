@@ -1,7 +1,7 @@
 #include "core/main/StartupConfig.h"
 #include "ProgramFolder.h"
+#include "ScriptedMessageBoxes.h"
 #include "platform/IniFile.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,17 +1,18 @@
 #include "CoreTestSupport.h"
 #include "ProgramFolder.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/main/ChildWindowTable.h"
+#include "core/main/CommandCodes.h"
 #include "core/objects/TUserData.h"
 #include "core/session/TFIXMSG.h"
 #include "core/windows/TSystemLog.h"
 #include "core/windows/TfrmLogo.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
-#include "platform/FormPlacement.h"
-#include "platform/ScriptedMessageBoxes.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timer.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/FormPlacement.h"
 
 #include <QAction>
 #include <QCoreApplication>

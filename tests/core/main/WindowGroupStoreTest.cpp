@@ -3,12 +3,13 @@
 #include "core/main/WindowGroupStore.h"
 #include "CoreTestSupport.h"
 #include "MainWinTestSupport.h"
+#include "ScriptedMessageBoxes.h"
+#include "core/main/CommandCodes.h"
 #include "core/main/MdiChildWindows.h"
 #include "core/session/FileRequests.h"
 #include "core/windows/TVQRDiaBox.h"
 #include "platform/Big5Text.h"
 #include "platform/IniFile.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QDir>
 #include <QMdiSubWindow>

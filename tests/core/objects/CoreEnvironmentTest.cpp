@@ -1,6 +1,7 @@
 // Core objects that work through the environment object: dealer names, the
 // user's folder, the global registry, group lists and the trader pick lists.
 #include "CoreTestSupport.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TUserTable.h"
@@ -10,7 +11,6 @@
 #include "platform/AppFolders.h"
 #include "platform/Big5Text.h"
 #include "platform/PickList.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "core/objects/TplixAP.h"
+#include "ScriptedMessageBoxes.h"
 #include "TestFiles.h"
 #include "platform/AppFolders.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>

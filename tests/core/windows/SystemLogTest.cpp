@@ -1,8 +1,8 @@
+#include "ScriptedMessageBoxes.h"
 #include "TestFiles.h"
 #include "core/windows/TSystemLog.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,13 +1,13 @@
 // The window-group dialog: the index file, file numbers, save/open/delete
 // rules and the component's run.
 #include "CoreTestSupport.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/windows/TVQRDiaBox.h"
 #include "core/windows/TVQRINIFORM.h"
 #include "core/windows/VQRIniModel.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
-#include "platform/ScriptedMessageBoxes.h"
 
 #include <QDir>
 #include <QFile>

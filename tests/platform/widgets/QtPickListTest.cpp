@@ -1,4 +1,4 @@
-#include "platform/QtPickList.h"
+#include "platform/widgets/QtPickList.h"
 #include "platform/Big5Text.h"
 
 #include <QComboBox>

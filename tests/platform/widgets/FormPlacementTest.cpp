@@ -1,7 +1,7 @@
-#include "platform/FormPlacement.h"
+#include "platform/widgets/FormPlacement.h"
 
-#include "platform/Form.h"
 #include "platform/IniFile.h"
+#include "platform/widgets/Form.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/JpegImage.h"
+#include "platform/widgets/JpegImage.h"
 
 #include <QByteArray>
 #include <csetjmp>

@@ -1,9 +1,9 @@
-#include "platform/FormPlacement.h"
+#include "platform/widgets/FormPlacement.h"
 
 #include "platform/AppFolders.h"
 #include "platform/Big5Text.h"
-#include "platform/Form.h"
 #include "platform/IniFile.h"
+#include "platform/widgets/Form.h"
 
 #include <QEvent>
 #include <QFile>
