@@ -110,7 +110,10 @@ class OrderedMessage : public FIX::Message
 class MaskedLog : public FIX::Log
 {
   public:
-    MaskedLog(GatewayLog &log, const std::string &prefix) : log_(log), prefix_(prefix) {}
+    MaskedLog(GatewayLog &log, const RecordConverter &converter, const std::string &prefix)
+        : log_(log), converter_(converter), prefix_(prefix)
+    {
+    }
     void clear() override {}
     void backup() override {}
     void onIncoming(const std::string &msg) override { message("fix in  ", msg); }
@@ -123,25 +126,30 @@ class MaskedLog : public FIX::Log
         if (msg.find("\x01"
                      "35=0\x01") != std::string::npos)
             return;
-        log_.write(prefix_ + dir + RecordConverter::maskFix(msg));
+        log_.write(prefix_ + dir + converter_.maskFix(msg));
     }
     GatewayLog &log_;
+    const RecordConverter &converter_;
     std::string prefix_;
 };
 
 class MaskedLogFactory : public FIX::LogFactory
 {
   public:
-    explicit MaskedLogFactory(GatewayLog &log) : log_(log) {}
-    FIX::Log *create() override { return new MaskedLog(log_, ""); }
+    MaskedLogFactory(GatewayLog &log, const RecordConverter &converter)
+        : log_(log), converter_(converter)
+    {
+    }
+    FIX::Log *create() override { return new MaskedLog(log_, converter_, ""); }
     FIX::Log *create(const FIX::SessionID &id) override
     {
-        return new MaskedLog(log_, id.getTargetCompID().getValue() + " ");
+        return new MaskedLog(log_, converter_, id.getTargetCompID().getValue() + " ");
     }
     void destroy(FIX::Log *log) override { delete log; }
 
   private:
     GatewayLog &log_;
+    const RecordConverter &converter_;
 };
 
 } // namespace
@@ -183,7 +191,7 @@ class FixMessageServer::Impl : public FIX::Application
     Impl(ExchangeLogic &logic, const RecordConverter &converter, GatewayLog &log,
          MonotonicClock clock)
         : logic_(logic), converter_(converter), log_(log), clock_(std::move(clock)),
-          logFactory_(log)
+          logFactory_(log, converter)
     {
     }
     ~Impl() override { stop(); }
@@ -393,7 +401,7 @@ bool FixMessageServer::Impl::refuseStranger(Connection &c, const std::string &ms
     } else {
         return false;
     }
-    log_.write("logon refused (" + reason + "): " + RecordConverter::maskFix(msg));
+    log_.write("logon refused (" + reason + "): " + converter_.maskFix(msg));
     const std::string now = utcNow();
     // SessionRejectReason 9: CompID problem.
     c.send(packFileMessage("3", settings_.compID, sender, 1, now,
@@ -414,8 +422,7 @@ void FixMessageServer::Impl::dispatch(Connection &c, const std::string &msg)
             return;
         FIX::Session *s = FIX::Session::lookupSession(msg, true);
         if (!s) {
-            log_.write("connection from an unknown terminal closed: " +
-                       RecordConverter::maskFix(msg));
+            log_.write("connection from an unknown terminal closed: " + converter_.maskFix(msg));
             c.closing = true;
             return;
         }
@@ -432,8 +439,7 @@ void FixMessageServer::Impl::dispatch(Connection &c, const std::string &msg)
     auto drop = dropNext_.find(c.name());
     if (drop != dropNext_.end() && !type.empty() && type[0] == 'U') {
         dropNext_.erase(drop);
-        log_.write(c.name() +
-                   " message lost on the way as asked: " + RecordConverter::maskFix(msg));
+        log_.write(c.name() + " message lost on the way as asked: " + converter_.maskFix(msg));
         return;
     }
     currentRaw_ = msg;
@@ -540,8 +546,7 @@ void FixMessageServer::Impl::fromApp(const FIX::Message &message,
 
     std::string line, error;
     if (!converter_.toRecord(type.getValue(), bodyFields(raw), line, error)) {
-        log_.write(terminal + " recv: cannot convert " + RecordConverter::maskFix(raw) + ": " +
-                   error);
+        log_.write(terminal + " recv: cannot convert " + converter_.maskFix(raw) + ": " + error);
         return;
     }
     log_.write(terminal + " recv " + converter_.maskRecord(line));

@@ -142,8 +142,10 @@ int GatewayApp::run(const GatewayOptions &options)
     }
     GatewayData data;
     RecordLayouts layouts;
+    // Without its password tags korzgw would log passwords: it does not start.
     if (!data.load(options.sampleDataDir(), error) ||
-        !layouts.loadFile(options.profilePath(), error)) {
+        !layouts.loadFile(options.profilePath(), error) ||
+        !layouts.loadSecretTags(options.layoutTagsPath(), error)) {
         std::cerr << "korzgw: " << error << std::endl;
         log.write("cannot start: " + error);
         return 1;

@@ -1,6 +1,5 @@
 #include "RecordConverter.h"
 
-#include "fix/passwordtags.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -275,14 +274,14 @@ std::string RecordConverter::maskRecord(const std::string &line) const
         return line;
     std::string masked = line;
     for (const Column &c : layout->columns) {
-        if (isPasswordTag(c.tag) && c.first < masked.size())
+        if (layouts_.isSecretTag(c.tag) && c.first < masked.size())
             masked.replace(c.first, std::min(c.length, masked.size() - c.first),
                            std::min(c.length, masked.size() - c.first), '*');
     }
     return masked;
 }
 
-std::string RecordConverter::maskFix(const std::string &message)
+std::string RecordConverter::maskFix(const std::string &message) const
 {
     std::string out;
     size_t pos = 0;
@@ -291,7 +290,7 @@ std::string RecordConverter::maskFix(const std::string &message)
         std::string field =
             message.substr(pos, soh == std::string::npos ? std::string::npos : soh - pos);
         size_t eq = field.find('=');
-        if (eq != std::string::npos && isPasswordTag(std::atoi(field.substr(0, eq).c_str())))
+        if (eq != std::string::npos && layouts_.isSecretTag(std::atoi(field.substr(0, eq).c_str())))
             field = field.substr(0, eq + 1) + "********";
         out += field;
         if (soh == std::string::npos)

@@ -49,7 +49,7 @@ class RecordConverter
     std::string maskRecord(const std::string &line) const;
     // A FIX message (SOH-separated) with password values starred out and SOH
     // shown as "|", for logs.
-    static std::string maskFix(const std::string &message);
+    std::string maskFix(const std::string &message) const;
 
     const RecordLayouts &layouts() const { return layouts_; }
 

@@ -123,4 +123,41 @@ std::vector<std::string> RecordLayouts::names() const
     return out;
 }
 
+bool RecordLayouts::loadSecretTags(const std::string &tagsCsvPath, std::string &error)
+{
+    std::string text;
+    if (!readFileBytes(tagsCsvPath, text, error))
+        return false;
+    parseSecretTags(text);
+    if (secretTags_.empty()) {
+        error = tagsCsvPath + " marks no password tag";
+        return false;
+    }
+    return true;
+}
+
+void RecordLayouts::parseSecretTags(const std::string &text)
+{
+    secretTags_.clear();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t c1 = line.find(',');
+        const size_t c2 = c1 == std::string::npos ? c1 : line.find(',', c1 + 1);
+        const size_t c3 = c2 == std::string::npos ? c2 : line.find(',', c2 + 1);
+        long tag = 0;
+        if (c2 != std::string::npos && line.substr(c2 + 1, c3 - c2 - 1) == "Y" &&
+            number(line.substr(0, c1), tag))
+            secretTags_.insert(int(tag));
+    }
+}
+
 } // namespace korzgw

@@ -6,6 +6,7 @@
 #define KORZGW_RECORDLAYOUTS_H
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,16 @@ class RecordLayouts
     const RecordLayout *find(const std::string &msgName) const;
     std::vector<std::string> names() const;
 
+    // The password tags: the rows of the layouts' tag list (tags.csv:
+    // tag,name,secret,meaning) marked secret "Y". Never written to a log.
+    bool loadSecretTags(const std::string &tagsCsvPath, std::string &error);
+    void parseSecretTags(const std::string &text);
+    bool isSecretTag(int tag) const { return secretTags_.count(tag) != 0; }
+    bool hasSecretTags() const { return !secretTags_.empty(); }
+
   private:
     std::map<std::string, RecordLayout> layouts_;
+    std::set<int> secretTags_;
 };
 
 } // namespace korzgw

@@ -1,7 +1,7 @@
 /* Tags of the record-layout profile whose values are passwords (the columns
  * marked secret in data/layouts/tags.csv): the login's password and the user
  * update's new password. Whoever logs a converted record or FIX message masks
- * them. Plain C++14 so that the gateway can include it too. */
+ * them. A test holds the list against tags.csv. */
 #ifndef KORZ_PASSWORDTAGS_H
 #define KORZ_PASSWORDTAGS_H
 

@@ -13,6 +13,7 @@ RecordConverter fixtureConverter()
     RecordLayouts layouts;
     std::string error;
     EXPECT_TRUE(layouts.loadFile(KORZ_TEST_DATA_DIR "/profile.ini", error)) << error;
+    EXPECT_TRUE(layouts.loadSecretTags(KORZ_SOURCE_DIR "/data/layouts/tags.csv", error)) << error;
     return RecordConverter(layouts);
 }
 
@@ -161,10 +162,36 @@ TEST(RecordConverterTest, PasswordsAreMaskedInLogs)
     // A record cut inside the password column.
     EXPECT_EQ(conv.maskRecord(kLogin.substr(0, 35)), "020201VQR     0929590000dealer1 ***");
     EXPECT_EQ(conv.maskRecord("020202VQR     0930050000 02100"), "020202VQR     0930050000 02100");
-    EXPECT_EQ(RecordConverter::maskFix("35=UL01\x01"
-                                       "80006=dealer1 \x01"
-                                       "80007=pw1     \x01"),
+    EXPECT_EQ(conv.maskFix("35=UL01\x01"
+                           "80006=dealer1 \x01"
+                           "80007=pw1     \x01"),
               "35=UL01|80006=dealer1 |80007=********|");
+}
+
+// korzgw learns its password tags from the layouts' tag list, as the library's
+// list is checked against the same file.
+TEST(RecordLayoutsTest, SecretTagsComeFromTheTagList)
+{
+    RecordLayouts layouts;
+    layouts.parseSecretTags("# tag,name,secret,meaning\r\n"
+                            "80006,UserID,N,the user\r\n"
+                            "80007,Password,Y,the password, with a comma\r\n"
+                            "\r\n"
+                            "80017,NewPassword,Y,a new password\n"
+                            "8x018,Broken,Y,not a number\n"
+                            "80019,Short,Y\n");
+    for (int tag : {80007, 80017, 80019})
+        EXPECT_TRUE(layouts.isSecretTag(tag)) << tag;
+    for (int tag : {80006, 80018, 8})
+        EXPECT_FALSE(layouts.isSecretTag(tag)) << tag;
+
+    std::string error;
+    ASSERT_TRUE(layouts.loadSecretTags(KORZ_SOURCE_DIR "/data/layouts/tags.csv", error)) << error;
+    EXPECT_TRUE(layouts.isSecretTag(80007));
+    EXPECT_TRUE(layouts.isSecretTag(80017));
+    EXPECT_FALSE(layouts.isSecretTag(80006));
+    // A list that marks nothing would let passwords into the log.
+    EXPECT_FALSE(layouts.loadSecretTags(KORZ_SOURCE_DIR "/data/ziravor.ini", error));
 }
 
 } // namespace
