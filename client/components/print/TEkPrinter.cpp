@@ -5,11 +5,14 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -180,16 +183,27 @@ bool TEkPrinter::printPages(QPainter &painter)
     return true;
 }
 
+QString TEkPrinter::suggestedPdfPath()
+{
+    // A folder that exists, whatever the file dialog remembers of earlier runs.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QDir(dir).exists())
+        dir = QDir::homePath();
+    return QDir(dir).filePath(
+        QStringLiteral("KORZ-%1.pdf")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+}
+
 void TEkPrinter::Print()
 {
     EndRecording();
     if (m_pages.empty())
         return;
     if (printsToPdf()) {
-        QString name = m_fileName
-                           ? m_fileName()
-                           : QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
-                                                          QString(), QStringLiteral("PDF (*.pdf)"));
+        QString name = m_fileName ? m_fileName()
+                                  : QFileDialog::getSaveFileName(QApplication::activeWindow(),
+                                                                 QString(), suggestedPdfPath(),
+                                                                 QStringLiteral("PDF (*.pdf)"));
         if (name.isEmpty())
             return;
         if (QFileInfo(name).suffix().isEmpty())

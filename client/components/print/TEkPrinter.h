@@ -55,6 +55,9 @@ class TEkPrinter
     bool printsToPdf() const;
 
     void setFileNameFn(FileNameFn fn) { m_fileName = std::move(fn); }
+    // Where the PDF file dialog starts: a dated name in the user's documents
+    // folder (his home where there is none).
+    static QString suggestedPdfPath();
 
     // Drops all pages, reads the printer's resolution, printing offset and
     // page sizes, and opens page 1. A printer that cannot serve gives the

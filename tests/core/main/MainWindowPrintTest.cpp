@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -58,7 +59,14 @@ Printed windowPrints(TfrmMain &main, const std::vector<std::string> &lines, cons
         out.caption = preview->Caption();
         out.parentIsMain = preview->parentWidget() == &main;
         whenModal<QFileDialog>([&](QFileDialog *d) {
-            d->selectFile(pdf);
+            // It starts at a dated PDF name in a folder that exists.
+            EXPECT_TRUE(d->directory().exists()) << d->directory().path().toStdString();
+            EXPECT_TRUE(d->selectedFiles().value(0).endsWith(QStringLiteral(".pdf")));
+            // Typed as a user would: selecting a file races the dialog's
+            // folder listing, which puts the suggested name back.
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(pdf);
             static_cast<QDialog *>(d)->accept(); // QFileDialog checks the name first
         });
         preview->btnPrint->click();
