@@ -37,6 +37,7 @@
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
 #include "platform/CLocaleNumber.h"
+#include "platform/Guarded.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timer.h"
 #include "platform/WindowMessages.h"
@@ -62,18 +63,6 @@ namespace korz
 {
 namespace
 {
-
-// A menu handler's failure is logged; it never reaches the event loop.
-void guarded(const char *what, const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        appLog(std::string(what) + ": " + e.what(), 1);
-    } catch (...) {
-        appLog(std::string(what) + ": unknown error", 1);
-    }
-}
 
 // The sixteen entries of FixMsg's message-name table, in the order added.
 const char *const kMsgNames[] = {"01=F",  "02=L",  "04=Y",  "05=C",  "10=FQ", "11=FI",
