@@ -3,6 +3,7 @@
 // order, whole-second sending times.
 #include "FixedWidth.h"
 #include "GatewayProcess.h"
+#include "LoopbackConnect.h"
 
 #include <quickfix/Application.h>
 #include <quickfix/FileStore.h>
@@ -299,15 +300,9 @@ TEST(AcceptorTest, LoginPushFailureAndSecondLoginOverQuickFix)
 // closed it within seconds.
 bool closedAfter(int port, const std::string &bytes)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(fd);
+    const int fd = loopbackConnect(port);
+    if (fd < 0)
         return false;
-    }
     ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     pollfd p{fd, POLLIN, 0};
     bool closed = false;
@@ -353,21 +348,17 @@ TEST(AcceptorTest, ClosesConnectionsOfStrangersAndGarbage)
 // none come within seconds).
 std::string answerTo(int port, const std::string &bytes)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int fd = loopbackConnect(port);
     std::string in;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) {
+    if (fd >= 0) {
         ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         pollfd p{fd, POLLIN, 0};
         char buf[512];
         ssize_t n;
         if (::poll(&p, 1, 5000) > 0 && (n = ::recv(fd, buf, sizeof buf, 0)) > 0)
             in.assign(buf, static_cast<size_t>(n));
+        ::close(fd);
     }
-    ::close(fd);
     return in;
 }
 

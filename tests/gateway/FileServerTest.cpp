@@ -6,6 +6,7 @@
 #include "FileMessages.h"
 #include "GatewayProcess.h"
 #include "Listener.h"
+#include "LoopbackConnect.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -34,23 +35,6 @@ std::string tempDir()
     char tmpl[] = "/tmp/korzgw-files-XXXXXX";
     const char *d = ::mkdtemp(tmpl);
     return d ? d : "/tmp";
-}
-
-// A raw TCP client against korzgw itself.
-int connectTo(int port, int receiveBuffer = 0)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (receiveBuffer > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 std::vector<Answer> exchange(int fd, const std::string &wire, size_t expected)
@@ -89,7 +73,7 @@ TEST(FileServerTest, ARawConnectionGetsNothingAndNoDeclaredLengthIsWaitedFor)
                           dir + "/store", "--log", dir + "/korzgw.log"}))
         << gw.error();
     ASSERT_GT(gw.filePort(), 0);
-    int fd = connectTo(gw.filePort());
+    int fd = loopbackConnect(gw.filePort());
     ASSERT_GE(fd, 0);
     // Whatever terminal it names, no message session is logged on for it.
     EXPECT_EQ(korztest::summary(exchange(fd, clientMessage("0111", "003"), 1)), "0112/0004");
@@ -174,8 +158,8 @@ TEST(FileServerTest, ConnectionsNeverServedOrThatStopReadingAreClosed)
     const std::string file(300 * 1024, 'f');
     rig.catalog_.put("X01", file);
 
-    const int idle = connectTo(rig.server_.port());
-    const int reader = connectTo(rig.server_.port(), 4096);
+    const int idle = loopbackConnect(rig.server_.port());
+    const int reader = loopbackConnect(rig.server_.port(), 4096);
     ASSERT_GE(idle, 0);
     ASSERT_GE(reader, 0);
     // Fifty downloads asked for at once, and nothing read.

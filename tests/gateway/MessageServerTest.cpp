@@ -2,6 +2,7 @@
 // clock: connections that never log on and peers that read nothing are not
 // kept.
 #include "FileFrame.h"
+#include "LoopbackConnect.h"
 #include "FixMessageServer.h"
 #include "TestFiles.h"
 
@@ -27,22 +28,6 @@ std::string utcNow()
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H:%M:%S", &tm);
     return buf;
-}
-
-int connectTo(int port, int receiveBuffer = 0)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (receiveBuffer > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // Terminal KORZT011 of a one-firm market behind a message server of this
@@ -98,7 +83,7 @@ class MessageServerTest : public ::testing::Test
     // no Logon came back.
     int logOn(int seq, int receiveBuffer = 0)
     {
-        int fd = connectTo(server->port(), receiveBuffer);
+        int fd = loopbackConnect(server->port(), receiveBuffer);
         const std::string logon =
             packFileMessage("A", "KORZT011", "korzMsgSvr", seq, utcNow(), {{98, "0"}, {108, "30"}});
         ::send(fd, logon.data(), logon.size(), MSG_NOSIGNAL);
@@ -151,7 +136,7 @@ TEST_F(MessageServerTest, ConnectionsThatDoNotLogOnInTimeAreClosed)
     GatewayLimits limits;
     limits.logonTimeoutMs = 1000;
     start(limits);
-    const int idle = connectTo(server->port());
+    const int idle = loopbackConnect(server->port());
     const int terminal = logOn(1);
     ASSERT_GE(terminal, 0);
     std::string peer;

@@ -1,4 +1,5 @@
 #include "CoreTestSupport.h"
+#include "LoopbackConnect.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/login/TfrmLogin.h"
@@ -68,19 +69,15 @@ class SilentGateway
 // answer, until the peer answers or hangs up; true when it answered.
 bool waitForLogonAnswer(int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int fd = loopbackConnect(port);
     char c = 0;
     bool answered = false;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) {
+    if (fd >= 0) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 5000) > 0)
             answered = ::recv(fd, &c, 1, 0) > 0;
+        ::close(fd);
     }
-    ::close(fd);
     return answered;
 }
 
