@@ -3,8 +3,10 @@
 #include "GatewayIo.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,6 +36,39 @@ bool outOfResources(int error)
 {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
+
+// Holds descriptors while a connection is accepted, so that the connection
+// cannot take the last of them.
+class Spare
+{
+  public:
+    explicit Spare(int like)
+    {
+        fds_.fill(-1);
+        for (int &fd : fds_) {
+            fd = ::fcntl(like, F_DUPFD_CLOEXEC, 0);
+            if (fd < 0) {
+                error_ = errno;
+                break;
+            }
+        }
+    }
+    ~Spare()
+    {
+        for (int fd : fds_) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    Spare(const Spare &) = delete;
+    Spare &operator=(const Spare &) = delete;
+    // 0 when every descriptor is held, else why one was not.
+    int error() const { return error_; }
+
+  private:
+    std::array<int, Listener::kSpareDescriptors> fds_;
+    int error_ = 0;
+};
 
 } // namespace
 
@@ -74,13 +109,21 @@ void Listener::acceptReady(int64_t now,
         return;
     for (;;) {
         std::string peer;
-        int fd = accept_(fd_, peer);
+        int fd = -1;
+        int error = 0;
+        {
+            Spare spare(fd_);
+            error = spare.error();
+            if (!error) {
+                fd = accept_(fd_, peer);
+                error = errno;
+            }
+        }
         if (fd >= 0) {
             short_ = false;
             take(fd, peer);
             continue;
         }
-        const int error = errno;
         if (error == EINTR || error == ECONNABORTED)
             continue;
         if (outOfResources(error)) {

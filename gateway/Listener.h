@@ -1,6 +1,8 @@
 // A listening TCP socket of korzgw. Accepting rests for a while when the
 // process runs out of descriptors: the waiting connection keeps the socket
-// readable, and accepting again at once would only spin.
+// readable, and accepting again at once would only spin. Connections never
+// take the last few descriptors: the connections korzgw serves still need
+// some for its files (downloads, stored profiles, the session store).
 #ifndef KORZGW_LISTENER_H
 #define KORZGW_LISTENER_H
 
@@ -20,6 +22,9 @@ class Listener
     // peer receives the peer's address.
     using AcceptFn = std::function<int(int listenFd, std::string &peer)>;
     using Log = std::function<void(const std::string &)>;
+
+    // Descriptors left free for korzgw's own files whatever the connections.
+    static constexpr int kSpareDescriptors = 4;
 
     explicit Listener(int64_t restMs = 250, Log log = {});
     ~Listener();

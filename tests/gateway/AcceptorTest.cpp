@@ -381,7 +381,8 @@ TEST(AcceptorTest, OutOfDescriptorsKorzgwRestsAndAcceptsAgainLater)
     const std::string dir = tempDir();
     const int port = korztest::GatewayProcess::freePort();
     korztest::GatewayProcess gw;
-    // Some twenty descriptors of its own; connections take the rest.
+    // Some twenty descriptors of its own; connections take all but a few of
+    // the rest.
     gw.setFileLimit(48);
     ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--port", std::to_string(port),
                           "--store", dir + "/store", "--log", dir + "/korzgw.log"}))

@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -257,6 +259,62 @@ TEST(ListenerTest, RestsAfterRunningOutOfDescriptorsInsteadOfSpinning)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0], "cannot accept a connection (Too many open files); accepting rests 250 "
                       "ms at a time");
+}
+
+// The descriptors this process can still open (closed again at once).
+int freeDescriptors()
+{
+    std::vector<int> fds;
+    for (int fd; (fd = ::dup(0)) >= 0;)
+        fds.push_back(fd);
+    for (int fd : fds)
+        ::close(fd);
+    return static_cast<int>(fds.size());
+}
+
+TEST(ListenerTest, ConnectionsLeaveSpareDescriptorsForKorzgwsOwnFiles)
+{
+    std::vector<std::string> log;
+    korzgw::Listener listener(250, [&](const std::string &line) { log.push_back(line); });
+    std::string error;
+    ASSERT_TRUE(listener.listen("127.0.0.1", 0, error)) << error;
+    std::vector<int> clients;
+    for (int i = 0; i < 10; ++i)
+        clients.push_back(connectTo(listener.port()));
+    ASSERT_EQ(std::count(clients.begin(), clients.end(), -1), 0);
+
+    // Eight descriptors left to this process, fewer than the connections.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowest = ::dup(0);
+    ::close(lowest);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(lowest + 8);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const int before = freeDescriptors();
+    std::vector<int> taken;
+    auto accept = [&](int64_t now) {
+        listener.acceptReady(now, [&](int fd, const std::string &) { taken.push_back(fd); });
+    };
+    accept(0);
+    const int after = freeDescriptors();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    const int spare = korzgw::Listener::kSpareDescriptors;
+    ASSERT_GT(before, spare);
+    EXPECT_EQ(taken.size(), static_cast<size_t>(before - spare));
+    EXPECT_EQ(after, spare);
+    EXPECT_TRUE(listener.resting(249));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "cannot accept a connection (Too many open files); accepting rests 250 "
+                      "ms at a time");
+    // With descriptors again the rest of them is taken after the rest.
+    accept(250);
+    EXPECT_EQ(taken.size(), clients.size());
+    for (int fd : taken)
+        ::close(fd);
+    for (int fd : clients)
+        ::close(fd);
 }
 
 } // namespace
