@@ -280,7 +280,7 @@ TEST(ListenerTest, ConnectionsLeaveSpareDescriptorsForKorzgwsOwnFiles)
     ASSERT_TRUE(listener.listen("127.0.0.1", 0, error)) << error;
     std::vector<int> clients;
     for (int i = 0; i < 10; ++i)
-        clients.push_back(connectTo(listener.port()));
+        clients.push_back(loopbackConnect(listener.port()));
     ASSERT_EQ(std::count(clients.begin(), clients.end(), -1), 0);
 
     // Eight descriptors left to this process, fewer than the connections.
