@@ -309,6 +309,9 @@ int FixRecv(fixs_t *s, char *buf, int size)
     for (;;) {
         if (s->apfd < 0)
             return -2006;
+        // A message that an earlier read brought along is taken without a wait.
+        if (fixApReady(s))
+            return fixReadAP(s, buf, size);
         struct pollfd p = {s->apfd, POLLIN, 0};
         int n = poll(&p, 1, 100);
         if (n < 0) {
