@@ -178,6 +178,7 @@ int TFIXMSG::Disconnect()
         queues_->errors.clear();
         dropped = queues_->received.size();
         queues_->received.clear();
+        queues_->starved = false;
     }
     if (dropped > 0)
         appLog("Message channel: " + std::to_string(dropped) +
@@ -195,9 +196,14 @@ void TFIXMSG::Send(const std::string &Line)
 {
     if (!thread_)
         return;
-    std::lock_guard<std::mutex> lock(queues_->SendLock);
-    queues_->send.push_back(Line);
-    ++queues_->queued;
+    {
+        std::lock_guard<std::mutex> lock(queues_->SendLock);
+        queues_->send.push_back(Line);
+        ++queues_->queued;
+        queues_->lineWaiting = true;
+    }
+    // The line leaves now, not after the thread's pause.
+    queues_->wake();
 }
 
 bool TFIXMSG::WaitSent(int ms)
@@ -232,13 +238,8 @@ void TFIXMSG::SetDispatch(bool On)
     // arrival fetched it.
     for (;;) {
         std::string line;
-        {
-            std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
-            if (queues_->received.empty())
-                break;
-            line = std::move(queues_->received.front());
-            queues_->received.pop_front();
-        }
+        if (!queues_->takeReceived(line))
+            break;
         if (OnReceiveData)
             handOut([&] { OnReceiveData(line); });
         // A handler switched dispatch itself (held again, or released it).
@@ -250,11 +251,9 @@ void TFIXMSG::SetDispatch(bool On)
 
 void TFIXMSG::PopReceived(std::string &Line)
 {
-    std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
-    if (queues_->received.empty())
-        return;
-    Line = std::move(queues_->received.front());
-    queues_->received.pop_front();
+    std::string line;
+    if (queues_->takeReceived(line))
+        Line = std::move(line);
 }
 
 size_t TFIXMSG::Waiting() const
@@ -278,17 +277,8 @@ void TFIXMSG::receiveData()
 {
     if (!OnReceiveData || !dispatch_)
         return;
-    bool got = false;
     std::string line;
-    {
-        std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
-        if (!queues_->received.empty()) {
-            line = std::move(queues_->received.front());
-            queues_->received.pop_front();
-            got = true;
-        }
-    }
-    if (got)
+    if (queues_->takeReceived(line))
         handOut([&] { OnReceiveData(line); });
 }
 

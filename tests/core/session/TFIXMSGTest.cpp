@@ -354,3 +354,49 @@ TEST_F(Channel, WaitSentLetsQueuedLinesOutBeforeTheDisconnect)
 }
 
 } // namespace
+
+// A burst larger than what waits for the user-interface thread: the thread
+// takes records only while there is room, nothing is lost or reordered, and
+// lines queued meanwhile still go out.
+TEST_F(Channel, ABurstArrivesWholeAndInOrderWhileHeld)
+{
+    const int kBurst = 1000;
+    ASSERT_EQ(msg.Connect(), 0);
+    msg.SetDispatch(false);
+    for (int i = 0; i < kBurst; ++i)
+        channel->push(1, "rec" + std::to_string(i));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msg.Waiting() == MsgQueues::kHeldMax; }));
+    QTest::qWait(20);
+    EXPECT_EQ(msg.Waiting(), MsgQueues::kHeldMax);
+    {
+        std::lock_guard<std::mutex> g(channel->m);
+        EXPECT_EQ(channel->incoming.size(), kBurst - MsgQueues::kHeldMax);
+    }
+    msg.Send("020105userdefi0000body");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return channel->sentCount() == 1; }));
+
+    msg.SetDispatch(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.size() == static_cast<size_t>(kBurst); }));
+    for (int i = 0; i < kBurst; ++i)
+        ASSERT_EQ(data[i], "rec" + std::to_string(i));
+    msg.Disconnect();
+}
+
+// The pause after an idle round is long here: a queued line must end it, and
+// so must the stop.
+TEST_F(Channel, AQueuedLineAndTheStopEndThePause)
+{
+    msg.PInterval = 60000;
+    ASSERT_EQ(msg.Connect(), 0);
+    QTest::qWait(20); // the first round found nothing: the thread pauses
+    msg.Send("020105userdefi0000body");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return channel->sentCount() == 1; }));
+    std::atomic<bool> ended{false};
+    std::thread stopper([&] {
+        msg.Disconnect();
+        ended = true;
+    });
+    const bool promptly = QTest::qWaitFor([&] { return ended.load(); }, 5000);
+    stopper.join();
+    EXPECT_TRUE(promptly);
+}
