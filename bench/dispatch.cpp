@@ -169,7 +169,7 @@ void KorzgwToDispatch(benchmark::State &state)
     Clock::time_point last;
     korz::TNotifyReceiveData dispatch = main->FixMsg->OnReceiveData;
     main->FixMsg->OnReceiveData = [&](const std::string &line) {
-        if (line.compare(2, 4, "0598") == 0 && line.size() >= 14) {
+        if (line.size() >= 14 && line.compare(2, 4, "0598") == 0) {
             inOrder = inOrder && std::atoi(line.substr(6, 8).c_str()) == expected;
             ++expected;
             ++arrived;

@@ -76,25 +76,22 @@ void checkSlide(fixs_t *s)
     if (slLastSeq(s, &s->slide, &lastSeq, &lastRSeq) != 0)
         return;
     logMsg(s->log, "from sl file, last seq = %d, last rseq = %d\n", lastSeq, lastRSeq);
-    if (lastSeq == s->Seq) {
-        ++s->Seq;
+    if (lastSeq >= s->Seq) {
+        // A batch is journalled before its one save: a crash in between
+        // leaves one or more numbers in the file beyond the record. They go
+        // on behind them, so no number is used for two messages, and a
+        // resend delivers the journalled ones.
+        s->Seq = lastSeq + 1;
         sessSaveSess(s);
         logMsg(s->log, "last crash: sl record was saved but sess record was not saved\n");
         logMsg(s->log, "Update next seq to be %d\n", s->Seq);
     } else if (lastSeq + 1 == s->Seq) {
         logMsg(s->log, "seq from both sess and sl are consistent\n");
-    } else if (lastSeq < s->Seq) {
+    } else {
         logMsg(s->log,
                "seq from both sess and sl are consistent. Assume %d heartBeat sent since last AP "
                "msg.\n",
                s->Seq - lastSeq);
-    } else {
-        logErr(s->log,
-               "!!!!!!! serious error!!!!!! seq from both sess and sl are not consistent\n\n");
-        // The file shows numbers beyond the record: go on behind them rather
-        // than send numbers the gateway has seen.
-        s->Seq = lastSeq + 1;
-        sessSaveSess(s);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "fix/fixapi.h"
 #include "fix/fixengine.h"
 #include "fix/fixsess.h"
+#include "fix/fixslide2.h"
 
 namespace
 {
@@ -186,5 +187,44 @@ TEST(GroupCommit, AKilledSessionComesBackWithTheNumbersTheGatewaySaw)
     EXPECT_EQ(std::to_string(nextOut), fixField(p.logon(), 34));
     ASSERT_LT(0, sendClient(p.s(), clientMsg(99)));
     EXPECT_EQ(std::to_string(nextOut + 1), fixField(p.read(), 34));
+    EXPECT_EQ(0, p.disconnect());
+}
+
+// A crash between a batch's journal and its save: the journal holds numbers
+// beyond the record. The next session goes on behind them and a resend
+// delivers the journalled messages, which the caller was told were taken.
+TEST(GroupCommit, ABatchJournalledButNotSavedIsNeitherReusedNorLost)
+{
+    FixPeer p;
+    ASSERT_EQ(0, p.connect(p.logonAnswer()));
+    ASSERT_LT(0, sendClient(p.s(), clientMsg(1)));
+    p.read();
+    const off_t pair = p.s()->datOffset;
+    ASSERT_EQ(0, p.disconnect());
+    const int saved = stored(p.base(), pair).Seq;
+    ASSERT_LT(1, saved);
+
+    fixs_t j;
+    fixTestSession(&j);
+    snprintf(j.baseDir, sizeof j.baseDir, "%s", p.base().c_str());
+    slInit(&j, &j.slide);
+    for (int i = 0; i < 3; ++i) {
+        std::string m =
+            fixFrame(soh("35=U02|49=KORZ01|56=GW01|34=" + std::to_string(saved + i) +
+                         "|52=" + kFixTestNowText + "|80002=J" + std::to_string(i + 1) + "|"));
+        ASSERT_EQ(0, slAppend(&j, &j.slide, '<', m.data(), (int)m.size()));
+    }
+    slClose(&j.slide);
+
+    p.reset();
+    ASSERT_EQ(0, p.connect(p.logonAnswer()));
+    EXPECT_EQ(std::to_string(saved + 3), fixField(p.logon(), 34));
+    p.send(p.msg("2", "7=" + std::to_string(saved) + "|16=0|"));
+    for (int i = 0; i < 3; ++i) {
+        std::string again = p.read();
+        EXPECT_EQ("J" + std::to_string(i + 1), fixField(again, 80002)) << bar(again);
+        EXPECT_EQ(std::to_string(saved + i), fixField(again, 34));
+        EXPECT_EQ("Y", fixField(again, 43));
+    }
     EXPECT_EQ(0, p.disconnect());
 }
