@@ -8,6 +8,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -45,8 +46,11 @@ std::string connectCodeText(int code)
 }
 
 TFIXMSG::TFIXMSG(QObject *owner)
-    : QObject(owner), Connector(libraryMsgConnector), queues_(std::make_shared<MsgQueues>())
+    : QObject(owner), Connector(libraryMsgConnector), queues_(std::make_shared<MsgQueues>()),
+      sliceTimer_(new QTimer(this))
 {
+    sliceTimer_->setSingleShot(true);
+    connect(sliceTimer_, &QTimer::timeout, this, [this] { receiveData(); });
     MsgName = {{"01", "F"},  {"02", "L"},  {"03", "Q"},  {"04", "T"},  {"05", "C"},  {"06", "I"},
                {"07", "D"},  {"08", "P"},  {"09", "K"},  {"10", "Y"},  {"11", "IQ"}, {"13", "CO"},
                {"14", "CT"}, {"30", "BC"}, {"31", "BQ"}, {"32", "BM"}, {"33", "BA"}, {"34", "CN"}};
@@ -145,9 +149,22 @@ int TFIXMSG::Attach(std::shared_ptr<MsgConnection> connection, int ErrorCode)
                 Qt::QueuedConnection);
         };
     };
-    thread_ =
-        std::make_unique<TPollingThread>(connection_, queues_, MsgName, PInterval,
-                                         post(&TFIXMSG::receiveData), post(&TFIXMSG::receiveError));
+    // Records: the thread posts one event, which starts the slice timer;
+    // no other is posted until the slice has begun.
+    std::shared_ptr<MsgQueues> queues = queues_;
+    auto postData = [self, queues] {
+        if (!queues->dataPosted.exchange(true))
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        self->startSlice();
+                },
+                Qt::QueuedConnection);
+    };
+    queues_->dataPosted = false;
+    thread_ = std::make_unique<TPollingThread>(connection_, queues_, MsgName, PInterval, postData,
+                                               post(&TFIXMSG::receiveError));
     thread_->start();
     Connected_ = true;
     dispatch_ = true;
@@ -273,13 +290,40 @@ void TFIXMSG::handOut(const std::function<void()> &call)
     }
 }
 
+void TFIXMSG::startSlice()
+{
+    if (!sliceTimer_->isActive())
+        sliceTimer_->start(0);
+}
+
+// Hands out the records in their order for at most DispatchSliceMs; what is
+// left goes on at the next slice. Slices run from a timer, so that the
+// event loop's other timers fire between any two of them (a posted event
+// per slice let them fire only after every second one or later).
 void TFIXMSG::receiveData()
 {
+    // Cleared first: a record that comes while these are handed out posts
+    // again, so none waits without a slice to come.
+    queues_->dataPosted = false;
     if (!OnReceiveData || !dispatch_)
         return;
+    QPointer<TFIXMSG> self(this);
+    const unsigned long long turn = dispatchTurn_;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(DispatchSliceMs);
     std::string line;
-    if (queues_->takeReceived(line))
+    while (queues_->takeReceived(line)) {
         handOut([&] { OnReceiveData(line); });
+        // A handler switched dispatch (SetDispatch hands out what it
+        // releases) or ended the component.
+        if (!self || turn != dispatchTurn_ || !dispatch_ || !OnReceiveData)
+            return;
+        if (std::chrono::steady_clock::now() >= until) {
+            if (Waiting() > 0 && !queues_->dataPosted.exchange(true))
+                startSlice();
+            return;
+        }
+    }
 }
 
 void TFIXMSG::receiveError()

@@ -36,6 +36,9 @@ struct MsgQueues {
     std::deque<std::string> received;
     std::deque<std::string> errors;
     bool starved = false; // the thread found no room for records
+    // A slice that hands out records is on its way and has not begun: the
+    // thread posts no other (the slice hands out what has come meanwhile).
+    std::atomic<bool> dataPosted{false};
 
     // The thread's pause after a round that moved nothing ends early when a
     // line is queued, room is made for records, or the thread is stopped.
