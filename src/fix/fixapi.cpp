@@ -350,8 +350,10 @@ int FixDisconnect(fixs_t *s)
     {
         fixSendLock lock(s);
         // A session that already ended has no connection to log out of.
-        if (s->state != FIX_ST_UNCONNECTED && s->sock >= 0)
+        if (s->state != FIX_ST_UNCONNECTED && s->sock >= 0) {
+            fixSendCallerFrames(s, s->sock);
             rc = requireLogout(s, s->sock, "AP FixDisconnect", 0, 1);
+        }
     }
     fixClose(s);
     return rc;

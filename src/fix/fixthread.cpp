@@ -188,14 +188,17 @@ int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
         // messages wait in the connection (and the caller's frames are still
         // read, so neither side waits for the other).
         size_t backlog;
+        bool ap;
         {
+            // The caller's frames already read are also taken by a
+            // disconnect, under the lock.
             fixSendLock lock(s);
             backlog = fixBatchCallerBacklog(s);
+            ap = fixApSessReady(s) != 0;
         }
         bool readGw = backlog < kCallerBacklogMax;
         // Bytes already read from either side are handled without a wait.
         bool gw = readGw && s->rbuf.pending != 0;
-        bool ap = fixApSessReady(s) != 0;
         struct pollfd p[2] = {{readGw ? sock : -1, POLLIN, 0},
                               {s->sessApfd, (short)(POLLIN | (backlog ? POLLOUT : 0)), 0}};
         int n = poll(p, 2, gw || ap ? 0 : 2);
@@ -216,6 +219,23 @@ int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
 }
 
 } // namespace
+
+void fixSendCallerFrames(fixs_t *s, int sock)
+{
+    fixSendLock lock(s);
+    if (s->sessApfd < 0 || !s->thr)
+        return;
+    char apBuf[FIX_AP_MAX_FRAME + 1];
+    fixBatchBegin(s);
+    int len;
+    while ((len = fixApNext(s, apBuf)) > 0)
+        if (fromCaller(s, sock, apBuf, len) < 0)
+            break;
+    fixBatchEnd(s, sock);
+    // The stop word, or a channel the thread would have ended on.
+    if (len < 0)
+        __atomic_store_n(&s->stopReq, 1, __ATOMIC_RELEASE);
+}
 
 int fixStopFlag(void)
 {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FixPeer.h"
@@ -227,4 +228,38 @@ TEST(GroupCommit, ABatchJournalledButNotSavedIsNeitherReusedNorLost)
         EXPECT_EQ("Y", fixField(again, 43));
     }
     EXPECT_EQ(0, p.disconnect());
+}
+
+// What the caller handed over before it disconnects goes out before the
+// Logout, however far the session thread had come with it.
+TEST(GroupCommit, WhatTheCallerHandedOverLeavesBeforeTheLogout)
+{
+    const int kRounds = 20, kOut = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        FixPeer p;
+        ASSERT_EQ(0, p.connect(p.logonAnswer()));
+        std::vector<std::string> types;
+        std::thread gateway([&] {
+            for (int i = 0; i < kOut + 3; ++i) {
+                std::string m = p.read();
+                if (m.empty())
+                    return;
+                types.push_back(fixField(m, 35) + fixField(m, 80002));
+                if (fixField(m, 35) == "5") {
+                    p.send(p.msg("5", ""));
+                    return;
+                }
+            }
+        });
+        for (int i = 1; i <= kOut; ++i)
+            ASSERT_LT(0, sendClient(p.s(), clientMsg(i)));
+        EXPECT_EQ(0, FixDisconnect(p.s()));
+        gateway.join();
+        std::vector<std::string> expected;
+        for (int i = 1; i <= kOut; ++i)
+            expected.push_back("U02" + std::to_string(i));
+        expected.push_back("1"); // the TestRequest before the Logout
+        expected.push_back("5");
+        ASSERT_EQ(expected, types) << "round " << round;
+    }
 }
