@@ -3,6 +3,7 @@
 #include "FileServer.h"
 #include "FixMessageServer.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace korzgw
@@ -46,6 +47,27 @@ std::string ControlCommands::execute(const std::string &input)
         if (!logic_.push(user, record, out))
             return "ERR " + user + " is not logged in";
         return deliver_(out) ? "OK" : "ERR not sent";
+    }
+    if (command == "burst") {
+        // As fast as korzgw can: COUNT copies of RECORD, its window key
+        // (bytes 5-12) numbered from 00000001, so a receiver sees the order.
+        std::string user, countText, record, extra;
+        in >> user >> countText >> record >> extra;
+        int count = 0;
+        if (countText.size() <= 6 && !countText.empty() &&
+            countText.find_first_not_of("0123456789") == std::string::npos)
+            count = std::stoi(countText);
+        if (user.empty() || count < 1 || count > 100000 || record.size() < 12 || !extra.empty())
+            return "ERR usage: burst USER COUNT RECORD (1 to 100000 copies of a record of 12 "
+                   "bytes or more, without blanks)";
+        std::vector<Envelope> out;
+        for (int i = 1; i <= count; ++i) {
+            char key[9];
+            std::snprintf(key, sizeof key, "%08d", i);
+            if (!logic_.push(user, record.substr(0, 4) + key + record.substr(12), out))
+                return "ERR " + user + " is not logged in";
+        }
+        return deliver_(out) ? "OK " + std::to_string(count) : "ERR not sent";
     }
     if (command == "fail") {
         std::string funCode, errorCode;
@@ -105,8 +127,8 @@ std::string ControlCommands::execute(const std::string &input)
         stop_ = true;
         return "OK";
     }
-    return "ERR unknown command; commands: push, fail, notice, hold, release, waiting, users, "
-           "reset, drop, stop";
+    return "ERR unknown command; commands: push, burst, fail, notice, hold, release, waiting, "
+           "users, reset, drop, stop";
 }
 
 } // namespace korzgw

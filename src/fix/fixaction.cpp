@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fix/fixapchan.h"
+#include "fix/fixbatch.h"
 #include "fix/fixbuild.h"
 #include "fix/fixcheck.h"
 #include "fix/fixio.h"
@@ -44,10 +45,7 @@ bool slideOpen(const fixs_t *s)
 
 int fixSaveSeq(fixs_t *s)
 {
-    if (s->sessDatHdl <= 0)
-        return 0;
-    fixSendLock lock(s);
-    return sessSaveSess(s) == 0 ? 0 : -1;
+    return fixBatchNumbers(s);
 }
 
 void fixJournalIn(fixs_t *s, const char *msg, int len)
@@ -77,16 +75,16 @@ int fixSendStamped(fixs_t *s, int sock, const std::function<int(char *)> &build)
             return rc;
         }
     }
-    int rc = fixSendMsg(s, sock, msg, len);
-    if (fixSaveSeq(s) != 0)
-        logErr(s->log, "%sFailed to save the sequence numbers, Seq(%d) RSeq(%d)\n", P(s), s->Seq,
-               s->RSeq);
-    return rc;
+    return fixBatchSend(s, sock, msg, len);
 }
 
 int fixResendLocked(fixs_t *s, int sock, const char *msg, int len)
 {
     fixSendLock lock(s);
+    // What waits in the batch was numbered before: it goes first.
+    int rc = fixCommit(s, sock);
+    if (rc == -2004)
+        return rc;
     return fixResendMsg(s, sock, msg, len);
 }
 
@@ -250,12 +248,7 @@ int CLIperformResend(fixs_t *s, int sock, int beginSeqNo, int endSeqNo)
 
 int fixForwardToAP(fixs_t *s, const char *msg)
 {
-    int len = (int)strlen(msg);
-    if (fixApSend(s->sessApfd, msg, len) != len)
+    if (s->sessApfd < 0)
         return -2006;
-    if (s->LogBody == 'Y')
-        logMsg2(s->log, "AP> sent %s\n", msg);
-    if (s->eventFn)
-        s->eventFn(0, s->eventArg);
-    return 0;
+    return fixBatchForward(s, msg, (int)strlen(msg));
 }

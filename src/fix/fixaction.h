@@ -1,10 +1,11 @@
 #pragma once
 // Sending half of the session protocol: every message this side writes to the
 // gateway goes through fixSendStamped, which stamps it with the next MsgSeqNum,
-// keeps it in the day's slide file, writes it and saves the sequence numbers,
-// all under the context's send lock, so the session thread and the caller's
-// FixDisconnect never interleave and a reconnect goes on with the day's
-// numbers.
+// keeps it in the day's slide file, saves the sequence numbers and writes it
+// (within a batch of the session thread one save serves every message of the
+// batch: fix/fixbatch.h), all under the context's send lock, so the session
+// thread and the caller's FixDisconnect never interleave and a reconnect goes
+// on with the day's numbers.
 #include <functional>
 
 #include "fix/fixs.h"
@@ -29,7 +30,8 @@ int fixSendStamped(fixs_t *s, int sock, const std::function<int(char *buf)> &bui
 // Writes a message that keeps its own number (resends, gap fills): 0 or
 // fixResendMsg's code.
 int fixResendLocked(fixs_t *s, int sock, const char *msg, int len);
-// Saves Seq and RSeq when the session files are open: 0, or -1.
+// Saves Seq and RSeq when the session files are open (within a batch: at its
+// commit): 0, or -1.
 int fixSaveSeq(fixs_t *s);
 // Keeps a received message in the slide file (when one is open).
 void fixJournalIn(fixs_t *s, const char *msg, int len);
@@ -45,5 +47,6 @@ int requireLogout(fixs_t *s, int sock, const char *text, int force, int testReqF
 int fixConfirmLogout(fixs_t *s, int sock);
 // Answers a ResendRequest from the slide file.
 int CLIperformResend(fixs_t *s, int sock, int beginSeqNo, int endSeqNo);
-// One application message to the caller's end of the AP channel: 0 or -2006.
+// One application message to the caller's end of the AP channel, once the
+// number that counts it is saved: 0 or -2006.
 int fixForwardToAP(fixs_t *s, const char *msg);

@@ -92,34 +92,145 @@ int fixApRecv(fixs_t *s, int fd, char *buf)
     return len;
 }
 
+namespace
+{
+
+// The length of the frame at the buffer's read position, or -1 while its
+// 4 length bytes are not all there.
+int32_t frameLength(const fixApBuf_t *b)
+{
+    if (b->wpos - b->rpos < 4)
+        return -1;
+    int32_t len;
+    memcpy(&len, b->buf + b->rpos, 4);
+    return len;
+}
+
+// The frame at the read position lies whole in the buffer.
+bool frameReady(const fixApBuf_t *b)
+{
+    int32_t len = frameLength(b);
+    return len >= 0 && len <= FIX_AP_BUF - 4 && b->wpos - b->rpos >= 4 + len;
+}
+
+// Reads what fd holds now behind the bytes kept: the count, 0 when nothing
+// is there, -1 at an end of stream, -2 on a failure (errno kept).
+int fill(fixApBuf_t *b, int fd)
+{
+    if (b->rpos > 0) {
+        memmove(b->buf, b->buf + b->rpos, (size_t)(b->wpos - b->rpos));
+        b->wpos -= b->rpos;
+        b->rpos = 0;
+    }
+    if (b->wpos >= FIX_AP_BUF)
+        return 0;
+    for (;;) {
+        ssize_t n = recv(fd, b->buf + b->wpos, (size_t)(FIX_AP_BUF - b->wpos), MSG_DONTWAIT);
+        if (n > 0) {
+            b->wpos += (int32_t)n;
+            return (int)n;
+        }
+        if (n == 0)
+            return -1;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -2;
+    }
+}
+
+} // namespace
+
+int fixApNext(fixs_t *s, char *buf)
+{
+    fixApBuf_t *b = &s->sessApIn;
+    int32_t len = frameLength(b);
+    if (!frameReady(b) && len <= FIX_AP_MAX_FRAME && len >= -1) {
+        int got = fill(b, s->sessApfd);
+        if (got < 0 && !frameReady(b)) {
+            logErr(s->log, "Failed to read data from apin %d\n", got == -1 ? 0 : errno);
+            return -2006;
+        }
+        len = frameLength(b);
+    }
+    if (len == -1)
+        return 0;
+    if (len == 0) {
+        // The stop word.
+        b->rpos += 4;
+        logErr(s->log, "Failed to read data from apin %d\n", 0);
+        return -2006;
+    }
+    if (len > FIX_AP_MAX_FRAME || len < 0) {
+        logErr(s->log, "aplen(%d) > %d\n", len, FIX_AP_MAX_FRAME - 1);
+        return -2005;
+    }
+    if (!frameReady(b))
+        return 0;
+    memcpy(buf, b->buf + b->rpos + 4, (size_t)len);
+    b->rpos += 4 + len;
+    if (buf[len - 1] == '\0')
+        len--;
+    buf[len] = '\0';
+    return len;
+}
+
+int fixApSessReady(const fixs_t *s)
+{
+    return frameReady(&s->sessApIn) ? 1 : 0;
+}
+
+int fixApReady(const fixs_t *s)
+{
+    return frameReady(&s->callerApIn) ? 1 : 0;
+}
+
 int fixReadAP(fixs_t *s, char *buf, int size)
 {
-    int32_t len = 0;
-    ssize_t r = recv(s->apfd, &len, 4, MSG_PEEK | MSG_DONTWAIT);
-    if (r == 0) {
-        logErr(s->log, "connection broken by engine\n");
-        return -2006;
-    }
-    if (r < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-            uSleepMs(2);
-            return 0;
+    fixApBuf_t *b = &s->callerApIn;
+    if (!frameReady(b)) {
+        int got = fill(b, s->apfd);
+        if (got == -1 && b->wpos == b->rpos) {
+            logErr(s->log, "connection broken by engine\n");
+            return -2006;
         }
-        logErr(s->log, "Failed to invoke fixReadAP(len) %d %s\n", errno, logErrText(errno));
+        if ((got == -2 || got == -1) && !frameReady(b)) {
+            int e = got == -2 ? errno : 0;
+            logErr(s->log, "Failed to invoke fixReadAP(data) %d %s\n", e, logErrText(e));
+            return -2006;
+        }
+    }
+    int32_t len = frameLength(b);
+    if (len == -1)
+        return 0;
+    if (len < 0) {
+        logErr(s->log, "Failed to invoke fixReadAP(len) %d %s\n", 0, logErrText(0));
         return -2006;
     }
-    if (readExact(s->apfd, (char *)&len, 4) != 4 || len < 0) {
-        logErr(s->log, "Failed to invoke fixReadAP(len) %d %s\n", errno, logErrText(errno));
-        return -2006;
-    }
+    int have = b->wpos - b->rpos - 4;
     if (len + 1 > size) {
         logErr(s->log, "msg size(%d) from engine cannot be stored to AP buffer size(%d)\n", len,
                size);
-        return skipBytes(s->apfd, len) == 0 ? -2005 : -2006;
+        // The message is dropped whole, so the next read starts at a frame.
+        if (have >= len) {
+            b->rpos += 4 + len;
+            return -2005;
+        }
+        b->rpos = b->wpos = 0;
+        return skipBytes(s->apfd, len - have) == 0 ? -2005 : -2006;
     }
-    if (readExact(s->apfd, buf, len) != len) {
-        logErr(s->log, "Failed to invoke fixReadAP(data) %d %s\n", errno, logErrText(errno));
-        return -2006;
+    if (len > FIX_AP_BUF - 4) {
+        // Longer than the buffer: the rest is read straight into buf.
+        memcpy(buf, b->buf + b->rpos + 4, (size_t)have);
+        b->rpos = b->wpos = 0;
+        if (readExact(s->apfd, buf + have, len - have) != len - have) {
+            logErr(s->log, "Failed to invoke fixReadAP(data) %d %s\n", errno, logErrText(errno));
+            return -2006;
+        }
+    } else {
+        if (!frameReady(b))
+            return 0;
+        memcpy(buf, b->buf + b->rpos + 4, (size_t)len);
+        b->rpos += 4 + len;
     }
     buf[len] = '\0';
     return len;

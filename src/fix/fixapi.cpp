@@ -76,25 +76,22 @@ void checkSlide(fixs_t *s)
     if (slLastSeq(s, &s->slide, &lastSeq, &lastRSeq) != 0)
         return;
     logMsg(s->log, "from sl file, last seq = %d, last rseq = %d\n", lastSeq, lastRSeq);
-    if (lastSeq == s->Seq) {
-        ++s->Seq;
+    if (lastSeq >= s->Seq) {
+        // A batch is journalled before its one save: a crash in between
+        // leaves one or more numbers in the file beyond the record. They go
+        // on behind them, so no number is used for two messages, and a
+        // resend delivers the journalled ones.
+        s->Seq = lastSeq + 1;
         sessSaveSess(s);
         logMsg(s->log, "last crash: sl record was saved but sess record was not saved\n");
         logMsg(s->log, "Update next seq to be %d\n", s->Seq);
     } else if (lastSeq + 1 == s->Seq) {
         logMsg(s->log, "seq from both sess and sl are consistent\n");
-    } else if (lastSeq < s->Seq) {
+    } else {
         logMsg(s->log,
                "seq from both sess and sl are consistent. Assume %d heartBeat sent since last AP "
                "msg.\n",
                s->Seq - lastSeq);
-    } else {
-        logErr(s->log,
-               "!!!!!!! serious error!!!!!! seq from both sess and sl are not consistent\n\n");
-        // The file shows numbers beyond the record: go on behind them rather
-        // than send numbers the gateway has seen.
-        s->Seq = lastSeq + 1;
-        sessSaveSess(s);
     }
 }
 
@@ -309,6 +306,9 @@ int FixRecv(fixs_t *s, char *buf, int size)
     for (;;) {
         if (s->apfd < 0)
             return -2006;
+        // A message that an earlier read brought along is taken without a wait.
+        if (fixApReady(s))
+            return fixReadAP(s, buf, size);
         struct pollfd p = {s->apfd, POLLIN, 0};
         int n = poll(&p, 1, 100);
         if (n < 0) {
@@ -350,8 +350,10 @@ int FixDisconnect(fixs_t *s)
     {
         fixSendLock lock(s);
         // A session that already ended has no connection to log out of.
-        if (s->state != FIX_ST_UNCONNECTED && s->sock >= 0)
+        if (s->state != FIX_ST_UNCONNECTED && s->sock >= 0) {
+            fixSendCallerFrames(s, s->sock);
             rc = requireLogout(s, s->sock, "AP FixDisconnect", 0, 1);
+        }
     }
     fixClose(s);
     return rc;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "fix/fixbatch.h"
 #include "ut/dir.h"
 #include "ut/prof.h"
 #include "ut/ustr.h"
@@ -214,6 +215,7 @@ void fixRelease(fixs_t *s)
 {
     logSetPath(&s->ownLog, nullptr);
     fixFreeCompId(s);
+    fixBatchFree(s);
 }
 
 void fixFreeCompId(fixs_t *s)

@@ -43,7 +43,9 @@ int fixwriten(int sock, const char *buf, int len)
                 return -999;
             }
             ++retry;
-            uSleepMs(2);
+            // Goes on as soon as the peer took some, at the latest after 2 ms.
+            struct pollfd p = {sock, POLLOUT, 0};
+            poll(&p, 1, 2);
             continue;
         }
         dlogErr("fixwriten, nwritten(%d), %d %s\n", (int)n, e, logErrText(e));
@@ -375,6 +377,7 @@ int fixTryReadMsg(fixs_t *s, char *buf, int size)
     }
     memcpy(buf, rb->buf + rb->rpos, (size_t)n);
     rb->rpos += n;
+    ++s->inCount;
     rb->pending = rb->rpos < rb->wpos;
     rb->partialSince = 0;
     if (s->EncryptMethod == '2') {
@@ -413,7 +416,7 @@ int fixReadMsg(fixs_t *s, char *buf, int size)
 }
 
 // Seq moves before the write: the number stays used when the write fails.
-static void countSent(fixs_t *s, const char *msg, int len)
+void fixCountSent(fixs_t *s, const char *msg, int len)
 {
     const char *t = (const char *)memmem(msg, len,
                                          "\x01"
@@ -438,14 +441,14 @@ static void countSent(fixs_t *s, const char *msg, int len)
     ++s->Seq;
 }
 
-static void moveHeartbeat(fixs_t *s)
+void fixMoveHeartbeat(fixs_t *s)
 {
     int hb = s->reqHeartBtInt;
     if (hb > 0)
         s->nextHBTime = uNow() + hb - (hb / 10 > 1 ? hb / 10 : 1);
 }
 
-int fixSendMsg(fixs_t *s, int sock, const char *msg, int len)
+int fixSendLenOk(fixs_t *s, int len)
 {
     if (len < 1) {
         logErr(s->log, "len passed to fixSendMsg is wrong. len(%d)\n", len);
@@ -455,27 +458,49 @@ int fixSendMsg(fixs_t *s, int sock, const char *msg, int len)
         logErr(s->log, "len passed to fixSendMsg is near %d. len(%d)\n", FIX_MAX_MSG, len);
         return -2007;
     }
-    fixLogMsg(s, 1, "send", msg, len);
-    countSent(s, msg, len);
-    char area[FIX_CRYPT_AREA];
-    const char *out = msg;
-    int outLen = len;
-    if (s->EncryptMethod == '2') {
-        int rc = fixenc(s->key, msg, len, area, sizeof area, &outLen);
-        if (rc != 0) {
-            logErr(s->log, "fixSendMsg. Fail to encrypt data: [%d].\n", rc);
-            return -2000;
-        }
-        out = area;
+    return 0;
+}
+
+int fixWireForm(fixs_t *s, const char *msg, int len, char *area, const char **out, int *outLen)
+{
+    *out = msg;
+    *outLen = len;
+    if (s->EncryptMethod != '2')
+        return 0;
+    int rc = fixenc(s->key, msg, len, area, FIX_CRYPT_AREA, outLen);
+    if (rc != 0) {
+        logErr(s->log, "fixSendMsg. Fail to encrypt data: [%d].\n", rc);
+        return -2000;
     }
+    *out = area;
+    return 0;
+}
+
+int fixWriteMsg(fixs_t *s, int sock, const char *msg, int len)
+{
+    char area[FIX_CRYPT_AREA];
+    const char *out;
+    int outLen;
+    if (fixWireForm(s, msg, len, area, &out, &outLen) != 0)
+        return -2000;
     if (fixWrite(sock, out, outLen) < 0) {
         int e = errno;
         logErr(s->log, "%sFailed to send message, because %d %s\n", s->logPrefix, e, logErrText(e));
         return -2004;
     }
     fixLogMsg(s, 1, "sent", msg, len);
-    moveHeartbeat(s);
+    fixMoveHeartbeat(s);
     return 0;
+}
+
+int fixSendMsg(fixs_t *s, int sock, const char *msg, int len)
+{
+    int rc = fixSendLenOk(s, len);
+    if (rc != 0)
+        return rc;
+    fixLogMsg(s, 1, "send", msg, len);
+    fixCountSent(s, msg, len);
+    return fixWriteMsg(s, sock, msg, len);
 }
 
 int fixResendMsg(fixs_t *s, int sock, const char *msg, int len)
@@ -504,6 +529,6 @@ int fixResendMsg(fixs_t *s, int sock, const char *msg, int len)
                logErrText(e));
         return -2004;
     }
-    moveHeartbeat(s);
+    fixMoveHeartbeat(s);
     return 0;
 }

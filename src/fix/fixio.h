@@ -37,5 +37,15 @@ int fixReadMsg(fixs_t *s, char *buf, int size);
 int fixPartialExpired(fixs_t *s);
 // 0, or -2000, -2004, -2007. Moves Seq (also when the write fails).
 int fixSendMsg(fixs_t *s, int sock, const char *msg, int len);
+// The parts of fixSendMsg. The length check (0, or -2007 logged); Seq
+// moved past a message about to be sent (a SequenceReset in reset mode sets
+// it to its NewSeqNo); the bytes that go on the wire (*out: msg, or area of
+// FIX_CRYPT_AREA bytes when the session encrypts; 0 or -2000); the write with
+// its "sent" line and the next heartbeat's time moved on (0, -2000, -2004).
+int fixSendLenOk(fixs_t *s, int len);
+void fixCountSent(fixs_t *s, const char *msg, int len);
+int fixWireForm(fixs_t *s, const char *msg, int len, char *area, const char **out, int *outLen);
+int fixWriteMsg(fixs_t *s, int sock, const char *msg, int len);
+void fixMoveHeartbeat(fixs_t *s);
 // 0, or -2000, -2004, -2005. Seq stays.
 int fixResendMsg(fixs_t *s, int sock, const char *msg, int len);

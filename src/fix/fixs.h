@@ -43,13 +43,26 @@ struct slIndex_s;
 
 // The day's slide file of the session.
 typedef struct {
-    int32_t magic; // 13260 once initialised
-    int fd;        // 0 when closed
-    int64_t day;   // local midnight of the open file's day
+    int32_t magic;  // 13260 once initialised
+    int fd;         // 0 when closed
+    int64_t day;    // local midnight of the open file's day
+    int64_t dayEnd; // the next local midnight
+    // The file's size: taken at the open and counted on by the appends
+    // (the session that holds the file is its only writer).
+    int64_t size;
     // Where the sent application messages since the last sequence reset lie
     // in the file (fix/fixslide2.cpp); null while no file is open.
     struct slIndex_s *index;
 } fixSlide_t;
+
+// Bytes read from one end of the AP channel: one read takes every frame
+// that is there, and they are taken from here one by one.
+#define FIX_AP_BUF 16384
+typedef struct {
+    char buf[FIX_AP_BUF];
+    int32_t rpos; // next byte not taken
+    int32_t wpos; // end of the bytes read
+} fixApBuf_t;
 
 typedef void (*fixEventFn)(int code, void *arg);
 
@@ -120,4 +133,13 @@ typedef struct fixs_s {
     void *thr;      // the session thread (std::thread), joined by fixStopThread
     int thrRunning; // 1 from the thread's start until its end (atomic access)
     int stopReq;    // 1: this context's session thread is to end (atomic access)
+    // What waits for the next save of the sequence numbers (fix/fixbatch.h);
+    // guarded by sendMu, made on first use, freed by fixClose and fixRelease.
+    struct fixBatch_s *batch;
+    // Bytes read from the AP channel and not yet taken as frames: the
+    // caller's on the session thread's side, the engine's on the caller's
+    // side (fix/fixapchan.h).
+    fixApBuf_t sessApIn;
+    fixApBuf_t callerApIn;
+    uint32_t inCount; // complete messages taken from the gateway connection
 } fixs_t;

@@ -18,6 +18,7 @@
 #include "ut/dir.h"
 #include "ut/dtime.h"
 #include "ut/log.h"
+#include "ut/uclock.h"
 
 namespace
 {
@@ -217,6 +218,7 @@ int indexCatchUp(fixs_t *f, fixSlide_t *sl)
         logErr(lg(f), "Failed to seek end of file (%d, %s)\n", errno, logErrText(errno));
         return -2019;
     }
+    sl->size = size;
     std::vector<char> buf(2 * SL_MAX_REC);
     while (ix->scanned < size) {
         size_t want = (size_t)std::min<off_t>((off_t)buf.size(), size - ix->scanned);
@@ -252,6 +254,8 @@ int slInit(fixs_t *f, fixSlide_t *sl)
     sl->magic = SL_MAGIC;
     sl->fd = 0;
     sl->day = 0;
+    sl->dayEnd = 0;
+    sl->size = 0;
     sl->index = nullptr;
     return 0;
 }
@@ -265,9 +269,10 @@ int slOpen(fixSlide_t *sl, fixs_t *f)
         logErr(lg(f), "slOpen, slide state not initialised\n");
         return -2007;
     }
-    int64_t today = localMidnight(nullptr);
-    if (sl->fd > 0 && sl->day == today)
+    int64_t now = uNow();
+    if (sl->fd > 0 && now >= sl->day && now < sl->dayEnd)
         return 0;
+    int64_t today = localMidnightOf(now);
     std::string dir;
     int rc = fixDayDir(f->baseDir, "slide", today, &dir);
     std::string path = dir + U_PATH_SEP + std::string(f->SessID, strnlen(f->SessID, 16)) + ".sl";
@@ -286,10 +291,19 @@ int slOpen(fixSlide_t *sl, fixs_t *f)
         // call tries today's file again.
         return -2007;
     }
+    off_t size = 0;
+    if (fixFileSize(fd, &size) != 0) {
+        int err = errno;
+        logErr(lg(f), "Failed to seek end of file (%d, %s)\n", err, logErrText(err));
+        close(fd);
+        return -2007;
+    }
     if (sl->fd > 0)
         close(sl->fd);
     sl->fd = fd;
     sl->day = today;
+    sl->dayEnd = nextLocalMidnight(now);
+    sl->size = size;
     // The one pass over the day's file: later resends read only what they send.
     indexFree(sl);
     indexCatchUp(f, sl);
@@ -304,6 +318,8 @@ void slClose(fixSlide_t *sl)
         close(sl->fd);
     sl->fd = 0;
     sl->day = 0;
+    sl->dayEnd = 0;
+    sl->size = 0;
     if (sl->magic == SL_MAGIC)
         indexFree(sl);
 }
@@ -332,11 +348,7 @@ int slAppend(fixs_t *f, fixSlide_t *sl, char dir, const char *msg, int len)
     int rc = slOpen(sl, f);
     if (rc != 0)
         return rc;
-    off_t size;
-    if (fixFileSize(sl->fd, &size) != 0) {
-        logErr(lg(f), "Failed to seek end of file (%d, %s)\n", errno, logErrText(errno));
-        return -2019;
-    }
+    off_t size = (off_t)sl->size;
     int done = 0;
     while (done < recLen) {
         ssize_t w = write(sl->fd, rec + done, (size_t)(recLen - done));
@@ -355,6 +367,7 @@ int slAppend(fixs_t *f, fixSlide_t *sl, char dir, const char *msg, int len)
     }
     if (done < recLen)
         return -2019;
+    sl->size = size + recLen;
     // Written right behind what the index has seen: noted at once; else the
     // next catch-up reads it with what came before it.
     if (sl->index && sl->index->scanned == size) {

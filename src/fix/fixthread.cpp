@@ -16,6 +16,7 @@
 
 #include "fix/fixaction.h"
 #include "fix/fixapchan.h"
+#include "fix/fixbatch.h"
 #include "fix/fixcheck.h"
 #include "fix/fixengine.h"
 #include "fix/fixincoming.h"
@@ -34,6 +35,12 @@ std::atomic<int> g_stopFlag{0};
 
 const int kServiceStopDistance = 300;
 const int kStopWaitSeconds = 12;
+// Messages taken from each side in one turn: enough that one save serves a
+// burst, few enough that the timers and the other side are not kept waiting.
+const int kBatchMax = 512;
+// Bytes handed on that the caller has not taken, above which the gateway is
+// not read.
+const size_t kCallerBacklogMax = 1 << 20;
 
 bool running(const fixs_t *s)
 {
@@ -112,9 +119,57 @@ int timers(fixs_t *s, int sock, bool *hbTimeout)
     return 0;
 }
 
-int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
+// What the gateway sent and is whole in hand, up to kBatchMax messages.
+int fromGateway(fixs_t *s, int sock)
+{
+    for (int k = 0; k < kBatchMax; ++k) {
+        uint32_t before = s->inCount;
+        int rc = incomingRequest(s, sock);
+        if (rc < 0)
+            return rc;
+        if (s->inCount == before)
+            return 0;
+    }
+    return 0;
+}
+
+// The caller's frames that are there, up to kBatchMax.
+int fromCallerAll(fixs_t *s, int sock, char *apBuf)
+{
+    for (int k = 0; k < kBatchMax; ++k) {
+        int len = fixApNext(s, apBuf);
+        if (len <= 0)
+            return len;
+        int rc = fromCaller(s, sock, apBuf, len);
+        if (rc < 0)
+            return rc;
+    }
+    return 0;
+}
+
+// One turn's work on what is ready, as one batch: the numbers are saved once,
+// then everything it sends and hands on goes out.
+int batch(fixs_t *s, int sock, bool gw, bool ap, bool *hbTimeout)
 {
     char apBuf[FIX_AP_MAX_FRAME + 1];
+    fixSendLock lock(s);
+    fixBatchBegin(s);
+    int rc = 0;
+    if (gw)
+        rc = fromGateway(s, sock);
+    // A message begun on the socket must be complete within ConnTimeout.
+    if (rc >= 0 && fixPartialExpired(s))
+        rc = -2004;
+    if (rc >= 0 && ap)
+        rc = fromCallerAll(s, sock, apBuf);
+    if (rc >= 0)
+        rc = timers(s, sock, hbTimeout);
+    int crc = fixBatchEnd(s, sock);
+    return rc < 0 ? rc : crc;
+}
+
+int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
+{
     for (;;) {
         if (fixMidnightDistance() <= kServiceStopDistance && !s->logoutFlag) {
             logMsg(s->log, "fixSess require Logout because FIX Service stop\n");
@@ -129,37 +184,33 @@ int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
             logErr(s->log, "Timeout before Logout Response\n");
             return -2017;
         }
-        bool gw = s->rbuf.pending != 0;
-        bool ap = false;
-        if (!gw) {
-            struct pollfd p[2] = {{sock, POLLIN, 0}, {s->sessApfd, POLLIN, 0}};
-            int n = poll(p, 2, 2);
-            if (n < 0 && errno != EINTR && errno != EINPROGRESS) {
-                logErr(s->log, "Failed to select message %d %s\n", errno, logErrText(errno));
-                return -2007;
-            }
-            if (n > 0) {
-                gw = p[0].revents != 0;
-                ap = p[1].revents != 0;
-            }
+        // While the caller does not take what was handed on, the gateway's
+        // messages wait in the connection (and the caller's frames are still
+        // read, so neither side waits for the other).
+        size_t backlog;
+        bool ap;
+        {
+            // The caller's frames already read are also taken by a
+            // disconnect, under the lock.
+            fixSendLock lock(s);
+            backlog = fixBatchCallerBacklog(s);
+            ap = fixApSessReady(s) != 0;
         }
-        if (gw) {
-            int rc = incomingRequest(s, sock);
-            if (rc < 0)
-                return rc;
+        bool readGw = backlog < kCallerBacklogMax;
+        // Bytes already read from either side are handled without a wait.
+        bool gw = readGw && s->rbuf.pending != 0;
+        struct pollfd p[2] = {{readGw ? sock : -1, POLLIN, 0},
+                              {s->sessApfd, (short)(POLLIN | (backlog ? POLLOUT : 0)), 0}};
+        int n = poll(p, 2, gw || ap ? 0 : 2);
+        if (n < 0 && errno != EINTR && errno != EINPROGRESS) {
+            logErr(s->log, "Failed to select message %d %s\n", errno, logErrText(errno));
+            return -2007;
         }
-        // A message begun on the socket must be complete within ConnTimeout.
-        if (fixPartialExpired(s))
-            return -2004;
-        if (ap) {
-            int len = fixApRecv(s, s->sessApfd, apBuf);
-            if (len < 0)
-                return len;
-            int rc = fromCaller(s, sock, apBuf, len);
-            if (rc < 0)
-                return rc;
+        if (n > 0) {
+            gw = gw || p[0].revents != 0;
+            ap = ap || (p[1].revents & ~POLLOUT) != 0;
         }
-        int rc = timers(s, sock, hbTimeout);
+        int rc = batch(s, sock, gw, ap, hbTimeout);
         if (rc < 0)
             return rc;
         if (g_stopFlag.load() || __atomic_load_n(&s->stopReq, __ATOMIC_ACQUIRE))
@@ -168,6 +219,23 @@ int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
 }
 
 } // namespace
+
+void fixSendCallerFrames(fixs_t *s, int sock)
+{
+    fixSendLock lock(s);
+    if (s->sessApfd < 0 || !s->thr)
+        return;
+    char apBuf[FIX_AP_MAX_FRAME + 1];
+    fixBatchBegin(s);
+    int len;
+    while ((len = fixApNext(s, apBuf)) > 0)
+        if (fromCaller(s, sock, apBuf, len) < 0)
+            break;
+    fixBatchEnd(s, sock);
+    // The stop word, or a channel the thread would have ended on.
+    if (len < 0)
+        __atomic_store_n(&s->stopReq, 1, __ATOMIC_RELEASE);
+}
 
 int fixStopFlag(void)
 {
@@ -190,6 +258,10 @@ void fixSessIn(fixs_t *s)
     logMsg(s->log, "Session thread is terminating, rc=%d\n", rc);
     {
         fixSendLock lock(s);
+        // What the caller's channel takes now is handed on; the rest ends
+        // with the session.
+        fixBatchFlushCaller(s);
+        fixBatchFree(s);
         sessCloseSess(s, 0);
         logMsg(s->log, "fixSess close AP channel\n");
         closeFd(&s->sessApfd);
@@ -266,8 +338,13 @@ int fixThread(fixs_t *s, int sock)
     int fl = fcntl(apfd, F_GETFL, 0);
     if (fl < 0 || fcntl(apfd, F_SETFL, fl | O_NONBLOCK) != 0)
         return fail(s, "fixThread, set ap channel to be non-blocking\n", &lsn, &sessEnd, &apfd);
+    fl = fcntl(sessEnd, F_GETFL, 0);
+    if (fl < 0 || fcntl(sessEnd, F_SETFL, fl | O_NONBLOCK) != 0)
+        return fail(s, "fixThread, set ap channel to be non-blocking\n", &lsn, &sessEnd, &apfd);
     s->sessApfd = sessEnd;
     s->apfd = apfd;
+    s->sessApIn.rpos = s->sessApIn.wpos = 0;
+    s->callerApIn.rpos = s->callerApIn.wpos = 0;
     __atomic_store_n(&s->stopReq, 0, __ATOMIC_RELEASE);
     __atomic_store_n(&s->thrRunning, 1, __ATOMIC_RELEASE);
     try {
@@ -322,6 +399,7 @@ int fixClose(fixs_t *s)
     }
     closeFd(&s->sessApfd);
     closeFd(&s->sock);
+    fixBatchFree(s);
     sessCloseFiles(&s->sessOffHdl, &s->sessDatHdl);
     if (s->slide.fd > 0)
         logMsg(s->log, "fixClose, close sl\n");

@@ -13,6 +13,10 @@ void fixSessIn(fixs_t *s);
 // joins it; a thread that does not end in time is told to stop at its next
 // turn, so the context is never released under a running thread.
 void fixStopThread(fixs_t *s, int forceStopFlg);
+// Sends what the caller handed over and the session thread has not taken
+// yet, as the thread would (a disconnect calls it before its Logout, so that
+// nothing FixSend accepted is left behind).
+void fixSendCallerFrames(fixs_t *s, int sock);
 // Releases everything of an open session: 0.
 int fixClose(fixs_t *s);
 // 0 when the engine handled the caller's message itself; its length when it

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <string>
+#include <thread>
 
 #include "dllkorzclir.h"
 #include "fix/bndconv.h"
@@ -14,6 +15,7 @@
 #include "fix/cob2fix.h"
 #include "fix/cobconv.h"
 #include "fix/fix2cob.h"
+#include "fix/fixapchan.h"
 #include "fix/fixapi.h"
 #include "fix/fixengine.h"
 #include "fix/passwordtags.h"
@@ -30,8 +32,15 @@ class Busy
   public:
     explicit Busy(msgCliHdl *h) : h_(h)
     {
-        while (__atomic_exchange_n(&h_->busy, 1, __ATOMIC_ACQUIRE) == 1)
-            uSleepMs(1);
+        // The other thread holds it for one engine call, a few microseconds:
+        // it is asked for again at once, and only a long hold costs a pause.
+        int tries = 0;
+        while (__atomic_exchange_n(&h_->busy, 1, __ATOMIC_ACQUIRE) == 1) {
+            if (++tries < 1000)
+                std::this_thread::yield();
+            else
+                uSleepMs(1);
+        }
     }
     ~Busy() { __atomic_store_n(&h_->busy, 0, __ATOMIC_RELEASE); }
     Busy(const Busy &) = delete;
@@ -265,7 +274,14 @@ FIXAPI int msgCliRecv(msgCliHdl *h, int bufSize, char *buf)
         return -1;
     }
     int err = 0;
-    int ready = cliWaitReadable(h->session.apfd, &err);
+    int ready;
+    {
+        Busy busy(h);
+        ready = fixApReady(&h->session);
+    }
+    // A message that an earlier read brought along is taken without a wait.
+    if (!ready)
+        ready = cliWaitReadable(h->session.apfd, &err);
     if (ready == 0)
         return 0;
     if (ready == -2) {

@@ -362,15 +362,26 @@ int uMidnightDistance(void)
     return s < 86400 - s ? s : 86400 - s;
 }
 
-int64_t localMidnight(int64_t *out)
+int64_t localMidnightOf(int64_t t)
 {
     struct tm tm;
-    int64_t result = 0;
-    if (toLocal(uNow(), &tm)) {
-        tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
-        tm.tm_isdst = -1;
-        result = (int64_t)mktime(&tm);
-    }
+    if (!toLocal(t, &tm))
+        return 0;
+    tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+    tm.tm_isdst = -1;
+    return (int64_t)mktime(&tm);
+}
+
+int64_t nextLocalMidnight(int64_t t)
+{
+    // Half a day past the next midnight lies in the next day, however long
+    // this one is.
+    return localMidnightOf(localMidnightOf(t) + 36 * 3600);
+}
+
+int64_t localMidnight(int64_t *out)
+{
+    int64_t result = localMidnightOf(uNow());
     if (out)
         *out = result;
     return result;

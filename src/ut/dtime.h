@@ -54,6 +54,10 @@ int uSecsSinceMidnight(void);
 int uMidnightDistance(void);
 // Today's local 00:00:00, also stored through out when it is not null.
 int64_t localMidnight(int64_t *out);
+// The local 00:00:00 of the day that holds t, and of the day after it (days
+// of 23 or 25 hours included).
+int64_t localMidnightOf(int64_t t);
+int64_t nextLocalMidnight(int64_t t);
 // Time value of a local "YYYY/MM/DD hh:mm:ss" (trailing blanks allowed) read
 // as standard time, or -1 when the text or the date/time is not valid.
 int64_t uCheckFullDateStr(const char *text);

@@ -13,6 +13,7 @@
 #include "fix/passwordtags.h"
 #include "ut/dir.h"
 #include "ut/dtime.h"
+#include "ut/uclock.h"
 #include "ut/ustr.h"
 
 namespace
@@ -92,15 +93,16 @@ void checkFile(log_t *lg)
 {
     if (!lg->fileLogging)
         return;
+    int64_t now = uNow();
     if (lg->fp) {
-        int64_t size = fileSize(lg->fp);
-        bool sameDay = lg->daily ? lg->day == localMidnight(nullptr) : lg->day == 0;
-        if (size < LOG_MAX_FILE_SIZE && sameDay)
+        bool sameDay = lg->daily ? now >= lg->day && now < lg->dayEnd : lg->day == 0;
+        if (lg->size < LOG_MAX_FILE_SIZE && sameDay)
             return;
     }
     std::string dir = lg->folder;
     if (lg->daily) {
-        lg->day = localMidnight(nullptr);
+        lg->day = localMidnightOf(now);
+        lg->dayEnd = nextLocalMidnight(now);
         time_t t = (time_t)lg->day;
         struct tm tm;
         char date[32] = "";
@@ -113,8 +115,11 @@ void checkFile(log_t *lg)
     uMakePath(dir.c_str());
     int n = highestNumber(dir, lg->baseName);
     std::string path = fileName(dir, lg->baseName, n);
-    if (sizeOf(path) >= LOG_MAX_FILE_SIZE)
+    int64_t size = sizeOf(path);
+    if (size >= LOG_MAX_FILE_SIZE) {
         path = fileName(dir, lg->baseName, ++n);
+        size = sizeOf(path);
+    }
     FILE *fp = path.size() < PATH_MAX ? fopen(path.c_str(), "a") : nullptr;
     if (!fp) {
         lg->fileLogging = 0;
@@ -131,6 +136,7 @@ void checkFile(log_t *lg)
         fclose(lg->fp);
     lg->fp = fp;
     lg->fileNo = n;
+    lg->size = size > 0 ? size : 0;
 }
 
 // The line's time prefix for the object's time mode, with its blank.
@@ -175,6 +181,8 @@ int logSetPath(log_t *lg, const char *path)
     }
     lg->fileLogging = 0;
     lg->day = 0;
+    lg->dayEnd = 0;
+    lg->size = 0;
     lg->fileNo = 0;
     if (!path)
         return 0;
@@ -294,9 +302,15 @@ void logWriteV(log_t *lg, void *arg, const char *tag, const char *fmt, va_list a
     if (lg->callback) {
         std::string format = std::string(prefix) + "[" + tag + "] %s";
         callCallback(lg->callback, lg->fp, arg, format.c_str(), text.c_str());
+        // What a callback writes is not known: the line as the file would
+        // hold it counts.
+        if (lg->fp)
+            lg->size += (int64_t)(strlen(prefix) + strlen(tag) + 3 + text.size());
     } else if (lg->fp) {
-        fprintf(lg->fp, "%s[%s] %s", prefix, tag, text.c_str());
+        int n = fprintf(lg->fp, "%s[%s] %s", prefix, tag, text.c_str());
         fflush(lg->fp);
+        if (n > 0)
+            lg->size += n;
     } else {
         logConsole(nullptr, "%s[%s] %s", prefix, tag, text.c_str());
     }

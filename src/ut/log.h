@@ -5,7 +5,9 @@
 // any other mode left out. Files: <folder>/<yyyy-mm-dd>/<base>.<n> with daily
 // folders, else <folder>/<base>.<n>; n starts at the highest number already
 // there and moves on when a file reaches LOG_MAX_FILE_SIZE bytes; with daily
-// folders the file changes at local midnight (by the library's clock).
+// folders the file changes at local midnight (by the library's clock). A
+// line costs no look at the file: its size is taken when it is opened and
+// counted on from the lines written, and the day's end is known in advance.
 //
 // Two kinds of log objects: one embedded in each engine context (log_t, a
 // zero-filled one is valid and inactive) and the process's default log, which
@@ -42,6 +44,8 @@ typedef struct log_s {
     unsigned char timeMode;    // 0 time, 1 date and time, other: no prefix
     unsigned char fileLogging; // 1 once a path is set; 0 after a failed open
     int64_t day;               // local midnight of the open file's day
+    int64_t dayEnd;            // the next local midnight
+    int64_t size;              // bytes in the open file, counted as they are written
     FILE *fp;
     logCallback_t callback;
 } log_t;

@@ -200,7 +200,9 @@ int writen(int sock, const char *buf, int len)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) {
-            uSleepMs(1);
+            // Goes on as soon as the peer took some.
+            struct pollfd p = {sock, POLLOUT, 0};
+            poll(&p, 1, 1);
             continue;
         }
         return (int)n;

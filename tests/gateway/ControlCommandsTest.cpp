@@ -19,6 +19,8 @@ LocalTime noon()
 
 TEST(ControlCommandsTest, CommandsAndTheirAnswers)
 {
+    const char *const kBurstUsage = "ERR usage: burst USER COUNT RECORD (1 to 100000 copies of a "
+                                    "record of 12 bytes or more, without blanks)";
     GatewayData data;
     data.addFirm("0001");
     data.addUser({"dealer1", "pw", "0001", false, 'N'});
@@ -38,6 +40,12 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         {"push dealer1 0597000000001200000000 A  B \r", "OK"},
         {"push nobody 0597000000001200000000", "ERR nobody is not logged in"},
         {"push dealer1", "ERR usage: push USER RECORD"},
+        {"burst dealer1 3 0598xxxxxxxx1200000000", "OK 3"},
+        {"burst nobody 3 0598xxxxxxxx1200000000", "ERR nobody is not logged in"},
+        {"burst dealer1 0 0598xxxxxxxx1200000000", kBurstUsage},
+        {"burst dealer1 100001 0598xxxxxxxx1200000000", kBurstUsage},
+        {"burst dealer1 3 0598xxxxxxx", kBurstUsage},
+        {"burst dealer1 3 0598xxxxxxxx1200000000 more", kBurstUsage},
         {"fail 0201 1001", "OK"},
         {"fail 201 1001", "ERR usage: fail FUNCODE ERRCODE (four digits each)"},
         {"fail 0201", "ERR usage: fail FUNCODE ERRCODE (four digits each)"},
@@ -48,17 +56,20 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         {"waiting", "ERR no file server"},
         {"reset", "ERR no message server"},
         {"drop T1", "ERR no message server"},
-        {"hello", "ERR unknown command; commands: push, fail, notice, hold, release, waiting, "
-                  "users, reset, drop, stop"},
+        {"hello", "ERR unknown command; commands: push, burst, fail, notice, hold, release, "
+                  "waiting, users, reset, drop, stop"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(commands.execute(c.line), c.answer);
     }
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent.size(), 5u);
     // The record keeps its inner and trailing blanks.
     EXPECT_EQ(sent[0], (Envelope{"T1", "0597000000001200000000 A  B "}));
-    EXPECT_EQ(sent[1], (Envelope{"T1", "029800000000120000"
+    // A burst's copies are numbered in their window key.
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(sent[i], (Envelope{"T1", "05980000000" + std::to_string(i) + "1200000000"}));
+    EXPECT_EQ(sent[4], (Envelope{"T1", "029800000000120000"
                                        "0001"}));
 
     FileCatalog catalog("/nonexistent", "/nonexistent");

@@ -97,10 +97,16 @@ TEST_F(LogTest, FullFileMovesToNextNumber)
         0);
     logMsg(&lg, "a\n");
     EXPECT_EQ(lg.fileNo, 8);
-    ASSERT_EQ(truncate((day + "/x.log.8").c_str(), LOG_MAX_FILE_SIZE), 0);
+    // Opened again 10 bytes short of the limit: the next line fills it (the
+    // size is counted from the lines written, not asked of the file), the
+    // line after it goes to the next number.
+    ASSERT_EQ(truncate((day + "/x.log.8").c_str(), LOG_MAX_FILE_SIZE - 10), 0);
+    setPath("x.log", 1);
     logMsg(&lg, "b\n");
+    EXPECT_EQ(lg.fileNo, 8);
+    logMsg(&lg, "c\n");
     EXPECT_EQ(lg.fileNo, 9);
-    EXPECT_EQ(readFile(day + "/x.log.9"), "09:30:05.123 [MSG] b\n");
+    EXPECT_EQ(readFile(day + "/x.log.9"), "09:30:05.123 [MSG] c\n");
 }
 
 TEST_F(LogTest, PathWithoutFolderUsesCurrentFolder)

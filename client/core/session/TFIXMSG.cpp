@@ -8,6 +8,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -45,8 +46,11 @@ std::string connectCodeText(int code)
 }
 
 TFIXMSG::TFIXMSG(QObject *owner)
-    : QObject(owner), Connector(libraryMsgConnector), queues_(std::make_shared<MsgQueues>())
+    : QObject(owner), Connector(libraryMsgConnector), queues_(std::make_shared<MsgQueues>()),
+      sliceTimer_(new QTimer(this))
 {
+    sliceTimer_->setSingleShot(true);
+    connect(sliceTimer_, &QTimer::timeout, this, [this] { receiveData(); });
     MsgName = {{"01", "F"},  {"02", "L"},  {"03", "Q"},  {"04", "T"},  {"05", "C"},  {"06", "I"},
                {"07", "D"},  {"08", "P"},  {"09", "K"},  {"10", "Y"},  {"11", "IQ"}, {"13", "CO"},
                {"14", "CT"}, {"30", "BC"}, {"31", "BQ"}, {"32", "BM"}, {"33", "BA"}, {"34", "CN"}};
@@ -145,9 +149,22 @@ int TFIXMSG::Attach(std::shared_ptr<MsgConnection> connection, int ErrorCode)
                 Qt::QueuedConnection);
         };
     };
-    thread_ =
-        std::make_unique<TPollingThread>(connection_, queues_, MsgName, PInterval,
-                                         post(&TFIXMSG::receiveData), post(&TFIXMSG::receiveError));
+    // Records: the thread posts one event, which starts the slice timer;
+    // no other is posted until the slice has begun.
+    std::shared_ptr<MsgQueues> queues = queues_;
+    auto postData = [self, queues] {
+        if (!queues->dataPosted.exchange(true))
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        self->startSlice();
+                },
+                Qt::QueuedConnection);
+    };
+    queues_->dataPosted = false;
+    thread_ = std::make_unique<TPollingThread>(connection_, queues_, MsgName, PInterval, postData,
+                                               post(&TFIXMSG::receiveError));
     thread_->start();
     Connected_ = true;
     dispatch_ = true;
@@ -178,6 +195,7 @@ int TFIXMSG::Disconnect()
         queues_->errors.clear();
         dropped = queues_->received.size();
         queues_->received.clear();
+        queues_->starved = false;
     }
     if (dropped > 0)
         appLog("Message channel: " + std::to_string(dropped) +
@@ -195,9 +213,14 @@ void TFIXMSG::Send(const std::string &Line)
 {
     if (!thread_)
         return;
-    std::lock_guard<std::mutex> lock(queues_->SendLock);
-    queues_->send.push_back(Line);
-    ++queues_->queued;
+    {
+        std::lock_guard<std::mutex> lock(queues_->SendLock);
+        queues_->send.push_back(Line);
+        ++queues_->queued;
+        queues_->lineWaiting = true;
+    }
+    // The line leaves now, not after the thread's pause.
+    queues_->wake();
 }
 
 bool TFIXMSG::WaitSent(int ms)
@@ -232,13 +255,8 @@ void TFIXMSG::SetDispatch(bool On)
     // arrival fetched it.
     for (;;) {
         std::string line;
-        {
-            std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
-            if (queues_->received.empty())
-                break;
-            line = std::move(queues_->received.front());
-            queues_->received.pop_front();
-        }
+        if (!queues_->takeReceived(line))
+            break;
         if (OnReceiveData)
             handOut([&] { OnReceiveData(line); });
         // A handler switched dispatch itself (held again, or released it).
@@ -250,11 +268,9 @@ void TFIXMSG::SetDispatch(bool On)
 
 void TFIXMSG::PopReceived(std::string &Line)
 {
-    std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
-    if (queues_->received.empty())
-        return;
-    Line = std::move(queues_->received.front());
-    queues_->received.pop_front();
+    std::string line;
+    if (queues_->takeReceived(line))
+        Line = std::move(line);
 }
 
 size_t TFIXMSG::Waiting() const
@@ -274,22 +290,40 @@ void TFIXMSG::handOut(const std::function<void()> &call)
     }
 }
 
+void TFIXMSG::startSlice()
+{
+    if (!sliceTimer_->isActive())
+        sliceTimer_->start(0);
+}
+
+// Hands out the records in their order for at most DispatchSliceMs; what is
+// left goes on at the next slice. Slices run from a timer, so that the
+// event loop's other timers fire between any two of them (a posted event
+// per slice let them fire only after every second one or later).
 void TFIXMSG::receiveData()
 {
+    // Cleared first: a record that comes while these are handed out posts
+    // again, so none waits without a slice to come.
+    queues_->dataPosted = false;
     if (!OnReceiveData || !dispatch_)
         return;
-    bool got = false;
+    QPointer<TFIXMSG> self(this);
+    const unsigned long long turn = dispatchTurn_;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(DispatchSliceMs);
     std::string line;
-    {
-        std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
-        if (!queues_->received.empty()) {
-            line = std::move(queues_->received.front());
-            queues_->received.pop_front();
-            got = true;
+    while (queues_->takeReceived(line)) {
+        handOut([&] { OnReceiveData(line); });
+        // A handler switched dispatch (SetDispatch hands out what it
+        // releases) or ended the component.
+        if (!self || turn != dispatchTurn_ || !dispatch_ || !OnReceiveData)
+            return;
+        if (std::chrono::steady_clock::now() >= until) {
+            if (Waiting() > 0 && !queues_->dataPosted.exchange(true))
+                startSlice();
+            return;
         }
     }
-    if (got)
-        handOut([&] { OnReceiveData(line); });
 }
 
 void TFIXMSG::receiveError()

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+class QTimer;
+
 namespace korz
 {
 
@@ -77,7 +79,12 @@ class TFIXMSG : public QObject
     // Records received and not yet handed out (held while dispatch is off).
     size_t Waiting() const;
 
+    // The longest one slice of the event loop hands out records; what is
+    // left goes on in the next slice, after the loop's other work.
+    int DispatchSliceMs = 8;
+
   private:
+    void startSlice();
     void receiveData();
     void receiveError();
     void handOut(const std::function<void()> &call);
@@ -90,6 +97,7 @@ class TFIXMSG : public QObject
     std::shared_ptr<MsgQueues> queues_;
     std::shared_ptr<MsgConnection> connection_;
     std::unique_ptr<TPollingThread> thread_;
+    QTimer *sliceTimer_;
 };
 
 } // namespace korz

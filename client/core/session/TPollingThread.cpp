@@ -82,6 +82,34 @@ TPollingThread::~TPollingThread()
     stop();
 }
 
+void MsgQueues::wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(WakeLock);
+        wakeUp = true;
+    }
+    wakeCv.notify_one();
+}
+
+bool MsgQueues::takeReceived(std::string &line)
+{
+    bool wakeThread = false;
+    {
+        std::lock_guard<std::mutex> lock(ReceiveLock);
+        if (received.empty())
+            return false;
+        line = std::move(received.front());
+        received.pop_front();
+        if (starved && received.size() <= kHeldMax / 2) {
+            starved = false;
+            wakeThread = true;
+        }
+    }
+    if (wakeThread)
+        wake();
+    return true;
+}
+
 void TPollingThread::start()
 {
     if (worker_.joinable())
@@ -89,8 +117,15 @@ void TPollingThread::start()
     stop_ = false;
     worker_ = std::thread([this] {
         while (!stop_) {
-            round();
-            std::this_thread::sleep_for(std::chrono::milliseconds(Interval_));
+            {
+                std::lock_guard<std::mutex> lock(queues_->WakeLock);
+                queues_->wakeUp = false;
+            }
+            if (round())
+                continue;
+            std::unique_lock<std::mutex> lock(queues_->WakeLock);
+            queues_->wakeCv.wait_for(lock, std::chrono::milliseconds(Interval_),
+                                     [this] { return queues_->wakeUp || stop_; });
         }
     });
 }
@@ -98,23 +133,21 @@ void TPollingThread::start()
 void TPollingThread::stop()
 {
     stop_ = true;
+    queues_->wake();
     if (worker_.joinable())
         worker_.join();
 }
 
-void TPollingThread::round()
+bool TPollingThread::round()
 {
-    std::string line;
-    bool have = false;
+    bool moved = false;
+    std::deque<std::string> lines;
     {
         std::lock_guard<std::mutex> lock(queues_->SendLock);
-        if (!queues_->send.empty()) {
-            line = std::move(queues_->send.front());
-            queues_->send.pop_front();
-            have = true;
-        }
+        lines.swap(queues_->send);
+        queues_->lineWaiting = false;
     }
-    if (have) {
+    for (const std::string &line : lines) {
         int rc;
         try {
             rc = connection_->send(messageNameOf(line, MsgName_), line);
@@ -125,6 +158,7 @@ void TPollingThread::round()
             std::lock_guard<std::mutex> lock(queues_->SendLock);
             ++queues_->handed;
         }
+        moved = true;
         if (rc < 0) {
             {
                 std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
@@ -137,14 +171,34 @@ void TPollingThread::round()
         }
     }
 
-    std::string record;
-    int rc;
-    try {
-        rc = connection_->recv(1501, record);
-    } catch (...) {
-        rc = -9;
+    std::size_t room;
+    {
+        std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
+        const std::size_t held = queues_->received.size();
+        room = held < MsgQueues::kHeldMax ? MsgQueues::kHeldMax - held : 0;
+        queues_->starved = room == 0;
     }
-    if (rc > 0) {
+    for (; room > 0 && !stop_ && !queues_->lineWaiting; --room) {
+        std::string record;
+        int rc;
+        try {
+            rc = connection_->recv(1501, record);
+        } catch (...) {
+            rc = -9;
+        }
+        if (rc == 0)
+            break;
+        if (rc < 0) {
+            // Reported once a round; the round counts as idle, so a failing
+            // channel is asked again only after the pause.
+            {
+                std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
+                queues_->errors.push_back("Rcv:" + recvErrorText(rc));
+            }
+            if (error_)
+                error_();
+            break;
+        }
         record.resize(std::min<std::size_t>(record.size(), static_cast<std::size_t>(rc)));
         const std::size_t zero = record.find('\0');
         if (zero != std::string::npos)
@@ -153,16 +207,11 @@ void TPollingThread::round()
             std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
             queues_->received.push_back(std::move(record));
         }
+        moved = true;
         if (received_)
             received_();
-    } else if (rc < 0) {
-        {
-            std::lock_guard<std::mutex> lock(queues_->ReceiveLock);
-            queues_->errors.push_back("Rcv:" + recvErrorText(rc));
-        }
-        if (error_)
-            error_();
     }
+    return moved;
 }
 
 } // namespace korz

@@ -4,6 +4,8 @@
 #include "core/session/MsgConnection.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>
@@ -18,14 +20,35 @@ namespace korz
 // Queues the polling thread shares with the component. Records and error
 // texts are kept apart: an error never takes the place of a held record.
 struct MsgQueues {
+    // Records received and not yet handed out, above which the thread takes
+    // no more from the library until the user-interface thread has caught up
+    // (what the gateway sends meanwhile waits in the library's channel).
+    static constexpr std::size_t kHeldMax = 256;
+
     std::mutex SendLock;
     std::deque<std::string> send;
+    // A line waits: the thread stops taking records and sends it first.
+    std::atomic<bool> lineWaiting{false};
     // Lines queued and lines the thread has handed to the channel, so that a
     // caller can wait until what it queued went out.
     unsigned long long queued = 0, handed = 0;
     std::mutex ReceiveLock;
     std::deque<std::string> received;
     std::deque<std::string> errors;
+    bool starved = false; // the thread found no room for records
+    // A slice that hands out records is on its way and has not begun: the
+    // thread posts no other (the slice hands out what has come meanwhile).
+    std::atomic<bool> dataPosted{false};
+
+    // The thread's pause after a round that moved nothing ends early when a
+    // line is queued, room is made for records, or the thread is stopped.
+    std::mutex WakeLock;
+    std::condition_variable wakeCv;
+    bool wakeUp = false;
+    void wake();
+    // The oldest received record, if any (false: none); makes room for the
+    // thread.
+    bool takeReceived(std::string &line);
 };
 
 // "XXX" for a line of 15 bytes or fewer; otherwise the class of bytes 3-4
@@ -35,6 +58,12 @@ std::string messageNameOf(const std::string &line,
 std::string sendErrorText(int code);
 std::string recvErrorText(int code);
 
+// Each round sends every queued line and takes every record the library has
+// ready (at most MsgQueues::kHeldMax waiting for the user-interface thread),
+// in their order; the pause follows only a round that moved nothing, and a
+// queued line ends it at once. (One line and one record per round, a pause
+// after each, left a busy market's broadcasts queued without bound: at 50 ms
+// a round, 20 records a second.)
 class TPollingThread
 {
   public:
@@ -46,8 +75,9 @@ class TPollingThread
 
     void start();
     void stop(); // asks the thread to stop and waits for it
-    // One round without the pause; the thread calls it, tests too.
-    void round();
+    // One round without the pause; the thread calls it, tests too. True when
+    // a line was sent or a record taken.
+    bool round();
 
   private:
     std::shared_ptr<MsgConnection> connection_;

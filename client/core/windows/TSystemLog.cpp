@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korz
@@ -152,13 +153,37 @@ void TSystemLog::AddLog(const std::string &text, int level)
     auto *item = new QListWidgetItem(fromBig5(model_.lines().back().text));
     item->setData(kLevelRole, level);
     messageList_->addItem(item);
-    messageList_->setCurrentRow(messageList_->count() - 1);
-    showNewestLine();
+    // Selecting the newest line of a list on screen lays the whole list out
+    // again: a burst of lines (records arriving) pays that once at its first
+    // line and once when the event loop's pass ends, not once per line. Off
+    // screen selecting costs nothing, and the list scrolls to its newest line
+    // when it comes into view.
+    if (!messageList_->isVisible()) {
+        messageList_->setCurrentRow(messageList_->count() - 1);
+    } else if (!newestPending_) {
+        selectNewest();
+        newestPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            newestPending_ = false;
+            if (newestBehind_) {
+                newestBehind_ = false;
+                selectNewest();
+            }
+        });
+    } else {
+        newestBehind_ = true;
+    }
     if (comeUp) {
         Show();
         BringToFront();
         setWindowState(State::Normal);
     }
+}
+
+void TSystemLog::selectNewest()
+{
+    messageList_->setCurrentRow(messageList_->count() - 1);
+    showNewestLine();
 }
 
 void TSystemLog::showNewestLine()

@@ -42,6 +42,7 @@ class TSystemLog : public Form
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    void selectNewest();
     void showNewestLine();
 
     SystemLogModel model_;
@@ -50,6 +51,10 @@ class TSystemLog : public Form
     QAction *itmClearLog_;
     QAction *n1_;
     LogSink previousSink_;
+    // The newest line was selected in this pass of the event loop; lines
+    // added since wait for its end.
+    bool newestPending_ = false;
+    bool newestBehind_ = false;
 };
 
 // The one message log of the run; empty until the main window creates it.

@@ -6,6 +6,7 @@
 #include "platform/Big5Text.h"
 
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -354,3 +355,83 @@ TEST_F(Channel, WaitSentLetsQueuedLinesOutBeforeTheDisconnect)
 }
 
 } // namespace
+
+// A burst larger than what waits for the user-interface thread: the thread
+// takes records only while there is room, nothing is lost or reordered, and
+// lines queued meanwhile still go out.
+TEST_F(Channel, ABurstArrivesWholeAndInOrderWhileHeld)
+{
+    const int kBurst = 1000;
+    ASSERT_EQ(msg.Connect(), 0);
+    msg.SetDispatch(false);
+    for (int i = 0; i < kBurst; ++i)
+        channel->push(1, "rec" + std::to_string(i));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msg.Waiting() == MsgQueues::kHeldMax; }));
+    QTest::qWait(20);
+    EXPECT_EQ(msg.Waiting(), MsgQueues::kHeldMax);
+    {
+        std::lock_guard<std::mutex> g(channel->m);
+        EXPECT_EQ(channel->incoming.size(), kBurst - MsgQueues::kHeldMax);
+    }
+    msg.Send("020105userdefi0000body");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return channel->sentCount() == 1; }));
+
+    msg.SetDispatch(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.size() == static_cast<size_t>(kBurst); }));
+    for (int i = 0; i < kBurst; ++i)
+        ASSERT_EQ(data[i], "rec" + std::to_string(i));
+    msg.Disconnect();
+}
+
+// The pause after an idle round is long here: a queued line must end it, and
+// so must the stop.
+TEST_F(Channel, AQueuedLineAndTheStopEndThePause)
+{
+    msg.PInterval = 60000;
+    ASSERT_EQ(msg.Connect(), 0);
+    QTest::qWait(20); // the first round found nothing: the thread pauses
+    msg.Send("020105userdefi0000body");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return channel->sentCount() == 1; }));
+    std::atomic<bool> ended{false};
+    std::thread stopper([&] {
+        msg.Disconnect();
+        ended = true;
+    });
+    const bool promptly = QTest::qWaitFor([&] { return ended.load(); }, 5000);
+    stopper.join();
+    EXPECT_TRUE(promptly);
+}
+
+// A burst is handed out in slices: what the event loop has to do meanwhile
+// (here an event and a timer that a handler starts) runs between two slices,
+// not after the whole burst, and the records keep their order.
+TEST_F(Channel, ABurstIsHandedOutInSlicesBetweenOtherWork)
+{
+    const int kBurst = 50;
+    msg.DispatchSliceMs = 0; // one record a slice
+    int eventAt = -1, timerAt = -1;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { timerAt = static_cast<int>(data.size()); });
+    msg.OnReceiveData = [&](const std::string &s) {
+        data.push_back(s);
+        if (data.size() == 1) {
+            QMetaObject::invokeMethod(
+                &msg, [&] { eventAt = static_cast<int>(data.size()); }, Qt::QueuedConnection);
+            timer.start(0);
+        }
+    };
+    {
+        std::lock_guard<std::mutex> g(channel->m);
+        for (int i = 0; i < kBurst; ++i)
+            channel->incoming.push_back({1, "rec" + std::to_string(i)});
+    }
+    ASSERT_EQ(msg.Connect(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.size() == static_cast<size_t>(kBurst); }));
+    EXPECT_EQ(eventAt, 1);
+    EXPECT_LE(timerAt, 2);
+    EXPECT_GE(timerAt, 1);
+    for (int i = 0; i < kBurst; ++i)
+        ASSERT_EQ(data[i], "rec" + std::to_string(i));
+    msg.Disconnect();
+}

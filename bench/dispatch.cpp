@@ -1,0 +1,286 @@
+// korzgw to the client's record dispatch: a korzgw on a free loopback port
+// pushes a burst of records as fast as it can (its control command "burst")
+// to a client logged in with the real main window, the library and the
+// polling thread. Measured in one run: the records a second that reach the
+// main window's dispatch, the longest stall of the event loop meanwhile (the
+// longest gap between two ticks of a 1 ms timer), and how long a line queued
+// for sending every 10 ms during the burst waits until the polling thread
+// hands it to the library. Every record also goes to the message log window:
+// argument 0 with the window minimised (as after the login), 1 with it on
+// screen (as after a notice).
+//
+//   build/bin/bench_dispatch      KORZ_BENCH_RECORDS (default 10000)
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GatewayFixture.h"
+#include "NoonTimeZone.h"
+#include "ProgramFolder.h"
+#include "ScriptedMessageBoxes.h"
+#include "core/login/TfrmLogin.h"
+#include "core/main/TfrmMain.h"
+#include "core/session/LibraryMsgConnection.h"
+#include "core/session/TFIXMSG.h"
+#include "core/windows/TSystemLog.h"
+#include "platform/widgets/Form.h"
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+const int kRecords = [] {
+    const char *v = getenv("KORZ_BENCH_RECORDS");
+    return v && atoi(v) > 0 ? atoi(v) : 10000;
+}();
+
+// The record of the burst (nothing in the client answers it) and the line
+// queued during it (korzgw ignores it).
+const char *const kBurstRecord = "0598000000000930000000";
+const std::string kProbeLine = std::string("02") + "0598" + "00000000" + "093000" + "0000";
+
+double msBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The library's message channel, with the time at which the polling thread
+// hands each probe line to it.
+class TimedConnection : public korz::MsgConnection
+{
+  public:
+    explicit TimedConnection(std::shared_ptr<korz::MsgConnection> inner) : inner_(std::move(inner))
+    {
+    }
+    int send(const std::string &name, const std::string &line) override
+    {
+        if (line == kProbeLine) {
+            std::lock_guard<std::mutex> g(mu);
+            handed.push_back(Clock::now());
+        }
+        return inner_->send(name, line);
+    }
+    int recv(int size, std::string &out) override { return inner_->recv(size, out); }
+    int disconnect() override { return inner_->disconnect(); }
+
+    std::mutex mu;
+    std::vector<Clock::time_point> handed;
+
+  private:
+    std::shared_ptr<korz::MsgConnection> inner_;
+};
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+korz::TfrmLogin *loginWindow()
+{
+    for (korz::Form *f : korz::Form::mdiChildren())
+        if (auto *l = qobject_cast<korz::TfrmLogin *>(f))
+            return l;
+    return nullptr;
+}
+
+struct Figures {
+    double recordsPerSecond = 0, pushSeconds = 0, maxStallMs = 0;
+    double lineWaitMedianMs = 0, lineWaitMaxMs = 0;
+    int lines = 0;
+    bool inOrder = false;
+} g_fig[2];
+
+void KorzgwToDispatch(benchmark::State &state)
+{
+    korztest::NoonTimeZone noon;
+    korztest::ProgramFolder program;
+    korztest::Gateway gateway({}, program.root() + "korzgw/store");
+    if (!gateway.ok()) {
+        state.SkipWithError(("korzgw did not start: " + gateway.error()).c_str());
+        return;
+    }
+    korztest::writeFileBytes(program.ini(),
+                             "[FIX]\r\nmsgSenderID=KORZT011\r\nfileSenderID=KORZT013\r\n"
+                             "msgHost=127.0.0.1\r\nmsgPort=" +
+                                 std::to_string(gateway.msgPort()) +
+                                 "\r\nFilePort=" + std::to_string(gateway.filePort()) + "\r\n");
+    korztest::TerminateCounter ends;
+    korz::ScriptedMessageBoxes boxes;
+    auto main = std::make_unique<korz::TfrmMain>(program.folders);
+    main->LoginSendDelayMs = 0;
+    std::shared_ptr<TimedConnection> timed;
+    main->FixMsg->Connector = [&timed](const korz::MsgConnectSettings &s, int &code) {
+        std::shared_ptr<korz::MsgConnection> c = korz::libraryMsgConnector(s, code);
+        if (!c)
+            return c;
+        timed = std::make_shared<TimedConnection>(c);
+        return std::static_pointer_cast<korz::MsgConnection>(timed);
+    };
+    main->Show();
+    QCoreApplication::sendPostedEvents();
+    if (!waitFor([] { return loginWindow() != nullptr; }, 5000)) {
+        state.SkipWithError("no login window");
+        return;
+    }
+    korz::TfrmLogin *login = loginWindow();
+    login->cboBrokerID->setEditText("0001");
+    login->txtUserID->setText("dealer1");
+    login->txtPassword->setText("pass1111");
+    login->cmdLoginClick();
+    if (!waitFor([&] { return main->LoginState == 3; }, 30000) || !timed) {
+        state.SkipWithError("the login did not complete");
+        main->DisconnectFix();
+        return;
+    }
+    // What the login still brings (files, answers) settles first.
+    waitFor([] { return false; }, 1000);
+
+    // The message log window, which shows every record: minimised as after
+    // the login, or on screen as after a notice.
+    const bool logShown = state.range(0) != 0;
+    if (logShown && korz::SystemLog) {
+        korz::SystemLog->Show();
+        korz::SystemLog->setWindowState(korz::Form::State::Normal);
+        waitFor([] { return false; }, 300);
+    }
+    Figures &fig = g_fig[logShown ? 1 : 0];
+    int arrived = 0;
+    int expected = 1;
+    bool inOrder = true;
+    Clock::time_point last;
+    korz::TNotifyReceiveData dispatch = main->FixMsg->OnReceiveData;
+    main->FixMsg->OnReceiveData = [&](const std::string &line) {
+        if (line.size() >= 14 && line.compare(2, 4, "0598") == 0) {
+            inOrder = inOrder && std::atoi(line.substr(6, 8).c_str()) == expected;
+            ++expected;
+            ++arrived;
+            last = Clock::now();
+        }
+        dispatch(line);
+    };
+
+    double maxStall = 0;
+    Clock::time_point tick = Clock::now();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        Clock::time_point now = Clock::now();
+        maxStall = std::max(maxStall, msBetween(tick, now));
+        tick = now;
+    });
+    std::vector<Clock::time_point> queuedAt;
+    QTimer prober;
+    QObject::connect(&prober, &QTimer::timeout, [&] {
+        queuedAt.push_back(Clock::now());
+        main->FixMsg->Send(kProbeLine);
+    });
+
+    for (auto _ : state) {
+        std::atomic<bool> pushed{false};
+        std::string answer;
+        Clock::time_point start = Clock::now(), pushEnd;
+        tick = start;
+        ticker.start(1);
+        prober.start(10);
+        // korzgw's command returns when it has pushed them all: it runs off
+        // the event loop, which goes on meanwhile.
+        std::thread push([&] {
+            answer = gateway.gw.command("burst dealer1 " + std::to_string(kRecords) + " " +
+                                        kBurstRecord);
+            pushEnd = Clock::now();
+            pushed = true;
+        });
+        bool all = waitFor([&] { return arrived >= kRecords && pushed; }, 120000);
+        prober.stop();
+        // The last probes leave too.
+        waitFor(
+            [&] {
+                std::lock_guard<std::mutex> g(timed->mu);
+                return timed->handed.size() >= queuedAt.size();
+            },
+            2000);
+        ticker.stop();
+        push.join();
+        if (!all || answer.compare(0, 2, "OK") != 0) {
+            state.SkipWithError(("the burst did not arrive whole: " + std::to_string(arrived) +
+                                 " records, korzgw said " + answer)
+                                    .c_str());
+            break;
+        }
+        fig.recordsPerSecond = arrived / (msBetween(start, last) / 1000.0);
+        fig.pushSeconds = msBetween(start, pushEnd) / 1000.0;
+    }
+    fig.maxStallMs = maxStall;
+    fig.inOrder = inOrder;
+    std::vector<double> waits;
+    {
+        std::lock_guard<std::mutex> g(timed->mu);
+        for (size_t i = 0; i < queuedAt.size() && i < timed->handed.size(); ++i)
+            waits.push_back(msBetween(queuedAt[i], timed->handed[i]));
+    }
+    std::sort(waits.begin(), waits.end());
+    fig.lines = (int)waits.size();
+    if (!waits.empty()) {
+        fig.lineWaitMedianMs = waits[waits.size() / 2];
+        fig.lineWaitMaxMs = waits.back();
+    }
+    state.counters["records_per_s"] = fig.recordsPerSecond;
+    state.counters["max_stall_ms"] = fig.maxStallMs;
+    state.counters["line_wait_max_ms"] = fig.lineWaitMaxMs;
+    main->FixMsg->OnReceiveData = dispatch;
+    main->DisconnectFix();
+    main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+BENCHMARK(KorzgwToDispatch)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    const char *const cases[2] = {"message log minimised", "message log on screen"};
+    for (int i = 0; i < 2; ++i) {
+        const Figures &f = g_fig[i];
+        if (f.recordsPerSecond <= 0)
+            continue;
+        printf("\n%s: %d records from korzgw to the main window's dispatch: %.0f records/s "
+               "(goal 5000: %s), in order: %s; korzgw's push took %.2f s\n",
+               cases[i], kRecords, f.recordsPerSecond,
+               f.recordsPerSecond >= 5000 ? "met" : "missed", f.inOrder ? "yes" : "NO",
+               f.pushSeconds);
+        printf("  longest stall of the event loop: %.1f ms (goal 50: %s)\n", f.maxStallMs,
+               f.maxStallMs <= 50 ? "met" : "missed");
+        printf("  a line queued during the burst reached the library after %.2f ms (median), "
+               "%.2f ms (longest) of %d (goal 5: %s)\n",
+               f.lineWaitMedianMs, f.lineWaitMaxMs, f.lines,
+               f.lineWaitMaxMs <= 5 ? "met" : "missed");
+    }
+    return 0;
+}

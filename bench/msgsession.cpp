@@ -1,0 +1,506 @@
+// The message path of the library's exports against a QuickFIX/C++ echo
+// acceptor, beside a QuickFIX/C++ initiator on the same acceptor, in one run:
+// round trip (median of single messages) and a burst (every message sent as
+// fast as the sender can, all echoes taken), and the median time of one flush
+// to disk (fdatasync) in the folder that holds the library's session store.
+//
+// The library flushes its session store before a message leaves and before
+// a received one is handed on; QuickFIX's file store writes without flushing
+// to disk. A round trip of the library therefore holds up to two flushes, and
+// the summary sets its goal as 2 x QuickFIX's round trip plus two flushes.
+//
+//   build/bin/bench_msgsession [--benchmark_filter=...]
+//   KORZ_BENCH_ROUNDTRIPS (default 1000), KORZ_BENCH_BURST (default 10000),
+//   KORZ_BENCH_DIR (default /tmp; on a tmpfs the flushes cost nothing)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <quickfix/Application.h>
+#include <quickfix/FileLog.h>
+#include <quickfix/FileStore.h>
+#include <quickfix/Message.h>
+#include <quickfix/Session.h>
+#include <quickfix/SessionSettings.h>
+#include <quickfix/SocketInitiator.h>
+#include <quickfix/ThreadedSocketAcceptor.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dllkorzclir.h"
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+int envInt(const char *name, int fallback)
+{
+    const char *v = getenv(name);
+    return v && atoi(v) > 0 ? atoi(v) : fallback;
+}
+
+const int kRoundTrips = envInt("KORZ_BENCH_ROUNDTRIPS", 1000);
+const int kBurst = envInt("KORZ_BENCH_BURST", 10000);
+
+double usSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The library refuses to log on near local midnight: local time is set near
+// noon, whatever the hour (UTC stays true).
+void noonTimeZone()
+{
+    time_t now = time(nullptr);
+    struct tm utc;
+    gmtime_r(&now, &utc);
+    int east = (12 - utc.tm_hour + 24) % 24;
+    if (east > 12)
+        east -= 24;
+    std::string spec = std::string("NOON") + (east >= 0 ? "-" : "+") + std::to_string(abs(east));
+    setenv("TZ", spec.c_str(), 1);
+    tzset();
+}
+
+int freePort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, (sockaddr *)&a, sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, (sockaddr *)&a, &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// The record and message that both engines send: a file request (0121) with
+// its 100-byte parameter, numbered in its window key.
+const char *const kType = "UF21";
+const std::string kParam = std::string(60, 'P') + "/bench/" + std::string(33, 'Q');
+
+std::string libRecord(int n)
+{
+    char key[16];
+    snprintf(key, sizeof key, "%08d", n % 100000000);
+    return std::string("02") + "0121" + key + "093005" + "0000" + "001" + kParam;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated"
+
+// Sends every application message back on the session it came from.
+class Echo : public FIX::Application
+{
+  public:
+    void onCreate(const FIX::SessionID &) override {}
+    void onLogon(const FIX::SessionID &) override {}
+    void onLogout(const FIX::SessionID &) override {}
+    void toAdmin(FIX::Message &, const FIX::SessionID &) override {}
+    void toApp(FIX::Message &, const FIX::SessionID &) throw(FIX::DoNotSend) override {}
+    void fromAdmin(const FIX::Message &,
+                   const FIX::SessionID &) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
+                                                 FIX::IncorrectTagValue, FIX::RejectLogon) override
+    {
+    }
+    void fromApp(const FIX::Message &m,
+                 const FIX::SessionID &id) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
+                                                 FIX::IncorrectTagValue,
+                                                 FIX::UnsupportedMessageType) override
+    {
+        FIX::Message out;
+        out.getHeader().setField(FIX::MsgType(m.getHeader().getField(FIX::FIELD::MsgType)));
+        for (FIX::FieldMap::const_iterator it = m.begin(); it != m.end(); ++it)
+            out.setField(*it);
+        FIX::Session::sendToTarget(out, id);
+    }
+};
+
+// The QuickFIX initiator: counts the echoes and wakes whoever waits for them.
+class Initiator : public FIX::Application
+{
+  public:
+    void onCreate(const FIX::SessionID &) override {}
+    void onLogon(const FIX::SessionID &id) override
+    {
+        std::lock_guard<std::mutex> g(mu);
+        session = id;
+        loggedOn = true;
+        cv.notify_all();
+    }
+    void onLogout(const FIX::SessionID &) override {}
+    void toAdmin(FIX::Message &, const FIX::SessionID &) override {}
+    void toApp(FIX::Message &, const FIX::SessionID &) throw(FIX::DoNotSend) override {}
+    void fromAdmin(const FIX::Message &,
+                   const FIX::SessionID &) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
+                                                 FIX::IncorrectTagValue, FIX::RejectLogon) override
+    {
+    }
+    void fromApp(const FIX::Message &,
+                 const FIX::SessionID &) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
+                                               FIX::IncorrectTagValue,
+                                               FIX::UnsupportedMessageType) override
+    {
+        std::lock_guard<std::mutex> g(mu);
+        ++received;
+        cv.notify_all();
+    }
+
+    bool waitReceived(long n)
+    {
+        std::unique_lock<std::mutex> l(mu);
+        return cv.wait_for(l, std::chrono::seconds(60), [&] { return received >= n; });
+    }
+    bool waitLogon()
+    {
+        std::unique_lock<std::mutex> l(mu);
+        return cv.wait_for(l, std::chrono::seconds(10), [&] { return loggedOn; });
+    }
+
+    std::mutex mu;
+    std::condition_variable cv;
+    bool loggedOn = false;
+    long received = 0;
+    FIX::SessionID session;
+};
+
+#pragma GCC diagnostic pop
+
+FIX::Message qfMessage(int n)
+{
+    FIX::Message m;
+    m.getHeader().setField(FIX::MsgType(kType));
+    std::string rec = libRecord(n);
+    // The same fields the library makes of the record.
+    m.setField(80001, rec.substr(0, 2));
+    m.setField(80002, rec.substr(2, 4));
+    m.setField(80003, rec.substr(6, 8));
+    m.setField(80004, rec.substr(14, 6));
+    m.setField(80005, rec.substr(20, 4));
+    m.setField(80011, rec.substr(24, 3));
+    m.setField(80012, rec.substr(27));
+    return m;
+}
+
+// The acceptor, both initiating sides and their folders, set up once.
+struct World {
+    std::string dir;
+    int port = 0;
+    Echo echo;
+    Initiator qf;
+    std::unique_ptr<FIX::SessionSettings> accSettings, iniSettings;
+    std::unique_ptr<FIX::MemoryStoreFactory> accStore;
+    std::unique_ptr<FIX::FileStoreFactory> iniStore;
+    std::unique_ptr<FIX::FileLogFactory> iniLog;
+    std::unique_ptr<FIX::ThreadedSocketAcceptor> acceptor;
+    std::unique_ptr<FIX::SocketInitiator> initiator;
+    msgCliHdl *lib = nullptr;
+    std::string error;
+
+    bool start()
+    {
+        noonTimeZone();
+        // KORZ_BENCH_DIR: another folder for the stores and logs (a tmpfs
+        // there makes the flushes free, to see the engines' own costs).
+        const char *under = getenv("KORZ_BENCH_DIR");
+        std::string where =
+            std::string(under && *under ? under : "/tmp") + "/korz-bench-msg-XXXXXX";
+        std::vector<char> tmpl(where.begin(), where.end());
+        tmpl.push_back('\0');
+        if (!mkdtemp(tmpl.data())) {
+            error = "no temporary folder";
+            return false;
+        }
+        dir = tmpl.data();
+        port = freePort();
+        std::stringstream acc;
+        acc << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << port
+            << "\nSocketReuseAddress=Y\nSocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
+            << "UseDataDictionary=N\nCheckLatency=N\nResetOnLogon=Y\nTimestampPrecision=0\n"
+            << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=korzMsgSvr\nTargetCompID=KORZT011\n"
+            << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=korzMsgSvr\nTargetCompID=QFINIT\n";
+        accSettings.reset(new FIX::SessionSettings(acc));
+        accStore.reset(new FIX::MemoryStoreFactory());
+        acceptor.reset(new FIX::ThreadedSocketAcceptor(echo, *accStore, *accSettings));
+        acceptor->start();
+
+        std::stringstream ini;
+        ini << "[DEFAULT]\nConnectionType=initiator\nSocketConnectHost=127.0.0.1\n"
+            << "SocketConnectPort=" << port << "\nHeartBtInt=30\nReconnectInterval=1\n"
+            << "SocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\nUseDataDictionary=N\n"
+            << "CheckLatency=N\nFileStorePath=" << dir << "/qfstore\nFileLogPath=" << dir
+            << "/qflog\n[SESSION]\nBeginString=FIX.4.3\nSenderCompID=QFINIT\n"
+            << "TargetCompID=korzMsgSvr\n";
+        iniSettings.reset(new FIX::SessionSettings(ini));
+        iniStore.reset(new FIX::FileStoreFactory(*iniSettings));
+        iniLog.reset(new FIX::FileLogFactory(*iniSettings));
+        initiator.reset(new FIX::SocketInitiator(qf, *iniStore, *iniSettings, *iniLog));
+        initiator->start();
+        if (!qf.waitLogon()) {
+            error = "the QuickFIX initiator did not log on";
+            return false;
+        }
+        std::string profile = std::string(KORZ_SOURCE_DIR) + "/data/ziravor.ini";
+        int err = 0;
+        lib = msgCliFixConn("KORZT011", "korzMsgSvr", (dir + "/lib").c_str(), "127.0.0.1", port, 30,
+                            profile.c_str(), &err);
+        if (!lib) {
+            error = "the library did not connect, error " + std::to_string(err);
+            return false;
+        }
+        return true;
+    }
+
+    ~World()
+    {
+        if (lib)
+            msgCliFixDisconn(lib);
+        if (initiator)
+            initiator->stop();
+        if (acceptor)
+            acceptor->stop();
+        if (!dir.empty() && getenv("KORZ_BENCH_KEEP")) {
+            fprintf(stderr, "kept %s\n", dir.c_str());
+        } else if (!dir.empty()) {
+            std::string rm = "rm -rf '" + dir + "'";
+            if (system(rm.c_str()) != 0)
+                fprintf(stderr, "%s left behind\n", dir.c_str());
+        }
+    }
+};
+
+World *world()
+{
+    static World *w = [] {
+        World *n = new World;
+        if (!n->start())
+            fprintf(stderr, "set-up failed: %s\n", n->error.c_str());
+        return n;
+    }();
+    return w;
+}
+
+// The figures of this run, for the summary.
+struct Figures {
+    double libRoundTrip = 0, qfRoundTrip = 0, flush = 0;
+    double libBurst = 0, qfBurst = 0;
+} g_fig;
+
+int libRecvOne(char *buf, int size)
+{
+    for (;;) {
+        int n = msgCliRecv(world()->lib, size, buf);
+        if (n != 0)
+            return n;
+    }
+}
+
+void LibraryRoundTrip(benchmark::State &state)
+{
+    World *w = world();
+    if (!w->lib) {
+        state.SkipWithError(w->error.c_str());
+        return;
+    }
+    char buf[2048];
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.clear();
+        for (int i = 0; i < kRoundTrips; ++i) {
+            std::string rec = libRecord(i);
+            Clock::time_point t = Clock::now();
+            if (msgCliSend(w->lib, "F21", (int)rec.size(), rec.data()) != 0 ||
+                libRecvOne(buf, sizeof buf) <= 0) {
+                state.SkipWithError("the library's send or receive failed");
+                return;
+            }
+            times.push_back(usSince(t));
+        }
+    }
+    g_fig.libRoundTrip = median(times);
+    state.counters["median_us"] = g_fig.libRoundTrip;
+}
+
+void QuickFixRoundTrip(benchmark::State &state)
+{
+    World *w = world();
+    if (!w->lib) {
+        state.SkipWithError(w->error.c_str());
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.clear();
+        for (int i = 0; i < kRoundTrips; ++i) {
+            FIX::Message m = qfMessage(i);
+            long want;
+            {
+                std::lock_guard<std::mutex> g(w->qf.mu);
+                want = w->qf.received + 1;
+            }
+            Clock::time_point t = Clock::now();
+            FIX::Session::sendToTarget(m, w->qf.session);
+            if (!w->qf.waitReceived(want)) {
+                state.SkipWithError("no echo for QuickFIX");
+                return;
+            }
+            times.push_back(usSince(t));
+        }
+    }
+    g_fig.qfRoundTrip = median(times);
+    state.counters["median_us"] = g_fig.qfRoundTrip;
+}
+
+void LibraryBurst(benchmark::State &state)
+{
+    World *w = world();
+    if (!w->lib) {
+        state.SkipWithError(w->error.c_str());
+        return;
+    }
+    std::vector<std::string> recs;
+    for (int i = 0; i < kBurst; ++i)
+        recs.push_back(libRecord(i));
+    double seconds = 0;
+    for (auto _ : state) {
+        std::atomic<int> got{0};
+        std::atomic<bool> failed{false};
+        Clock::time_point t = Clock::now();
+        // A second thread takes the echoes while the first sends: the
+        // library's handle allows one sender and one receiver at a time.
+        std::thread receiver([&] {
+            char buf[2048];
+            while (got < kBurst && !failed) {
+                int n = msgCliRecv(w->lib, sizeof buf, buf);
+                if (n > 0)
+                    ++got;
+                else if (n < 0)
+                    failed = true;
+            }
+        });
+        for (int i = 0; i < kBurst && !failed; ++i)
+            if (msgCliSend(w->lib, "F21", (int)recs[i].size(), recs[i].data()) != 0)
+                failed = true;
+        receiver.join();
+        seconds = usSince(t) / 1e6;
+        if (failed) {
+            state.SkipWithError("the library's send or receive failed");
+            return;
+        }
+    }
+    g_fig.libBurst = kBurst / seconds;
+    state.counters["msg_per_s"] = g_fig.libBurst;
+}
+
+void QuickFixBurst(benchmark::State &state)
+{
+    World *w = world();
+    if (!w->lib) {
+        state.SkipWithError(w->error.c_str());
+        return;
+    }
+    std::vector<FIX::Message> msgs;
+    for (int i = 0; i < kBurst; ++i)
+        msgs.push_back(qfMessage(i));
+    double seconds = 0;
+    for (auto _ : state) {
+        long want;
+        {
+            std::lock_guard<std::mutex> g(w->qf.mu);
+            want = w->qf.received + kBurst;
+        }
+        Clock::time_point t = Clock::now();
+        for (FIX::Message &m : msgs)
+            FIX::Session::sendToTarget(m, w->qf.session);
+        if (!w->qf.waitReceived(want)) {
+            state.SkipWithError("QuickFIX's echoes did not all come");
+            return;
+        }
+        seconds = usSince(t) / 1e6;
+    }
+    g_fig.qfBurst = kBurst / seconds;
+    state.counters["msg_per_s"] = g_fig.qfBurst;
+}
+
+// One small write and its flush, in the folder of the library's store.
+void FlushToDisk(benchmark::State &state)
+{
+    World *w = world();
+    std::string path = w->dir + "/flush.probe";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) {
+        state.SkipWithError("cannot open a file in the store's folder");
+        return;
+    }
+    char rec[328];
+    memset(rec, 'x', sizeof rec);
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.clear();
+        for (int i = 0; i < 200; ++i) {
+            rec[0] = (char)i;
+            Clock::time_point t = Clock::now();
+            if (pwrite(fd, rec, sizeof rec, (i % 2) * (off_t)sizeof rec) != (ssize_t)sizeof rec ||
+                fdatasync(fd) != 0) {
+                state.SkipWithError("write or flush failed");
+                break;
+            }
+            times.push_back(usSince(t));
+        }
+    }
+    close(fd);
+    g_fig.flush = median(times);
+    state.counters["median_us"] = g_fig.flush;
+}
+
+} // namespace
+
+BENCHMARK(FlushToDisk)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuickFixRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuickFixBurst)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryBurst)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    const Figures &f = g_fig;
+    if (f.libRoundTrip > 0 && f.qfRoundTrip > 0) {
+        double goal = 2 * f.qfRoundTrip + 2 * f.flush;
+        printf("\nround trip: library %.0f us, QuickFIX %.0f us (%.2fx); one flush %.0f us;\n"
+               "  goal 2 x QuickFIX + 2 flushes = %.0f us: %s\n",
+               f.libRoundTrip, f.qfRoundTrip, f.libRoundTrip / f.qfRoundTrip, f.flush, goal,
+               f.libRoundTrip <= goal ? "met" : "missed");
+    }
+    if (f.libBurst > 0 && f.qfBurst > 0)
+        printf("burst of %d: library %.0f msg/s, QuickFIX %.0f msg/s (%.2fx); goal 0.5x: %s\n",
+               kBurst, f.libBurst, f.qfBurst, f.libBurst / f.qfBurst,
+               f.libBurst >= 0.5 * f.qfBurst ? "met" : "missed");
+    delete world();
+    return 0;
+}
