@@ -72,6 +72,7 @@ void TDeskForm::activated(QMdiSubWindow *w)
             frame_.FormActivate();
         else
             frame_.FormDeactivate();
+        FormActivated(mine);
     });
 }
 
@@ -87,6 +88,7 @@ void TDeskForm::changeEvent(QEvent *e)
                     frame_.FormActivate();
                 else
                     frame_.FormDeactivate();
+                FormActivated(now);
             });
         }
     }

@@ -45,6 +45,8 @@ class TDeskForm : public Form
     virtual void DeskFormClose(CloseAction &action) { Q_UNUSED(action); }
     // Stops the window's timers before it leaves the registry.
     virtual void StopTimers() {}
+    // The window became the active one, or stopped being it (after the notice).
+    virtual void FormActivated(bool active) { Q_UNUSED(active); }
     void FormClose(CloseAction &action) final;
     void changeEvent(QEvent *e) override;
 

@@ -184,6 +184,7 @@ void TDeskQuoteForm::buildPanels()
         b->setToolTip(QString::fromUtf8(hint));
         b->setFixedSize(36, 20);
         b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
         fl->addWidget(b);
         return b;
     };
@@ -594,6 +595,12 @@ void TDeskQuoteForm::fitFormToGrid()
         w += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     setMinimumWidth(w);
     setMaximumWidth(w);
+    // Never lower than the titles and one data row.
+    int rows = 0;
+    for (int r = 0; r <= profile_->fixedRows && r < DataGrid->RowCount(); ++r)
+        rows += DataGrid->RowHeights(r) + DataGrid->GridLineWidth();
+    setMinimumHeight(UP_Panel->height() + (pnlFunction->isVisible() ? pnlFunction->height() : 0) +
+                     rows + 6);
     if (QWidget *f = frame(); f != this)
         f->resize(w + (f->width() - width()), f->height());
 }
@@ -646,9 +653,13 @@ std::intptr_t TDeskQuoteForm::handleMessage(const WindowMessage &m)
     return TDeskForm::handleMessage(m);
 }
 
-void TDeskQuoteForm::changeEvent(QEvent *e)
+void TDeskQuoteForm::FormActivated(bool active)
 {
-    TDeskForm::changeEvent(e);
+    if (active)
+        return;
+    hintWindow->hide();
+    if (DataGrid->Editing())
+        DataGrid->EndEdit(true);
 }
 
 void TDeskQuoteForm::DeskFormClose(CloseAction &action)

@@ -75,7 +75,8 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
   protected:
     void DeskFormClose(CloseAction &action) override;
     void StopTimers() override;
-    void changeEvent(QEvent *e) override;
+    // FormDeactivate: the hint goes, an open edit is cancelled.
+    void FormActivated(bool active) override;
 
   private:
     void buildGrid();
