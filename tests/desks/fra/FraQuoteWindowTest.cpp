@@ -184,4 +184,40 @@ TEST_F(FraQuoteWindowTest, SaveLayoutWritesIntoTheGroupsSection)
     EXPECT_NE(text.find("NormPos"), std::string::npos);
 }
 
+// After the market-best question is answered No the dealer types on: the
+// grid's editor opens again in either side.
+TEST_F(FraQuoteWindowTest, TypingGoesOnAfterTheMarketBestQuestion)
+{
+    env.fra.FindOrAddFraNode("0306", "01")->AddEntry(1, "000820002001.6900003");
+    QuoteWindowEngine &e = window->engine();
+    e.model().cell(0, 1).text = "3x6";
+    e.model().cell(1, 1).text = big5("全市場");
+    e.model().row(1).partyKnown = true;
+    e.model().row(1).members = {"A"};
+    e.model().setRowKey(e.model().rowKey(1), 1);
+    e.model().cell(3, 1).text = "5";
+    e.model().cell(4, 1).text = "1.670";
+    e.model().side(1, 0).ticket = "Q0001";
+    e.model().side(1, 0).savedRate = "1.670";
+    e.model().side(1, 0).savedQty = "5";
+    e.model().cell(6, 1).text = "1";
+    e.model().indexTicket("Q0001", 1, 0);
+    e.changed();
+    grid()->GotoCell(4, 1);
+    boxes.answer(mrNo);
+    type("1.695");
+    key(Qt::Key_Return);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(main.records().empty());
+    EXPECT_EQ(cell(4, 1), "1.670");
+    EXPECT_FALSE(grid()->Editing());
+    key(Qt::Key_Right);
+    ASSERT_EQ(grid()->Col(), 5);
+    type("1.72");
+    EXPECT_TRUE(grid()->Editing());
+    key(Qt::Key_Return);
+    ASSERT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(main.lastRecord().substr(0, 4), "1001");
+}
+
 } // namespace
