@@ -125,7 +125,7 @@ TEST_F(FraQuoteWindowTest, CloseMinimisesWhileItHoldsQuotes)
     e.model().row(1).partyKnown = true;
     e.model().side(1, 0).ticket = "Q0001";
     e.model().indexTicket("Q0001", 1, 0);
-    window->Close();
+    window->frame()->close(); // the title bar's close button
     settle();
     EXPECT_EQ(window->WindowState(), Form::State::Minimized);
     EXPECT_TRUE(window->registered());
