@@ -11,6 +11,14 @@
 //   reset [TERMINAL]             empty the session store of TERMINAL (or of
 //                                every terminal): numbers start at 1 again
 //   drop TERMINAL                lose the terminal's next application message
+//   fra-quote FIRM INDEX CONTRACT B|S QTY RATE [N]
+//                                another dealer's FRA quote (named with N);
+//                                answers its ticket in the book
+//   fra-trade TICKET QTY [TAKER] another dealer trades on the quote with that
+//                                book ticket (TAKER: a logged-in user, who
+//                                gets the deal too, or a firm code)
+//   fra-book INDEX CONTRACT      the contract's FRA book, buy and sell
+//   fra-clear                    every FRA book emptied (0590 to everyone)
 //   stop                         stop korzgw
 #ifndef KORZGW_CONTROLCOMMANDS_H
 #define KORZGW_CONTROLCOMMANDS_H
@@ -18,6 +26,7 @@
 #include "ExchangeLogic.h"
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +35,7 @@ namespace korzgw
 
 class FileServer;
 class FixMessageServer;
+class FraMarket;
 
 class ControlCommands
 {
@@ -42,15 +52,20 @@ class ControlCommands
     void setFileServer(FileServer &files) { files_ = &files; }
     // The message server of "reset" and "drop", likewise.
     void setMessageServer(FixMessageServer &server) { server_ = &server; }
+    // The FRA books of the "fra-" commands, likewise.
+    void setFraMarket(FraMarket &fra) { fra_ = &fra; }
 
     std::string execute(const std::string &line);
     bool stopRequested() const { return stop_; }
 
   private:
+    std::string fraCommand(const std::string &command, std::istringstream &in);
+
     ExchangeLogic &logic_;
     Deliver deliver_;
     FileServer *files_ = nullptr;
     FixMessageServer *server_ = nullptr;
+    FraMarket *fra_ = nullptr;
     bool stop_ = false;
 };
 

@@ -111,8 +111,11 @@ std::vector<Envelope> ExchangeLogic::receive(const std::string &terminal, const 
     if (failure != failures_.end()) {
         std::string errorCode = failure->second;
         failures_.erase(failure);
+        auto custom = failureReplies_.find(code);
         if (code == "0201")
             out.push_back({terminal, loginReply(req, errorCode, ' ')});
+        else if (custom != failureReplies_.end())
+            out.push_back({terminal, custom->second(*this, req, errorCode)});
         else
             out.push_back({terminal, header(replyCode(code), req.formID(), errorCode)});
         return out;
@@ -242,18 +245,51 @@ void ExchangeLogic::wrongPassword(const std::string &userID, int64_t now)
 
 void ExchangeLogic::logout(const Request &req, std::vector<Envelope> &out)
 {
+    for (const UserGone &gone : userGone_)
+        gone(req.user, out);
     terminalByUser_.erase(req.user);
     userByTerminal_.erase(req.terminal);
     out.push_back({req.terminal, header("0204", req.formID(), "0000")});
 }
 
-void ExchangeLogic::sessionClosed(const std::string &terminal)
+std::vector<Envelope> ExchangeLogic::sessionClosed(const std::string &terminal)
 {
+    std::vector<Envelope> out;
     auto it = userByTerminal_.find(terminal);
     if (it == userByTerminal_.end())
-        return;
-    terminalByUser_.erase(it->second);
-    userByTerminal_.erase(it);
+        return out;
+    const std::string user = it->second;
+    for (const UserGone &gone : userGone_)
+        gone(user, out);
+    terminalByUser_.erase(user);
+    userByTerminal_.erase(terminal);
+    // Nothing goes to the terminal that is gone.
+    std::vector<Envelope> others;
+    for (const Envelope &e : out)
+        if (e.terminal != terminal)
+            others.push_back(e);
+    return others;
+}
+
+void ExchangeLogic::setFailureReply(const std::string &funCode, FailureReply reply)
+{
+    failureReplies_[funCode] = std::move(reply);
+}
+
+void ExchangeLogic::noteNumber(const std::string &user, const std::string &key, int number)
+{
+    int &n = dayNumbers_[user][key];
+    if (number > n)
+        n = number;
+}
+
+int ExchangeLogic::dayNumber(const std::string &user, const std::string &key) const
+{
+    auto u = dayNumbers_.find(user);
+    if (u == dayNumbers_.end())
+        return 0;
+    auto k = u->second.find(key);
+    return k == u->second.end() ? 0 : k->second;
 }
 
 bool ExchangeLogic::push(const std::string &user, const std::string &record,

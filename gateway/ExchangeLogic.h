@@ -59,8 +59,9 @@ class ExchangeLogic
 
     // Everything the gateway sends because this record arrived.
     std::vector<Envelope> receive(const std::string &terminal, const std::string &record);
-    // The terminal's FIX session ended: whoever was logged in there is out.
-    void sessionClosed(const std::string &terminal);
+    // The terminal's FIX session ended: whoever was logged in there is out;
+    // what the market sends because he left (his quotes gone) comes back.
+    std::vector<Envelope> sessionClosed(const std::string &terminal);
 
     // A record for a logged-in user; false (and nothing added) when he is not.
     bool push(const std::string &user, const std::string &record, std::vector<Envelope> &out);
@@ -73,6 +74,20 @@ class ExchangeLogic
     void failNext(const std::string &funCode, const std::string &errorCode);
     // Desks add their function codes here; a later handler replaces one before.
     void setHandler(const std::string &funCode, Handler handler);
+    // The answer a request gets when "fail" names its code (default: a
+    // header of the next function code with the error code).
+    using FailureReply =
+        std::function<std::string(const ExchangeLogic &, const Request &, const std::string &)>;
+    void setFailureReply(const std::string &funCode, FailureReply reply);
+    // Called when a user leaves (logout or the end of his session), before
+    // he is gone from the logins: desks take his quotes off their books.
+    using UserGone = std::function<void(const std::string &user, std::vector<Envelope> &out)>;
+    void addUserGone(UserGone hook) { userGone_.push_back(std::move(hook)); }
+    // The day's running numbers a user has used ("TicketNumber",
+    // "FraQuoteNumber" ...): the login table of his next login starts after
+    // them, so no number is given twice in a day.
+    void noteNumber(const std::string &user, const std::string &key, int number);
+    int dayNumber(const std::string &user, const std::string &key) const;
     // After this many wrong passwords in a row a user ID is refused for the
     // given seconds with the login error "1001" (locked), the right password
     // included.
@@ -110,6 +125,9 @@ class ExchangeLogic
     std::map<std::string, std::string> terminalByUser_;
     std::map<std::string, std::string> failures_;
     std::map<std::string, Handler> handlers_;
+    std::map<std::string, FailureReply> failureReplies_;
+    std::vector<UserGone> userGone_;
+    std::map<std::string, std::map<std::string, int>> dayNumbers_;
     // By the user ID as typed, known or not, so that the answers do not tell
     // which IDs exist.
     std::map<std::string, WrongPasswords> wrongPasswords_;

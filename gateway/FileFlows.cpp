@@ -59,19 +59,33 @@ void FileFlows::install()
     catalog_.put(FileCode::BaseData, base_.gzip());
     catalog_.put(FileCode::Bulletin, book_.bulletin());
     catalog_.put(FileCode::OptionBonds, book_.optionBonds());
-    for (const QuoteQuery &q : kQuoteQueries)
-        catalog_.put(q.file, book_.quoteFile(q.book));
+    for (const QuoteQuery &q : kQuoteQueries) {
+        auto live = liveQuotes_.find(q.book);
+        if (live == liveQuotes_.end()) {
+            catalog_.put(q.file, book_.quoteFile(q.book));
+            continue;
+        }
+        QuoteFileSource source = live->second;
+        catalog_.putUserFile(q.file, [source](const std::string &user, std::string &bytes) {
+            bytes = source(user);
+            return true;
+        });
+    }
     for (int p = 0; p < 4; ++p)
         catalog_.put(FileCode::dailyTrades(static_cast<char>('1' + p)),
                      book_.dailyTrades(kDealProducts[p]));
 
     const GatewayData &data = logic_.data();
-    catalog_.putUserFile(FileCode::LoginTable, [&data](const std::string &id, std::string &bytes) {
-        const GatewayUser *u = data.findUser(id);
-        if (u)
-            bytes = loginTable(data, *u);
-        return u != nullptr;
-    });
+    ExchangeLogic &logic = logic_;
+    catalog_.putUserFile(FileCode::LoginTable,
+                         [&data, &logic](const std::string &id, std::string &bytes) {
+                             const GatewayUser *u = data.findUser(id);
+                             if (u)
+                                 bytes = loginTable(data, *u, [&](const std::string &key) {
+                                     return logic.dayNumber(u->id, key);
+                                 });
+                             return u != nullptr;
+                         });
     catalog_.putUserFile(FileCode::Quotas, [&data](const std::string &id, std::string &bytes) {
         const GatewayUser *u = data.findUser(id);
         if (u)

@@ -12,6 +12,8 @@
 #include "FileCatalog.h"
 #include "MarketBook.h"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,13 @@ class FileFlows
 
     // Puts the files into the catalog and the handlers into the logic.
     void install();
+    // An all-quotes file made for each user from a live book (the FRA books)
+    // in place of the sample one; set before install().
+    using QuoteFileSource = std::function<std::string(const std::string &user)>;
+    void setQuoteFile(const std::string &book, QuoteFileSource source)
+    {
+        liveQuotes_[book] = std::move(source);
+    }
 
   private:
     void fileRequest(const Request &req, std::vector<Envelope> &out) const;
@@ -54,6 +63,7 @@ class FileFlows
     FileCatalog &catalog_;
     const MarketBook &book_;
     const BaseArchive &base_;
+    std::map<std::string, QuoteFileSource> liveQuotes_;
 };
 
 } // namespace korzgw

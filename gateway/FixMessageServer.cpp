@@ -231,7 +231,7 @@ class FixMessageServer::Impl : public FIX::Application
     {
         const std::string terminal = id.getTargetCompID().getValue();
         log_.write(terminal + " logged out");
-        logic_.sessionClosed(terminal);
+        deliver(logic_.sessionClosed(terminal));
     }
     void toAdmin(FIX::Message &, const FIX::SessionID &) override {}
     void toApp(FIX::Message &, const FIX::SessionID &) throw(FIX::DoNotSend) override {}
@@ -460,7 +460,7 @@ void FixMessageServer::Impl::detach(Connection &c)
     } catch (const std::exception &) {
     }
     FIX::Session::unregisterSession(id);
-    logic_.sessionClosed(id.getTargetCompID().getValue());
+    deliver(logic_.sessionClosed(id.getTargetCompID().getValue()));
 }
 
 void FixMessageServer::Impl::linger(Connection &c, int64_t now)

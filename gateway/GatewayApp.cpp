@@ -7,6 +7,7 @@
 #include "ControlCommands.h"
 #include "ExchangeLogic.h"
 #include "FixMessageServer.h"
+#include "FraMarket.h"
 #include "GatewayData.h"
 #include "GatewayIo.h"
 #include "GatewayLog.h"
@@ -159,12 +160,21 @@ int GatewayApp::run(const GatewayOptions &options)
     }
     RecordConverter converter(layouts);
     ExchangeLogic logic(data);
+    // The FRA books start from the sample market's quotes and deals.
+    FraMarket fra(logic);
+    if (!fra.load(book.quoteFile("FRA"), book.dailyTrades("FRA"), error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
+    fra.install();
     FixMessageServer server(logic, converter, log);
     ControlCommands commands(
         logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
     ControlChannel control(commands, [&log](const std::string &line) { log.write(line); });
     FileCatalog catalog(options.sampleDataDir() + "/files", options.storeDir + "/profiles");
     FileFlows flows(logic, catalog, book, base);
+    flows.setQuoteFile("FRA", [&fra](const std::string &user) { return fra.quoteFile(user); });
     flows.install();
     const GatewayLimits limits;
     FileServer files(
@@ -181,6 +191,7 @@ int GatewayApp::run(const GatewayOptions &options)
         [&server](const std::string &peer) { return server.hasSessionFrom(peer); });
     commands.setFileServer(files);
     commands.setMessageServer(server);
+    commands.setFraMarket(fra);
 
     MessageServerSettings settings;
     settings.host = options.host;

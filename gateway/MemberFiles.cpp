@@ -17,8 +17,12 @@ std::string keyLine(const std::string &key, const std::string &value)
 
 } // namespace
 
-std::string loginTable(const GatewayData &data, const GatewayUser &user)
+std::string loginTable(const GatewayData &data, const GatewayUser &user,
+                       const std::function<int(const std::string &key)> &dayNumber)
 {
+    auto number = [&dayNumber](const std::string &key) {
+        return std::to_string(dayNumber ? dayNumber(key) : 0);
+    };
     const GatewayFirm *firm = data.findFirm(user.firm);
     std::string t;
     t += keyLine("UserName", user.userName);
@@ -27,13 +31,14 @@ std::string loginTable(const GatewayData &data, const GatewayUser &user)
     t += keyLine("BrokerType", firm ? firm->brokerType : "0");
     t += keyLine("BusinessEntity", firm ? firm->businessEntity : "0");
     t += keyLine("UserNumber", user.userNumber);
-    // The day starts with every counter at zero.
-    t += keyLine("TicketNumber", "0");
+    // The day starts with every counter at zero; a later login of the day
+    // goes on after the numbers already used.
+    t += keyLine("TicketNumber", number("TicketNumber"));
     for (const char *p : kProducts) {
         const std::string product = p;
-        t += keyLine(product + "QuoteNumber", "0");
-        t += keyLine(product + "TradeNumber", "0");
-        t += keyLine(product + "IOINumber", "0");
+        t += keyLine(product + "QuoteNumber", number(product + "QuoteNumber"));
+        t += keyLine(product + "TradeNumber", number(product + "TradeNumber"));
+        t += keyLine(product + "IOINumber", number(product + "IOINumber"));
         t += keyLine(product + "CurrentIOI", "0");
     }
     // The dealer list: code (4), name (16 bytes), the markets the firm trades.

@@ -1,6 +1,7 @@
 #include "ControlCommands.h"
 #include "FileServer.h"
 #include "FixMessageServer.h"
+#include "FraMarket.h"
 #include "GatewayOptions.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +57,9 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         {"waiting", "ERR no file server"},
         {"reset", "ERR no message server"},
         {"drop T1", "ERR no message server"},
+        {"fra-book 01 0306", "ERR no FRA market"},
         {"hello", "ERR unknown command; commands: push, burst, fail, notice, hold, release, "
-                  "waiting, users, reset, drop, stop"},
+                  "waiting, users, reset, drop, fra-quote, fra-trade, fra-book, fra-clear, stop"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -130,3 +132,55 @@ TEST(GatewayOptionsTest, ParsesOptionsAndRefusesBadOnes)
 }
 
 } // namespace
+
+// The FRA commands act as another dealer on korzgw's books.
+TEST(ControlCommandsTest, FraCommandsActAsAnotherDealer)
+{
+    GatewayData data;
+    data.addFirm("0001");
+    data.addFirm("0002");
+    data.addUser({"dealer1", "pw", "0001", false, 'N', "15"});
+    ExchangeLogic logic(data, &noon);
+    FraMarket fra(logic);
+    fra.install();
+    logic.receive("T1", "0201VQR     1200000000dealer1 pw      000102100");
+    std::vector<Envelope> sent;
+    ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
+        sent.insert(sent.end(), out.begin(), out.end());
+        return true;
+    });
+    commands.setFraMarket(fra);
+    struct Case {
+        const char *line;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"fra-quote 0002 01 0306 S 5 1.7", "OK 00001"},
+        {"fra-quote 0002 01 0306 B 3 001.6500 N", "OK 00002"},
+        {"fra-quote 0009 01 0306 B 3 1.6",
+         "ERR usage: fra-quote FIRM INDEX CONTRACT B|S QTY RATE [N] (rate as 001.6500)"},
+        {"fra-quote 0002 01 0306 X 3 1.6",
+         "ERR usage: fra-quote FIRM INDEX CONTRACT B|S QTY RATE [N] (rate as 001.6500)"},
+        {"fra-book 01 0306", "OK B: 00002 0002 - 001.6500 003 | S: 00001 0002 - 001.7000 005"},
+        {"fra-trade 00001 2 dealer1", "OK T0001"},
+        {"fra-trade 00001 9", "ERR the quote holds 3"},
+        {"fra-trade 00077 1", "ERR no FRA quote with the ticket 00077"},
+        {"fra-trade 00001", "ERR usage: fra-trade TICKET QTY [TAKER]"},
+        {"fra-book 01 0306", "OK B: 00002 0002 - 001.6500 003 | S: 00001 0002 - 001.7000 003"},
+        {"fra-clear", "OK 1"},
+        {"fra-book 01 0306", "OK B: | S:"},
+        {"fra-book 1 0306", "ERR usage: fra-book INDEX CONTRACT"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(commands.execute(c.line), c.answer);
+    }
+    // The taker got the deal; the books went to the logged-in dealer.
+    bool deal = false, cleared = false;
+    for (const Envelope &e : sent) {
+        deal = deal || e.record.compare(0, 4, "1220") == 0;
+        cleared = cleared || e.record.compare(0, 4, "0590") == 0;
+    }
+    EXPECT_TRUE(deal);
+    EXPECT_TRUE(cleared);
+}

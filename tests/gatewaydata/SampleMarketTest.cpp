@@ -119,7 +119,8 @@ TEST_F(SampleMarket, BaseDataGivesEveryErrorTextProductListAndRateIndex)
     EXPECT_EQ(fra.ProductCodes,
               (std::vector<std::string>{"0103", "0306", "0609", "0912", "0612", "1224"}));
     EXPECT_EQ(fra.ProductNames[1], "3x6");
-    EXPECT_EQ(fra.UnitValue, 100000000);
+    // In ten thousands: the FRA window shows " 單位︰1億元".
+    EXPECT_EQ(fra.UnitValue, 10000);
     TIrs irs;
     irs.LoadProductList(sys + "Irs_List");
     EXPECT_EQ(irs.ProductCodes, (std::vector<std::string>{"01", "02", "03", "05", "07", "10"}));

@@ -60,10 +60,12 @@ void TInplaceEdit::Hide()
 {
     if (!isVisible())
         return;
-    bool focused = hasFocus();
-    hide();
-    if (focused)
+    // The grid takes the focus first: a focused editor that hides would make
+    // Qt walk the window's focus chain, and in an MDI frame that walk can
+    // come back to the frame itself without end.
+    if (hasFocus())
         grid_->setFocus();
+    hide();
 }
 
 void TInplaceEdit::SelectAll()

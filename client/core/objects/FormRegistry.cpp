@@ -15,19 +15,46 @@ std::string fourDigitKey(const std::string &key)
 {
     return PadLeft(key, 4, '0');
 }
+
+constexpr int kLastKey = 9997;
+
+int nextKeyNumber(int counter)
+{
+    return counter + 1 > kLastKey ? 1 : counter + 1;
+}
 } // namespace
+
+bool TFormList::KeyInUse(const std::string &Key) const
+{
+    const std::string k = fourDigitKey(Key);
+    return std::any_of(FormList.begin(), FormList.end(),
+                       [&](const TFrmInfo &f) { return f.Key == k; });
+}
 
 void TFormList::FormRegistry(int Tag, unsigned char Op, std::string &Key, WindowHandle &Handle)
 {
     switch (Op) {
     case frRegister: {
-        FormKeyCounter = FormKeyCounter + 1 > 9997 ? 1 : FormKeyCounter + 1;
-        Key = fourDigitKey(std::to_string(FormKeyCounter));
-        if (Tag == TagFixedKey9999)
-            Key = "9999";
-        else if (Tag == TagFixedKey9998)
-            Key = "9998";
-        FormList.push_back(TFrmInfo{Key, Handle, Tag});
+        if (Tag == TagFixedKey9999 || Tag == TagFixedKey9998) {
+            FormKeyCounter = nextKeyNumber(FormKeyCounter);
+            Key = Tag == TagFixedKey9999 ? "9999" : "9998";
+            FormList.push_back(TFrmInfo{Key, Handle, Tag});
+            break;
+        }
+        // A key that an open window still holds is skipped: a reply carrying
+        // it must never reach the newer window.
+        int counter = FormKeyCounter;
+        for (int tries = 0; tries < kLastKey; ++tries) {
+            counter = nextKeyNumber(counter);
+            const std::string candidate = fourDigitKey(std::to_string(counter));
+            if (!KeyInUse(candidate)) {
+                FormKeyCounter = counter;
+                Key = candidate;
+                FormList.push_back(TFrmInfo{Key, Handle, Tag});
+                return;
+            }
+        }
+        Key.clear(); // every key is held: the window is refused
         break;
     }
     case frUnregister: {

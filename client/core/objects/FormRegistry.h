@@ -32,10 +32,13 @@ class TFormList
 {
   public:
     // One entry point for the four operations (see FormRegistryOp).
-    // Lookups give -1 when no window matches.
+    // Lookups give -1 when no window matches. frRegister skips the keys that
+    // registered windows hold; with all 9997 held it registers nothing and
+    // gives an empty key.
     void FormRegistry(int Tag, unsigned char Op, std::string &Key, WindowHandle &Handle);
     // The handle of the window a received record is addressed to; -1 when none.
     WindowHandle FindTargetForm(const std::string &Rec);
+    bool KeyInUse(const std::string &Key) const;
 
     const std::vector<TFrmInfo> &Items() const { return FormList; }
     int KeyCounter() const { return FormKeyCounter; }

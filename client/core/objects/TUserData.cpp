@@ -1,11 +1,10 @@
 #include "core/objects/TUserData.h"
 
+#include "core/objects/RunningNumber.h"
 #include "core/objects/TplixAP.h"
 #include "core/text/CoreText.h"
 
 #include <QByteArray>
-#include <climits>
-#include <cstdio>
 
 namespace korz
 {
@@ -27,10 +26,7 @@ bool bit(unsigned long long v, int n)
 
 std::string TUserData::NextSeqNo()
 {
-    SeqNo = SeqNo == INT_MAX ? 1 : SeqNo + 1;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%05d", SeqNo);
-    return buf;
+    return NextRunningNumber(SeqNo, SequenceNumber);
 }
 
 void TUserData::SetSeqNo(const std::string &S)

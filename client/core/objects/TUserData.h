@@ -33,7 +33,8 @@ class TUserData
     int SeqNo = 0;
     std::string LoginKind; // "F": first login, the password must be changed
 
-    // SeqNo + 1 as at least five digits ("00001" first).
+    // SeqNo + 1 as five digits ("00001" first); empty, with an error box and
+    // a log line, once 99999 was given (RunningNumber.h).
     std::string NextSeqNo();
     void SetSeqNo(const std::string &S);
     void SetUserType(const std::string &S);

@@ -1,5 +1,6 @@
 #include "core/products/TTradeObj.h"
 
+#include "core/objects/RunningNumber.h"
 #include "core/objects/TplixAP.h"
 #include "core/text/CoreText.h"
 #include "core/text/HostRecord.h"
@@ -13,8 +14,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
-#include <cstdio>
 
 namespace korz
 {
@@ -25,14 +24,6 @@ std::string upper(std::string s)
     for (char &c : s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string numbered(char letter, int &counter)
-{
-    counter = counter == INT_MAX ? 1 : counter + 1;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%c%04d", letter, counter);
-    return buf;
 }
 
 } // namespace
@@ -291,12 +282,17 @@ void TTradeObj::FillProductCombo(PickList &Combo) const
 
 std::string TTradeObj::NewInquiryNo()
 {
-    return numbered('I', IOINumber);
+    return NextRunningNumber(IOINumber, InquiryNumber);
 }
 
 std::string TTradeObj::NewTicketNo()
 {
-    return numbered('T', TradeNumber);
+    return NextRunningNumber(TradeNumber, korz::TradeNumber);
+}
+
+std::string TTradeObj::NewQuoteNo()
+{
+    return NextRunningNumber(QuoteNumber, korz::QuoteNumber);
 }
 
 void TTradeObj::SetTradeNumber(const std::string &S)

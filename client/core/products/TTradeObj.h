@@ -102,8 +102,12 @@ class TTradeObj
 
     // Products and numbers.
     void FillProductCombo(PickList &Combo) const;
+    // "I" / "T" / "Q" and four digits from InquiryCounter, TicketCounter and
+    // QuoteCounter; empty (error box, log line) once the counter has given
+    // its last number of the day (core/objects/RunningNumber.h).
     std::string NewInquiryNo();
     std::string NewTicketNo();
+    std::string NewQuoteNo();
     void SetTradeNumber(const std::string &S);
     void SetQuoteNumber(const std::string &S);
     void SetIOINumber(const std::string &S);

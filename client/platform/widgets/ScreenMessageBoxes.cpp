@@ -1,6 +1,7 @@
 #include "platform/widgets/ScreenMessageBoxes.h"
 
 #include "platform/MessageBox.h"
+#include "platform/widgets/FocusReturn.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -46,6 +47,8 @@ int showBox(const MessageBoxRequest &req)
     for (const Map &m : order)
         if (buttons & m.b)
             box.addButton(m.q);
+    FocusReturn focusReturn;
+    focusReturn.setModal(&box);
     box.exec();
     auto *clicked = box.clickedButton();
     for (const Map &m : order)

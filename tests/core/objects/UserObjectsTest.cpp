@@ -1,4 +1,6 @@
 #include "CoreTestSupport.h"
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TUserQuota.h"
 #include "platform/Big5Text.h"
@@ -8,14 +10,26 @@
 
 using namespace korz;
 
-TEST(TUserData, NextSeqNoIsAtLeastFiveDigits)
+TEST(TUserData, NextSeqNoIsFiveDigitsAndStopsAtTheLast)
 {
+    ScriptedMessageBoxes boxes;
+    korztest::LogRecorder log;
     TUserData u;
     EXPECT_EQ(u.NextSeqNo(), "00001");
     u.SetSeqNo("41");
     EXPECT_EQ(u.NextSeqNo(), "00042");
-    u.SetSeqNo("99999");
-    EXPECT_EQ(u.NextSeqNo(), "100000");
+    u.SetSeqNo("99998");
+    EXPECT_EQ(u.NextSeqNo(), "99999");
+    EXPECT_EQ(boxes.count(), 0);
+    // Past its width the number is neither widened nor wrapped: nothing more today.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(u.NextSeqNo(), "");
+        EXPECT_EQ(u.SeqNo, 99999);
+    }
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.shown()[0].request.kind, MsgKind::Error);
+    EXPECT_TRUE(boxes.lastText().contains(QString::fromUtf8("訊息序號")));
+    EXPECT_EQ(log.count(1), 2);
     u.SetSeqNo("12a");
     EXPECT_EQ(u.SeqNo, 0);
 }

@@ -1,8 +1,11 @@
 #include "CoreTestSupport.h"
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/products/TTradeObj.h"
 #include "platform/Big5Text.h"
 #include "platform/PickList.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -74,11 +77,44 @@ TEST(TTradeObj, PriceChecksAgainstTheOtherSidesBestEntry)
     EXPECT_TRUE(t.IsValidBuyPrice("NONE", rate)); // no node
 }
 
+// A counter past its width sends nothing: never "T10000", never "T0001" again.
+TEST(TTradeObj, CountersStopAtTheirLastNumber)
+{
+    struct Case {
+        const char *name;
+        std::function<std::string(TTradeObj &)> next;
+        int TTradeObj::*counter;
+        const char *last;
+        const char *boxNames;
+    } cases[] = {
+        {"trade", [](TTradeObj &t) { return t.NewTicketNo(); }, &TTradeObj::TradeNumber, "T9999",
+         "交易單號"},
+        {"inquiry", [](TTradeObj &t) { return t.NewInquiryNo(); }, &TTradeObj::IOINumber, "I9999",
+         "詢價單號"},
+        {"quote", [](TTradeObj &t) { return t.NewQuoteNo(); }, &TTradeObj::QuoteNumber, "Q9999",
+         "報價單號"},
+    };
+    for (const Case &c : cases) {
+        ScriptedMessageBoxes boxes;
+        korztest::LogRecorder log;
+        TTradeObj t;
+        t.*c.counter = 9998;
+        EXPECT_EQ(c.next(t), c.last) << c.name;
+        EXPECT_EQ(c.next(t), "") << c.name;
+        EXPECT_EQ(c.next(t), "") << c.name;
+        EXPECT_EQ(t.*c.counter, 9999) << c.name;
+        ASSERT_EQ(boxes.count(), 2) << c.name;
+        EXPECT_TRUE(boxes.lastText().contains(QString::fromUtf8(c.boxNames))) << c.name;
+        EXPECT_TRUE(boxes.lastText().contains(QString::fromUtf8(c.last))) << c.name;
+        EXPECT_EQ(log.count(1), 2) << c.name;
+    }
+}
+
 TEST(TTradeObj, RunningNumbers)
 {
     TTradeObj t;
-    t.SetIOINumber("9999");
-    EXPECT_EQ(t.NewInquiryNo(), "I10000");
+    t.SetIOINumber("9998");
+    EXPECT_EQ(t.NewInquiryNo(), "I9999");
     t.SetTradeNumber("12");
     EXPECT_EQ(t.NewTicketNo(), "T0013");
     t.SetTradeNumber("x");
@@ -87,7 +123,7 @@ TEST(TTradeObj, RunningNumbers)
     EXPECT_EQ(t.NewInquiryNo(), "I0001");
     t.SetQuoteNumber("7");
     EXPECT_EQ(t.QuoteCounter, 7); // the desks' name of QuoteNumber
-    t.QuoteCounter++;
+    EXPECT_EQ(t.NewQuoteNo(), "Q0008");
     EXPECT_EQ(t.QuoteNumber, 8);
     t.SetCurrentIOI("");
     EXPECT_EQ(t.CurrentIOI, 0);

@@ -52,13 +52,15 @@ TEST(HostRecord, HeaderFieldsAndFormID)
     EXPECT_EQ(HostRecord::MsgBody("1001"), "");
 }
 
-TEST(FormRegistry, KeysCountUpWrapAfter9997AndAreReusedWhileInUse)
+TEST(FormRegistry, KeysCountUpWrapAfter9997AndSkipKeysInUse)
 {
     TFormList reg;
     std::string key;
     WindowHandle handle = 100;
     reg.FormRegistry(101, frRegister, key, handle);
     EXPECT_EQ(key, "0001");
+    // The window of "0001" closes: after 9997 the key comes round again.
+    reg.FormRegistry(0, frUnregister, key, handle);
     for (int i = 2; i <= 9997; ++i) {
         handle = 100 + i;
         reg.FormRegistry(101, frRegister, key, handle);
@@ -67,11 +69,37 @@ TEST(FormRegistry, KeysCountUpWrapAfter9997AndAreReusedWhileInUse)
     handle = 5;
     reg.FormRegistry(101, frRegister, key, handle);
     EXPECT_EQ(key, "0001");
-    // Two windows now hold "0001": the lookup finds the older one.
-    std::string k = "0001";
+    // Every key is held now: the next window is refused, nobody's key is given twice.
+    handle = 6;
+    reg.FormRegistry(101, frRegister, key, handle);
+    EXPECT_EQ(key, "");
+    EXPECT_EQ(reg.Items().size(), 9997u);
+    // One window goes; its key is the one the next window gets.
+    std::string k = "0500";
+    WindowHandle h500 = 100 + 500;
+    reg.FormRegistry(0, frUnregister, k, h500);
+    reg.FormRegistry(101, frRegister, key, handle);
+    EXPECT_EQ(key, "0500");
     WindowHandle found = 0;
+    k = "0500";
     reg.FormRegistry(0, frFindByKey, k, found);
-    EXPECT_EQ(found, 100);
+    EXPECT_EQ(found, 6);
+}
+
+TEST(FormRegistry, AKeyStillHeldIsSkipped)
+{
+    TFormList reg;
+    std::string key;
+    WindowHandle h = 1;
+    reg.FormRegistry(101, frRegister, key, h); // 0001, stays open
+    for (int i = 2; i <= 9997; ++i) {
+        WindowHandle hi = i;
+        reg.FormRegistry(101, frRegister, key, hi);
+        reg.FormRegistry(0, frUnregister, key, hi);
+    }
+    h = 50;
+    reg.FormRegistry(101, frRegister, key, h);
+    EXPECT_EQ(key, "0002");
 }
 
 TEST(FormRegistry, FixedKeysForTags7And70StillAdvanceTheCounter)

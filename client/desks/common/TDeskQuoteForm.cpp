@@ -1,0 +1,719 @@
+#include "desks/common/TDeskQuoteForm.h"
+
+#include "components/rosegrid/TRoseColoredGrid.h"
+#include "components/rosegrid/TRxInplaceEdit.h"
+#include "core/main/CommandCodes.h"
+#include "desks/common/TMyHintWindow.h"
+#include "platform/Big5Text.h"
+#include "platform/Guarded.h"
+#include "platform/WindowMessages.h"
+#include "platform/widgets/FormPlacement.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korz
+{
+namespace
+{
+const char *const kPlacementSection = "BOND\\NewQuote\\FormPlacement";
+
+QColor bgr(unsigned c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+void fill(QWidget *w, unsigned colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, bgr(colour));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+// The two pictures of the anonymity cells (21 x 13): anonymous, named.
+QPixmap anonymityPicture(bool named)
+{
+    QPixmap pm(21, 13);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(named ? QColor(0, 0, 192) : QColor(128, 128, 128));
+    p.drawEllipse(QRectF(7, 0, 7, 6));
+    p.drawRoundedRect(QRectF(4, 6.5, 13, 6.5), 3, 3);
+    if (!named) {
+        p.setBrush(QColor(32, 32, 32));
+        p.drawRect(QRectF(6, 2, 9, 2));
+    }
+    return pm;
+}
+} // namespace
+
+TDeskQuoteForm::TDeskQuoteForm(std::unique_ptr<QuoteProfile> profile, QWidget *parent)
+    : TDeskForm(
+          [&] {
+              FrameSpec spec;
+              spec.registryTag = profile->registryTag;
+              spec.notices.close = FrameNotices::Close::OwnTag;
+              spec.sendForm = SendForm::Whole;
+              spec.result = 1;
+              return spec;
+          }(),
+          Style::MDIChild, parent),
+      profile_(std::move(profile))
+{
+    anonymities_[0] = anonymityPicture(false);
+    anonymities_[1] = anonymityPicture(true);
+    buildPanels();
+    buildGrid();
+    buildMenu();
+
+    QuoteWindowHooks hooks;
+    hooks.post = [this](int command, int a, int b) {
+        PostMessage(Handle(), WM_USER, command, (std::intptr_t(a) << 16) | (b & 0xFFFF));
+    };
+    hooks.editorOpen = [this] { return DataGrid->Editing(); };
+    hooks.closeEditor = [this] { DataGrid->EndEdit(true); };
+    hooks.cancelQueued = [this] { return DataGrid->EditCancelPending(); };
+    hooks.gotoCell = [this](int col, int row) { DataGrid->GotoCell(col, row); };
+    hooks.changed = [this] { refresh(); };
+    // While a reply is awaited the rate index panel flashes in inverted colours.
+    hooks.flash = [this](bool inverted) {
+        if (inverted == flashInverted_)
+            return;
+        flashInverted_ = inverted;
+        for (QWidget *w : {UP_Panel, static_cast<QWidget *>(FutherContentLbl)}) {
+            QPalette p = w->palette();
+            const QColor bg = p.color(QPalette::Window), fg = p.color(QPalette::WindowText);
+            p.setColor(QPalette::Window, QColor(255 - bg.red(), 255 - bg.green(), 255 - bg.blue()));
+            p.setColor(QPalette::WindowText,
+                       QColor(255 - fg.red(), 255 - fg.green(), 255 - fg.blue()));
+            w->setPalette(p);
+        }
+    };
+    hooks.indexName = [this] { return toBig5(FutherContentLbl->text()); };
+    engine_ = std::make_unique<QuoteWindowEngine>(*profile_, deskFrame(), hooks);
+    bindGrid();
+
+    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
+        engine_->requests().ProcessQuoteReply(text);
+    });
+    deskFrame().setCommand(cmSaveLayout, [this](const std::string &text, std::intptr_t &) {
+        std::string file, section;
+        if (SplitLayoutText(text, file, section))
+            SaveLayoutToIni(file, section);
+    });
+    deskFrame().setCommand(
+        cmReload, [this](const std::string &, std::intptr_t &) { engine_->LoadPartyBrokers(); });
+
+    lunit->setText(QString::fromUtf8(profile_->unitText().c_str()));
+    InitForm();
+    engine_->LoadPartyBrokers();
+    QuoteStoredRows(*engine_).LoadLastQuotation(QuoteStoredRows::groupIni(),
+                                                profile_->lastQuotationRead);
+    rxfpNewQuote = new FormPlacement(*this, QString::fromLatin1(kPlacementSection));
+    hintWindow = new TMyHintWindow(this);
+    rxtmButton.setEnabled(false);
+    rxtmButton.setInterval(30);
+    rxtmButton.setOnTimer([this] { guarded("rxtmButtonTimer", [this] { rxtmButtonTimer(); }); });
+    rxtmCancelHint.setEnabled(false);
+    rxtmCancelHint.setInterval(1000);
+    rxtmCancelHint.setOnTimer(
+        [this] { guarded("rxtmCancelHintTimer", [this] { rxtmCancelHintTimer(); }); });
+    refresh();
+}
+
+TDeskQuoteForm::~TDeskQuoteForm()
+{
+    StopTimers();
+    saveRows();
+}
+
+void TDeskQuoteForm::buildPanels()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    UP_Panel = new QWidget(this);
+    UP_Panel->setObjectName(QStringLiteral("UP_Panel"));
+    UP_Panel->setFixedHeight(20);
+    fill(UP_Panel, 0x003E5F80);
+    auto *upLayout = new QHBoxLayout(UP_Panel);
+    upLayout->setContentsMargins(4, 0, 4, 0);
+    FutherContentLbl = new QLabel(UP_Panel);
+    FutherContentLbl->setObjectName(QStringLiteral("FutherContentLbl"));
+    QFont bold(QStringLiteral("Verdana"));
+    bold.setBold(true);
+    FutherContentLbl->setFont(bold);
+    QPalette lp = FutherContentLbl->palette();
+    lp.setColor(QPalette::WindowText, Qt::white);
+    FutherContentLbl->setPalette(lp);
+    upLayout->addWidget(FutherContentLbl);
+    layout->addWidget(UP_Panel);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *p1 = new QVBoxLayout(Panel1);
+    p1->setContentsMargins(0, 0, 0, 0);
+    p1->setSpacing(0);
+    pnlFunction = new QWidget(Panel1);
+    pnlFunction->setObjectName(QStringLiteral("pnlFunction"));
+    pnlFunction->setFixedHeight(24);
+    fill(pnlFunction, 0x00ECECDB);
+    auto *fl = new QHBoxLayout(pnlFunction);
+    fl->setContentsMargins(2, 1, 2, 1);
+    fl->setSpacing(2);
+    auto button = [this, fl](const char *name, QStyle::StandardPixmap icon, const char *hint) {
+        auto *b = new QToolButton(pnlFunction);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setFixedSize(36, 20);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
+        fl->addWidget(b);
+        return b;
+    };
+    sbDelete = button("sbDelete", QStyle::SP_DialogDiscardButton, "刪除\r\n[Delete]");
+    sbDeleteAll = button("sbDeleteAll", QStyle::SP_TrashIcon, "刪除全部\r\n[Shift-Delete]");
+    sbAdjustHeight =
+        button("sbAdjustHeight", QStyle::SP_TitleBarShadeButton, "調整視窗為最佳高度\r\n[F1]");
+    lunit = new QLabel(pnlFunction);
+    lunit->setObjectName(QStringLiteral("lunit"));
+    fl->addWidget(lunit);
+    fl->addStretch();
+    connect(sbDelete, &QToolButton::clicked, this,
+            [this] { guarded("sbDeleteClick", [this] { sbDeleteClick(); }); });
+    connect(sbDeleteAll, &QToolButton::clicked, this,
+            [this] { guarded("sbDeleteAllClick", [this] { sbDeleteAllClick(); }); });
+    connect(sbAdjustHeight, &QToolButton::clicked, this,
+            [this] { guarded("sbAdjustHeightClick", [this] { sbAdjustHeightClick(); }); });
+    p1->addWidget(pnlFunction);
+    layout->addWidget(Panel1, 1);
+}
+
+void TDeskQuoteForm::buildGrid()
+{
+    const QuoteProfile &p = *profile_;
+    DataGrid = new TRoseColoredGrid(Panel1);
+    DataGrid->setObjectName(QStringLiteral("DataGrid"));
+    DataGrid->SetColCount(p.columnCount());
+    DataGrid->SetRowCount(p.fixedRows + 1);
+    DataGrid->SetFixedRows(p.fixedRows);
+    DataGrid->SetFixedCols(0);
+    DataGrid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRowSizing |
+                         goColSizing | goEditing);
+    DataGrid->SetScrollBars(ssVertical);
+    DataGrid->Font().SetColor(QColorToColor(QColor(0, 0, 255)));
+    DataGrid->SetFixedColor(0x00E6E6FF);
+    const qreal dpi =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->logicalDotsPerInch() : 96;
+    DataGrid->SetDefaultRowHeight(int(dpi) == 96 ? 16 : 18);
+    DataGrid->SetClipboardEnabled(false);
+    DataGrid->SetAfterLastCellEdit(lc_stop);
+    for (int c = 0; c < p.columnCount(); ++c) {
+        const QuoteColumn &col = p.columns[size_t(c)];
+        DataGrid->SetColWidths(c, col.width);
+        DataGrid->SetCellText(c, 0, QString::fromUtf8(col.title));
+        DataGrid->SetColorFixedCol(c, 0x00F0F0F0);
+        DataGrid->FontCol(c).SetColor(TColor(col.colour));
+    }
+    DataGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    Panel1->layout()->addWidget(DataGrid);
+}
+
+void TDeskQuoteForm::buildMenu()
+{
+    const QuoteProfile &p = *profile_;
+    pmVisibility = new QMenu(this);
+    pmVisibility->setObjectName(QStringLiteral("pmVisibility"));
+    visibilityItems.assign(size_t(p.columnCount()), nullptr);
+    bool first = true;
+    for (int c = 0; c < p.columnCount(); ++c) {
+        const QuoteColumn &col = p.columns[size_t(c)];
+        if (!col.item)
+            continue;
+        QAction *a = pmVisibility->addAction(QString::fromUtf8(col.item));
+        a->setCheckable(true);
+        a->setChecked(true);
+        a->setData(c);
+        visibilityItems[size_t(c)] = a;
+        connect(a, &QAction::triggered, this,
+                [this, a] { guarded("PopupMenuItemClick", [&] { PopupMenuItemClick(a); }); });
+        if (first)
+            pmVisibility->addSeparator();
+        first = false;
+    }
+    pmVisibility->addSeparator();
+    miButtons = pmVisibility->addAction(QString::fromUtf8("功能按鈕"));
+    miButtons->setCheckable(true);
+    miButtons->setChecked(true);
+    miButtons->setData(p.columnCount());
+    connect(miButtons, &QAction::triggered, this,
+            [this] { guarded("miButtonsClick", [this] { miButtonsClick(); }); });
+    connect(DataGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (engine_->popupEnabled())
+            pmVisibility->popup(DataGrid->mapToGlobal(at));
+    });
+}
+
+void TDeskQuoteForm::bindGrid()
+{
+    QuoteWindowEngine &e = *engine_;
+    DataGrid->OnInquireCellEditable = [&e](TMyCustomGrid *, int c, int r, bool &result) {
+        result = e.cellEditable(c, r);
+    };
+    DataGrid->OnGetEditStyle = [&e](TMyCustomGrid *, int c, int, TInplaceEditStyle &style) {
+        switch (e.editStyle(c)) {
+        case QuoteWindowEngine::EditStyle::DescendingPickList:
+            style = ieDescendingPickList;
+            break;
+        case QuoteWindowEngine::EditStyle::PickList:
+            style = iePickList;
+            break;
+        case QuoteWindowEngine::EditStyle::Simple:
+            style = ieSimple;
+            break;
+        }
+    };
+    DataGrid->OnGetPicklist = [&e](TMyCustomGrid *, int c, int, std::vector<std::string> &list) {
+        list = e.pickList(c);
+    };
+    DataGrid->OnInquireValidateEditWithList = [&e](TMyCustomGrid *, int c, int, bool &result) {
+        result = e.mustBeInList(c);
+    };
+    DataGrid->OnInquireCellEditInfo = [&e](TMyCustomGrid *, int c, int, double &maxV, double &minV,
+                                           unsigned &intLen, unsigned &fracLen, unsigned &maxText,
+                                           std::string &defaultText) {
+        const QuoteWindowEngine::EditLimits l = e.editLimits(c);
+        maxV = l.maxValue;
+        minV = l.minValue;
+        intLen = l.integerDigits;
+        fracLen = l.fractionDigits;
+        maxText = l.maxText;
+        defaultText = l.defaultText;
+    };
+    DataGrid->OnBeforeEdit = [this](TMyCustomGrid *, int c, int r) {
+        guarded("DataGridBeforeEdit", [&] {
+            showEditHint(c, r);
+            engine_->entry().beforeEdit(c, r);
+        });
+    };
+    DataGrid->OnAfterEdit = [this](TMyCustomGrid *, int c, int r) {
+        guarded("DataGridAfterEdit", [&] {
+            hintWindow->hide();
+            engine_->entry().afterEdit(c, r, DataGrid->Cells(c, r));
+        });
+    };
+    DataGrid->OnCancelEdit = [this](TMyCustomGrid *, int c, int r) {
+        guarded("DataGridCancelEdit", [&] {
+            hintWindow->hide();
+            engine_->entry().cancelEdit(c, r);
+        });
+    };
+    DataGrid->OnSelectCell = [this](TMyCustomGrid *, int c, int r, bool &can) {
+        if (refreshing_)
+            return;
+        can = engine_->entry().canSelect(c, r);
+        if (can)
+            engine_->cellSelected(c, r);
+    };
+    DataGrid->OnKeyDown = [this](TMyCustomGrid *, int &key, TShiftState shift) {
+        guarded("DataGridKeyDown", [&] { keyDown(key, shift); });
+    };
+    DataGrid->OnKeyPress = [this](TMyCustomGrid *, QChar &key) {
+        guarded("DataGridKeyPress", [&] { keyPress(key); });
+    };
+    DataGrid->OnDblClick = [this](TMyCustomGrid *) {
+        guarded("DataGridDblClick",
+                [&] { engine_->entry().toggleAnonymity(DataGrid->Col(), DataGrid->Row(), true); });
+    };
+    DataGrid->OnDrawCell = [this](TMyCustomGrid *, int c, int r, const TRect &, TGridDrawState) {
+        drawAnonymity(c, r);
+    };
+    DataGrid->OnFocusCellColor = [this](TMyCustomGrid *, int c, int, TColor &begin, TColor &end) {
+        begin = profile_->isSideColumn(c) ? 0x0000FFFF : 0x00FF92C8;
+        end = 0x00FFFFFF;
+    };
+    DataGrid->OnCheckButton = [](TMyCustomGrid *, int c, int r, bool &enabled) {
+        enabled = c == 1 && r == 1;
+    };
+}
+
+void TDeskQuoteForm::showEditHint(int col, int row)
+{
+    const TRect r = DataGrid->CellRect(col, row);
+    const QPoint at =
+        DataGrid->viewport()->mapToGlobal(QPoint(r.Left, r.Top + DataGrid->DefaultRowHeight()));
+    hintWindow->ActivateHint(at, QString::fromUtf8("ESC 可取消編輯"));
+    rxtmCancelHint.setEnabled(false);
+    rxtmCancelHint.setEnabled(true);
+}
+
+void TDeskQuoteForm::rxtmCancelHintTimer()
+{
+    rxtmCancelHint.setEnabled(false);
+    hintWindow->hide();
+}
+
+void TDeskQuoteForm::drawAnonymity(int col, int row)
+{
+    const QuoteGridModel &m = engine_->model();
+    QPainter *canvas = DataGrid->Canvas();
+    if (!canvas || !m.isDataRow(row) || col < 0 || col >= profile_->columnCount() ||
+        profile_->roleOf(col) != QuoteRole::Anonymity || !m.keyed(row))
+        return;
+    const QPixmap &pm = anonymities_[m.side(row, profile_->sideOf(col)).shown == 'N' ? 1 : 0];
+    const TRect r = DataGrid->CellRect(col, row);
+    const int x = r.Left + (r.Right - r.Left - pm.width()) / 2;
+    const int y = r.Top + (r.Bottom - r.Top - pm.height()) / 2 + 1;
+    canvas->drawPixmap(x, y, pm);
+}
+
+void TDeskQuoteForm::keyDown(int &key, unsigned shift)
+{
+    if (!engine_->inputEnabled()) {
+        key = 0;
+        return;
+    }
+    const unsigned mods = shift & (ssShift | ssAlt | ssCtrl);
+    if (key == Qt::Key_Delete) {
+        if (mods == ssShift)
+            pressButton(sbDeleteAll);
+        else if (mods == 0)
+            pressButton(sbDelete);
+        key = 0;
+        return;
+    }
+    if (key == Qt::Key_F1) {
+        pressButton(sbAdjustHeight);
+        key = 0;
+        return;
+    }
+    if (key == Qt::Key_Down) {
+        const int col = DataGrid->Col();
+        const QuoteRole role =
+            col >= 0 && col < profile_->columnCount() ? profile_->roleOf(col) : QuoteRole::Rate;
+        if (DataGrid->Editing()) {
+            if (role == QuoteRole::Key || role == QuoteRole::Party)
+                DataGrid->ToggleEditorList();
+            key = 0;
+        } else if (DataGrid->Row() == DataGrid->RowCount() - 1) {
+            engine_->entry().appendRow();
+            key = 0;
+        }
+    }
+}
+
+void TDeskQuoteForm::keyPress(QChar &key)
+{
+    if (!engine_->inputEnabled()) {
+        key = QChar();
+        return;
+    }
+    const ushort k = key.unicode();
+    if (k < 32 && k != 8 && k != 13) {
+        key = QChar();
+        return;
+    }
+    const int col = DataGrid->Col(), row = DataGrid->Row();
+    if (col < 0 || col >= profile_->columnCount())
+        return;
+    const QuoteRole role = profile_->roleOf(col);
+    if ((role == QuoteRole::Rate || role == QuoteRole::Quantity) && (k == 'E' || k == 'e')) {
+        key = QChar();
+        return;
+    }
+    if (role == QuoteRole::Anonymity) {
+        if (k == 13) {
+            engine_->moveTo(profile_->sides[size_t(profile_->sideOf(col))].rateColumn, row);
+            key = QChar();
+        } else if (k == ' ') {
+            engine_->entry().toggleAnonymity(col, row, false);
+            key = QChar();
+        }
+        return;
+    }
+    if ((role == QuoteRole::Key || role == QuoteRole::Party) && k != 13 && k != 8) {
+        // The typed character opens the editor; its list drops down after it.
+        QTimer::singleShot(0, DataGrid, [grid = DataGrid] {
+            if (grid->Editing() && !grid->EditorListVisible())
+                grid->ToggleEditorList();
+        });
+    }
+}
+
+void TDeskQuoteForm::pressButton(QToolButton *button)
+{
+    if (!pnlFunction->isEnabled() || !button->isEnabled())
+        return;
+    if (!pnlFunction->isVisible()) {
+        button->click();
+        return;
+    }
+    // Shown pressed for a moment, clicked on the release.
+    button->setDown(true);
+    pressed_ = button;
+    rxtmButton.setEnabled(false);
+    rxtmButton.setEnabled(true);
+}
+
+void TDeskQuoteForm::rxtmButtonTimer()
+{
+    rxtmButton.setEnabled(false);
+    if (QToolButton *b = pressed_) {
+        pressed_ = nullptr;
+        b->setDown(false);
+        b->click();
+    }
+}
+
+void TDeskQuoteForm::sbDeleteClick()
+{
+    engine_->cellSelected(DataGrid->Col(), DataGrid->Row());
+    engine_->entry().deleteClick();
+}
+
+void TDeskQuoteForm::sbDeleteAllClick()
+{
+    engine_->entry().deleteAllClick();
+}
+
+void TDeskQuoteForm::sbAdjustHeightClick()
+{
+    engine_->entry().adjustHeight();
+    int h = 0;
+    for (int r = 0; r < DataGrid->RowCount(); ++r)
+        h += DataGrid->RowHeights(r) + DataGrid->GridLineWidth();
+    h += 4 + UP_Panel->height() + (pnlFunction->isVisible() ? pnlFunction->height() : 0);
+    QWidget *f = frame();
+    const int chrome = f->height() - height();
+    f->resize(f->width(), h + chrome);
+}
+
+void TDeskQuoteForm::PopupMenuItemClick(QAction *item)
+{
+    const int col = item->data().toInt();
+    engine_->setColumnShown(col, item->isChecked());
+}
+
+void TDeskQuoteForm::miButtonsClick()
+{
+    const bool show = miButtons->isChecked();
+    const int dh = pnlFunction->height();
+    engine_->setFunctionPanel(show);
+    QWidget *f = frame();
+    f->resize(f->width(), f->height() + (show ? dh : -dh));
+}
+
+void TDeskQuoteForm::refresh()
+{
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    const QuoteGridModel &m = engine_->model();
+    const QuoteProfile &p = *profile_;
+    if (DataGrid->RowCount() != m.rowCount())
+        DataGrid->SetRowCount(m.rowCount());
+    const bool editing = DataGrid->Editing();
+    for (int r = m.firstRow(); r < m.rowCount(); ++r)
+        for (int c = 0; c < p.columnCount(); ++c) {
+            const QuoteCell &cell = m.row(r).cells[size_t(c)];
+            const bool underEditor = editing && c == DataGrid->Col() && r == DataGrid->Row();
+            if (!underEditor && DataGrid->Cells(c, r) != cell.text)
+                DataGrid->SetCells(c, r, cell.text);
+            if (cell.italic || cell.strike) {
+                TMyFont &f = DataGrid->FontCell(c, r);
+                f.SetColor(TColor(p.columns[size_t(c)].colour));
+                f.SetStyleBit(fsItalic, cell.italic);
+                f.SetStyleBit(fsStrikeOut, cell.strike);
+            } else {
+                DataGrid->ResetFontCell(c, r);
+            }
+            if (DataGrid->HintCell(c, r) != cell.hint)
+                DataGrid->SetHintCell(c, r, cell.hint);
+        }
+    for (int c = 0; c < p.columnCount(); ++c) {
+        const int width = engine_->columnShown(c) ? p.columns[size_t(c)].width : -1;
+        if (DataGrid->ColWidths(c) != width)
+            DataGrid->SetColWidths(c, width);
+        if (QAction *a = visibilityItems[size_t(c)])
+            a->setChecked(engine_->columnShown(c));
+    }
+    pnlFunction->setVisible(engine_->functionPanel());
+    miButtons->setChecked(engine_->functionPanel());
+    const bool on = engine_->inputEnabled();
+    if (on != inputShown_) {
+        inputShown_ = on;
+        pnlFunction->setEnabled(on);
+        for (QToolButton *b : {sbDelete, sbDeleteAll, sbAdjustHeight})
+            b->setEnabled(on);
+        DataGrid->SetOptions(on ? DataGrid->Options() | goEditing
+                                : DataGrid->Options() & ~TGridOptions(goEditing));
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(frame()))
+            if (QMenu *menu = sub->systemMenu())
+                for (QAction *a : menu->actions())
+                    if (a->shortcut() == QKeySequence::Close || a->text().contains("Close") ||
+                        a->text().contains(QString::fromUtf8("關閉")))
+                        a->setEnabled(on);
+    }
+    const std::string &caption = engine_->captionText();
+    setCaption(caption.empty() ? toolTip() : fromBig5(caption));
+    fitFormToGrid();
+    DataGrid->InvalidateGrid();
+    refreshing_ = false;
+}
+
+void TDeskQuoteForm::fitFormToGrid()
+{
+    int w = 0;
+    int shown = 0;
+    for (int c = 0; c < DataGrid->ColCount(); ++c)
+        if (DataGrid->ColWidths(c) > 0) {
+            w += DataGrid->ColWidths(c);
+            ++shown;
+        }
+    w += DataGrid->GridLineWidth() * shown + 4;
+    int rowsHeight = 0;
+    for (int r = 0; r < DataGrid->RowCount(); ++r)
+        rowsHeight += DataGrid->RowHeights(r) + DataGrid->GridLineWidth();
+    if (rowsHeight > DataGrid->viewport()->height() && DataGrid->viewport()->height() > 0)
+        w += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    setMinimumWidth(w);
+    setMaximumWidth(w);
+    // Never lower than the titles and one data row.
+    int rows = 0;
+    for (int r = 0; r <= profile_->fixedRows && r < DataGrid->RowCount(); ++r)
+        rows += DataGrid->RowHeights(r) + DataGrid->GridLineWidth();
+    setMinimumHeight(UP_Panel->height() + (pnlFunction->isVisible() ? pnlFunction->height() : 0) +
+                     rows + 6);
+    if (QWidget *f = frame(); f != this)
+        f->resize(w + (f->width() - width()), f->height());
+}
+
+void TDeskQuoteForm::WMQuoteCommand(int command, std::intptr_t lParam)
+{
+    const int a = int((lParam >> 16) & 0xFFFF);
+    const int b = int(lParam & 0xFFFF);
+    switch (command) {
+    case qcEditCell:
+        engine_->entry().setAllowNextSelect();
+        DataGrid->GotoCell(a, b);
+        engine_->cellSelected(a, b);
+        DataGrid->StartEdit();
+        if (TRxInplaceEdit *ed = DataGrid->RxEditor())
+            ed->selectAll();
+        break;
+    case qcCloseEditor:
+        DataGrid->EndEdit(true);
+        engine_->EndModification();
+        break;
+    case qcWiden: {
+        QWidget *f = frame();
+        f->resize(f->width() + a + 30, f->height());
+        break;
+    }
+    case qcRemoveUnkeyed:
+        engine_->entry().removeUnkeyedFrom(a);
+        break;
+    case qcSelectCell:
+        engine_->moveTo(a, b);
+        break;
+    case qcRestoreSide:
+        engine_->RestoreSide(b, a);
+        break;
+    case qcWindowState:
+        setWindowState(a == 0 ? State::Normal : State::Minimized);
+        break;
+    default:
+        break;
+    }
+}
+
+std::intptr_t TDeskQuoteForm::handleMessage(const WindowMessage &m)
+{
+    if (m.msg == WM_USER) {
+        guarded("WMQuoteCommand", [&] { WMQuoteCommand(int(m.wParam), m.lParam); });
+        return 0;
+    }
+    return TDeskForm::handleMessage(m);
+}
+
+void TDeskQuoteForm::FormActivated(bool active)
+{
+    if (active)
+        return;
+    hintWindow->hide();
+    if (DataGrid->Editing())
+        DataGrid->EndEdit(true);
+}
+
+void TDeskQuoteForm::DeskFormClose(CloseAction &action)
+{
+    const bool mainExiting = Form::mainForm() && Form::mainForm()->ModalResult() == mrAbort;
+    switch (engine_->closeRequest(WindowState() == State::Minimized, mainExiting)) {
+    case QuoteWindowEngine::CloseDecision::Normalize:
+        PostMessage(Handle(), WM_USER, qcWindowState, 0);
+        action = CloseAction::None;
+        break;
+    case QuoteWindowEngine::CloseDecision::Minimize:
+        action = CloseAction::Minimize;
+        break;
+    case QuoteWindowEngine::CloseDecision::Close:
+        action = CloseAction::Free;
+        saveRows();
+        break;
+    }
+}
+
+void TDeskQuoteForm::StopTimers()
+{
+    rxtmButton.setEnabled(false);
+    rxtmCancelHint.setEnabled(false);
+    engine_->requests().replyWait().stop();
+    engine_->requests().waitingTimer().setEnabled(false);
+}
+
+void TDeskQuoteForm::saveRows()
+{
+    if (saved_)
+        return;
+    saved_ = true;
+    guarded("SaveLastQuotation", [this] {
+        QuoteStoredRows(*engine_).SaveLastQuotation(QuoteStoredRows::groupIni(),
+                                                    profile_->lastQuotationWrite);
+    });
+}
+
+void TDeskQuoteForm::PrepareClose()
+{
+    setWindowState(State::Normal);
+    engine_->PrepareClose();
+}
+
+void TDeskQuoteForm::SaveLayoutToIni(const std::string &file, const std::string &section)
+{
+    rxfpNewQuote->UseRegistry = false;
+    rxfpNewQuote->IniFileName = file;
+    rxfpNewQuote->IniSection = QString::fromStdString(section);
+    rxfpNewQuote->SaveFormPlacement();
+    QuoteStoredRows(*engine_).SaveLastQuotation(file, section);
+    rxfpNewQuote->IniSection = QString::fromLatin1(kPlacementSection);
+    rxfpNewQuote->UseRegistry = true;
+}
+
+} // namespace korz

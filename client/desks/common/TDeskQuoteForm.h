@@ -1,0 +1,106 @@
+#pragma once
+// The quote window of a desk on the screen: the rate index panel, the
+// function panel with its three buttons, the grid, the visibility menu, the
+// hint and the placement. It shows the engine's model (QuoteWindowEngine)
+// and turns the grid's events, keys, buttons and menu items into engine
+// calls; a desk's window (TfrmFraQuote) gives it the desk's profile.
+#include "core/main/ChildFormRoles.h"
+#include "desks/common/TDeskForm.h"
+#include "desks/common/engine/QuoteStoredRows.h"
+#include "desks/common/engine/QuoteWindowEngine.h"
+#include "platform/Timer.h"
+
+#include <QPixmap>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QWidget;
+
+namespace korz
+{
+
+class FormPlacement;
+class TMyHintWindow;
+class TRoseColoredGrid;
+
+class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
+{
+    Q_OBJECT
+  public:
+    explicit TDeskQuoteForm(std::unique_ptr<QuoteProfile> profile, QWidget *parent = nullptr);
+    ~TDeskQuoteForm() override;
+
+    QuoteWindowEngine &engine() { return *engine_; }
+    const QuoteProfile &profile() const { return *profile_; }
+
+    // Closing after the main window asked: normal state, and the next close frees.
+    void PrepareClose() override;
+    // cmSaveLayout: the placement and the rows into that section of that file.
+    void SaveLayoutToIni(const std::string &file, const std::string &section);
+
+    // Published handlers (the names the form description binds).
+    void sbDeleteClick();
+    void sbDeleteAllClick();
+    void sbAdjustHeightClick();
+    void PopupMenuItemClick(QAction *item);
+    void miButtonsClick();
+    void rxtmButtonTimer();
+    void rxtmCancelHintTimer();
+    void WMQuoteCommand(int command, std::intptr_t lParam);
+
+    // Components.
+    QWidget *UP_Panel;
+    QLabel *FutherContentLbl;
+    QWidget *Panel1;
+    QWidget *pnlFunction;
+    QToolButton *sbDelete;
+    QToolButton *sbDeleteAll;
+    QToolButton *sbAdjustHeight;
+    QLabel *lunit;
+    TRoseColoredGrid *DataGrid;
+    QMenu *pmVisibility;
+    std::vector<QAction *> visibilityItems; // by column type; null for the key columns
+    QAction *miButtons;
+    Timer rxtmButton;
+    Timer rxtmCancelHint;
+    FormPlacement *rxfpNewQuote;
+    TMyHintWindow *hintWindow;
+
+    std::intptr_t handleMessage(const WindowMessage &m) override;
+
+  protected:
+    void DeskFormClose(CloseAction &action) override;
+    void StopTimers() override;
+    // FormDeactivate: the hint goes, an open edit is cancelled.
+    void FormActivated(bool active) override;
+
+  private:
+    void buildGrid();
+    void buildPanels();
+    void buildMenu();
+    void bindGrid();
+    // Shows the model: rows, cells, looks, columns, caption, input.
+    void refresh();
+    void fitFormToGrid();
+    void pressButton(QToolButton *button);
+    void keyDown(int &key, unsigned shift);
+    void keyPress(QChar &key);
+    void drawAnonymity(int col, int row);
+    void showEditHint(int col, int row);
+    void saveRows();
+
+    std::unique_ptr<QuoteProfile> profile_;
+    std::unique_ptr<QuoteWindowEngine> engine_;
+    QToolButton *pressed_ = nullptr;
+    QPixmap anonymities_[2];
+    bool inputShown_ = true;
+    bool saved_ = false;
+    bool refreshing_ = false;
+    bool flashInverted_ = false;
+};
+
+} // namespace korz

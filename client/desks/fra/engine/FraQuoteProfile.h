@@ -1,0 +1,41 @@
+#pragma once
+// The FRA desk's quote window as data: eight columns (contract form,
+// counterparty, and buy and sell with anonymity, quantity and rate), the
+// records 1001, 1002, 1003, 1020 and 1220, the contract codes, the market-best
+// check of FraObj per rate index and the rows of Group.ini's
+// Fra_Last_Quotation.
+#include "desks/common/engine/QuoteProfile.h"
+
+namespace korz
+{
+
+class FraQuoteProfile : public QuoteProfile
+{
+  public:
+    FraQuoteProfile();
+
+    TTradeObj *product() const override;
+    std::vector<std::string> keyList(int column) const override;
+    bool fillProductFields(RecordWriter &w, const std::vector<std::string> &keys,
+                           int side) const override;
+    bool fillRateIndex(RecordWriter &w, const std::string &code) const override;
+    bool marketCheck(const std::vector<std::string> &keys, int side, double &rate,
+                     const std::string &indexCode) const override;
+    bool parseStoredRow(const std::string &value, std::vector<std::string> &keys,
+                        std::vector<char> &flags) const override;
+    std::string storedRow(const std::vector<std::string> &keys,
+                          const std::vector<char> &flags) const override;
+    std::string unitText() const override;
+
+    // "1x4" -> "0104", "12x24" -> "1224": each month trimmed, "0" in front,
+    // its last two characters; a text without "x" unchanged.
+    static std::string ContractCode(const std::string &form);
+
+    // The record fields of the FRA quote window.
+    static const QuoteRecordFields Fields;
+    static constexpr RecordField Contract{"contract", 34, 4};
+    static constexpr RecordField Side{"side", 38, 1};
+    static constexpr RecordField RateIndex{"rate index", 54, 2};
+};
+
+} // namespace korz

@@ -1,0 +1,542 @@
+#include "FraMarket.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace korzgw
+{
+
+namespace
+{
+
+// Positions in the records, from 0 in the host record.
+const size_t kFlag = 22, kSeq = 23, kTicket = 28;
+// 1001
+const size_t kContract = 33, kSide = 37, kQty = 38, kRate = 41, kAnon = 49, kRange = 50,
+             kIndex = 53, kCount = 55, kNewLength = 58;
+// 1002
+const size_t kChange = 33, kModRate = 36, kModAnon = 44, kModRange = 45, kModLength = 48;
+// 1003
+const size_t kDelLength = 33;
+
+const unsigned long long kFraRight = 1ULL;     // bit 0 of the user type
+const unsigned long long kFraFirm = 1ULL << 3; // bit 3 of the firm's type
+
+const std::vector<FraQuote> kNoQuotes;
+
+std::string at(const std::string &rec, size_t pos, size_t len)
+{
+    return pos + len <= rec.size() ? rec.substr(pos, len) : std::string();
+}
+
+bool digits(const std::string &s)
+{
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "001.6500" -> 16500; false when it is not that form.
+bool parseRate(const std::string &text, long long &rate)
+{
+    if (text.size() != 8 || text[3] != '.' || !digits(text.substr(0, 3)) ||
+        !digits(text.substr(4, 4)))
+        return false;
+    rate = std::atoll(text.substr(0, 3).c_str()) * 10000 + std::atoll(text.substr(4, 4).c_str());
+    return true;
+}
+
+std::string rateText(long long rate)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%03lld.%04lld", rate / 10000, rate % 10000);
+    return buf;
+}
+
+std::string number(int n, int width)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*d", width, n);
+    return buf;
+}
+
+std::string trimmed(const std::string &s)
+{
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return std::string();
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+bool better(char side, const FraQuote &a, const FraQuote &b)
+{
+    if (a.rate != b.rate)
+        return side == 'B' ? a.rate > b.rate : a.rate < b.rate;
+    return a.order < b.order;
+}
+
+} // namespace
+
+FraMarket::FraMarket(ExchangeLogic &logic) : logic_(logic) {}
+
+bool FraMarket::load(const std::string &quoteFile, const std::string &dealFile, std::string &error)
+{
+    std::istringstream lines(quoteFile);
+    std::string line;
+    int n = 0;
+    while (std::getline(lines, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (line.size() != 46) {
+            error = "FRA quote line " + std::to_string(n) + " is not 46 bytes";
+            return false;
+        }
+        for (int s = 0; s < 2; ++s) {
+            const std::string e = line.substr(6 + 20 * size_t(s), 20);
+            if (trimmed(e).empty())
+                continue;
+            FraQuote q;
+            q.bookTicket = e.substr(0, 5);
+            q.ticket = q.bookTicket;
+            q.firm = e.substr(5, 4);
+            q.quantity = std::atoi(e.substr(17, 3).c_str());
+            q.anonymous = false;
+            if (!parseRate(e.substr(9, 8), q.rate) || !digits(q.bookTicket)) {
+                error = "FRA quote line " + std::to_string(n) + ": no ticket or rate";
+                return false;
+            }
+            bookTickets_ = std::max(bookTickets_, std::atoi(q.bookTicket.c_str()));
+            insert(Key{line.substr(0, 2), line.substr(2, 4), s == 0 ? 'B' : 'S'}, q);
+        }
+    }
+    std::istringstream deals(dealFile);
+    while (std::getline(deals, line)) {
+        long long rate = 0;
+        // time, ticket, buyer, seller, then the instrument: index and contract
+        if (line.size() >= 42 && parseRate(line.substr(31, 8), rate))
+            lastDeal_[line.substr(19, 6)] = rate;
+    }
+    return true;
+}
+
+void FraMarket::install()
+{
+    logic_.setHandler("1001", [this](ExchangeLogic &, const Request &r,
+                                     std::vector<Envelope> &out) { newQuote(r, out); });
+    logic_.setHandler("1002", [this](ExchangeLogic &, const Request &r,
+                                     std::vector<Envelope> &out) { modifyQuote(r, out); });
+    logic_.setHandler("1003", [this](ExchangeLogic &, const Request &r,
+                                     std::vector<Envelope> &out) { deleteQuote(r, out); });
+    // A refusal ordered through "fail" answers as the quote window expects.
+    for (const char *code : {"1001", "1002", "1003"})
+        logic_.setFailureReply(
+            code, [this](const ExchangeLogic &, const Request &r, const std::string &error) {
+                return reply(r, error, at(r.record, kSeq, 5), 0);
+            });
+    logic_.addUserGone(
+        [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
+}
+
+std::string FraMarket::reply(const Request &req, const std::string &error, const std::string &seq,
+                             int quantity) const
+{
+    std::string s = seq;
+    s.resize(5, ' ');
+    return logic_.header("1020", req.formID(), error) + s + number(quantity < 0 ? 0 : quantity, 3);
+}
+
+std::string FraMarket::firmOf(const std::string &user) const
+{
+    const GatewayUser *u = logic_.data().findUser(user);
+    return u ? u->firm : std::string();
+}
+
+bool FraMarket::mayTrade(const std::string &user) const
+{
+    const GatewayUser *u = logic_.data().findUser(user);
+    if (!u)
+        return false;
+    const GatewayFirm *f = logic_.data().findFirm(u->firm);
+    const unsigned long long rights = std::strtoull(u->userType.c_str(), nullptr, 10);
+    const unsigned long long markets = f ? std::strtoull(f->brokerType.c_str(), nullptr, 10) : 0;
+    return (rights & kFraRight) && (markets & kFraFirm);
+}
+
+bool FraMarket::outsideRange(const Key &key, long long rate, int range) const
+{
+    if (range <= 0)
+        return false;
+    long long reference = -1;
+    const Key other{key.index, key.contract, key.side == 'B' ? 'S' : 'B'};
+    auto book = books_.find(other);
+    if (book != books_.end() && !book->second.empty())
+        reference = book->second.front().rate;
+    else {
+        auto last = lastDeal_.find(key.index + key.contract);
+        if (last != lastDeal_.end())
+            reference = last->second;
+    }
+    // A basis point is 0.01 of a rate in percent: 100 ten-thousandths.
+    return reference >= 0 && std::llabs(rate - reference) > 100LL * range;
+}
+
+void FraMarket::insert(const Key &key, FraQuote q)
+{
+    q.order = ++order_;
+    std::vector<FraQuote> &book = books_[key];
+    auto pos = std::find_if(book.begin(), book.end(),
+                            [&](const FraQuote &o) { return better(key.side, q, o); });
+    book.insert(pos, q);
+}
+
+bool FraMarket::find(const std::string &user, const std::string &ticket, Key &key,
+                     size_t &where) const
+{
+    for (const auto &b : books_)
+        for (size_t i = 0; i < b.second.size(); ++i)
+            if (b.second[i].user == user && b.second[i].ticket == ticket) {
+                key = b.first;
+                where = i;
+                return true;
+            }
+    return false;
+}
+
+std::string FraMarket::nextBookTicket()
+{
+    bookTickets_ = bookTickets_ >= 99999 ? 1 : bookTickets_ + 1;
+    return number(bookTickets_, 5);
+}
+
+void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
+{
+    const std::string &r = req.record;
+    const std::string seq = at(r, kSeq, 5);
+    const std::string ticket = at(r, kTicket, 5);
+    const std::string count = at(r, kCount, 3);
+    long long rate = 0;
+    const int n = digits(count) ? std::atoi(count.c_str()) : -1;
+    const std::string side = at(r, kSide, 1);
+    if (r.size() < kNewLength || !digits(seq) || ticket.size() != 5 || ticket[0] != 'Q' ||
+        !digits(ticket.substr(1)) || !digits(at(r, kContract, 4)) || (side != "B" && side != "S") ||
+        !digits(at(r, kQty, 3)) || !parseRate(at(r, kRate, 8), rate) || !digits(at(r, kRange, 3)) ||
+        n < 0 || r.size() != kNewLength + 4 * size_t(n)) {
+        out.push_back({req.terminal, reply(req, "0002", seq, 0)});
+        return;
+    }
+    if (!mayTrade(req.user)) {
+        out.push_back({req.terminal, reply(req, "0004", seq, 0)});
+        return;
+    }
+    Key key{at(r, kIndex, 2), at(r, kContract, 4), side[0]};
+    Key existing;
+    size_t where = 0;
+    const int quantity = std::atoi(at(r, kQty, 3).c_str());
+    if (quantity < 1 || find(req.user, ticket, existing, where)) {
+        out.push_back({req.terminal, reply(req, "0002", seq, 0)});
+        return;
+    }
+    logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
+    logic_.noteNumber(req.user, "FraQuoteNumber", std::atoi(ticket.substr(1).c_str()));
+    if (outsideRange(key, rate, std::atoi(at(r, kRange, 3).c_str()))) {
+        out.push_back({req.terminal, reply(req, "0048", seq, 0)});
+        return;
+    }
+    FraQuote q;
+    q.user = req.user;
+    q.firm = firmOf(req.user);
+    q.formID = req.formID();
+    q.ticket = ticket;
+    q.bookTicket = nextBookTicket();
+    q.quantity = quantity;
+    q.rate = rate;
+    q.anonymous = at(r, kAnon, 1) != "N";
+    for (int i = 0; i < n; ++i)
+        q.counterparties.push_back(r.substr(kNewLength + 4 * size_t(i), 4));
+    insert(key, q);
+    out.push_back({req.terminal, reply(req, "0000", seq, quantity)});
+    broadcast(key, out);
+}
+
+void FraMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
+{
+    const std::string &r = req.record;
+    const std::string seq = at(r, kSeq, 5);
+    const std::string change = at(r, kChange, 3);
+    long long rate = 0;
+    const bool signedChange = change.size() == 3 && change[0] == '-' && digits(change.substr(1));
+    if (r.size() != kModLength || !digits(seq) || !(digits(change) || signedChange) ||
+        !parseRate(at(r, kModRate, 8), rate) || !digits(at(r, kModRange, 3))) {
+        out.push_back({req.terminal, reply(req, "0002", seq, 0)});
+        return;
+    }
+    logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
+    Key key;
+    size_t where = 0;
+    if (!find(req.user, at(r, kTicket, 5), key, where)) {
+        out.push_back({req.terminal, reply(req, "0007", seq, 0)});
+        return;
+    }
+    FraQuote q = books_[key][where];
+    if (rate != q.rate && outsideRange(key, rate, std::atoi(at(r, kModRange, 3).c_str()))) {
+        out.push_back({req.terminal, reply(req, "0048", seq, q.quantity)});
+        return;
+    }
+    const int quantity = q.quantity + std::atoi(change.c_str());
+    if (quantity > 999) {
+        out.push_back({req.terminal, reply(req, "0002", seq, q.quantity)});
+        return;
+    }
+    std::vector<FraQuote> &book = books_[key];
+    book.erase(book.begin() + long(where));
+    if (quantity >= 1) {
+        const bool keepsPlace = rate == q.rate && quantity <= q.quantity;
+        q.quantity = quantity;
+        q.anonymous = at(r, kModAnon, 1) != "N";
+        q.formID = req.formID();
+        if (keepsPlace)
+            book.insert(book.begin() + long(where), q);
+        else {
+            q.rate = rate;
+            insert(key, q);
+        }
+    }
+    out.push_back({req.terminal, reply(req, "0000", seq, quantity < 0 ? 0 : quantity)});
+    broadcast(key, out);
+}
+
+void FraMarket::deleteQuote(const Request &req, std::vector<Envelope> &out)
+{
+    const std::string &r = req.record;
+    const std::string seq = at(r, kSeq, 5);
+    const std::string ticket = at(r, kTicket, 5);
+    if (r.size() != kDelLength || !digits(seq) || ticket.empty()) {
+        out.push_back({req.terminal, reply(req, "0002", seq, 0)});
+        return;
+    }
+    logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
+    std::vector<Key> changed;
+    if (ticket == "Q0000") {
+        // The quotes of the window that asked, not those of the dealer's other windows.
+        for (auto &b : books_) {
+            auto &book = b.second;
+            const size_t before = book.size();
+            book.erase(std::remove_if(book.begin(), book.end(),
+                                      [&](const FraQuote &q) {
+                                          return q.user == req.user && q.formID == req.formID();
+                                      }),
+                       book.end());
+            if (book.size() != before)
+                changed.push_back(b.first);
+        }
+    } else {
+        Key key;
+        size_t where = 0;
+        if (!find(req.user, ticket, key, where)) {
+            out.push_back({req.terminal, reply(req, "0003", seq, 0)});
+            return;
+        }
+        books_[key].erase(books_[key].begin() + long(where));
+        changed.push_back(key);
+    }
+    out.push_back({req.terminal, reply(req, "0000", seq, 0)});
+    for (const Key &k : changed)
+        broadcast(k, out);
+}
+
+bool FraMarket::visibleTo(const FraQuote &q, const std::string &firm)
+{
+    return q.counterparties.empty() || q.firm == firm ||
+           std::find(q.counterparties.begin(), q.counterparties.end(), firm) !=
+               q.counterparties.end();
+}
+
+std::string FraMarket::bookRecord(const Key &key, const std::string &firm) const
+{
+    std::string entries;
+    int n = 0;
+    auto book = books_.find(key);
+    if (book != books_.end())
+        for (const FraQuote &q : book->second) {
+            if (n == 9)
+                break; // the count is one digit
+            if (!visibleTo(q, firm))
+                continue;
+            entries += q.bookTicket + (q.anonymous && q.firm != firm ? "XXXX" : q.firm) +
+                       rateText(q.rate) + number(q.quantity, 3);
+            ++n;
+        }
+    return logic_.header("0513", "00000000", "0000") + "1" + key.contract + key.side + key.index +
+           std::to_string(n) + entries;
+}
+
+void FraMarket::broadcast(const Key &key, std::vector<Envelope> &out) const
+{
+    for (const auto &login : logic_.loggedIn())
+        out.push_back({login.second, bookRecord(key, firmOf(login.first))});
+}
+
+void FraMarket::userGone(const std::string &user, std::vector<Envelope> &out)
+{
+    std::vector<Key> changed;
+    for (auto &b : books_) {
+        auto &book = b.second;
+        const size_t before = book.size();
+        book.erase(std::remove_if(book.begin(), book.end(),
+                                  [&](const FraQuote &q) { return q.user == user; }),
+                   book.end());
+        if (book.size() != before)
+            changed.push_back(b.first);
+    }
+    for (const Key &k : changed)
+        broadcast(k, out);
+}
+
+std::string FraMarket::quoteFile(const std::string &user) const
+{
+    const std::string firm = firmOf(user);
+    std::string file;
+    std::map<std::pair<std::string, std::string>, int> done;
+    for (const auto &b : books_) {
+        const std::pair<std::string, std::string> node(b.first.index, b.first.contract);
+        if (done[node]++)
+            continue;
+        std::vector<std::string> sides[2];
+        for (int s = 0; s < 2; ++s) {
+            auto book = books_.find(Key{node.first, node.second, s == 0 ? 'B' : 'S'});
+            if (book == books_.end())
+                continue;
+            for (const FraQuote &q : book->second)
+                if (visibleTo(q, firm))
+                    sides[s].push_back(q.bookTicket +
+                                       (q.anonymous && q.firm != firm ? "XXXX" : q.firm) +
+                                       rateText(q.rate) + number(q.quantity, 3));
+        }
+        const size_t levels = std::max(sides[0].size(), sides[1].size());
+        for (size_t i = 0; i < levels; ++i)
+            file += node.first + node.second +
+                    (i < sides[0].size() ? sides[0][i] : std::string(20, ' ')) +
+                    (i < sides[1].size() ? sides[1][i] : std::string(20, ' ')) + "\r\n";
+    }
+    return file;
+}
+
+bool FraMarket::postQuote(const std::string &firm, const std::string &index,
+                          const std::string &contract, char side, int quantity,
+                          const std::string &rate, bool anonymous, std::vector<Envelope> &out,
+                          std::string &ticket, std::string &error)
+{
+    FraQuote q;
+    if (!logic_.data().hasFirm(firm) || index.size() != 2 || contract.size() != 4 ||
+        !digits(contract) || (side != 'B' && side != 'S') || quantity < 1 || quantity > 999 ||
+        !parseRate(rate, q.rate)) {
+        error = "usage: fra-quote FIRM INDEX CONTRACT B|S QTY RATE [N] (rate as 001.6500)";
+        return false;
+    }
+    q.firm = firm;
+    q.bookTicket = nextBookTicket();
+    q.ticket = q.bookTicket;
+    q.quantity = quantity;
+    q.anonymous = anonymous;
+    const Key key{index, contract, side};
+    insert(key, q);
+    broadcast(key, out);
+    ticket = q.bookTicket;
+    return true;
+}
+
+bool FraMarket::trade(const std::string &bookTicket, int quantity, const std::string &taker,
+                      std::vector<Envelope> &out, std::string &tradeTicket, std::string &error)
+{
+    for (auto &b : books_) {
+        auto &book = b.second;
+        for (size_t i = 0; i < book.size(); ++i) {
+            if (book[i].bookTicket != bookTicket)
+                continue;
+            FraQuote &q = book[i];
+            if (quantity < 1 || quantity > q.quantity) {
+                error = "the quote holds " + std::to_string(q.quantity);
+                return false;
+            }
+            // The taker: a logged-in user, else a dealer firm, else another firm.
+            std::string takerUser, takerFirm;
+            if (!logic_.terminalOf(taker).empty()) {
+                takerUser = taker;
+                takerFirm = firmOf(taker);
+            } else if (logic_.data().hasFirm(taker)) {
+                takerFirm = taker;
+            } else if (!taker.empty()) {
+                error = taker + " is neither a logged-in user nor a dealer firm";
+                return false;
+            } else {
+                for (const GatewayFirm &f : logic_.data().firms())
+                    if (f.code != q.firm) {
+                        takerFirm = f.code;
+                        break;
+                    }
+            }
+            tradeTickets_ = tradeTickets_ >= 9999 ? 1 : tradeTickets_ + 1;
+            tradeTicket = "T" + number(tradeTickets_, 4);
+            const std::string time = logic_.hhmmss();
+            const std::string rest = number(quantity, 3) + rateText(q.rate) + time;
+            if (!q.user.empty())
+                logic_.push(q.user,
+                            logic_.header("1220", q.formID, "0000") + tradeTicket + q.bookTicket +
+                                q.ticket + takerFirm + rest,
+                            out);
+            if (!takerUser.empty())
+                logic_.push(takerUser,
+                            logic_.header("1220", "00000000", "0000") + tradeTicket + q.bookTicket +
+                                q.bookTicket + (q.anonymous ? std::string("XXXX") : q.firm) + rest,
+                            out);
+            lastDeal_[b.first.index + b.first.contract] = q.rate;
+            q.quantity -= quantity;
+            if (q.quantity == 0)
+                book.erase(book.begin() + long(i));
+            broadcast(b.first, out);
+            return true;
+        }
+    }
+    error = "no FRA quote with the ticket " + bookTicket;
+    return false;
+}
+
+int FraMarket::clear(std::vector<Envelope> &out)
+{
+    std::vector<Key> emptied;
+    for (auto &b : books_)
+        if (!b.second.empty()) {
+            emptied.push_back(b.first);
+            b.second.clear();
+        }
+    const auto logins = logic_.loggedIn();
+    for (const auto &login : logins)
+        out.push_back({login.second, logic_.header("0590", "00000000", "0000") + "1"});
+    for (const Key &k : emptied)
+        broadcast(k, out);
+    return int(logins.size());
+}
+
+std::string FraMarket::describe(const std::string &index, const std::string &contract) const
+{
+    std::string text;
+    for (char side : {'B', 'S'}) {
+        text += std::string(text.empty() ? "" : " | ") + side + ":";
+        for (const FraQuote &q : this->side(index, contract, side))
+            text += " " + q.bookTicket + " " + q.firm + " " + (q.user.empty() ? "-" : q.user) +
+                    " " + rateText(q.rate) + " " + number(q.quantity, 3);
+    }
+    return text;
+}
+
+const std::vector<FraQuote> &FraMarket::side(const std::string &index, const std::string &contract,
+                                             char side) const
+{
+    auto b = books_.find(Key{index, contract, side});
+    return b == books_.end() ? kNoQuotes : b->second;
+}
+
+} // namespace korzgw

@@ -1,0 +1,109 @@
+// The FRA quote books of korzgw's exchange logic: per rate index, contract
+// and side the quotes, best first (a buy at a higher rate, a sell at a lower
+// one, then time), each with its owner: the user, the key of the window that
+// posted it, his quote number, the host's ticket in the book, quantity, rate,
+// anonymity and the dealers it is shown to. It answers the quote window's
+// 1001, 1002 and 1003 with 1020, sends the changed side (0513) to every
+// logged-in user after each change, deals on a quote (1220 to owner and
+// taker), empties the books (0590 "1") and drops a user's quotes when he
+// leaves. The sample market's FRA quotes are its first books.
+#ifndef KORZGW_FRAMARKET_H
+#define KORZGW_FRAMARKET_H
+
+#include "ExchangeLogic.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+struct FraQuote {
+    std::string user;   // the owner's login; empty for the market's own quotes
+    std::string firm;   // his dealer firm
+    std::string formID; // the window that posted it
+    std::string ticket; // his quote number ("Q0001"); the book ticket for the market's
+    std::string bookTicket;
+    int quantity = 0;
+    long long rate = 0; // in ten-thousandths
+    bool anonymous = true;
+    std::vector<std::string> counterparties; // empty: the whole market
+    long long order = 0;                     // time priority
+};
+
+class FraMarket
+{
+  public:
+    explicit FraMarket(ExchangeLogic &logic);
+
+    // The market's quotes from an all-quotes file (rate index 2, contract 4,
+    // buy entry 20, sell entry 20 per line) and the last deal rates from the
+    // day's deals (time 6, ticket 5, buyer 4, seller 4, instrument 12, rate 8,
+    // quantity 3). False with a reason for a line it cannot read.
+    bool load(const std::string &quoteFile, const std::string &dealFile, std::string &error);
+    // The request handlers and the leaving users' hook.
+    void install();
+
+    // The all-quotes file as this user may see it.
+    std::string quoteFile(const std::string &user) const;
+
+    // Control commands. A dealer firm posts a quote; the host ticket.
+    bool postQuote(const std::string &firm, const std::string &index, const std::string &contract,
+                   char side, int quantity, const std::string &rate, bool anonymous,
+                   std::vector<Envelope> &out, std::string &ticket, std::string &error);
+    // Trades quantity of the quote with this book ticket; the taker is a
+    // logged-in user (he gets a 1220 too) or a dealer firm. The trade ticket.
+    bool trade(const std::string &bookTicket, int quantity, const std::string &taker,
+               std::vector<Envelope> &out, std::string &tradeTicket, std::string &error);
+    // Every book empty, 0590 "1" and the emptied sides to every logged-in user.
+    int clear(std::vector<Envelope> &out);
+    // One line describing a contract's book: "B ticket firm owner rate qty; ...".
+    std::string describe(const std::string &index, const std::string &contract) const;
+
+    // The side's quotes, best first (tests).
+    const std::vector<FraQuote> &side(const std::string &index, const std::string &contract,
+                                      char side) const;
+
+  private:
+    struct Key {
+        std::string index, contract;
+        char side;
+        bool operator<(const Key &o) const
+        {
+            return index != o.index         ? index < o.index
+                   : contract != o.contract ? contract < o.contract
+                                            : side < o.side;
+        }
+    };
+
+    void newQuote(const Request &req, std::vector<Envelope> &out);
+    void modifyQuote(const Request &req, std::vector<Envelope> &out);
+    void deleteQuote(const Request &req, std::vector<Envelope> &out);
+    std::string reply(const Request &req, const std::string &error, const std::string &seq,
+                      int quantity) const;
+    bool mayTrade(const std::string &user) const;
+    // The 0048 rule: outside range (basis points) of the best opposite quote,
+    // or without one of the contract's last deal; never with a range of 0.
+    bool outsideRange(const Key &key, long long rate, int range) const;
+    void insert(const Key &key, FraQuote q);
+    // Finds a quote of the user by his quote number.
+    bool find(const std::string &user, const std::string &ticket, Key &key, size_t &at) const;
+    void broadcast(const Key &key, std::vector<Envelope> &out) const;
+    std::string bookRecord(const Key &key, const std::string &firm) const;
+    void userGone(const std::string &user, std::vector<Envelope> &out);
+    std::string firmOf(const std::string &user) const;
+    static bool visibleTo(const FraQuote &q, const std::string &firm);
+    std::string nextBookTicket();
+
+    ExchangeLogic &logic_;
+    std::map<Key, std::vector<FraQuote>> books_;
+    std::map<std::string, long long> lastDeal_; // index + contract -> rate
+    long long order_ = 0;
+    int bookTickets_ = 0;
+    int tradeTickets_ = 0;
+};
+
+} // namespace korzgw
+
+#endif

@@ -1,0 +1,122 @@
+#pragma once
+// What the desk tests share: a stand-in main window that keeps every
+// WM_CHILDREQUEST, a stand-in window (a handle and its messages), and the
+// client's environment of a logged-in dealer in a temporary folder.
+#include "core/objects/TUserData.h"
+#include "core/objects/TplixAP.h"
+#include "core/products/TFra.h"
+#include "core/products/TRateIndexList.h"
+#include "core/text/CoreText.h"
+#include "desks/common/engine/DeskFrame.h"
+#include "platform/AppFolders.h"
+#include "platform/Big5Text.h"
+#include "platform/WindowHandles.h"
+#include "platform/WindowMessages.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korztest
+{
+
+// A window that only keeps what it receives.
+class MessageSink : public korz::MessageReceiver
+{
+  public:
+    std::intptr_t handleMessage(const korz::WindowMessage &m) override
+    {
+        received.push_back(m);
+        return result;
+    }
+    // The texts of the messages with this code (wParam).
+    std::vector<std::string> texts(unsigned msg, std::intptr_t code) const
+    {
+        std::vector<std::string> out;
+        for (const korz::WindowMessage &m : received)
+            if (m.msg == msg && m.wParam == code)
+                out.push_back(m.text);
+        return out;
+    }
+    std::vector<korz::WindowMessage> received;
+    std::intptr_t result = 0;
+};
+
+// The main window's side of the frame: records sent and notices given.
+class MainStandIn : public MessageSink
+{
+  public:
+    MainStandIn()
+    {
+        korz::DeskFrame::setMainWindow([this] { return Handle(); });
+    }
+    ~MainStandIn() override { korz::DeskFrame::setMainWindow({}); }
+    std::vector<std::string> records() const
+    {
+        return texts(korz::WM_CHILDREQUEST, 240 /* cmTCPData */);
+    }
+    std::string lastRecord() const
+    {
+        const auto r = records();
+        return r.empty() ? std::string() : r.back();
+    }
+    void clear() { received.clear(); }
+};
+
+// A dealer logged in: environment, user, the FRA product with its contracts,
+// quote groups and the rate index list, in a fresh folder.
+class LoggedInDealer
+{
+  public:
+    LoggedInDealer()
+    {
+        const std::string root = dir.path().toStdString() + "/";
+        QDir().mkpath(QString::fromStdString(root + "bin"));
+        folders.setProgramPath(root + "bin/KORZClient");
+        ap = std::make_unique<korz::TplixAP>(folders);
+        korz::plixAP = ap.get();
+        user.UserID = "dealer1";
+        user.BrokerID = "0001";
+        korz::UserData = &user;
+        ap->UserDir = root + "Users/dealer1/";
+        QDir().mkpath(QString::fromStdString(ap->UserDir));
+        fra.ProductCodes = {"0103", "0306", "0609", "1224"};
+        for (const std::string &c : fra.ProductCodes) {
+            fra.ProductKeys.push_back(c);
+            fra.ProductNames.push_back(korz::trimText(korz::TFra::ContractName(c)));
+        }
+        fra.UnitValue = 10000;
+        fra.QuoteRange = 5;
+        fra.QuoteGroups = {
+            {"****", korz::big5("三家"), "0001,0002,0004"},
+            {"****", korz::big5("全部"), "A"},
+            {"****", korz::big5("全市場"), "A"},
+            {"0002", korz::big5("大華證券"), "0002"},
+            {"0003", korz::big5("永昌票券"), "0003"},
+        };
+        korz::FraObj = &fra;
+        rates.Add("01", "Taibor");
+        rates.Add("02", "Taibir02");
+        korz::RateIndexList = &rates;
+    }
+    ~LoggedInDealer()
+    {
+        korz::RateIndexList = nullptr;
+        korz::FraObj = nullptr;
+        korz::UserData = nullptr;
+        korz::plixAP = nullptr;
+    }
+    std::string groupIni() const { return ap->UserDir + "Group.ini"; }
+
+    QTemporaryDir dir;
+    korz::AppFolders folders;
+    std::unique_ptr<korz::TplixAP> ap;
+    korz::TUserData user;
+    korz::TFra fra;
+    korz::TRateIndexList rates;
+};
+
+} // namespace korztest

@@ -1,0 +1,223 @@
+// The FRA quote window on the offscreen platform: keys typed into its grid
+// become records, replies and deals show in its cells, the close rule.
+#include "DeskTestSupport.h"
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestFiles.h"
+#include "components/rosegrid/TRoseColoredGrid.h"
+#include "components/rosegrid/TRxInplaceEdit.h"
+#include "desks/fra/TfrmFraQuote.h"
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+class FraQuoteWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        // An MDI child, as in the main window.
+        area.resize(900, 600);
+        area.show();
+        Form::setMdiArea(&area);
+        window = new TfrmFraQuote();
+        ASSERT_TRUE(window->registered());
+        window->FutherContentLbl->setText("Taibor");
+        window->setToolTip(QString::fromUtf8("遠期利率(Taibor) - 報價輸入"));
+        window->Show();
+        QApplication::setActiveWindow(window);
+        grid()->setFocus();
+        settle();
+    }
+    void TearDown() override
+    {
+        if (window) {
+            window->PrepareClose();
+            window->Close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Form::setMdiArea(nullptr);
+    }
+    TRoseColoredGrid *grid() const { return window->DataGrid; }
+    QWidget *target() const
+    {
+        QWidget *f = QApplication::focusWidget();
+        return f ? f : grid();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    void type(const char *text)
+    {
+        QTest::keyClicks(target(), QString::fromUtf8(text));
+        settle();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(target(), k, m);
+        settle();
+    }
+    std::string cell(int c, int r) const { return grid()->Cells(c, r); }
+
+    QMdiArea area;
+    LoggedInDealer env;
+    MainStandIn main;
+    ScriptedMessageBoxes boxes;
+    LogRecorder log;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
+    TfrmFraQuote *window = nullptr;
+};
+
+TEST_F(FraQuoteWindowTest, TypedRowAndRateGiveTheNewQuote)
+{
+    grid()->GotoCell(0, 1);
+    type("3");           // the contract's list drops down
+    key(Qt::Key_Return); // takes 3x6
+    key(Qt::Key_Return); // ends the edit: on to the counterparty
+    EXPECT_EQ(cell(0, 1), "3x6");
+    ASSERT_EQ(grid()->Col(), 1);
+    type("*");
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    EXPECT_EQ(cell(1, 1), big5("三家"));
+    EXPECT_EQ(cell(3, 1), "1");
+    EXPECT_EQ(grid()->Col(), 3); // the first side column
+    grid()->GotoCell(4, 1);
+    type("1.65");
+    key(Qt::Key_Return);
+    ASSERT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(main.lastRecord(), "1001" + window->deskFrame().FormID() +
+                                     "1011120000N00001Q00010306B001001.6500Y00501003000100020004");
+    EXPECT_EQ(cell(4, 1), "1.650");
+    EXPECT_TRUE(grid()->FontCell(4, 1).HasStyle(fsItalic));
+    // Input is off while the reply is awaited: keys do nothing.
+    EXPECT_FALSE(grid()->HasOption(goEditing));
+    EXPECT_FALSE(window->sbDelete->isEnabled());
+    type("9");
+    EXPECT_EQ(main.records().size(), 1u);
+    // The reply through the window's message handler.
+    SendMessage(window->Handle(), WM_DISPATCHDATA, 240,
+                "1020" + window->deskFrame().FormID() + "1012000000" + "00001" + "001");
+    settle();
+    EXPECT_TRUE(grid()->HasOption(goEditing));
+    EXPECT_FALSE(grid()->FontCell(4, 1).HasStyle(fsItalic));
+    EXPECT_EQ(window->engine().model().side(1, 0).ticket, "Q0001");
+}
+
+TEST_F(FraQuoteWindowTest, CloseMinimisesWhileItHoldsQuotes)
+{
+    QuoteWindowEngine &e = window->engine();
+    e.model().cell(0, 1).text = "3x6";
+    e.model().cell(1, 1).text = big5("全市場");
+    e.model().row(1).partyKnown = true;
+    e.model().side(1, 0).ticket = "Q0001";
+    e.model().indexTicket("Q0001", 1, 0);
+    window->frame()->close(); // the title bar's close button
+    settle();
+    EXPECT_EQ(window->WindowState(), Form::State::Minimized);
+    EXPECT_TRUE(window->registered());
+    window->Close(); // minimised: back to normal
+    settle();
+    EXPECT_EQ(window->WindowState(), Form::State::Normal);
+    const WindowHandle handle = window->Handle();
+    window->setTag(1012); // the main window's tag of the third rate index
+    window->PrepareClose();
+    window->Close();
+    EXPECT_FALSE(window->registered());
+    // Its close notice carries its Tag.
+    const auto closes = main.texts(WM_CHILDREQUEST, 310);
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_EQ(closes[0], "1012," + std::to_string(handle));
+    window = nullptr;
+}
+
+TEST_F(FraQuoteWindowTest, DeleteKeysAndTheVisibilityMenu)
+{
+    QuoteWindowEngine &e = window->engine();
+    e.model().cell(0, 1).text = "3x6";
+    e.model().cell(1, 1).text = big5("全市場");
+    e.model().row(1).partyKnown = true;
+    e.model().setRowKey(e.model().rowKey(1), 1);
+    e.model().side(1, 1).ticket = "Q0007";
+    e.model().side(1, 1).savedRate = "1.700";
+    e.model().indexTicket("Q0007", 1, 1);
+    e.changed();
+    grid()->GotoCell(5, 1);
+    key(Qt::Key_Delete);
+    window->rxtmButtonTimer(); // the button comes up: clicked
+    ASSERT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(main.lastRecord().substr(0, 4), "1003");
+    EXPECT_EQ(main.lastRecord().substr(28), "Q0007");
+    // Hiding the buy anonymity column from the menu.
+    window->visibilityItems[2]->setChecked(false);
+    window->PopupMenuItemClick(window->visibilityItems[2]);
+    EXPECT_EQ(grid()->ColWidths(2), -1);
+    window->visibilityItems[2]->setChecked(true);
+    window->PopupMenuItemClick(window->visibilityItems[2]);
+    EXPECT_EQ(grid()->ColWidths(2), 38);
+}
+
+TEST_F(FraQuoteWindowTest, SaveLayoutWritesIntoTheGroupsSection)
+{
+    QuoteWindowEngine &e = window->engine();
+    e.model().cell(0, 1).text = "6x9";
+    e.model().cell(1, 1).text = big5("全市場");
+    e.changed();
+    const std::string file = env.dir.path().toStdString() + "/group1.ini";
+    EXPECT_EQ(SendMessage(window->Handle(), WM_DISPATCHDATA, 607, file + ",MDIForm3"), 1);
+    const std::string text = readFileBytes(file);
+    EXPECT_NE(text.find("[MDIForm3]"), std::string::npos);
+    EXPECT_NE(text.find(big5("Row1=全市場,6x9,Y,Y")), std::string::npos);
+    EXPECT_NE(text.find("NormPos"), std::string::npos);
+}
+
+// After the market-best question is answered No the dealer types on: the
+// grid's editor opens again in either side.
+TEST_F(FraQuoteWindowTest, TypingGoesOnAfterTheMarketBestQuestion)
+{
+    env.fra.FindOrAddFraNode("0306", "01")->AddEntry(1, "000820002001.6900003");
+    QuoteWindowEngine &e = window->engine();
+    e.model().cell(0, 1).text = "3x6";
+    e.model().cell(1, 1).text = big5("全市場");
+    e.model().row(1).partyKnown = true;
+    e.model().row(1).members = {"A"};
+    e.model().setRowKey(e.model().rowKey(1), 1);
+    e.model().cell(3, 1).text = "5";
+    e.model().cell(4, 1).text = "1.670";
+    e.model().side(1, 0).ticket = "Q0001";
+    e.model().side(1, 0).savedRate = "1.670";
+    e.model().side(1, 0).savedQty = "5";
+    e.model().cell(6, 1).text = "1";
+    e.model().indexTicket("Q0001", 1, 0);
+    e.changed();
+    grid()->GotoCell(4, 1);
+    boxes.answer(mrNo);
+    type("1.695");
+    key(Qt::Key_Return);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(main.records().empty());
+    EXPECT_EQ(cell(4, 1), "1.670");
+    EXPECT_FALSE(grid()->Editing());
+    key(Qt::Key_Right);
+    ASSERT_EQ(grid()->Col(), 5);
+    type("1.72");
+    EXPECT_TRUE(grid()->Editing());
+    key(Qt::Key_Return);
+    ASSERT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(main.lastRecord().substr(0, 4), "1001");
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#pragma once
+// The FRA quote window's engine of a logged-in dealer, with the stand-in main
+// window, scripted boxes, a recorded log and a fixed clock; helpers type into
+// cells as the grid would hand the edits over and build the host's answers.
+#include "DeskTestSupport.h"
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
+#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/engine/QuoteWindowEngine.h"
+#include "desks/fra/engine/FraQuoteProfile.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace korztest
+{
+
+// Grid columns of the FRA quote window.
+enum FraCol { cContract = 0, cParty, cBuyName, cBuyQty, cBuyRate, cSellRate, cSellQty, cSellName };
+enum FraSide { sBuy = 0, sSell = 1 };
+
+class FraQuoteEngineTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        korz::FrameSpec spec;
+        spec.registryTag = 101;
+        spec.result = 1;
+        frame = std::make_unique<korz::DeskFrame>(spec, self.Handle());
+        ASSERT_TRUE(frame->Register());
+        korz::QuoteWindowHooks hooks;
+        hooks.post = [this](int c, int a, int b) { posted.emplace_back(c, a, b); };
+        hooks.editorOpen = [this] { return editorOpen; };
+        hooks.closeEditor = [this] { editorOpen = false; };
+        hooks.gotoCell = [this](int c, int r) { engine->cellSelected(c, r); };
+        hooks.indexName = [this] { return indexName; };
+        engine = std::make_unique<korz::QuoteWindowEngine>(profile, *frame, hooks);
+        engine->LoadPartyBrokers();
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        if (frame)
+            frame->Unregister();
+    }
+
+    // A new window of a dealer just logged in (for the cases of a table).
+    void freshWindow()
+    {
+        TearDown();
+        env.user.SeqNo = 0;
+        env.fra.QuoteNumber = 0;
+        env.ap->FormList = korz::TFormList();
+        main.clear();
+        boxes.clear();
+        posted.clear();
+        editorOpen = false;
+        SetUp();
+    }
+
+    // The window's own commands, run as the message loop would.
+    void runPosted()
+    {
+        while (!posted.empty()) {
+            const auto [c, a, b] = posted.front();
+            posted.erase(posted.begin());
+            if (c == korz::qcRemoveUnkeyed)
+                engine->entry().removeUnkeyedFrom(a);
+            else if (c == korz::qcRestoreSide)
+                engine->RestoreSide(b, a);
+            else if (c == korz::qcEditCell || c == korz::qcSelectCell)
+                engine->cellSelected(a, b);
+        }
+    }
+    // An edit of a cell ended with this text (UTF-8) standing in it.
+    void edit(int col, int row, const char *text)
+    {
+        engine->cellSelected(col, row);
+        engine->entry().beforeEdit(col, row);
+        engine->entry().afterEdit(col, row, korz::big5(text));
+        runPosted();
+    }
+    // Contract form and counterparty (the pick list's entry) of a row.
+    void keyRow(int row, const char *contract, const char *party)
+    {
+        edit(cContract, row, contract);
+        edit(cParty, row, (std::string("**** - ") + party).c_str());
+    }
+    const std::string &cell(int col, int row) const { return engine->model().text(col, row); }
+    const korz::QuoteSideState &side(int row, int s) const { return engine->model().side(row, s); }
+
+    std::string formID() const { return frame->FormID(); }
+    // The host's answer 1020 to a sequence number.
+    std::string reply(const std::string &seq, const std::string &error = "0000",
+                      const std::string &qty = "001") const
+    {
+        return "1020" + formID() + "101500" + error + seq + qty;
+    }
+    // A deal 1220 on one of the window's quotes.
+    std::string deal(const std::string &ticket, const std::string &qty, const std::string &rate,
+                     const std::string &error = "0000", const std::string &party = "0002") const
+    {
+        return "1220" + formID() + "101600" + error + "T0001" + "00081" + ticket + party + qty +
+               rate + "101600";
+    }
+    void receive(const std::string &rec) { engine->requests().ProcessQuoteReply(rec); }
+    // Posts a quote and confirms it: the sequence number it went with.
+    std::string postConfirmed(int row, int col, const char *rate, const std::string &qty = "001")
+    {
+        // The quantity as the dealer left it in the cell, which the host confirms.
+        const int s = profile.sideOf(col);
+        engine->model().cell(profile.sides[size_t(s)].quantityColumn, row).text =
+            std::to_string(std::stoi(qty));
+        edit(col, row, rate);
+        const std::string seq = main.lastRecord().substr(23, 5);
+        receive(reply(seq, "0000", qty));
+        return seq;
+    }
+
+    LoggedInDealer env;
+    MainStandIn main;
+    MessageSink self;
+    korz::ScriptedMessageBoxes boxes;
+    LogRecorder log;
+    korz::ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
+    korz::FraQuoteProfile profile;
+    std::unique_ptr<korz::DeskFrame> frame;
+    std::unique_ptr<korz::QuoteWindowEngine> engine;
+    std::vector<std::tuple<int, int, int>> posted;
+    bool editorOpen = false;
+    std::string indexName = "Taibor";
+};
+
+} // namespace korztest

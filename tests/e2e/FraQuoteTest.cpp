@@ -1,0 +1,115 @@
+// The FRA quote window against korzgw: opened from its menu item, a quote
+// posted, seen in korzgw's book and back as 0513 in FraObj, traded by
+// korzgw's other dealer, the deal in the row and the main window's panel.
+#include "MainWindowLogin.h"
+#include "core/main/MainMenu.h"
+#include "core/main/TfrmMain.h"
+#include "core/products/TFra.h"
+#include "desks/fra/FraWindows.h"
+#include "desks/fra/TfrmFraQuote.h"
+#include "platform/Big5Text.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace korz;
+
+namespace
+{
+
+using korztest::waitFor;
+
+class FraQuoteAtGateway : public korztest::MainWindowAtGateway
+{
+  protected:
+    // The window of the rate index, as its menu item opens it.
+    TfrmFraQuote *openQuoteWindow(const QString &index)
+    {
+        registerFraWindows();
+        QMenu *menu = main->Menu().menu("mnuFraQuote");
+        for (QAction *a : menu ? menu->actions() : QList<QAction *>())
+            if (a->text() == index)
+                a->trigger();
+        for (Form *f : Form::mdiChildren())
+            if (auto *q = qobject_cast<TfrmFraQuote *>(f))
+                return q;
+        return nullptr;
+    }
+    // An edit of the window's grid as the grid hands it over.
+    static void edit(TfrmFraQuote &w, int col, int row, const char *text)
+    {
+        QuoteWindowEngine &e = w.engine();
+        e.cellSelected(col, row);
+        e.entry().beforeEdit(col, row);
+        e.entry().afterEdit(col, row, big5(text));
+    }
+    std::string command(const std::string &line) { return gw().gw.command(line); }
+};
+
+TEST_F(FraQuoteAtGateway, APostedQuoteIsInTheBookAndADealOnItShows)
+{
+    logIn("0001", "dealer1", "pass1111");
+    TfrmFraQuote *w = openQuoteWindow("Taibor");
+    ASSERT_NE(w, nullptr) << logText();
+    EXPECT_EQ(w->Caption(), QString::fromUtf8("遠期利率(Taibor) - 報價輸入"));
+    EXPECT_EQ(w->Tag(), 1010);
+    EXPECT_EQ(w->lunit->text(), QString::fromUtf8(" 單位︰1億元"));
+
+    edit(*w, 0, 1, "3x6");
+    edit(*w, 1, 1, "**** - 全市場");
+    edit(*w, 3, 1, "5");
+    edit(*w, 4, 1, "1.66");
+    const QuoteGridModel &m = w->engine().model();
+    ASSERT_TRUE(waitFor([&] { return !m.side(1, 0).ticket.empty(); })) << logText();
+    EXPECT_EQ(m.side(1, 0).ticket, "Q0001");
+    EXPECT_EQ(m.side(1, 0).savedQty, "5");
+    EXPECT_TRUE(w->engine().inputEnabled());
+
+    // korzgw's book holds it, best of the buy side, and FraObj has it back.
+    const std::string book = command("fra-book 01 0306");
+    ASSERT_EQ(book.compare(0, 6, "OK B: "), 0) << book;
+    EXPECT_EQ(book.substr(11, 29), " 0001 dealer1 001.6600 005 00");
+    const std::string ticket = book.substr(6, 5);
+    ASSERT_TRUE(waitFor([&] {
+        const TFraQNode *n = FraObj->FindOrAddFraNode("0306", "01");
+        return !n->BuyList.empty() && n->BuyList.front() == ticket + "0001001.6600005";
+    })) << logText();
+
+    // Another dealer trades 2 of it.
+    EXPECT_EQ(command("fra-trade " + ticket + " 2"), "OK T0001");
+    ASSERT_TRUE(waitFor([&] { return m.side(1, 0).savedQty == "3"; })) << logText();
+    EXPECT_EQ(m.text(3, 1), "3");
+    const std::string panel = main->State.DealPanels[0];
+    EXPECT_NE(panel.find(big5(" 確定買進 3x6 1.6600 0002")), std::string::npos) << panel;
+    ASSERT_TRUE(waitFor([&] {
+        return FraObj->FindOrAddFraNode("0306", "01")->BuyList.front() ==
+               ticket + "0001001.6600003";
+    }));
+
+    // Withdrawn: the book no longer has it.
+    w->engine().cellSelected(4, 1);
+    w->engine().entry().deleteClick();
+    ASSERT_TRUE(waitFor([&] { return m.side(1, 0).ticket.empty(); })) << logText();
+    EXPECT_EQ(command("fra-book 01 0306").find("dealer1"), std::string::npos);
+    EXPECT_EQ(boxes.count(), 0) << shownText();
+}
+
+TEST_F(FraQuoteAtGateway, ALogoutTakesTheDealersQuotesOffTheBook)
+{
+    logIn("0001", "dealer1", "pass1111");
+    TfrmFraQuote *w = openQuoteWindow("Taibor");
+    ASSERT_NE(w, nullptr);
+    edit(*w, 0, 1, "6x9");
+    edit(*w, 1, 1, "**** - 全市場");
+    edit(*w, 5, 1, "1.75");
+    ASSERT_TRUE(waitFor([&] { return !w->engine().model().side(1, 1).ticket.empty(); }));
+    EXPECT_NE(command("fra-book 01 0609").find("dealer1"), std::string::npos);
+    boxes.answer(mrYes); // the logout's question
+    main->Logout();
+    ASSERT_TRUE(waitFor([&] { return command("fra-book 01 0609").find("dealer1") ==
+                                     std::string::npos; }));
+}
+
+} // namespace
