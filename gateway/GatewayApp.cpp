@@ -2,12 +2,15 @@
 
 #include "FileAccess.h"
 #include "FileFlows.h"
+
+#include <sys/stat.h>
 #include "FileServer.h"
 
 #include "ControlCommands.h"
 #include "ExchangeLogic.h"
 #include "FixMessageServer.h"
 #include "FraMarket.h"
+#include "UserAdmin.h"
 #include "GatewayData.h"
 #include "GatewayIo.h"
 #include "GatewayLog.h"
@@ -15,6 +18,7 @@
 #include "RecordConverter.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -168,6 +172,15 @@ int GatewayApp::run(const GatewayOptions &options)
         return 1;
     }
     fra.install();
+    // The user table korzgw keeps across starts, with its day.
+    ::mkdir(options.storeDir.c_str(), 0700);
+    UserAdmin users(logic, options.storeDir + "/users.csv",
+                    [&log](const std::string &line) { log.write(line); });
+    if (!users.start(error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
     FixMessageServer server(logic, converter, log);
     ControlCommands commands(
         logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
@@ -176,6 +189,7 @@ int GatewayApp::run(const GatewayOptions &options)
     FileFlows flows(logic, catalog, book, base);
     flows.setQuoteFile("FRA", [&fra](const std::string &user) { return fra.quoteFile(user); });
     flows.install();
+    users.install(catalog);
     const GatewayLimits limits;
     FileServer files(
         catalog,
@@ -192,6 +206,7 @@ int GatewayApp::run(const GatewayOptions &options)
     commands.setFileServer(files);
     commands.setMessageServer(server);
     commands.setFraMarket(fra);
+    commands.setUserAdmin(users);
 
     MessageServerSettings settings;
     settings.host = options.host;
