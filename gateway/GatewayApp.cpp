@@ -173,6 +173,8 @@ int GatewayApp::run(const GatewayOptions &options)
     }
     fra.install();
     // The user table korzgw keeps across starts, with its day.
+    for (size_t at = 1; at != std::string::npos; at = options.storeDir.find('/', at + 1))
+        ::mkdir(options.storeDir.substr(0, at).c_str(), 0700);
     ::mkdir(options.storeDir.c_str(), 0700);
     UserAdmin users(logic, options.storeDir + "/users.csv",
                     [&log](const std::string &line) { log.write(line); });

@@ -132,8 +132,11 @@ bool UserAdmin::start(std::string &error)
     if (keepFile_.empty())
         return true;
     std::ifstream in(keepFile_, std::ios::binary);
-    if (!in) // nothing kept yet: the sample users of today
-        return save();
+    if (!in) { // nothing kept yet: the sample users of today
+        if (!save())
+            error = "cannot write " + keepFile_;
+        return error.empty();
+    }
     std::stringstream text;
     text << in.rdbuf();
     std::string all = text.str();
@@ -185,7 +188,11 @@ bool UserAdmin::start(std::string &error)
             log_("users: a new day " + day_ + " after " + day + ": " + std::to_string(changed) +
                  " users changed");
     }
-    return save();
+    if (!save()) {
+        error = "cannot write " + keepFile_;
+        return false;
+    }
+    return true;
 }
 
 bool UserAdmin::save() const
