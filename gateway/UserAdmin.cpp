@@ -318,9 +318,12 @@ std::string UserAdmin::userFile(const std::string &firm) const
 std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
 {
     GatewayData &data = logic_.mutableData();
-    const GatewayUser *by = data.findUser(byUser);
-    if (!by)
+    const GatewayUser *found = data.findUser(byUser);
+    if (!found)
         return UserUpdateError::NoRight;
+    // A copy: an insert moves the table's users.
+    const GatewayUser byCopy = *found;
+    const GatewayUser *by = &byCopy;
     if (rec.size() < kUpdateLength) {
         if (log_)
             log_("users: 0401 of " + std::to_string(rec.size()) + " characters refused");

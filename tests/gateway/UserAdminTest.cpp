@@ -252,3 +252,20 @@ TEST(UserAdminKeep, TheTableAndItsDayOutliveARestart)
     EXPECT_FALSE(admin.start(error));
     std::remove(file.c_str());
 }
+
+TEST(UserAdminLog, LinesNameWhoChangedWhomAndNoPassword)
+{
+    std::vector<std::string> lines;
+    ExchangeLogic logic{users(), Day()};
+    UserAdmin admin{logic, "", [&lines](const std::string &l) { lines.push_back(l); }};
+    std::string error;
+    ASSERT_TRUE(admin.start(error));
+    // Enough inserts that the table grows while the inserting user is read.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(admin.update("boss", update('I', "u" + std::to_string(i), "0001", "Zq7pw")),
+                  "0000");
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines.back(), "users: boss adds u19 of 0001 from the next day");
+    for (const std::string &l : lines)
+        EXPECT_EQ(l.find("Zq7"), std::string::npos) << l;
+}
