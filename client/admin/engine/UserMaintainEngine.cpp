@@ -176,7 +176,7 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
         std::string code;
         if (!RecordReader(rec).text({"FileCode", 23, 3}, code) || !fileCodeSafe(code)) {
             appLog(big5("User：使用者檔案代碼不正確[") + rec + "]", 1);
-            FileDone("0003" + PadRight(code, 3, ' ') + "0FileName");
+            downloadFailed("0003");
             return;
         }
         infoText_ = "查詢使用者資料 Gateway 已回應 下載檔案中...";
@@ -185,7 +185,7 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
         awaitedFile_ = code;
         const std::string path = (plixAP ? plixAP->GetDownLoadDir() : std::string()) + kUserFileName;
         if (!RequestDownload(frame_.Key(), code, path, " "))
-            FileDone("0003" + code + "0FileName");
+            downloadFailed("0003");
         return;
     }
     if (fn != "0402")
@@ -233,14 +233,21 @@ void UserMaintainEngine::FileDone(const std::string &text)
     timer_.stop();
     const std::string status = text.substr(0, 4);
     if (status != "0000") {
-        appLog(big5("User：下載檔案錯誤[") + status + "]", 1);
-        infoText_ = "無法查詢使用者資料 請檢查 Gateway ";
-        if (hooks_.info)
-            hooks_.info(infoText_);
-        setState(UserState::Idle);
+        downloadFailed(status);
         return;
     }
     LoadUserFile((plixAP ? plixAP->GetDownLoadDir() : std::string()) + kUserFileName);
+}
+
+void UserMaintainEngine::downloadFailed(const std::string &status)
+{
+    awaitedFile_.clear();
+    timer_.stop();
+    appLog(big5("User：下載檔案錯誤[") + status + "]", 1);
+    infoText_ = "無法查詢使用者資料 請檢查 Gateway ";
+    if (hooks_.info)
+        hooks_.info(infoText_);
+    setState(UserState::Idle);
 }
 
 void UserMaintainEngine::LoadUserFile(const std::string &path)

@@ -99,6 +99,7 @@ class UserMaintainEngine
     UserInfo formUser() const;
     bool sendRecord(const std::string &rec);
     void expired();
+    void downloadFailed(const std::string &status);
     bool targetIsManager() const { return (rightsToday & UserRight::Manager) != 0; }
 
     DeskFrame &frame_;
