@@ -3,22 +3,21 @@
 #include "FileAccess.h"
 #include "FileFlows.h"
 
-#include <sys/stat.h>
 #include "FileServer.h"
+#include <sys/stat.h>
 
 #include "ControlCommands.h"
 #include "ExchangeLogic.h"
 #include "FixMessageServer.h"
 #include "FraMarket.h"
-#include "UserAdmin.h"
 #include "GatewayData.h"
 #include "GatewayIo.h"
 #include "GatewayLog.h"
 #include "Listener.h"
 #include "RecordConverter.h"
+#include "UserAdmin.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -26,6 +25,7 @@
 #include <map>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korzgw

@@ -205,10 +205,9 @@ bool UserAdmin::save() const
         out << escape(u.id) << ',' << escape(u.password) << ',' << u.firm << ','
             << (u.disabled ? "Y" : "N") << ',' << u.loginKind << ',' << u.userType << ','
             << escape(u.userName) << ',' << u.userNumber << ',' << (u.pending ? "Y" : "N") << ','
-            << u.nextUserType << ',' << (u.nextStatus ? std::string(1, u.nextStatus) : "")
-            << ',' << escape(u.eLastName) << ',' << escape(u.eFirstName) << ','
-            << escape(u.telArea) << ',' << escape(u.telNumber) << ',' << escape(u.telExt)
-            << "\r\n";
+            << u.nextUserType << ',' << (u.nextStatus ? std::string(1, u.nextStatus) : "") << ','
+            << escape(u.eLastName) << ',' << escape(u.eFirstName) << ',' << escape(u.telArea) << ','
+            << escape(u.telNumber) << ',' << escape(u.telExt) << "\r\n";
     }
     // Written beside and renamed, so a crash leaves the old table whole.
     const std::string temp = keepFile_ + ".new";
@@ -267,11 +266,11 @@ void UserAdmin::install(FileCatalog &catalog)
     });
     logic_.setHandler("0593", [this](ExchangeLogic &, const Request &req,
                                      std::vector<Envelope> &out) { userQuery(req, out); });
-    logic_.setHandler("0401", [this](ExchangeLogic &, const Request &req,
-                                     std::vector<Envelope> &out) {
-        const std::string error = update(req.user, req.record);
-        out.push_back({req.terminal, logic_.header("0402", req.formID(), error)});
-    });
+    logic_.setHandler("0401",
+                      [this](ExchangeLogic &, const Request &req, std::vector<Envelope> &out) {
+                          const std::string error = update(req.user, req.record);
+                          out.push_back({req.terminal, logic_.header("0402", req.formID(), error)});
+                      });
 }
 
 void UserAdmin::userQuery(const Request &req, std::vector<Envelope> &out) const
@@ -280,8 +279,8 @@ void UserAdmin::userQuery(const Request &req, std::vector<Envelope> &out) const
     if (req.record.size() != 22 && req.record.size() != 23) {
         if (log_)
             log_("users: 0593 of " + std::to_string(req.record.size()) + " characters refused");
-        out.push_back({req.terminal, logic_.header("0594", req.formID(), UserUpdateError::Format) +
-                                         "   "});
+        out.push_back(
+            {req.terminal, logic_.header("0594", req.formID(), UserUpdateError::Format) + "   "});
         return;
     }
     out.push_back({req.terminal, logic_.header("0594", req.formID(), "0000") + fileCode()});
@@ -335,10 +334,10 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
     const std::string firm = cut(rec, kDealer);
     const std::string rightsText = trim(cut(rec, kRights));
     const char nextStatus = rec[kStatusNext.pos];
-    if ((action != 'I' && action != 'M' && action != 'D') || id.empty() ||
-        rightsText.empty() || rightsText.find_first_not_of("0123456789") != std::string::npos ||
-        rightsText.size() > 10 || !digitsOrBlank(cut(rec, kArea)) ||
-        !digitsOrBlank(cut(rec, kTel)) || !digitsOrBlank(cut(rec, kExt)))
+    if ((action != 'I' && action != 'M' && action != 'D') || id.empty() || rightsText.empty() ||
+        rightsText.find_first_not_of("0123456789") != std::string::npos || rightsText.size() > 10 ||
+        !digitsOrBlank(cut(rec, kArea)) || !digitsOrBlank(cut(rec, kTel)) ||
+        !digitsOrBlank(cut(rec, kExt)))
         return UserUpdateError::Format;
     const unsigned long long byRights = rightsOf(by->userType);
     const bool maintainer = maintains(byRights) && by->status() != 'F';
@@ -398,9 +397,8 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
     GatewayUser *target = data.findUser(id);
     if (!target || target->firm != firm)
         return UserUpdateError::NotFound;
-    const bool targetManager = ((rightsOf(target->userType) |
-                                 rightsOf(target->nextUserType)) &
-                                kManager) != 0;
+    const bool targetManager =
+        ((rightsOf(target->userType) | rightsOf(target->nextUserType)) & kManager) != 0;
     if (action == 'D') {
         if (!maintainer || firm != by->firm)
             return UserUpdateError::NoRight;
@@ -420,7 +418,8 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
     if (targetManager && !own && !(byRights & kManager))
         return UserUpdateError::ManagerOnly;
     const bool setsRights = firmMaintainer && !(own && targetManager && !(byRights & kManager));
-    if (setsRights && (nextStatus == ' ' || std::string("ASDF").find(nextStatus) == std::string::npos))
+    if (setsRights &&
+        (nextStatus == ' ' || std::string("ASDF").find(nextStatus) == std::string::npos))
         return UserUpdateError::Format;
     target->userName = trim(cut(rec, kName));
     target->eLastName = trim(cut(rec, kELast));

@@ -27,7 +27,10 @@ namespace korz
 namespace
 {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+QString u8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 QColor bgr(unsigned c)
 {
@@ -146,14 +149,14 @@ TfrmUserMaintain::TfrmUserMaintain(QWidget *parent)
 
     tmrWaitUpdate.setEnabled(false);
     tmrWaitUpdate.setInterval(2000);
-    tmrWaitUpdate.setOnTimer([this] { guarded("tmrWaitUpdateTimer", [this] { tmrWaitUpdateTimer(); }); });
+    tmrWaitUpdate.setOnTimer(
+        [this] { guarded("tmrWaitUpdateTimer", [this] { tmrWaitUpdateTimer(); }); });
 
     deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
         engine_->ProcessRecord(text);
     });
-    deskFrame().setCommand(cmFileDone, [this](const std::string &text, std::intptr_t &) {
-        engine_->FileDone(text);
-    });
+    deskFrame().setCommand(
+        cmFileDone, [this](const std::string &text, std::intptr_t &) { engine_->FileDone(text); });
     deskFrame().setCommand(cmClickCancel,
                            [this](const std::string &, std::intptr_t &) { btnCancelClick(); });
     deskFrame().setCommand(cmClickDelete,
@@ -327,7 +330,8 @@ void TfrmUserMaintain::build()
     root->addWidget(new QLabel(u8("名稱、電話等資料變更當日生效"), this));
 
     auto click = [this](QToolButton *b, const char *name, void (TfrmUserMaintain::*f)()) {
-        connect(b, &QToolButton::clicked, this, [this, name, f] { guarded(name, [&] { (this->*f)(); }); });
+        connect(b, &QToolButton::clicked, this,
+                [this, name, f] { guarded(name, [&] { (this->*f)(); }); });
     };
     click(btnUserQuery, "btnUserQueryClick", &TfrmUserMaintain::btnUserQueryClick);
     click(btnUserAddNew, "btnUserAddNewClick", &TfrmUserMaintain::btnUserAddNewClick);
@@ -335,19 +339,18 @@ void TfrmUserMaintain::build()
     click(btnUserDel, "btnUserDelClick", &TfrmUserMaintain::btnUserDelClick);
     click(btnSendVQR, "btnSendVQRClick", &TfrmUserMaintain::btnSendVQRClick);
     click(btnCancel, "btnCancelClick", &TfrmUserMaintain::btnCancelClick);
-    connect(CboBrokerID, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        guarded("CboBrokerIDChange", [&] { engine_->ChooseFirm(i); });
-    });
-    connect(CboUserName, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        guarded("CboUserNameChange", [&] { engine_->ChooseUser(i); });
-    });
+    connect(CboBrokerID, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { guarded("CboBrokerIDChange", [&] { engine_->ChooseFirm(i); }); });
+    connect(CboUserName, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { guarded("CboUserNameChange", [&] { engine_->ChooseUser(i); }); });
     connect(cboUserBrokerID, qOverload<int>(&QComboBox::activated), this,
             [this](int) { edtUser_ID->setFocus(); });
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     auto *menu = new QMenu(this);
     QAction *test = menu->addAction(u8("下載檔案"));
-    connect(test, &QAction::triggered, this, [this] { guarded("DownloadTestFile", [this] { DownloadTestFile(); }); });
+    connect(test, &QAction::triggered, this,
+            [this] { guarded("DownloadTestFile", [this] { DownloadTestFile(); }); });
     connect(this, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint &p) { menu->popup(mapToGlobal(p)); });
 }
@@ -380,8 +383,8 @@ void TfrmUserMaintain::refresh()
     }
     cboUserBrokerID->setEnabled(e.firmTypeable());
 
-    for (QToolButton *b : {btnUserQuery, btnUserAddNew, btnUserModify, btnUserDel, btnSendVQR,
-                           btnCancel}) {
+    for (QToolButton *b :
+         {btnUserQuery, btnUserAddNew, btnUserModify, btnUserDel, btnSendVQR, btnCancel}) {
         const QByteArray name = b->objectName().toLatin1();
         b->setEnabled(e.buttonEnabled(name.constData()));
         b->setChecked(e.buttonDown(name.constData()));

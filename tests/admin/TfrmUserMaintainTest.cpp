@@ -1,6 +1,6 @@
+#include "admin/TfrmUserMaintain.h"
 #include "../desks/DeskTestSupport.h"
 #include "ScriptedMessageBoxes.h"
-#include "admin/TfrmUserMaintain.h"
 #include "core/main/CommandCodes.h"
 
 #include <QCheckBox>

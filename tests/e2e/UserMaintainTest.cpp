@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 using namespace korztest;
-using korz::UserState;
 using korz::mrOk;
 using korz::mrYes;
+using korz::UserState;
 
 namespace
 {

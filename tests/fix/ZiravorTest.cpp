@@ -79,7 +79,8 @@ std::vector<std::pair<std::string, std::vector<Column>>> loadLayouts()
     for (const std::string &file : files)
         for (const auto &row : csvRows(layoutDir + file))
             if (row.size() == 5 && row[0] == "*")
-                header.push_back({row.at(1), row.at(2), std::stoi(row.at(3)), std::stoi(row.at(4))});
+                header.push_back(
+                    {row.at(1), row.at(2), std::stoi(row.at(3)), std::stoi(row.at(4))});
     std::vector<std::pair<std::string, std::vector<Column>>> sections;
     for (const std::string &file : files) {
         for (const auto &row : csvRows(layoutDir + file)) {

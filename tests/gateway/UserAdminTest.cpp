@@ -1,7 +1,7 @@
+#include "UserAdmin.h"
 #include "ExchangeLogic.h"
 #include "FileCatalog.h"
 #include "FixedWidth.h"
-#include "UserAdmin.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +140,7 @@ TEST_F(UserAdminTest, ChangesOfRightsAndStatusWaitForTheNextDay)
     EXPECT_NE(line.find("dealer  "), std::string::npos);
     EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0000");
 
-    ASSERT_EQ(admin.update("boss2", update('M', "admin2", "0002", "", "0000262155", 'A')),
-              "0000");
+    ASSERT_EQ(admin.update("boss2", update('M', "admin2", "0002", "", "0000262155", 'A')), "0000");
     // The manager bit is never given by an update; desks only of the firm's markets.
     EXPECT_EQ(user("admin2")->nextUserType, "262145");
 
@@ -193,7 +192,7 @@ TEST_F(UserAdminTest, RecordsThroughTheExchange)
         std::string record;
         std::string reply;
     } cases[] = {
-        {"0593000000070930150000" "0", "0594000000071000000000UXX"},
+        {"05930000000709301500000", "0594000000071000000000UXX"},
         {"0593000000071000000000", "0594000000071000000000UXX"},
         {"05930000000710000000000X", "0594000000071000000002   "},
         {update('M', "dealer", "0001"), "0402000000071000000000"},
@@ -212,8 +211,8 @@ TEST_F(UserAdminTest, RecordsThroughTheExchange)
 
 TEST(UserAdminKeep, TheTableAndItsDayOutliveARestart)
 {
-    const std::string file = ::testing::TempDir() + "/useradmin-keep-" +
-                             std::to_string(::getpid()) + ".csv";
+    const std::string file =
+        ::testing::TempDir() + "/useradmin-keep-" + std::to_string(::getpid()) + ".csv";
     std::remove(file.c_str());
     auto day = std::make_shared<Day>();
     {
@@ -221,9 +220,9 @@ TEST(UserAdminKeep, TheTableAndItsDayOutliveARestart)
         UserAdmin admin{logic, file};
         std::string error;
         ASSERT_TRUE(admin.start(error)) << error;
-        ASSERT_EQ(admin.update("boss", update('I', "amy", "0001", "amy,%12", "0000000015", 'A',
-                                              "A,b%c")),
-                  "0000");
+        ASSERT_EQ(
+            admin.update("boss", update('I', "amy", "0001", "amy,%12", "0000000015", 'A', "A,b%c")),
+            "0000");
         ASSERT_EQ(admin.update("dealer", update('M', "dealer", "0001", "new1")), "0000");
     }
     {

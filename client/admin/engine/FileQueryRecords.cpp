@@ -115,7 +115,8 @@ bool ReadReplyFileCode(const std::string &Rec, std::string &FileCode)
 void SendFileRequest(const std::string &FormID, const std::string &FileCode,
                      const std::string &Parameter)
 {
-    sendToMain("送出F21 := ", FileRequestRecord(FormID, FileCode, Parameter, "    ", Clock::hhmmss()));
+    sendToMain("送出F21 := ",
+               FileRequestRecord(FormID, FileCode, Parameter, "    ", Clock::hhmmss()));
 }
 
 void SendDownloadDone(const std::string &FormID, const std::string &FileCode)

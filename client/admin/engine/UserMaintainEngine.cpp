@@ -21,7 +21,10 @@ namespace korz
 namespace
 {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+QString u8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 const char *const kUserFileName = "UXX";
 
@@ -164,8 +167,8 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
     if (fn == "0594") {
         timer_.stop();
         if (error != "0000") {
-            MessageBox(MsgKind::Warning, u8("查詢使用者資料錯誤\r\n[") +
-                                             fromBig5(errorText("0594", error)) + u8("]"),
+            MessageBox(MsgKind::Warning,
+                       u8("查詢使用者資料錯誤\r\n[") + fromBig5(errorText("0594", error)) + u8("]"),
                        mbOK);
             infoText_.clear();
             if (hooks_.info)
@@ -183,7 +186,8 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
         if (hooks_.info)
             hooks_.info(infoText_);
         awaitedFile_ = code;
-        const std::string path = (plixAP ? plixAP->GetDownLoadDir() : std::string()) + kUserFileName;
+        const std::string path =
+            (plixAP ? plixAP->GetDownLoadDir() : std::string()) + kUserFileName;
         if (!RequestDownload(frame_.Key(), code, path, " "))
             downloadFailed("0003");
         return;
@@ -192,9 +196,9 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
         return;
     timer_.stop();
     if (error != "0000") {
-        MessageBox(MsgKind::Warning, u8("異動使用者資料錯誤\r\n[") +
-                                         fromBig5(errorText("0402", error)) + u8("]"),
-                       mbOK);
+        MessageBox(MsgKind::Warning,
+                   u8("異動使用者資料錯誤\r\n[") + fromBig5(errorText("0402", error)) + u8("]"),
+                   mbOK);
         infoText_.clear();
         if (hooks_.info)
             hooks_.info(infoText_);
@@ -373,9 +377,8 @@ void UserMaintainEngine::ChooseUser(int index)
 void UserMaintainEngine::FindFirm(const std::string &text)
 {
     std::string code = trimText(text);
-    std::transform(code.begin(), code.end(), code.begin(), [](char c) {
-        return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    });
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; });
     for (size_t i = 0; i < firms_.size(); ++i) {
         if (trimText(firms_[i]) == code || firms_[i].substr(0, 4) == code) {
             firmIndex_ = int(i);

@@ -14,16 +14,25 @@
 namespace korz
 {
 
-enum class UserState { Idle, Querying, Browsing, Adding, Modifying, AddSent, ModifySent, DeleteSent };
+enum class UserState {
+    Idle,
+    Querying,
+    Browsing,
+    Adding,
+    Modifying,
+    AddSent,
+    ModifySent,
+    DeleteSent
+};
 
 // What the engine needs of its window.
 struct UserMaintainHooks {
     std::function<void(const std::string &utf8)> info; // the information line
-    std::function<void()> postQuery;                    // WM_USERQUERY
-    std::function<void()> postModify;                   // WM_USERMODIFY
-    std::function<void()> postCancelThenDelete;         // cmClickCancel, cmClickDelete
-    std::function<void()> close;                        // the window closes
-    std::function<void()> startWaitUpdate;              // tmrWaitUpdate on
+    std::function<void()> postQuery;                   // WM_USERQUERY
+    std::function<void()> postModify;                  // WM_USERMODIFY
+    std::function<void()> postCancelThenDelete;        // cmClickCancel, cmClickDelete
+    std::function<void()> close;                       // the window closes
+    std::function<void()> startWaitUpdate;             // tmrWaitUpdate on
     std::function<void(UserFormFocus)> focus;
     std::function<void()> changed; // state, lists or form changed
 };
@@ -70,12 +79,12 @@ class UserMaintainEngine
     const std::vector<std::string> &userItems() const { return users_; }
     int firmIndex() const { return firmIndex_; }
     int userIndex() const { return userIndex_; }
-    UserForm form;                        // the edit boxes (Big5)
-    std::string eLastName, eFirstName;    // the English names (Big5)
-    std::uint32_t rightsToday = 0;        // today's check boxes
-    std::uint32_t rightsNext = 0;         // next-day check boxes
+    UserForm form;                     // the edit boxes (Big5)
+    std::string eLastName, eFirstName; // the English names (Big5)
+    std::uint32_t rightsToday = 0;     // today's check boxes
+    std::uint32_t rightsNext = 0;      // next-day check boxes
     char statusNext = ' ';
-    std::string number;                   // the shown user's number
+    std::string number; // the shown user's number
     bool firmTypeable() const { return state_ == UserState::Adding; }
     bool listsEnabled() const;
     bool buttonEnabled(const char *name) const;

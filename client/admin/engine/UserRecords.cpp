@@ -99,8 +99,8 @@ std::string UserQueryRecord(const std::string &key, const std::string &hhmmss)
     return recordHeader("0593", key, hhmmss) + "0";
 }
 
-std::string UserUpdateRecord(const std::string &key, const std::string &hhmmss,
-                             const UserInfo &u, const std::string &password, char action)
+std::string UserUpdateRecord(const std::string &key, const std::string &hhmmss, const UserInfo &u,
+                             const std::string &password, char action)
 {
     std::string rec = recordHeader("0401", key, hhmmss);
     rec.resize(size_t(kUserUpdateLength), ' ');

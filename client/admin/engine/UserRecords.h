@@ -86,8 +86,8 @@ const char *const kNewUserNumber = "99999";
 std::string UserQueryRecord(const std::string &key, const std::string &hhmmss);
 // 0401 with action 'I', 'M' or 'D'; password blank when unchanged. Texts are
 // cut to their fields at a character boundary (the boxes hold no more).
-std::string UserUpdateRecord(const std::string &key, const std::string &hhmmss,
-                             const UserInfo &u, const std::string &password, char action);
+std::string UserUpdateRecord(const std::string &key, const std::string &hhmmss, const UserInfo &u,
+                             const std::string &password, char action);
 // 0401 as korzgw reads it; false for a record shorter than its layout.
 bool ReadUserUpdate(const std::string &rec, UserInfo &u, std::string &password, char &action);
 

@@ -1,7 +1,7 @@
+#include "admin/engine/UserMaintainEngine.h"
 #include "../../desks/DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "admin/engine/UserMaintainEngine.h"
 
 #include <gtest/gtest.h>
 
