@@ -3,6 +3,7 @@
 #include "FileServer.h"
 #include "FixMessageServer.h"
 #include "FraMarket.h"
+#include "UserAdmin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -127,12 +128,21 @@ std::string ControlCommands::execute(const std::string &input)
     }
     if (command.compare(0, 4, "fra-") == 0)
         return fraCommand(command, in);
+    if (command == "nextday") {
+        std::string extra;
+        in >> extra;
+        if (!extra.empty())
+            return "ERR usage: nextday";
+        if (!users_)
+            return "ERR no user table";
+        return "OK " + std::to_string(users_->nextDay());
+    }
     if (command == "stop") {
         stop_ = true;
         return "OK";
     }
     return "ERR unknown command; commands: push, burst, fail, notice, hold, release, waiting, "
-           "users, reset, drop, fra-quote, fra-trade, fra-book, fra-clear, stop";
+           "users, reset, drop, fra-quote, fra-trade, fra-book, fra-clear, nextday, stop";
 }
 
 std::string ControlCommands::fraCommand(const std::string &command, std::istringstream &in)

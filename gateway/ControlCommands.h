@@ -19,6 +19,8 @@
 //                                gets the deal too, or a firm code)
 //   fra-book INDEX CONTRACT      the contract's FRA book, buy and sell
 //   fra-clear                    every FRA book emptied (0590 to everyone)
+//   nextday                      the users' next day starts: inserts, deletions,
+//                                rights and status changes take effect
 //   stop                         stop korzgw
 #ifndef KORZGW_CONTROLCOMMANDS_H
 #define KORZGW_CONTROLCOMMANDS_H
@@ -36,6 +38,7 @@ namespace korzgw
 class FileServer;
 class FixMessageServer;
 class FraMarket;
+class UserAdmin;
 
 class ControlCommands
 {
@@ -54,6 +57,8 @@ class ControlCommands
     void setMessageServer(FixMessageServer &server) { server_ = &server; }
     // The FRA books of the "fra-" commands, likewise.
     void setFraMarket(FraMarket &fra) { fra_ = &fra; }
+    // The user table of "nextday", likewise.
+    void setUserAdmin(UserAdmin &users) { users_ = &users; }
 
     std::string execute(const std::string &line);
     bool stopRequested() const { return stop_; }
@@ -66,6 +71,7 @@ class ControlCommands
     FileServer *files_ = nullptr;
     FixMessageServer *server_ = nullptr;
     FraMarket *fra_ = nullptr;
+    UserAdmin *users_ = nullptr;
     bool stop_ = false;
 };
 

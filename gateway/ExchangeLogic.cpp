@@ -161,7 +161,8 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
         errorCode = "1001";
     // An unknown user and a wrong password get the same answer, so that the
     // answer does not tell which user IDs exist.
-    else if (!user || user->firm != field(rec, kFirmPos, kFirmLen) ||
+    // A user added today exists from the next day on.
+    else if (!user || user->pending || user->firm != field(rec, kFirmPos, kFirmLen) ||
              padRight(user->password, kPasswordLen) != field(rec, kPasswordPos, kPasswordLen)) {
         errorCode = "0003";
         wrongPassword(userID, now);

@@ -102,7 +102,10 @@ class ExchangeLogic
     std::string header(const std::string &funCode, const std::string &formID,
                        const std::string &errorCode) const;
     std::string hhmmss() const;
+    LocalTime now() const { return clock_(); }
     const GatewayData &data() const { return data_; }
+    // The user maintenance changes the user table.
+    GatewayData &mutableData() { return data_; }
 
   private:
     void login(const Request &req, std::vector<Envelope> &out);

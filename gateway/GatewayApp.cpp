@@ -2,7 +2,9 @@
 
 #include "FileAccess.h"
 #include "FileFlows.h"
+
 #include "FileServer.h"
+#include <sys/stat.h>
 
 #include "ControlCommands.h"
 #include "ExchangeLogic.h"
@@ -13,6 +15,7 @@
 #include "GatewayLog.h"
 #include "Listener.h"
 #include "RecordConverter.h"
+#include "UserAdmin.h"
 
 #include <cerrno>
 #include <csignal>
@@ -22,6 +25,7 @@
 #include <map>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korzgw
@@ -168,6 +172,17 @@ int GatewayApp::run(const GatewayOptions &options)
         return 1;
     }
     fra.install();
+    // The user table korzgw keeps across starts, with its day.
+    for (size_t at = 1; at != std::string::npos; at = options.storeDir.find('/', at + 1))
+        ::mkdir(options.storeDir.substr(0, at).c_str(), 0700);
+    ::mkdir(options.storeDir.c_str(), 0700);
+    UserAdmin users(logic, options.storeDir + "/users.csv",
+                    [&log](const std::string &line) { log.write(line); });
+    if (!users.start(error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
     FixMessageServer server(logic, converter, log);
     ControlCommands commands(
         logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
@@ -176,6 +191,7 @@ int GatewayApp::run(const GatewayOptions &options)
     FileFlows flows(logic, catalog, book, base);
     flows.setQuoteFile("FRA", [&fra](const std::string &user) { return fra.quoteFile(user); });
     flows.install();
+    users.install(catalog);
     const GatewayLimits limits;
     FileServer files(
         catalog,
@@ -192,6 +208,7 @@ int GatewayApp::run(const GatewayOptions &options)
     commands.setFileServer(files);
     commands.setMessageServer(server);
     commands.setFraMarket(fra);
+    commands.setUserAdmin(users);
 
     MessageServerSettings settings;
     settings.host = options.host;

@@ -107,6 +107,11 @@ const GatewayUser *GatewayData::findUser(const std::string &id) const
     return nullptr;
 }
 
+GatewayUser *GatewayData::findUser(const std::string &id)
+{
+    return const_cast<GatewayUser *>(static_cast<const GatewayData &>(*this).findUser(id));
+}
+
 bool GatewayData::hasFirm(const std::string &firm) const
 {
     return findFirm(firm) != nullptr;

@@ -6,6 +6,7 @@
 #define KORZGW_GATEWAYDATA_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korzgw
@@ -24,6 +25,17 @@ struct GatewayUser {
     std::string userNumber{};
     // Trading quotas of FRA, IRS, bond forward and bond option (digits).
     std::vector<std::string> quotas{};
+    // The user maintenance's fields (Big5): English names, telephone.
+    std::string eLastName{}, eFirstName{}, telArea{}, telNumber{}, telExt{};
+    // Added today: a user from the next day on, refused until then.
+    bool pending = false;
+    // The next day's rights (empty: today's) and status ("A", "S", "F",
+    // "D" deleted; 0: today's).
+    std::string nextUserType{};
+    char nextStatus = 0;
+    // Today's status letter: "A" active, "S" suspended, "F" first login, a
+    // blank for a user added today.
+    char status() const { return pending ? ' ' : disabled ? 'S' : loginKind == 'F' ? 'F' : 'A'; }
 };
 
 struct GatewayFirm {
@@ -59,6 +71,10 @@ class GatewayData
 
     // The user with this ID (trailing blanks of the ID ignored), or null.
     const GatewayUser *findUser(const std::string &id) const;
+    GatewayUser *findUser(const std::string &id);
+    // The users in place of the loaded ones (korzgw's kept user table).
+    void setUsers(std::vector<GatewayUser> users) { users_ = std::move(users); }
+    std::vector<GatewayUser> &mutableUsers() { return users_; }
     bool hasFirm(const std::string &firm) const;
     const GatewayFirm *findFirm(const std::string &firm) const;
     const std::vector<GatewayFirm> &firms() const { return firms_; }

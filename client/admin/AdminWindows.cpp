@@ -1,5 +1,6 @@
 #include "admin/AdminWindows.h"
 
+#include "admin/TfrmUserMaintain.h"
 #include "core/main/ChildWindowTable.h"
 
 namespace korz
@@ -7,8 +8,17 @@ namespace korz
 
 void registerAdminWindows()
 {
-    // No administration, query and tool window is built yet: its menu items stay and only log until
-    // a window class is set here with setChildWindowClass.
+    ChildWindowClass userMaintain;
+    userMaintain.create = []() -> Form * {
+        auto *f = new TfrmUserMaintain();
+        // A full registry refused it: it never shows.
+        if (!f->registered()) {
+            f->deleteLater();
+            return nullptr;
+        }
+        return f;
+    };
+    setChildWindowClass("TfrmUserMaintain", userMaintain);
 }
 
 } // namespace korz

@@ -73,7 +73,14 @@ std::vector<std::pair<std::string, std::vector<Column>>> loadLayouts()
     if (dir)
         closedir(dir);
     std::sort(files.begin(), files.end());
+    // The header rows ("*", in core.csv) open every section, also those of
+    // files sorted before it.
     std::vector<Column> header;
+    for (const std::string &file : files)
+        for (const auto &row : csvRows(layoutDir + file))
+            if (row.size() == 5 && row[0] == "*")
+                header.push_back(
+                    {row.at(1), row.at(2), std::stoi(row.at(3)), std::stoi(row.at(4))});
     std::vector<std::pair<std::string, std::vector<Column>>> sections;
     for (const std::string &file : files) {
         for (const auto &row : csvRows(layoutDir + file)) {
@@ -83,7 +90,7 @@ std::vector<std::pair<std::string, std::vector<Column>>> loadLayouts()
             }
             Column col{row.at(1), row.at(2), std::stoi(row.at(3)), std::stoi(row.at(4))};
             if (row[0] == "*") {
-                header.push_back(col);
+                continue;
             } else if (sections.empty() || sections.back().first != row[0]) {
                 sections.push_back({row[0], header});
                 sections.back().second.push_back(col);

@@ -59,7 +59,8 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         {"drop T1", "ERR no message server"},
         {"fra-book 01 0306", "ERR no FRA market"},
         {"hello", "ERR unknown command; commands: push, burst, fail, notice, hold, release, "
-                  "waiting, users, reset, drop, fra-quote, fra-trade, fra-book, fra-clear, stop"},
+                  "waiting, users, reset, drop, fra-quote, fra-trade, fra-book, fra-clear, "
+                  "nextday, stop"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

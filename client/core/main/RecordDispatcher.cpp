@@ -412,8 +412,7 @@ bool RecordDispatcher::downloadCode(const std::string &Rec, const std::string &D
         appLog(big5("主：檔案代碼不正確，不予下載[") + code + "] " + GetFunCode(Rec), 1);
         return false;
     }
-    RequestDownload("0000", code, Dir + (Name.empty() ? code : Name), " ");
-    return true;
+    return RequestDownload("0000", code, Dir + (Name.empty() ? code : Name), " ");
 }
 
 void RecordDispatcher::DownloadNamedFile(const std::string &Rec)

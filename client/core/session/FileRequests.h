@@ -24,10 +24,13 @@ class FileTransferQueue
 // Installs the queue (nullptr: requests are dropped); returns the old one.
 FileTransferQueue *setFileTransferQueue(FileTransferQueue *queue);
 
+// A file name of letters, digits, "_", "-" and "." without "..".
+bool PlainFileName(const std::string &Name);
 // FormID is padded on the left with "0" to 8; only the first byte of TypeCh
 // counts (a blank when TypeCh is empty). Dropped without a word when no queue
-// is installed.
-void RequestDownload(const std::string &FormID, const std::string &FileCode,
+// is installed. A local path whose file part is not a plain name is refused
+// (false, a level-1 log line): the caller reports a failed transfer.
+bool RequestDownload(const std::string &FormID, const std::string &FileCode,
                      const std::string &LocalPath, const std::string &TypeCh);
 void RequestUpload(const std::string &FormID, const std::string &FileCode,
                    const std::string &LocalPath);

@@ -41,6 +41,9 @@ class TickWait
     // the limit.
     void setOnTick(std::function<void(int count)> handler) { onTick_ = std::move(handler); }
     void setOnExpired(std::function<void()> handler) { onExpired_ = std::move(handler); }
+    // The tick's period (1 second unless a window says otherwise).
+    void setInterval(int ms) { timer_.setInterval(ms); }
+    int interval() const { return timer_.Interval(); }
     // Counts from 0 again; the wait ends on the tick that makes count == limit.
     void start(int limit);
     void stop();

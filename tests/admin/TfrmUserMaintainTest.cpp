@@ -1,0 +1,131 @@
+#include "admin/TfrmUserMaintain.h"
+#include "../desks/DeskTestSupport.h"
+#include "ScriptedMessageBoxes.h"
+#include "core/main/CommandCodes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace korz;
+
+namespace
+{
+
+UserInfo lineUser(const char *id, const char *number, std::uint32_t rights, char status)
+{
+    UserInfo u;
+    u.dealer = "0001";
+    u.number = number;
+    u.id = id;
+    u.name = id;
+    u.rightsToday = u.rightsNext = rights;
+    u.statusToday = u.statusNext = status;
+    return u;
+}
+
+class UserMaintainView : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        const std::string file = env.ap->GetDownLoadDir() + "testUserData.txt";
+        QDir().mkpath(QString::fromStdString(env.ap->GetDownLoadDir()));
+        std::ofstream f(file, std::ios::binary);
+        f << UserLineText(lineUser("boss", "10001", 2147483663u, 'A')) << "\r\n"
+          << UserLineText(lineUser("dealer1", "10002", 15, 'A')) << "\r\n"
+          << UserLineText(lineUser("newuser", "10003", 15, 'F')) << "\r\n";
+    }
+    void open(const char *id, bool manager, bool firstLogin)
+    {
+        env.user.UserID = id;
+        env.user.IsManager = manager;
+        env.user.LoginKind = firstLogin ? "F" : "N";
+        env.user.FirmFra = env.user.FirmIrs = env.user.FirmFor = env.user.FirmOpt = true;
+        w = std::make_unique<TfrmUserMaintain>();
+        QCoreApplication::processEvents(); // the query it posts to itself
+        main.clear();
+        w->DownloadTestFile();
+        QCoreApplication::processEvents(); // a first login's modify
+    }
+    korztest::LoggedInDealer env;
+    korztest::MainStandIn main;
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<TfrmUserMaintain> w;
+};
+
+} // namespace
+
+TEST_F(UserMaintainView, AFirstLoginMustSetAPasswordAndLogsInAgain)
+{
+    open("newuser", false, true);
+    ASSERT_EQ(w->engine().state(), UserState::Modifying);
+    EXPECT_FALSE(w->CboBrokerID->isEnabled());
+    EXPECT_TRUE(w->btnUserModify->isChecked());
+    QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("請修改密碼！"));
+    EXPECT_TRUE(main.records().empty());
+
+    w->edtUserPwd->setText("fresh12");
+    w->edtUserpwdConfirm->setText("fresh12");
+    QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+    ASSERT_EQ(main.records().size(), 1u);
+    const std::string rec = main.lastRecord();
+    EXPECT_EQ(rec.substr(0, 4), "0401");
+    EXPECT_EQ(rec.substr(22, 5 + 8 + 8), "10003newuser fresh12 ");
+    EXPECT_EQ(rec.substr(105, 2), "FF");
+    EXPECT_EQ(rec.back(), 'M');
+    EXPECT_EQ(w->engine().state(), UserState::ModifySent);
+
+    w->deskFrame().ReceiveDispatchData(cmTCPData, "0402" + rec.substr(4, 14) + "0000");
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("密碼已設定成功\r\n請重新使用新設密碼登入！"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmRelogin).size(), 1u);
+}
+
+TEST_F(UserMaintainView, ButtonsFollowTheRightsOfTheLoggedInUser)
+{
+    open("dealer1", false, false);
+    ASSERT_EQ(w->engine().state(), UserState::Browsing);
+    EXPECT_TRUE(w->CboUserName->isEnabled());
+    EXPECT_FALSE(w->btnUserAddNew->isEnabled());
+    EXPECT_FALSE(w->btnUserDel->isEnabled());
+    EXPECT_TRUE(w->btnUserModify->isEnabled()); // his own line
+    w->engine().ChooseUser(0);                  // boss
+    EXPECT_FALSE(w->btnUserModify->isEnabled());
+    EXPECT_TRUE(w->today[UserRight::Manager]->isChecked());
+}
+
+TEST_F(UserMaintainView, AManagerAddsAUser)
+{
+    open("boss", true, false);
+    QTest::mouseClick(w->btnUserAddNew, Qt::LeftButton);
+    ASSERT_EQ(w->engine().state(), UserState::Adding);
+    EXPECT_TRUE(w->edtUserpwdConfirm->isVisible() || !w->isVisible());
+    EXPECT_FALSE(w->nextDay[UserRight::Manager]->isEnabled());
+    EXPECT_TRUE(w->nextDay[UserRight::Fra]->isEnabled());
+    w->cboUserBrokerID->setEditText("0001");
+    w->edtUser_ID->setText("dealer1");
+    w->edtName->setText("Amy");
+    w->edtUserPwd->setText("pw1");
+    w->edtUserpwdConfirm->setText("pw1");
+    w->nextDay[UserRight::Fra]->setChecked(true);
+    w->nextDay[UserRight::For]->setChecked(true);
+    QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("使用者 ID 重覆!請修正"));
+    EXPECT_TRUE(main.records().empty());
+    w->edtUser_ID->setText("amy");
+    QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+    ASSERT_EQ(main.records().size(), 1u);
+    const std::string rec = main.lastRecord();
+    EXPECT_EQ(rec.substr(22, 5 + 8), "99999amy     ");
+    EXPECT_EQ(rec.substr(95, 12), "0000000005AA");
+    EXPECT_EQ(rec.back(), 'I');
+}

@@ -1,0 +1,112 @@
+// User maintenance against korzgw: the first login's password change and a
+// manager's new user.
+#include "MainWindowLogin.h"
+#include "admin/AdminWindows.h"
+#include "admin/TfrmUserMaintain.h"
+#include "core/objects/TUserData.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace korztest;
+using korz::mrOk;
+using korz::mrYes;
+using korz::UserState;
+
+namespace
+{
+
+class UserMaintain : public MainWindowAtGateway
+{
+  protected:
+    void SetUp() override
+    {
+        korz::registerAdminWindows();
+        MainWindowAtGateway::SetUp();
+    }
+    korz::TfrmUserMaintain *window() const
+    {
+        for (korz::Form *f : korz::Form::mdiChildren())
+            if (auto *w = qobject_cast<korz::TfrmUserMaintain *>(f))
+                return w;
+        return nullptr;
+    }
+    // The window in that state, after its query and download.
+    bool windowIn(UserState s)
+    {
+        return waitFor([this, s] { return window() && window()->engine().state() == s; });
+    }
+};
+
+} // namespace
+
+TEST_F(UserMaintain, AFirstLoginSetsItsPasswordAndLogsInAgainWithIt)
+{
+    boxes.answer(mrOk); // the first login's notice
+    logIn("0001", "newuser", "first123");
+    ASSERT_TRUE(windowIn(UserState::Modifying)) << logText();
+    korz::TfrmUserMaintain *w = window();
+    EXPECT_FALSE(w->CboUserName->isEnabled());
+    w->edtUserPwd->setText("fresh123");
+    w->edtUserpwdConfirm->setText("fresh123");
+    boxes.answer(mrOk); // "密碼已設定成功"
+    QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+    // cmRelogin: logged out, the login window again.
+    ASSERT_TRUE(waitFor([this] { return loginWindow() != nullptr && !window(); }))
+        << shownText() << logText();
+    EXPECT_NE(shownText().find("密碼已設定成功"), std::string::npos) << shownText();
+
+    boxes.answer(mrYes); // "密碼錯誤!,重試?": the login window stays
+    submitLogin("0001", "newuser", "first123");
+    settle();
+    EXPECT_NE(main->LoginState, 3);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("密碼錯誤!,重試?"));
+    boxes.answer(mrOk);
+    logIn("0001", "newuser", "fresh123");
+    EXPECT_EQ(korz::UserData->LoginKind, "N");
+    // No password of the change rests in the client's log or korzgw's.
+    EXPECT_EQ(logText().find("fresh123"), std::string::npos);
+    EXPECT_EQ(readFileBytes(gw().root() + "korzgw.log").find("fresh123"), std::string::npos);
+}
+
+TEST_F(UserMaintain, AManagersNewUserLogsInFromKorzgwsNextDay)
+{
+    logIn("0001", "manager1", "boss1111");
+    main->mnuUserMaintainClick();
+    ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
+    korz::TfrmUserMaintain *w = window();
+    ASSERT_EQ(w->CboUserName->count(), 3); // dealer1, manager1, newuser
+    QTest::mouseClick(w->btnUserAddNew, Qt::LeftButton);
+    ASSERT_EQ(w->engine().state(), UserState::Adding);
+    w->cboUserBrokerID->setEditText("0001");
+    w->edtUser_ID->setText("amy");
+    w->edtName->setText("Amy");
+    w->edtUserPwd->setText("amy12345");
+    w->edtUserpwdConfirm->setText("amy12345");
+    w->nextDay[korz::UserRight::Fra]->setChecked(true);
+    QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+    // Accepted, then the user file again after the pause, amy selected.
+    ASSERT_TRUE(waitFor([w] { return w->CboUserName->count() == 4; })) << logText();
+    EXPECT_EQ(w->edtUser_ID->text(), "amy");
+    EXPECT_EQ(w->CboUserStatus->currentIndex(), -1); // no status today yet
+    EXPECT_EQ(w->cboNextDayStatus->currentText(), "ACTIVE");
+
+    boxes.answer(mrYes); // "確定登出系統？"
+    main->MenuItem("mnuLogin")->trigger();
+    settle();
+    main->MenuItem("mnuLogin")->trigger();
+    boxes.answer(mrYes); // "密碼錯誤!,重試?"
+    submitLogin("0001", "amy", "amy12345");
+    settle();
+    EXPECT_NE(main->LoginState, 3);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("密碼錯誤!,重試?"));
+
+    EXPECT_EQ(gw().gw.command("nextday"), "OK 1");
+    logIn("0001", "amy", "amy12345");
+    EXPECT_TRUE(korz::UserData->CanFra);
+    EXPECT_FALSE(korz::UserData->CanIrs);
+}

@@ -1,0 +1,270 @@
+#include "UserAdmin.h"
+#include "ExchangeLogic.h"
+#include "FileCatalog.h"
+#include "FixedWidth.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+using namespace korzgw;
+using korztest::pad;
+
+namespace
+{
+
+const char *const kManager = "2147483663"; // company manager, the four desks
+const char *const kAdmin = "524303";       // account administration, the four desks
+
+GatewayData users()
+{
+    GatewayData d;
+    d.addFirm("0001");
+    GatewayFirm two{"0002", "0002", "8", "0", "FRA"}; // FRA only
+    d.addFirm(two);
+    auto add = [&d](const char *id, const char *firm, char kind, const char *rights,
+                    const char *number) {
+        GatewayUser u{id, "pw" + std::string(id), firm, false, kind};
+        u.userType = rights;
+        u.userNumber = number;
+        d.addUser(u);
+    };
+    add("boss", "0001", 'N', kManager, "10001");
+    add("admin", "0001", 'N', kAdmin, "10002");
+    add("dealer", "0001", 'N', "15", "10003");
+    add("newbie", "0001", 'F', "15", "10004");
+    add("admin2", "0002", 'N', "524288", "20001");
+    add("boss2", "0002", 'N', kManager, "20002");
+    return d;
+}
+
+struct Day {
+    int day = 14;
+    LocalTime operator()() const
+    {
+        LocalTime t;
+        t.year = 2026;
+        t.month = 12;
+        t.day = day;
+        t.hour = 10;
+        return t;
+    }
+};
+
+// A user update as the window sends it.
+std::string update(char action, const std::string &id, const std::string &firm,
+                   const std::string &password = "", const std::string &rights = "0000000015",
+                   char statusNext = 'A', const std::string &name = "Name")
+{
+    const std::string number = action == 'I' ? "99999" : "10003";
+    return "0401000000070930150000" + number + pad(id, 8) + pad(password, 8) + firm +
+           pad(name, 10) + pad("", 8) + pad("", 12) + "02 " + pad("2345", 10) + pad("", 5) +
+           rights + "A" + std::string(1, statusNext) + "00000" + std::string(1, action);
+}
+
+std::string loginRecord(const std::string &user, const std::string &pw, const std::string &firm)
+{
+    return "0201VQR     0929590000" + pad(user, 8) + pad(pw, 8) + firm + "02100";
+}
+
+std::string loginError(ExchangeLogic &logic, const std::string &user, const std::string &pw,
+                       const std::string &firm = "0001")
+{
+    const auto out = logic.receive("T1", loginRecord(user, pw, firm));
+    return out.empty() ? std::string() : out.front().record.substr(18, 4);
+}
+
+class UserAdminTest : public ::testing::Test
+{
+  protected:
+    std::shared_ptr<Day> day = std::make_shared<Day>();
+    ExchangeLogic logic{users(), [d = day] { return (*d)(); }};
+    UserAdmin admin{logic, ""};
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(admin.start(error)) << error;
+    }
+    const GatewayUser *user(const std::string &id) const { return logic.data().findUser(id); }
+};
+
+} // namespace
+
+TEST_F(UserAdminTest, WhoMayChangeWhom)
+{
+    struct Case {
+        const char *what;
+        std::string by;
+        std::string record;
+        const char *error;
+    } cases[] = {
+        {"manager inserts in his firm", "boss", update('I', "amy", "0001", "pw"), "0000"},
+        {"account admin inserts in his firm", "admin", update('I', "ben", "0001", "pw"), "0000"},
+        {"an ID taken", "admin", update('I', "dealer", "0001", "pw"), "0014"},
+        {"a dealer may not insert", "dealer", update('I', "cat", "0001", "pw"), "0004"},
+        {"nobody inserts into another firm", "boss", update('I', "cat", "0002", "pw"), "0004"},
+        {"insert without a password", "boss", update('I', "cat", "0001"), "0002"},
+        {"a dealer changes his own line", "dealer", update('M', "dealer", "0001", "new1"), "0000"},
+        {"a dealer may not change another", "dealer", update('M', "admin", "0001"), "0004"},
+        {"a dealer may not delete himself", "dealer", update('D', "dealer", "0001"), "0004"},
+        {"admin changes a dealer", "admin", update('M', "dealer", "0001"), "0000"},
+        {"admin may not change the manager", "admin", update('M', "boss", "0001"), "0016"},
+        {"admin may not delete the manager", "admin", update('D', "boss", "0001"), "0016"},
+        {"manager changes another firm's manager", "boss", update('M', "boss2", "0002"), "0004"},
+        {"admin of 0002 changes a user of 0001", "admin2", update('M', "dealer", "0001"), "0004"},
+        {"unknown user", "admin", update('M', "ghost", "0001"), "0003"},
+        {"user of another firm named with mine", "admin", update('M', "admin2", "0001"), "0003"},
+        {"first login changes another", "newbie", update('M', "dealer", "0001", "x"), "0004"},
+        {"first login keeps his password", "newbie", update('M', "newbie", "0001"), "0015"},
+        {"bad action", "admin", update('X', "dealer", "0001"), "0002"},
+        {"bad rights", "admin", update('M', "dealer", "0001", "", "00000000x5"), "0002"},
+        {"one byte short", "admin", update('M', "dealer", "0001").substr(0, 112), "0002"},
+        {"manager deletes a dealer", "boss", update('D', "dealer", "0001"), "0000"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(admin.update(c.by, c.record), c.error) << c.what;
+}
+
+TEST_F(UserAdminTest, ChangesOfRightsAndStatusWaitForTheNextDay)
+{
+    // Rights asked with the manager bit and the IRS desk of a firm without IRS.
+    ASSERT_EQ(admin.update("admin", update('M', "dealer", "0001", "", "2147745793", 'S', "Dan")),
+              "0000");
+    EXPECT_EQ(user("dealer")->userType, "15");
+    EXPECT_EQ(user("dealer")->userName, "Dan"); // at once
+    EXPECT_EQ(user("dealer")->status(), 'A');
+    const std::string line = admin.userFile("0001");
+    EXPECT_NE(line.find("dealer  "), std::string::npos);
+    EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0000");
+
+    ASSERT_EQ(admin.update("boss2", update('M', "admin2", "0002", "", "0000262155", 'A')), "0000");
+    // The manager bit is never given by an update; desks only of the firm's markets.
+    EXPECT_EQ(user("admin2")->nextUserType, "262145");
+
+    day->day = 15;
+    admin.nextDay();
+    EXPECT_EQ(user("dealer")->userType, "262145");
+    EXPECT_EQ(user("dealer")->status(), 'S');
+    EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0004");
+}
+
+TEST_F(UserAdminTest, AnAddedUserLogsInFromTheNextDayAndADeletedOneNoMore)
+{
+    ASSERT_EQ(admin.update("boss", update('I', "amy", "0001", "amy12345")), "0000");
+    ASSERT_EQ(admin.update("boss", update('D', "dealer", "0001")), "0000");
+    ASSERT_TRUE(user("amy"));
+    EXPECT_EQ(user("amy")->userNumber, "10005");
+    EXPECT_EQ(loginError(logic, "amy", "amy12345"), "0003");
+    EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0000");
+    // The user file shows both days: amy without today's rights and status.
+    const std::string file = admin.userFile("0001");
+    const size_t at = file.find("amy     ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string amy = file.substr(at - 25, 111);
+    EXPECT_EQ(amy.substr(89, 22), "00000000000000000015 A");
+
+    day->day = 15;
+    EXPECT_EQ(admin.nextDay(), 2);
+    EXPECT_EQ(loginError(logic, "amy", "amy12345"), "0000");
+    EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0003");
+    EXPECT_FALSE(user("dealer"));
+}
+
+TEST_F(UserAdminTest, AFirstLoginSetsHisPasswordAndTheOldOneIsRefused)
+{
+    ASSERT_EQ(admin.update("newbie", update('M', "newbie", "0001", "fresh123", "0000000015", 'F')),
+              "0000");
+    EXPECT_EQ(loginError(logic, "newbie", "pwnewbie"), "0003");
+    const auto out = logic.receive("T1", loginRecord("newbie", "fresh123", "0001"));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].record.substr(18, 5), "1000N"); // no longer a first login
+}
+
+TEST_F(UserAdminTest, RecordsThroughTheExchange)
+{
+    FileCatalog catalog("/nonexistent", ::testing::TempDir() + "/useradmin-profiles");
+    admin.install(catalog);
+    ASSERT_EQ(loginError(logic, "admin", "pwadmin"), "0000");
+    struct Case {
+        std::string record;
+        std::string reply;
+    } cases[] = {
+        {"05930000000709301500000", "0594000000071000000000UXX"},
+        {"0593000000071000000000", "0594000000071000000000UXX"},
+        {"05930000000710000000000X", "0594000000071000000002   "},
+        {update('M', "dealer", "0001"), "0402000000071000000000"},
+        {"0401000000071000000000", "0402000000071000000002"},
+    };
+    for (const Case &c : cases) {
+        const auto out = logic.receive("T1", c.record);
+        ASSERT_EQ(out.size(), 1u) << c.record;
+        EXPECT_EQ(out[0].record, c.reply) << c.record;
+    }
+    std::string bytes;
+    EXPECT_EQ(catalog.download("UXX", "admin", bytes), "0000");
+    EXPECT_EQ(bytes, admin.userFile("0001"));
+    EXPECT_EQ(bytes.size(), 4u * 113);
+}
+
+TEST(UserAdminKeep, TheTableAndItsDayOutliveARestart)
+{
+    const std::string file =
+        ::testing::TempDir() + "/useradmin-keep-" + std::to_string(::getpid()) + ".csv";
+    std::remove(file.c_str());
+    auto day = std::make_shared<Day>();
+    {
+        ExchangeLogic logic{users(), [day] { return (*day)(); }};
+        UserAdmin admin{logic, file};
+        std::string error;
+        ASSERT_TRUE(admin.start(error)) << error;
+        ASSERT_EQ(
+            admin.update("boss", update('I', "amy", "0001", "amy,%12", "0000000015", 'A', "A,b%c")),
+            "0000");
+        ASSERT_EQ(admin.update("dealer", update('M', "dealer", "0001", "new1")), "0000");
+    }
+    {
+        // The same day: amy still waits, the new password holds.
+        ExchangeLogic logic{users(), [day] { return (*day)(); }};
+        UserAdmin admin{logic, file};
+        std::string error;
+        ASSERT_TRUE(admin.start(error)) << error;
+        EXPECT_EQ(loginError(logic, "amy", "amy,%12"), "0003");
+        EXPECT_EQ(loginError(logic, "dealer", "new1"), "0000");
+        EXPECT_EQ(logic.data().findUser("amy")->userName, "A,b%c");
+    }
+    {
+        // The first start on a later date starts the next day.
+        day->day = 16;
+        ExchangeLogic logic{users(), [day] { return (*day)(); }};
+        UserAdmin admin{logic, file};
+        std::string error;
+        ASSERT_TRUE(admin.start(error)) << error;
+        EXPECT_EQ(loginError(logic, "amy", "amy,%12"), "0000");
+    }
+    std::ofstream(file) << "not a day\r\n";
+    ExchangeLogic logic{users(), [day] { return (*day)(); }};
+    UserAdmin admin{logic, file};
+    std::string error;
+    EXPECT_FALSE(admin.start(error));
+    std::remove(file.c_str());
+}
+
+TEST(UserAdminLog, LinesNameWhoChangedWhomAndNoPassword)
+{
+    std::vector<std::string> lines;
+    ExchangeLogic logic{users(), Day()};
+    UserAdmin admin{logic, "", [&lines](const std::string &l) { lines.push_back(l); }};
+    std::string error;
+    ASSERT_TRUE(admin.start(error));
+    // Enough inserts that the table grows while the inserting user is read.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(admin.update("boss", update('I', "u" + std::to_string(i), "0001", "Zq7pw")),
+                  "0000");
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines.back(), "users: boss adds u19 of 0001 from the next day");
+    for (const std::string &l : lines)
+        EXPECT_EQ(l.find("Zq7"), std::string::npos) << l;
+}
