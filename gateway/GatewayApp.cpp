@@ -1,6 +1,7 @@
 #include "GatewayApp.h"
 
 #include "FileAccess.h"
+#include "AdminQueries.h"
 #include "FileFlows.h"
 #include "FileServer.h"
 
@@ -176,6 +177,13 @@ int GatewayApp::run(const GatewayOptions &options)
     FileFlows flows(logic, catalog, book, base);
     flows.setQuoteFile("FRA", [&fra](const std::string &user) { return fra.quoteFile(user); });
     flows.install();
+    AdminQueries admin(logic, catalog, flows);
+    if (!admin.load(options.sampleDataDir(), error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
+    admin.install();
     const GatewayLimits limits;
     FileServer files(
         catalog,
