@@ -103,7 +103,7 @@ TFrmBrokerQuery::TFrmBrokerQuery(QWidget *parent) : TDeskForm(brokerSpec(), Styl
     outer->addWidget(Grp3);
     outer->addStretch();
     Grp3->setVisible(false);
-    resize(651, 520);
+    resize(651, 440);
 
     engine_ = std::make_unique<BrokerQueryEngine>(
         deskFrame(), BrokerQueryHooks{[this] { showEngine(); }}, QueryTimeOutSeconds());
@@ -149,7 +149,12 @@ void TFrmBrokerQuery::showEngine()
         auto it = v.boxes.find(b.first);
         b.second->setEnabled(it != v.boxes.end() && it->second);
     }
-    Grp3->setVisible(v.advanced);
+    if (Grp3->isVisibleTo(this) != v.advanced) {
+        // The window grows with the advanced group and shrinks back without it.
+        Grp3->setVisible(v.advanced);
+        QWidget *f = frame();
+        f->resize(f->width(), f->height() + (v.advanced ? 1 : -1) * Grp3->sizeHint().height());
+    }
     cboBrokerID->setEnabled(engine_->inputsEnabled());
     btnQuery->setEnabled(engine_->inputsEnabled());
 }

@@ -1,6 +1,6 @@
-#include "admin/engine/FileQueryRecords.h"
 #include "admin/engine/UserRecords.h"
 #include "LogRecorder.h"
+#include "admin/engine/FileQueryRecords.h"
 #include "platform/Big5Text.h"
 
 #include <functional>
@@ -34,7 +34,8 @@ UserInfo sampleUser()
 
 TEST(UserRecords, QueryAndUpdateRecordsByteForByte)
 {
-    EXPECT_EQ(UserQueryRecord("0007", "093015"), "0593000000070930150000" "0");
+    EXPECT_EQ(UserQueryRecord("0007", "093015"), "0593000000070930150000"
+                                                 "0");
     const std::string name = big5("陳美");
     struct Case {
         char action;
@@ -45,11 +46,11 @@ TEST(UserRecords, QueryAndUpdateRecordsByteForByte)
         UserInfo u = sampleUser();
         u.number = c.number;
         const std::string rec = UserUpdateRecord("0007", "093015", u, c.password, c.action);
-        const std::string expected = std::string("0401000000070930150000") + c.number +
-                                     "amy     " + (c.password.empty() ? "        " : "s3cret  ") +
-                                     "0001" + name + "      " + "Chen    " + "Amy         " +
-                                     "02 " + "23456789  " + "12   " + "0000000005" + "A" +
-                                     "A" + "00000" + c.action;
+        const std::string expected = std::string("0401000000070930150000") + c.number + "amy     " +
+                                     (c.password.empty() ? "        " : "s3cret  ") + "0001" +
+                                     name + "      " + "Chen    " + "Amy         " + "02 " +
+                                     "23456789  " + "12   " + "0000000005" + "A" + "A" + "00000" +
+                                     c.action;
         EXPECT_EQ(rec, expected) << c.action;
         EXPECT_EQ(rec.size(), size_t(kUserUpdateLength));
         UserInfo back;
@@ -106,22 +107,46 @@ TEST(UserRecords, TheFormChecksInTheirOrder)
         const char *message;
     } cases[] = {
         {"passes", [](UserForm &) {}, false, false, ""},
-        {"short firm", [](UserForm &f) { f.firm = " 001 "; f.id = ""; }, false, false,
-         "請輸入券商代號!"},
-        {"no id", [](UserForm &f) { f.id = "  "; f.name = ""; }, false, false,
-         "請輸入使用者代號!"},
-        {"no name", [](UserForm &f) { f.name = " "; f.confirm = "x"; }, false, false,
-         "請輸入使用者中文名稱!"},
+        {"short firm",
+         [](UserForm &f) {
+             f.firm = " 001 ";
+             f.id = "";
+         },
+         false, false, "請輸入券商代號!"},
+        {"no id",
+         [](UserForm &f) {
+             f.id = "  ";
+             f.name = "";
+         },
+         false, false, "請輸入使用者代號!"},
+        {"no name",
+         [](UserForm &f) {
+             f.name = " ";
+             f.confirm = "x";
+         },
+         false, false, "請輸入使用者中文名稱!"},
         {"confirm differs", [](UserForm &f) { f.confirm = "pw2"; }, false, false,
          "密碼錯誤,請重新輸入!"},
         {"confirm differs only in blanks", [](UserForm &f) { f.confirm = " pw1 "; }, false, false,
          ""},
-        {"empty password", [](UserForm &f) { f.password = " "; f.confirm = ""; }, false, false,
-         "密碼不可為空白,請重新輸入!"},
-        {"area with a blank", [](UserForm &f) { f.area = "02 "; f.tel = "x"; }, false, false,
-         "電話號碼區碼應為數字!"},
-        {"telephone", [](UserForm &f) { f.tel = "2345-6"; f.ext = "x"; }, false, false,
-         "電話號碼應為數字!"},
+        {"empty password",
+         [](UserForm &f) {
+             f.password = " ";
+             f.confirm = "";
+         },
+         false, false, "密碼不可為空白,請重新輸入!"},
+        {"area with a blank",
+         [](UserForm &f) {
+             f.area = "02 ";
+             f.tel = "x";
+         },
+         false, false, "電話號碼區碼應為數字!"},
+        {"telephone",
+         [](UserForm &f) {
+             f.tel = "2345-6";
+             f.ext = "x";
+         },
+         false, false, "電話號碼應為數字!"},
         {"extension", [](UserForm &f) { f.ext = "1 2"; }, false, false, "電話號碼分機應為數字!"},
         {"first-time status by another", [](UserForm &f) { f.statusToday = 'F'; }, false, true,
          "使用者狀態錯誤！應為 Active/Suspend"},
@@ -146,8 +171,7 @@ TEST(FileQueryRecords, RecordsAndShortOnes)
     EXPECT_EQ(longRec.size(), size_t(kFileRequestLength));
     EXPECT_EQ(longRec.substr(25), std::string(100, 'x'));
     EXPECT_EQ(DownloadDoneRecord("00000007", "073", "101010"), "0116000000071010100000073");
-    EXPECT_EQ(UploadNoticeRecord("00000007", "020", "    ", "101010"),
-              "010500000007101010    020");
+    EXPECT_EQ(UploadNoticeRecord("00000007", "020", "    ", "101010"), "010500000007101010    020");
 
     struct Short {
         const char *what;
@@ -182,6 +206,7 @@ TEST(FileQueryRecords, RecordsAndShortOnes)
         EXPECT_TRUE(log.lines.empty());
     }
     LogRecorder log;
-    EXPECT_FALSE(CheckDownloadResult("0001073" "0FileName"));
+    EXPECT_FALSE(CheckDownloadResult("0001073"
+                                     "0FileName"));
     EXPECT_TRUE(log.has(big5("下傳檔案失敗 ErrorCode : 0730001"), 0));
 }
