@@ -38,6 +38,8 @@ class TFrmBondQuery : public TDeskForm
     TRCGrid *grdPayment;
 
   protected:
+    // Closing frees the window (an MDI child would only be minimised).
+    void DeskFormClose(CloseAction &action) override { action = CloseAction::Free; }
     void StopTimers() override { engine_->StopTimers(); }
 
   private:

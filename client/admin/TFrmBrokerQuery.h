@@ -39,6 +39,8 @@ class TFrmBrokerQuery : public TDeskForm
     QueryLabels labels;
 
   protected:
+    // Closing frees the window (an MDI child would only be minimised).
+    void DeskFormClose(CloseAction &action) override { action = CloseAction::Free; }
     void StopTimers() override { engine_->StopTimers(); }
 
   private:
