@@ -103,7 +103,7 @@ TFrmBrokerQuery::TFrmBrokerQuery(QWidget *parent) : TDeskForm(brokerSpec(), Styl
     outer->addWidget(Grp3);
     outer->addStretch();
     Grp3->setVisible(false);
-    resize(651, 440);
+    resize(760, 440);
 
     engine_ = std::make_unique<BrokerQueryEngine>(
         deskFrame(), BrokerQueryHooks{[this] { showEngine(); }}, QueryTimeOutSeconds());
