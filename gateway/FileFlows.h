@@ -54,8 +54,11 @@ class FileFlows
         liveQuotes_[book] = std::move(source);
     }
 
-  private:
+    // A 0121: 0122 and 0115 when the catalog has the file for the user,
+    // else 0122 with the refusal.
     void fileRequest(const Request &req, std::vector<Envelope> &out) const;
+
+  private:
     void quoteQuery(const Request &req, std::vector<Envelope> &out) const;
     void dailyTrades(const Request &req, std::vector<Envelope> &out) const;
 

@@ -1,9 +1,10 @@
 #include "GatewayApp.h"
 
+#include "AdminQueries.h"
 #include "FileAccess.h"
 #include "FileFlows.h"
-
 #include "FileServer.h"
+
 #include <sys/stat.h>
 
 #include "ControlCommands.h"
@@ -192,6 +193,13 @@ int GatewayApp::run(const GatewayOptions &options)
     flows.setQuoteFile("FRA", [&fra](const std::string &user) { return fra.quoteFile(user); });
     flows.install();
     users.install(catalog);
+    AdminQueries admin(logic, catalog, flows);
+    if (!admin.load(options.sampleDataDir(), error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
+    admin.install();
     const GatewayLimits limits;
     FileServer files(
         catalog,

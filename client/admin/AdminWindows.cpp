@@ -1,24 +1,20 @@
 #include "admin/AdminWindows.h"
 
+#include "admin/TFrmBondQuery.h"
+#include "admin/TFrmBrokerQuery.h"
+#include "admin/TfrmOpenDateQuery.h"
 #include "admin/TfrmUserMaintain.h"
-#include "core/main/ChildWindowTable.h"
+#include "desks/common/DeskWindowClass.h"
 
 namespace korz
 {
 
 void registerAdminWindows()
 {
-    ChildWindowClass userMaintain;
-    userMaintain.create = []() -> Form * {
-        auto *f = new TfrmUserMaintain();
-        // A full registry refused it: it never shows.
-        if (!f->registered()) {
-            f->deleteLater();
-            return nullptr;
-        }
-        return f;
-    };
-    setChildWindowClass("TfrmUserMaintain", userMaintain);
+    setDeskWindowClass<TfrmUserMaintain>("TfrmUserMaintain");
+    setDeskWindowClass<TfrmOpenDateQuery>("TfrmOpenDateQuery");
+    setDeskWindowClass<TFrmBrokerQuery>("TFrmBrokerQuery");
+    setDeskWindowClass<TFrmBondQuery>("TFrmBondQuery");
 }
 
 } // namespace korz

@@ -1,6 +1,6 @@
 #include "desks/fra/FraWindows.h"
 
-#include "core/main/ChildWindowTable.h"
+#include "desks/common/DeskWindowClass.h"
 #include "desks/fra/TfrmFraQuote.h"
 
 namespace korz
@@ -8,17 +8,7 @@ namespace korz
 
 void registerFraWindows()
 {
-    ChildWindowClass quote;
-    quote.create = []() -> Form * {
-        auto *f = new TfrmFraQuote();
-        // A full registry refused it: it never shows.
-        if (!f->registered()) {
-            f->deleteLater();
-            return nullptr;
-        }
-        return f;
-    };
-    setChildWindowClass("TfrmFraQuote", quote);
+    setDeskWindowClass<TfrmFraQuote>("TfrmFraQuote");
 }
 
 } // namespace korz

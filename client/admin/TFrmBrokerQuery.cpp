@@ -1,0 +1,162 @@
+#include "admin/TFrmBrokerQuery.h"
+
+#include "components/controls/ColorButton.h"
+#include "core/main/CommandCodes.h"
+#include "core/objects/TplixAP.h"
+#include "core/text/CoreText.h"
+#include "platform/Big5Text.h"
+#include "platform/Guarded.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace korz
+{
+namespace
+{
+
+FrameSpec brokerSpec()
+{
+    FrameSpec spec;
+    spec.registryTag = 93;
+    spec.notices.close = FrameNotices::Close::Code;
+    spec.notices.closeCode = "93";
+    return spec;
+}
+
+const char *const kProductCaptions[4] = {"遠期利率協定FRA", "利率交換IRS", "債券遠期交易FOR",
+                                         "債券選擇權OPT"};
+
+} // namespace
+
+TFrmBrokerQuery::TFrmBrokerQuery(QWidget *parent) : TDeskForm(brokerSpec(), Style::MDIChild, parent)
+{
+    setObjectName("FrmBrokerQuery");
+    setCaption(QString::fromUtf8(BrokerQueryEngine::caption()));
+    auto *outer = new QVBoxLayout(this);
+
+    Panel1 = new QWidget;
+    auto *top = new QHBoxLayout(Panel1);
+    top->addWidget(new QLabel(QString::fromUtf8("券商代號︰")));
+    cboBrokerID = new QComboBox;
+    cboBrokerID->setObjectName("cboBrokerID");
+    cboBrokerID->setEditable(true);
+    cboBrokerID->setMinimumWidth(240);
+    top->addWidget(cboBrokerID);
+    btnQuery = new TColorButton(QString::fromUtf8("查詢"));
+    btnQuery->setObjectName("btnQuery");
+    top->addWidget(btnQuery);
+    top->addStretch();
+    outer->addWidget(Panel1);
+
+    grp1 = new QGroupBox(QString::fromUtf8("基本資料"));
+    auto *g1 = new QGridLayout(grp1);
+    labels.add(g1, 0, 0, "證券商代號：", "xlBrokerID");
+    labels.add(g1, 0, 1, "營利事業統一編號：", "xlTaxID");
+    labels.add(g1, 1, 0, "證券商中文名稱：", "xlName");
+    labels.add(g1, 1, 1, "營業種類：", "xlBusinessType");
+    labels.add(g1, 2, 0, "證券商英文名稱：", "xlEName");
+    grp2 = new QGroupBox(QString::fromUtf8("聯絡資料"));
+    auto *g2 = new QGridLayout(grp2);
+    labels.add(g2, 0, 0, "證券商電話號碼：", "xlTel");
+    labels.add(g2, 1, 0, "證券商登記地址：", "xlAddr");
+    labels.add(g2, 2, 0, "聯絡人姓名：", "xlContactPerson");
+    labels.add(g2, 3, 0, "聯絡人電話號碼：", "xlCPTel");
+    labels.add(g2, 4, 0, "聯絡人電話分機：", "xlCPext");
+    labels.add(g2, 5, 0, "聯絡地址：", "xlCAddr");
+    Grp3 = new QGroupBox(QString::fromUtf8("進階資料"));
+    auto *g3 = new QGridLayout(Grp3);
+    labels.add(g3, 0, 0, "開業日期：", "xlStartDate");
+    labels.add(g3, 0, 1, "停業日期：", "xlEndDate");
+    labels.add(g3, 1, 0, "使用狀態：", "xlStatus");
+
+    auto *row1 = new QHBoxLayout;
+    auto *row3 = new QHBoxLayout;
+    for (int p = 0; p < 4; ++p) {
+        const BrokerProductNames &n = brokerProducts()[p];
+        auto *box = new QGroupBox(QString::fromUtf8(kProductCaptions[p]));
+        box->setObjectName(n.box);
+        auto *bl = new QGridLayout(box);
+        labels.add(bl, 0, 0, "簽約交易商：", n.contract);
+        labels.add(bl, 1, 0, "交易限額：", n.limit);
+        row1->addWidget(box);
+        productBoxes[n.box] = box;
+        auto *box2 = new QGroupBox(QString::fromUtf8(kProductCaptions[p]));
+        box2->setObjectName(n.box2);
+        auto *bl2 = new QGridLayout(box2);
+        labels.add(bl2, 0, 0, "是否可承作：", n.mayTrade);
+        labels.add(bl2, 1, 0, "報價範圍：", n.range);
+        labels.add(bl2, 2, 0, "是否為營業人：", n.entity);
+        row3->addWidget(box2);
+        productBoxes[n.box2] = box2;
+    }
+    g1->addLayout(row1, 3, 0, 1, 4);
+    g3->addLayout(row3, 2, 0, 1, 4);
+    outer->addWidget(grp1);
+    outer->addWidget(grp2);
+    outer->addWidget(Grp3);
+    outer->addStretch();
+    Grp3->setVisible(false);
+    resize(760, 440);
+
+    engine_ = std::make_unique<BrokerQueryEngine>(
+        deskFrame(), BrokerQueryHooks{[this] { showEngine(); }}, QueryTimeOutSeconds());
+    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
+        engine_->ProcessRecord(text);
+    });
+    connect(btnQuery, &QPushButton::clicked, this,
+            [this] { guarded("btnQueryClick", [this] { btnQueryClick(); }); });
+    connect(cboBrokerID, &QComboBox::currentTextChanged, this,
+            [this] { guarded("cboBrokerIDChange", [this] { cboBrokerIDChange(); }); });
+
+    if (!InitForm())
+        return;
+    const QSignalBlocker quiet(cboBrokerID);
+    if (plixAP)
+        for (const std::string &item : BrokerItems(plixAP->BrokerList))
+            cboBrokerID->addItem(fromBig5(item));
+    cboBrokerID->setCurrentIndex(-1);
+    cboBrokerID->setEditText(QString());
+    showEngine();
+}
+
+TFrmBrokerQuery::~TFrmBrokerQuery() = default;
+
+void TFrmBrokerQuery::btnQueryClick()
+{
+    engine_->Query(toBig5(cboBrokerID->currentText()));
+}
+
+void TFrmBrokerQuery::cboBrokerIDChange()
+{
+    // Choosing a dealer from the list ("0001 - name") queries at once.
+    const std::string text = trimText(toBig5(cboBrokerID->currentText()));
+    if (text.size() > 11 && !cboBrokerID->view()->isVisible() && engine_->inputsEnabled())
+        btnQueryClick();
+}
+
+void TFrmBrokerQuery::showEngine()
+{
+    const BrokerView &v = engine_->view();
+    labels.show(v.labels);
+    for (auto &b : productBoxes) {
+        auto it = v.boxes.find(b.first);
+        b.second->setEnabled(it != v.boxes.end() && it->second);
+    }
+    if (Grp3->isVisibleTo(this) != v.advanced) {
+        // The window grows with the advanced group and shrinks back without it.
+        Grp3->setVisible(v.advanced);
+        QWidget *f = frame();
+        f->resize(f->width(), f->height() + (v.advanced ? 1 : -1) * Grp3->sizeHint().height());
+    }
+    cboBrokerID->setEnabled(engine_->inputsEnabled());
+    btnQuery->setEnabled(engine_->inputsEnabled());
+}
+
+} // namespace korz

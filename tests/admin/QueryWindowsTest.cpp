@@ -1,0 +1,200 @@
+#include "AdminQuerySupport.h"
+#include "ScriptedMessageBoxes.h"
+#include "admin/TFrmBondQuery.h"
+#include "admin/TFrmBrokerQuery.h"
+#include "admin/TfrmOpenDateQuery.h"
+#include "components/controls/ColorButton.h"
+#include "components/rosegrid/TRCGrid.h"
+#include "core/main/CommandCodes.h"
+#include "core/main/PrintListPrinter.h"
+#include "core/products/TOpt.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+std::string reply(const char *fun, const std::string &formID, const char *error, const char *code)
+{
+    return std::string(fun) + formID + "093016" + error + code;
+}
+
+void dispatch(Form &w, int code, const std::string &text)
+{
+    SendMessage(w.Handle(), WM_DISPATCHDATA, code, text);
+}
+
+} // namespace
+
+class QueryWindowsTest : public ::testing::Test
+{
+  protected:
+    QueryEnvironment env;
+    QueryMain main;
+    QueryFiles files;
+    ScriptedMessageBoxes boxes;
+    ScopedClock clock{QDateTime(QDate(2026, 8, 3), QTime(9, 30, 15))};
+};
+
+TEST_F(QueryWindowsTest, DealerChosenFromTheListIsQueriedAndShown)
+{
+    env.ap->BrokerList = {"0001=" + big5("台灣第一銀行"), "0002=" + big5("大華證券")};
+    QPointer<TFrmBrokerQuery> window = new TFrmBrokerQuery;
+    TFrmBrokerQuery &w = *window;
+    ASSERT_TRUE(w.registered());
+    ASSERT_EQ(w.cboBrokerID->count(), 2);
+    EXPECT_EQ(w.cboBrokerID->itemText(1), QString::fromUtf8("0002 - 大華證券"));
+    EXPECT_TRUE(main.records.empty()); // filling the list queries nothing
+
+    w.cboBrokerID->setCurrentIndex(1);
+    ASSERT_EQ(main.records.size(), 1u);
+    EXPECT_EQ(main.records[0], "0411" + w.deskFrame().FormID() +
+                                   "0930150000"
+                                   "0002");
+    EXPECT_FALSE(w.btnQuery->isEnabled());
+
+    std::string rec = "0412" + w.deskFrame().FormID() +
+                      "0930160000"
+                      "0002";
+    rec.resize(327, ' ');
+    rec.replace(33, 8, big5("大華證券"));
+    rec.replace(238, 17, "2006040400000000A");
+    rec.replace(255, 18, "YYY000000056789   ");
+    dispatch(w, cmTCPData, rec);
+    EXPECT_TRUE(w.btnQuery->isEnabled());
+    EXPECT_EQ(w.labels["xlName"]->text(), QString::fromUtf8("大華證券"));
+    EXPECT_EQ(w.labels["xlFraCL"]->text(), QString::fromUtf8("5678.9億元"));
+    EXPECT_EQ(w.labels["xlStartDate"]->text(), QString::fromUtf8("民國95年04月04日"));
+    EXPECT_TRUE(w.Grp3->isVisibleTo(&w));
+    EXPECT_TRUE(w.productBoxes.at("grpFRA")->isEnabled());
+    EXPECT_FALSE(w.productBoxes.at("grpIRS")->isEnabled());
+
+    // Typing a text without " - " sends four blanks as the dealer code.
+    w.cboBrokerID->setEditText("0003");
+    QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+    ASSERT_EQ(main.records.size(), 2u);
+    EXPECT_EQ(main.records[1].substr(22), "    ");
+    EXPECT_EQ(w.labels["xlName"]->text(), "");
+
+    const WindowHandle handle = w.Handle();
+    const std::string key = w.deskFrame().Key();
+    w.Close();
+    ASSERT_FALSE(main.notices.empty());
+    EXPECT_EQ(main.notices.back(), "310:93," + std::to_string(handle));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull()); // freed, and gone from the registry
+    EXPECT_FALSE(env.ap->FormList.KeyInUse(key));
+}
+
+TEST_F(QueryWindowsTest, BusinessDaysOfAMonthOnTheButtons)
+{
+    TfrmOpenDateQuery w;
+    ASSERT_TRUE(w.registered());
+    EXPECT_EQ(w.edtYear->text(), "115");
+    EXPECT_EQ(w.edtMonth->text(), "8");
+    QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+    ASSERT_EQ(main.records.size(), 1u);
+    EXPECT_EQ(main.records[0].substr(22, 10), "073"
+                                              "2026081");
+    EXPECT_FALSE(w.edtYear->isEnabled());
+
+    dispatch(w, cmTCPData, reply("0122", w.deskFrame().FormID(), "0000", "073"));
+    dispatch(w, cmTCPData, reply("0115", w.deskFrame().FormID(), "0000", "073"));
+    ASSERT_EQ(files.downloads.size(), 1u);
+    env.writeDownload("073", "0011111001111000111110011111001\r\n");
+    dispatch(w, cmFileDone,
+             "0000073"
+             "0FileName");
+    EXPECT_TRUE(w.edtYear->isEnabled());
+    EXPECT_EQ(w.dayButtons[6]->text(), "1");
+    EXPECT_TRUE(w.dayButtons[6]->isEnabled());
+    EXPECT_EQ(w.dayButtons[36]->text(), "31");
+    EXPECT_TRUE(w.dayButtons[19]->styleSheet().contains("red"));  // the 14th, a holiday
+    EXPECT_TRUE(w.dayButtons[9]->styleSheet().contains("black")); // Tuesday the 4th
+    EXPECT_EQ(w.panDate->text(), QString::fromUtf8("民國 115  年 8  月之電腦議價交易營業日期表"));
+}
+
+TEST_F(QueryWindowsTest, BondShownFlagsStayAndItPrints)
+{
+    TOpt opt;
+    opt.ProductCodes = {"A140101", "A140102"};
+    OptObj = &opt;
+    std::vector<std::string> printList;
+    PrintList = &printList;
+    QueryEnvironment::write(env.ap->GetSystemDataDir() + "bondtype",
+                            "01" + big5("中央政府公債") + "\r\n");
+    {
+        TFrmBondQuery w;
+        ASSERT_TRUE(w.registered());
+        ASSERT_EQ(w.cboBrokerID->count(), 2);
+        EXPECT_FALSE(w.btnPrint->isEnabled());
+        w.cboBrokerID->setCurrentIndex(1);
+        QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+        ASSERT_EQ(main.records.size(), 1u);
+        EXPECT_EQ(main.records[0].substr(22, 10), "035"
+                                                  "A140102");
+
+        dispatch(w, cmTCPData, reply("0115", w.deskFrame().FormID(), "0000", "035"));
+        std::string line = "A140102"
+                           "1"
+                           "01" +
+                           std::string(16 + 48, ' ') + "TWD" +
+                           "20250312"
+                           "20350312"
+                           "20250313"
+                           "1"
+                           "1"
+                           "1"
+                           "1"
+                           "1"
+                           " 0.000"
+                           " 1.6250" +
+                           std::string(30, '0') + " 10.00" + std::string(40, ' ') +
+                           "002"
+                           "002" +
+                           "025000000000" + std::string(10, ' ') + "20250305" +
+                           std::string(40, ' ') +
+                           " 1.6200"
+                           "100.0450"
+                           "NNYN"
+                           "001" +
+                           "20350312P2500000.00";
+        env.writeDownload("035", line + "\r\n");
+        dispatch(w, cmFileDone,
+                 "0000035"
+                 "0FileName");
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        EXPECT_EQ(w.labels["xlBondType"]->text(), QString::fromUtf8("中央政府公債"));
+        EXPECT_EQ(w.grdPayment->RowCount(), 2);
+        EXPECT_EQ(fromBig5(w.grdPayment->Cells(2, 1)), QString::fromUtf8("本金"));
+        EXPECT_TRUE(w.btnPrint->isEnabled());
+
+        QAbstractButton *benchmark = w.flags.at("chkBenchmark_Issue");
+        QAbstractButton *bank = w.flags.at("chkBank");
+        EXPECT_TRUE(benchmark->isChecked());
+        QTest::mouseClick(benchmark, Qt::LeftButton);
+        QTest::mouseClick(bank, Qt::LeftButton);
+        EXPECT_TRUE(benchmark->isChecked());
+        EXPECT_FALSE(bank->isChecked());
+
+        QTest::mouseClick(w.btnPrint, Qt::LeftButton);
+        EXPECT_EQ(main.notices.back(), std::to_string(cmPrint) + ":");
+        ASSERT_GT(printList.size(), 10u);
+        EXPECT_EQ(fromBig5(printList[0]).trimmed(), QString::fromUtf8("債券資料"));
+    }
+    PrintList = nullptr;
+    OptObj = nullptr;
+}
