@@ -14,6 +14,7 @@
 #include "platform/widgets/Form.h"
 
 #include <QAction>
+#include <QMenu>
 #include <algorithm>
 
 namespace korz
