@@ -43,17 +43,26 @@ CONTROL_PORT="${KORZGW_CONTROL_PORT:-21388}"
 
 # The record-layout profile is delivered beside the program; the FIX section
 # of the program's ini file (CR LF, other sections kept) names the local korzgw.
+# Its keys are the client's (README); the login writes BasePath and Profile itself.
 cp "$ROOT/data/ziravor.ini" "$BIN/ziravor.ini"
 INI="$DATA_DIR/KORZClient.ini"
+FIX_SECTION="msgSenderID=${TERMINAL}1
+msgHost=127.0.0.1
+msgPort=$MSG_PORT
+fileSenderID=${TERMINAL}3
+FileHost=127.0.0.1
+FilePort=$FILE_PORT
+HeartBeat=6"
 touch "$INI"
-LC_ALL=C awk -v t="$TERMINAL" -v mp="$MSG_PORT" -v fp="$FILE_PORT" '
+LC_ALL=C awk -v fix="$FIX_SECTION" '
   BEGIN { skip = 0 }
   { sub(/\r$/, "") }
   /^\[/ { skip = (tolower($0) == "[fix]") }
   !skip && $0 != "" { printf "%s\r\n", $0 }
   END {
-    printf "[FIX]\r\nmsgSenderID=%s1\r\nmsgHost=127.0.0.1\r\nmsgPort=%s\r\n", t, mp
-    printf "fileSenderID=%s3\r\nFileHost=127.0.0.1\r\nFilePort=%s\r\nHeartBeat=6\r\n", t, fp
+    printf "[FIX]\r\n"
+    n = split(fix, keys, "\n")
+    for (i = 1; i <= n; i++) printf "%s\r\n", keys[i]
   }' "$INI" > "$INI.new"
 mv "$INI.new" "$INI"
 # A folder that never logged in offers the sample firms in the login window.

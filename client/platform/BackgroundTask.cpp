@@ -1,6 +1,6 @@
 #include "platform/BackgroundTask.h"
 
-#include "platform/AppLog.h"
+#include "platform/Guarded.h"
 
 #include <QMetaObject>
 #include <exception>
@@ -39,15 +39,8 @@ void BackgroundTask::finish(const std::function<void()> &then)
     if (thread_.joinable())
         thread_.join();
     running_ = false;
-    if (!then)
-        return;
-    try {
-        then();
-    } catch (const std::exception &e) {
-        appLog(std::string("Background task: ") + e.what(), 1);
-    } catch (...) {
-        appLog("Background task: unknown error", 1);
-    }
+    if (then)
+        guarded("Background task", then);
 }
 
 } // namespace korz

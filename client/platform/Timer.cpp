@@ -1,8 +1,6 @@
 #include "platform/Timer.h"
 
-#include "platform/AppLog.h"
-
-#include <exception>
+#include "platform/Guarded.h"
 
 namespace korz
 {
@@ -51,17 +49,10 @@ void Timer::update()
 
 void Timer::tick()
 {
-    // A handler's failure must not leave through the event loop.
-    try {
-        // A copy: the handler may free this timer's owner.
-        auto handler = onTimer_;
-        if (handler)
-            handler();
-    } catch (const std::exception &e) {
-        appLog(std::string("Timer error: ") + e.what(), 1);
-    } catch (...) {
-        appLog("Timer error", 1);
-    }
+    // A copy: the handler may free this timer's owner.
+    auto handler = onTimer_;
+    if (handler)
+        guarded("Timer error", handler);
 }
 
 } // namespace korz

@@ -1,13 +1,12 @@
 #include "platform/WindowHandles.h"
 
-#include "platform/AppLog.h"
+#include "platform/Guarded.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QObject>
 #include <QThread>
-#include <exception>
 #include <mutex>
 #include <unordered_map>
 
@@ -48,14 +47,10 @@ std::intptr_t deliver(WindowHandle h, const WindowMessage &m)
     MessageReceiver *r = lookup(h);
     if (!r)
         return 0;
-    try {
-        return r->handleMessage(m);
-    } catch (const std::exception &e) {
-        appLog(std::string("Window message ") + std::to_string(m.msg) + " error: " + e.what(), 1);
-    } catch (...) {
-        appLog("Window message " + std::to_string(m.msg) + " error", 1);
-    }
-    return 0;
+    std::intptr_t result = 0;
+    guarded("Window message " + std::to_string(m.msg) + " error",
+            [&] { result = r->handleMessage(m); });
+    return result;
 }
 
 class PostedMessage : public QEvent

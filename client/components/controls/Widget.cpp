@@ -1,7 +1,7 @@
 #include "components/controls/Widget.h"
 
 #include "components/controls/WidgetHint.h"
-#include "platform/AppLog.h"
+#include "platform/Guarded.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -284,17 +284,7 @@ void TWidget::mouseUp(const QPoint &pos)
     fPressed = false;
     if (fTracking && hitTest(pos)) {
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                try {
-                    Click();
-                } catch (const std::exception &e) {
-                    appLog(std::string("TWidget.Click: ") + e.what(), 1);
-                } catch (...) {
-                    appLog("TWidget.Click: unknown error", 1);
-                }
-            },
-            Qt::QueuedConnection);
+            this, [this] { guarded("TWidget.Click", [this] { Click(); }); }, Qt::QueuedConnection);
     }
     fTracking = false;
     repaint();

@@ -180,6 +180,11 @@ void TColumn::SetPickList(const std::vector<QString> *lines)
     pickList_ = std::make_unique<std::vector<QString>>(*lines);
 }
 
+QMenu *TColumn::PopupMenu() const
+{
+    return popupMenu_;
+}
+
 void TColumn::SetPopupMenu(QMenu *menu)
 {
     // Held weakly: a freed menu leaves every column that named it without one.

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <QMenu>
+class QMenu;
 
 namespace korz
 {
@@ -59,7 +59,7 @@ class TColumn
     const std::vector<QString> &PickList();
     void SetPickList(const std::vector<QString> *lines);
     bool HasPickList() const { return pickList_ && !pickList_->empty(); }
-    QMenu *PopupMenu() const { return popupMenu_; }
+    QMenu *PopupMenu() const;
     void SetPopupMenu(QMenu *menu);
     unsigned DropDownRows() const { return dropDownRows_; }
     void SetDropDownRows(unsigned value) { dropDownRows_ = value; }

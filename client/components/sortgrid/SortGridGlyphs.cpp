@@ -1,6 +1,7 @@
 #include "components/sortgrid/SortGridGlyphs.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QPolygon>
 
 #include <cstring>

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QSaveFile>
 #include <QScrollBar>
 

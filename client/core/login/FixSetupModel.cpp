@@ -1,8 +1,8 @@
 #include "core/login/FixSetupModel.h"
 
+#include "core/session/FixIniSection.h"
 #include "core/text/CoreText.h"
 #include "platform/FileLookup.h"
-#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 
 #include <QString>
@@ -11,8 +11,6 @@ namespace korz
 {
 namespace
 {
-
-const char *const kFix = "FIX";
 
 bool isPort(const std::string &s)
 {
@@ -29,19 +27,20 @@ FixSetupModel::FixSetupModel(std::string iniPath, std::string programDir)
 
 void FixSetupModel::FormCreate()
 {
-    IniFile ini(pathForWriting(iniPath_));
-    edHeartBeat = std::to_string(intOrDefault(ini.readString(kFix, "HeartBeat", "6"), 6));
-    edMsgSenderID = ini.readString(kFix, "msgSenderID", "");
-    edMsgHost = ini.readString(kFix, "msgHost", "");
-    edMsgPort = ini.readString(kFix, "msgPort", "21188");
-    edFileSenderID = ini.readString(kFix, "fileSenderID", "");
-    edFileHost = ini.readString(kFix, "FileHost", "");
-    edFilePort = ini.readString(kFix, "FilePort", "21288");
-    edBasePath = ini.readString(kFix, "BasePath", "");
-    edProfile = ini.readString(kFix, "Profile", "");
+    const FixIniSection section(pathForWriting(iniPath_));
+    const FixConnectionSettings s = section.Read();
+    edHeartBeat = std::to_string(intOrDefault(s.HeartBeat, FixIniSection::DefaultHeartBeat));
+    edMsgSenderID = s.msgSenderID;
+    edMsgHost = s.msgHost;
+    edMsgPort = s.msgPort;
+    edFileSenderID = s.fileSenderID;
+    edFileHost = s.FileHost;
+    edFilePort = s.FilePort;
+    edBasePath = s.BasePath;
+    edProfile = s.Profile;
     if (edProfile.empty()) {
         edProfile = programDir_ + "RazArav.ini";
-        ini.writeString(kFix, "Profile", edProfile);
+        section.WriteKey(&FixConnectionSettings::Profile, edProfile);
     }
     detailShown = false;
     edtGatewayIpAddressChange(edMsgHost);
@@ -92,18 +91,20 @@ bool FixSetupModel::btOKClick()
 
 bool FixSetupModel::WriteSettings()
 {
-    IniFile ini(pathForWriting(iniPath_));
-    const std::pair<const char *, const std::string *> keys[] = {
-        {"msgSenderID", &edMsgSenderID},   {"msgHost", &edMsgHost},   {"msgPort", &edMsgPort},
-        {"FileSenderID", &edFileSenderID}, {"FileHost", &edFileHost}, {"FilePort", &edFilePort},
-        {"BasePath", &edBasePath},         {"Profile", &edProfile},   {"HeartBeat", &edHeartBeat}};
-    for (const auto &[key, value] : keys) {
-        if (!ini.writeString(kFix, key, *value)) {
-            MessageBox(MsgKind::Error, QString::fromUtf8("無法將 FIX 參數 寫入 Application.ini"));
-            return false;
-        }
-    }
-    return true;
+    FixConnectionSettings s;
+    s.msgSenderID = edMsgSenderID;
+    s.msgHost = edMsgHost;
+    s.msgPort = edMsgPort;
+    s.fileSenderID = edFileSenderID;
+    s.FileHost = edFileHost;
+    s.FilePort = edFilePort;
+    s.BasePath = edBasePath;
+    s.Profile = edProfile;
+    s.HeartBeat = edHeartBeat;
+    if (FixIniSection(pathForWriting(iniPath_)).Write(s))
+        return true;
+    MessageBox(MsgKind::Error, QString::fromUtf8("無法將 FIX 參數 寫入 Application.ini"));
+    return false;
 }
 
 } // namespace korz

@@ -1,9 +1,11 @@
 #include "core/login/LoginModel.h"
 
 #include "core/main/CommandCodes.h"
-#include "core/main/TfrmMain.h"
 #include "core/objects/TUserData.h"
+#include "core/objects/TplixAP.h"
+#include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -97,9 +99,9 @@ bool LoginModel::cmdLoginClick(const std::string &hhmmss)
 
 std::string LoginModel::BuildLoginRecord(const std::string &hhmmss) const
 {
-    return std::string("0201") + "VQR     " + PadRight(hhmmss, 6, '0') + "0000" +
-           PadRight(UserID, 8, ' ') + PadRight(Password, 8, ' ') +
-           PadRight(BrokerText.substr(0, 4), 4, ' ') + TfrmMain::kClientVersion;
+    return std::string(FunCodes::Login) + HostRecord::LoginFormID + PadRight(hhmmss, 6, '0') +
+           Statuses::Ok + PadRight(UserID, 8, ' ') + PadRight(Password, 8, ' ') +
+           PadRight(BrokerText.substr(0, 4), 4, ' ') + TplixAP::ClientVersion;
 }
 
 void LoginModel::cmdCancelClick()

@@ -4,7 +4,6 @@
 #include "core/login/LoginTable.h"
 #include "core/main/CommandCodes.h"
 #include "core/main/MainWindowPort.h"
-#include "core/main/RecordDispatcher.h"
 #include "core/main/TMainSession.h"
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TUserData.h"
@@ -15,7 +14,10 @@
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
 #include "core/session/FileRequests.h"
+#include "core/session/HostLineOut.h"
+#include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
 #include "platform/ArchiveFiles.h"
@@ -104,12 +106,12 @@ void LoginSetup::HandleLoginReply(const std::string &Rec)
     switch (code) {
     case 0:
         SetClockFromHost(Clock::yyyymmdd(), midText(Rec, 13, 6));
-        SendMessage(loginWindow(), WM_DISPATCHDATA, cmTCPData, std::string("0000"));
+        SendMessage(loginWindow(), WM_DISPATCHDATA, cmTCPData, std::string(Statuses::Ok));
         s_.State.LoginState = 1;
         AfterLogin();
         break;
     case 1:
-        SendMessage(loginWindow(), WM_DISPATCHDATA, cmTCPData, std::string("0000"));
+        SendMessage(loginWindow(), WM_DISPATCHDATA, cmTCPData, std::string(Statuses::Ok));
         s_.State.LoginState = 1;
         ShowVersionMismatch(Rec);
         s_.State.Closing = true;
@@ -138,7 +140,8 @@ void LoginSetup::HandleLoginReply(const std::string &Rec)
         if (code > 1000)
             MessageBox(MsgKind::Information,
                        QString::fromUtf8("登入錯誤！\r\n[") +
-                           fromBig5(plixAP ? plixAP->GetErrMsg("0202", errorText) : errorText) +
+                           fromBig5(plixAP ? plixAP->GetErrMsg(FunCodes::LoginReply, errorText)
+                                           : errorText) +
                            QStringLiteral("]"));
         break;
     }
@@ -201,11 +204,11 @@ void LoginSetup::HandleFileDone(const std::string &Text)
     const MainLoginState &st = s_.State;
     const std::string down = downDir();
 
-    if (code == "U01") {
+    if (code == FileCodes::UserProfile) {
         ProcessUserProfile(status);
-    } else if (code == "003") {
+    } else if (code == FileCodes::Bulletin) {
         ProcessBulletin(status);
-    } else if (code == "001") {
+    } else if (code == FileCodes::BaseData) {
         ProcessBaseData(status);
     } else if (!st.FraQuoteCode.empty() && code == st.FraQuoteCode) {
         if (FraObj)
@@ -230,14 +233,14 @@ void LoginSetup::HandleFileDone(const std::string &Text)
     } else if (!st.NoticeCode.empty() && code == st.NoticeCode) {
         if (status == 0 && OptObj)
             OptObj->LoadTradeBonds(down + code);
-    } else if (code == "004") {
+    } else if (code == FileCodes::LoginTable) {
         if (status == 0) {
             appLog(big5("處理 登入資料檔 \r\n") + sysDir() + "Login.tbl", 0);
             s_.Table().GrainRcvLoginData(sysDir() + "Login.tbl");
         } else {
             appLog(big5("無法下載登入資料檔，請查明後再重新登入"), 1);
         }
-    } else if (code == "022") {
+    } else if (code == FileCodes::UserQuota) {
         if (status == 0) {
             appLog(big5("處理 個人額度資料檔 \r\n") + sysDir() + "UserQuota.txt", 0);
             if (UserQuota)
@@ -245,7 +248,7 @@ void LoginSetup::HandleFileDone(const std::string &Text)
         } else {
             appLog(big5("無法下載個人額度資料檔，請查明後再重新登入"), 1);
         }
-    } else if (code == "999") {
+    } else if (code == FileCodes::KeepAlive) {
         if (status == 1) {
             const int ms = intOrDefault(plixAP ? plixAP->FileChannelInterval : "", 60000);
             appLog("File Channel HeartBeating... Time Interval [ " + std::to_string(ms / 1000) +
@@ -406,7 +409,7 @@ void LoginSetup::ProcessUserProfile(int Status)
         makeFolder(user);
     } else if (Status == NoProfileStatus) {
         copyFile(sys + "UserProfile.tar.gz", archive, true);
-        RequestUpload(DefaultProfileKey, "U01", archive);
+        RequestUpload(DefaultProfileKey, FileCodes::UserProfile, archive);
         appLog(big5("新使用者 由預設檔案更新使用者設定檔"), 0);
     } else {
         // A failed transfer says nothing of the host's copy: neither the
@@ -481,36 +484,39 @@ void LoginSetup::RequestUserProfile()
 {
     const std::string path = downDir() + "UserProfile.tar.gz";
     removeFile(path);
-    RequestDownload("0000", "U01", path, " ");
+    RequestDownload(HostRecord::MainWindowKey, FileCodes::UserProfile, path, " ");
 }
 
 void LoginSetup::RequestBulletin()
 {
     const std::string path = sysDir() + "Bulletin.dat";
     removeFile(path);
-    RequestDownload("0000", "003", path, " ");
+    RequestDownload(HostRecord::MainWindowKey, FileCodes::Bulletin, path, " ");
 }
 
 void LoginSetup::RequestBaseData()
 {
-    RequestDownload("0000", "001", downDir() + "gzipbasic", " ");
+    RequestDownload(HostRecord::MainWindowKey, FileCodes::BaseData, downDir() + "gzipbasic", " ");
 }
 
 void LoginSetup::RequestKeepAliveFile()
 {
-    RequestDownload("0000", "999", downDir() + "999.txt", " ");
+    RequestDownload(HostRecord::MainWindowKey, FileCodes::KeepAlive,
+                    downDir() + FileCodes::KeepAlive + ".txt", " ");
 }
 
 void LoginSetup::RequestLoginTable()
 {
-    s_.Dispatcher().SendHostRecord("0121" + std::string("00000000") + NowHHMMSS() + "0000" + "004" +
-                                   std::string(100, ' '));
+    s_.LineOut().SendHostRecord(FunCodes::FileRequest + std::string(HostRecord::MainFormID) +
+                                NowHHMMSS() + Statuses::Ok + FileCodes::LoginTable +
+                                std::string(100, ' '));
 }
 
 void LoginSetup::RequestUserQuota()
 {
-    s_.Dispatcher().SendHostRecord("0121" + std::string("00000000") + NowHHMMSS() + "0000" + "022" +
-                                   std::string(100, ' '));
+    s_.LineOut().SendHostRecord(FunCodes::FileRequest + std::string(HostRecord::MainFormID) +
+                                NowHHMMSS() + Statuses::Ok + FileCodes::UserQuota +
+                                std::string(100, ' '));
 }
 
 void LoginSetup::RequestDailyTrades()
@@ -518,8 +524,8 @@ void LoginSetup::RequestDailyTrades()
     const std::string now = NowHHMMSS();
     const char *keys[4] = {"FRA ", "IRS ", "FOR ", "OPT "};
     for (int i = 0; i < 4; ++i)
-        s_.Dispatcher().SendHostRecord("0595" + std::string("0000") + keys[i] + now + "0000" +
-                                       std::to_string(i + 1));
+        s_.LineOut().SendHostRecord(FunCodes::DailyTrades + std::string(HostRecord::MainWindowKey) +
+                                    keys[i] + now + Statuses::Ok + std::to_string(i + 1));
 }
 
 void LoginSetup::Timer999Timer()

@@ -3,7 +3,6 @@
 #include "core/login/LoginSetup.h"
 #include "core/main/CommandCodes.h"
 #include "core/main/MainWindowPort.h"
-#include "core/main/RecordDispatcher.h"
 #include "core/main/TMainSession.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
@@ -12,7 +11,10 @@
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
 #include "core/products/TRateIndexList.h"
+#include "core/session/HostLineOut.h"
+#include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/HostRecord.h"
 #include "core/text/IniHelpers.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
@@ -284,32 +286,34 @@ void LoginTable::LogUserPrivilege()
 
 void LoginTable::QueryAllQuote(int Product)
 {
-    const std::string head = "00000000" + NowHHMMSS() + "0000";
+    const std::string head = HostRecord::MainFormID + NowHHMMSS() + Statuses::Ok;
     std::vector<std::string> recs;
     switch (Product) {
     case 0:
-        recs = {"0511" + head + "??????"};
+        recs = {FunCodes::FraAllQuotes + head + "??????"};
         break;
     case 1:
-        recs = {"0531" + head + "??????", "0544" + head + "??????"};
+        recs = {FunCodes::IrsAllQuotes + head + "??????",
+                FunCodes::IrsPublicQuotes + head + "??????"};
         break;
     case 2:
-        recs = {"0551" + head + "?????????"};
+        recs = {FunCodes::ForAllQuotes + head + "?????????"};
         break;
     case 3:
         RequestOptionBonds();
-        recs = {"0571" + head + "????????????"};
+        recs = {FunCodes::OptAllQuotes + head + "????????????"};
         break;
     }
     for (const std::string &rec : recs) {
         appLog("QueryAllQuote=" + rec, 0);
-        s_.Dispatcher().SendHostRecord(rec);
+        s_.LineOut().SendHostRecord(rec);
     }
 }
 
 void LoginTable::RequestOptionBonds()
 {
-    s_.Dispatcher().SendHostRecord("0583" + std::string("00000000") + NowHHMMSS() + "0000");
+    s_.LineOut().SendHostRecord(FunCodes::OptionBonds + std::string(HostRecord::MainFormID) +
+                                NowHHMMSS() + Statuses::Ok);
 }
 
 void LoginTable::EnableProductMenus(int Product)

@@ -7,6 +7,8 @@
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CoreCodes.h"
+#include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -45,7 +47,7 @@ class UploadWaitShown
 
 std::string LogoutSequence::LogoutRecord(const std::string &hhmmss)
 {
-    return "0203" + std::string("00000000") + hhmmss + "0000";
+    return FunCodes::Logout + std::string(HostRecord::MainFormID) + hhmmss + Statuses::Ok;
 }
 
 void LogoutSequence::WipeText(std::string &s)

@@ -7,7 +7,9 @@
 #include "core/products/TRateIndexList.h"
 #include "core/session/FileRequests.h"
 #include "core/session/TFIXMSG.h"
+#include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/HostRecord.h"
 #include "core/windows/TSystemLog.h"
 #include "platform/AppLog.h"
 #include "platform/Application.h"
@@ -58,7 +60,7 @@ std::string MainWindowLogoutHost::MakeUserProfile()
 
 void MainWindowLogoutHost::RequestProfileUpload(const std::string &path)
 {
-    RequestUpload("0000", "U01", path);
+    RequestUpload(HostRecord::MainWindowKey, FileCodes::UserProfile, path);
 }
 
 std::int64_t MainWindowLogoutHost::UploadTimeOutMs()

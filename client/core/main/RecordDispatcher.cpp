@@ -13,6 +13,8 @@
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
 #include "core/session/FileRequests.h"
+#include "core/session/HostLineOut.h"
+#include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
@@ -90,21 +92,11 @@ RecordDispatcher::~RecordDispatcher()
     CloseDailyTrades();
 }
 
-std::string RecordDispatcher::MaskPasswords(const std::string &Rec)
-{
-    return HostRecord::MaskPasswords(Rec);
-}
-
-void RecordDispatcher::SendHostRecord(const std::string &Rec)
-{
-    const std::string line = "02" + Rec;
-    s_.Port.QueueHostLine(line);
-    appLog(big5("送出 ") + TplixAP::GetMsgName(Rec) + "==>" + "02" + MaskPasswords(Rec), 0);
-}
-
 void RecordDispatcher::FixReceiveData(const std::string &Line)
 {
-    DispatchHostRecord(Line.size() > 2 ? Line.substr(2) : std::string());
+    DispatchHostRecord(Line.size() > size_t(HostRecord::SystemIDLen)
+                           ? Line.substr(HostRecord::SystemIDLen)
+                           : std::string());
 }
 
 void RecordDispatcher::FixReceiveError(const std::string &Description)
@@ -118,7 +110,7 @@ void RecordDispatcher::buildTable()
 {
     auto byKey = [this](void (RecordDispatcher::*own)(const std::string &)) {
         return [this, own](const std::string &rec) {
-            if (midText(rec, 9, 4) == "0000")
+            if (midText(rec, 9, 4) == HostRecord::MainWindowKey)
                 (this->*own)(rec);
             else
                 ForwardToForm(rec);
@@ -132,42 +124,44 @@ void RecordDispatcher::buildTable()
         };
     };
 
-    table_["0115"] = byKey(&RecordDispatcher::DownloadNamedFile);
-    table_["0122"] = byKey(&RecordDispatcher::CheckFileRequestReply);
-    table_["0202"] = [this](const std::string &rec) {
+    table_[FunCodes::FileNotice] = byKey(&RecordDispatcher::DownloadNamedFile);
+    table_[FunCodes::FileRequestReply] = byKey(&RecordDispatcher::CheckFileRequestReply);
+    table_[FunCodes::LoginReply] = [this](const std::string &rec) {
         s_.Port.StopLoginTimer();
         s_.Login().HandleLoginReply(rec);
     };
-    table_["0204"] = [this](const std::string &rec) {
-        if (midText(rec, 19, 4) == "0001")
+    table_[FunCodes::SecondLogin] = [this](const std::string &rec) {
+        if (midText(rec, 19, 4) == Statuses::SecondLoginCut)
             ForcedLogoutBox("相同的使用者登入,您將被切斷連線！");
     };
-    table_["0298"] = [this](const std::string &rec) { HostLinkNotice(rec); };
-    table_["0299"] = [](const std::string &rec) {
-        if (midText(rec, 19, 4) == "0201")
+    table_[FunCodes::HostLink] = [this](const std::string &rec) { HostLinkNotice(rec); };
+    table_[FunCodes::NoHostLink] = [](const std::string &rec) {
+        if (midText(rec, 19, 4) == FunCodes::Login)
             appLog(big5("主：L99 無法與VQR主機連線，所以指令無法使用"), 1);
     };
-    table_["0545"] = byKey(&RecordDispatcher::DownloadPublicQuoteFile);
-    table_["0543"] = [this, toTags](const std::string &rec) {
+    table_[FunCodes::IrsPublicQuoteFile] = byKey(&RecordDispatcher::DownloadPublicQuoteFile);
+    table_[FunCodes::IrsPublicBook] = [this, toTags](const std::string &rec) {
         if (!hasDeskRight(2))
             return;
         if (IrsObj)
             IrsObj->UpdatePublicQuoteBook(rec);
         toTags({209})(rec);
     };
-    table_["0584"] = [this](const std::string &rec) { DownloadNoticeFile(rec); };
-    table_["0585"] = [toTags](const std::string &rec) {
+    table_[FunCodes::NoticeFile] = [this](const std::string &rec) { DownloadNoticeFile(rec); };
+    table_[FunCodes::TradeBonds] = [toTags](const std::string &rec) {
         if (OptObj)
             OptObj->UpdateTradeBond(rec);
         toTags({401, 403, 402})(rec);
     };
-    table_["0588"] = toTags({82});
-    table_["0590"] = toTags({101, 201, 301, 401});
-    table_["0595"] = [this](const std::string &rec) { AppendDailyTrade(rec); };
-    table_["0596"] = [this](const std::string &rec) { DailyTradesFile(rec); };
-    table_["0597"] = [this](const std::string &) { s_.Login().RequestBulletin(); };
-    table_["0598"] = [](const std::string &) {};
-    table_["0599"] = [this](const std::string &rec) {
+    table_[FunCodes::BondMarket] = toTags({82});
+    table_[FunCodes::QuoteNotice] = toTags({101, 201, 301, 401});
+    table_[FunCodes::DailyTrades] = [this](const std::string &rec) { AppendDailyTrade(rec); };
+    table_[FunCodes::DailyTradesFile] = [this](const std::string &rec) { DailyTradesFile(rec); };
+    table_[FunCodes::BulletinChanged] = [this](const std::string &) {
+        s_.Login().RequestBulletin();
+    };
+    table_[FunCodes::Ignored] = [](const std::string &) {};
+    table_[FunCodes::OfferedFile] = [this](const std::string &rec) {
         downloadCode(rec, dirOf(&TplixAP::GetDownLoadDir), std::string());
     };
     for (int p = 1; p <= 4; ++p)
@@ -187,7 +181,7 @@ void RecordDispatcher::addProductRoutes(int p)
     const std::string query = "05" + std::to_string(22 + 20 * (p - 1));
 
     table_[quoteList] = [this, p](const std::string &rec) {
-        if (midText(rec, 9, 4) == "0000")
+        if (midText(rec, 9, 4) == HostRecord::MainWindowKey)
             DownloadQuoteFile(p, rec);
         else
             ForwardToForm(rec);
@@ -220,21 +214,24 @@ void RecordDispatcher::addProductRoutes(int p)
         DispToChild(base + 6, cmTCPData, rec);
     };
     table_[query] = [this, base](const std::string &rec) { DispToChild(base + 5, cmTCPData, rec); };
-    table_[d + "102"] = [this, p](const std::string &rec) { NewInquiry(p, rec); };
-    table_[d + "112"] = [this, p](const std::string &rec) { InquiryChange(p, rec); };
+    table_[d + FunCodes::NewInquiry] = [this, p](const std::string &rec) { NewInquiry(p, rec); };
+    table_[d + FunCodes::InquiryChange] = [this, p](const std::string &rec) {
+        InquiryChange(p, rec);
+    };
 }
 
 void RecordDispatcher::DispatchHostRecord(const std::string &Rec)
 {
     const std::string errorCode = midText(Rec, 19, 4);
-    appLog(big5("收到 ") + TplixAP::GetMsgName(Rec) + "==>[" + errorCode + "]" + MaskPasswords(Rec),
+    appLog(big5("收到 ") + TplixAP::GetMsgName(Rec) + "==>[" + errorCode + "]" +
+               HostRecord::MaskPasswords(Rec),
            0);
     if (Rec.size() < 22) {
         GetFunCode(Rec); // logs the short record
         return;
     }
     const std::string funCode = Rec.substr(0, 4);
-    if (!s_.State.LoggedIn && funCode != "0202")
+    if (!s_.State.LoggedIn && funCode != FunCodes::LoginReply)
         return;
     const auto it = table_.find(funCode);
     if (it == table_.end())
@@ -274,12 +271,12 @@ void RecordDispatcher::DispToChild(int Tag, int Command, const std::string &Text
 void RecordDispatcher::FileTransferAck(const std::string &FormID, const std::string &FileCode,
                                        const std::string &Status, const std::string &Description)
 {
-    if (!(FileCode == "999" && Status == "0001"))
+    if (!(FileCode == FileCodes::KeepAlive && Status == TransferStatus::Reported))
         appLog(" Code=" + FileCode + " Status=" + Status + " Des=" + Description +
                    " FormID=" + FormID,
                0);
     const std::string text = Status + FileCode + "0" + "FileName";
-    if (midText(FormID, 5, 4) == "0000") {
+    if (midText(FormID, 5, 4) == HostRecord::MainWindowKey) {
         WMChildRequest(cmFileDone, text);
         return;
     }
@@ -300,7 +297,7 @@ bool RecordDispatcher::WMChildRequest(int Code, const std::string &Text)
         s_.Port.ClickMenu("mnuUserMaintain");
         return true;
     case cmTCPData:
-        SendHostRecord(Text);
+        s_.LineOut().SendHostRecord(Text);
         return true;
     case cmFileDone:
         s_.Login().HandleFileDone(Text);
@@ -341,8 +338,10 @@ void RecordDispatcher::ShowDealNotice(const std::string &Text)
 
 void RecordDispatcher::SendInquiryRefusal(int Product, const std::string &Rec)
 {
-    SendHostRecord(std::to_string(Product) + "103" + "00000000" + NowHHMMSS() + "0000" + "1" +
-                   PadRight(midText(Rec, 42, 5), 5, ' ') + PadRight(midText(Rec, 23, 5), 5, ' '));
+    s_.LineOut().SendHostRecord(std::to_string(Product) + FunCodes::InquiryRefusal +
+                                HostRecord::MainFormID + NowHHMMSS() + Statuses::Ok + "1" +
+                                PadRight(midText(Rec, 42, 5), 5, ' ') +
+                                PadRight(midText(Rec, 23, 5), 5, ' '));
 }
 
 void RecordDispatcher::NewInquiry(int p, const std::string &Rec)
@@ -412,7 +411,8 @@ bool RecordDispatcher::downloadCode(const std::string &Rec, const std::string &D
         appLog(big5("主：檔案代碼不正確，不予下載[") + code + "] " + GetFunCode(Rec), 1);
         return false;
     }
-    return RequestDownload("0000", code, Dir + (Name.empty() ? code : Name), " ");
+    return RequestDownload(HostRecord::MainWindowKey, code, Dir + (Name.empty() ? code : Name),
+                           " ");
 }
 
 void RecordDispatcher::DownloadNamedFile(const std::string &Rec)
@@ -431,7 +431,7 @@ void RecordDispatcher::DownloadNamedFile(const std::string &Rec)
 void RecordDispatcher::CheckFileRequestReply(const std::string &Rec)
 {
     const std::string err = midText(Rec, 19, 4);
-    if (err != "0000")
+    if (err != Statuses::Ok)
         appLog(big5("主：收到 F22 不正確回應[") + err + "]", 1);
 }
 
@@ -456,9 +456,9 @@ void RecordDispatcher::DownloadNoticeFile(const std::string &Rec)
 {
     const std::string err = midText(Rec, 19, 4);
     std::string code = midText(Rec, 23, 3);
-    if (err != "0000") {
+    if (err != Statuses::Ok) {
         if (plixAP)
-            appLog(plixAP->GetErrMsg("0584", err), 0);
+            appLog(plixAP->GetErrMsg(FunCodes::NoticeFile, err), 0);
     } else if (!downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string())) {
         return;
     }
@@ -467,7 +467,7 @@ void RecordDispatcher::DownloadNoticeFile(const std::string &Rec)
 
 void RecordDispatcher::DailyTradesFile(const std::string &Rec)
 {
-    if (midText(Rec, 19, 4) != "0000")
+    if (midText(Rec, 19, 4) != Statuses::Ok)
         return;
     static const std::map<std::string, std::string> names = {{"FRA ", "FraDailyTrades.dat"},
                                                              {"IRS ", "IrsDailyTrades.dat"},
@@ -481,7 +481,7 @@ void RecordDispatcher::DailyTradesFile(const std::string &Rec)
 void RecordDispatcher::HostLinkNotice(const std::string &Rec)
 {
     const std::string err = midText(Rec, 19, 4);
-    if (err == "0000") {
+    if (err == Statuses::HostLinkLost) {
         MessageBox(MsgKind::Information,
                    QString::fromUtf8("資訊伺服器與VQR主機失去連線\r\n您將僅能使用部份功能！"));
         s_.State.LoginState = 1;
@@ -495,9 +495,9 @@ void RecordDispatcher::HostLinkNotice(const std::string &Rec)
         else
             appLog("Close Child Forms error", 1);
         s_.Table().EnableLimitedMenus();
-    } else if (err == "0001") {
+    } else if (err == Statuses::HostLinkBack) {
         ForcedLogoutBox("系統已恢復連線，請重新登入！");
-    } else if (err == "0002") {
+    } else if (err == Statuses::HostLinkBackLater) {
         ForcedLogoutBox("系統已恢復連線，請於三分鐘後重新登入！");
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The one way between the windows and the message channel: records the
-// windows send go out through SendHostRecord; every received record is routed
+// The one way between the message channel and the windows: records the
+// windows send go out through the session's line out; every received record is routed
 // by its function code to the main window's own handlers, to every window of
 // a tag (the product object applying a broadcast first) or to the window
 // whose key it carries; file completions go the same way.
@@ -22,12 +22,6 @@ class RecordDispatcher
     ~RecordDispatcher();
     RecordDispatcher(const RecordDispatcher &) = delete;
     RecordDispatcher &operator=(const RecordDispatcher &) = delete;
-
-    // Queues "02" + Rec and logs it with any password masked.
-    void SendHostRecord(const std::string &Rec);
-    // Rec with the password of a login (0201) or user maintenance (0401)
-    // record replaced by eight asterisks; other records unchanged.
-    static std::string MaskPasswords(const std::string &Rec);
 
     // A received line: the SystemID dropped, the rest dispatched.
     void FixReceiveData(const std::string &Line);

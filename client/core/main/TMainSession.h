@@ -1,8 +1,8 @@
 #pragma once
 // The main window's login and record work in one place: the shared login
-// state, the record dispatcher, the login set-up and the login table. The main
-// window owns one and hands it its port; the three parts reach each other
-// through it.
+// state, the way out for records, the record dispatcher, the login set-up and
+// the login table. The main window owns one and hands it its port; the parts
+// reach each other through it.
 #include "core/login/MainLoginState.h"
 
 #include <memory>
@@ -10,6 +10,7 @@
 namespace korz
 {
 
+class HostLineOut;
 class MainWindowPort;
 class RecordDispatcher;
 class LoginSetup;
@@ -28,12 +29,15 @@ class TMainSession
     MainWindowPort &Port;
     MainLoginState &State;
 
+    // Every record sent goes out here (queued through the port).
+    const HostLineOut &LineOut() const { return *lineOut_; }
     RecordDispatcher &Dispatcher() { return *dispatcher_; }
     LoginSetup &Login() { return *login_; }
     LoginTable &Table() { return *table_; }
 
   private:
     std::unique_ptr<MainLoginState> ownState_;
+    std::unique_ptr<HostLineOut> lineOut_;
     std::unique_ptr<RecordDispatcher> dispatcher_;
     std::unique_ptr<LoginSetup> login_;
     std::unique_ptr<LoginTable> table_;

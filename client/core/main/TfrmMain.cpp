@@ -25,9 +25,11 @@
 #include "core/products/TRateIndexList.h"
 #include "core/session/FileRequests.h"
 #include "core/session/FixChannels.h"
+#include "core/session/HostLineOut.h"
 #include "core/session/TFIXFILE.h"
 #include "core/session/TFIXMSG.h"
 #include "core/text/CoreText.h"
+#include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
 #include "core/windows/TSystemLog.h"
 #include "core/windows/TfrmLogo.h"
@@ -63,11 +65,6 @@ namespace korz
 {
 namespace
 {
-
-// The sixteen entries of FixMsg's message-name table, in the order added.
-const char *const kMsgNames[] = {"01=F",  "02=L",  "04=Y",  "05=C",  "10=FQ", "11=FI",
-                                 "12=FT", "20=IQ", "21=II", "22=IT", "30=WQ", "31=WI",
-                                 "32=WT", "40=OQ", "41=OI", "42=OT"};
 
 // The product menus with all their items: disabled while logged out.
 const char *const kProductMenus[] = {"mnuFra",
@@ -291,11 +288,8 @@ void TfrmMain::InizVQRMainForm()
 {
     FixMsg = new TFIXMSG(this);
     FixMsg->MsgName.clear();
-    for (const char *entry : kMsgNames) {
-        const std::string e = entry;
-        const size_t eq = e.find('=');
-        FixMsg->MsgName[e.substr(0, eq)] = e.substr(eq + 1);
-    }
+    for (const HostRecord::MsgClass &c : HostRecord::MsgNameTable())
+        FixMsg->MsgName[c.Digits] = c.Letters;
     FixFile = new TFIXFILE(this);
     // The windows' file requests go to this window's file channel.
     setFileTransferQueue(FixFile);
@@ -317,14 +311,14 @@ void TfrmMain::InizVQRMainForm()
     ResetLoginState();
     EnableMenusByState();
     setCaption(QString::fromUtf8("霽嵐交易中心[嶧川交易系統] "));
-    plixAP->Version = kClientVersion;
+    plixAP->Version = TplixAP::ClientVersion;
     if (QAction *v = MenuItem("mnuVersion"))
         v->setText(VersionCaption());
 }
 
 QString TfrmMain::VersionCaption() const
 {
-    const std::string v = plixAP ? plixAP->Version : std::string(kClientVersion);
+    const std::string v = plixAP ? plixAP->Version : std::string(TplixAP::ClientVersion);
     const std::string number = formatCFixed(double(intOrDefault(v, 0)) / 1000.0, 2);
     return QString::fromUtf8("版本[") + QString::fromLatin1(number.c_str()) + QStringLiteral("B]");
 }
@@ -827,7 +821,7 @@ void TfrmMain::tmrLoginTimer()
 
 void TfrmMain::SendHostRecord(const std::string &rec)
 {
-    session_->Dispatcher().SendHostRecord(rec);
+    session_->LineOut().SendHostRecord(rec);
 }
 
 void TfrmMain::FixReceiveData(const std::string &sData)

@@ -46,8 +46,6 @@ class TfrmMain : public Form
     explicit TfrmMain(const AppFolders &folders, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    static constexpr const char *kClientVersion = "02100";
-
     QMdiArea *MDIArea() const { return mdiArea_; }
     QStatusBar *stBarDealInfo() const { return stBarDealInfo_; }
     // The status bar's panels 0 to 3 (kept up to date while hidden).
@@ -109,7 +107,8 @@ class TfrmMain : public Form
     // One tick of the login reply wait; the 31st without a reply closes the
     // program.
     void tmrLoginTimer();
-    // Queues "02" + record on FixMsg and logs it (the login's password masked).
+    // The session's line out: SystemID in front, queued on FixMsg, logged
+    // with the login's password masked.
     void SendHostRecord(const std::string &rec);
     // Bound to the components at connect.
     void FixReceiveData(const std::string &sData);

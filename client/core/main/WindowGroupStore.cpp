@@ -7,14 +7,15 @@
 #include "core/windows/TVQRDiaBox.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
+#include "platform/Guarded.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
 #include "platform/widgets/Form.h"
 
 #include <QAction>
+#include <QMenu>
 #include <algorithm>
-#include <exception>
 
 namespace korz
 {
@@ -151,18 +152,19 @@ void WindowGroupStore::LoadWindowGroup(const std::string &path, WindowGroupHost 
     host.CloseChildForms(true);
     appLog(big5("Close Child Forms 完成"), 0);
     for (const std::string &section : sections) {
-        try {
+        // One window that fails does not keep the others of the group.
+        guarded(big5("處理子視窗 ") + section + " error", [&] {
             appLog(big5("處理子視窗 ") + section, 0);
             const std::string tag = trimText(file.readString(section, "TAG", ""));
             if (tag == "9999")
-                continue;
+                return;
             const std::string state = trimText(file.readString(section, "STATE", ""));
             const std::string rate = IsRateIndexTag(intOrDefault(tag, 0))
                                          ? file.readString(section, "RateOptoinNum", "")
                                          : std::string();
             Form *w = host.CreateWindowByTag(tag, rate);
             if (!w)
-                continue;
+                return;
             if (state == "0") {
                 w->setWindowState(Form::State::Normal);
                 const QRect r = w->frame()->geometry();
@@ -177,9 +179,7 @@ void WindowGroupStore::LoadWindowGroup(const std::string &path, WindowGroupHost 
                 w->setWindowState(Form::State::Minimized);
             }
             SendMessage(w->Handle(), WM_DISPATCHDATA, cmLoadLayout, path + "," + section);
-        } catch (const std::exception &e) {
-            appLog(big5("處理子視窗 ") + section + " error: " + e.what(), 1);
-        }
+        });
     }
 }
 
@@ -219,12 +219,10 @@ void WindowGroupStore::RebuildGroupMenu()
         QAction *a = menu_->addAction(caption);
         const std::string name = r.Name;
         QObject::connect(a, &QAction::triggered, menu_, [this, name] {
-            try {
+            guarded("Window group error", [this, &name] {
                 if (openGroup_)
                     openGroup_(name);
-            } catch (const std::exception &e) {
-                appLog(std::string("Window group error: ") + e.what(), 1);
-            }
+            });
         });
     }
 }

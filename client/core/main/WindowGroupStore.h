@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <QMenu>
+class QMenu;
 
 namespace korz
 {

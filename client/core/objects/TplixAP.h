@@ -4,6 +4,7 @@
 // registry's list. One instance, plixAP, lives from the main window's creation
 // to its close. Texts are Big5 bytes; folders end with "/".
 #include "core/objects/FormRegistry.h"
+#include "core/session/FixIniSection.h"
 
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ class TplixAP
     // UserDir := the logged-in user's folder (UserData's GetUserDir).
     void SetUserDir();
 
+    // The client's version as the login record carries it ("02100": 2.10).
+    static constexpr const char *ClientVersion = "02100";
+
     // Settings the main window reads at start.
     std::string TimeOut;             // decimal seconds
     std::string FileChannelInterval; // decimal milliseconds
@@ -84,11 +88,6 @@ class TplixAP
 
 // The FIX connection settings that the login fills and reads, and the name of
 // the current window group: process-wide, empty at start, cleared at the end.
-struct FixConnectionSettings {
-    std::string BasePath, Profile, HeartBeat;
-    std::string msgSenderID, msgHost, msgPort;
-    std::string fileSenderID, FileHost, FilePort;
-};
 extern FixConnectionSettings FixSettings;
 extern std::string CurrentGroupName;
 

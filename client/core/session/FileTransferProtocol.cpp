@@ -1,5 +1,6 @@
 #include "core/session/FileTransferProtocol.h"
 
+#include "core/text/CoreCodes.h"
 #include "platform/Clock.h"
 
 namespace korz
@@ -51,7 +52,8 @@ bool parseFileRequest(const std::string &line, FileRequest &out)
 std::string makeFileResult(const FileRequest &request, const std::string &Status)
 {
     const std::string text = fileStatusText(Status);
-    const std::string reported = Status == "0131" ? std::string("0001") : Status;
+    const std::string reported =
+        Status == TransferStatus::Empty ? std::string(TransferStatus::Reported) : Status;
     return padLeft(request.FormID, 8) + padLeft(request.FileCode, 3) + reported + text +
            request.LocalPath;
 }
@@ -71,41 +73,41 @@ FileResult parseFileResult(const std::string &line)
 
 std::string fileStatusText(const std::string &Status)
 {
-    if (Status == "0000")
+    if (Status == TransferStatus::Ok)
         return "Successful";
     if (Status.size() == 4 && Status[3] >= '1' && Status[3] <= '9') {
         const std::string digit(1, Status[3]);
         const std::string head = Status.substr(0, 3);
-        if (head == "002")
+        if (head == TransferStatus::F02Refused)
             return "F02 Response Error[000" + digit + "]";
-        if (head == "004")
+        if (head == TransferStatus::F04Refused)
             return "F04 response error [000" + digit + "]";
-        if (head == "012")
+        if (head == TransferStatus::F12Refused)
             return "F12 response error [000" + digit + "]";
-        if (head == "013")
+        if (head == TransferStatus::F13Refused)
             return "F13 response error [000" + digit + "]";
     }
     static const struct {
         const char *status;
         const char *text;
     } texts[] = {
-        {"1001", "Upload File Can not Load"},
-        {"1002", "Upload File does not exist"},
-        {"1003", "Send F01 error "},
-        {"1005", "receive F02 error"},
-        {"1006", "fileCliRecv Error！"},
-        {"1007", "send F03 error"},
-        {"1008", "Wait F04, receive unknown error"},
-        {"1009", "Wait F04, fileCliRecv Error！"},
-        {"1010", "fileCliSend Error "},
-        {"1011", "Send F11 error "},
-        {"1012", "Wait F12 , fileCliRecv error "},
-        {"1013", "Wait F12 , but not F12 received "},
-        {"1014", "Wait F12 , fileCliRecv negative "},
-        {"1015", "F13 Status Error"},
-        {"1016", "Can not save file "},
-        {"1017", "Can not send F14 "},
-        {"1018", "Wait F13 , Recv Error "},
+        {TransferStatus::UploadUnreadable, "Upload File Can not Load"},
+        {TransferStatus::UploadMissing, "Upload File does not exist"},
+        {TransferStatus::SendF01Failed, "Send F01 error "},
+        {TransferStatus::ReceiveF02Failed, "receive F02 error"},
+        {TransferStatus::ReceiveFailed, "fileCliRecv Error！"},
+        {TransferStatus::SendF03Failed, "send F03 error"},
+        {TransferStatus::F04Unknown, "Wait F04, receive unknown error"},
+        {TransferStatus::ReceiveF04Failed, "Wait F04, fileCliRecv Error！"},
+        {TransferStatus::SendFailed, "fileCliSend Error "},
+        {TransferStatus::SendF11Failed, "Send F11 error "},
+        {TransferStatus::ReceiveF12Failed, "Wait F12 , fileCliRecv error "},
+        {TransferStatus::NotF12, "Wait F12 , but not F12 received "},
+        {TransferStatus::F12Negative, "Wait F12 , fileCliRecv negative "},
+        {TransferStatus::F13Status, "F13 Status Error"},
+        {TransferStatus::SaveFailed, "Can not save file "},
+        {TransferStatus::SendF14Failed, "Can not send F14 "},
+        {TransferStatus::ReceiveF13Failed, "Wait F13 , Recv Error "},
     };
     for (const auto &t : texts)
         if (Status == t.status)
@@ -115,7 +117,8 @@ std::string fileStatusText(const std::string &Status)
 
 std::string fileMessageHeader(const std::string &SystemID, const std::string &Function)
 {
-    return padLeft(SystemID, 2) + Function.substr(0, 4) + "userdefi" + Clock::hhmmss() + "0000";
+    return padLeft(SystemID, 2) + Function.substr(0, 4) + "userdefi" + Clock::hhmmss() +
+           TransferStatus::Ok;
 }
 
 std::string answerFunction(const std::string &record)
@@ -130,7 +133,7 @@ std::string answerStatus(const std::string &record)
 
 bool refusedF04(const std::string &status)
 {
-    if (status.size() != 4 || status == "0000")
+    if (status.size() != 4 || status == TransferStatus::Ok)
         return false;
     for (char c : status)
         if (c < '0' || c > '9')
@@ -154,13 +157,16 @@ bool leavesChannelClean(const std::string &Status)
 {
     // Success, the empty file, the server's refusals, and the local failures
     // before the first request or after the last answer.
-    for (const char *clean : {"0000", "0131", "1001", "1002", "1016"})
+    for (const char *clean :
+         {TransferStatus::Ok, TransferStatus::Empty, TransferStatus::UploadUnreadable,
+          TransferStatus::UploadMissing, TransferStatus::SaveFailed})
         if (Status == clean)
             return true;
     if (Status.size() != 4 || Status[3] < '0' || Status[3] > '9')
         return false;
     const std::string head = Status.substr(0, 3);
-    return head == "002" || head == "004" || head == "012";
+    return head == TransferStatus::F02Refused || head == TransferStatus::F04Refused ||
+           head == TransferStatus::F12Refused;
 }
 
 } // namespace korz

@@ -1,13 +1,13 @@
 #include "core/session/FixChannels.h"
 
 #include "core/objects/TplixAP.h"
+#include "core/session/FixIniSection.h"
 #include "core/session/TFIXFILE.h"
 #include "core/session/TFIXMSG.h"
 #include "core/text/CoreText.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/FileLookup.h"
-#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +15,6 @@
 
 namespace korz
 {
-namespace
-{
-const char *const kFix = "FIX";
-} // namespace
-
 FixChannels::FixChannels(TFIXMSG &msg, TFIXFILE &file, std::string iniPath, std::string profile,
                          std::string logDir)
     : msg_(msg), file_(file), iniPath_(std::move(iniPath)), profile_(std::move(profile)),
@@ -29,20 +24,14 @@ FixChannels::FixChannels(TFIXMSG &msg, TFIXFILE &file, std::string iniPath, std:
 
 bool FixChannels::ReadFixSettings()
 {
-    IniFile ini(pathForWriting(iniPath_));
-    FixConnectionSettings &s = FixSettings;
+    const FixIniSection section(pathForWriting(iniPath_));
+    FixConnectionSettings s = section.Read();
     s.BasePath = logDir_ + "FIX";
-    ini.writeString(kFix, "BasePath", s.BasePath);
+    section.WriteKey(&FixConnectionSettings::BasePath, s.BasePath);
     s.Profile = profile_;
-    ini.writeString(kFix, "Profile", s.Profile);
-    s.HeartBeat = ini.readString(kFix, "HeartBeat", "6");
-    ini.writeString(kFix, "HeartBeat", s.HeartBeat);
-    s.msgSenderID = ini.readString(kFix, "msgSenderID", "");
-    s.msgHost = ini.readString(kFix, "msgHost", "");
-    s.msgPort = ini.readString(kFix, "msgPort", "21188");
-    s.fileSenderID = ini.readString(kFix, "fileSenderID", "");
-    s.FileHost = ini.readString(kFix, "FileHost", "");
-    s.FilePort = ini.readString(kFix, "FilePort", "21288");
+    section.WriteKey(&FixConnectionSettings::Profile, s.Profile);
+    section.WriteKey(&FixConnectionSettings::HeartBeat, s.HeartBeat);
+    FixSettings = s;
     return !s.msgSenderID.empty() && !s.fileSenderID.empty() && !s.msgHost.empty();
 }
 
@@ -123,12 +112,12 @@ FixChannels::Opening FixChannels::PrepareOpen(const std::string &host, int serve
 {
     const FixConnectionSettings &s = FixSettings;
     const std::string folder = ConnectionFolder(serverIndex);
-    const int heartbeat = intOrDefault(s.HeartBeat, 10);
+    const int heartbeat = FixIniSection::HeartBeatSeconds(s.HeartBeat);
     msg_.BasePath = folder;
     msg_.Profile = s.Profile;
     msg_.SenderID = s.msgSenderID;
     msg_.Host = host;
-    msg_.Port = intOrDefault(s.msgPort, 21188) + 1000 * serverIndex;
+    msg_.Port = FixIniSection::MsgPort(s.msgPort, serverIndex);
     msg_.heartbeat = heartbeat;
     msg_.PInterval = MsgPTime;
     msg_.TargetID = kMsgTargetID;
@@ -138,7 +127,7 @@ FixChannels::Opening FixChannels::PrepareOpen(const std::string &host, int serve
 
     file_.SenderID = s.fileSenderID;
     file_.Host = host;
-    file_.Port = intOrDefault(s.FilePort, 21288) + 1000 * serverIndex;
+    file_.Port = FixIniSection::FilePort(s.FilePort, serverIndex);
     file_.BasePath = folder;
     file_.Profile = s.Profile;
     file_.TargetID = kFileTargetID;

@@ -6,6 +6,7 @@
 #include "core/session/RenewableFileConnection.h"
 #include "core/session/TFixFileThread.h"
 #include "platform/AppLog.h"
+#include "platform/Guarded.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -165,13 +166,8 @@ void TFIXFILE::deliverResult()
     const FileResult r = parseFileResult(line);
     if (!OnFileTransferAck)
         return;
-    try {
-        OnFileTransferAck(r.FormID, r.FileCode, r.Status, r.Description);
-    } catch (const std::exception &e) {
-        appLog(std::string("File transfer result handler failed: ") + e.what(), 1);
-    } catch (...) {
-        appLog("File transfer result handler failed", 1);
-    }
+    guarded("File transfer result handler failed",
+            [&] { OnFileTransferAck(r.FormID, r.FileCode, r.Status, r.Description); });
 }
 
 } // namespace korz

@@ -4,6 +4,7 @@
 // raised on the user-interface thread.
 #include "core/session/FileConnection.h"
 #include "core/session/FileRequests.h"
+#include "core/text/HostRecord.h"
 
 #include <QObject>
 #include <functional>
@@ -33,7 +34,7 @@ class TFIXFILE : public QObject, public FileTransferQueue
     int Heartbeat = 6;
     std::string Profile = "Razarav.ini";
     std::string BasePath = "FixFileLog";
-    std::string SystemID = "02";
+    std::string SystemID = HostRecord::SystemID;
 
     // How the channel is opened (default: through the library; empty: Connect
     // answers 1).

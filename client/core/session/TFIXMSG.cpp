@@ -5,6 +5,7 @@
 #include "core/session/TPollingThread.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
+#include "platform/Guarded.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -281,13 +282,7 @@ size_t TFIXMSG::Waiting() const
 
 void TFIXMSG::handOut(const std::function<void()> &call)
 {
-    try {
-        call();
-    } catch (const std::exception &e) {
-        appLog(std::string("Message channel handler failed: ") + e.what(), 1);
-    } catch (...) {
-        appLog("Message channel handler failed", 1);
-    }
+    guarded("Message channel handler failed", call);
 }
 
 void TFIXMSG::startSlice()

@@ -214,31 +214,33 @@ bool saveFile(const std::string &path, const std::string &data)
 
 void TFixFileThread::stepStart()
 {
-    Status_ = "0000";
+    Status_ = TransferStatus::Ok;
     buffer_.clear();
     sent_ = 0;
     if (!request_.Download) {
         if (!fileExists(request_.LocalPath))
-            return fail("1002");
+            return fail(TransferStatus::UploadMissing);
         if (!loadFile(request_.LocalPath, buffer_))
-            return fail("1001");
+            return fail(TransferStatus::UploadUnreadable);
     }
     // A connection that could not be renewed after the last failure serves
     // no request: its first message counts as not sent.
     if (renewPending_ && !renewChannel())
-        return fail(request_.Download ? "1011" : "1003");
+        return fail(request_.Download ? TransferStatus::SendF11Failed
+                                      : TransferStatus::SendF01Failed);
     if (request_.Download) {
         sendF11();
         return;
     }
     int rc;
     try {
-        rc = channel_->send("F01", fileMessageHeader(SystemID_, "0101") + request_.FileCode);
+        rc = channel_->send("F01",
+                            fileMessageHeader(SystemID_, FileFunctions::F01) + request_.FileCode);
     } catch (const std::exception &) {
         rc = -1;
     }
     if (rc < 0)
-        return fail("1003");
+        return fail(TransferStatus::SendF01Failed);
     TransferState_ = 2;
 }
 
@@ -246,14 +248,14 @@ bool TFixFileThread::sendF11()
 {
     try {
         const int rc =
-            channel_->send("F11", fileMessageHeader(SystemID_, "0111") + request_.FileCode +
-                                      std::string(1, request_.TypeCh));
+            channel_->send("F11", fileMessageHeader(SystemID_, FileFunctions::F11) +
+                                      request_.FileCode + std::string(1, request_.TypeCh));
         if (rc < 0) {
-            fail("1011");
+            fail(TransferStatus::SendF11Failed);
             return false;
         }
     } catch (const std::exception &) {
-        fail("1010");
+        fail(TransferStatus::SendFailed);
         return false;
     }
     TransferState_ = 6;
@@ -267,20 +269,20 @@ void TFixFileThread::stepWaitF02()
     try {
         rc = channel_->recv(2000, rec);
     } catch (const std::exception &) {
-        return fail("1006");
+        return fail(TransferStatus::ReceiveFailed);
     }
     if (rc == 0)
         return;
     if (rc < 0)
-        return fail("1005");
-    if (answerFunction(rec) != "0102")
+        return fail(TransferStatus::ReceiveF02Failed);
+    if (answerFunction(rec) != FileFunctions::F02)
         return;
     if (namesOtherFile(rec))
-        return fail("1005");
+        return fail(TransferStatus::ReceiveF02Failed);
     const std::string status = answerStatus(rec);
-    if (status == "0000")
+    if (status == TransferStatus::Ok)
         return stepSendF03();
-    Status_ = "002" + std::string(1, status.empty() ? '0' : status[3]);
+    Status_ = TransferStatus::F02Refused + std::string(1, status.empty() ? '0' : status[3]);
     TransferState_ = 10;
 }
 
@@ -291,13 +293,13 @@ void TFixFileThread::stepSendF03()
     std::snprintf(length, sizeof length, "%8.8d", static_cast<int>(n));
     int rc;
     try {
-        rc = channel_->send("F03", fileMessageHeader(SystemID_, "0103") + length +
+        rc = channel_->send("F03", fileMessageHeader(SystemID_, FileFunctions::F03) + length +
                                        buffer_.substr(sent_, n));
     } catch (const std::exception &) {
-        return fail("1006");
+        return fail(TransferStatus::ReceiveFailed);
     }
     if (rc < 0)
-        return fail("1007");
+        return fail(TransferStatus::SendF03Failed);
     sent_ += n;
     TransferState_ = n > 0 ? 4 : 5;
 }
@@ -309,20 +311,20 @@ void TFixFileThread::stepWaitF04()
     try {
         rc = channel_->recv(1000, rec);
     } catch (const std::exception &) {
-        return fail("1009");
+        return fail(TransferStatus::ReceiveF04Failed);
     }
     if (rc == 0)
         return;
     if (rc < 0)
-        return fail("1009");
-    if (answerFunction(rec) != "0104" || namesOtherFile(rec))
-        return fail("1008");
+        return fail(TransferStatus::ReceiveF04Failed);
+    if (answerFunction(rec) != FileFunctions::F04 || namesOtherFile(rec))
+        return fail(TransferStatus::F04Unknown);
     // The server may still fail to keep the file: four digits other than
     // "0000" say so. A server that leaves the status blank (the protocol
     // gives F04 none) has taken the file.
     const std::string status = answerStatus(rec);
     if (refusedF04(status)) {
-        Status_ = "004" + std::string(1, status[3]);
+        Status_ = TransferStatus::F04Refused + std::string(1, status[3]);
         TransferState_ = 10;
         return;
     }
@@ -337,20 +339,20 @@ void TFixFileThread::stepWaitF12()
     try {
         rc = channel_->recv(2048, rec);
     } catch (const std::exception &) {
-        return fail("1012");
+        return fail(TransferStatus::ReceiveF12Failed);
     }
     if (rc == 0)
         return;
     if (rc < 0)
-        return fail("1014");
-    if (answerFunction(rec) != "0112" || namesOtherFile(rec))
-        return fail("1013");
+        return fail(TransferStatus::F12Negative);
+    if (answerFunction(rec) != FileFunctions::F12 || namesOtherFile(rec))
+        return fail(TransferStatus::NotF12);
     const std::string status = answerStatus(rec);
-    if (status == "0000") {
+    if (status == TransferStatus::Ok) {
         TransferState_ = 7;
         return;
     }
-    Status_ = "012" + std::string(1, status.empty() ? '0' : status[3]);
+    Status_ = TransferStatus::F12Refused + std::string(1, status.empty() ? '0' : status[3]);
     TransferState_ = 10;
 }
 
@@ -361,19 +363,19 @@ void TFixFileThread::stepReceiveF13()
     try {
         rc = channel_->recv(2048, rec);
     } catch (const std::exception &) {
-        return fail("1018");
+        return fail(TransferStatus::ReceiveF13Failed);
     }
     if (rc == 0)
         return;
     if (rc < 0)
-        return fail("1015");
+        return fail(TransferStatus::F13Status);
     const std::string status = answerStatus(rec);
-    if (status != "0000") {
-        Status_ = "013" + std::string(1, status.empty() ? '0' : status[3]);
+    if (status != TransferStatus::Ok) {
+        Status_ = TransferStatus::F13Refused + std::string(1, status.empty() ? '0' : status[3]);
         TransferState_ = 10;
         return;
     }
-    if (answerFunction(rec) != "0113")
+    if (answerFunction(rec) != FileFunctions::F13)
         return;
     long n = 0;
     if (rec.size() > 24) {
@@ -389,13 +391,13 @@ void TFixFileThread::stepReceiveF13()
         return;
     }
     try {
-        if (channel_->send("F14", fileMessageHeader(SystemID_, "0114")) < 0)
-            Status_ = "1017";
+        if (channel_->send("F14", fileMessageHeader(SystemID_, FileFunctions::F14)) < 0)
+            Status_ = TransferStatus::SendF14Failed;
     } catch (const std::exception &) {
-        Status_ = "1017";
+        Status_ = TransferStatus::SendF14Failed;
     }
     if (!saveFile(request_.LocalPath, buffer_))
-        return fail("1016");
+        return fail(TransferStatus::SaveFailed);
     TransferState_ = 0;
     report();
 }

@@ -4,6 +4,7 @@
 // result line per finished transfer.
 #include "core/session/FileChannel.h"
 #include "core/session/FileTransferProtocol.h"
+#include "core/text/CoreCodes.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -80,7 +81,7 @@ class TFixFileThread : public std::enable_shared_from_this<TFixFileThread>
     int TransferState_ = 0;
     int Interval_ = 10;
     FileRequest request_;
-    std::string Status_ = "0000";
+    std::string Status_ = TransferStatus::Ok;
     std::string buffer_;
     std::size_t sent_ = 0;
     Renew renew_;

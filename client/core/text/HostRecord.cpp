@@ -1,5 +1,6 @@
 #include "core/text/HostRecord.h"
 
+#include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
 
@@ -43,7 +44,7 @@ struct PasswordField {
     const char *FunCode;
     int Pos;
 };
-const PasswordField kPasswordFields[] = {{"0201", 31}, {"0401", 36}};
+const PasswordField kPasswordFields[] = {{FunCodes::Login, 31}, {FunCodes::UserMaintain, 36}};
 } // namespace
 
 std::string HostRecord::MaskPasswords(const std::string &rec)
@@ -65,17 +66,32 @@ std::string HostRecord::Header(const std::string &funCode, const std::string &ke
     return funCode + FormIDOf(key) + hhmmss + "0000";
 }
 
+const std::array<HostRecord::MsgClass, 16> &HostRecord::MsgNameTable()
+{
+    static const std::array<MsgClass, 16> table = {{{"01", "F"},
+                                                    {"02", "L"},
+                                                    {"04", "Y"},
+                                                    {"05", "C"},
+                                                    {"10", "FQ"},
+                                                    {"11", "FI"},
+                                                    {"12", "FT"},
+                                                    {"20", "IQ"},
+                                                    {"21", "II"},
+                                                    {"22", "IT"},
+                                                    {"30", "WQ"},
+                                                    {"31", "WI"},
+                                                    {"32", "WT"},
+                                                    {"40", "OQ"},
+                                                    {"41", "OI"},
+                                                    {"42", "OT"}}};
+    return table;
+}
+
 std::string HostRecord::ClassLetters(const std::string &twoDigits)
 {
-    static const struct {
-        const char *digits, *letters;
-    } classes[] = {{"01", "F"},  {"02", "L"},  {"04", "Y"},  {"05", "C"},
-                   {"10", "FQ"}, {"11", "FI"}, {"12", "FT"}, {"20", "IQ"},
-                   {"21", "II"}, {"22", "IT"}, {"30", "WQ"}, {"31", "WI"},
-                   {"32", "WT"}, {"40", "OQ"}, {"41", "OI"}, {"42", "OT"}};
-    for (const auto &c : classes)
-        if (twoDigits == c.digits)
-            return c.letters;
+    for (const MsgClass &c : MsgNameTable())
+        if (twoDigits == c.Digits)
+            return c.Letters;
     return std::string();
 }
 

@@ -1,18 +1,17 @@
 #include "core/windows/TFrmConfirmPassword.h"
 
-#include "platform/AppLog.h"
 #include "platform/Big5Text.h"
+#include "platform/Guarded.h"
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <exception>
+#include <QScreen>
 
 namespace korz
 {
@@ -89,15 +88,11 @@ bool ShowConfirmPassword(const std::string &expected)
 {
     QPointer<TFrmConfirmPassword> dialog = new TFrmConfirmPassword(expected);
     bool result = false;
-    try {
+    guarded("ShowConfirmPassword", [&] {
         dialog->ShowModal();
         if (dialog)
             result = dialog->Result();
-    } catch (const std::exception &e) {
-        appLog(std::string("ShowConfirmPassword: ") + e.what(), 1);
-    } catch (...) {
-        appLog("ShowConfirmPassword failed", 1);
-    }
+    });
     delete dialog.data();
     return result;
 }

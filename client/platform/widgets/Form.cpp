@@ -1,7 +1,7 @@
 #include "platform/widgets/Form.h"
 
-#include "platform/AppLog.h"
 #include "platform/Application.h"
+#include "platform/Guarded.h"
 #include "platform/WindowMessages.h"
 
 #include <QCloseEvent>
@@ -9,7 +9,6 @@
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <exception>
 
 namespace korz
 {
@@ -251,13 +250,7 @@ void Form::closeEvent(QCloseEvent *e)
     // The window's close button: the form's own close rules decide, and any
     // freeing happens through them.
     e->ignore();
-    try {
-        Close();
-    } catch (const std::exception &ex) {
-        appLog(std::string("Close error: ") + ex.what(), 1);
-    } catch (...) {
-        appLog("Close error", 1);
-    }
+    guarded("Close error", [this] { Close(); });
 }
 
 } // namespace korz

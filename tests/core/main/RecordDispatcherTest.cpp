@@ -4,6 +4,7 @@
 #include "LoginTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/main/CommandCodes.h"
+#include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
@@ -276,16 +277,15 @@ TEST_F(Dispatch, SentRecordsAreLoggedWithoutPasswords)
     // The user maintenance record's password at 36-43, also when it comes back.
     const std::string maint = "0401" + std::string("00000012") + "093000" + "0000" + "V02T" +
                               "dealer02 " + "pw123456" + "rest";
-    EXPECT_EQ(RecordDispatcher::MaskPasswords(maint), maint.substr(0, 35) + "********" + "rest");
+    EXPECT_EQ(HostRecord::MaskPasswords(maint), maint.substr(0, 35) + "********" + "rest");
     session.Dispatcher().DispatchHostRecord(maint);
     for (const auto &l : log.lines) {
         EXPECT_EQ(l.first.find("Secret#1"), std::string::npos) << l.first;
         EXPECT_EQ(l.first.find("pw123456"), std::string::npos) << l.first;
     }
     // A record cut inside the password shows none of it either.
-    EXPECT_EQ(RecordDispatcher::MaskPasswords(login.substr(0, 34)),
-              login.substr(0, 30) + "********");
-    EXPECT_EQ(RecordDispatcher::MaskPasswords("0513" + std::string(40, '1')),
+    EXPECT_EQ(HostRecord::MaskPasswords(login.substr(0, 34)), login.substr(0, 30) + "********");
+    EXPECT_EQ(HostRecord::MaskPasswords("0513" + std::string(40, '1')),
               "0513" + std::string(40, '1'));
 }
 
