@@ -19,6 +19,7 @@ using namespace korz;
 namespace
 {
 
+using korztest::archiveFiles;
 using korztest::waitFor;
 
 class FraQuoteAtGateway : public korztest::MainWindowAtGateway
@@ -96,7 +97,9 @@ TEST_F(FraQuoteAtGateway, APostedQuoteIsInTheBookAndADealOnItShows)
     EXPECT_EQ(boxes.count(), 0) << shownText();
 }
 
-TEST_F(FraQuoteAtGateway, ALogoutTakesTheDealersQuotesOffTheBook)
+// The quotes leave the book; the rows come back at the next login from the
+// profile korzgw keeps, which leaves before the windows close.
+TEST_F(FraQuoteAtGateway, ALogoutTakesTheDealersQuotesOffTheBookAndKeepsHisRows)
 {
     logIn("0001", "dealer1", "pass1111");
     TfrmFraQuote *w = openQuoteWindow("Taibor");
@@ -110,6 +113,17 @@ TEST_F(FraQuoteAtGateway, ALogoutTakesTheDealersQuotesOffTheBook)
     main->Logout();
     ASSERT_TRUE(waitFor([&] { return command("fra-book 01 0609").find("dealer1") ==
                                      std::string::npos; }));
+
+    // korzgw's copy of the profile holds the rows: another machine gets them too.
+    const std::string group = archiveFiles(storedProfile("dealer1"))["Group.ini"];
+    EXPECT_NE(group.find("Row1=" + big5("全市場") + ",6x9"), std::string::npos) << group;
+
+    main->MenuItem("mnuLogin")->trigger();
+    logIn("0001", "dealer1", "pass1111");
+    w = openQuoteWindow("Taibor");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->engine().model().text(0, 1), "6x9") << logText();
+    EXPECT_EQ(w->engine().model().side(1, 1).ticket, "");
 }
 
 } // namespace

@@ -12,6 +12,9 @@ class QuoteFormClose
     // Normal state and marked as closed by the main window, so that its close
     // handler frees it instead of minimising it.
     virtual void PrepareClose() = 0;
+    // Writes the rows it keeps for the next login into the user's profile
+    // folder now: the profile leaves at logout before the windows close.
+    virtual void StoreRows() = 0;
 };
 
 class PublicQuoteContent

@@ -54,6 +54,7 @@ std::string MainWindowLogoutHost::MakeUserProfile()
 {
     if (!plixAP || !PackUserProfile)
         return {};
+    MdiChildWindows::StoreQuoteRows();
     const std::string path = plixAP->GetUpLoadDir() + "UserProfile.tar.gz";
     return PackUserProfile(path) ? path : std::string();
 }

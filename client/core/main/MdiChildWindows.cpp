@@ -107,6 +107,13 @@ void MdiChildWindows::CloseChildForms(bool keepQuotes)
     }
 }
 
+void MdiChildWindows::StoreQuoteRows()
+{
+    for (Form *f : Form::mdiChildren())
+        if (auto *quote = dynamic_cast<QuoteFormClose *>(f))
+            quote->StoreRows();
+}
+
 void MdiChildWindows::CloseLoginWindows()
 {
     QList<QPointer<Form>> forms;

@@ -24,6 +24,9 @@ class MdiChildWindows
     // is 3, which the quote windows' close handlers also honour.
     static void CloseChildForms(bool keepQuotes);
 
+    // Lets every quote window write the rows it keeps into the profile folder.
+    static void StoreQuoteRows();
+
     // Closes every shown top-level window of the login (confirmations, the
     // calculator, previews...), so nothing of one login acts in the next.
     // Spared: the main window, the login window, the FIX settings dialog and

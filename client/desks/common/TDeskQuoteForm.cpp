@@ -693,7 +693,12 @@ void TDeskQuoteForm::saveRows()
     if (saved_)
         return;
     saved_ = true;
-    guarded("SaveLastQuotation", [this] {
+    StoreRows();
+}
+
+void TDeskQuoteForm::StoreRows()
+{
+    guarded("StoreRows", [this] {
         QuoteStoredRows(*engine_).SaveLastQuotation(QuoteStoredRows::groupIni(),
                                                     profile_->lastQuotationWrite);
     });

@@ -39,6 +39,7 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
 
     // Closing after the main window asked: normal state, and the next close frees.
     void PrepareClose() override;
+    void StoreRows() override;
     // cmSaveLayout: the placement and the rows into that section of that file.
     void SaveLayoutToIni(const std::string &file, const std::string &section);
 
