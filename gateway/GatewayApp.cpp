@@ -168,6 +168,7 @@ int GatewayApp::run(const GatewayOptions &options)
         return 1;
     }
     fra.install();
+    fra.setLog([&log](const std::string &line) { log.write(line); });
     FixMessageServer server(logic, converter, log);
     ControlCommands commands(
         logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
