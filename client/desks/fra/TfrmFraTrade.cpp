@@ -81,8 +81,11 @@ TfrmFraTrade::TfrmFraTrade(QWidget *parent) : TDeskForm(tradeSpec(), Style::MDIC
     TradeInfoGrid->SetFixedColor(clBtnFace);
     TradeInfoGrid->SetDefaultRowHeight(kRowHeight);
     TradeInfoGrid->Font().SetHeight(-12); // 9 points
-    for (int c = 0; c < FraTradeEngine::kShownColumns; ++c)
+    for (int c = 0; c < FraTradeEngine::kShownColumns; ++c) {
+        TradeInfoGrid->Columns().Items(c).Title().SetCaption(QString::fromUtf8(kTitles[c]));
+        TradeInfoGrid->Columns().Items(c).SetAlignment(kAlign[c]);
         TradeInfoGrid->SetCellText(c, 0, QString::fromUtf8(kTitles[c]));
+    }
 
     auto *all = new QVBoxLayout(this);
     all->setContentsMargins(0, 0, 0, 0);
@@ -275,6 +278,9 @@ void TfrmFraTrade::layoutColumns()
     const int width = engine_->clientWidth(scrollBar);
     setMinimumWidth(width);
     setMaximumWidth(width);
+    QWidget *f = frame();
+    if (f && f != this)
+        f->resize(width + f->width() - this->width(), f->height());
 }
 
 void TfrmFraTrade::fitHeight()
