@@ -238,23 +238,33 @@ void TfrmFraTrade::refresh()
             TradeInfoGrid->SetCells(c, int(r) + 1, rows[r][size_t(c)]);
     TradeInfoGrid->EndCellUpdate();
     TradeInfoGrid->update();
-    setCaption(fromBig5(engine_->caption()));
-    layoutColumns();
-    // The recent contracts between the two separators.
-    for (QAction *a : recentItems) {
-        popBondMenu->removeAction(a);
-        a->deleteLater();
+    const QString caption = fromBig5(engine_->caption());
+    if (caption != Caption())
+        setCaption(caption);
+    // Columns and menu entries change seldom; a book change leaves them be.
+    if (engine_->ColStr() != shownColStr_ || TradeInfoGrid->RowCount() != shownRows_) {
+        shownColStr_ = engine_->ColStr();
+        shownRows_ = TradeInfoGrid->RowCount();
+        layoutColumns();
     }
-    recentItems.clear();
     const auto &recent = engine_->recent();
-    for (size_t k = 0; k < recent.size(); ++k) {
-        auto *a = new QAction(fromBig5(recent[k]), popBondMenu);
-        popBondMenu->insertAction(N1, a);
-        const int index = int(k);
-        connect(a, &QAction::triggered, this, [this, index] {
-            guarded("mnuSelectBondClick", [&] { mnuSelectBondClick(index + 1); });
-        });
-        recentItems.push_back(a);
+    if (recent != shownRecent_) {
+        shownRecent_ = recent;
+        // The recent contracts between the two separators.
+        for (QAction *a : recentItems) {
+            popBondMenu->removeAction(a);
+            a->deleteLater();
+        }
+        recentItems.clear();
+        for (size_t k = 0; k < recent.size(); ++k) {
+            auto *a = new QAction(fromBig5(recent[k]), popBondMenu);
+            popBondMenu->insertAction(N1, a);
+            const int index = int(k);
+            connect(a, &QAction::triggered, this, [this, index] {
+                guarded("mnuSelectBondClick", [&] { mnuSelectBondClick(index + 1); });
+            });
+            recentItems.push_back(a);
+        }
     }
     mnuSeparator->setVisible(!recent.empty());
     CboBond->setEnabled(engine_->selectionEnabled());

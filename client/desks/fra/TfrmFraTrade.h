@@ -7,6 +7,7 @@
 #include "desks/fra/engine/FraTradeEngine.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -69,6 +70,9 @@ class TfrmFraTrade : public TDeskForm
     std::unique_ptr<FraTradeEngine> engine_;
     int mouseX_ = 0, mouseY_ = 0;
     bool refreshing_ = false;
+    std::string shownColStr_;
+    int shownRows_ = -1;
+    std::vector<std::string> shownRecent_;
 };
 
 } // namespace korz
