@@ -119,6 +119,7 @@ bool FraMarket::load(const std::string &quoteFile, const std::string &dealFile, 
         if (line.size() >= 42 && parseRate(line.substr(31, 8), rate))
             lastDeal_[line.substr(19, 6)] = rate;
     }
+    closes_ = lastDeal_;
     return true;
 }
 
@@ -138,6 +139,7 @@ void FraMarket::install()
             });
     logic_.addUserGone(
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
+    installTrading();
 }
 
 std::string FraMarket::reply(const Request &req, const std::string &error, const std::string &seq,
@@ -186,6 +188,8 @@ bool FraMarket::outsideRange(const Key &key, long long rate, int range) const
 void FraMarket::insert(const Key &key, FraQuote q)
 {
     q.order = ++order_;
+    ticketKeys_[q.bookTicket] = key;
+    gone_.erase(q.bookTicket);
     std::vector<FraQuote> &book = books_[key];
     auto pos = std::find_if(book.begin(), book.end(),
                             [&](const FraQuote &o) { return better(key.side, q, o); });
@@ -292,6 +296,8 @@ void FraMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
     }
     std::vector<FraQuote> &book = books_[key];
     book.erase(book.begin() + long(where));
+    if (quantity < 1)
+        removed(q.bookTicket, key, false);
     if (quantity >= 1) {
         const bool keepsPlace = rate == q.rate && quantity <= q.quantity;
         q.quantity = quantity;
@@ -326,7 +332,11 @@ void FraMarket::deleteQuote(const Request &req, std::vector<Envelope> &out)
             const size_t before = book.size();
             book.erase(std::remove_if(book.begin(), book.end(),
                                       [&](const FraQuote &q) {
-                                          return q.user == req.user && q.formID == req.formID();
+                                          const bool mine =
+                                              q.user == req.user && q.formID == req.formID();
+                                          if (mine)
+                                              removed(q.bookTicket, b.first, false);
+                                          return mine;
                                       }),
                        book.end());
             if (book.size() != before)
@@ -339,6 +349,7 @@ void FraMarket::deleteQuote(const Request &req, std::vector<Envelope> &out)
             out.push_back({req.terminal, reply(req, "0003", seq, 0)});
             return;
         }
+        removed(books_[key][where].bookTicket, key, false);
         books_[key].erase(books_[key].begin() + long(where));
         changed.push_back(key);
     }
@@ -386,7 +397,11 @@ void FraMarket::userGone(const std::string &user, std::vector<Envelope> &out)
         auto &book = b.second;
         const size_t before = book.size();
         book.erase(std::remove_if(book.begin(), book.end(),
-                                  [&](const FraQuote &q) { return q.user == user; }),
+                                  [&](const FraQuote &q) {
+                                      if (q.user == user)
+                                          removed(q.bookTicket, b.first, false);
+                                      return q.user == user;
+                                  }),
                    book.end());
         if (book.size() != before)
             changed.push_back(b.first);
@@ -480,23 +495,7 @@ bool FraMarket::trade(const std::string &bookTicket, int quantity, const std::st
             }
             tradeTickets_ = tradeTickets_ >= 9999 ? 1 : tradeTickets_ + 1;
             tradeTicket = "T" + number(tradeTickets_, 4);
-            const std::string time = logic_.hhmmss();
-            const std::string rest = number(quantity, 3) + rateText(q.rate) + time;
-            if (!q.user.empty())
-                logic_.push(q.user,
-                            logic_.header("1220", q.formID, "0000") + tradeTicket + q.bookTicket +
-                                q.ticket + takerFirm + rest,
-                            out);
-            if (!takerUser.empty())
-                logic_.push(takerUser,
-                            logic_.header("1220", "00000000", "0000") + tradeTicket + q.bookTicket +
-                                q.bookTicket + (q.anonymous ? std::string("XXXX") : q.firm) + rest,
-                            out);
-            lastDeal_[b.first.index + b.first.contract] = q.rate;
-            q.quantity -= quantity;
-            if (q.quantity == 0)
-                book.erase(book.begin() + long(i));
-            broadcast(b.first, out);
+            deal(b.first, i, quantity, Taker{takerUser, takerFirm, "00000000", tradeTicket}, out);
             return true;
         }
     }

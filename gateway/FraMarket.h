@@ -12,6 +12,7 @@
 
 #include "ExchangeLogic.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,6 +62,17 @@ class FraMarket
     // One line describing a contract's book: "B ticket firm owner rate qty; ...".
     std::string describe(const std::string &index, const std::string &contract) const;
 
+    // The trade window's requests (FraTrading.cpp): 1201 answered with 1202
+    // and then the deal (1220 to both parties, 0513, 0516, 0522) or its
+    // refusal; a resend ("Y") of an answered request gets the same answers
+    // again and deals nothing more. 1221 deletes a quote only where this
+    // taker was just refused on it with a code that offers the deletion, or
+    // where the quote is his own firm's; any other 1221 is logged.
+    void tradeRequest(const Request &req, std::vector<Envelope> &out);
+    void deleteRequest(const Request &req, std::vector<Envelope> &out);
+    // Where korzgw writes what it refuses (the log; tests keep the lines).
+    void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
+
     // The side's quotes, best first (tests).
     const std::vector<FraQuote> &side(const std::string &index, const std::string &contract,
                                       char side) const;
@@ -77,6 +89,22 @@ class FraMarket
         }
     };
 
+    struct Taker {
+        std::string user, firm, formID, ticket;
+    };
+    // Deals quantity of the quote at book position `at`: 1220 to the owner
+    // (a logged-in user) and the taker, the side's 0513, the contract's 0516
+    // and each party's 0522. The taker's 1220 goes to his window (formID).
+    void deal(const Key &key, size_t at, int quantity, const Taker &taker,
+              std::vector<Envelope> &out);
+    void installTrading();
+    void lastDealRate(const Key &key, long long rate) { lastDeal_[key.index + key.contract] = rate; }
+    std::string dealLine(const Key &key, const FraQuote &q, int quantity, bool ownerSide,
+                         const std::string &user, const std::string &ownTicket,
+                         const std::string &otherFirm, const std::string &otherTicket,
+                         const std::string &time) const;
+    std::string marketRecord(const Key &key) const;
+    void removed(const std::string &bookTicket, const Key &key, bool usedUp);
     void newQuote(const Request &req, std::vector<Envelope> &out);
     void modifyQuote(const Request &req, std::vector<Envelope> &out);
     void deleteQuote(const Request &req, std::vector<Envelope> &out);
@@ -99,6 +127,21 @@ class FraMarket
     ExchangeLogic &logic_;
     std::map<Key, std::vector<FraQuote>> books_;
     std::map<std::string, long long> lastDeal_; // index + contract -> rate
+    struct DayStats {
+        long long high = -1, low = -1, last = -1;
+        int volume = 0; // in contract units
+    };
+    std::map<std::string, DayStats> stats_; // index + contract
+    std::map<std::string, long long> closes_; // the day before's last deals
+    // Book tickets -> their book, and why a quote left it.
+    std::map<std::string, Key> ticketKeys_;
+    std::map<std::string, bool> gone_; // true: used up, false: withdrawn
+    // The answers a taker's request got (user|seq|ticket), sent again on a resend.
+    std::map<std::string, std::vector<std::string>> answered_;
+    // (user, book ticket) the user was offered to delete.
+    std::map<std::pair<std::string, std::string>, Key> offered_;
+    std::function<void(const std::string &)> log_;
+    int dealNumbers_ = 0;
     long long order_ = 0;
     int bookTickets_ = 0;
     int tradeTickets_ = 0;

@@ -173,6 +173,7 @@ int GatewayApp::run(const GatewayOptions &options)
         return 1;
     }
     fra.install();
+    fra.setLog([&log](const std::string &line) { log.write(line); });
     // The user table korzgw keeps across starts, with its day.
     for (size_t at = 1; at != std::string::npos; at = options.storeDir.find('/', at + 1))
         ::mkdir(options.storeDir.substr(0, at).c_str(), 0700);

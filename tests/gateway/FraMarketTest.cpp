@@ -6,6 +6,7 @@
 #include "FixedWidth.h"
 #include "MarketBook.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace korzgw;
@@ -227,7 +228,12 @@ TEST_F(FraMarketTest, AnotherDealerTradesOnAQuote)
     EXPECT_EQ(bob[0], "122000000000" + kTime + "0000" + "T0001" + book + book + "XXXX" +
                           "002001.7000" + kTime);
     EXPECT_EQ(fra.side("01", "0306", 'S')[0].quantity, 3);
-    EXPECT_EQ(alice.back().substr(22), "10306S011" + book + "0001001.7000003");
+    // The side's book after the deal; the market and own-deal broadcasts come too.
+    const auto side = std::find_if(alice.begin(), alice.end(), [](const std::string &r) {
+        return r.compare(0, 4, "0513") == 0;
+    });
+    ASSERT_NE(side, alice.end());
+    EXPECT_EQ(side->substr(22), "10306S011" + book + "0001001.7000003");
     // The rest, and the quote is gone.
     ASSERT_TRUE(fra.trade(book, 3, "0003", out, trade, error));
     EXPECT_TRUE(fra.side("01", "0306", 'S').empty());

@@ -7,7 +7,7 @@ namespace korz
 {
 
 // A window the registry refused (all its keys are held) never shows.
-template <class Window> void setDeskWindowClass(const char *className)
+template <class Window> ChildWindowClass deskWindowClass()
 {
     ChildWindowClass cls;
     cls.create = []() -> Form * {
@@ -18,7 +18,12 @@ template <class Window> void setDeskWindowClass(const char *className)
         }
         return f;
     };
-    setChildWindowClass(className, cls);
+    return cls;
+}
+
+template <class Window> void setDeskWindowClass(const char *className)
+{
+    setChildWindowClass(className, deskWindowClass<Window>());
 }
 
 } // namespace korz

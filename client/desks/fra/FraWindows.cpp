@@ -2,6 +2,7 @@
 
 #include "desks/common/DeskWindowClass.h"
 #include "desks/fra/TfrmFraQuote.h"
+#include "desks/fra/TfrmFraTrade.h"
 
 namespace korz
 {
@@ -9,6 +10,13 @@ namespace korz
 void registerFraWindows()
 {
     setDeskWindowClass<TfrmFraQuote>("TfrmFraQuote");
+
+    ChildWindowClass trade = deskWindowClass<TfrmFraTrade>();
+    trade.setTitleText = [](Form &f, const QString &text) {
+        if (auto *t = qobject_cast<TfrmFraTrade *>(&f))
+            t->setTitleText(text);
+    };
+    setChildWindowClass("TfrmFraTrade", trade);
 }
 
 } // namespace korz

@@ -1,0 +1,221 @@
+#include "desks/common/TDeskTradeConfirmForm.h"
+
+#include "core/main/CommandCodes.h"
+#include "core/objects/TUserData.h"
+#include "desks/common/DeskLogin.h"
+#include "platform/Big5Text.h"
+#include "platform/Guarded.h"
+#include "platform/WindowMessages.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace korz
+{
+namespace
+{
+FrameSpec confirmSpec()
+{
+    FrameSpec s;
+    s.registryTag = 103;
+    s.notices.activate = true;
+    s.notices.activateCode = "103";
+    s.notices.activateNumber = 0;
+    s.notices.close = FrameNotices::Close::Code;
+    s.notices.closeCode = "103";
+    s.sendForm = SendForm::Buffer;
+    return s;
+}
+} // namespace
+
+TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile, QWidget *parent)
+    : TDeskForm(confirmSpec(), Style::Normal, parent)
+{
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint);
+    setAutoFillBackground(true);
+    auto *grid = new QGridLayout;
+    auto label = [](const char *t) { return new QLabel(QString::fromUtf8(t)); };
+    LabBond_Id = new QLabel;
+    LabBuySale = new QLabel;
+    LabBuyBroker = new QLabel;
+    LabRate = new QLabel;
+    lblQty = label("數量:");
+    lblMaxQty = new QLabel;
+    txtPassword = new QLineEdit;
+    txtPassword->setMaxLength(8);
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setObjectName("txtPassword");
+    edtQty = new QSpinBox;
+    edtQty->setRange(1, 9);
+    edtQty->setValue(1);
+    edtQty->setObjectName("edtQty");
+    BtnOK = new QPushButton(QString::fromUtf8("確定交易[&D]"));
+    BtnOK->setDefault(true);
+    BtnCancel = new QPushButton(QString::fromUtf8("取消交易[&C]"));
+    CBPassword = new QCheckBox(QString::fromUtf8("儲存密碼"));
+    grid->addWidget(label("契約形式:"), 0, 0);
+    grid->addWidget(LabBond_Id, 0, 1);
+    grid->addWidget(label("買賣別:"), 1, 0);
+    grid->addWidget(LabBuySale, 1, 1);
+    grid->addWidget(label("交易對象:"), 2, 0);
+    grid->addWidget(LabBuyBroker, 2, 1);
+    grid->addWidget(label("成交利率:"), 3, 0);
+    grid->addWidget(LabRate, 3, 1);
+    grid->addWidget(label("密碼:"), 4, 0);
+    grid->addWidget(txtPassword, 4, 1);
+    grid->addWidget(CBPassword, 4, 2);
+    grid->addWidget(lblQty, 5, 0);
+    grid->addWidget(edtQty, 5, 1);
+    grid->addWidget(lblMaxQty, 5, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+    auto *status = new QHBoxLayout;
+    const int widths[3] = {120, 120, 125};
+    for (int i = 0; i < 3; ++i) {
+        StatusBar1[i] = new QLabel;
+        StatusBar1[i]->setAlignment(Qt::AlignCenter);
+        StatusBar1[i]->setFixedWidth(widths[i]);
+        StatusBar1[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        status->addWidget(StatusBar1[i]);
+    }
+    auto *all = new QVBoxLayout(this);
+    all->addLayout(grid);
+    all->addLayout(buttons);
+    all->addLayout(status);
+    setMinimumSize(311 + 60, 200);
+    lblMaxQty->setVisible(false);
+
+    TradeConfirmEngine::Hooks hooks;
+    hooks.changed = [this] { refresh(); };
+    // Closing from inside a handler: the form goes once the event is handled.
+    hooks.close = [this] { Close(); };
+    hooks.loggedIn = [] { return DeskLoggedIn(); };
+    engine_ = std::make_unique<TradeConfirmEngine>(profile, deskFrame(), hooks);
+
+    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
+        engine_->ProcessTcpData(text);
+    });
+    deskFrame().setCommand(
+        cmFormClose, [this](const std::string &, std::intptr_t &) { engine_->CloseRequest(); });
+    deskFrame().setCommand(
+        cmDialogReply, [this](const std::string &, std::intptr_t &) { engine_->QuantitySetup(); });
+    connect(BtnOK, &QPushButton::clicked, this,
+            [this] { guarded("BtnOKClick", [this] { BtnOKClick(); }); });
+    connect(BtnCancel, &QPushButton::clicked, this,
+            [this] { guarded("BtnCancelClick", [this] { BtnCancelClick(); }); });
+    txtPassword->installEventFilter(this);
+    InitForm();
+}
+
+TDeskTradeConfirmForm::~TDeskTradeConfirmForm() = default;
+
+void TDeskTradeConfirmForm::HandOver(const TradeConfirmHandOver &h, bool buyQuote,
+                                     const QString &caption)
+{
+    setCaption(caption);
+    const QColor font = buyQuote ? QColor(0, 128, 0) : QColor(255, 0, 0);
+    for (QLabel *l : {LabBuySale, LabBuyBroker}) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, font);
+        l->setPalette(p);
+    }
+    QPalette p = palette();
+    p.setColor(QPalette::Window, buyQuote ? QColor(204, 255, 204) : QColor(255, 193, 193));
+    setPalette(p);
+    LabBond_Id->setText(fromBig5(h.contract));
+    LabBuySale->setText(fromBig5(h.sideLabel));
+    LabBuyBroker->setText(fromBig5(h.dealerName));
+    if (UserData && UserData->RememberPassword) {
+        CBPassword->setChecked(true);
+        txtPassword->setText(fromBig5(UserData->Password));
+    }
+    engine_->HandOver(h);
+}
+
+void TDeskTradeConfirmForm::refresh()
+{
+    const TradeConfirmEngine &e = *engine_;
+    LabRate->setText(fromBig5(e.rateText()));
+    for (int i = 0; i < 3; ++i)
+        StatusBar1[i]->setText(fromBig5(e.status()[size_t(i)]));
+    BtnOK->setEnabled(e.okEnabled());
+    BtnCancel->setEnabled(e.cancelEnabled());
+    CBPassword->setEnabled(e.rememberEnabled());
+    const bool qty = e.quantityEnabled();
+    lblQty->setEnabled(qty);
+    edtQty->setEnabled(qty);
+    lblMaxQty->setEnabled(qty);
+    if (qty && e.quantityMax() >= 2 && edtQty->maximum() != e.quantityMax()) {
+        edtQty->setRange(1, e.quantityMax());
+        edtQty->setValue(1);
+        lblMaxQty->setText(QString::number(e.quantityMax()));
+        lblMaxQty->setVisible(true);
+    } else if (!qty) {
+        edtQty->setValue(1);
+    }
+}
+
+void TDeskTradeConfirmForm::BtnOKClick()
+{
+    if (!BtnOK->isEnabled())
+        return;
+    engine_->BtnOKClick(toBig5(txtPassword->text()), edtQty->value(), CBPassword->isChecked());
+}
+
+void TDeskTradeConfirmForm::BtnCancelClick()
+{
+    if (BtnCancel->isEnabled())
+        Close();
+}
+
+std::intptr_t TDeskTradeConfirmForm::handleMessage(const WindowMessage &m)
+{
+    if (m.msg == WM_BRINGTOFRONT) {
+        Show();
+        raise();
+        activateWindow();
+        return 0;
+    }
+    return TDeskForm::handleMessage(m);
+}
+
+bool TDeskTradeConfirmForm::FormCloseQuery()
+{
+    bool ok = true;
+    guarded("FormCloseQuery", [&] { ok = engine_->CloseQuery(); });
+    return ok;
+}
+
+void TDeskTradeConfirmForm::DeskFormClose(CloseAction &action)
+{
+    action = CloseAction::Free;
+}
+
+void TDeskTradeConfirmForm::StopTimers()
+{
+    engine_->FormClose();
+}
+
+bool TDeskTradeConfirmForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == txtPassword && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            guarded("txtPasswordKeyPress", [this] { BtnOKClick(); });
+            return true;
+        }
+    }
+    return TDeskForm::eventFilter(watched, e);
+}
+
+} // namespace korz

@@ -1,0 +1,380 @@
+#include "desks/common/engine/TradeConfirmEngine.h"
+
+#include "core/main/CommandCodes.h"
+#include "core/objects/TUserData.h"
+#include "core/objects/TplixAP.h"
+#include "core/products/TTradeObj.h"
+#include "core/text/CoreText.h"
+#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/engine/RecordKit.h"
+#include "platform/AppLog.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+
+#include <cstdio>
+
+namespace korz
+{
+namespace
+{
+std::string errText(const std::string &rec)
+{
+    const std::string fun = midText(rec, 1, 4), code = midText(rec, 19, 4);
+    return plixAP ? plixAP->GetErrMsg(fun, code) : fun + code;
+}
+
+std::string brokerName(const std::string &code)
+{
+    return plixAP ? plixAP->GetBrokerName(code) : code;
+}
+
+void errorBox(const std::string &big5Text)
+{
+    MessageBox(MsgKind::Error, fromBig5(big5Text));
+}
+} // namespace
+
+TradeConfirmEngine::TradeConfirmEngine(const TradeConfirmProfile &profile, DeskFrame &frame,
+                                       Hooks hooks)
+    : p_(profile), frame_(frame), hooks_(std::move(hooks))
+{
+    status_[2].clear();
+    timer1_.setOnExpired([this] { ackTimeout(); });
+    timer3_.setOnExpired([this] { dealTimeout(); });
+}
+
+TradeConfirmEngine::~TradeConfirmEngine()
+{
+    timer1_.stop();
+    timer3_.stop();
+}
+
+bool TradeConfirmEngine::loggedIn() const
+{
+    return hooks_.loggedIn && hooks_.loggedIn();
+}
+
+void TradeConfirmEngine::changed()
+{
+    if (hooks_.changed)
+        hooks_.changed();
+}
+
+void TradeConfirmEngine::closeSelf()
+{
+    if (closing_)
+        return;
+    if (hooks_.close)
+        hooks_.close();
+}
+
+void TradeConfirmEngine::HandOver(const TradeConfirmHandOver &h)
+{
+    h_ = h;
+    rate_ = h.rate;
+    frame_.SetOwner(h.owner);
+    status_[0] = big5("交易對象:") + h.dealerName;
+    status_[1] = big5("狀態:使用者確認中");
+    status_[2].clear();
+    changed();
+}
+
+void TradeConfirmEngine::QuantitySetup()
+{
+    if (h_.maxQuantity < 2) {
+        qtyEnabled_ = false;
+        qtyMax_ = 1;
+    } else {
+        qtyEnabled_ = true;
+        qtyMax_ = h_.maxQuantity;
+    }
+    changed();
+}
+
+void TradeConfirmEngine::BtnOKClick(const std::string &password, int quantity,
+                                    bool rememberPassword)
+{
+    // A dialog of a past login never trades.
+    if (!okEnabled_ || closing_ || !loggedIn() || !UserData)
+        return;
+    if (trimText(password) != trimText(UserData->Password)) {
+        const auto alive = life();
+        if (wrong_ < kMaxWrongPasswords) {
+            ++wrong_;
+            MessageBox(MsgKind::Error, QString::fromUtf8("請輸入正確密碼!!"));
+        } else {
+            ++wrong_;
+            MessageBox(MsgKind::Error, QString::fromUtf8("密碼錯誤超過三次!將結束申報交易!"));
+            if (!alive.expired())
+                closeSelf();
+        }
+        return;
+    }
+    UserData->RememberPassword = rememberPassword;
+    rememberEnabled_ = false;
+    ++presses_;
+    if (presses_ == 1)
+        firstSend(quantity);
+    else if (presses_ <= kMaxSends)
+        resend();
+    else {
+        appLog(big5("重復申報交易單超過三次，結束申報"), 2);
+        const auto alive = life();
+        MessageBox(MsgKind::Error, QString::fromUtf8("重復申報交易單超過三次不成功，結束申報!!"));
+        if (!alive.expired())
+            closeSelf();
+        return;
+    }
+    changed();
+}
+
+void TradeConfirmEngine::firstSend(int quantity)
+{
+    const std::string &tpl = h_.tradeRecord;
+    if (int(tpl.size()) != p_.recordLength || quantity < 1 || quantity > qtyMax_) {
+        appLog(big5("交易確認視窗：交易單內容有誤[") + tpl + "] qty=" + std::to_string(quantity),
+               2);
+        presses_ = 0;
+        return;
+    }
+    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    const std::string seq = UserData->NextSeqNo();
+    const std::string ticket = (seq.empty() || !product) ? std::string() : product->NewTicketNo();
+    if (seq.empty() || ticket.empty()) {
+        // The counter gave its last number of the day (its box said so).
+        presses_ = 0;
+        return;
+    }
+    char qty[16];
+    std::snprintf(qty, sizeof qty, "%03d", quantity);
+    const int qtyPos = p_.recordLength - 3;
+    record_ = tpl.substr(0, 12) + Clock::hhmmss() + tpl.substr(18, 5) + seq + ticket +
+              tpl.substr(33, size_t(qtyPos - 33)) + qty;
+    status_[1] = big5("狀態:申報交易中");
+    status_[2] = ticket;
+    awaiting_ = true;
+    okEnabled_ = false;
+    frame_.SendChildTCPData(record_);
+    ticket_ = ticket;
+    frame_.ReportToOwner(cmConfirmSend, PadRight5(h_.quoteTicket) + ticket + seq);
+    DeskFrame::WriteLog(big5("C->S(CTrad)送出交易單"));
+    timer1_.start(kWaitTicks);
+    cancelEnabled_ = false;
+}
+
+std::string TradeConfirmEngine::PadRight5(const std::string &s)
+{
+    std::string r = s.substr(0, 5);
+    r.resize(5, ' ');
+    return r;
+}
+
+void TradeConfirmEngine::resend()
+{
+    status_[1] = big5("狀態:再申報交易中");
+    awaiting_ = true;
+    okEnabled_ = false;
+    record_[22] = 'Y';
+    frame_.SendChildTCPData(record_);
+    DeskFrame::WriteLog(big5("再送出交易單"));
+    DeskFrame::WriteLog(big5("C->S(CTrad)被報價方送出交易--"));
+    timer1_.start(kWaitTicks);
+}
+
+void TradeConfirmEngine::ackTimeout()
+{
+    timer1_.stop();
+    okEnabled_ = true;
+    appLog(big5("送出交易單30秒未獲回應[") + ticket_ + "]", 1);
+    status_[1] = big5("狀態:申報未回應");
+    awaiting_ = false;
+    changed();
+    MessageBox(MsgKind::Error,
+               QString::fromUtf8("申報超過30秒沒有回應!!\r\n您可重新點選「確定交易」"));
+}
+
+void TradeConfirmEngine::dealTimeout()
+{
+    timer3_.stop();
+    // The wait is over: the dialog's own close asks nothing more.
+    awaiting_ = false;
+    const auto alive = life();
+    MessageBox(MsgKind::Error,
+               QString::fromUtf8("超過 30 秒成交結果未回覆\r\n請用成交查詢確認交易結果"));
+    if (!alive.expired())
+        closeSelf();
+}
+
+void TradeConfirmEngine::ProcessTcpData(const std::string &rec)
+{
+    const std::string fun = midText(rec, 1, 4);
+    if (int(rec.size()) < kHeaderLength) {
+        appLog(big5("交易確認視窗收到不明訊息[") + rec + "]", 1);
+        return;
+    }
+    if (fun == p_.ackCode)
+        ProcessConfirmAck(rec);
+    else if (fun == p_.dealCode)
+        ProcessDealResult(rec);
+    else
+        appLog(big5("交易確認視窗收到不明訊息[") + rec + "]", 1);
+}
+
+void TradeConfirmEngine::ProcessConfirmAck(const std::string &rec)
+{
+    timer1_.stop();
+    const std::string code = midText(rec, 19, 4);
+    const std::string text = errText(rec);
+    if (code == "0000") {
+        status_[1] = big5("狀態:交易單已送達");
+        timer3_.start(kWaitTicks);
+        changed();
+        return;
+    }
+    const auto alive = life();
+    awaiting_ = false;
+    changed();
+    if (code == "0021") {
+        if (offerDeletion(text, midText(rec, 33, 5), midText(rec, 38, 5)))
+            DeskFrame::WriteLog(big5(p_.ackDeleteYes));
+        else if (!alive.expired())
+            DeskFrame::WriteLog(big5(p_.ackDeleteNo));
+    } else {
+        MessageBox(MsgKind::Error, QString::fromUtf8("送出交易單錯誤\r\n[") + fromBig5(text) + "]");
+    }
+    if (!alive.expired() && loggedIn())
+        closeSelf();
+}
+
+bool TradeConfirmEngine::offerDeletion(const std::string &text, const std::string &a,
+                                       const std::string &b)
+{
+    const auto alive = life();
+    const int answer = MessageBox(MsgKind::Warning,
+                                  QString::fromUtf8("送出交易單錯誤\r\n[") + fromBig5(text) +
+                                      QString::fromUtf8("]\r\n是否刪除此筆報價"),
+                                  mbYes | mbNo);
+    // A logout meanwhile closed the dialog: nothing is sent for a past login.
+    if (alive.expired() || answer != mrYes || !loggedIn())
+        return false;
+    if (trimText(a).empty() || trimText(b).empty()) {
+        appLog(big5("交易確認視窗：刪除報價欄位不全[") + a + "|" + b + "]", 1);
+        return false;
+    }
+    RecordWriter w(32);
+    const std::string header = frame_.Header(p_.deleteCode);
+    w.text(RecordField{"header", 1, kHeaderLength}, header);
+    w.text(RecordField{"first", 23, 5}, a);
+    w.text(RecordField{"second", 28, 5}, b);
+    if (!w.ok())
+        return false;
+    frame_.SendChildTCPData(w.record());
+    return true;
+}
+
+void TradeConfirmEngine::ProcessDealResult(const std::string &rec)
+{
+    awaiting_ = false;
+    long long code = -1;
+    if (parseIntText(midText(rec, 19, 4), code) && code == 0)
+        ProcessDeal(rec);
+    else
+        ProcessDealFailure(rec);
+}
+
+void TradeConfirmEngine::ProcessDeal(const std::string &rec)
+{
+    if (trimText(midText(rec, 23, 5)) != trimText(ticket_))
+        return;
+    timer1_.stop();
+    timer3_.stop();
+    status_[1] = big5("狀態:成交");
+    const std::string rateField = midText(rec, 45, 8);
+    std::string rate = rateField;
+    double value = 0;
+    if (parseDecimalText(rateField, value)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%3.4f", value);
+        rate = buf;
+    } else {
+        appLog(big5("交易：利率計算錯誤[") + rateField + "]", 1);
+    }
+    rate_ = rate;
+    const std::string t = midText(rec, 53, 6);
+    const std::string name = brokerName(midText(rec, 38, 4));
+    const std::string label = h_.sideLabel;
+    const std::string sideText = label.size() >= 4 ? label.substr(label.size() - 4) : label;
+    frame_.NotifyMain(cmDealNotice, midText(t, 1, 2) + ":" + midText(t, 3, 2) + ":" +
+                                        midText(t, 5, 2) + " " + sideText + " " + h_.contract +
+                                        " " + rate + " " + name);
+    changed();
+    const std::string sep = "\n\r\n\r";
+    const auto alive = life();
+    MessageBox(MsgKind::Information,
+               fromBig5(big5("報價單號:") + midText(rec, 33, 5) + sep + big5("交易對手:") + name +
+                        " " + sep + big5("交易數量:") + trimText(midText(rec, 42, 3)) + sep +
+                        big5("成交利率:") + rate + "\r\n\n\r" + big5("狀態:成交")));
+    if (!alive.expired() && loggedIn())
+        closeSelf();
+}
+
+void TradeConfirmEngine::ProcessDealFailure(const std::string &rec)
+{
+    timer1_.stop();
+    timer3_.stop();
+    const std::string code = midText(rec, 19, 4);
+    const std::string text = errText(rec);
+    const auto alive = life();
+    std::string message;
+    if (code == "0010" || code == "0045") {
+        if (offerDeletion(text, midText(rec, 28, 5), midText(rec, 33, 5)))
+            DeskFrame::WriteLog(big5(p_.dealDelete));
+        if (alive.expired())
+            return;
+        message = text;
+    } else {
+        message = big5("交易對象：") + brokerName(midText(rec, 38, 4)) + " " +
+                  trimText(midText(rec, 59, 10)) + "\n\r" + big5("報價單號：") +
+                  midText(rec, 33, 5) + "\n\r" + big5("交易單號：") + midText(rec, 23, 5) + "\n\r" +
+                  text;
+    }
+    status_[1] = big5("狀態:成交失敗");
+    awaiting_ = false;
+    changed();
+    errorBox(message);
+    if (!alive.expired())
+        closeSelf();
+}
+
+void TradeConfirmEngine::CloseRequest()
+{
+    closeSelf();
+}
+
+bool TradeConfirmEngine::CloseQuery()
+{
+    if (!awaiting_ || !loggedIn())
+        return true;
+    return MessageBox(MsgKind::Warning, QString::fromUtf8("交易待確認中！是否強迫關閉視窗"),
+                      mbYes | mbNo) == mrYes;
+}
+
+void TradeConfirmEngine::FormClose()
+{
+    timer1_.stop();
+    timer3_.stop();
+    if (!h_.owner.empty())
+        frame_.ReportToOwner(cmDialogReply, PadRightTo(h_.contract, 7) + PadRight5(h_.quoteTicket) +
+                                                PadRightTo(h_.side, 2));
+    closing_ = true;
+}
+
+std::string TradeConfirmEngine::PadRightTo(const std::string &s, size_t n)
+{
+    std::string r = s.substr(0, n);
+    r.resize(n, ' ');
+    return r;
+}
+
+} // namespace korz

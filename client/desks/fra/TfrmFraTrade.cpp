@@ -1,0 +1,406 @@
+#include "desks/fra/TfrmFraTrade.h"
+
+#include "components/nugrid/TNuGrid.h"
+#include "core/main/CommandCodes.h"
+#include "core/objects/TUserData.h"
+#include "core/text/CoreText.h"
+#include "core/windows/TFrmConfirmPassword.h"
+#include "desks/common/DeskLogin.h"
+#include "desks/fra/TFraConTrdFrm.h"
+#include "platform/Big5Text.h"
+#include "platform/Guarded.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korz
+{
+namespace
+{
+FrameSpec tradeSpec()
+{
+    FrameSpec s;
+    s.registryTag = 102;
+    s.notices.activate = true;
+    s.notices.activateCode = "11";
+    s.notices.activateNumber = 100;
+    s.notices.close = FrameNotices::Close::Code;
+    s.notices.closeCode = "11";
+    return s;
+}
+
+constexpr int kRowHeight = 24;
+// Message 900: the board is read again.
+constexpr unsigned kReread = 900;
+
+const char *const kTitles[FraTradeEngine::kShownColumns] = {"契約形式", "交易商", "量",    "買價",
+                                                            "賣價",     "量",     "交易商"};
+const char *const kColumnItems[FraTradeEngine::kShownColumns] = {
+    "契約形式", "報買商", "買量", "買價", "賣價", "賣量", "報賣商"};
+const TAlignment kAlign[FraTradeEngine::kShownColumns] = {
+    taCenter, taCenter, taCenter, taRightJustify, taRightJustify, taCenter, taCenter};
+
+TColor bgr(unsigned rgb)
+{
+    return TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+} // namespace
+
+TfrmFraTrade::TfrmFraTrade(QWidget *parent) : TDeskForm(tradeSpec(), Style::MDIChild, parent)
+{
+    setObjectName(QStringLiteral("frmFraTrade"));
+    setCaption(QString::fromUtf8("遠期利率-交易輸入"));
+    UP_Panel = new QWidget(this);
+    UP_Panel->setObjectName(QStringLiteral("UP_Panel"));
+    FutherContentLbl = new QLabel(UP_Panel);
+    FutherContentLbl->setObjectName(QStringLiteral("FutherContentLbl"));
+    Widget1 = new QToolButton(UP_Panel);
+    Widget1->setText(QStringLiteral("v"));
+    Widget1->setToolTip(QString::fromUtf8("自動調整高度"));
+    auto *top = new QHBoxLayout(UP_Panel);
+    top->setContentsMargins(4, 1, 4, 1);
+    top->addWidget(FutherContentLbl, 1);
+    top->addWidget(Widget1);
+
+    TradeInfoGrid = new TNuGrid(this);
+    TradeInfoGrid->setObjectName(QStringLiteral("TradeInfoGrid"));
+    TradeInfoGrid->SetColCount(FraTradeEngine::kColumns);
+    TradeInfoGrid->SetRowCount(2);
+    TradeInfoGrid->SetFixedCols(0);
+    TradeInfoGrid->SetFixedRows(1);
+    TradeInfoGrid->SetFixedColor(clBtnFace);
+    TradeInfoGrid->SetDefaultRowHeight(kRowHeight);
+    TradeInfoGrid->Font().SetHeight(-12); // 9 points
+    for (int c = 0; c < FraTradeEngine::kShownColumns; ++c) {
+        TradeInfoGrid->Columns().Items(c).Title().SetCaption(QString::fromUtf8(kTitles[c]));
+        TradeInfoGrid->Columns().Items(c).SetAlignment(kAlign[c]);
+        TradeInfoGrid->SetCellText(c, 0, QString::fromUtf8(kTitles[c]));
+    }
+
+    auto *all = new QVBoxLayout(this);
+    all->setContentsMargins(0, 0, 0, 0);
+    all->setSpacing(0);
+    all->addWidget(UP_Panel);
+    all->addWidget(TradeInfoGrid, 1);
+
+    CboBond = new QComboBox(TradeInfoGrid);
+    CboBond->setVisible(false);
+    CboBond->setEnabled(false);
+    CboBond->setEditable(true);
+
+    popBondMenu = new QMenu(this);
+    mnuSelectBond = popBondMenu->addAction(QString::fromUtf8("選擇契約"));
+    mnuSeparator = popBondMenu->addSeparator();
+    mnuSeparator->setVisible(false);
+    N1 = popBondMenu->addSeparator();
+    mnuMemorizePassword = popBondMenu->addAction(QString::fromUtf8("記憶密碼"));
+    for (int t = 0; t < FraTradeEngine::kShownColumns; ++t) {
+        QAction *a = popBondMenu->addAction(QString::fromUtf8(kColumnItems[t]));
+        a->setCheckable(true);
+        a->setChecked(true);
+        a->setData(t);
+        columnItems.push_back(a);
+        connect(a, &QAction::triggered, this,
+                [this, a] { guarded("mnRBBrokerClick", [&] { mnRBBrokerClick(a); }); });
+    }
+    connect(mnuSelectBond, &QAction::triggered, this,
+            [this] { guarded("mnuSelectBondClick", [this] { mnuSelectBondClick(0); }); });
+    connect(mnuMemorizePassword, &QAction::triggered, this, [this] {
+        guarded("mnuMemorizePasswordClick", [this] { mnuMemorizePasswordClick(); });
+    });
+    connect(popBondMenu, &QMenu::aboutToShow, this, [this] { popupAboutToShow(); });
+    connect(Widget1, &QToolButton::clicked, this,
+            [this] { guarded("Widget1Click", [this] { Widget1Click(); }); });
+    connect(CboBond, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int i) { guarded("CboBondChange", [&] { CboBondChange(i); }); });
+
+    FraTradeEngine::Hooks hooks;
+    hooks.changed = [this] { refresh(); };
+    hooks.indexName = [this] { return toBig5(FutherContentLbl->text()); };
+    hooks.openDialog = [this](const TradeConfirmHandOver &h, bool buy) {
+        return openDialog(h, buy);
+    };
+    hooks.loggedIn = [] { return DeskLoggedIn(); };
+    hooks.flash = [this] { flashCaption(); };
+    engine_ = std::make_unique<FraTradeEngine>(deskFrame(), hooks);
+    for (const std::string &item : engine_->contractItems())
+        CboBond->addItem(fromBig5(item));
+
+    TradeInfoGrid->OnGetCellColor = [this](TMyCustomGrid *, int row, int col, TGridDrawState,
+                                           TMyBrush &brush, TMyFont &font) {
+        if (row < 1)
+            return;
+        font.SetColor(clBlack);
+        const auto &colours = engine_->colours();
+        if (size_t(row - 1) < colours.size() && col < FraTradeEngine::kColumns) {
+            const unsigned c = FraTradeEngine::LetterColour(colours[size_t(row - 1)][size_t(col)]);
+            if (c)
+                brush.SetColor(bgr(c));
+        }
+    };
+    TradeInfoGrid->OnDblClick = [this](TMyCustomGrid *) {
+        guarded("TradeInfoGridDblClick", [this] { TradeInfoGridDblClick(); });
+    };
+    TradeInfoGrid->OnMouseDown = [this](TMyCustomGrid *, TMouseButton button, TShiftState, int x,
+                                        int y) {
+        mouseX_ = x;
+        mouseY_ = y;
+        if (button == mbRight && engine_->selectionEnabled())
+            popBondMenu->popup(TradeInfoGrid->mapToGlobal(QPoint(x, y)));
+    };
+    TradeInfoGrid->OnKeyDown = [this](TMyCustomGrid *, int &key, TShiftState shift) {
+        const bool pick =
+            (key == 112 && (shift & ssCtrl)) || ((key == 84 || key == 116) && (shift & ssAlt));
+        if (pick) {
+            guarded("TradeInfoGridDblClick", [this] { TradeInfoGridDblClick(); });
+            key = 0;
+        }
+    };
+
+    deskFrame().setCommand(
+        cmTCPData, [this](const std::string &t, std::intptr_t &) { engine_->ProcessTcpData(t); });
+    deskFrame().setCommand(
+        cmDialogReply, [this](const std::string &t, std::intptr_t &) { engine_->DialogReply(t); });
+    deskFrame().setCommand(
+        cmConfirmSend, [this](const std::string &t, std::intptr_t &) { engine_->ConfirmSend(t); });
+    deskFrame().setCommand(cmInitQuery, [this](const std::string &, std::intptr_t &) {
+        CboBond->setCurrentIndex(0);
+        engine_->InitQuery();
+    });
+    deskFrame().setCommand(cmPrint, [this](const std::string &, std::intptr_t &) {
+        PrintLines(engine_->PrintLines());
+    });
+    deskFrame().setCommand(cmSaveLayout, [this](const std::string &t, std::intptr_t &) {
+        std::string file, section;
+        if (SplitLayoutText(t, file, section))
+            engine_->SaveTradeSettings(file, section);
+    });
+    deskFrame().setCommand(cmLoadLayout, [this](const std::string &t, std::intptr_t &) {
+        std::string file, section;
+        if (SplitLayoutText(t, file, section))
+            engine_->LoadTradeSettings(file, section);
+    });
+    deskFrame().setCommand(cmGetScrollPos, [this](const std::string &, std::intptr_t &result) {
+        const int h = TradeInfoGrid->LeftCol(), v = TradeInfoGrid->TopRow();
+        result = std::intptr_t((unsigned(h & 0xFFFF) << 16) | unsigned(v & 0xFFFF));
+    });
+    InitForm();
+    resize(645, 120);
+    setMinimumHeight(50);
+    refresh();
+}
+
+TfrmFraTrade::~TfrmFraTrade() = default;
+
+void TfrmFraTrade::flashCaption()
+{
+    // The caption flashes once: the window asks for attention while inactive.
+    if (QWidget *w = window())
+        if (!w->isActiveWindow())
+            QApplication::alert(w, 300);
+}
+
+void TfrmFraTrade::setTitleText(const QString &text)
+{
+    engine_->setCaptionPrefix(toBig5(text));
+    refresh();
+}
+
+std::intptr_t TfrmFraTrade::handleMessage(const WindowMessage &m)
+{
+    if (m.msg == kReread) {
+        guarded("Reread", [this] { engine_->Reread(); });
+        return 0;
+    }
+    return TDeskForm::handleMessage(m);
+}
+
+void TfrmFraTrade::refresh()
+{
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    const auto &rows = engine_->rows();
+    TradeInfoGrid->BeginCellUpdate();
+    TradeInfoGrid->SetRowCount(std::max<int>(2, int(rows.size()) + 1));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < FraTradeEngine::kColumns; ++c)
+            TradeInfoGrid->SetCells(c, int(r) + 1, rows[r][size_t(c)]);
+    TradeInfoGrid->EndCellUpdate();
+    TradeInfoGrid->update();
+    const QString caption = fromBig5(engine_->caption());
+    if (caption != Caption())
+        setCaption(caption);
+    // Columns and menu entries change seldom; a book change leaves them be.
+    if (engine_->ColStr() != shownColStr_ || TradeInfoGrid->RowCount() != shownRows_) {
+        shownColStr_ = engine_->ColStr();
+        shownRows_ = TradeInfoGrid->RowCount();
+        layoutColumns();
+    }
+    const auto &recent = engine_->recent();
+    if (recent != shownRecent_) {
+        shownRecent_ = recent;
+        // The recent contracts between the two separators.
+        for (QAction *a : recentItems) {
+            popBondMenu->removeAction(a);
+            a->deleteLater();
+        }
+        recentItems.clear();
+        for (size_t k = 0; k < recent.size(); ++k) {
+            auto *a = new QAction(fromBig5(recent[k]), popBondMenu);
+            popBondMenu->insertAction(N1, a);
+            const int index = int(k);
+            connect(a, &QAction::triggered, this, [this, index] {
+                guarded("mnuSelectBondClick", [&] { mnuSelectBondClick(index + 1); });
+            });
+            recentItems.push_back(a);
+        }
+    }
+    mnuSeparator->setVisible(!recent.empty());
+    CboBond->setEnabled(engine_->selectionEnabled());
+    if (!engine_->selectionEnabled()) {
+        CboBond->hide();
+        popBondMenu->hide();
+    }
+    refreshing_ = false;
+}
+
+void TfrmFraTrade::layoutColumns()
+{
+    for (int c = 0; c < FraTradeEngine::kShownColumns; ++c) {
+        const bool shown = engine_->columnShown(c);
+        columnItems[size_t(c)]->setChecked(shown);
+        TradeInfoGrid->SetColWidths(c, shown ? FraTradeEngine::ColumnWidth(c) : 0);
+    }
+    TradeInfoGrid->SetColWidths(FraTradeEngine::cBuyIndex, 40);
+    TradeInfoGrid->SetColWidths(FraTradeEngine::cSellIndex, 40);
+    const bool scrollBar = TradeInfoGrid->VisibleRowCount() + 1 < TradeInfoGrid->RowCount();
+    const int width = engine_->clientWidth(scrollBar);
+    setMinimumWidth(width);
+    setMaximumWidth(width);
+    QWidget *f = frame();
+    if (f && f != this)
+        f->resize(width + f->width() - this->width(), f->height());
+}
+
+void TfrmFraTrade::fitHeight()
+{
+    int h = 0;
+    for (int r = 0; r < TradeInfoGrid->RowCount(); ++r)
+        h += TradeInfoGrid->RowHeights(r);
+    h += TradeInfoGrid->GridLineWidth() * (TradeInfoGrid->RowCount() - 1) + 35;
+    h += UP_Panel->sizeHint().height();
+    QWidget *f = frame();
+    const QSize extra = f && f != this ? f->size() - size() : QSize();
+    resize(width(), h);
+    if (f && f != this)
+        f->resize(f->width(), h + extra.height());
+}
+
+void TfrmFraTrade::Widget1Click()
+{
+    fitHeight();
+}
+
+void TfrmFraTrade::TradeInfoGridDblClick()
+{
+    engine_->Pick(TradeInfoGrid->Col(), TradeInfoGrid->Row());
+}
+
+void TfrmFraTrade::CboBondChange(int index)
+{
+    CboBond->hide();
+    if (engine_->ContractChange(index))
+        fitHeight();
+    if (isActiveWindow())
+        TradeInfoGrid->setFocus();
+}
+
+void TfrmFraTrade::mnuSelectBondClick(int tag)
+{
+    if (tag == 0) {
+        CboBond->move(mouseX_, mouseY_);
+        CboBond->show();
+        CboBond->setFocus();
+        CboBond->showPopup();
+        return;
+    }
+    if (engine_->SelectRecent(size_t(tag - 1))) {
+        CboBond->setCurrentIndex(engine_->selectedItem());
+        fitHeight();
+    }
+}
+
+void TfrmFraTrade::mnRBBrokerClick(QAction *item)
+{
+    engine_->ToggleColumn(item->data().toInt());
+}
+
+void TfrmFraTrade::popupAboutToShow()
+{
+    const bool remembered = UserData && UserData->RememberPassword;
+    mnuMemorizePassword->setText(QString::fromUtf8(remembered ? "不記憶密碼" : "記憶密碼"));
+}
+
+void TfrmFraTrade::mnuMemorizePasswordClick()
+{
+    if (!UserData)
+        return;
+    if (UserData->RememberPassword) {
+        UserData->RememberPassword = false;
+        return;
+    }
+    const QPointer<TfrmFraTrade> self(this);
+    const bool ok = ShowConfirmPassword(trimText(UserData->Password));
+    if (!self || !UserData)
+        return;
+    UserData->RememberPassword = ok;
+    if (!ok)
+        MessageBox(MsgKind::Error, QString::fromUtf8("密碼錯誤, 無法記憶密碼！"), mbCancel);
+}
+
+WindowHandle TfrmFraTrade::openDialog(const TradeConfirmHandOver &h, bool buyQuote)
+{
+    auto *d = new TFraConTrdFrm();
+    if (!d->registered()) {
+        d->deleteLater();
+        return 0;
+    }
+    const QPoint origin = frame() ? frame()->mapToGlobal(QPoint(0, 0)) : pos();
+    const int left =
+        origin.x() + mouseX_ - 370 > 0 ? origin.x() + mouseX_ - 370 : origin.x() + mouseX_ + 50;
+    d->move(left, std::max(0, origin.y() + mouseY_ - 30));
+    d->HandOver(
+        h, buyQuote,
+        QString::fromUtf8(buyQuote ? "遠期利率契約-交易確認" : "遠期利率契約-報價交易確認"));
+    d->Show();
+    return d->Handle();
+}
+
+bool TfrmFraTrade::FormCloseQuery()
+{
+    bool ok = true;
+    guarded("FormCloseQuery", [&] { ok = engine_->CloseQuery(); });
+    return ok;
+}
+
+void TfrmFraTrade::DeskFormClose(CloseAction &action)
+{
+    action = CloseAction::Free;
+    // No dialog of this window outlives it (a logout closes the window).
+    for (WindowHandle d : engine_->dialogs())
+        if (IsWindow(d))
+            PostMessage(d, WM_DISPATCHDATA, cmFormClose, 0);
+}
+
+} // namespace korz

@@ -1,0 +1,324 @@
+// The FRA trade window's requests at korzgw: the trade on a quote (1201,
+// answered with 1202 and the deal notice 1220) and the deletion of a quote
+// that the taker was just told is gone (1221).
+#include "FraMarket.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace korzgw
+{
+
+namespace
+{
+
+// 1201, from 0 in the host record.
+const size_t kFlag = 22, kSeq = 23, kTradeTicket = 28, kQuoteTicket = 33, kRate = 38, kQty = 46,
+             kTradeLength = 49;
+// 1221
+const size_t kDelBook = 22, kDelQuote = 27, kDeleteLength = 32;
+
+std::string at(const std::string &rec, size_t pos, size_t len)
+{
+    return pos + len <= rec.size() ? rec.substr(pos, len) : std::string();
+}
+
+bool digits(const std::string &s)
+{
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool parseRate(const std::string &text, long long &rate)
+{
+    if (text.size() != 8 || text[3] != '.' || !digits(text.substr(0, 3)) ||
+        !digits(text.substr(4, 4)))
+        return false;
+    rate = std::atoll(text.substr(0, 3).c_str()) * 10000 + std::atoll(text.substr(4, 4).c_str());
+    return true;
+}
+
+std::string rateText(long long rate)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%03lld.%04lld", rate / 10000, rate % 10000);
+    return buf;
+}
+
+std::string number(long long n, int width)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*lld", width, n);
+    return buf;
+}
+
+std::string padded(const std::string &s, size_t width)
+{
+    std::string r = s.substr(0, width);
+    r.resize(width, ' ');
+    return r;
+}
+
+std::string trimmed(const std::string &s)
+{
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return std::string();
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The error codes of a refusal after which the taker may delete the quote.
+const char *const kGone = "0021";      // 1202: no such quote in the book
+const char *const kUsedUp = "0010";    // 1220: the quote was dealt to nothing
+const char *const kWithdrawn = "0045"; // 1220: the quote was taken off the book
+// Other refusals (texts in the error-message table).
+const char *const kTooMany = "0013";   // 1220: more than the quote still holds
+const char *const kRateMoved = "0050"; // 1220: the quote's rate changed
+const char *const kOwnFirm = "0049";   // 1202: a quote of the taker's own firm
+
+} // namespace
+
+void FraMarket::installTrading()
+{
+    logic_.setHandler("1201", [this](ExchangeLogic &, const Request &r,
+                                     std::vector<Envelope> &out) { tradeRequest(r, out); });
+    logic_.setHandler("1221", [this](ExchangeLogic &, const Request &r,
+                                     std::vector<Envelope> &out) { deleteRequest(r, out); });
+    logic_.setFailureReply("1201", [](const ExchangeLogic &l, const Request &r,
+                                      const std::string &error) {
+        return l.header("1202", r.formID(), error) + padded(at(r.record, kSeq, 5), 5) +
+               padded(at(r.record, kTradeTicket, 5), 5) + padded(at(r.record, kQuoteTicket, 5), 5) +
+               padded(at(r.record, kQuoteTicket, 5), 5);
+    });
+}
+
+void FraMarket::removed(const std::string &bookTicket, const Key &key, bool usedUp)
+{
+    ticketKeys_[bookTicket] = key;
+    gone_[bookTicket] = usedUp;
+}
+
+void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
+{
+    const std::string &r = req.record;
+    const std::string seq = at(r, kSeq, 5), ticket = at(r, kTradeTicket, 5);
+    const std::string quote = at(r, kQuoteTicket, 5), flag = at(r, kFlag, 1);
+    long long rate = 0;
+    std::vector<std::string> answers;
+    auto ack = [&](const std::string &code) {
+        answers.push_back(logic_.header("1202", req.formID(), code) + padded(seq, 5) +
+                          padded(ticket, 5) + padded(quote, 5) + padded(quote, 5));
+    };
+    auto refuse = [&](const std::string &code, const std::string &dealer, int quantity) {
+        answers.push_back(logic_.header("1220", req.formID(), code) + ticket + padded(quote, 5) +
+                          padded(quote, 5) + padded(dealer, 4) + number(quantity, 3) +
+                          at(r, kRate, 8) + logic_.hhmmss());
+    };
+    auto send = [&] {
+        for (const std::string &a : answers)
+            out.push_back({req.terminal, a});
+    };
+    if (r.size() != kTradeLength || (flag != "N" && flag != "Y") || !digits(seq) ||
+        ticket.size() != 5 || ticket[0] != 'T' || !digits(ticket.substr(1)) ||
+        trimmed(quote).empty() || !parseRate(at(r, kRate, 8), rate) || !digits(at(r, kQty, 3)) ||
+        std::atoi(at(r, kQty, 3).c_str()) < 1) {
+        ack("0002");
+        send();
+        return;
+    }
+    if (!mayTrade(req.user)) {
+        ack("0004");
+        send();
+        return;
+    }
+    // A resend of a request already answered: the same answers, no second deal.
+    const std::string request = req.user + "|" + seq + "|" + ticket;
+    const auto done = answered_.find(request);
+    if (done != answered_.end()) {
+        for (const std::string &a : done->second)
+            out.push_back({req.terminal, a});
+        return;
+    }
+    logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
+    logic_.noteNumber(req.user, "FraTradeNumber", std::atoi(ticket.substr(1).c_str()));
+    const int quantity = std::atoi(at(r, kQty, 3).c_str());
+    const std::string book = trimmed(quote);
+    const std::string firm = firmOf(req.user);
+    Key key;
+    size_t where = 0;
+    bool found = false;
+    const auto known = ticketKeys_.find(book);
+    if (known != ticketKeys_.end()) {
+        const auto &side = books_[known->second];
+        for (size_t i = 0; i < side.size(); ++i)
+            if (side[i].bookTicket == book) {
+                key = known->second;
+                where = i;
+                found = true;
+            }
+    }
+    if (!found) {
+        const auto why = gone_.find(book);
+        if (why == gone_.end()) {
+            ack(kGone);
+            if (known != ticketKeys_.end())
+                offered_[{req.user, book}] = known->second;
+        } else {
+            ack("0000");
+            refuse(why->second ? kUsedUp : kWithdrawn, "", quantity);
+            offered_[{req.user, book}] = known->second;
+        }
+    } else {
+        const FraQuote &q = books_[key][where];
+        if (!visibleTo(q, firm)) {
+            ack("0003");
+        } else if (q.firm == firm) {
+            ack(kOwnFirm);
+        } else if (q.rate != rate) {
+            ack("0000");
+            refuse(kRateMoved, q.anonymous ? "XXXX" : q.firm, quantity);
+        } else if (quantity > q.quantity) {
+            ack("0000");
+            refuse(kTooMany, q.anonymous ? "XXXX" : q.firm, quantity);
+        } else {
+            ack("0000");
+            send();
+            answered_[request] = answers;
+            std::vector<Envelope> dealt;
+            deal(key, where, quantity, Taker{req.user, firm, req.formID(), ticket}, dealt);
+            // The taker's deal notice is one of the answers a resend gets again.
+            for (const Envelope &e : dealt) {
+                if (e.terminal == req.terminal && e.record.compare(0, 4, "1220") == 0)
+                    answered_[request].push_back(e.record);
+                out.push_back(e);
+            }
+            return;
+        }
+    }
+    answered_[request] = answers;
+    send();
+}
+
+void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker,
+                     std::vector<Envelope> &out)
+{
+    std::vector<FraQuote> &book = books_[key];
+    FraQuote &q = book[at];
+    const std::string time = logic_.hhmmss();
+    const std::string rest = number(quantity, 3) + rateText(q.rate) + time;
+    const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
+    if (!q.user.empty())
+        logic_.push(q.user,
+                    logic_.header("1220", q.formID, "0000") + taker.ticket + q.bookTicket +
+                        q.ticket + padded(taker.firm, 4) + rest,
+                    out);
+    if (!taker.user.empty())
+        logic_.push(taker.user,
+                    logic_.header("1220", taker.formID, "0000") + taker.ticket + q.bookTicket +
+                        q.bookTicket + shownFirm + rest,
+                    out);
+    // The deal in the day's market and each party's own deals.
+    DayStats &s = stats_[key.index + key.contract];
+    s.last = q.rate;
+    s.high = s.high < 0 ? q.rate : std::max(s.high, q.rate);
+    s.low = s.low < 0 ? q.rate : std::min(s.low, q.rate);
+    s.volume += quantity;
+    ++dealNumbers_;
+    if (!q.user.empty())
+        logic_.push(
+            q.user,
+            logic_.header("0522", "00000000", "0000") +
+                dealLine(key, q, quantity, true, q.user, q.ticket, taker.firm, taker.ticket, time),
+            out);
+    if (!taker.user.empty())
+        logic_.push(taker.user,
+                    logic_.header("0522", "00000000", "0000") +
+                        dealLine(key, q, quantity, false, taker.user, taker.ticket, shownFirm,
+                                 q.bookTicket, time),
+                    out);
+    q.quantity -= quantity;
+    lastDealRate(key, q.rate);
+    const std::string bookTicket = q.bookTicket;
+    if (q.quantity == 0) {
+        removed(bookTicket, key, true);
+        book.erase(book.begin() + long(at));
+    }
+    broadcast(key, out);
+    const std::string market = marketRecord(key);
+    for (const auto &login : logic_.loggedIn())
+        out.push_back({login.second, market});
+}
+
+std::string FraMarket::dealLine(const Key &key, const FraQuote &q, int quantity, bool ownerSide,
+                                const std::string &user, const std::string &ownTicket,
+                                const std::string &otherFirm, const std::string &otherTicket,
+                                const std::string &time) const
+{
+    const GatewayUser *u = logic_.data().findUser(user);
+    // The quote's owner buys on a buy quote; the taker does the opposite.
+    const bool buys = (key.side == 'B') == ownerSide;
+    char notional[16];
+    std::snprintf(notional, sizeof notional, "%7.2f", double(quantity));
+    std::string line = padded(firmOf(user), 4) + padded(ownTicket, 5) +
+                       padded(u ? u->userName : user, 10) + std::string(8, ' ') + time + "  " +
+                       key.contract + (buys ? "B" : "S") + "   " + rateText(q.rate) + notional +
+                       " " + padded(otherFirm, 4) + std::string(10, ' ') + padded(otherTicket, 5) +
+                       number(dealNumbers_, 6) + padded(key.index, 15);
+    return line;
+}
+
+std::string FraMarket::marketRecord(const Key &key) const
+{
+    const auto it = stats_.find(key.index + key.contract);
+    const DayStats s = it == stats_.end() ? DayStats() : it->second;
+    const auto close = closes_.find(key.index + key.contract);
+    auto rate = [](long long r) { return r < 0 ? std::string(8, ' ') : rateText(r); };
+    return logic_.header("0516", "00000000", "0000") + std::string(6, ' ') + key.contract +
+           rate(s.last) + rate(s.high) + rate(s.low) +
+           rate(close == closes_.end() ? -1 : close->second) + number(s.volume * 100LL, 9) +
+           key.index;
+}
+
+void FraMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
+{
+    const std::string &r = req.record;
+    const std::string book = trimmed(at(r, kDelBook, 5));
+    auto refuse = [&](const std::string &why) {
+        if (log_)
+            log_("1221 from " + req.user + " for quote [" + at(r, kDelBook, 5) + "|" +
+                 at(r, kDelQuote, 5) + "] changes nothing: " + why);
+    };
+    if (r.size() != kDeleteLength || book.empty()) {
+        refuse("not a deletion request");
+        return;
+    }
+    const auto offer = offered_.find({req.user, book});
+    const auto known = ticketKeys_.find(book);
+    Key key;
+    bool mayDelete = false;
+    if (offer != offered_.end()) {
+        key = offer->second;
+        offered_.erase(offer);
+        mayDelete = true;
+    } else if (known != ticketKeys_.end()) {
+        // A quote of the taker's own firm.
+        key = known->second;
+        for (const FraQuote &q : books_[key])
+            if (q.bookTicket == book && q.firm == firmOf(req.user))
+                mayDelete = true;
+    }
+    if (!mayDelete) {
+        refuse("no refusal on it was answered to this dealer");
+        return;
+    }
+    std::vector<FraQuote> &side = books_[key];
+    for (size_t i = 0; i < side.size(); ++i)
+        if (side[i].bookTicket == book) {
+            removed(book, key, false);
+            side.erase(side.begin() + long(i));
+            break;
+        }
+    // Also when it had gone already: the stale books are put right.
+    broadcast(key, out);
+}
+
+} // namespace korzgw

@@ -1,0 +1,281 @@
+// The trade confirmation dialog's engine with the FRA profile: the password
+// table, the sendings and their resends, the waits, the acknowledgement and
+// the deal notice, the deletion offers and the close rule.
+#include "desks/common/engine/TradeConfirmEngine.h"
+#include "DeskTestSupport.h"
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
+#include "core/main/CommandCodes.h"
+#include "desks/fra/engine/FraTradeEngine.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+class TradeConfirmTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        env.user.Password = "pass1111";
+        env.user.SeqNo = 41;
+        env.fra.TradeNumber = 6;
+        FrameSpec spec;
+        spec.registryTag = 103;
+        frame = std::make_unique<DeskFrame>(spec, self.Handle());
+        ASSERT_TRUE(frame->Register());
+        TradeConfirmEngine::Hooks hooks;
+        hooks.loggedIn = [this] { return loggedIn; };
+        // Form::Close: the close query, then the close.
+        hooks.close = [this] {
+            ++closeRequests;
+            if (engine->CloseQuery()) {
+                engine->FormClose();
+                closed = true;
+            }
+        };
+        engine =
+            std::make_unique<TradeConfirmEngine>(FraTradeEngine::ConfirmProfile(), *frame, hooks);
+        TradeConfirmHandOver h;
+        h.owner = std::to_string(owner.Handle());
+        h.side = "FB";
+        h.sideLabel = big5("己方賣出");
+        h.contract = " 3x6 ";
+        h.rate = "1.850";
+        h.dealerName = "0002";
+        h.quoteTicket = "00081";
+        h.maxQuantity = 5;
+        h.tradeRecord = "1201" + std::string("00001001") + "090000" + "0000" + "N" + "00000" +
+                        "T0000" + "00081" + "001.8500" + "001";
+        engine->HandOver(h);
+        engine->QuantitySetup();
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        frame->Unregister();
+    }
+    void ok(const std::string &password = "pass1111", int qty = 2)
+    {
+        engine->BtnOKClick(password, qty, false);
+    }
+    void ticks(TickWait &t, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            t.tick();
+    }
+    std::string ack(const std::string &code) const
+    {
+        return "1202" + frame->FormID() + "090001" + code + "00042" + "T0007" + "00081" + "00081";
+    }
+    std::string dealNotice(const std::string &code, const std::string &ticket = "T0007") const
+    {
+        return "1220" + frame->FormID() + "090002" + code + ticket + "00081" + "00081" + "0002" +
+               "002" + "001.8500" + "090002" + "ABC       ";
+    }
+
+    LoggedInDealer env;
+    MainStandIn main;
+    MessageSink self, owner;
+    ScriptedMessageBoxes boxes;
+    korztest::LogRecorder log;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 0, 5))};
+    std::unique_ptr<DeskFrame> frame;
+    std::unique_ptr<TradeConfirmEngine> engine;
+    bool loggedIn = true;
+    bool closed = false;
+    int closeRequests = 0;
+};
+
+TEST_F(TradeConfirmTest, TheFirstPressSendsTheRequestAndTellsTheOwner)
+{
+    ok();
+    ASSERT_EQ(main.records().size(), 1u);
+    const std::string rec = main.lastRecord();
+    EXPECT_EQ(rec, "1201000010010900050000N00042T000700081001.8500002");
+    EXPECT_EQ(rec.size(), 49u);
+    EXPECT_EQ(owner.texts(WM_DISPATCHDATA, cmConfirmSend),
+              std::vector<std::string>{"00081T000700042"});
+    EXPECT_TRUE(engine->awaiting());
+    EXPECT_FALSE(engine->okEnabled());
+    EXPECT_FALSE(engine->cancelEnabled());
+    EXPECT_FALSE(engine->rememberEnabled());
+    EXPECT_EQ(engine->status()[1], big5("狀態:申報交易中"));
+    EXPECT_EQ(engine->status()[2], "T0007");
+}
+
+TEST_F(TradeConfirmTest, WrongPasswords)
+{
+    struct Case {
+        int wrongFirst;
+        bool thenRight;
+        int boxes;
+        const char *lastBox;
+        bool closes;
+        size_t sent;
+    };
+    const Case cases[] = {
+        {3, false, 3, "請輸入正確密碼!!", false, 0},
+        {4, false, 4, "密碼錯誤超過三次!將結束申報交易!", true, 0},
+        {2, true, 2, "請輸入正確密碼!!", false, 1},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        main.clear();
+        boxes.clear();
+        closed = false;
+        SetUp();
+        for (int i = 0; i < c.wrongFirst; ++i)
+            ok(" wrong ");
+        if (c.thenRight)
+            ok(" pass1111 ");
+        EXPECT_EQ(boxes.count(), c.boxes) << c.wrongFirst;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.lastBox)) << c.wrongFirst;
+        EXPECT_EQ(closed, c.closes) << c.wrongFirst;
+        EXPECT_EQ(main.records().size(), c.sent) << c.wrongFirst;
+    }
+}
+
+TEST_F(TradeConfirmTest, ResendsKeepTimeSequenceAndTicketAndStopAfterThree)
+{
+    ok();
+    const std::string first = main.lastRecord();
+    clock.set(QDateTime(QDate(2024, 5, 6), QTime(9, 0, 50)));
+    for (int round = 0; round < 2; ++round) {
+        ticks(engine->timer1(), 29);
+        EXPECT_FALSE(engine->okEnabled());
+        engine->timer1().tick();
+        EXPECT_TRUE(engine->okEnabled());
+        EXPECT_FALSE(engine->awaiting());
+        EXPECT_EQ(boxes.lastText(),
+                  QString::fromUtf8("申報超過30秒沒有回應!!\r\n您可重新點選「確定交易」"));
+        ok();
+        std::string expected = first;
+        expected[22] = 'Y';
+        EXPECT_EQ(main.lastRecord(), expected) << round;
+    }
+    EXPECT_EQ(main.records().size(), 3u);
+    ticks(engine->timer1(), 30);
+    ok();
+    EXPECT_EQ(main.records().size(), 3u);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("重復申報交易單超過三次不成功，結束申報!!"));
+    EXPECT_TRUE(closed);
+    // The owner heard of the sending once, and of the closing.
+    EXPECT_EQ(owner.texts(WM_DISPATCHDATA, cmConfirmSend).size(), 1u);
+    EXPECT_EQ(owner.texts(WM_DISPATCHDATA, cmDialogReply),
+              std::vector<std::string>{" 3x6   00081FB"});
+}
+
+TEST_F(TradeConfirmTest, RefusalsOfferTheDeletionWithTheRightFields)
+{
+    struct Case {
+        bool ack; // the refusal is the acknowledgement, else the deal notice
+        const char *code;
+        int answer;
+        const char *deletion; // the fields 23-32 of the 1221, empty: none sent
+    };
+    const Case cases[] = {
+        {true, "0021", mrYes, "0008100081"},
+        {true, "0021", mrNo, ""},
+        {false, "0010", mrYes, "0008100081"},
+        {false, "0045", mrYes, "0008100081"},
+        {true, "0004", mrYes, ""},
+        {false, "0013", mrYes, ""},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        main.clear();
+        boxes.clear();
+        closed = false;
+        SetUp();
+        ok();
+        if (!c.ack)
+            engine->ProcessTcpData(ack("0000"));
+        boxes.answer(c.answer);
+        engine->ProcessTcpData(c.ack ? ack(c.code) : dealNotice(c.code));
+        const auto recs = main.records();
+        if (*c.deletion) {
+            ASSERT_EQ(recs.size(), 2u) << c.code;
+            EXPECT_EQ(recs[1], "1221" + frame->FormID() + "0900050000" + c.deletion) << c.code;
+        } else {
+            EXPECT_EQ(recs.size(), 1u) << c.code;
+        }
+        EXPECT_TRUE(closed) << c.code;
+        EXPECT_FALSE(engine->awaiting()) << c.code;
+    }
+}
+
+TEST_F(TradeConfirmTest, ADealShowsTheBoxTellsTheMainWindowAndCloses)
+{
+    env.ap->BrokerList = {"0002=" + big5("大華證券")};
+    ok();
+    engine->ProcessTcpData(ack("0000"));
+    EXPECT_EQ(engine->status()[1], big5("狀態:交易單已送達"));
+    EXPECT_TRUE(engine->timer3().running());
+    engine->ProcessTcpData(dealNotice("0000", "T0099")); // another trade: ignored
+    EXPECT_FALSE(closed);
+    engine->ProcessTcpData(dealNotice("0000"));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(engine->rateText(), "1.8500");
+    const auto notices = main.texts(WM_CHILDREQUEST, cmDealNotice);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(fromBig5(notices[0]), QString::fromUtf8("09:00:02 賣出  3x6  1.8500 ") +
+                                        fromBig5(env.ap->GetBrokerName("0002")));
+    EXPECT_TRUE(boxes.lastText().startsWith(QString::fromUtf8("報價單號:00081\n\r\n\r交易對手:")));
+    EXPECT_TRUE(boxes.lastText().endsWith(QString::fromUtf8("成交利率:1.8500\r\n\n\r狀態:成交")));
+}
+
+TEST_F(TradeConfirmTest, TheCloseAsksOnlyWhileATradeAwaitsItsResult)
+{
+    ok();
+    // The user closes while the acknowledgement is awaited: asked, and No keeps it.
+    boxes.answer(mrNo);
+    engine->CloseRequest();
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("交易待確認中！是否強迫關閉視窗"));
+    // The deal wait ends: the dialog's own close asks nothing.
+    engine->ProcessTcpData(ack("0000"));
+    boxes.clear();
+    ticks(engine->timer3(), 30);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(),
+              QString::fromUtf8("超過 30 秒成交結果未回覆\r\n請用成交查詢確認交易結果"));
+}
+
+TEST_F(TradeConfirmTest, NothingIsSentWhileNoUserIsLoggedIn)
+{
+    loggedIn = false;
+    ok();
+    EXPECT_TRUE(main.records().empty());
+    EXPECT_EQ(boxes.count(), 0);
+    // And a dialog closes without asking then.
+    loggedIn = true;
+    ok();
+    loggedIn = false;
+    engine->CloseRequest();
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(TradeConfirmTest, QuantityLimits)
+{
+    EXPECT_TRUE(engine->quantityEnabled());
+    EXPECT_EQ(engine->quantityMax(), 5);
+    ok("pass1111", 6); // beyond the quote: refused, nothing sent
+    EXPECT_TRUE(main.records().empty());
+    TradeConfirmHandOver one = engine->quote();
+    one.maxQuantity = 1;
+    engine->HandOver(one);
+    engine->QuantitySetup();
+    EXPECT_FALSE(engine->quantityEnabled());
+    ok("pass1111", 1);
+    EXPECT_EQ(main.lastRecord().substr(46), "001");
+}
+
+} // namespace
