@@ -35,16 +35,6 @@ std::string body(const std::string &record, size_t pos, size_t len)
     return b;
 }
 
-bool allDigits(const std::string &s)
-{
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 std::vector<std::string> words(const std::string &s)
 {
     std::istringstream in(s);

@@ -1,5 +1,7 @@
 #include "FraMarket.h"
 
+#include "GatewayText.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,33 +28,6 @@ const unsigned long long kFraFirm = 1ULL << 3; // bit 3 of the firm's type
 
 const std::vector<FraQuote> kNoQuotes;
 
-std::string at(const std::string &rec, size_t pos, size_t len)
-{
-    return pos + len <= rec.size() ? rec.substr(pos, len) : std::string();
-}
-
-bool digits(const std::string &s)
-{
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// "001.6500" -> 16500; false when it is not that form.
-bool parseRate(const std::string &text, long long &rate)
-{
-    if (text.size() != 8 || text[3] != '.' || !digits(text.substr(0, 3)) ||
-        !digits(text.substr(4, 4)))
-        return false;
-    rate = std::atoll(text.substr(0, 3).c_str()) * 10000 + std::atoll(text.substr(4, 4).c_str());
-    return true;
-}
-
-std::string rateText(long long rate)
-{
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%03lld.%04lld", rate / 10000, rate % 10000);
-    return buf;
-}
-
 std::string number(int n, int width)
 {
     char buf[16];
@@ -76,6 +51,22 @@ bool better(char side, const FraQuote &a, const FraQuote &b)
 }
 
 } // namespace
+
+bool parseFraRate(const std::string &text, long long &rate)
+{
+    if (text.size() != 8 || text[3] != '.' || !allDigits(text.substr(0, 3)) ||
+        !allDigits(text.substr(4, 4)))
+        return false;
+    rate = std::atoll(text.substr(0, 3).c_str()) * 10000 + std::atoll(text.substr(4, 4).c_str());
+    return true;
+}
+
+std::string fraRateText(long long rate)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%03lld.%04lld", rate / 10000, rate % 10000);
+    return buf;
+}
 
 FraMarket::FraMarket(ExchangeLogic &logic) : logic_(logic) {}
 
@@ -104,7 +95,7 @@ bool FraMarket::load(const std::string &quoteFile, const std::string &dealFile, 
             q.firm = e.substr(5, 4);
             q.quantity = std::atoi(e.substr(17, 3).c_str());
             q.anonymous = false;
-            if (!parseRate(e.substr(9, 8), q.rate) || !digits(q.bookTicket)) {
+            if (!parseFraRate(e.substr(9, 8), q.rate) || !allDigits(q.bookTicket)) {
                 error = "FRA quote line " + std::to_string(n) + ": no ticket or rate";
                 return false;
             }
@@ -116,7 +107,7 @@ bool FraMarket::load(const std::string &quoteFile, const std::string &dealFile, 
     while (std::getline(deals, line)) {
         long long rate = 0;
         // time, ticket, buyer, seller, then the instrument: index and contract
-        if (line.size() >= 42 && parseRate(line.substr(31, 8), rate))
+        if (line.size() >= 42 && parseFraRate(line.substr(31, 8), rate))
             lastDeal_[line.substr(19, 6)] = rate;
     }
     closes_ = lastDeal_;
@@ -135,7 +126,7 @@ void FraMarket::install()
     for (const char *code : {"1001", "1002", "1003"})
         logic_.setFailureReply(
             code, [this](const ExchangeLogic &, const Request &r, const std::string &error) {
-                return reply(r, error, at(r.record, kSeq, 5), 0);
+                return reply(r, error, fieldAt(r.record, kSeq, 5), 0);
             });
     logic_.addUserGone(
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
@@ -218,16 +209,17 @@ std::string FraMarket::nextBookTicket()
 void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = at(r, kSeq, 5);
-    const std::string ticket = at(r, kTicket, 5);
-    const std::string count = at(r, kCount, 3);
+    const std::string seq = fieldAt(r, kSeq, 5);
+    const std::string ticket = fieldAt(r, kTicket, 5);
+    const std::string count = fieldAt(r, kCount, 3);
     long long rate = 0;
-    const int n = digits(count) ? std::atoi(count.c_str()) : -1;
-    const std::string side = at(r, kSide, 1);
-    if (r.size() < kNewLength || !digits(seq) || ticket.size() != 5 || ticket[0] != 'Q' ||
-        !digits(ticket.substr(1)) || !digits(at(r, kContract, 4)) || (side != "B" && side != "S") ||
-        !digits(at(r, kQty, 3)) || !parseRate(at(r, kRate, 8), rate) || !digits(at(r, kRange, 3)) ||
-        n < 0 || r.size() != kNewLength + 4 * size_t(n)) {
+    const int n = allDigits(count) ? std::atoi(count.c_str()) : -1;
+    const std::string side = fieldAt(r, kSide, 1);
+    if (r.size() < kNewLength || !allDigits(seq) || ticket.size() != 5 || ticket[0] != 'Q' ||
+        !allDigits(ticket.substr(1)) || !allDigits(fieldAt(r, kContract, 4)) ||
+        (side != "B" && side != "S") || !allDigits(fieldAt(r, kQty, 3)) ||
+        !parseFraRate(fieldAt(r, kRate, 8), rate) || !allDigits(fieldAt(r, kRange, 3)) || n < 0 ||
+        r.size() != kNewLength + 4 * size_t(n)) {
         out.push_back({req.terminal, reply(req, "0002", seq, 0)});
         return;
     }
@@ -235,17 +227,17 @@ void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
         out.push_back({req.terminal, reply(req, "0004", seq, 0)});
         return;
     }
-    Key key{at(r, kIndex, 2), at(r, kContract, 4), side[0]};
+    Key key{fieldAt(r, kIndex, 2), fieldAt(r, kContract, 4), side[0]};
     Key existing;
     size_t where = 0;
-    const int quantity = std::atoi(at(r, kQty, 3).c_str());
+    const int quantity = std::atoi(fieldAt(r, kQty, 3).c_str());
     if (quantity < 1 || find(req.user, ticket, existing, where)) {
         out.push_back({req.terminal, reply(req, "0002", seq, 0)});
         return;
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     logic_.noteNumber(req.user, "FraQuoteNumber", std::atoi(ticket.substr(1).c_str()));
-    if (outsideRange(key, rate, std::atoi(at(r, kRange, 3).c_str()))) {
+    if (outsideRange(key, rate, std::atoi(fieldAt(r, kRange, 3).c_str()))) {
         out.push_back({req.terminal, reply(req, "0048", seq, 0)});
         return;
     }
@@ -257,7 +249,7 @@ void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
     q.bookTicket = nextBookTicket();
     q.quantity = quantity;
     q.rate = rate;
-    q.anonymous = at(r, kAnon, 1) != "N";
+    q.anonymous = fieldAt(r, kAnon, 1) != "N";
     for (int i = 0; i < n; ++i)
         q.counterparties.push_back(r.substr(kNewLength + 4 * size_t(i), 4));
     insert(key, q);
@@ -268,24 +260,24 @@ void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
 void FraMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = at(r, kSeq, 5);
-    const std::string change = at(r, kChange, 3);
+    const std::string seq = fieldAt(r, kSeq, 5);
+    const std::string change = fieldAt(r, kChange, 3);
     long long rate = 0;
-    const bool signedChange = change.size() == 3 && change[0] == '-' && digits(change.substr(1));
-    if (r.size() != kModLength || !digits(seq) || !(digits(change) || signedChange) ||
-        !parseRate(at(r, kModRate, 8), rate) || !digits(at(r, kModRange, 3))) {
+    const bool signedChange = change.size() == 3 && change[0] == '-' && allDigits(change.substr(1));
+    if (r.size() != kModLength || !allDigits(seq) || !(allDigits(change) || signedChange) ||
+        !parseFraRate(fieldAt(r, kModRate, 8), rate) || !allDigits(fieldAt(r, kModRange, 3))) {
         out.push_back({req.terminal, reply(req, "0002", seq, 0)});
         return;
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     Key key;
     size_t where = 0;
-    if (!find(req.user, at(r, kTicket, 5), key, where)) {
+    if (!find(req.user, fieldAt(r, kTicket, 5), key, where)) {
         out.push_back({req.terminal, reply(req, "0007", seq, 0)});
         return;
     }
     FraQuote q = books_[key][where];
-    if (rate != q.rate && outsideRange(key, rate, std::atoi(at(r, kModRange, 3).c_str()))) {
+    if (rate != q.rate && outsideRange(key, rate, std::atoi(fieldAt(r, kModRange, 3).c_str()))) {
         out.push_back({req.terminal, reply(req, "0048", seq, q.quantity)});
         return;
     }
@@ -301,7 +293,7 @@ void FraMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
     if (quantity >= 1) {
         const bool keepsPlace = rate == q.rate && quantity <= q.quantity;
         q.quantity = quantity;
-        q.anonymous = at(r, kModAnon, 1) != "N";
+        q.anonymous = fieldAt(r, kModAnon, 1) != "N";
         q.formID = req.formID();
         if (keepsPlace)
             book.insert(book.begin() + long(where), q);
@@ -317,9 +309,9 @@ void FraMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
 void FraMarket::deleteQuote(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = at(r, kSeq, 5);
-    const std::string ticket = at(r, kTicket, 5);
-    if (r.size() != kDelLength || !digits(seq) || ticket.empty()) {
+    const std::string seq = fieldAt(r, kSeq, 5);
+    const std::string ticket = fieldAt(r, kTicket, 5);
+    if (r.size() != kDelLength || !allDigits(seq) || ticket.empty()) {
         out.push_back({req.terminal, reply(req, "0002", seq, 0)});
         return;
     }
@@ -377,7 +369,7 @@ std::string FraMarket::bookRecord(const Key &key, const std::string &firm) const
             if (!visibleTo(q, firm))
                 continue;
             entries += q.bookTicket + (q.anonymous && q.firm != firm ? "XXXX" : q.firm) +
-                       rateText(q.rate) + number(q.quantity, 3);
+                       fraRateText(q.rate) + number(q.quantity, 3);
             ++n;
         }
     return logic_.header("0513", "00000000", "0000") + "1" + key.contract + key.side + key.index +
@@ -428,7 +420,7 @@ std::string FraMarket::quoteFile(const std::string &user) const
                 if (visibleTo(q, firm))
                     sides[s].push_back(q.bookTicket +
                                        (q.anonymous && q.firm != firm ? "XXXX" : q.firm) +
-                                       rateText(q.rate) + number(q.quantity, 3));
+                                       fraRateText(q.rate) + number(q.quantity, 3));
         }
         const size_t levels = std::max(sides[0].size(), sides[1].size());
         for (size_t i = 0; i < levels; ++i)
@@ -446,8 +438,8 @@ bool FraMarket::postQuote(const std::string &firm, const std::string &index,
 {
     FraQuote q;
     if (!logic_.data().hasFirm(firm) || index.size() != 2 || contract.size() != 4 ||
-        !digits(contract) || (side != 'B' && side != 'S') || quantity < 1 || quantity > 999 ||
-        !parseRate(rate, q.rate)) {
+        !allDigits(contract) || (side != 'B' && side != 'S') || quantity < 1 || quantity > 999 ||
+        !parseFraRate(rate, q.rate)) {
         error = "usage: fra-quote FIRM INDEX CONTRACT B|S QTY RATE [N] (rate as 001.6500)";
         return false;
     }
@@ -526,7 +518,7 @@ std::string FraMarket::describe(const std::string &index, const std::string &con
         text += std::string(text.empty() ? "" : " | ") + side + ":";
         for (const FraQuote &q : this->side(index, contract, side))
             text += " " + q.bookTicket + " " + q.firm + " " + (q.user.empty() ? "-" : q.user) +
-                    " " + rateText(q.rate) + " " + number(q.quantity, 3);
+                    " " + fraRateText(q.rate) + " " + number(q.quantity, 3);
     }
     return text;
 }

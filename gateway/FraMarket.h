@@ -33,6 +33,11 @@ struct FraQuote {
     long long order = 0;                     // time priority
 };
 
+// A rate as the FRA records carry it: "001.6500" <-> 16500 (false when the
+// text is not that form).
+bool parseFraRate(const std::string &text, long long &rate);
+std::string fraRateText(long long rate);
+
 class FraMarket
 {
   public:

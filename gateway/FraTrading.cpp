@@ -2,6 +2,7 @@
 // answered with 1202 and the deal notice 1220) and the deletion of a quote
 // that the taker was just told is gone (1221).
 #include "FraMarket.h"
+#include "GatewayText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,32 +18,6 @@ const size_t kFlag = 22, kSeq = 23, kTradeTicket = 28, kQuoteTicket = 33, kRate 
              kTradeLength = 49;
 // 1221
 const size_t kDelBook = 22, kDelQuote = 27, kDeleteLength = 32;
-
-std::string at(const std::string &rec, size_t pos, size_t len)
-{
-    return pos + len <= rec.size() ? rec.substr(pos, len) : std::string();
-}
-
-bool digits(const std::string &s)
-{
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool parseRate(const std::string &text, long long &rate)
-{
-    if (text.size() != 8 || text[3] != '.' || !digits(text.substr(0, 3)) ||
-        !digits(text.substr(4, 4)))
-        return false;
-    rate = std::atoll(text.substr(0, 3).c_str()) * 10000 + std::atoll(text.substr(4, 4).c_str());
-    return true;
-}
-
-std::string rateText(long long rate)
-{
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%03lld.%04lld", rate / 10000, rate % 10000);
-    return buf;
-}
 
 std::string number(long long n, int width)
 {
@@ -83,12 +58,13 @@ void FraMarket::installTrading()
                                      std::vector<Envelope> &out) { tradeRequest(r, out); });
     logic_.setHandler("1221", [this](ExchangeLogic &, const Request &r,
                                      std::vector<Envelope> &out) { deleteRequest(r, out); });
-    logic_.setFailureReply("1201", [](const ExchangeLogic &l, const Request &r,
-                                      const std::string &error) {
-        return l.header("1202", r.formID(), error) + padded(at(r.record, kSeq, 5), 5) +
-               padded(at(r.record, kTradeTicket, 5), 5) + padded(at(r.record, kQuoteTicket, 5), 5) +
-               padded(at(r.record, kQuoteTicket, 5), 5);
-    });
+    logic_.setFailureReply(
+        "1201", [](const ExchangeLogic &l, const Request &r, const std::string &error) {
+            return l.header("1202", r.formID(), error) + padded(fieldAt(r.record, kSeq, 5), 5) +
+                   padded(fieldAt(r.record, kTradeTicket, 5), 5) +
+                   padded(fieldAt(r.record, kQuoteTicket, 5), 5) +
+                   padded(fieldAt(r.record, kQuoteTicket, 5), 5);
+        });
 }
 
 void FraMarket::removed(const std::string &bookTicket, const Key &key, bool usedUp)
@@ -100,8 +76,8 @@ void FraMarket::removed(const std::string &bookTicket, const Key &key, bool used
 void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = at(r, kSeq, 5), ticket = at(r, kTradeTicket, 5);
-    const std::string quote = at(r, kQuoteTicket, 5), flag = at(r, kFlag, 1);
+    const std::string seq = fieldAt(r, kSeq, 5), ticket = fieldAt(r, kTradeTicket, 5);
+    const std::string quote = fieldAt(r, kQuoteTicket, 5), flag = fieldAt(r, kFlag, 1);
     long long rate = 0;
     std::vector<std::string> answers;
     auto ack = [&](const std::string &code) {
@@ -111,16 +87,16 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
     auto refuse = [&](const std::string &code, const std::string &dealer, int quantity) {
         answers.push_back(logic_.header("1220", req.formID(), code) + ticket + padded(quote, 5) +
                           padded(quote, 5) + padded(dealer, 4) + number(quantity, 3) +
-                          at(r, kRate, 8) + logic_.hhmmss());
+                          fieldAt(r, kRate, 8) + logic_.hhmmss());
     };
     auto send = [&] {
         for (const std::string &a : answers)
             out.push_back({req.terminal, a});
     };
-    if (r.size() != kTradeLength || (flag != "N" && flag != "Y") || !digits(seq) ||
-        ticket.size() != 5 || ticket[0] != 'T' || !digits(ticket.substr(1)) ||
-        trimmed(quote).empty() || !parseRate(at(r, kRate, 8), rate) || !digits(at(r, kQty, 3)) ||
-        std::atoi(at(r, kQty, 3).c_str()) < 1) {
+    if (r.size() != kTradeLength || (flag != "N" && flag != "Y") || !allDigits(seq) ||
+        ticket.size() != 5 || ticket[0] != 'T' || !allDigits(ticket.substr(1)) ||
+        trimmed(quote).empty() || !parseFraRate(fieldAt(r, kRate, 8), rate) ||
+        !allDigits(fieldAt(r, kQty, 3)) || std::atoi(fieldAt(r, kQty, 3).c_str()) < 1) {
         ack("0002");
         send();
         return;
@@ -140,7 +116,7 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     logic_.noteNumber(req.user, "FraTradeNumber", std::atoi(ticket.substr(1).c_str()));
-    const int quantity = std::atoi(at(r, kQty, 3).c_str());
+    const int quantity = std::atoi(fieldAt(r, kQty, 3).c_str());
     const std::string book = trimmed(quote);
     const std::string firm = firmOf(req.user);
     Key key;
@@ -204,7 +180,7 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
     std::vector<FraQuote> &book = books_[key];
     FraQuote &q = book[at];
     const std::string time = logic_.hhmmss();
-    const std::string rest = number(quantity, 3) + rateText(q.rate) + time;
+    const std::string rest = number(quantity, 3) + fraRateText(q.rate) + time;
     const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
     if (!q.user.empty())
         logic_.push(q.user,
@@ -260,7 +236,7 @@ std::string FraMarket::dealLine(const Key &key, const FraQuote &q, int quantity,
     std::snprintf(notional, sizeof notional, "%7.2f", double(quantity));
     std::string line = padded(firmOf(user), 4) + padded(ownTicket, 5) +
                        padded(u ? u->userName : user, 10) + std::string(8, ' ') + time + "  " +
-                       key.contract + (buys ? "B" : "S") + "   " + rateText(q.rate) + notional +
+                       key.contract + (buys ? "B" : "S") + "   " + fraRateText(q.rate) + notional +
                        " " + padded(otherFirm, 4) + std::string(10, ' ') + padded(otherTicket, 5) +
                        number(dealNumbers_, 6) + padded(key.index, 15);
     return line;
@@ -271,7 +247,7 @@ std::string FraMarket::marketRecord(const Key &key) const
     const auto it = stats_.find(key.index + key.contract);
     const DayStats s = it == stats_.end() ? DayStats() : it->second;
     const auto close = closes_.find(key.index + key.contract);
-    auto rate = [](long long r) { return r < 0 ? std::string(8, ' ') : rateText(r); };
+    auto rate = [](long long r) { return r < 0 ? std::string(8, ' ') : fraRateText(r); };
     return logic_.header("0516", "00000000", "0000") + std::string(6, ' ') + key.contract +
            rate(s.last) + rate(s.high) + rate(s.low) +
            rate(close == closes_.end() ? -1 : close->second) + number(s.volume * 100LL, 9) +
@@ -281,11 +257,11 @@ std::string FraMarket::marketRecord(const Key &key) const
 void FraMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string book = trimmed(at(r, kDelBook, 5));
+    const std::string book = trimmed(fieldAt(r, kDelBook, 5));
     auto refuse = [&](const std::string &why) {
         if (log_)
-            log_("1221 from " + req.user + " for quote [" + at(r, kDelBook, 5) + "|" +
-                 at(r, kDelQuote, 5) + "] changes nothing: " + why);
+            log_("1221 from " + req.user + " for quote [" + fieldAt(r, kDelBook, 5) + "|" +
+                 fieldAt(r, kDelQuote, 5) + "] changes nothing: " + why);
     };
     if (r.size() != kDeleteLength || book.empty()) {
         refuse("not a deletion request");

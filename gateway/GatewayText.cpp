@@ -71,4 +71,14 @@ std::string withCrLf(const std::string &text)
     return r;
 }
 
+bool allDigits(const std::string &s)
+{
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string fieldAt(const std::string &record, size_t pos, size_t len)
+{
+    return pos + len <= record.size() ? record.substr(pos, len) : std::string();
+}
+
 } // namespace korzgw

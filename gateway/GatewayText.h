@@ -19,6 +19,12 @@ std::string fitBig5(const std::string &big5, size_t width);
 // Right-aligned in width with the fill byte; a longer text keeps its last bytes.
 std::string padLeft(const std::string &text, size_t width, char fill);
 
+// True for a text of one or more ASCII digits.
+bool allDigits(const std::string &s);
+
+// The bytes at pos of a record, or empty when the record is shorter.
+std::string fieldAt(const std::string &record, size_t pos, size_t len);
+
 // Line ends made CR LF (the client's files come from a Windows host).
 std::string withCrLf(const std::string &text);
 

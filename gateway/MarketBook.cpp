@@ -33,15 +33,6 @@ const BookLayout *bookLayout(const std::string &name)
     return nullptr;
 }
 
-bool allDigits(const std::string &s)
-{
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return !s.empty();
-}
-
 // One side of a book line: a 20-byte entry (ticket, firm, rate, quantity),
 // the 8-byte rate of a public quote, or blanks when the side is empty.
 bool bookSide(const CsvTable &t, size_t r, const std::string &side, bool rateOnly, std::string &out,
