@@ -65,7 +65,7 @@ std::string ControlCommands::execute(const std::string &input)
                    "bytes or more, without blanks)";
         std::vector<Envelope> out;
         for (int i = 1; i <= count; ++i) {
-            char key[9];
+            char key[12];
             std::snprintf(key, sizeof key, "%08d", i);
             if (!logic_.push(user, record.substr(0, 4) + key + record.substr(12), out))
                 return "ERR " + user + " is not logged in";

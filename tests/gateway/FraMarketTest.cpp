@@ -151,9 +151,10 @@ TEST_F(FraMarketTest, RangeRule0048)
         l.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
         std::vector<Envelope> ignored;
         std::string ticket;
-        if (c.opposite)
+        if (c.opposite) {
             ASSERT_TRUE(f.postQuote("0002", "01", "0306", 'S', 5, "001.7000", true, ignored, ticket,
                                     error));
+        }
         const auto out = l.receive(
             "T1", newQuote("00000001", "00007", "Q0001", "0306", 'B', "001", c.rate, c.range));
         ASSERT_FALSE(out.empty()) << c.name;
@@ -180,8 +181,9 @@ TEST_F(FraMarketTest, ModifyCarriesAQuantityChangeAndTheNewRate)
                                         "001.6600Y005");
         EXPECT_EQ(to(out, "T1")[0], "102000000001" + kTime + "0000" + "00002" + c.left) << c.change;
         ASSERT_EQ(fra.side("01", "0306", 'B').size(), c.quotes) << c.change;
-        if (c.quotes)
+        if (c.quotes) {
             EXPECT_EQ(fra.side("01", "0306", 'B')[0].rate, 16600);
+        }
         send("T1", "1003000000010930000000N00003Q0001");
     }
     // A quote the dealer does not have.
