@@ -142,7 +142,8 @@ std::string ControlCommands::execute(const std::string &input)
         return "OK";
     }
     return "ERR unknown command; commands: push, burst, fail, notice, hold, release, waiting, "
-           "users, reset, drop, fra-quote, fra-trade, fra-book, fra-clear, nextday, stop";
+           "users, reset, drop, fra-quote, fra-trade, fra-book, fra-flood, fra-clear, nextday, "
+           "stop";
 }
 
 std::string ControlCommands::fraCommand(const std::string &command, std::istringstream &in)
@@ -190,12 +191,35 @@ std::string ControlCommands::fraCommand(const std::string &command, std::istring
             return "ERR usage: fra-book INDEX CONTRACT";
         return "OK " + fra_->describe(index, contract);
     }
+    if (command == "fra-flood")
+        return fraFlood(in);
     if (command == "fra-clear") {
         const int users = fra_->clear(out);
         deliver_(out);
         return "OK " + std::to_string(users);
     }
     return "ERR unknown command " + command;
+}
+
+std::string ControlCommands::fraFlood(std::istringstream &in)
+{
+    // As fast as korzgw can: each change goes out as it is made, so a large
+    // COUNT would pile up in the sockets of a slow client; the caller sends
+    // batches.
+    const char *const usage = "ERR usage: fra-flood COUNT FIRM INDEX (1 to 10000 changes)";
+    std::string countText, firm, index, extra;
+    in >> countText >> firm >> index >> extra;
+    int count = 0;
+    if (!countText.empty() && countText.size() <= 5 &&
+        countText.find_first_not_of("0123456789") == std::string::npos)
+        count = std::stoi(countText);
+    if (count < 1 || count > 10000 || firm.empty() || index.size() != 2 || !extra.empty())
+        return usage;
+    std::vector<Envelope> out;
+    std::string error;
+    if (!fra_->flood(firm, index, count, out, error))
+        return "ERR " + error;
+    return deliver_(out) ? "OK " + std::to_string(count) : "ERR not sent";
 }
 
 } // namespace korzgw

@@ -18,6 +18,8 @@
 //                                book ticket (TAKER: a logged-in user, who
 //                                gets the deal too, or a firm code)
 //   fra-book INDEX CONTRACT      the contract's FRA book, buy and sell
+//   fra-flood COUNT FIRM INDEX   COUNT changes of the firm's quotes in the
+//                                index's books, each broadcast (0513)
 //   fra-clear                    every FRA book emptied (0590 to everyone)
 //   nextday                      the users' next day starts: inserts, deletions,
 //                                rights and status changes take effect
@@ -65,6 +67,7 @@ class ControlCommands
 
   private:
     std::string fraCommand(const std::string &command, std::istringstream &in);
+    std::string fraFlood(std::istringstream &in);
 
     ExchangeLogic &logic_;
     Deliver deliver_;

@@ -495,6 +495,55 @@ bool FraMarket::trade(const std::string &bookTicket, int quantity, const std::st
     return false;
 }
 
+bool FraMarket::flood(const std::string &firm, const std::string &index, int count,
+                      std::vector<Envelope> &out, std::string &error)
+{
+    std::vector<std::string> contracts;
+    for (const auto &b : books_)
+        if (b.first.index == index && (contracts.empty() || contracts.back() != b.first.contract))
+            contracts.push_back(b.first.contract);
+    if (!logic_.data().hasFirm(firm) || contracts.empty() || count < 1) {
+        error = !logic_.data().hasFirm(firm) ? firm + " is no dealer firm"
+                : contracts.empty()          ? "no FRA book of rate index " + index
+                                             : "no changes asked for";
+        return false;
+    }
+    for (int i = 0; i < count; ++i, ++floods_) {
+        const long long n = floods_, books = static_cast<long long>(contracts.size());
+        const size_t c = size_t(n % books);
+        const char side = (n / books) % 2 ? 'S' : 'B';
+        const Key key{index, contracts[c], side};
+        // Rates in thousandths around 1.65 (buy) and 1.70 (sell), so the best
+        // quote changes often; quantities 1 to 50.
+        const long long rate = (side == 'B' ? 16200 : 16700) + 10 * ((n * 7) % 60);
+        const int quantity = int(n % 50) + 1;
+        std::vector<FraQuote> &book = books_[key];
+        size_t oldest = book.size();
+        int mine = 0;
+        for (size_t k = 0; k < book.size(); ++k)
+            if (book[k].user.empty() && book[k].firm == firm &&
+                book[k].ticket == book[k].bookTicket) {
+                ++mine;
+                if (oldest == book.size() || book[k].order < book[oldest].order)
+                    oldest = k;
+            }
+        FraQuote q;
+        if (mine < 2) {
+            q.firm = firm;
+            q.bookTicket = nextBookTicket();
+            q.ticket = q.bookTicket;
+        } else {
+            q = book[oldest];
+            book.erase(book.begin() + long(oldest));
+        }
+        q.quantity = quantity;
+        q.rate = rate;
+        insert(key, q);
+        broadcast(key, out);
+    }
+    return true;
+}
+
 int FraMarket::clear(std::vector<Envelope> &out)
 {
     std::vector<Key> emptied;

@@ -62,6 +62,14 @@ class FraMarket
     // logged-in user (he gets a 1220 too) or a dealer firm. The trade ticket.
     bool trade(const std::string &bookTicket, int quantity, const std::string &taker,
                std::vector<Envelope> &out, std::string &tradeTicket, std::string &error);
+    // count changes of the firm's quotes in the rate index's books, one after
+    // the other over its contracts and sides: a quote posted while the firm
+    // has fewer than two on the side, else its oldest one there gets a new
+    // rate and quantity. Each change sends its side (0513) to every logged-in
+    // user, as a dealer's own would. False with a reason when the firm is no
+    // dealer firm or the index has no book.
+    bool flood(const std::string &firm, const std::string &index, int count,
+               std::vector<Envelope> &out, std::string &error);
     // Every book empty, 0590 "1" and the emptied sides to every logged-in user.
     int clear(std::vector<Envelope> &out);
     // One line describing a contract's book: "B ticket firm owner rate qty; ...".
@@ -103,7 +111,10 @@ class FraMarket
     void deal(const Key &key, size_t at, int quantity, const Taker &taker,
               std::vector<Envelope> &out);
     void installTrading();
-    void lastDealRate(const Key &key, long long rate) { lastDeal_[key.index + key.contract] = rate; }
+    void lastDealRate(const Key &key, long long rate)
+    {
+        lastDeal_[key.index + key.contract] = rate;
+    }
     std::string dealLine(const Key &key, const FraQuote &q, int quantity, bool ownerSide,
                          const std::string &user, const std::string &ownTicket,
                          const std::string &otherFirm, const std::string &otherTicket,
@@ -136,7 +147,7 @@ class FraMarket
         long long high = -1, low = -1, last = -1;
         int volume = 0; // in contract units
     };
-    std::map<std::string, DayStats> stats_; // index + contract
+    std::map<std::string, DayStats> stats_;   // index + contract
     std::map<std::string, long long> closes_; // the day before's last deals
     // Book tickets -> their book, and why a quote left it.
     std::map<std::string, Key> ticketKeys_;
@@ -150,6 +161,7 @@ class FraMarket
     long long order_ = 0;
     int bookTickets_ = 0;
     int tradeTickets_ = 0;
+    long long floods_ = 0; // changes made by flood(), for its rates
 };
 
 } // namespace korzgw

@@ -58,9 +58,10 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         {"reset", "ERR no message server"},
         {"drop T1", "ERR no message server"},
         {"fra-book 01 0306", "ERR no FRA market"},
+        {"fra-flood 5 0001 01", "ERR no FRA market"},
         {"hello", "ERR unknown command; commands: push, burst, fail, notice, hold, release, "
-                  "waiting, users, reset, drop, fra-quote, fra-trade, fra-book, fra-clear, "
-                  "nextday, stop"},
+                  "waiting, users, reset, drop, fra-quote, fra-trade, fra-book, fra-flood, "
+                  "fra-clear, nextday, stop"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -184,4 +185,34 @@ TEST(ControlCommandsTest, FraCommandsActAsAnotherDealer)
     }
     EXPECT_TRUE(deal);
     EXPECT_TRUE(cleared);
+
+    // The flood: the firm posts two quotes a side, then moves its oldest;
+    // every change is one 0513 of its side to the logged-in dealer.
+    const char *const kFloodUsage = "ERR usage: fra-flood COUNT FIRM INDEX (1 to 10000 changes)";
+    const Case floods[] = {
+        {"fra-flood 5 0002 01", "OK 5"},
+        {"fra-book 01 0306", "OK B: 00003 0002 - 001.6480 005 00005 0002 - 001.6340 003 | S: "
+                             "00004 0002 - 001.6770 002 00006 0002 - 001.6910 004"},
+        {"fra-flood 3 0009 01", "ERR 0009 is no dealer firm"},
+        {"fra-flood 3 0002 02", "ERR no FRA book of rate index 02"},
+        {"fra-flood 0 0002 01", kFloodUsage},
+        {"fra-flood 10001 0002 01", kFloodUsage},
+        {"fra-flood 3 0002 1", kFloodUsage},
+        {"fra-flood 3 0002", kFloodUsage},
+        {"fra-flood 3 0002 01 more", kFloodUsage},
+    };
+    sent.clear();
+    for (const Case &c : floods) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(commands.execute(c.line), c.answer);
+    }
+    ASSERT_EQ(sent.size(), 5u);
+    const char *const kSides = "BSBSB";
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].terminal, "T1");
+        EXPECT_EQ(sent[i].record.substr(0, 4), "0513");
+        EXPECT_EQ(sent[i].record.substr(22, 6), std::string("10306") + kSides[i]) << i;
+    }
+    // The last one is the buy side after the move: the moved quote first.
+    EXPECT_EQ(sent[4].record.substr(28), "01200003XXXX001.648000500005XXXX001.6340003");
 }
