@@ -155,8 +155,10 @@ void FormPlacement::capture()
 
 bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
 {
+    // The type first: a form being destroyed still sends child events, and
+    // its QPointer must not be read as a Form then.
     const QEvent::Type type = event->type();
-    if (watched == form_ && type == QEvent::Show) {
+    if (type == QEvent::Show && watched == form_) {
         watchFrame();
         if (!restored_) {
             restored_ = true;
@@ -164,9 +166,9 @@ bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
                 RestoreFormPlacement();
         }
         capture();
-    } else if (watched == frame_ && restored_ &&
-               (type == QEvent::Move || type == QEvent::Resize ||
-                type == QEvent::WindowStateChange)) {
+    } else if ((type == QEvent::Move || type == QEvent::Resize ||
+                type == QEvent::WindowStateChange) &&
+               restored_ && watched == frame_) {
         capture();
     }
     return QObject::eventFilter(watched, event);
