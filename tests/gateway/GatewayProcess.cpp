@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -60,6 +61,9 @@ bool GatewayProcess::start(std::vector<std::string> args)
     const std::string program = KORZ_BIN_DIR "/korzgw";
     pid_ = ::fork();
     if (pid_ == 0) {
+        // A test that crashes takes its korzgw along; else korzgw keeps the
+        // test's output open and ctest waits for its time-out.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (fileLimit_ > 0) {
             rlimit files{static_cast<rlim_t>(fileLimit_), static_cast<rlim_t>(fileLimit_)};
             ::setrlimit(RLIMIT_NOFILE, &files);
