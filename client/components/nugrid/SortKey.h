@@ -33,7 +33,8 @@ using TSortKeyList = std::vector<TSortKeyEntry>;
 bool ApplySortSpec(TNuGrid &grid, const std::string &spec);
 
 // Shows the modal dialog "排序". When the user confirms a sort the grid is
-// sorted and spec receives its specification; otherwise spec stays.
+// sorted and spec receives the sort as text (columns, directions, types);
+// otherwise spec stays.
 void ShowSortDialog(TNuGrid &grid, std::string &spec, const TSortKeyList &firstKeys,
                     const TSortKeyList &secondKeys, const TSortKeyList &thirdKeys);
 

@@ -7,8 +7,8 @@ namespace korz
 
 void registerBondForwardWindows()
 {
-    // No bond forward desk's window is built yet: its menu items stay and only log until
-    // a window class is set here with setChildWindowClass.
+    // Deliberately empty: no bond forward desk's window is built yet, so its menu items only
+    // log "視窗尚未提供：" until a window class is set here.
 }
 
 } // namespace korz

@@ -2,7 +2,7 @@
 // The base of every desk and administration window: a form with the desk
 // window frame (engine/DeskFrame). It registers when the window sets itself
 // up, hands WM_DISPATCHDATA to the window's command table, gives the
-// activation, deactivation and close notices its spec names, and unregisters
+// activation, deactivation and close notices its FrameSpec names, and unregisters
 // when the window really closes (also when it is freed without a close). It
 // prints through the main window's print list and copies to the clipboard.
 #include "desks/common/engine/DeskFrame.h"

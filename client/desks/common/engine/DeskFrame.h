@@ -59,7 +59,7 @@ class DeskFrame
     static void setMainWindow(std::function<WindowHandle()> lookup);
     static WindowHandle mainWindow();
 
-    // Registers with the spec's tag. False when the registry is full: an
+    // Registers with the FrameSpec's registry tag. False when the registry is full: an
     // error box says so, a level-1 log line is written and the window must
     // not open (it would share a key with an open window).
     bool Register();
@@ -85,10 +85,10 @@ class DeskFrame
     void setCommand(int code, Command command) { commands_[code] = std::move(command); }
     bool handles(int code) const { return commands_.count(code) != 0; }
     // WM_DISPATCHDATA: the text is copied, the code's command runs inside the
-    // event-loop boundary; the spec's result unless the command set another.
+    // event-loop boundary; the FrameSpec's result unless the command set another.
     std::intptr_t ReceiveDispatchData(int code, const std::string &text);
 
-    // The notices the window's spec has (nothing for the others).
+    // The notices the window's FrameSpec names (nothing for the others).
     void FormActivate() const;
     void FormDeactivate() const;
     // After Unregister, when the window really closes; tagProperty is its
