@@ -19,12 +19,6 @@ namespace korz
 namespace
 {
 
-std::string headerOf(const std::string &funCode, const std::string &FormID,
-                     const std::string &hhmmss, const std::string &ErrorCode)
-{
-    return funCode + FormID + hhmmss + ErrorCode;
-}
-
 // A record of the fixed layout, or empty (logged) when a value does not fit.
 std::string build(int length, const std::string &funCode, const std::string &FormID,
                   const std::string &hhmmss, const std::string &ErrorCode,

@@ -202,8 +202,9 @@ TEST(BondQuery, PaymentCountsAndBrokenLines)
         BondView v;
         EXPECT_FALSE(FillBondView(f.line, f.types, v)) << f.name;
         EXPECT_NE(v.labels[f.filled], "") << f.name;
-        if (*f.empty)
+        if (*f.empty) {
             EXPECT_EQ(v.labels[f.empty], "") << f.name;
+        }
         EXPECT_EQ(v.payments.size(), f.payments) << f.name;
     }
 }

@@ -84,8 +84,9 @@ TEST(BrokerQuery, LimitsInTheirShortestDecimalForm)
     for (const auto &c : cases) {
         std::string out;
         EXPECT_EQ(BrokerLimitText(c.field, out), c.ok) << c.field;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(out, c.text) << c.field;
+        }
     }
 }
 

@@ -32,7 +32,13 @@ class UserEngine : public ::testing::Test
     korztest::LoggedInDealer env;
     korztest::MainStandIn main;
     korztest::MessageSink own;
-    DeskFrame frame{FrameSpec{97}, own.Handle()};
+    static FrameSpec userSpec()
+    {
+        FrameSpec s;
+        s.registryTag = 97;
+        return s;
+    }
+    DeskFrame frame{userSpec(), own.Handle()};
     ScriptedMessageBoxes boxes;
     std::unique_ptr<UserMaintainEngine> engine;
     std::string info;

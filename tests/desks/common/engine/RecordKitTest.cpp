@@ -35,8 +35,9 @@ TEST(RecordKit, WritingRefusesWhatDoesNotFitItsField)
         EXPECT_EQ(c.write(w), c.ok) << c.name;
         EXPECT_EQ(w.ok(), c.ok) << c.name;
         EXPECT_EQ(w.record(), c.record) << c.name;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_FALSE(w.refused().empty()) << c.name;
+        }
     }
 }
 
