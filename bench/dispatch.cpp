@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "GatewayFixture.h"
+#include "MainWindowDriving.h"
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
@@ -85,22 +86,8 @@ class TimedConnection : public korz::MsgConnection
     std::shared_ptr<korz::MsgConnection> inner_;
 };
 
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-korz::TfrmLogin *loginWindow()
-{
-    for (korz::Form *f : korz::Form::mdiChildren())
-        if (auto *l = qobject_cast<korz::TfrmLogin *>(f))
-            return l;
-    return nullptr;
-}
+using korztest::loginWindow;
+using korztest::waitFor;
 
 struct Figures {
     double recordsPerSecond = 0, pushSeconds = 0, maxStallMs = 0;
@@ -118,11 +105,7 @@ void KorzgwToDispatch(benchmark::State &state)
         state.SkipWithError(("korzgw did not start: " + gateway.error()).c_str());
         return;
     }
-    korztest::writeFileBytes(program.ini(),
-                             "[FIX]\r\nmsgSenderID=KORZT011\r\nfileSenderID=KORZT013\r\n"
-                             "msgHost=127.0.0.1\r\nmsgPort=" +
-                                 std::to_string(gateway.msgPort()) +
-                                 "\r\nFilePort=" + std::to_string(gateway.filePort()) + "\r\n");
+    korztest::writeGatewayFixIni(program, gateway);
     korztest::TerminateCounter ends;
     korz::ScriptedMessageBoxes boxes;
     auto main = std::make_unique<korz::TfrmMain>(program.folders);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "GatewayFixture.h"
+#include "MainWindowDriving.h"
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
@@ -65,22 +66,8 @@ double msBetween(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-korz::TfrmLogin *loginWindow()
-{
-    for (korz::Form *f : korz::Form::mdiChildren())
-        if (auto *l = qobject_cast<korz::TfrmLogin *>(f))
-            return l;
-    return nullptr;
-}
+using korztest::loginWindow;
+using korztest::waitFor;
 
 korz::TfrmFraTrade *tradeWindow()
 {
@@ -152,11 +139,7 @@ void KorzgwFraFloodToTradeWindow(benchmark::State &state)
         state.SkipWithError(("korzgw did not start: " + gateway.error()).c_str());
         return;
     }
-    korztest::writeFileBytes(program.ini(),
-                             "[FIX]\r\nmsgSenderID=KORZT011\r\nfileSenderID=KORZT013\r\n"
-                             "msgHost=127.0.0.1\r\nmsgPort=" +
-                                 std::to_string(gateway.msgPort()) +
-                                 "\r\nFilePort=" + std::to_string(gateway.filePort()) + "\r\n");
+    korztest::writeGatewayFixIni(program, gateway);
     korztest::TerminateCounter ends;
     korz::ScriptedMessageBoxes boxes;
     korz::registerFraWindows();

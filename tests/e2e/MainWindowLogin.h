@@ -1,9 +1,10 @@
 #pragma once
-// What the main-window login tests share: the FIX settings that point a
-// program folder at a korzgw, the login window once it is open, and a fixture
-// with the real main window of a korzgw terminal.
+// What the main-window login tests share beyond driving the window: a
+// fixture with the real main window of a korzgw terminal, and readers of
+// what it leaves behind.
 #include "GatewayFixture.h"
 #include "LogRecorder.h"
+#include "MainWindowDriving.h"
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
@@ -27,32 +28,6 @@
 
 namespace korztest
 {
-
-inline void writeGatewayFixIni(const ProgramFolder &program, const Gateway &gw)
-{
-    writeFileBytes(program.ini(), "[FIX]\r\nmsgSenderID=KORZT011\r\nfileSenderID=KORZT013\r\n"
-                                  "msgHost=127.0.0.1\r\nmsgPort=" +
-                                      std::to_string(gw.msgPort()) +
-                                      "\r\nFilePort=" + std::to_string(gw.filePort()) + "\r\n");
-}
-
-inline korz::TfrmLogin *loginWindow()
-{
-    for (korz::Form *f : korz::Form::mdiChildren())
-        if (auto *l = qobject_cast<korz::TfrmLogin *>(f))
-            return l;
-    return nullptr;
-}
-
-// Processes events until done() holds; false after a few seconds.
-inline bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Lets late records and files arrive (bounded, milliseconds).
 inline void settle()

@@ -1,0 +1,45 @@
+#pragma once
+// Driving the real main window against a korzgw without a test framework,
+// for the end-to-end tests and the benchmarks alike: the FIX settings that
+// point a program folder at a korzgw, the login window once it is open, and
+// waiting on the event loop.
+#include "GatewayFixture.h"
+#include "ProgramFolder.h"
+#include "core/login/TfrmLogin.h"
+#include "platform/widgets/Form.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <functional>
+#include <string>
+
+namespace korztest
+{
+
+inline void writeGatewayFixIni(const ProgramFolder &program, const Gateway &gw)
+{
+    writeFileBytes(program.ini(), "[FIX]\r\nmsgSenderID=KORZT011\r\nfileSenderID=KORZT013\r\n"
+                                  "msgHost=127.0.0.1\r\nmsgPort=" +
+                                      std::to_string(gw.msgPort()) +
+                                      "\r\nFilePort=" + std::to_string(gw.filePort()) + "\r\n");
+}
+
+inline korz::TfrmLogin *loginWindow()
+{
+    for (korz::Form *f : korz::Form::mdiChildren())
+        if (auto *l = qobject_cast<korz::TfrmLogin *>(f))
+            return l;
+    return nullptr;
+}
+
+// Processes events until done() holds; false after ms milliseconds.
+inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+} // namespace korztest
