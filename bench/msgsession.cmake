@@ -4,3 +4,4 @@
 target_link_libraries(bench_msgsession PRIVATE PkgConfig::QUICKFIX)
 set_target_properties(bench_msgsession PROPERTIES CXX_STANDARD 14)
 target_compile_definitions(bench_msgsession PRIVATE KORZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_include_directories(bench_msgsession PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)

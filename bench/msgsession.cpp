@@ -13,6 +13,8 @@
 //   KORZ_BENCH_ROUNDTRIPS (default 1000), KORZ_BENCH_BURST (default 10000),
 //   KORZ_BENCH_DIR (default /tmp; on a tmpfs the flushes cost nothing)
 #include <benchmark/benchmark.h>
+
+#include "FreePort.h"
 #include <fcntl.h>
 #include <quickfix/Application.h>
 #include <quickfix/FileLog.h>
@@ -81,19 +83,6 @@ void noonTimeZone()
     std::string spec = std::string("NOON") + (east >= 0 ? "-" : "+") + std::to_string(abs(east));
     setenv("TZ", spec.c_str(), 1);
     tzset();
-}
-
-int freePort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, (sockaddr *)&a, sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, (sockaddr *)&a, &len);
-    close(fd);
-    return ntohs(a.sin_port);
 }
 
 // The record and message that both engines send: a file request (0121) with
@@ -234,7 +223,7 @@ struct World {
             return false;
         }
         dir = tmpl.data();
-        port = freePort();
+        port = loopbackFreePort();
         std::stringstream acc;
         acc << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << port
             << "\nSocketReuseAddress=Y\nSocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
