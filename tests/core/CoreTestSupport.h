@@ -32,4 +32,19 @@ class TempFiles
     QTemporaryDir dir;
 };
 
+// A 20-byte book entry: its 5-byte ticket, dealer V01T, the rate, quantity 010.
+inline std::string bookEntry(const std::string &tag, const std::string &rate)
+{
+    std::string r = rate;
+    r.resize(8, ' ');
+    return tag + "V01T" + r + "010";
+}
+inline const std::string kBlank20(20, ' ');
+
+// A broadcast record: function code, its 22-byte header, then the body.
+inline std::string broadcastRecord(const std::string &fun, const std::string &body)
+{
+    return fun + "00000000" + "093000" + "0000" + body;
+}
+
 } // namespace korztest

@@ -20,16 +20,11 @@ namespace
 {
 
 // A 20-byte quote entry whose bytes 10-17 hold the rate.
-std::string entry(const std::string &rate)
+std::string quoteEntry(const std::string &rate)
 {
     std::string r = rate;
     r.resize(8, ' ');
     return "Q0001V01T" + r + "010";
-}
-
-std::string rec(const std::string &fun, const std::string &body)
-{
-    return fun + "00000000" + "093000" + "0000" + body;
 }
 
 class DecimalComma : public ::testing::Test
@@ -56,13 +51,13 @@ TEST_F(DecimalComma, PriceChecksReadTheBestQuoteWhole)
     if (!locale.ok())
         GTEST_SKIP() << "no " << DecimalCommaLocale::kName << " and no localedef";
     TTradeObj base;
-    base.FindOrAddNode("BOND001", "01", "", "")->SellList = {entry("101.5000")};
+    base.FindOrAddNode("BOND001", "01", "", "")->SellList = {quoteEntry("101.5000")};
     TFra fra;
-    fra.UpdateQuoteBook(rec("0513", "X0306S011" + entry("101.5000")));
+    fra.UpdateQuoteBook(korztest::broadcastRecord("0513", "X0306S011" + quoteEntry("101.5000")));
     TIrs irs;
-    irs.UpdateQuoteBook(rec("0533", "X0505B011" + entry("101.5000")));
+    irs.UpdateQuoteBook(korztest::broadcastRecord("0533", "X0505B011" + quoteEntry("101.5000")));
     TFor bf;
-    bf.UpdateQuoteBook(rec("0553", "XA95101 01S1" + entry("101.5000")));
+    bf.UpdateQuoteBook(korztest::broadcastRecord("0553", "XA95101 01S1" + quoteEntry("101.5000")));
 
     // Each check hands back the best quote, 101.5; the IRS check only when
     // it refuses.

@@ -21,11 +21,6 @@ namespace korz
 namespace
 {
 
-QString u8(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 const char *const kUserFileName = "UXX";
 
 bool fileCodeSafe(const std::string &code)
@@ -168,7 +163,7 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
         timer_.stop();
         if (error != "0000") {
             MessageBox(MsgKind::Warning,
-                       u8("查詢使用者資料錯誤\r\n[") + fromBig5(errorText("0594", error)) + u8("]"),
+                       QString::fromUtf8("查詢使用者資料錯誤\r\n[") + fromBig5(errorText("0594", error)) + QString::fromUtf8("]"),
                        mbOK);
             infoText_.clear();
             if (hooks_.info)
@@ -197,7 +192,7 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
     timer_.stop();
     if (error != "0000") {
         MessageBox(MsgKind::Warning,
-                   u8("異動使用者資料錯誤\r\n[") + fromBig5(errorText("0402", error)) + u8("]"),
+                   QString::fromUtf8("異動使用者資料錯誤\r\n[") + fromBig5(errorText("0402", error)) + QString::fromUtf8("]"),
                    mbOK);
         infoText_.clear();
         if (hooks_.info)
@@ -213,7 +208,7 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
     changedId_ = trimText(form.id);
     changedFirm_ = midText(form.firm, 1, 4);
     if (firstLogin_) {
-        MessageBox(MsgKind::Information, u8("密碼已設定成功\r\n請重新使用新設密碼登入！"));
+        MessageBox(MsgKind::Information, QString::fromUtf8("密碼已設定成功\r\n請重新使用新設密碼登入！"));
         // Posted: the main window's logout closes this window.
         PostMessage(DeskFrame::mainWindow(), WM_CHILDREQUEST, cmRelogin, 0);
         if (hooks_.close)
@@ -390,13 +385,13 @@ void UserMaintainEngine::FindFirm(const std::string &text)
             return;
         }
     }
-    MessageBox(MsgKind::Error, u8("請輸入正確交易商代號！"));
+    MessageBox(MsgKind::Error, QString::fromUtf8("請輸入正確交易商代號！"));
 }
 
 bool UserMaintainEngine::AddNew()
 {
     if (!self_.maintains()) {
-        MessageBox(MsgKind::Error, u8("本功能限 主管/系統管理人員 使用！"));
+        MessageBox(MsgKind::Error, QString::fromUtf8("本功能限 主管/系統管理人員 使用！"));
         return false;
     }
     userIndex_ = -1;
@@ -413,7 +408,7 @@ bool UserMaintainEngine::AddNew()
 bool UserMaintainEngine::Modify()
 {
     if (targetIsManager() && !self_.manager) {
-        MessageBox(MsgKind::Error, u8("主管帳號僅限有「主管權限」者修改"));
+        MessageBox(MsgKind::Error, QString::fromUtf8("主管帳號僅限有「主管權限」者修改"));
         return false;
     }
     form.confirm = form.password;
@@ -459,7 +454,7 @@ void UserMaintainEngine::Send()
         for (const std::string &l : lines_) {
             UserInfo other;
             if (ReadUserLine(l, other) && other.dealer == u.dealer && other.id == u.id) {
-                MessageBox(MsgKind::Error, u8("使用者 ID 重覆!請修正"));
+                MessageBox(MsgKind::Error, QString::fromUtf8("使用者 ID 重覆!請修正"));
                 return;
             }
         }
@@ -490,7 +485,7 @@ void UserMaintainEngine::Delete()
 {
     if (number.empty())
         return;
-    if (MessageBox(MsgKind::Warning, u8("確定刪除使用者資料？"), MsgButtons(mbYes | mbNo)) != mrYes)
+    if (MessageBox(MsgKind::Warning, QString::fromUtf8("確定刪除使用者資料？"), MsgButtons(mbYes | mbNo)) != mrYes)
         return;
     UserInfo u = formUser();
     u.number = number;

@@ -43,7 +43,7 @@ int index16(int v)
     return static_cast<int>(static_cast<unsigned>(v) & 0xFFFFu);
 }
 
-bool fail(std::string *error, const std::string &key, const std::string &why)
+bool failKey(std::string *error, const std::string &key, const std::string &why)
 {
     if (error)
         *error = "stored key " + key + ": " + why;
@@ -166,13 +166,20 @@ std::vector<FormProperty> GridStoredForm::Write(const CellPropertyModel &model,
     return out;
 }
 
+GridStoredForm::ReadResult GridStoredForm::Malformed(std::string *error, const std::string &key)
+{
+    if (error)
+        *error = "stored key " + key + ": value not understood";
+    return ReadResult::Malformed;
+}
+
 GridStoredForm::ReadResult GridStoredForm::Read(CellPropertyModel &model, const std::string &key,
                                                 const FormValue &value, std::string *error)
 {
     std::vector<Op> ops;
     const bool isList = value.kind == FormValue::Kind::List;
     auto malformed = [&](const std::string &why) {
-        fail(error, key, why);
+        failKey(error, key, why);
         return ReadResult::Malformed;
     };
 

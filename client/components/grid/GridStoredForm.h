@@ -24,6 +24,8 @@ class GridStoredForm
                                            const GridCellStore &cells, int colCount, int rowCount);
 
     enum class ReadResult { Read, NotMine, Malformed };
+    // Names the key whose value was not understood.
+    static ReadResult Malformed(std::string *error, const std::string &key);
     // Reads one key. A malformed value changes nothing and names the fault.
     static ReadResult Read(CellPropertyModel &model, const std::string &key, const FormValue &value,
                            std::string *error = nullptr);

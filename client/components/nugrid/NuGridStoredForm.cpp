@@ -27,12 +27,6 @@ bool fail(std::string *error, const std::string &what)
     return false;
 }
 
-ReadResult malformed(std::string *error, const std::string &key)
-{
-    fail(error, "stored key " + key + ": value not understood");
-    return ReadResult::Malformed;
-}
-
 // A stored font keeps at least one value, so that it reads back as set.
 void writeStoredFont(const std::string &prefix, TMyFont &font, const TMyFont &def,
                      std::vector<FormProperty> &out)
@@ -290,11 +284,11 @@ NuGridStoredForm::ReadResult NuGridStoredForm::Read(TNuGrid &g, const std::strin
             g.SetTitleFont(font);
         return r == FontRead::Read      ? ReadResult::Read
                : r == FontRead::NotFont ? ReadResult::NotMine
-                                        : malformed(error, key);
+                                        : GridStoredForm::Malformed(error, key);
     }
     if (key == "NgOptions") {
         if (!ReadSet(v, kNgOptionNames, bits))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         g.SetNgOptions(bits);
         return ReadResult::Read;
     }
@@ -310,18 +304,18 @@ NuGridStoredForm::ReadResult NuGridStoredForm::Read(TNuGrid &g, const std::strin
     for (const auto &s : intSetters)
         if (key == s.first) {
             if (!ReadInt(v, n))
-                return malformed(error, key);
+                return GridStoredForm::Malformed(error, key);
             s.second(g, n);
             return ReadResult::Read;
         }
     if (key == "FooterRowCount") {
         if (!ReadInt(v, n) || !g.SetFooterRowCount(n))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         return ReadResult::Read;
     }
     if (key == "UseMultiTitle" || key == "AutoFitColWidths" || key == "UseQuote") {
         if (!ReadBool(v, b))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         if (key == "UseMultiTitle")
             g.SetUseMultiTitle(b);
         else if (key == "AutoFitColWidths")

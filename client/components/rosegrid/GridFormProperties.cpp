@@ -42,13 +42,6 @@ bool readIntList(const FormValue &v, std::vector<int> &out)
     return true;
 }
 
-ReadResult malformed(std::string *error, const std::string &key)
-{
-    if (error)
-        *error = "stored key " + key + ": value not understood";
-    return ReadResult::Malformed;
-}
-
 } // namespace
 
 std::vector<FormProperty> GridFormProperties::Write(const TMyCustomGrid &g)
@@ -115,10 +108,10 @@ GridFormProperties::ReadResult GridFormProperties::Read(TMyCustomGrid &g, const 
     for (const auto &s : intSetters)
         if (key == s.first) {
             if (!ReadInt(v, n))
-                return malformed(error, key);
+                return GridStoredForm::Malformed(error, key);
             if ((key == "FixedCols" && (n < 0 || n >= g.ColCount())) ||
                 (key == "FixedRows" && (n < 0 || n >= g.RowCount())))
-                return malformed(error, key);
+                return GridStoredForm::Malformed(error, key);
             s.second(g, n);
             return ReadResult::Read;
         }
@@ -127,33 +120,33 @@ GridFormProperties::ReadResult GridFormProperties::Read(TMyCustomGrid &g, const 
         case FontRead::Read:
             return ReadResult::Read;
         case FontRead::Malformed:
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         case FontRead::NotFont:
             return ReadResult::NotMine;
         }
     }
     if (key == "Color" || key == "FixedColor") {
         if (!ReadColor(v, c))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         if (key == "Color")
             g.SetColor(c);
         else
             g.SetFixedColor(c);
     } else if (key == "DefaultDrawing") {
         if (!ReadBool(v, b))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         g.SetDefaultDrawing(b);
     } else if (key == "Options") {
         if (!ReadSet(v, kOptionNames, bits))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         g.SetOptions(bits);
     } else if (key == "ScrollBars") {
         if (!ReadEnum(v, kScrollNames, n))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         g.SetScrollBars(static_cast<TScrollStyle>(n));
     } else if (key == "ColWidths" || key == "RowHeights") {
         if (!readIntList(v, list))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         for (size_t i = 0; i < list.size(); ++i) {
             if (key == "ColWidths")
                 g.SetColWidths(static_cast<int>(i), list[i]);
@@ -273,45 +266,45 @@ GridFormProperties::ReadResult GridFormProperties::Read(TRoseColoredGrid &g, con
     for (const RoseBool &p : kRoseBools)
         if (key == p.name) {
             if (!ReadBool(v, b))
-                return malformed(error, key);
+                return GridStoredForm::Malformed(error, key);
             (g.*p.set)(b);
             return ReadResult::Read;
         }
     for (const RoseColor &p : kRoseColors)
         if (key == p.name) {
             if (!ReadColor(v, c))
-                return malformed(error, key);
+                return GridStoredForm::Malformed(error, key);
             (g.*p.set)(c);
             return ReadResult::Read;
         }
     if (auto *rc = dynamic_cast<TRCGrid *>(&g); rc && key == "MouseAfterEdit") {
         if (!ReadBool(v, b))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         rc->SetMouseAfterEdit(b);
         return ReadResult::Read;
     }
     if (key == "Alignment") {
         if (!ReadEnum(v, kAlignNames, n))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         g.SetAlignment(static_cast<TAlignment>(n));
     } else if (key == "VertAlignment") {
         if (!ReadEnum(v, kVertNames, n))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         g.SetVertAlignment(static_cast<TVertAlignment>(n));
     } else if (key == "Wordwrap") {
         if (!ReadEnum(v, kWrapNames, n))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         g.SetWordwrap(static_cast<T_Wordwrap>(n));
     } else if (key == "NextCellEdit" || key == "NextCellTab") {
         if (!ReadEnum(v, kNextNames, n))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         if (key == "NextCellEdit")
             g.SetNextCellEdit(static_cast<T_nextcell>(n));
         else
             g.SetNextCellTab(static_cast<T_nextcell>(n));
     } else if (key == "AfterLastCellEdit" || key == "AfterLastCellTab") {
         if (!ReadEnum(v, kLastNames, n))
-            return malformed(error, key);
+            return GridStoredForm::Malformed(error, key);
         if (key == "AfterLastCellEdit")
             g.SetAfterLastCellEdit(static_cast<T_lastcell>(n));
         else

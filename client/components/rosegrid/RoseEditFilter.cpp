@@ -10,11 +10,7 @@ namespace korz
 namespace
 {
 
-constexpr int kBackspace = 8;
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
-
-bool toNumber(const QString &s, double &v)
+bool plainNumber(const QString &s, double &v)
 {
     bool ok = false;
     v = s.trimmed() == s ? s.toDouble(&ok) : 0;
@@ -26,7 +22,7 @@ bool toNumber(const QString &s, double &v)
 QString EnforceMinimum(const TEditLimits &Limits, const QString &Text)
 {
     double v = 0;
-    if (toNumber(Text, v) && v >= Limits.MinValue)
+    if (plainNumber(Text, v) && v >= Limits.MinValue)
         return Text;
     if (Limits.MaxFractionPartLength > 0)
         return QString::asprintf("%.*f", int(Limits.MaxFractionPartLength), Limits.MinValue);
@@ -46,7 +42,7 @@ bool TextWithinLimits(const TEditLimits &Limits, const QString &Text)
         if (!ch.isDigit() && ch != QLatin1Char('.'))
             return false;
     double v = 0;
-    if (!toNumber(Text, v))
+    if (!plainNumber(Text, v))
         return false;
     const int dot = digits.indexOf(QLatin1Char('.'));
     const unsigned intLength = unsigned(dot >= 0 ? dot : digits.size());
@@ -71,7 +67,7 @@ bool FilterNumericKey(const TEditLimits &Limits, const TEditFilterGrid &Grid, in
     const unsigned maxFrac = Limits.MaxFractionPartLength;
     if (!numeric && Limits.MaxValue == 0 && Limits.MinValue == 0 && Limits.MaxTextLength == 0)
         return false;
-    if (!IsKeyDown && Key == kEsc)
+    if (!IsKeyDown && Key == kEscChar)
         return false;
     if (IsKeyDown) {
         if (Key != Qt::Key_Delete)
@@ -79,12 +75,12 @@ bool FilterNumericKey(const TEditLimits &Limits, const TEditFilterGrid &Grid, in
         if (numeric && (Shift & (ssShift | ssAlt | ssCtrl)))
             return true;
     } else if (numeric) {
-        if (Key < '0' && Key != kEnter && Key != '.' && !(Limits.AllowMinus && Key == '-'))
+        if (Key < '0' && Key != kEnterChar && Key != '.' && !(Limits.AllowMinus && Key == '-'))
             return true;
-    } else if (Key < 32 && Key != kEnter) {
+    } else if (Key < 32 && Key != kEnterChar) {
         return true;
     }
-    if (!IsKeyDown && Key == kEnter) {
+    if (!IsKeyDown && Key == kEnterChar) {
         if (Edit.Text.isEmpty()) {
             Complete = Grid.AutoEditNextCell;
             if (!Limits.DefaultText.isEmpty())
@@ -130,7 +126,7 @@ bool FilterNumericKey(const TEditLimits &Limits, const TEditFilterGrid &Grid, in
     bool full = false;
     if (numeric && !s.isEmpty()) {
         double v = 0;
-        if (!toNumber(s, v))
+        if (!plainNumber(s, v))
             return true;
         if (Limits.MaxValue > 0 && v > Limits.MaxValue) {
             if (maxFrac == 0)
@@ -148,7 +144,7 @@ bool FilterNumericKey(const TEditLimits &Limits, const TEditFilterGrid &Grid, in
                 tried = s;
                 tried.insert(k - 1, QLatin1Char('.'));
                 double t = 0;
-                if (toNumber(tried, t) && t <= Limits.MaxValue)
+                if (plainNumber(tried, t) && t <= Limits.MaxValue)
                     break;
             }
             s = tried;

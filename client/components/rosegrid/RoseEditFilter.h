@@ -22,6 +22,11 @@ struct TEditLimits {
     bool Numeric() const { return MaxIntegerPartLength > 0 || MaxFractionPartLength > 0; }
 };
 
+// Character codes of the editing keys as a key press carries them.
+constexpr int kBackspaceChar = 8;
+constexpr int kEnterChar = 13;
+constexpr int kEscChar = 27;
+
 // Text and selection of an edit line; the caret is SelStart when SelLength is 0.
 struct TEditText {
     QString Text;

@@ -1,5 +1,6 @@
 #include "components/rosegrid/TRxInplaceEdit.h"
 
+#include "components/rosegrid/RoseEditFilter.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
 #include "components/rosegrid/TRosePopupListbox.h"
 #include "platform/Big5Text.h"
@@ -19,8 +20,6 @@ namespace korz
 
 namespace
 {
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
 constexpr int kVisibleItems = 8;
 constexpr int kItemHeight = 11;
 } // namespace
@@ -289,7 +288,7 @@ void TRxInplaceEdit::pickListMouseUp(Qt::MouseButton button, int x, int y)
     if (button != Qt::LeftButton)
         return;
     ClosePickList(pickList_->rect().contains(x, y));
-    QChar enter(kEnter);
+    QChar enter(kEnterChar);
     KeyPress(enter);
 }
 
@@ -334,18 +333,18 @@ void TRxInplaceEdit::setEditText(const QString &text, int caret)
 bool TRxInplaceEdit::FilterListKey(TShiftState Shift, bool IsKeyDown, int &Key)
 {
     const QString text = this->text();
-    if (!IsKeyDown && Key == kEsc) {
+    if (!IsKeyDown && Key == kEscChar) {
         setEditText(StartText, int(StartText.size()));
         Key = 0;
         return true;
     }
-    if (!IsKeyDown && Key < 32 && Key != 8 && Key != 3 && Key != 9 && Key != kEnter && Key != 22 &&
+    if (!IsKeyDown && Key < 32 && Key != 8 && Key != 3 && Key != 9 && Key != kEnterChar && Key != 22 &&
         Key != 24) {
         Key = 0;
         return true;
     }
     int remembered = 0;
-    bool enter = !IsKeyDown && Key == kEnter;
+    bool enter = !IsKeyDown && Key == kEnterChar;
     if (IsKeyDown) {
         const bool nav = Key == Qt::Key_PageUp || Key == Qt::Key_PageDown || Key == Qt::Key_Up ||
                          Key == Qt::Key_Down || Key == Qt::Key_Left || Key == Qt::Key_Right;
@@ -483,7 +482,7 @@ void TRxInplaceEdit::focusOutEvent(QFocusEvent *event)
 
 void TRxInplaceEdit::AcceptAsEnter()
 {
-    QChar enter(kEnter);
+    QChar enter(kEnterChar);
     KeyPress(enter);
 }
 
@@ -503,7 +502,7 @@ void TRxInplaceEdit::KeyDown(int &Key, TShiftState Shift)
                 setEditText(e.Text, e.SelStart);
             Key = 0;
             if (complete) {
-                QChar enter(kEnter);
+                QChar enter(kEnterChar);
                 KeyPress(enter);
             }
             return;
@@ -544,7 +543,7 @@ void TRxInplaceEdit::escape()
         return;
     setEditText(StartText, int(StartText.size()));
     rose_->PostEditStep(TRoseColoredGrid::EditCancel, col, row);
-    QChar enter(kEnter);
+    QChar enter(kEnterChar);
     TInplaceEdit::KeyPress(enter);
 }
 
@@ -569,14 +568,14 @@ void TRxInplaceEdit::KeyPress(QChar &Key)
         if (e.Text != savedText)
             setEditText(e.Text, e.SelStart);
         if (used && Key.unicode() != 8)
-            Key = complete ? QChar(kEnter) : QChar(0);
+            Key = complete ? QChar(kEnterChar) : QChar(0);
     }
-    if (Key.unicode() == kEnter && validateWithList_) {
+    if (Key.unicode() == kEnterChar && validateWithList_) {
         // Enter completes a list-restricted entry to its item before it ends.
-        int k = kEnter;
+        int k = kEnterChar;
         FilterListKey(0, false, k);
     }
-    if (Key.unicode() == kEnter) {
+    if (Key.unicode() == kEnterChar) {
         if (!Multiline) {
             rose_->PostEditStep(TRoseColoredGrid::EditAccept, EditorCol, EditorRow);
             TInplaceEdit::KeyPress(Key);
@@ -588,7 +587,7 @@ void TRxInplaceEdit::KeyPress(QChar &Key)
             return;
         }
     }
-    if (Key.unicode() == kEsc && !Multiline) {
+    if (Key.unicode() == kEscChar && !Multiline) {
         Key = QChar(0);
         escape();
         return;
@@ -610,7 +609,7 @@ void TRxInplaceEdit::KeyPress(QChar &Key)
             if (savedLength == 0)
                 setCursorPosition(savedStart);
             Key = QChar(0);
-        } else if (typed.unicode() == kEnter && Multiline) {
+        } else if (typed.unicode() == kEnterChar && Multiline) {
             Key = t;
         }
     }

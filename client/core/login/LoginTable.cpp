@@ -60,7 +60,7 @@ const char *const kColorSequence[] = {"$0031CAEA,clBlack", "$00BFBFFF,clBlack",
                                       "$007EA378,clBlack", "$003809F7,clBlack",
                                       "$00365BC9,clBlack", "$00009595,clBlack"};
 
-std::string sysDir()
+std::string tableDir()
 {
     return plixAP ? plixAP->GetSystemDataDir() : std::string();
 }
@@ -115,8 +115,8 @@ void LoginTable::GrainRcvLoginData(const std::string &FileName)
     s_.Login().RequestUserQuota();
     appLog("GrainRcvLoginData", 0);
     LoadLoginTable(FileName);
-    ExtractBrokerList(sysDir() + "plixBrokerList");
-    LoadDealerLists(sysDir() + "plixBrokerList");
+    ExtractBrokerList(tableDir() + "plixBrokerList");
+    LoadDealerLists(tableDir() + "plixBrokerList");
     BuildGroupData();
     LoadBpRanges();
     LogUserPrivilege();
@@ -126,7 +126,7 @@ void LoginTable::GrainRcvLoginData(const std::string &FileName)
         // requests are stored in the system data folder under these names.
         for (const char *name : {"FraDailyTrades.dat", "IrsDailyTrades.dat", "ForDailyTrades.dat",
                                  "OptDailyTrades.dat"})
-            ::unlink((sysDir() + name).c_str());
+            ::unlink((tableDir() + name).c_str());
         s_.Login().RequestDailyTrades();
         port.SetDailyTradeTimer(true);
     } else {
@@ -338,7 +338,7 @@ void LoginTable::EnableLimitedMenus()
 void LoginTable::LoadRateIndexFile()
 {
     std::vector<std::string> lines;
-    const std::string path = sysDir() + "korzfrate";
+    const std::string path = tableDir() + "korzfrate";
     if (!RateIndexList || !fileExists(path) || !readTextLines(path, lines))
         return;
     for (const std::string &line : lines) {

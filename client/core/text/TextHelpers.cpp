@@ -3,6 +3,8 @@
 #include "platform/AppLog.h"
 #include "platform/Clock.h"
 
+#include <cstdio>
+
 namespace korz
 {
 namespace
@@ -49,6 +51,13 @@ std::string PadRight(const std::string &s, int len, char fill)
     if (s.size() < n)
         return s + std::string(n - s.size(), fill);
     return s.substr(0, n);
+}
+
+std::string FormatFixed(double v, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
 }
 
 std::string FormatDecimal(const std::string &s, int intLen, int fracLen)

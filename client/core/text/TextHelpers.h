@@ -19,6 +19,8 @@ std::string PadRight(const std::string &s, int len, char fill);
 // fraction zero-filled (or cut) to fracLen; the point is always there.
 // A negative width gives an empty text.
 std::string FormatDecimal(const std::string &s, int intLen, int fracLen);
+// A number with exactly `decimals` fraction digits ("%.*f").
+std::string FormatFixed(double v, int decimals);
 // The first four bytes of a record of at least 22 bytes; "0000" and a
 // level-1 log line for a shorter one.
 std::string GetFunCode(const std::string &rec);

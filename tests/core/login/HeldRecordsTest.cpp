@@ -69,7 +69,7 @@ class ChannelPort : public FakePort
     TFIXMSG &msg_;
 };
 
-std::string rec(const std::string &code, const std::string &err, const std::string &body = "")
+std::string hostRecord(const std::string &code, const std::string &err, const std::string &body = "")
 {
     return code + "00000000" + "093000" + err + body;
 }
@@ -100,14 +100,14 @@ TEST(HeldRecords, ReleasedInArrivalOrderAfterTheBaseData)
     ASSERT_EQ(msg.Connect(), 0);
     msg.SetDispatch(true);
 
-    channel->push(rec("0202", "0000"));
+    channel->push(hostRecord("0202", "0000"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.State.LoginState == 1; }, 2000));
     EXPECT_EQ(port.events.back(), "dispatch off");
 
     // Arrive while the downloads run: held.
-    channel->push(rec("0590", "0000", "1"));
-    channel->push(rec("0202", "1000", "N"));
-    channel->push(rec("0590", "0000", "2"));
+    channel->push(hostRecord("0590", "0000", "1"));
+    channel->push(hostRecord("0202", "1000", "N"));
+    channel->push(hostRecord("0590", "0000", "2"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return channel->drained(); }, 2000));
     QTest::qWait(20);
     EXPECT_EQ(order, std::vector<std::string>{"0202"});
@@ -133,8 +133,8 @@ TEST(HeldRecords, ReleasedInArrivalOrderAfterTheBaseData)
     ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 4; }, 2000));
     EXPECT_EQ(order, (std::vector<std::string>{"0202", "0590", "0202", "0590"}));
     ASSERT_EQ(quotes.got.size(), 2u);
-    EXPECT_EQ(quotes.got[0].text, rec("0590", "0000", "1"));
-    EXPECT_EQ(quotes.got[1].text, rec("0590", "0000", "2"));
+    EXPECT_EQ(quotes.got[0].text, hostRecord("0590", "0000", "1"));
+    EXPECT_EQ(quotes.got[1].text, hostRecord("0590", "0000", "2"));
     // The second reply was handled between them: the login table asked for.
     EXPECT_EQ(objs.user.LoginKind, "N");
     ASSERT_FALSE(port.lines.empty());

@@ -10,13 +10,10 @@
 #include <gtest/gtest.h>
 
 using namespace korz;
+using namespace korztest;
 
 namespace
 {
-std::string rec(const std::string &fun, const std::string &body)
-{
-    return fun + "00000000" + "093000" + "0000" + body;
-}
 
 struct Objects {
     TFra fra;
@@ -25,7 +22,7 @@ struct Objects {
     TOpt opt;
     Objects()
     {
-        opt.UpdateTradeBond(rec("0585", "A95101 Y02"
+        opt.UpdateTradeBond(broadcastRecord("0585", "A95101 Y02"
                                         "100.00"
                                         "101.50"));
     }
@@ -79,16 +76,16 @@ TEST(QuoteBookBroadcasts, WellFormedShortAndOverCounted)
     for (const Broadcast &b : broadcasts()) {
         Objects o;
         const std::string e1(b.width, 'a'), e2(b.width, 'b');
-        b.apply(o, rec(b.code, b.keys + "2" + e1 + e2));
+        b.apply(o, broadcastRecord(b.code, b.keys + "2" + e1 + e2));
         ASSERT_NE(b.side(o), nullptr) << b.code;
         EXPECT_EQ(*b.side(o), (std::vector<std::string>{e1, e2})) << b.code;
 
         korztest::LogRecorder log;
         const std::string bad[] = {
-            rec(b.code, b.keys + "3" + e1 + e2),              // promises more than it holds
-            rec(b.code, b.keys + "2" + e1 + e2.substr(0, 3)), // last entry cut
-            rec(b.code, b.keys),                              // no count
-            rec(b.code, b.keys.substr(0, 3)),                 // cut in the keys
+            broadcastRecord(b.code, b.keys + "3" + e1 + e2),              // promises more than it holds
+            broadcastRecord(b.code, b.keys + "2" + e1 + e2.substr(0, 3)), // last entry cut
+            broadcastRecord(b.code, b.keys),                              // no count
+            broadcastRecord(b.code, b.keys.substr(0, 3)),                 // cut in the keys
             std::string(b.code),                              // header only
             std::string(),
         };
@@ -97,7 +94,7 @@ TEST(QuoteBookBroadcasts, WellFormedShortAndOverCounted)
         EXPECT_EQ(log.count(1), 6) << b.code;
         EXPECT_EQ(*b.side(o), (std::vector<std::string>{e1, e2})) << b.code;
 
-        b.apply(o, rec(b.code, b.keys + "0"));
+        b.apply(o, broadcastRecord(b.code, b.keys + "0"));
         EXPECT_TRUE(b.side(o)->empty()) << b.code;
     }
 }
@@ -107,16 +104,16 @@ TEST(QuoteBookBroadcasts, TradeBondBroadcast0585)
     Objects o;
     korztest::LogRecorder log;
     for (const std::string &r :
-         {rec("0585", "A95101 Y03"
+         {broadcastRecord("0585", "A95101 Y03"
                       "100.00"
                       "101.50"),
-          rec("0585", "A95101 Y02"
+          broadcastRecord("0585", "A95101 Y02"
                       "100.00"
                       "101"),
-          rec("0585", "A95101 Y"), rec("0585", "A95101 Y-1"), std::string("0585")})
+          broadcastRecord("0585", "A95101 Y"), broadcastRecord("0585", "A95101 Y-1"), std::string("0585")})
         o.opt.UpdateTradeBond(r);
     EXPECT_EQ(log.count(1), 5);
     EXPECT_EQ(o.opt.TradeBonds["A95101 "].Strikes, (std::vector<std::string>{"100.00", "101.50"}));
-    o.opt.UpdateTradeBond(rec("0585", "A95101 N00"));
+    o.opt.UpdateTradeBond(broadcastRecord("0585", "A95101 N00"));
     EXPECT_TRUE(o.opt.TradeBonds["A95101 "].Strikes.empty());
 }

@@ -6,22 +6,10 @@
 #include <gtest/gtest.h>
 
 using namespace korz;
+using namespace korztest;
 
 namespace
 {
-std::string entry(const std::string &tag, const std::string &rate)
-{
-    std::string r = rate;
-    r.resize(8, ' ');
-    return tag + "V01T" + r + "010";
-}
-const std::string kBlank20(20, ' ');
-
-std::string rec(const std::string &fun, const std::string &body)
-{
-    return fun + "00000000" + "093000" + "0000" + body;
-}
-
 // Bond list line: ID (7), name (16, Big5), when-issued flag.
 std::string bondLine(const std::string &id, const std::string &name, char wi)
 {
@@ -55,11 +43,11 @@ TEST(TFor, BroadcastsBestAndDepthLines)
 {
     TFor f;
     f.ProductCodes = {"A95101 ", "A96102 "};
-    const std::string b = entry("Q0001", "1.2000"), s = entry("Q0002", "1.1000");
+    const std::string b = bookEntry("Q0001", "1.2000"), s = bookEntry("Q0002", "1.1000");
     // 24-30 bond, 31-32 set, 33 side, 34 count, from 35.
-    f.UpdateQuoteBook(rec("0553", "XA95101 02B1" + b));
-    f.UpdateQuoteBook(rec("0553", "XA95101 04S2" + s + b));
-    f.UpdateQuoteBook(rec("0553", "XA96102 01S0"));
+    f.UpdateQuoteBook(broadcastRecord("0553", "XA95101 02B1" + b));
+    f.UpdateQuoteBook(broadcastRecord("0553", "XA95101 04S2" + s + b));
+    f.UpdateQuoteBook(broadcastRecord("0553", "XA96102 01S0"));
     std::vector<std::string> lines{"dropped"};
     f.GetBestQuotes(&lines);
     ASSERT_EQ(lines.size(), 1u); // A96102 has only an empty side
@@ -77,8 +65,8 @@ TEST(TFor, BroadcastsBestAndDepthLines)
     EXPECT_TRUE(lines.empty());
 
     korztest::LogRecorder log;
-    f.UpdateQuoteBook(rec("0553", "XA95101 02B2" + b)); // over-counted
-    f.UpdateQuoteBook(rec("0553", "XA95101 02B"));      // no count
+    f.UpdateQuoteBook(broadcastRecord("0553", "XA95101 02B2" + b)); // over-counted
+    f.UpdateQuoteBook(broadcastRecord("0553", "XA95101 02B"));      // no count
     EXPECT_EQ(log.count(1), 2);
     EXPECT_EQ(f.FindNode("A95101 ", "02", "", "")->BuyList, (std::vector<std::string>{b}));
 }
@@ -86,10 +74,10 @@ TEST(TFor, BroadcastsBestAndDepthLines)
 TEST(TFor, YieldChecksRunTheOtherWay)
 {
     TFor f;
-    f.UpdateQuoteBook(rec("0553", "XA95101 01S1" + entry("Q0001", "1.5000")));
-    f.UpdateQuoteBook(rec("0553", "XA95101 01B1" + entry("Q0002", "1.6000")));
-    f.UpdateQuoteBook(rec("0553", "XA95101 02S1" + entry("Q0003", "none")));
-    f.UpdateQuoteBook(rec("0553", "XA95101 02B1" + entry("Q0004", "none")));
+    f.UpdateQuoteBook(broadcastRecord("0553", "XA95101 01S1" + bookEntry("Q0001", "1.5000")));
+    f.UpdateQuoteBook(broadcastRecord("0553", "XA95101 01B1" + bookEntry("Q0002", "1.6000")));
+    f.UpdateQuoteBook(broadcastRecord("0553", "XA95101 02S1" + bookEntry("Q0003", "none")));
+    f.UpdateQuoteBook(broadcastRecord("0553", "XA95101 02B1" + bookEntry("Q0004", "none")));
     korztest::LogRecorder log;
     double y = 1.5;
     EXPECT_TRUE(f.IsValidBuyPrice("A95101 01", y)); // equal is allowed
@@ -149,19 +137,19 @@ TEST(TOpt, TradeBondsStrikesAndTheirBroadcast)
     EXPECT_TRUE(log.has(big5("Set Strike List BondList Length 不是7"), 1));
 
     // 0585: 23-29 bond, 30 flag, 31-32 count (2 when no number), 6-byte strikes.
-    o.UpdateTradeBond(rec("0585", "A99105 Yxx"
+    o.UpdateTradeBond(broadcastRecord("0585", "A99105 Yxx"
                                   "099.50"
                                   "100.00"));
     EXPECT_TRUE(log.has(big5("Opt C85 更新的債券不存在，新增 ") + "A99105 ", 0));
     EXPECT_EQ(o.TradeBonds["A99105 "].Strikes, (std::vector<std::string>{"099.50", "100.00"}));
-    o.UpdateTradeBond(rec("0585", "A95101 N01"
+    o.UpdateTradeBond(broadcastRecord("0585", "A95101 N01"
                                   "098.00"));
     EXPECT_EQ(o.TradeBonds["A95101 "].Strikes, (std::vector<std::string>{"098.00"}));
     EXPECT_FALSE(o.TradeBonds["A95101 "].Flag);
     const int before = log.count(1);
-    o.UpdateTradeBond(rec("0585", "A95101 N03"
+    o.UpdateTradeBond(broadcastRecord("0585", "A95101 N03"
                                   "098.00")); // over-counted
-    o.UpdateTradeBond(rec("0585", "A95101 N"));
+    o.UpdateTradeBond(broadcastRecord("0585", "A95101 N"));
     EXPECT_EQ(log.count(1), before + 2);
     EXPECT_EQ(o.TradeBonds["A95101 "].Strikes, (std::vector<std::string>{"098.00"}));
     o.GetBondList(lines);
@@ -200,15 +188,15 @@ TEST(TOpt, QuoteBookBestAndDepthLines)
     korztest::TempFiles files;
     TOpt o;
     loadTradeBonds(o, files);
-    const std::string b = entry("Q0001", "12.5000"), s = entry("Q0002", "13.0000");
+    const std::string b = bookEntry("Q0001", "12.5000"), s = bookEntry("Q0002", "13.0000");
     // 24-30 bond, 31-32 tenor, 33-34 strike index, 35 C/P, 36 side, 37 count.
-    o.UpdateQuoteBook(rec("0573", "XA95101 0102CB1" + b));
-    o.UpdateQuoteBook(rec("0573", "XA95101 0102PS1" + s));
-    o.UpdateQuoteBook(rec("0573", "XA96102 0101CB1" + b));
+    o.UpdateQuoteBook(broadcastRecord("0573", "XA95101 0102CB1" + b));
+    o.UpdateQuoteBook(broadcastRecord("0573", "XA95101 0102PS1" + s));
+    o.UpdateQuoteBook(broadcastRecord("0573", "XA96102 0101CB1" + b));
     korztest::LogRecorder log;
-    o.UpdateQuoteBook(rec("0573", "XA95101 0109CB1" + b)); // no 9th strike: dropped
+    o.UpdateQuoteBook(broadcastRecord("0573", "XA95101 0109CB1" + b)); // no 9th strike: dropped
     EXPECT_TRUE(log.has(big5("未建立本債券可交易,略過 ") + "A95101 ", 0));
-    o.UpdateQuoteBook(rec("0573", "XA95101 0102CB2" + b)); // over-counted
+    o.UpdateQuoteBook(broadcastRecord("0573", "XA95101 0102CB2" + b)); // over-counted
     EXPECT_EQ(log.count(1), 1);
 
     std::vector<std::string> lines;

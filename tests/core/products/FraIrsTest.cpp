@@ -7,23 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace korz;
-
-namespace
-{
-std::string entry(const std::string &tag, const std::string &rate)
-{
-    std::string r = rate;
-    r.resize(8, ' ');
-    return tag + "V01T" + r + "010"; // tag is 5 bytes
-}
-const std::string kBlank20(20, ' ');
-
-// A broadcast: header (22 bytes), then the body from byte 23.
-std::string rec(const std::string &fun, const std::string &body)
-{
-    return fun + "00000000" + "093000" + "0000" + body;
-}
-} // namespace
+using namespace korztest;
 
 TEST(TFra, ContractNamesAndCodes)
 {
@@ -66,9 +50,9 @@ TEST(TFra, ProductListFile)
 TEST(TFra, QuoteBookBroadcasts)
 {
     TFra f;
-    const std::string e1 = entry("Q0001", "2.5000"), e2 = entry("Q0002", "2.4000");
+    const std::string e1 = bookEntry("Q0001", "2.5000"), e2 = bookEntry("Q0002", "2.4000");
     // 24-27 contract, 28 side, 29-30 rate index, 31 count, entries from 32.
-    f.UpdateQuoteBook(rec("0513", "X0306B012" + e1 + e2));
+    f.UpdateQuoteBook(broadcastRecord("0513", "X0306B012" + e1 + e2));
     ASSERT_EQ(f.FraQuoteNodes.size(), 1u);
     TFraQNode &n = *f.FraQuoteNodes[0];
     EXPECT_EQ(n.Key1, "0306");
@@ -77,19 +61,19 @@ TEST(TFra, QuoteBookBroadcasts)
     EXPECT_TRUE(n.BuyUpdated);
     EXPECT_FALSE(n.SellUpdated);
     // Entries are trimmed.
-    f.UpdateQuoteBook(rec("0513", "X0306S011" + std::string("  ") + e1.substr(0, 18)));
+    f.UpdateQuoteBook(broadcastRecord("0513", "X0306S011" + std::string("  ") + e1.substr(0, 18)));
     EXPECT_EQ(n.SellList, (std::vector<std::string>{e1.substr(0, 18)}));
     // Any side byte but "B" is the sell side; count 0 empties it.
-    f.UpdateQuoteBook(rec("0513", "X0306x010"));
+    f.UpdateQuoteBook(broadcastRecord("0513", "X0306x010"));
     EXPECT_TRUE(n.SellList.empty());
     // A count that is no digit counts as 0.
-    f.UpdateQuoteBook(rec("0513", "X0306B01?" + e1));
+    f.UpdateQuoteBook(broadcastRecord("0513", "X0306B01?" + e1));
     EXPECT_TRUE(n.BuyList.empty());
 
     korztest::LogRecorder log;
     n.BuyList = {e1};
-    f.UpdateQuoteBook(rec("0513", "X0306B013" + e1 + e2)); // promises 3, holds 2
-    f.UpdateQuoteBook(rec("0513", "X0306B01"));            // no count byte
+    f.UpdateQuoteBook(broadcastRecord("0513", "X0306B013" + e1 + e2)); // promises 3, holds 2
+    f.UpdateQuoteBook(broadcastRecord("0513", "X0306B01"));            // no count byte
     f.UpdateQuoteBook("0513");
     EXPECT_EQ(log.count(1), 3);
     EXPECT_EQ(n.BuyList, (std::vector<std::string>{e1}));
@@ -99,8 +83,8 @@ TEST(TFra, QuoteBookBroadcasts)
 TEST(TFra, QuoteFileBestAndDepthLinesByteExact)
 {
     korztest::TempFiles files;
-    const std::string b1 = entry("Q0001", "2.5000"), s1 = entry("Q0002", "2.7000"),
-                      b2 = entry("Q0003", "2.4000");
+    const std::string b1 = bookEntry("Q0001", "2.5000"), s1 = bookEntry("Q0002", "2.7000"),
+                      b2 = bookEntry("Q0003", "2.4000");
     const std::string path =
         files.write("fraq", {"010306" + b1 + s1, "010306" + b2 + kBlank20, "020306" + b1 + s1,
                              "010609" + kBlank20 + kBlank20, "010912" + b1});
@@ -135,8 +119,8 @@ TEST(TFra, QuoteFileBestAndDepthLinesByteExact)
 TEST(TFra, IndexPriceChecks)
 {
     TFra f;
-    f.UpdateQuoteBook(rec("0513", "X0306S011" + entry("Q0001", "2.5000")));
-    f.UpdateQuoteBook(rec("0513", "X0306B011" + entry("Q0002", "2.3000")));
+    f.UpdateQuoteBook(broadcastRecord("0513", "X0306S011" + bookEntry("Q0001", "2.5000")));
+    f.UpdateQuoteBook(broadcastRecord("0513", "X0306B011" + bookEntry("Q0002", "2.3000")));
     double rate = 2.5;
     EXPECT_TRUE(f.IsValidIndexBuyPrice("3x6", rate, "01"));
     EXPECT_DOUBLE_EQ(rate, 2.5);
@@ -169,7 +153,7 @@ TEST(TIrs, ProductListAndQuoteFiles)
     EXPECT_EQ(irs.ProductNames, (std::vector<std::string>{"2" + big5(" 年"), "5" + big5(" 年")}));
     EXPECT_EQ(irs.UnitValue, 0);
 
-    const std::string b = entry("Q0001", "1.5000"), s = entry("Q0002", "1.7000");
+    const std::string b = bookEntry("Q0001", "1.5000"), s = bookEntry("Q0002", "1.7000");
     irs.LoadAllQuotes(files.write("irsq", {"010505" + b + s, "010203" + b + s, "010505" + s + b}));
     ASSERT_EQ(irs.QuoteNodes.Count(), 2);
     EXPECT_EQ(irs.QuoteNodes[0].JoinedKey(), "0203");
@@ -187,12 +171,12 @@ TEST(TIrs, BroadcastsBestAndDepthLines)
 {
     TIrs irs;
     irs.ProductCodes = {"02", "05", "07"};
-    const std::string b = entry("Q0001", "1.5000"), s = entry("Q0002", "1.7000");
+    const std::string b = bookEntry("Q0001", "1.5000"), s = bookEntry("Q0002", "1.7000");
     // 24-25 tenor, 26-27 set, 28 side, 29-30 index, 31 count, from 32.
-    irs.UpdateQuoteBook(rec("0533", "X0505B011" + b));
-    irs.UpdateQuoteBook(rec("0533", "X0505S011" + s));
-    irs.UpdateQuoteBook(rec("0533", "X0203B012" + b + "  untrimmed entry   "));
-    irs.UpdateQuoteBook(rec("0533", "X0203B021" + b)); // another rate index
+    irs.UpdateQuoteBook(broadcastRecord("0533", "X0505B011" + b));
+    irs.UpdateQuoteBook(broadcastRecord("0533", "X0505S011" + s));
+    irs.UpdateQuoteBook(broadcastRecord("0533", "X0203B012" + b + "  untrimmed entry   "));
+    irs.UpdateQuoteBook(broadcastRecord("0533", "X0203B021" + b)); // another rate index
     std::vector<std::string> lines{"dropped"};
     irs.GetBestQuotes(&lines, "01");
     ASSERT_EQ(lines.size(), 2u);
@@ -209,7 +193,7 @@ TEST(TIrs, BroadcastsBestAndDepthLines)
     EXPECT_TRUE(lines.empty());
 
     // Public book: 8-byte entries.
-    irs.UpdatePublicQuoteBook(rec("0543", "X0503B012"
+    irs.UpdatePublicQuoteBook(broadcastRecord("0543", "X0503B012"
                                           "1.50000 1.49000 "));
     irs.GetPublicQuoteDepth(1, &lines, "01");
     ASSERT_EQ(lines.size(), 6u);
@@ -221,9 +205,9 @@ TEST(TIrs, BroadcastsBestAndDepthLines)
                             std::string(24, ' '));
 
     korztest::LogRecorder log;
-    irs.UpdatePublicQuoteBook(rec("0543", "X0503B013"
+    irs.UpdatePublicQuoteBook(broadcastRecord("0543", "X0503B013"
                                           "1.50000 1.49000 "));
-    irs.UpdateQuoteBook(rec("0533", "X0505B01"));
+    irs.UpdateQuoteBook(broadcastRecord("0533", "X0505B01"));
     EXPECT_EQ(log.count(1), 2);
     irs.GetPublicQuoteDepth(1, &lines, "01");
     EXPECT_EQ(lines[1], "05"
@@ -234,8 +218,8 @@ TEST(TIrs, BroadcastsBestAndDepthLines)
 TEST(TIrs, IndexPriceChecks)
 {
     TIrs irs;
-    irs.UpdateQuoteBook(rec("0533", "X0505S011" + entry("Q0001", "1.7000")));
-    irs.UpdateQuoteBook(rec("0533", "X0505B021" + entry("Q0002", "abc")));
+    irs.UpdateQuoteBook(broadcastRecord("0533", "X0505S011" + bookEntry("Q0001", "1.7000")));
+    irs.UpdateQuoteBook(broadcastRecord("0533", "X0505B021" + bookEntry("Q0002", "abc")));
     korztest::LogRecorder log;
     double rate = 1.7;
     EXPECT_TRUE(irs.IsValidIndexBuyPrice("0505", rate, "01"));

@@ -13,7 +13,7 @@ using namespace korz;
 namespace
 {
 // A 20-byte quote entry: ticket (5), dealer (4), rate (8, bytes 10-17), qty (3).
-std::string entry(const std::string &rate, const std::string &dealer = "V01T")
+std::string tradeEntry(const std::string &rate, const std::string &dealer = "V01T")
 {
     std::string r = rate;
     r.resize(8, ' ');
@@ -48,14 +48,14 @@ TEST(TTradeObj, PriceChecksAgainstTheOtherSidesBestEntry)
         double want, gotRate;
         bool ok;
     } cases[] = {
-        {"buy equal to best sell", {entry("2.5000")}, true, 2.5, 2.5, true},
-        {"buy above best sell", {entry("2.5000")}, true, 2.6, 2.5, false},
-        {"buy below best sell", {entry("2.5000")}, true, 2.4, 2.5, true},
-        {"sell equal to best buy", {entry("2.5000")}, false, 2.5, 2.5, true},
-        {"sell below best buy", {entry("2.5000")}, false, 2.4, 2.5, false},
-        {"all-blank first entry", {std::string(20, ' '), entry("1.0")}, true, 9.0, 9.0, true},
+        {"buy equal to best sell", {tradeEntry("2.5000")}, true, 2.5, 2.5, true},
+        {"buy above best sell", {tradeEntry("2.5000")}, true, 2.6, 2.5, false},
+        {"buy below best sell", {tradeEntry("2.5000")}, true, 2.4, 2.5, true},
+        {"sell equal to best buy", {tradeEntry("2.5000")}, false, 2.5, 2.5, true},
+        {"sell below best buy", {tradeEntry("2.5000")}, false, 2.4, 2.5, false},
+        {"all-blank first entry", {std::string(20, ' '), tradeEntry("1.0")}, true, 9.0, 9.0, true},
         {"blank rate bytes", {"Q0001V01T        010"}, true, 9.0, 9.0, false},
-        {"no number", {entry("abc")}, false, 9.0, 9.0, false},
+        {"no number", {tradeEntry("abc")}, false, 9.0, 9.0, false},
         {"empty side", {}, true, 9.0, 9.0, true},
     };
     for (const Case &c : cases) {

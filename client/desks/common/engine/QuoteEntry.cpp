@@ -1,6 +1,7 @@
 #include "desks/common/engine/QuoteEntry.h"
 
 #include "core/text/CoreText.h"
+#include "core/text/TextHelpers.h"
 #include "desks/common/engine/QuoteWindowEngine.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -12,13 +13,6 @@ namespace korz
 {
 namespace
 {
-std::string formatRate(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
 long long quantityOf(const std::string &text, long long fallback)
 {
     long long v = 0;
@@ -108,7 +102,7 @@ void QuoteEntry::afterEdit(int col, int row, const std::string &text)
     QuoteCell &cell = m.cell(col, row);
     double value = 0;
     if (parseDecimalText(text, value) && role == QuoteRole::Rate)
-        cell.text = formatRate(value, p.texts.rateDecimals);
+        cell.text = FormatFixed(value, p.texts.rateDecimals);
     if (parseDecimalText(text, value) && value == 0) {
         cell.text = role == QuoteRole::Rate ? st.savedRate : st.savedQty;
         cell.italic = false;
@@ -300,7 +294,7 @@ void QuoteEntry::submit(int row, int side)
         const QString text =
             QString::fromUtf8("提醒您:\r\n\r\n") + QString::fromUtf8(p.texts.marketWarning) +
             fromBig5(rateText) + "]" + "\r\n" + QString::fromUtf8(p.texts.marketBest) +
-            QString::fromStdString(formatRate(best, p.texts.marketDecimals)) + "]  )" + "\r\n" +
+            QString::fromStdString(FormatFixed(best, p.texts.marketDecimals)) + "]  )" + "\r\n" +
             "\r\n" + QString::fromUtf8("請再次確認!") + "\r\n" + "\r\n" +
             QString::fromUtf8("Yes︰繼續將資料傳送到VQR；No︰返回修改價格");
         const std::weak_ptr<int> life = e_.life();

@@ -5,6 +5,7 @@
 #include "core/objects/TplixAP.h"
 #include "core/products/TTradeObj.h"
 #include "core/text/CoreText.h"
+#include "core/text/TextHelpers.h"
 #include "desks/common/engine/DeskFrame.h"
 #include "desks/common/engine/QuoteWindowEngine.h"
 #include "platform/AppLog.h"
@@ -33,12 +34,6 @@ std::string fiveDigits(long long n)
     return buf;
 }
 
-std::string formatRate(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
 } // namespace
 
 QuoteRequests::QuoteRequests(QuoteWindowEngine &engine) : e_(engine)
@@ -456,7 +451,7 @@ bool QuoteRequests::addModifyReply(const std::string &rec, const std::string &, 
                          rate);
         QString text = QString::fromUtf8("%1確定以 %2 申報 ?")
                            .arg(fromBig5(failText) + "\r",
-                                QString::fromStdString(formatRate(rate, p.texts.confirmDecimals)));
+                                QString::fromStdString(FormatFixed(rate, p.texts.confirmDecimals)));
         questionTicket_ = ticket;
         questionGone_ = false;
         const int answer =
@@ -634,7 +629,7 @@ void QuoteRequests::dealNotice(const std::string &rec, const std::string &ticket
     const std::string colon = big5("：");
     std::string text = time.substr(0, 2) + colon + time.substr(2, 2) + colon + time.substr(4, 2) +
                        " " + (side >= 0 ? big5(p.sides[size_t(side)].dealText) : std::string()) +
-                       " " + contract + " " + formatRate(rate, 4) + " " + party;
+                       " " + contract + " " + FormatFixed(rate, 4) + " " + party;
     e_.frame().NotifyMain(cmDealNotice, text);
 }
 

@@ -6,6 +6,7 @@
 #include "core/products/TFra.h"
 #include "core/products/TRateIndexList.h"
 #include "core/text/CoreText.h"
+#include "core/text/TextHelpers.h"
 #include "core/text/IniHelpers.h"
 #include "desks/common/engine/DeskFrame.h"
 #include "platform/AppLog.h"
@@ -38,13 +39,6 @@ std::string upperTrim(const std::string &s)
     return QByteArray::fromStdString(trimText(s)).toUpper().toStdString();
 }
 
-std::string fixed(double v, int decimals)
-{
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
 // "000.0000"
 std::string rate8(double v)
 {
@@ -56,7 +50,7 @@ std::string rate8(double v)
 // "##0.000#": three decimals, a fourth when it is not 0.
 std::string shownRate(double v)
 {
-    std::string s = fixed(v, 4);
+    std::string s = FormatFixed(v, 4);
     if (!s.empty() && s.back() == '0')
         s.pop_back();
     return s;
@@ -206,7 +200,7 @@ void FraTradeEngine::fillSide(Row &row, int r, const TradeQuoteRow *q, bool buy)
     if (realRate(q->rate, buy)) {
         row[size_t(qty)] = std::to_string(intOrDefault(q->quantity, 0));
         double v = 0;
-        row[size_t(rate)] = parseDecimalText(q->rate, v) ? fixed(v, 3) : trimText(q->rate);
+        row[size_t(rate)] = parseDecimalText(q->rate, v) ? FormatFixed(v, 3) : trimText(q->rate);
         row[size_t(index)] = std::to_string(r - 1);
     } else {
         row[size_t(qty)].clear();
