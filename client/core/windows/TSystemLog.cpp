@@ -127,7 +127,13 @@ TSystemLog::TSystemLog(const std::string &logDir, QWidget *parent)
 
     if (!SystemLog)
         SystemLog = this;
-    previousSink_ = setLogSink([this](const std::string &text, int level) { AddLog(text, level); });
+    // Sinks are restored in the order their owners go; one restored after this
+    // window is gone must find nothing rather than a freed window.
+    sinkTarget_ = std::make_shared<TSystemLog *>(this);
+    previousSink_ = setLogSink([target = sinkTarget_](const std::string &text, int level) {
+        if (*target)
+            (*target)->AddLog(text, level);
+    });
 
     resize(253, 234);
     Show();
@@ -142,6 +148,7 @@ TSystemLog::TSystemLog(const std::string &logDir, QWidget *parent)
 
 TSystemLog::~TSystemLog()
 {
+    *sinkTarget_ = nullptr;
     setLogSink(previousSink_);
     if (SystemLog == this)
         SystemLog = nullptr;

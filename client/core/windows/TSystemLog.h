@@ -8,6 +8,7 @@
 #include "platform/widgets/Form.h"
 
 #include <functional>
+#include <memory>
 
 class QListWidget;
 class QMenu;
@@ -51,6 +52,7 @@ class TSystemLog : public Form
     QAction *itmClearLog_;
     QAction *n1_;
     LogSink previousSink_;
+    std::shared_ptr<TSystemLog *> sinkTarget_;
     // The newest line was selected in this pass of the event loop; lines
     // added since wait for its end.
     bool newestPending_ = false;

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace korz;
 
@@ -158,6 +159,17 @@ TEST_F(SystemLogFixture, IsTheAppLogSinkWhileItLives)
     appLog("after", 0);
     setLogSink(prev);
     EXPECT_EQ(before, std::vector<std::string>{"after"});
+}
+
+TEST_F(SystemLogFixture, ASinkRestoredAfterItsWindowWentReachesNothing)
+{
+    auto prev = setLogSink(nullptr);
+    auto first = std::make_unique<TSystemLog>(logDir);
+    auto second = std::make_unique<TSystemLog>(logDir);
+    first.reset();  // gives back the empty sink while the second still lives
+    second.reset(); // gives back the first window's sink: that window is gone
+    appLog("nobody listens", 0);
+    setLogSink(prev);
 }
 
 TEST_F(SystemLogFixture, ComesForwardShowingItsNewestLine)
