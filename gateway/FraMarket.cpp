@@ -68,7 +68,7 @@ std::string fraRateText(long long rate)
     return buf;
 }
 
-FraMarket::FraMarket(ExchangeLogic &logic) : logic_(logic) {}
+FraMarket::FraMarket(ExchangeLogic &logic) : logic_(logic), board_(logic) {}
 
 bool FraMarket::load(const std::string &quoteFile, const std::string &dealFile, std::string &error)
 {
@@ -110,7 +110,9 @@ bool FraMarket::load(const std::string &quoteFile, const std::string &dealFile, 
         if (line.size() >= 42 && parseFraRate(line.substr(31, 8), rate))
             lastDeal_[line.substr(19, 6)] = rate;
     }
-    closes_ = lastDeal_;
+    // The sample's deals are the day before's closes of the board.
+    for (const auto &last : lastDeal_)
+        board_.setClose(last.first.substr(0, 2), last.first.substr(2), last.second);
     return true;
 }
 

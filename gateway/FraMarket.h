@@ -11,6 +11,7 @@
 #define KORZGW_FRAMARKET_H
 
 #include "ExchangeLogic.h"
+#include "MarketBoard.h"
 
 #include <functional>
 #include <map>
@@ -86,6 +87,9 @@ class FraMarket
     // Where korzgw writes what it refuses (the log; tests keep the lines).
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
 
+    // The day's traded prices, which every deal reports to (0514-0518).
+    MarketBoard &board() { return board_; }
+
     // The side's quotes, best first (tests).
     const std::vector<FraQuote> &side(const std::string &index, const std::string &contract,
                                       char side) const;
@@ -119,7 +123,6 @@ class FraMarket
                          const std::string &user, const std::string &ownTicket,
                          const std::string &otherFirm, const std::string &otherTicket,
                          const std::string &time) const;
-    std::string marketRecord(const Key &key) const;
     void removed(const std::string &bookTicket, const Key &key, bool usedUp);
     void newQuote(const Request &req, std::vector<Envelope> &out);
     void modifyQuote(const Request &req, std::vector<Envelope> &out);
@@ -143,12 +146,7 @@ class FraMarket
     ExchangeLogic &logic_;
     std::map<Key, std::vector<FraQuote>> books_;
     std::map<std::string, long long> lastDeal_; // index + contract -> rate
-    struct DayStats {
-        long long high = -1, low = -1, last = -1;
-        int volume = 0; // in contract units
-    };
-    std::map<std::string, DayStats> stats_;   // index + contract
-    std::map<std::string, long long> closes_; // the day before's last deals
+    MarketBoard board_;
     // Book tickets -> their book, and why a quote left it.
     std::map<std::string, Key> ticketKeys_;
     std::map<std::string, bool> gone_; // true: used up, false: withdrawn

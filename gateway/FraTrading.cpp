@@ -192,12 +192,7 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
                     logic_.header("1220", taker.formID, "0000") + taker.ticket + q.bookTicket +
                         q.bookTicket + shownFirm + rest,
                     out);
-    // The deal in the day's market and each party's own deals.
-    DayStats &s = stats_[key.index + key.contract];
-    s.last = q.rate;
-    s.high = s.high < 0 ? q.rate : std::max(s.high, q.rate);
-    s.low = s.low < 0 ? q.rate : std::min(s.low, q.rate);
-    s.volume += quantity;
+    // Each party's own deals.
     ++dealNumbers_;
     if (!q.user.empty())
         logic_.push(
@@ -211,6 +206,7 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
                         dealLine(key, q, quantity, false, taker.user, taker.ticket, shownFirm,
                                  q.bookTicket, time),
                     out);
+    const long long dealRate = q.rate;
     q.quantity -= quantity;
     lastDealRate(key, q.rate);
     const std::string bookTicket = q.bookTicket;
@@ -219,9 +215,7 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
         book.erase(book.begin() + long(at));
     }
     broadcast(key, out);
-    const std::string market = marketRecord(key);
-    for (const auto &login : logic_.loggedIn())
-        out.push_back({login.second, market});
+    board_.dealt(key.index, key.contract, dealRate, quantity, time, out);
 }
 
 std::string FraMarket::dealLine(const Key &key, const FraQuote &q, int quantity, bool ownerSide,
@@ -240,18 +234,6 @@ std::string FraMarket::dealLine(const Key &key, const FraQuote &q, int quantity,
                        " " + padded(otherFirm, 4) + std::string(10, ' ') + padded(otherTicket, 5) +
                        number(dealNumbers_, 6) + padded(key.index, 15);
     return line;
-}
-
-std::string FraMarket::marketRecord(const Key &key) const
-{
-    const auto it = stats_.find(key.index + key.contract);
-    const DayStats s = it == stats_.end() ? DayStats() : it->second;
-    const auto close = closes_.find(key.index + key.contract);
-    auto rate = [](long long r) { return r < 0 ? std::string(8, ' ') : fraRateText(r); };
-    return logic_.header("0516", "00000000", "0000") + std::string(6, ' ') + key.contract +
-           rate(s.last) + rate(s.high) + rate(s.low) +
-           rate(close == closes_.end() ? -1 : close->second) + number(s.volume * 100LL, 9) +
-           key.index;
 }
 
 void FraMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)

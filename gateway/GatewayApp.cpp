@@ -138,6 +138,21 @@ class ControlChannel
 
 } // namespace
 
+namespace
+{
+// The FRA market board: the day before's figures from the sample market.
+bool installMarketBoard(FraMarket &fra, FileCatalog &catalog, const std::string &sampleDir,
+                        std::string &error)
+{
+    std::string previous;
+    if (!readFileBytes(sampleDir + "/market.csv", previous, error) ||
+        !fra.board().loadPrevious(previous, error))
+        return false;
+    fra.board().install(catalog);
+    return true;
+}
+} // namespace
+
 int GatewayApp::run(const GatewayOptions &options)
 {
     GatewayLog log;
@@ -193,6 +208,11 @@ int GatewayApp::run(const GatewayOptions &options)
     FileFlows flows(logic, catalog, book, base);
     flows.setQuoteFile("FRA", [&fra](const std::string &user) { return fra.quoteFile(user); });
     flows.install();
+    if (!installMarketBoard(fra, catalog, options.sampleDataDir(), error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
     users.install(catalog);
     AdminQueries admin(logic, catalog, flows);
     if (!admin.load(options.sampleDataDir(), error)) {
