@@ -1,6 +1,8 @@
 #include "desks/fra/FraWindows.h"
 
 #include "desks/common/DeskWindowClass.h"
+#include "desks/fra/TfrmFraAutoTrade.h"
+#include "desks/fra/TfrmFraMarket.h"
 #include "desks/fra/TfrmFraQuote.h"
 #include "desks/fra/TfrmFraTrade.h"
 
@@ -17,6 +19,8 @@ void registerFraWindows()
             t->setTitleText(text);
     };
     setChildWindowClass("TfrmFraTrade", trade);
+    setDeskWindowClass<TfrmFraMarket>("TfrmFraMarket");
+    setDeskWindowClass<TfrmFraAutoTrade>("TfrmFraAutoTrade");
 }
 
 } // namespace korz
