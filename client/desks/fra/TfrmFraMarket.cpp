@@ -236,6 +236,12 @@ TfrmFraMarket::TfrmFraMarket(QWidget *parent) : TDeskForm(marketSpec(), Style::M
     for (int i = 0; i < int(radioItems.size()); ++i)
         connect(radioItems[size_t(i)], &QRadioButton::clicked, this,
                 [this, i] { guarded("RadioGroup1Click", [&] { RadioGroup1Click(i); }); });
+    // A row-selecting grid keeps its current column at the left: the column
+    // of a double click is the one under the mouse.
+    AllGrid->OnMouseDown = [this](TMyCustomGrid *, TMouseButton, TShiftState, int x, int y) {
+        int row = -1;
+        AllGrid->MouseToCell(x, y, clickedCol_, row);
+    };
     AllGrid->OnDblClick = [this](TMyCustomGrid *) {
         guarded("AllGridDblClick", [this] { AllGridDblClick(); });
     };
@@ -299,7 +305,7 @@ void TfrmFraMarket::btnChangeClick()
 
 void TfrmFraMarket::AllGridDblClick()
 {
-    engine_->AllGridDblClick(AllGrid->Col(), AllGrid->Row());
+    engine_->AllGridDblClick(clickedCol_ >= 0 ? clickedCol_ : AllGrid->Col(), AllGrid->Row());
 }
 
 void TfrmFraMarket::PopupMenuItemClick(QAction *item)

@@ -40,6 +40,7 @@ class TfrmFraMarket : public TDeskForm
     void btnSaveClick();
     void RadioGroup1Click(int index) { engine_->RadioGroup1Click(index); }
     void PopupMenuItemClick(QAction *item);
+    // On the cell last pressed with the mouse (else the current one).
     void AllGridDblClick();
     void TimerTimer() { engine_->TimerTimer(); }
 
@@ -74,6 +75,7 @@ class TfrmFraMarket : public TDeskForm
 
     std::unique_ptr<MarketBoardEngine> engine_;
     bool refreshing_ = false;
+    int clickedCol_ = -1;
 };
 
 } // namespace korz

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -104,6 +105,22 @@ TEST_F(FraMarketWindowTest, TheBoardShowsItsFileAndSavesItAsCsv)
     board->AllGridDblClick();
     EXPECT_TRUE(board->AllGrid->FontCell(2, 3).HasStyle(fsBold));
     EXPECT_FALSE(board->AllGrid->FontCell(2, 2).HasStyle(fsBold));
+    // A double click on a price asks for the contract's detail.
+    main.clear();
+    const TRect cell = board->AllGrid->CellRect(5, 2);
+    const QPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    QTest::mouseClick(board->AllGrid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(board->AllGrid->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_FALSE(main.records().empty());
+    EXPECT_EQ(main.lastRecord().substr(0, 4), "0517");
+    EXPECT_EQ(main.lastRecord().substr(22), "030601");
+    deliver(board, cmTCPData, "0518" + formID + "093001" + "0002");
+    EXPECT_EQ(boxes.count(), 1);
+    boxes.clear();
+    board->btnAll->click();
+    deliver(board, cmTCPData, "0515" + formID + "093001" + "0000" + "515");
+    deliver(board, cmFileDone, "0000515");
+    EXPECT_FALSE(board->pnlDetail->isVisibleTo(board));
     // "最近" hidden through its menu item.
     board->visibilityItems[0]->trigger();
     EXPECT_EQ(board->AllGrid->ColWidths(3), -1);
