@@ -106,6 +106,7 @@ TfrmFraMarket::TfrmFraMarket(QWidget *parent) : TDeskForm(marketSpec(), Style::M
         radioItems.push_back(r);
     }
     radioItems[0]->setChecked(true);
+    RadioGroup1->setMinimumWidth(RadioGroup1->sizeHint().width());
     btnSave = colourButton("存檔列印", pnlTop);
     btnChange = colourButton("明細", pnlTop);
     auto *top = new QHBoxLayout(pnlTop);
@@ -177,6 +178,7 @@ TfrmFraMarket::TfrmFraMarket(QWidget *parent) : TDeskForm(marketSpec(), Style::M
     dTopLayout->addLayout(boxes);
     DetailGrid = new TSortGrid(pnlDetail);
     DetailGrid->setObjectName(QStringLiteral("DetailGrid"));
+    DetailGrid->SortOptions.CanSort = false;
     DetailGrid->SetColCount(5);
     DetailGrid->SetRowCount(2);
     DetailGrid->SetFixedCols(0);
@@ -393,7 +395,8 @@ void TfrmFraMarket::fitWindow(bool first)
     const int shownRows = (height - kTopHeight - 36) / (kRowHeight + line);
     if (shownRows < engine_->rowCount() - MarketBoardEngine::kFirstDataRow)
         width += scroll;
-    resize(width, height);
+    // Never narrower than the buttons of the top panel.
+    resize(std::max(width, pnlTop->minimumSizeHint().width()), height);
 }
 
 } // namespace korz
