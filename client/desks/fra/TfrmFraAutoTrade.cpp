@@ -120,7 +120,7 @@ void TfrmFraAutoTrade::ShowCounters()
     lblT02error->setText(QString::number(c.refused));
     lblT20->setText(QString::number(c.deals));
     lblT20error->setText(QString::number(c.dealFailures));
-    Button1->setText(QString::fromUtf8(engine_->running() ? "停止" : "啟動"));
+    Button1->setText(QString::fromUtf8(engine_->startCaption()));
 }
 
 } // namespace korz

@@ -62,6 +62,7 @@ void AutoTradeEngine::Button1Click(const std::string &intervalText)
 {
     if (timer_.Enabled()) {
         timer_.setEnabled(false);
+        stopped_ = true;
         changed();
         return;
     }

@@ -52,7 +52,8 @@ class AutoTradeEngine
     const Counters &counters() const { return counters_; }
     const std::string &fileCode() const { return fileCode_; }
     bool running() const { return timer_.Enabled(); }
-    const char *startCaption() const { return running() ? "停止" : "啟動"; }
+    // "啟動" until the first stop, "開始" after it, "停止" while it runs.
+    const char *startCaption() const { return running() ? "停止" : stopped_ ? "開始" : "啟動"; }
     Timer &timer() { return timer_; }
 
     // Creation: the book is empty, the timer off, and the all-quotes query goes out.
@@ -86,6 +87,7 @@ class AutoTradeEngine
     TQBook book_;
     Counters counters_;
     std::string fileCode_;
+    bool stopped_ = false;
     Timer timer_;
 };
 

@@ -170,6 +170,7 @@ TEST_F(FraAutoTrade, AShotIsSentOnlyAfterTheQuestion)
 
 TEST_F(FraAutoTrade, StartingNeedsAWholeIntervalAndAYes)
 {
+    EXPECT_STREQ(engine->startCaption(), "啟動");
     const struct {
         const char *text;
         bool refused;
@@ -193,6 +194,7 @@ TEST_F(FraAutoTrade, StartingNeedsAWholeIntervalAndAYes)
             EXPECT_STREQ(engine->startCaption(), "停止");
             engine->Button1Click(i.text); // stop
             EXPECT_FALSE(engine->running());
+            EXPECT_STREQ(engine->startCaption(), "開始");
         }
     }
     // No: nothing starts.
