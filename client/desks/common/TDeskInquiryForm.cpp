@@ -293,7 +293,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     });
     InitForm();
     resize(900, 280);
-    refresh();
+    // The desk's window shows the state once its own controls exist.
 }
 
 TDeskInquiryForm::~TDeskInquiryForm() = default;

@@ -267,8 +267,9 @@ TEST_F(FraInquiryTest, TheReplyToTheNewInquiry)
         EXPECT_EQ(boxes.count(), c.boxes);
         EXPECT_TRUE(engine->inputsEnabled());
         EXPECT_FALSE(engine->inquiryWait().running());
-        if (c.boxes)
+        if (c.boxes) {
             EXPECT_EQ(boxes.lastText(), QString::fromUtf8("新增詢價單錯誤！\r\n資料格式錯誤"));
+        }
     }
     // A 1110 while no wait runs is ignored.
     TearDown();
