@@ -13,9 +13,11 @@
 #include "platform/WindowMessages.h"
 #include "platform/widgets/QtPickList.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +272,8 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
             [this] { guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); }); });
     connect(mnuTrade, &QAction::triggered, this,
             [this] { guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); }); });
+    // Any key in the target combo opens its list.
+    cboBrokerName->installEventFilter(this);
     // Enter in the amount moves on to the next control.
     connect(edtMoney, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     connect(BtnRTPrn, &QPushButton::clicked, this,
@@ -418,6 +422,20 @@ void TDeskInquiryForm::showEvent(QShowEvent *e)
         f->resize(f->size() - size() + want);
     else
         resize(want);
+}
+
+bool TDeskInquiryForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == cboBrokerName && e->type() == QEvent::KeyPress &&
+        !cboBrokerName->view()->isVisible()) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Alt &&
+            key != Qt::Key_Escape) {
+            cboBrokerName->showPopup();
+            return true;
+        }
+    }
+    return TDeskForm::eventFilter(watched, e);
 }
 
 bool TDeskInquiryForm::FormCloseQuery()

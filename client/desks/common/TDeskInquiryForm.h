@@ -75,6 +75,7 @@ class TDeskInquiryForm : public TDeskForm
     void refresh();
 
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     bool FormCloseQuery() override;
     void DeskFormClose(CloseAction &action) override;
     void StopTimers() override;
