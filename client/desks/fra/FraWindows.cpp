@@ -2,6 +2,7 @@
 
 #include "desks/common/DeskWindowClass.h"
 #include "desks/fra/TfrmFraAutoTrade.h"
+#include "desks/fra/TfrmFraInquiry.h"
 #include "desks/fra/TfrmFraMarket.h"
 #include "desks/fra/TfrmFraQuote.h"
 #include "desks/fra/TfrmFraTrade.h"
@@ -21,6 +22,7 @@ void registerFraWindows()
     setChildWindowClass("TfrmFraTrade", trade);
     setDeskWindowClass<TfrmFraMarket>("TfrmFraMarket");
     setDeskWindowClass<TfrmFraAutoTrade>("TfrmFraAutoTrade");
+    setDeskWindowClass<TfrmFraInquiry>("TfrmFraInquiry");
 }
 
 } // namespace korz
