@@ -171,6 +171,7 @@ class InquiryAnswerEngine
     // ---- timers
     bool timerRunning(TimerId t) const { return timers_[t]->Enabled(); }
     void tick(TimerId t);
+    void stopTimer(TimerId t) { timers_[size_t(t)]->setEnabled(false); }
 
     // The full repaint of a scroll or resize (grdInquiryTopLeftChanged,
     // FormResize): column 12 then shows each row's sell side count.
