@@ -83,6 +83,15 @@ class FraMarket
     // where the quote is his own firm's; any other 1221 is logged.
     void tradeRequest(const Request &req, std::vector<Envelope> &out);
     void deleteRequest(const Request &req, std::vector<Envelope> &out);
+    // A deal made outside the books (on an inquiry's quote): the day's market
+    // of the contract (0516 to every logged-in user) and each party's own deal
+    // (0522). The quoter buys on a buy quote; notional in 億.
+    struct DealParty {
+        std::string user, firm, ticket;
+    };
+    void offBookDeal(const std::string &index, const std::string &contract, char quoteSide,
+                     long long rate, double notional, const DealParty &quoter,
+                     const DealParty &taker, std::vector<Envelope> &out);
     // Where korzgw writes what it refuses (the log; tests keep the lines).
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
 
@@ -115,7 +124,7 @@ class FraMarket
     {
         lastDeal_[key.index + key.contract] = rate;
     }
-    std::string dealLine(const Key &key, const FraQuote &q, int quantity, bool ownerSide,
+    std::string dealLine(const Key &key, const FraQuote &q, double notional, bool ownerSide,
                          const std::string &user, const std::string &ownTicket,
                          const std::string &otherFirm, const std::string &otherTicket,
                          const std::string &time) const;

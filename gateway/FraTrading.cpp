@@ -224,7 +224,7 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
         out.push_back({login.second, market});
 }
 
-std::string FraMarket::dealLine(const Key &key, const FraQuote &q, int quantity, bool ownerSide,
+std::string FraMarket::dealLine(const Key &key, const FraQuote &q, double notional, bool ownerSide,
                                 const std::string &user, const std::string &ownTicket,
                                 const std::string &otherFirm, const std::string &otherTicket,
                                 const std::string &time) const
@@ -232,14 +232,48 @@ std::string FraMarket::dealLine(const Key &key, const FraQuote &q, int quantity,
     const GatewayUser *u = logic_.data().findUser(user);
     // The quote's owner buys on a buy quote; the taker does the opposite.
     const bool buys = (key.side == 'B') == ownerSide;
-    char notional[16];
-    std::snprintf(notional, sizeof notional, "%7.2f", double(quantity));
+    char notionalText[16];
+    std::snprintf(notionalText, sizeof notionalText, "%7.2f", notional);
     std::string line = padded(firmOf(user), 4) + padded(ownTicket, 5) +
                        padded(u ? u->userName : user, 10) + std::string(8, ' ') + time + "  " +
-                       key.contract + (buys ? "B" : "S") + "   " + fraRateText(q.rate) + notional +
-                       " " + padded(otherFirm, 4) + std::string(10, ' ') + padded(otherTicket, 5) +
-                       number(dealNumbers_, 6) + padded(key.index, 15);
+                       key.contract + (buys ? "B" : "S") + "   " + fraRateText(q.rate) +
+                       notionalText + " " + padded(otherFirm, 4) + std::string(10, ' ') +
+                       padded(otherTicket, 5) + number(dealNumbers_, 6) + padded(key.index, 15);
     return line;
+}
+
+void FraMarket::offBookDeal(const std::string &index, const std::string &contract, char quoteSide,
+                            long long rate, double notional, const DealParty &quoter,
+                            const DealParty &taker, std::vector<Envelope> &out)
+{
+    const Key key{index, contract, quoteSide};
+    FraQuote q;
+    q.user = quoter.user;
+    q.firm = quoter.firm;
+    q.ticket = quoter.ticket;
+    q.rate = rate;
+    const std::string time = logic_.hhmmss();
+    DayStats &s = stats_[index + contract];
+    s.last = rate;
+    s.high = s.high < 0 ? rate : std::max(s.high, rate);
+    s.low = s.low < 0 ? rate : std::min(s.low, rate);
+    s.volume += int(notional + 0.5);
+    ++dealNumbers_;
+    lastDealRate(key, rate);
+    const std::string header = logic_.header("0522", "00000000", "0000");
+    if (!quoter.user.empty())
+        logic_.push(quoter.user,
+                    header + dealLine(key, q, notional, true, quoter.user, quoter.ticket,
+                                      taker.firm, taker.ticket, time),
+                    out);
+    if (!taker.user.empty())
+        logic_.push(taker.user,
+                    header + dealLine(key, q, notional, false, taker.user, taker.ticket,
+                                      quoter.firm, quoter.ticket, time),
+                    out);
+    const std::string market = marketRecord(key);
+    for (const auto &login : logic_.loggedIn())
+        out.push_back({login.second, market});
 }
 
 std::string FraMarket::marketRecord(const Key &key) const

@@ -10,6 +10,7 @@
 #include "ControlCommands.h"
 #include "ExchangeLogic.h"
 #include "FixMessageServer.h"
+#include "FraInquiries.h"
 #include "FraMarket.h"
 #include "GatewayData.h"
 #include "GatewayIo.h"
@@ -174,6 +175,11 @@ int GatewayApp::run(const GatewayOptions &options)
     }
     fra.install();
     fra.setLog([&log](const std::string &line) { log.write(line); });
+    FraInquiries inquiries(logic, fra);
+    inquiries.install();
+    inquiries.setLog([&log](const std::string &line) { log.write(line); });
+    if (!options.fraAutoFirm.empty())
+        inquiries.setScripted(options.fraAutoFirm, options.fraAutoDelay, 16500, 17000);
     // The user table korzgw keeps across starts, with its day.
     for (size_t at = 1; at != std::string::npos; at = options.storeDir.find('/', at + 1))
         ::mkdir(options.storeDir.substr(0, at).c_str(), 0700);
@@ -217,6 +223,7 @@ int GatewayApp::run(const GatewayOptions &options)
     commands.setFileServer(files);
     commands.setMessageServer(server);
     commands.setFraMarket(fra);
+    commands.setFraInquiries(inquiries);
     commands.setUserAdmin(users);
 
     MessageServerSettings settings;
@@ -252,6 +259,7 @@ int GatewayApp::run(const GatewayOptions &options)
     std::cout << ready << std::endl;
 
     bool stopping = false;
+    int64_t nextSecond = monotonicMs() + 1000;
     while (!stopping && !commands.stopRequested()) {
         std::vector<pollfd> fds;
         fds.push_back({stopPipe[0], POLLIN, 0});
@@ -270,6 +278,14 @@ int GatewayApp::run(const GatewayOptions &options)
         }
         server.tick();
         files.tick();
+        // The inquiries' scripted answers and quote expiries, once a second.
+        if (monotonicMs() >= nextSecond) {
+            nextSecond = monotonicMs() + 1000;
+            std::vector<Envelope> out;
+            inquiries.tick(out);
+            if (!out.empty())
+                server.deliver(out);
+        }
     }
     log.write("korzgw stopping");
     files.stop();
