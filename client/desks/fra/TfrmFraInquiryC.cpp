@@ -173,9 +173,9 @@ TfrmFraInquiryC::TfrmFraInquiryC(QWidget *parent) : TDeskForm(answerSpec(), Styl
     grdInquiry->OnKeyPress = [this](TMyCustomGrid *, QChar &key) {
         guarded("grdInquiryKeyPress", [&] {
             const int c = grdInquiry->Col(), r = grdInquiry->Row();
+            // Only the rate and amount cells take keys, and only ASCII ones.
             if (!InquiryAnswerEngine::editable(c) || key.unicode() > 0x7F) {
-                if (InquiryAnswerEngine::editable(c))
-                    key = QChar(0);
+                key = QChar(0);
                 return;
             }
             const char k = engine_->KeyPress(c, r, grdInquiry->Cells(c, r), char(key.unicode()));
@@ -224,6 +224,9 @@ TfrmFraInquiryC::TfrmFraInquiryC(QWidget *parent) : TDeskForm(answerSpec(), Styl
     grdInquiry->installEventFilter(this);
     grdInquiry->viewport()->installEventFilter(this);
     pnlRight->hide();
+    // The current cell starts on a cell that may be edited.
+    grdInquiry->SetRow(1);
+    grdInquiry->SetCol(InquiryAnswerEngine::cBuyAmount);
     resize(900, 300);
     if (InitForm()) {
         engine_->Start();

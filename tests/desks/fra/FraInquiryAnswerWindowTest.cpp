@@ -87,10 +87,15 @@ class FraInquiryAnswerWindowTest : public ::testing::Test
     void typeInto(int col, int row, const char *keys)
     {
         TNuGrid *g = window->grdInquiry;
-        g->SetCol(col);
-        g->SetRow(row);
         QApplication::setActiveWindow(window);
         g->setFocus();
+        // The dealer clicks the cell.
+        const TRect r = g->CellRect(col, row);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        settle();
+        EXPECT_EQ(g->Col(), col);
+        EXPECT_EQ(g->Row(), row);
         for (const char *k = keys; *k; ++k) {
             QWidget *to = g->InplaceEditor() && g->InplaceEditor()->isVisible()
                               ? static_cast<QWidget *>(g->InplaceEditor())
