@@ -164,13 +164,18 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
     std::vector<std::string> firms;
     for (int i = 0; i < n; ++i) {
         const std::string code = r.substr(kCodes + 4 * size_t(i), 4);
-        if (code == firm || !logic_.data().hasFirm(code)) {
+        if (!logic_.data().hasFirm(code)) {
             log("1101 from " + req.user + " refused: counterparty [" + code + "]");
             answer(kBadTarget);
             return;
         }
-        if (std::find(firms.begin(), firms.end(), code) == firms.end())
+        // A group may hold the inquirer's own firm: nobody asks himself.
+        if (code != firm && std::find(firms.begin(), firms.end(), code) == firms.end())
             firms.push_back(code);
+    }
+    if (firms.empty()) {
+        answer(kBadTarget);
+        return;
     }
     size_t open = 0;
     for (const FraInquiry &inq : inquiries_) {

@@ -118,7 +118,8 @@ class FraInquiriesTest : public ::testing::Test
 TEST_F(FraInquiriesTest, AnInquiryReachesEachCounterpartyFirmUnderItsOwnSerial)
 {
     login("T4", "dave", "pw4", "0001");
-    const auto out = logic.receive("T1", inquiry("00020003"));
+    // A group that holds the inquirer's own firm: that firm is left out.
+    const auto out = logic.receive("T1", inquiry("000200010003"));
     EXPECT_EQ(to(out, "T1"),
               (std::vector<std::string>{"111000000103" + kTime + "0000" + "00011I0001"}));
     EXPECT_EQ(to(out, "T2"), (std::vector<std::string>{"110200000000" + kTime + "0000" + "00001" +
@@ -154,7 +155,7 @@ TEST_F(FraInquiriesTest, ABadInquiryIsRefusedAndKeptNowhere)
         {"amount 0", inquiry("0002", "I0001", "0104", "00.0"), "0002"},
         {"amount no number", inquiry("0002", "I0001", "0104", "5.0 "), "0002"},
         {"not an inquiry number", inquiry("0002", "00001"), "0002"},
-        {"own firm", inquiry("0001"), "0014"},
+        {"only its own firm", inquiry("0001"), "0014"},
         {"unknown firm", inquiry("00020009"), "0014"},
     };
     for (const Case &c : cases) {

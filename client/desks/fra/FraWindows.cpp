@@ -1,6 +1,7 @@
 #include "desks/fra/FraWindows.h"
 
 #include "desks/common/DeskWindowClass.h"
+#include "desks/fra/TfrmFraInquiry.h"
 #include "desks/fra/TfrmFraInquiryC.h"
 #include "desks/fra/TfrmFraQuote.h"
 #include "desks/fra/TfrmFraTrade.h"
@@ -18,6 +19,7 @@ void registerFraWindows()
             t->setTitleText(text);
     };
     setChildWindowClass("TfrmFraTrade", trade);
+    setDeskWindowClass<TfrmFraInquiry>("TfrmFraInquiry");
     setDeskWindowClass<TfrmFraInquiryC>("TfrmFraInquiryC");
 }
 
