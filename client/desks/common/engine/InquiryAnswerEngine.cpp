@@ -8,6 +8,7 @@
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
 #include "desks/common/engine/DeskFrame.h"
+#include "desks/common/engine/InquiryAnswerCells.h"
 #include "desks/common/engine/RecordKit.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -18,102 +19,7 @@
 
 namespace korz
 {
-namespace
-{
-const char *const kNoQuote = "QNNNN";
-const char *const kNoQuoteFailed = "QMMMM";
-const char *const kNotQuoted = "QXXXX";
-const char *const kWithdrawn = "QCCCC";
-
-constexpr int kColourBlue = 0x0000FF;
-constexpr int kColourRed = 0xFF0000;
-
-// State texts (UTF-8) by state; the gaps have none.
-const char *stateUtf8(int state)
-{
-    switch (state) {
-    case 0:
-        return "申報中";
-    case 2:
-        return "新增失敗";
-    case 3:
-        return "修改失敗";
-    case 4:
-        return "追回失敗";
-    case 5:
-        return "拒收詢價";
-    case 6:
-        return "不報價";
-    case 8:
-        return "尚未報價";
-    case 9:
-        return "已報價";
-    case 10:
-        return "報價逾時";
-    case 11:
-        return "交易中";
-    case 12:
-        return "取消報價";
-    case 13:
-        return "成交失敗";
-    case 14:
-        return "成交";
-    }
-    return nullptr;
-}
-
-bool isMarker(const std::string &slot)
-{
-    return slot == kNoQuote || slot == kNoQuoteFailed || slot == kNotQuoted || slot == kWithdrawn;
-}
-
-// A number text as the grid shows it (FloatToStr: shortest, no padding).
-std::string floatText(double v)
-{
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
-
-// A cell read as a number; false for an empty text or one that is no number.
-bool cellNumber(const std::string &text, double &v)
-{
-    return parseDecimalText(trimText(text), v);
-}
-
-QString q(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-std::string sideWord(int side)
-{
-    return big5(side == 0 ? "買進" : "賣出");
-}
-
-int rateCol(int side)
-{
-    return side == 0 ? InquiryAnswerEngine::cBuyRate : InquiryAnswerEngine::cSellRate;
-}
-int amountCol(int side)
-{
-    return side == 0 ? InquiryAnswerEngine::cBuyAmount : InquiryAnswerEngine::cSellAmount;
-}
-int stateCol(int side)
-{
-    return side == 0 ? InquiryAnswerEngine::cBuyState : InquiryAnswerEngine::cSellState;
-}
-
-bool isOneOf(const std::string &s, std::initializer_list<const char *> utf8)
-{
-    for (const char *t : utf8)
-        if (s == big5(t))
-            return true;
-    return false;
-}
-
-const std::string kEmpty;
-} // namespace
+using namespace answer_cells;
 
 InquiryAnswerEngine::InquiryAnswerEngine(const InquiryAnswerProfile &profile, DeskFrame &frame,
                                          Hooks hooks)
@@ -164,7 +70,7 @@ void InquiryAnswerEngine::Start()
 const std::string &InquiryAnswerEngine::cell(int col, int row) const
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= kColumns)
-        return kEmpty;
+        return emptyText();
     return grid_[size_t(row)][size_t(col)];
 }
 
@@ -283,6 +189,17 @@ void InquiryAnswerEngine::repaintAll()
         paintBoth(i);
     colouring_ = true;
     changed();
+}
+
+bool InquiryAnswerEngine::box(MsgKind kind, const QString &text, unsigned buttons, int *answer)
+{
+    const std::weak_ptr<int> alive(life_);
+    const int a = MessageBox(kind, text, buttons);
+    if (alive.expired())
+        return false;
+    if (answer)
+        *answer = a;
+    return true;
 }
 
 void InquiryAnswerEngine::changed()
@@ -499,113 +416,6 @@ char InquiryAnswerEngine::KeyPress(int col, int row, const std::string &text, ch
     return key;
 }
 
-// ---------------------------------------------------------------- records out
-
-std::string InquiryAnswerEngine::header(const char *lastThree) const
-{
-    return frame_.Header(profile_.code(lastThree));
-}
-
-bool InquiryAnswerEngine::send(const std::string &rec, const char *lastThree)
-{
-    lastRequest_ = profile_.code(lastThree);
-    return frame_.SendChildTCPData(rec);
-}
-
-void InquiryAnswerEngine::SendRejectInquiry(const std::string &rec)
-{
-    const std::string ticket = midText(rec, 42, 5), serial = midText(rec, 23, 5);
-    rejected_.push_back(ticket);
-    send(header("103") + "1" + PadRight(ticket, 5, ' ') + PadRight(serial, 5, ' '), "103");
-}
-
-void InquiryAnswerEngine::SendNoQuote(const AnswerInquiry &inq)
-{
-    send(header("103") + "0" + PadRight(inq.Ticket, 5, ' ') + PadRight(inq.Serial, 5, ' '), "103");
-}
-
-bool InquiryAnswerEngine::buildNewQuote(const AnswerQuote &q, const AnswerInquiry &inq,
-                                        const std::string &rate, std::string &rec) const
-{
-    rec = header("105") + "N" + q.SeqNo + q.QuoteTicket + PadRight(q.InquiryTicket, 5, ' ') +
-          PadRight(inq.Serial, 5, ' ') + (q.Side == 0 ? "B" : "S") +
-          FormatDecimal(trimText(rate), 3, 4) + FormatDecimal(trimText(q.Amount), 2, 1);
-    return rec.size() == 56;
-}
-
-bool InquiryAnswerEngine::SendNewQuote(int side, AnswerInquiry &inq)
-{
-    TTradeObj *p = product();
-    if (!p || !UserData)
-        return false;
-    const std::string ticket = p->NewQuoteNo();
-    if (ticket.empty())
-        return false;
-    AnswerQuote quote;
-    quote.InquiryTicket = inq.Ticket;
-    quote.Row = inq.Row;
-    quote.QuoteTicket = ticket;
-    quote.SeqNo = UserData->NextSeqNo();
-    quote.Side = side;
-    quote.State = 0;
-    quote.Action = 0;
-    quote.Rate = cell(rateCol(side), inq.Row).substr(0, 8);
-    quote.Amount = cell(amountCol(side), inq.Row).substr(0, 4);
-    quote.Counter = 1;
-    std::string rec;
-    if (!buildNewQuote(quote, inq, cell(rateCol(side), inq.Row), rec)) {
-        appLog(big5("報價資料不符欄位，不予送出[") + rec + "]", 1);
-        MessageBox(MsgKind::Error, q("報價資料不符欄位，不予送出！"), mbOK);
-        return false;
-    }
-    quotes_.push_back(quote);
-    inq.slot(side) = ticket;
-    paintSide(inq, side);
-    send(rec, "105");
-    setInfo(big5("新增報價單：") + ticket);
-    startTimer(tAddNewQuote);
-    changed();
-    return true;
-}
-
-void InquiryAnswerEngine::SendModifyQuote(int side, AnswerInquiry &inq)
-{
-    AnswerQuote *quote = sideQuote(inq, side);
-    if (!quote || !UserData)
-        return;
-    const std::string &rate = cell(rateCol(side), inq.Row);
-    if (quote->Rate == rate)
-        return;
-    quote->Rate = rate.substr(0, 8);
-    quote->State = 0;
-    quote->Action = 1;
-    quote->Counter = 1;
-    quote->SeqNo = UserData->NextSeqNo();
-    grid_[size_t(inq.Row)][size_t(stateCol(side))] = big5("申報中");
-    send(header("118") + "N" + quote->SeqNo + quote->QuoteTicket +
-             FormatDecimal(trimText(rate), 3, 4),
-         "118");
-    setInfo(big5("修改報價單") + quote->QuoteTicket);
-    startTimer(tMdyQuote);
-    changed();
-}
-
-void InquiryAnswerEngine::SendWithdrawQuote(int side, AnswerInquiry &inq)
-{
-    AnswerQuote *quote = sideQuote(inq, side);
-    if (!quote || !UserData)
-        return;
-    quote->State = 0;
-    quote->Action = 2;
-    quote->Counter = 1;
-    quote->SeqNo = UserData->NextSeqNo();
-    paintSide(inq, side);
-    send(header("108") + "N" + quote->SeqNo + quote->QuoteTicket, "108");
-    setInfo(big5("刪除報價單：") + quote->QuoteTicket);
-    startTimer(tDelQuote);
-    changed();
-}
-
 // ---------------------------------------------------------------- actions
 
 bool InquiryAnswerEngine::CheckQuote(int side, int row)
@@ -640,26 +450,38 @@ bool InquiryAnswerEngine::keepRate(AnswerInquiry &inq, int side)
 {
     if (!trimText(cell(rateCol(side), inq.Row)).empty())
         return true;
-    MessageBox(MsgKind::Warning,
-               q("已報價的") + fromBig5(sideWord(side)) +
-                   q("報價殖利率不可輸入空白！\r\n如欲刪除報價,請按追回！"),
-               mbOK);
-    const AnswerQuote *quote = sideQuote(inq, side);
-    grid_[size_t(inq.Row)][size_t(rateCol(side))] = quote ? quote->Rate : std::string();
+    const std::string ticket = inq.Ticket, serial = inq.Serial;
+    if (!box(MsgKind::Warning, q("已報價的") + fromBig5(sideWord(side)) +
+                                   q("報價殖利率不可輸入空白！\r\n如欲刪除報價,請按追回！")))
+        return false;
+    AnswerInquiry *row = findInquiry(ticket, serial);
+    if (!row)
+        return false;
+    const AnswerQuote *quote = sideQuote(*row, side);
+    grid_[size_t(row->Row)][size_t(rateCol(side))] = quote ? quote->Rate : std::string();
     changed();
     return false;
 }
 
 bool InquiryAnswerEngine::sendSide(AnswerInquiry &inq, int side, const std::string &state)
 {
-    if (CheckQuote(side, inq.Row)) {
+    const std::weak_ptr<int> alive(life_);
+    const std::string ticket = inq.Ticket, serial = inq.Serial;
+    const bool passed = CheckQuote(side, inq.Row);
+    // The box is modal: the window may have closed, the row gone.
+    if (alive.expired())
+        return false;
+    AnswerInquiry *row = findInquiry(ticket, serial);
+    if (!row)
+        return false;
+    if (passed) {
         if (state == big5("已報價")) {
-            SendModifyQuote(side, inq);
+            SendModifyQuote(side, *row);
             return true;
         }
-        return SendNewQuote(side, inq);
+        return SendNewQuote(side, *row);
     }
-    paintBoth(inq);
+    paintBoth(*row);
     changed();
     return false;
 }
@@ -677,10 +499,12 @@ void InquiryAnswerEngine::cmdSendClick(const std::string &hint)
     // A cell that holds no number ("." alone, "-" of a declined side) is
     // left to the steps below instead of ending the handler unread.
     if (cellNumber(buyText, buy) && cellNumber(sellText, sell) && sell < buy) {
-        if (MessageBox(MsgKind::Warning,
-                       q("提醒您:\r\n\r\n賣出利率應大於或等於買進利率！\r\n\r\n請再次確認!\r\n\r\n"
-                         "Yes︰繼續傳送資料；No︰返回修改價格"),
-                       mbYes | mbNo) != mrYes)
+        int answer = mrNo;
+        if (!box(MsgKind::Warning,
+                 q("提醒您:\r\n\r\n賣出利率應大於或等於買進利率！\r\n\r\n請再次確認!\r\n\r\n"
+                   "Yes︰繼續傳送資料；No︰返回修改價格"),
+                 mbYes | mbNo, &answer) ||
+            answer != mrYes)
             return;
     }
     // The box is modal: the row may have moved or gone meanwhile.
@@ -946,499 +770,6 @@ void InquiryAnswerEngine::cboNoAskGrpChange(int index)
 bool InquiryAnswerEngine::CloseMinimises() const
 {
     return hooks_.loggedIn && hooks_.loggedIn() && !inquiries_.empty();
-}
-
-// ---------------------------------------------------------------- timers
-
-void InquiryAnswerEngine::startTimer(TimerId t)
-{
-    timers_[size_t(t)]->setEnabled(true);
-}
-
-void InquiryAnswerEngine::replyWaitTick(int action, int failState)
-{
-    bool matched = false;
-    for (AnswerQuote &quote : quotes_) {
-        if (quote.State != 0 || quote.Action != action)
-            continue;
-        matched = true;
-        if (quote.Counter <= 60) {
-            ++quote.Counter;
-            continue;
-        }
-        quote.Counter = 0;
-        quote.State = failState;
-        if (AnswerInquiry *inq = inquiryOfQuote(quote))
-            paintSide(*inq, quote.Side);
-    }
-    if (matched)
-        changed();
-    else
-        timers_[size_t(action == 0   ? tAddNewQuote
-                       : action == 1 ? tMdyQuote
-                                     : tDelQuote)]
-            ->setEnabled(false);
-}
-
-void InquiryAnswerEngine::tick(TimerId t)
-{
-    switch (t) {
-    case tAddNewQuote:
-        replyWaitTick(0, 2);
-        return;
-    case tMdyQuote:
-        replyWaitTick(1, 3);
-        return;
-    case tDelQuote:
-        replyWaitTick(2, 4);
-        return;
-    case tOverTime: {
-        bool matched = false;
-        for (AnswerQuote &quote : quotes_) {
-            if (quote.State != 9 || quote.Action != 3)
-                continue;
-            matched = true;
-            AnswerInquiry *inq = inquiryOfQuote(quote);
-            if (quote.Counter < profile_.answerCountLimit) {
-                ++quote.Counter;
-                if (inq && inq->Row < rowCount())
-                    grid_[size_t(inq->Row)][cCounter] = std::to_string(quote.Counter);
-                continue;
-            }
-            quote.Counter = 0;
-            quote.State = 10;
-            if (inq)
-                paintSide(*inq, quote.Side);
-        }
-        if (matched)
-            changed();
-        else
-            timers_[tOverTime]->setEnabled(false);
-        return;
-    }
-    case tInizITicket:
-        if (++listWaitCount_ >= 30) {
-            timers_[tInizITicket]->setEnabled(false);
-            listWaitCount_ = 0;
-            listReceived_ = true;
-            enableUserInputs(true);
-            changed();
-        }
-        return;
-    case kTimers:
-        return;
-    }
-}
-
-// ---------------------------------------------------------------- records in
-
-void InquiryAnswerEngine::bad(const std::string &what, const std::string &rec, int level)
-{
-    appLog(std::string(LogMark::ReceivedAnswer) + big5(what.c_str()) + "[" + rec + "]", level);
-}
-
-void InquiryAnswerEngine::ProcessTcpData(const std::string &rec)
-{
-    if (rec.size() < size_t(kHeaderLength)) {
-        bad("訊息長度不足", rec, 1);
-        return;
-    }
-    const std::string code = rec.substr(0, 4);
-    if (code == profile_.code("102"))
-        AddInquiry(rec);
-    else if (code == profile_.code("106")) {
-        if (rec.size() < 35) {
-            bad("訊息長度不足", rec, 1);
-            return;
-        }
-        // Matched by the quote's own action, not by the last request sent:
-        // the dealer may have sent something else since.
-        answerSeconds_ = intOrDefault(midText(rec, 33, 3), 0);
-        const std::string ticket = midText(rec, 28, 5);
-        AnswerQuote *quote = findQuote(ticket);
-        if (!quote) {
-            bad("找不到該筆報價單:", rec, 2);
-            return;
-        }
-        if (quote->State == 0 && quote->Action == 0)
-            ProcessNewQuoteAck(rec, ticket);
-        else if (quote->State == 0 && quote->Action == 1)
-            ProcessModifyQuoteAck(rec, ticket);
-        else if (quote->State == 14 && quote->Action == 1)
-            ProcessModifyQuoteAck(rec, ticket);
-        else
-            bad("報價單不在等候回覆:", rec, 2);
-    } else if (code == profile_.code("112"))
-        ProcessInquiryDeletion(rec);
-    else if (code == profile_.code("113"))
-        ProcessWithdrawAck(rec);
-    else if (code == profile_.code("115")) {
-        if (!listReceived_)
-            ProcessInquiryList(rec);
-    } else if (code == profile_.code("119"))
-        ProcessCountEnd(rec);
-    else if (code == profile_.code("220"))
-        ProcessDeal(rec);
-    else
-        appLog(big5("S->C(IC)不明訊息：") + rec, 0);
-}
-
-void InquiryAnswerEngine::ProcessInquiryList(const std::string &rec)
-{
-    const std::string error = midText(rec, 19, 4);
-    if (error == "0000") {
-        long long n = 0;
-        if (rec.size() < 24 || !parseIntText(midText(rec, 23, 2), n) || n < 0 ||
-            rec.size() < size_t(24 + 40 * n)) {
-            bad("詢價單資料長度不足", rec, 1);
-            return;
-        }
-        timers_[tInizITicket]->setEnabled(false);
-        for (long long i = 0; i < n; ++i)
-            AddInquiry(profile_.code("102") + rec.substr(4, 18) +
-                       rec.substr(size_t(24 + 40 * i), 40));
-        listReceived_ = true;
-        enableUserInputs(true);
-        if (hooks_.fitWidth)
-            hooks_.fitWidth();
-        changed();
-        return;
-    }
-    timers_[tInizITicket]->setEnabled(false);
-    const std::string text = plixAP ? plixAP->GetErrMsg(profile_.code("115"), error) : error;
-    MessageBox(MsgKind::Error, q("無法取得被詢價資料！Error:") + fromBig5(text), mbOK);
-    if (hooks_.closeForm)
-        hooks_.closeForm();
-}
-
-void InquiryAnswerEngine::AddInquiry(const std::string &rec)
-{
-    if (rec.size() < size_t(profile_.inquiryLength)) {
-        bad("詢價單長度不足", rec, 1);
-        return;
-    }
-    TTradeObj *p = product();
-    const std::string firm = midText(rec, 28, 4);
-    if (p && p->NoInquiryOn && p->IsGroupMember(firm)) {
-        SendRejectInquiry(rec);
-        return;
-    }
-    const std::string serial = midText(rec, 23, 5), ticket = midText(rec, 42, 5);
-    AnswerInquiry *inq = findInquiry(ticket, serial);
-    const bool fresh = !inq;
-    AnswerInquiry item;
-    AnswerInquiry &i = fresh ? item : *inq;
-    i.Time = midText(rec, 55, 2) + ":" + midText(rec, 57, 2) + ":" + midText(rec, 59, 2);
-    i.BrokerID = firm;
-    i.BrokerName = p ? p->GetBrokerName(firm) : firm;
-    i.Serial = serial;
-    i.Trader = midText(rec, 32, 10);
-    i.Form = profile_.productText ? profile_.productText(rec) : std::string();
-    i.IndexCode = midText(rec, 61, 2);
-    double amount = 0;
-    const std::string amountText = midText(rec, 51, 4);
-    i.Amount = isBlankText(amountText)          ? std::string()
-               : cellNumber(amountText, amount) ? floatText(amount)
-                                                : trimText(amountText);
-    if (fresh) {
-        i.Ticket = ticket;
-        inquiries_.push_back(i);
-        AnswerInquiry &added = inquiries_.back();
-        added.Row = int(inquiries_.size());
-        newRow(added);
-        paintBoth(added);
-    } else {
-        removeQuotesOf(i);
-        i.BuySlot = i.SellSlot = kNotQuoted;
-        i.buttonsEnabled = true;
-        repaintAll();
-    }
-    const AnswerInquiry &shown = *findInquiry(ticket, serial);
-    setInfo(big5("收到詢價單：") + ticket + big5(" [ 交易商：") + shown.BrokerName +
-            big5("   交易員：") + shown.Trader + " ]");
-    changed();
-}
-
-void InquiryAnswerEngine::ProcessNewQuoteAck(const std::string &rec, const std::string &ticket)
-{
-    AnswerQuote *quote = findQuote(ticket);
-    AnswerInquiry *inq = quote ? inquiryOfQuote(*quote) : nullptr;
-    if (!quote || !inq) {
-        bad("找不到該筆報價單:", rec, 2);
-        return;
-    }
-    const std::string error = midText(rec, 19, 4);
-    if (error == "0000") {
-        quote->Counter = 1;
-        quote->State = 9;
-        quote->Action = 3;
-        paintSide(*inq, quote->Side);
-        startTimer(tOverTime);
-        setInfo(big5("[ 交易商：") + cell(cBroker, inq->Row) + big5("  交易員：") +
-                cell(cTrader, inq->Row) + " ]" + big5(" 收到新增報價：") + ticket);
-        changed();
-        return;
-    }
-    const std::string errText = plixAP ? plixAP->GetErrMsg(profile_.code("106"), error) : error;
-    setInfo(big5("新增報價單失敗！ ") + ticket + "Err:" + errText);
-    if (error == "0048") {
-        const std::string rate = quote->Rate;
-        const int answer =
-            MessageBox(MsgKind::Warning,
-                       q("殖利率超過報價漲跌限制\r\n確定以利率 ") + fromBig5(rate) + q(" 報價？"),
-                       mbYes | mbNo);
-        // The box is modal: the quote may have changed or gone meanwhile.
-        quote = findQuote(ticket);
-        if (!quote)
-            return;
-        if (answer == mrYes) {
-            resendNewQuote(ticket);
-            return;
-        }
-        quote->Counter = 0;
-        quote->State = 2;
-    } else {
-        MessageBox(MsgKind::Error, q("錯誤:") + fromBig5(errText), mbOK);
-        setInfo(big5("錯誤:") + errText);
-        if (!(quote = findQuote(ticket)))
-            return;
-        quote->Counter = 0;
-        quote->State = 2;
-    }
-    quote->Action = 0;
-    if ((inq = inquiryOfQuote(*quote)))
-        paintSide(*inq, quote->Side);
-    changed();
-}
-
-void InquiryAnswerEngine::resendNewQuote(const std::string &quoteTicket)
-{
-    AnswerQuote *quote = findQuote(quoteTicket);
-    AnswerInquiry *inq = quote ? inquiryOfQuote(*quote) : nullptr;
-    TTradeObj *p = product();
-    if (!quote || !inq || !p || !UserData)
-        return;
-    const std::string ticket = p->NewQuoteNo();
-    if (ticket.empty())
-        return;
-    quote->QuoteTicket = ticket;
-    quote->SeqNo = UserData->NextSeqNo();
-    quote->Rate = cell(rateCol(quote->Side), inq->Row).substr(0, 8);
-    quote->State = 0;
-    quote->Action = 0;
-    quote->Counter = 1;
-    inq->slot(quote->Side) = ticket;
-    std::string rec;
-    buildNewQuote(*quote, *inq, cell(rateCol(quote->Side), inq->Row), rec);
-    send(rec, "105");
-    setInfo(big5("新增報價單：") + ticket);
-    startTimer(tAddNewQuote);
-    paintSide(*inq, quote->Side);
-    changed();
-}
-
-void InquiryAnswerEngine::ProcessModifyQuoteAck(const std::string &rec, const std::string &ticket)
-{
-    AnswerQuote *quote = findQuote(ticket);
-    AnswerInquiry *inq = quote ? inquiryOfQuote(*quote) : nullptr;
-    if (!quote || !inq) {
-        bad("找不到該筆報價單:", rec, 2);
-        return;
-    }
-    const std::string error = midText(rec, 19, 4);
-    if (error == "0000" && quote->State == 14) {
-        // The deal came first: the quote stays dealt.
-        quote->Counter = 0;
-        quote->Action = 3;
-        changed();
-        return;
-    }
-    if (error == "0000") {
-        quote->Counter = 1;
-        quote->State = 9;
-        quote->Action = 3;
-        paintSide(*inq, quote->Side);
-        startTimer(tOverTime);
-        setInfo(big5("[ 交易商：") + cell(cBroker, inq->Row) + big5("  交易員：") +
-                cell(cTrader, inq->Row) + " ]" + big5(" 收到修改報價：") + ticket);
-        changed();
-        return;
-    }
-    setInfo(big5("修改報價單失敗！") + ticket);
-    if (quote->State == 14) {
-        quote->Counter = 0;
-        quote->Action = 3;
-    } else if (error == "0048") {
-        const int answer = MessageBox(MsgKind::Warning,
-                                      q("殖利率超過報價漲跌限制\r\n確定以利率 ") +
-                                          fromBig5(quote->Rate) + q(" 報價？"),
-                                      mbYes | mbNo);
-        if (!(quote = findQuote(ticket)))
-            return;
-        if (answer == mrYes) {
-            resendChange(ticket);
-            return;
-        }
-        quote->Counter = 0;
-        quote->State = 3;
-        quote->Action = 1;
-    } else {
-        const std::string errText = plixAP ? plixAP->GetErrMsg(profile_.code("106"), error) : error;
-        MessageBox(MsgKind::Error, q("錯誤:") + fromBig5(errText), mbOK);
-        setInfo(big5("錯誤:") + errText);
-        if (!(quote = findQuote(ticket)))
-            return;
-        quote->Counter = 0;
-        quote->State = 3;
-        quote->Action = 1;
-    }
-    if ((inq = inquiryOfQuote(*quote)))
-        paintSide(*inq, quote->Side);
-    changed();
-}
-
-void InquiryAnswerEngine::resendChange(const std::string &quoteTicket)
-{
-    AnswerQuote *quote = findQuote(quoteTicket);
-    if (!quote || !UserData)
-        return;
-    quote->State = 0;
-    quote->Action = 1;
-    quote->Counter = 1;
-    quote->SeqNo = UserData->NextSeqNo();
-    send(header("118") + "N" + quote->SeqNo + quote->QuoteTicket +
-             FormatDecimal(trimText(quote->Rate), 3, 4),
-         "118");
-    setInfo(big5("修改報價單") + quote->QuoteTicket);
-    startTimer(tMdyQuote);
-    if (AnswerInquiry *inq = inquiryOfQuote(*quote))
-        paintSide(*inq, quote->Side);
-    changed();
-}
-
-void InquiryAnswerEngine::ProcessWithdrawAck(const std::string &rec)
-{
-    if (rec.size() < 32) {
-        bad("訊息長度不足", rec, 1);
-        return;
-    }
-    const std::string ticket = midText(rec, 28, 5);
-    AnswerQuote *quote = findQuote(ticket);
-    AnswerInquiry *inq = quote ? inquiryOfQuote(*quote) : nullptr;
-    if (!quote || !inq) {
-        bad("找不到該筆報價單:", rec, 2);
-        return;
-    }
-    const std::string error = midText(rec, 19, 4);
-    if (error != "0000") {
-        setInfo(big5("報價單追回失敗！") + ticket);
-        if (quote->State != 14) {
-            quote->Counter = 0;
-            quote->State = 4;
-            quote->Action = 2;
-            paintSide(*inq, quote->Side);
-            changed();
-            const std::string errText =
-                plixAP ? plixAP->GetErrMsg(profile_.code("113"), error) : error;
-            MessageBox(MsgKind::Error, fromBig5(errText), mbOK);
-            setInfo(big5("錯誤:") + errText);
-        }
-        changed();
-        return;
-    }
-    if (shownSideState(*inq, quote->Side) == big5("成交") || quote->State == 14)
-        return;
-    setInfo(big5(" 已追回報價：") + ticket);
-    quote->State = 8;
-    inq->slot(quote->Side) = kWithdrawn;
-    paintSide(*inq, quote->Side);
-    repaintAll();
-}
-
-void InquiryAnswerEngine::ProcessInquiryDeletion(const std::string &rec)
-{
-    if (rec.size() < 32) {
-        bad("訊息長度不足", rec, 1);
-        return;
-    }
-    const std::string ticket = midText(rec, 28, 5), serial = midText(rec, 23, 5);
-    for (const std::string &t : rejected_)
-        if (t == ticket) {
-            appLog((hooks_.caption ? hooks_.caption() : std::string()) + big5("***拒收詢價單:") +
-                       ticket,
-                   0);
-            return;
-        }
-    AnswerInquiry *inq = findInquiry(ticket, serial);
-    if (!inq)
-        return;
-    setInfo(big5("詢價單刪除！") + ticket);
-    removeInquiry(size_t(inq - inquiries_.data()));
-}
-
-void InquiryAnswerEngine::ProcessCountEnd(const std::string &rec)
-{
-    if (rec.size() < 27) {
-        bad("訊息長度不足", rec, 1);
-        return;
-    }
-    AnswerQuote *quote = findQuote(midText(rec, 23, 5));
-    if (quote && quote->State == 9 && quote->Action == 3)
-        quote->Counter = answerSeconds_ + 1;
-}
-
-void InquiryAnswerEngine::ProcessDeal(const std::string &rec)
-{
-    if (rec.size() < 58) {
-        bad("訊息長度不足", rec, 1);
-        return;
-    }
-    // Matched by the quote ticket alone: the last request may since be a
-    // decline or a list request, and the deal must not be lost.
-    const std::string ticket = midText(rec, 33, 5);
-    AnswerQuote *quote = findQuote(ticket);
-    AnswerInquiry *inq = quote ? inquiryOfQuote(*quote) : nullptr;
-    if (!quote || !inq) {
-        bad("找不到報價單對應資料！", rec, 2);
-        return;
-    }
-    const std::string error = midText(rec, 19, 4);
-    const std::string rate = midText(rec, 45, 8);
-    const std::string side = sideWord(quote->Side);
-    const int row = inq->Row;
-    if (error == "0000") {
-        setInfo(big5("報價單交易成功！") + ticket);
-        quote->State = 14;
-        quote->Counter = 0;
-        quote->Rate = rate;
-        paintSide(*inq, quote->Side);
-        grid_[size_t(row)][cCounter] = "0";
-        changed();
-        if (profile_.dealNotice)
-            frame_.NotifyMain(cmDealNotice, midText(rec, 53, 2) + ":" + midText(rec, 55, 2) + ":" +
-                                                midText(rec, 57, 2) + " " + side + " " +
-                                                cell(cForm, row) + " " + rate + " " +
-                                                cell(cBroker, row));
-        return;
-    }
-    long long n = -1;
-    parseIntText(error, n);
-    if (n != 7 && n != 10 && n != 11 && n != 45)
-        return;
-    quote->State = 13;
-    quote->Action = 3;
-    quote->Counter = 0;
-    paintSide(*inq, quote->Side);
-    grid_[size_t(row)][cCounter] = "0";
-    changed();
-    const std::string errText = plixAP ? plixAP->GetErrMsg(profile_.code("220"), error) : error;
-    const std::string text =
-        big5(profile_.productLabel) + cell(cForm, row) + "\r\n" + big5("利率指標代號：") +
-        cell(cIndex, row) + "\r\n" + big5("利率：") + rate + "\r\n" + big5("買賣別：") + side +
-        "\r\n" + big5("交易券商：") + midText(rec, 38, 4) + "  " + cell(cBroker, row) + "\r\n" +
-        big5("詢價單號：") + cell(cTicket, row) + "\r\n" + big5("報價單號：") + ticket + "\r\n" +
-        big5("交易單號：") + midText(rec, 23, 5) + "\r\n" + big5("交易失敗！") + errText;
-    MessageBox(MsgKind::Error, fromBig5(text), mbOK);
 }
 
 } // namespace korz

@@ -8,6 +8,7 @@
 // the view (e.g. desks/fra/TfrmFraInquiryC) shows the cells and places the
 // row buttons.
 #include "desks/common/engine/InquiryAnswerProfile.h"
+#include "platform/MessageBox.h"
 #include "platform/Timer.h"
 
 #include <array>
@@ -203,6 +204,9 @@ class InquiryAnswerEngine
     void removeQuotesOf(const AnswerInquiry &inq);
     void removeInquiry(size_t index);
     void changed();
+    // A message box; false when the engine was freed while it was open (a
+    // logout closes the window under a modal box).
+    bool box(MsgKind kind, const QString &text, unsigned buttons = mbOK, int *answer = nullptr);
     void setInfo(const std::string &big5Text);
     void enableUserInputs(bool on);
     void startTimer(TimerId t);
@@ -255,6 +259,7 @@ class InquiryAnswerEngine
     std::string panel2_;
     std::string rejectCaption_;
     std::array<std::unique_ptr<Timer>, kTimers> timers_;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 } // namespace korz

@@ -5,6 +5,8 @@
 
 #include "core/text/HostRecord.h"
 
+#include <functional>
+
 using namespace korztest;
 using korz::mrNo;
 using korz::mrYes;
@@ -510,4 +512,49 @@ TEST_F(FraInquiryAnswerTest, UnknownCodeLoggedAtLevelZero)
 {
     receive("1999" + formID() + "101500" + "0000");
     EXPECT_TRUE(log.has(b5("S->C(IC)不明訊息：") + "1999" + formID() + "101500" + "0000", 0));
+}
+
+TEST_F(FraInquiryAnswerTest, WindowClosedUnderAModalBoxEndsTheHandler)
+{
+    // A logout frees the window while one of its boxes is open; the handler
+    // that opened the box must not go on with the freed engine.
+    struct Case {
+        const char *name;
+        std::function<void()> action;
+        size_t records; // sent before the box
+    };
+    const std::vector<Case> cases = {
+        {"sell below buy",
+         [this] {
+             type(E::cBuyRate, 1, "1.3");
+             type(E::cSellRate, 1, "1.2");
+             engine->cmdSendClick(hint());
+         },
+         0},
+        {"limit warning, no resend",
+         [this] {
+             type(E::cBuyRate, 1, "1.25");
+             engine->cmdSendClick(hint());
+             receive(ack("Q0001", "0048"));
+         },
+         1},
+        {"rate refused",
+         [this] {
+             type(E::cBuyRate, 1, "25");
+             engine->cmdSendClick(hint());
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        freshStart();
+        receive(list({inquiryBody("I0001")}));
+        main.clear();
+        boxes.onShow([this](const korz::MessageBoxRequest &) { engine.reset(); });
+        boxes.answer(mrYes);
+        c.action();
+        boxes.onShow({});
+        EXPECT_EQ(engine, nullptr) << c.name;
+        EXPECT_EQ(boxes.count(), 1) << c.name;
+        EXPECT_EQ(main.records().size(), c.records) << c.name;
+    }
 }
