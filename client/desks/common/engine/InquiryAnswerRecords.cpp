@@ -101,10 +101,9 @@ void InquiryAnswerEngine::SendModifyQuote(int side, AnswerInquiry &inq)
     quote->State = 0;
     quote->Action = 1;
     quote->Counter = 1;
-    quote->SeqNo = UserData->NextSeqNo();
+    const std::string seq = UserData->NextSeqNo();
     grid_[size_t(inq.Row)][size_t(stateCol(side))] = big5("申報中");
-    send(header("118") + "N" + quote->SeqNo + quote->QuoteTicket +
-             FormatDecimal(trimText(rate), 3, 4),
+    send(header("118") + "N" + seq + quote->QuoteTicket + FormatDecimal(trimText(rate), 3, 4),
          "118");
     setInfo(big5("修改報價單") + quote->QuoteTicket);
     startTimer(tMdyQuote);
@@ -119,9 +118,9 @@ void InquiryAnswerEngine::SendWithdrawQuote(int side, AnswerInquiry &inq)
     quote->State = 0;
     quote->Action = 2;
     quote->Counter = 1;
-    quote->SeqNo = UserData->NextSeqNo();
+    const std::string seq = UserData->NextSeqNo();
     paintSide(inq, side);
-    send(header("108") + "N" + quote->SeqNo + quote->QuoteTicket, "108");
+    send(header("108") + "N" + seq + quote->QuoteTicket, "108");
     setInfo(big5("刪除報價單：") + quote->QuoteTicket);
     startTimer(tDelQuote);
     changed();
