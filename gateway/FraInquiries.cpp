@@ -24,6 +24,8 @@ const size_t kDeleteLength = 33;
 const size_t kTradeTicket = 28, kSerial = 33, kQuoteTicket = 38, kRate = 43, kTradeLength = 51;
 // Open inquiries one user may keep; more are refused as the host being busy.
 const size_t kMaxOpenPerUser = 100;
+// Quotes one counterparty may give under one serial (each new ticket is one).
+const size_t kMaxQuotesPerCounterparty = 64;
 
 const unsigned long long kFraRight = 1ULL;     // bit 0 of the user type
 const unsigned long long kFraFirm = 1ULL << 3; // bit 3 of the firm's type
@@ -169,8 +171,11 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
             answer(kBadTarget);
             return;
         }
-        // A group may hold the inquirer's own firm: nobody asks himself.
-        if (code != firm && std::find(firms.begin(), firms.end(), code) == firms.end())
+        // A group may hold the inquirer's own firm (nobody asks himself) and
+        // firms outside the FRA market: they are left out.
+        const GatewayFirm *f = logic_.data().findFirm(code);
+        const bool fra = f && (std::strtoull(f->brokerType.c_str(), nullptr, 10) & kFraFirm);
+        if (code != firm && fra && std::find(firms.begin(), firms.end(), code) == firms.end())
             firms.push_back(code);
     }
     if (firms.empty()) {
@@ -363,6 +368,10 @@ bool FraInquiries::quote(const FraAnswerer &who, const std::string &serial, std:
     for (FraInquiryQuote &q : cp.quotes)
         if (&q != same && q.side == side && q.state == FraInquiryQuote::State::Live)
             q.state = FraInquiryQuote::State::Replaced;
+    if (!same && cp.quotes.size() >= kMaxQuotesPerCounterparty) {
+        error = "the serial " + serial + " holds as many quotes as it may";
+        return false;
+    }
     if (!same) {
         cp.quotes.push_back(FraInquiryQuote());
         same = &cp.quotes.back();

@@ -64,7 +64,9 @@ TEST_F(FraInquiryAtGateway, ADealerAsksTheScriptedCounterpartyAndTradesOnItsAnsw
     ASSERT_TRUE(w) << logText();
     EXPECT_EQ(w->Tag(), 103);
     EXPECT_EQ(w->Caption(), QString::fromUtf8("遠期利率契約(Taibor) - 線上詢價"));
-    const int item = w->cboBrokerName->findText(QString::fromUtf8("0002   大華證券"));
+    // The sample group 0001, 0002, 0004: korzgw leaves the dealer's own firm
+    // out, 0002 answers, nobody plays 0004.
+    const int item = w->cboBrokerName->findText(QString::fromUtf8("****   主要報價商"));
     ASSERT_GE(item, 0) << w->cboBrokerName->count();
     w->cboBrokerName->setCurrentIndex(item);
     w->edtMoney->setTextAsFloat(5);
@@ -74,7 +76,7 @@ TEST_F(FraInquiryAtGateway, ADealerAsksTheScriptedCounterpartyAndTradesOnItsAnsw
 
     w->cmdInquiryClick();
     ASSERT_TRUE(waitFor([&] { return w && w->engine().inquiryAccepted(); })) << logText();
-    EXPECT_EQ(w->grdInquire->CellText(0, 1), QString::fromUtf8("大華證券"));
+    EXPECT_EQ(w->grdInquire->CellText(0, 1), QString::fromUtf8("主要報價商"));
     EXPECT_EQ(w->grdInquire->CellText(1, 1), QStringLiteral("1X4"));
     // Both quotes of the counterparty in row 1.
     ASSERT_TRUE(waitFor([&] { return w && w->engine().answers().quotes().size() == 2; }, 5000))

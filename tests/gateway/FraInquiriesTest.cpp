@@ -22,6 +22,8 @@ GatewayData market()
     GatewayData d;
     for (const char *f : {"0001", "0002", "0003"})
         d.addFirm(f);
+    // A firm of the bond markets only.
+    d.addFirm(GatewayFirm{"0005", "0005", "3", "0", "FOR OPT"});
     d.addUser({"alice", "pw1", "0001", false, 'N', "15"});
     d.addUser({"bob", "pw2", "0002", false, 'N', "15"});
     d.addUser({"carol", "pw3", "0003", false, 'N', "15"});
@@ -77,7 +79,7 @@ class FraInquiriesTest : public ::testing::Test
                                const std::string &contract = "0104",
                                const std::string &amount = "05.0")
     {
-        char count[8];
+        char count[32];
         std::snprintf(count, sizeof count, "%03zu", codes.size() / 4);
         return "110100000103" + kTime + "0000N00011" + no + contract + amount + "01" + count +
                codes;
@@ -156,6 +158,7 @@ TEST_F(FraInquiriesTest, ABadInquiryIsRefusedAndKeptNowhere)
         {"amount no number", inquiry("0002", "I0001", "0104", "5.0 "), "0002"},
         {"not an inquiry number", inquiry("0002", "00001"), "0002"},
         {"only its own firm", inquiry("0001"), "0014"},
+        {"only a firm outside the FRA market", inquiry("0005"), "0014"},
         {"unknown firm", inquiry("00020009"), "0014"},
     };
     for (const Case &c : cases) {
@@ -193,6 +196,14 @@ TEST_F(FraInquiriesTest, AnswersGoToTheInquirersWindow)
     // Only the firm the serial went to answers under it.
     EXPECT_FALSE(inquiries.decline(carol(), serialBob, false, out, error));
     EXPECT_FALSE(inquiries.withdraw(carol(), "Q0001", out, error));
+    // A counterparty cannot make korzgw keep quote after quote.
+    int taken = 0;
+    for (int i = 0; i < 100; ++i) {
+        std::string ticket = "Q" + std::to_string(1000 + i);
+        taken += inquiries.quote(bob(), serialBob, ticket, 'B', 16500, "05.0", out, error);
+    }
+    EXPECT_LT(taken, 100);
+    EXPECT_EQ(error, "the serial " + serialBob + " holds as many quotes as it may");
 }
 
 TEST_F(FraInquiriesTest, ATradeDealsOnceWithBothParties)

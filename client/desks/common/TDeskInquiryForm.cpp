@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -269,6 +270,8 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
             [this] { guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); }); });
     connect(mnuTrade, &QAction::triggered, this,
             [this] { guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); }); });
+    // Enter in the amount moves on to the next control.
+    connect(edtMoney, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     connect(BtnRTPrn, &QPushButton::clicked, this,
             [this] { guarded("BtnRTPrnClick", [this] { BtnRTPrnClick(); }); });
 
@@ -400,6 +403,21 @@ void TDeskInquiryForm::runTestItem(size_t item)
 std::intptr_t TDeskInquiryForm::handleMessage(const WindowMessage &m)
 {
     return TDeskForm::handleMessage(m);
+}
+
+void TDeskInquiryForm::showEvent(QShowEvent *e)
+{
+    TDeskForm::showEvent(e);
+    if (sized_)
+        return;
+    sized_ = true;
+    // The frame takes both grids whole at the window's height.
+    QWidget *f = frame();
+    const QSize want(900, 280);
+    if (f && f != this)
+        f->resize(f->size() - size() + want);
+    else
+        resize(want);
 }
 
 bool TDeskInquiryForm::FormCloseQuery()

@@ -74,6 +74,7 @@ class TDeskInquiryForm : public TDeskForm
     // The grid's data rows are drawn again.
     void refresh();
 
+    void showEvent(QShowEvent *e) override;
     bool FormCloseQuery() override;
     void DeskFormClose(CloseAction &action) override;
     void StopTimers() override;
@@ -86,6 +87,7 @@ class TDeskInquiryForm : public TDeskForm
     std::unique_ptr<InquiryEngine> engine_;
     QHBoxLayout *contractBox_ = nullptr;
     bool refreshing_ = false;
+    bool sized_ = false;
 };
 
 } // namespace korz

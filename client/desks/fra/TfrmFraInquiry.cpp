@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QToolButton>
 
 namespace korz
 {
@@ -34,6 +35,8 @@ TfrmFraInquiry::TfrmFraInquiry(QWidget *parent) : TDeskInquiryForm(FraInquiryPro
     contractBox()->addWidget(edtM1);
     contractBox()->addWidget(new QLabel(QStringLiteral("X"), UP_Panel));
     contractBox()->addWidget(edtM2);
+    setTabOrder(edtMoney, edtM1);
+    setTabOrder(edtM1, cmdInquiry);
     edtM1->OnKeyUp = [this](TEditNum *, int, Qt::KeyboardModifiers) {
         guarded("edtM1KeyUp", [this] { edtM1KeyUp(); });
     };
