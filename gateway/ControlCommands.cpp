@@ -128,6 +128,8 @@ std::string ControlCommands::execute(const std::string &input)
     }
     if (isInquiryCommand(command))
         return inquiryCommand(command, in);
+    if (isInquirerCommand(command))
+        return inquirerCommand(command, in);
     if (command.compare(0, 4, "fra-") == 0)
         return fraCommand(command, in);
     if (command == "nextday") {
@@ -145,8 +147,8 @@ std::string ControlCommands::execute(const std::string &input)
     }
     return "ERR unknown command; commands: push, burst, fail, notice, hold, release, waiting, "
            "users, reset, drop, fra-quote, fra-trade, fra-book, fra-flood, fra-clear, "
-           "fra-inquiries, fra-answer, fra-withdraw, fra-decline, fra-refuse, fra-auto, nextday, "
-           "stop";
+           "fra-inquiries, fra-answer, fra-withdraw, fra-decline, fra-refuse, fra-auto, fra-ask, "
+           "fra-take, nextday, stop";
 }
 
 std::string ControlCommands::fraCommand(const std::string &command, std::istringstream &in)

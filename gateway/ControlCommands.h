@@ -29,6 +29,10 @@
 //   fra-refuse SERIAL            ... refuses the inquiry
 //   fra-auto FIRM SECONDS [BID ASK] | fra-auto off
 //                                FIRM answers every inquiry after SECONDS
+//   fra-ask USER INDEX CONTRACT [AMOUNT [FIRM]]
+//                                korzgw's inquirer (FIRM, else another firm)
+//                                sends an inquiry to USER's firm
+//   fra-take SERIAL TICKET       korzgw's inquirer trades on that quote
 //   nextday                      the users' next day starts: inserts, deletions,
 //                                rights and status changes take effect
 //   stop                         stop korzgw
@@ -82,6 +86,9 @@ class ControlCommands
     // ControlInquiryCommands.cpp
     static bool isInquiryCommand(const std::string &command);
     std::string inquiryCommand(const std::string &command, std::istringstream &in);
+    // ControlInquirerCommands.cpp
+    static bool isInquirerCommand(const std::string &command);
+    std::string inquirerCommand(const std::string &command, std::istringstream &in);
 
     ExchangeLogic &logic_;
     Deliver deliver_;

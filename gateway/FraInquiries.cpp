@@ -457,6 +457,84 @@ FraAnswerer FraInquiries::houseAnswerer(const std::string &firm) const
     return who;
 }
 
+bool FraInquiries::houseInquiry(const std::string &firm, const std::string &to,
+                                const std::string &index, const std::string &contract,
+                                const std::string &amount, std::string &serial,
+                                std::vector<Envelope> &out, std::string &error)
+{
+    const int start =
+        allDigits(contract) && contract.size() == 4 ? std::atoi(contract.substr(0, 2).c_str()) : 0;
+    const int end = start ? std::atoi(contract.substr(2).c_str()) : 0;
+    if (!logic_.data().hasFirm(firm) || !logic_.data().hasFirm(to) || firm == to) {
+        error = "the inquirer and the counterparty are two known firms";
+        return false;
+    }
+    if (index.size() != 2 || !allDigits(index) || start < 1 || end <= start ||
+        !validAmount(amount)) {
+        error = "expected INDEX (2 digits), CONTRACT (4 digits, e.g. 0306) and AMOUNT (e.g. 05.0)";
+        return false;
+    }
+    const FraAnswerer house = houseAnswerer(firm);
+    FraInquiry inq;
+    inq.firm = firm;
+    inq.trader = house.trader;
+    inq.formID = "00000000";
+    houseInquiries_ = houseInquiries_ % 9999 + 1;
+    inq.inquiryNo = "I" + digits(houseInquiries_, 4);
+    inq.contract = contract;
+    inq.amount = amount;
+    inq.index = index;
+    inq.time = logic_.hhmmss();
+    FraInquiryCounterparty cp;
+    cp.serial = serial = nextSerial();
+    cp.firm = to;
+    cp.arrivedAt = nowSeconds();
+    inq.counterparties.push_back(cp);
+    inquiries_.push_back(inq);
+    const std::string record = inquiryRecord(serial);
+    for (const auto &login : logic_.loggedIn())
+        if (firmOf(login.first) == to && mayTrade(login.first))
+            out.push_back({login.second, record});
+    log("house inquiry " + inq.inquiryNo + " of " + firm + " to " + to + " under " + serial);
+    return true;
+}
+
+bool FraInquiries::houseTrade(const std::string &serial, const std::string &ticket,
+                              std::string &trade, std::vector<Envelope> &out, std::string &error)
+{
+    Where at;
+    if (!findSerial(serial, at) || !inquiries_[at.inquiry].user.empty()) {
+        error = "no open inquiry of korzgw's inquirer has the serial " + serial;
+        return false;
+    }
+    expire(out);
+    FraInquiryQuote *q = nullptr;
+    for (FraInquiryQuote &each : inquiries_[at.inquiry].counterparties[at.counterparty].quotes)
+        if (each.ticket == ticket)
+            q = &each;
+    if (!q || q->state != FraInquiryQuote::State::Live) {
+        error = "the quote " + ticket + " is not live under " + serial;
+        return false;
+    }
+    q->state = FraInquiryQuote::State::Dealt;
+    const FraInquiry &inq = inquiries_[at.inquiry];
+    const FraInquiryCounterparty &cp = inq.counterparties[at.counterparty];
+    houseTrades_ = houseTrades_ % 9999 + 1;
+    trade = "T" + digits(houseTrades_, 4);
+    if (!q->answerer.user.empty())
+        logic_.push(q->answerer.user,
+                    logic_.header("1220", q->answerer.formID, "0000") + trade + serial + q->ticket +
+                        fitBig5(inq.firm, 4) + "001" + fraRateText(q->rate) + logic_.hhmmss(),
+                    out);
+    FraMarket::DealParty quoter{q->answerer.user, cp.firm, q->ticket};
+    FraMarket::DealParty taker{std::string(), inq.firm, trade};
+    market_.offBookDeal(inq.index, inq.contract, q->side, q->rate,
+                        std::strtod(q->amount.c_str(), nullptr), quoter, taker, out);
+    log("inquiry deal " + trade + " on " + serial + "/" + ticket + " between " + inq.firm +
+        " and " + cp.firm);
+    return true;
+}
+
 std::string FraInquiries::firmOfSerial(const std::string &serial) const
 {
     Where at;

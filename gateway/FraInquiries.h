@@ -121,6 +121,18 @@ class FraInquiries
     // validity ran out is marked expired and its answerer told (1119).
     void tick(std::vector<Envelope> &out);
 
+    // korzgw asking as a firm (the control interface's inquirer): an inquiry
+    // of `firm` to the counterparty firm `to` (1102 to its dealers); the
+    // serial it went under. Its answers go nowhere but into the state.
+    bool houseInquiry(const std::string &firm, const std::string &to, const std::string &index,
+                      const std::string &contract, const std::string &amount, std::string &serial,
+                      std::vector<Envelope> &out, std::string &error);
+    // The house inquirer trades on a live quote of one of its inquiries: the
+    // deal notice 1220 to the quote's answerer and the deal in the market's
+    // day; the trade ticket it drew.
+    bool houseTrade(const std::string &serial, const std::string &ticket, std::string &trade,
+                    std::vector<Envelope> &out, std::string &error);
+
     // korzgw answering for a firm (control commands, the scripted
     // counterparty): the trader is the firm's first dealer's name.
     FraAnswerer houseAnswerer(const std::string &firm) const;
@@ -162,6 +174,7 @@ class FraInquiries
     FraMarket &market_;
     std::vector<FraInquiry> inquiries_;
     int serials_ = 0;
+    int houseInquiries_ = 0, houseTrades_ = 0;
     int drawnTickets_ = 0;
     int validity_ = 60;
     std::string scriptedFirm_;

@@ -11,6 +11,7 @@
 #include "ExchangeLogic.h"
 #include "FixMessageServer.h"
 #include "FraInquiries.h"
+#include "FraInquiryAnswers.h"
 #include "FraMarket.h"
 #include "GatewayData.h"
 #include "GatewayIo.h"
@@ -193,6 +194,9 @@ int GatewayApp::run(const GatewayOptions &options)
     FraInquiries inquiries(logic, fra);
     inquiries.install();
     inquiries.setLog([&log](const std::string &line) { log.write(line); });
+    FraInquiryAnswers answers(logic, inquiries);
+    answers.install();
+    answers.setLog([&log](const std::string &line) { log.write(line); });
     if (!options.fraAutoFirm.empty())
         inquiries.setScripted(options.fraAutoFirm, options.fraAutoDelay, 16500, 17000);
     // The user table korzgw keeps across starts, with its day.

@@ -62,7 +62,7 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         {"hello", "ERR unknown command; commands: push, burst, fail, notice, hold, release, "
                   "waiting, users, reset, drop, fra-quote, fra-trade, fra-book, fra-flood, "
                   "fra-clear, fra-inquiries, fra-answer, fra-withdraw, fra-decline, "
-                  "fra-refuse, fra-auto, nextday, stop"},
+                  "fra-refuse, fra-auto, fra-ask, fra-take, nextday, stop"},
         {"fra-inquiries", "ERR no FRA inquiries"},
     };
     for (const Case &c : cases) {

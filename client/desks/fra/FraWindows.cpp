@@ -3,6 +3,7 @@
 #include "desks/common/DeskWindowClass.h"
 #include "desks/fra/TfrmFraAutoTrade.h"
 #include "desks/fra/TfrmFraInquiry.h"
+#include "desks/fra/TfrmFraInquiryC.h"
 #include "desks/fra/TfrmFraMarket.h"
 #include "desks/fra/TfrmFraQuote.h"
 #include "desks/fra/TfrmFraTrade.h"
@@ -23,6 +24,7 @@ void registerFraWindows()
     setDeskWindowClass<TfrmFraMarket>("TfrmFraMarket");
     setDeskWindowClass<TfrmFraAutoTrade>("TfrmFraAutoTrade");
     setDeskWindowClass<TfrmFraInquiry>("TfrmFraInquiry");
+    setDeskWindowClass<TfrmFraInquiryC>("TfrmFraInquiryC");
 }
 
 } // namespace korz
