@@ -10,10 +10,12 @@
 #ifndef KORZGW_FRAMARKET_H
 #define KORZGW_FRAMARKET_H
 
+#include "DealFile.h"
 #include "ExchangeLogic.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,10 @@ class FraMarket
     // where the quote is his own firm's; any other 1221 is logged.
     void tradeRequest(const Request &req, std::vector<Envelope> &out);
     void deleteRequest(const Request &req, std::vector<Envelope> &out);
+    // Where the deals go (korzgw's day of deals); without it the market
+    // keeps its own.
+    void useDeals(DealFile &deals) { deals_ = &deals; }
+
     // Where korzgw writes what it refuses (the log; tests keep the lines).
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
 
@@ -115,10 +121,6 @@ class FraMarket
     {
         lastDeal_[key.index + key.contract] = rate;
     }
-    std::string dealLine(const Key &key, const FraQuote &q, int quantity, bool ownerSide,
-                         const std::string &user, const std::string &ownTicket,
-                         const std::string &otherFirm, const std::string &otherTicket,
-                         const std::string &time) const;
     std::string marketRecord(const Key &key) const;
     void removed(const std::string &bookTicket, const Key &key, bool usedUp);
     void newQuote(const Request &req, std::vector<Envelope> &out);
@@ -157,7 +159,8 @@ class FraMarket
     // (user, book ticket) the user was offered to delete.
     std::map<std::pair<std::string, std::string>, Key> offered_;
     std::function<void(const std::string &)> log_;
-    int dealNumbers_ = 0;
+    std::unique_ptr<DealFile> ownDeals_;
+    DealFile *deals_ = nullptr;
     long long order_ = 0;
     int bookTickets_ = 0;
     int tradeTickets_ = 0;

@@ -192,25 +192,25 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
                     logic_.header("1220", taker.formID, "0000") + taker.ticket + q.bookTicket +
                         q.bookTicket + shownFirm + rest,
                     out);
-    // The deal in the day's market and each party's own deals.
+    // The deal in the day's market, and in each party's deals of the day.
     DayStats &s = stats_[key.index + key.contract];
     s.last = q.rate;
     s.high = s.high < 0 ? q.rate : std::max(s.high, q.rate);
     s.low = s.low < 0 ? q.rate : std::min(s.low, q.rate);
     s.volume += quantity;
-    ++dealNumbers_;
-    if (!q.user.empty())
-        logic_.push(
-            q.user,
-            logic_.header("0522", "00000000", "0000") +
-                dealLine(key, q, quantity, true, q.user, q.ticket, taker.firm, taker.ticket, time),
-            out);
-    if (!taker.user.empty())
-        logic_.push(taker.user,
-                    logic_.header("0522", "00000000", "0000") +
-                        dealLine(key, q, quantity, false, taker.user, taker.ticket, shownFirm,
-                                 q.bookTicket, time),
-                    out);
+    FraDeal d;
+    d.index = key.index;
+    d.contract = key.contract;
+    d.rate = q.rate;
+    d.quantity = quantity;
+    d.time = time;
+    // The quote's owner buys on a buy quote; the taker does the opposite.
+    const DealParty owner{q.user, q.firm, q.user.empty() ? q.bookTicket : q.ticket, shownFirm,
+                          q.bookTicket};
+    const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
+    d.buyer = key.side == 'B' ? owner : takerParty;
+    d.seller = key.side == 'B' ? takerParty : owner;
+    deals_->fraDealMade(d, key.side != 'B', out);
     q.quantity -= quantity;
     lastDealRate(key, q.rate);
     const std::string bookTicket = q.bookTicket;
@@ -222,24 +222,6 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
     const std::string market = marketRecord(key);
     for (const auto &login : logic_.loggedIn())
         out.push_back({login.second, market});
-}
-
-std::string FraMarket::dealLine(const Key &key, const FraQuote &q, int quantity, bool ownerSide,
-                                const std::string &user, const std::string &ownTicket,
-                                const std::string &otherFirm, const std::string &otherTicket,
-                                const std::string &time) const
-{
-    const GatewayUser *u = logic_.data().findUser(user);
-    // The quote's owner buys on a buy quote; the taker does the opposite.
-    const bool buys = (key.side == 'B') == ownerSide;
-    char notional[16];
-    std::snprintf(notional, sizeof notional, "%7.2f", double(quantity));
-    std::string line = padded(firmOf(user), 4) + padded(ownTicket, 5) +
-                       padded(u ? u->userName : user, 10) + std::string(8, ' ') + time + "  " +
-                       key.contract + (buys ? "B" : "S") + "   " + fraRateText(q.rate) + notional +
-                       " " + padded(otherFirm, 4) + std::string(10, ' ') + padded(otherTicket, 5) +
-                       number(dealNumbers_, 6) + padded(key.index, 15);
-    return line;
 }
 
 std::string FraMarket::marketRecord(const Key &key) const

@@ -172,6 +172,14 @@ int GatewayApp::run(const GatewayOptions &options)
         log.write("cannot start: " + error);
         return 1;
     }
+    // The day's deals of each party, from the sample market's on.
+    DealFile deals(logic);
+    if (!deals.load(options.sampleDataDir(), error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
+    fra.useDeals(deals);
     fra.install();
     fra.setLog([&log](const std::string &line) { log.write(line); });
     // The user table korzgw keeps across starts, with its day.
@@ -194,6 +202,7 @@ int GatewayApp::run(const GatewayOptions &options)
     flows.setQuoteFile("FRA", [&fra](const std::string &user) { return fra.quoteFile(user); });
     flows.install();
     users.install(catalog);
+    deals.install(catalog);
     AdminQueries admin(logic, catalog, flows);
     if (!admin.load(options.sampleDataDir(), error)) {
         std::cerr << "korzgw: " << error << std::endl;
