@@ -3,6 +3,7 @@
 #include "desks/common/DeskWindowClass.h"
 #include "desks/fra/TfrmFraQuote.h"
 #include "desks/fra/TfrmFraTrade.h"
+#include "desks/fra/TfrmFraTransactionQuery.h"
 
 namespace korz
 {
@@ -17,6 +18,7 @@ void registerFraWindows()
             t->setTitleText(text);
     };
     setChildWindowClass("TfrmFraTrade", trade);
+    setDeskWindowClass<TfrmFraTransactionQuery>("TfrmFraTransactionQuery");
 }
 
 } // namespace korz
