@@ -88,6 +88,9 @@ class FraMarket
     // Where the deals go (korzgw's day of deals); without it the market
     // keeps its own.
     void useDeals(DealFile &deals) { deals_ = &deals; }
+    // Every deal of the FRA market goes through here, those of the other
+    // ways of trading too.
+    DealFile &deals() { return *deals_; }
 
     // Where korzgw writes what it refuses (the log; tests keep the lines).
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }

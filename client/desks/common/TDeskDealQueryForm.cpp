@@ -204,6 +204,9 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, const QS
         ShowGrid->MouseToCell(x, y, col, row);
         ShowGridMouseDown(col, row);
     };
+    ShowGrid->OnMouseUp = [this](TMyCustomGrid *, TMouseButton, TShiftState, int, int) {
+        ShowGrid->unsetCursor();
+    };
 
     if (!InitForm())
         return;
@@ -237,6 +240,7 @@ void TDeskDealQueryForm::ShowGridMouseDown(int col, int row)
         ShowGrid->SetSelection(TGridRect{0, row, right, row});
     else
         return;
+    ShowGrid->setCursor(Qt::PointingHandCursor);
     ShowGrid->update();
 }
 

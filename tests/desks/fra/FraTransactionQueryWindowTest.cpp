@@ -4,6 +4,7 @@
 // and the close notice.
 #include "DeskTestSupport.h"
 #include "ScriptedMessageBoxes.h"
+#include "components/nugrid/TFrmSort.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
 #include "core/main/CommandCodes.h"
 #include "core/main/PrintListPrinter.h"
@@ -22,6 +23,8 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -179,6 +182,27 @@ TEST_F(FraTransactionQueryWindowTest, MouseSelectionsCopyAndPrint)
     dispatch(cmPrint, std::string());
     EXPECT_EQ(printList, window->engine().PrintLines());
     EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmPrint).size(), 1u);
+}
+
+TEST_F(FraTransactionQueryWindowTest, TheSortButtonAsksForTheKeys)
+{
+    loadDeals();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TFrmSort *>(w); d && d->isVisible()) {
+                shown = true;
+                // The keys offered: "無" and nine columns.
+                EXPECT_EQ(d->CboFirstKey->count(), 10);
+                d->CboFirstKey->setCurrentIndex(9); // 成交編號
+                QTest::mouseClick(d->BtnOK, Qt::LeftButton);
+            }
+    });
+    QTest::mouseClick(window->BtnSort, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(window->engine().sortSpec(), "b123456789a,000000");
+    EXPECT_EQ(window->ShowGrid->Cells(1, 0), big5("成交編號"));
+    EXPECT_EQ(window->ShowGrid->Cells(1, 1), "000001");
 }
 
 TEST_F(FraTransactionQueryWindowTest, ClosingTellsTheMainWindow)

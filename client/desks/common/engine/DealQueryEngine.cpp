@@ -49,7 +49,7 @@ constexpr int kNameBytes = 10;
 DealQueryEngine::DealQueryEngine(DeskFrame &frame, const DealQueryProfile &profile,
                                  DealQueryHooks hooks, DealQueryUser self)
     : frame_(frame), profile_(profile), hooks_(std::move(hooks)), self_(std::move(self)),
-      spec_(profile.initialSpec)
+      spec_(profile.initialSpec), info_(big5("成交行情揭示"))
 {
     std::vector<std::string> titles;
     for (const DealColumn &c : profile_.columns)
