@@ -3,14 +3,22 @@
 // arriving through the own-deal broadcast, and the next query's file holding
 // it too.
 #include "MainWindowLogin.h"
+#include "components/nugrid/TNuGrid.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
+#include "core/products/TFra.h"
 #include "desks/fra/FraWindows.h"
+#include "desks/fra/TFraConTrdFrm.h"
+#include "desks/fra/TfrmFraTrade.h"
 #include "desks/fra/TfrmFraTransactionQuery.h"
 #include "platform/Big5Text.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QPointer>
+#include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -37,6 +45,25 @@ class FraDealQueryAtGateway : public korztest::MainWindowAtGateway
         for (Form *f : Form::mdiChildren())
             if (auto *q = qobject_cast<TfrmFraTransactionQuery *>(f))
                 return q;
+        return nullptr;
+    }
+    TfrmFraTrade *openTradeWindow()
+    {
+        QMenu *menu = main->Menu().menu("mnuFraTrade");
+        for (QAction *a : menu ? menu->actions() : QList<QAction *>())
+            if (a->text() == QStringLiteral("Taibor"))
+                a->trigger();
+        for (Form *f : Form::mdiChildren())
+            if (auto *t = qobject_cast<TfrmFraTrade *>(f))
+                return t;
+        return nullptr;
+    }
+    static TFraConTrdFrm *dialog()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TFraConTrdFrm *>(w))
+                if (d->registered())
+                    return d;
         return nullptr;
     }
     // The deal numbers shown (the last column).
@@ -79,6 +106,44 @@ TEST_F(FraDealQueryAtGateway, TheDealersDealsAndANewOne)
     ASSERT_TRUE(waitFor([&] { return w->engine().queryEnabled(); })) << logText();
     EXPECT_EQ(dealNumbers(w).size(), 3u);
     EXPECT_EQ(w->engine().ownDeals().size(), 3u);
+}
+
+TEST_F(FraDealQueryAtGateway, ADealOnTheFraTradeWindowArrives)
+{
+    logIn("0001", "dealer1", "pass1111");
+    ASSERT_TRUE(waitFor([] { return FraObj && !FraObj->FraQuoteNodes.empty(); })) << logText();
+    QPointer<TfrmFraTransactionQuery> q = openQuery();
+    ASSERT_TRUE(q) << logText();
+    ASSERT_TRUE(waitFor([&] { return dealNumbers(q).size() == 2; })) << logText();
+
+    // dealer1 sells 1 on the sample book's best buy of 6x9 (1.71, firm 0002).
+    QPointer<TfrmFraTrade> w = openTradeWindow();
+    ASSERT_TRUE(w) << logText();
+    int row = -1;
+    ASSERT_TRUE(waitFor([&] {
+        const auto &rows = w->engine().rows();
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (rows[r][0] == " 6x9 " && rows[r][3] == "1.710")
+                row = int(r) + 1;
+        return row > 0;
+    })) << logText();
+    w->TradeInfoGrid->SetCol(3);
+    w->TradeInfoGrid->SetRow(row);
+    w->TradeInfoGridDblClick();
+    QPointer<TFraConTrdFrm> d;
+    ASSERT_TRUE(waitFor([&] { return (d = dialog()) != nullptr; })) << logText();
+    QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
+    d->edtQty->setValue(1);
+    boxes.answer(mrOk); // the deal box
+    d->BtnOKClick();
+    ASSERT_TRUE(waitFor([&] { return dealNumbers(q).size() == 3; })) << logText();
+    const auto &shown = q->engine().shown();
+    bool sold = false;
+    for (size_t r = 1; r < shown.size(); ++r)
+        sold =
+            sold || (shown[r][1] == "1.0" && shown[r][9] == "1.710" && shown[r][8] == big5("賣出"));
+    EXPECT_TRUE(sold) << logText();
+    EXPECT_EQ(q->engine().total(1), "      3.0");
 }
 
 } // namespace
