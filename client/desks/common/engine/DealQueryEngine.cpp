@@ -60,7 +60,8 @@ DealQueryEngine::DealQueryEngine(DeskFrame &frame, const DealQueryProfile &profi
             setInfo(big5("查詢交易員名單中... ") + std::to_string(count));
     });
     iniz_.setOnExpired([this] {
-        MessageBox(MsgKind::Information, u8("無法取得交易員名單,查詢失敗！"), mbOK);
+        if (!box(MsgKind::Information, u8("無法取得交易員名單,查詢失敗！")))
+            return;
         setInfo(big5("查詢失敗！"));
         closeWindow();
     });
@@ -80,6 +81,13 @@ void DealQueryEngine::setInfo(const std::string &text)
 {
     info_ = text;
     changed();
+}
+
+bool DealQueryEngine::box(MsgKind kind, const QString &text) const
+{
+    const std::weak_ptr<int> alive = life_;
+    MessageBox(kind, text, mbOK);
+    return !alive.expired();
 }
 
 void DealQueryEngine::closeWindow()
@@ -155,7 +163,8 @@ void DealQueryEngine::processTraderListReply(const std::string &rec)
         text = u8("查詢交易員名單失敗【無權限】！\r\n本視窗即將關閉");
     else
         text = u8("查詢交易員名單失敗【") + fromBig5(error) + u8("】！\r\n本視窗即將關閉");
-    MessageBox(MsgKind::Error, text, mbOK);
+    if (!box(MsgKind::Error, text))
+        return;
     setInfo(big5("查詢失敗！"));
     closeWindow();
 }
@@ -182,7 +191,8 @@ void DealQueryEngine::loadTraderList(const std::string &status, const std::strin
     traderFile_.clear();
     if (status != "0000") {
         setInfo(big5("查詢交易員名冊檔失敗"));
-        MessageBox(MsgKind::Warning, u8("無法取得交易員名單,查詢失敗！\r\n本視窗即將關閉"), mbOK);
+        if (!box(MsgKind::Warning, u8("無法取得交易員名單,查詢失敗！\r\n本視窗即將關閉")))
+            return;
         setInfo(big5("查詢失敗！"));
         closeWindow();
         return;
@@ -221,7 +231,7 @@ void DealQueryEngine::cmdQueryClick()
 {
     const std::string trader = traders_.Item(traders_.ItemIndex());
     if (trimText(trader).empty()) {
-        MessageBox(MsgKind::Error, u8("未選取交易員！"), mbOK);
+        box(MsgKind::Error, u8("未選取交易員！"));
         return;
     }
     const std::string key =
@@ -247,7 +257,8 @@ void DealQueryEngine::cmdQueryClick()
 
 void DealQueryEngine::queryTimedOut()
 {
-    MessageBox(MsgKind::Error, u8("超過查詢時間！"), mbOK);
+    if (!box(MsgKind::Error, u8("超過查詢時間！")))
+        return;
     // A file that comes after this is no longer awaited.
     dealFile_.clear();
     querying_ = false;
@@ -294,14 +305,16 @@ void DealQueryEngine::processDealQueryReply(const std::string &rec)
         setInfo(big5("尚無成交資料"));
         table_.resize(1);
         showTotals();
-        MessageBox(MsgKind::Information, u8(" 尚無成交資料！"), mbOK);
+        if (!box(MsgKind::Information, u8(" 尚無成交資料！")))
+            return;
         queryEnabled_ = true;
         changed();
         return;
     }
     const QString what = e == 2 ? u8("無權限") : fromBig5(error);
     setInfo(toBig5(u8("查詢成交資料錯誤【") + what + u8("】")));
-    MessageBox(MsgKind::Information, u8(" 查詢成交資料錯誤【") + what + u8("】"), mbOK);
+    if (!box(MsgKind::Information, u8(" 查詢成交資料錯誤【") + what + u8("】")))
+        return;
     if (traders_.Count() > 1)
         traders_.SetEnabled(true);
     queryEnabled_ = true;

@@ -9,9 +9,11 @@
 #include "desks/common/engine/DealQueryProfile.h"
 #include "desks/common/engine/DeskFrame.h"
 #include "desks/common/engine/ReplyWait.h"
+#include "platform/MessageBox.h"
 #include "platform/PickList.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,9 @@ class DealQueryEngine
 
   private:
     void changed();
+    // A box with OK; false when the window went away while it was open (a
+    // logout closes the windows): the handler then stops.
+    bool box(MsgKind kind, const QString &text) const;
     void setInfo(const std::string &text);
     void closeWindow();
     void processTraderListReply(const std::string &rec);
@@ -146,6 +151,7 @@ class DealQueryEngine
     std::string totals_[4];
     bool queryEnabled_ = false;
     bool closed_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 } // namespace korz

@@ -328,6 +328,16 @@ TEST_F(DealQuery, AQueryOrItsDownloadEndsOnTheSixteenthTick)
     }
 }
 
+TEST_F(DealQuery, AWindowClosedWhileItsBoxIsOpenStops)
+{
+    openToQuery();
+    boxes.onShow([this](const MessageBoxRequest &) { engine.reset(); });
+    for (int i = 0; i < 16 && engine; ++i)
+        engine->queryWait().tick();
+    EXPECT_FALSE(engine);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
 TEST_F(DealQuery, RepliesThatRefuse)
 {
     struct TraderList {
