@@ -526,8 +526,8 @@ bool FraInquiries::houseTrade(const std::string &serial, const std::string &tick
                     logic_.header("1220", q->answerer.formID, "0000") + trade + serial + q->ticket +
                         fitBig5(inq.firm, 4) + "001" + fraRateText(q->rate) + logic_.hhmmss(),
                     out);
-    FraMarket::DealParty quoter{q->answerer.user, cp.firm, q->ticket};
-    FraMarket::DealParty taker{std::string(), inq.firm, trade};
+    DealParty quoter{q->answerer.user, cp.firm, q->ticket};
+    DealParty taker{std::string(), inq.firm, trade};
     market_.offBookDeal(inq.index, inq.contract, q->side, q->rate,
                         std::strtod(q->amount.c_str(), nullptr), quoter, taker, out);
     log("inquiry deal " + trade + " on " + serial + "/" + ticket + " between " + inq.firm +
@@ -636,8 +636,8 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
                         logic_.header("1220", q->answerer.formID, "0000") + body +
                             fitBig5(inq.firm, 4) + "001" + fraRateText(q->rate) + time,
                         out);
-        FraMarket::DealParty quoter{q->answerer.user, cp.firm, q->ticket};
-        FraMarket::DealParty taker{req.user, inq.firm, trade};
+        DealParty quoter{q->answerer.user, cp.firm, q->ticket};
+        DealParty taker{req.user, inq.firm, trade};
         market_.offBookDeal(inq.index, inq.contract, q->side, q->rate,
                             std::strtod(q->amount.c_str(), nullptr), quoter, taker, out);
         log("inquiry deal " + trade + " on " + serial + "/" + ticket + " between " + inq.firm +

@@ -68,7 +68,10 @@ std::string fraRateText(long long rate)
     return buf;
 }
 
-FraMarket::FraMarket(ExchangeLogic &logic) : logic_(logic), board_(logic) {}
+FraMarket::FraMarket(ExchangeLogic &logic)
+    : logic_(logic), board_(logic), ownDeals_(new DealFile(logic)), deals_(ownDeals_.get())
+{
+}
 
 bool FraMarket::load(const std::string &quoteFile, const std::string &dealFile, std::string &error)
 {

@@ -4,6 +4,7 @@
 #include "FraMarket.h"
 #include "GatewayText.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -192,20 +193,20 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
                     logic_.header("1220", taker.formID, "0000") + taker.ticket + q.bookTicket +
                         q.bookTicket + shownFirm + rest,
                     out);
-    // Each party's own deals.
-    ++dealNumbers_;
-    if (!q.user.empty())
-        logic_.push(
-            q.user,
-            logic_.header("0522", "00000000", "0000") +
-                dealLine(key, q, quantity, true, q.user, q.ticket, taker.firm, taker.ticket, time),
-            out);
-    if (!taker.user.empty())
-        logic_.push(taker.user,
-                    logic_.header("0522", "00000000", "0000") +
-                        dealLine(key, q, quantity, false, taker.user, taker.ticket, shownFirm,
-                                 q.bookTicket, time),
-                    out);
+    // The deal in each party's deals of the day.
+    FraDeal d;
+    d.index = key.index;
+    d.contract = key.contract;
+    d.rate = q.rate;
+    d.quantity = quantity;
+    d.time = time;
+    // The quote's owner buys on a buy quote; the taker does the opposite.
+    const DealParty owner{q.user, q.firm, q.user.empty() ? q.bookTicket : q.ticket, shownFirm,
+                          q.bookTicket};
+    const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
+    d.buyer = key.side == 'B' ? owner : takerParty;
+    d.seller = key.side == 'B' ? takerParty : owner;
+    deals_->fraDealMade(d, key.side != 'B', out);
     const long long dealRate = q.rate;
     q.quantity -= quantity;
     lastDealRate(key, q.rate);
@@ -218,49 +219,22 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
     board_.dealt(key.index, key.contract, dealRate, quantity, time, out);
 }
 
-std::string FraMarket::dealLine(const Key &key, const FraQuote &q, double notional, bool ownerSide,
-                                const std::string &user, const std::string &ownTicket,
-                                const std::string &otherFirm, const std::string &otherTicket,
-                                const std::string &time) const
-{
-    const GatewayUser *u = logic_.data().findUser(user);
-    // The quote's owner buys on a buy quote; the taker does the opposite.
-    const bool buys = (key.side == 'B') == ownerSide;
-    char notionalText[16];
-    std::snprintf(notionalText, sizeof notionalText, "%7.2f", notional);
-    std::string line = padded(firmOf(user), 4) + padded(ownTicket, 5) +
-                       padded(u ? u->userName : user, 10) + std::string(8, ' ') + time + "  " +
-                       key.contract + (buys ? "B" : "S") + "   " + fraRateText(q.rate) +
-                       notionalText + " " + padded(otherFirm, 4) + std::string(10, ' ') +
-                       padded(otherTicket, 5) + number(dealNumbers_, 6) + padded(key.index, 15);
-    return line;
-}
-
 void FraMarket::offBookDeal(const std::string &index, const std::string &contract, char quoteSide,
                             long long rate, double notional, const DealParty &quoter,
                             const DealParty &taker, std::vector<Envelope> &out)
 {
-    const Key key{index, contract, quoteSide};
-    FraQuote q;
-    q.user = quoter.user;
-    q.firm = quoter.firm;
-    q.ticket = quoter.ticket;
-    q.rate = rate;
-    const std::string time = logic_.hhmmss();
-    ++dealNumbers_;
-    lastDealRate(key, rate);
-    const std::string header = logic_.header("0522", "00000000", "0000");
-    if (!quoter.user.empty())
-        logic_.push(quoter.user,
-                    header + dealLine(key, q, notional, true, quoter.user, quoter.ticket,
-                                      taker.firm, taker.ticket, time),
-                    out);
-    if (!taker.user.empty())
-        logic_.push(taker.user,
-                    header + dealLine(key, q, notional, false, taker.user, taker.ticket,
-                                      quoter.firm, quoter.ticket, time),
-                    out);
-    board_.dealt(index, contract, rate, int(notional + 0.5), time, out);
+    FraDeal d;
+    d.index = index;
+    d.contract = contract;
+    d.rate = rate;
+    d.quantity = notional;
+    d.time = logic_.hhmmss();
+    // The quoter buys on a buy quote.
+    d.buyer = quoteSide == 'B' ? quoter : taker;
+    d.seller = quoteSide == 'B' ? taker : quoter;
+    lastDealRate(Key{index, contract, quoteSide}, rate);
+    deals_->fraDealMade(d, quoteSide != 'B', out);
+    board_.dealt(index, contract, rate, int(std::lround(notional)), d.time, out);
 }
 
 void FraMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)

@@ -189,6 +189,14 @@ int GatewayApp::run(const GatewayOptions &options)
         log.write("cannot start: " + error);
         return 1;
     }
+    // The day's deals of each party, from the sample market's on.
+    DealFile deals(logic);
+    if (!deals.load(options.sampleDataDir(), error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
+    fra.useDeals(deals);
     fra.install();
     fra.setLog([&log](const std::string &line) { log.write(line); });
     FraInquiries inquiries(logic, fra);
@@ -224,6 +232,7 @@ int GatewayApp::run(const GatewayOptions &options)
         return 1;
     }
     users.install(catalog);
+    deals.install(catalog);
     AdminQueries admin(logic, catalog, flows);
     if (!admin.load(options.sampleDataDir(), error)) {
         std::cerr << "korzgw: " << error << std::endl;

@@ -7,6 +7,7 @@
 #include "desks/fra/TfrmFraMarket.h"
 #include "desks/fra/TfrmFraQuote.h"
 #include "desks/fra/TfrmFraTrade.h"
+#include "desks/fra/TfrmFraTransactionQuery.h"
 
 namespace korz
 {
@@ -25,6 +26,7 @@ void registerFraWindows()
     setDeskWindowClass<TfrmFraAutoTrade>("TfrmFraAutoTrade");
     setDeskWindowClass<TfrmFraInquiry>("TfrmFraInquiry");
     setDeskWindowClass<TfrmFraInquiryC>("TfrmFraInquiryC");
+    setDeskWindowClass<TfrmFraTransactionQuery>("TfrmFraTransactionQuery");
 }
 
 } // namespace korz
