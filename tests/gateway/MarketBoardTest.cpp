@@ -51,12 +51,12 @@ class MarketBoardTest : public ::testing::Test
         fra.install();
         ASSERT_TRUE(fra.board().loadPrevious(kPrevious, error)) << error;
         fra.board().install(catalog);
-        for (const auto &[terminal, user, pw, firm] :
-             {std::tuple<const char *, const char *, const char *, const char *>{"T1", "alice",
-                                                                                  "pw1", "0001"},
-              {"T2", "bob", "pw2", "0002"}})
-            logic.receive(terminal, "0201VQR     0929590000" + pad(user, 8) + pad(pw, 8) + firm +
-                                        "02100");
+        struct Login {
+            const char *terminal, *user, *pw, *firm;
+        };
+        for (const Login &l : {Login{"T1", "alice", "pw1", "0001"}, Login{"T2", "bob", "pw2", "0002"}})
+            logic.receive(l.terminal, "0201VQR     0929590000" + pad(l.user, 8) + pad(l.pw, 8) +
+                                          l.firm + "02100");
     }
     std::string file(const std::string &code, const std::string &user)
     {
