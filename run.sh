@@ -10,6 +10,9 @@
 #   KORZGW_PORT, KORZGW_FILE_PORT korzgw's ports (default 21188, 21288)
 #   KORZGW_CONTROL_PORT           korzgw's control socket (default 21388), for
 #                                 build/bin/korzgw-ctl PORT COMMAND...
+#   KORZGW_FRA_AUTO               the firm that answers every FRA inquiry sent
+#                                 to it, and after how many seconds (default
+#                                 0002:5; "off": none)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT="$PWD"
@@ -73,9 +76,12 @@ mv "$INI.new" "$INI"
 # fresh together and kept together.
 GW_DIR="$DATA_DIR/korzgw"
 : > "$GW_DIR/ready"
+FRA_AUTO="${KORZGW_FRA_AUTO:-0002:5}"
+AUTO_ARGS=()
+[ "$FRA_AUTO" = off ] || AUTO_ARGS=(--fra-auto "$FRA_AUTO")
 "$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" --file-port "$FILE_PORT" \
   --control-port "$CONTROL_PORT" --store "$GW_DIR/store" --log "$GW_DIR/korzgw.log" \
-  < /dev/null > "$GW_DIR/ready" 2>&1 &
+  "${AUTO_ARGS[@]}" < /dev/null > "$GW_DIR/ready" 2>&1 &
 GW_PID=$!
 stop_gateway() {
   if kill -0 "$GW_PID" 2>/dev/null; then

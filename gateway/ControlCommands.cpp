@@ -126,6 +126,10 @@ std::string ControlCommands::execute(const std::string &input)
         const int emptied = server_->resetStore(terminal);
         return emptied < 0 ? "ERR unknown terminal " + terminal : "OK " + std::to_string(emptied);
     }
+    if (isInquiryCommand(command))
+        return inquiryCommand(command, in);
+    if (isInquirerCommand(command))
+        return inquirerCommand(command, in);
     if (command.compare(0, 4, "fra-") == 0)
         return fraCommand(command, in);
     if (command == "nextday") {
@@ -142,8 +146,9 @@ std::string ControlCommands::execute(const std::string &input)
         return "OK";
     }
     return "ERR unknown command; commands: push, burst, fail, notice, hold, release, waiting, "
-           "users, reset, drop, fra-quote, fra-trade, fra-book, fra-flood, fra-clear, nextday, "
-           "stop";
+           "users, reset, drop, fra-quote, fra-trade, fra-book, fra-flood, fra-clear, "
+           "fra-inquiries, fra-answer, fra-withdraw, fra-decline, fra-refuse, fra-auto, fra-ask, "
+           "fra-take, nextday, stop";
 }
 
 std::string ControlCommands::fraCommand(const std::string &command, std::istringstream &in)

@@ -21,6 +21,18 @@
 //   fra-flood COUNT FIRM INDEX   COUNT changes of the firm's quotes in the
 //                                index's books, each broadcast (0513)
 //   fra-clear                    every FRA book emptied (0590 to everyone)
+//   fra-inquiries                the open FRA inquiries, one per serial
+//   fra-answer SERIAL B|S RATE [AMOUNT]
+//                                the serial's counterparty firm quotes
+//   fra-withdraw SERIAL TICKET   ... withdraws its quote
+//   fra-decline SERIAL           ... declines to quote
+//   fra-refuse SERIAL            ... refuses the inquiry
+//   fra-auto FIRM SECONDS [BID ASK] | fra-auto off
+//                                FIRM answers every inquiry after SECONDS
+//   fra-ask USER INDEX CONTRACT [AMOUNT [FIRM]]
+//                                korzgw's inquirer (FIRM, else another firm)
+//                                sends an inquiry to USER's firm
+//   fra-take SERIAL TICKET       korzgw's inquirer trades on that quote
 //   nextday                      the users' next day starts: inserts, deletions,
 //                                rights and status changes take effect
 //   stop                         stop korzgw
@@ -39,6 +51,7 @@ namespace korzgw
 
 class FileServer;
 class FixMessageServer;
+class FraInquiries;
 class FraMarket;
 class UserAdmin;
 
@@ -59,6 +72,8 @@ class ControlCommands
     void setMessageServer(FixMessageServer &server) { server_ = &server; }
     // The FRA books of the "fra-" commands, likewise.
     void setFraMarket(FraMarket &fra) { fra_ = &fra; }
+    // The FRA inquiries of the inquiry commands, likewise.
+    void setFraInquiries(FraInquiries &inquiries) { inquiries_ = &inquiries; }
     // The user table of "nextday", likewise.
     void setUserAdmin(UserAdmin &users) { users_ = &users; }
 
@@ -68,12 +83,19 @@ class ControlCommands
   private:
     std::string fraCommand(const std::string &command, std::istringstream &in);
     std::string fraFlood(std::istringstream &in);
+    // ControlInquiryCommands.cpp
+    static bool isInquiryCommand(const std::string &command);
+    std::string inquiryCommand(const std::string &command, std::istringstream &in);
+    // ControlInquirerCommands.cpp
+    static bool isInquirerCommand(const std::string &command);
+    std::string inquirerCommand(const std::string &command, std::istringstream &in);
 
     ExchangeLogic &logic_;
     Deliver deliver_;
     FileServer *files_ = nullptr;
     FixMessageServer *server_ = nullptr;
     FraMarket *fra_ = nullptr;
+    FraInquiries *inquiries_ = nullptr;
     UserAdmin *users_ = nullptr;
     bool stop_ = false;
 };

@@ -5,7 +5,9 @@
 #include "Listener.h"
 #include "SendBuffer.h"
 
+#include <memory>
 #include <quickfix/Application.h>
+#include <quickfix/DataDictionaryProvider.h>
 #include <quickfix/FileStore.h>
 #include <quickfix/Log.h>
 #include <quickfix/Message.h>
@@ -96,6 +98,23 @@ std::string utcNow()
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H:%M:%S", &tm);
     return buf;
+}
+
+// The records that carry their counterparty firms repeat ContraBroker(375)
+// after NoContraBrokers(382): QuickFIX takes a repeated tag for a fault unless
+// a dictionary names the group. Nothing else is checked by it.
+std::shared_ptr<FIX::DataDictionary> counterpartyGroups()
+{
+    std::shared_ptr<FIX::DataDictionary> dd(new FIX::DataDictionary);
+    dd->checkFieldsOutOfOrder(false);
+    dd->checkFieldsHaveValues(false);
+    dd->checkUserDefinedFields(false);
+    FIX::DataDictionary item;
+    item.addField(375);
+    for (const char *name :
+         {"UFQ01", "UFI01", "UIQ01", "UII01", "UWQ01", "UWI01", "UOQ01", "UOI01"})
+        dd->addGroup(name, 382, 375, item);
+    return dd;
 }
 
 // A message whose body keeps the order in which fields are added: the client
@@ -313,6 +332,9 @@ bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::s
             d.setString("CheckLatency", "N");
             d.setString("FileStorePath", settings.storeDir);
             sessions_.push_back(sessionFactory_->create(sessionOf(t.msgSenderID), d));
+            FIX::DataDictionaryProvider groups;
+            groups.addTransportDataDictionary(FIX::BeginString(kBeginString), counterpartyGroups());
+            sessions_.back()->setDataDictionaryProvider(groups);
         }
     } catch (const std::exception &e) {
         error = std::string("cannot create the FIX sessions: ") + e.what();

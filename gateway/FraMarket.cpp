@@ -68,7 +68,10 @@ std::string fraRateText(long long rate)
     return buf;
 }
 
-FraMarket::FraMarket(ExchangeLogic &logic) : logic_(logic) {}
+FraMarket::FraMarket(ExchangeLogic &logic)
+    : logic_(logic), board_(logic), ownDeals_(new DealFile(logic)), deals_(ownDeals_.get())
+{
+}
 
 bool FraMarket::load(const std::string &quoteFile, const std::string &dealFile, std::string &error)
 {
@@ -110,7 +113,9 @@ bool FraMarket::load(const std::string &quoteFile, const std::string &dealFile, 
         if (line.size() >= 42 && parseFraRate(line.substr(31, 8), rate))
             lastDeal_[line.substr(19, 6)] = rate;
     }
-    closes_ = lastDeal_;
+    // The sample's deals are the day before's closes of the board.
+    for (const auto &last : lastDeal_)
+        board_.setClose(last.first.substr(0, 2), last.first.substr(2), last.second);
     return true;
 }
 

@@ -10,10 +10,13 @@
 #ifndef KORZGW_FRAMARKET_H
 #define KORZGW_FRAMARKET_H
 
+#include "DealFile.h"
 #include "ExchangeLogic.h"
+#include "MarketBoard.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,8 +86,24 @@ class FraMarket
     // where the quote is his own firm's; any other 1221 is logged.
     void tradeRequest(const Request &req, std::vector<Envelope> &out);
     void deleteRequest(const Request &req, std::vector<Envelope> &out);
+    // Where the deals go (korzgw's day of deals); without it the market
+    // keeps its own.
+    void useDeals(DealFile &deals) { deals_ = &deals; }
+    // Every deal of the FRA market goes through here, those of the other
+    // ways of trading too.
+    DealFile &deals() { return *deals_; }
+
+    // A deal made outside the books (on an inquiry's quote): the day's market
+    // of the contract (0516 to every logged-in user) and each party's own deal
+    // (0522). The quoter buys on a buy quote; notional in 億.
+    void offBookDeal(const std::string &index, const std::string &contract, char quoteSide,
+                     long long rate, double notional, const DealParty &quoter,
+                     const DealParty &taker, std::vector<Envelope> &out);
     // Where korzgw writes what it refuses (the log; tests keep the lines).
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
+
+    // The day's traded prices, which every deal reports to (0514-0518).
+    MarketBoard &board() { return board_; }
 
     // The side's quotes, best first (tests).
     const std::vector<FraQuote> &side(const std::string &index, const std::string &contract,
@@ -115,11 +134,6 @@ class FraMarket
     {
         lastDeal_[key.index + key.contract] = rate;
     }
-    std::string dealLine(const Key &key, const FraQuote &q, int quantity, bool ownerSide,
-                         const std::string &user, const std::string &ownTicket,
-                         const std::string &otherFirm, const std::string &otherTicket,
-                         const std::string &time) const;
-    std::string marketRecord(const Key &key) const;
     void removed(const std::string &bookTicket, const Key &key, bool usedUp);
     void newQuote(const Request &req, std::vector<Envelope> &out);
     void modifyQuote(const Request &req, std::vector<Envelope> &out);
@@ -143,12 +157,7 @@ class FraMarket
     ExchangeLogic &logic_;
     std::map<Key, std::vector<FraQuote>> books_;
     std::map<std::string, long long> lastDeal_; // index + contract -> rate
-    struct DayStats {
-        long long high = -1, low = -1, last = -1;
-        int volume = 0; // in contract units
-    };
-    std::map<std::string, DayStats> stats_;   // index + contract
-    std::map<std::string, long long> closes_; // the day before's last deals
+    MarketBoard board_;
     // Book tickets -> their book, and why a quote left it.
     std::map<std::string, Key> ticketKeys_;
     std::map<std::string, bool> gone_; // true: used up, false: withdrawn
@@ -157,7 +166,8 @@ class FraMarket
     // (user, book ticket) the user was offered to delete.
     std::map<std::pair<std::string, std::string>, Key> offered_;
     std::function<void(const std::string &)> log_;
-    int dealNumbers_ = 0;
+    std::unique_ptr<DealFile> ownDeals_;
+    DealFile *deals_ = nullptr;
     long long order_ = 0;
     int bookTickets_ = 0;
     int tradeTickets_ = 0;

@@ -4,6 +4,7 @@
 #include "FraMarket.h"
 #include "GatewayText.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -192,25 +193,21 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
                     logic_.header("1220", taker.formID, "0000") + taker.ticket + q.bookTicket +
                         q.bookTicket + shownFirm + rest,
                     out);
-    // The deal in the day's market and each party's own deals.
-    DayStats &s = stats_[key.index + key.contract];
-    s.last = q.rate;
-    s.high = s.high < 0 ? q.rate : std::max(s.high, q.rate);
-    s.low = s.low < 0 ? q.rate : std::min(s.low, q.rate);
-    s.volume += quantity;
-    ++dealNumbers_;
-    if (!q.user.empty())
-        logic_.push(
-            q.user,
-            logic_.header("0522", "00000000", "0000") +
-                dealLine(key, q, quantity, true, q.user, q.ticket, taker.firm, taker.ticket, time),
-            out);
-    if (!taker.user.empty())
-        logic_.push(taker.user,
-                    logic_.header("0522", "00000000", "0000") +
-                        dealLine(key, q, quantity, false, taker.user, taker.ticket, shownFirm,
-                                 q.bookTicket, time),
-                    out);
+    // The deal in each party's deals of the day.
+    FraDeal d;
+    d.index = key.index;
+    d.contract = key.contract;
+    d.rate = q.rate;
+    d.quantity = quantity;
+    d.time = time;
+    // The quote's owner buys on a buy quote; the taker does the opposite.
+    const DealParty owner{q.user, q.firm, q.user.empty() ? q.bookTicket : q.ticket, shownFirm,
+                          q.bookTicket};
+    const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
+    d.buyer = key.side == 'B' ? owner : takerParty;
+    d.seller = key.side == 'B' ? takerParty : owner;
+    deals_->fraDealMade(d, key.side != 'B', out);
+    const long long dealRate = q.rate;
     q.quantity -= quantity;
     lastDealRate(key, q.rate);
     const std::string bookTicket = q.bookTicket;
@@ -219,39 +216,25 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
         book.erase(book.begin() + long(at));
     }
     broadcast(key, out);
-    const std::string market = marketRecord(key);
-    for (const auto &login : logic_.loggedIn())
-        out.push_back({login.second, market});
+    board_.dealt(key.index, key.contract, dealRate, quantity, time, out);
 }
 
-std::string FraMarket::dealLine(const Key &key, const FraQuote &q, int quantity, bool ownerSide,
-                                const std::string &user, const std::string &ownTicket,
-                                const std::string &otherFirm, const std::string &otherTicket,
-                                const std::string &time) const
+void FraMarket::offBookDeal(const std::string &index, const std::string &contract, char quoteSide,
+                            long long rate, double notional, const DealParty &quoter,
+                            const DealParty &taker, std::vector<Envelope> &out)
 {
-    const GatewayUser *u = logic_.data().findUser(user);
-    // The quote's owner buys on a buy quote; the taker does the opposite.
-    const bool buys = (key.side == 'B') == ownerSide;
-    char notional[16];
-    std::snprintf(notional, sizeof notional, "%7.2f", double(quantity));
-    std::string line = padded(firmOf(user), 4) + padded(ownTicket, 5) +
-                       padded(u ? u->userName : user, 10) + std::string(8, ' ') + time + "  " +
-                       key.contract + (buys ? "B" : "S") + "   " + fraRateText(q.rate) + notional +
-                       " " + padded(otherFirm, 4) + std::string(10, ' ') + padded(otherTicket, 5) +
-                       number(dealNumbers_, 6) + padded(key.index, 15);
-    return line;
-}
-
-std::string FraMarket::marketRecord(const Key &key) const
-{
-    const auto it = stats_.find(key.index + key.contract);
-    const DayStats s = it == stats_.end() ? DayStats() : it->second;
-    const auto close = closes_.find(key.index + key.contract);
-    auto rate = [](long long r) { return r < 0 ? std::string(8, ' ') : fraRateText(r); };
-    return logic_.header("0516", "00000000", "0000") + std::string(6, ' ') + key.contract +
-           rate(s.last) + rate(s.high) + rate(s.low) +
-           rate(close == closes_.end() ? -1 : close->second) + number(s.volume * 100LL, 9) +
-           key.index;
+    FraDeal d;
+    d.index = index;
+    d.contract = contract;
+    d.rate = rate;
+    d.quantity = notional;
+    d.time = logic_.hhmmss();
+    // The quoter buys on a buy quote.
+    d.buyer = quoteSide == 'B' ? quoter : taker;
+    d.seller = quoteSide == 'B' ? taker : quoter;
+    lastDealRate(Key{index, contract, quoteSide}, rate);
+    deals_->fraDealMade(d, quoteSide != 'B', out);
+    board_.dealt(index, contract, rate, int(std::lround(notional)), d.time, out);
 }
 
 void FraMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)

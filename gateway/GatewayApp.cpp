@@ -10,6 +10,8 @@
 #include "ControlCommands.h"
 #include "ExchangeLogic.h"
 #include "FixMessageServer.h"
+#include "FraInquiries.h"
+#include "FraInquiryAnswers.h"
 #include "FraMarket.h"
 #include "GatewayData.h"
 #include "GatewayIo.h"
@@ -138,6 +140,21 @@ class ControlChannel
 
 } // namespace
 
+namespace
+{
+// The FRA market board: the day before's figures from the sample market.
+bool installMarketBoard(FraMarket &fra, FileCatalog &catalog, const std::string &sampleDir,
+                        std::string &error)
+{
+    std::string previous;
+    if (!readFileBytes(sampleDir + "/market.csv", previous, error) ||
+        !fra.board().loadPrevious(previous, error))
+        return false;
+    fra.board().install(catalog);
+    return true;
+}
+} // namespace
+
 int GatewayApp::run(const GatewayOptions &options)
 {
     GatewayLog log;
@@ -172,8 +189,24 @@ int GatewayApp::run(const GatewayOptions &options)
         log.write("cannot start: " + error);
         return 1;
     }
+    // The day's deals of each party, from the sample market's on.
+    DealFile deals(logic);
+    if (!deals.load(options.sampleDataDir(), error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
+    fra.useDeals(deals);
     fra.install();
     fra.setLog([&log](const std::string &line) { log.write(line); });
+    FraInquiries inquiries(logic, fra);
+    inquiries.install();
+    inquiries.setLog([&log](const std::string &line) { log.write(line); });
+    FraInquiryAnswers answers(logic, inquiries);
+    answers.install();
+    answers.setLog([&log](const std::string &line) { log.write(line); });
+    if (!options.fraAutoFirm.empty())
+        inquiries.setScripted(options.fraAutoFirm, options.fraAutoDelay, 16500, 17000);
     // The user table korzgw keeps across starts, with its day.
     for (size_t at = 1; at != std::string::npos; at = options.storeDir.find('/', at + 1))
         ::mkdir(options.storeDir.substr(0, at).c_str(), 0700);
@@ -193,7 +226,13 @@ int GatewayApp::run(const GatewayOptions &options)
     FileFlows flows(logic, catalog, book, base);
     flows.setQuoteFile("FRA", [&fra](const std::string &user) { return fra.quoteFile(user); });
     flows.install();
+    if (!installMarketBoard(fra, catalog, options.sampleDataDir(), error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
     users.install(catalog);
+    deals.install(catalog);
     AdminQueries admin(logic, catalog, flows);
     if (!admin.load(options.sampleDataDir(), error)) {
         std::cerr << "korzgw: " << error << std::endl;
@@ -217,6 +256,7 @@ int GatewayApp::run(const GatewayOptions &options)
     commands.setFileServer(files);
     commands.setMessageServer(server);
     commands.setFraMarket(fra);
+    commands.setFraInquiries(inquiries);
     commands.setUserAdmin(users);
 
     MessageServerSettings settings;
@@ -252,6 +292,7 @@ int GatewayApp::run(const GatewayOptions &options)
     std::cout << ready << std::endl;
 
     bool stopping = false;
+    int64_t nextSecond = monotonicMs() + 1000;
     while (!stopping && !commands.stopRequested()) {
         std::vector<pollfd> fds;
         fds.push_back({stopPipe[0], POLLIN, 0});
@@ -270,6 +311,14 @@ int GatewayApp::run(const GatewayOptions &options)
         }
         server.tick();
         files.tick();
+        // The inquiries' scripted answers and quote expiries, once a second.
+        if (monotonicMs() >= nextSecond) {
+            nextSecond = monotonicMs() + 1000;
+            std::vector<Envelope> out;
+            inquiries.tick(out);
+            if (!out.empty())
+                server.deliver(out);
+        }
     }
     log.write("korzgw stopping");
     files.stop();

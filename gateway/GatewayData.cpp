@@ -22,6 +22,10 @@ std::string orDefault(const std::string &s, const char *fallback)
     return s.empty() ? std::string(fallback) : s;
 }
 
+// The columns of quotas.csv in the quota file's order.
+const char *const kQuotaColumns[] = {"fra",   "bf",    "bo",    "irs1y",  "irs2y",
+                                     "irs3y", "irs4y", "irs5y", "irs5yup"};
+
 } // namespace
 
 bool GatewayData::load(const std::string &folder, std::string &error)
@@ -77,9 +81,11 @@ bool GatewayData::load(const std::string &folder, std::string &error)
     if (quotas.loadFile(dir + "quotas.csv", quotaError)) {
         for (size_t r = 0; r < quotas.rowCount(); ++r) {
             for (GatewayUser &u : users_) {
-                if (u.id == rtrim(quotas.cell(r, "user")))
-                    u.quotas = {quotas.cell(r, "fra"), quotas.cell(r, "irs"), quotas.cell(r, "for"),
-                                quotas.cell(r, "opt")};
+                if (u.id != rtrim(quotas.cell(r, "user")))
+                    continue;
+                u.quotas.clear();
+                for (const char *column : kQuotaColumns)
+                    u.quotas.push_back(quotas.cell(r, column));
             }
         }
     }

@@ -23,8 +23,11 @@ struct GatewayUser {
     std::string userType = "0";
     std::string userName{};
     std::string userNumber{};
-    // Trading quotas of FRA, IRS, bond forward and bond option (digits).
+    // Trading quotas in units of 10 000 yuan (digits), in the quota file's
+    // order: FRA, bond forward, bond option, IRS 1 to 5 years and over 5.
     std::vector<std::string> quotas{};
+    // What today's deals used of each quota (same units and order).
+    std::vector<long long> quotaUsed{};
     // The user maintenance's fields (Big5): English names, telephone.
     std::string eLastName{}, eFirstName{}, telArea{}, telNumber{}, telExt{};
     // Added today: a user from the next day on, refused until then.

@@ -23,6 +23,10 @@ struct GatewayOptions {
     std::string storeDir = "korzgw-store";
     // Empty: standard error.
     std::string logFile;
+    // The scripted FRA inquiry counterparty: this firm answers every inquiry
+    // sent to it after fraAutoDelay seconds (--fra-auto FIRM[:SECONDS]).
+    std::string fraAutoFirm;
+    int fraAutoDelay = 3;
     bool help = false;
 
     // False with a reason for an unknown option or a bad value.

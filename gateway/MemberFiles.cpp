@@ -15,6 +15,14 @@ std::string keyLine(const std::string &key, const std::string &value)
     return key + "=" + value + "\r\n";
 }
 
+const size_t kQuotaCount = 9;
+
+// 12 digits, zero-padded; what is used beyond the quota leaves nothing.
+std::string amount(long long units)
+{
+    return padLeft(std::to_string(units < 0 ? 0 : units), 12, '0');
+}
+
 } // namespace
 
 std::string loginTable(const GatewayData &data, const GatewayUser &user,
@@ -54,10 +62,15 @@ std::string quotaList(const GatewayData &data, const GatewayUser &user)
         if (u.firm != user.firm || u.quotas.empty())
             continue;
         std::string line = fitBig5(u.firm, 4) + padLeft(u.userNumber, 5, '0') + fitBig5(u.id, 8) +
-                           std::string(10, ' ');
-        for (const std::string &q : u.quotas)
-            line += padLeft(q.empty() ? "0" : q, 12, ' ') + padLeft("0", 12, ' ');
-        t += line + "\r\n";
+                           fitBig5(u.userName, 10);
+        for (size_t i = 0; i < kQuotaCount; ++i) {
+            const std::string q = i < u.quotas.size() ? u.quotas[i] : std::string();
+            const long long quota = allDigits(q) && q.size() <= 12 ? std::stoll(q) : 0;
+            const long long used = i < u.quotaUsed.size() ? u.quotaUsed[i] : 0;
+            line += amount(quota) + amount(quota - used);
+        }
+        // The result field means something only in the result file.
+        t += line + " 00\r\n";
     }
     return t;
 }

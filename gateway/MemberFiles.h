@@ -18,9 +18,11 @@ namespace korzgw
 std::string loginTable(const GatewayData &data, const GatewayUser &user,
                        const std::function<int(const std::string &key)> &dayNumber = {});
 
-// UserQuota.txt: one line per user of the user's firm: firm (4), user number
-// (5), user ID (8), 10 blanks, then per market the quota (12) and the amount
-// used (12).
+// UserQuota.txt (file "022"): one line of 246 bytes per user of the user's
+// firm: firm (4), user number (5), user ID (8), name (10), then nine pairs of
+// the quota and what remains of it today, each 12 digits in units of 10 000
+// yuan (FRA, bond forward, bond option, IRS 1 to 5 years and over 5), and
+// the result field " 00".
 std::string quotaList(const GatewayData &data, const GatewayUser &user);
 
 } // namespace korzgw

@@ -61,7 +61,9 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         {"fra-flood 5 0001 01", "ERR no FRA market"},
         {"hello", "ERR unknown command; commands: push, burst, fail, notice, hold, release, "
                   "waiting, users, reset, drop, fra-quote, fra-trade, fra-book, fra-flood, "
-                  "fra-clear, nextday, stop"},
+                  "fra-clear, fra-inquiries, fra-answer, fra-withdraw, fra-decline, "
+                  "fra-refuse, fra-auto, fra-ask, fra-take, nextday, stop"},
+        {"fra-inquiries", "ERR no FRA inquiries"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

@@ -142,9 +142,14 @@ TEST_F(LibraryFileTransfer, LoggedInUsersFetchTheFilesTheirRecordsName)
     EXPECT_TRUE(bytes == profile) << "the profile changed on its way";
 
     // 0121 -> 0122 and 0115 naming the file, the file over the library, 0116.
+    // The sample deals of the day used 7 億元 of dealer1's FRA quota and 3 of
+    // manager1's (units of 10 000 yuan).
+    korzgw::GatewayData quotas = data;
+    quotas.findUser("dealer1")->quotaUsed = {70000};
+    quotas.findUser("manager1")->quotaUsed = {30000};
     const std::pair<std::string, std::string> requested[] = {
         {"004", korzgw::loginTable(data, *data.findUser("dealer1"))},
-        {"022", korzgw::quotaList(data, *data.findUser("dealer1"))}};
+        {"022", korzgw::quotaList(quotas, *quotas.findUser("dealer1"))}};
     for (const auto &file : requested) {
         ASSERT_TRUE(send("012100000000101500"
                          "0000" +

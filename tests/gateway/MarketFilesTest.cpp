@@ -275,12 +275,18 @@ TEST(MemberFiles, QuotaListHoldsTheUsersOfTheFirm)
     std::set<std::string> numbers;
     for (const std::string &line : lines) {
         EXPECT_EQ(line.substr(0, 4), "0001");
-        ASSERT_EQ(line.size(), 27u + 4u * 24u);
+        ASSERT_EQ(line.size(), 246u);
+        EXPECT_EQ(line.substr(243), " 00");
         numbers.insert(line.substr(4, 5));
     }
     // dealer1, manager1 and newuser; retired belongs to another firm.
     EXPECT_EQ(numbers, (std::set<std::string>{"10001", "10002", "10003"}));
-    // Quota k at byte 28 + 24 k (from 1).
-    EXPECT_EQ(lines[0].substr(27, 12), "  5000000000");
-    EXPECT_EQ(lines[0].substr(27 + 24, 12), "  3000000000");
+    // The name, then quota k at byte 28 + 24 k (from 1) in units of 10 000
+    // yuan, its remaining amount behind it: FRA, bond forward, bond option,
+    // IRS 1Y to over 5Y.
+    EXPECT_EQ(lines[0].substr(17, 10), "\xa4\xfd\xa4\x6a\xa9\xfa    "); // 王大明
+    EXPECT_EQ(lines[0].substr(27, 24), "000000500000000000500000");
+    EXPECT_EQ(lines[0].substr(27 + 24, 12), "000000200000");
+    EXPECT_EQ(lines[0].substr(27 + 2 * 24, 12), "000000050000");
+    EXPECT_EQ(lines[0].substr(27 + 8 * 24, 12), "000000300000");
 }

@@ -259,8 +259,10 @@ TEST_F(SampleMarket, LoginTableQuotasAndAnnouncementsReadByTheClient)
 
     TUserQuota quota;
     quota.LoadFromFile(file("UserQuota.txt", korzgw::quotaList(data, *manager)));
-    EXPECT_EQ(quota.GetQuota("10002", 3), "  9000000000");
-    EXPECT_EQ(quota.GetQuota("10001", 1), "  3000000000");
+    // In units of 10 000 yuan: index 1 is the bond forward quota, 3 IRS 1Y.
+    EXPECT_EQ(quota.GetQuota("10002", 3), "000000900000");
+    EXPECT_EQ(quota.GetQuota("10001", 1), "000000200000");
+    EXPECT_EQ(quota.GetQuota("10001", 0), "000000500000");
     EXPECT_EQ(quota.GetQuota("20001", 0), ""); // another firm's trader
 
     // An urgent announcement: "01" at 5-6 and "99" at 7-8.

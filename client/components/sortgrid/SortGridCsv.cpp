@@ -1,5 +1,8 @@
 #include "components/sortgrid/SortGridCsv.h"
 
+#include "platform/AppFolders.h"
+#include "platform/Big5Text.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 
 #include <QSaveFile>
@@ -36,8 +39,26 @@ std::string SortGridCsvText(const std::vector<std::vector<std::string>> &rows)
     return out;
 }
 
-void SaveCsvFile(const QString &FileName, const std::string &text)
+CsvEncoding ConfiguredCsvEncoding()
 {
+    const IniFile ini(AppFolders::current().programIniPath());
+    const std::string v = ini.readString("COMMON", "CsvEncoding", "");
+    return QString::fromStdString(v).trimmed().compare(QLatin1String("Big5"),
+                                                       Qt::CaseInsensitive) == 0
+               ? CsvEncoding::Big5
+               : CsvEncoding::Utf8Bom;
+}
+
+std::string EncodeCsv(const std::string &big5Text, CsvEncoding encoding)
+{
+    if (encoding == CsvEncoding::Big5)
+        return big5Text;
+    return "\xEF\xBB\xBF" + fromBig5(big5Text).toUtf8().toStdString();
+}
+
+void SaveCsvFile(const QString &FileName, const std::string &big5Text)
+{
+    const std::string text = EncodeCsv(big5Text, ConfiguredCsvEncoding());
     QSaveFile file(FileName);
     bool ok = file.open(QIODevice::WriteOnly);
     ok = ok && file.write(text.data(), qint64(text.size())) == qint64(text.size());

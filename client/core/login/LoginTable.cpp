@@ -24,6 +24,7 @@
 #include "platform/WindowMessages.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -152,8 +153,10 @@ void LoginTable::GrainRcvLoginData(const std::string &FileName)
     port.EnableMenusByState();
     appLog(big5("完成開放功能列"), 0);
     port.HideSystemLog();
-    port.SetMenuVisible("mnuHelp", false);
-    port.EnableMenu("mnuHelp", false);
+    // The test tools send real orders: only a developer's KORZ_TEST_MENU=1 shows them.
+    const bool testMenu = qEnvironmentVariableIntValue("KORZ_TEST_MENU") == 1;
+    port.SetMenuVisible("mnuHelp", testMenu);
+    port.EnableMenu("mnuHelp", testMenu);
     if (!UserData)
         return;
 

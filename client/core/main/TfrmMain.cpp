@@ -443,6 +443,12 @@ void TfrmMain::OpenTestWindow(const char *className, int tag)
         appLog(big5("視窗尚未提供：") + className, 1);
         return;
     }
+    // One window of each automatic trade tool: an open one comes forward.
+    for (Form *open : tag ? Form::mdiChildren() : QList<Form *>())
+        if (open->Tag() == tag) {
+            open->BringToFront();
+            return;
+        }
     Form *f = cls->create();
     if (!f)
         return;

@@ -1,8 +1,13 @@
 #include "desks/fra/FraWindows.h"
 
 #include "desks/common/DeskWindowClass.h"
+#include "desks/fra/TfrmFraAutoTrade.h"
+#include "desks/fra/TfrmFraInquiry.h"
+#include "desks/fra/TfrmFraInquiryC.h"
+#include "desks/fra/TfrmFraMarket.h"
 #include "desks/fra/TfrmFraQuote.h"
 #include "desks/fra/TfrmFraTrade.h"
+#include "desks/fra/TfrmFraTransactionQuery.h"
 
 namespace korz
 {
@@ -17,6 +22,11 @@ void registerFraWindows()
             t->setTitleText(text);
     };
     setChildWindowClass("TfrmFraTrade", trade);
+    setDeskWindowClass<TfrmFraMarket>("TfrmFraMarket");
+    setDeskWindowClass<TfrmFraAutoTrade>("TfrmFraAutoTrade");
+    setDeskWindowClass<TfrmFraInquiry>("TfrmFraInquiry");
+    setDeskWindowClass<TfrmFraInquiryC>("TfrmFraInquiryC");
+    setDeskWindowClass<TfrmFraTransactionQuery>("TfrmFraTransactionQuery");
 }
 
 } // namespace korz

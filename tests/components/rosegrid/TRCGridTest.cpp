@@ -1,4 +1,5 @@
 #include "components/rosegrid/TRCGrid.h"
+#include "CsvEncodingScope.h"
 #include "RoseEditEvents.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/rosegrid/GridFormProperties.h"
@@ -200,11 +201,25 @@ TEST_F(RCGrid, SaveToCsvQuotesWhatWouldBreakARow)
     grid->SetCells(2, 1, "plain");
     QTemporaryDir dir;
     auto *rc = static_cast<TRCGrid *>(grid);
-    rc->SaveToCSV(dir.filePath("board.csv"));
-    QFile f(dir.filePath("board.csv"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll().toStdString(), big5("代號") + ",\"a,b\",onebreak\r\n" +
-                                             "\"twobreaks\r\nhere\",\"say \"\"x\"\"\",plain\r\n");
+    const std::string rest =
+        ",\"a,b\",onebreak\r\n\"twobreaks\r\nhere\",\"say \"\"x\"\"\",plain\r\n";
+    // UTF-8 with a byte-order mark unless the program's ini asks for Big5.
+    const struct {
+        const char *setting;
+        std::string bytes;
+    } encodings[] = {
+        {"", "\xEF\xBB\xBF" + std::string("代號") + rest},
+        {"UTF8", "\xEF\xBB\xBF" + std::string("代號") + rest},
+        {"Big5", big5("代號") + rest},
+        {"big5", big5("代號") + rest},
+    };
+    for (const auto &e : encodings) {
+        korztest::CsvEncodingScope scope(e.setting);
+        rc->SaveToCSV(dir.filePath("board.csv"));
+        QFile f(dir.filePath("board.csv"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toStdString(), e.bytes) << e.setting;
+    }
 
     ScriptedMessageBoxes boxes;
     rc->SaveToCSV(dir.filePath("missing/board.csv"));

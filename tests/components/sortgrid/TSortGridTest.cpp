@@ -1,4 +1,5 @@
 #include "components/sortgrid/TSortGrid.h"
+#include "CsvEncodingScope.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/grid/TInplaceEdit.h"
 #include "platform/Big5Text.h"
@@ -199,13 +200,23 @@ TEST_F(SortGridWidget, SavesCsvAsBig5AndReportsFailure)
     QTemporaryDir dir;
     const QString name = dir.filePath("detail.csv");
     grid->SetFiltered(false);
-    grid->SaveToCSV(name);
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
-    const std::string expected =
-        "T0,T1,T2\r\n" + big5("利率") + ",\"a,b\",\"\"\"x\"\"\"\r\n1,,2\r\n";
-    EXPECT_EQ(bytes.toStdString(), expected);
+    {
+        korztest::CsvEncodingScope big5File("Big5");
+        grid->SaveToCSV(name);
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const std::string expected =
+            "T0,T1,T2\r\n" + big5("利率") + ",\"a,b\",\"\"\"x\"\"\"\r\n1,,2\r\n";
+        EXPECT_EQ(f.readAll().toStdString(), expected);
+    }
+    {
+        korztest::CsvEncodingScope byDefault("");
+        grid->SaveToCSV(name);
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toStdString(),
+                  "\xEF\xBB\xBFT0,T1,T2\r\n利率,\"a,b\",\"\"\"x\"\"\"\r\n1,,2\r\n");
+    }
 
     grid->SaveToCSV(dir.filePath("missing/detail.csv"));
     ASSERT_EQ(boxes.count(), 1);

@@ -220,3 +220,19 @@ TEST_F(Table, RateIndexMenusInCodeOrderWithTheirColours)
     EXPECT_TRUE(port.items.empty());
     EXPECT_EQ(session.Table().GetRateIndexColors("R5"), Pair("clwhite", "clwhite"));
 }
+
+TEST_F(Table, TheTestMenuShowsOnlyForADevelopersSwitch)
+{
+    ScopedClock clock(QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
+    for (const char *value : {"", "0", "1"}) {
+        if (*value)
+            qputenv("KORZ_TEST_MENU", value);
+        else
+            qunsetenv("KORZ_TEST_MENU");
+        port.events.clear();
+        session.Table().GrainRcvLoginData(table("15", "15"));
+        const bool shown = std::string(value) == "1";
+        EXPECT_TRUE(port.has(shown ? "show mnuHelp" : "hide mnuHelp")) << value;
+    }
+    qunsetenv("KORZ_TEST_MENU");
+}

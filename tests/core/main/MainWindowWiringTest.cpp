@@ -264,3 +264,21 @@ TEST_F(MainWindow, HiddenRestoreItemExtractsTheDownloadedProfile)
 }
 
 } // namespace
+
+TEST_F(MainWindow, AnAutomaticTradeToolOpensOnce)
+{
+    loggedIn();
+    int made = 0;
+    setChildWindowClass("TfrmFraAutoTrade", {[&made] {
+                                                 ++made;
+                                                 return new TestWindow(505);
+                                             },
+                                             {}});
+    main->MenuItem("Irs1")->trigger();
+    main->MenuItem("Irs1")->trigger();
+    EXPECT_EQ(made, 1);
+    ASSERT_TRUE(child(505));
+    setChildWindowClass("TfrmFraAutoTrade", {});
+    child(505)->Close();
+    flushDeletes();
+}

@@ -1,0 +1,313 @@
+#include "desks/common/TDeskDealQueryForm.h"
+
+#include "components/nugrid/SortKey.h"
+#include "components/nugrid/TNuGrid.h"
+#include "components/rosegrid/TRoseColoredGrid.h"
+#include "core/main/CommandCodes.h"
+#include "core/objects/TUserData.h"
+#include "platform/Big5Text.h"
+#include "platform/Guarded.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korz
+{
+namespace
+{
+
+FrameSpec dealQuerySpec(int tag)
+{
+    FrameSpec s;
+    s.registryTag = tag;
+    s.notices.activate = true;
+    s.notices.activateCode = std::to_string(tag);
+    s.notices.activateNumber = 0;
+    s.notices.deactivate = true;
+    s.notices.close = FrameNotices::Close::Code;
+    s.notices.closeCode = std::to_string(tag);
+    return s;
+}
+
+TAlignment alignmentOf(DealAlign a)
+{
+    return a == DealAlign::Right    ? taRightJustify
+           : a == DealAlign::Center ? taCenter
+                                    : taLeftJustify;
+}
+
+QString u8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+DealQueryUser loggedInUser()
+{
+    DealQueryUser u;
+    if (UserData) {
+        u.firm = UserData->BrokerID;
+        u.id = UserData->UserID;
+        u.name = UserData->UserName;
+        u.number = UserData->UserNumber;
+    }
+    return u;
+}
+
+void fillCombo(QComboBox *combo, const PickList &list)
+{
+    bool same = combo->count() == list.Count();
+    for (int i = 0; same && i < list.Count(); ++i)
+        same = combo->itemText(i) == fromBig5(list.Item(i));
+    if (!same) {
+        combo->clear();
+        for (int i = 0; i < list.Count(); ++i)
+            combo->addItem(fromBig5(list.Item(i)));
+    }
+    combo->setCurrentIndex(list.ItemIndex());
+    combo->setEnabled(list.Enabled());
+}
+
+constexpr int kWindowHeight = 330;
+constexpr int kRowHeight = 24;
+constexpr int kTitleHeight = 30;
+
+} // namespace
+
+TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, const QString &caption,
+                                       QWidget *parent)
+    : TDeskForm(dealQuerySpec(profile.tag), Style::MDIChild, parent), profile_(profile)
+{
+    setCaption(caption);
+    auto *top = new QWidget(this);
+    auto *bar = new QHBoxLayout(top);
+    bar->setContentsMargins(4, 2, 4, 2);
+    cboBrokerName = new QComboBox(top);
+    cboBrokerName->setObjectName(QStringLiteral("cboBrokerName"));
+    cboBrokerName->setEnabled(false);
+    cboBrokerName->setMinimumContentsLength(16);
+    cboTraderName = new QComboBox(top);
+    cboTraderName->setObjectName(QStringLiteral("cboTraderName"));
+    cboTraderName->setMinimumContentsLength(20);
+    cmdQuery = new QPushButton(u8("查詢"), top);
+    cmdQuery->setObjectName(QStringLiteral("cmdQuery"));
+    cmdQuery->setEnabled(false);
+    BtnSort = new QPushButton(u8("排序"), top);
+    BtnPrn = new QPushButton(u8("列印"), top);
+    BtnCopy = new QPushButton(u8("複製"), top);
+    bar->addWidget(new QLabel(u8("交易商："), top));
+    bar->addWidget(cboBrokerName);
+    bar->addWidget(new QLabel(u8("交易員："), top));
+    bar->addWidget(cboTraderName);
+    bar->addWidget(cmdQuery);
+    bar->addWidget(BtnSort);
+    bar->addWidget(BtnPrn);
+    bar->addWidget(BtnCopy);
+    bar->addStretch(1);
+
+    auto *strip = new QWidget(this);
+    auto *sums = new QGridLayout(strip);
+    sums->setContentsMargins(4, 0, 4, 0);
+    const char *const labels[4] = {"累計買進", "累計賣出", "累計成交", "買賣超"};
+    for (int i = 0; i < 4; ++i) {
+        totals[i] = new QLineEdit(strip);
+        totals[i]->setReadOnly(true);
+        totals[i]->setAlignment(Qt::AlignRight);
+        totals[i]->setMaximumWidth(90);
+        sums->addWidget(new QLabel(u8(labels[i]), strip), i / 2, (i % 2) * 3);
+        sums->addWidget(totals[i], i / 2, (i % 2) * 3 + 1);
+        sums->addWidget(new QLabel(u8("億元"), strip), i / 2, (i % 2) * 3 + 2);
+    }
+    lblLimit = new QLabel(strip);
+    lblLimit->setObjectName(QStringLiteral("lblLimit"));
+    lblTradeDate = new QLabel(strip);
+    lblTradeDate->setObjectName(QStringLiteral("lblTradeDate"));
+    sums->addWidget(new QLabel(u8("交易員限額"), strip), 0, 6);
+    sums->addWidget(lblLimit, 0, 7);
+    sums->addWidget(new QLabel(u8("成交日"), strip), 1, 6);
+    sums->addWidget(lblTradeDate, 1, 7);
+    sums->setColumnStretch(8, 1);
+
+    ShowGrid = new TRoseColoredGrid(this);
+    ShowGrid->setObjectName(QStringLiteral("ShowGrid"));
+    ShowGrid->SetColCount(int(profile.columns.size()));
+    ShowGrid->SetRowCount(2);
+    ShowGrid->SetFixedCols(0);
+    ShowGrid->SetFixedRows(1);
+    ShowGrid->SetEditable(false);
+    ShowGrid->SetDefaultRowHeight(kRowHeight);
+    ShowGrid->SetRowHeights(0, kTitleHeight);
+    ShowGrid->Font().SetHeight(-13); // 10 points
+    ShowGrid->SetScrollBars(ssVertical);
+    for (size_t c = 0; c < profile.columns.size(); ++c)
+        ShowGrid->SetColWidths(int(c), profile.columns[c].width);
+
+    pnlInfo = new QLabel(u8("成交行情揭示"), this);
+    pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
+    pnlInfo->setStyleSheet(QStringLiteral("QLabel { background: black; color: yellow; }"));
+    pnlInfo->setMinimumHeight(22);
+
+    auto *all = new QVBoxLayout(this);
+    all->setContentsMargins(0, 0, 0, 0);
+    all->setSpacing(2);
+    all->addWidget(top);
+    all->addWidget(strip);
+    all->addWidget(ShowGrid, 1);
+    all->addWidget(pnlInfo);
+
+    DealQueryHooks hooks;
+    hooks.changed = [this] { refresh(); };
+    hooks.askSort = [this](std::string &spec) { return askSort(spec); };
+    hooks.close = [this] { Close(); };
+    hooks.copy = [](const std::string &text) {
+        QApplication::clipboard()->setText(fromBig5(text));
+    };
+    hooks.print = [this](const std::vector<std::string> &lines) { PrintLines(lines); };
+    engine_ = std::make_unique<DealQueryEngine>(deskFrame(), profile, hooks, loggedInUser());
+
+    DeskFrame &f = deskFrame();
+    f.setCommand(cmTCPData,
+                 [this](const std::string &t, std::intptr_t &) { engine_->ProcessTcpData(t); });
+    f.setCommand(cmFileDone,
+                 [this](const std::string &t, std::intptr_t &) { engine_->FileDone(t); });
+    f.setCommand(cmSort, [this](const std::string &, std::intptr_t &) { BtnSortClick(); });
+    f.setCommand(cmPrint, [this](const std::string &, std::intptr_t &) { BtnPrnClick(); });
+    f.setCommand(cmCopy, [this](const std::string &, std::intptr_t &) { BtnCopyClick(); });
+    f.setCommand(cmLoadLayout,
+                 [this](const std::string &t, std::intptr_t &) { engine_->LoadSortSpec(t); });
+    f.setCommand(cmSaveLayout,
+                 [this](const std::string &t, std::intptr_t &) { engine_->SaveSortSpec(t); });
+
+    connect(cmdQuery, &QPushButton::clicked, this,
+            [this] { guarded("cmdQueryClick", [this] { cmdQueryClick(); }); });
+    connect(BtnSort, &QPushButton::clicked, this,
+            [this] { guarded("BtnSortClick", [this] { BtnSortClick(); }); });
+    connect(BtnPrn, &QPushButton::clicked, this,
+            [this] { guarded("BtnPrnClick", [this] { BtnPrnClick(); }); });
+    connect(BtnCopy, &QPushButton::clicked, this,
+            [this] { guarded("BtnCopyClick", [this] { BtnCopyClick(); }); });
+    connect(cboBrokerName, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int i) { guarded("cboBrokerNameChange", [&] { cboBrokerNameChange(i); }); });
+    connect(cboTraderName, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int i) { guarded("cboTraderNameChange", [&] { cboTraderNameChange(i); }); });
+    ShowGrid->OnMouseDown = [this](TMyCustomGrid *, TMouseButton button, TShiftState, int x,
+                                   int y) {
+        if (button != mbLeft)
+            return;
+        int col = -1, row = -1;
+        ShowGrid->MouseToCell(x, y, col, row);
+        ShowGridMouseDown(col, row);
+    };
+    ShowGrid->OnMouseUp = [this](TMyCustomGrid *, TMouseButton, TShiftState, int, int) {
+        ShowGrid->unsetCursor();
+    };
+
+    if (!InitForm())
+        return;
+    resize(width(), kWindowHeight);
+    engine_->FormCreate();
+}
+
+TDeskDealQueryForm::~TDeskDealQueryForm()
+{
+    if (engine_)
+        engine_->Stop();
+}
+
+void TDeskDealQueryForm::BtnCopyClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TGridRect s = ShowGrid->Selection();
+    engine_->BtnCopyClick(DealSelection{s.Left, s.Top, s.Right, s.Bottom});
+    QApplication::restoreOverrideCursor();
+}
+
+void TDeskDealQueryForm::ShowGridMouseDown(int col, int row)
+{
+    const int last = ShowGrid->RowCount() - 1;
+    const int right = ShowGrid->ColCount() - 1;
+    if (row == 0 && col == 0)
+        ShowGrid->SetSelection(TGridRect{0, 1, right, last});
+    else if (row == 0 && col > 0)
+        ShowGrid->SetSelection(TGridRect{col, 1, col, last});
+    else if (col == 0 && row > 0)
+        ShowGrid->SetSelection(TGridRect{0, row, right, row});
+    else
+        return;
+    ShowGrid->setCursor(Qt::PointingHandCursor);
+    ShowGrid->update();
+}
+
+bool TDeskDealQueryForm::askSort(std::string &spec)
+{
+    const DealQueryEngine::Table &table = engine_->dealTable();
+    TNuGrid work;
+    const int columns = int(profile_.columns.size());
+    work.SetColCount(columns);
+    work.SetRowCount(int(table.size()));
+    for (int c = 0; c < columns; ++c) {
+        work.Columns().Items(c).Title().SetCaption(u8(profile_.columns[size_t(c)].title));
+        work.Columns().Items(c).SetAlignment(alignmentOf(profile_.columns[size_t(c)].align));
+    }
+    for (size_t r = 1; r < table.size(); ++r)
+        for (int c = 0; c < columns; ++c)
+            work.SetCells(c, int(r), table[r][size_t(c)]);
+    TSortKeyList keys;
+    for (const DealSortKey &k : engine_->sortKeys())
+        keys.push_back(TSortKeyEntry{u8(k.title), k.column, k.type});
+    const std::string before = spec;
+    ShowSortDialog(work, spec, keys, keys, keys);
+    return spec != before;
+}
+
+void TDeskDealQueryForm::refresh()
+{
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    const DealQueryEngine &e = *engine_;
+    fillCombo(cboBrokerName, const_cast<DealQueryEngine &>(e).brokers());
+    fillCombo(cboTraderName, const_cast<DealQueryEngine &>(e).traders());
+    cmdQuery->setEnabled(e.queryEnabled());
+    for (int i = 0; i < 4; ++i)
+        totals[i]->setText(fromBig5(e.total(i)));
+    lblLimit->setText(fromBig5(e.limit()));
+    lblTradeDate->setText(fromBig5(e.tradeDate()));
+    pnlInfo->setText(fromBig5(e.info()));
+
+    // Painted once, after the whole table is in.
+    ShowGrid->setUpdatesEnabled(false);
+    const DealQueryEngine::Table &shown = e.shown();
+    ShowGrid->SetRowCount(int(shown.size()));
+    for (size_t r = 0; r < shown.size(); ++r)
+        for (size_t c = 0; c < shown[r].size(); ++c)
+            ShowGrid->SetCells(int(c), int(r), shown[r][c]);
+    for (int c = 0; c < ShowGrid->ColCount(); ++c) {
+        ShowGrid->SetAlignCol(c, alignmentOf(e.shownAlign(c)));
+        ShowGrid->SetFixedAlignCol(c, taCenter);
+    }
+    ShowGrid->AutoSizeCols();
+    ShowGrid->setUpdatesEnabled(true);
+    ShowGrid->update();
+    fitClientWidth();
+    refreshing_ = false;
+}
+
+void TDeskDealQueryForm::fitClientWidth()
+{
+    int w = 0;
+    for (int c = 0; c < ShowGrid->ColCount(); ++c)
+        w += ShowGrid->ColWidths(c);
+    w += ShowGrid->GridLineWidth() * (ShowGrid->ColCount() - 1) + 4;
+    if (ShowGrid->VisibleRowCount() + 1 < ShowGrid->RowCount())
+        w += 20;
+    resize(std::max(w, minimumSizeHint().width()), height());
+}
+
+} // namespace korz

@@ -1,0 +1,66 @@
+#pragma once
+// The deal query window of the desks: the firm and trader selectors, the
+// query, sort, print and copy buttons, the totals with the trader's limit and
+// the trade date, the shown grid and the information line. It shows the
+// engine (engine/DealQueryEngine) and forwards the input; each desk's window
+// is this with its profile and caption.
+#include "desks/common/TDeskForm.h"
+#include "desks/common/engine/DealQueryEngine.h"
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace korz
+{
+
+class TRoseColoredGrid;
+
+class TDeskDealQueryForm : public TDeskForm
+{
+    Q_OBJECT
+  public:
+    TDeskDealQueryForm(const DealQueryProfile &profile, const QString &caption,
+                       QWidget *parent = nullptr);
+    ~TDeskDealQueryForm() override;
+
+    DealQueryEngine &engine() { return *engine_; }
+
+    // Published handlers.
+    void cmdQueryClick() { engine_->cmdQueryClick(); }
+    void BtnSortClick() { engine_->BtnSortClick(); }
+    void BtnPrnClick() { engine_->BtnPrnClick(); }
+    void BtnCopyClick();
+    void cboBrokerNameChange(int index) { engine_->BrokerChanged(index); }
+    void cboTraderNameChange(int index) { engine_->TraderChanged(index); }
+    void tmrInizTimer() { engine_->traderListWait().tick(); }
+    void tmrTimeOutTimer() { engine_->queryWait().tick(); }
+    void ShowGridMouseDown(int col, int row);
+
+    QComboBox *cboBrokerName;
+    QComboBox *cboTraderName;
+    QPushButton *cmdQuery, *BtnSort, *BtnPrn, *BtnCopy;
+    QLineEdit *totals[4]; // buy, sell, sum, difference
+    QLabel *lblLimit;
+    QLabel *lblTradeDate;
+    QLabel *pnlInfo;
+    TRoseColoredGrid *ShowGrid;
+
+  protected:
+    void DeskFormClose(CloseAction &action) override { action = CloseAction::Free; }
+    void StopTimers() override { engine_->Stop(); }
+
+  private:
+    void refresh();
+    bool askSort(std::string &spec);
+    void fitClientWidth();
+
+    const DealQueryProfile &profile_;
+    std::unique_ptr<DealQueryEngine> engine_;
+    bool refreshing_ = false;
+};
+
+} // namespace korz

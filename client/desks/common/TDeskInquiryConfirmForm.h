@@ -1,0 +1,59 @@
+#pragma once
+// The inquiry-trade confirmation dialog of a desk on the screen: a
+// stay-on-top window (not an MDI child) that shows the quote an inquiry
+// window handed over, takes the password and shows the engine's state
+// (engine/InquiryConfirmEngine). A desk's dialog gives it the desk's profile,
+// its registry tag and its texts.
+#include "desks/common/TDeskForm.h"
+#include "desks/common/engine/InquiryConfirmEngine.h"
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace korz
+{
+
+class TDeskInquiryConfirmForm : public TDeskForm
+{
+    Q_OBJECT
+  public:
+    // contractLabel: the first label ("契約形式:").
+    TDeskInquiryConfirmForm(const InquiryProfile &profile, int registryTag, const QString &caption,
+                            const QString &contractLabel, QWidget *parent = nullptr);
+    ~TDeskInquiryConfirmForm() override;
+
+    InquiryConfirmEngine &engine() { return *engine_; }
+    // What the inquiry window sets before it shows the dialog.
+    void HandOver(const InquiryConfirmHandOver &h);
+
+    void BtnOKClick();
+    void BtnCancelClick();
+
+    QLabel *LabBond_Id;
+    QLabel *LabRate;
+    QLabel *LabBuySale;
+    QLabel *LabTrader;
+    QLabel *lblAmount;
+    QLabel *lblCounter;
+    QLineEdit *txtPassword;
+    QPushButton *BtnOK;
+    QPushButton *BtnCancel;
+    QCheckBox *CBPassword;
+    QLabel *StatusBar1[3];
+
+  protected:
+    bool FormCloseQuery() override;
+    void DeskFormClose(CloseAction &action) override;
+    void StopTimers() override;
+
+  private:
+    void refresh();
+
+    std::unique_ptr<InquiryConfirmEngine> engine_;
+};
+
+} // namespace korz

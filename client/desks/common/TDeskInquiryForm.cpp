@@ -1,0 +1,464 @@
+#include "desks/common/TDeskInquiryForm.h"
+
+#include "components/controls/EditNum.h"
+#include "components/grid/Colors.h"
+#include "components/nugrid/TNuGrid.h"
+#include "core/main/CommandCodes.h"
+#include "core/products/TTradeObj.h"
+#include "core/text/CoreText.h"
+#include "desks/common/DeskLogin.h"
+#include "platform/Big5Text.h"
+#include "platform/Guarded.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
+#include "platform/widgets/QtPickList.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korz
+{
+namespace
+{
+FrameSpec inquirySpec(int tag)
+{
+    FrameSpec s;
+    s.registryTag = tag;
+    s.notices.activate = true;
+    s.notices.activateCode = "14";
+    s.notices.activateNumber = 0;
+    s.notices.deactivate = true;
+    s.notices.close = FrameNotices::Close::Code;
+    s.notices.closeCode = "14";
+    s.sendForm = SendForm::Parts;
+    s.sendMark = LogMark::SentInquiry;
+    return s;
+}
+
+const char *const kQuoteTitles[InquiryAnswers::kColumns] = {"證券商", "交易員", "計時", "單號",
+                                                            "狀態",   "金額",   "買進", "賣出",
+                                                            "金額",   "狀態",   "單號", "計時"};
+const int kQuoteWidths[InquiryAnswers::kColumns] = {90, 60, 32, 57, 60, 50, 50, 50, 50, 60, 57, 32};
+
+// The test items: a fixed record handed in as if received (UTF-8; the
+// Chinese trader names are Big5 at runtime).
+struct TestItem {
+    const char *caption;
+    std::vector<const char *> records;
+};
+const std::vector<TestItem> &testItemTable()
+{
+    static const std::vector<TestItem> items = {
+        {"詢價回應", {"1110userdefi112233000000002I0002"}},
+        {"不報價", {"1104userdefi11223300000I000200001585T中文名A   "}},
+        {"拒收詢價", {"1104userdefi11223300001I000200001585T中文名B   "}},
+        {"單邊報價", {"1107userdefi1122330000I000200012585T中文名D   Q0001B123.4567060"}},
+        {"雙邊報價",
+         {"1107userdefi1122330000I000200002585T中文名C   Q0001B123.4567060",
+          "1107userdefi1122330000I000200002585T中文名C   Q0002S765.4321060"}},
+        {"交易單回應", {"1117userdefi112233000000003T0002"}},
+        {"交易單成功", {"1220userdefi1122330000T0002Q0001585T001123.4567112233"}},
+        {"交易失敗", {"1220userdefi1122330002T0002Q0001585T001123.4567112233"}},
+        {"報價抽回", {"1109userdefi1122330000I000200012Q0001"}},
+        {"刪除詢價回應", {"1110userdefi112233000000003I0002"}},
+    };
+    return items;
+}
+} // namespace
+
+TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTag, QWidget *parent)
+    : TDeskForm(inquirySpec(registryTag), Style::MDIChild, parent), p_(profile)
+{
+    UP_Panel = new QWidget(this);
+    UP_Panel->setObjectName(QStringLiteral("UP_Panel"));
+    FutherContentLbl = new QLabel(UP_Panel);
+    FutherContentLbl->setObjectName(QStringLiteral("FutherContentLbl"));
+    cboBrokerName = new QComboBox(UP_Panel);
+    cboBrokerName->setObjectName(QStringLiteral("cboBrokerName"));
+    cboBrokerName->setMinimumWidth(150);
+    edtMoney = new TEditNum(UP_Panel);
+    edtMoney->setObjectName(QStringLiteral("edtMoney"));
+    edtMoney->setDecimals(1);
+    edtMoney->setMaxLength(5);
+    edtMoney->setFixedWidth(50);
+    auto button = [this](const char *text, const char *name) {
+        auto *b = new QToolButton(UP_Panel);
+        b->setText(QString::fromUtf8(text));
+        b->setObjectName(QString::fromUtf8(name));
+        return b;
+    };
+    cmdInquiry = button("詢價[&I]", "cmdInquiry");
+    cmdDelete = button("刪除[&D]", "cmdDelete");
+    cmdTrade = button("交易[&T]", "cmdTrade");
+    auto *head = new QHBoxLayout(UP_Panel);
+    head->setContentsMargins(4, 2, 4, 2);
+    head->addWidget(FutherContentLbl);
+    head->addWidget(new QLabel(QString::fromUtf8("詢價對象："), UP_Panel));
+    head->addWidget(cboBrokerName);
+    head->addWidget(new QLabel(QString::fromUtf8("交易金額："), UP_Panel));
+    head->addWidget(edtMoney);
+    head->addWidget(new QLabel(QString::fromUtf8("億"), UP_Panel));
+    contractBox_ = new QHBoxLayout;
+    head->addLayout(contractBox_);
+    head->addWidget(cmdInquiry);
+    head->addWidget(cmdDelete);
+    head->addWidget(cmdTrade);
+    head->addStretch(1);
+
+    grdInquire = new TNuGrid(this);
+    grdInquire->setObjectName(QStringLiteral("grdInquire"));
+    grdInquire->SetColCount(3);
+    grdInquire->SetRowCount(2);
+    grdInquire->SetFixedCols(0);
+    grdInquire->SetFixedRows(1);
+    grdInquire->SetDefaultRowHeight(18);
+    grdInquire->SetRowHeights(0, 22);
+    grdInquire->SetColWidths(0, 90);
+    grdInquire->SetColWidths(1, 60);
+    grdInquire->SetColWidths(2, 0);
+    grdQuote = new TNuGrid(this);
+    grdQuote->setObjectName(QStringLiteral("grdQuote"));
+    grdQuote->SetColCount(InquiryAnswers::kColumns);
+    grdQuote->SetRowCount(2);
+    grdQuote->SetFixedCols(0);
+    grdQuote->SetFixedRows(1);
+    grdQuote->SetDefaultRowHeight(18);
+    grdQuote->SetRowHeights(0, 22);
+    const char *inquireTitles[2] = {"詢價對象", "契約形式"};
+    for (int c = 0; c < 2; ++c) {
+        grdInquire->Columns().Items(c).Title().SetCaption(QString::fromUtf8(inquireTitles[c]));
+        grdInquire->Columns().Items(c).SetAlignment(taCenter);
+        grdInquire->SetCellText(c, 0, QString::fromUtf8(inquireTitles[c]));
+    }
+    for (int c = 0; c < InquiryAnswers::kColumns; ++c) {
+        grdQuote->Columns().Items(c).Title().SetCaption(QString::fromUtf8(kQuoteTitles[c]));
+        grdQuote->Columns().Items(c).SetAlignment(c >= 5 && c <= 8 ? taRightJustify : taCenter);
+        grdQuote->SetCellText(c, 0, QString::fromUtf8(kQuoteTitles[c]));
+        grdQuote->SetColWidths(c, kQuoteWidths[c]);
+    }
+    auto titled = [this](const char *title, QWidget *grid) {
+        auto *box = new QWidget(this);
+        auto *l = new QVBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        auto *caption = new QLabel(QString::fromUtf8(title), box);
+        caption->setAlignment(Qt::AlignCenter);
+        l->addWidget(caption);
+        l->addWidget(grid, 1);
+        return box;
+    };
+    auto *grids = new QHBoxLayout;
+    grids->setSpacing(2);
+    QWidget *left = titled("查詢對象及契約形式", grdInquire);
+    left->setFixedWidth(90 + 60 + 10);
+    grids->addWidget(left);
+    grids->addWidget(titled("詢  價  回  覆  區", grdQuote), 1);
+
+    pnlInfo = new QLabel(QString::fromUtf8("申報訊息"), this);
+    pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
+    pnlInfo->setAutoFillBackground(true);
+    QPalette info = pnlInfo->palette();
+    info.setColor(QPalette::Window, QColor(64, 64, 64));
+    info.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    pnlInfo->setPalette(info);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(pnlInfo, 1);
+    for (const char *hint : {"詢價＝Alt+I", "刪除詢價＝Alt+D", "交易＝Alt+T"})
+        bottom->addWidget(new QLabel(QString::fromUtf8(hint), this));
+    BtnRTPrn = new QPushButton(QString::fromUtf8("列印"), this);
+    BtnRTPrn->setVisible(false);
+
+    auto *all = new QVBoxLayout(this);
+    all->setContentsMargins(0, 0, 0, 0);
+    all->setSpacing(1);
+    all->addWidget(UP_Panel);
+    all->addLayout(grids, 1);
+    all->addLayout(bottom);
+
+    popMnuInquiry = new QMenu(this);
+    mnuInquiry = popMnuInquiry->addAction(QString::fromUtf8("詢價[&I]"));
+    mnuDelete = popMnuInquiry->addAction(QString::fromUtf8("刪除[&D]"));
+    popMnuInquiry->addSeparator();
+    mnuTrade = popMnuInquiry->addAction(QString::fromUtf8("交易[&T]"));
+    // Fake records are for testing only: a hidden sub-menu, each item asks.
+    mnuTests = popMnuInquiry->addMenu(QString::fromUtf8("測試"));
+    mnuTests->menuAction()->setVisible(false);
+    const auto &items = testItemTable();
+    for (size_t i = 0; i < items.size(); ++i) {
+        QAction *a = mnuTests->addAction(QString::fromUtf8(items[i].caption));
+        connect(a, &QAction::triggered, this,
+                [this, i] { guarded("TestItemClick", [&] { runTestItem(i); }); });
+        testItems.push_back(a);
+    }
+    auto *reveal = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+F12")), this);
+    connect(reveal, &QShortcut::activated, this, [this] { ShowTestMenu(); });
+
+    InquiryEngine::Hooks hooks;
+    hooks.changed = [this] { refresh(); };
+    hooks.loggedIn = [] { return DeskLoggedIn(); };
+    hooks.entry = [this] { return entry(); };
+    hooks.openDialog = [this](const InquiryConfirmHandOver &h) { return openConfirm(h); };
+    hooks.bringToFront = [this] {
+        if (QWidget *f = frame()) {
+            if (f->isMinimized())
+                f->showNormal();
+        }
+        BringToFront();
+    };
+    engine_ = std::make_unique<InquiryEngine>(profile, deskFrame(), hooks);
+    if (TTradeObj *product = p_.product ? p_.product() : nullptr) {
+        ComboPickList combo(cboBrokerName);
+        product->FillInquiryCombo(combo);
+        if (cboBrokerName->count() > 0)
+            cboBrokerName->setCurrentIndex(0);
+    }
+
+    grdQuote->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState, TMyBrush &,
+                                  TMyFont &font) {
+        if (row < 1)
+            return;
+        if (col <= 1)
+            font.SetColor(clBlue);
+        else if (col == 2 || col == 11) {
+            font.SetColor(clRed);
+            font.SetStyleBit(fsBold, true);
+        } else if (col == 3 || col == 10)
+            font.SetColor(clBackground);
+    };
+    grdInquire->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState, TMyBrush &,
+                                    TMyFont &font) {
+        if (row < 1)
+            return;
+        font.SetColor(clBackground);
+        font.SetStyleBit(fsBold, true);
+        if (col == 1)
+            font.SetStyleBit(fsItalic, true);
+    };
+    grdQuote->OnDblClick = [this](TMyCustomGrid *) {
+        guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); });
+    };
+    grdQuote->OnKeyDown = [this](TMyCustomGrid *, int &key, TShiftState) {
+        if (key == 'T' || key == 't' || key == 13) {
+            guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); });
+            key = 0;
+        }
+    };
+    grdQuote->OnMouseDown = [this](TMyCustomGrid *, TMouseButton button, TShiftState, int x,
+                                   int y) {
+        if (button == mbRight)
+            popMnuInquiry->popup(grdQuote->mapToGlobal(QPoint(x, y)));
+    };
+    connect(cmdInquiry, &QToolButton::clicked, this,
+            [this] { guarded("cmdInquiryClick", [this] { cmdInquiryClick(); }); });
+    connect(mnuInquiry, &QAction::triggered, this,
+            [this] { guarded("cmdInquiryClick", [this] { cmdInquiryClick(); }); });
+    connect(cmdDelete, &QToolButton::clicked, this,
+            [this] { guarded("cmdDeleteClick", [this] { cmdDeleteClick(); }); });
+    connect(mnuDelete, &QAction::triggered, this,
+            [this] { guarded("cmdDeleteClick", [this] { cmdDeleteClick(); }); });
+    connect(cmdTrade, &QToolButton::clicked, this,
+            [this] { guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); }); });
+    connect(mnuTrade, &QAction::triggered, this,
+            [this] { guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); }); });
+    // Any key in the target combo opens its list.
+    cboBrokerName->installEventFilter(this);
+    // Enter in the amount moves on to the next control.
+    connect(edtMoney, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    connect(BtnRTPrn, &QPushButton::clicked, this,
+            [this] { guarded("BtnRTPrnClick", [this] { BtnRTPrnClick(); }); });
+
+    deskFrame().setCommand(cmTCPData, [this](const std::string &t, std::intptr_t &) {
+        DeskFrame::WriteLog(LogMark::ReceivedInquiry + t);
+        engine_->ProcessTcpData(t);
+    });
+    auto release = [this](const std::string &t, std::intptr_t &) {
+        DeskFrame::WriteLog(LogMark::ReceivedInquiry + t);
+        engine_->answers().ReleaseQuoteDialog(t);
+    };
+    deskFrame().setCommand(cmDialogReply, release);
+    deskFrame().setCommand(cmInquiryReply, release);
+    deskFrame().setCommand(cmConfirmSend, [this](const std::string &t, std::intptr_t &) {
+        engine_->answers().ResetTradeTicket(t);
+    });
+    deskFrame().setCommand(cmPrint,
+                           [this](const std::string &, std::intptr_t &) { BtnRTPrnClick(); });
+    deskFrame().setCommand(cmInquiryDelete, [this](const std::string &, std::intptr_t &) {
+        DeskFrame::WriteLog(LogMark::ReceivedInquiry);
+        cmdDeleteClick();
+    });
+    InitForm();
+    resize(900, 280);
+    // The desk's window shows the state once its own controls exist.
+}
+
+TDeskInquiryForm::~TDeskInquiryForm() = default;
+
+QHBoxLayout *TDeskInquiryForm::contractBox()
+{
+    return contractBox_;
+}
+
+InquiryEntry TDeskInquiryForm::entry() const
+{
+    InquiryEntry e;
+    e.targetIndex = cboBrokerName->currentIndex();
+    e.targetText = toBig5(cboBrokerName->currentText());
+    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    if (product && e.targetIndex >= 0 && size_t(e.targetIndex) < product->InquiryGroups.size())
+        e.targetValue = product->InquiryGroups[size_t(e.targetIndex)].Value;
+    e.amountText = toBig5(edtMoney->text());
+    e.amount = edtMoney->TextAsFloat();
+    e.indexName = toBig5(FutherContentLbl->text());
+    fillContract(e);
+    return e;
+}
+
+void TDeskInquiryForm::refresh()
+{
+    if (refreshing_ || !engine_)
+        return;
+    refreshing_ = true;
+    const InquiryEngine &e = *engine_;
+    grdInquire->SetCells(0, 1, e.targetName());
+    grdInquire->SetCells(1, 1, e.contract());
+    grdInquire->SetCells(2, 1, e.amountText());
+    const auto &rows = e.answers().cells();
+    grdQuote->BeginCellUpdate();
+    grdQuote->SetRowCount(int(rows.size()) + 1);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < InquiryAnswers::kColumns; ++c)
+            grdQuote->SetCells(c, int(r) + 1, rows[r][size_t(c)]);
+    grdQuote->EndCellUpdate();
+    grdQuote->update();
+    grdInquire->update();
+    pnlInfo->setText(fromBig5(e.info()));
+    const bool on = e.inputsEnabled();
+    for (QToolButton *b : {cmdInquiry, cmdDelete})
+        b->setEnabled(on);
+    mnuInquiry->setEnabled(on);
+    mnuDelete->setEnabled(on);
+    cmdTrade->setEnabled(on);
+    edtMoney->setEnabled(on);
+    cboBrokerName->setEnabled(on);
+    enableContract(on);
+    refreshing_ = false;
+}
+
+void TDeskInquiryForm::cmdInquiryClick()
+{
+    const QPointer<TDeskInquiryForm> self(this);
+    engine_->InquiryAction();
+    if (self)
+        refresh();
+}
+
+void TDeskInquiryForm::cmdDeleteClick()
+{
+    engine_->DeleteAction(false);
+}
+
+void TDeskInquiryForm::grdQuoteDblClick()
+{
+    engine_->answers().TryTradeOnQuote(grdQuote->Col(), grdQuote->Row());
+}
+
+void TDeskInquiryForm::BtnRTPrnClick()
+{
+    PrintLines(engine_->PrintLines());
+}
+
+void TDeskInquiryForm::ShowTestMenu()
+{
+    mnuTests->menuAction()->setVisible(true);
+}
+
+void TDeskInquiryForm::runTestItem(size_t item)
+{
+    const auto &items = testItemTable();
+    if (item >= items.size())
+        return;
+    const QPointer<TDeskInquiryForm> self(this);
+    const int answer =
+        MessageBox(MsgKind::Warning,
+                   QString::fromUtf8("測試：以假資料「") + QString::fromUtf8(items[item].caption) +
+                       QString::fromUtf8("」代替主機回覆，確定執行？"),
+                   mbYes | mbNo);
+    if (!self || answer != mrYes)
+        return;
+    for (const char *rec : items[item].records) {
+        if (!self)
+            return;
+        engine_->ProcessTcpData(big5(rec));
+    }
+}
+
+std::intptr_t TDeskInquiryForm::handleMessage(const WindowMessage &m)
+{
+    return TDeskForm::handleMessage(m);
+}
+
+void TDeskInquiryForm::showEvent(QShowEvent *e)
+{
+    TDeskForm::showEvent(e);
+    if (sized_)
+        return;
+    sized_ = true;
+    // The frame takes both grids whole at the window's height.
+    QWidget *f = frame();
+    const QSize want(900, 280);
+    if (f && f != this)
+        f->resize(f->size() - size() + want);
+    else
+        resize(want);
+}
+
+bool TDeskInquiryForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == cboBrokerName && e->type() == QEvent::KeyPress &&
+        !cboBrokerName->view()->isVisible()) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Alt &&
+            key != Qt::Key_Escape) {
+            cboBrokerName->showPopup();
+            return true;
+        }
+    }
+    return TDeskForm::eventFilter(watched, e);
+}
+
+bool TDeskInquiryForm::FormCloseQuery()
+{
+    bool ok = true;
+    guarded("FormCloseQuery", [&] { ok = engine_->CloseQuery(); });
+    return ok;
+}
+
+void TDeskInquiryForm::DeskFormClose(CloseAction &action)
+{
+    action = CloseAction::Free;
+    // No dialog of this window outlives it.
+    for (WindowHandle d : engine_->answers().dialogs())
+        if (IsWindow(d))
+            PostMessage(d, WM_DISPATCHDATA, cmFormClose, 0);
+}
+
+void TDeskInquiryForm::StopTimers()
+{
+    engine_->inquiryWait().stop();
+    engine_->deleteWait().stop();
+    engine_->answers().countdown().stop();
+}
+
+} // namespace korz

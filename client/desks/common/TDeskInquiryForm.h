@@ -1,0 +1,94 @@
+#pragma once
+// The inquiry window of a desk on the screen: the target combo, the amount,
+// the desk's own contract controls, the three buttons, the inquiry grid and
+// the 12-column answer grid with its pop-up menu, the status bar; it shows
+// the engine (engine/InquiryEngine) and turns input into engine calls. A
+// desk's window adds its contract controls, fills the entry from them and
+// opens its confirmation dialog.
+#include "desks/common/TDeskForm.h"
+#include "desks/common/engine/InquiryEngine.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace korz
+{
+
+class TEditNum;
+class TNuGrid;
+
+class TDeskInquiryForm : public TDeskForm
+{
+    Q_OBJECT
+  public:
+    TDeskInquiryForm(const InquiryProfile &profile, int registryTag, QWidget *parent = nullptr);
+    ~TDeskInquiryForm() override;
+
+    InquiryEngine &engine() { return *engine_; }
+
+    // Published handlers.
+    void cmdInquiryClick();
+    void cmdDeleteClick();
+    void grdQuoteDblClick();
+    void BtnRTPrnClick();
+    // The hidden test menu of the answer grid's pop-up (its items ask first).
+    void ShowTestMenu();
+
+    QWidget *UP_Panel;
+    QLabel *FutherContentLbl;
+    QComboBox *cboBrokerName;
+    TEditNum *edtMoney;
+    QToolButton *cmdInquiry;
+    QToolButton *cmdDelete;
+    QToolButton *cmdTrade;
+    TNuGrid *grdInquire;
+    TNuGrid *grdQuote;
+    QLabel *pnlInfo;
+    QPushButton *BtnRTPrn;
+    QMenu *popMnuInquiry;
+    QAction *mnuInquiry;
+    QAction *mnuDelete;
+    QAction *mnuTrade;
+    QMenu *mnuTests;
+    std::vector<QAction *> testItems;
+
+    std::intptr_t handleMessage(const WindowMessage &m) override;
+
+  protected:
+    // The desk's contract controls go here, between the amount and the buttons.
+    QHBoxLayout *contractBox();
+    // The entry's contract part from the desk's controls.
+    virtual void fillContract(InquiryEntry &e) const = 0;
+    virtual void enableContract(bool on) = 0;
+    // Creates and shows the desk's confirmation dialog; its handle (0: none).
+    virtual WindowHandle openConfirm(const InquiryConfirmHandOver &h) = 0;
+    // The grid's data rows are drawn again.
+    void refresh();
+
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    bool FormCloseQuery() override;
+    void DeskFormClose(CloseAction &action) override;
+    void StopTimers() override;
+
+  private:
+    InquiryEntry entry() const;
+    void runTestItem(size_t item);
+
+    const InquiryProfile &p_;
+    std::unique_ptr<InquiryEngine> engine_;
+    QHBoxLayout *contractBox_ = nullptr;
+    bool refreshing_ = false;
+    bool sized_ = false;
+};
+
+} // namespace korz

@@ -1,0 +1,210 @@
+#include "desks/common/engine/AutoTradeEngine.h"
+
+#include "core/objects/TUserData.h"
+#include "core/objects/TplixAP.h"
+#include "core/products/TTradeObj.h"
+#include "core/session/FileRequests.h"
+#include "core/text/CoreText.h"
+#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/engine/RecordKit.h"
+#include "platform/AppLog.h"
+#include "platform/Big5Text.h"
+#include "platform/MessageBox.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace korz
+{
+namespace
+{
+constexpr int kEntry = 20;
+} // namespace
+
+AutoTradeEngine::AutoTradeEngine(DeskFrame &frame, AutoTradeProfile profile, Hooks hooks)
+    : frame_(frame), profile_(std::move(profile)), hooks_(std::move(hooks))
+{
+    timer_.setEnabled(false);
+    timer_.setOnTimer([this] { Timer1Timer(); });
+}
+
+void AutoTradeEngine::changed()
+{
+    if (hooks_.changed)
+        hooks_.changed();
+}
+
+void AutoTradeEngine::memo(const std::string &line)
+{
+    if (hooks_.memo)
+        hooks_.memo(line);
+}
+
+bool AutoTradeEngine::IntervalOf(const std::string &text, int &ms)
+{
+    double seconds = 1;
+    if (!parseDecimalText(text, seconds))
+        seconds = 1; // not a number: one second
+    const double value = seconds * 1000;
+    const double whole = std::round(value);
+    if (!(value > 0) || std::fabs(value - whole) > 1e-6 * std::max(1.0, whole) ||
+        whole > double(std::numeric_limits<int>::max())) {
+        MessageBox(MsgKind::Error,
+                   QString::fromUtf8("時間間隔須大於 0 秒，且為整數毫秒（例如 0.2）！"), mbOK);
+        return false;
+    }
+    ms = int(whole);
+    return true;
+}
+
+void AutoTradeEngine::Button1Click(const std::string &intervalText)
+{
+    if (timer_.Enabled()) {
+        timer_.setEnabled(false);
+        stopped_ = true;
+        changed();
+        return;
+    }
+    int ms = 0;
+    if (!IntervalOf(intervalText, ms))
+        return;
+    if (MessageBox(
+            MsgKind::Confirmation,
+            QString::fromUtf8("自動交易將每 %1 毫秒送出一筆真實的交易委託，確定開始？").arg(ms),
+            mbYes | mbNo) != mrYes)
+        return;
+    counters_ = Counters();
+    timer_.setInterval(ms);
+    memo("Start " + std::to_string(ms));
+    timer_.setEnabled(true);
+    changed();
+}
+
+void AutoTradeEngine::Button2Click()
+{
+    frame_.SendChildTCPData(frame_.Header(profile_.queryCode) + "??????");
+}
+
+void AutoTradeEngine::Button3Click()
+{
+    if (book_.Count() == 0)
+        return;
+    if (MessageBox(MsgKind::Confirmation,
+                   QString::fromUtf8("確定對第一筆報價送出一筆真實的交易委託？"),
+                   mbYes | mbNo) != mrYes)
+        return;
+    shoot();
+}
+
+void AutoTradeEngine::Timer1Timer()
+{
+    if (book_.Count() > 0)
+        shoot();
+}
+
+void AutoTradeEngine::shoot()
+{
+    TTradeObj *product = profile_.product ? profile_.product() : nullptr;
+    if (!UserData || !product) {
+        appLog(big5("自動交易：尚未登入，不送出"), 1);
+        return;
+    }
+    // Numbers are drawn only for a request that can go out.
+    const std::string first = book_.Entries().front();
+    if (TQBook::QuoteNo(first, -1) < 0) {
+        book_.TakeFirst();
+        appLog(big5("自動交易：報價序號錯誤 [") + first + "]", 1);
+        changed();
+        return;
+    }
+    const std::string seq = UserData->NextSeqNo();
+    const std::string ticket = product->NewTicketNo();
+    if (seq.size() != 5 || ticket.size() != 5)
+        return; // the counters ran out: their own box said so
+    const std::string taken = book_.TakeFirst();
+    frame_.SendChildTCPData(frame_.Header(profile_.tradeCode) + "N" + seq + ticket + taken);
+    ++counters_.sent;
+    changed();
+}
+
+void AutoTradeEngine::ProcessTcpData(const std::string &rec)
+{
+    if (rec.size() < size_t(kHeaderLength)) {
+        appLog(big5("自動交易記錄過短: [") + rec + "]", 1);
+        return;
+    }
+    const std::string fun = rec.substr(0, 4);
+    const std::string error = rec.substr(18, 4);
+    if (fun == profile_.fileReplyCode) {
+        if (rec.size() < 25) {
+            appLog(big5("自動交易記錄過短: [") + rec + "]", 1);
+            return;
+        }
+        fileCode_ = rec.substr(22, 3);
+        const std::string dir = plixAP ? plixAP->GetDownLoadDir() : std::string();
+        RequestDownload(frame_.FormID(), fileCode_, dir + fileCode_, " ");
+    } else if (fun == profile_.bookCode) {
+        ProcessQuoteBookChange(rec);
+    } else if (fun == profile_.ackCode || fun == profile_.dealCode) {
+        const bool ack = fun == profile_.ackCode;
+        if (error == "0000") {
+            ++(ack ? counters_.answered : counters_.deals);
+        } else {
+            ++(ack ? counters_.refused : counters_.dealFailures);
+            memo(plixAP ? plixAP->GetErrMsg(fun, error) : fun + error);
+        }
+        changed();
+    }
+}
+
+void AutoTradeEngine::FileDone(const std::string &text)
+{
+    // A failed transfer leaves whatever file lies there: it is not read.
+    if (fileCode_.empty() || midText(text, 5, 3) != fileCode_ || midText(text, 1, 4) != "0000")
+        return;
+    LoadQuoteFile((plixAP ? plixAP->GetDownLoadDir() : std::string()) + fileCode_);
+}
+
+void AutoTradeEngine::LoadQuoteFile(const std::string &path)
+{
+    std::vector<std::string> lines;
+    if (!fileExists(path) || !readTextLines(path, lines))
+        return;
+    std::vector<std::string> entries;
+    for (const std::string &line : lines)
+        for (int pos : profile_.fileEntryPos) {
+            const std::string e = midText(line, pos, kEntry);
+            if (!isBlankText(e))
+                entries.push_back(e);
+        }
+    if (!entries.empty()) {
+        std::sort(entries.begin(), entries.end());
+        book_.Assign(entries);
+    }
+    memo(big5("報價筆數=") + std::to_string(book_.Count()));
+    changed();
+}
+
+void AutoTradeEngine::ProcessQuoteBookChange(const std::string &rec)
+{
+    const std::string countText = midText(rec, profile_.bookCountPos, 1);
+    const int count = countText.size() == 1 && countText[0] >= '0' && countText[0] <= '9'
+                          ? countText[0] - '0'
+                          : 0;
+    for (int i = 0; i < count; ++i) {
+        const int at = profile_.bookEntryPos + kEntry * i;
+        if (int(rec.size()) < at + kEntry - 1) {
+            appLog(big5("自動交易記錄過短: [") + rec + "]", 1);
+            break;
+        }
+        const std::string e = midText(rec, at, kEntry);
+        if (isBlankText(e))
+            continue;
+        if (book_.Add(e))
+            memo("Add QuoteNo=" + midText(e, 1, 5));
+    }
+    changed();
+}
+
+} // namespace korz

@@ -1,0 +1,94 @@
+#pragma once
+// The automatic trade windows without their widgets: a book of the market's
+// quote entries (TQBook) filled from the all-quotes file and the quote-book
+// changes, and a timer that sends a trade request of one unit on the first
+// entry at each tick, counting the requests, their answers and the deal
+// notices. It reaches only through the hidden test menu and sends real
+// orders, so a start and a shot by hand ask first; an interval that is not a
+// positive whole number of milliseconds starts nothing. Memo lines are Big5.
+#include "desks/common/engine/TQBook.h"
+
+#include "platform/Timer.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korz
+{
+
+class DeskFrame;
+class TTradeObj;
+
+struct AutoTradeProfile {
+    int tag = 0;
+    std::string caption;            // UTF-8
+    std::string queryCode = "0511"; // the all-quotes query, body "??????"
+    std::string fileReplyCode = "0512";
+    std::string bookCode = "0513";
+    int bookCountPos = 31;                // the entry count (one digit) of the change
+    int bookEntryPos = 32;                // its first 20-byte entry
+    std::vector<int> fileEntryPos{7, 27}; // buy and sell entry of a file line
+    std::string tradeCode = "1201", ackCode = "1202", dealCode = "1220";
+    std::function<TTradeObj *()> product;
+};
+
+class AutoTradeEngine
+{
+  public:
+    struct Counters {
+        std::int32_t sent = 0, answered = 0, refused = 0, deals = 0, dealFailures = 0;
+    };
+    struct Hooks {
+        std::function<void()> changed;
+        std::function<void(const std::string &)> memo;
+    };
+
+    AutoTradeEngine(DeskFrame &frame, AutoTradeProfile profile, Hooks hooks);
+
+    const AutoTradeProfile &profile() const { return profile_; }
+    TQBook &book() { return book_; }
+    const Counters &counters() const { return counters_; }
+    const std::string &fileCode() const { return fileCode_; }
+    bool running() const { return timer_.Enabled(); }
+    // "啟動" until the first stop, "開始" after it, "停止" while it runs.
+    const char *startCaption() const { return running() ? "停止" : stopped_ ? "開始" : "啟動"; }
+    Timer &timer() { return timer_; }
+
+    // Creation: the book is empty, the timer off, and the all-quotes query goes out.
+    void FormCreate() { Button2Click(); }
+    void FormClose() { timer_.setEnabled(false); }
+
+    // "啟動" / "停止" with the interval text in seconds.
+    void Button1Click(const std::string &intervalText);
+    // "Ask": the all-quotes query.
+    void Button2Click();
+    // "Shot" by hand: asks, then one request.
+    void Button3Click();
+    void Timer1Timer();
+
+    void ProcessTcpData(const std::string &rec);
+    void FileDone(const std::string &text);
+    void LoadQuoteFile(const std::string &path);
+    void ProcessQuoteBookChange(const std::string &rec);
+    // The interval in ms of a text of seconds; false (and a message) when it
+    // is not above 0 or not a whole number of milliseconds.
+    static bool IntervalOf(const std::string &text, int &ms);
+
+  private:
+    void shoot();
+    void memo(const std::string &line);
+    void changed();
+
+    DeskFrame &frame_;
+    AutoTradeProfile profile_;
+    Hooks hooks_;
+    TQBook book_;
+    Counters counters_;
+    std::string fileCode_;
+    bool stopped_ = false;
+    Timer timer_;
+};
+
+} // namespace korz

@@ -1,0 +1,634 @@
+#include "desks/common/engine/DealQueryEngine.h"
+
+#include "core/objects/TUserQuota.h"
+#include "core/objects/TUserTable.h"
+#include "core/objects/TplixAP.h"
+#include "core/session/FileRequests.h"
+#include "core/text/CoreText.h"
+#include "core/text/IniHelpers.h"
+#include "core/text/TextHelpers.h"
+#include "desks/common/engine/DealCellFormat.h"
+#include "platform/AppLog.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/TextRowSort.h"
+
+#include <algorithm>
+
+namespace korz
+{
+namespace
+{
+
+QString u8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// A file code from a reply goes into a local path: three letters or digits.
+bool fileCodeSafe(const std::string &code)
+{
+    return code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           });
+}
+
+std::string downloadDir()
+{
+    return plixAP ? plixAP->GetDownLoadDir() : std::string();
+}
+
+// The trader list wait ends on its 31st tick, the deal query's on its 16th.
+constexpr int kTraderListTicks = 31;
+constexpr int kQueryTicks = 16;
+constexpr int kNameBytes = 10;
+
+} // namespace
+
+DealQueryEngine::DealQueryEngine(DeskFrame &frame, const DealQueryProfile &profile,
+                                 DealQueryHooks hooks, DealQueryUser self)
+    : frame_(frame), profile_(profile), hooks_(std::move(hooks)), self_(std::move(self)),
+      spec_(profile.initialSpec), info_(big5("成交行情揭示"))
+{
+    std::vector<std::string> titles;
+    for (const DealColumn &c : profile_.columns)
+        titles.push_back(big5(c.title));
+    table_.push_back(titles);
+    iniz_.setOnTick([this](int count) {
+        if (count < kTraderListTicks)
+            setInfo(big5("查詢交易員名單中... ") + std::to_string(count));
+    });
+    iniz_.setOnExpired([this] {
+        if (!box(MsgKind::Information, u8("無法取得交易員名單,查詢失敗！")))
+            return;
+        setInfo(big5("查詢失敗！"));
+        closeWindow();
+    });
+    timeOut_.setOnTick(
+        [this](int count) { setInfo(big5("查詢成交狀況中...") + std::to_string(count)); });
+    timeOut_.setOnExpired([this] { queryTimedOut(); });
+    clearGrid();
+}
+
+void DealQueryEngine::changed()
+{
+    if (hooks_.changed && !closed_)
+        hooks_.changed();
+}
+
+void DealQueryEngine::setInfo(const std::string &text)
+{
+    info_ = text;
+    changed();
+}
+
+bool DealQueryEngine::box(MsgKind kind, const QString &text) const
+{
+    const std::weak_ptr<int> alive = life_;
+    MessageBox(kind, text, mbOK);
+    return !alive.expired();
+}
+
+void DealQueryEngine::closeWindow()
+{
+    Stop();
+    if (closed_)
+        return;
+    closed_ = true;
+    if (hooks_.close)
+        hooks_.close();
+}
+
+void DealQueryEngine::Stop()
+{
+    iniz_.stop();
+    timeOut_.stop();
+}
+
+void DealQueryEngine::FormCreate()
+{
+    closed_ = false;
+    own_.clear();
+    const std::string today =
+        plixAP && plixAP->Today.size() == 8 ? plixAP->Today : Clock::yyyymmdd();
+    tradeDate_ = today.substr(0, 4) + "/" + today.substr(4, 2) + "/" + today.substr(6, 2);
+    limit_.clear();
+    clearGrid();
+    queryEnabled_ = false;
+    frame_.SendChildTCPData(frame_.Header("0593"));
+    iniz_.start(kTraderListTicks);
+    changed();
+}
+
+void DealQueryEngine::ProcessTcpData(const std::string &rec)
+{
+    if (int(rec.size()) < kHeaderLength) {
+        appLog(big5("成：收到長度不足的記錄[") + std::to_string(rec.size()) + "] " + rec, 1);
+        return;
+    }
+    const std::string code = rec.substr(0, 4);
+    if (code == "0594")
+        processTraderListReply(rec);
+    else if (code == profile_.replyCode)
+        processDealQueryReply(rec);
+    else if (code == profile_.ownDealCode)
+        processOwnDeal(rec);
+}
+
+void DealQueryEngine::processTraderListReply(const std::string &rec)
+{
+    iniz_.stop();
+    const std::string error = rec.substr(18, 4);
+    long long e = -1;
+    if (!parseIntText(error, e))
+        e = -1;
+    if (e == 0) {
+        const std::string code = midText(rec, 23, 3);
+        if (!fileCodeSafe(code)) {
+            appLog(big5("成：交易員名冊檔代碼不正確[") + rec + "]", 1);
+            loadTraderList("0003", code);
+            return;
+        }
+        traderFile_ = code;
+        setInfo(big5("下載交易員名單‥"));
+        if (!RequestDownload(frame_.Key(), code, downloadDir() + code, " "))
+            loadTraderList("0003", code);
+        return;
+    }
+    QString text;
+    if (e == 1)
+        text = u8("交易員名單為空檔，查詢失敗！\r\n本視窗即將關閉");
+    else if (e == 2)
+        text = u8("查詢交易員名單失敗【無權限】！\r\n本視窗即將關閉");
+    else
+        text = u8("查詢交易員名單失敗【") + fromBig5(error) + u8("】！\r\n本視窗即將關閉");
+    if (!box(MsgKind::Error, text))
+        return;
+    setInfo(big5("查詢失敗！"));
+    closeWindow();
+}
+
+void DealQueryEngine::FileDone(const std::string &text)
+{
+    if (text.size() < 7) {
+        appLog(big5("成：下載結果長度不足[") + text + "]", 1);
+        return;
+    }
+    const std::string status = text.substr(0, 4);
+    const std::string code = text.substr(4, 3);
+    if (!traderFile_.empty() && code == traderFile_) {
+        traderFile_.clear();
+        loadTraderList(status, code);
+    } else if (!dealFile_.empty() && code == dealFile_) {
+        dealFile_.clear();
+        loadDealFile(status, code);
+    }
+}
+
+void DealQueryEngine::loadTraderList(const std::string &status, const std::string &code)
+{
+    traderFile_.clear();
+    if (status != "0000") {
+        setInfo(big5("查詢交易員名冊檔失敗"));
+        if (!box(MsgKind::Warning, u8("無法取得交易員名單,查詢失敗！\r\n本視窗即將關閉")))
+            return;
+        setInfo(big5("查詢失敗！"));
+        closeWindow();
+        return;
+    }
+    setInfo(big5("處理交易員名冊‥"));
+    queryEnabled_ = true;
+    if (UserTable) {
+        UserTable->LoadFromFile(downloadDir() + code);
+        UserTable->SelectTrader(self_.firm, self_.id, brokers_, traders_);
+    }
+    setInfo(std::string());
+    if (traders_.Count() >= 1)
+        cmdQueryClick();
+}
+
+void DealQueryEngine::BrokerChanged(int index)
+{
+    brokers_.SetItemIndex(index);
+    clearTotals();
+    limit_.clear();
+    if (UserTable)
+        UserTable->FillTraderCombo(brokers_.Item(brokers_.ItemIndex()), traders_);
+    changed();
+}
+
+void DealQueryEngine::TraderChanged(int index)
+{
+    traders_.SetItemIndex(index);
+    clearTotals();
+    limit_.clear();
+    changed();
+    cmdQueryClick();
+}
+
+void DealQueryEngine::cmdQueryClick()
+{
+    const std::string trader = traders_.Item(traders_.ItemIndex());
+    if (trimText(trader).empty()) {
+        box(MsgKind::Error, u8("未選取交易員！"));
+        return;
+    }
+    const std::string key =
+        UserTable ? UserTable->GetTraderKey(brokers_.Item(brokers_.ItemIndex()), trader) : "";
+    if (key.size() != 9) {
+        appLog(big5("成：交易員代碼不正確[") + key + "]", 2);
+        return;
+    }
+    queryEnabled_ = false;
+    timeOut_.start(kQueryTicks);
+    const std::string rec = frame_.Header(profile_.queryCode) + key;
+    frame_.SendChildTCPData(rec);
+    selfQuery_ = RightStr(rec, 5) == self_.number;
+    if (profile_.logSelfQuery)
+        DeskFrame::WriteLog(selfQuery_ ? "It is FDisplayMySelfData"
+                                       : "It is not FDisplayMySelfData");
+    ownSinceQuery_.clear();
+    querying_ = true;
+    dealFile_.clear();
+    clearGrid();
+    changed();
+}
+
+void DealQueryEngine::queryTimedOut()
+{
+    if (!box(MsgKind::Error, u8("超過查詢時間！")))
+        return;
+    // A file that comes after this is no longer awaited.
+    dealFile_.clear();
+    querying_ = false;
+    setInfo(big5("查詢失敗！"));
+    queryEnabled_ = true;
+    traders_.SetEnabled(true);
+    changed();
+}
+
+void DealQueryEngine::processDealQueryReply(const std::string &rec)
+{
+    const std::string trader = traders_.Item(traders_.ItemIndex());
+    long long quota = -1;
+    if (!UserQuota ||
+        !parseIntText(trimText(UserQuota->GetQuota(RightStr(trader, 5), profile_.quotaIndex)),
+                      quota))
+        quota = -1;
+    limit_ = std::to_string(quota / 10000) + big5(" 億元");
+    timeOut_.stop();
+    const std::string error = rec.substr(18, 4);
+    long long e = -1;
+    if (!parseIntText(error, e))
+        e = -1;
+    if (e == 0) {
+        const std::string code = midText(rec, 23, 3);
+        if (!fileCodeSafe(code)) {
+            appLog(big5("成：成交明細檔代碼不正確[") + rec + "]", 1);
+            loadDealFile("0003", code);
+            return;
+        }
+        dealFile_ = code;
+        setInfo(big5("下載交易明細‥"));
+        // The download has its wait too: a file that never comes must not
+        // leave the query button off.
+        timeOut_.start(kQueryTicks);
+        if (!RequestDownload(frame_.Key(), code, downloadDir() + code, " ")) {
+            dealFile_.clear();
+            loadDealFile("0003", code);
+        }
+        return;
+    }
+    querying_ = false;
+    if (e == 1) {
+        setInfo(big5("尚無成交資料"));
+        table_.resize(1);
+        showTotals();
+        if (!box(MsgKind::Information, u8(" 尚無成交資料！")))
+            return;
+        queryEnabled_ = true;
+        changed();
+        return;
+    }
+    const QString what = e == 2 ? u8("無權限") : fromBig5(error);
+    setInfo(toBig5(u8("查詢成交資料錯誤【") + what + u8("】")));
+    if (!box(MsgKind::Information, u8(" 查詢成交資料錯誤【") + what + u8("】")))
+        return;
+    if (traders_.Count() > 1)
+        traders_.SetEnabled(true);
+    queryEnabled_ = true;
+    changed();
+}
+
+void DealQueryEngine::loadDealFile(const std::string &status, const std::string &code)
+{
+    timeOut_.stop();
+    querying_ = false;
+    table_.resize(1);
+    clearTotals();
+    if (status != "0000") {
+        setInfo(big5("查詢成交明細資料錯誤！"));
+        queryEnabled_ = true;
+        changed();
+        return;
+    }
+    std::vector<std::string> lines;
+    readTextLines(downloadDir() + code, lines);
+    if (profile_.logDealCount)
+        DeskFrame::WriteLog(big5("成交資料有 ") + std::to_string(lines.size()) + big5(" 筆資料"));
+    if (selfQuery_) {
+        own_.clear();
+        for (const std::string &l : lines)
+            if (!l.empty() && (own_.empty() || own_.back() != l))
+                own_.push_back(l);
+        // Deals reported since the query was sent may be newer than the file.
+        for (const std::string &l : ownSinceQuery_)
+            mergeOwnDeal(l);
+        fillDealGrid(own_);
+    } else {
+        fillDealGrid(lines);
+    }
+    ownSinceQuery_.clear();
+    showTotals();
+    changed();
+}
+
+void DealQueryEngine::fillDealGrid(const std::vector<std::string> &lines)
+{
+    const size_t columns = profile_.columns.size();
+    table_.resize(1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        std::vector<std::string> row(columns);
+        row[0] = std::to_string(i + 1);
+        for (const DealLineField &f : profile_.fields) {
+            if (f.column < 0 || size_t(f.column) >= columns)
+                continue;
+            const std::string raw = midText(line, f.field.pos, f.field.width);
+            row[size_t(f.column)] = f.trim ? trimText(raw) : raw;
+        }
+        if (profile_.brokerField.width > 0 && size_t(profile_.brokerColumn) < columns) {
+            const std::string code =
+                trimText(midText(line, profile_.brokerField.pos, profile_.brokerField.width));
+            const std::string name = profile_.brokerName ? profile_.brokerName(code) : code;
+            row[size_t(profile_.brokerColumn)] =
+                name.substr(0, size_t(big5Prefix(name, kNameBytes)));
+        }
+        table_.push_back(std::move(row));
+    }
+    sortWorkTable();
+    showDeals();
+    queryEnabled_ = true;
+}
+
+void DealQueryEngine::mergeOwnDeal(const std::string &line)
+{
+    const RecordField &n = profile_.dealNumber;
+    const std::string number = midText(line, n.pos, n.width);
+    for (std::string &l : own_)
+        if (midText(l, n.pos, n.width) == number) {
+            l = line;
+            return;
+        }
+    own_.insert(own_.begin(), line);
+}
+
+void DealQueryEngine::processOwnDeal(const std::string &rec)
+{
+    const int needed = kHeaderLength + profile_.dealNumber.end();
+    if (int(rec.size()) < needed) {
+        appLog(big5("成：成交回報長度不足[") + std::to_string(rec.size()) + "] " + rec, 1);
+        return;
+    }
+    if (trimText(midText(rec, kHeaderLength + 10, kNameBytes)) != trimText(self_.name))
+        return;
+    const std::string line = tailText(rec, kHeaderLength + 1);
+    mergeOwnDeal(line);
+    if (querying_)
+        ownSinceQuery_.push_back(line);
+    if (!iniz_.running() && !timeOut_.running() && selfQuery_) {
+        fillDealGrid(own_);
+        changed();
+    }
+}
+
+int DealQueryEngine::specColumn(size_t k) const
+{
+    const char ch = k < spec_.size() ? spec_[k] : ' ';
+    const int c = TextRowSortColumn(ch);
+    if (c < 0 || size_t(c) >= profile_.columns.size()) {
+        appLog(big5("成：字碼轉換錯誤[") + std::string(1, ch) + "]", 1);
+        return 0;
+    }
+    return c;
+}
+
+void DealQueryEngine::sortWorkTable()
+{
+    work_ = table_;
+    const size_t columns = profile_.columns.size();
+    workColumns_.clear();
+    for (size_t c = 0; c < columns; ++c)
+        workColumns_.push_back(int(c));
+    if (work_.size() <= 1)
+        return;
+    const size_t comma = spec_.find(',');
+    const std::string order = spec_.substr(0, comma);
+    // A specification that names no column of the table leaves the order.
+    std::vector<int> cols;
+    for (size_t i = 0; i + 1 < columns; ++i) {
+        const int c = i < order.size() ? TextRowSortColumn(order[i]) : -1;
+        if (c < 0 || size_t(c) >= columns)
+            return;
+        cols.push_back(c);
+    }
+    const TextRowSortKeys keys =
+        ReadTextRowSortKeys(comma == std::string::npos ? std::string() : spec_.substr(comma + 1));
+    Table rows;
+    for (size_t r = 1; r < work_.size(); ++r) {
+        std::vector<std::string> row;
+        for (int c : cols)
+            row.push_back(work_[r][size_t(c)]);
+        rows.push_back(std::move(row));
+    }
+    SortTextRows(rows, keys);
+    for (size_t k = 0; k < cols.size(); ++k) {
+        work_[0][k + 1] = table_[0][size_t(cols[k])];
+        workColumns_[k + 1] = cols[k];
+        for (size_t r = 0; r < rows.size(); ++r)
+            work_[r + 1][k + 1] = rows[r][k];
+    }
+}
+
+void DealQueryEngine::showDeals()
+{
+    clearGrid();
+    if (work_.size() <= 1)
+        return;
+    const size_t columns = profile_.columns.size();
+    shown_.assign(work_.size(), std::vector<std::string>(columns));
+    shown_[0] = work_[0];
+    shownColumns_ = workColumns_;
+    if (!work_[1][0].empty()) {
+        for (size_t r = 1; r < work_.size(); ++r) {
+            shown_[r][0] = std::to_string(r);
+            for (size_t k = 1; k < columns; ++k) {
+                std::string raw = work_[r][k];
+                if (int(k) == profile_.upperColumn)
+                    raw = big5UpperAscii(raw);
+                const int display = profile_.columns[size_t(specColumn(k - 1))].display;
+                shown_[r][k] = profile_.format ? profile_.format(display, raw) : raw;
+            }
+        }
+    }
+    showTotals();
+    setInfo(big5("成交狀況查詢成功！"));
+}
+
+DealAlign DealQueryEngine::shownAlign(int column) const
+{
+    if (column < 0 || size_t(column) >= profile_.columns.size())
+        return DealAlign::Left;
+    return profile_.columns[size_t(shownColumns_[size_t(column)])].align;
+}
+
+void DealQueryEngine::showTotals()
+{
+    double buy = 0, sell = 0;
+    for (size_t r = 1; r < table_.size(); ++r) {
+        const std::vector<std::string> &row = table_[r];
+        double amount = 0;
+        if (size_t(profile_.amountColumn) >= row.size() ||
+            !parseDecimalText(row[size_t(profile_.amountColumn)], amount))
+            amount = 0;
+        if (size_t(profile_.sideColumn) < row.size() && row[size_t(profile_.sideColumn)] == "B")
+            buy += amount;
+        else
+            sell += amount;
+    }
+    const double values[4] = {buy, sell, buy + sell, buy - sell};
+    for (int i = 0; i < 4; ++i)
+        totals_[i] = PadLeft(DealNumberText(values[i], 1, 2), 9, ' ');
+}
+
+void DealQueryEngine::clearTotals()
+{
+    for (std::string &t : totals_)
+        t.clear();
+}
+
+void DealQueryEngine::clearGrid()
+{
+    std::vector<std::string> titles;
+    for (const DealColumn &c : profile_.columns)
+        titles.push_back(big5(c.title));
+    shown_.assign(2, std::vector<std::string>(titles.size()));
+    shown_[0] = titles;
+    shownColumns_.clear();
+    for (size_t c = 0; c < titles.size(); ++c)
+        shownColumns_.push_back(int(c));
+}
+
+void DealQueryEngine::BtnSortClick()
+{
+    if (!queryEnabled_)
+        return;
+    std::string spec = spec_;
+    if (!hooks_.askSort || !hooks_.askSort(spec) || spec == spec_)
+        return;
+    spec_ = spec;
+    sortWorkTable();
+    showDeals();
+    changed();
+}
+
+DealHead DealQueryEngine::head() const
+{
+    DealHead h;
+    h.firm = brokers_.Item(brokers_.ItemIndex());
+    h.trader = traders_.Item(traders_.ItemIndex());
+    h.buy = totals_[0];
+    h.sell = totals_[1];
+    h.sum = totals_[2];
+    h.diff = totals_[3];
+    h.tradeDate = tradeDate_;
+    h.limit = limit_;
+    h.listDate = Clock::today().toString(QStringLiteral("yyyy/MM/dd")).toStdString();
+    return h;
+}
+
+std::string DealQueryEngine::CopyText(const DealSelection &s) const
+{
+    std::vector<std::string> lines =
+        profile_.copyHead ? profile_.copyHead(head()) : std::vector<std::string>();
+    const int columns = int(shown_[0].size());
+    const int left = std::max(0, s.left), right = std::min(columns - 1, s.right);
+    const int top = std::max(1, s.top), bottom = std::min(int(shown_.size()) - 1, s.bottom);
+    auto cells = [&](int r) {
+        std::string line;
+        for (int c = left; c <= right; ++c)
+            line += (c > left ? "\t" : "") + shown_[size_t(r)][size_t(c)];
+        return line;
+    };
+    lines.push_back(cells(0));
+    for (int r = top; r <= bottom; ++r)
+        lines.push_back(cells(r));
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += (i > 0 ? "\r\n" : "") + lines[i];
+    return text;
+}
+
+void DealQueryEngine::BtnCopyClick(const DealSelection &selection)
+{
+    if (hooks_.copy)
+        hooks_.copy(CopyText(selection));
+}
+
+std::vector<std::string> DealQueryEngine::PrintLines() const
+{
+    std::vector<std::string> lines =
+        profile_.printHead ? profile_.printHead(head()) : std::vector<std::string>();
+    auto rowLine = [this](const std::vector<std::string> &row) {
+        std::string line = PadLeft(row[0], 4, ' ');
+        for (size_t k = 1; k < row.size(); ++k) {
+            const int width = profile_.columns[size_t(specColumn(k - 1))].printWidth;
+            // An empty cell prints "-", in its column's width like every cell.
+            const std::string cell = trimText(row[k]).empty() ? std::string("-") : row[k];
+            line += " " + (shownAlign(int(k)) == DealAlign::Right ? PadLeft(cell, width, ' ')
+                                                                  : PadRight(cell, width, ' '));
+        }
+        return line;
+    };
+    lines.push_back(rowLine(shown_[0]));
+    lines.push_back(std::string(size_t(profile_.printRule), '-'));
+    for (size_t r = 1; r < shown_.size(); ++r)
+        lines.push_back(rowLine(shown_[r]));
+    lines.push_back(std::string(size_t(profile_.printRule), '='));
+    return lines;
+}
+
+void DealQueryEngine::BtnPrnClick()
+{
+    if (hooks_.print)
+        hooks_.print(PrintLines());
+}
+
+void DealQueryEngine::LoadSortSpec(const std::string &text)
+{
+    std::string file, section;
+    if (!SplitLayoutText(text, file, section))
+        return;
+    const std::string value = ReadIniValue(section, "PAR0", file);
+    spec_ = value.size() < profile_.minSpecLength ? profile_.fallbackSpec : value;
+}
+
+void DealQueryEngine::SaveSortSpec(const std::string &text) const
+{
+    std::string file, section;
+    if (SplitLayoutText(text, file, section))
+        WriteIniValue(section, "PAR0", file, spec_);
+}
+
+} // namespace korz

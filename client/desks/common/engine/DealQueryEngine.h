@@ -1,0 +1,157 @@
+#pragma once
+// The deal query window of every desk, without widgets: the trader list
+// (0593 -> 0594 -> the firm's user file into UserTable), the firm and trader
+// selectors, the deal query and its file, the user's own deals merged by
+// deal number as they are reported, the three tables (the deal table in file
+// order, the work table ordered by the sort specification, the shown texts),
+// the totals and the trader's limit, the two waits, sort, copy, print and the
+// layout key PAR0. The desk's part is its profile (DealQueryProfile).
+#include "desks/common/engine/DealQueryProfile.h"
+#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/engine/ReplyWait.h"
+#include "platform/MessageBox.h"
+#include "platform/PickList.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korz
+{
+
+// The logged-in user as the window knows him.
+struct DealQueryUser {
+    std::string firm;   // dealer firm code
+    std::string id;     // user ID
+    std::string name;   // UserName of the login table
+    std::string number; // UserNumber, five digits
+};
+
+struct DealQueryHooks {
+    // Something shown changed.
+    std::function<void()> changed;
+    // The sort dialog on the work table (copied from the deal table): true
+    // and the new specification when the user sorted.
+    std::function<bool(std::string &spec)> askSort;
+    // The window closes (its frame unregisters).
+    std::function<void()> close;
+    // Text for the clipboard (Big5).
+    std::function<void(const std::string &text)> copy;
+    // Lines for the main window's print list.
+    std::function<void(const std::vector<std::string> &lines)> print;
+};
+
+// A rectangle of shown cells, rows from 1 (the titles are row 0).
+struct DealSelection {
+    int left = 0, top = 1, right = 0, bottom = 1;
+};
+
+class DealQueryEngine
+{
+  public:
+    using Table = std::vector<std::vector<std::string>>;
+
+    DealQueryEngine(DeskFrame &frame, const DealQueryProfile &profile, DealQueryHooks hooks,
+                    DealQueryUser self);
+
+    // Creation: the shown table's titles, the trade date, the trader list
+    // request and its wait.
+    void FormCreate();
+    // cmTCPData and cmFileDone.
+    void ProcessTcpData(const std::string &rec);
+    void FileDone(const std::string &text);
+    // The selectors: a firm refills the traders; a trader queries at once.
+    void BrokerChanged(int index);
+    void TraderChanged(int index);
+    void cmdQueryClick();
+    void BtnSortClick();
+    void BtnCopyClick(const DealSelection &selection);
+    void BtnPrnClick();
+    // cmLoadLayout / cmSaveLayout ("file,section").
+    void LoadSortSpec(const std::string &text);
+    void SaveSortSpec(const std::string &text) const;
+    // The window is going: its waits stop.
+    void Stop();
+
+    // What the view shows.
+    PickList &brokers() { return brokers_; }
+    PickList &traders() { return traders_; }
+    // Row 0 the titles; at least one data row (empty when there are no deals).
+    const Table &shown() const { return shown_; }
+    DealAlign shownAlign(int column) const;
+    const std::string &info() const { return info_; }
+    const std::string &limit() const { return limit_; }
+    const std::string &tradeDate() const { return tradeDate_; }
+    // Buy, sell, sum and difference as the boxes show them.
+    const std::string &total(int i) const { return totals_[size_t(i)]; }
+    bool queryEnabled() const { return queryEnabled_; }
+    // The deal table in file order, row 0 the titles (the sort dialog's grid).
+    const Table &dealTable() const { return table_; }
+    const std::vector<DealSortKey> &sortKeys() const { return profile_.sortKeys; }
+    const std::string &sortSpec() const { return spec_; }
+    const std::vector<std::string> &ownDeals() const { return own_; }
+    bool displayMySelfData() const { return selfQuery_; }
+    TickWait &traderListWait() { return iniz_; }
+    TickWait &queryWait() { return timeOut_; }
+    // The text a copy of the selection puts on the clipboard.
+    std::string CopyText(const DealSelection &selection) const;
+    std::vector<std::string> PrintLines() const;
+
+  private:
+    void changed();
+    // A box with OK; false when the window went away while it was open (a
+    // logout closes the windows): the handler then stops.
+    bool box(MsgKind kind, const QString &text) const;
+    void setInfo(const std::string &text);
+    void closeWindow();
+    void processTraderListReply(const std::string &rec);
+    void processDealQueryReply(const std::string &rec);
+    void processOwnDeal(const std::string &rec);
+    void loadTraderList(const std::string &status, const std::string &code);
+    void loadDealFile(const std::string &status, const std::string &code);
+    void queryTimedOut();
+    void requestFile(const std::string &code);
+    void fillDealGrid(const std::vector<std::string> &lines);
+    void mergeOwnDeal(const std::string &line);
+    void sortWorkTable();
+    void showDeals();
+    void showTotals();
+    void clearTotals();
+    void clearGrid();
+    // The deal table's column that character k of the specification names.
+    int specColumn(size_t k) const;
+    DealHead head() const;
+
+    DeskFrame &frame_;
+    const DealQueryProfile &profile_;
+    DealQueryHooks hooks_;
+    DealQueryUser self_;
+    TickWait iniz_;
+    TickWait timeOut_;
+    StringPickList brokers_;
+    StringPickList traders_;
+    std::string spec_;
+    bool selfQuery_ = false;
+    std::vector<std::string> own_;
+    // Own deals reported while the query's file was on its way: the file may
+    // be older than they are.
+    std::vector<std::string> ownSinceQuery_;
+    bool querying_ = false;
+    std::string traderFile_;
+    std::string dealFile_;
+    Table table_;
+    Table work_;
+    std::vector<int> workColumns_; // the deal table's column of each work column
+    Table shown_;
+    std::vector<int> shownColumns_; // the deal table's column of each shown column
+    std::string info_;
+    std::string limit_;
+    std::string tradeDate_;
+    std::string totals_[4];
+    bool queryEnabled_ = false;
+    bool closed_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+} // namespace korz

@@ -1,0 +1,83 @@
+#pragma once
+// What one desk's deal query window is, as data: its tag and function codes,
+// the columns of its deal table, where each field lies in a deal line, the
+// sort keys it offers, its sort specifications, its quota and the few texts
+// and conversions that differ between the desks. The engine
+// (DealQueryEngine) is the same for every desk.
+#include "desks/common/engine/RecordKit.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korz
+{
+
+enum class DealAlign { Left, Center, Right };
+
+// A column of the deal table: its title, alignment, display conversion
+// number, print width and width in pixels.
+struct DealColumn {
+    const char *title; // UTF-8
+    DealAlign align;
+    int display;
+    int printWidth;
+    int width;
+};
+
+// A field of the deal line and the column it goes to; trimmed unless marked.
+struct DealLineField {
+    RecordField field;
+    int column;
+    bool trim;
+};
+
+// A column the sort dialog offers as a key: title, column, 0 text / 1 number.
+struct DealSortKey {
+    const char *title; // UTF-8
+    int column;
+    int type;
+};
+
+// The texts above the deal rows in the copy and the print (Big5, as shown).
+struct DealHead {
+    std::string firm;   // the firm selector's text
+    std::string trader; // the trader selector's text
+    std::string buy, sell, sum, diff;
+    std::string tradeDate;
+    std::string limit;
+    std::string listDate; // today, "YYYY/MM/DD"
+};
+
+struct DealQueryProfile {
+    int tag = 0;
+    std::string queryCode, replyCode, ownDealCode; // "0520", "0521", "0522"
+    std::vector<DealColumn> columns;               // column 0 the line number
+    std::vector<DealLineField> fields;
+    // The counterparty firm's code and the column that shows its name.
+    RecordField brokerField{"Broker", 0, 0};
+    int brokerColumn = 1;
+    // The firm's name for the code (cut to 10 bytes by the engine).
+    std::function<std::string(const std::string &code)> brokerName;
+    RecordField dealNumber{"DealNo", 0, 0}; // within the deal line
+    int sideColumn = 0;                     // "B" counts as a buy
+    int amountColumn = 0;                   // the notional that the totals add
+    int upperColumn = 0;                    // shown column upper-cased before conversion
+    std::vector<DealSortKey> sortKeys;
+    std::string initialSpec;
+    std::string fallbackSpec; // a layout's PAR0 that is too short
+    size_t minSpecLength = 0;
+    int quotaIndex = 0;        // TUserQuota field of the limit
+    bool logSelfQuery = false; // "It is (not) FDisplayMySelfData"
+    bool logDealCount = false; // "成交資料有 n 筆資料"
+    // The shown text of a raw cell by its column's display number.
+    std::function<std::string(int display, const std::string &raw)> format;
+    // The lines before the title line of the print, the width of the rules
+    // around the title line and below the rows, and the lines before the
+    // titles of the copy.
+    std::function<std::vector<std::string>(const DealHead &)> printHead;
+    int printRule = 0;
+    std::function<std::vector<std::string>(const DealHead &)> copyHead;
+};
+
+} // namespace korz

@@ -1,0 +1,654 @@
+#include "desks/common/engine/InquiryAnswers.h"
+
+#include "core/main/CommandCodes.h"
+#include "core/objects/TUserData.h"
+#include "core/objects/TplixAP.h"
+#include "core/products/TTradeObj.h"
+#include "core/text/CoreText.h"
+#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/engine/RecordKit.h"
+#include "platform/AppLog.h"
+#include "platform/Big5Text.h"
+#include "platform/MessageBox.h"
+
+#include <climits>
+#include <cstdio>
+
+namespace korz
+{
+namespace
+{
+// The side markers of a row without a quote.
+const char *const kDeclinedBuy = "QXXXX";
+const char *const kDeclinedSell = "QYYYY";
+const char *const kRefusedBuy = "QVVVV";
+const char *const kRefusedSell = "QWWWW";
+
+std::string field(const std::string &rec, int pos, int len)
+{
+    return midText(rec, pos, len);
+}
+
+// "0.000#": three decimals at least, four at most; "-" for no number.
+std::string rateShown(const std::string &text)
+{
+    double v = 0;
+    if (trimText(text).empty() || !parseDecimalText(trimText(text), v))
+        return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    std::string s = buf;
+    if (s.size() > 1 && s.back() == '0')
+        s.pop_back();
+    return s;
+}
+
+// The amount in its shortest form (05.0 gives 5); "-" for none.
+std::string amountShown(const std::string &text)
+{
+    double v = 0;
+    if (trimText(text).empty() || !parseDecimalText(trimText(text), v))
+        return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
+std::string errMsg(const std::string &rec)
+{
+    const std::string fun = field(rec, 1, 4), code = field(rec, 19, 4);
+    return plixAP ? plixAP->GetErrMsg(fun, code) : fun + code;
+}
+
+std::string padRight(const std::string &s, int width)
+{
+    return fitBig5(s, width);
+}
+
+bool isMarker(const std::string &t)
+{
+    return t == kDeclinedBuy || t == kDeclinedSell || t == kRefusedBuy || t == kRefusedSell;
+}
+} // namespace
+
+InquiryAnswers::InquiryAnswers(const InquiryProfile &profile, DeskFrame &frame, Hooks hooks)
+    : p_(profile), frame_(frame), hooks_(std::move(hooks))
+{
+    countdown_.setOnTick([this](int) { CountdownTick(); });
+}
+
+void InquiryAnswers::changed()
+{
+    if (hooks_.changed)
+        hooks_.changed();
+}
+
+void InquiryAnswers::status(const std::string &text)
+{
+    if (hooks_.status)
+        hooks_.status(text);
+}
+
+std::string InquiryAnswers::StateText(const TInquiryQuote *q)
+{
+    if (!q)
+        return big5("不知名狀態");
+    switch (q->state) {
+    case TInquiryQuote::Quoted:
+        return big5("已報價");
+    case TInquiryQuote::Expired:
+        return big5("報價逾時");
+    case TInquiryQuote::Withdrawn:
+        return big5("取消報價");
+    case TInquiryQuote::TradeFailed:
+        return big5("成交失敗");
+    case TInquiryQuote::Dealt:
+        return big5("成交");
+    }
+    return big5("不知名狀態");
+}
+
+const TInquiryQuote *InquiryAnswers::FindQuote(const std::string &serial,
+                                               const std::string &ticket) const
+{
+    for (const TInquiryQuote &q : quotes_)
+        if (trimText(q.Serial) == trimText(serial) && trimText(q.QuoteTicket) == trimText(ticket))
+            return &q;
+    return nullptr;
+}
+
+TInquiryQuote *InquiryAnswers::findQuote(const std::string &serial, const std::string &ticket)
+{
+    return const_cast<TInquiryQuote *>(FindQuote(serial, ticket));
+}
+
+TInquiryQuote *InquiryAnswers::findByTradeTicket(const std::string &ticket)
+{
+    for (TInquiryQuote &q : quotes_)
+        if (!trimText(ticket).empty() && trimText(q.TradeTicket) == trimText(ticket))
+            return &q;
+    return nullptr;
+}
+
+TCounterpartyRow *InquiryAnswers::FindCounterpartyRow(const std::string &name,
+                                                      const std::string &trader)
+{
+    for (TCounterpartyRow &r : rows_)
+        if (trimText(r.BrokerName) == trimText(name) && trimText(r.Trader) == trimText(trader))
+            return &r;
+    return nullptr;
+}
+
+InquiryAnswers::Row &InquiryAnswers::cellRow(int row)
+{
+    while (int(cells_.size()) < row)
+        cells_.push_back(Row{});
+    return cells_[size_t(row - 1)];
+}
+
+int InquiryAnswers::placeRow(bool top)
+{
+    if (rows_.empty())
+        return 1;
+    if (!top) {
+        cells_.push_back(Row{});
+        return int(cells_.size());
+    }
+    const Row &first = cells_.front();
+    if (!first[0].empty() && !first[1].empty()) {
+        for (TCounterpartyRow &r : rows_)
+            ++r.Row;
+        for (TInquiryQuote &q : quotes_)
+            ++q.Row;
+        cells_.insert(cells_.begin(), Row{});
+    }
+    return 1;
+}
+
+void InquiryAnswers::writeSide(int row, bool buy, const std::string &seconds,
+                               const std::string &ticket, const std::string &state,
+                               const std::string &amount, const std::string &rate)
+{
+    Row &r = cellRow(row);
+    if (buy) {
+        r[2] = seconds;
+        r[3] = ticket;
+        r[4] = state;
+        r[5] = amount;
+        r[6] = rate;
+    } else {
+        r[7] = rate;
+        r[8] = amount;
+        r[9] = state;
+        r[10] = ticket;
+        r[11] = seconds;
+    }
+}
+
+void InquiryAnswers::ShowQuote(const TInquiryQuote &q)
+{
+    if (q.Side != 'B' && q.Side != 'S')
+        return;
+    const bool buy = q.Side == 'B';
+    // Only the quote its row shows on that side: one replaced by a newer
+    // ticket never writes over the newer one.
+    bool shown = false;
+    for (const TCounterpartyRow &r : rows_)
+        if (r.Row == q.Row && (buy ? r.BuyTicket : r.SellTicket) == q.QuoteTicket)
+            shown = true;
+    if (!shown)
+        return;
+    writeSide(q.Row, buy, std::to_string(q.Counter), q.QuoteTicket, StateText(&q),
+              amountShown(q.Amount), rateShown(q.Rate));
+}
+
+void InquiryAnswers::RedrawAnswerRows()
+{
+    for (const TCounterpartyRow &r : rows_) {
+        Row &cells = cellRow(r.Row);
+        cells[0] = r.BrokerName;
+        cells[1] = r.Trader;
+        for (int side = 0; side < 2; ++side) {
+            const bool buy = side == 0;
+            const std::string &t = buy ? r.BuyTicket : r.SellTicket;
+            std::string text;
+            if (t == kDeclinedBuy || t == kDeclinedSell)
+                text = big5("不報價");
+            else if (t == kRefusedBuy || t == kRefusedSell)
+                text = big5("拒收");
+            else if (t.empty())
+                text = big5("尚未報價");
+            if (!text.empty()) {
+                writeSide(r.Row, buy, "0", "-", text, "-", "-");
+                continue;
+            }
+            for (const TInquiryQuote &q : quotes_)
+                if (q.Row == r.Row && q.QuoteTicket == t) {
+                    ShowQuote(q);
+                    break;
+                }
+        }
+    }
+    changed();
+}
+
+void InquiryAnswers::ProcessRejectNotice(const std::string &rec)
+{
+    if (rec.size() < 47) {
+        appLog(big5("詢價：收到不完整的不報價/拒收 [") + rec + "]", 1);
+        return;
+    }
+    const std::string kind = field(rec, 23, 1);
+    const std::string code = field(rec, 34, 4), trader = trimText(field(rec, 38, 10));
+    if (kind != "0" && kind != "1") {
+        appLog(big5("詢價：收到不明的報價類別I10 [") + kind + "]", 1);
+        return;
+    }
+    const bool refused = kind == "1";
+    DeskFrame::WriteLog(big5(refused ? "S->C(I)收到拒收詢價" : "S->C(I)收到詢價不報價") + rec);
+    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    const std::string name = trimText(product ? product->GetBrokerName(code) : code);
+    if (!refused && hooks_.inquiryShown && !hooks_.inquiryShown()) {
+        appLog(big5("詢：沒有詢價單卻收到 不報價回應"), 1);
+        return;
+    }
+    if (refused)
+        status(big5("[ ") + name + " " + trader + big5(" ] 拒收報價！"));
+    else
+        status(big5("[ 交易商：") + name + big5("  交易員：") + trader + big5(" ] 不報價！"));
+    TCounterpartyRow *row = FindCounterpartyRow(name, trader);
+    if (row) {
+        if (refused)
+            appLog(big5("詢：已報過價又拒收報價"), 0);
+        // The answer replaces the row's sides: its quotes can no longer be traded.
+        for (TInquiryQuote &q : quotes_)
+            if (q.Row == row->Row && q.state == TInquiryQuote::Quoted &&
+                (q.QuoteTicket == row->BuyTicket || q.QuoteTicket == row->SellTicket))
+                q.state = TInquiryQuote::Withdrawn;
+    } else {
+        const int at = placeRow(true);
+        rows_.push_back(TCounterpartyRow{name, trader, "", "", at});
+        row = &rows_.back();
+    }
+    row->BuyTicket = refused ? kRefusedBuy : kDeclinedBuy;
+    row->SellTicket = refused ? kRefusedSell : kDeclinedSell;
+    RedrawAnswerRows();
+}
+
+void InquiryAnswers::ProcessNewQuote(const std::string &rec)
+{
+    if (rec.size() < 63) {
+        appLog(big5("詢價：收到不完整的報價 [") + rec + "]", 1);
+        return;
+    }
+    const std::string inquiryNo = hooks_.inquiryNo ? hooks_.inquiryNo() : std::string();
+    if (field(rec, 23, 5) != inquiryNo || inquiryNo.empty()) {
+        appLog(big5("詢價：收到非詢價單的報價 略過") + rec, 1);
+        return;
+    }
+    long long validity = -1;
+    if (!parseIntText(field(rec, 61, 3), validity) || validity < 0) {
+        appLog(big5("詢價：計時秒數錯誤[") + field(rec, 61, 3) + "]", 2);
+        return;
+    }
+    if (p_.quoteValidity)
+        *p_.quoteValidity = int(validity);
+    const std::string serial = field(rec, 28, 5), code = field(rec, 33, 4);
+    const std::string trader = trimText(field(rec, 37, 10)), ticket = field(rec, 47, 5);
+    const std::string sideText = field(rec, 52, 1);
+    const char side = sideText == "B" ? 'B' : sideText == "S" ? 'S' : ' ';
+    DeskFrame::WriteLog(big5("S->C(I)收到新增的報價單") + rec);
+    status(big5("收到新增報價單！") + ticket);
+    if (!countdown_.running())
+        countdown_.start(INT_MAX);
+    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    const std::string name = trimText(product ? product->GetBrokerName(code) : code);
+    TInquiryQuote fresh;
+    fresh.BrokerID = code;
+    fresh.Serial = serial;
+    fresh.Trader = trader;
+    fresh.QuoteTicket = ticket;
+    fresh.Side = side;
+    fresh.Rate = field(rec, 53, 8);
+    fresh.Amount = field(rec, 64, 4);
+    TCounterpartyRow *row = FindCounterpartyRow(name, trader);
+    if (!row) {
+        const int at = placeRow(false);
+        rows_.push_back(TCounterpartyRow{name, trader, side == 'B' ? ticket : "",
+                                         side == 'S' ? ticket : "", at});
+        fresh.Row = at;
+        quotes_.push_back(fresh);
+        if (p_.quoteDiagnostics)
+            appLog("pTicket.UesrName" + trader, 0);
+    } else {
+        std::string &slot = side == 'B' ? row->BuyTicket : row->SellTicket;
+        if (side != ' ') {
+            // A new ticket on the side ends the quote it showed there.
+            if (!slot.empty() && !isMarker(slot) && slot != ticket)
+                for (TInquiryQuote &q : quotes_)
+                    if (q.Row == row->Row && q.QuoteTicket == slot &&
+                        q.state == TInquiryQuote::Quoted)
+                        q.state = TInquiryQuote::Withdrawn;
+            slot = ticket;
+        }
+        TInquiryQuote *q = findQuote(serial, ticket);
+        const std::string before = q ? q->Trader : std::string();
+        if (q) {
+            q->BrokerID = code;
+            q->Trader = trader;
+            q->QuoteTicket = ticket;
+            q->Side = side;
+            q->state = TInquiryQuote::Quoted;
+            q->Rate = fresh.Rate;
+            q->Amount = fresh.Amount;
+            q->Row = row->Row;
+            q->Counter = 0;
+        } else {
+            fresh.Row = row->Row;
+            quotes_.push_back(fresh);
+            if (p_.quoteDiagnostics)
+                appLog(big5("沒找到 pTicket"), 0);
+        }
+        if (p_.quoteDiagnostics)
+            appLog("pTicket_Name2=" + before, 0);
+    }
+    RedrawAnswerRows();
+}
+
+std::string InquiryAnswers::rowTrader(const TInquiryQuote &q) const
+{
+    for (const TCounterpartyRow &r : rows_)
+        if (r.Row == q.Row && (r.BuyTicket == q.QuoteTicket || r.SellTicket == q.QuoteTicket))
+            return r.Trader;
+    return q.Serial + "?";
+}
+
+std::string InquiryAnswers::rowName(const TInquiryQuote &q) const
+{
+    for (const TCounterpartyRow &r : rows_)
+        if (r.Row == q.Row && (r.BuyTicket == q.QuoteTicket || r.SellTicket == q.QuoteTicket))
+            return r.BrokerName;
+    return "Broker?";
+}
+
+void InquiryAnswers::CountdownTick()
+{
+    bool any = false;
+    const int limit = validity();
+    for (TInquiryQuote &q : quotes_) {
+        if (q.state != TInquiryQuote::Quoted)
+            continue;
+        any = true;
+        if (q.Counter < limit) {
+            ++q.Counter;
+            ShowQuote(q);
+            continue;
+        }
+        q.state = TInquiryQuote::Expired;
+        ShowQuote(q);
+        if (q.DialogHandle)
+            DeskFrame::SendToDialog(q.DialogHandle, cmInquiryConfirm,
+                                    "TimeOut" + padRight(rowTrader(q), 10) + q.QuoteTicket);
+    }
+    if (!any)
+        countdown_.stop();
+    changed();
+}
+
+void InquiryAnswers::ProcessQuoteWithdrawn(const std::string &rec)
+{
+    if (rec.size() < 37) {
+        appLog(big5("詢價：收到不完整的刪除報價 [") + rec + "]", 1);
+        return;
+    }
+    DeskFrame::WriteLog(big5("S->C(I)收到刪除的報價單") + rec);
+    const std::string serial = field(rec, 28, 5), ticket = field(rec, 33, 5);
+    status(big5("收到刪除報價單！") + ticket);
+    TInquiryQuote *q = findQuote(serial, ticket);
+    TCounterpartyRow *row = q ? FindCounterpartyRow(rowName(*q), rowTrader(*q)) : nullptr;
+    if (!q || !row) {
+        appLog(big5("詢價：收到未報價的刪除報價？") + rec, 1);
+        return;
+    }
+    q->state = TInquiryQuote::Withdrawn;
+    q->Rate.clear();
+    q->Amount.clear();
+    q->Counter = 0;
+    if (!q->DialogHandle)
+        q->TradeTicket.clear();
+    ShowQuote(*q);
+    if (q->DialogHandle)
+        DeskFrame::SendToDialog(q->DialogHandle, cmDialogReply, rec);
+    changed();
+}
+
+bool InquiryAnswers::IsTradeConfirming() const
+{
+    for (const TInquiryQuote &q : quotes_)
+        if (q.DialogHandle && IsWindow(q.DialogHandle))
+            return true;
+    return false;
+}
+
+std::vector<WindowHandle> InquiryAnswers::dialogs() const
+{
+    std::vector<WindowHandle> out;
+    for (const TInquiryQuote &q : quotes_)
+        if (q.DialogHandle)
+            out.push_back(q.DialogHandle);
+    return out;
+}
+
+bool InquiryAnswers::TryTradeOnQuote(int col, int row)
+{
+    if (col < 2 || col >= kColumns || row < 1)
+        return false;
+    const bool buy = col <= 6;
+    std::string ticket = "-1";
+    for (const TCounterpartyRow &r : rows_)
+        if (r.Row == row) {
+            ticket = buy ? r.BuyTicket : r.SellTicket;
+            break;
+        }
+    TInquiryQuote *q = nullptr;
+    for (TInquiryQuote &each : quotes_)
+        if (each.Row == row && each.QuoteTicket == ticket && each.Side == (buy ? 'B' : 'S'))
+            q = &each;
+    if (!q || StateText(q) != big5("已報價") || !UserData ||
+        q->BrokerID.substr(0, 4) == UserData->BrokerID.substr(0, 4))
+        return false;
+    if (q->DialogHandle && IsWindow(q->DialogHandle))
+        return false;
+    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    const std::string tradeTicket = product ? product->NewTicketNo() : std::string();
+    if (tradeTicket.empty())
+        return false;
+    InquiryConfirmHandOver h;
+    h.serial = q->Serial;
+    h.quoteTicket = q->QuoteTicket;
+    h.ownerKey = frame_.Key();
+    h.owner = std::to_string(frame_.Handle());
+    h.contract = hooks_.contract ? hooks_.contract() : std::string();
+    double rate = 0;
+    if (parseDecimalText(trimText(q->Rate), rate)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.4f", rate);
+        h.rate = buf;
+    } else {
+        h.rate = "-";
+    }
+    h.amount = amountShown(q->Amount);
+    h.buyQuote = q->Side == 'B';
+    const std::string trader = q->BrokerID + trimText(q->Trader);
+    h.traderText = trader.substr(0, size_t(big5Prefix(trader, 14)));
+    h.tradeTicket = tradeTicket;
+    DeskFrame::WriteLog("BrokerName=" + h.traderText);
+    const std::string serial = q->Serial, quoteTicket = q->QuoteTicket;
+    const WindowHandle dialog = hooks_.openDialog ? hooks_.openDialog(h) : 0;
+    // The dialog's opening may have run handlers: the quote is looked up again.
+    q = findQuote(serial, quoteTicket);
+    if (!dialog) {
+        appLog(big5("詢價：開啟交易確認視窗錯誤"), 2);
+        return false;
+    }
+    if (!q) {
+        MessageBox(MsgKind::Information, QString::fromUtf8("Can\"t Set this Trade Ticket！"));
+        return true;
+    }
+    q->TradeTicket = tradeTicket;
+    q->DialogHandle = dialog;
+    return true;
+}
+
+void InquiryAnswers::ResetTradeTicket(const std::string &rec)
+{
+    TInquiryQuote *q = rec.size() >= 43 ? findQuote(field(rec, 34, 5), field(rec, 39, 5)) : nullptr;
+    if (!q)
+        appLog(big5("詢：重設交易單號錯誤[找不到原交易單]") + rec, 1);
+    else
+        q->TradeTicket = field(rec, 29, 5);
+    DeskFrame::WriteLog(big5("重設交易單號"));
+}
+
+void InquiryAnswers::ReleaseQuoteDialog(const std::string &text)
+{
+    TInquiryQuote *q = findQuote(field(text, 1, 5), field(text, 6, 5));
+    if (!q)
+        return;
+    q->TradeTicket.clear();
+    q->DialogHandle = 0;
+}
+
+void InquiryAnswers::ProcessTradeAck(const std::string &rec)
+{
+    if (rec.size() < 32) {
+        appLog(big5("詢價：收到不完整的交易單回應 [") + rec + "]", 1);
+        return;
+    }
+    const std::string code = field(rec, 19, 4), ticket = field(rec, 28, 5);
+    if (code == "0000") {
+        status(big5("收到交易單確認[") + ticket + "]");
+        return;
+    }
+    appLog(big5("詢價：收到交易單回應錯誤[") + ticket + "]", 0);
+    const std::string text = errMsg(rec);
+    status(big5("收到交易單回應錯誤[") + (p_.ackErrorNamesTicket ? ticket + "][" : "") + text +
+           "]");
+    TInquiryQuote *q = findByTradeTicket(ticket);
+    if (!q || !q->DialogHandle) {
+        appLog(big5("詢：收到不明的 I17 回應"), 1);
+        return;
+    }
+    // In the deal notice's own layout, which the dialog reads.
+    const std::string time = field(rec, 13, 6);
+    RecordWriter w(58);
+    w.text({"FunCode", 1, 4}, p_.dealCode);
+    w.text({"FormID", 5, 8}, "00000000");
+    w.text({"MsgTime", 13, 6}, time);
+    w.text({"ErrorCode", 19, 4}, code);
+    w.text({"TradeTicket", 23, 5}, ticket);
+    w.text({"Serial", 28, 5}, q->Serial);
+    w.text({"QuoteTicket", 33, 5}, q->QuoteTicket);
+    w.text({"Dealer", 38, 4}, q->BrokerID);
+    w.text({"Quantity", 42, 3}, "001");
+    w.text({"Rate", 45, 8}, q->Rate);
+    w.text({"DealTime", 53, 6}, time);
+    DeskFrame::SendToDialog(q->DialogHandle, cmDialogReply, w.record());
+}
+
+void InquiryAnswers::ProcessDeal(const std::string &rec)
+{
+    if (rec.size() < 58) {
+        appLog(big5("詢：收到不完整的成交訊息[") + rec + "]", 1);
+        return;
+    }
+    const std::string trade = field(rec, 23, 5), ticket = field(rec, 33, 5);
+    const std::string code = field(rec, 19, 4);
+    std::string serial = "-1";
+    for (const TInquiryQuote &q : quotes_)
+        if (q.TradeTicket == trade) {
+            serial = q.Serial;
+            break;
+        }
+    TInquiryQuote *q = findQuote(serial, ticket);
+    const std::string rateField = field(rec, 45, 8);
+    std::string rate;
+    double value = 0;
+    if (parseDecimalText(trimText(rateField), value)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%3.4f", value);
+        rate = buf;
+    } else {
+        appLog(big5("詢：成交利率轉換錯誤[") + rateField + "]", 1);
+        rate = "???.????";
+    }
+    const std::string t = field(rec, 53, 6);
+    const std::string time =
+        field(t, 1, 2) + big5("：") + field(t, 3, 2) + big5("：") + field(t, 5, 2);
+    if (code == "0000") {
+        const std::string side = !q               ? std::string("???????")
+                                 : q->Side == 'B' ? big5(p_.buyQuoteDeal)
+                                                  : big5(p_.sellQuoteDeal);
+        const std::string contract = hooks_.contract ? hooks_.contract() : std::string();
+        frame_.NotifyMain(cmDealNotice, time + " " + side + " " + contract + " " + rate + " " +
+                                            (q ? rowName(*q) : std::string("Broker?")));
+        if (!q) {
+            appLog(big5("Server 傳來的報價單不存在！") + ticket, 1);
+            return;
+        }
+        DeskFrame::WriteLog(big5("S->C(I)收到成交訊息T1") + rec);
+        status(big5("報價單交易成功！") + ticket);
+        q->BrokerID = field(rec, 38, 4);
+        q->TradeTicket.clear();
+        q->state = TInquiryQuote::Dealt;
+        q->Rate = rate;
+        q->Counter = 0;
+        ShowQuote(*q);
+        if (!q->DialogHandle) {
+            appLog(big5("詢：收到成交訊息但找不到交易單？[") + rec + "]", 1);
+        } else {
+            DeskFrame::SendToDialog(q->DialogHandle, cmDialogReply, rec);
+        }
+        changed();
+        return;
+    }
+    appLog(big5("詢：交易結果有誤[") + code + "]", 0);
+    if (!q) {
+        appLog(big5("詢：收到不存在的交易單 T20") + rec, 1);
+        return;
+    }
+    status(big5("報價單交易失敗！") + ticket);
+    q->TradeTicket.clear();
+    if (code == "0009") {
+        // The quote stays tradable and keeps its count.
+        q->state = TInquiryQuote::Quoted;
+        if (!countdown_.running())
+            countdown_.start(INT_MAX);
+    } else {
+        if (q->state != TInquiryQuote::Withdrawn)
+            q->state = TInquiryQuote::TradeFailed;
+        q->Counter = 0;
+    }
+    ShowQuote(*q);
+    const WindowHandle dialog = q->DialogHandle;
+    q->DialogHandle = 0;
+    if (dialog)
+        DeskFrame::SendToDialog(dialog, cmDialogReply, rec);
+    changed();
+}
+
+void InquiryAnswers::Clear()
+{
+    rows_.clear();
+    quotes_.clear();
+    cells_.assign(1, Row{});
+    countdown_.stop();
+    changed();
+}
+
+} // namespace korz

@@ -1,0 +1,470 @@
+#include "desks/common/engine/InquiryEngine.h"
+
+#include "core/objects/TUserData.h"
+#include "core/objects/TplixAP.h"
+#include "core/products/TRateIndexList.h"
+#include "core/products/TTradeObj.h"
+#include "core/text/CoreText.h"
+#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/engine/RecordKit.h"
+#include "platform/AppLog.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+
+#include <climits>
+#include <cstdio>
+
+namespace korz
+{
+namespace
+{
+// 1101 and 1111, positions from 1.
+constexpr RecordField kFlag{"Flag", 23, 1};
+constexpr RecordField kSeq{"SeqNo", 24, 5};
+constexpr RecordField kInquiryNo{"InquiryNo", 29, 5};
+constexpr RecordField kContract{"Contract", 34, 4};
+constexpr RecordField kAmount{"Amount", 38, 4};
+constexpr RecordField kIndex{"RateIndex", 42, 2};
+constexpr RecordField kCount{"Count", 44, 3};
+constexpr int kNewLength = 46;
+constexpr int kDeleteLength = 33;
+
+void errorBox(const char *utf8)
+{
+    MessageBox(MsgKind::Error, QString::fromUtf8(utf8));
+}
+
+std::string errMsg(const std::string &rec)
+{
+    const std::string fun = midText(rec, 1, 4), code = midText(rec, 19, 4);
+    return plixAP ? plixAP->GetErrMsg(fun, code) : fun + code;
+}
+
+std::vector<std::string> splitMembers(const std::string &value)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= value.size()) {
+        const size_t comma = value.find(',', start);
+        const std::string piece = trimText(
+            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!piece.empty())
+            out.push_back(piece);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+// A cell of the listing: "-" when empty; left-aligned text padded on the
+// right, the others on the left; a longer text cut (at a character boundary).
+std::string printCell(const std::string &text, int width, bool left)
+{
+    std::string t = trimText(text);
+    if (t.empty())
+        t = "-";
+    t = t.substr(0, size_t(big5Prefix(t, width)));
+    const std::string pad(size_t(width) - t.size(), ' ');
+    return left ? t + pad : pad + t;
+}
+} // namespace
+
+InquiryEngine::InquiryEngine(const InquiryProfile &profile, DeskFrame &frame, Hooks hooks)
+    : p_(profile), frame_(frame), hooks_(std::move(hooks)),
+      answers_(profile, frame,
+               InquiryAnswers::Hooks{
+                   [this] { changed(); }, [this](const std::string &t) { setInfo(t); },
+                   [this] { return contract_; },
+                   [this] { return !target_.empty() && !contract_.empty(); },
+                   [this] { return inquiryNo_; },
+                   [this](const InquiryConfirmHandOver &h) {
+                       return hooks_.openDialog ? hooks_.openDialog(h) : WindowHandle(0);
+                   }})
+{
+    tmrInquiry_.setOnTick([this](int) { inquiryTick(); });
+    tmrDel_.setOnTick([this](int) { deleteTick(); });
+    info_ = big5("申報訊息");
+    DeskFrame::WriteLog(big5("詢價視窗開啟"));
+}
+
+void InquiryEngine::changed()
+{
+    if (hooks_.changed)
+        hooks_.changed();
+}
+
+bool InquiryEngine::loggedIn() const
+{
+    return hooks_.loggedIn && hooks_.loggedIn();
+}
+
+void InquiryEngine::setInfo(const std::string &text)
+{
+    info_ = text;
+    changed();
+}
+
+void InquiryEngine::EnableInquiryInputs(bool on)
+{
+    inputs_ = on;
+    changed();
+}
+
+void InquiryEngine::InquiryAction()
+{
+    const InquiryEntry e = hooks_.entry ? hooks_.entry() : InquiryEntry();
+    const std::string target = trimText(e.targetText);
+    if (UserData && target.substr(0, 4) == UserData->BrokerID.substr(0, 4)) {
+        errorBox("不可對自己所在交易商詢價！");
+        return;
+    }
+    if (answers_.IsTradeConfirming()) {
+        MessageBox(MsgKind::Warning, QString::fromUtf8("交易確認中無法詢價！"), mbOK);
+        return;
+    }
+    if (state_ != RequestState::Idle)
+        return;
+    if (live_) {
+        const auto alive = std::weak_ptr<int>(life_);
+        const int answer = MessageBox(
+            MsgKind::Warning,
+            QString::fromUtf8("若重新執行詢價,將會抽回原有詢價單,確定執行詢價嗎？"), mbYes | mbNo);
+        if (alive.expired() || answer != mrYes)
+            return;
+        reinquire_ = true;
+        DeleteAction();
+        return;
+    }
+    if (e.targetIndex < 0 || target.empty()) {
+        errorBox("未選取報價播送對象,請選取播送對象！");
+        return;
+    }
+    if (!(e.amount > 0) || e.amount > 99.9) {
+        errorBox("交易金額需大於0，小於100億！");
+        return;
+    }
+    if (!e.contractValid) {
+        errorBox("契約形式錯誤，需大於0且後大於前！");
+        return;
+    }
+    if (e.targetIndex < 0 || target.empty()) {
+        errorBox("未選取報價播送對象,請選取播送對象！");
+        return;
+    }
+    // A group larger than the record's room is refused whole, never cut.
+    if (int(splitMembers(e.targetValue).size()) > kMaxCounterparties) {
+        errorBox("詢價對象超過 51 家交易商，請選取較小的詢價群組！");
+        return;
+    }
+    live_ = false;
+    target_ = target.size() > 7 ? trimText(target.substr(7)) : std::string();
+    contract_ = e.contractText;
+    amount_ = e.amountText;
+    state_ = RequestState::NewSent;
+    waitTicks_ = 0;
+    EnableInquiryInputs(false);
+    if (!SendNewInquiry(e)) {
+        // Nothing went out: nothing to wait for.
+        state_ = RequestState::Idle;
+        target_.clear();
+        contract_.clear();
+        setInfo(big5("新增詢價失敗！"));
+        EnableInquiryInputs(true);
+        return;
+    }
+    tmrInquiry_.start(INT_MAX);
+    changed();
+}
+
+bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)
+{
+    const std::string index = GetRateIndexCode(e.indexName);
+    if (index == "-999" || index == "-9999" || index.size() != 2) {
+        appLog(big5("找不到利率指標對應編號，指標名稱: ") + e.indexName + big5(p_.indexMissingTail),
+               1);
+        return false;
+    }
+    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    if (!product || !UserData)
+        return false;
+    const std::vector<std::string> members = splitMembers(e.targetValue);
+    std::string codes;
+    for (const std::string &m : members) {
+        if (m.size() != 4) {
+            appLog(big5("詢價：詢價對象代號錯誤[") + m + "]", 1);
+            return false;
+        }
+        codes += m;
+    }
+    const std::string no = product->NewInquiryNo();
+    if (no.empty())
+        return false;
+    const std::string seq = UserData->NextSeqNo();
+    if (seq.empty())
+        return false;
+    inquiryNo_ = no;
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%3.1f", e.amount);
+    std::string amountText = amount;
+    while (amountText.size() < 4)
+        amountText = "0" + amountText;
+    RecordWriter w(kNewLength);
+    w.text({"Header", 1, kHeaderLength}, frame_.Header(p_.newCode));
+    w.text(kFlag, "N");
+    w.text(kSeq, seq);
+    w.text(kInquiryNo, no);
+    w.text(kContract, e.contractCode);
+    w.text(kAmount, amountText);
+    w.text(kIndex, index);
+    w.digits(kCount, long(members.size()));
+    w.append(codes);
+    if (!w.ok()) {
+        appLog(big5("詢價：詢價單欄位不符[") + w.refused() + "]", 1);
+        return false;
+    }
+    frame_.SendChildTCPData(w.record());
+    DeskFrame::WriteLog(big5("C->S(I)送出新增詢價單") + w.record());
+    return true;
+}
+
+void InquiryEngine::DeleteAction(bool byClose)
+{
+    if (state_ != RequestState::Idle)
+        return;
+    if (target_.empty() || contract_.empty()) {
+        if (!byClose)
+            errorBox("沒有詢價單可刪除！刪除錯誤！");
+        return;
+    }
+    if (answers_.IsTradeConfirming()) {
+        MessageBox(MsgKind::Warning, QString::fromUtf8("交易確認中無法刪除詢價！"), mbOK);
+        return;
+    }
+    EnableInquiryInputs(false);
+    live_ = false;
+    waitTicks_ = 0;
+    state_ = RequestState::DeleteSent;
+    tmrDel_.start(INT_MAX);
+    SendDeleteInquiry();
+}
+
+void InquiryEngine::SendDeleteInquiry()
+{
+    const std::string seq = UserData ? UserData->NextSeqNo() : std::string();
+    RecordWriter w(kDeleteLength);
+    w.text({"Header", 1, kHeaderLength}, frame_.Header(p_.deleteCode));
+    w.text(kFlag, "N");
+    w.text(kSeq, seq);
+    w.text(kInquiryNo, inquiryNo_);
+    if (seq.empty() || !w.ok()) {
+        appLog(big5("詢價：刪除詢價單欄位不符[") + inquiryNo_ + "]", 1);
+        return;
+    }
+    frame_.SendChildTCPData(w.record());
+    DeskFrame::WriteLog(big5("C->S(I)送出刪除詢價單") + w.record());
+    appLog(big5("詢價：送出刪除詢價單") + w.record(), 0);
+}
+
+void InquiryEngine::inquiryTick()
+{
+    if (waitTicks_ < kWaitTicks) {
+        setInfo(big5("新增詢價單： ") + std::to_string(waitTicks_) + big5("秒..."));
+        ++waitTicks_;
+        return;
+    }
+    // The host may hold the inquiry: the next inquiry offers to delete it.
+    live_ = true;
+    tmrInquiry_.stop();
+    accepted_ = false;
+    waitTicks_ = 0;
+    // No request stays waiting: the window takes the next action.
+    state_ = RequestState::Idle;
+    setInfo(big5("新增詢價失敗！"));
+    EnableInquiryInputs(true);
+    MessageBox(MsgKind::Information, QString::fromUtf8("新增詢價單超出時間！"));
+}
+
+void InquiryEngine::deleteTick()
+{
+    if (waitTicks_ < kWaitTicks) {
+        setInfo(big5("刪除詢價") + std::to_string(waitTicks_) + "...");
+        ++waitTicks_;
+        return;
+    }
+    tmrDel_.stop();
+    waitTicks_ = 0;
+    // The host may still hold it: the next inquiry offers the deletion again.
+    state_ = RequestState::Idle;
+    live_ = true;
+    setInfo(big5("刪除詢價失敗！"));
+    EnableInquiryInputs(true);
+    MessageBox(MsgKind::Information, QString::fromUtf8("刪除詢價單超出時間！刪除失敗！"));
+}
+
+void InquiryEngine::ProcessTcpData(const std::string &rec)
+{
+    const std::string fun = midText(rec, 1, 4);
+    long long code = 0;
+    if (!parseIntText(fun, code) || fun.size() != 4) {
+        appLog(big5("詢價：收到不明FunCode=") + fun, 1);
+        return;
+    }
+    if (int(rec.size()) < kHeaderLength) {
+        appLog(big5("詢價：收到不完整的訊息[") + rec + "]", 1);
+        return;
+    }
+    if (fun == p_.rejectCode) {
+        answers_.ProcessRejectNotice(rec);
+        DeskFrame::WriteLog(big5("對方不報價/拒收詢價後 之異動"));
+    } else if (fun == p_.quoteCode) {
+        if (hooks_.bringToFront)
+            hooks_.bringToFront();
+        answers_.ProcessNewQuote(rec);
+    } else if (fun == p_.withdrawCode) {
+        answers_.ProcessQuoteWithdrawn(rec);
+        DeskFrame::WriteLog(big5("報價後追回"));
+    } else if (fun == p_.replyCode) {
+        ProcessInquiryReply(rec);
+    } else if (fun == p_.ackCode) {
+        answers_.ProcessTradeAck(rec);
+    } else if (fun == p_.dealCode) {
+        answers_.ProcessDeal(rec);
+    } else if (p_.logEveryUnknownCode) {
+        appLog(big5("詢價：收到不明FunCode=") + fun, 1);
+    }
+}
+
+void InquiryEngine::ProcessInquiryReply(const std::string &rec)
+{
+    if (tmrInquiry_.running())
+        ProcessNewInquiryReply(rec);
+    else if (tmrDel_.running())
+        ProcessDeleteInquiryReply(rec);
+}
+
+void InquiryEngine::ProcessNewInquiryReply(const std::string &rec)
+{
+    tmrInquiry_.stop();
+    const std::string code = midText(rec, 19, 4);
+    if (code != "0000") {
+        DeskFrame::WriteLog(big5("S->C(I)收到新增詢價單失敗回應") + rec);
+        appLog(big5("詢價：收到新增詢價單失敗回應") + rec, 0);
+        state_ = RequestState::Idle;
+        accepted_ = false;
+        target_.clear();
+        contract_.clear();
+        amount_.clear();
+        waitTicks_ = 0;
+        setInfo(big5("新增詢價失敗！"));
+        EnableInquiryInputs(true);
+        MessageBox(MsgKind::Error,
+                   QString::fromUtf8("新增詢價單錯誤！\r\n") + fromBig5(errMsg(rec)));
+        return;
+    }
+    DeskFrame::WriteLog(big5("S->C(I)收到新增詢價單成功回應") + rec);
+    state_ = RequestState::Idle;
+    waitTicks_ = 0;
+    const std::string no = midText(rec, 28, 5);
+    if (no != inquiryNo_) {
+        appLog(big5("詢價：新增詢價回應但詢價單號不符[") + inquiryNo_ + "/" + no + "]", 2);
+        accepted_ = false;
+        target_.clear();
+        contract_.clear();
+        setInfo(big5("新增詢價失敗！"));
+    } else {
+        live_ = true;
+        accepted_ = true;
+        reinquire_ = false;
+        setInfo(big5("新增詢價單：") + inquiryNo_ + big5(" 成功！"));
+    }
+    EnableInquiryInputs(true);
+}
+
+void InquiryEngine::ProcessDeleteInquiryReply(const std::string &rec)
+{
+    tmrDel_.stop();
+    state_ = RequestState::Idle;
+    waitTicks_ = 0;
+    const std::string code = midText(rec, 19, 4);
+    if (code != "0000") {
+        DeskFrame::WriteLog(big5("S->C(I)收到刪除詢價單失敗回應") + rec);
+        appLog(big5("S->C(I)收到刪除詢價單失敗回應[") + code + "]", 2);
+        setInfo(big5("刪除詢價失敗！"));
+        EnableInquiryInputs(true);
+        const auto alive = std::weak_ptr<int>(life_);
+        MessageBox(MsgKind::Error,
+                   QString::fromUtf8("刪除詢價單錯誤！\r\n") + fromBig5(errMsg(rec)));
+        if (alive.expired())
+            return;
+    } else {
+        DeskFrame::WriteLog(big5("S->C(I)收到刪除詢價單成功回應") + rec);
+        setInfo(big5("刪除詢價單成功！"));
+        inquiryNo_.clear();
+        target_.clear();
+        contract_.clear();
+        amount_.clear();
+        answers_.Clear();
+        EnableInquiryInputs(true);
+    }
+    if (reinquire_)
+        InquiryAction();
+}
+
+bool InquiryEngine::CloseQuery()
+{
+    if (answers_.IsTradeConfirming()) {
+        MessageBox(MsgKind::Warning, QString::fromUtf8("交易確認中無法關閉！"), mbOK);
+        return false;
+    }
+    if (!target_.empty() && loggedIn() && accepted_) {
+        const auto alive = std::weak_ptr<int>(life_);
+        const int answer = MessageBox(
+            MsgKind::Warning, QString::fromUtf8("關閉此視窗將會刪除此詢價單,確定關閉視窗？"),
+            mbYes | mbNo);
+        if (alive.expired())
+            return true;
+        if (answer != mrYes)
+            return false;
+        DeleteAction(true);
+    }
+    tmrInquiry_.stop();
+    tmrDel_.stop();
+    answers_.countdown().stop();
+    return true;
+}
+
+std::vector<std::string> InquiryEngine::PrintLines() const
+{
+    std::vector<std::string> lines;
+    lines.push_back(std::string(41, ' ') + big5("電腦議價詢價資訊"));
+    lines.push_back(std::string(105, ' '));
+    lines.push_back(std::string(76, ' ') + big5("列表日期:") +
+                    Clock::now().date().toString("yyyy/MM/dd").toStdString());
+    lines.push_back(std::string(105, ' '));
+    lines.push_back(std::string(105, '='));
+    std::string dealer = big5("交易商   : ") + (UserData ? trimText(UserData->BrokerName) : "");
+    dealer = fitBig5(dealer, 31);
+    lines.push_back(dealer + " " + big5("交易員 :") + (UserData ? UserData->UserName : ""));
+    lines.push_back(std::string(105, '-'));
+    const char *titles[] = {" 詢 價 對 象", "契約形式", "    證 券 商", "    交 易 員", "計時",
+                            "單 號",        "  狀  態", "  金  額",     "  買  進",     "  賣  出",
+                            "  金  額",     "  狀  態", "單 號",        "計時"};
+    std::string t;
+    for (size_t i = 0; i < 14; ++i)
+        t += (i ? " " : "") + big5(titles[i]);
+    lines.push_back(t);
+    lines.push_back(std::string(105, '-'));
+    const int widths[12] = {12, 12, 4, 5, 8, 8, 8, 8, 8, 8, 8, 8};
+    for (const InquiryAnswers::Row &row : answers_.cells()) {
+        std::string line = printCell(target_, 12, false) + " " + printCell(contract_, 8, false);
+        for (int c = 0; c < InquiryAnswers::kColumns; ++c)
+            line += " " + printCell(row[size_t(c)], widths[c], false);
+        lines.push_back(line);
+    }
+    lines.push_back(std::string(105, '='));
+    return lines;
+}
+
+} // namespace korz

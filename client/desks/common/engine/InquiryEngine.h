@@ -1,0 +1,115 @@
+#pragma once
+// An inquiry window without its widgets: the checks of the inquiry action in
+// their order, the new inquiry and its deletion with their reply, the request
+// state with its flags and its two 1-second waits, the re-inquiry through a
+// deletion, the close question, the record dispatch and the print lines. The
+// answers are InquiryAnswers. A desk's window gives its profile and fills the
+// entry (InquiryEntry) from its own controls.
+#include "desks/common/engine/InquiryAnswers.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korz
+{
+
+// What the controls hold when the dealer asks (Big5 texts).
+struct InquiryEntry {
+    int targetIndex = -1;     // the selected combo item
+    std::string targetText;   // the combo's text: code, three blanks, name
+    std::string targetValue;  // the selected entry's member codes ("0002,0003")
+    std::string amountText;   // edtMoney's text
+    double amount = 0;        // its value
+    std::string contractText; // the inquiry grid's text ("1X4")
+    std::string contractCode; // the record's 4 digits ("0104")
+    bool contractValid = true;
+    std::string indexName; // FutherContentLbl's caption
+};
+
+class InquiryEngine
+{
+  public:
+    enum class RequestState { Idle, NewSent, DeleteSent };
+    static constexpr int kWaitTicks = 30;
+    // Counterparty codes the new-inquiry record has room for.
+    static constexpr int kMaxCounterparties = 51;
+
+    struct Hooks {
+        std::function<void()> changed;
+        std::function<bool()> loggedIn;
+        // The controls' entry at the moment of the inquiry action.
+        std::function<InquiryEntry()> entry;
+        // Creates and shows a confirmation dialog; its handle (0: none).
+        std::function<WindowHandle(const InquiryConfirmHandOver &)> openDialog;
+        // The window is restored and brought to the front (a quote arrived).
+        std::function<void()> bringToFront;
+    };
+
+    InquiryEngine(const InquiryProfile &profile, DeskFrame &frame, Hooks hooks);
+
+    // ---- actions
+    void InquiryAction();
+    // The delete action; byClose: started by the window's own close handling.
+    void DeleteAction(bool byClose = false);
+    // cmTCPData: the record by its function code.
+    void ProcessTcpData(const std::string &rec);
+    // FormCloseQuery: false keeps the window open.
+    bool CloseQuery();
+
+    // ---- waits (tmrInquiry, tmrDel), driven by the platform's timer or tests
+    TickWait &inquiryWait() { return tmrInquiry_; }
+    TickWait &deleteWait() { return tmrDel_; }
+
+    // ---- state shown
+    RequestState requestState() const { return state_; }
+    bool inquiryLive() const { return live_; }
+    bool inquiryAccepted() const { return accepted_; }
+    bool reinquireAfterDelete() const { return reinquire_; }
+    int waitTicks() const { return waitTicks_; }
+    const std::string &InquiryNo() const { return inquiryNo_; }
+    const std::string &info() const { return info_; } // pnlInfo
+    // The inquiry grid's data row: target name, contract form, hidden amount.
+    const std::string &targetName() const { return target_; }
+    const std::string &contract() const { return contract_; }
+    const std::string &amountText() const { return amount_; }
+    bool inputsEnabled() const { return inputs_; }
+    // A new quote restarted the grid's geometry (a successful deletion).
+    InquiryAnswers &answers() { return answers_; }
+    const InquiryAnswers &answers() const { return answers_; }
+
+    // ---- print: the lines of the listing
+    std::vector<std::string> PrintLines() const;
+
+  private:
+    bool SendNewInquiry(const InquiryEntry &e);
+    void SendDeleteInquiry();
+    void ProcessInquiryReply(const std::string &rec);
+    void ProcessNewInquiryReply(const std::string &rec);
+    void ProcessDeleteInquiryReply(const std::string &rec);
+    void inquiryTick();
+    void deleteTick();
+    void EnableInquiryInputs(bool on);
+    void setInfo(const std::string &text);
+    void changed();
+    bool loggedIn() const;
+
+    const InquiryProfile &p_;
+    DeskFrame &frame_;
+    Hooks hooks_;
+    InquiryAnswers answers_;
+    TickWait tmrInquiry_, tmrDel_;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    RequestState state_ = RequestState::Idle;
+    bool live_ = false;
+    bool accepted_ = false;
+    bool reinquire_ = false;
+    int waitTicks_ = 0;
+    std::string inquiryNo_;
+    std::string info_;
+    std::string target_, contract_, amount_;
+    bool inputs_ = true;
+};
+
+} // namespace korz

@@ -1,0 +1,39 @@
+#pragma once
+// What an inquiry window and its trade confirmation differ in from desk to
+// desk: the function codes, a few texts, the product object and the one copy
+// of the quote validity that every inquiry window of the desk shares.
+#include <functional>
+#include <string>
+
+namespace korz
+{
+
+class TTradeObj;
+
+struct InquiryProfile {
+    std::string newCode;      // "1101"
+    std::string deleteCode;   // "1111"
+    std::string replyCode;    // "1110"
+    std::string rejectCode;   // "1104"
+    std::string quoteCode;    // "1107"
+    std::string withdrawCode; // "1109"
+    std::string tradeCode;    // "1116"
+    std::string ackCode;      // "1117"
+    std::string dealCode;     // "1220"
+    // UTF-8 texts.
+    const char *indexMissingTail = ""; // " FI01不送出"
+    const char *buyQuoteDeal = "";     // the deal line's side for a buy quote ("Fra 賣出")
+    const char *sellQuoteDeal = "";    // ... for a sell quote ("Fra 買進")
+    // The status text of a refused trade acknowledgement names the ticket.
+    bool ackErrorNamesTicket = true;
+    // The three diagnostic lines of a quote record are written.
+    bool quoteDiagnostics = true;
+    // A function code the window does not know is logged also when it is a number.
+    bool logEveryUnknownCode = false;
+    std::function<TTradeObj *()> product;
+    // The seconds a quote stays tradable: the last quote record's, one value
+    // for every inquiry window of the desk.
+    int *quoteValidity = nullptr;
+};
+
+} // namespace korz

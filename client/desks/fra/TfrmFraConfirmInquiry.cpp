@@ -1,0 +1,15 @@
+#include "desks/fra/TfrmFraConfirmInquiry.h"
+
+#include "desks/fra/engine/FraInquiryProfile.h"
+
+namespace korz
+{
+
+TfrmFraConfirmInquiry::TfrmFraConfirmInquiry(QWidget *parent)
+    : TDeskInquiryConfirmForm(FraInquiryProfile(), 108, QString::fromUtf8("債券遠期詢價交易確認"),
+                              QString::fromUtf8("契約形式:"), parent)
+{
+    setObjectName(QStringLiteral("frmFraConfirmInquiry"));
+}
+
+} // namespace korz

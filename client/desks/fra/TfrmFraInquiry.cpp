@@ -1,0 +1,90 @@
+#include "desks/fra/TfrmFraInquiry.h"
+
+#include "components/controls/EditNum.h"
+#include "core/text/CoreText.h"
+#include "desks/fra/TfrmFraConfirmInquiry.h"
+#include "desks/fra/engine/FraInquiryProfile.h"
+#include "platform/Big5Text.h"
+#include "platform/Guarded.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+
+namespace korz
+{
+
+TfrmFraInquiry::TfrmFraInquiry(QWidget *parent) : TDeskInquiryForm(FraInquiryProfile(), 103, parent)
+{
+    setObjectName(QStringLiteral("frmFraInquiry"));
+    setCaption(QString::fromUtf8("遠期利率契約-線上詢價"));
+    edtM1 = new TEditNum(UP_Panel);
+    edtM1->setObjectName(QStringLiteral("edtM1"));
+    edtM1->setDecimals(0);
+    edtM1->setMaxLength(2);
+    edtM1->setFixedWidth(30);
+    edtM2 = new TEditNum(UP_Panel);
+    edtM2->setObjectName(QStringLiteral("edtM2"));
+    edtM2->setDecimals(0);
+    edtM2->setEnabled(false);
+    edtM2->setFixedWidth(30);
+    contractBox()->addWidget(new QLabel(QString::fromUtf8("契約形式："), UP_Panel));
+    contractBox()->addWidget(edtM1);
+    contractBox()->addWidget(new QLabel(QStringLiteral("X"), UP_Panel));
+    contractBox()->addWidget(edtM2);
+    setTabOrder(edtMoney, edtM1);
+    setTabOrder(edtM1, cmdInquiry);
+    edtM1->OnKeyUp = [this](TEditNum *, int, Qt::KeyboardModifiers) {
+        guarded("edtM1KeyUp", [this] { edtM1KeyUp(); });
+    };
+    refresh();
+}
+
+void TfrmFraInquiry::edtM1KeyUp()
+{
+    long long start = 0;
+    const std::string text = trimText(toBig5(edtM1->text()));
+    if (!parseIntText(text, start)) {
+        edtM2->setText(QStringLiteral("-"));
+        MessageBox(MsgKind::Information,
+                   QString::fromUtf8("契約形式無法轉成整數，請檢查輸入。 您的契約形式資料為:") +
+                       edtM1->text());
+        return;
+    }
+    edtM2->setText(QString::number(start + 3));
+}
+
+void TfrmFraInquiry::fillContract(InquiryEntry &e) const
+{
+    const FraContractForm f = FraContract(toBig5(edtM1->text()), toBig5(edtM2->text()));
+    e.contractText = f.text;
+    e.contractCode = f.code;
+    e.contractValid = f.valid;
+}
+
+void TfrmFraInquiry::enableContract(bool on)
+{
+    edtM1->setEnabled(on);
+}
+
+WindowHandle TfrmFraInquiry::openConfirm(const InquiryConfirmHandOver &h)
+{
+    auto *d = new TfrmFraConfirmInquiry();
+    if (!d->registered()) {
+        d->deleteLater();
+        return 0;
+    }
+    d->HandOver(h);
+    // Centred on the main window.
+    QWidget *main = Form::mainForm();
+    const QRect area =
+        main ? main->frameGeometry() : QApplication::primaryScreen()->availableGeometry();
+    d->move(area.center() - QPoint(d->width() / 2, d->height() / 2));
+    d->Show();
+    return d->Handle();
+}
+
+} // namespace korz

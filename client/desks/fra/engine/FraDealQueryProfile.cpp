@@ -1,0 +1,134 @@
+#include "desks/fra/engine/FraDealQueryProfile.h"
+
+#include "core/objects/TplixAP.h"
+#include "core/text/CoreText.h"
+#include "core/text/TextHelpers.h"
+#include "desks/common/engine/DealCellFormat.h"
+#include "platform/Big5Text.h"
+
+namespace korz
+{
+namespace
+{
+
+std::string firstBytes(const std::string &s, int n)
+{
+    return s.substr(0, size_t(big5Prefix(s, n)));
+}
+
+std::vector<std::string> printHead(const DealHead &h)
+{
+    return {
+        std::string(70, ' ') + big5("遠期利率協定-成交狀況查詢"),
+        std::string(99, ' '),
+        std::string(140, ' ') + big5("列表日期:") + h.listDate,
+        std::string(99, ' '),
+        std::string(162, '='),
+        PadRight(big5("交易商   : ") + trimText(h.firm), 31, ' ') + " " + big5("交易員     : ") +
+            firstBytes(h.trader, 10),
+        PadRight(big5("累計買進 : ") + h.buy + big5("億元"), 31, ' ') + " " +
+            PadRight(big5("買賣超 :  ") + h.diff + big5("億元"), 27, ' ') + " " +
+            big5("成交日期 : ") + h.tradeDate,
+        PadRight(big5("累計賣出 : ") + h.sell + big5("億元"), 31, ' '),
+        PadRight(big5("累計成交 : ") + h.sum + big5("億元"), 31, ' ') + " " +
+            big5("交易員限額 : ") + h.limit,
+        std::string(162, '-'),
+    };
+}
+
+std::vector<std::string> copyHead(const DealHead &h)
+{
+    const std::string tab = "\t";
+    return {
+        big5("交易商") + tab + trimText(h.firm) + tab + big5("交易員") + tab + trimText(h.trader),
+        big5("累計買進") + tab + h.buy + tab + big5("億元") + tab + big5("買賣超") + tab + h.diff +
+            tab + big5("億元") + tab + big5("成交日期") + tab + h.tradeDate,
+        big5("累計賣出") + tab + h.sell + tab + big5("億元"),
+        big5("累計成交") + tab + h.sum + tab + big5("億元") + tab + big5("交易員限額") + tab +
+            h.limit + tab + big5("億元"),
+    };
+}
+
+DealQueryProfile makeProfile()
+{
+    using A = DealAlign;
+    DealQueryProfile p;
+    p.tag = 105;
+    p.queryCode = "0520";
+    p.replyCode = "0521";
+    p.ownDealCode = "0522";
+    p.columns = {
+        {"序號", A::Center, 0, 4, 35},      {"成交對象", A::Left, 0, 10, 70},
+        {"交易員", A::Left, 0, 10, 60},     {"己方單號", A::Left, 0, 8, 70},
+        {"對方單號", A::Left, 0, 8, 70},    {"契約形式", A::Center, 15, 8, 70},
+        {"連結指標", A::Center, 0, 15, 70}, {"買賣別", A::Center, 2, 6, 6},
+        {"成交利率", A::Right, 6, 8, 80},   {"名目本金", A::Right, 7, 15, 60},
+        {"成交時間", A::Center, 10, 8, 70}, {"成交編號", A::Center, 0, 10, 60},
+    };
+    p.fields = {
+        {{"OwnTicket", 5, 5}, 3, true},  {{"Trader", 10, 10}, 2, true},
+        {{"DealTime", 28, 6}, 10, true}, {{"Contract", 36, 4}, 5, true},
+        {{"Side", 40, 1}, 7, true},      {{"Rate", 44, 8}, 8, true},
+        {{"Notional", 52, 7}, 9, true},  {{"OtherTicket", 74, 5}, 4, true},
+        {{"DealNo", 79, 6}, 11, false},  {{"RateIndex", 85, 15}, 6, true},
+    };
+    p.brokerField = {"Broker", 60, 4};
+    p.brokerColumn = 1;
+    p.brokerName = [](const std::string &code) {
+        return plixAP ? plixAP->GetBrokerName(code) : code;
+    };
+    p.dealNumber = {"DealNo", 79, 6};
+    p.sideColumn = 7;
+    p.amountColumn = 9;
+    p.upperColumn = 6;
+    p.sortKeys = {
+        {"成交對象", 1, 0}, {"交易員", 2, 0},    {"契約形式", 5, 0},
+        {"連結指標", 6, 0}, {"買賣別", 7, 0},    {"成交利率", 8, 1},
+        {"名目本金", 9, 1}, {"成交時間", 10, 0}, {"成交編號", 11, 0},
+    };
+    p.initialSpec = "912345678ab,100000";
+    p.fallbackSpec = "a123456789b,100000";
+    p.minSpecLength = 18;
+    p.quotaIndex = 0;
+    p.logSelfQuery = true;
+    p.logDealCount = true;
+    p.format = FraDealCellText;
+    p.printHead = printHead;
+    p.printRule = 162;
+    p.copyHead = copyHead;
+    return p;
+}
+
+} // namespace
+
+std::string FraDealCellText(int display, const std::string &raw)
+{
+    switch (display) {
+    case 0:
+        return trimText(raw);
+    case 2:
+        return DealSideText(raw);
+    case 6:
+        return DealNumberText(raw, 3, 5);
+    case 7:
+        return DealNumberText(raw, 1, 3);
+    case 9:
+        return DealRocDateText(raw);
+    case 10:
+        return DealTimeText(raw);
+    case 11:
+        return trimText(raw).empty() ? std::string() : raw;
+    case 15:
+        return DealPairText(raw, "x");
+    default:
+        return std::string();
+    }
+}
+
+const DealQueryProfile &FraDealQueryProfile()
+{
+    static const DealQueryProfile profile = makeProfile();
+    return profile;
+}
+
+} // namespace korz

@@ -1,0 +1,92 @@
+#include "desks/fra/engine/FraMarketProfile.h"
+
+#include "core/products/TFra.h"
+#include "core/text/CoreText.h"
+#include "platform/Big5Text.h"
+
+#include <cstdio>
+
+namespace korz
+{
+namespace
+{
+// A month as a number of one or two digits.
+bool month(const std::string &text, int &m)
+{
+    long long v = 0;
+    if (!parseIntText(trimText(text), v) || v < 0 || v > 99)
+        return false;
+    m = int(v);
+    return true;
+}
+
+std::string twoWide(int m, char fill)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, fill == '0' ? "%02d" : "%2d", m);
+    return buf;
+}
+} // namespace
+
+const MarketBoardProfile &FraMarketProfile()
+{
+    static const MarketBoardProfile p = [] {
+        MarketBoardProfile q;
+        q.tag = 106;
+        q.queryCode = "0514";
+        q.replyCode = "0515";
+        q.broadcastCode = "0516";
+        q.detailCode = "0517";
+        q.detailReplyCode = "0518";
+        q.section = "Fra_Market";
+        q.title = "遠期利率協定-成交行情";
+        q.noCodeTag = " C17不送出";
+        q.columns = {
+            {"選", nullptr, 20},
+            {"連結指標", nullptr, 69},
+            {"契約形式", nullptr, 63},
+            {"最近", "最近", 60},
+            {"變動\r\n(bp)", "變動(bp)", 60},
+            {"最高", "最高", 60},
+            {"最低", "最低", 60},
+            {"累計\r\n成交", "累計成交", 66},
+            {"前日\r\n收盤", "前日收盤", 66},
+        };
+        q.fixedColumns = 3;
+        q.legacyVisibilityLength = 15;
+        q.line = {{"index", 1, 2}, {"start", 3, 2}, {"end", 5, 2},    {"latest", 7, 8},
+                  {"high", 15, 8}, {"low", 23, 8},  {"close", 31, 8}, {"volume", 39, 9}};
+        q.broadcast = {{"index", 74, 2}, {"start", 29, 2}, {"end", 31, 2},   {"latest", 33, 8},
+                       {"high", 41, 8},  {"low", 49, 8},   {"close", 57, 8}, {"volume", 65, 9}};
+        q.detail = {{"index", 1, 2},      {"start", 3, 2},       {"end", 5, 2},
+                    {"prevHigh", 7, 8},   {"prevLow", 15, 8},    {"prevClose", 31, 8},
+                    {"average", 39, 8},   {"prevVolume", 47, 9}, {"lastVolume", 56, 9},
+                    {"sumVolume", 65, 9}, {"count", 74, 3},      77};
+        q.rowKey = [](const std::string &a, const std::string &b, std::string &key) {
+            int s = 0, e = 0;
+            if (!month(a, s) || !month(b, e))
+                return false;
+            key = twoWide(s, ' ') + "x" + twoWide(e, ' ');
+            return true;
+        };
+        q.orderText = [](const std::string &a, const std::string &b) {
+            return trimText(a) + "x" + trimText(b);
+        };
+        q.detailBody = [](const std::string &key, const std::string &code, std::string &body) {
+            int s = 0, e = 0;
+            if (key.size() < 5 || !month(key.substr(0, 2), s) || !month(key.substr(3, 2), e) ||
+                code.size() != 2)
+                return false;
+            body = twoWide(s, '0') + twoWide(e, '0') + code;
+            return true;
+        };
+        q.detailCaption = [](const std::string &prefix, const std::string &key) {
+            return prefix + big5("契約形式︰") + key;
+        };
+        q.unitVolume = [] { return FraObj ? FraObj->UnitValue / 10000.0 : 0.0; };
+        return q;
+    }();
+    return p;
+}
+
+} // namespace korz

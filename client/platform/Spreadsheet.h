@@ -1,0 +1,23 @@
+#pragma once
+// The spreadsheet program that opens a saved CSV file (the Windows program
+// asked the shell to "open" it with "Excel"): a configurable command, the
+// program's ini [COMMON] SpreadsheetCommand, by default xdg-open. The command
+// is split into a program and its arguments and started without a shell, the
+// file's path as its last argument. Tests install a launcher of their own.
+#include <functional>
+#include <string>
+
+namespace korz
+{
+
+using SpreadsheetLauncher = std::function<bool(const std::string &path)>;
+// Replaces the launcher (empty: the configured command); returns the old one.
+SpreadsheetLauncher setSpreadsheetLauncher(SpreadsheetLauncher launcher);
+// Starts the program on the file; false when it could not be started.
+bool OpenInSpreadsheet(const std::string &path);
+
+// The file is held by another program: it cannot be opened for reading and
+// writing, or an office program's lock file (".~lock.NAME#") lies beside it.
+bool IsFileInUse(const std::string &path);
+
+} // namespace korz

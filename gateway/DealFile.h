@@ -1,0 +1,88 @@
+// The day's deals of each party as the deal query shows them: every deal the
+// market makes comes here once ("a deal was made"), which keeps each party's
+// deal line, lowers his quota's remaining amount and sends him the own-deal
+// broadcast (0522). The deal query (0520) is answered with 0521 and the code
+// of a file that holds the lines it asked for. The sample market's deals
+// (deals.csv) are the first lines of the day.
+#ifndef KORZGW_DEALFILE_H
+#define KORZGW_DEALFILE_H
+
+#include "ExchangeLogic.h"
+#include "FileCatalog.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+// One party of a deal: his login (empty for a firm that the control commands
+// play), his firm, his ticket, and how the other party is shown his firm
+// ("XXXX" for an anonymous quote) and his ticket (the book's ticket of a
+// quote); empty: as they are.
+struct DealParty {
+    std::string user;
+    std::string firm;
+    std::string ticket;
+    std::string shownFirm{};
+    std::string shownTicket{};
+};
+
+// An FRA deal: the rate index code ("01"), the contract ("0306"), the rate in
+// ten-thousandths, the quantity in 億元 (an inquiry's has a decimal), the time
+// (hhmmss).
+struct FraDeal {
+    DealParty buyer, seller;
+    std::string index, contract;
+    long long rate = 0;
+    double quantity = 0;
+    std::string time;
+};
+
+class DealFile
+{
+  public:
+    explicit DealFile(ExchangeLogic &logic);
+
+    // The rate index names (base/korzfrate) and the sample FRA deals
+    // (deals.csv with the columns buyerUser and sellerUser) of the folder.
+    // False with a reason for a file or line it cannot read.
+    bool load(const std::string &folder, std::string &error);
+    // The 0520 handler and the deal files in the catalog.
+    void install(FileCatalog &catalog);
+
+    // A deal was made: each party's line is kept under a new deal number,
+    // his FRA quota's remaining amount lowered, and a logged-in party gets
+    // 0522; the seller's first with sellerFirst (the quote's owner before
+    // the taker).
+    void fraDealMade(const FraDeal &deal, bool sellerFirst, std::vector<Envelope> &out);
+
+    // The 99-byte FRA deal line of one party.
+    std::string fraLine(const FraDeal &deal, bool buyerSide, int number) const;
+    // The lines a 0520 body (firm 4 + trader number 5, "????" / "?????" for
+    // all) finds for this user, CR LF each; sets the 0521 error code.
+    std::string query(const std::string &user, const std::string &key,
+                      std::string &errorCode) const;
+
+    static const char *fraFileCode() { return "520"; }
+
+  private:
+    struct Kept {
+        std::string firm, number, line;
+    };
+    void keep(const DealParty &party, const std::string &line);
+    void lowerQuota(const std::string &user, size_t index, long long units);
+    void fraQuery(const Request &req, std::vector<Envelope> &out);
+
+    ExchangeLogic &logic_;
+    std::vector<Kept> fra_;
+    std::map<std::string, std::string> indexNames_;
+    // The file of each user's last query.
+    std::map<std::string, std::string> lastFile_;
+    int dealNumbers_ = 0;
+};
+
+} // namespace korzgw
+
+#endif

@@ -1,0 +1,223 @@
+// The FRA inquiry answer window on the offscreen platform: rows with their
+// three buttons over the cells, typing through the grid's editor, the
+// buttons and the Alt keys sending their records, hiding a row with its
+// buttons and the close rule.
+#include "DeskTestSupport.h"
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
+#include "components/grid/TInplaceEdit.h"
+#include "components/nugrid/TNuGrid.h"
+#include "core/main/CommandCodes.h"
+#include "desks/common/DeskLogin.h"
+#include "desks/fra/TfrmFraInquiryC.h"
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+using E = InquiryAnswerEngine;
+
+namespace
+{
+
+class FraInquiryAnswerWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        setDeskLoggedIn([this] { return loggedIn; });
+        area.resize(1300, 500);
+        area.show();
+        Form::setMdiArea(&area);
+        window = new TfrmFraInquiryC();
+        ASSERT_TRUE(window->registered());
+        window->Show();
+        settle();
+    }
+    void TearDown() override
+    {
+        loggedIn = false;
+        if (window)
+            window->Close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Form::setMdiArea(nullptr);
+        setDeskLoggedIn({});
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    std::string formID() const { return window->deskFrame().FormID(); }
+    void receive(const std::string &rec)
+    {
+        SendMessage(window->Handle(), WM_DISPATCHDATA, cmTCPData, rec);
+        settle();
+    }
+    static std::string body(const std::string &ticket, const std::string &serial)
+    {
+        return serial + "0002" + "trader2   " + ticket + "0306" + "0005" + "093015" + "01";
+    }
+    std::string list(const std::vector<std::string> &bodies)
+    {
+        std::string rec =
+            "1115" + formID() + "093000" + "0000" + "0" + std::to_string(bodies.size());
+        for (const std::string &b : bodies)
+            rec += b;
+        return rec;
+    }
+    void click(QPushButton *b)
+    {
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isVisible());
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+    // Types into a cell through the grid, as the dealer would.
+    void typeInto(int col, int row, const char *keys)
+    {
+        TNuGrid *g = window->grdInquiry;
+        QApplication::setActiveWindow(window);
+        g->setFocus();
+        // The dealer clicks the cell.
+        const TRect r = g->CellRect(col, row);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        settle();
+        EXPECT_EQ(g->Col(), col);
+        EXPECT_EQ(g->Row(), row);
+        for (const char *k = keys; *k; ++k) {
+            QWidget *to = g->InplaceEditor() && g->InplaceEditor()->isVisible()
+                              ? static_cast<QWidget *>(g->InplaceEditor())
+                              : g;
+            QTest::keyClick(to, *k);
+            settle();
+        }
+    }
+
+    LoggedInDealer env;
+    MainStandIn main;
+    ScriptedMessageBoxes boxes;
+    LogRecorder log;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
+    QMdiArea area;
+    QPointer<TfrmFraInquiryC> window;
+    bool loggedIn = true;
+};
+
+TEST_F(FraInquiryAnswerWindowTest, ListShowsRowsWithButtonsOverTheirCells)
+{
+    EXPECT_EQ(main.records(), std::vector<std::string>{"1114" + formID() + "101112" + "0000"});
+    EXPECT_FALSE(window->cmdReject->isEnabled());
+    receive(list({body("I0001", "00001"), body("I0002", "00002")}));
+    EXPECT_TRUE(window->cmdReject->isEnabled());
+    EXPECT_TRUE(window->cmdDelete->isEnabled());
+    TNuGrid *g = window->grdInquiry;
+    ASSERT_EQ(g->RowCount(), 3);
+    EXPECT_EQ(g->CellText(E::cTicket, 2), "I0002");
+    EXPECT_EQ(g->CellText(E::cForm, 1), "3x6");
+    EXPECT_EQ(g->CellText(E::cBuyState, 1), QString::fromUtf8("尚未報價"));
+    EXPECT_EQ(window->buttonRows(), 2);
+    const auto rb = window->buttonsOfRow(2);
+    ASSERT_NE(rb.quote, nullptr);
+    const TRect cell = g->CellRect(E::cQuoteButton, 2);
+    EXPECT_EQ(rb.quote->geometry().topLeft(), QPoint(cell.Left, cell.Top));
+    EXPECT_EQ(rb.quote->width(), g->ColWidths(E::cQuoteButton) + 1);
+    EXPECT_EQ(rb.quote->text(), QString::fromUtf8("申報"));
+    EXPECT_TRUE(rb.noQuote->text().isEmpty());
+}
+
+TEST_F(FraInquiryAnswerWindowTest, TypedRateQuotedByButtonAndAltKeys)
+{
+    receive(list({body("I0001", "00001")}));
+    main.clear();
+    typeInto(E::cBuyRate, 1, "1234");
+    EXPECT_EQ(window->engine().cell(E::cBuyRate, 1), "123.");
+    window->engine().setCell(E::cBuyRate, 1, "1.25");
+    window->grdInquiry->SetCells(E::cBuyRate, 1, "1.25");
+    click(window->buttonsOfRow(1).quote);
+    ASSERT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(main.lastRecord(), "1105" + formID() + "101112" + "0000" + "N" + "00001" + "Q0001" +
+                                     "I0001" + "00001" + "B" + "001.2500" + "05.0");
+    EXPECT_EQ(window->grdInquiry->CellText(E::cBuyState, 1), QString::fromUtf8("申報中"));
+    EXPECT_TRUE(window->pnlInfo->text().contains("Q0001"));
+
+    // Alt+N on the current row: refused, a side was quoted.
+    window->grdInquiry->SetRow(1);
+    boxes.answer(mrOk);
+    QTest::keyClick(window, Qt::Key_N, Qt::AltModifier);
+    settle();
+    EXPECT_TRUE(boxes.lastText().endsWith(QString::fromUtf8("無法申報不報價！")));
+}
+
+TEST_F(FraInquiryAnswerWindowTest, NoQuoteDisablesTheRowsButtons)
+{
+    receive(list({body("I0001", "00001")}));
+    main.clear();
+    click(window->buttonsOfRow(1).noQuote);
+    EXPECT_EQ(main.lastRecord(), "1103" + formID() + "101112" + "0000" + "0" + "I0001" + "00001");
+    const auto rb = window->buttonsOfRow(1);
+    EXPECT_FALSE(rb.quote->isEnabled());
+    EXPECT_FALSE(rb.withdraw->isEnabled());
+    EXPECT_FALSE(rb.noQuote->isEnabled());
+    EXPECT_EQ(window->grdInquiry->CellText(E::cBuyRate, 1), "-");
+}
+
+TEST_F(FraInquiryAnswerWindowTest, HiddenRowFreesItsButtons)
+{
+    receive(list({body("I0001", "00001"), body("I0002", "00002")}));
+    QPointer<QPushButton> gone = window->buttonsOfRow(1).quote;
+    window->engine().SelectCell(E::cBuyRate, 1);
+    QTest::mouseClick(window->cmdDelete, Qt::LeftButton);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(window->buttonRows(), 1);
+    EXPECT_EQ(window->grdInquiry->RowCount(), 2);
+    EXPECT_EQ(window->grdInquiry->CellText(E::cTicket, 1), "I0002");
+    // The remaining row's buttons moved up with it.
+    const TRect cell = window->grdInquiry->CellRect(E::cQuoteButton, 1);
+    EXPECT_EQ(window->buttonsOfRow(1).quote->geometry().topLeft(), QPoint(cell.Left, cell.Top));
+}
+
+TEST_F(FraInquiryAnswerWindowTest, CloseMinimisesWhileInquiriesAreShown)
+{
+    receive(list({body("I0001", "00001")}));
+    window->Close();
+    settle();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->registered());
+    loggedIn = false;
+    window->Close();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmFormClose).size(), 1u);
+}
+
+TEST_F(FraInquiryAnswerWindowTest, RefusalButtonSwitchesTheMode)
+{
+    receive(list({}));
+    QTest::mouseClick(window->cmdReject, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(env.fra.NoInquiryOn);
+    EXPECT_EQ(window->cmdReject->text(), QString::fromUtf8("接受詢價[&I]"));
+    EXPECT_TRUE(window->cboNoAskGrp->isEnabled());
+    EXPECT_TRUE(window->Label1->isEnabled());
+    QTest::mouseClick(window->cmdReject, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(env.fra.NoInquiryOn);
+    EXPECT_EQ(window->Panel2->text(), QString::fromUtf8("接受全市場詢價"));
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The FRA inquiry window and its confirmation dialog on the offscreen
+// platform: the target combo from the inquiry groups, the end month filled in,
+// the inquiry sent from the button, answers in the answer grid, the dialog
+// opened on a quote and its trade record, and the test items that only the
+// hidden test menu reaches and that ask before they act.
+#include "DeskTestSupport.h"
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
+#include "components/controls/EditNum.h"
+#include "components/nugrid/TNuGrid.h"
+#include "core/main/CommandCodes.h"
+#include "desks/common/DeskLogin.h"
+#include "desks/fra/TfrmFraConfirmInquiry.h"
+#include "desks/fra/TfrmFraInquiry.h"
+#include "platform/Clock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+class FraInquiryWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        setDeskLoggedIn([] { return true; });
+        env.user.Password = "pass1111";
+        env.fra.InquiryGroups = {{"****", big5("主要報價商"), "0002,0004"},
+                                 {"0002", big5("大華證券"), "0002"}};
+        area.resize(1000, 600);
+        area.show();
+        Form::setMdiArea(&area);
+        window = new TfrmFraInquiry();
+        ASSERT_TRUE(window->registered());
+        window->FutherContentLbl->setText("Taibor");
+        window->Show();
+        settle();
+    }
+    void TearDown() override
+    {
+        setDeskLoggedIn([] { return false; });
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TfrmFraConfirmInquiry *>(w))
+                d->Close();
+        if (window)
+            window->Close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Form::setMdiArea(nullptr);
+        setDeskLoggedIn({});
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    void receive(const std::string &rec)
+    {
+        SendMessage(window->Handle(), WM_DISPATCHDATA, cmTCPData, rec);
+        settle();
+    }
+    std::string formId() const { return window->deskFrame().FormID(); }
+
+    LoggedInDealer env;
+    MainStandIn main;
+    ScriptedMessageBoxes boxes;
+    LogRecorder log;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0))};
+    QMdiArea area;
+    QPointer<TfrmFraInquiry> window;
+};
+
+TEST_F(FraInquiryWindowTest, AnInquiryItsAnswerAndATradeOnIt)
+{
+    EXPECT_EQ(window->cboBrokerName->count(), 2);
+    EXPECT_EQ(window->cboBrokerName->currentText(), QString::fromUtf8("****   主要報價商"));
+    window->edtMoney->setTextAsFloat(2.5);
+    window->edtM1->setTextAsFloat(3);
+    window->edtM1KeyUp();
+    EXPECT_EQ(window->edtM2->text(), QStringLiteral("6"));
+    main.clear();
+    QTest::mouseClick(window->cmdInquiry, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(main.records().size(), 1u) << boxes.lastText().toStdString();
+    EXPECT_EQ(main.lastRecord(), "1101" + formId() + "093000" + "0000N00001I0001" + "0306" +
+                                     "02.5" + "01" + "002" + "00020004");
+    EXPECT_FALSE(window->cmdInquiry->isEnabled());
+    receive("1110" + formId() + "093001" + "0000" + "00001" + "I0001");
+    EXPECT_TRUE(window->cmdInquiry->isEnabled());
+    EXPECT_EQ(window->pnlInfo->text(), QString::fromUtf8("新增詢價單：I0001 成功！"));
+    EXPECT_EQ(window->grdInquire->CellText(0, 1), QString::fromUtf8("主要報價商"));
+    EXPECT_EQ(window->grdInquire->CellText(1, 1), QStringLiteral("3X6"));
+
+    receive("1107" + formId() + "093002" + "0000" + "I0001" + "00007" + "0002" + "Bob       " +
+            "Q0003" + "S" + "001.7000" + "060" + "02.5");
+    EXPECT_EQ(window->grdQuote->CellText(0, 1), QStringLiteral("0002"));
+    EXPECT_EQ(window->grdQuote->CellText(9, 1), QString::fromUtf8("已報價"));
+    EXPECT_EQ(window->grdQuote->CellText(8, 1), QStringLiteral("2.5"));
+    window->grdQuote->SetCol(9);
+    window->grdQuote->SetRow(1);
+    window->grdQuoteDblClick();
+    settle();
+    QPointer<TfrmFraConfirmInquiry> d;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *c = qobject_cast<TfrmFraConfirmInquiry *>(w))
+            d = c;
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->LabBuySale->text(), QString::fromUtf8("確定買進"));
+    EXPECT_EQ(d->LabTrader->text(), QStringLiteral("0002Bob"));
+    EXPECT_EQ(d->StatusBar1[1]->text(), QString::fromUtf8("報價單號:Q0003"));
+    main.clear();
+    QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
+    QTest::mouseClick(d->BtnOK, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(main.records().size(), 1u);
+    // The window attached T0001 when it opened the dialog; the dialog draws its own.
+    EXPECT_EQ(main.lastRecord(),
+              "1116" + formId() + "093000" + "0000N00002T0002" + "00007" + "Q0003" + "001.7000");
+    EXPECT_FALSE(d->BtnOK->isEnabled());
+    EXPECT_EQ(window->engine().answers().FindQuote("00007", "Q0003")->TradeTicket, "T0002");
+    // While the dialog is open the window does not close.
+    window->Close();
+    settle();
+    EXPECT_TRUE(window);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("交易確認中無法關閉！"));
+}
+
+TEST_F(FraInquiryWindowTest, TestItemsAreHiddenAndAskFirst)
+{
+    EXPECT_FALSE(window->mnuTests->menuAction()->isVisible());
+    window->ShowTestMenu();
+    EXPECT_TRUE(window->mnuTests->menuAction()->isVisible());
+    QAction *reply = nullptr;
+    for (QAction *a : window->testItems)
+        if (a->text() == QString::fromUtf8("單邊報價"))
+            reply = a;
+    ASSERT_TRUE(reply);
+    boxes.answer(mrNo);
+    reply->trigger();
+    settle();
+    EXPECT_EQ(window->engine().answers().quotes().size(), 0u);
+    EXPECT_EQ(boxes.lastText(),
+              QString::fromUtf8("測試：以假資料「單邊報價」代替主機回覆，確定執行？"));
+    // Yes: the record is handled as if received (here: not this window's inquiry).
+    boxes.answer(mrYes);
+    reply->trigger();
+    settle();
+    EXPECT_TRUE(log.contains(big5("詢價：收到非詢價單的報價 略過")));
+    EXPECT_TRUE(main.records().empty());
+}
+
+} // namespace

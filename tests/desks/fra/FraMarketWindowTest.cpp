@@ -1,0 +1,190 @@
+// The FRA market board and automatic trade windows on the offscreen
+// platform: the board in its grid with the favourite marker and hidden
+// columns, the buttons during a wait, the board saved as CSV and handed to
+// the spreadsheet program, and the automatic trade window's first query,
+// counters and shot.
+#include "CsvEncodingScope.h"
+#include "DeskDownloads.h"
+#include "DeskTestSupport.h"
+#include "ScriptedMessageBoxes.h"
+#include "components/controls/ColorButton.h"
+#include "components/rosegrid/TRCGrid.h"
+#include "components/sortgrid/TSortGrid.h"
+#include "core/main/CommandCodes.h"
+#include "desks/fra/TfrmFraAutoTrade.h"
+#include "desks/fra/TfrmFraMarket.h"
+#include "platform/Clock.h"
+#include "platform/Spreadsheet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+class FraMarketWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        // An index name with a comma and a quote, as the CSV must keep them.
+        env.rates.Add("03", "CP\"90,A");
+        area.resize(900, 600);
+        area.show();
+        Form::setMdiArea(&area);
+        setSpreadsheetLauncher([this](const std::string &path) {
+            opened.push_back(path);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        for (QPointer<Form> f : {QPointer<Form>(board), QPointer<Form>(autoTrade)})
+            if (f)
+                f->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Form::setMdiArea(nullptr);
+        setSpreadsheetLauncher({});
+    }
+    void deliver(Form *f, int code, const std::string &text)
+    {
+        SendMessage(f->Handle(), WM_DISPATCHDATA, code, text);
+    }
+
+    LoggedInDealer env;
+    MainStandIn main;
+    ScriptedMessageBoxes boxes;
+    DeskDownloads files;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0))};
+    QMdiArea area;
+    QPointer<TfrmFraMarket> board;
+    QPointer<TfrmFraAutoTrade> autoTrade;
+    std::vector<std::string> opened;
+};
+
+TEST_F(FraMarketWindowTest, TheBoardShowsItsFileAndSavesItAsCsv)
+{
+    board = new TfrmFraMarket();
+    ASSERT_TRUE(board->registered());
+    board->Show();
+    EXPECT_EQ(board->Tag(), 106);
+    EXPECT_EQ(board->Caption(), QString::fromUtf8("遠期利率協定-成交行情 【顯示全部】"));
+    ASSERT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(main.lastRecord().substr(0, 4), "0514");
+    // The four buttons wait; the radio group does not.
+    EXPECT_FALSE(board->btnAll->isEnabled());
+    EXPECT_FALSE(board->btnSave->isEnabled());
+    EXPECT_TRUE(board->RadioGroup1->isEnabled());
+
+    const std::string formID = main.lastRecord().substr(4, 8);
+    DeskDownloads::write("515", "010306001.6500001.7000001.6000001.6000000001250\r\n"
+                                "030609001.7000001.7000001.7000001.6800000000100\r\n");
+    deliver(board, cmTCPData, "0515" + formID + "093001" + "0000" + "515");
+    deliver(board, cmFileDone, "0000515");
+    EXPECT_TRUE(board->btnAll->isEnabled());
+    ASSERT_EQ(board->AllGrid->RowCount(), 4);
+    EXPECT_EQ(board->AllGrid->Cells(1, 3), "CP\"90,A");
+    EXPECT_EQ(board->AllGrid->Cells(7, 2), "12.5");
+
+    // A favourite: the contract form in bold, the marker drawn in column 0.
+    board->AllGrid->SetCol(0);
+    board->AllGrid->SetRow(3);
+    board->AllGridDblClick();
+    EXPECT_TRUE(board->AllGrid->FontCell(2, 3).HasStyle(fsBold));
+    EXPECT_FALSE(board->AllGrid->FontCell(2, 2).HasStyle(fsBold));
+    // A double click on a price asks for the contract's detail.
+    main.clear();
+    const TRect cell = board->AllGrid->CellRect(5, 2);
+    const QPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    QTest::mouseClick(board->AllGrid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(board->AllGrid->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_FALSE(main.records().empty());
+    EXPECT_EQ(main.lastRecord().substr(0, 4), "0517");
+    EXPECT_EQ(main.lastRecord().substr(22), "030601");
+    deliver(board, cmTCPData, "0518" + formID + "093001" + "0002");
+    EXPECT_EQ(boxes.count(), 1);
+    boxes.clear();
+    board->btnAll->click();
+    deliver(board, cmTCPData, "0515" + formID + "093001" + "0000" + "515");
+    deliver(board, cmFileDone, "0000515");
+    EXPECT_FALSE(board->pnlDetail->isVisibleTo(board));
+    // "最近" hidden through its menu item.
+    board->visibilityItems[0]->trigger();
+    EXPECT_EQ(board->AllGrid->ColWidths(3), -1);
+    EXPECT_FALSE(board->visibilityItems[0]->isChecked());
+
+    const std::string name = env.ap->UserDir + "board";
+    QString startedIn;
+    board->DlgSave = [&](const QString &folder) {
+        startedIn = folder;
+        return QString::fromStdString(name);
+    };
+    korztest::CsvEncodingScope big5File("Big5");
+    board->btnSaveClick();
+    EXPECT_EQ(startedIn, QString::fromStdString(env.ap->UserDir));
+    ASSERT_EQ(opened, std::vector<std::string>{name + ".csv"});
+    QFile f(QString::fromStdString(name + ".csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // Row 0 (hidden), the titles without their line breaks, every column.
+    const std::string expected =
+        ",,,,,,,,\r\n" + big5("選,連結指標,契約形式,最近,變動(bp),最高,最低,累計成交,前日收盤") +
+        "\r\n" + ",Taibor, 3x 6,1.650,5.00,1.700,1.600,12.5,1.600\r\n" +
+        ",\"CP\"\"90,A\", 6x 9,1.700,2.00,1.700,1.700,1.0,1.680\r\n";
+    EXPECT_EQ(f.readAll().toStdString(), expected);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(FraMarketWindowTest, TheAutoTradeWindowAsksAndCounts)
+{
+    autoTrade = new TfrmFraAutoTrade();
+    ASSERT_TRUE(autoTrade->registered());
+    autoTrade->Show();
+    EXPECT_EQ(autoTrade->Tag(), 505);
+    EXPECT_EQ(autoTrade->Caption(), QString::fromUtf8("FRA 自動交易測試"));
+    ASSERT_EQ(main.records().size(), 1u);
+    const std::string formID = main.lastRecord().substr(4, 8);
+    EXPECT_EQ(main.lastRecord(), "0511" + formID + "093000" + "0000" + "??????");
+
+    DeskDownloads::write("512", "010306" + std::string("000040002001.6500005") +
+                                    std::string(20, ' ') + "\r\n");
+    deliver(autoTrade, cmTCPData, "0512" + formID + "093001" + "0000" + "512");
+    deliver(autoTrade, cmFileDone, "0000512");
+    EXPECT_EQ(autoTrade->Memo1->toPlainText(), QString::fromUtf8("報價筆數=1"));
+
+    autoTrade->Edit1->setText(QStringLiteral("0"));
+    autoTrade->Button1->click();
+    EXPECT_EQ(autoTrade->Button1->text(), QString::fromUtf8("啟動"));
+    EXPECT_EQ(boxes.shown().back().request.kind, MsgKind::Error);
+
+    boxes.answer(mrYes);
+    autoTrade->Button3->click();
+    EXPECT_EQ(main.lastRecord().substr(0, 4), "1201");
+    EXPECT_EQ(autoTrade->lblT01->text(), QStringLiteral("1"));
+    deliver(autoTrade, cmTCPData, "1220" + formID + "093002" + "0000");
+    EXPECT_EQ(autoTrade->lblT20->text(), QStringLiteral("1"));
+
+    autoTrade->Edit1->setText(QStringLiteral("0.5"));
+    boxes.answer(mrYes);
+    autoTrade->Button1->click();
+    EXPECT_EQ(autoTrade->Button1->text(), QString::fromUtf8("停止"));
+    EXPECT_EQ(autoTrade->lblT01->text(), QStringLiteral("0"));
+    // Closing ends the run.
+    autoTrade->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(autoTrade);
+}
+
+} // namespace

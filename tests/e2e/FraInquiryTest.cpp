@@ -1,0 +1,116 @@
+// The FRA inquiry window against korzgw: opened from its menu item, an
+// inquiry to the firm korzgw's scripted counterparty plays, its answer shown
+// and counted down, traded through the confirmation dialog with the password,
+// and the deal at korzgw and in the main window.
+#include "MainWindowLogin.h"
+#include "components/controls/EditNum.h"
+#include "components/nugrid/TNuGrid.h"
+#include "core/main/MainMenu.h"
+#include "core/main/TfrmMain.h"
+#include "desks/fra/FraWindows.h"
+#include "desks/fra/TfrmFraConfirmInquiry.h"
+#include "desks/fra/TfrmFraInquiry.h"
+#include "platform/Big5Text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace korz;
+
+namespace
+{
+
+using korztest::waitFor;
+
+class FraInquiryAtGateway : public korztest::MainWindowAtGateway
+{
+  protected:
+    TfrmFraInquiry *openInquiryWindow(const QString &index)
+    {
+        registerFraWindows();
+        QMenu *menu = main->Menu().menu("mnuFraInquiry");
+        for (QAction *a : menu ? menu->actions() : QList<QAction *>())
+            if (a->text() == index)
+                a->trigger();
+        for (Form *f : Form::mdiChildren())
+            if (auto *t = qobject_cast<TfrmFraInquiry *>(f))
+                return t;
+        return nullptr;
+    }
+    static TfrmFraConfirmInquiry *dialog()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TfrmFraConfirmInquiry *>(w))
+                if (d->registered())
+                    return d;
+        return nullptr;
+    }
+    std::string command(const std::string &line) { return gw().gw.command(line); }
+};
+
+TEST_F(FraInquiryAtGateway, ADealerAsksTheScriptedCounterpartyAndTradesOnItsAnswer)
+{
+    logIn("0001", "dealer1", "pass1111");
+    // Firm 0002 answers every inquiry at once: buy 1.64, sell 1.69.
+    ASSERT_EQ(command("fra-auto 0002 0 1.64 1.69"), "OK 0002 answers after 0 s");
+    QPointer<TfrmFraInquiry> w = openInquiryWindow("Taibor");
+    ASSERT_TRUE(w) << logText();
+    EXPECT_EQ(w->Tag(), 103);
+    EXPECT_EQ(w->Caption(), QString::fromUtf8("遠期利率契約(Taibor) - 線上詢價"));
+    // The sample group 0001, 0002, 0004: korzgw leaves the dealer's own firm
+    // out, 0002 answers, nobody plays 0004.
+    const int item = w->cboBrokerName->findText(QString::fromUtf8("****   主要報價商"));
+    ASSERT_GE(item, 0) << w->cboBrokerName->count();
+    w->cboBrokerName->setCurrentIndex(item);
+    w->edtMoney->setTextAsFloat(5);
+    w->edtM1->setTextAsFloat(1);
+    w->edtM1KeyUp();
+    EXPECT_EQ(w->edtM2->text(), QStringLiteral("4"));
+
+    w->cmdInquiryClick();
+    ASSERT_TRUE(waitFor([&] { return w && w->engine().inquiryAccepted(); })) << logText();
+    EXPECT_EQ(w->grdInquire->CellText(0, 1), QString::fromUtf8("主要報價商"));
+    EXPECT_EQ(w->grdInquire->CellText(1, 1), QStringLiteral("1X4"));
+    // Both quotes of the counterparty in row 1.
+    ASSERT_TRUE(waitFor([&] { return w && w->engine().answers().quotes().size() == 2; }, 5000))
+        << logText();
+    EXPECT_EQ(w->grdQuote->CellText(0, 1), QString::fromUtf8("大華證券"));
+    EXPECT_EQ(w->grdQuote->CellText(4, 1), QString::fromUtf8("已報價"));
+    EXPECT_EQ(w->grdQuote->CellText(6, 1), QStringLiteral("1.640"));
+    EXPECT_EQ(w->grdQuote->CellText(7, 1), QStringLiteral("1.690"));
+    // Its countdown (the timer driven by hand).
+    for (int i = 0; i < 3; ++i)
+        w->engine().answers().countdown().tick();
+    EXPECT_EQ(w->grdQuote->CellText(2, 1), QStringLiteral("3"));
+
+    // The dealer sells on the buy quote.
+    w->grdQuote->SetCol(6);
+    w->grdQuote->SetRow(1);
+    w->grdQuoteDblClick();
+    QPointer<TfrmFraConfirmInquiry> d;
+    ASSERT_TRUE(waitFor([&] { return (d = dialog()) != nullptr; }));
+    EXPECT_EQ(d->LabBuySale->text(), QString::fromUtf8("確定賣出"));
+    EXPECT_EQ(d->LabRate->text(), QStringLiteral("1.6400"));
+    QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
+    boxes.answer(mrOk); // the deal box
+    d->BtnOKClick();
+    ASSERT_TRUE(waitFor([&] { return !d; })) << logText() << shownText();
+    EXPECT_NE(shownText().find("狀態:成交"), std::string::npos) << shownText();
+    EXPECT_EQ(w->grdQuote->CellText(4, 1), QString::fromUtf8("成交"));
+
+    // The deal at korzgw and in the main window's deal panel.
+    EXPECT_NE(command("fra-inquiries").find("B 001.6400 dealt"), std::string::npos)
+        << command("fra-inquiries");
+    ASSERT_TRUE(waitFor([&] { return !main->State.DealPanels[0].empty(); }));
+    EXPECT_NE(main->State.DealPanels[0].find(big5("Fra 賣出 1X4 1.6400")), std::string::npos)
+        << main->State.DealPanels[0];
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+// korzgw's day of deals: a deal made gives each party his deal line (0522)
+// and lowers his quota's remaining amount; the deal query (0520) is answered
+// with 0521 and a file of the lines the user may read; the sample deals are
+// the first of the day; a trade on the FRA board goes through it.
+#include "DealFile.h"
+#include "ExchangeLogic.h"
+#include "FileCatalog.h"
+#include "FixedWidth.h"
+#include "FraMarket.h"
+#include "MemberFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace korzgw;
+using korztest::pad;
+
+namespace
+{
+
+const std::string kTime = "093005";
+
+LocalTime nineThirty()
+{
+    LocalTime t;
+    t.hour = 9;
+    t.minute = 30;
+    t.second = 5;
+    return t;
+}
+
+GatewayData market()
+{
+    GatewayData d;
+    for (const char *f : {"0001", "0002", "0003"})
+        d.addFirm(f);
+    const std::vector<std::string> quotas{"500000", "200000", "50000", "1", "2",
+                                          "3",      "4",      "5",     "6"};
+    GatewayUser alice{"alice", "pw1", "0001", false, 'N', "15", "Alice", "10001", quotas};
+    GatewayUser dave{"dave", "pw4", "0001", false, 'N', "131087", "Dave", "10002"};
+    GatewayUser bob{"bob", "pw2", "0002", false, 'N', "15", "Bob", "20001"};
+    GatewayUser carol{"carol", "pw3", "0003", false, 'N', "15", "Carol", "30001"};
+    for (const GatewayUser &u : {alice, dave, bob, carol})
+        d.addUser(u);
+    for (const char *t : {"T1", "T2", "T3", "T4"})
+        d.addTerminal({t, std::string(t) + "F"});
+    return d;
+}
+
+std::vector<std::string> crlfLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+class DealFileTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/korzgw-deals-XXXXXX";
+        store = ::mkdtemp(tmpl);
+        catalog.reset(new FileCatalog(store + "/files", store + "/profiles"));
+        deals.install(*catalog);
+        login("T1", "alice", "pw1", "0001");
+        login("T2", "bob", "pw2", "0002");
+        login("T4", "dave", "pw4", "0001");
+    }
+    void TearDown() override { std::system(("rm -rf " + store).c_str()); }
+    void login(const std::string &terminal, const std::string &user, const std::string &pw,
+               const std::string &firm)
+    {
+        logic.receive(terminal,
+                      "0201VQR     0929590000" + pad(user, 8) + pad(pw, 8) + firm + "02100");
+    }
+    // Alice (her quote Q0001, book ticket 00042) buys 5 at 1.85 from Bob
+    // (trade ticket T0007), who sees her firm.
+    FraDeal aliceBuysFromBob() const
+    {
+        FraDeal d;
+        d.buyer = {"alice", "0001", "Q0001", "0001", "00042"};
+        d.seller = {"bob", "0002", "T0007"};
+        d.index = "01";
+        d.contract = "0306";
+        d.rate = 18500;
+        d.quantity = 5;
+        d.time = kTime;
+        return d;
+    }
+
+    ExchangeLogic logic{market(), &nineThirty};
+    DealFile deals{logic};
+    std::string store;
+    std::unique_ptr<FileCatalog> catalog;
+};
+
+TEST_F(DealFileTest, ADealGivesEachPartyHisLineAndLowersHisQuota)
+{
+    std::vector<Envelope> out;
+    deals.fraDealMade(aliceBuysFromBob(), false, out);
+    const std::string aliceLine = "0001Q0001Alice     " + std::string(8, ' ') + kTime +
+                                  "  0306B   " + "001.8500   5.00 0002" + std::string(10, ' ') +
+                                  "T0007000001" + pad("01", 15);
+    const std::string bobLine = "0002T0007Bob       " + std::string(8, ' ') + kTime + "  0306S   " +
+                                "001.8500   5.00 0001" + std::string(10, ' ') + "00042000001" +
+                                pad("01", 15);
+    ASSERT_EQ(aliceLine.size(), 99u);
+    EXPECT_EQ(out, (std::vector<Envelope>{{"T1", "052200000000" + kTime + "0000" + aliceLine},
+                                          {"T2", "052200000000" + kTime + "0000" + bobLine}}));
+
+    // The seller first when he owned the quote; the next deal has the next number.
+    out.clear();
+    deals.fraDealMade(aliceBuysFromBob(), true, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].terminal, "T2");
+    EXPECT_EQ(out[0].record.substr(22 + 78, 6), "000002");
+
+    // Two deals of 5 億元 used 100 000 of Alice's 500 000 (units of 10 000 yuan).
+    const std::vector<std::string> quota =
+        crlfLines(quotaList(logic.data(), *logic.data().findUser("alice")));
+    ASSERT_EQ(quota.size(), 1u); // dave has no quotas
+    EXPECT_EQ(quota[0].substr(27, 24), "000000500000000000400000");
+    EXPECT_EQ(quota[0].substr(51, 24), "000000200000000000200000");
+}
+
+TEST_F(DealFileTest, TheDealQueryAnswersWithTheLinesTheUserMayRead)
+{
+    std::vector<Envelope> out;
+    deals.fraDealMade(aliceBuysFromBob(), false, out);
+    struct Case {
+        const char *terminal, *user, *key, *error;
+        int lines;
+    } cases[] = {
+        {"T1", "alice", "000110001", "0000", 1}, // his own
+        {"T1", "alice", "0001?????", "0002", 0}, // the firm's: not without the right
+        {"T1", "alice", "000210001", "0002", 0}, // another firm
+        {"T4", "dave", "0001?????", "0000", 1},  // deal reports: the firm's traders
+        {"T4", "dave", "????10001", "0000", 1},  // the whole company is his firm
+        {"T4", "dave", "000110002", "0001", 0},  // nothing today
+        {"T2", "bob", "000220001", "0000", 1},
+    };
+    for (const Case &c : cases) {
+        out = logic.receive(c.terminal, "052000000003" + kTime + "0000" + c.key);
+        ASSERT_EQ(out.size(), 1u) << c.user << c.key;
+        EXPECT_EQ(out[0].record, "052100000003" + kTime + c.error +
+                                     (std::string(c.error) == "0000" ? "520" : "   "))
+            << c.user << c.key;
+        if (c.lines == 0)
+            continue;
+        std::string bytes;
+        ASSERT_EQ(std::string(catalog->download("520", c.user, bytes)), "0000");
+        const std::vector<std::string> lines = crlfLines(bytes);
+        ASSERT_EQ(int(lines.size()), c.lines) << c.user << c.key;
+        EXPECT_EQ(lines[0].substr(40 - 1, 1), std::string(c.user) == "bob" ? "S" : "B");
+    }
+    // A query that is not 31 characters.
+    out = logic.receive("T1", "052000000003" + kTime + "000000011000");
+    EXPECT_EQ(out[0].record.substr(18, 7), "0003   ");
+}
+
+TEST_F(DealFileTest, ATradeOnTheBoardIsADealOfTheDay)
+{
+    FraMarket fra(logic);
+    fra.useDeals(deals);
+    std::string error;
+    ASSERT_TRUE(fra.load("", "", error)) << error;
+    fra.install();
+    logic.receive("T1", "100100000001" + kTime + "0000N00001Q00010306B005001.8500N00001000");
+    const std::string ticket = fra.side("01", "0306", 'B').front().bookTicket;
+    std::vector<Envelope> out = logic.receive("T2", "120100000007" + kTime + "0000N00042T0007" +
+                                                        pad(ticket, 5) + "001.8500002");
+    std::string bobsOwn;
+    for (const Envelope &e : out)
+        if (e.terminal == "T2" && e.record.compare(0, 4, "0522") == 0)
+            bobsOwn = e.record;
+    ASSERT_FALSE(bobsOwn.empty());
+    out = logic.receive("T2", "052000000003" + kTime + "0000" + "000220001");
+    ASSERT_EQ(out[0].record.substr(18, 7), "0000520");
+    std::string bytes;
+    ASSERT_EQ(std::string(catalog->download("520", "bob", bytes)), "0000");
+    EXPECT_EQ(bytes, bobsOwn.substr(22) + "\r\n");
+}
+
+TEST_F(DealFileTest, TheSampleDealsAreTheFirstOfTheDay)
+{
+    GatewayData sample;
+    std::string error;
+    const std::string dir = std::string(KORZ_SOURCE_DIR) + "/data/gateway";
+    ASSERT_TRUE(sample.load(dir, error)) << error;
+    ExchangeLogic day(sample, &nineThirty);
+    DealFile sampleDeals(day);
+    ASSERT_TRUE(sampleDeals.load(dir, error)) << error;
+    std::string code;
+    const std::vector<std::string> lines =
+        crlfLines(sampleDeals.query("dealer1", "000110001", code));
+    EXPECT_EQ(code, "0000");
+    ASSERT_EQ(lines.size(), 2u);
+    // The rate index by its name; dealer1 bought the first deal and sold the third.
+    EXPECT_EQ(lines[0].substr(84, 15), pad("Taibor", 15));
+    EXPECT_EQ(lines[0].substr(35, 5), "0306B");
+    EXPECT_EQ(lines[1].substr(35, 5), "0609S");
+    EXPECT_EQ(lines[1].substr(78, 6), "000003");
+    // The next deal goes on from the samples' numbers.
+    std::vector<Envelope> out;
+    FraDeal d;
+    d.buyer = {"dealer2", "0002", "T0009"};
+    d.seller = {"", "0004", "Q0001"};
+    d.index = "01";
+    d.contract = "0306";
+    d.quantity = 1;
+    d.time = kTime;
+    sampleDeals.fraDealMade(d, false, out);
+    EXPECT_TRUE(out.empty()); // dealer2 is not logged in
+    const std::vector<std::string> his = crlfLines(sampleDeals.query("dealer2", "000220001", code));
+    ASSERT_EQ(his.size(), 3u);
+    EXPECT_EQ(his[2].substr(78, 6), "000005");
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// korzgw's FRA market board: the market query and its file, the detail query
+// and the detail file of the contract asked for, and the broadcast after a
+// deal, with the day before from the sample market.
+#include "ExchangeLogic.h"
+#include "FileCatalog.h"
+#include "FixedWidth.h"
+#include "FraMarket.h"
+#include "MarketBoard.h"
+
+#include <gtest/gtest.h>
+
+using namespace korzgw;
+using korztest::pad;
+
+namespace
+{
+
+GatewayData market()
+{
+    GatewayData d;
+    for (const char *f : {"0001", "0002"})
+        d.addFirm(f);
+    d.addUser({"alice", "pw1", "0001", false, 'N', "15"});
+    d.addUser({"bob", "pw2", "0002", false, 'N', "15"});
+    for (const char *t : {"T1", "T2"})
+        d.addTerminal({t, std::string(t) + "F"});
+    return d;
+}
+
+LocalTime at(int hour, int minute)
+{
+    LocalTime t;
+    t.hour = hour;
+    t.minute = minute;
+    t.second = 5;
+    return t;
+}
+
+const char *const kPrevious = "product,index,contract,high,low,close,average,volume\n"
+                              "FRA,01,0306,001.7000,001.6600,001.6800,001.6750,002500\n"
+                              "IRS,01,0305,001.7000,001.6600,001.6800,001.6750,002500\n"
+                              "FRA,02,0609,,,001.6300,,000000\n";
+
+class MarketBoardTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(fra.load("", "", error)) << error;
+        fra.install();
+        ASSERT_TRUE(fra.board().loadPrevious(kPrevious, error)) << error;
+        fra.board().install(catalog);
+        struct Login {
+            const char *terminal, *user, *pw, *firm;
+        };
+        for (const Login &l : {Login{"T1", "alice", "pw1", "0001"}, Login{"T2", "bob", "pw2", "0002"}})
+            logic.receive(l.terminal, "0201VQR     0929590000" + pad(l.user, 8) + pad(l.pw, 8) +
+                                          l.firm + "02100");
+    }
+    std::string file(const std::string &code, const std::string &user)
+    {
+        std::string bytes;
+        EXPECT_EQ(catalog.download(code, user, bytes), "0000") << code;
+        return bytes;
+    }
+    // Alice posts a sell of the contract; bob takes qty of it.
+    void deal(const std::string &contract, const std::string &rate, const std::string &qty)
+    {
+        ++deals;
+        const std::string n = std::to_string(deals);
+        const std::string quote = "Q000" + n;
+        logic.receive("T1", "100100000001" + logic.hhmmss() + "0000N" + "0000" + n + quote +
+                                contract + "S" + "005" + rate + "N00001000");
+        std::string ticket;
+        for (const FraQuote &q : fra.side("01", contract, 'S'))
+            if (q.ticket == quote)
+                ticket = q.bookTicket;
+        ASSERT_FALSE(ticket.empty()) << quote;
+        out = logic.receive("T2", "120100000007" + logic.hhmmss() + "0000N" + "0004" + n +
+                                      "T000" + n + pad(ticket, 5) + rate + qty);
+    }
+    int deals = 0;
+
+    LocalTime now = at(9, 30);
+    ExchangeLogic logic{market(), [this] { return now; }};
+    FraMarket fra{logic};
+    FileCatalog catalog{"/nonexistent", ::testing::TempDir() + "/marketboard-profiles"};
+    std::vector<Envelope> out;
+};
+
+TEST_F(MarketBoardTest, QueriesNameTheirFiles)
+{
+    const struct {
+        const char *what;
+        std::string request, reply;
+    } cases[] = {
+        {"market", "051400000003093000" "0000", "051500000003093005" "0000515"},
+        {"detail", "051700000003093000" "0000" "030601", "051800000003093005" "0000518"},
+        {"detail without data", "051700000003093000" "0000" "010401",
+         "051800000003093005" "0002   "},
+        {"detail of a bad request", "051700000003093000" "0000" "0306x1",
+         "051800000003093005" "0003   "},
+        {"detail of a short request", "051700000003093000" "0000" "0306",
+         "051800000003093005" "0003   "},
+    };
+    for (const auto &c : cases) {
+        const auto got = logic.receive("T1", c.request);
+        ASSERT_EQ(got.size(), 1u) << c.what;
+        EXPECT_EQ(got[0], (Envelope{"T1", c.reply})) << c.what;
+    }
+    // The market file: every contract known, the day before's close, no deal yet.
+    EXPECT_EQ(file("515", "alice"), "010306" + std::string(24, ' ') + "001.6800" + "000000000\r\n" +
+                                        "020609" + std::string(24, ' ') + "001.6300" +
+                                        "000000000\r\n");
+    // Alice's last detail request was answered: the detail of 01 3x6.
+    EXPECT_EQ(file("518", "alice"), "010306" + std::string("001.7000001.6600") +
+                                        std::string(8, ' ') + "001.6800001.6750" + "000002500" +
+                                        "000000000" + "000000000" + "000\r\n");
+    std::string bytes;
+    EXPECT_EQ(catalog.download("518", "bob", bytes), "0003");
+}
+
+TEST_F(MarketBoardTest, DealsMakeTheDayAndItsBroadcast)
+{
+    deal("0306", "001.7100", "002");
+    // Every logged-in user hears of the contract's new prices.
+    const std::string expected = "051600000000093005" + std::string("0000") + "      " + "0306" +
+                                 "001.7100001.7100001.7100" + "001.6800" + "000000200" + "01";
+    int broadcasts = 0;
+    for (const Envelope &e : out)
+        if (e.record.compare(0, 4, "0516") == 0) {
+            EXPECT_EQ(e.record, expected);
+            ++broadcasts;
+        }
+    EXPECT_EQ(broadcasts, 2);
+
+    now = at(9, 31);
+    deal("0306", "001.6900", "001");
+    now = at(10, 2);
+    deal("0306", "001.7300", "003");
+    EXPECT_EQ(out.back().record, "051600000000100205" + std::string("0000") + "      " + "0306" +
+                                     "001.7300001.7300001.6900" + "001.6800" + "000000600" + "01");
+    EXPECT_EQ(file("515", "bob").substr(0, 47),
+              "010306" + std::string("001.7300001.7300001.6900001.6800") + "000000600");
+    // The detail: one entry per minute with its weighted rate and volume.
+    logic.receive("T2", "051700000007100205" "0000" "030601");
+    EXPECT_EQ(file("518", "bob"), "010306" + std::string("001.7000001.6600") +
+                                      std::string(8, ' ') + "001.6800001.6750" + "000002500" +
+                                      "000000300" + "000000600" + "003" +
+                                      "0930001.7100000000200" + "0931001.6900000000100" +
+                                      "1002001.7300000000300" + "\r\n");
+}
+
+TEST_F(MarketBoardTest, ABadSampleRowIsRefused)
+{
+    for (const char *row : {"FRA,1,0306,001.7,,,,1", "FRA,01,0306,x,,,,1", "FRA,01,0306,,,,,",
+                            "FRA,01,03x6,,,,,000100"}) {
+        MarketBoard board(logic);
+        std::string error;
+        EXPECT_FALSE(board.loadPrevious(
+            std::string("product,index,contract,high,low,close,average,volume\n") + row, error))
+            << row;
+        EXPECT_NE(error.find("market row 1"), std::string::npos) << error;
+    }
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// The spreadsheet program's stand-in: the configured command started without
+// a shell on the file, a launcher that tests install, and the check for a
+// file that another program holds.
+#include "platform/Spreadsheet.h"
+#include "platform/AppFolders.h"
+#include "platform/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace korz;
+
+namespace
+{
+
+class Spreadsheet : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        previous = AppFolders::current().dataDir();
+        AppFolders::current().setDataDir(dir.path().toStdString() + "/");
+    }
+    void TearDown() override { AppFolders::current().setDataDir(previous); }
+    void command(const std::string &c)
+    {
+        IniFile(AppFolders::current().programIniPath())
+            .writeString("COMMON", "SpreadsheetCommand", c);
+    }
+    std::string file(const char *name) const { return dir.filePath(name).toStdString(); }
+
+    QTemporaryDir dir;
+    std::string previous;
+};
+
+TEST_F(Spreadsheet, TheConfiguredCommandGetsTheFileAsItsLastArgument)
+{
+    // A name with a blank and a quote stays one argument: no shell reads it.
+    const std::string target = file("board \"x\".csv");
+    command("cp " + file("source.csv"));
+    {
+        QFile source(QString::fromStdString(file("source.csv")));
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write("a,b\r\n");
+    }
+    ASSERT_TRUE(OpenInSpreadsheet(target));
+    QDeadlineTimer deadline(5000);
+    while (!QFileInfo::exists(QString::fromStdString(target)) && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(target)));
+
+    command(file("no-such-program"));
+    EXPECT_FALSE(OpenInSpreadsheet(target));
+
+    // A launcher of the tests takes the place of the command.
+    std::vector<std::string> opened;
+    setSpreadsheetLauncher([&](const std::string &path) {
+        opened.push_back(path);
+        return false;
+    });
+    EXPECT_FALSE(OpenInSpreadsheet(target));
+    EXPECT_EQ(opened, std::vector<std::string>{target});
+    setSpreadsheetLauncher({});
+}
+
+TEST_F(Spreadsheet, AFileHeldElsewhereIsInUse)
+{
+    const std::string csv = file("board.csv");
+    EXPECT_FALSE(IsFileInUse(csv)); // missing
+    QFile f(QString::fromStdString(csv));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_FALSE(IsFileInUse(csv));
+
+    const int fd = ::open(csv.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_TRUE(IsFileInUse(csv));
+    ::close(fd);
+    EXPECT_FALSE(IsFileInUse(csv));
+
+    // An office program's lock file beside it.
+    QFile lock(dir.filePath(".~lock.board.csv#"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    EXPECT_TRUE(IsFileInUse(csv));
+}
+
+} // namespace
