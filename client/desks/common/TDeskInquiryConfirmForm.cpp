@@ -18,7 +18,7 @@ namespace korz
 {
 namespace
 {
-FrameSpec confirmSpec(int tag)
+FrameSpec inquiryConfirmSpec(int tag)
 {
     FrameSpec s;
     s.registryTag = tag;
@@ -33,7 +33,7 @@ FrameSpec confirmSpec(int tag)
 TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, int registryTag,
                                                  const QString &caption,
                                                  const QString &contractLabel, QWidget *parent)
-    : TDeskForm(confirmSpec(registryTag), Style::Normal, parent)
+    : TDeskForm(inquiryConfirmSpec(registryTag), Style::Normal, parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

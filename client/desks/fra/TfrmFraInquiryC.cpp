@@ -35,7 +35,7 @@ FrameSpec answerSpec()
     return s;
 }
 
-constexpr int kRowHeight = 20;
+constexpr int kAnswerRowHeight = 20;
 
 TColor gridColour(int rgb)
 {
@@ -101,7 +101,7 @@ TfrmFraInquiryC::TfrmFraInquiryC(QWidget *parent) : TDeskForm(answerSpec(), Styl
     grdInquiry->SetFixedCols(0);
     grdInquiry->SetFixedRows(1);
     grdInquiry->SetFixedColor(clBtnFace);
-    grdInquiry->SetDefaultRowHeight(kRowHeight);
+    grdInquiry->SetDefaultRowHeight(kAnswerRowHeight);
     grdInquiry->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine |
                            goDrawFocusSelected | goRowSizing | goColSizing | goEditing | goTabs);
     grdInquiry->Font().SetHeight(-12);

@@ -36,7 +36,7 @@ FrameSpec marketSpec()
 }
 
 constexpr int kTopHeight = 36;
-constexpr int kRowHeight = 20;
+constexpr int kBoardRowHeight = 20;
 constexpr int kFrame = 4;
 const char *const kFormCaption = "遠期利率協定-行情揭示（成交單位︰億元）";
 const char *const kDetailTitles[] = {"序號", "時間", "加權平均", "變動(bp)", "成交面額"};
@@ -125,7 +125,7 @@ TfrmFraMarket::TfrmFraMarket(QWidget *parent) : TDeskForm(marketSpec(), Style::M
     AllGrid->SetRowCount(3);
     AllGrid->SetFixedCols(0);
     AllGrid->SetFixedRows(2);
-    AllGrid->SetDefaultRowHeight(kRowHeight);
+    AllGrid->SetDefaultRowHeight(kBoardRowHeight);
     AllGrid->SetRowHeights(0, -1);
     AllGrid->SetRowHeights(1, 36);
     AllGrid->SetMouseAfterEdit(false);
@@ -388,11 +388,11 @@ void TfrmFraMarket::fitWindow(bool first)
     if (first) {
         height = 0;
         for (int r = 0; r < engine_->rowCount(); ++r)
-            height += r == 0 ? -1 : (r == 1 ? 36 : kRowHeight);
+            height += r == 0 ? -1 : (r == 1 ? 36 : kBoardRowHeight);
         height += line * (engine_->rowCount() - 1) + kTopHeight + 2 * kFrame + 4;
         height = std::min(height, 630);
     }
-    const int shownRows = (height - kTopHeight - 36) / (kRowHeight + line);
+    const int shownRows = (height - kTopHeight - 36) / (kBoardRowHeight + line);
     if (shownRows < engine_->rowCount() - MarketBoardEngine::kFirstDataRow)
         width += scroll;
     // Never narrower than the buttons of the top panel.

@@ -39,7 +39,7 @@ FrameSpec tradeSpec()
     return s;
 }
 
-constexpr int kRowHeight = 24;
+constexpr int kBookRowHeight = 24;
 // Message 900: the board is read again.
 constexpr unsigned kReread = 900;
 
@@ -79,7 +79,7 @@ TfrmFraTrade::TfrmFraTrade(QWidget *parent) : TDeskForm(tradeSpec(), Style::MDIC
     TradeInfoGrid->SetFixedCols(0);
     TradeInfoGrid->SetFixedRows(1);
     TradeInfoGrid->SetFixedColor(clBtnFace);
-    TradeInfoGrid->SetDefaultRowHeight(kRowHeight);
+    TradeInfoGrid->SetDefaultRowHeight(kBookRowHeight);
     TradeInfoGrid->Font().SetHeight(-12); // 9 points
     for (int c = 0; c < FraTradeEngine::kShownColumns; ++c) {
         TradeInfoGrid->Columns().Items(c).Title().SetCaption(QString::fromUtf8(kTitles[c]));

@@ -59,18 +59,12 @@ std::string amountShown(const std::string &text)
     return s;
 }
 
-std::string errMsg(const std::string &rec)
-{
-    const std::string fun = field(rec, 1, 4), code = field(rec, 19, 4);
-    return plixAP ? plixAP->GetErrMsg(fun, code) : fun + code;
-}
-
 std::string padRight(const std::string &s, int width)
 {
     return fitBig5(s, width);
 }
 
-bool isMarker(const std::string &t)
+bool isRefusalMarker(const std::string &t)
 {
     return t == kDeclinedBuy || t == kDeclinedSell || t == kRefusedBuy || t == kRefusedSell;
 }
@@ -329,7 +323,7 @@ void InquiryAnswers::ProcessNewQuote(const std::string &rec)
         std::string &slot = side == 'B' ? row->BuyTicket : row->SellTicket;
         if (side != ' ') {
             // A new ticket on the side ends the quote it showed there.
-            if (!slot.empty() && !isMarker(slot) && slot != ticket)
+            if (!slot.empty() && !isRefusalMarker(slot) && slot != ticket)
                 for (TInquiryQuote &q : quotes_)
                     if (q.Row == row->Row && q.QuoteTicket == slot &&
                         q.state == TInquiryQuote::Quoted)
@@ -536,7 +530,7 @@ void InquiryAnswers::ProcessTradeAck(const std::string &rec)
         return;
     }
     appLog(big5("詢價：收到交易單回應錯誤[") + ticket + "]", 0);
-    const std::string text = errMsg(rec);
+    const std::string text = replyErrorText(rec);
     status(big5("收到交易單回應錯誤[") + (p_.ackErrorNamesTicket ? ticket + "][" : "") + text +
            "]");
     TInquiryQuote *q = findByTradeTicket(ticket);

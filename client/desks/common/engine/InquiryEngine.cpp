@@ -30,15 +30,9 @@ constexpr RecordField kCount{"Count", 44, 3};
 constexpr int kNewLength = 46;
 constexpr int kDeleteLength = 33;
 
-void errorBox(const char *utf8)
+void errorBoxUtf8(const char *utf8)
 {
     MessageBox(MsgKind::Error, QString::fromUtf8(utf8));
-}
-
-std::string errMsg(const std::string &rec)
-{
-    const std::string fun = midText(rec, 1, 4), code = midText(rec, 19, 4);
-    return plixAP ? plixAP->GetErrMsg(fun, code) : fun + code;
 }
 
 std::vector<std::string> splitMembers(const std::string &value)
@@ -117,7 +111,7 @@ void InquiryEngine::InquiryAction()
     const InquiryEntry e = hooks_.entry ? hooks_.entry() : InquiryEntry();
     const std::string target = trimText(e.targetText);
     if (UserData && target.substr(0, 4) == UserData->BrokerID.substr(0, 4)) {
-        errorBox("不可對自己所在交易商詢價！");
+        errorBoxUtf8("不可對自己所在交易商詢價！");
         return;
     }
     if (answers_.IsTradeConfirming()) {
@@ -138,24 +132,24 @@ void InquiryEngine::InquiryAction()
         return;
     }
     if (e.targetIndex < 0 || target.empty()) {
-        errorBox("未選取報價播送對象,請選取播送對象！");
+        errorBoxUtf8("未選取報價播送對象,請選取播送對象！");
         return;
     }
     if (!(e.amount > 0) || e.amount > 99.9) {
-        errorBox("交易金額需大於0，小於100億！");
+        errorBoxUtf8("交易金額需大於0，小於100億！");
         return;
     }
     if (!e.contractValid) {
-        errorBox("契約形式錯誤，需大於0且後大於前！");
+        errorBoxUtf8("契約形式錯誤，需大於0且後大於前！");
         return;
     }
     if (e.targetIndex < 0 || target.empty()) {
-        errorBox("未選取報價播送對象,請選取播送對象！");
+        errorBoxUtf8("未選取報價播送對象,請選取播送對象！");
         return;
     }
     // A group larger than the record's room is refused whole, never cut.
     if (int(splitMembers(e.targetValue).size()) > kMaxCounterparties) {
-        errorBox("詢價對象超過 51 家交易商，請選取較小的詢價群組！");
+        errorBoxUtf8("詢價對象超過 51 家交易商，請選取較小的詢價群組！");
         return;
     }
     live_ = false;
@@ -235,7 +229,7 @@ void InquiryEngine::DeleteAction(bool byClose)
         return;
     if (target_.empty() || contract_.empty()) {
         if (!byClose)
-            errorBox("沒有詢價單可刪除！刪除錯誤！");
+            errorBoxUtf8("沒有詢價單可刪除！刪除錯誤！");
         return;
     }
     if (answers_.IsTradeConfirming()) {
@@ -360,7 +354,7 @@ void InquiryEngine::ProcessNewInquiryReply(const std::string &rec)
         setInfo(big5("新增詢價失敗！"));
         EnableInquiryInputs(true);
         MessageBox(MsgKind::Error,
-                   QString::fromUtf8("新增詢價單錯誤！\r\n") + fromBig5(errMsg(rec)));
+                   QString::fromUtf8("新增詢價單錯誤！\r\n") + fromBig5(replyErrorText(rec)));
         return;
     }
     DeskFrame::WriteLog(big5("S->C(I)收到新增詢價單成功回應") + rec);
@@ -395,7 +389,7 @@ void InquiryEngine::ProcessDeleteInquiryReply(const std::string &rec)
         EnableInquiryInputs(true);
         const auto alive = std::weak_ptr<int>(life_);
         MessageBox(MsgKind::Error,
-                   QString::fromUtf8("刪除詢價單錯誤！\r\n") + fromBig5(errMsg(rec)));
+                   QString::fromUtf8("刪除詢價單錯誤！\r\n") + fromBig5(replyErrorText(rec)));
         if (alive.expired())
             return;
     } else {

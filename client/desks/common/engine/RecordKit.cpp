@@ -1,5 +1,6 @@
 #include "desks/common/engine/RecordKit.h"
 
+#include "core/objects/TplixAP.h"
 #include "core/text/CoreText.h"
 #include "platform/Big5Text.h"
 
@@ -119,6 +120,12 @@ std::string formIdOfKey(const std::string &key)
     if (k.size() < 8)
         k.insert(0, 8 - k.size(), '0');
     return k.substr(0, 8);
+}
+
+std::string replyErrorText(const std::string &rec)
+{
+    const std::string fun = midText(rec, 1, 4), code = midText(rec, 19, 4);
+    return plixAP ? plixAP->GetErrMsg(fun, code) : fun + code;
 }
 
 std::string recordHeader(const std::string &funCode, const std::string &key,

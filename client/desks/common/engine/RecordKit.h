@@ -95,5 +95,8 @@ std::string formIdOfKey(const std::string &key);
 // FunCode, FormID, time, "0000".
 std::string recordHeader(const std::string &funCode, const std::string &key,
                          const std::string &hhmmss);
+// The error text of a reply: its function code and error code in the
+// program's message table (the two codes when there is none).
+std::string replyErrorText(const std::string &rec);
 
 } // namespace korz

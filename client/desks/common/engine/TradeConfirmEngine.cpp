@@ -18,12 +18,6 @@ namespace korz
 {
 namespace
 {
-std::string errText(const std::string &rec)
-{
-    const std::string fun = midText(rec, 1, 4), code = midText(rec, 19, 4);
-    return plixAP ? plixAP->GetErrMsg(fun, code) : fun + code;
-}
-
 std::string brokerName(const std::string &code)
 {
     return plixAP ? plixAP->GetBrokerName(code) : code;
@@ -225,7 +219,7 @@ void TradeConfirmEngine::ProcessConfirmAck(const std::string &rec)
 {
     timer1_.stop();
     const std::string code = midText(rec, 19, 4);
-    const std::string text = errText(rec);
+    const std::string text = replyErrorText(rec);
     if (code == "0000") {
         status_[1] = big5("狀態:交易單已送達");
         timer3_.start(kWaitTicks);
@@ -324,7 +318,7 @@ void TradeConfirmEngine::ProcessDealFailure(const std::string &rec)
     timer1_.stop();
     timer3_.stop();
     const std::string code = midText(rec, 19, 4);
-    const std::string text = errText(rec);
+    const std::string text = replyErrorText(rec);
     const auto alive = life();
     std::string message;
     if (code == "0010" || code == "0045") {

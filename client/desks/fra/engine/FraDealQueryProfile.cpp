@@ -49,7 +49,7 @@ std::vector<std::string> copyHead(const DealHead &h)
     };
 }
 
-DealQueryProfile makeProfile()
+DealQueryProfile makeDealQueryProfile()
 {
     using A = DealAlign;
     DealQueryProfile p;
@@ -127,7 +127,7 @@ std::string FraDealCellText(int display, const std::string &raw)
 
 const DealQueryProfile &FraDealQueryProfile()
 {
-    static const DealQueryProfile profile = makeProfile();
+    static const DealQueryProfile profile = makeDealQueryProfile();
     return profile;
 }
 

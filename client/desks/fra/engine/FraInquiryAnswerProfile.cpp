@@ -13,7 +13,7 @@ std::string months(const std::string &two)
     return parseIntText(two, n) ? std::to_string(n) : trimText(two);
 }
 
-InquiryAnswerProfile makeProfile()
+InquiryAnswerProfile makeAnswerProfile()
 {
     InquiryAnswerProfile p;
     p.digit = "1";
@@ -44,7 +44,7 @@ InquiryAnswerProfile makeProfile()
 
 const InquiryAnswerProfile &FraInquiryAnswerProfile()
 {
-    static const InquiryAnswerProfile profile = makeProfile();
+    static const InquiryAnswerProfile profile = makeAnswerProfile();
     return profile;
 }
 

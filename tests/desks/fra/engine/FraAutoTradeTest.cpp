@@ -17,7 +17,7 @@ using namespace korztest;
 namespace
 {
 
-std::string entry(const std::string &ticket, const std::string &rate = "001.6500")
+std::string autoEntry(const std::string &ticket, const std::string &rate = "001.6500")
 {
     return ticket + "0002" + rate + "005";
 }
@@ -30,10 +30,10 @@ TEST(TQBookTest, KeepsAscendingQuoteTickets)
         std::string entry;
         bool taken;
     } adds[] = {
-        {entry("00000"), false}, // not above the empty book's 0
-        {entry("00007"), true},  {entry("00005"), false},
-        {entry("00007"), false}, {entry("0001x"), false}, // no number: never
-        {entry("00012"), true},
+        {autoEntry("00000"), false}, // not above the empty book's 0
+        {autoEntry("00007"), true},  {autoEntry("00005"), false},
+        {autoEntry("00007"), false}, {autoEntry("0001x"), false}, // no number: never
+        {autoEntry("00012"), true},
     };
     for (const auto &a : adds)
         EXPECT_EQ(book.Add(a.entry), a.taken) << a.entry;
@@ -42,8 +42,8 @@ TEST(TQBookTest, KeepsAscendingQuoteTickets)
     EXPECT_EQ(book.TakeFirst().size(), 16u);
     EXPECT_EQ(book.Count(), 0);
     // A last ticket that is no number counts as 0.
-    book.Assign({entry("ABCDE")});
-    EXPECT_TRUE(book.Add(entry("00001")));
+    book.Assign({autoEntry("ABCDE")});
+    EXPECT_TRUE(book.Add(autoEntry("00001")));
 }
 
 class FraAutoTrade : public ::testing::Test
@@ -100,8 +100,8 @@ TEST_F(FraAutoTrade, TheBookFillsFromTheFileAndTheChanges)
     engine->FormCreate();
     EXPECT_EQ(main.lastRecord(), "0511" + frame->FormID() + "093000" + "0000" + "??????");
     EXPECT_EQ(main.lastRecord().size(), 28u);
-    quoteFile("010306" + entry("00009") + entry("00004") + "\r\n" + "010609" + entry("00001") +
-              std::string(20, ' ') + "\r\n" + "020306" + std::string(20, ' ') + entry("00006") +
+    quoteFile("010306" + autoEntry("00009") + autoEntry("00004") + "\r\n" + "010609" + autoEntry("00001") +
+              std::string(20, ' ') + "\r\n" + "020306" + std::string(20, ' ') + autoEntry("00006") +
               "\r\n");
     ASSERT_EQ(files.downloads.size(), 1u);
     EXPECT_EQ(files.downloads[0].FileCode, "512");
@@ -116,7 +116,7 @@ TEST_F(FraAutoTrade, TheBookFillsFromTheFileAndTheChanges)
         {"a failed transfer", "0003512"},
         {"another file", "0000515"},
     };
-    DeskDownloads::write("512", "010306" + entry("00002") + entry("00003") + "\r\n");
+    DeskDownloads::write("512", "010306" + autoEntry("00002") + autoEntry("00003") + "\r\n");
     for (const auto &i : ignored) {
         engine->FileDone(i.text);
         EXPECT_EQ(engine->book().Count(), 4) << i.what;
@@ -129,9 +129,9 @@ TEST_F(FraAutoTrade, TheBookFillsFromTheFileAndTheChanges)
     // 0513: higher tickets only are appended and logged.
     memo.clear();
     engine->ProcessTcpData("0513000000000930000000" + std::string("10306B01") + "3" +
-                           entry("00008") + entry("00010") + std::string(20, ' '));
+                           autoEntry("00008") + autoEntry("00010") + std::string(20, ' '));
     engine->ProcessTcpData("0513000000000930000000" + std::string("10306B01") + "2" +
-                           entry("00011"));
+                           autoEntry("00011"));
     // The second change announces two entries but carries one.
     EXPECT_EQ(tickets(),
               (std::vector<std::string>{"00001", "00004", "00006", "00009", "00010", "00011"}));
@@ -141,7 +141,7 @@ TEST_F(FraAutoTrade, TheBookFillsFromTheFileAndTheChanges)
 
 TEST_F(FraAutoTrade, AShotIsSentOnlyAfterTheQuestion)
 {
-    engine->book().Assign({entry("00004", "001.6600"), entry("00009")});
+    engine->book().Assign({autoEntry("00004", "001.6600"), autoEntry("00009")});
     main.clear();
     boxes.answer(mrNo);
     engine->Button3Click();
@@ -205,7 +205,7 @@ TEST_F(FraAutoTrade, StartingNeedsAWholeIntervalAndAYes)
 
 TEST_F(FraAutoTrade, TicksDrainTheBookAndRepliesAreCounted)
 {
-    engine->book().Assign({entry("00001"), entry("00002"), entry("00003")});
+    engine->book().Assign({autoEntry("00001"), autoEntry("00002"), autoEntry("00003")});
     boxes.answer(mrYes);
     engine->Button1Click("0.2");
     main.clear();
