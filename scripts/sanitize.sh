@@ -2,7 +2,7 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan/ (or $KORZ_SAN_BUILD_DIR) and runs the test suite there.
 #   scripts/sanitize.sh                 every test
-#   scripts/sanitize.sh -R RoseGrid     extra arguments go to ctest
+#   scripts/sanitize.sh -R test_core    extra arguments go to ctest
 # Any sanitizer report fails: in a test, that test; in a process a test starts
 # (korzgw), the run, with the names of the tests that carry one. Nothing is
 # suppressed: under the offscreen platform neither Qt nor the other libraries
