@@ -27,9 +27,6 @@ const size_t kMaxOpenPerUser = 100;
 // Quotes one counterparty may give under one serial (each new ticket is one).
 const size_t kMaxQuotesPerCounterparty = 64;
 
-const unsigned long long kFraRight = 1ULL;     // bit 0 of the user type
-const unsigned long long kFraFirm = 1ULL << 3; // bit 3 of the firm's type
-
 // Refusals (texts in the error-message table).
 const char *const kBadRecord = "0002";
 const char *const kNoSuchQuote = "0003"; // 1117: no such quote for this inquirer
@@ -102,23 +99,6 @@ int64_t FraInquiries::nowSeconds() const
            t.second;
 }
 
-std::string FraInquiries::firmOf(const std::string &user) const
-{
-    const GatewayUser *u = logic_.data().findUser(user);
-    return u ? u->firm : std::string();
-}
-
-bool FraInquiries::mayTrade(const std::string &user) const
-{
-    const GatewayUser *u = logic_.data().findUser(user);
-    if (!u)
-        return false;
-    const GatewayFirm *f = logic_.data().findFirm(u->firm);
-    const unsigned long long rights = std::strtoull(u->userType.c_str(), nullptr, 10);
-    const unsigned long long markets = f ? std::strtoull(f->brokerType.c_str(), nullptr, 10) : 0;
-    return (rights & kFraRight) && (markets & kFraFirm);
-}
-
 std::string FraInquiries::nextSerial()
 {
     serials_ = serials_ % 99999 + 1;
@@ -158,11 +138,11 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
         answer(kBadRecord);
         return;
     }
-    if (!mayTrade(req.user)) {
+    if (!market_.mayTrade(req.user)) {
         answer(kNoRight);
         return;
     }
-    const std::string firm = firmOf(req.user);
+    const std::string firm = market_.firmOf(req.user);
     std::vector<std::string> firms;
     for (int i = 0; i < n; ++i) {
         const std::string code = r.substr(kCodes + 4 * size_t(i), 4);
@@ -173,8 +153,7 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
         }
         // A group may hold the inquirer's own firm (nobody asks himself) and
         // firms outside the FRA market: they are left out.
-        const GatewayFirm *f = logic_.data().findFirm(code);
-        const bool fra = f && (std::strtoull(f->brokerType.c_str(), nullptr, 10) & kFraFirm);
+        const bool fra = market_.firmInMarket(code);
         if (code != firm && fra && std::find(firms.begin(), firms.end(), code) == firms.end())
             firms.push_back(code);
     }
@@ -224,7 +203,7 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
     for (const FraInquiryCounterparty &cp : inquiries_.back().counterparties) {
         const std::string record = inquiryRecord(cp.serial);
         for (const auto &login : logic_.loggedIn())
-            if (firmOf(login.first) == cp.firm && mayTrade(login.first))
+            if (market_.firmOf(login.first) == cp.firm && market_.mayTrade(login.first))
                 out.push_back({login.second, record});
     }
 }
@@ -248,7 +227,7 @@ std::string FraInquiries::inquiryRecord(const std::string &serial) const
 std::vector<std::string> FraInquiries::openFor(const std::string &user) const
 {
     std::vector<std::string> serials;
-    const std::string firm = firmOf(user);
+    const std::string firm = market_.firmOf(user);
     if (firm.empty())
         return serials;
     for (const FraInquiry &inq : inquiries_)
@@ -288,7 +267,7 @@ void FraInquiries::closeInquiry(size_t at, std::vector<Envelope> &out)
         const std::string record =
             logic_.header("1112", "00000000", "0000") + cp.serial + inq.inquiryNo;
         for (const auto &login : logic_.loggedIn())
-            if (firmOf(login.first) == cp.firm && mayTrade(login.first))
+            if (market_.firmOf(login.first) == cp.firm && market_.mayTrade(login.first))
                 out.push_back({login.second, record});
     }
 }
@@ -493,7 +472,7 @@ bool FraInquiries::houseInquiry(const std::string &firm, const std::string &to,
     inquiries_.push_back(inq);
     const std::string record = inquiryRecord(serial);
     for (const auto &login : logic_.loggedIn())
-        if (firmOf(login.first) == to && mayTrade(login.first))
+        if (market_.firmOf(login.first) == to && market_.mayTrade(login.first))
             out.push_back({login.second, record});
     log("house inquiry " + inq.inquiryNo + " of " + firm + " to " + to + " under " + serial);
     return true;
@@ -574,7 +553,7 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
         send();
         return;
     }
-    if (!mayTrade(req.user)) {
+    if (!market_.mayTrade(req.user)) {
         ack(kNoRight);
         send();
         return;
@@ -605,7 +584,8 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
     expire(out);
     if (!q) {
         ack(kNoSuchQuote);
-    } else if (inquiries_[at.inquiry].counterparties[at.counterparty].firm == firmOf(req.user)) {
+    } else if (inquiries_[at.inquiry].counterparties[at.counterparty].firm ==
+               market_.firmOf(req.user)) {
         ack(kOwnFirm);
     } else if (q->state == FraInquiryQuote::State::Expired) {
         ack(kExpired);

@@ -142,6 +142,7 @@ class FraInquiries
     // One line per open inquiry (control command "fra-inquiries").
     std::string describe() const;
     const std::vector<FraInquiry> &inquiries() const { return inquiries_; }
+    const FraMarket &market() const { return market_; }
     // The quote with this ticket under the serial (tests); nullptr when none.
     const FraInquiryQuote *findQuote(const std::string &serial, const std::string &ticket) const;
 
@@ -160,8 +161,6 @@ class FraInquiries
     void userGone(const std::string &user, std::vector<Envelope> &out);
     void expire(std::vector<Envelope> &out);
     void runScripted(std::vector<Envelope> &out);
-    bool mayTrade(const std::string &user) const;
-    std::string firmOf(const std::string &user) const;
     int64_t nowSeconds() const;
     std::string nextSerial();
     void log(const std::string &line) const

@@ -23,9 +23,6 @@ const size_t kInquiryTicket = 33, kSerial = 38, kSide = 43, kRate = 44, kAmount 
 const size_t kNewRate = 33, kChangeLength = 41;
 const size_t kWithdrawLength = 33;
 
-const unsigned long long kFraRight = 1ULL;     // bit 0 of the user type
-const unsigned long long kFraFirm = 1ULL << 3; // bit 3 of the firm's type
-
 // Refusals (texts in the error-message table).
 const char *const kBadRecord = "0002";
 const char *const kNotOpen = "0003"; // no such open inquiry or live quote of this firm
@@ -86,13 +83,7 @@ void FraInquiryAnswers::log(const std::string &line) const
 
 bool FraInquiryAnswers::mayAnswer(const std::string &user) const
 {
-    const GatewayUser *u = logic_.data().findUser(user);
-    if (!u)
-        return false;
-    const GatewayFirm *f = logic_.data().findFirm(u->firm);
-    const unsigned long long rights = std::strtoull(u->userType.c_str(), nullptr, 10);
-    const unsigned long long markets = f ? std::strtoull(f->brokerType.c_str(), nullptr, 10) : 0;
-    return (rights & kFraRight) && (markets & kFraFirm);
+    return inquiries_.market().mayTrade(user);
 }
 
 FraAnswerer FraInquiryAnswers::answerer(const Request &req) const

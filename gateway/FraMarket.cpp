@@ -157,10 +157,14 @@ bool FraMarket::mayTrade(const std::string &user) const
     const GatewayUser *u = logic_.data().findUser(user);
     if (!u)
         return false;
-    const GatewayFirm *f = logic_.data().findFirm(u->firm);
     const unsigned long long rights = std::strtoull(u->userType.c_str(), nullptr, 10);
-    const unsigned long long markets = f ? std::strtoull(f->brokerType.c_str(), nullptr, 10) : 0;
-    return (rights & kFraRight) && (markets & kFraFirm);
+    return (rights & kFraRight) && firmInMarket(u->firm);
+}
+
+bool FraMarket::firmInMarket(const std::string &firm) const
+{
+    const GatewayFirm *f = logic_.data().findFirm(firm);
+    return f && (std::strtoull(f->brokerType.c_str(), nullptr, 10) & kFraFirm);
 }
 
 bool FraMarket::outsideRange(const Key &key, long long rate, int range) const

@@ -109,6 +109,12 @@ class FraMarket
     const std::vector<FraQuote> &side(const std::string &index, const std::string &contract,
                                       char side) const;
 
+    // Who trades in the FRA market: a user with the FRA right of his user type
+    // whose firm is in the FRA market (every way of trading FRA asks this).
+    bool mayTrade(const std::string &user) const;
+    bool firmInMarket(const std::string &firm) const;
+    std::string firmOf(const std::string &user) const;
+
   private:
     struct Key {
         std::string index, contract;
@@ -140,7 +146,6 @@ class FraMarket
     void deleteQuote(const Request &req, std::vector<Envelope> &out);
     std::string reply(const Request &req, const std::string &error, const std::string &seq,
                       int quantity) const;
-    bool mayTrade(const std::string &user) const;
     // The 0048 rule: outside range (basis points) of the best opposite quote,
     // or without one of the contract's last deal; never with a range of 0.
     bool outsideRange(const Key &key, long long rate, int range) const;
@@ -150,7 +155,6 @@ class FraMarket
     void broadcast(const Key &key, std::vector<Envelope> &out) const;
     std::string bookRecord(const Key &key, const std::string &firm) const;
     void userGone(const std::string &user, std::vector<Envelope> &out);
-    std::string firmOf(const std::string &user) const;
     static bool visibleTo(const FraQuote &q, const std::string &firm);
     std::string nextBookTicket();
 
