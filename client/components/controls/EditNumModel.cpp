@@ -187,6 +187,12 @@ bool EditNumModel::keyPress(QChar key)
     const bool hadSelection = fSelLength > 0;
     if (!digit.isNull() || backspace)
         removeSelection();
+    // A digit typed over the whole text starts a new number, as in a box just
+    // entered (else it found no integer part to go into and was lost).
+    if (hadSelection && !digit.isNull() && fText.isEmpty()) {
+        fText = Formatted(fText);
+        enter();
+    }
 
     const int len = fText.length();
     int p = len - (fSelStart + fSelLength);

@@ -77,6 +77,9 @@ TEST(EditNumModel, KeyTable)
         {2, 16, u"1[2]3.45", u"\b", u"1|3.45"},
         {2, 16, u"1[2]3.45", u".", u"123.|45"},
         {2, 16, u"1[2]3.45", u"a", u"12|3.45"},
+        // A digit over the whole text starts a new number.
+        {1, 5, u"[0.0]", u"5", u"5.|0"},
+        {2, 16, u"[12.50]", u"7", u"7.|00"},
     };
     for (const KeyCase &c : cases) {
         const QString before = QString::fromUtf16(c.before);

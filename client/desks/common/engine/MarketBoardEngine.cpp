@@ -185,7 +185,9 @@ bool MarketBoardEngine::fillPrices(Row &row, const std::string &rec, const Marke
     const double close = fieldValue(rec, f.close);
     const int c = profile_.fixedColumns;
     row[size_t(c)] = FormatBoardValue(fieldText(rec, f.latest), 3, 1);
-    row[size_t(c + 1)] = zeroTest && latest == 0 ? "-" : FormatValue((latest - close) * 100, 2);
+    // Without the day before's close there is nothing to change against.
+    row[size_t(c + 1)] =
+        (zeroTest && latest == 0) || close == 0 ? "-" : FormatValue((latest - close) * 100, 2);
     row[size_t(c + 2)] = FormatBoardValue(fieldText(rec, f.high), 3, 1);
     row[size_t(c + 3)] = FormatBoardValue(fieldText(rec, f.low), 3, 1);
     row[size_t(c + 4)] = FormatBoardValue(fieldText(rec, f.volume), 1, 100);
@@ -395,7 +397,7 @@ void MarketBoardEngine::LoadDetailFile(const std::string &path)
         row[1] = trimText(fieldText(line, hour)) + ":" + trimText(fieldText(line, minute));
         std::snprintf(buf, sizeof buf, "%.3f", r);
         row[2] = buf;
-        if (r != 0) {
+        if (r != 0 && close != 0) {
             std::snprintf(buf, sizeof buf, "%.2f", (r - close) * 100);
             row[3] = buf;
         } else {
