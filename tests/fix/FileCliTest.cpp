@@ -24,7 +24,7 @@ using convtest::Fields;
 using convtest::fixText;
 using convtest::splitFix;
 
-const std::string kProfile = std::string(KORZ_SOURCE_DIR) + "/data/ziravor.ini";
+const std::string kFileProfile = std::string(KORZ_SOURCE_DIR) + "/data/ziravor.ini";
 
 // "02" + function + "userdefi" + time + status: the 24-byte record header.
 std::string head(const char *fn, const char *status = "0000")
@@ -78,7 +78,7 @@ class FileCli : public ::testing::Test
         char tmpl[] = "/tmp/korzfilecliXXXXXX";
         base = mkdtemp(tmpl);
         h = fileCliFixConn("KORZ01", "korzFileSvr", base.c_str(), "127.0.0.1", gw.port(), 6,
-                           kProfile.c_str());
+                           kFileProfile.c_str());
         ASSERT_NE(nullptr, h);
         ASSERT_TRUE(gw.acceptOne());
     }
@@ -307,17 +307,17 @@ TEST(FileCliHandle, ConnectAndDisconnectCodes)
     std::string base = mkdtemp(tmpl);
     ScriptedGateway gw;
     EXPECT_EQ(nullptr, fileCliFixConn(nullptr, "korzFileSvr", base.c_str(), "127.0.0.1", gw.port(),
-                                      6, kProfile.c_str()));
+                                      6, kFileProfile.c_str()));
     int closedPort = 0;
     {
         ScriptedGateway gone;
         closedPort = gone.port();
     }
     EXPECT_EQ(nullptr, fileCliFixConn("KORZ01", "korzFileSvr", base.c_str(), "127.0.0.1",
-                                      closedPort, 6, kProfile.c_str()));
+                                      closedPort, 6, kFileProfile.c_str()));
 
     fileCliHdl *h = fileCliFixConn("KORZ01", "korzFileSvr", base.c_str(), "127.0.0.1", gw.port(), 6,
-                                   kProfile.c_str());
+                                   kFileProfile.c_str());
     ASSERT_NE(nullptr, h);
     int notAHandle = 0;
     EXPECT_EQ(-1, fileCliFixDisconn(nullptr));

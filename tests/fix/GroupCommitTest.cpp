@@ -25,13 +25,13 @@
 namespace
 {
 
-std::string clientMsg(int n)
+std::string numberedClientMsg(int n)
 {
     return fixFrame(soh("35=U02|49=KORZ01|56=GW01|34=0|52=" + std::string(kFixTestNowText) +
                         "|80002=" + std::to_string(n) + "|"));
 }
 
-int sendClient(fixs_t *s, const std::string &m)
+int sendThroughSession(fixs_t *s, const std::string &m)
 {
     return FixSend(s, (int)m.size(), m.data());
 }
@@ -64,13 +64,13 @@ int32_t saves(fixs_t *s)
     return s->recStamp;
 }
 
-void say(int fd, char c)
+void signalByte(int fd, char c)
 {
     if (write(fd, &c, 1) != 1)
         _exit(9);
 }
 
-char hear(int fd, int ms)
+char awaitByte(int fd, int ms)
 {
     struct pollfd p = {fd, POLLIN, 0};
     char c = 0;
@@ -94,7 +94,7 @@ TEST(GroupCommit, OneSaveServesEveryMessageThatIsReady)
     {
         fixSendLock busy(p.s());
         for (int i = 1; i <= kOut; ++i)
-            ASSERT_LT(0, sendClient(p.s(), clientMsg(i)));
+            ASSERT_LT(0, sendThroughSession(p.s(), numberedClientMsg(i)));
         before = p.s()->recStamp;
     }
     for (int i = 1; i <= kOut; ++i) {
@@ -147,7 +147,7 @@ TEST(GroupCommit, AKilledSessionComesBackWithTheNumbersTheGatewaySaw)
         if (FixConnect(s, "127.0.0.1", p.gw().port(), 30) != 0)
             _exit(2);
         for (int i = 1; i <= kOut; ++i)
-            if (sendClient(s, clientMsg(i)) < 0)
+            if (sendThroughSession(s, numberedClientMsg(i)) < 0)
                 _exit(3);
         char buf[FIX_MAX_MSG + 1];
         for (int got = 0, tries = 0; got < kIn; ++tries) {
@@ -156,7 +156,7 @@ TEST(GroupCommit, AKilledSessionComesBackWithTheNumbersTheGatewaySaw)
                 _exit(4);
             got += rc > 0;
         }
-        say(ready[1], 'R');
+        signalByte(ready[1], 'R');
         for (;;)
             pause();
     }
@@ -169,7 +169,7 @@ TEST(GroupCommit, AKilledSessionComesBackWithTheNumbersTheGatewaySaw)
     for (int i = 1; i <= kIn; ++i)
         in += p.msg("U01", "80001=" + std::to_string(i) + "|");
     p.send(in);
-    char said = hear(ready[0], 10000);
+    char said = awaitByte(ready[0], 10000);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
@@ -186,7 +186,7 @@ TEST(GroupCommit, AKilledSessionComesBackWithTheNumbersTheGatewaySaw)
     p.reset();
     ASSERT_EQ(0, p.connect(p.logonAnswer()));
     EXPECT_EQ(std::to_string(nextOut), fixField(p.logon(), 34));
-    ASSERT_LT(0, sendClient(p.s(), clientMsg(99)));
+    ASSERT_LT(0, sendThroughSession(p.s(), numberedClientMsg(99)));
     EXPECT_EQ(std::to_string(nextOut + 1), fixField(p.read(), 34));
     EXPECT_EQ(0, p.disconnect());
 }
@@ -198,7 +198,7 @@ TEST(GroupCommit, ABatchJournalledButNotSavedIsNeitherReusedNorLost)
 {
     FixPeer p;
     ASSERT_EQ(0, p.connect(p.logonAnswer()));
-    ASSERT_LT(0, sendClient(p.s(), clientMsg(1)));
+    ASSERT_LT(0, sendThroughSession(p.s(), numberedClientMsg(1)));
     p.read();
     const off_t pair = p.s()->datOffset;
     ASSERT_EQ(0, p.disconnect());
@@ -252,7 +252,7 @@ TEST(GroupCommit, WhatTheCallerHandedOverLeavesBeforeTheLogout)
             }
         });
         for (int i = 1; i <= kOut; ++i)
-            ASSERT_LT(0, sendClient(p.s(), clientMsg(i)));
+            ASSERT_LT(0, sendThroughSession(p.s(), numberedClientMsg(i)));
         EXPECT_EQ(0, FixDisconnect(p.s()));
         gateway.join();
         std::vector<std::string> expected;

@@ -31,7 +31,7 @@ std::string fileMessage(const std::string &funCode, const std::string &status,
     return "02" + funCode + "userdefi" + now + status + body;
 }
 
-std::string padRight(const std::string &s, size_t width)
+std::string padTo(const std::string &s, size_t width)
 {
     return (s + std::string(width, ' ')).substr(0, width);
 }
@@ -47,11 +47,11 @@ std::vector<Record> sentRecords()
     std::string blanks100(100, ' ');
     return {
         {"L01", hostRecord("0201", "VQR     ", "0000",
-                           padRight("dealer1", 8) + padRight("pw", 8) + "0123" + "02100")},
+                           padTo("dealer1", 8) + padTo("pw", 8) + "0123" + "02100")},
         {"L03", hostRecord("0203", "00000000", "0000", "")},
         {"F21", hostRecord("0121", "00000000", "0000", "004" + blanks100)},
         {"F21", hostRecord("0121", "00000000", "0000", "022" + blanks100)},
-        {"F21", hostRecord("0121", "00000093", "    ", "073" + padRight("2026121", 100))},
+        {"F21", hostRecord("0121", "00000093", "    ", "073" + padTo("2026121", 100))},
         {"C11", hostRecord("0511", "00000000", "0000", "??????")},
         {"C31", hostRecord("0531", "00000000", "0000", "??????")},
         {"C44", hostRecord("0544", "00000000", "0000", "??????")},

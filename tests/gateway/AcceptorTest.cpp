@@ -199,7 +199,7 @@ std::string sendingTime(const std::string &msg)
     return p == std::string::npos ? std::string() : msg.substr(p + 4, msg.find('|', p + 1) - p - 4);
 }
 
-std::string tempDir()
+std::string acceptorDir()
 {
     char tmpl[] = "/tmp/korzgw-test-XXXXXX";
     return ::mkdtemp(tmpl);
@@ -215,7 +215,7 @@ std::string readFile(const std::string &path)
 
 TEST(AcceptorTest, LoginPushFailureAndSecondLoginOverQuickFix)
 {
-    const std::string dir = tempDir();
+    const std::string dir = acceptorDir();
     const int port = korztest::GatewayProcess::freePort();
     korztest::GatewayProcess gw;
     ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--profile",
@@ -320,7 +320,7 @@ bool closedAfter(int port, const std::string &bytes)
 
 TEST(AcceptorTest, ClosesConnectionsOfStrangersAndGarbage)
 {
-    const std::string dir = tempDir();
+    const std::string dir = acceptorDir();
     const int port = korztest::GatewayProcess::freePort();
     korztest::GatewayProcess gw;
     ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--profile",
@@ -378,7 +378,7 @@ FIX::Message logonOf(const std::string &sender)
 
 TEST(AcceptorTest, OutOfDescriptorsKorzgwRestsAndAcceptsAgainLater)
 {
-    const std::string dir = tempDir();
+    const std::string dir = acceptorDir();
     const int port = korztest::GatewayProcess::freePort();
     korztest::GatewayProcess gw;
     // Some twenty descriptors of its own; connections take all but a few of

@@ -1,6 +1,7 @@
 #include "AdminQueries.h"
 #include "BaseArchive.h"
 #include "FixedWidth.h"
+#include "GatewayTestSupport.h"
 #include "GatewayText.h"
 #include "RecordConverter.h"
 
@@ -11,13 +12,12 @@
 #include <sstream>
 
 using namespace korzgw;
+using korztest::kSampleDataDir;
 
 namespace
 {
 
-const std::string kDataDir = std::string(KORZ_SOURCE_DIR) + "/data";
-
-LocalTime fixedClock()
+LocalTime queryClock()
 {
     LocalTime t;
     t.hour = 10;
@@ -40,19 +40,19 @@ class AdminQueriesTest : public ::testing::Test
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(data.load(kDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(layouts.loadFile(kDataDir + "/ziravor.ini", error)) << error;
-        ASSERT_TRUE(base.build(kDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(book.load(kDataDir + "/gateway", error)) << error;
-        logic.reset(new ExchangeLogic(data, &fixedClock));
+        ASSERT_TRUE(data.load(kSampleDataDir + "/gateway", error)) << error;
+        ASSERT_TRUE(layouts.loadFile(kSampleDataDir + "/ziravor.ini", error)) << error;
+        ASSERT_TRUE(base.build(kSampleDataDir + "/gateway", error)) << error;
+        ASSERT_TRUE(book.load(kSampleDataDir + "/gateway", error)) << error;
+        logic.reset(new ExchangeLogic(data, &queryClock));
         converter.reset(new RecordConverter(layouts));
         char tmpl[] = "/tmp/korzgw-admin-XXXXXX";
         store = ::mkdtemp(tmpl);
-        catalog.reset(new FileCatalog(kDataDir + "/gateway/files", store + "/profiles"));
+        catalog.reset(new FileCatalog(kSampleDataDir + "/gateway/files", store + "/profiles"));
         flows.reset(new FileFlows(*logic, *catalog, book, base));
         flows->install();
         admin.reset(new AdminQueries(*logic, *catalog, *flows));
-        ASSERT_TRUE(admin->load(kDataDir + "/gateway", error)) << error;
+        ASSERT_TRUE(admin->load(kSampleDataDir + "/gateway", error)) << error;
         admin->install();
         const std::string login = "0201VQR     1015000000" + korztest::pad("dealer1", 8) +
                                   korztest::pad("pass1111", 8) + "000102100";
@@ -174,7 +174,7 @@ TEST_F(AdminQueriesTest, CalendarOfTheRequestedMonthAndType)
 
 TEST_F(AdminQueriesTest, BondFileForEveryBondOfTheOptionList)
 {
-    std::ifstream list(kDataDir + "/gateway/base/bo_list");
+    std::ifstream list(kSampleDataDir + "/gateway/base/bo_list");
     std::string line;
     int bonds = 0;
     while (std::getline(list, line)) {

@@ -7,6 +7,7 @@
 #include "FileCatalog.h"
 #include "FixedWidth.h"
 #include "FraMarket.h"
+#include "GatewayTestSupport.h"
 #include "MemberFiles.h"
 
 #include <gtest/gtest.h>
@@ -15,23 +16,14 @@
 #include <unistd.h>
 
 using namespace korzgw;
+using korztest::kTime;
+using korztest::nineThirty;
 using korztest::pad;
 
 namespace
 {
 
-const std::string kTime = "093005";
-
-LocalTime nineThirty()
-{
-    LocalTime t;
-    t.hour = 9;
-    t.minute = 30;
-    t.second = 5;
-    return t;
-}
-
-GatewayData market()
+GatewayData dealMarket()
 {
     GatewayData d;
     for (const char *f : {"0001", "0002", "0003"})
@@ -93,7 +85,7 @@ class DealFileTest : public ::testing::Test
         return d;
     }
 
-    ExchangeLogic logic{market(), &nineThirty};
+    ExchangeLogic logic{dealMarket(), &nineThirty};
     DealFile deals{logic};
     std::string store;
     std::unique_ptr<FileCatalog> catalog;

@@ -1,6 +1,7 @@
 #include "FileFlows.h"
 #include "ArchiveReader.h"
 #include "FixedWidth.h"
+#include "GatewayTestSupport.h"
 #include "MemberFiles.h"
 #include "RecordConverter.h"
 
@@ -9,13 +10,12 @@
 #include <cstdlib>
 
 using namespace korzgw;
+using korztest::kSampleDataDir;
 
 namespace
 {
 
-const std::string kDataDir = std::string(KORZ_SOURCE_DIR) + "/data";
-
-LocalTime fixedClock()
+LocalTime flowsClock()
 {
     LocalTime t;
     t.hour = 10;
@@ -26,7 +26,7 @@ LocalTime fixedClock()
 
 using korztest::pad;
 
-std::string loginRecord(const std::string &user, const std::string &pw, const std::string &firm)
+std::string flowLogin(const std::string &user, const std::string &pw, const std::string &firm)
 {
     return "0201VQR     101500"
            "0000" +
@@ -42,17 +42,17 @@ class FileFlowsTest : public ::testing::Test
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(data.load(kDataDir + "/gateway", error)) << error;
+        ASSERT_TRUE(data.load(kSampleDataDir + "/gateway", error)) << error;
         // A user of a firm without quotas: his quota list is empty.
         data.addUser({"solo", "solo5555", "0005", false, 'N'});
-        ASSERT_TRUE(layouts.loadFile(kDataDir + "/ziravor.ini", error)) << error;
-        ASSERT_TRUE(base.build(kDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(book.load(kDataDir + "/gateway", error)) << error;
-        logic.reset(new ExchangeLogic(data, &fixedClock));
+        ASSERT_TRUE(layouts.loadFile(kSampleDataDir + "/ziravor.ini", error)) << error;
+        ASSERT_TRUE(base.build(kSampleDataDir + "/gateway", error)) << error;
+        ASSERT_TRUE(book.load(kSampleDataDir + "/gateway", error)) << error;
+        logic.reset(new ExchangeLogic(data, &flowsClock));
         converter.reset(new RecordConverter(layouts));
         char tmpl[] = "/tmp/korzgw-flows-XXXXXX";
         store = ::mkdtemp(tmpl);
-        catalog.reset(new FileCatalog(kDataDir + "/gateway/files", store + "/profiles"));
+        catalog.reset(new FileCatalog(kSampleDataDir + "/gateway/files", store + "/profiles"));
         flows.reset(new FileFlows(*logic, *catalog, book, base));
         flows->install();
     }
@@ -84,7 +84,7 @@ class FileFlowsTest : public ::testing::Test
     void login(const std::string &terminal, const std::string &user, const std::string &pw,
                const std::string &firm)
     {
-        ASSERT_EQ(send(terminal, loginRecord(user, pw, firm)).size(), 2u);
+        ASSERT_EQ(send(terminal, flowLogin(user, pw, firm)).size(), 2u);
     }
 
     std::string download(const std::string &code, const std::string &user)

@@ -5,6 +5,7 @@
 #include "FileServer.h"
 #include "FileMessages.h"
 #include "GatewayProcess.h"
+#include "GatewayTestSupport.h"
 #include "Listener.h"
 #include "LoopbackConnect.h"
 #include "TestFiles.h"
@@ -29,15 +30,10 @@ using korztest::Answer;
 using korztest::answers;
 using korztest::clientMessage;
 
+using korztest::tempDir;
+
 namespace
 {
-
-std::string tempDir()
-{
-    char tmpl[] = "/tmp/korzgw-files-XXXXXX";
-    const char *d = ::mkdtemp(tmpl);
-    return d ? d : "/tmp";
-}
 
 std::vector<Answer> exchange(int fd, const std::string &wire, size_t expected)
 {
@@ -136,7 +132,7 @@ class FileServerRig
 };
 
 // Whether the peer closed the socket (EOF or reset), reading what is there.
-bool closedByPeer(int fd)
+bool fileChannelClosed(int fd)
 {
     char buf[65536];
     for (int i = 0; i < 1000; ++i) {
@@ -186,7 +182,7 @@ TEST(FileServerTest, ConnectionsNeverServedOrThatStopReadingAreClosed)
     rig.now = 1000;
     rig.server_.tick();
     EXPECT_EQ(rig.server_.connections(), 1u);
-    EXPECT_TRUE(closedByPeer(reader));
+    EXPECT_TRUE(fileChannelClosed(reader));
     rig.messageSession = false;
     rig.now = 1999;
     rig.server_.tick();
@@ -194,7 +190,7 @@ TEST(FileServerTest, ConnectionsNeverServedOrThatStopReadingAreClosed)
     rig.now = 2000;
     rig.server_.tick();
     EXPECT_EQ(rig.server_.connections(), 0u);
-    EXPECT_TRUE(closedByPeer(idle));
+    EXPECT_TRUE(fileChannelClosed(idle));
     EXPECT_NE(rig.log.find("connection closed: nothing served within 1 s"), std::string::npos)
         << rig.log;
     EXPECT_NE(rig.log.find("connection closed: its peer reads nothing"), std::string::npos)

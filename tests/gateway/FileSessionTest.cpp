@@ -4,6 +4,7 @@
 #include "FileSession.h"
 #include "FileAccess.h"
 #include "FileMessages.h"
+#include "GatewayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,10 @@ using korztest::chunkMessage;
 using korztest::clientMessage;
 using korztest::summary;
 
+using korztest::tempDir;
+
 namespace
 {
-
-std::string tempDir()
-{
-    char tmpl[] = "/tmp/korzgw-files-XXXXXX";
-    const char *d = ::mkdtemp(tmpl);
-    return d ? d : "/tmp";
-}
 
 class FileSessionTest : public ::testing::Test
 {

@@ -8,16 +8,19 @@
 #include "ExchangeLogic.h"
 #include "FixedWidth.h"
 #include "FraMarket.h"
+#include "GatewayTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace korzgw;
+using korztest::kTime;
 using korztest::pad;
+using korztest::to;
 
 namespace
 {
 
-GatewayData market()
+GatewayData inquiryMarket()
 {
     GatewayData d;
     for (const char *f : {"0001", "0002", "0003"})
@@ -31,17 +34,6 @@ GatewayData market()
     for (const char *t : {"T1", "T2", "T3", "T4"})
         d.addTerminal({t, std::string(t) + "F"});
     return d;
-}
-
-const std::string kTime = "093005";
-
-std::vector<std::string> to(const std::vector<Envelope> &out, const std::string &t)
-{
-    std::vector<std::string> r;
-    for (const Envelope &e : out)
-        if (e.terminal == t)
-            r.push_back(e.record);
-    return r;
 }
 
 std::vector<std::string> codes(const std::vector<std::string> &recs)
@@ -111,7 +103,7 @@ class FraInquiriesTest : public ::testing::Test
     }
 
     LocalTime now;
-    ExchangeLogic logic{market(), [this] { return now; }};
+    ExchangeLogic logic{inquiryMarket(), [this] { return now; }};
     FraMarket fra{logic};
     FraInquiries inquiries{logic, fra};
     std::string serialBob, serialCarol;

@@ -9,16 +9,19 @@
 #include "FixedWidth.h"
 #include "FraInquiries.h"
 #include "FraMarket.h"
+#include "GatewayTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace korzgw;
+using korztest::kTime;
 using korztest::pad;
+using korztest::to;
 
 namespace
 {
 
-GatewayData market()
+GatewayData answerMarket()
 {
     GatewayData d;
     for (const char *f : {"0001", "0002", "0003"})
@@ -31,18 +34,8 @@ GatewayData market()
     return d;
 }
 
-const std::string kTime = "093005";
 // Bob's answer window.
 const std::string kBobWindow = "00000104";
-
-std::vector<std::string> to(const std::vector<Envelope> &out, const std::string &t)
-{
-    std::vector<std::string> r;
-    for (const Envelope &e : out)
-        if (e.terminal == t)
-            r.push_back(e.record);
-    return r;
-}
 
 class FraInquiryAnswersTest : public ::testing::Test
 {
@@ -91,7 +84,7 @@ class FraInquiryAnswersTest : public ::testing::Test
     }
 
     LocalTime now;
-    ExchangeLogic logic{market(), [this] { return now; }};
+    ExchangeLogic logic{answerMarket(), [this] { return now; }};
     FraMarket fra{logic};
     FraInquiries inquiries{logic, fra};
     FraInquiryAnswers answers{logic, inquiries};

@@ -4,18 +4,21 @@
 #include "FraMarket.h"
 #include "ExchangeLogic.h"
 #include "FixedWidth.h"
+#include "GatewayTestSupport.h"
 #include "MarketBook.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace korzgw;
+using korztest::kTime;
+using korztest::nineThirty;
 using korztest::pad;
 
 namespace
 {
 
-GatewayData market()
+GatewayData bookMarket()
 {
     GatewayData d;
     for (const char *f : {"0001", "0002", "0003"})
@@ -28,17 +31,6 @@ GatewayData market()
         d.addTerminal({t, std::string(t) + "F"});
     return d;
 }
-
-LocalTime nineThirty()
-{
-    LocalTime t;
-    t.hour = 9;
-    t.minute = 30;
-    t.second = 5;
-    return t;
-}
-
-const std::string kTime = "093005";
 
 class FraMarketTest : public ::testing::Test
 {
@@ -84,7 +76,7 @@ class FraMarketTest : public ::testing::Test
         return r;
     }
 
-    ExchangeLogic logic{market(), &nineThirty};
+    ExchangeLogic logic{bookMarket(), &nineThirty};
     FraMarket fra{logic};
 };
 
@@ -143,7 +135,7 @@ TEST_F(FraMarketTest, RangeRule0048)
         {"6 bp from the last deal", false, "001.6200", "005", "0048"},
     };
     for (const Case &c : cases) {
-        ExchangeLogic l{market(), &nineThirty};
+        ExchangeLogic l{bookMarket(), &nineThirty};
         FraMarket f{l};
         std::string error;
         ASSERT_TRUE(f.load("", "093012T000100010002010306      001.6800005\r\n", error));
@@ -293,7 +285,7 @@ TEST_F(FraMarketTest, TheSampleMarketIsTheFirstBook)
     MarketBook sample;
     std::string error;
     ASSERT_TRUE(sample.load(std::string(KORZ_SOURCE_DIR) + "/data/gateway", error)) << error;
-    ExchangeLogic l{market(), &nineThirty};
+    ExchangeLogic l{bookMarket(), &nineThirty};
     FraMarket f{l};
     ASSERT_TRUE(f.load(sample.quoteFile("FRA"), sample.dailyTrades("FRA"), error)) << error;
     EXPECT_EQ(f.side("01", "0306", 'B').size(), 2u);

@@ -5,16 +5,19 @@
 #include "ExchangeLogic.h"
 #include "FixedWidth.h"
 #include "FraMarket.h"
+#include "GatewayTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace korzgw;
+using korztest::kTime;
+using korztest::nineThirty;
 using korztest::pad;
 
 namespace
 {
 
-GatewayData market()
+GatewayData tradingMarket()
 {
     GatewayData d;
     for (const char *f : {"0001", "0002", "0003"})
@@ -26,17 +29,6 @@ GatewayData market()
         d.addTerminal({t, std::string(t) + "F"});
     return d;
 }
-
-LocalTime nineThirty()
-{
-    LocalTime t;
-    t.hour = 9;
-    t.minute = 30;
-    t.second = 5;
-    return t;
-}
-
-const std::string kTime = "093005";
 
 class FraTradingTest : public ::testing::Test
 {
@@ -84,7 +76,7 @@ class FraTradingTest : public ::testing::Test
         return r;
     }
 
-    ExchangeLogic logic{market(), &nineThirty};
+    ExchangeLogic logic{tradingMarket(), &nineThirty};
     FraMarket fra{logic};
     std::string ticket;
     std::vector<std::string> logged;

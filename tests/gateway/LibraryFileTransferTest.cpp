@@ -1,5 +1,6 @@
 #include "BaseArchive.h"
 #include "GatewayProcess.h"
+#include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
 #include "MarketBook.h"
 #include "MemberFiles.h"
@@ -12,10 +13,10 @@
 #include <fstream>
 #include <memory>
 
+using korztest::kSampleDataDir;
+
 namespace
 {
-
-const std::string kDataDir = std::string(KORZ_SOURCE_DIR) + "/data";
 
 using korztest::FileTerminal;
 using korztest::MsgTerminal;
@@ -30,7 +31,7 @@ class LibraryFileTransfer : public ::testing::Test
     {
         char tmpl[] = "/tmp/korzgw-filecli-XXXXXX";
         dir = ::mkdtemp(tmpl);
-        std::string cmd = "cp -r '" + kDataDir + "' '" + dir + "/data' && mkdir -p '" + dir +
+        std::string cmd = "cp -r '" + kSampleDataDir + "' '" + dir + "/data' && mkdir -p '" + dir +
                           "/data/gateway/files'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         // 100 kB with every byte value, served under a code of its own.
@@ -46,8 +47,8 @@ class LibraryFileTransfer : public ::testing::Test
         ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
 
         std::string error;
-        ASSERT_TRUE(data.load(kDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(book.load(kDataDir + "/gateway", error)) << error;
+        ASSERT_TRUE(data.load(kSampleDataDir + "/gateway", error)) << error;
+        ASSERT_TRUE(book.load(kSampleDataDir + "/gateway", error)) << error;
     }
 
     void TearDown() override
@@ -100,7 +101,7 @@ TEST_F(LibraryFileTransfer, DownloadsArriveByteForByte)
 
     korzgw::BaseArchive base;
     std::string error;
-    ASSERT_TRUE(base.build(kDataDir + "/gateway", error)) << error;
+    ASSERT_TRUE(base.build(kSampleDataDir + "/gateway", error)) << error;
     ASSERT_EQ(download("001", bytes), "0000");
     EXPECT_TRUE(bytes == base.gzip()) << "the base data differs from a fresh build";
     ASSERT_EQ(download("003", bytes), "0000");

@@ -4,6 +4,7 @@
 // same user, pushed records and notices, injected failures, the lockout, the
 // session numbers korzgw keeps and the resends that fill their gaps.
 #include "GatewayProcess.h"
+#include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
 #include "RecordConverter.h"
 #include "TestFiles.h"
@@ -17,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+using korztest::kSampleDataDir;
+
 namespace
 {
 
@@ -24,8 +27,6 @@ using korztest::codes;
 using korztest::loginLine;
 using korztest::MsgTerminal;
 using korztest::recordLine;
-
-const std::string kDataDir = std::string(KORZ_SOURCE_DIR) + "/data";
 
 // Every byte of the files under a folder (the library's logs among them).
 std::string folderText(const std::string &dir)
@@ -76,7 +77,7 @@ class LibraryMessage : public ::testing::Test
     // korzgw on the test's port with the test's store, as often as needed.
     bool startGateway()
     {
-        return gw.start({"--data", kDataDir, "--port", std::to_string(port), "--store",
+        return gw.start({"--data", kSampleDataDir, "--port", std::to_string(port), "--store",
                          dir + "/store", "--log", dir + "/korzgw.log"});
     }
 

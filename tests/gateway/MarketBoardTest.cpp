@@ -1,11 +1,11 @@
 // korzgw's FRA market board: the market query and its file, the detail query
 // and the detail file of the contract asked for, and the broadcast after a
 // deal, with the day before from the sample market.
+#include "MarketBoard.h"
 #include "ExchangeLogic.h"
 #include "FileCatalog.h"
 #include "FixedWidth.h"
 #include "FraMarket.h"
-#include "MarketBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using korztest::pad;
 namespace
 {
 
-GatewayData market()
+GatewayData boardMarket()
 {
     GatewayData d;
     for (const char *f : {"0001", "0002"})
@@ -54,7 +54,8 @@ class MarketBoardTest : public ::testing::Test
         struct Login {
             const char *terminal, *user, *pw, *firm;
         };
-        for (const Login &l : {Login{"T1", "alice", "pw1", "0001"}, Login{"T2", "bob", "pw2", "0002"}})
+        for (const Login &l :
+             {Login{"T1", "alice", "pw1", "0001"}, Login{"T2", "bob", "pw2", "0002"}})
             logic.receive(l.terminal, "0201VQR     0929590000" + pad(l.user, 8) + pad(l.pw, 8) +
                                           l.firm + "02100");
     }
@@ -77,13 +78,13 @@ class MarketBoardTest : public ::testing::Test
             if (q.ticket == quote)
                 ticket = q.bookTicket;
         ASSERT_FALSE(ticket.empty()) << quote;
-        out = logic.receive("T2", "120100000007" + logic.hhmmss() + "0000N" + "0004" + n +
-                                      "T000" + n + pad(ticket, 5) + rate + qty);
+        out = logic.receive("T2", "120100000007" + logic.hhmmss() + "0000N" + "0004" + n + "T000" +
+                                      n + pad(ticket, 5) + rate + qty);
     }
     int deals = 0;
 
     LocalTime now = at(9, 30);
-    ExchangeLogic logic{market(), [this] { return now; }};
+    ExchangeLogic logic{boardMarket(), [this] { return now; }};
     FraMarket fra{logic};
     FileCatalog catalog{"/nonexistent", ::testing::TempDir() + "/marketboard-profiles"};
     std::vector<Envelope> out;
@@ -95,14 +96,35 @@ TEST_F(MarketBoardTest, QueriesNameTheirFiles)
         const char *what;
         std::string request, reply;
     } cases[] = {
-        {"market", "051400000003093000" "0000", "051500000003093005" "0000515"},
-        {"detail", "051700000003093000" "0000" "030601", "051800000003093005" "0000518"},
-        {"detail without data", "051700000003093000" "0000" "010401",
-         "051800000003093005" "0002   "},
-        {"detail of a bad request", "051700000003093000" "0000" "0306x1",
-         "051800000003093005" "0003   "},
-        {"detail of a short request", "051700000003093000" "0000" "0306",
-         "051800000003093005" "0003   "},
+        {"market",
+         "051400000003093000"
+         "0000",
+         "051500000003093005"
+         "0000515"},
+        {"detail",
+         "051700000003093000"
+         "0000"
+         "030601",
+         "051800000003093005"
+         "0000518"},
+        {"detail without data",
+         "051700000003093000"
+         "0000"
+         "010401",
+         "051800000003093005"
+         "0002   "},
+        {"detail of a bad request",
+         "051700000003093000"
+         "0000"
+         "0306x1",
+         "051800000003093005"
+         "0003   "},
+        {"detail of a short request",
+         "051700000003093000"
+         "0000"
+         "0306",
+         "051800000003093005"
+         "0003   "},
     };
     for (const auto &c : cases) {
         const auto got = logic.receive("T1", c.request);
@@ -144,11 +166,12 @@ TEST_F(MarketBoardTest, DealsMakeTheDayAndItsBroadcast)
     EXPECT_EQ(file("515", "bob").substr(0, 47),
               "010306" + std::string("001.7300001.7300001.6900001.6800") + "000000600");
     // The detail: one entry per minute with its weighted rate and volume.
-    logic.receive("T2", "051700000007100205" "0000" "030601");
-    EXPECT_EQ(file("518", "bob"), "010306" + std::string("001.7000001.6600") +
-                                      std::string(8, ' ') + "001.6800001.6750" + "000002500" +
-                                      "000000300" + "000000600" + "003" +
-                                      "0930001.7100000000200" + "0931001.6900000000100" +
+    logic.receive("T2", "051700000007100205"
+                        "0000"
+                        "030601");
+    EXPECT_EQ(file("518", "bob"), "010306" + std::string("001.7000001.6600") + std::string(8, ' ') +
+                                      "001.6800001.6750" + "000002500" + "000000300" + "000000600" +
+                                      "003" + "0930001.7100000000200" + "0931001.6900000000100" +
                                       "1002001.7300000000300" + "\r\n");
 }
 

@@ -23,7 +23,7 @@ namespace
 
 const std::string kSampleDir = std::string(KORZ_SOURCE_DIR) + "/data/gateway";
 
-std::vector<std::string> crlfLines(const std::string &bytes)
+std::vector<std::string> fileLines(const std::string &bytes)
 {
     std::vector<std::string> lines;
     size_t at = 0;
@@ -95,7 +95,7 @@ TEST(BaseArchive, GzipOfTheTarKorzWithEveryReferenceFile)
     // Text members are Big5 with CR LF; bond lines are ID (7), name (16), flag.
     EXPECT_NE(members["errmsg"].find("0001=\xc0\xc9\xae\xd7\xb5\x4c\xb8\xea\xae\xc6\r\n"),
               std::string::npos); // 檔案無資料
-    for (const std::string &line : crlfLines(members["BondList"])) {
+    for (const std::string &line : fileLines(members["BondList"])) {
         EXPECT_EQ(line.size(), 24u) << line;
         EXPECT_TRUE(line[23] == 'Y' || line[23] == 'N') << line;
     }
@@ -153,7 +153,7 @@ TEST(MarketBook, EveryBookHasTwoInstrumentsWithTwoLevelsOnBothSides)
                               {"OPT", 12, 20, 0}};
     for (const Layout &l : layouts) {
         std::map<std::string, std::map<std::string, int>> levels; // group -> key -> levels
-        for (const std::string &line : crlfLines(book.quoteFile(l.book))) {
+        for (const std::string &line : fileLines(book.quoteFile(l.book))) {
             ASSERT_EQ(line.size(), l.keyWidth + 2 * l.entryWidth) << l.book << ": " << line;
             const std::string buy = line.substr(l.keyWidth, l.entryWidth);
             const std::string sell = line.substr(l.keyWidth + l.entryWidth);
@@ -179,13 +179,13 @@ TEST(MarketBook, EveryBookHasTwoInstrumentsWithTwoLevelsOnBothSides)
     EXPECT_EQ(book.quoteFile("XYZ"), "");
 
     // Option bonds: bond, flag, count, strikes of eight bytes.
-    for (const std::string &line : crlfLines(book.optionBonds())) {
+    for (const std::string &line : fileLines(book.optionBonds())) {
         ASSERT_GE(line.size(), 10u);
         EXPECT_EQ(line.size(),
                   10u + 8u * static_cast<size_t>(std::atoi(line.substr(8, 2).c_str())));
     }
     // Announcements: serial, line, category, product, date, 8 blanks, mark, text.
-    std::vector<std::string> bulletin = crlfLines(book.bulletin());
+    std::vector<std::string> bulletin = fileLines(book.bulletin());
     ASSERT_GE(bulletin.size(), 3u);
     bool urgent = false;
     for (const std::string &line : bulletin) {
@@ -195,7 +195,7 @@ TEST(MarketBook, EveryBookHasTwoInstrumentsWithTwoLevelsOnBothSides)
     }
     EXPECT_TRUE(urgent);
     for (const char *p : {"FRA", "IRS", "FOR", "OPT"}) {
-        for (const std::string &line : crlfLines(book.dailyTrades(p)))
+        for (const std::string &line : fileLines(book.dailyTrades(p)))
             EXPECT_EQ(line.size(), 42u) << line;
     }
 }
@@ -239,7 +239,7 @@ TEST(MemberFiles, LoginTableHoldsEveryKeyAndTheDealerList)
     ASSERT_NE(user, nullptr);
     std::map<std::string, std::string> keys;
     std::vector<std::string> brokers;
-    for (const std::string &line : crlfLines(korzgw::loginTable(data, *user))) {
+    for (const std::string &line : fileLines(korzgw::loginTable(data, *user))) {
         size_t eq = line.find('=');
         ASSERT_NE(eq, std::string::npos) << line;
         if (line.compare(0, 10, "BrokerList") == 0)
@@ -271,7 +271,7 @@ TEST(MemberFiles, QuotaListHoldsTheUsersOfTheFirm)
     GatewayData data;
     std::string error;
     ASSERT_TRUE(data.load(kSampleDir, error)) << error;
-    std::vector<std::string> lines = crlfLines(korzgw::quotaList(data, *data.findUser("dealer1")));
+    std::vector<std::string> lines = fileLines(korzgw::quotaList(data, *data.findUser("dealer1")));
     std::set<std::string> numbers;
     for (const std::string &line : lines) {
         EXPECT_EQ(line.substr(0, 4), "0001");

@@ -65,7 +65,7 @@ std::string update(char action, const std::string &id, const std::string &firm,
            rights + "A" + std::string(1, statusNext) + "00000" + std::string(1, action);
 }
 
-std::string loginRecord(const std::string &user, const std::string &pw, const std::string &firm)
+std::string adminLogin(const std::string &user, const std::string &pw, const std::string &firm)
 {
     return "0201VQR     0929590000" + pad(user, 8) + pad(pw, 8) + firm + "02100";
 }
@@ -73,7 +73,7 @@ std::string loginRecord(const std::string &user, const std::string &pw, const st
 std::string loginError(ExchangeLogic &logic, const std::string &user, const std::string &pw,
                        const std::string &firm = "0001")
 {
-    const auto out = logic.receive("T1", loginRecord(user, pw, firm));
+    const auto out = logic.receive("T1", adminLogin(user, pw, firm));
     return out.empty() ? std::string() : out.front().record.substr(18, 4);
 }
 
@@ -178,7 +178,7 @@ TEST_F(UserAdminTest, AFirstLoginSetsHisPasswordAndTheOldOneIsRefused)
     ASSERT_EQ(admin.update("newbie", update('M', "newbie", "0001", "fresh123", "0000000015", 'F')),
               "0000");
     EXPECT_EQ(loginError(logic, "newbie", "pwnewbie"), "0003");
-    const auto out = logic.receive("T1", loginRecord("newbie", "fresh123", "0001"));
+    const auto out = logic.receive("T1", adminLogin("newbie", "fresh123", "0001"));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1].record.substr(18, 5), "1000N"); // no longer a first login
 }
