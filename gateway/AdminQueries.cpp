@@ -20,14 +20,6 @@ const char *const kProducts[4] = {"FRA", "IRS", "FOR", "OPT"};
 // The refusal of a 0121 whose parameter names no month or no known bond.
 const char *const kBadParameter = "0002";
 
-std::string trim(const std::string &s)
-{
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return std::string();
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 std::string body(const std::string &record, size_t pos, size_t len)
 {
     std::string b = record.size() > pos ? record.substr(pos, len) : std::string();
@@ -325,7 +317,7 @@ void AdminQueries::install()
     logic_.setHandler("0121", [this](ExchangeLogic &, const Request &req,
                                      std::vector<Envelope> &out) { fileRequest(req, out); });
     catalog_.putUserFile(FileCode::Calendar, [this](const std::string &user, std::string &bytes) {
-        auto asked = calendarAsked_.find(trim(user));
+        auto asked = calendarAsked_.find(trimBlanks(user));
         if (asked == calendarAsked_.end())
             return false;
         const std::string &p = asked->second;
@@ -335,7 +327,7 @@ void AdminQueries::install()
         return true;
     });
     catalog_.putUserFile(FileCode::BondData, [this](const std::string &user, std::string &bytes) {
-        auto asked = bondAsked_.find(trim(user));
+        auto asked = bondAsked_.find(trimBlanks(user));
         const BondInfo *bond = asked == bondAsked_.end() ? nullptr : findBond(asked->second);
         if (bond)
             bytes = bond->line + "\r\n";
@@ -345,7 +337,7 @@ void AdminQueries::install()
 
 void AdminQueries::firmQuery(const Request &req, std::vector<Envelope> &out) const
 {
-    const std::string code = trim(body(req.record, kBodyPos, 4));
+    const std::string code = trimBlanks(body(req.record, kBodyPos, 4));
     for (const FirmDetails &f : firms_) {
         if (f.code == code) {
             out.push_back({req.terminal, logic_.header("0412", req.formID(), "0000") + f.body});
@@ -359,7 +351,7 @@ void AdminQueries::fileRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string code = body(req.record, kBodyPos, 3);
     const std::string parameter = body(req.record, kBodyPos + 3, 100);
-    const std::string user = trim(req.user);
+    const std::string user = trimBlanks(req.user);
     bool known = true;
     if (code == FileCode::Calendar) {
         const int year = std::atoi(parameter.substr(0, 4).c_str());
@@ -370,9 +362,9 @@ void AdminQueries::fileRequest(const Request &req, std::vector<Envelope> &out)
         if (known)
             calendarAsked_[user] = parameter.substr(0, 7);
     } else if (code == FileCode::BondData) {
-        known = findBond(trim(parameter)) != nullptr;
+        known = findBond(trimBlanks(parameter)) != nullptr;
         if (known)
-            bondAsked_[user] = trim(parameter);
+            bondAsked_[user] = trimBlanks(parameter);
     }
     if (!known) {
         out.push_back({req.terminal, logic_.header("0122", req.formID(), kBadParameter) + code});

@@ -24,19 +24,12 @@ const size_t kKeyPos = 22;
 // 10 000 yuan to the 億元.
 const long long kUnitsPerYi = 10000;
 
-std::string trimmed(const std::string &s)
+std::string trimLine(const std::string &s)
 {
     const size_t b = s.find_first_not_of(" \r");
     if (b == std::string::npos)
         return std::string();
     return s.substr(b, s.find_last_not_of(" \r") - b + 1);
-}
-
-std::string number(long long n, int width)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*lld", width, n);
-    return buf;
 }
 
 } // namespace
@@ -49,7 +42,7 @@ bool DealFile::load(const std::string &folder, std::string &error)
     std::ifstream names(dir + "base/korzfrate", std::ios::binary);
     std::string line;
     while (std::getline(names, line)) {
-        line = trimmed(line);
+        line = trimLine(line);
         if (line.size() > 2)
             indexNames_[line.substr(0, 2)] = line.substr(2);
     }
@@ -112,7 +105,8 @@ std::string DealFile::fraLine(const FraDeal &d, bool buyerSide, int dealNumber) 
            fitBig5(other.shownFirm.empty() ? other.firm : other.shownFirm, 4) +
            std::string(10, ' ') +
            fitBig5(other.shownTicket.empty() ? other.ticket : other.shownTicket, 5) +
-           number(dealNumber, 6) + fitBig5(name == indexNames_.end() ? d.index : name->second, 15);
+           zeroPadded(dealNumber, 6) +
+           fitBig5(name == indexNames_.end() ? d.index : name->second, 15);
 }
 
 void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envelope> &out)

@@ -26,7 +26,7 @@ bool safeName(const std::string &s)
     return true;
 }
 
-std::string trimmed(const std::string &s)
+std::string trimRight(const std::string &s)
 {
     size_t e = s.find_last_not_of(' ');
     return e == std::string::npos ? std::string() : s.substr(0, e + 1);
@@ -48,7 +48,7 @@ std::string FileCatalog::download(const std::string &code, const std::string &ra
                                   std::string &bytes) const
 {
     bytes.clear();
-    const std::string user = trimmed(rawUser);
+    const std::string user = trimRight(rawUser);
     if (code == keepAliveCode())
         return FileStatus::Empty;
     std::string error;
@@ -76,7 +76,7 @@ std::string FileCatalog::canUpload(const std::string &code, const std::string &r
 {
     if (code != profileCode())
         return FileStatus::UnknownCode;
-    return safeName(trimmed(rawUser)) ? FileStatus::Ok : FileStatus::NoProfile;
+    return safeName(trimRight(rawUser)) ? FileStatus::Ok : FileStatus::NoProfile;
 }
 
 std::string FileCatalog::upload(const std::string &code, const std::string &rawUser,
@@ -86,7 +86,7 @@ std::string FileCatalog::upload(const std::string &code, const std::string &rawU
     if (status != FileStatus::Ok)
         return status;
     ::mkdir(profileDir_.c_str(), 0700);
-    const std::string path = profilePath(trimmed(rawUser));
+    const std::string path = profilePath(trimRight(rawUser));
     // Written aside and renamed, so a failed write keeps the old profile.
     const std::string temp = path + ".part";
     {

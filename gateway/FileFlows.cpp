@@ -11,7 +11,7 @@ namespace
 {
 
 // Body positions (from 0 in the host record).
-const size_t kBodyPos = 22;
+const size_t kFlowBodyPos = 22;
 const size_t kFileCodeLen = 3;
 // Bit 16 of the user type: the back-office right, the only one that may ask
 // for the day's deals of the whole market.
@@ -34,9 +34,9 @@ const QuoteQuery kQuoteQueries[] = {
 
 const char *const kDealProducts[] = {"FRA", "IRS", "FOR", "OPT"};
 
-std::string body(const std::string &record, size_t len)
+std::string bodyOf(const std::string &record, size_t len)
 {
-    std::string b = record.size() > kBodyPos ? record.substr(kBodyPos, len) : std::string();
+    std::string b = record.size() > kFlowBodyPos ? record.substr(kFlowBodyPos, len) : std::string();
     b.resize(len, ' ');
     return b;
 }
@@ -108,7 +108,7 @@ void FileFlows::install()
 
 void FileFlows::fileRequest(const Request &req, std::vector<Envelope> &out) const
 {
-    const std::string code = body(req.record, kFileCodeLen);
+    const std::string code = bodyOf(req.record, kFileCodeLen);
     std::string bytes;
     const std::string status = catalog_.download(code, req.user, bytes);
     if (status != FileStatus::Ok) {
@@ -138,7 +138,7 @@ void FileFlows::quoteQuery(const Request &req, std::vector<Envelope> &out) const
 
 void FileFlows::dailyTrades(const Request &req, std::vector<Envelope> &out) const
 {
-    const char digit = body(req.record, 1)[0];
+    const char digit = bodyOf(req.record, 1)[0];
     const GatewayUser *user = logic_.data().findUser(req.user);
     const unsigned long long rights =
         user ? std::strtoull(user->userType.c_str(), nullptr, 10) : 0ULL;

@@ -10,7 +10,7 @@ namespace korzgw
 namespace
 {
 
-const std::string *field(const std::vector<FixField> &fields, int tag)
+const std::string *fieldOf(const std::vector<FixField> &fields, int tag)
 {
     for (const FixField &f : fields) {
         if (f.tag == tag)
@@ -21,7 +21,7 @@ const std::string *field(const std::vector<FixField> &fields, int tag)
 
 std::string valueOr(const std::vector<FixField> &fields, int tag, const std::string &fallback)
 {
-    const std::string *v = field(fields, tag);
+    const std::string *v = fieldOf(fields, tag);
     return v ? *v : fallback;
 }
 
@@ -211,8 +211,8 @@ void FileSession::download(const Header &h, const std::string &code, const std::
 void FileSession::uploadChunk(const Header &h, const std::vector<FixField> &fields,
                               std::string &out)
 {
-    const std::string *len = field(fields, 95);
-    const std::string *data = field(fields, 96);
+    const std::string *len = fieldOf(fields, 95);
+    const std::string *data = fieldOf(fields, 96);
     // parseFileMessage has checked that a length is digits only.
     const long n = len ? std::atol(len->c_str()) : -1;
     if (upload_ == Upload::None) {

@@ -14,14 +14,15 @@ namespace
 {
 
 // 1101, from 0 in the host record.
-const size_t kFlag = 22, kSeq = 23, kInquiryNo = 28, kContract = 33, kAmount = 37, kIndex = 41,
-             kCount = 43, kCodes = 46;
+const size_t kInqFlag = 22, kInqSeq = 23, kInquiryNo = 28, kInqContract = 33, kInqAmount = 37,
+             kInqIndex = 41, kInqCount = 43, kCodes = 46;
 // Counterparty codes the record may carry (the inquiry window's room).
 const int kMaxCounterparties = 51;
 // 1111
-const size_t kDeleteLength = 33;
+const size_t kInqDeleteLength = 33;
 // 1116
-const size_t kTradeTicket = 28, kSerial = 33, kQuoteTicket = 38, kRate = 43, kTradeLength = 51;
+const size_t kInqTradeTicket = 28, kInqSerial = 33, kInqQuoteTicket = 38, kInqRate = 43,
+             kInqTradeLength = 51;
 // Open inquiries one user may keep; more are refused as the host being busy.
 const size_t kMaxOpenPerUser = 100;
 // Quotes one counterparty may give under one serial (each new ticket is one).
@@ -32,12 +33,12 @@ const char *const kBadRecord = "0002";
 const char *const kNoSuchQuote = "0003"; // 1117: no such quote for this inquirer
 const char *const kNoRight = "0004";
 const char *const kBusy = "0005";
-const char *const kWithdrawn = "0007"; // 1220
-const char *const kDealt = "0009";     // 1220
-const char *const kBadTarget = "0014"; // 1110: own or unknown firm
-const char *const kExpired = "0016";   // 1117
-const char *const kOwnFirm = "0049";   // 1117
-const char *const kRateMoved = "0050"; // 1220
+const char *const kInquiryWithdrawn = "0007"; // 1220
+const char *const kDealt = "0009";            // 1220
+const char *const kBadTarget = "0014";        // 1110: own or unknown firm
+const char *const kExpired = "0016";          // 1117
+const char *const kInquiryOwnFirm = "0049";   // 1117
+const char *const kInquiryRateMoved = "0050"; // 1220
 
 std::string digits(long long n, int width)
 {
@@ -78,15 +79,15 @@ void FraInquiries::install()
                                      std::vector<Envelope> &out) { tradeRequest(r, out); });
     // A refused 1101 or 1111 ("fail") still names the request it answers.
     auto reply = [](const ExchangeLogic &l, const Request &r, const std::string &error) {
-        return l.header("1110", r.formID(), error) + fitBig5(fieldAt(r.record, kSeq, 5), 5) +
+        return l.header("1110", r.formID(), error) + fitBig5(fieldAt(r.record, kInqSeq, 5), 5) +
                fitBig5(fieldAt(r.record, kInquiryNo, 5), 5);
     };
     logic_.setFailureReply("1101", reply);
     logic_.setFailureReply("1111", reply);
     logic_.setFailureReply(
         "1116", [](const ExchangeLogic &l, const Request &r, const std::string &error) {
-            return l.header("1117", r.formID(), error) + fitBig5(fieldAt(r.record, kSeq, 5), 5) +
-                   fitBig5(fieldAt(r.record, kTradeTicket, 5), 5);
+            return l.header("1117", r.formID(), error) + fitBig5(fieldAt(r.record, kInqSeq, 5), 5) +
+                   fitBig5(fieldAt(r.record, kInqTradeTicket, 5), 5);
         });
     logic_.addUserGone(
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
@@ -120,19 +121,19 @@ bool FraInquiries::findSerial(const std::string &serial, Where &at) const
 void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kSeq, 5), inquiryNo = fieldAt(r, kInquiryNo, 5);
+    const std::string seq = fieldAt(r, kInqSeq, 5), inquiryNo = fieldAt(r, kInquiryNo, 5);
     auto answer = [&](const std::string &code) {
         out.push_back({req.terminal, logic_.header("1110", req.formID(), code) + fitBig5(seq, 5) +
                                          fitBig5(inquiryNo, 5)});
     };
-    const std::string contract = fieldAt(r, kContract, 4), count = fieldAt(r, kCount, 3);
+    const std::string contract = fieldAt(r, kInqContract, 4), count = fieldAt(r, kInqCount, 3);
     const int n = allDigits(count) ? std::atoi(count.c_str()) : -1;
     const int start = allDigits(contract) ? std::atoi(contract.substr(0, 2).c_str()) : 0;
     const int end = allDigits(contract) ? std::atoi(contract.substr(2).c_str()) : 0;
-    const std::string flag = fieldAt(r, kFlag, 1);
+    const std::string flag = fieldAt(r, kInqFlag, 1);
     if (r.size() < kCodes || (flag != "N" && flag != "Y") || !allDigits(seq) ||
         !isTicket(inquiryNo, 'I') || start < 1 || end <= start ||
-        !validAmount(fieldAt(r, kAmount, 4)) || !allDigits(fieldAt(r, kIndex, 2)) || n < 1 ||
+        !validAmount(fieldAt(r, kInqAmount, 4)) || !allDigits(fieldAt(r, kInqIndex, 2)) || n < 1 ||
         n > kMaxCounterparties || r.size() != kCodes + 4 * size_t(n)) {
         log("1101 from " + req.user + " refused: not a new inquiry [" + r + "]");
         answer(kBadRecord);
@@ -186,8 +187,8 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
     inq.formID = req.formID();
     inq.inquiryNo = inquiryNo;
     inq.contract = contract;
-    inq.amount = fieldAt(r, kAmount, 4);
-    inq.index = fieldAt(r, kIndex, 2);
+    inq.amount = fieldAt(r, kInqAmount, 4);
+    inq.index = fieldAt(r, kInqIndex, 2);
     inq.time = logic_.hhmmss();
     const int64_t now = nowSeconds();
     for (const std::string &code : firms) {
@@ -240,12 +241,12 @@ std::vector<std::string> FraInquiries::openFor(const std::string &user) const
 void FraInquiries::deleteInquiry(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kSeq, 5), inquiryNo = fieldAt(r, kInquiryNo, 5);
+    const std::string seq = fieldAt(r, kInqSeq, 5), inquiryNo = fieldAt(r, kInquiryNo, 5);
     auto answer = [&](const std::string &code) {
         out.push_back({req.terminal, logic_.header("1110", req.formID(), code) + fitBig5(seq, 5) +
                                          fitBig5(inquiryNo, 5)});
     };
-    if (r.size() != kDeleteLength || !allDigits(seq) || !isTicket(inquiryNo, 'I')) {
+    if (r.size() != kInqDeleteLength || !allDigits(seq) || !isTicket(inquiryNo, 'I')) {
         answer(kBadRecord);
         return;
     }
@@ -536,9 +537,9 @@ const FraInquiryQuote *FraInquiries::findQuote(const std::string &serial,
 void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kSeq, 5), trade = fieldAt(r, kTradeTicket, 5);
-    const std::string serial = fieldAt(r, kSerial, 5), ticket = fieldAt(r, kQuoteTicket, 5);
-    const std::string flag = fieldAt(r, kFlag, 1);
+    const std::string seq = fieldAt(r, kInqSeq, 5), trade = fieldAt(r, kInqTradeTicket, 5);
+    const std::string serial = fieldAt(r, kInqSerial, 5), ticket = fieldAt(r, kInqQuoteTicket, 5);
+    const std::string flag = fieldAt(r, kInqFlag, 1);
     std::vector<Envelope> answers;
     auto ack = [&](const std::string &code) {
         answers.push_back({req.terminal, logic_.header("1117", req.formID(), code) +
@@ -546,9 +547,9 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
     };
     auto send = [&] { out.insert(out.end(), answers.begin(), answers.end()); };
     long long rate = 0;
-    if (r.size() != kTradeLength || (flag != "N" && flag != "Y") || !allDigits(seq) ||
+    if (r.size() != kInqTradeLength || (flag != "N" && flag != "Y") || !allDigits(seq) ||
         !isTicket(trade, 'T') || !allDigits(serial) || !isTicket(ticket, 'Q') ||
-        !parseFraRate(fieldAt(r, kRate, 8), rate)) {
+        !parseFraRate(fieldAt(r, kInqRate, 8), rate)) {
         ack(kBadRecord);
         send();
         return;
@@ -586,19 +587,19 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
         ack(kNoSuchQuote);
     } else if (inquiries_[at.inquiry].counterparties[at.counterparty].firm ==
                market_.firmOf(req.user)) {
-        ack(kOwnFirm);
+        ack(kInquiryOwnFirm);
     } else if (q->state == FraInquiryQuote::State::Expired) {
         ack(kExpired);
     } else if (q->state == FraInquiryQuote::State::Withdrawn ||
                q->state == FraInquiryQuote::State::Replaced) {
         ack("0000");
-        refuse(kWithdrawn);
+        refuse(kInquiryWithdrawn);
     } else if (q->state == FraInquiryQuote::State::Dealt) {
         ack("0000");
         refuse(kDealt);
     } else if (q->rate != rate) {
         ack("0000");
-        refuse(kRateMoved);
+        refuse(kInquiryRateMoved);
     } else {
         ack("0000");
         q->state = FraInquiryQuote::State::Dealt;

@@ -17,18 +17,18 @@ namespace
 // 1103: flag, inquiry ticket, serial.
 const size_t kDeclineFlag = 22, kDeclineTicket = 23, kDeclineSerial = 28, kDeclineLength = 33;
 // 1105, 1118, 1108: "N", sequence number, quote ticket, then their own fields.
-const size_t kFlag = 22, kSeq = 23, kQuoteTicket = 28;
-const size_t kInquiryTicket = 33, kSerial = 38, kSide = 43, kRate = 44, kAmount = 52,
+const size_t kAnsFlag = 22, kAnsSeq = 23, kAnsQuoteTicket = 28;
+const size_t kInquiryTicket = 33, kAnsSerial = 38, kAnsSide = 43, kAnsRate = 44, kAnsAmount = 52,
              kQuoteLength = 56;
 const size_t kNewRate = 33, kChangeLength = 41;
 const size_t kWithdrawLength = 33;
 
 // Refusals (texts in the error-message table).
-const char *const kBadRecord = "0002";
+const char *const kAnswerBadRecord = "0002";
 const char *const kNotOpen = "0003"; // no such open inquiry or live quote of this firm
-const char *const kNoRight = "0004";
+const char *const kAnswerNoRight = "0004";
 
-bool isTicket(const std::string &s, char letter)
+bool isAnswerTicket(const std::string &s, char letter)
 {
     return s.size() == 5 && s[0] == letter && allDigits(s.substr(1));
 }
@@ -62,8 +62,9 @@ void FraInquiryAnswers::install()
     // A refused request ("fail") still names the quote it answers.
     auto quoteReply = [](const std::string &code) {
         return [code](const ExchangeLogic &l, const Request &r, const std::string &error) {
-            return l.header(code, r.formID(), error) + fitBig5(fieldAt(r.record, kSeq, 5), 5) +
-                   fitBig5(fieldAt(r.record, kQuoteTicket, 5), 5) + (code == "1106" ? "000" : "");
+            return l.header(code, r.formID(), error) + fitBig5(fieldAt(r.record, kAnsSeq, 5), 5) +
+                   fitBig5(fieldAt(r.record, kAnsQuoteTicket, 5), 5) +
+                   (code == "1106" ? "000" : "");
         };
     };
     logic_.setFailureReply("1105", quoteReply("1106"));
@@ -100,7 +101,7 @@ FraAnswerer FraInquiryAnswers::answerer(const Request &req) const
 void FraInquiryAnswers::listRequest(const Request &req, std::vector<Envelope> &out)
 {
     if (!mayAnswer(req.user)) {
-        out.push_back({req.terminal, logic_.header("1115", req.formID(), kNoRight) + "00"});
+        out.push_back({req.terminal, logic_.header("1115", req.formID(), kAnswerNoRight) + "00"});
         return;
     }
     const std::vector<std::string> serials = inquiries_.openFor(req.user);
@@ -129,7 +130,7 @@ void FraInquiryAnswers::declineRequest(const Request &req, std::vector<Envelope>
     const std::string serial = fieldAt(r, kDeclineSerial, 5);
     // No reply is awaited: a refused one is only logged.
     if (r.size() != kDeclineLength || (flag != "0" && flag != "1") || !allDigits(serial) ||
-        !isTicket(fieldAt(r, kDeclineTicket, 5), 'I')) {
+        !isAnswerTicket(fieldAt(r, kDeclineTicket, 5), 'I')) {
         log("1103 from " + req.user + " refused: not a decline [" + r + "]");
         return;
     }
@@ -145,25 +146,25 @@ void FraInquiryAnswers::declineRequest(const Request &req, std::vector<Envelope>
 void FraInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kSeq, 5), ticket = fieldAt(r, kQuoteTicket, 5);
-    const std::string serial = fieldAt(r, kSerial, 5), side = fieldAt(r, kSide, 1);
-    const std::string amount = fieldAt(r, kAmount, 4);
+    const std::string seq = fieldAt(r, kAnsSeq, 5), ticket = fieldAt(r, kAnsQuoteTicket, 5);
+    const std::string serial = fieldAt(r, kAnsSerial, 5), side = fieldAt(r, kAnsSide, 1);
+    const std::string amount = fieldAt(r, kAnsAmount, 4);
     auto answer = [&](const std::string &code) {
         out.push_back({req.terminal, logic_.header("1106", req.formID(), code) + fitBig5(seq, 5) +
                                          fitBig5(ticket, 5) +
                                          padLeft(std::to_string(inquiries_.validity()), 3, '0')});
     };
     long long rate = 0;
-    if (r.size() != kQuoteLength || fieldAt(r, kFlag, 1) != "N" || !allDigits(seq) ||
-        !isTicket(ticket, 'Q') || !isTicket(fieldAt(r, kInquiryTicket, 5), 'I') ||
+    if (r.size() != kQuoteLength || fieldAt(r, kAnsFlag, 1) != "N" || !allDigits(seq) ||
+        !isAnswerTicket(ticket, 'Q') || !isAnswerTicket(fieldAt(r, kInquiryTicket, 5), 'I') ||
         !allDigits(serial) || (side != "B" && side != "S") ||
-        !parseFraRate(fieldAt(r, kRate, 8), rate)) {
+        !parseFraRate(fieldAt(r, kAnsRate, 8), rate)) {
         log("1105 from " + req.user + " refused: not a quote [" + r + "]");
-        answer(kBadRecord);
+        answer(kAnswerBadRecord);
         return;
     }
     if (!mayAnswer(req.user)) {
-        answer(kNoRight);
+        answer(kAnswerNoRight);
         return;
     }
     // The serial must be the inquiry's that the quote names.
@@ -181,7 +182,7 @@ void FraInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &
     if (!inquiries_.quote(answerer(req), serial, drawn, side[0], rate, amount, told, error)) {
         log("1105 from " + req.user + " refused: " + error);
         answer(error.find("rate") != std::string::npos || error.find("amount") != std::string::npos
-                   ? kBadRecord
+                   ? kAnswerBadRecord
                    : kNotOpen);
         return;
     }
@@ -192,21 +193,21 @@ void FraInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &
 void FraInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kSeq, 5), ticket = fieldAt(r, kQuoteTicket, 5);
+    const std::string seq = fieldAt(r, kAnsSeq, 5), ticket = fieldAt(r, kAnsQuoteTicket, 5);
     auto answer = [&](const std::string &code) {
         out.push_back({req.terminal, logic_.header("1106", req.formID(), code) + fitBig5(seq, 5) +
                                          fitBig5(ticket, 5) +
                                          padLeft(std::to_string(inquiries_.validity()), 3, '0')});
     };
     long long rate = 0;
-    if (r.size() != kChangeLength || fieldAt(r, kFlag, 1) != "N" || !allDigits(seq) ||
-        !isTicket(ticket, 'Q') || !parseFraRate(fieldAt(r, kNewRate, 8), rate)) {
+    if (r.size() != kChangeLength || fieldAt(r, kAnsFlag, 1) != "N" || !allDigits(seq) ||
+        !isAnswerTicket(ticket, 'Q') || !parseFraRate(fieldAt(r, kNewRate, 8), rate)) {
         log("1118 from " + req.user + " refused: not a change [" + r + "]");
-        answer(kBadRecord);
+        answer(kAnswerBadRecord);
         return;
     }
     if (!mayAnswer(req.user)) {
-        answer(kNoRight);
+        answer(kAnswerNoRight);
         return;
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
@@ -224,19 +225,19 @@ void FraInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope> 
 void FraInquiryAnswers::withdrawRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kSeq, 5), ticket = fieldAt(r, kQuoteTicket, 5);
+    const std::string seq = fieldAt(r, kAnsSeq, 5), ticket = fieldAt(r, kAnsQuoteTicket, 5);
     auto answer = [&](const std::string &code) {
         out.push_back({req.terminal, logic_.header("1113", req.formID(), code) + fitBig5(seq, 5) +
                                          fitBig5(ticket, 5)});
     };
-    if (r.size() != kWithdrawLength || fieldAt(r, kFlag, 1) != "N" || !allDigits(seq) ||
-        !isTicket(ticket, 'Q')) {
+    if (r.size() != kWithdrawLength || fieldAt(r, kAnsFlag, 1) != "N" || !allDigits(seq) ||
+        !isAnswerTicket(ticket, 'Q')) {
         log("1108 from " + req.user + " refused: not a withdrawal [" + r + "]");
-        answer(kBadRecord);
+        answer(kAnswerBadRecord);
         return;
     }
     if (!mayAnswer(req.user)) {
-        answer(kNoRight);
+        answer(kAnswerNoRight);
         return;
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));

@@ -14,10 +14,10 @@ namespace
 {
 
 // Positions in the records, from 0 in the host record.
-const size_t kFlag = 22, kSeq = 23, kTicket = 28;
+const size_t kBookFlag = 22, kBookSeq = 23, kTicket = 28;
 // 1001
-const size_t kContract = 33, kSide = 37, kQty = 38, kRate = 41, kAnon = 49, kRange = 50,
-             kIndex = 53, kCount = 55, kNewLength = 58;
+const size_t kBookContract = 33, kBookSide = 37, kBookQty = 38, kBookRate = 41, kAnon = 49,
+             kRange = 50, kBookIndex = 53, kBookCount = 55, kNewLength = 58;
 // 1002
 const size_t kChange = 33, kModRate = 36, kModAnon = 44, kModRange = 45, kModLength = 48;
 // 1003
@@ -27,21 +27,6 @@ const unsigned long long kFraRight = 1ULL;     // bit 0 of the user type
 const unsigned long long kFraFirm = 1ULL << 3; // bit 3 of the firm's type
 
 const std::vector<FraQuote> kNoQuotes;
-
-std::string number(int n, int width)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*d", width, n);
-    return buf;
-}
-
-std::string trimmed(const std::string &s)
-{
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return std::string();
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 bool better(char side, const FraQuote &a, const FraQuote &b)
 {
@@ -90,7 +75,7 @@ bool FraMarket::load(const std::string &quoteFile, const std::string &dealFile, 
         }
         for (int s = 0; s < 2; ++s) {
             const std::string e = line.substr(6 + 20 * size_t(s), 20);
-            if (trimmed(e).empty())
+            if (trimBlanks(e).empty())
                 continue;
             FraQuote q;
             q.bookTicket = e.substr(0, 5);
@@ -131,7 +116,7 @@ void FraMarket::install()
     for (const char *code : {"1001", "1002", "1003"})
         logic_.setFailureReply(
             code, [this](const ExchangeLogic &, const Request &r, const std::string &error) {
-                return reply(r, error, fieldAt(r.record, kSeq, 5), 0);
+                return reply(r, error, fieldAt(r.record, kBookSeq, 5), 0);
             });
     logic_.addUserGone(
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
@@ -143,7 +128,8 @@ std::string FraMarket::reply(const Request &req, const std::string &error, const
 {
     std::string s = seq;
     s.resize(5, ' ');
-    return logic_.header("1020", req.formID(), error) + s + number(quantity < 0 ? 0 : quantity, 3);
+    return logic_.header("1020", req.formID(), error) + s +
+           zeroPadded(quantity < 0 ? 0 : quantity, 3);
 }
 
 std::string FraMarket::firmOf(const std::string &user) const
@@ -212,23 +198,23 @@ bool FraMarket::find(const std::string &user, const std::string &ticket, Key &ke
 std::string FraMarket::nextBookTicket()
 {
     bookTickets_ = bookTickets_ >= 99999 ? 1 : bookTickets_ + 1;
-    return number(bookTickets_, 5);
+    return zeroPadded(bookTickets_, 5);
 }
 
 void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kSeq, 5);
+    const std::string seq = fieldAt(r, kBookSeq, 5);
     const std::string ticket = fieldAt(r, kTicket, 5);
-    const std::string count = fieldAt(r, kCount, 3);
+    const std::string count = fieldAt(r, kBookCount, 3);
     long long rate = 0;
     const int n = allDigits(count) ? std::atoi(count.c_str()) : -1;
-    const std::string side = fieldAt(r, kSide, 1);
+    const std::string side = fieldAt(r, kBookSide, 1);
     if (r.size() < kNewLength || !allDigits(seq) || ticket.size() != 5 || ticket[0] != 'Q' ||
-        !allDigits(ticket.substr(1)) || !allDigits(fieldAt(r, kContract, 4)) ||
-        (side != "B" && side != "S") || !allDigits(fieldAt(r, kQty, 3)) ||
-        !parseFraRate(fieldAt(r, kRate, 8), rate) || !allDigits(fieldAt(r, kRange, 3)) || n < 0 ||
-        r.size() != kNewLength + 4 * size_t(n)) {
+        !allDigits(ticket.substr(1)) || !allDigits(fieldAt(r, kBookContract, 4)) ||
+        (side != "B" && side != "S") || !allDigits(fieldAt(r, kBookQty, 3)) ||
+        !parseFraRate(fieldAt(r, kBookRate, 8), rate) || !allDigits(fieldAt(r, kRange, 3)) ||
+        n < 0 || r.size() != kNewLength + 4 * size_t(n)) {
         out.push_back({req.terminal, reply(req, "0002", seq, 0)});
         return;
     }
@@ -236,10 +222,10 @@ void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
         out.push_back({req.terminal, reply(req, "0004", seq, 0)});
         return;
     }
-    Key key{fieldAt(r, kIndex, 2), fieldAt(r, kContract, 4), side[0]};
+    Key key{fieldAt(r, kBookIndex, 2), fieldAt(r, kBookContract, 4), side[0]};
     Key existing;
     size_t where = 0;
-    const int quantity = std::atoi(fieldAt(r, kQty, 3).c_str());
+    const int quantity = std::atoi(fieldAt(r, kBookQty, 3).c_str());
     if (quantity < 1 || find(req.user, ticket, existing, where)) {
         out.push_back({req.terminal, reply(req, "0002", seq, 0)});
         return;
@@ -269,7 +255,7 @@ void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
 void FraMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kSeq, 5);
+    const std::string seq = fieldAt(r, kBookSeq, 5);
     const std::string change = fieldAt(r, kChange, 3);
     long long rate = 0;
     const bool signedChange = change.size() == 3 && change[0] == '-' && allDigits(change.substr(1));
@@ -318,7 +304,7 @@ void FraMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
 void FraMarket::deleteQuote(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kSeq, 5);
+    const std::string seq = fieldAt(r, kBookSeq, 5);
     const std::string ticket = fieldAt(r, kTicket, 5);
     if (r.size() != kDelLength || !allDigits(seq) || ticket.empty()) {
         out.push_back({req.terminal, reply(req, "0002", seq, 0)});
@@ -378,7 +364,7 @@ std::string FraMarket::bookRecord(const Key &key, const std::string &firm) const
             if (!visibleTo(q, firm))
                 continue;
             entries += q.bookTicket + (q.anonymous && q.firm != firm ? "XXXX" : q.firm) +
-                       fraRateText(q.rate) + number(q.quantity, 3);
+                       fraRateText(q.rate) + zeroPadded(q.quantity, 3);
             ++n;
         }
     return logic_.header("0513", "00000000", "0000") + "1" + key.contract + key.side + key.index +
@@ -429,7 +415,7 @@ std::string FraMarket::quoteFile(const std::string &user) const
                 if (visibleTo(q, firm))
                     sides[s].push_back(q.bookTicket +
                                        (q.anonymous && q.firm != firm ? "XXXX" : q.firm) +
-                                       fraRateText(q.rate) + number(q.quantity, 3));
+                                       fraRateText(q.rate) + zeroPadded(q.quantity, 3));
         }
         const size_t levels = std::max(sides[0].size(), sides[1].size());
         for (size_t i = 0; i < levels; ++i)
@@ -495,7 +481,7 @@ bool FraMarket::trade(const std::string &bookTicket, int quantity, const std::st
                     }
             }
             tradeTickets_ = tradeTickets_ >= 9999 ? 1 : tradeTickets_ + 1;
-            tradeTicket = "T" + number(tradeTickets_, 4);
+            tradeTicket = "T" + zeroPadded(tradeTickets_, 4);
             deal(b.first, i, quantity, Taker{takerUser, takerFirm, "00000000", tradeTicket}, out);
             return true;
         }
@@ -576,7 +562,7 @@ std::string FraMarket::describe(const std::string &index, const std::string &con
         text += std::string(text.empty() ? "" : " | ") + side + ":";
         for (const FraQuote &q : this->side(index, contract, side))
             text += " " + q.bookTicket + " " + q.firm + " " + (q.user.empty() ? "-" : q.user) +
-                    " " + fraRateText(q.rate) + " " + number(q.quantity, 3);
+                    " " + fraRateText(q.rate) + " " + zeroPadded(q.quantity, 3);
     }
     return text;
 }

@@ -15,31 +15,16 @@ namespace
 {
 
 // 1201, from 0 in the host record.
-const size_t kFlag = 22, kSeq = 23, kTradeTicket = 28, kQuoteTicket = 33, kRate = 38, kQty = 46,
-             kTradeLength = 49;
+const size_t kFlag = 22, kSeq = 23, kTradeTradeTicket = 28, kTradeQuoteTicket = 33, kTradeRate = 38,
+             kTradeQty = 46, kTradeTradeLength = 49;
 // 1221
-const size_t kDelBook = 22, kDelQuote = 27, kDeleteLength = 32;
-
-std::string number(long long n, int width)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*lld", width, n);
-    return buf;
-}
+const size_t kDelBook = 22, kDelQuote = 27, kTradeDeleteLength = 32;
 
 std::string padded(const std::string &s, size_t width)
 {
     std::string r = s.substr(0, width);
     r.resize(width, ' ');
     return r;
-}
-
-std::string trimmed(const std::string &s)
-{
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return std::string();
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 // The error codes of a refusal after which the taker may delete the quote.
@@ -62,9 +47,9 @@ void FraMarket::installTrading()
     logic_.setFailureReply(
         "1201", [](const ExchangeLogic &l, const Request &r, const std::string &error) {
             return l.header("1202", r.formID(), error) + padded(fieldAt(r.record, kSeq, 5), 5) +
-                   padded(fieldAt(r.record, kTradeTicket, 5), 5) +
-                   padded(fieldAt(r.record, kQuoteTicket, 5), 5) +
-                   padded(fieldAt(r.record, kQuoteTicket, 5), 5);
+                   padded(fieldAt(r.record, kTradeTradeTicket, 5), 5) +
+                   padded(fieldAt(r.record, kTradeQuoteTicket, 5), 5) +
+                   padded(fieldAt(r.record, kTradeQuoteTicket, 5), 5);
         });
 }
 
@@ -77,8 +62,8 @@ void FraMarket::removed(const std::string &bookTicket, const Key &key, bool used
 void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kSeq, 5), ticket = fieldAt(r, kTradeTicket, 5);
-    const std::string quote = fieldAt(r, kQuoteTicket, 5), flag = fieldAt(r, kFlag, 1);
+    const std::string seq = fieldAt(r, kSeq, 5), ticket = fieldAt(r, kTradeTradeTicket, 5);
+    const std::string quote = fieldAt(r, kTradeQuoteTicket, 5), flag = fieldAt(r, kFlag, 1);
     long long rate = 0;
     std::vector<std::string> answers;
     auto ack = [&](const std::string &code) {
@@ -87,17 +72,17 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
     };
     auto refuse = [&](const std::string &code, const std::string &dealer, int quantity) {
         answers.push_back(logic_.header("1220", req.formID(), code) + ticket + padded(quote, 5) +
-                          padded(quote, 5) + padded(dealer, 4) + number(quantity, 3) +
-                          fieldAt(r, kRate, 8) + logic_.hhmmss());
+                          padded(quote, 5) + padded(dealer, 4) + zeroPadded(quantity, 3) +
+                          fieldAt(r, kTradeRate, 8) + logic_.hhmmss());
     };
     auto send = [&] {
         for (const std::string &a : answers)
             out.push_back({req.terminal, a});
     };
-    if (r.size() != kTradeLength || (flag != "N" && flag != "Y") || !allDigits(seq) ||
+    if (r.size() != kTradeTradeLength || (flag != "N" && flag != "Y") || !allDigits(seq) ||
         ticket.size() != 5 || ticket[0] != 'T' || !allDigits(ticket.substr(1)) ||
-        trimmed(quote).empty() || !parseFraRate(fieldAt(r, kRate, 8), rate) ||
-        !allDigits(fieldAt(r, kQty, 3)) || std::atoi(fieldAt(r, kQty, 3).c_str()) < 1) {
+        trimBlanks(quote).empty() || !parseFraRate(fieldAt(r, kTradeRate, 8), rate) ||
+        !allDigits(fieldAt(r, kTradeQty, 3)) || std::atoi(fieldAt(r, kTradeQty, 3).c_str()) < 1) {
         ack("0002");
         send();
         return;
@@ -117,8 +102,8 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     logic_.noteNumber(req.user, "FraTradeNumber", std::atoi(ticket.substr(1).c_str()));
-    const int quantity = std::atoi(fieldAt(r, kQty, 3).c_str());
-    const std::string book = trimmed(quote);
+    const int quantity = std::atoi(fieldAt(r, kTradeQty, 3).c_str());
+    const std::string book = trimBlanks(quote);
     const std::string firm = firmOf(req.user);
     Key key;
     size_t where = 0;
@@ -181,7 +166,7 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
     std::vector<FraQuote> &book = books_[key];
     FraQuote &q = book[at];
     const std::string time = logic_.hhmmss();
-    const std::string rest = number(quantity, 3) + fraRateText(q.rate) + time;
+    const std::string rest = zeroPadded(quantity, 3) + fraRateText(q.rate) + time;
     const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
     if (!q.user.empty())
         logic_.push(q.user,
@@ -240,13 +225,13 @@ void FraMarket::offBookDeal(const std::string &index, const std::string &contrac
 void FraMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string book = trimmed(fieldAt(r, kDelBook, 5));
+    const std::string book = trimBlanks(fieldAt(r, kDelBook, 5));
     auto refuse = [&](const std::string &why) {
         if (log_)
             log_("1221 from " + req.user + " for quote [" + fieldAt(r, kDelBook, 5) + "|" +
                  fieldAt(r, kDelQuote, 5) + "] changes nothing: " + why);
     };
-    if (r.size() != kDeleteLength || book.empty()) {
+    if (r.size() != kTradeDeleteLength || book.empty()) {
         refuse("not a deletion request");
         return;
     }

@@ -10,7 +10,7 @@ namespace korzgw
 namespace
 {
 
-std::string rtrim(std::string s)
+std::string trimLineEnd(std::string s)
 {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r'))
         s.pop_back();
@@ -56,7 +56,7 @@ bool GatewayData::load(const std::string &folder, std::string &error)
         return false;
     for (size_t r = 0; r < users.rowCount(); ++r) {
         GatewayUser u;
-        u.id = rtrim(users.cell(r, "user"));
+        u.id = trimLineEnd(users.cell(r, "user"));
         u.password = users.cell(r, "password");
         u.firm = users.cell(r, "firm");
         u.disabled = users.cell(r, "disabled") == "Y";
@@ -81,7 +81,7 @@ bool GatewayData::load(const std::string &folder, std::string &error)
     if (quotas.loadFile(dir + "quotas.csv", quotaError)) {
         for (size_t r = 0; r < quotas.rowCount(); ++r) {
             for (GatewayUser &u : users_) {
-                if (u.id != rtrim(quotas.cell(r, "user")))
+                if (u.id != trimLineEnd(quotas.cell(r, "user")))
                     continue;
                 u.quotas.clear();
                 for (const char *column : kQuotaColumns)
@@ -105,7 +105,7 @@ bool GatewayData::load(const std::string &folder, std::string &error)
 
 const GatewayUser *GatewayData::findUser(const std::string &id) const
 {
-    const std::string key = rtrim(id);
+    const std::string key = trimLineEnd(id);
     for (const GatewayUser &u : users_) {
         if (u.id == key)
             return &u;

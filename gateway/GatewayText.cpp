@@ -1,6 +1,7 @@
 #include "GatewayText.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <iconv.h>
 
 namespace korzgw
@@ -57,6 +58,21 @@ std::string padLeft(const std::string &text, size_t width, char fill)
     if (text.size() >= width)
         return text.substr(text.size() - width);
     return std::string(width - text.size(), fill) + text;
+}
+
+std::string zeroPadded(long long n, int width)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*lld", width, n);
+    return buf;
+}
+
+std::string trimBlanks(const std::string &s)
+{
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return std::string();
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 std::string withCrLf(const std::string &text)

@@ -25,6 +25,12 @@ bool allDigits(const std::string &s);
 // The bytes at pos of a record, or empty when the record is shorter.
 std::string fieldAt(const std::string &record, size_t pos, size_t len);
 
+// n zero-padded on the left to width digits.
+std::string zeroPadded(long long n, int width);
+
+// Blanks taken off both ends.
+std::string trimBlanks(const std::string &s);
+
 // Line ends made CR LF (the client's files come from a Windows host).
 std::string withCrLf(const std::string &text);
 

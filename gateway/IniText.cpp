@@ -11,7 +11,7 @@ namespace korzgw
 namespace
 {
 
-std::string trim(const std::string &s)
+std::string trimSpace(const std::string &s)
 {
     size_t b = 0;
     size_t e = s.size();
@@ -49,7 +49,7 @@ void IniText::parse(const std::string &text)
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        line = trim(line);
+        line = trimSpace(line);
         if (line.empty() || line[0] == ';')
             continue;
         if (line[0] == '[') {
@@ -68,8 +68,9 @@ void IniText::parse(const std::string &text)
         if (!current)
             continue;
         size_t eq = line.find('=');
-        std::string key = trim(eq == std::string::npos ? line : line.substr(0, eq));
-        std::string value = eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
+        std::string key = trimSpace(eq == std::string::npos ? line : line.substr(0, eq));
+        std::string value =
+            eq == std::string::npos ? std::string() : trimSpace(line.substr(eq + 1));
         current->insert(std::make_pair(lower(key), value)); // the first definition wins
     }
 }

@@ -18,13 +18,6 @@ namespace
 const size_t kStart = 22, kEnd = 24, kIndex = 26, kDetailLength = 28;
 const int kUnitHundredths = 100; // one unit is 1億元
 
-std::string number(long long n, int width)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*lld", width, n);
-    return buf;
-}
-
 std::string rate(long long r)
 {
     return r < 0 ? std::string(8, ' ') : fraRateText(r);
@@ -110,7 +103,7 @@ std::string MarketBoard::broadcastRecord(const std::string &index,
     return logic_.header("0516", "00000000", "0000") + std::string(6, ' ') + contract +
            rate(t.last) + rate(t.high) + rate(t.low) +
            rate(p == previous_.end() ? -1 : p->second.close) +
-           number(t.volume * static_cast<long long>(kUnitHundredths), 9) + index;
+           zeroPadded(t.volume * static_cast<long long>(kUnitHundredths), 9) + index;
 }
 
 std::string MarketBoard::marketFile() const
@@ -127,7 +120,7 @@ std::string MarketBoard::marketFile() const
         const auto p = previous_.find(key);
         file += key + rate(t.last) + rate(t.high) + rate(t.low) +
                 rate(p == previous_.end() ? -1 : p->second.close) +
-                number(t.volume * static_cast<long long>(kUnitHundredths), 9) + "\r\n";
+                zeroPadded(t.volume * static_cast<long long>(kUnitHundredths), 9) + "\r\n";
     }
     return file;
 }
@@ -160,13 +153,13 @@ std::string MarketBoard::detailFile(const std::string &index, const std::string 
     if (minutes.size() > 999)
         minutes.erase(minutes.begin(), minutes.end() - 999);
     std::string line = key + rate(prev.high) + rate(prev.low) + std::string(8, ' ') +
-                       rate(prev.close) + rate(prev.average) + number(prev.volume, 9) +
-                       number(last, 9) +
-                       number(t.volume * static_cast<long long>(kUnitHundredths), 9) +
-                       number(static_cast<long long>(minutes.size()), 3);
+                       rate(prev.close) + rate(prev.average) + zeroPadded(prev.volume, 9) +
+                       zeroPadded(last, 9) +
+                       zeroPadded(t.volume * static_cast<long long>(kUnitHundredths), 9) +
+                       zeroPadded(static_cast<long long>(minutes.size()), 3);
     for (const Minute &m : minutes)
         line += m.hhmm + fraRateText((m.weighted + m.units / 2) / m.units) +
-                number(m.units * static_cast<long long>(kUnitHundredths), 9);
+                zeroPadded(m.units * static_cast<long long>(kUnitHundredths), 9);
     return line + "\r\n";
 }
 

@@ -8,7 +8,7 @@ namespace korzgw
 namespace
 {
 
-const char *const kProducts[] = {"Fra", "Irs", "For", "Opt"};
+const char *const kMemberProducts[] = {"Fra", "Irs", "For", "Opt"};
 
 std::string keyLine(const std::string &key, const std::string &value)
 {
@@ -42,7 +42,7 @@ std::string loginTable(const GatewayData &data, const GatewayUser &user,
     // The day starts with every counter at zero; a later login of the day
     // goes on after the numbers already used.
     t += keyLine("TicketNumber", number("TicketNumber"));
-    for (const char *p : kProducts) {
+    for (const char *p : kMemberProducts) {
         const std::string product = p;
         t += keyLine(product + "QuoteNumber", number(product + "QuoteNumber"));
         t += keyLine(product + "TradeNumber", number(product + "TradeNumber"));

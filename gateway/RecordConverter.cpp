@@ -1,6 +1,5 @@
 #include "RecordConverter.h"
 
-
 #include <cstdlib>
 #include <cstring>
 

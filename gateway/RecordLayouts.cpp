@@ -30,7 +30,7 @@ std::vector<std::string> tokens(const std::string &s, const std::string &delims)
     return out;
 }
 
-bool number(const std::string &s, long &value)
+bool parseNumber(const std::string &s, long &value)
 {
     if (s.empty() || s.size() > 9)
         return false;
@@ -93,8 +93,8 @@ bool RecordLayouts::parse(const std::string &text, std::string &error)
         layout.msgName = name;
         for (size_t i = 0; i < names.size(); ++i) {
             long tag = 0, first = 0, last = 0;
-            if (!number(names[i], tag) || !number(offsets[2 * i], first) ||
-                !number(offsets[2 * i + 1], last) || last < first) {
+            if (!parseNumber(names[i], tag) || !parseNumber(offsets[2 * i], first) ||
+                !parseNumber(offsets[2 * i + 1], last) || last < first) {
                 error = "[" + name + "] bad column " + names[i];
                 return false;
             }
@@ -155,7 +155,7 @@ void RecordLayouts::parseSecretTags(const std::string &text)
         const size_t c3 = c2 == std::string::npos ? c2 : line.find(',', c2 + 1);
         long tag = 0;
         if (c2 != std::string::npos && line.substr(c2 + 1, c3 - c2 - 1) == "Y" &&
-            number(line.substr(0, c1), tag))
+            parseNumber(line.substr(0, c1), tag))
             secretTags_.insert(int(tag));
     }
 }

@@ -35,17 +35,9 @@ std::string cut(const std::string &rec, Span s)
     return rec.substr(s.pos, s.len);
 }
 
-std::string trim(const std::string &s)
-{
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return std::string();
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 bool digitsOrBlank(const std::string &s)
 {
-    const std::string t = trim(s);
+    const std::string t = trimBlanks(s);
     return t.find_first_not_of("0123456789") == std::string::npos &&
            (t.empty() || t == s.substr(0, t.size()));
 }
@@ -142,7 +134,7 @@ bool UserAdmin::start(std::string &error)
     std::string all = text.str();
     // The first line is the day the table belongs to.
     const size_t eol = all.find('\n');
-    std::string day = trim(all.substr(0, eol == std::string::npos ? all.size() : eol));
+    std::string day = trimBlanks(all.substr(0, eol == std::string::npos ? all.size() : eol));
     if (!day.empty() && day.back() == '\r')
         day.pop_back();
     if (day.size() != 8 || day.find_first_not_of("0123456789") != std::string::npos) {
@@ -329,10 +321,10 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
         return UserUpdateError::Format;
     }
     const char action = rec[kAction.pos];
-    const std::string id = trim(cut(rec, kUserId));
-    const std::string password = trim(cut(rec, kPassword));
+    const std::string id = trimBlanks(cut(rec, kUserId));
+    const std::string password = trimBlanks(cut(rec, kPassword));
     const std::string firm = cut(rec, kDealer);
-    const std::string rightsText = trim(cut(rec, kRights));
+    const std::string rightsText = trimBlanks(cut(rec, kRights));
     const char nextStatus = rec[kStatusNext.pos];
     if ((action != 'I' && action != 'M' && action != 'D') || id.empty() || rightsText.empty() ||
         rightsText.find_first_not_of("0123456789") != std::string::npos || rightsText.size() > 10 ||
@@ -367,12 +359,12 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
         u.id = id;
         u.password = password;
         u.firm = firm;
-        u.userName = trim(cut(rec, kName));
-        u.eLastName = trim(cut(rec, kELast));
-        u.eFirstName = trim(cut(rec, kEFirst));
-        u.telArea = trim(cut(rec, kArea));
-        u.telNumber = trim(cut(rec, kTel));
-        u.telExt = trim(cut(rec, kExt));
+        u.userName = trimBlanks(cut(rec, kName));
+        u.eLastName = trimBlanks(cut(rec, kELast));
+        u.eFirstName = trimBlanks(cut(rec, kEFirst));
+        u.telArea = trimBlanks(cut(rec, kArea));
+        u.telNumber = trimBlanks(cut(rec, kTel));
+        u.telExt = trimBlanks(cut(rec, kExt));
         u.pending = true;
         u.userType = "0";
         u.nextUserType = nextRights(0);
@@ -421,12 +413,12 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
     if (setsRights &&
         (nextStatus == ' ' || std::string("ASDF").find(nextStatus) == std::string::npos))
         return UserUpdateError::Format;
-    target->userName = trim(cut(rec, kName));
-    target->eLastName = trim(cut(rec, kELast));
-    target->eFirstName = trim(cut(rec, kEFirst));
-    target->telArea = trim(cut(rec, kArea));
-    target->telNumber = trim(cut(rec, kTel));
-    target->telExt = trim(cut(rec, kExt));
+    target->userName = trimBlanks(cut(rec, kName));
+    target->eLastName = trimBlanks(cut(rec, kELast));
+    target->eFirstName = trimBlanks(cut(rec, kEFirst));
+    target->telArea = trimBlanks(cut(rec, kArea));
+    target->telNumber = trimBlanks(cut(rec, kTel));
+    target->telExt = trimBlanks(cut(rec, kExt));
     if (!password.empty()) {
         target->password = password;
         // The first login's password is set: he works from his next login on.
