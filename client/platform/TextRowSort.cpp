@@ -10,7 +10,7 @@ namespace korz
 
 namespace
 {
-// Directions and key types of the last specification read.
+// Directions and key types of the last sort keys read.
 TextRowSortKeys lastKeys;
 
 // The byte comparison of the class library's CompareText: ASCII letters

@@ -1,6 +1,6 @@
 #pragma once
-// Rows of text cells sorted by up to three keys, as the grids' sort
-// specification text orders them: "column order , three directions three key
+// Rows of text cells sorted by up to three keys, as the grids' sort keys
+// text orders them: "column order , three directions three key
 // types" (e.g. "912345678ab,100000"). Directions: "0" ascending, "1"
 // descending; key types: "0" text (ASCII letter case ignored), "1" number ("#"
 // sorts after every number ascending, before them descending; a value that is
@@ -23,7 +23,7 @@ struct TextRowSortKeys {
 int TextRowSortColumn(char ch);
 
 // The directions and key types of the part after the comma. A digit other than
-// "0" or "1" keeps the setting of the specification read before it (process
+// "0" or "1" keeps the setting of the sort keys read before it (process
 // wide, as the sort dialog's unit keeps it).
 TextRowSortKeys ReadTextRowSortKeys(const std::string &afterComma);
 

@@ -26,9 +26,9 @@ struct TSortKeyEntry {
 };
 using TSortKeyList = std::vector<TSortKeyEntry>;
 
-// Sorts and rearranges the grid. A specification that cannot be read (a
+// Sorts and rearranges the grid. Sort keys that cannot be read (a
 // column character that is no column, fewer columns than the grid's data
-// columns, a column the grid does not have) is refused before anything is
+// columns, a column the grid does not have) are refused before anything is
 // written: false, and the grid is as it was.
 bool ApplySortSpec(TNuGrid &grid, const std::string &spec);
 

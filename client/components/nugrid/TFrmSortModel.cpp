@@ -67,7 +67,7 @@ bool TFrmSortModel::Confirm()
             const int column = list(k)[static_cast<size_t>(index - 1)].Column;
             auto it = std::find(order.begin(), order.end(), std::to_string(column));
             // A key column that is not a data column of the grid cannot be
-            // written into a specification.
+            // written into the sort keys.
             if (it == order.end())
                 return false;
             std::rotate(order.begin(), it, it + 1);

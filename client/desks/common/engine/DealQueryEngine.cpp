@@ -435,7 +435,7 @@ void DealQueryEngine::sortWorkTable()
         return;
     const size_t comma = spec_.find(',');
     const std::string order = spec_.substr(0, comma);
-    // A specification that names no column of the table leaves the order.
+    // Sort keys that name no column of the table leave the order.
     std::vector<int> cols;
     for (size_t i = 0; i + 1 < columns; ++i) {
         const int c = i < order.size() ? TextRowSortColumn(order[i]) : -1;

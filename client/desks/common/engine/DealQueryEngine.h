@@ -3,7 +3,7 @@
 // (0593 -> 0594 -> the firm's user file into UserTable), the firm and trader
 // selectors, the deal query and its file, the user's own deals merged by
 // deal number as they are reported, the three tables (the deal table in file
-// order, the work table ordered by the sort specification, the shown texts),
+// order, the work table ordered by the sort keys, the shown texts),
 // the totals and the trader's limit, the two waits, sort, copy, print and the
 // layout key PAR0. The desk's part is its profile (DealQueryProfile).
 #include "desks/common/engine/DealQueryProfile.h"
@@ -32,7 +32,7 @@ struct DealQueryHooks {
     // Something shown changed.
     std::function<void()> changed;
     // The sort dialog on the work table (copied from the deal table): true
-    // and the new specification when the user sorted.
+    // and the new sort keys when the user sorted.
     std::function<bool(std::string &spec)> askSort;
     // The window closes (its frame unregisters).
     std::function<void()> close;
@@ -119,7 +119,7 @@ class DealQueryEngine
     void showTotals();
     void clearTotals();
     void clearGrid();
-    // The deal table's column that character k of the specification names.
+    // The deal table's column that character k of the sort keys names.
     int specColumn(size_t k) const;
     DealHead head() const;
 

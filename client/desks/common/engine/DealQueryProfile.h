@@ -1,7 +1,7 @@
 #pragma once
 // What one desk's deal query window is, as data: its tag and function codes,
 // the columns of its deal table, where each field lies in a deal line, the
-// sort keys it offers, its sort specifications, its quota and the few texts
+// sort keys it offers, its sort orders, its quota and the few texts
 // and conversions that differ between the desks. The engine
 // (DealQueryEngine) is the same for every desk.
 #include "desks/common/engine/RecordKit.h"

@@ -1,5 +1,5 @@
 // The deal query engine with the FRA desk's profile: the road from the trader
-// list to the deals (records byte for byte), the rows in the specification's
+// list to the deals (records byte for byte), the rows in the profile's sort
 // order, the totals and the limit, the user's own deals merged by deal
 // number, the waits on their ticks, the replies' boxes, copy and print texts,
 // the layout key and the FRA display conversions.
@@ -447,7 +447,7 @@ TEST_F(DealQuery, CopyAndPrintTexts)
     engine->BtnPrnClick();
     ASSERT_EQ(printed.size(), 14u);
     // Without deals the titles and alignments are the table's own, the
-    // widths the specification's.
+    // widths the profile's.
     auto sp = [](size_t n) { return std::string(n, ' '); };
     EXPECT_EQ(printed[12], sp(4) + " -" + sp(14) + " -" + sp(9) + " -" + sp(9) + " -" + sp(7) +
                                " -" + sp(7) + " -" + sp(7) + " -" + sp(14) + " " + sp(5) + "-" +
