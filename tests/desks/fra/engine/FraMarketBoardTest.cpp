@@ -270,6 +270,13 @@ TEST_F(FraMarketBoard, AWaitEndsOnlyOnItsOwnReplyOrFile)
              engine->FileDone("0003518");
          },
          MsgKind::Error, "遠期利率協定-成交行情：下載檔案錯誤[0003]"},
+        {"a file code that would name another path",
+         [&] {
+             const size_t asked = files.downloads.size();
+             engine->ProcessTcpData(reply("0518", "0000", "a/b"));
+             EXPECT_EQ(files.downloads.size(), asked);
+         },
+         MsgKind::Error, "遠期利率協定-成交行情：下載檔案錯誤[0003]"},
         {"time-out", [&] { engine->wait().tick(); }, MsgKind::Error,
          "成交行情視窗訊息︰\r\r中心端主機未在時間內回應，\r請檢查網路連線或重新查詢！"},
     };
