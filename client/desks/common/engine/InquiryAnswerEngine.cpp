@@ -60,8 +60,13 @@ void InquiryAnswerEngine::Start()
     enableUserInputs(false);
     listWaitCount_ = 0;
     startTimer(tInizITicket);
-    send(header("114"), "114");
     setInfo(big5("要求詢價單資料"));
+    if (!send(header("114"), "114")) {
+        // No list will come: the window is ready at once.
+        stopTimer(tInizITicket);
+        listReceived_ = true;
+        enableUserInputs(true);
+    }
     changed();
 }
 
@@ -475,10 +480,8 @@ bool InquiryAnswerEngine::sendSide(AnswerInquiry &inq, int side, const std::stri
     if (!row)
         return false;
     if (passed) {
-        if (state == big5("已報價")) {
-            SendModifyQuote(side, *row);
-            return true;
-        }
+        if (state == big5("已報價"))
+            return SendModifyQuote(side, *row);
         return SendNewQuote(side, *row);
     }
     paintBoth(*row);
@@ -628,8 +631,13 @@ void InquiryAnswerEngine::cmdNoQuoteClick(const std::string &hint)
         return;
     }
     if (inq->BuySlot == kNotQuoted && inq->SellSlot == kNotQuoted) {
+        // A decline that did not leave leaves the row as it was.
+        if (!SendNoQuote(*inq)) {
+            setInfo(big5("不報價未能送出！") + inq->Ticket);
+            changed();
+            return;
+        }
         inq->buttonsEnabled = false;
-        SendNoQuote(*inq);
         inq->BuySlot = inq->SellSlot = kNoQuote;
         paintBoth(*inq);
         changed();

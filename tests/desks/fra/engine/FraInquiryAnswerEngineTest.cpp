@@ -197,6 +197,56 @@ TEST_F(FraInquiryAnswerTest, ChangeAndWithdrawalRecordsAndTheirAcknowledgements)
     EXPECT_EQ(quote(0).State, 8);
 }
 
+TEST_F(FraInquiryAnswerTest, ARecordThatDidNotLeaveFailsAtOnceAndNothingWaits)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> before; // with the main window there
+        std::function<void()> action;
+        int col;           // the status cell
+        const char *state; // it shows
+        E::TimerId wait;   // does not run
+        const char *info;  // pnlInfo starts so
+    };
+    const std::vector<Case> cases = {
+        {"new quote", [this] { type(E::cBuyRate, 1, "1.25"); },
+         [this] { engine->cmdSendClick(hint()); }, E::cBuyState, "新增失敗", E::tAddNewQuote,
+         "報價單未能送出！"},
+        {"change",
+         [this] {
+             quotedBuy();
+             engine->RepaintAll();
+             type(E::cBuyRate, 1, "1.3");
+         },
+         [this] { engine->cmdSendClick(hint()); }, E::cBuyState, "修改失敗", E::tMdyQuote,
+         "報價單未能送出！"},
+        {"withdrawal", [this] { quotedBuy(); }, [this] { engine->cmdCancelClick(hint()); },
+         E::cBuyState, "追回失敗", E::tDelQuote, "報價單未能送出！"},
+        {"no quote", [] {}, [this] { engine->cmdNoQuoteClick(hint()); }, E::cSellState, "尚未報價",
+         E::tAddNewQuote, "不報價未能送出！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshStart();
+        receive(list({inquiryBody("I0001")}));
+        c.before();
+        log.lines.clear();
+        korz::DeskFrame::setMainWindow({});
+        c.action();
+        korz::DeskFrame::setMainWindow([this] { return main.Handle(); });
+        EXPECT_EQ(log.count(1), 1);
+        EXPECT_TRUE(log.contains("C->S(IC)"));
+        EXPECT_EQ(cell(c.col), b5(c.state));
+        EXPECT_FALSE(engine->timerRunning(c.wait));
+        EXPECT_EQ(engine->info().rfind(b5(c.info), 0), 0u);
+        EXPECT_TRUE(engine->inquiryAt(1)->buttonsEnabled);
+        // The dealer may go again at once.
+        main.clear();
+        c.action();
+        EXPECT_EQ(main.records().size(), 1u);
+    }
+}
+
 TEST_F(FraInquiryAnswerTest, WithdrawalRefusedByTheHost)
 {
     receive(inquiry("I0001"));

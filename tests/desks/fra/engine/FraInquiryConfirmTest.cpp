@@ -99,6 +99,25 @@ TEST_F(FraInquiryConfirmTest, TheTradeGoesOutUnderTheInquiryWindowsKey)
     EXPECT_TRUE(log.has(big5("詢確：成交利率轉換錯誤[-]"), 1));
 }
 
+TEST_F(FraInquiryConfirmTest, ATradeThatDidNotLeaveIsSaidAndNothingWaits)
+{
+    DeskFrame::setMainWindow({});
+    trade();
+    DeskFrame::setMainWindow([this] { return main.Handle(); });
+    EXPECT_TRUE(log.contains(big5("詢確：交易單未能送出[")));
+    EXPECT_EQ(log.count(1), 1);
+    EXPECT_FALSE(engine->trading());
+    EXPECT_FALSE(engine->timer1().running());
+    EXPECT_TRUE(engine->okEnabled());
+    EXPECT_TRUE(engine->cancelEnabled());
+    EXPECT_EQ(engine->status()[0], big5("狀態:交易單未能送出"));
+    EXPECT_TRUE(owner.texts(WM_DISPATCHDATA, cmConfirmSend).empty());
+    // Pressed again, it goes out.
+    trade();
+    EXPECT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(engine->status()[0], big5("狀態:申報交易中"));
+}
+
 TEST_F(FraInquiryConfirmTest, AWrongPasswordSendsNothingAndHoldsATimeOut)
 {
     boxes.onShow([this](const MessageBoxRequest &r) {

@@ -239,6 +239,47 @@ TEST_F(FraInquiryTest, WhatTheWindowRefusesToSend)
     EXPECT_EQ(engine->info(), big5("新增詢價失敗！"));
 }
 
+TEST_F(FraInquiryTest, ARecordThatDidNotLeaveIsSaidAndNothingWaits)
+{
+    struct Case {
+        const char *what;
+        bool accepted; // an accepted inquiry first, then its deletion
+        const char *logged;
+        const char *info;
+        bool live;
+    };
+    const std::vector<Case> cases = {
+        {"new inquiry", false, "詢價：新增詢價單未能送出[", "新增詢價失敗！", false},
+        {"deletion", true, "詢價：刪除詢價單未能送出[", "刪除詢價失敗！", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.accepted)
+            accepted();
+        log.lines.clear();
+        // No main window takes the record.
+        DeskFrame::setMainWindow({});
+        if (c.accepted)
+            engine->DeleteAction();
+        else
+            engine->InquiryAction();
+        DeskFrame::setMainWindow([this] { return main.Handle(); });
+        EXPECT_TRUE(log.contains(big5(c.logged)));
+        EXPECT_EQ(log.count(1), 1);
+        EXPECT_EQ(engine->requestState(), InquiryEngine::RequestState::Idle);
+        EXPECT_FALSE(engine->inquiryWait().running());
+        EXPECT_FALSE(engine->deleteWait().running());
+        EXPECT_TRUE(engine->inputsEnabled());
+        EXPECT_EQ(engine->info(), big5(c.info));
+        EXPECT_EQ(engine->inquiryLive(), c.live);
+        // The window takes the next action at once.
+        engine->DeleteAction();
+        EXPECT_EQ(main.records().size(), c.accepted ? 1u : 0u);
+    }
+}
+
 TEST_F(FraInquiryTest, TheReplyToTheNewInquiry)
 {
     struct Case {
