@@ -104,7 +104,7 @@ AnswerInquiry *InquiryAnswerEngine::inquiryOfRow(int row)
 
 bool InquiryAnswerEngine::SelectCell(int col, int row)
 {
-    if (!editable(col) || row < 1 || row >= rowCount())
+    if (!selectable(col) || row < 1 || row >= rowCount())
         return false;
     currentCol_ = col;
     currentRow_ = row;
@@ -358,7 +358,7 @@ InquiryAnswerEngine::CellStyle InquiryAnswerEngine::cellStyle(int col, int row) 
     default:
         break;
     }
-    if (!editable(col))
+    if (!selectable(col))
         return s;
     const AnswerInquiry *inq = inquiryAt(row);
     if (!inq)

@@ -125,6 +125,8 @@ class InquiryAnswerEngine
     int currentCol() const { return currentCol_; }
     // grdInquirySelectCell: only the rate and amount cells are selectable.
     bool SelectCell(int col, int row);
+    static bool selectable(int col) { return col >= cBuyAmount && col <= cSellAmount; }
+    // The sell amount is selectable but stays the inquiry's.
     static bool editable(int col) { return col >= cBuyAmount && col <= cSellRate; }
 
     // ---- texts

@@ -111,6 +111,30 @@ TEST_F(FraInquiryAnswerTest, KeystrokeFilterOfRatesAndAmounts)
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("申報中,不可修改！"));
 }
 
+TEST_F(FraInquiryAnswerTest, TheRateAndAmountCellsAreSelectedAndColouredAlike)
+{
+    receive(inquiry("I0001"));
+    // Both sides sent and waiting: Action 0, blue, bold and italic.
+    type(E::cBuyRate, 1, "1.25");
+    type(E::cSellRate, 1, "1.35");
+    engine->cmdSendClick(hint());
+    struct Case {
+        int col;
+        bool selectable, coloured;
+    } cases[] = {
+        {E::cBuyState, false, false}, {E::cBuyAmount, true, true},  {E::cBuyRate, true, true},
+        {E::cSellRate, true, true},   {E::cSellAmount, true, true}, {E::cSellState, false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(engine->SelectCell(c.col, 1), c.selectable) << c.col;
+        const auto style = engine->cellStyle(c.col, 1);
+        EXPECT_EQ(style.colour == 0x0000FF && style.bold && style.italic, c.coloured) << c.col;
+    }
+    // The sell amount stays the inquiry's: it is never edited.
+    EXPECT_FALSE(E::editable(E::cSellAmount));
+    EXPECT_EQ(engine->currentCol(), E::cSellAmount);
+}
+
 TEST_F(FraInquiryAnswerTest, CheckQuoteTable)
 {
     receive(inquiry("I0001"));
