@@ -408,6 +408,7 @@ void MarketBoardEngine::LoadDetailFile(const std::string &path)
         d.rows.push_back(row);
     }
     detail_ = d;
+    ++detailLoads_;
     changed();
 }
 
