@@ -7,6 +7,7 @@
 #include "core/products/TTradeObj.h"
 #include "core/text/CoreText.h"
 #include "desks/common/DeskLogin.h"
+#include "desks/common/RowFrameOverlay.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/MessageBox.h"
@@ -45,6 +46,12 @@ FrameSpec inquirySpec(int tag)
     s.sendForm = SendForm::Parts;
     s.sendMark = LogMark::SentInquiry;
     return s;
+}
+
+// Black or white, whichever reads on the background.
+QColor readableOn(const QColor &background)
+{
+    return qGray(background.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 const char *const kQuoteTitles[InquiryAnswers::kColumns] = {"證券商", "交易員", "計時", "單號",
@@ -225,26 +232,48 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
             cboBrokerName->setCurrentIndex(0);
     }
 
-    grdQuote->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState, TMyBrush &,
-                                  TMyFont &font) {
+    // A cell drawn selected keeps the selection's text colour (it reads on the
+    // highlight) but still gets the font style.
+    grdQuote->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState state,
+                                  TMyBrush &, TMyFont &font) {
         if (row < 1)
             return;
-        if (col <= 1)
-            font.SetColor(clBlue);
-        else if (col == 2 || col == 11) {
-            font.SetColor(clRed);
+        const bool colour = !(state & gdSelected);
+        if (col <= 1) {
+            if (colour)
+                font.SetColor(clBlue);
+        } else if (col == 2 || col == 11) {
+            if (colour)
+                font.SetColor(clRed);
             font.SetStyleBit(fsBold, true);
-        } else if (col == 3 || col == 10)
+        } else if ((col == 3 || col == 10) && colour)
             font.SetColor(clBackground);
     };
-    grdInquire->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState, TMyBrush &,
-                                    TMyFont &font) {
+    grdInquire->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState state,
+                                    TMyBrush &, TMyFont &font) {
         if (row < 1)
             return;
-        font.SetColor(clBackground);
+        if (!(state & gdSelected))
+            font.SetColor(clBackground);
         font.SetStyleBit(fsBold, true);
         if (col == 1)
             font.SetStyleBit(fsItalic, true);
+    };
+    // The red frame around the inquiry row last clicked (in any inquiry
+    // window of the desk), drawn at every paint of the grid.
+    rowFrame_ = new RowFrameOverlay(grdInquire, [this] {
+        const int r = p_.framedRow ? *p_.framedRow : 0;
+        return r >= 1 && r < grdInquire->RowCount() && !grdInquire->Cells(0, r).empty() ? r : 0;
+    });
+    grdInquire->OnMouseDown = [this](TMyCustomGrid *, TMouseButton, TShiftState, int x, int y) {
+        int col = -1, row = -1;
+        grdInquire->MouseToCell(x, y, col, row);
+        if (row < 1 || row >= grdInquire->RowCount() || grdInquire->Cells(0, row).empty())
+            return;
+        if (p_.framedRow)
+            *p_.framedRow = row;
+        grdInquire->update();
+        rowFrame_->update();
     };
     grdQuote->OnDblClick = [this](TMyCustomGrid *) {
         guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); });
@@ -274,6 +303,8 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
             [this] { guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); }); });
     // Any key in the target combo opens its list.
     cboBrokerName->installEventFilter(this);
+    // The header's texts follow the rate index colour the main window gives it.
+    UP_Panel->installEventFilter(this);
     // Enter in the amount moves on to the next control.
     connect(edtMoney, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     connect(BtnRTPrn, &QPushButton::clicked, this,
@@ -424,8 +455,20 @@ void TDeskInquiryForm::showEvent(QShowEvent *e)
         resize(want);
 }
 
+void TDeskInquiryForm::headerTextReadable()
+{
+    const QColor text = readableOn(UP_Panel->palette().color(QPalette::Window));
+    if (UP_Panel->palette().color(QPalette::WindowText) == text)
+        return;
+    QPalette p = UP_Panel->palette();
+    p.setColor(QPalette::WindowText, text);
+    UP_Panel->setPalette(p);
+}
+
 bool TDeskInquiryForm::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == UP_Panel && e->type() == QEvent::PaletteChange)
+        headerTextReadable();
     if (watched == cboBrokerName && e->type() == QEvent::KeyPress &&
         !cboBrokerName->view()->isVisible()) {
         const int key = static_cast<QKeyEvent *>(e)->key();

@@ -23,6 +23,7 @@ class QToolButton;
 namespace korz
 {
 
+class RowFrameOverlay;
 class TEditNum;
 class TNuGrid;
 
@@ -60,6 +61,8 @@ class TDeskInquiryForm : public TDeskForm
     QAction *mnuTrade;
     QMenu *mnuTests;
     std::vector<QAction *> testItems;
+    // The red frame over the inquiry grid's clicked row.
+    RowFrameOverlay *rowFrame() const { return rowFrame_; }
 
     std::intptr_t handleMessage(const WindowMessage &m) override;
 
@@ -83,10 +86,13 @@ class TDeskInquiryForm : public TDeskForm
   private:
     InquiryEntry entry() const;
     void runTestItem(size_t item);
+    // The header's labels in black or white, whichever reads on the panel's colour.
+    void headerTextReadable();
 
     const InquiryProfile &p_;
     std::unique_ptr<InquiryEngine> engine_;
     QHBoxLayout *contractBox_ = nullptr;
+    RowFrameOverlay *rowFrame_ = nullptr;
     bool refreshing_ = false;
     bool sized_ = false;
 };
