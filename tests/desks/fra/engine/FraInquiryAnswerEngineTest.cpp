@@ -41,11 +41,11 @@ TEST_F(FraInquiryAnswerTest, ListRowsInOrderRefusedFirmsAnsweredWithRefusal)
     ASSERT_EQ(engine->inquiries().size(), 2u);
     EXPECT_EQ(cell(E::cTicket, 1), "I0001");
     EXPECT_EQ(cell(E::cTicket, 2), "I0003");
-    EXPECT_EQ(cell(E::cTime, 1), "09:30:15");
+    EXPECT_EQ(cell(E::cTime, 1), "10:30:15");
     EXPECT_EQ(cell(E::cIndex, 1), "Taibor");
     EXPECT_EQ(cell(E::cForm, 1), "3x6");
-    EXPECT_EQ(cell(E::cBuyAmount, 1), "5");
-    EXPECT_EQ(cell(E::cSellAmount, 1), "5");
+    EXPECT_EQ(cell(E::cBuyAmount, 1), "2.5");
+    EXPECT_EQ(cell(E::cSellAmount, 1), "2.5");
     EXPECT_EQ(cell(E::cBuyState, 1), b5("尚未報價"));
     EXPECT_EQ(main.lastRecord(), "1103" + formID() + "101112" + "0000" + "1" + "I0002" + "00002");
     EXPECT_EQ(engine->rejectedTickets(), std::vector<std::string>{"I0002"});
@@ -171,7 +171,7 @@ TEST_F(FraInquiryAnswerTest, NewQuoteRecordByteForByte)
     engine->cmdSendClick(hint());
     EXPECT_EQ(main.records(),
               std::vector<std::string>{"1105" + formID() + "101112" + "0000" + "N" + "00001" +
-                                       "Q0001" + "I0001" + "00001" + "B" + "001.2500" + "05.0"});
+                                       "Q0001" + "I0001" + "00001" + "B" + "001.2500" + "02.5"});
     EXPECT_EQ(engine->inquiryAt(1)->BuySlot, "Q0001");
     EXPECT_EQ(engine->inquiryAt(1)->SellSlot, "QXXXX"); // only the typed side
     EXPECT_EQ(cell(E::cBuyState), b5("申報中"));
@@ -190,6 +190,19 @@ TEST_F(FraInquiryAnswerTest, NewQuoteRecordByteForByte)
     EXPECT_EQ(cell(E::cBuyState), b5("報價逾時"));
     engine->tick(E::tOverTime);
     EXPECT_FALSE(engine->timerRunning(E::tOverTime));
+}
+
+TEST_F(FraInquiryAnswerTest, AQuoteCarriesItsSidesAmountNotTheInquirys)
+{
+    receive(inquiry("I0001")); // asks 2.5
+    type(E::cBuyAmount, 1, "1.5");
+    type(E::cBuyRate, 1, "1.25");
+    type(E::cSellRate, 1, "1.35");
+    engine->cmdSendClick(hint());
+    ASSERT_EQ(main.records().size(), 2u);
+    EXPECT_EQ(main.records()[0].substr(43), "B001.250001.5");
+    EXPECT_EQ(main.records()[1].substr(43), "S001.350002.5");
+    EXPECT_EQ(quote(0).Amount, "1.5");
 }
 
 TEST_F(FraInquiryAnswerTest, ChangeAndWithdrawalRecordsAndTheirAcknowledgements)
@@ -283,6 +296,28 @@ TEST_F(FraInquiryAnswerTest, WithdrawalRefusedByTheHost)
     EXPECT_EQ(quote(0).Action, 2);
 }
 
+TEST_F(FraInquiryAnswerTest, AWithdrawalAnsweredAfterADealKeepsTheDeal)
+{
+    for (const char *answer : {"0099", "0000"}) {
+        SCOPED_TRACE(answer);
+        freshStart();
+        receive(list({inquiryBody("I0001")}));
+        const std::string t = quotedBuy();
+        engine->cmdCancelClick(hint());
+        EXPECT_EQ(cell(E::cBuyState), b5("申報中"));
+        // The quote is dealt before the withdrawal is answered.
+        receive(deal(t, "0000", "001.2600"));
+        EXPECT_EQ(cell(E::cBuyState), b5("成交"));
+        boxes.clear();
+        receive(withdrawAck(t, answer));
+        EXPECT_EQ(cell(E::cBuyState), b5("成交"));
+        EXPECT_EQ(quote(0).State, 14);
+        EXPECT_EQ(engine->inquiryAt(1)->BuySlot, t);
+        EXPECT_EQ(cell(E::cBuyRate), "1.26");
+        EXPECT_EQ(boxes.count(), 0);
+    }
+}
+
 TEST_F(FraInquiryAnswerTest, LimitWarningAnsweredYesResendsWithANewTicket)
 {
     receive(inquiry("I0001"));
@@ -296,7 +331,7 @@ TEST_F(FraInquiryAnswerTest, LimitWarningAnsweredYesResendsWithANewTicket)
               QString::fromUtf8("殖利率超過報價漲跌限制\r\n確定以利率 1.25 報價？"));
     EXPECT_EQ(main.records(),
               std::vector<std::string>{"1105" + formID() + "101112" + "0000" + "N" + "00002" +
-                                       "Q0002" + "I0001" + "00001" + "B" + "001.2500" + "05.0"});
+                                       "Q0002" + "I0001" + "00001" + "B" + "001.2500" + "02.5"});
     EXPECT_EQ(engine->inquiryAt(1)->BuySlot, "Q0002");
     ASSERT_EQ(engine->quotes().size(), 1u);
     EXPECT_EQ(quote(0).QuoteTicket, "Q0002");
@@ -332,6 +367,22 @@ TEST_F(FraInquiryAnswerTest, ReplyTimeOutOnTheSixtyFirstTick)
     EXPECT_EQ(cell(E::cBuyState), b5("修改失敗"));
     EXPECT_EQ(engine->cellStyle(E::cBuyRate, 1).colour, 0xFF0000);
     (void)t;
+
+    // A withdrawal that is not answered fails on its 61st tick too.
+    receive(inquiry("I0002", "00002"));
+    quotedBuy("1.5", 2);
+    engine->cmdCancelClick(hint(2));
+    ticks(E::tDelQuote, 60);
+    EXPECT_EQ(cell(E::cBuyState, 2), b5("申報中"));
+    engine->tick(E::tDelQuote);
+    EXPECT_EQ(cell(E::cBuyState, 2), b5("追回失敗"));
+    const korz::AnswerQuote &withdrawn = quote(engine->quotes().size() - 1);
+    EXPECT_EQ(withdrawn.State, 4);
+    EXPECT_EQ(withdrawn.Action, 2);
+    // It may be withdrawn again.
+    main.clear();
+    engine->cmdCancelClick(hint(2));
+    EXPECT_EQ(main.records().size(), 1u);
 }
 
 TEST_F(FraInquiryAnswerTest, ActionPreconditions)
@@ -484,7 +535,7 @@ TEST_F(FraInquiryAnswerTest, DealShowsTheRateAndNotifiesTheMainWindow)
     EXPECT_EQ(cell(E::cBuyRate), "1.26");
     EXPECT_EQ(cell(E::cCounter), "0");
     EXPECT_EQ(main.texts(korz::WM_CHILDREQUEST, 903),
-              std::vector<std::string>{"10:16:00 " + b5("買進") + " 3x6 001.2600 " +
+              std::vector<std::string>{"10:16:59 " + b5("買進") + " 3x6 001.2600 " +
                                        env.fra.GetBrokerName("0002")});
     // A failed deal on another quote: "成交失敗" and the box.
     receive(inquiry("I0002", "00002"));
