@@ -1,6 +1,5 @@
 #include "desks/common/TDeskInquiryForm.h"
 
-#include "components/controls/EditNum.h"
 #include "components/grid/Colors.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/main/CommandCodes.h"
@@ -12,6 +11,7 @@
 #include "platform/Guarded.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/QtPickList.h"
 
 #include <QAbstractItemView>
@@ -95,7 +95,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     cboBrokerName = new QComboBox(UP_Panel);
     cboBrokerName->setObjectName(QStringLiteral("cboBrokerName"));
     cboBrokerName->setMinimumWidth(150);
-    edtMoney = new TEditNum(UP_Panel);
+    edtMoney = new CurrencyEdit(UP_Panel);
     edtMoney->setObjectName(QStringLiteral("edtMoney"));
     edtMoney->setDecimals(1);
     edtMoney->setMaxLength(5);
@@ -182,8 +182,14 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     pnlInfo->setPalette(info);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(pnlInfo, 1);
-    for (const char *hint : {"詢價＝Alt+I", "刪除詢價＝Alt+D", "交易＝Alt+T"})
-        bottom->addWidget(new QLabel(QString::fromUtf8(hint), this));
+    // The key hints each in a panel of its own, so that they read apart.
+    for (const char *hint : {"詢價＝Alt+I", "刪除詢價＝Alt+D", "交易＝Alt+T"}) {
+        auto *panel = new QLabel(QString::fromUtf8(hint), this);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setMargin(2);
+        bottom->addWidget(panel);
+    }
     BtnRTPrn = new QPushButton(QString::fromUtf8("列印"), this);
     BtnRTPrn->setVisible(false);
 
@@ -350,7 +356,7 @@ InquiryEntry TDeskInquiryForm::entry() const
     if (product && e.targetIndex >= 0 && size_t(e.targetIndex) < product->InquiryGroups.size())
         e.targetValue = product->InquiryGroups[size_t(e.targetIndex)].Value;
     e.amountText = toBig5(edtMoney->text());
-    e.amount = edtMoney->TextAsFloat();
+    e.amount = edtMoney->value();
     e.indexName = toBig5(FutherContentLbl->text());
     fillContract(e);
     return e;

@@ -23,8 +23,8 @@ class QToolButton;
 namespace korz
 {
 
+class CurrencyEdit;
 class RowFrameOverlay;
-class TEditNum;
 class TNuGrid;
 
 class TDeskInquiryForm : public TDeskForm
@@ -47,7 +47,7 @@ class TDeskInquiryForm : public TDeskForm
     QWidget *UP_Panel;
     QLabel *FutherContentLbl;
     QComboBox *cboBrokerName;
-    TEditNum *edtMoney;
+    CurrencyEdit *edtMoney;
     QToolButton *cmdInquiry;
     QToolButton *cmdDelete;
     QToolButton *cmdTrade;

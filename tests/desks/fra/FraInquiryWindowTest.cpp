@@ -17,6 +17,7 @@
 #include "desks/fra/TfrmFraConfirmInquiry.h"
 #include "desks/fra/TfrmFraInquiry.h"
 #include "platform/Clock.h"
+#include "platform/widgets/CurrencyEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +96,11 @@ TEST_F(FraInquiryWindowTest, AnInquiryItsAnswerAndATradeOnIt)
 {
     EXPECT_EQ(window->cboBrokerName->count(), 2);
     EXPECT_EQ(window->cboBrokerName->currentText(), QString::fromUtf8("****   主要報價商"));
-    window->edtMoney->setTextAsFloat(2.5);
+    // The dealer clicks into the amount and types 2.5 (億).
+    QApplication::setActiveWindow(window);
+    QTest::mouseClick(window->edtMoney, Qt::LeftButton);
+    settle();
+    QTest::keyClicks(window->edtMoney, QStringLiteral("2.5"));
     window->edtM1->setTextAsFloat(3);
     window->edtM1KeyUp();
     EXPECT_EQ(window->edtM2->text(), QStringLiteral("6"));
@@ -207,7 +212,7 @@ TEST_F(FraInquiryWindowTest, AClickedInquiryRowIsFramedInRed)
     settle();
     EXPECT_TRUE(window->rowFrame()->frameRect().isEmpty());
 
-    window->edtMoney->setTextAsFloat(2.5);
+    window->edtMoney->setValue(2.5);
     window->edtM1->setTextAsFloat(3);
     window->edtM1KeyUp();
     QTest::mouseClick(window->cmdInquiry, Qt::LeftButton);
