@@ -11,6 +11,7 @@
 #include "desks/fra/TfrmFraConfirmInquiry.h"
 #include "desks/fra/TfrmFraInquiry.h"
 #include "platform/Big5Text.h"
+#include "platform/widgets/CurrencyEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,7 +70,7 @@ TEST_F(FraInquiryAtGateway, ADealerAsksTheScriptedCounterpartyAndTradesOnItsAnsw
     const int item = w->cboBrokerName->findText(QString::fromUtf8("****   主要報價商"));
     ASSERT_GE(item, 0) << w->cboBrokerName->count();
     w->cboBrokerName->setCurrentIndex(item);
-    w->edtMoney->setTextAsFloat(5);
+    w->edtMoney->setValue(5);
     w->edtM1->setTextAsFloat(1);
     w->edtM1KeyUp();
     EXPECT_EQ(w->edtM2->text(), QStringLiteral("4"));

@@ -23,13 +23,6 @@ namespace
 
 const char *const kUserFileName = "UXX";
 
-bool fileCodeSafe(const std::string &code)
-{
-    return code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-           });
-}
-
 std::string errorText(const std::string &funCode, const std::string &errorCode)
 {
     return plixAP ? plixAP->GetErrMsg(funCode, errorCode) : funCode + errorCode;
@@ -172,7 +165,7 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
             return;
         }
         std::string code;
-        if (!RecordReader(rec).text({"FileCode", 23, 3}, code) || !fileCodeSafe(code)) {
+        if (!RecordReader(rec).text({"FileCode", 23, 3}, code) || !SafeFileCode(code)) {
             appLog(big5("User：使用者檔案代碼不正確[") + rec + "]", 1);
             downloadFailed("0003");
             return;

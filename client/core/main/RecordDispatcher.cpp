@@ -391,16 +391,6 @@ void RecordDispatcher::InquiryChange(int p, const std::string &Rec)
     DispToChild(100 * p + 4, cmTCPData, Rec);
 }
 
-bool RecordDispatcher::SafeFileCode(const std::string &Code)
-{
-    if (Code.size() != 3)
-        return false;
-    for (unsigned char c : Code)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return false;
-    return true;
-}
-
 bool RecordDispatcher::downloadCode(const std::string &Rec, const std::string &Dir,
                                     const std::string &Name, std::string *Code)
 {

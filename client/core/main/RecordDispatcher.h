@@ -45,10 +45,6 @@ class RecordDispatcher
     void CloseDailyTrades();
     const std::string &DailyTradesPath() const { return dailyPath_; }
 
-    // A file code from a record may name a local file only when it is three
-    // letters or digits.
-    static bool SafeFileCode(const std::string &Code);
-
   private:
     using Handler = std::function<void(const std::string &Rec)>;
     void buildTable();

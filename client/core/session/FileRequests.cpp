@@ -31,6 +31,16 @@ bool PlainFileName(const std::string &Name)
     return true;
 }
 
+bool SafeFileCode(const std::string &Code)
+{
+    if (Code.size() != 3)
+        return false;
+    for (unsigned char c : Code)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    return true;
+}
+
 bool RequestDownload(const std::string &FormID, const std::string &FileCode,
                      const std::string &LocalPath, const std::string &TypeCh)
 {

@@ -26,6 +26,9 @@ FileTransferQueue *setFileTransferQueue(FileTransferQueue *queue);
 
 // A file name of letters, digits, "_", "-" and "." without "..".
 bool PlainFileName(const std::string &Name);
+// A file code from a record may name a local file only when it is three
+// letters or digits.
+bool SafeFileCode(const std::string &Code);
 // FormID is padded on the left with "0" to 8; only the first byte of TypeCh
 // counts (a blank when TypeCh is empty). Dropped without a word when no queue
 // is installed. A local path whose file part is not a plain name is refused

@@ -1,16 +1,17 @@
 #include "desks/common/TDeskInquiryForm.h"
 
-#include "components/controls/EditNum.h"
 #include "components/grid/Colors.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/main/CommandCodes.h"
 #include "core/products/TTradeObj.h"
 #include "core/text/CoreText.h"
 #include "desks/common/DeskLogin.h"
+#include "desks/common/RowFrameOverlay.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/QtPickList.h"
 
 #include <QAbstractItemView>
@@ -45,6 +46,12 @@ FrameSpec inquirySpec(int tag)
     s.sendForm = SendForm::Parts;
     s.sendMark = LogMark::SentInquiry;
     return s;
+}
+
+// Black or white, whichever reads on the background.
+QColor readableOn(const QColor &background)
+{
+    return qGray(background.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 const char *const kQuoteTitles[InquiryAnswers::kColumns] = {"證券商", "交易員", "計時", "單號",
@@ -88,7 +95,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     cboBrokerName = new QComboBox(UP_Panel);
     cboBrokerName->setObjectName(QStringLiteral("cboBrokerName"));
     cboBrokerName->setMinimumWidth(150);
-    edtMoney = new TEditNum(UP_Panel);
+    edtMoney = new CurrencyEdit(UP_Panel);
     edtMoney->setObjectName(QStringLiteral("edtMoney"));
     edtMoney->setDecimals(1);
     edtMoney->setMaxLength(5);
@@ -175,8 +182,14 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     pnlInfo->setPalette(info);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(pnlInfo, 1);
-    for (const char *hint : {"詢價＝Alt+I", "刪除詢價＝Alt+D", "交易＝Alt+T"})
-        bottom->addWidget(new QLabel(QString::fromUtf8(hint), this));
+    // The key hints each in a panel of its own, so that they read apart.
+    for (const char *hint : {"詢價＝Alt+I", "刪除詢價＝Alt+D", "交易＝Alt+T"}) {
+        auto *panel = new QLabel(QString::fromUtf8(hint), this);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setMargin(2);
+        bottom->addWidget(panel);
+    }
     BtnRTPrn = new QPushButton(QString::fromUtf8("列印"), this);
     BtnRTPrn->setVisible(false);
 
@@ -225,26 +238,48 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
             cboBrokerName->setCurrentIndex(0);
     }
 
-    grdQuote->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState, TMyBrush &,
-                                  TMyFont &font) {
+    // A cell drawn selected keeps the selection's text colour (it reads on the
+    // highlight) but still gets the font style.
+    grdQuote->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState state,
+                                  TMyBrush &, TMyFont &font) {
         if (row < 1)
             return;
-        if (col <= 1)
-            font.SetColor(clBlue);
-        else if (col == 2 || col == 11) {
-            font.SetColor(clRed);
+        const bool colour = !(state & gdSelected);
+        if (col <= 1) {
+            if (colour)
+                font.SetColor(clBlue);
+        } else if (col == 2 || col == 11) {
+            if (colour)
+                font.SetColor(clRed);
             font.SetStyleBit(fsBold, true);
-        } else if (col == 3 || col == 10)
+        } else if ((col == 3 || col == 10) && colour)
             font.SetColor(clBackground);
     };
-    grdInquire->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState, TMyBrush &,
-                                    TMyFont &font) {
+    grdInquire->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState state,
+                                    TMyBrush &, TMyFont &font) {
         if (row < 1)
             return;
-        font.SetColor(clBackground);
+        if (!(state & gdSelected))
+            font.SetColor(clBackground);
         font.SetStyleBit(fsBold, true);
         if (col == 1)
             font.SetStyleBit(fsItalic, true);
+    };
+    // The red frame around the inquiry row last clicked (in any inquiry
+    // window of the desk), drawn at every paint of the grid.
+    rowFrame_ = new RowFrameOverlay(grdInquire, [this] {
+        const int r = p_.framedRow ? *p_.framedRow : 0;
+        return r >= 1 && r < grdInquire->RowCount() && !grdInquire->Cells(0, r).empty() ? r : 0;
+    });
+    grdInquire->OnMouseDown = [this](TMyCustomGrid *, TMouseButton, TShiftState, int x, int y) {
+        int col = -1, row = -1;
+        grdInquire->MouseToCell(x, y, col, row);
+        if (row < 1 || row >= grdInquire->RowCount() || grdInquire->Cells(0, row).empty())
+            return;
+        if (p_.framedRow)
+            *p_.framedRow = row;
+        grdInquire->update();
+        rowFrame_->update();
     };
     grdQuote->OnDblClick = [this](TMyCustomGrid *) {
         guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); });
@@ -274,6 +309,8 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
             [this] { guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); }); });
     // Any key in the target combo opens its list.
     cboBrokerName->installEventFilter(this);
+    // The header's texts follow the rate index colour the main window gives it.
+    UP_Panel->installEventFilter(this);
     // Enter in the amount moves on to the next control.
     connect(edtMoney, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     connect(BtnRTPrn, &QPushButton::clicked, this,
@@ -319,7 +356,7 @@ InquiryEntry TDeskInquiryForm::entry() const
     if (product && e.targetIndex >= 0 && size_t(e.targetIndex) < product->InquiryGroups.size())
         e.targetValue = product->InquiryGroups[size_t(e.targetIndex)].Value;
     e.amountText = toBig5(edtMoney->text());
-    e.amount = edtMoney->TextAsFloat();
+    e.amount = edtMoney->value();
     e.indexName = toBig5(FutherContentLbl->text());
     fillContract(e);
     return e;
@@ -424,8 +461,20 @@ void TDeskInquiryForm::showEvent(QShowEvent *e)
         resize(want);
 }
 
+void TDeskInquiryForm::headerTextReadable()
+{
+    const QColor text = readableOn(UP_Panel->palette().color(QPalette::Window));
+    if (UP_Panel->palette().color(QPalette::WindowText) == text)
+        return;
+    QPalette p = UP_Panel->palette();
+    p.setColor(QPalette::WindowText, text);
+    UP_Panel->setPalette(p);
+}
+
 bool TDeskInquiryForm::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == UP_Panel && e->type() == QEvent::PaletteChange)
+        headerTextReadable();
     if (watched == cboBrokerName && e->type() == QEvent::KeyPress &&
         !cboBrokerName->view()->isVisible()) {
         const int key = static_cast<QKeyEvent *>(e)->key();

@@ -23,7 +23,8 @@ class QToolButton;
 namespace korz
 {
 
-class TEditNum;
+class CurrencyEdit;
+class RowFrameOverlay;
 class TNuGrid;
 
 class TDeskInquiryForm : public TDeskForm
@@ -46,7 +47,7 @@ class TDeskInquiryForm : public TDeskForm
     QWidget *UP_Panel;
     QLabel *FutherContentLbl;
     QComboBox *cboBrokerName;
-    TEditNum *edtMoney;
+    CurrencyEdit *edtMoney;
     QToolButton *cmdInquiry;
     QToolButton *cmdDelete;
     QToolButton *cmdTrade;
@@ -60,6 +61,8 @@ class TDeskInquiryForm : public TDeskForm
     QAction *mnuTrade;
     QMenu *mnuTests;
     std::vector<QAction *> testItems;
+    // The red frame over the inquiry grid's clicked row.
+    RowFrameOverlay *rowFrame() const { return rowFrame_; }
 
     std::intptr_t handleMessage(const WindowMessage &m) override;
 
@@ -83,10 +86,13 @@ class TDeskInquiryForm : public TDeskForm
   private:
     InquiryEntry entry() const;
     void runTestItem(size_t item);
+    // The header's labels in black or white, whichever reads on the panel's colour.
+    void headerTextReadable();
 
     const InquiryProfile &p_;
     std::unique_ptr<InquiryEngine> engine_;
     QHBoxLayout *contractBox_ = nullptr;
+    RowFrameOverlay *rowFrame_ = nullptr;
     bool refreshing_ = false;
     bool sized_ = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/MessageBox.h"
+#include "platform/widgets/CurrencyEdit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -142,6 +142,11 @@ TfrmFraMarket::TfrmFraMarket(QWidget *parent) : TDeskForm(marketSpec(), Style::M
             AllGrid->SetAlignCol(c, c == 8 ? taLeftJustify : taRightJustify);
         else
             AllGrid->SetAlignCol(c, taCenter);
+        // The data cells: the contract form on white, the prices on light yellow.
+        if (c == 2)
+            AllGrid->BrushCol(c).SetColor(TColor(16777215));
+        else if (c > 2)
+            AllGrid->BrushCol(c).SetColor(TColor(14548991));
     }
     auto *allLayout = new QVBoxLayout(pnlAll);
     allLayout->setContentsMargins(0, 0, 0, 0);
@@ -150,6 +155,8 @@ TfrmFraMarket::TfrmFraMarket(QWidget *parent) : TDeskForm(marketSpec(), Style::M
     pnlDetail = new QWidget(this);
     pnlDetail->setObjectName(QStringLiteral("pnlDetail"));
     auto *dTop = new QWidget(pnlDetail);
+    pnlDTop = dTop;
+    dTop->setObjectName(QStringLiteral("pnlDTop"));
     dTop->setAutoFillBackground(true);
     QPalette grey = dTop->palette();
     grey.setColor(QPalette::Window, QColor(128, 128, 128));
@@ -359,20 +366,40 @@ void TfrmFraMarket::refresh()
         {labAvg, &d.avg},         {labPreVol, &d.preVol}, {labOpen, &d.open}, {labClose, &d.close}};
     for (const auto &l : labels)
         l.first->setText(l.second->empty() ? QStringLiteral("-") : fromBig5(*l.second));
-    const int detailRows = int(d.rows.size()) + 1;
-    if (DetailGrid->RowCount() != std::max(2, detailRows) ||
-        DetailGrid->Cells(0, 1) != (d.rows.empty() ? std::string() : d.rows[0][0])) {
-        DetailGrid->SetRowCount(std::max(2, detailRows));
-        for (int r = 1; r < DetailGrid->RowCount(); ++r)
-            for (int c = 0; c < 5; ++c)
-                DetailGrid->SetCells(c, r,
-                                     r - 1 < int(d.rows.size()) ? d.rows[size_t(r - 1)][size_t(c)]
-                                                                : std::string());
-        // The latest deals in view.
-        DetailGrid->ScrollToLastRow();
+    if (e.detailLoads() != shownDetailLoads_) {
+        shownDetailLoads_ = e.detailLoads();
+        showDetailDeals();
     }
     AllGrid->update();
     refreshing_ = false;
+}
+
+void TfrmFraMarket::showDetailDeals()
+{
+    const MarketBoardEngine::Detail &d = engine_->detail();
+    DetailGrid->SetRowCount(std::max(2, int(d.rows.size()) + 1));
+    for (int r = 1; r < DetailGrid->RowCount(); ++r)
+        for (int c = 0; c < 5; ++c)
+            DetailGrid->SetCells(c, r,
+                                 r - 1 < int(d.rows.size()) ? d.rows[size_t(r - 1)][size_t(c)]
+                                                            : std::string());
+    if (engine_->detailShown()) {
+        // A deal grid squeezed under 100 pixels gets its room back.
+        if (layout())
+            layout()->activate();
+        if (DetailGrid->height() < 100) {
+            const int h = pnlTop->height() + pnlDTop->height() + 200;
+            QWidget *f = frame();
+            if (f && f != this)
+                f->resize(f->width(), f->height() - height() + h);
+            else
+                resize(width(), h);
+            if (layout())
+                layout()->activate();
+        }
+    }
+    // The latest deals in view.
+    DetailGrid->ScrollToLastRow();
 }
 
 void TfrmFraMarket::fitWindow(bool first)

@@ -58,6 +58,7 @@ class TfrmFraMarket : public TDeskForm
     QWidget *pnlAll;
     TRCGrid *AllGrid;
     QWidget *pnlDetail;
+    QWidget *pnlDTop;
     QLabel *panBond;
     QLabel *labLastVol, *labSumVol, *labHigh, *labLow, *labAvg, *labPreVol, *labOpen, *labClose;
     TSortGrid *DetailGrid;
@@ -70,12 +71,14 @@ class TfrmFraMarket : public TDeskForm
 
   private:
     void refresh();
+    void showDetailDeals();
     void fitWindow(bool first);
     std::vector<TColorButton *> buttons() const;
 
     std::unique_ptr<MarketBoardEngine> engine_;
     bool refreshing_ = false;
     int clickedCol_ = -1;
+    int shownDetailLoads_ = 0;
 };
 
 } // namespace korz

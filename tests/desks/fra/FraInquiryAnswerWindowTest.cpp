@@ -66,7 +66,7 @@ class FraInquiryAnswerWindowTest : public ::testing::Test
     }
     static std::string body(const std::string &ticket, const std::string &serial)
     {
-        return serial + "0002" + "trader2   " + ticket + "0306" + "0005" + "093015" + "01";
+        return serial + "0002" + "trader2   " + ticket + "0306" + "02.5" + "103015" + "01";
     }
     std::string list(const std::vector<std::string> &bodies)
     {
@@ -148,7 +148,7 @@ TEST_F(FraInquiryAnswerWindowTest, TypedRateQuotedByButtonAndAltKeys)
     click(window->buttonsOfRow(1).quote);
     ASSERT_EQ(main.records().size(), 1u);
     EXPECT_EQ(main.lastRecord(), "1105" + formID() + "101112" + "0000" + "N" + "00001" + "Q0001" +
-                                     "I0001" + "00001" + "B" + "001.2500" + "05.0");
+                                     "I0001" + "00001" + "B" + "001.2500" + "02.5");
     EXPECT_EQ(window->grdInquiry->CellText(E::cBuyState, 1), QString::fromUtf8("申報中"));
     EXPECT_TRUE(window->pnlInfo->text().contains("Q0001"));
 
@@ -158,6 +158,21 @@ TEST_F(FraInquiryAnswerWindowTest, TypedRateQuotedByButtonAndAltKeys)
     QTest::keyClick(window, Qt::Key_N, Qt::AltModifier);
     settle();
     EXPECT_TRUE(boxes.lastText().endsWith(QString::fromUtf8("無法申報不報價！")));
+}
+
+TEST_F(FraInquiryAnswerWindowTest, TheSellAmountIsSelectedButNotEdited)
+{
+    receive(list({body("I0001", "00001")}));
+    typeInto(E::cSellAmount, 1, "7");
+    EXPECT_EQ(window->engine().currentCol(), E::cSellAmount);
+    EXPECT_EQ(window->grdInquiry->CellText(E::cSellAmount, 1), "2.5");
+    EXPECT_EQ(window->engine().cell(E::cSellAmount, 1), "2.5");
+    // The state beside it is not selected.
+    const TRect r = window->grdInquiry->CellRect(E::cSellState, 1);
+    QTest::mouseClick(window->grdInquiry->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    settle();
+    EXPECT_EQ(window->grdInquiry->Col(), E::cSellAmount);
 }
 
 TEST_F(FraInquiryAnswerWindowTest, NoQuoteDisablesTheRowsButtons)

@@ -7,16 +7,22 @@
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/controls/EditNum.h"
+#include "components/grid/Colors.h"
+#include "components/grid/TMyBrush.h"
+#include "components/grid/TMyFont.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/main/CommandCodes.h"
 #include "desks/common/DeskLogin.h"
+#include "desks/common/RowFrameOverlay.h"
 #include "desks/fra/TfrmFraConfirmInquiry.h"
 #include "desks/fra/TfrmFraInquiry.h"
 #include "platform/Clock.h"
+#include "platform/widgets/CurrencyEdit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -25,6 +31,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -89,7 +96,11 @@ TEST_F(FraInquiryWindowTest, AnInquiryItsAnswerAndATradeOnIt)
 {
     EXPECT_EQ(window->cboBrokerName->count(), 2);
     EXPECT_EQ(window->cboBrokerName->currentText(), QString::fromUtf8("****   主要報價商"));
-    window->edtMoney->setTextAsFloat(2.5);
+    // The dealer clicks into the amount and types 2.5 (億).
+    QApplication::setActiveWindow(window);
+    QTest::mouseClick(window->edtMoney, Qt::LeftButton);
+    settle();
+    QTest::keyClicks(window->edtMoney, QStringLiteral("2.5"));
     window->edtM1->setTextAsFloat(3);
     window->edtM1KeyUp();
     EXPECT_EQ(window->edtM2->text(), QStringLiteral("6"));
@@ -107,10 +118,10 @@ TEST_F(FraInquiryWindowTest, AnInquiryItsAnswerAndATradeOnIt)
     EXPECT_EQ(window->grdInquire->CellText(1, 1), QStringLiteral("3X6"));
 
     receive("1107" + formId() + "093002" + "0000" + "I0001" + "00007" + "0002" + "Bob       " +
-            "Q0003" + "S" + "001.7000" + "060" + "02.5");
+            "Q0003" + "S" + "001.7000" + "060" + "07.5");
     EXPECT_EQ(window->grdQuote->CellText(0, 1), QStringLiteral("0002"));
     EXPECT_EQ(window->grdQuote->CellText(9, 1), QString::fromUtf8("已報價"));
-    EXPECT_EQ(window->grdQuote->CellText(8, 1), QStringLiteral("2.5"));
+    EXPECT_EQ(window->grdQuote->CellText(8, 1), QStringLiteral("7.5"));
     window->grdQuote->SetCol(9);
     window->grdQuote->SetRow(1);
     window->grdQuoteDblClick();
@@ -122,6 +133,8 @@ TEST_F(FraInquiryWindowTest, AnInquiryItsAnswerAndATradeOnIt)
     ASSERT_TRUE(d);
     EXPECT_EQ(d->LabBuySale->text(), QString::fromUtf8("確定買進"));
     EXPECT_EQ(d->LabTrader->text(), QStringLiteral("0002Bob"));
+    // The amount of the quote, not the inquiry's 2.5.
+    EXPECT_EQ(d->lblAmount->text(), QStringLiteral("7.5"));
     EXPECT_EQ(d->StatusBar1[1]->text(), QString::fromUtf8("報價單號:Q0003"));
     main.clear();
     QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
@@ -138,6 +151,92 @@ TEST_F(FraInquiryWindowTest, AnInquiryItsAnswerAndATradeOnIt)
     settle();
     EXPECT_TRUE(window);
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("交易確認中無法關閉！"));
+}
+
+TEST_F(FraInquiryWindowTest, EveryTextReadsOnItsBackground)
+{
+    // The main window colours the header as the rate index: Taibor is white on navy.
+    const QColor navy(0x29, 0x1B, 0x6D);
+    QPalette panel = window->UP_Panel->palette();
+    panel.setColor(QPalette::Window, navy);
+    window->UP_Panel->setPalette(panel);
+    window->UP_Panel->setAutoFillBackground(true);
+    QPalette label = window->FutherContentLbl->palette();
+    label.setColor(QPalette::Window, navy);
+    label.setColor(QPalette::WindowText, Qt::white);
+    window->FutherContentLbl->setPalette(label);
+    settle();
+    const auto labels = window->UP_Panel->findChildren<QLabel *>();
+    ASSERT_GE(labels.size(), 5);
+    for (QLabel *l : labels) {
+        const QColor text = l->palette().color(l->foregroundRole());
+        EXPECT_GE(std::abs(qGray(text.rgb()) - qGray(navy.rgb())), 128) << l->text().toStdString();
+    }
+
+    // A cell drawn selected keeps the highlight's text colour; the styles stay.
+    const struct {
+        TNuGrid *grid;
+        int col;
+        TGridDrawState state;
+        TColor colour;
+        bool bold;
+    } cells[] = {
+        {window->grdQuote, 0, 0, clBlue, false},
+        {window->grdQuote, 0, gdSelected | gdFocused, clHighlightText, false},
+        {window->grdQuote, 3, 0, clBackground, false},
+        {window->grdQuote, 3, gdSelected, clHighlightText, false},
+        {window->grdQuote, 11, gdSelected, clHighlightText, true},
+        {window->grdInquire, 1, 0, clBackground, true},
+        {window->grdInquire, 0, gdSelected | gdFocused, clHighlightText, true},
+    };
+    for (const auto &c : cells) {
+        TMyBrush brush;
+        TMyFont font;
+        font.SetColor(clHighlightText);
+        c.grid->OnGetCellColor(c.grid, 1, c.col, c.state, brush, font);
+        EXPECT_EQ(font.Color(), c.colour) << c.col << " " << c.state;
+        EXPECT_EQ(font.HasStyle(fsBold), c.bold) << c.col << " " << c.state;
+    }
+}
+
+TEST_F(FraInquiryWindowTest, AClickedInquiryRowIsFramedInRed)
+{
+    const auto redAt = [](const QImage &img, const QPoint &p) {
+        return img.pixelColor(p) == QColor(Qt::red);
+    };
+    TNuGrid *g = window->grdInquire;
+    const TRect cell = g->CellRect(0, 1);
+    const QPoint inRow((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    // An empty row is not framed.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, inRow);
+    settle();
+    EXPECT_TRUE(window->rowFrame()->frameRect().isEmpty());
+
+    window->edtMoney->setValue(2.5);
+    window->edtM1->setTextAsFloat(3);
+    window->edtM1KeyUp();
+    QTest::mouseClick(window->cmdInquiry, Qt::LeftButton);
+    settle();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, inRow);
+    settle();
+    const QRect frame = window->rowFrame()->frameRect();
+    ASSERT_FALSE(frame.isEmpty());
+    // Around both shown columns of the row, two rectangles a pixel apart.
+    EXPECT_EQ(frame.left(), cell.Left);
+    EXPECT_EQ(frame.right(), g->CellRect(1, 1).Right - 1);
+    const QImage img = g->viewport()->grab().toImage();
+    const int midY = (frame.top() + frame.bottom()) / 2;
+    for (const QPoint &p : {frame.topLeft(), frame.bottomRight(), QPoint(frame.left() + 1, midY),
+                            QPoint(frame.right() - 1, midY)})
+        EXPECT_TRUE(redAt(img, p)) << p.x() << "," << p.y();
+    EXPECT_FALSE(redAt(img, QPoint(frame.left() + 2, midY)));
+    // The answer grid gets no frame.
+    const QImage answers = window->grdQuote->viewport()->grab().toImage();
+    bool anyRed = false;
+    for (int y = 0; y < answers.height() && !anyRed; ++y)
+        for (int x = 0; x < answers.width() && !anyRed; ++x)
+            anyRed = answers.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_FALSE(anyRed);
 }
 
 TEST_F(FraInquiryWindowTest, TestItemsAreHiddenAndAskFirst)

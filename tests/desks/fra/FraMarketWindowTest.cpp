@@ -98,6 +98,18 @@ TEST_F(FraMarketWindowTest, TheBoardShowsItsFileAndSavesItAsCsv)
     ASSERT_EQ(board->AllGrid->RowCount(), 4);
     EXPECT_EQ(board->AllGrid->Cells(1, 3), "CP\"90,A");
     EXPECT_EQ(board->AllGrid->Cells(7, 2), "12.5");
+    // The data cells' colours: the contract form on white, the prices on light
+    // yellow, the titles on theirs.
+    const struct {
+        int col, row;
+        TColor colour;
+    } colours[] = {{2, 2, TColor(16777215)},
+                   {3, 2, TColor(14548991)},
+                   {8, 3, TColor(14548991)},
+                   {2, 1, TColor(13553407)},
+                   {3, 1, TColor(14548991)}};
+    for (const auto &c : colours)
+        EXPECT_EQ(board->AllGrid->ColorCell(c.col, c.row), c.colour) << c.col << "," << c.row;
 
     // A favourite: the contract form in bold, the marker drawn in column 0.
     board->AllGrid->SetCol(0);
@@ -145,6 +157,49 @@ TEST_F(FraMarketWindowTest, TheBoardShowsItsFileAndSavesItAsCsv)
         ",\"CP\"\"90,A\", 6x 9,1.700,2.00,1.700,1.700,1.0,1.680\r\n";
     EXPECT_EQ(f.readAll().toStdString(), expected);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(FraMarketWindowTest, TheDetailShowsEachContractsOwnDealsWithRoomForThem)
+{
+    board = new TfrmFraMarket();
+    ASSERT_TRUE(board->registered());
+    board->Show();
+    const std::string formID = main.lastRecord().substr(4, 8);
+    DeskDownloads::write("515", "010306001.6500001.7000001.6000001.6000000001250\r\n"
+                                "010609001.7000001.7000001.7000001.6800000000100\r\n");
+    deliver(board, cmTCPData, "0515" + formID + "093001" + "0000" + "515");
+    deliver(board, cmFileDone, "0000515");
+    // Two contracts with two deals each: the second must not keep the first's.
+    const struct {
+        const char *contract;
+        std::string file;
+        std::vector<std::string> times;
+    } details[] = {
+        {" 3x 6",
+         "010306" + std::string("001.7000001.6000") + "        " + "001.6400001.6500" +
+             "000002500" + "000000250" + "000000500" + "002" + "0931001.6600000000250" +
+             "1002001.6700000000250",
+         {"09:31", "10:02"}},
+        {" 6x 9",
+         "010609" + std::string("001.7200001.6200") + "        " + "001.6800001.6900" +
+             "000001250" + "000000750" + "000001000" + "002" + "1115001.7100000000250" +
+             "1340001.7300000000750",
+         {"11:15", "13:40"}},
+    };
+    for (const auto &d : details) {
+        SCOPED_TRACE(d.contract);
+        board->engine().SendMarketQuery('D', d.contract, "Taibor");
+        DeskDownloads::write("518", d.file + "\r\n");
+        deliver(board, cmTCPData, "0518" + formID + "093002" + "0000" + "518");
+        deliver(board, cmFileDone, "0000518");
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(board->pnlDetail->isVisibleTo(board));
+        ASSERT_EQ(board->DetailGrid->RowCount(), 3);
+        EXPECT_EQ(board->DetailGrid->Cells(1, 1), d.times[0]);
+        EXPECT_EQ(board->DetailGrid->Cells(1, 2), d.times[1]);
+        // A deal grid under 100 pixels high gets its room back.
+        EXPECT_GE(board->DetailGrid->height(), 100);
+    }
 }
 
 TEST_F(FraMarketWindowTest, TheAutoTradeWindowAsksAndCounts)

@@ -141,7 +141,13 @@ void AutoTradeEngine::ProcessTcpData(const std::string &rec)
             appLog(big5("自動交易記錄過短: [") + rec + "]", 1);
             return;
         }
-        fileCode_ = rec.substr(22, 3);
+        const std::string code = rec.substr(22, 3);
+        if (!SafeFileCode(code)) {
+            // The code would name the local file: nothing is downloaded.
+            appLog(big5("自動交易：檔案代號不正確 [") + rec + "]", 1);
+            return;
+        }
+        fileCode_ = code;
         const std::string dir = plixAP ? plixAP->GetDownLoadDir() : std::string();
         RequestDownload(frame_.FormID(), fileCode_, dir + fileCode_, " ");
     } else if (fun == profile_.bookCode) {

@@ -26,14 +26,6 @@ QString u8(const char *s)
     return QString::fromUtf8(s);
 }
 
-// A file code from a reply goes into a local path: three letters or digits.
-bool fileCodeSafe(const std::string &code)
-{
-    return code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-           });
-}
-
 std::string downloadDir()
 {
     return plixAP ? plixAP->GetDownLoadDir() : std::string();
@@ -145,7 +137,7 @@ void DealQueryEngine::processTraderListReply(const std::string &rec)
         e = -1;
     if (e == 0) {
         const std::string code = midText(rec, 23, 3);
-        if (!fileCodeSafe(code)) {
+        if (!SafeFileCode(code)) {
             appLog(big5("成：交易員名冊檔代碼不正確[") + rec + "]", 1);
             loadTraderList("0003", code);
             return;
@@ -284,7 +276,7 @@ void DealQueryEngine::processDealQueryReply(const std::string &rec)
         e = -1;
     if (e == 0) {
         const std::string code = midText(rec, 23, 3);
-        if (!fileCodeSafe(code)) {
+        if (!SafeFileCode(code)) {
             appLog(big5("成：成交明細檔代碼不正確[") + rec + "]", 1);
             loadDealFile("0003", code);
             return;

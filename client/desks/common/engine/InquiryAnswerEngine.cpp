@@ -60,8 +60,13 @@ void InquiryAnswerEngine::Start()
     enableUserInputs(false);
     listWaitCount_ = 0;
     startTimer(tInizITicket);
-    send(header("114"), "114");
     setInfo(big5("要求詢價單資料"));
+    if (!send(header("114"), "114")) {
+        // No list will come: the window is ready at once.
+        stopTimer(tInizITicket);
+        listReceived_ = true;
+        enableUserInputs(true);
+    }
     changed();
 }
 
@@ -99,7 +104,7 @@ AnswerInquiry *InquiryAnswerEngine::inquiryOfRow(int row)
 
 bool InquiryAnswerEngine::SelectCell(int col, int row)
 {
-    if (!editable(col) || row < 1 || row >= rowCount())
+    if (!selectable(col) || row < 1 || row >= rowCount())
         return false;
     currentCol_ = col;
     currentRow_ = row;
@@ -353,7 +358,7 @@ InquiryAnswerEngine::CellStyle InquiryAnswerEngine::cellStyle(int col, int row) 
     default:
         break;
     }
-    if (!editable(col))
+    if (!selectable(col))
         return s;
     const AnswerInquiry *inq = inquiryAt(row);
     if (!inq)
@@ -475,10 +480,8 @@ bool InquiryAnswerEngine::sendSide(AnswerInquiry &inq, int side, const std::stri
     if (!row)
         return false;
     if (passed) {
-        if (state == big5("已報價")) {
-            SendModifyQuote(side, *row);
-            return true;
-        }
+        if (state == big5("已報價"))
+            return SendModifyQuote(side, *row);
         return SendNewQuote(side, *row);
     }
     paintBoth(*row);
@@ -628,8 +631,13 @@ void InquiryAnswerEngine::cmdNoQuoteClick(const std::string &hint)
         return;
     }
     if (inq->BuySlot == kNotQuoted && inq->SellSlot == kNotQuoted) {
+        // A decline that did not leave leaves the row as it was.
+        if (!SendNoQuote(*inq)) {
+            setInfo(big5("不報價未能送出！") + inq->Ticket);
+            changed();
+            return;
+        }
         inq->buttonsEnabled = false;
-        SendNoQuote(*inq);
         inq->BuySlot = inq->SellSlot = kNoQuote;
         paintBoth(*inq);
         changed();

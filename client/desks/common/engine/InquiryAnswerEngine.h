@@ -125,6 +125,8 @@ class InquiryAnswerEngine
     int currentCol() const { return currentCol_; }
     // grdInquirySelectCell: only the rate and amount cells are selectable.
     bool SelectCell(int col, int row);
+    static bool selectable(int col) { return col >= cBuyAmount && col <= cSellAmount; }
+    // The sell amount is selectable but stays the inquiry's.
     static bool editable(int col) { return col >= cBuyAmount && col <= cSellRate; }
 
     // ---- texts
@@ -211,14 +213,17 @@ class InquiryAnswerEngine
     void enableUserInputs(bool on);
     void startTimer(TimerId t);
 
+    // False (and a level-1 log line) when the record did not leave.
     bool send(const std::string &rec, const char *funCode);
+    // A quote whose record did not leave fails at once (failState).
+    void notSent(AnswerQuote &quote, int failState);
     std::string header(const char *lastThree) const;
     bool keepRate(AnswerInquiry &inq, int side);
     bool sendSide(AnswerInquiry &inq, int side, const std::string &state);
     bool SendNewQuote(int side, AnswerInquiry &inq);
-    void SendModifyQuote(int side, AnswerInquiry &inq);
+    bool SendModifyQuote(int side, AnswerInquiry &inq);
     void SendWithdrawQuote(int side, AnswerInquiry &inq);
-    void SendNoQuote(const AnswerInquiry &inq);
+    bool SendNoQuote(const AnswerInquiry &inq);
     void SendRejectInquiry(const std::string &rec);
     bool buildNewQuote(const AnswerQuote &q, const AnswerInquiry &inq, const std::string &rate,
                        std::string &rec) const;

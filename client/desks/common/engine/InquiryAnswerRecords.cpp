@@ -30,7 +30,21 @@ std::string InquiryAnswerEngine::header(const char *lastThree) const
 bool InquiryAnswerEngine::send(const std::string &rec, const char *lastThree)
 {
     lastRequest_ = profile_.code(lastThree);
-    return frame_.SendChildTCPData(rec);
+    if (frame_.SendChildTCPData(rec))
+        return true;
+    appLog(std::string(LogMark::SentAnswer) + big5("未能送出[") + rec + "]", 1);
+    return false;
+}
+
+void InquiryAnswerEngine::notSent(AnswerQuote &quote, int failState)
+{
+    // As a request that was never answered: nothing waits for a reply.
+    quote.State = failState;
+    quote.Counter = 0;
+    setInfo(big5("報價單未能送出！") + quote.QuoteTicket);
+    if (AnswerInquiry *inq = inquiryOfQuote(quote))
+        paintSide(*inq, quote.Side);
+    changed();
 }
 
 void InquiryAnswerEngine::SendRejectInquiry(const std::string &rec)
@@ -40,9 +54,10 @@ void InquiryAnswerEngine::SendRejectInquiry(const std::string &rec)
     send(header("103") + "1" + PadRight(ticket, 5, ' ') + PadRight(serial, 5, ' '), "103");
 }
 
-void InquiryAnswerEngine::SendNoQuote(const AnswerInquiry &inq)
+bool InquiryAnswerEngine::SendNoQuote(const AnswerInquiry &inq)
 {
-    send(header("103") + "0" + PadRight(inq.Ticket, 5, ' ') + PadRight(inq.Serial, 5, ' '), "103");
+    return send(header("103") + "0" + PadRight(inq.Ticket, 5, ' ') + PadRight(inq.Serial, 5, ' '),
+                "103");
 }
 
 bool InquiryAnswerEngine::buildNewQuote(const AnswerQuote &q, const AnswerInquiry &inq,
@@ -82,32 +97,39 @@ bool InquiryAnswerEngine::SendNewQuote(int side, AnswerInquiry &inq)
     quotes_.push_back(quote);
     inq.slot(side) = ticket;
     paintSide(inq, side);
-    send(rec, "105");
+    if (!send(rec, "105")) {
+        notSent(quotes_.back(), 2);
+        return false;
+    }
     setInfo(big5("新增報價單：") + ticket);
     startTimer(tAddNewQuote);
     changed();
     return true;
 }
 
-void InquiryAnswerEngine::SendModifyQuote(int side, AnswerInquiry &inq)
+bool InquiryAnswerEngine::SendModifyQuote(int side, AnswerInquiry &inq)
 {
     AnswerQuote *quote = sideQuote(inq, side);
     if (!quote || !UserData)
-        return;
+        return true;
     const std::string &rate = cell(rateCol(side), inq.Row);
     if (quote->Rate == rate)
-        return;
+        return true;
     quote->Rate = rate.substr(0, 8);
     quote->State = 0;
     quote->Action = 1;
     quote->Counter = 1;
     const std::string seq = UserData->NextSeqNo();
     grid_[size_t(inq.Row)][size_t(stateCol(side))] = big5("申報中");
-    send(header("118") + "N" + seq + quote->QuoteTicket + FormatDecimal(trimText(rate), 3, 4),
-         "118");
+    if (!send(header("118") + "N" + seq + quote->QuoteTicket + FormatDecimal(trimText(rate), 3, 4),
+              "118")) {
+        notSent(*quote, 3);
+        return false;
+    }
     setInfo(big5("修改報價單") + quote->QuoteTicket);
     startTimer(tMdyQuote);
     changed();
+    return true;
 }
 
 void InquiryAnswerEngine::SendWithdrawQuote(int side, AnswerInquiry &inq)
@@ -120,7 +142,10 @@ void InquiryAnswerEngine::SendWithdrawQuote(int side, AnswerInquiry &inq)
     quote->Counter = 1;
     const std::string seq = UserData->NextSeqNo();
     paintSide(inq, side);
-    send(header("108") + "N" + seq + quote->QuoteTicket, "108");
+    if (!send(header("108") + "N" + seq + quote->QuoteTicket, "108")) {
+        notSent(*quote, 4);
+        return;
+    }
     setInfo(big5("刪除報價單：") + quote->QuoteTicket);
     startTimer(tDelQuote);
     changed();
@@ -410,8 +435,11 @@ void InquiryAnswerEngine::resendNewQuote(const std::string &quoteTicket)
     quote->Counter = 1;
     inq->slot(quote->Side) = ticket;
     std::string rec;
-    buildNewQuote(*quote, *inq, cell(rateCol(quote->Side), inq->Row), rec);
-    send(rec, "105");
+    if (!buildNewQuote(*quote, *inq, cell(rateCol(quote->Side), inq->Row), rec) ||
+        !send(rec, "105")) {
+        notSent(*quote, 2);
+        return;
+    }
     setInfo(big5("新增報價單：") + ticket);
     startTimer(tAddNewQuote);
     paintSide(*inq, quote->Side);
@@ -489,9 +517,12 @@ void InquiryAnswerEngine::resendChange(const std::string &quoteTicket)
     quote->Action = 1;
     quote->Counter = 1;
     quote->SeqNo = UserData->NextSeqNo();
-    send(header("118") + "N" + quote->SeqNo + quote->QuoteTicket +
-             FormatDecimal(trimText(quote->Rate), 3, 4),
-         "118");
+    if (!send(header("118") + "N" + quote->SeqNo + quote->QuoteTicket +
+                  FormatDecimal(trimText(quote->Rate), 3, 4),
+              "118")) {
+        notSent(*quote, 3);
+        return;
+    }
     setInfo(big5("修改報價單") + quote->QuoteTicket);
     startTimer(tMdyQuote);
     if (AnswerInquiry *inq = inquiryOfQuote(*quote))

@@ -112,9 +112,15 @@ void InquiryConfirmEngine::BtnOKClick(const std::string &password, bool remember
         appLog(big5("詢確：交易單欄位不符[") + h_.serial + "|" + h_.quoteTicket + "]", 2);
         return;
     }
+    if (!frame_.SendChildTCPData(rec)) {
+        // Nothing went out: nothing waits, the dealer may try again.
+        appLog(big5("詢確：交易單未能送出[") + rec + "]", 1);
+        status_[0] = big5("狀態:交易單未能送出");
+        changed();
+        return;
+    }
     record_ = rec;
     ticket_ = ticket;
-    frame_.SendChildTCPData(record_);
     frame_.ReportToOwner(cmConfirmSend, record_);
     trading_ = true;
     okEnabled_ = false;

@@ -218,7 +218,10 @@ bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)
         appLog(big5("詢價：詢價單欄位不符[") + w.refused() + "]", 1);
         return false;
     }
-    frame_.SendChildTCPData(w.record());
+    if (!frame_.SendChildTCPData(w.record())) {
+        appLog(big5("詢價：新增詢價單未能送出[") + w.record() + "]", 1);
+        return false;
+    }
     DeskFrame::WriteLog(big5("C->S(I)送出新增詢價單") + w.record());
     return true;
 }
@@ -237,14 +240,21 @@ void InquiryEngine::DeleteAction(bool byClose)
         return;
     }
     EnableInquiryInputs(false);
-    live_ = false;
     waitTicks_ = 0;
+    if (!SendDeleteInquiry()) {
+        // Nothing went out: the host still holds the inquiry, nothing waits.
+        live_ = true;
+        setInfo(big5("刪除詢價失敗！"));
+        EnableInquiryInputs(true);
+        return;
+    }
+    live_ = false;
     state_ = RequestState::DeleteSent;
     tmrDel_.start(INT_MAX);
-    SendDeleteInquiry();
+    changed();
 }
 
-void InquiryEngine::SendDeleteInquiry()
+bool InquiryEngine::SendDeleteInquiry()
 {
     const std::string seq = UserData ? UserData->NextSeqNo() : std::string();
     RecordWriter w(kDeleteLength);
@@ -254,11 +264,15 @@ void InquiryEngine::SendDeleteInquiry()
     w.text(kInquiryNo, inquiryNo_);
     if (seq.empty() || !w.ok()) {
         appLog(big5("詢價：刪除詢價單欄位不符[") + inquiryNo_ + "]", 1);
-        return;
+        return false;
     }
-    frame_.SendChildTCPData(w.record());
+    if (!frame_.SendChildTCPData(w.record())) {
+        appLog(big5("詢價：刪除詢價單未能送出[") + w.record() + "]", 1);
+        return false;
+    }
     DeskFrame::WriteLog(big5("C->S(I)送出刪除詢價單") + w.record());
     appLog(big5("詢價：送出刪除詢價單") + w.record(), 0);
+    return true;
 }
 
 void InquiryEngine::inquiryTick()

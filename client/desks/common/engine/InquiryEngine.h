@@ -84,7 +84,7 @@ class InquiryEngine
 
   private:
     bool SendNewInquiry(const InquiryEntry &e);
-    void SendDeleteInquiry();
+    bool SendDeleteInquiry();
     void ProcessInquiryReply(const std::string &rec);
     void ProcessNewInquiryReply(const std::string &rec);
     void ProcessDeleteInquiryReply(const std::string &rec);

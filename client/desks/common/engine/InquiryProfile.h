@@ -34,6 +34,9 @@ struct InquiryProfile {
     // The seconds a quote stays tradable: the last quote record's, one value
     // for every inquiry window of the desk.
     int *quoteValidity = nullptr;
+    // The inquiry grid's row last clicked in any inquiry window of the desk:
+    // each window frames it in red at its paints (0: none).
+    int *framedRow = nullptr;
 };
 
 } // namespace korz

@@ -408,6 +408,7 @@ void MarketBoardEngine::LoadDetailFile(const std::string &path)
         d.rows.push_back(row);
     }
     detail_ = d;
+    ++detailLoads_;
     changed();
 }
 
@@ -647,8 +648,13 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
     }
     if (boardReply || detailReply) {
         std::string code;
-        if (!RecordReader(rec).text(RecordField{"FileCode", 23, 3}, code) || isBlankText(code)) {
-            appLog(big5("行情回覆無檔案代號: [") + rec + "]", 1);
+        if (!RecordReader(rec).text(RecordField{"FileCode", 23, 3}, code) || !SafeFileCode(code)) {
+            // The code would name the local file: nothing is downloaded.
+            appLog(big5("行情回覆檔案代號不正確: [") + rec + "]", 1);
+            if (own)
+                endWait();
+            changed();
+            box(int(MsgKind::Error), profile_.title + "：下載檔案錯誤[0003]");
             return;
         }
         (boardReply ? boardFile_ : detailFile_) = code;

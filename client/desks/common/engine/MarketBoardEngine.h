@@ -62,6 +62,9 @@ class MarketBoardEngine
     int rowCount() const { return int(rows_.size()); }
     bool favouriteMarked(int row) const;
     const Detail &detail() const { return detail_; }
+    // Counts the detail files loaded: a view redraws its deal grid (and fits
+    // its height) when the count moves, also for a detail of as many deals.
+    int detailLoads() const { return detailLoads_; }
     bool detailShown() const { return detailShown_; }
     bool buttonsEnabled() const { return buttonsEnabled_; }
     bool favouritesView() const { return favouritesView_; }
@@ -135,6 +138,7 @@ class MarketBoardEngine
     std::vector<Row> rows_;
     std::vector<bool> marked_;
     Detail detail_;
+    int detailLoads_ = 0;
     bool detailShown_ = false;
     bool buttonsEnabled_ = true;
     bool favouritesView_ = false;

@@ -11,6 +11,7 @@ namespace korz
 const InquiryProfile &FraInquiryProfile()
 {
     static int validity = 0;
+    static int framedRow = 0;
     static const InquiryProfile profile = [] {
         InquiryProfile p;
         p.newCode = "1101";
@@ -27,6 +28,7 @@ const InquiryProfile &FraInquiryProfile()
         p.sellQuoteDeal = "Fra 買進";
         p.product = []() -> TTradeObj * { return FraObj; };
         p.quoteValidity = &validity;
+        p.framedRow = &framedRow;
         return p;
     }();
     return profile;

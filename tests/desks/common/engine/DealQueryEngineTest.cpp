@@ -38,15 +38,15 @@ std::string userLine(const std::string &code, const std::string &number, const s
     return pad(pad(code, 20) + number + pad(id, 16) + pad(big5(name.c_str()), 10), 111);
 }
 
-// An FRA deal line of 99 bytes.
+// An FRA deal line of 99 bytes. The bytes the window does not read hold
+// digits too, so a field read a byte off, or from its neighbour, shows.
 std::string dealLine(const std::string &ticket, const char *trader, const std::string &time,
                      const std::string &contract, char side, const std::string &rate,
                      const std::string &notional, const std::string &firm, const std::string &other,
                      const std::string &number, const std::string &index)
 {
-    return "0001" + ticket + pad(big5(trader), 10) + std::string(8, ' ') + time + "  " + contract +
-           side + "   " + rate + notional + " " + firm + std::string(10, ' ') + other + number +
-           pad(index, 15);
+    return "0001" + ticket + pad(big5(trader), 10) + "20261214" + time + "77" + contract + side +
+           "442" + rate + notional + "7" + firm + "6465666768" + other + number + pad(index, 15);
 }
 
 const std::string kL1 = dealLine("Q0001", "王大明", "093000", "0306", 'B', "001.8500", "   5.00",

@@ -76,7 +76,7 @@ class TradeConfirmTest : public ::testing::Test
     }
     std::string dealNotice(const std::string &code, const std::string &ticket = "T0007") const
     {
-        return "1220" + frame->FormID() + "090002" + code + ticket + "00081" + "00081" + "0002" +
+        return "1220" + frame->FormID() + "090001" + code + ticket + "00081" + "00081" + "0002" +
                "002" + "001.8500" + "090002" + "ABC       ";
     }
 

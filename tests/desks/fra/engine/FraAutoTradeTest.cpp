@@ -121,6 +121,15 @@ TEST_F(FraAutoTrade, TheBookFillsFromTheFileAndTheChanges)
         engine->FileDone(i.text);
         EXPECT_EQ(engine->book().Count(), 4) << i.what;
     }
+    // A file code that would name another path is not asked for.
+    for (const char *code : {"a/b", "../", "5 2"}) {
+        engine->ProcessTcpData("0512" + frame->FormID() + "093001" + "0000" + code);
+        EXPECT_EQ(files.downloads.size(), 1u) << code;
+        EXPECT_TRUE(log.has(big5("自動交易：檔案代號不正確 [") + "0512" + frame->FormID() +
+                                "093001" + "0000" + code + "]",
+                            1))
+            << code;
+    }
     // A file without an entry leaves the book as it was, and says so.
     quoteFile("010306" + std::string(40, ' ') + "\r\n");
     EXPECT_EQ(engine->book().Count(), 4);

@@ -41,11 +41,11 @@ TEST_F(FraInquiryAnswerTest, ListRowsInOrderRefusedFirmsAnsweredWithRefusal)
     ASSERT_EQ(engine->inquiries().size(), 2u);
     EXPECT_EQ(cell(E::cTicket, 1), "I0001");
     EXPECT_EQ(cell(E::cTicket, 2), "I0003");
-    EXPECT_EQ(cell(E::cTime, 1), "09:30:15");
+    EXPECT_EQ(cell(E::cTime, 1), "10:30:15");
     EXPECT_EQ(cell(E::cIndex, 1), "Taibor");
     EXPECT_EQ(cell(E::cForm, 1), "3x6");
-    EXPECT_EQ(cell(E::cBuyAmount, 1), "5");
-    EXPECT_EQ(cell(E::cSellAmount, 1), "5");
+    EXPECT_EQ(cell(E::cBuyAmount, 1), "2.5");
+    EXPECT_EQ(cell(E::cSellAmount, 1), "2.5");
     EXPECT_EQ(cell(E::cBuyState, 1), b5("尚未報價"));
     EXPECT_EQ(main.lastRecord(), "1103" + formID() + "101112" + "0000" + "1" + "I0002" + "00002");
     EXPECT_EQ(engine->rejectedTickets(), std::vector<std::string>{"I0002"});
@@ -111,6 +111,30 @@ TEST_F(FraInquiryAnswerTest, KeystrokeFilterOfRatesAndAmounts)
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("申報中,不可修改！"));
 }
 
+TEST_F(FraInquiryAnswerTest, TheRateAndAmountCellsAreSelectedAndColouredAlike)
+{
+    receive(inquiry("I0001"));
+    // Both sides sent and waiting: Action 0, blue, bold and italic.
+    type(E::cBuyRate, 1, "1.25");
+    type(E::cSellRate, 1, "1.35");
+    engine->cmdSendClick(hint());
+    struct Case {
+        int col;
+        bool selectable, coloured;
+    } cases[] = {
+        {E::cBuyState, false, false}, {E::cBuyAmount, true, true},  {E::cBuyRate, true, true},
+        {E::cSellRate, true, true},   {E::cSellAmount, true, true}, {E::cSellState, false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(engine->SelectCell(c.col, 1), c.selectable) << c.col;
+        const auto style = engine->cellStyle(c.col, 1);
+        EXPECT_EQ(style.colour == 0x0000FF && style.bold && style.italic, c.coloured) << c.col;
+    }
+    // The sell amount stays the inquiry's: it is never edited.
+    EXPECT_FALSE(E::editable(E::cSellAmount));
+    EXPECT_EQ(engine->currentCol(), E::cSellAmount);
+}
+
 TEST_F(FraInquiryAnswerTest, CheckQuoteTable)
 {
     receive(inquiry("I0001"));
@@ -147,7 +171,7 @@ TEST_F(FraInquiryAnswerTest, NewQuoteRecordByteForByte)
     engine->cmdSendClick(hint());
     EXPECT_EQ(main.records(),
               std::vector<std::string>{"1105" + formID() + "101112" + "0000" + "N" + "00001" +
-                                       "Q0001" + "I0001" + "00001" + "B" + "001.2500" + "05.0"});
+                                       "Q0001" + "I0001" + "00001" + "B" + "001.2500" + "02.5"});
     EXPECT_EQ(engine->inquiryAt(1)->BuySlot, "Q0001");
     EXPECT_EQ(engine->inquiryAt(1)->SellSlot, "QXXXX"); // only the typed side
     EXPECT_EQ(cell(E::cBuyState), b5("申報中"));
@@ -166,6 +190,19 @@ TEST_F(FraInquiryAnswerTest, NewQuoteRecordByteForByte)
     EXPECT_EQ(cell(E::cBuyState), b5("報價逾時"));
     engine->tick(E::tOverTime);
     EXPECT_FALSE(engine->timerRunning(E::tOverTime));
+}
+
+TEST_F(FraInquiryAnswerTest, AQuoteCarriesItsSidesAmountNotTheInquirys)
+{
+    receive(inquiry("I0001")); // asks 2.5
+    type(E::cBuyAmount, 1, "1.5");
+    type(E::cBuyRate, 1, "1.25");
+    type(E::cSellRate, 1, "1.35");
+    engine->cmdSendClick(hint());
+    ASSERT_EQ(main.records().size(), 2u);
+    EXPECT_EQ(main.records()[0].substr(43), "B001.250001.5");
+    EXPECT_EQ(main.records()[1].substr(43), "S001.350002.5");
+    EXPECT_EQ(quote(0).Amount, "1.5");
 }
 
 TEST_F(FraInquiryAnswerTest, ChangeAndWithdrawalRecordsAndTheirAcknowledgements)
@@ -197,6 +234,56 @@ TEST_F(FraInquiryAnswerTest, ChangeAndWithdrawalRecordsAndTheirAcknowledgements)
     EXPECT_EQ(quote(0).State, 8);
 }
 
+TEST_F(FraInquiryAnswerTest, ARecordThatDidNotLeaveFailsAtOnceAndNothingWaits)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> before; // with the main window there
+        std::function<void()> action;
+        int col;           // the status cell
+        const char *state; // it shows
+        E::TimerId wait;   // does not run
+        const char *info;  // pnlInfo starts so
+    };
+    const std::vector<Case> cases = {
+        {"new quote", [this] { type(E::cBuyRate, 1, "1.25"); },
+         [this] { engine->cmdSendClick(hint()); }, E::cBuyState, "新增失敗", E::tAddNewQuote,
+         "報價單未能送出！"},
+        {"change",
+         [this] {
+             quotedBuy();
+             engine->RepaintAll();
+             type(E::cBuyRate, 1, "1.3");
+         },
+         [this] { engine->cmdSendClick(hint()); }, E::cBuyState, "修改失敗", E::tMdyQuote,
+         "報價單未能送出！"},
+        {"withdrawal", [this] { quotedBuy(); }, [this] { engine->cmdCancelClick(hint()); },
+         E::cBuyState, "追回失敗", E::tDelQuote, "報價單未能送出！"},
+        {"no quote", [] {}, [this] { engine->cmdNoQuoteClick(hint()); }, E::cSellState, "尚未報價",
+         E::tAddNewQuote, "不報價未能送出！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshStart();
+        receive(list({inquiryBody("I0001")}));
+        c.before();
+        log.lines.clear();
+        korz::DeskFrame::setMainWindow({});
+        c.action();
+        korz::DeskFrame::setMainWindow([this] { return main.Handle(); });
+        EXPECT_EQ(log.count(1), 1);
+        EXPECT_TRUE(log.contains("C->S(IC)"));
+        EXPECT_EQ(cell(c.col), b5(c.state));
+        EXPECT_FALSE(engine->timerRunning(c.wait));
+        EXPECT_EQ(engine->info().rfind(b5(c.info), 0), 0u);
+        EXPECT_TRUE(engine->inquiryAt(1)->buttonsEnabled);
+        // The dealer may go again at once.
+        main.clear();
+        c.action();
+        EXPECT_EQ(main.records().size(), 1u);
+    }
+}
+
 TEST_F(FraInquiryAnswerTest, WithdrawalRefusedByTheHost)
 {
     receive(inquiry("I0001"));
@@ -207,6 +294,28 @@ TEST_F(FraInquiryAnswerTest, WithdrawalRefusedByTheHost)
     EXPECT_EQ(cell(E::cBuyState), b5("追回失敗"));
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(quote(0).Action, 2);
+}
+
+TEST_F(FraInquiryAnswerTest, AWithdrawalAnsweredAfterADealKeepsTheDeal)
+{
+    for (const char *answer : {"0099", "0000"}) {
+        SCOPED_TRACE(answer);
+        freshStart();
+        receive(list({inquiryBody("I0001")}));
+        const std::string t = quotedBuy();
+        engine->cmdCancelClick(hint());
+        EXPECT_EQ(cell(E::cBuyState), b5("申報中"));
+        // The quote is dealt before the withdrawal is answered.
+        receive(deal(t, "0000", "001.2600"));
+        EXPECT_EQ(cell(E::cBuyState), b5("成交"));
+        boxes.clear();
+        receive(withdrawAck(t, answer));
+        EXPECT_EQ(cell(E::cBuyState), b5("成交"));
+        EXPECT_EQ(quote(0).State, 14);
+        EXPECT_EQ(engine->inquiryAt(1)->BuySlot, t);
+        EXPECT_EQ(cell(E::cBuyRate), "1.26");
+        EXPECT_EQ(boxes.count(), 0);
+    }
 }
 
 TEST_F(FraInquiryAnswerTest, LimitWarningAnsweredYesResendsWithANewTicket)
@@ -222,7 +331,7 @@ TEST_F(FraInquiryAnswerTest, LimitWarningAnsweredYesResendsWithANewTicket)
               QString::fromUtf8("殖利率超過報價漲跌限制\r\n確定以利率 1.25 報價？"));
     EXPECT_EQ(main.records(),
               std::vector<std::string>{"1105" + formID() + "101112" + "0000" + "N" + "00002" +
-                                       "Q0002" + "I0001" + "00001" + "B" + "001.2500" + "05.0"});
+                                       "Q0002" + "I0001" + "00001" + "B" + "001.2500" + "02.5"});
     EXPECT_EQ(engine->inquiryAt(1)->BuySlot, "Q0002");
     ASSERT_EQ(engine->quotes().size(), 1u);
     EXPECT_EQ(quote(0).QuoteTicket, "Q0002");
@@ -258,6 +367,22 @@ TEST_F(FraInquiryAnswerTest, ReplyTimeOutOnTheSixtyFirstTick)
     EXPECT_EQ(cell(E::cBuyState), b5("修改失敗"));
     EXPECT_EQ(engine->cellStyle(E::cBuyRate, 1).colour, 0xFF0000);
     (void)t;
+
+    // A withdrawal that is not answered fails on its 61st tick too.
+    receive(inquiry("I0002", "00002"));
+    quotedBuy("1.5", 2);
+    engine->cmdCancelClick(hint(2));
+    ticks(E::tDelQuote, 60);
+    EXPECT_EQ(cell(E::cBuyState, 2), b5("申報中"));
+    engine->tick(E::tDelQuote);
+    EXPECT_EQ(cell(E::cBuyState, 2), b5("追回失敗"));
+    const korz::AnswerQuote &withdrawn = quote(engine->quotes().size() - 1);
+    EXPECT_EQ(withdrawn.State, 4);
+    EXPECT_EQ(withdrawn.Action, 2);
+    // It may be withdrawn again.
+    main.clear();
+    engine->cmdCancelClick(hint(2));
+    EXPECT_EQ(main.records().size(), 1u);
 }
 
 TEST_F(FraInquiryAnswerTest, ActionPreconditions)
@@ -410,7 +535,7 @@ TEST_F(FraInquiryAnswerTest, DealShowsTheRateAndNotifiesTheMainWindow)
     EXPECT_EQ(cell(E::cBuyRate), "1.26");
     EXPECT_EQ(cell(E::cCounter), "0");
     EXPECT_EQ(main.texts(korz::WM_CHILDREQUEST, 903),
-              std::vector<std::string>{"10:16:00 " + b5("買進") + " 3x6 001.2600 " +
+              std::vector<std::string>{"10:16:59 " + b5("買進") + " 3x6 001.2600 " +
                                        env.fra.GetBrokerName("0002")});
     // A failed deal on another quote: "成交失敗" and the box.
     receive(inquiry("I0002", "00002"));

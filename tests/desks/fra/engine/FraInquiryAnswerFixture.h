@@ -66,19 +66,21 @@ class FraInquiryAnswerTest : public ::testing::Test
     }
 
     std::string formID() const { return frame->FormID(); }
-    // An inquiry 1102 from firm `firm` (its body, positions 23-62).
+    // An inquiry 1102 from firm `firm` (its body, positions 23-62). Every field
+    // differs from its neighbours and from the header, and the amount is not
+    // whole, so a field read from the wrong place shows.
     static std::string inquiryBody(const std::string &ticket, const std::string &serial = "00001",
                                    const std::string &firm = "0002",
                                    const std::string &form = "0306",
-                                   const std::string &amount = "0005",
+                                   const std::string &amount = "02.5",
                                    const std::string &index = "01")
     {
-        return serial + firm + "trader2   " + ticket + form + amount + "093015" + index;
+        return serial + firm + "trader2   " + ticket + form + amount + "103015" + index;
     }
     std::string inquiry(const std::string &ticket, const std::string &serial = "00001",
                         const std::string &firm = "0002") const
     {
-        return "1102" + std::string("00000000") + "093015" + "0000" +
+        return "1102" + std::string("00000000") + "093001" + "0000" +
                inquiryBody(ticket, serial, firm);
     }
     std::string list(const std::vector<std::string> &bodies, const std::string &error = "0000")
@@ -102,7 +104,7 @@ class FraInquiryAnswerTest : public ::testing::Test
                      const std::string &rate = "001.2500") const
     {
         return "1220" + formID() + "101600" + error + "T0007" + "00001" + quoteTicket + "0002" +
-               "005" + rate + "101600";
+               "003" + rate + "101659";
     }
     std::string deletion(const std::string &ticket, const std::string &serial = "00001") const
     {

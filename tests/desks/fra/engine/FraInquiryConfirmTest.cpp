@@ -64,7 +64,7 @@ class FraInquiryConfirmTest : public ::testing::Test
     std::string result(const std::string &code, const std::string &ticket = "T0009") const
     {
         return "1220" + std::string("00000007") + "093012" + code + ticket + "00001" + "Q0001" +
-               "0002" + "001" + "001.6500" + "093012";
+               "0002" + "003" + "001.6500" + "093059";
     }
 
     LoggedInDealer env;
@@ -99,6 +99,25 @@ TEST_F(FraInquiryConfirmTest, TheTradeGoesOutUnderTheInquiryWindowsKey)
     EXPECT_TRUE(log.has(big5("詢確：成交利率轉換錯誤[-]"), 1));
 }
 
+TEST_F(FraInquiryConfirmTest, ATradeThatDidNotLeaveIsSaidAndNothingWaits)
+{
+    DeskFrame::setMainWindow({});
+    trade();
+    DeskFrame::setMainWindow([this] { return main.Handle(); });
+    EXPECT_TRUE(log.contains(big5("詢確：交易單未能送出[")));
+    EXPECT_EQ(log.count(1), 1);
+    EXPECT_FALSE(engine->trading());
+    EXPECT_FALSE(engine->timer1().running());
+    EXPECT_TRUE(engine->okEnabled());
+    EXPECT_TRUE(engine->cancelEnabled());
+    EXPECT_EQ(engine->status()[0], big5("狀態:交易單未能送出"));
+    EXPECT_TRUE(owner.texts(WM_DISPATCHDATA, cmConfirmSend).empty());
+    // Pressed again, it goes out.
+    trade();
+    EXPECT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(engine->status()[0], big5("狀態:申報交易中"));
+}
+
 TEST_F(FraInquiryConfirmTest, AWrongPasswordSendsNothingAndHoldsATimeOut)
 {
     boxes.onShow([this](const MessageBoxRequest &r) {
@@ -123,7 +142,7 @@ TEST_F(FraInquiryConfirmTest, TheResultOfItsOwnTicketEndsTheWait)
     const std::vector<Case> cases = {
         {"another ticket's deal", result("0000", "T0042"), nullptr},
         {"another ticket's refusal", result("0016", "T0042"), nullptr},
-        {"its deal", result("0000"), "報價單號: Q0001\n\r交易數量: 001\n\r狀態:成交"},
+        {"its deal", result("0000"), "報價單號: Q0001\n\r交易數量: 003\n\r狀態:成交"},
         {"no such trade: 0003 told as 0006", result("0003"),
          "契約形式：1X4\r\n殖利率：1.6500\r\n買賣別：確定賣出\r\n交易券商：0002   \r\n"
          "報價單號：Q0001\r\n交易單號：T0009\r\n查無此筆交易"},

@@ -58,8 +58,10 @@ class FraInquiryTest : public ::testing::Test
         };
         engine = std::make_unique<InquiryEngine>(FraInquiryProfile(), *frame, hooks);
         pick(2);
-        entry.amountText = "5.0";
-        entry.amount = 5;
+        // The inquiry asks 7.5, its quotes offer 12.5: an amount taken from the
+        // wrong one shows.
+        entry.amountText = "7.5";
+        entry.amount = 7.5;
         contract("1", "4");
         entry.indexName = "Taibor";
         main.clear();
@@ -100,7 +102,7 @@ class FraInquiryTest : public ::testing::Test
                       const std::string &rate = "001.6500", const std::string &validity = "060")
     {
         return "1107" + formId + "093001" + "0000" + engine->InquiryNo() + serial + dealer +
-               fitBig5(trader, 10) + ticket + std::string(1, side) + rate + validity + "05.0";
+               fitBig5(trader, 10) + ticket + std::string(1, side) + rate + validity + "12.5";
     }
     std::string reject(char kind, const std::string &dealer, const std::string &trader)
     {
@@ -212,7 +214,7 @@ TEST_F(FraInquiryTest, TheNewInquiryRecordByteForByte)
     SetUp();
     engine->InquiryAction();
     EXPECT_EQ(engine->targetName(), big5("大華證券"));
-    EXPECT_EQ(engine->amountText(), "5.0");
+    EXPECT_EQ(engine->amountText(), "7.5");
 }
 
 TEST_F(FraInquiryTest, WhatTheWindowRefusesToSend)
@@ -237,6 +239,47 @@ TEST_F(FraInquiryTest, WhatTheWindowRefusesToSend)
     EXPECT_FALSE(engine->inquiryWait().running());
     EXPECT_TRUE(engine->inputsEnabled());
     EXPECT_EQ(engine->info(), big5("新增詢價失敗！"));
+}
+
+TEST_F(FraInquiryTest, ARecordThatDidNotLeaveIsSaidAndNothingWaits)
+{
+    struct Case {
+        const char *what;
+        bool accepted; // an accepted inquiry first, then its deletion
+        const char *logged;
+        const char *info;
+        bool live;
+    };
+    const std::vector<Case> cases = {
+        {"new inquiry", false, "詢價：新增詢價單未能送出[", "新增詢價失敗！", false},
+        {"deletion", true, "詢價：刪除詢價單未能送出[", "刪除詢價失敗！", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.accepted)
+            accepted();
+        log.lines.clear();
+        // No main window takes the record.
+        DeskFrame::setMainWindow({});
+        if (c.accepted)
+            engine->DeleteAction();
+        else
+            engine->InquiryAction();
+        DeskFrame::setMainWindow([this] { return main.Handle(); });
+        EXPECT_TRUE(log.contains(big5(c.logged)));
+        EXPECT_EQ(log.count(1), 1);
+        EXPECT_EQ(engine->requestState(), InquiryEngine::RequestState::Idle);
+        EXPECT_FALSE(engine->inquiryWait().running());
+        EXPECT_FALSE(engine->deleteWait().running());
+        EXPECT_TRUE(engine->inputsEnabled());
+        EXPECT_EQ(engine->info(), big5(c.info));
+        EXPECT_EQ(engine->inquiryLive(), c.live);
+        // The window takes the next action at once.
+        engine->DeleteAction();
+        EXPECT_EQ(main.records().size(), c.accepted ? 1u : 0u);
+    }
 }
 
 TEST_F(FraInquiryTest, TheReplyToTheNewInquiry)
@@ -317,7 +360,7 @@ TEST_F(FraInquiryTest, ReinquiryDeletesFirstThenSendsTheCurrentEntries)
     EXPECT_TRUE(engine->reinquireAfterDelete());
     engine->ProcessTcpData("1110" + formId + "093002" + "0000" + "00012" + "I0001");
     ASSERT_EQ(main.records().size(), 2u);
-    EXPECT_EQ(main.records()[1], "1101" + formId + "093000" + "0000N00013I0002" + "0306" + "05.0" +
+    EXPECT_EQ(main.records()[1], "1101" + formId + "093000" + "0000N00013I0002" + "0306" + "07.5" +
                                      "01" + "001" + "0002");
     EXPECT_EQ(engine->requestState(), InquiryEngine::RequestState::NewSent);
     engine->ProcessTcpData("1110" + formId + "093003" + "0000" + "00013" + "I0002");
@@ -350,7 +393,7 @@ TEST_F(FraInquiryTest, AnswerRowsArePlacedByTheirKind)
     EXPECT_EQ(side(1, true), "0|-|" + big5("拒收"));
     EXPECT_EQ(side(2, true), "0|Q0001|" + big5("已報價"));
     EXPECT_EQ(side(2, false), "0|-|" + big5("尚未報價"));
-    EXPECT_EQ(row(2)[5] + "|" + row(2)[6], "5|1.650");
+    EXPECT_EQ(row(2)[5] + "|" + row(2)[6], "12.5|1.650");
     EXPECT_EQ(side(3, false), "0|Q0001|" + big5("取消報價"));
     EXPECT_EQ(row(3)[7], "-");
     // A quote for another inquiry number changes nothing.
@@ -371,6 +414,7 @@ TEST_F(FraInquiryTest, AQuoteCountsToItsValidityAndTellsItsDialog)
     ASSERT_EQ(handOvers.size(), 1u);
     EXPECT_TRUE(handOvers[0].buyQuote);
     EXPECT_EQ(handOvers[0].rate, "123.4567");
+    EXPECT_EQ(handOvers[0].amount, "12.5"); // the quote's, not the inquiry's 7.5
     EXPECT_EQ(handOvers[0].traderText, "0002Bob");
     EXPECT_EQ(handOvers[0].ownerKey, frame->Key());
     // Once open, a second trade action on it opens nothing.
@@ -437,7 +481,7 @@ TEST_F(FraInquiryTest, TradeResultsReachTheQuoteAndItsDialog)
         engine->answers().ResetTradeTicket("1116" + formId + "093010" + "0000N00021T0010" +
                                            "00001" + "Q0001" + "001.7000");
         engine->ProcessTcpData("1220" + formId + "093012" + c.code + "T0010" + "00001" + "Q0001" +
-                               "0002" + "001" + "001.7000" + "093012");
+                               "0002" + "001" + "001.7000" + "093059");
         EXPECT_EQ(row(1)[9], c.state);
         const TInquiryQuote *q = engine->answers().FindQuote("00001", "Q0001");
         EXPECT_EQ(q->DialogHandle, WindowHandle(0));
@@ -501,7 +545,7 @@ TEST_F(FraInquiryTest, TheListingPrintsEveryAnswerRow)
     EXPECT_EQ(lines[2], std::string(76, ' ') + big5("列表日期:") + "2024/05/06");
     EXPECT_EQ(lines[9], "    " + big5("大華證券") + " " + "     1X4" + " " + "    " +
                             big5("大華證券") + " " + "         Bob" + " " + "   0" + " " + "Q0001" +
-                            " " + big5("  已報價") + " " + "       5" + " " + "   1.650" + " " +
+                            " " + big5("  已報價") + " " + "    12.5" + " " + "   1.650" + " " +
                             "       -" + " " + "       -" + " " + big5("尚未報價") + " " +
                             "       -" + " " + "       0");
 }

@@ -223,6 +223,31 @@ TEST_F(FraMarketBoard, BoardLinesAndBroadcasts)
     EXPECT_EQ(cells(3)[2], " 3x 6");
 }
 
+TEST_F(FraMarketBoard, NoChangeWhereTheDayBeforeHadNoClose)
+{
+    // A change against no close would be the whole rate in basis points.
+    engine->btnAllClick();
+    board({line("01", "03", "06", "001.6500", "001.7000", "001.6000", "000.0000"),
+           line("01", "06", "09", "001.6500", "001.7000", "001.6000", std::string(8, ' '))});
+    EXPECT_EQ(cells(2)[4], "-");
+    EXPECT_EQ(cells(3)[4], "-");
+    EXPECT_EQ(cells(2)[3], "1.650");
+    const struct {
+        const char *what;
+        std::string close;
+        const char *change;
+    } cases[] = {
+        {"no close", "000.0000", "-"},
+        {"a blank close", std::string(8, ' '), "-"},
+        {"a close", "001.6000", "20.00"},
+    };
+    for (const auto &c : cases) {
+        engine->ProcessTcpData(broadcast("01", "03", "06", "001.8000", c.close));
+        EXPECT_EQ(cells(2)[4], c.change) << c.what;
+        EXPECT_EQ(cells(2)[3], "1.800") << c.what;
+    }
+}
+
 TEST_F(FraMarketBoard, AWaitEndsOnlyOnItsOwnReplyOrFile)
 {
     engine->btnAllClick();
@@ -268,6 +293,13 @@ TEST_F(FraMarketBoard, AWaitEndsOnlyOnItsOwnReplyOrFile)
          [&] {
              engine->ProcessTcpData(reply("0518", "0000", "518"));
              engine->FileDone("0003518");
+         },
+         MsgKind::Error, "遠期利率協定-成交行情：下載檔案錯誤[0003]"},
+        {"a file code that would name another path",
+         [&] {
+             const size_t asked = files.downloads.size();
+             engine->ProcessTcpData(reply("0518", "0000", "a/b"));
+             EXPECT_EQ(files.downloads.size(), asked);
          },
          MsgKind::Error, "遠期利率協定-成交行情：下載檔案錯誤[0003]"},
         {"time-out", [&] { engine->wait().tick(); }, MsgKind::Error,

@@ -1,0 +1,60 @@
+#include "platform/widgets/CurrencyEdit.h"
+
+#include <QFocusEvent>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+namespace korz
+{
+
+CurrencyEdit::CurrencyEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setDecimals(decimals_);
+}
+
+void CurrencyEdit::setDecimals(int decimals)
+{
+    decimals_ = decimals < 0 ? 0 : decimals;
+    // Digits, and after a point at most the decimals the box keeps.
+    const QString pattern = decimals_ == 0 ? QStringLiteral("\\d*")
+                                           : QStringLiteral("\\d*(\\.\\d{0,%1})?").arg(decimals_);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+    reformat();
+}
+
+double CurrencyEdit::value() const
+{
+    bool ok = false;
+    const double v = text().trimmed().toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+void CurrencyEdit::setValue(double value)
+{
+    setText(QString::number(value, 'f', decimals_));
+}
+
+void CurrencyEdit::reformat()
+{
+    setValue(value());
+}
+
+void CurrencyEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    // A mouse click would place the caret after the selection: select after it.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            selectAll();
+    });
+}
+
+void CurrencyEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    reformat();
+}
+
+} // namespace korz
