@@ -179,6 +179,8 @@ TEST_F(BrokerGroupWindow, TheSpecialTabQueriesWhenShownAndTheWindowClosesWithIts
     EXPECT_TRUE(button(3, GroupButton::Query)->isChecked());
     EXPECT_TRUE(w().engine().special().timer().running());
     const std::string handle = std::to_string(w().Handle());
+    w().deskFrame().FormActivate();
+    EXPECT_EQ(env.main.texts(WM_CHILDREQUEST, cmFormActivate), std::vector<std::string>{"45,0"});
     w().Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(env.main.texts(WM_CHILDREQUEST, cmFormClose),
