@@ -322,6 +322,16 @@ void ExchangeLogic::failNext(const std::string &funCode, const std::string &erro
     failures_[funCode] = errorCode;
 }
 
+bool ExchangeLogic::takeFailure(const std::string &funCode, std::string &errorCode)
+{
+    auto failure = failures_.find(funCode);
+    if (failure == failures_.end())
+        return false;
+    errorCode = failure->second;
+    failures_.erase(failure);
+    return true;
+}
+
 void ExchangeLogic::setHandler(const std::string &funCode, Handler handler)
 {
     handlers_[funCode] = std::move(handler);

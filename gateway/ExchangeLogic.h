@@ -72,6 +72,9 @@ class ExchangeLogic
     // The next answer to a request with this function code carries the error
     // code instead of the normal answer.
     void failNext(const std::string &funCode, const std::string &errorCode);
+    // A failure named for an answer that no request of that code asks for
+    // (0115 follows a 0121): true, with its error code, once.
+    bool takeFailure(const std::string &funCode, std::string &errorCode);
     // Desks add their function codes here; a later handler replaces one before.
     void setHandler(const std::string &funCode, Handler handler);
     // The answer a request gets when "fail" names its code (default: a

@@ -74,9 +74,22 @@ std::string FileCatalog::download(const std::string &code, const std::string &ra
 
 std::string FileCatalog::canUpload(const std::string &code, const std::string &rawUser) const
 {
+    if (noticed_.count(code))
+        return trimRight(rawUser).empty() ? FileStatus::Denied : FileStatus::Ok;
     if (code != profileCode())
         return FileStatus::UnknownCode;
     return safeName(trimRight(rawUser)) ? FileStatus::Ok : FileStatus::NoProfile;
+}
+
+bool FileCatalog::takeUpload(const std::string &code, const std::string &rawUser,
+                             std::string &bytes)
+{
+    auto kept = uploads_.find({trimRight(rawUser), code});
+    if (kept == uploads_.end())
+        return false;
+    bytes = kept->second;
+    uploads_.erase(kept);
+    return true;
 }
 
 std::string FileCatalog::upload(const std::string &code, const std::string &rawUser,
@@ -85,6 +98,10 @@ std::string FileCatalog::upload(const std::string &code, const std::string &rawU
     std::string status = canUpload(code, rawUser);
     if (status != FileStatus::Ok)
         return status;
+    if (noticed_.count(code)) {
+        uploads_[{trimRight(rawUser), code}] = bytes;
+        return FileStatus::Ok;
+    }
     ::mkdir(profileDir_.c_str(), 0700);
     const std::string path = profilePath(trimRight(rawUser));
     // Written aside and renamed, so a failed write keeps the old profile.

@@ -1,5 +1,6 @@
 // What korzgw's file server hands out and keeps: the sample files by file
-// code, each user's stored profile (file code "U01"), and the keep-alive file.
+// code, each user's stored profile (file code "U01"), the keep-alive file,
+// and the files a user uploads for a notice that names them (0105).
 #ifndef KORZGW_FILECATALOG_H
 #define KORZGW_FILECATALOG_H
 
@@ -48,6 +49,12 @@ class FileCatalog
     // Stores an uploaded file; "0000" or a failure status.
     std::string upload(const std::string &code, const std::string &user, const std::string &bytes);
 
+    // Uploads of this code are kept for the user (his last one) until the
+    // notice that names them takes them.
+    void acceptUploads(const std::string &code) { noticed_.insert(code); }
+    // The user's upload of this code, once; false when he uploaded none.
+    bool takeUpload(const std::string &code, const std::string &user, std::string &bytes);
+
     // Transfers of a held code wait until it is released (the control
     // commands "hold" and "release" pick the moment a file goes out or in).
     void hold(const std::string &code) { held_.insert(code); }
@@ -65,6 +72,9 @@ class FileCatalog
     std::map<std::string, std::string> memory_;
     std::map<std::string, UserFile> userFiles_;
     std::set<std::string> held_;
+    std::set<std::string> noticed_;
+    // By user and code.
+    std::map<std::pair<std::string, std::string>, std::string> uploads_;
 };
 
 } // namespace korzgw

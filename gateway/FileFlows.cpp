@@ -118,7 +118,10 @@ void FileFlows::fileRequest(const Request &req, std::vector<Envelope> &out) cons
         return;
     }
     out.push_back({req.terminal, logic_.header("0122", req.formID(), "0000") + code});
-    out.push_back({req.terminal, logic_.header("0115", req.formID(), "0000") + code});
+    // "fail 0115": the request is taken, the file then not made ready.
+    std::string readyError = "0000";
+    logic_.takeFailure("0115", readyError);
+    out.push_back({req.terminal, logic_.header("0115", req.formID(), readyError) + code});
 }
 
 void FileFlows::quoteQuery(const Request &req, std::vector<Envelope> &out) const

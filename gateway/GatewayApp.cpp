@@ -18,6 +18,8 @@
 #include "GatewayLog.h"
 #include "Listener.h"
 #include "RecordConverter.h"
+#include "SuspendedLists.h"
+#include "UploadNotices.h"
 #include "UserAdmin.h"
 
 #include <cerrno>
@@ -240,6 +242,17 @@ int GatewayApp::run(const GatewayOptions &options)
         return 1;
     }
     admin.install();
+    // The firms' suspended counterparty lists, kept across starts.
+    UploadNotices notices(logic, catalog);
+    SuspendedLists suspended(logic.data(), options.storeDir + "/suspended.csv",
+                             [&log](const std::string &line) { log.write(line); });
+    if (!suspended.load(options.sampleDataDir() + "/suspended.csv", error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
+    suspended.install(catalog, notices);
+    notices.install();
     const GatewayLimits limits;
     FileServer files(
         catalog,

@@ -2,6 +2,7 @@
 
 #include "admin/TFrmBondQuery.h"
 #include "admin/TFrmBrokerQuery.h"
+#include "admin/TfrmBrokerGRP.h"
 #include "admin/TfrmOpenDateQuery.h"
 #include "admin/TfrmUserMaintain.h"
 #include "desks/common/DeskWindowClass.h"
@@ -15,6 +16,7 @@ void registerAdminWindows()
     setDeskWindowClass<TfrmOpenDateQuery>("TfrmOpenDateQuery");
     setDeskWindowClass<TFrmBrokerQuery>("TFrmBrokerQuery");
     setDeskWindowClass<TFrmBondQuery>("TFrmBondQuery");
+    setDeskWindowClass<TfrmBrokerGRP>("TfrmBrokerGRP");
 }
 
 } // namespace korz

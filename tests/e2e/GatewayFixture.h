@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace korztest
 {
@@ -34,14 +35,25 @@ class Gateway
         }
         if (prepare)
             prepare(root() + "data/gateway/");
-        ok_ = gw.start({"--data", root() + "data", "--port",
-                        std::to_string(GatewayProcess::freePort()), "--file-port",
-                        std::to_string(GatewayProcess::freePort()), "--store", store_, "--log",
-                        root() + "korzgw.log"});
+        args_ = {"--data",      root() + "data",
+                 "--port",      std::to_string(GatewayProcess::freePort()),
+                 "--file-port", std::to_string(GatewayProcess::freePort()),
+                 "--store",     store_,
+                 "--log",       root() + "korzgw.log"};
+        ok_ = gw.start(args_);
         if (!ok_)
             error_ = gw.error();
     }
     ~Gateway() { gw.stop(); }
+    // Stops korzgw and starts it again on the same ports, data and store.
+    bool restart()
+    {
+        gw.stop();
+        ok_ = gw.start(args_);
+        if (!ok_)
+            error_ = gw.error();
+        return ok_;
+    }
 
     static std::string sourceData() { return std::string(KORZ_SOURCE_DIR) + "/data"; }
     std::string root() const { return dir.path().toStdString() + "/"; }
@@ -65,6 +77,7 @@ class Gateway
     GatewayProcess gw;
 
   private:
+    std::vector<std::string> args_;
     std::string store_;
     bool ok_ = false;
     std::string error_;

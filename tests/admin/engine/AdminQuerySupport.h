@@ -1,6 +1,6 @@
 #pragma once
 // What the query window tests share: a stand-in main window that keeps every
-// WM_CHILDREQUEST, a file channel that keeps every download asked for, and
+// WM_CHILDREQUEST, a file channel that keeps every transfer asked for, and
 // the client's environment (folders, error texts, dealer list) in a fresh
 // folder.
 #include "core/objects/TplixAP.h"
@@ -56,8 +56,13 @@ class QueryFiles : public korz::FileTransferQueue
     {
         downloads.push_back({FormID, FileCode, LocalPath, TypeCh});
     }
-    void QueueUpload(const std::string &, const std::string &, const std::string &) override {}
+    void QueueUpload(const std::string &FormID, const std::string &FileCode,
+                     const std::string &LocalPath) override
+    {
+        uploads.push_back({FormID, FileCode, LocalPath, ' '});
+    }
     std::vector<Download> downloads;
+    std::vector<Download> uploads;
 
   private:
     korz::FileTransferQueue *old_ = nullptr;

@@ -1,0 +1,61 @@
+#pragma once
+// The dealer group window: for each product the user's quote, inquiry and
+// no-inquiry groups in his Group.ini, and the firm's suspended counterparty
+// list that the host keeps. The engine (admin/engine/BrokerGroupEngine)
+// holds the state; this view shows it and hands it the user's input.
+#include "admin/BrokerGroupPage.h"
+#include "admin/engine/BrokerGroupEngine.h"
+#include "desks/common/TDeskForm.h"
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QTabWidget;
+
+namespace korz
+{
+
+class TfrmBrokerGRP : public TDeskForm
+{
+    Q_OBJECT
+  public:
+    explicit TfrmBrokerGRP(QWidget *parent = nullptr);
+    ~TfrmBrokerGRP() override;
+
+    BrokerGroupEngine &engine() { return *engine_; }
+    BrokerGroupPage *page(int tab) const { return pages_[size_t(tab)]; }
+
+    // The published handlers.
+    void pnlFraClick(int product); // the four product panels
+    void PageControlChange(int tab);
+    void tmrTimeOutTimer() { engine_->special().timer().tick(); }
+
+    QTabWidget *PageControl = nullptr;
+    std::array<QLabel *, BrokerGroupEngine::kProducts> panels{};
+
+  protected:
+    void StopTimers() override;
+    void DeskFormClose(CloseAction &action) override { action = CloseAction::Free; }
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+  private:
+    void build();
+    void refresh();
+    // The texts typed into a page, into its engine.
+    void readPage(int tab);
+    void button(int tab, GroupButton b);
+    void move(int tab, int which);
+    void doubleClick(int tab, bool allList, int row);
+    void groupKey(int tab, GroupBoxKey key);
+    void chosen(int tab, int index);
+    void copy();
+
+    std::unique_ptr<BrokerGroupEngine> engine_;
+    std::array<BrokerGroupPage *, BrokerGroupEngine::kTabs> pages_{};
+    bool refreshing_ = false;
+    bool framed_ = false;
+};
+
+} // namespace korz
