@@ -6,17 +6,25 @@
 #include "core/text/CoreText.h"
 #include "core/windows/TFrmConfirmPassword.h"
 #include "desks/common/DeskLogin.h"
+#include "desks/common/RecentEntryImages.h"
 #include "desks/fra/TFraConTrdFrm.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
@@ -40,6 +48,8 @@ FrameSpec tradeSpec()
 }
 
 constexpr int kBookRowHeight = 24;
+// The index columns are never sized by the window; the grid's default width.
+constexpr int kIndexColumnWidth = 40;
 // Message 900: the board is read again.
 constexpr unsigned kReread = 900;
 
@@ -79,7 +89,10 @@ TfrmFraTrade::TfrmFraTrade(QWidget *parent) : TDeskForm(tradeSpec(), Style::MDIC
     TradeInfoGrid->SetFixedCols(0);
     TradeInfoGrid->SetFixedRows(1);
     TradeInfoGrid->SetFixedColor(clBtnFace);
-    TradeInfoGrid->SetDefaultRowHeight(kBookRowHeight);
+    TradeInfoGrid->SetRowsHeight(kBookRowHeight);
+    // Only rows scroll: the index columns beyond the window stay out of reach.
+    TradeInfoGrid->SetScrollBars(ssVertical);
+    TradeInfoGrid->verticalScrollBar()->installEventFilter(this);
     TradeInfoGrid->Font().SetHeight(-12); // 9 points
     for (int c = 0; c < FraTradeEngine::kShownColumns; ++c) {
         TradeInfoGrid->Columns().Items(c).Title().SetCaption(QString::fromUtf8(kTitles[c]));
@@ -97,6 +110,12 @@ TfrmFraTrade::TfrmFraTrade(QWidget *parent) : TDeskForm(tradeSpec(), Style::MDIC
     CboBond->setVisible(false);
     CboBond->setEnabled(false);
     CboBond->setEditable(true);
+    // A typed contract is looked up on Enter, never added as an item.
+    CboBond->setInsertPolicy(QComboBox::NoInsert);
+    CboBond->setCompleter(nullptr);
+    CboBond->installEventFilter(this);
+    CboBond->lineEdit()->installEventFilter(this);
+    CboBond->view()->installEventFilter(this);
 
     popBondMenu = new QMenu(this);
     mnuSelectBond = popBondMenu->addAction(QString::fromUtf8("選擇契約"));
@@ -123,6 +142,14 @@ TfrmFraTrade::TfrmFraTrade(QWidget *parent) : TDeskForm(tradeSpec(), Style::MDIC
             [this] { guarded("Widget1Click", [this] { Widget1Click(); }); });
     connect(CboBond, QOverload<int>::of(&QComboBox::activated), this,
             [this](int i) { guarded("CboBondChange", [&] { CboBondChange(i); }); });
+    connect(CboBond->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString &text) { engine_->ComboTyped(toBig5(text)); });
+    connect(CboBond->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        guarded("CboBondKeyPress", [this] {
+            if (engine_->searching())
+                engine_->ComboEnter();
+        });
+    });
 
     FraTradeEngine::Hooks hooks;
     hooks.changed = [this] { refresh(); };
@@ -132,13 +159,15 @@ TfrmFraTrade::TfrmFraTrade(QWidget *parent) : TDeskForm(tradeSpec(), Style::MDIC
     };
     hooks.loggedIn = [] { return DeskLoggedIn(); };
     hooks.flash = [this] { flashCaption(); };
+    hooks.fitHeight = [this] { fitHeight(); };
     engine_ = std::make_unique<FraTradeEngine>(deskFrame(), hooks);
     for (const std::string &item : engine_->contractItems())
         CboBond->addItem(fromBig5(item));
 
-    TradeInfoGrid->OnGetCellColor = [this](TMyCustomGrid *, int row, int col, TGridDrawState,
+    TradeInfoGrid->OnGetCellColor = [this](TMyCustomGrid *, int row, int col, TGridDrawState state,
                                            TMyBrush &brush, TMyFont &font) {
-        if (row < 1)
+        // The selected cell keeps the grid's highlight, so its text stays readable.
+        if (row < 1 || (state & gdSelected))
             return;
         font.SetColor(clBlack);
         const auto &colours = engine_->colours();
@@ -257,7 +286,8 @@ void TfrmFraTrade::refresh()
         }
         recentItems.clear();
         for (size_t k = 0; k < recent.size(); ++k) {
-            auto *a = new QAction(fromBig5(recent[k]), popBondMenu);
+            auto *a =
+                new QAction(QIcon(RecentEntryImage(int(k))), fromBig5(recent[k]), popBondMenu);
             popBondMenu->insertAction(N1, a);
             const int index = int(k);
             connect(a, &QAction::triggered, this, [this, index] {
@@ -268,43 +298,56 @@ void TfrmFraTrade::refresh()
     }
     mnuSeparator->setVisible(!recent.empty());
     CboBond->setEnabled(engine_->selectionEnabled());
-    if (!engine_->selectionEnabled()) {
-        CboBond->hide();
+    if (CboBond->currentIndex() != engine_->selectedItem() && engine_->selectedItem() >= 0)
+        CboBond->setCurrentIndex(engine_->selectedItem());
+    if (CboBond->isVisible() != engine_->comboShown())
+        CboBond->setVisible(engine_->comboShown());
+    if (!engine_->selectionEnabled())
         popBondMenu->hide();
-    }
     refreshing_ = false;
 }
 
 void TfrmFraTrade::layoutColumns()
 {
+    // The window is as wide as the shown columns (and the scroll bar when the
+    // rows do not fit); the two index columns lie beyond it, never seen.
+    TNuGrid *g = TradeInfoGrid;
+    int width = 2 * g->frameWidth();
     for (int c = 0; c < FraTradeEngine::kShownColumns; ++c) {
         const bool shown = engine_->columnShown(c);
         columnItems[size_t(c)]->setChecked(shown);
-        TradeInfoGrid->SetColWidths(c, shown ? FraTradeEngine::ColumnWidth(c) : 0);
+        g->SetColWidths(c, shown ? FraTradeEngine::ColumnWidth(c) : -1);
+        if (shown)
+            width += FraTradeEngine::ColumnWidth(c) + g->GridLineWidth();
     }
-    TradeInfoGrid->SetColWidths(FraTradeEngine::cBuyIndex, 40);
-    TradeInfoGrid->SetColWidths(FraTradeEngine::cSellIndex, 40);
-    const bool scrollBar = TradeInfoGrid->VisibleRowCount() + 1 < TradeInfoGrid->RowCount();
-    const int width = engine_->clientWidth(scrollBar);
+    g->SetColWidths(FraTradeEngine::cBuyIndex, kIndexColumnWidth);
+    g->SetColWidths(FraTradeEngine::cSellIndex, kIndexColumnWidth);
+    if (g->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        width += g->verticalScrollBar()->sizeHint().width();
+    if (width == minimumWidth() && width == maximumWidth())
+        return;
     setMinimumWidth(width);
     setMaximumWidth(width);
+    // The frame's own border, not the form's last size, which may not have
+    // followed a change just made.
     QWidget *f = frame();
     if (f && f != this)
-        f->resize(width + f->width() - this->width(), f->height());
+        f->resize(width + f->width() - f->contentsRect().width(), f->height());
 }
 
 void TfrmFraTrade::fitHeight()
 {
+    // Every row shows: the panel, the grid's frame, the rows and their lines.
+    TNuGrid *g = TradeInfoGrid;
     int h = 0;
-    for (int r = 0; r < TradeInfoGrid->RowCount(); ++r)
-        h += TradeInfoGrid->RowHeights(r);
-    h += TradeInfoGrid->GridLineWidth() * (TradeInfoGrid->RowCount() - 1) + 35;
+    for (int r = 0; r < g->RowCount(); ++r)
+        h += g->RowHeights(r);
+    h += g->GridLineWidth() * g->RowCount() + 2 * g->frameWidth();
     h += UP_Panel->sizeHint().height();
     QWidget *f = frame();
-    const QSize extra = f && f != this ? f->size() - size() : QSize();
     resize(width(), h);
     if (f && f != this)
-        f->resize(f->width(), h + extra.height());
+        f->resize(f->width(), h + f->height() - f->contentsRect().height());
 }
 
 void TfrmFraTrade::Widget1Click()
@@ -319,26 +362,74 @@ void TfrmFraTrade::TradeInfoGridDblClick()
 
 void TfrmFraTrade::CboBondChange(int index)
 {
-    CboBond->hide();
-    if (engine_->ContractChange(index))
-        fitHeight();
-    if (isActiveWindow())
+    // Enter on the open list also ends a typed search: what was typed counts.
+    if (engine_->searching())
+        engine_->ComboEnter();
+    else
+        engine_->ContractChange(index, FraTradeEngine::ChangeFrom::Combo);
+}
+
+bool TfrmFraTrade::activeChild() const
+{
+    QMdiArea *area = Form::mdiArea();
+    if (area && frame() != this)
+        return area->activeSubWindow() == frame();
+    return isActiveWindow();
+}
+
+void TfrmFraTrade::CboBondExit()
+{
+    engine_->ComboExit();
+    if (activeChild())
         TradeInfoGrid->setFocus();
+}
+
+bool TfrmFraTrade::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!engine_) // still being built
+        return TDeskForm::eventFilter(watched, event);
+    // The scroll bar comes or goes with the height: the width follows it,
+    // once the grid has finished its own layout.
+    if (watched == TradeInfoGrid->verticalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        QMetaObject::invokeMethod(
+            this, [this] { layoutColumns(); }, Qt::QueuedConnection);
+    // Typing while the list is down goes into the combo's text, for the
+    // search on Enter, as when the list is up; the list's own search by
+    // first letters would pick another contract unasked.
+    if (watched == CboBond->view() && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (!text.isEmpty() && text.at(0).isPrint()) {
+            CboBond->hidePopup();
+            QCoreApplication::sendEvent(CboBond->lineEdit(), event);
+            return true;
+        }
+    }
+    if ((watched == CboBond || watched == CboBond->lineEdit()) &&
+        event->type() == QEvent::FocusOut) {
+        // The combo's own list and a box in front of the window do not
+        // leave the combo.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            guarded("CboBondExit", [this] { CboBondExit(); });
+    }
+    return TDeskForm::eventFilter(watched, event);
 }
 
 void TfrmFraTrade::mnuSelectBondClick(int tag)
 {
     if (tag == 0) {
         CboBond->move(mouseX_, mouseY_);
-        CboBond->show();
+        engine_->ShowCombo();
+        if (!CboBond->isVisible())
+            return;
         CboBond->setFocus();
+        // The first key typed replaces the text shown.
+        CboBond->lineEdit()->selectAll();
         CboBond->showPopup();
         return;
     }
-    if (engine_->SelectRecent(size_t(tag - 1))) {
-        CboBond->setCurrentIndex(engine_->selectedItem());
-        fitHeight();
-    }
+    engine_->SelectRecent(size_t(tag - 1));
 }
 
 void TfrmFraTrade::mnRBBrokerClick(QAction *item)

@@ -39,12 +39,13 @@ class TfrmFraTrade : public TDeskForm
     void mnuMemorizePasswordClick();
     void Widget1Click();
     void CboBondChange(int index);
+    void CboBondExit();
 
     QWidget *UP_Panel;
     QLabel *FutherContentLbl;
     QToolButton *Widget1;
-    TNuGrid *TradeInfoGrid;
-    QComboBox *CboBond;
+    TNuGrid *TradeInfoGrid = nullptr;
+    QComboBox *CboBond = nullptr;
     QMenu *popBondMenu;
     QAction *mnuSelectBond;
     QAction *mnuSeparator;
@@ -56,6 +57,7 @@ class TfrmFraTrade : public TDeskForm
     std::intptr_t handleMessage(const WindowMessage &m) override;
 
   protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool FormCloseQuery() override;
     void DeskFormClose(CloseAction &action) override;
 
@@ -65,6 +67,7 @@ class TfrmFraTrade : public TDeskForm
     void fitHeight();
     void popupAboutToShow();
     void flashCaption();
+    bool activeChild() const;
     WindowHandle openDialog(const TradeConfirmHandOver &h, bool buyQuote);
 
     std::unique_ptr<FraTradeEngine> engine_;

@@ -221,3 +221,51 @@ TEST_F(FraQuoteWindowTest, TypingGoesOnAfterTheMarketBestQuestion)
 }
 
 } // namespace
+
+// A deal reaches the quote while the dealer edits its rate; Esc then shows
+// what is left of it at the host, or nothing when it was dealt out.
+TEST_F(FraQuoteWindowTest, EscAfterADealDuringTheEditShowsWhatIsLeft)
+{
+    struct Case {
+        const char *error, *dealt;
+        const char *rate, *qty, *ticket;
+    };
+    const Case cases[] = {
+        {"0000", "002", "", "1", ""},           // dealt out
+        {"0013", "001", "", "1", ""},           // used up
+        {"0000", "001", "1.670", "1", "Q0001"}, // one left
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        main.clear();
+        boxes.clear();
+        SetUp();
+        QuoteWindowEngine &e = window->engine();
+        e.model().cell(0, 1).text = "3x6";
+        e.model().cell(1, 1).text = big5("全市場");
+        e.model().row(1).partyKnown = true;
+        e.model().row(1).members = {"A"};
+        e.model().setRowKey(e.model().rowKey(1), 1);
+        e.model().cell(3, 1).text = "2";
+        e.model().cell(4, 1).text = "1.670";
+        e.model().side(1, 0).ticket = "Q0001";
+        e.model().side(1, 0).savedRate = "1.670";
+        e.model().side(1, 0).savedQty = "2";
+        e.model().cell(6, 1).text = "1";
+        e.model().indexTicket("Q0001", 1, 0);
+        e.changed();
+        grid()->GotoCell(4, 1);
+        type("1.69");
+        ASSERT_TRUE(grid()->Editing()) << c.dealt;
+        SendMessage(window->Handle(), WM_DISPATCHDATA, 240,
+                    "1220" + window->deskFrame().FormID() + "101600" + c.error + "T0001" + "00517" +
+                        "Q0001" + "0002" + c.dealt + "001.6700" + "101559");
+        settle();
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(grid()->Editing()) << c.dealt;
+        EXPECT_EQ(cell(4, 1), c.rate) << c.error << c.dealt;
+        EXPECT_EQ(cell(3, 1), c.qty) << c.error << c.dealt;
+        EXPECT_EQ(e.model().side(1, 0).ticket, c.ticket) << c.error << c.dealt;
+        EXPECT_TRUE(main.records().empty()) << c.error << c.dealt;
+    }
+}

@@ -7,19 +7,26 @@
 #include "ScriptedMessageBoxes.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/main/CommandCodes.h"
+#include "core/text/IniHelpers.h"
 #include "desks/common/DeskLogin.h"
+#include "desks/common/RecentEntryImages.h"
 #include "desks/fra/TFraConTrdFrm.h"
 #include "desks/fra/TfrmFraTrade.h"
 #include "platform/Clock.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -41,6 +48,7 @@ class FraTradeWindowTest : public ::testing::Test
     {
         setDeskLoggedIn([this] { return loggedIn; });
         env.user.Password = "pass1111";
+        env.ap->BrokerList = {"0002=" + big5("大華證券"), "0003=" + big5("群益證券")};
         area.resize(900, 600);
         area.show();
         Form::setMdiArea(&area);
@@ -50,7 +58,7 @@ class FraTradeWindowTest : public ::testing::Test
         window->setTitleText(QString::fromUtf8("遠期利率交易(Taibor)"));
         window->Show();
         env.fra.UpdateQuoteBook(book("0306", 'B', "000810002001.8500005"));
-        env.fra.UpdateQuoteBook(book("0306", 'S', "000820003001.9000002"));
+        env.fra.UpdateQuoteBook(book("0306", 'S', "004170003001.9000002"));
         SendMessage(window->Handle(), WM_DISPATCHDATA, cmInitQuery, std::string());
         settle();
     }
@@ -79,6 +87,31 @@ class FraTradeWindowTest : public ::testing::Test
                 if (d->registered())
                     return d;
         return nullptr;
+    }
+    // The height the rows take in the grid, each with its line.
+    int rowsHeight() const
+    {
+        TNuGrid *g = window->TradeInfoGrid;
+        int h = 0;
+        for (int r = 0; r < g->RowCount(); ++r)
+            h += g->RowHeights(r) + g->GridLineWidth();
+        return h;
+    }
+    // Typed into the contract combo after "選擇契約", while its list is down
+    // (the keys reach the list) or after it was closed.
+    void typeContract(const char *text, bool listDown)
+    {
+        window->mnuSelectBondClick(0);
+        QLineEdit *edit = window->CboBond->lineEdit();
+        if (listDown) {
+            ASSERT_TRUE(window->CboBond->view()->isVisible());
+            QTest::keyClicks(window->CboBond->view(), QString::fromUtf8(text));
+        } else {
+            window->CboBond->hidePopup();
+            QTest::keyClicks(edit, QString::fromUtf8(text));
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+        settle();
     }
     void doubleClick(int col, int row)
     {
@@ -117,7 +150,42 @@ TEST_F(FraTradeWindowTest, TheBoardShowsInTheGrid)
     // A column hidden through its menu item.
     window->columnItems[1]->trigger();
     EXPECT_EQ(window->engine().ColStr(), "TFTTTTT");
-    EXPECT_EQ(window->maximumWidth(), window->engine().clientWidth(false));
+    EXPECT_EQ(g->ColWidths(1), -1);
+}
+
+// The window is as wide as its shown columns, with the scroll bar when the
+// rows do not fit; the index columns stay beyond it.
+TEST_F(FraTradeWindowTest, TheWindowIsAsWideAsItsShownColumns)
+{
+    TNuGrid *g = window->TradeInfoGrid;
+    env.fra.UpdateQuoteBook(book("0103", 'B', "000850002001.5000001"));
+    env.fra.UpdateQuoteBook(book("0609", 'S', "000860003001.9500003"));
+    env.fra.UpdateQuoteBook(book("1224", 'B', "000870002002.0000004"));
+    SendMessage(window->Handle(), WM_DISPATCHDATA, cmInitQuery, std::string());
+    struct Case {
+        const char *colStr;
+        int frameHeight; // 0: fitted to the rows
+    };
+    const Case cases[] = {
+        {"TTTTTTT", 0}, {"TFTTTTF", 0}, {"FTTTTTT", 0}, {"TTTTTTT", 90}, {"TTFTTTT", 90}};
+    for (const Case &c : cases) {
+        window->engine().setColStr(c.colStr);
+        if (c.frameHeight)
+            window->frame()->resize(window->frame()->width(), c.frameHeight);
+        else
+            window->Widget1Click();
+        settle();
+        int shown = 0;
+        for (int col = 0; col < FraTradeEngine::kShownColumns; ++col)
+            if (c.colStr[col] == 'T')
+                shown += FraTradeEngine::ColumnWidth(col) + g->GridLineWidth();
+        const bool scrollBar = c.frameHeight != 0;
+        EXPECT_EQ(g->verticalScrollBar()->isVisible(), scrollBar) << c.colStr;
+        EXPECT_EQ(g->viewport()->width(), shown) << c.colStr << " " << c.frameHeight;
+        EXPECT_EQ(window->width(), window->maximumWidth()) << c.colStr;
+        EXPECT_EQ(window->minimumWidth(), window->maximumWidth()) << c.colStr;
+        EXPECT_TRUE(g->CellRect(FraTradeEngine::cBuyIndex, 1).IsEmpty()) << c.colStr;
+    }
 }
 
 TEST_F(FraTradeWindowTest, ADoubleClickOpensTheDialogAndOKSendsTheTrade)
@@ -177,6 +245,130 @@ TEST_F(FraTradeWindowTest, ALogoutClosesTheDialogsAndTheyTradeNoMore)
     EXPECT_FALSE(window);
     EXPECT_FALSE(d);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(FraTradeWindowTest, TheDialogNamesTheDealerOfTheSidePicked)
+{
+    struct Case {
+        int col;
+        const char *dealer, *side, *ticket;
+    };
+    const Case cases[] = {
+        {3, "大華證券", "己方賣出", "00081"},
+        {4, "群益證券", "己方買進", "00417"},
+    };
+    for (const Case &c : cases) {
+        doubleClick(c.col, 1);
+        QPointer<TFraConTrdFrm> d = dialog();
+        ASSERT_TRUE(d) << c.col;
+        EXPECT_EQ(d->LabBuyBroker->text(), QString::fromUtf8(c.dealer)) << c.col;
+        EXPECT_EQ(d->StatusBar1[0]->text(),
+                  QString::fromUtf8("交易對象:") + QString::fromUtf8(c.dealer))
+            << c.col;
+        EXPECT_EQ(d->LabBuySale->text(), QString::fromUtf8(c.side)) << c.col;
+        EXPECT_EQ(window->engine().openTrades().items().back().quoteTicket, c.ticket) << c.col;
+        d->Close();
+        settle();
+        EXPECT_FALSE(d && d->registered()) << c.col;
+    }
+}
+
+TEST_F(FraTradeWindowTest, AContractTypedIntoTheComboIsLookedUp)
+{
+    struct Case {
+        const char *typed;
+        const char *caption; // the contract then shown
+        const char *found;   // the item found, "" none: a box says so
+    };
+    const Case cases[] = {
+        {"3x6", "[0306]", "3x6"},
+        {"9x99", "[0306]", ""},
+        {"1X3", "[0103]", "1x3"},
+        {"6", "[0103]", ""}, // no item is picked by its first letters
+    };
+    const int items = window->CboBond->count();
+    for (const bool listDown : {false, true})
+        for (const Case &c : cases) {
+            boxes.clear();
+            typeContract(c.typed, listDown);
+            EXPECT_TRUE(window->Caption().endsWith(QString::fromUtf8(c.caption))) << c.typed;
+            EXPECT_EQ(window->CboBond->count(), items) << c.typed; // nothing added
+            if (!*c.found) {
+                ASSERT_EQ(boxes.count(), 1) << c.typed;
+                EXPECT_EQ(boxes.lastText(), QString::fromUtf8("請輸入可電腦議價的債券代號!!"));
+                // The combo stays with the text for another try.
+                EXPECT_TRUE(window->CboBond->isVisible());
+                EXPECT_EQ(window->CboBond->currentText(), QString::fromUtf8(c.typed));
+            } else {
+                EXPECT_EQ(boxes.count(), 0) << c.typed;
+                EXPECT_FALSE(window->CboBond->isVisible()) << c.typed;
+                EXPECT_EQ(window->CboBond->currentText(), QString::fromUtf8(c.found)) << c.typed;
+                EXPECT_TRUE(log.has(big5("由按鍵啟動 ") + big5(c.found), 0)) << c.typed;
+            }
+        }
+    // Leaving the combo hides it.
+    QApplication::setActiveWindow(window);
+    window->mnuSelectBondClick(0);
+    window->CboBond->hidePopup();
+    ASSERT_TRUE(window->CboBond->isVisible());
+    ASSERT_TRUE(window->CboBond->hasFocus());
+    window->TradeInfoGrid->setFocus();
+    settle();
+    EXPECT_FALSE(window->CboBond->isVisible());
+}
+
+TEST_F(FraTradeWindowTest, TheHeightFollowsTheRows)
+{
+    const std::string ini = env.dir.path().toStdString() + "/group1.ini";
+    WriteIniValue("MDIForm2", "PAR0", ini, "3x6");
+    WriteIniValue("MDIForm2", "RateOptoinNum", ini, "Taibor");
+    WriteIniValue("MDIForm2", "BondIDs", ini, "1x3    ,6x9    ");
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        int rows; // data rows then
+    };
+    const std::vector<Case> cases = {
+        {"the first reading",
+         [&] { SendMessage(window->Handle(), WM_DISPATCHDATA, cmInitQuery, std::string()); }, 1},
+        {"a new contract's 0513",
+         [&] {
+             const std::string rec = book("0609", 'S', "000830002001.9500001");
+             env.fra.UpdateQuoteBook(rec);
+             SendMessage(window->Handle(), WM_DISPATCHDATA, cmTCPData, rec);
+         },
+         2},
+        {"message 900",
+         [&] {
+             env.fra.UpdateQuoteBook(book("1224", 'B', "000840002002.0500001"));
+             SendMessage(window->Handle(), 900, 0, std::string());
+         },
+         3},
+        {"a layout",
+         [&] { SendMessage(window->Handle(), WM_DISPATCHDATA, cmLoadLayout, ini + ",MDIForm2"); },
+         6},
+    };
+    for (const Case &c : cases) {
+        window->frame()->resize(window->frame()->width(), 400);
+        settle();
+        ASSERT_NE(window->TradeInfoGrid->viewport()->height(), rowsHeight()) << c.what;
+        c.act();
+        settle();
+        // Every row shows, and nothing below them.
+        EXPECT_EQ(window->TradeInfoGrid->RowCount(), c.rows + 1) << c.what;
+        EXPECT_EQ(window->TradeInfoGrid->viewport()->height(), rowsHeight()) << c.what;
+        EXPECT_EQ(window->TradeInfoGrid->RowHeights(1), 24) << c.what;
+    }
+    // The layout's contract is the combo's, and its recent contracts come
+    // back with their pictures, newest first.
+    EXPECT_EQ(window->CboBond->currentText(), QStringLiteral("3x6"));
+    EXPECT_TRUE(window->Caption().endsWith("[0306]"));
+    ASSERT_EQ(window->recentItems.size(), 3u);
+    EXPECT_EQ(window->recentItems[0]->text().trimmed(), QStringLiteral("3x6"));
+    for (size_t k = 0; k < window->recentItems.size(); ++k)
+        EXPECT_EQ(window->recentItems[k]->icon().pixmap(16, 16).toImage(),
+                  RecentEntryImage(int(k)).toImage())
+            << k;
 }
 
 } // namespace

@@ -551,6 +551,12 @@ void QuoteRequests::quoteRemoved(const std::string &ticket)
         questionGone_ = true;
 }
 
+void QuoteRequests::allQuotesCleared()
+{
+    if (!questionTicket_.empty())
+        questionGone_ = true;
+}
+
 void QuoteRequests::handleDeal(const std::string &rec)
 {
     const QuoteRecordFields &f = e_.profile().fields;

@@ -60,6 +60,9 @@ class QuoteRequests
     int &dealtSinceEdit() { return dealtSinceEdit_; }
     // A removal closes an open 0048 question on that quote.
     void quoteRemoved(const std::string &ticket);
+    // Every quote cleared at once (0590, a delete-all reply): an open 0048
+    // question has no quote left either.
+    void allQuotesCleared();
 
   private:
     struct Pending {

@@ -259,6 +259,7 @@ void QuoteWindowEngine::RemoveQuote(const std::string &ticket)
 
 void QuoteWindowEngine::ClearAllQuotes()
 {
+    requests_.allQuotesCleared();
     for (int r = model_.firstRow(); r < model_.rowCount(); ++r)
         for (int s = 0; s < int(p_.sides.size()); ++s) {
             model_.side(r, s).ticket.clear();

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace korz
@@ -143,18 +144,31 @@ void TradeConfirmEngine::firstSend(int quantity)
     char qty[16];
     std::snprintf(qty, sizeof qty, "%03d", quantity);
     const int qtyPos = p_.recordLength - 3;
-    record_ = tpl.substr(0, 12) + Clock::hhmmss() + tpl.substr(18, 5) + seq + ticket +
-              tpl.substr(33, size_t(qtyPos - 33)) + qty;
+    const std::string rec = tpl.substr(0, 12) + Clock::hhmmss() + tpl.substr(18, 5) + seq + ticket +
+                            tpl.substr(33, size_t(qtyPos - 33)) + qty;
+    if (!sent(rec)) {
+        presses_ = 0;
+        return;
+    }
+    record_ = rec;
     status_[1] = big5("狀態:申報交易中");
     status_[2] = ticket;
     awaiting_ = true;
     okEnabled_ = false;
-    frame_.SendChildTCPData(record_);
     ticket_ = ticket;
     frame_.ReportToOwner(cmConfirmSend, PadRight5(h_.quoteTicket) + ticket + seq);
     DeskFrame::WriteLog(big5("C->S(CTrad)送出交易單"));
     timer1_.start(kWaitTicks);
     cancelEnabled_ = false;
+}
+
+bool TradeConfirmEngine::sent(const std::string &rec)
+{
+    if (frame_.SendChildTCPData(rec))
+        return true;
+    // Nothing left: nothing waits, and the dealer may press again.
+    appLog(big5("交易單未能送出[") + rec.substr(0, std::min<size_t>(rec.size(), 33)) + "]", 1);
+    return false;
 }
 
 std::string TradeConfirmEngine::PadRight5(const std::string &s)
@@ -166,11 +180,16 @@ std::string TradeConfirmEngine::PadRight5(const std::string &s)
 
 void TradeConfirmEngine::resend()
 {
+    std::string again = record_;
+    again[22] = 'Y';
+    if (!sent(again)) {
+        --presses_;
+        return;
+    }
+    record_ = again;
     status_[1] = big5("狀態:再申報交易中");
     awaiting_ = true;
     okEnabled_ = false;
-    record_[22] = 'Y';
-    frame_.SendChildTCPData(record_);
     DeskFrame::WriteLog(big5("再送出交易單"));
     DeskFrame::WriteLog(big5("C->S(CTrad)被報價方送出交易--"));
     timer1_.start(kWaitTicks);
@@ -263,8 +282,7 @@ bool TradeConfirmEngine::offerDeletion(const std::string &text, const std::strin
     w.text(RecordField{"second", 28, 5}, b);
     if (!w.ok())
         return false;
-    frame_.SendChildTCPData(w.record());
-    return true;
+    return sent(w.record());
 }
 
 void TradeConfirmEngine::ProcessDealResult(const std::string &rec)

@@ -99,6 +99,8 @@ class TradeConfirmEngine
 
   private:
     void firstSend(int quantity);
+    // Hands a record to the main window; false (and a log line) when it did not leave.
+    bool sent(const std::string &rec);
     void resend();
     void ackTimeout();
     void dealTimeout();

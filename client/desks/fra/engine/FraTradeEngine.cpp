@@ -108,6 +108,12 @@ void FraTradeEngine::changed()
         hooks_.changed();
 }
 
+void FraTradeEngine::fitHeight()
+{
+    if (hooks_.fitHeight)
+        hooks_.fitHeight();
+}
+
 void FraTradeEngine::FillContracts()
 {
     items_ = {big5(kAllContracts)};
@@ -137,11 +143,52 @@ std::string FraTradeEngine::caption() const
     return prefix_ + " [" + (oneContract_ ? contract_ : big5(kAllContracts)) + "]";
 }
 
-bool FraTradeEngine::ContractChange(int item)
+void FraTradeEngine::ShowCombo()
+{
+    if (!selectionEnabled_)
+        return;
+    comboShown_ = true;
+    changed();
+}
+
+void FraTradeEngine::ComboTyped(const std::string &text)
+{
+    searching_ = true;
+    typed_ = text;
+}
+
+bool FraTradeEngine::ComboEnter()
+{
+    searching_ = false;
+    const int item = findItem(typed_);
+    if (item < 0) {
+        MessageBox(MsgKind::Error, QString::fromUtf8("請輸入可電腦議價的債券代號!!"), mbOK);
+        return false;
+    }
+    appLog(big5("由按鍵啟動 ") + items_[size_t(item)], 0);
+    ContractChange(item, ChangeFrom::Window);
+    return true;
+}
+
+void FraTradeEngine::ComboExit()
+{
+    // A search left without Enter ends here, or it would hold back every
+    // later pick in the combo.
+    searching_ = false;
+    if (!comboShown_)
+        return;
+    comboShown_ = false;
+    changed();
+}
+
+bool FraTradeEngine::ContractChange(int item, ChangeFrom from)
 {
     if (item < 0 || item >= int(items_.size()))
         return false;
+    if (from == ChangeFrom::Combo && (searching_ || !(comboShown_ || selected_ < 0)))
+        return false;
     selected_ = item;
+    comboShown_ = false;
     const std::string name = hooks_.indexName ? hooks_.indexName() : std::string();
     const std::string code = GetRateIndexCode(name);
     if (code == "-999" || code == "-9999") {
@@ -186,6 +233,7 @@ void FraTradeEngine::ProcessQueryReply(const std::vector<std::string> &lines)
     }
     rebuild();
     enableSelection(true);
+    fitHeight();
 }
 
 void FraTradeEngine::fillSide(Row &row, int r, const TradeQuoteRow *q, bool buy) const
@@ -360,11 +408,14 @@ void FraTradeEngine::ProcessQuoteBookChange(const std::string &rec)
     empty.rate = buy ? kSellPlaceholder : kBuyPlaceholder;
     other.push_back(empty);
     rebuild();
+    fitHeight();
 }
 
 void FraTradeEngine::enableSelection(bool on)
 {
     selectionEnabled_ = on;
+    if (!on)
+        comboShown_ = false;
 }
 
 // ---- columns
@@ -398,15 +449,6 @@ int FraTradeEngine::ColumnWidth(int col)
 {
     static const int widths[kShownColumns] = {76, 110, 20, 50, 50, 20, 110};
     return col >= 0 && col < kShownColumns ? widths[col] : -1;
-}
-
-int FraTradeEngine::clientWidth(bool scrollBar) const
-{
-    int w = 0;
-    for (int c = 0; c < kShownColumns; ++c)
-        if (columnShown(c))
-            w += ColumnWidth(c) + 5;
-    return scrollBar ? w + 21 : w - 4;
 }
 
 // ---- recent contracts
@@ -470,7 +512,7 @@ bool FraTradeEngine::SelectRecent(size_t index)
 {
     if (index >= recent_.size())
         return false;
-    return ContractChange(findItem(recent_[index]));
+    return ContractChange(findItem(recent_[index]), ChangeFrom::Menu);
 }
 
 // ---- trading
@@ -600,17 +642,6 @@ void FraTradeEngine::LoadTradeSettings(const std::string &file, const std::strin
     if (!ids.empty())
         RebuildRecent(ids);
     ContractChange(item);
-}
-
-void FraTradeEngine::GroupLayout(const std::string &file, const std::string &section,
-                                 const std::string &groupIni)
-{
-    const std::string ids = ReadIniValue(section, "BondIDs", file);
-    if (!ids.empty())
-        RebuildRecent(ids);
-    setColStr("TTTTTTT");
-    if (file != groupIni)
-        WriteIniValue(section, "ColStr", file, colStr_);
 }
 
 // ---- print

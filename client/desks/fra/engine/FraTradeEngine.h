@@ -56,7 +56,14 @@ class FraTradeEngine
         std::function<WindowHandle(const TradeConfirmHandOver &, bool buyQuote)> openDialog;
         std::function<bool()> loggedIn;
         std::function<void()> flash; // the caption flashes once
+        // The window's height follows the rows (after a reading of the book
+        // and after a new contract row).
+        std::function<void()> fitHeight;
     };
+
+    // Where a contract change comes from: a selection in the combo is
+    // taken only while the combo is shown and no typed search is under way.
+    enum class ChangeFrom { Combo, Menu, Window };
 
     FraTradeEngine(DeskFrame &frame, Hooks hooks);
 
@@ -67,15 +74,27 @@ class FraTradeEngine
     const std::vector<std::string> &contractItems() const { return items_; }
     void FillContracts();
     int selectedItem() const { return selected_; }
-    // The contract change (CboBondChange) for a combo item; false when the
-    // item does not exist.
-    bool ContractChange(int item);
+    // The contract change (CboBondChange) for a combo item; false when it
+    // did not run (no such item, or a combo selection that is not taken).
+    bool ContractChange(int item, ChangeFrom from = ChangeFrom::Window);
     // cmInitQuery and message 900.
     void InitQuery() { ContractChange(0); }
     void Reread() { ContractChange(selected_ < 0 ? 0 : selected_); }
     bool oneContract() const { return oneContract_; }
     // The item equal to the typed text (trimmed, upper case); -1 when none.
     int findItem(const std::string &typed) const;
+
+    // ---- the combo while the dealer picks a contract (mnuSelectBond)
+    bool comboShown() const { return comboShown_; }
+    void ShowCombo();
+    // Text typed into the combo (Big5): the typed search is under way.
+    void ComboTyped(const std::string &text);
+    bool searching() const { return searching_; }
+    // Enter in the combo ends the search: the item of the typed text is
+    // selected and read, or a box says there is none. True when found.
+    bool ComboEnter();
+    // CboBondExit: the combo is left; it hides and the search ends.
+    void ComboExit();
 
     // ---- records from the main window
     void ProcessTcpData(const std::string &rec);
@@ -96,14 +115,13 @@ class FraTradeEngine
     void setCaptionPrefix(const std::string &p) { prefix_ = p; }
     bool selectionEnabled() const { return selectionEnabled_; }
 
-    // ---- columns (ColStr) and width
+    // ---- columns (ColStr)
     const std::string &ColStr() const { return colStr_; }
     void setColStr(const std::string &s);
     void ToggleColumn(int tag);
     bool columnShown(int col) const;
     // Widths of columns 0-8 (-1 hidden); columns 7 and 8 are never sized.
     static int ColumnWidth(int col);
-    int clientWidth(bool scrollBar) const;
 
     // ---- recent contracts, newest first (captions padded to 7)
     const std::vector<std::string> &recent() const { return recent_; }
@@ -129,8 +147,6 @@ class FraTradeEngine
     // ---- layout
     void SaveTradeSettings(const std::string &file, const std::string &section) const;
     void LoadTradeSettings(const std::string &file, const std::string &section);
-    void GroupLayout(const std::string &file, const std::string &section,
-                     const std::string &groupIni);
 
     // ---- print
     std::vector<std::string> PrintLines() const;
@@ -141,6 +157,7 @@ class FraTradeEngine
     void setColours();
     void enableSelection(bool on);
     void changed();
+    void fitHeight();
     std::string currentName() const;
     static std::string PadRight7(const std::string &s);
 
@@ -157,6 +174,9 @@ class FraTradeEngine
     std::string colStr_ = "TTTTTTT";
     std::vector<std::string> recent_;
     bool selectionEnabled_ = true;
+    bool comboShown_ = false;
+    bool searching_ = false;
+    std::string typed_;
     OpenTradeList open_;
 };
 

@@ -70,14 +70,18 @@ class TradeConfirmTest : public ::testing::Test
         for (int i = 0; i < n; ++i)
             t.tick();
     }
+    // Every field its own value, so that a field read from the wrong place shows.
+    // 1202: sequence number, trade ticket, book ticket, the quote's number.
     std::string ack(const std::string &code) const
     {
-        return "1202" + frame->FormID() + "090001" + code + "00042" + "T0007" + "00081" + "00081";
+        return "1202" + frame->FormID() + "090001" + code + "00042" + "T0007" + "00517" + "Q0317";
     }
+    // 1220: trade ticket, book ticket, the quote's number, counterparty,
+    // quantity, deal rate (not the quote's), deal time (not MsgTime), text.
     std::string dealNotice(const std::string &code, const std::string &ticket = "T0007") const
     {
-        return "1220" + frame->FormID() + "090001" + code + ticket + "00081" + "00081" + "0002" +
-               "002" + "001.8500" + "090002" + "ABC       ";
+        return "1220" + frame->FormID() + "090002" + code + ticket + "00519" + "Q0318" + "0002" +
+               "003" + "001.8475" + "085958" + "ABC       ";
     }
 
     LoggedInDealer env;
@@ -181,10 +185,10 @@ TEST_F(TradeConfirmTest, RefusalsOfferTheDeletionWithTheRightFields)
         const char *deletion; // the fields 23-32 of the 1221, empty: none sent
     };
     const Case cases[] = {
-        {true, "0021", mrYes, "0008100081"},
+        {true, "0021", mrYes, "00517Q0317"},
         {true, "0021", mrNo, ""},
-        {false, "0010", mrYes, "0008100081"},
-        {false, "0045", mrYes, "0008100081"},
+        {false, "0010", mrYes, "00519Q0318"},
+        {false, "0045", mrYes, "00519Q0318"},
         {true, "0004", mrYes, ""},
         {false, "0013", mrYes, ""},
     };
@@ -211,6 +215,57 @@ TEST_F(TradeConfirmTest, RefusalsOfferTheDeletionWithTheRightFields)
     }
 }
 
+TEST_F(TradeConfirmTest, ADealFailureNamesItsFields)
+{
+    env.ap->BrokerList = {"0002=" + big5("大華證券")};
+    env.ap->ErrMsgList = {"12200013=" + big5("報價已成交完畢")};
+    ok();
+    engine->ProcessTcpData(ack("0000"));
+    engine->ProcessTcpData(dealNotice("0013"));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("交易對象：大華證券 ABC\n\r報價單號：Q0318\n\r"
+                                                  "交易單號：T0007\n\r報價已成交完畢"));
+    EXPECT_EQ(engine->status()[1], big5("狀態:成交失敗"));
+    EXPECT_TRUE(closed);
+}
+
+// A record the main window did not take: the log says so, nothing waits and
+// the press does not count, so the dealer can press again.
+TEST_F(TradeConfirmTest, ARequestThatDidNotLeaveWaitsForNothing)
+{
+    const bool afterTimeout[] = {false, true};
+    for (const bool resend : afterTimeout) {
+        TearDown();
+        main.clear();
+        owner.received.clear();
+        log.lines.clear();
+        SetUp();
+        if (resend) {
+            ok();
+            ticks(engine->timer1(), 30);
+        }
+        const size_t before = main.records().size();
+        const std::string statusBefore = engine->status()[1];
+        DeskFrame::setMainWindow([] { return WindowHandle(0); });
+        ok();
+        DeskFrame::setMainWindow([this] { return main.Handle(); });
+        EXPECT_EQ(main.records().size(), before) << resend;
+        EXPECT_FALSE(engine->awaiting()) << resend;
+        EXPECT_TRUE(engine->okEnabled()) << resend;
+        EXPECT_FALSE(engine->timer1().running()) << resend;
+        EXPECT_EQ(engine->status()[1], statusBefore) << resend;
+        EXPECT_TRUE(log.contains(big5("交易單未能送出[120100001001090005"))) << resend;
+        EXPECT_EQ(log.count(1), resend ? 2 : 1) << resend; // after a time-out: its line too
+        EXPECT_EQ(owner.texts(WM_DISPATCHDATA, cmConfirmSend).size(), resend ? 1u : 0u) << resend;
+        // Pressed again, it goes: the first time as "N", after a time-out as "Y".
+        ok();
+        ASSERT_EQ(main.records().size(), before + 1) << resend;
+        EXPECT_EQ(main.lastRecord().substr(22, 1), resend ? "Y" : "N") << resend;
+        EXPECT_TRUE(engine->awaiting()) << resend;
+        EXPECT_TRUE(engine->timer1().running()) << resend;
+        EXPECT_EQ(engine->presses(), resend ? 2 : 1) << resend;
+    }
+}
+
 TEST_F(TradeConfirmTest, ADealShowsTheBoxTellsTheMainWindowAndCloses)
 {
     env.ap->BrokerList = {"0002=" + big5("大華證券")};
@@ -222,13 +277,13 @@ TEST_F(TradeConfirmTest, ADealShowsTheBoxTellsTheMainWindowAndCloses)
     EXPECT_FALSE(closed);
     engine->ProcessTcpData(dealNotice("0000"));
     EXPECT_TRUE(closed);
-    EXPECT_EQ(engine->rateText(), "1.8500");
+    EXPECT_EQ(engine->rateText(), "1.8475");
     const auto notices = main.texts(WM_CHILDREQUEST, cmDealNotice);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(fromBig5(notices[0]), QString::fromUtf8("09:00:02 賣出  3x6  1.8500 ") +
-                                        fromBig5(env.ap->GetBrokerName("0002")));
-    EXPECT_TRUE(boxes.lastText().startsWith(QString::fromUtf8("報價單號:00081\n\r\n\r交易對手:")));
-    EXPECT_TRUE(boxes.lastText().endsWith(QString::fromUtf8("成交利率:1.8500\r\n\n\r狀態:成交")));
+    EXPECT_EQ(fromBig5(notices[0]), QString::fromUtf8("08:59:58 賣出  3x6  1.8475 大華證券"));
+    EXPECT_EQ(boxes.lastText(),
+              QString::fromUtf8("報價單號:Q0318\n\r\n\r交易對手:大華證券 \n\r\n\r"
+                                "交易數量:003\n\r\n\r成交利率:1.8475\r\n\n\r狀態:成交"));
 }
 
 TEST_F(TradeConfirmTest, TheCloseAsksOnlyWhileATradeAwaitsItsResult)

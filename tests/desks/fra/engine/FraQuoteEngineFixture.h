@@ -101,13 +101,13 @@ class FraQuoteEngineTest : public ::testing::Test
     {
         return "1020" + formID() + "101500" + error + seq + qty;
     }
-    // A deal 1220 on one of the window's quotes (its deal time differs from
-    // its MsgTime, which the window's notice shows).
+    // A deal 1220 on one of the window's quotes; its deal time (53-58) is not
+    // its MsgTime, which the window shows.
     std::string deal(const std::string &ticket, const std::string &qty, const std::string &rate,
                      const std::string &error = "0000", const std::string &party = "0002") const
     {
         return "1220" + formID() + "101600" + error + "T0001" + "00081" + ticket + party + qty +
-               rate + "101659";
+               rate + "101559";
     }
     void receive(const std::string &rec) { engine->requests().ProcessQuoteReply(rec); }
     // Posts a quote and confirms it: the sequence number it went with.

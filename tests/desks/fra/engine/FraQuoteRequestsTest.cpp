@@ -273,3 +273,53 @@ TEST_F(FraQuoteEngineTest, TheWaitFlashesTheCaption)
 }
 
 } // namespace
+
+// The market-best question or the 0048 question is open when a 0590 clears
+// every quote; Yes then sends nothing (a rate of 000.0000 least of all) and
+// the side stays as the notice left it.
+TEST_F(FraQuoteEngineTest, AnAllQuotesNoticeDuringAQuestionLeavesNothingToSend)
+{
+    struct Case {
+        const char *name;
+        bool modify;       // the side holds a confirmed quote being changed
+        bool reply0048;    // the question is 0048's, else the market-best one
+        size_t sentBefore; // records sent when the question opens
+    };
+    const Case cases[] = {
+        {"market best, new quote", false, false, 0},
+        {"market best, change", true, false, 1},
+        {"0048, new quote", false, true, 1},
+        {"0048, change", true, true, 2},
+    };
+    const std::string notice = "0590" + std::string(8, ' ') + "101700" + "00001";
+    for (const Case &c : cases) {
+        freshWindow();
+        // The book's best sell is 1.700: a buy of 1.75 is questioned.
+        env.fra.FindOrAddFraNode("0306", "01")->AddEntry(1, "000810002001.7000005");
+        keyRow(1, "3x6", "全市場");
+        if (c.modify)
+            postConfirmed(1, cBuyRate, "1.6", "002");
+        bool noticed = false;
+        boxes.onShow([&](const MessageBoxRequest &) {
+            if (!noticed) {
+                noticed = true;
+                receive(notice);
+            }
+        });
+        boxes.answer(mrYes);
+        edit(cBuyRate, 1, c.reply0048 ? "1.65" : "1.75");
+        if (c.reply0048)
+            receive(reply(main.lastRecord().substr(23, 5), "0048", "002"));
+        boxes.onShow({});
+        EXPECT_TRUE(noticed) << c.name;
+        EXPECT_EQ(main.records().size(), c.sentBefore) << c.name;
+        EXPECT_EQ(cell(cBuyRate, 1), "") << c.name;
+        EXPECT_EQ(cell(cBuyQty, 1), "1") << c.name;
+        EXPECT_EQ(side(1, sBuy).ticket, "") << c.name;
+        EXPECT_EQ(side(1, sBuy).savedRate, "") << c.name;
+        EXPECT_EQ(side(1, sBuy).savedQty, "") << c.name;
+        EXPECT_FALSE(engine->modification().open()) << c.name;
+        EXPECT_FALSE(engine->requests().pending()) << c.name;
+        EXPECT_TRUE(engine->inputEnabled()) << c.name;
+    }
+}

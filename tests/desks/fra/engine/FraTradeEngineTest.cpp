@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -48,6 +49,7 @@ class FraTradeTest : public ::testing::Test
         FraTradeEngine::Hooks hooks;
         hooks.indexName = [] { return std::string("Taibor"); };
         hooks.loggedIn = [this] { return loggedIn; };
+        hooks.fitHeight = [this] { ++fits; };
         hooks.openDialog = [this](const TradeConfirmHandOver &h, bool buy) -> WindowHandle {
             handOvers.push_back(h);
             buys.push_back(buy);
@@ -81,6 +83,7 @@ class FraTradeTest : public ::testing::Test
     std::vector<bool> buys;
     std::vector<std::unique_ptr<MessageSink>> dialogs;
     bool loggedIn = true;
+    int fits = 0;
 };
 
 TEST_F(FraTradeTest, AnEmptyBookShowsOneEmptyRowAndAllContracts)
@@ -266,9 +269,8 @@ TEST_F(FraTradeTest, TwoDialogsEachGetTheirOwnReplies)
     EXPECT_EQ(log.count(1), 3);
 }
 
-TEST_F(FraTradeTest, ColumnsAndWidth)
+TEST_F(FraTradeTest, ShownColumns)
 {
-    EXPECT_EQ(engine->clientWidth(false), 76 + 110 + 20 + 50 + 50 + 20 + 110 + 35 - 4);
     struct Case {
         std::string stored;
         const char *colStr;
@@ -282,7 +284,8 @@ TEST_F(FraTradeTest, ColumnsAndWidth)
     engine->ToggleColumn(1);
     EXPECT_EQ(engine->ColStr(), "TFTTTTT");
     EXPECT_FALSE(engine->columnShown(1));
-    EXPECT_EQ(engine->clientWidth(true), 76 + 20 + 50 + 50 + 20 + 110 + 30 + 21);
+    EXPECT_EQ(FraTradeEngine::ColumnWidth(6), 110);
+    EXPECT_EQ(FraTradeEngine::ColumnWidth(7), -1); // the index columns are not sized
 }
 
 TEST_F(FraTradeTest, LayoutKeysAndRecentContracts)
@@ -314,3 +317,110 @@ TEST_F(FraTradeTest, LayoutKeysAndRecentContracts)
 }
 
 } // namespace
+
+TEST_F(FraTradeTest, TheTypedContractIsLookedUpOnEnter)
+{
+    engine->InitQuery();
+    struct Case {
+        const char *typed;
+        int item;            // -1: none, the box
+        const char *caption; // the contract the window then shows
+    };
+    const Case cases[] = {
+        {"3x6", 2, "0306"}, {" 1X3 ", 1, "0103"},        {"9x99", -1, "0103"},
+        {"3x", -1, "0103"}, {"全部契約", 0, "全部契約"},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        log.lines.clear();
+        engine->ShowCombo();
+        engine->ComboTyped(big5(c.typed));
+        // A pick in the list while the dealer types is not taken.
+        EXPECT_FALSE(engine->ContractChange(3, FraTradeEngine::ChangeFrom::Combo)) << c.typed;
+        EXPECT_EQ(engine->ComboEnter(), c.item >= 0) << c.typed;
+        EXPECT_FALSE(engine->searching()) << c.typed;
+        EXPECT_TRUE(fromBig5(engine->caption()).endsWith("[" + QString::fromUtf8(c.caption) + "]"))
+            << c.typed;
+        if (c.item >= 0) {
+            EXPECT_EQ(engine->selectedItem(), c.item) << c.typed;
+            EXPECT_EQ(boxes.count(), 0) << c.typed;
+            EXPECT_TRUE(log.has(big5("由按鍵啟動 ") + engine->contractItems()[size_t(c.item)], 0))
+                << c.typed;
+            EXPECT_FALSE(engine->comboShown()) << c.typed;
+        } else {
+            ASSERT_EQ(boxes.count(), 1) << c.typed;
+            EXPECT_EQ(boxes.lastText(), QString::fromUtf8("請輸入可電腦議價的債券代號!!"));
+            EXPECT_EQ(boxes.shown()[0].request.kind, MsgKind::Error);
+            EXPECT_TRUE(engine->comboShown()) << c.typed;
+            engine->ComboExit();
+        }
+        // No item is ever added by typing.
+        EXPECT_EQ(engine->contractItems().size(), 5u) << c.typed;
+    }
+}
+
+TEST_F(FraTradeTest, WhoseContractChangesAreTaken)
+{
+    struct Case {
+        const char *what;
+        FraTradeEngine::ChangeFrom from;
+        bool selectedBefore, comboShown, typing;
+        bool taken;
+    };
+    using F = FraTradeEngine::ChangeFrom;
+    const Case cases[] = {
+        {"combo shown", F::Combo, true, true, false, true},
+        {"combo hidden", F::Combo, true, false, false, false},
+        {"combo hidden, nothing selected yet", F::Combo, false, false, false, true},
+        {"combo while typing", F::Combo, true, true, true, false},
+        {"menu while typing", F::Menu, true, false, true, true},
+        {"window while typing", F::Window, true, false, true, true},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        if (c.selectedBefore)
+            engine->InitQuery();
+        if (c.comboShown)
+            engine->ShowCombo();
+        if (c.typing)
+            engine->ComboTyped("3");
+        EXPECT_EQ(engine->ContractChange(2, c.from), c.taken) << c.what;
+        EXPECT_EQ(engine->oneContract(), c.taken) << c.what;
+    }
+    // The combo left without Enter: the search is over.
+    engine->ShowCombo();
+    engine->ComboTyped("3");
+    engine->ComboExit();
+    EXPECT_FALSE(engine->comboShown());
+    EXPECT_FALSE(engine->searching());
+}
+
+TEST_F(FraTradeTest, TheHeightIsFittedAfterEachReadingAndNewContractRow)
+{
+    apply(book("0306", 'B', "01", {entry("00081", "0002", "001.8500", "005")}));
+    const std::string ini = env.dir.path().toStdString() + "/layout.ini";
+    WriteIniValue("W1", "PAR0", ini, "3x6");
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        int fits;
+    };
+    const std::vector<Case> cases = {
+        {"cmInitQuery", [&] { engine->InitQuery(); }, 1},
+        {"message 900", [&] { engine->Reread(); }, 1},
+        {"a layout", [&] { engine->LoadTradeSettings(ini, "W1"); }, 1},
+        {"a 0513 of a new contract",
+         [&] { apply(book("1224", 'S', "01", {entry("00082", "0003", "002.1000", "003")})); }, 1},
+        {"a 0513 of a listed contract",
+         [&] { apply(book("0306", 'B', "01", {entry("00083", "0004", "001.8600", "001")})); }, 0},
+        {"a 0513 of the wrong length", [&] { apply(book("0609", 'B', "01", {}, 1)); }, 0},
+    };
+    for (const Case &c : cases) {
+        if (engine->oneContract())
+            engine->InitQuery();
+        fits = 0;
+        c.act();
+        EXPECT_EQ(fits, c.fits) << c.what;
+    }
+}
