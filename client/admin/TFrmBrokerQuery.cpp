@@ -55,6 +55,8 @@ TFrmBrokerQuery::TFrmBrokerQuery(QWidget *parent) : TDeskForm(brokerSpec(), Styl
     // query that dealer at once.
     cboBrokerID->setInsertPolicy(QComboBox::NoInsert);
     cboBrokerID->setCompleter(nullptr);
+    // The combo holds the focus and hands its keys to its line edit.
+    cboBrokerID->installEventFilter(this);
     cboBrokerID->lineEdit()->installEventFilter(this);
     cboBrokerID->setMinimumWidth(240);
     top->addWidget(cboBrokerID);
@@ -166,7 +168,8 @@ void TFrmBrokerQuery::cboBrokerIDEnter()
 
 bool TFrmBrokerQuery::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && watched == cboBrokerID->lineEdit() &&
+    if (event->type() == QEvent::KeyPress &&
+        (watched == cboBrokerID || watched == cboBrokerID->lineEdit()) &&
         VirtualKeyOf(static_cast<QKeyEvent *>(event)->key()) == VK_RETURN) {
         guarded("cboBrokerIDKeyPress", [this] { cboBrokerIDEnter(); });
         return true;

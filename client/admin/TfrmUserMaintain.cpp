@@ -213,6 +213,8 @@ void TfrmUserMaintain::build()
     CboBrokerID->setEditable(true);
     CboBrokerID->setInsertPolicy(QComboBox::NoInsert);
     CboBrokerID->setCompleter(nullptr);
+    // The combo holds the focus and hands its keys to its line edit.
+    CboBrokerID->installEventFilter(this);
     CboBrokerID->lineEdit()->installEventFilter(this);
     tl->addWidget(CboBrokerID);
     tl->addWidget(new QLabel(u8("使用者："), top));
@@ -528,7 +530,8 @@ void TfrmUserMaintain::DownloadTestFile()
 
 bool TfrmUserMaintain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && watched == CboBrokerID->lineEdit() &&
+    if (event->type() == QEvent::KeyPress &&
+        (watched == CboBrokerID || watched == CboBrokerID->lineEdit()) &&
         VirtualKeyOf(static_cast<QKeyEvent *>(event)->key()) == VK_RETURN) {
         guarded("CboBrokerIDKeyPress", [this] {
             engine_->FindFirm(toBig5(CboBrokerID->currentText()));

@@ -145,10 +145,9 @@ TEST_F(QueryWindowsTest, DealerCodeTypedAndEnter)
     for (const Case &c : cases) {
         main.records.clear();
         TFrmBrokerQuery w;
-        QLineEdit *typing = w.cboBrokerID->lineEdit();
-        QTest::keyClicks(typing, QString::fromUtf8(c.typed));
+        QTest::keyClicks(w.cboBrokerID, QString::fromUtf8(c.typed));
         EXPECT_TRUE(main.records.empty()) << c.typed << ": typing queries nothing";
-        QTest::keyClick(typing, Qt::Key_Return);
+        QTest::keyClick(w.cboBrokerID, Qt::Key_Return);
         ASSERT_EQ(main.records.size(), 1u) << c.typed;
         EXPECT_EQ(main.records[0].substr(22), c.code) << c.typed;
         EXPECT_EQ(w.cboBrokerID->count(), 2);

@@ -156,8 +156,8 @@ TEST_F(UserMaintainView, AFirmCodeTypedIntoTheFirmList)
     for (const Case &c : cases) {
         boxes.clear();
         typing->clear();
-        QTest::keyClicks(typing, QString::fromUtf8(c.typed));
-        QTest::keyClick(typing, Qt::Key_Return);
+        QTest::keyClicks(w->CboBrokerID, QString::fromUtf8(c.typed));
+        QTest::keyClick(w->CboBrokerID, Qt::Key_Return);
         EXPECT_TRUE(w->CboBrokerID->currentText().startsWith(c.firm)) << c.typed;
         EXPECT_EQ(w->CboBrokerID->count(), 2) << "nothing typed becomes an item";
         if (c.box) {
