@@ -204,6 +204,30 @@ TEST_F(FraInquiryAnswerWindowTest, AltKeysWhileARateIsEdited)
     }
 }
 
+// End is dropped in the grid; Ctrl with a letter is no key of the window.
+TEST_F(FraInquiryAnswerWindowTest, KeysTheGridDrops)
+{
+    receive(list({body("I0001", "00001")}));
+    typeInto(E::cBuyAmount, 1, "");
+    TNuGrid *g = window->grdInquiry;
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char *reject; // the refusal button's caption after the key
+    } cases[] = {
+        {Qt::Key_End, Qt::NoModifier, "不接受詢價[&R]"},
+        {Qt::Key_R, Qt::ControlModifier, "不接受詢價[&R]"},
+        {Qt::Key_S, Qt::ControlModifier, "不接受詢價[&R]"},
+    };
+    for (const Case &c : cases) {
+        QTest::keyClick(g, c.key, c.mods);
+        settle();
+        EXPECT_EQ(g->Col(), E::cBuyAmount) << c.key;
+        EXPECT_EQ(window->cmdReject->text(), QString::fromUtf8(c.reject)) << c.key;
+    }
+    EXPECT_EQ(main.records().size(), 1u); // the list request only
+}
+
 TEST_F(FraInquiryAnswerWindowTest, NoQuoteDisablesTheRowsButtons)
 {
     receive(list({body("I0001", "00001")}));

@@ -14,12 +14,14 @@
 #include "desks/fra/TfrmFraInquiry.h"
 #include "platform/Clock.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -218,6 +220,23 @@ TEST_F(FraInquiryWindowTest, KeysOfTheAnswerGridAndTheDialog)
     ASSERT_EQ(main.records().size(), 1u);
     EXPECT_EQ(main.lastRecord().substr(0, 4), "1116");
     EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+}
+
+// Enter in the amount moves on; a key in the target list opens it.
+TEST_F(FraInquiryWindowTest, EntryKeys)
+{
+    area.activateWindow();
+    QApplication::setActiveWindow(&area);
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(window->frame()));
+    window->edtMoney->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window->edtMoney);
+    QTest::keyClick(window->edtMoney, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), window->edtMoney) << "Enter moves on";
+    EXPECT_TRUE(main.records().empty());
+
+    QTest::keyClick(window->cboBrokerName, Qt::Key_0);
+    EXPECT_TRUE(window->cboBrokerName->view()->isVisible()) << "a key opens the list";
+    window->cboBrokerName->hidePopup();
 }
 
 } // namespace
