@@ -24,7 +24,6 @@ struct TEditLimits {
 };
 
 // Character codes of the editing keys as a key press carries them.
-constexpr int kBackspaceChar = 8;
 constexpr int kEnterChar = kCharReturn;
 constexpr int kEscChar = kCharEscape;
 
