@@ -6,13 +6,16 @@
 #include "core/text/CoreText.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
+#include "platform/VirtualKeys.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -47,6 +50,14 @@ TFrmBrokerQuery::TFrmBrokerQuery(QWidget *parent) : TDeskForm(brokerSpec(), Styl
     cboBrokerID = new QComboBox;
     cboBrokerID->setObjectName("cboBrokerID");
     cboBrokerID->setEditable(true);
+    // Typed text is the dealer's code (Enter finds it): it never becomes an
+    // item, nor is it completed to the first dealer it begins, which would
+    // query that dealer at once.
+    cboBrokerID->setInsertPolicy(QComboBox::NoInsert);
+    cboBrokerID->setCompleter(nullptr);
+    // The combo holds the focus and hands its keys to its line edit.
+    cboBrokerID->installEventFilter(this);
+    cboBrokerID->lineEdit()->installEventFilter(this);
     cboBrokerID->setMinimumWidth(240);
     top->addWidget(cboBrokerID);
     btnQuery = new TColorButton(QString::fromUtf8("查詢"));
@@ -119,8 +130,9 @@ TFrmBrokerQuery::TFrmBrokerQuery(QWidget *parent) : TDeskForm(brokerSpec(), Styl
         return;
     const QSignalBlocker quiet(cboBrokerID);
     if (plixAP)
-        for (const std::string &item : BrokerItems(plixAP->BrokerList))
-            cboBrokerID->addItem(fromBig5(item));
+        items_ = BrokerItems(plixAP->BrokerList);
+    for (const std::string &item : items_)
+        cboBrokerID->addItem(fromBig5(item));
     cboBrokerID->setCurrentIndex(-1);
     cboBrokerID->setEditText(QString());
     showEngine();
@@ -139,6 +151,30 @@ void TFrmBrokerQuery::cboBrokerIDChange()
     const std::string text = trimText(toBig5(cboBrokerID->currentText()));
     if (text.size() > 11 && !cboBrokerID->view()->isVisible() && engine_->inputsEnabled())
         btnQueryClick();
+}
+
+void TFrmBrokerQuery::cboBrokerIDEnter()
+{
+    if (!engine_->inputsEnabled())
+        return;
+    const int i = FirmItemOfTyped(items_, toBig5(cboBrokerID->currentText()));
+    if (i >= 0) {
+        const QSignalBlocker quiet(cboBrokerID);
+        cboBrokerID->setCurrentIndex(i);
+        cboBrokerID->setEditText(cboBrokerID->itemText(i));
+    }
+    btnQueryClick();
+}
+
+bool TFrmBrokerQuery::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        (watched == cboBrokerID || watched == cboBrokerID->lineEdit()) &&
+        VirtualKeyOf(static_cast<QKeyEvent *>(event)->key()) == VK_RETURN) {
+        guarded("cboBrokerIDKeyPress", [this] { cboBrokerIDEnter(); });
+        return true;
+    }
+    return TDeskForm::eventFilter(watched, event);
 }
 
 void TFrmBrokerQuery::showEngine()

@@ -7,6 +7,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -29,6 +31,8 @@ class TFrmBrokerQuery : public TDeskForm
     // Published handlers.
     void btnQueryClick();
     void cboBrokerIDChange();
+    // Enter in the combo: a typed firm code shows that firm.
+    void cboBrokerIDEnter();
     void TimerTimer() { engine_->TimerTimer(); }
 
     QWidget *Panel1;
@@ -39,11 +43,13 @@ class TFrmBrokerQuery : public TDeskForm
     QueryLabels labels;
 
   protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Closing frees the window (an MDI child would only be minimised).
     void DeskFormClose(CloseAction &action) override { action = CloseAction::Free; }
     void StopTimers() override { engine_->StopTimers(); }
 
   private:
+    std::vector<std::string> items_; // the combo's items (Big5)
     void showEngine();
     std::unique_ptr<BrokerQueryEngine> engine_;
 };

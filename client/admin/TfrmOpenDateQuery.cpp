@@ -4,11 +4,13 @@
 #include "core/main/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
+#include "platform/VirtualKeys.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,9 +130,10 @@ TfrmOpenDateQuery::TfrmOpenDateQuery(QWidget *parent)
         cmFileDone, [this](const std::string &text, std::intptr_t &) { engine_->FileDone(text); });
     connect(btnQuery, &QPushButton::clicked, this,
             [this] { guarded("btnQueryClick", [this] { btnQueryClick(); }); });
-    // Enter moves on to the next input.
-    connect(edtYear, &QLineEdit::returnPressed, edtMonth, [this] { edtMonth->setFocus(); });
-    connect(edtMonth, &QLineEdit::returnPressed, btnQuery, [this] { btnQuery->setFocus(); });
+    // Enter in the year and the month is swallowed and moves on to the next
+    // input; Enter on 查詢 presses it.
+    edtYear->installEventFilter(this);
+    edtMonth->installEventFilter(this);
 
     if (!InitForm())
         return;
@@ -168,6 +171,19 @@ void TfrmOpenDateQuery::showEngine()
     btnQuery->setEnabled(on);
     for (QRadioButton *r : rdgType)
         r->setEnabled(on);
+}
+
+bool TfrmOpenDateQuery::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == edtYear || watched == edtMonth) &&
+        VirtualKeyOf(static_cast<QKeyEvent *>(event)->key()) == VK_RETURN) {
+        if (watched == edtYear)
+            edtMonth->setFocus();
+        else
+            btnQuery->setFocus();
+        return true;
+    }
+    return TDeskForm::eventFilter(watched, event);
 }
 
 } // namespace korz

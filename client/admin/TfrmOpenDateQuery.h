@@ -35,6 +35,8 @@ class TfrmOpenDateQuery : public TDeskForm
     QLabel *panDate, *pnlInfomation;
 
   protected:
+    // Enter in the year or the month moves on to the next input.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Closing frees the window (an MDI child would only be minimised).
     void DeskFormClose(CloseAction &action) override { action = CloseAction::Free; }
     void StopTimers() override { engine_->StopTimers(); }

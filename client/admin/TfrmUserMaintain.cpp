@@ -6,6 +6,7 @@
 #include "core/text/CoreText.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
+#include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 
 #include <QAction>
@@ -103,7 +104,7 @@ class EnterMovesOn : public QObject
     {
         if (e->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(e);
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (VirtualKeyOf(k->key()) == VK_RETURN) {
                 if (auto *w = qobject_cast<QWidget *>(o))
                     w->nextInFocusChain()->setFocus();
                 return true;
@@ -207,6 +208,14 @@ void TfrmUserMaintain::build()
     CboBrokerID = new QComboBox(top);
     CboBrokerID->setObjectName("CboBrokerID");
     CboBrokerID->setMinimumWidth(150);
+    // A firm code typed and Enter finds the firm (FindFirm); nothing typed
+    // becomes an item, nor is it completed to the first firm it begins.
+    CboBrokerID->setEditable(true);
+    CboBrokerID->setInsertPolicy(QComboBox::NoInsert);
+    CboBrokerID->setCompleter(nullptr);
+    // The combo holds the focus and hands its keys to its line edit.
+    CboBrokerID->installEventFilter(this);
+    CboBrokerID->lineEdit()->installEventFilter(this);
     tl->addWidget(CboBrokerID);
     tl->addWidget(new QLabel(u8("使用者："), top));
     CboUserName = new QComboBox(top);
@@ -517,6 +526,20 @@ void TfrmUserMaintain::DownloadTestFile()
 {
     if (plixAP)
         engine_->LoadUserFile(plixAP->GetDownLoadDir() + "testUserData.txt");
+}
+
+bool TfrmUserMaintain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        (watched == CboBrokerID || watched == CboBrokerID->lineEdit()) &&
+        VirtualKeyOf(static_cast<QKeyEvent *>(event)->key()) == VK_RETURN) {
+        guarded("CboBrokerIDKeyPress", [this] {
+            engine_->FindFirm(toBig5(CboBrokerID->currentText()));
+            refresh(); // an unknown code: the list shows its firm again
+        });
+        return true;
+    }
+    return TDeskForm::eventFilter(watched, event);
 }
 
 } // namespace korz

@@ -60,6 +60,8 @@ class TfrmUserMaintain : public TDeskForm
   protected:
     void StopTimers() override;
     void DeskFormClose(CloseAction &action) override { action = CloseAction::Free; }
+    // Enter in the firm list: FindFirm with the typed text.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void build();

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -125,6 +126,55 @@ TEST_F(QueryWindowsTest, BusinessDaysOfAMonthOnTheButtons)
     EXPECT_TRUE(w.dayButtons[19]->styleSheet().contains("red"));  // the 14th, a holiday
     EXPECT_TRUE(w.dayButtons[9]->styleSheet().contains("black")); // Tuesday the 4th
     EXPECT_EQ(w.panDate->text(), QString::fromUtf8("民國 115  年 8  月之電腦議價交易營業日期表"));
+}
+
+// A firm code typed into the dealer combo and Enter queries that dealer: the
+// typed text is neither completed to the first dealer nor added to the list.
+TEST_F(QueryWindowsTest, DealerCodeTypedAndEnter)
+{
+    env.ap->BrokerList = {"0001=" + big5("台灣第一銀行"), "0002=" + big5("大華證券")};
+    struct Case {
+        const char *typed;
+        const char *code; // the 0411's dealer code
+    } cases[] = {
+        {"0002", "0002"},
+        {"0001", "0001"},
+        {"0002 - ", "0002"},
+        {"9", "    "}, // no dealer: sent as the text stands (four blanks)
+    };
+    for (const Case &c : cases) {
+        main.records.clear();
+        TFrmBrokerQuery w;
+        QTest::keyClicks(w.cboBrokerID, QString::fromUtf8(c.typed));
+        EXPECT_TRUE(main.records.empty()) << c.typed << ": typing queries nothing";
+        QTest::keyClick(w.cboBrokerID, Qt::Key_Return);
+        ASSERT_EQ(main.records.size(), 1u) << c.typed;
+        EXPECT_EQ(main.records[0].substr(22), c.code) << c.typed;
+        EXPECT_EQ(w.cboBrokerID->count(), 2);
+    }
+}
+
+// Enter in the year and the month moves on; Enter on 查詢 presses it.
+TEST_F(QueryWindowsTest, BusinessDaysByTheKeys)
+{
+    TfrmOpenDateQuery w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.edtYear->setFocus();
+    w.edtYear->clear();
+    QTest::keyClicks(w.edtYear, "115");
+    QTest::keyClick(w.edtYear, Qt::Key_Return);
+    EXPECT_TRUE(w.edtMonth->hasFocus());
+    EXPECT_TRUE(main.records.empty());
+    w.edtMonth->clear();
+    QTest::keyClicks(w.edtMonth, "3");
+    QTest::keyClick(w.edtMonth, Qt::Key_Return);
+    EXPECT_TRUE(w.btnQuery->hasFocus());
+    EXPECT_TRUE(main.records.empty());
+    QTest::keyClick(w.btnQuery, Qt::Key_Return);
+    ASSERT_EQ(main.records.size(), 1u);
+    EXPECT_EQ(main.records[0].substr(22, 10), "073"
+                                              "2026031");
 }
 
 TEST_F(QueryWindowsTest, BondShownFlagsStayAndItPrints)

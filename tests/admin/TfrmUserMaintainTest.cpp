@@ -129,3 +129,44 @@ TEST_F(UserMaintainView, AManagerAddsAUser)
     EXPECT_EQ(rec.substr(95, 12), "0000000005AA");
     EXPECT_EQ(rec.back(), 'I');
 }
+
+// A firm code typed into the firm list and Enter shows that firm's users; a
+// code that is no firm of the list is said, and the list stays.
+TEST_F(UserMaintainView, AFirmCodeTypedIntoTheFirmList)
+{
+    {
+        UserInfo other = lineUser("dealer2", "20001", 15, 'A');
+        other.dealer = "0002";
+        std::ofstream f(env.ap->GetDownLoadDir() + "testUserData.txt",
+                        std::ios::binary | std::ios::app);
+        f << UserLineText(other) << "\r\n";
+    }
+    open("boss", true, false);
+    struct Case {
+        const char *typed;
+        const char *firm; // the firm shown after Enter
+        const char *box;  // the box said, or null
+    } cases[] = {
+        {"0002", "0002", nullptr},
+        {"0009", "0002", "請輸入正確交易商代號！"},
+        {" 0001 ", "0001", nullptr},
+    };
+    QLineEdit *typing = w->CboBrokerID->lineEdit();
+    ASSERT_NE(typing, nullptr);
+    for (const Case &c : cases) {
+        boxes.clear();
+        typing->clear();
+        QTest::keyClicks(w->CboBrokerID, QString::fromUtf8(c.typed));
+        QTest::keyClick(w->CboBrokerID, Qt::Key_Return);
+        EXPECT_TRUE(w->CboBrokerID->currentText().startsWith(c.firm)) << c.typed;
+        EXPECT_EQ(w->CboBrokerID->count(), 2) << "nothing typed becomes an item";
+        if (c.box) {
+            EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.box)) << c.typed;
+        } else {
+            EXPECT_EQ(boxes.count(), 0) << c.typed;
+            ASSERT_GT(w->CboUserName->count(), 0);
+            EXPECT_TRUE(w->CboUserName->itemText(0).endsWith(c.firm[3] == '2' ? "20001" : "10001"))
+                << c.typed;
+        }
+    }
+}

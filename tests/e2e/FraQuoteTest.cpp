@@ -2,6 +2,8 @@
 // posted, seen in korzgw's book and back as 0513 in FraObj, traded by
 // korzgw's other dealer, the deal in the row and the main window's panel.
 #include "MainWindowLogin.h"
+#include "components/grid/TInplaceEdit.h"
+#include "components/rosegrid/TRoseColoredGrid.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
 #include "core/products/TFra.h"
@@ -10,8 +12,10 @@
 #include "platform/Big5Text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -97,6 +101,36 @@ TEST_F(FraQuoteAtGateway, APostedQuoteIsInTheBookAndADealOnItShows)
     EXPECT_EQ(boxes.count(), 0) << shownText();
 }
 
+// One click on a quote's rate cell opens its editor; Delete then withdraws
+// the quote at korzgw, and the cell never looks empty while it is live.
+TEST_F(FraQuoteAtGateway, DeleteFromTheCellsEditorWithdrawsTheQuote)
+{
+    logIn("0001", "dealer1", "pass1111");
+    TfrmFraQuote *w = openQuoteWindow("Taibor");
+    ASSERT_NE(w, nullptr) << logText();
+    edit(*w, 0, 1, "3x6");
+    edit(*w, 1, 1, "**** - 全市場");
+    edit(*w, 4, 1, "1.66");
+    const QuoteGridModel &m = w->engine().model();
+    ASSERT_TRUE(waitFor([&] { return !m.side(1, 0).ticket.empty(); })) << logText();
+    ASSERT_NE(command("fra-book 01 0306").find("dealer1"), std::string::npos);
+
+    TRoseColoredGrid *g = w->DataGrid;
+    w->frame()->activateWindow();
+    QApplication::setActiveWindow(w->frame());
+    g->setFocus();
+    const TRect r = g->CellRect(4, 1);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    QWidget *editor = g->InplaceEditor();
+    ASSERT_TRUE(editor && editor->isVisible()) << "one click opens the editor";
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(m.text(4, 1), "1.660");
+    ASSERT_TRUE(waitFor([&] { return m.side(1, 0).ticket.empty(); })) << logText();
+    EXPECT_EQ(command("fra-book 01 0306").find("dealer1"), std::string::npos);
+    EXPECT_EQ(boxes.count(), 0) << shownText();
+}
+
 // The quotes leave the book; the rows come back at the next login from the
 // profile korzgw keeps, which leaves before the windows close.
 TEST_F(FraQuoteAtGateway, ALogoutTakesTheDealersQuotesOffTheBookAndKeepsHisRows)
@@ -111,8 +145,8 @@ TEST_F(FraQuoteAtGateway, ALogoutTakesTheDealersQuotesOffTheBookAndKeepsHisRows)
     EXPECT_NE(command("fra-book 01 0609").find("dealer1"), std::string::npos);
     boxes.answer(mrYes); // the logout's question
     main->Logout();
-    ASSERT_TRUE(waitFor([&] { return command("fra-book 01 0609").find("dealer1") ==
-                                     std::string::npos; }));
+    ASSERT_TRUE(
+        waitFor([&] { return command("fra-book 01 0609").find("dealer1") == std::string::npos; }));
 
     // korzgw's copy of the profile holds the rows: another machine gets them too.
     const std::string group = archiveFiles(storedProfile("dealer1"))["Group.ini"];

@@ -4,6 +4,7 @@
 // labels a window shows (Big5 by component name).
 #include <map>
 #include <string>
+#include <vector>
 
 namespace korz
 {
@@ -19,6 +20,11 @@ int QueryTimeOutSeconds();
 
 // caption + "視窗訊息︰\r\r中心端主機未在時間內回應，\r請檢查網路連線或重新查詢！" (UTF-8).
 std::string NoReplyBoxText(const std::string &captionUtf8);
+
+// The item of a firm list (items "code - name") that a typed text names: the
+// item whose trimmed text equals it without regard to the case of ASCII
+// letters, else the item that begins with it as a four-digit code; -1 for none.
+int FirmItemOfTyped(const std::vector<std::string> &items, const std::string &typed);
 
 // The labels of a window by component name; a name missing reads as empty.
 class LabelTexts

@@ -1,5 +1,6 @@
 #include "admin/engine/UserMaintainEngine.h"
 
+#include "admin/engine/QueryTexts.h"
 #include "core/main/CommandCodes.h"
 #include "core/objects/TUserTable.h"
 #include "core/objects/TplixAP.h"
@@ -364,21 +365,17 @@ void UserMaintainEngine::ChooseUser(int index)
 
 void UserMaintainEngine::FindFirm(const std::string &text)
 {
-    std::string code = trimText(text);
-    std::transform(code.begin(), code.end(), code.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; });
-    for (size_t i = 0; i < firms_.size(); ++i) {
-        if (trimText(firms_[i]) == code || firms_[i].substr(0, 4) == code) {
-            firmIndex_ = int(i);
-            fillUsers();
-            userIndex_ = -1;
-            clearFields();
-            if (hooks_.changed)
-                hooks_.changed();
-            return;
-        }
+    const int i = FirmItemOfTyped(firms_, text);
+    if (i < 0) {
+        MessageBox(MsgKind::Error, QString::fromUtf8("請輸入正確交易商代號！"));
+        return;
     }
-    MessageBox(MsgKind::Error, QString::fromUtf8("請輸入正確交易商代號！"));
+    firmIndex_ = i;
+    fillUsers();
+    userIndex_ = -1;
+    clearFields();
+    if (hooks_.changed)
+        hooks_.changed();
 }
 
 bool UserMaintainEngine::AddNew()

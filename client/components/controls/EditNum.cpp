@@ -1,4 +1,5 @@
 #include "components/controls/EditNum.h"
+#include "platform/VirtualKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -106,7 +107,7 @@ void TEditNum::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(event);
         return;
     }
-    if (event->key() == Qt::Key_Delete) {
+    if (VirtualKeyOf(event->key()) == VK_DELETE) {
         fModel.keyDelete();
         pushToBox();
         event->accept();
@@ -125,7 +126,7 @@ void TEditNum::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Backspace) {
+    if (VirtualKeyOf(event->key()) == VK_BACK) {
         typeChars(QStringLiteral("\b"));
         event->accept();
         return;

@@ -1,4 +1,5 @@
 #include "components/grid/GridCore.h"
+#include "platform/VirtualKeys.h"
 
 #include <Qt>
 
@@ -536,84 +537,81 @@ bool GridCore::NavigateKey(int key, bool shift, bool ctrl, bool alt)
     const int page = std::max(1, VisibleRowCount());
     const bool rowSelect = HasOption(goRowSelect);
     bool moveAnchor = !shift;
-    constexpr int kLeft = Qt::Key_Left, kUp = Qt::Key_Up, kRight = Qt::Key_Right,
-                  kDown = Qt::Key_Down, kPageUp = Qt::Key_PageUp, kPageDown = Qt::Key_PageDown,
-                  kHome = Qt::Key_Home, kEnd = Qt::Key_End, kTab = Qt::Key_Tab,
-                  kBacktab = Qt::Key_Backtab;
+    const VirtualKey vk = VirtualKeyOf(key);
     if (ctrl) {
-        switch (key) {
-        case kUp:
+        switch (vk) {
+        case VK_UP:
             topLeft.Y--;
             break;
-        case kDown:
+        case VK_DOWN:
             topLeft.Y++;
             break;
-        case kLeft:
+        case VK_LEFT:
             topLeft.X--;
             break;
-        case kRight:
+        case VK_RIGHT:
             topLeft.X++;
             break;
-        case kPageUp:
+        case VK_PRIOR:
             cur.Y = topLeft_.Y;
             break;
-        case kPageDown:
+        case VK_NEXT:
             cur.Y = LastFullVisibleRow();
             break;
-        case kHome:
+        case VK_HOME:
             cur = {fixedCols_, fixedRows_};
             break;
-        case kEnd:
+        case VK_END:
             cur = {colCount_ - 1, rowCount_ - 1};
             break;
         default:
             return false;
         }
     } else {
-        switch (key) {
-        case kUp:
+        switch (vk) {
+        case VK_UP:
             cur.Y--;
             break;
-        case kDown:
+        case VK_DOWN:
             cur.Y++;
             break;
-        case kLeft:
+        case VK_LEFT:
             if (rowSelect)
                 topLeft.X--;
             else
                 cur.X--;
             break;
-        case kRight:
+        case VK_RIGHT:
             if (rowSelect)
                 topLeft.X++;
             else
                 cur.X++;
             break;
-        case kPageDown:
+        case VK_NEXT:
             cur.Y += page;
             topLeft.Y += page;
             break;
-        case kPageUp:
+        case VK_PRIOR:
             cur.Y -= page;
             topLeft.Y -= page;
             break;
-        case kHome:
+        case VK_HOME:
             if (rowSelect)
                 cur.Y = fixedRows_;
             else
                 cur.X = fixedCols_;
             break;
-        case kEnd:
+        case VK_END:
             if (rowSelect)
                 cur.Y = rowCount_ - 1;
             else
                 cur.X = colCount_ - 1;
             break;
-        case kTab:
-        case kBacktab: {
+        case VK_TAB: {
             if (alt || !HasOption(goTabs))
                 return false;
-            bool back = shift || key == kBacktab;
+            // Qt hands Shift+Tab as a key of its own.
+            bool back = shift || key == Qt::Key_Backtab;
             moveAnchor = true;
             // Walk to the next tab-stop column, wrapping into the next row; the
             // walk ends when it comes back to the column it started from.

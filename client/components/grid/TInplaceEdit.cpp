@@ -2,6 +2,7 @@
 
 #include "components/grid/TMyCustomGrid.h"
 #include "platform/Big5Text.h"
+#include "platform/VirtualKeys.h"
 
 #include <QKeyEvent>
 #include <QValidator>
@@ -130,34 +131,33 @@ void TInplaceEdit::ParentEvent(int &Key, TShiftState Shift)
 void TInplaceEdit::KeyDown(int &Key, TShiftState Shift)
 {
     const bool ctrl = Shift & ssCtrl;
-    switch (Key) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Escape:
+    switch (VirtualKeyOf(Key)) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_ESCAPE:
         SendToParent(Key, Shift);
         break;
-    case Qt::Key_Insert:
+    case VK_INSERT:
         if ((Shift & (ssShift | ssCtrl | ssAlt)) == 0)
             SendToParent(Key, Shift);
         else if ((Shift & (ssShift | ssCtrl | ssAlt)) == ssShift && !grid_->CanEditModify())
             Key = 0;
         break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
+    case VK_TAB:
         if (!(Shift & ssAlt))
             SendToParent(Key, Shift);
         break;
-    case Qt::Key_Delete:
+    case VK_DELETE:
         if (ctrl)
             SendToParent(Key, Shift);
         else if (!grid_->CanEditModify())
             Key = 0;
         break;
-    case Qt::Key_F2:
+    case VK_F2:
         ParentEvent(Key, Shift);
-        if (Key == Qt::Key_F2) {
+        if (VirtualKeyOf(Key) == VK_F2) {
             Deselect();
             Key = 0;
         }
@@ -175,11 +175,11 @@ void TInplaceEdit::KeyPress(QChar &Key)
     if (Key.unicode() >= 32 && !grid_->CanEditAcceptKey(Key))
         Key = QChar(0);
     switch (Key.unicode()) {
-    case 9:
-    case 27:
+    case kCharTab:
+    case kCharEscape:
         Key = QChar(0);
         break;
-    case 13:
+    case kCharReturn:
         // Enter toggles between the whole text selected and the caret at the end.
         if (selectedText().size() == text().size() && !text().isEmpty())
             Deselect();
@@ -187,9 +187,9 @@ void TInplaceEdit::KeyPress(QChar &Key)
             SelectAll();
         Key = QChar(0);
         break;
-    case 8:
-    case 22: // Ctrl+V
-    case 24: // Ctrl+X
+    case kCharBack:
+    case kCharPaste:
+    case kCharCut:
         if (!grid_->CanEditModify())
             Key = QChar(0);
         break;

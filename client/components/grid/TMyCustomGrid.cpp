@@ -1,6 +1,7 @@
 #include "components/grid/TMyCustomGrid.h"
 
 #include "components/grid/TInplaceEdit.h"
+#include "platform/VirtualKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -354,26 +355,7 @@ TShiftState TMyCustomGrid::ShiftFromQt(Qt::KeyboardModifiers mods, Qt::MouseButt
 
 QChar TMyCustomGrid::charOf(const QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QChar(13);
-    case Qt::Key_Escape:
-        return QChar(27);
-    case Qt::Key_Backspace:
-        return QChar(8);
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return QChar(9);
-    case Qt::Key_Delete:
-        return QChar();
-    default:
-        break;
-    }
-    const QString text = event->text();
-    if (text.size() != 1 || text[0].unicode() == 127)
-        return QChar();
-    return text[0];
+    return KeyCharOf(event->key(), event->text());
 }
 
 bool TMyCustomGrid::CanGridAcceptKey(int, TShiftState)
@@ -391,11 +373,11 @@ void TMyCustomGrid::KeyDown(int &Key, TShiftState Shift)
         Key = 0;
         return;
     }
-    if (Key == Qt::Key_F2 && !(Shift & ssCtrl)) {
+    if (VirtualKeyOf(Key) == VK_F2 && !(Shift & ssCtrl)) {
         SetEditorMode(true);
         return;
     }
-    if (Key == Qt::Key_Escape) {
+    if (VirtualKeyOf(Key) == VK_ESCAPE) {
         // A plain string grid drops the edit: the cell gets back the text it
         // had when the editor opened.
         if (editorMode_ && !HasOption(goAlwaysShowEditor) && editor_ && editor_->isVisible()) {
@@ -416,7 +398,7 @@ void TMyCustomGrid::KeyUp(int &Key, TShiftState Shift)
 
 void TMyCustomGrid::WMChar(QChar Key)
 {
-    if (HasOption(goEditing) && (Key.unicode() == 8 || Key.unicode() >= 32)) {
+    if (HasOption(goEditing) && (Key.unicode() == kCharBack || Key.unicode() >= 32)) {
         ShowEditor();
         if (editor_ && editor_->isVisible()) {
             editor_->ReceiveChar(Key);
@@ -430,7 +412,7 @@ void TMyCustomGrid::KeyPress(QChar &Key)
 {
     if (OnKeyPress)
         OnKeyPress(this, Key);
-    if (!HasOption(goAlwaysShowEditor) && Key.unicode() == 13) {
+    if (!HasOption(goAlwaysShowEditor) && Key.unicode() == kCharReturn) {
         if (editorMode_)
             HideEditor();
         else
@@ -444,6 +426,8 @@ void TMyCustomGrid::keyPressEvent(QKeyEvent *event)
     event->accept();
     int key = event->key();
     TShiftState shift = ShiftFromQt(event->modifiers());
+    // Qt's own codes for Shift+Tab and the keypad's Enter become the keys
+    // they are (the key-down handlers see Tab with Shift, and Enter).
     if (key == Qt::Key_Backtab) {
         key = Qt::Key_Tab;
         shift |= ssShift;

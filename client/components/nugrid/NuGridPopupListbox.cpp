@@ -1,4 +1,5 @@
 #include "components/nugrid/NuGridPopupListbox.h"
+#include "platform/VirtualKeys.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -66,8 +67,9 @@ void TPopupListbox::KeyChar(QChar ch)
 void TPopupListbox::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();
-    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Escape) {
-        KeyChar(QChar(event->key() == Qt::Key_Backspace ? 8 : 27));
+    const VirtualKey vk = VirtualKeyOf(event->key());
+    if (vk == VK_BACK || vk == VK_ESCAPE) {
+        KeyChar(QChar(vk == VK_BACK ? kCharBack : kCharEscape));
         event->accept();
         return;
     }

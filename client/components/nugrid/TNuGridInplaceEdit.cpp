@@ -2,6 +2,7 @@
 
 #include "components/nugrid/TNuGrid.h"
 #include "platform/Big5Text.h"
+#include "platform/VirtualKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -140,15 +141,16 @@ void TNuGridInplaceEdit::CloseUp(bool accept)
 
 void TNuGridInplaceEdit::KeyDown(int &Key, TShiftState Shift)
 {
-    const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    const VirtualKey vk = VirtualKeyOf(Key);
+    const bool enter = vk == VK_RETURN;
     if (editStyle_ == esPickList) {
         const bool alt = (Shift & ssAlt) != 0;
-        if (listVisible_ && !alt && (enter || Key == Qt::Key_Escape)) {
+        if (listVisible_ && !alt && (enter || vk == VK_ESCAPE)) {
             CloseUp(enter);
             Key = 0;
             return;
         }
-        if (alt && (Key == Qt::Key_Up || Key == Qt::Key_Down)) {
+        if (alt && (vk == VK_UP || vk == VK_DOWN)) {
             if (listVisible_)
                 CloseUp(true);
             else
@@ -158,10 +160,10 @@ void TNuGridInplaceEdit::KeyDown(int &Key, TShiftState Shift)
         }
         if (listVisible_ && Key != 0) {
             // Keys move in the open list, not in the editor.
-            if (Key == Qt::Key_Backspace) {
-                activeList_->KeyChar(QChar(8));
-            } else if (Key == Qt::Key_Up || Key == Qt::Key_Down || Key == Qt::Key_PageUp ||
-                       Key == Qt::Key_PageDown || Key == Qt::Key_Home || Key == Qt::Key_End) {
+            if (vk == VK_BACK) {
+                activeList_->KeyChar(QChar(kCharBack));
+            } else if (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT ||
+                       vk == VK_HOME || vk == VK_END) {
                 QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier);
                 QApplication::sendEvent(activeList_, &press);
             } else {

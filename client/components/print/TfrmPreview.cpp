@@ -154,6 +154,8 @@ TfrmPreview::TfrmPreview(TEkPrinter &printer, QWidget *parent)
     connect(btnFullPage, &QToolButton::clicked, this, &TfrmPreview::btnFullPageClick);
     connect(btnShowGrid, &QToolButton::clicked, &m_model, &PreviewModel::toggleGrid);
     connect(btnClose, &QToolButton::clicked, this, &Form::Close);
+    // Esc closes the preview as 關閉 does.
+    setCancelButton(btnClose);
     connect(&m_model, &PreviewModel::changed, this, &TfrmPreview::refresh);
 
     m_printer.setPreview(&m_model);

@@ -1,6 +1,7 @@
 #include "components/rosegrid/RoseEditFilter.h"
 
 #include "platform/Big5Text.h"
+#include "platform/VirtualKeys.h"
 
 #include <QLocale>
 
@@ -70,7 +71,7 @@ bool FilterNumericKey(const TEditLimits &Limits, const TEditFilterGrid &Grid, in
     if (!IsKeyDown && Key == kEscChar)
         return false;
     if (IsKeyDown) {
-        if (Key != Qt::Key_Delete)
+        if (VirtualKeyOf(Key) != VK_DELETE)
             return true;
         if (numeric && (Shift & (ssShift | ssAlt | ssCtrl)))
             return true;

@@ -3,6 +3,7 @@
 // work on the editor's text and selection and say whether the key was handled.
 // Lengths of plain texts count Big5 bytes, as the records hold them.
 #include "components/grid/GridTypes.h"
+#include "platform/VirtualKeys.h"
 
 #include <QString>
 
@@ -23,9 +24,8 @@ struct TEditLimits {
 };
 
 // Character codes of the editing keys as a key press carries them.
-constexpr int kBackspaceChar = 8;
-constexpr int kEnterChar = 13;
-constexpr int kEscChar = 27;
+constexpr int kEnterChar = kCharReturn;
+constexpr int kEscChar = kCharEscape;
 
 // Text and selection of an edit line; the caret is SelStart when SelLength is 0.
 struct TEditText {

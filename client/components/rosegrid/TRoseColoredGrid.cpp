@@ -4,6 +4,7 @@
 #include "components/rosegrid/TRoseColoredGrid.h"
 
 #include "platform/Big5Text.h"
+#include "platform/VirtualKeys.h"
 
 #include <QScrollBar>
 #include <QToolTip>
@@ -184,7 +185,8 @@ void TRoseColoredGrid::RowHeightsChanged()
 
 void TRoseColoredGrid::KeyDown(int &Key, TShiftState Shift)
 {
-    if (Key == Qt::Key_Tab && !(Shift & ssAlt)) {
+    const VirtualKey vk = VirtualKeyOf(Key);
+    if (vk == VK_TAB && !(Shift & ssAlt)) {
         if (OnKeyDown)
             OnKeyDown(this, Key, Shift);
         if (Key == 0)
@@ -194,11 +196,11 @@ void TRoseColoredGrid::KeyDown(int &Key, TShiftState Shift)
         return;
     }
     const TShiftState mods = Shift & (ssShift | ssAlt | ssCtrl);
-    if (Key == Qt::Key_Insert && mods == ssShift)
+    if (vk == VK_INSERT && mods == ssShift)
         WMPaste();
-    else if (Key == Qt::Key_Insert && mods == ssCtrl)
+    else if (vk == VK_INSERT && mods == ssCtrl)
         WMCopy();
-    else if (Key == Qt::Key_Delete && mods == ssShift)
+    else if (vk == VK_DELETE && mods == ssShift)
         WMCut();
     TMyStringGrid::KeyDown(Key, Shift);
 }

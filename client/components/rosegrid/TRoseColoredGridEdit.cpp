@@ -5,6 +5,7 @@
 
 #include "components/rosegrid/TRxInplaceEdit.h"
 #include "platform/Big5Text.h"
+#include "platform/VirtualKeys.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -347,7 +348,8 @@ void TRoseColoredGrid::WMChar(QChar Key)
 {
     TMyStringGrid::WMChar(Key);
     const ushort code = Key.unicode();
-    if (!autoSwitchEditing_ || HasOption(goEditing) || !(code == 8 || code == 13 || code >= 32))
+    if (!autoSwitchEditing_ || HasOption(goEditing) ||
+        !(code == kCharBack || code == kCharReturn || code >= 32))
         return;
     if (!EditCell(Col(), Row()))
         return;
@@ -356,13 +358,13 @@ void TRoseColoredGrid::WMChar(QChar Key)
     StartEdit();
     // The typed character goes straight to the editor that just opened.
     TInplaceEdit *ed = InplaceEditor();
-    if (code != 13 && ed && ed->isVisible())
+    if (code != kCharReturn && ed && ed->isVisible())
         ed->ReceiveChar(Key);
 }
 
 void TRoseColoredGrid::KeyPress(QChar &Key)
 {
-    if (Key.unicode() == 13 && editMultiline_)
+    if (Key.unicode() == kCharReturn && editMultiline_)
         return;
     TMyStringGrid::KeyPress(Key);
 }

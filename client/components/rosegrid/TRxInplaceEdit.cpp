@@ -4,6 +4,7 @@
 #include "components/rosegrid/TRoseColoredGrid.h"
 #include "components/rosegrid/TRosePopupListbox.h"
 #include "platform/Big5Text.h"
+#include "platform/VirtualKeys.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -294,18 +295,17 @@ void TRxInplaceEdit::pickListMouseUp(Qt::MouseButton button, int x, int y)
 
 bool TRxInplaceEdit::pickListKeys(QKeyEvent *event)
 {
-    const int key = event->key();
+    const VirtualKey key = VirtualKeyOf(event->key());
     const bool alt = event->modifiers() & Qt::AltModifier;
-    if ((key == Qt::Key_Up || key == Qt::Key_Down) && alt) {
+    if ((key == VK_UP || key == VK_DOWN) && alt) {
         if (listVisible_)
             ClosePickList(true);
         else
             OpenPickList(text());
         return true;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && !alt &&
-        listVisible_) {
-        ClosePickList(key != Qt::Key_Escape);
+    if ((key == VK_RETURN || key == VK_ESCAPE) && !alt && listVisible_) {
+        ClosePickList(key != VK_ESCAPE);
         return true;
     }
     return false;
@@ -338,31 +338,32 @@ bool TRxInplaceEdit::FilterListKey(TShiftState Shift, bool IsKeyDown, int &Key)
         Key = 0;
         return true;
     }
-    if (!IsKeyDown && Key < 32 && Key != 8 && Key != 3 && Key != 9 && Key != kEnterChar && Key != 22 &&
-        Key != 24) {
+    if (!IsKeyDown && Key < 32 && Key != kCharBack && Key != kCharCopy && Key != kCharTab &&
+        Key != kEnterChar && Key != kCharPaste && Key != kCharCut) {
         Key = 0;
         return true;
     }
     int remembered = 0;
     bool enter = !IsKeyDown && Key == kEnterChar;
     if (IsKeyDown) {
-        const bool nav = Key == Qt::Key_PageUp || Key == Qt::Key_PageDown || Key == Qt::Key_Up ||
-                         Key == Qt::Key_Down || Key == Qt::Key_Left || Key == Qt::Key_Right;
+        const VirtualKey vk = VirtualKeyOf(Key);
+        const bool nav = vk == VK_PRIOR || vk == VK_NEXT || vk == VK_UP || vk == VK_DOWN ||
+                         vk == VK_LEFT || vk == VK_RIGHT;
         if (listVisible_ && nav) {
             const int count = pickList_->count();
             if (count == 0)
                 return false;
-            if (Key == Qt::Key_Left || Key == Qt::Key_Right) {
-                setCursorPosition(cursorPosition() + (Key == Qt::Key_Left ? -1 : 1));
+            if (vk == VK_LEFT || vk == VK_RIGHT) {
+                setCursorPosition(cursorPosition() + (vk == VK_LEFT ? -1 : 1));
                 Key = 0;
                 return true;
             }
             int row = pickList_->currentRow();
-            if (Key == Qt::Key_PageUp)
+            if (vk == VK_PRIOR)
                 row = std::max(0, row - kVisibleItems);
-            else if (Key == Qt::Key_PageDown)
+            else if (vk == VK_NEXT)
                 row = std::min(count - 1, row + kVisibleItems);
-            else if (Key == Qt::Key_Up)
+            else if (vk == VK_UP)
                 row = row < 0 ? 0 : std::max(0, row - 1);
             else
                 row = std::min(count - 1, row + 1);
@@ -374,7 +375,7 @@ bool TRxInplaceEdit::FilterListKey(TShiftState Shift, bool IsKeyDown, int &Key)
         if (nav) {
             remembered = Key;
             enter = true;
-        } else if (Key != Qt::Key_Delete) {
+        } else if (vk != VK_DELETE) {
             return false;
         }
     }
@@ -383,8 +384,8 @@ bool TRxInplaceEdit::FilterListKey(TShiftState Shift, bool IsKeyDown, int &Key)
     const int selStart = now.SelStart;
     const int selLength = now.SelLength;
     QString t = text;
-    const bool isDelete = IsKeyDown && Key == Qt::Key_Delete;
-    const bool isBack = !IsKeyDown && Key == 8;
+    const bool isDelete = IsKeyDown && VirtualKeyOf(Key) == VK_DELETE;
+    const bool isBack = !IsKeyDown && Key == kCharBack;
     if (isDelete) {
         t.remove(selStart, selLength > 0 ? selLength : 1);
     } else if (isBack) {
@@ -447,8 +448,8 @@ void TRxInplaceEdit::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
-        if (listVisible_ && !(event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
-                              event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown ||
+        const VirtualKey vk = VirtualKeyOf(event->key());
+        if (listVisible_ && !(vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT ||
                               validateWithList_)) {
             QApplication::sendEvent(pickList_, event);
             return;
@@ -493,7 +494,8 @@ void TRxInplaceEdit::CancelAsEsc()
 
 void TRxInplaceEdit::KeyDown(int &Key, TShiftState Shift)
 {
-    if (editStyle_ == ieSimple && Key == Qt::Key_Delete) {
+    const VirtualKey vk = VirtualKeyOf(Key);
+    if (editStyle_ == ieSimple && vk == VK_DELETE) {
         TEditText e = editState();
         bool complete = false;
         const TEditFilterGrid g{rose_->AutoEditNextCell(), rose_->AutoCROnMaxLength()};
@@ -513,13 +515,13 @@ void TRxInplaceEdit::KeyDown(int &Key, TShiftState Shift)
         if (Key == 0)
             return;
     }
-    if (editStyle_ == ieEllipsis && Key == Qt::Key_Return &&
+    if (editStyle_ == ieEllipsis && vk == VK_RETURN &&
         (Shift & (ssShift | ssAlt | ssCtrl)) == ssCtrl) {
         rose_->EditButtonClick(rose_->Col(), rose_->Row());
         Key = 0;
         return;
     }
-    if (Key == Qt::Key_Escape && !Multiline) {
+    if (vk == VK_ESCAPE && !Multiline) {
         // Esc ends the edit in the key press (the cancel step), not in the grid.
         ParentEvent(Key, Shift);
         if (Key != 0) {
@@ -528,8 +530,8 @@ void TRxInplaceEdit::KeyDown(int &Key, TShiftState Shift)
         }
         return;
     }
-    if (Multiline && (Key == Qt::Key_PageUp || Key == Qt::Key_PageDown || Key == Qt::Key_Up ||
-                      Key == Qt::Key_Down || Key == Qt::Key_Home || Key == Qt::Key_End)) {
+    if (Multiline && (vk == VK_PRIOR || vk == VK_NEXT || vk == VK_UP || vk == VK_DOWN ||
+                      vk == VK_HOME || vk == VK_END)) {
         ParentEvent(Key, Shift);
         return;
     }
@@ -567,7 +569,7 @@ void TRxInplaceEdit::KeyPress(QChar &Key)
         const bool used = FilterNumericKey(limits_, g, Key.unicode(), 0, false, e, complete);
         if (e.Text != savedText)
             setEditText(e.Text, e.SelStart);
-        if (used && Key.unicode() != 8)
+        if (used && Key.unicode() != kCharBack)
             Key = complete ? QChar(kEnterChar) : QChar(0);
     }
     if (Key.unicode() == kEnterChar && validateWithList_) {
@@ -592,7 +594,7 @@ void TRxInplaceEdit::KeyPress(QChar &Key)
         escape();
         return;
     }
-    if (Key.unicode() == 9 || (Key.unicode() == 24 && validateWithList_))
+    if (Key.unicode() == kCharTab || (Key.unicode() == kCharCut && validateWithList_))
         Key = QChar(0);
     if (validateWithList_ && !typed.isNull() && !Key.isNull()) {
         int k = Key.unicode();

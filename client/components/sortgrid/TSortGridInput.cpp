@@ -4,6 +4,7 @@
 
 #include "components/grid/TInplaceEdit.h"
 #include "platform/Big5Text.h"
+#include "platform/VirtualKeys.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -25,15 +26,15 @@ namespace
 
 bool isNavigationKey(int key)
 {
-    switch (key) {
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
+    switch (VirtualKeyOf(key)) {
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
         return true;
     default:
         return false;
@@ -286,8 +287,8 @@ bool TSortGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == listBox_) {
         if (event->type() == QEvent::KeyRelease) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            const VirtualKey key = VirtualKeyOf(static_cast<QKeyEvent *>(event)->key());
+            if (key == VK_RETURN || key == VK_SPACE)
                 TakeComboValue();
         } else if (event->type() == QEvent::FocusOut) {
             TakeComboValue();
@@ -552,7 +553,7 @@ void TSortGrid::KeyDown(int &Key, TShiftState Shift)
     const bool editing = editorShown();
     if (multiSelect_ && !editing) {
         selectOnMove_ = false;
-        if (Key == Qt::Key_Shift) {
+        if (VirtualKeyOf(Key) == VK_SHIFT) {
             changeOptions(Options() | goRangeSelect);
             ClearSelection();
         } else if (Shift & ssShift) {
@@ -566,26 +567,26 @@ void TSortGrid::KeyDown(int &Key, TShiftState Shift)
     }
     if (ExtendedKeys && !editing && (Shift & ssCtrl)) {
         const bool shift = Shift & ssShift;
-        if (Key == Qt::Key_Insert) {
+        if (VirtualKeyOf(Key) == VK_INSERT) {
             if (shift)
                 InsertColumn(Col());
             else
                 InsertRow(Row());
-        } else if (Key == Qt::Key_Delete) {
+        } else if (VirtualKeyOf(Key) == VK_DELETE) {
             if (shift && ColCount() > 1)
                 DeleteColumn(Col());
             else if (!shift && RowCount() > 2)
                 DeleteRow(Row());
         }
     }
-    tabDown_ = Key == Qt::Key_Tab;
+    tabDown_ = VirtualKeyOf(Key) == VK_TAB;
     TMyStringGrid::KeyDown(Key, Shift);
     tabDown_ = false;
 }
 
 void TSortGrid::KeyUp(int &Key, TShiftState Shift)
 {
-    if (Key == Qt::Key_Space) {
+    if (VirtualKeyOf(Key) == VK_SPACE) {
         TFormatOptions fo;
         bool checkBox = false, combo = false, ellipsis = false;
         GetCellFormat(Col(), Row(), fo, checkBox, combo, ellipsis);
@@ -601,7 +602,7 @@ void TSortGrid::KeyUp(int &Key, TShiftState Shift)
     if (multiSelect_ && !editorShown()) {
         selectOnMove_ = true;
         const bool nav = isNavigationKey(Key) && !(Shift & ssShift);
-        if ((Key == Qt::Key_Shift && selected_.empty()) || nav) {
+        if ((VirtualKeyOf(Key) == VK_SHIFT && selected_.empty()) || nav) {
             if (nav)
                 changeOptions(Options() & ~goRangeSelect);
             selectRange();
@@ -615,7 +616,7 @@ void TSortGrid::KeyUp(int &Key, TShiftState Shift)
 
 void TSortGrid::KeyPress(QChar &Key)
 {
-    if (Key.unicode() == 13)
+    if (Key.unicode() == kCharReturn)
         ValidateCell();
     if (!editorShown()) {
         if (Key >= QChar('a') && Key <= QChar('z'))

@@ -1,6 +1,7 @@
 #include "core/login/TfrmFixSetup.h"
 
 #include "platform/Big5Text.h"
+#include "platform/VirtualKeys.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -175,7 +176,7 @@ void TfrmFixSetup::Button6Click()
 
 void TfrmFixSetup::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_F12 && (e->modifiers() & Qt::ShiftModifier) &&
+    if (VirtualKeyOf(e->key()) == VK_F12 && (e->modifiers() & Qt::ShiftModifier) &&
         (e->modifiers() & Qt::ControlModifier)) {
         Button6Click();
         e->accept();

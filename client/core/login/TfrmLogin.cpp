@@ -3,6 +3,7 @@
 #include "core/objects/FormRegistry.h"
 #include "core/text/TextHelpers.h"
 #include "platform/Big5Text.h"
+#include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 
 #include <QComboBox>
@@ -165,9 +166,10 @@ std::intptr_t TfrmLogin::handleMessage(const WindowMessage &m)
 void TfrmLogin::keyPressEvent(QKeyEvent *e)
 {
     QPushButton *button = nullptr;
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+    const VirtualKey vk = VirtualKeyOf(e->key());
+    if (vk == VK_RETURN)
         button = cmdLogin;
-    else if (e->key() == Qt::Key_Escape)
+    else if (vk == VK_ESCAPE)
         button = cmdCancel;
     if (!button || e->modifiers() & ~Qt::KeypadModifier) {
         Form::keyPressEvent(e);

@@ -2,6 +2,7 @@
 
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
+#include "platform/VirtualKeys.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -75,8 +76,7 @@ bool TFrmConfirmPassword::FormCloseQuery()
 bool TFrmConfirmPassword::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == txtNewPassword && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (VirtualKeyOf(static_cast<QKeyEvent *>(e)->key()) == VK_RETURN) {
             BtnOKClick();
             return true;
         }

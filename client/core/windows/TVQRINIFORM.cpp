@@ -1,6 +1,7 @@
 #include "core/windows/TVQRINIFORM.h"
 
 #include "platform/Big5Text.h"
+#include "platform/VirtualKeys.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -100,11 +101,12 @@ void TVQRINIFORM::afterAction()
 void TVQRINIFORM::keyPressEvent(QKeyEvent *e)
 {
     // The form sees the keys first: Enter is the action button, Esc cancels.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    const VirtualKey vk = VirtualKeyOf(e->key());
+    if (vk == VK_RETURN) {
         BtSS->click();
         return;
     }
-    if (e->key() == Qt::Key_Escape) {
+    if (vk == VK_ESCAPE) {
         btCl->click();
         return;
     }

@@ -108,8 +108,9 @@ TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, 
             [this] { guarded("BtnOKClick", [this] { BtnOKClick(); }); });
     connect(BtnCancel, &QPushButton::clicked, this,
             [this] { guarded("BtnCancelClick", [this] { BtnCancelClick(); }); });
-    connect(txtPassword, &QLineEdit::returnPressed, this,
-            [this] { guarded("BtnOKClick", [this] { BtnOKClick(); }); });
+    // Enter presses 確定交易 (the default button), Esc 離開 while it is enabled.
+    setDefaultButton(BtnOK);
+    setCancelButton(BtnCancel);
     InitForm();
     refresh();
 }

@@ -10,6 +10,7 @@
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/MessageBox.h"
+#include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 #include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/QtPickList.h"
@@ -284,8 +285,10 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     grdQuote->OnDblClick = [this](TMyCustomGrid *) {
         guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); });
     };
-    grdQuote->OnKeyDown = [this](TMyCustomGrid *, int &key, TShiftState) {
-        if (key == 'T' || key == 't' || key == 13) {
+    grdQuote->OnKeyDown = [this](TMyCustomGrid *, int &key, TShiftState shift) {
+        // 't', 'T' and Enter trade; Alt+T is the button's accelerator.
+        const VirtualKey vk = VirtualKeyOf(key);
+        if ((vk == VK_T && !(shift & (ssAlt | ssCtrl))) || vk == VK_RETURN) {
             guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); });
             key = 0;
         }
@@ -477,9 +480,8 @@ bool TDeskInquiryForm::eventFilter(QObject *watched, QEvent *e)
         headerTextReadable();
     if (watched == cboBrokerName && e->type() == QEvent::KeyPress &&
         !cboBrokerName->view()->isVisible()) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Alt &&
-            key != Qt::Key_Escape) {
+        const VirtualKey vk = VirtualKeyOf(static_cast<QKeyEvent *>(e)->key());
+        if (vk != VK_TAB && vk != VK_MENU && vk != VK_ESCAPE) {
             cboBrokerName->showPopup();
             return true;
         }

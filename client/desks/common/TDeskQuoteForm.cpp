@@ -6,6 +6,7 @@
 #include "desks/common/TMyHintWindow.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
+#include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 #include "platform/widgets/FormPlacement.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -308,6 +310,8 @@ void TDeskQuoteForm::bindGrid()
         defaultText = l.defaultText;
     };
     DataGrid->OnBeforeEdit = [this](TMyCustomGrid *, int c, int r) {
+        if (QWidget *ed = DataGrid->InplaceEditor())
+            ed->installEventFilter(this);
         guarded("DataGridBeforeEdit", [&] {
             showEditHint(c, r);
             engine_->entry().beforeEdit(c, r);
@@ -391,7 +395,8 @@ void TDeskQuoteForm::keyDown(int &key, unsigned shift)
         return;
     }
     const unsigned mods = shift & (ssShift | ssAlt | ssCtrl);
-    if (key == Qt::Key_Delete) {
+    const VirtualKey vk = VirtualKeyOf(key);
+    if (vk == VK_DELETE) {
         if (mods == ssShift)
             pressButton(sbDeleteAll);
         else if (mods == 0)
@@ -399,12 +404,12 @@ void TDeskQuoteForm::keyDown(int &key, unsigned shift)
         key = 0;
         return;
     }
-    if (key == Qt::Key_F1) {
+    if (vk == VK_F1) {
         pressButton(sbAdjustHeight);
         key = 0;
         return;
     }
-    if (key == Qt::Key_Down) {
+    if (vk == VK_DOWN) {
         const int col = DataGrid->Col();
         const QuoteRole role =
             col >= 0 && col < profile_->columnCount() ? profile_->roleOf(col) : QuoteRole::Rate;
@@ -419,6 +424,25 @@ void TDeskQuoteForm::keyDown(int &key, unsigned shift)
     }
 }
 
+bool TDeskQuoteForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Delete, Shift+Delete and F1 are the buttons' keys also while the cell's
+    // editor is open: the editor would take Delete as its own and empty its
+    // text, and the quote would look withdrawn while it is still live.
+    if (event->type() == QEvent::KeyPress && DataGrid && watched == DataGrid->InplaceEditor()) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const VirtualKey vk = VirtualKeyOf(k->key());
+        if (vk == VK_DELETE || vk == VK_F1) {
+            int key = k->key();
+            guarded("DataGridKeyDown",
+                    [&] { keyDown(key, TMyCustomGrid::ShiftFromQt(k->modifiers())); });
+            if (key == 0)
+                return true;
+        }
+    }
+    return TDeskForm::eventFilter(watched, event);
+}
+
 void TDeskQuoteForm::keyPress(QChar &key)
 {
     if (!engine_->inputEnabled()) {
@@ -426,7 +450,7 @@ void TDeskQuoteForm::keyPress(QChar &key)
         return;
     }
     const ushort k = key.unicode();
-    if (k < 32 && k != 8 && k != 13) {
+    if (k < 32 && k != kCharBack && k != kCharReturn) {
         key = QChar();
         return;
     }
@@ -439,7 +463,7 @@ void TDeskQuoteForm::keyPress(QChar &key)
         return;
     }
     if (role == QuoteRole::Anonymity) {
-        if (k == 13) {
+        if (k == kCharReturn) {
             engine_->moveTo(profile_->sides[size_t(profile_->sideOf(col))].rateColumn, row);
             key = QChar();
         } else if (k == ' ') {
@@ -448,7 +472,8 @@ void TDeskQuoteForm::keyPress(QChar &key)
         }
         return;
     }
-    if ((role == QuoteRole::Key || role == QuoteRole::Party) && k != 13 && k != 8) {
+    if ((role == QuoteRole::Key || role == QuoteRole::Party) && k != kCharReturn &&
+        k != kCharBack) {
         // The typed character opens the editor; its list drops down after it.
         QTimer::singleShot(0, DataGrid, [grid = DataGrid] {
             if (grid->Editing() && !grid->EditorListVisible())

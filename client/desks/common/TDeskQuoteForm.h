@@ -78,6 +78,7 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     void StopTimers() override;
     // FormDeactivate: the hint goes, an open edit is cancelled.
     void FormActivated(bool active) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void buildGrid();

@@ -5,6 +5,7 @@
 #include "desks/common/DeskLogin.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
+#include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 
 #include <QCheckBox>
@@ -114,6 +115,10 @@ TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile,
     connect(BtnCancel, &QPushButton::clicked, this,
             [this] { guarded("BtnCancelClick", [this] { BtnCancelClick(); }); });
     txtPassword->installEventFilter(this);
+    // Enter in the quantity presses 確定交易 (the default button), Esc 取消交易
+    // while it is enabled.
+    setDefaultButton(BtnOK);
+    setCancelButton(BtnCancel);
     InitForm();
 }
 
@@ -210,7 +215,7 @@ bool TDeskTradeConfirmForm::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == txtPassword && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (VirtualKeyOf(k->key()) == VK_RETURN) {
             guarded("txtPasswordKeyPress", [this] { BtnOKClick(); });
             return true;
         }

@@ -8,6 +8,7 @@
 #include "desks/fra/engine/FraInquiryAnswerProfile.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
+#include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 
 #include <QApplication>
@@ -184,11 +185,18 @@ TfrmFraInquiryC::TfrmFraInquiryC(QWidget *parent) : TDeskForm(answerSpec(), Styl
                 grdInquiry->update();
         });
     };
-    grdInquiry->OnKeyDown = [this](TMyCustomGrid *, int &key, TShiftState) {
-        if (key == Qt::Key_End)
+    grdInquiry->OnKeyDown = [this](TMyCustomGrid *, int &key, TShiftState shift) {
+        // The cell's editor hands its keys on here: the window's Alt keys act
+        // while a rate is typed too.
+        if (FormKeyDown(key, shift)) {
+            key = 0;
+            return;
+        }
+        const VirtualKey vk = VirtualKeyOf(key);
+        if (vk == VK_END)
             key = 0;
         else if (grdInquiry->Col() == InquiryAnswerEngine::cSellState &&
-                 (key == Qt::Key_Right || key == Qt::Key_Tab))
+                 (vk == VK_RIGHT || vk == VK_TAB))
             key = 0;
     };
     grdInquiry->OnTopLeftChanged = [this](TMyCustomGrid *) {
@@ -424,17 +432,26 @@ void TfrmFraInquiryC::StopTimers()
         engine_->stopTimer(InquiryAnswerEngine::TimerId(t));
 }
 
+bool TfrmFraInquiryC::FormKeyDown(int key, TShiftState shift)
+{
+    const VirtualKey vk = VirtualKeyOf(key);
+    if ((shift & (ssAlt | ssCtrl | ssShift)) != ssAlt || vk < VK_A || vk > VK_Z)
+        return false;
+    bool handled = false;
+    guarded("FormKeyDown", [&] {
+        // A rate being typed is taken first, as leaving the cell would take it.
+        if (engine_->AltKeyActs(vk) && grdInquiry->EditorMode())
+            grdInquiry->HideEditor();
+        handled = engine_->AltKey(vk);
+    });
+    return handled;
+}
+
 void TfrmFraInquiryC::keyPressEvent(QKeyEvent *event)
 {
-    const Qt::KeyboardModifiers mods =
-        event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
-    if (mods == Qt::AltModifier && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
-        bool handled = false;
-        guarded("FormKeyDown", [&] { handled = engine_->AltKey(char(event->key())); });
-        if (handled) {
-            event->accept();
-            return;
-        }
+    if (FormKeyDown(event->key(), TMyCustomGrid::ShiftFromQt(event->modifiers()))) {
+        event->accept();
+        return;
     }
     TDeskForm::keyPressEvent(event);
 }
@@ -448,15 +465,9 @@ bool TfrmFraInquiryC::eventFilter(QObject *watched, QEvent *event)
     // The form previews the keys: Alt+letters pressed in the grid or its
     // editor are the window's.
     if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers mods =
-            k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
-        if (mods == Qt::AltModifier && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z) {
-            bool handled = false;
-            guarded("FormKeyDown", [&] { handled = engine_->AltKey(char(k->key())); });
-            if (handled)
-                return true;
-        }
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (FormKeyDown(k->key(), TMyCustomGrid::ShiftFromQt(k->modifiers())))
+            return true;
     }
     return TDeskForm::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 // withdraw, no quote), the refusal tool bar and the message bar. It shows
 // the engine (desks/common/engine/InquiryAnswerEngine) and turns the grid's,
 // buttons' and keys' events into calls.
+#include "components/grid/GridTypes.h"
 #include "desks/common/TDeskForm.h"
 #include "desks/common/engine/InquiryAnswerEngine.h"
 
@@ -66,6 +67,8 @@ class TfrmFraInquiryC : public TDeskForm
     void DeskFormClose(CloseAction &action) override;
     void StopTimers() override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Alt+S, Alt+C, Alt+N, Alt+R and Alt+I; true when the key was the window's.
+    bool FormKeyDown(int key, TShiftState shift);
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

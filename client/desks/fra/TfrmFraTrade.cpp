@@ -11,6 +11,7 @@
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/MessageBox.h"
+#include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 
 #include <QAbstractItemView>
@@ -188,8 +189,9 @@ TfrmFraTrade::TfrmFraTrade(QWidget *parent) : TDeskForm(tradeSpec(), Style::MDIC
             popBondMenu->popup(TradeInfoGrid->mapToGlobal(QPoint(x, y)));
     };
     TradeInfoGrid->OnKeyDown = [this](TMyCustomGrid *, int &key, TShiftState shift) {
+        const VirtualKey vk = VirtualKeyOf(key);
         const bool pick =
-            (key == 112 && (shift & ssCtrl)) || ((key == 84 || key == 116) && (shift & ssAlt));
+            (vk == VK_F1 && (shift & ssCtrl)) || ((vk == VK_T || vk == VK_F5) && (shift & ssAlt));
         if (pick) {
             guarded("TradeInfoGridDblClick", [this] { TradeInfoGridDblClick(); });
             key = 0;

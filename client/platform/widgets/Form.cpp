@@ -2,13 +2,17 @@
 
 #include "platform/Application.h"
 #include "platform/Guarded.h"
+#include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 namespace korz
 {
@@ -251,6 +255,33 @@ void Form::closeEvent(QCloseEvent *e)
     // freeing happens through them.
     e->ignore();
     guarded("Close error", [this] { Close(); });
+}
+
+void Form::keyPressEvent(QKeyEvent *e)
+{
+    const bool plain = !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+    QAbstractButton *target = nullptr;
+    switch (VirtualKeyOf(e->key())) {
+    case VK_RETURN:
+        if (plain) {
+            auto *focused = qobject_cast<QPushButton *>(focusWidget());
+            target = focused && isAncestorOf(focused) ? focused : defaultButton_.data();
+        }
+        break;
+    case VK_ESCAPE:
+        if (plain)
+            target = cancelButton_;
+        break;
+    default:
+        break;
+    }
+    if (!target) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (target->isEnabled() && target->isVisible())
+        target->click();
 }
 
 } // namespace korz

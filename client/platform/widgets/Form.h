@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/WindowHandles.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
@@ -66,6 +67,12 @@ class Form : public QWidget, public MessageReceiver
     // The MDI children in creation order.
     static QList<Form *> mdiChildren();
 
+    // The form's Default and Cancel buttons: Enter that no control of the form
+    // took presses the default button (a focused push button takes Enter
+    // itself), Esc presses the cancel button; a disabled or hidden one ignores it.
+    void setDefaultButton(QAbstractButton *button) { defaultButton_ = button; }
+    void setCancelButton(QAbstractButton *button) { cancelButton_ = button; }
+
     // Default: WM_BRINGTOFRONT restores and raises the form; 0 for the rest.
     std::intptr_t handleMessage(const WindowMessage &m) override;
 
@@ -74,6 +81,7 @@ class Form : public QWidget, public MessageReceiver
     virtual void FormClose(CloseAction &action) { Q_UNUSED(action); }
 
     void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
   private:
     void ensureFrame();
@@ -85,6 +93,8 @@ class Form : public QWidget, public MessageReceiver
     int modalResult_ = mrNone;
     QEventLoop *modalLoop_ = nullptr;
     QPointer<QMdiSubWindow> sub_;
+    QPointer<QAbstractButton> defaultButton_;
+    QPointer<QAbstractButton> cancelButton_;
     bool releasing_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace korz
 {
@@ -26,6 +27,16 @@ QMessageBox::Icon iconOf(MsgKind kind)
     }
     return QMessageBox::NoIcon;
 }
+struct Map {
+    MsgButton b;
+    QMessageBox::StandardButton q;
+    int result;
+};
+const Map kOrder[] = {{mbYes, QMessageBox::Yes, mrYes},
+                      {mbNo, QMessageBox::No, mrNo},
+                      {mbOK, QMessageBox::Ok, mrOk},
+                      {mbCancel, QMessageBox::Cancel, mrCancel}};
+
 int showBox(const MessageBoxRequest &req)
 {
     const MsgButtons buttons = req.buttons;
@@ -34,27 +45,21 @@ int showBox(const MessageBoxRequest &req)
         QGuiApplication::platformName() == QLatin1String("offscreen"))
         return dismissAnswer(buttons);
 
-    QMessageBox box(iconOf(req.kind), req.caption, req.text);
-    struct Map {
-        MsgButton b;
-        QMessageBox::StandardButton q;
-        int result;
-    };
-    const Map order[] = {{mbYes, QMessageBox::Yes, mrYes},
-                         {mbNo, QMessageBox::No, mrNo},
-                         {mbOK, QMessageBox::Ok, mrOk},
-                         {mbCancel, QMessageBox::Cancel, mrCancel}};
-    for (const Map &m : order)
-        if (buttons & m.b)
-            box.addButton(m.q);
+    // The owner may go while the box is open (a logout closes the windows):
+    // the box goes with it and counts as dismissed.
+    const QPointer<QMessageBox> box = makeMessageBox(req).release();
     FocusReturn focusReturn;
-    focusReturn.setModal(&box);
-    box.exec();
-    auto *clicked = box.clickedButton();
-    for (const Map &m : order)
-        if ((buttons & m.b) && clicked == box.button(m.q))
-            return m.result;
-    return dismissAnswer(buttons);
+    focusReturn.setModal(box);
+    box->exec();
+    if (!box)
+        return dismissAnswer(buttons);
+    int result = dismissAnswer(buttons);
+    auto *clicked = box->clickedButton();
+    for (const Map &m : kOrder)
+        if ((buttons & m.b) && clicked == box->button(m.q))
+            result = m.result;
+    delete box.data();
+    return result;
 }
 
 } // namespace
@@ -62,6 +67,23 @@ int showBox(const MessageBoxRequest &req)
 void installScreenMessageBoxes()
 {
     setScreenMessageBoxHandler(showBox);
+}
+
+QWidget *messageBoxOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageBoxRequest &req)
+{
+    auto box = std::make_unique<QMessageBox>(iconOf(req.kind), req.caption, req.text,
+                                             QMessageBox::NoButton, messageBoxOwner());
+    for (const Map &m : kOrder)
+        if (req.buttons & m.b)
+            box->addButton(m.q);
+    return box;
 }
 
 } // namespace korz

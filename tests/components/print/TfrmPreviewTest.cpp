@@ -5,6 +5,7 @@
 #include "components/print/TfrmPreview.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -230,4 +231,16 @@ TEST(FrmPreview, PrintButtonPrintsAndCloseEndsTheModalPreview)
     EXPECT_EQ(rec->preview(), nullptr) << "the recorder forgets the closed preview";
     EXPECT_EQ(korztest::pdfPageCount(file), 2);
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("列印完畢"));
+}
+
+// Esc closes the preview as 關閉 does (the windows' Esc of their cancel button).
+TEST(FrmPreview, EscClosesThePreview)
+{
+    auto rec = recorderWithPages(1);
+    QPointer<korz::TfrmPreview> form = new korz::TfrmPreview(*rec);
+    form->show();
+    QTest::keyClick(form->sb, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!form || !form->isVisible());
+    delete form.data();
 }

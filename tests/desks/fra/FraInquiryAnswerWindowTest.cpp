@@ -175,6 +175,74 @@ TEST_F(FraInquiryAnswerWindowTest, TheSellAmountIsSelectedButNotEdited)
     EXPECT_EQ(window->grdInquiry->Col(), E::cSellAmount);
 }
 
+// Alt+S, Alt+C and Alt+N typed while a rate is being edited: the edit is
+// taken first, then the row's button acts.
+TEST_F(FraInquiryAnswerWindowTest, AltKeysWhileARateIsEdited)
+{
+    struct Case {
+        int col;
+        const char *typed;
+        Qt::Key key;
+        const char *code; // the record sent, or null
+        const char *tail; // its end
+    } cases[] = {
+        {E::cBuyRate, "1.25", Qt::Key_S, "1105", "I000100001B001.250005.0"},
+        {E::cSellRate, "1.5", Qt::Key_S, "1105", "I000100001S001.500005.0"},
+        {E::cBuyRate, "1.25", Qt::Key_N, "1103", "0I000100001"},
+        {E::cBuyRate, "1.25", Qt::Key_Q, nullptr, nullptr}, // not the window's key
+    };
+    for (const Case &c : cases) {
+        receive(list({body("I0001", "00001")}));
+        main.clear();
+        typeInto(c.col, 1, c.typed);
+        QWidget *ed = window->grdInquiry->InplaceEditor();
+        ASSERT_TRUE(ed && ed->isVisible()) << c.typed;
+        QTest::keyClick(ed, c.key, Qt::AltModifier);
+        settle();
+        if (!c.code) {
+            EXPECT_TRUE(main.records().empty());
+        } else {
+            ASSERT_EQ(main.records().size(), 1u) << c.typed << " " << c.key;
+            const std::string rec = main.lastRecord();
+            EXPECT_EQ(rec.substr(0, 4), c.code);
+            const std::string tail = c.tail;
+            EXPECT_EQ(rec.substr(rec.size() - tail.size()), tail) << rec;
+        }
+        loggedIn = false; // closes for good
+        window->Close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        loggedIn = true;
+        window = new TfrmFraInquiryC();
+        window->Show();
+        settle();
+    }
+}
+
+// End is dropped in the grid; Ctrl with a letter is no key of the window.
+TEST_F(FraInquiryAnswerWindowTest, KeysTheGridDrops)
+{
+    receive(list({body("I0001", "00001")}));
+    typeInto(E::cBuyAmount, 1, "");
+    TNuGrid *g = window->grdInquiry;
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char *reject; // the refusal button's caption after the key
+    } cases[] = {
+        {Qt::Key_End, Qt::NoModifier, "不接受詢價[&R]"},
+        {Qt::Key_R, Qt::ControlModifier, "不接受詢價[&R]"},
+        {Qt::Key_S, Qt::ControlModifier, "不接受詢價[&R]"},
+    };
+    for (const Case &c : cases) {
+        QTest::keyClick(g, c.key, c.mods);
+        settle();
+        EXPECT_EQ(g->Col(), E::cBuyAmount) << c.key;
+        EXPECT_EQ(window->cmdReject->text(), QString::fromUtf8(c.reject)) << c.key;
+    }
+    EXPECT_EQ(main.records().size(), 1u); // the list request only
+}
+
 TEST_F(FraInquiryAnswerWindowTest, NoQuoteDisablesTheRowsButtons)
 {
     receive(list({body("I0001", "00001")}));

@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/widgets/CurrencyEdit.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -261,6 +263,79 @@ TEST_F(FraInquiryWindowTest, TestItemsAreHiddenAndAskFirst)
     settle();
     EXPECT_TRUE(log.contains(big5("詢價：收到非詢價單的報價 略過")));
     EXPECT_TRUE(main.records().empty());
+}
+
+// Enter, 't' and 'T' typed into the answer grid trade on the current quote;
+// in the dialog Enter presses 確定交易 (the default button) and Esc 離開.
+TEST_F(FraInquiryWindowTest, KeysOfTheAnswerGridAndTheDialog)
+{
+    window->edtMoney->setTextAsFloat(2.5);
+    window->edtM1->setTextAsFloat(3);
+    window->edtM1KeyUp();
+    QTest::mouseClick(window->cmdInquiry, Qt::LeftButton);
+    settle();
+    receive("1110" + formId() + "093001" + "0000" + "00001" + "I0001");
+    receive("1107" + formId() + "093002" + "0000" + "I0001" + "00007" + "0002" + "Bob       " +
+            "Q0003" + "S" + "001.7000" + "060" + "02.5");
+    auto openDialog = [] {
+        TfrmFraConfirmInquiry *found = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *c = qobject_cast<TfrmFraConfirmInquiry *>(w); c && c->registered())
+                found = c;
+        return found;
+    };
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool trades;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, true}, {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_T, Qt::NoModifier, true},      {Qt::Key_T, Qt::ShiftModifier, true},
+        {Qt::Key_Y, Qt::NoModifier, false},     {Qt::Key_T, Qt::ControlModifier, false},
+    };
+    TNuGrid *g = window->grdQuote;
+    for (const Case &c : cases) {
+        g->SetCol(9);
+        g->SetRow(1);
+        QTest::keyClick(g, c.key, c.mods);
+        settle();
+        QPointer<TfrmFraConfirmInquiry> d = openDialog();
+        EXPECT_EQ(bool(d), c.trades) << c.key << " " << c.mods;
+        if (!d)
+            continue;
+        QTest::keyClick(d->txtPassword, Qt::Key_Escape);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(d) << "Esc closes the dialog";
+    }
+    QTest::keyClick(g, Qt::Key_Return);
+    settle();
+    QPointer<TfrmFraConfirmInquiry> d = openDialog();
+    ASSERT_TRUE(d);
+    main.clear();
+    QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
+    QTest::keyClick(d->txtPassword, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(main.lastRecord().substr(0, 4), "1116");
+    EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+}
+
+// Enter in the amount moves on; a key in the target list opens it.
+TEST_F(FraInquiryWindowTest, EntryKeys)
+{
+    area.activateWindow();
+    QApplication::setActiveWindow(&area);
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(window->frame()));
+    window->edtMoney->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window->edtMoney);
+    QTest::keyClick(window->edtMoney, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), window->edtMoney) << "Enter moves on";
+    EXPECT_TRUE(main.records().empty());
+
+    QTest::keyClick(window->cboBrokerName, Qt::Key_0);
+    EXPECT_TRUE(window->cboBrokerName->view()->isVisible()) << "a key opens the list";
+    window->cboBrokerName->hidePopup();
 }
 
 } // namespace

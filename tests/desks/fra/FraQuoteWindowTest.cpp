@@ -170,6 +170,110 @@ TEST_F(FraQuoteWindowTest, DeleteKeysAndTheVisibilityMenu)
     EXPECT_EQ(grid()->ColWidths(2), 38);
 }
 
+// Delete, Shift+Delete and F1 press their buttons also while the cell's
+// editor is open; the edit is dropped and the cell keeps the live quote.
+TEST_F(FraQuoteWindowTest, ButtonKeysWithTheEditorOpen)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char *sent; // the 1003's quote number; null: nothing sent
+    } cases[] = {
+        {Qt::Key_Delete, Qt::NoModifier, "Q0007"},
+        {Qt::Key_Delete, Qt::ShiftModifier, "Q0000"},
+        {Qt::Key_F1, Qt::NoModifier, nullptr},
+        {Qt::Key_Delete, Qt::ControlModifier, nullptr},
+    };
+    QuoteWindowEngine &e = window->engine();
+    e.model().cell(0, 1).text = "3x6";
+    e.model().cell(1, 1).text = big5("全市場");
+    e.model().row(1).partyKnown = true;
+    e.model().setRowKey(e.model().rowKey(1), 1);
+    for (const Case &c : cases) {
+        e.SetInputEnabled(true);
+        e.model().cell(5, 1).text = "1.700";
+        e.model().cell(6, 1).text = "2";
+        e.model().side(1, 1).ticket = "Q0007";
+        e.model().side(1, 1).savedRate = "1.700";
+        e.model().side(1, 1).savedQty = "2";
+        e.model().indexTicket("Q0007", 1, 1);
+        e.changed();
+        main.clear();
+        grid()->GotoCell(5, 1);
+        type("1");
+        ASSERT_TRUE(grid()->Editing()) << c.key;
+        key(Qt::Key_Backspace);
+        ASSERT_TRUE(grid()->Editing());
+        window->frame()->resize(window->frame()->width(), 500);
+        key(c.key, c.mods);
+        window->rxtmButtonTimer(); // the button comes up: clicked
+        settle();
+        if (c.sent) {
+            ASSERT_EQ(main.records().size(), 1u) << c.key << " " << c.mods;
+            EXPECT_EQ(main.lastRecord().substr(0, 4), "1003");
+            EXPECT_EQ(main.lastRecord().substr(28), c.sent);
+        } else {
+            EXPECT_TRUE(main.records().empty()) << c.key << " " << c.mods;
+        }
+        if (c.key == Qt::Key_F1)
+            EXPECT_LT(window->frame()->height(), 500) << "the height is fitted";
+        if (c.sent) {
+            // The quote is live until the host answers: its cell shows it.
+            EXPECT_FALSE(grid()->Editing());
+            EXPECT_EQ(cell(5, 1), "1.700") << c.key << " " << c.mods;
+        } else if (c.mods == Qt::ControlModifier) {
+            EXPECT_TRUE(grid()->Editing()) << "Ctrl+Delete does nothing";
+        }
+        if (grid()->Editing())
+            key(Qt::Key_Escape);
+    }
+}
+
+// The grid's keys on a keyed row without quotes, each from the same start.
+TEST_F(FraQuoteWindowTest, KeysOfTheGrid)
+{
+    struct Case {
+        int col;
+        const char *typed; // typed first (opens the editor), or null
+        Qt::Key key;
+        int rowsAfter;    // RowCount after the key
+        int colAfter;     // current column after the key
+        char buyShown;    // the buy side's anonymity after the key
+        bool editing;     // the editor is open after the key
+        const char *rate; // the buy rate cell after the key
+    } cases[] = {
+        {4, nullptr, Qt::Key_Down, 3, 0, 'Y', false, ""},   // a row added, at its contract
+        {2, nullptr, Qt::Key_Space, 2, 2, 'N', false, ""},  // the flag toggled
+        {2, nullptr, Qt::Key_Return, 2, 4, 'Y', false, ""}, // on to the side's rate
+        {4, "1", Qt::Key_E, 2, 4, 'Y', true, "1"},          // "E" swallowed in a rate
+        {4, "1.2", Qt::Key_Escape, 2, 4, 'Y', false, ""},   // the edit cancelled
+    };
+    QuoteWindowEngine &e = window->engine();
+    for (const Case &c : cases) {
+        while (e.model().rowCount() > 2)
+            e.entry().deleteRow(e.model().rowCount() - 1);
+        e.model().cell(0, 1).text = "3x6";
+        e.model().cell(1, 1).text = big5("全市場");
+        e.model().row(1).partyKnown = true;
+        e.model().setRowKey(e.model().rowKey(1), 1);
+        e.model().side(1, 0).shown = 'Y';
+        e.model().cell(4, 1).text.clear();
+        e.changed();
+        grid()->GotoCell(c.col, 1);
+        if (c.typed)
+            type(c.typed);
+        key(c.key);
+        EXPECT_EQ(grid()->RowCount(), c.rowsAfter) << c.key;
+        EXPECT_EQ(grid()->Col(), c.colAfter) << c.key;
+        EXPECT_EQ(e.model().side(1, 0).shown, c.buyShown) << c.key;
+        EXPECT_EQ(grid()->Editing(), c.editing) << c.key;
+        EXPECT_EQ(cell(4, 1), c.rate) << c.key;
+        if (grid()->Editing())
+            key(Qt::Key_Escape);
+    }
+    EXPECT_TRUE(main.records().empty());
+}
+
 TEST_F(FraQuoteWindowTest, SaveLayoutWritesIntoTheGroupsSection)
 {
     QuoteWindowEngine &e = window->engine();

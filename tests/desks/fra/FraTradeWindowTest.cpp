@@ -371,4 +371,72 @@ TEST_F(FraTradeWindowTest, TheHeightFollowsTheRows)
             << k;
 }
 
+// Ctrl+F1, Alt+T and Alt+F5 typed into the grid pick the quote of the
+// current cell, as a double click does; the keys alone do nothing.
+TEST_F(FraTradeWindowTest, KeysTypedIntoTheGridPickTheQuote)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int col;
+        const char *side; // null: no dialog
+    } cases[] = {
+        {Qt::Key_F1, Qt::ControlModifier, 3, "己方賣出"},
+        {Qt::Key_T, Qt::AltModifier, 4, "己方買進"},
+        {Qt::Key_F5, Qt::AltModifier, 2, "己方賣出"},
+        {Qt::Key_F1, Qt::NoModifier, 3, nullptr},
+        {Qt::Key_T, Qt::NoModifier, 3, nullptr},
+        {Qt::Key_F5, Qt::NoModifier, 3, nullptr},
+        {Qt::Key_F1, Qt::ControlModifier, 1, nullptr}, // not a rate column
+    };
+    TNuGrid *g = window->TradeInfoGrid;
+    for (const Case &c : cases) {
+        g->SetCol(c.col);
+        g->SetRow(1);
+        QTest::keyClick(g, c.key, c.mods);
+        settle();
+        TFraConTrdFrm *d = dialog();
+        if (!c.side) {
+            EXPECT_EQ(d, nullptr) << c.key << " col " << c.col;
+            continue;
+        }
+        ASSERT_NE(d, nullptr) << c.key;
+        EXPECT_EQ(d->LabBuySale->text(), QString::fromUtf8(c.side)) << c.key;
+        d->Close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// In the dialog Enter presses 確定交易 from the quantity as from the password;
+// Esc presses 取消交易, and does nothing while it is disabled.
+TEST_F(FraTradeWindowTest, EnterAndEscInTheConfirmationDialog)
+{
+    doubleClick(3, 1);
+    QPointer<TFraConTrdFrm> d = dialog();
+    ASSERT_TRUE(d);
+    QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
+    d->edtQty->setValue(3);
+    QTest::keyClick(d->edtQty, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(main.lastRecord().substr(33), "00081001.8500003");
+    // Waiting for the answer: 取消交易 is off, Esc keeps the dialog.
+    ASSERT_FALSE(d->BtnCancel->isEnabled());
+    QTest::keyClick(d->edtQty, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(d && d->registered());
+
+    doubleClick(4, 1);
+    QPointer<TFraConTrdFrm> other;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *c = qobject_cast<TFraConTrdFrm *>(w); c && c != d && c->registered())
+            other = c;
+    ASSERT_TRUE(other);
+    QTest::keyClick(other->txtPassword, Qt::Key_Escape);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(other);
+}
+
 } // namespace

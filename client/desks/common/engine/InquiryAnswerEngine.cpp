@@ -13,6 +13,7 @@
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/MessageBox.h"
+#include "platform/VirtualKeys.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -402,9 +403,9 @@ char InquiryAnswerEngine::KeyPress(int col, int row, const std::string &text, ch
         return 0;
     }
     const std::string t = trimText(text);
-    if (t.size() >= 8 && key != 8)
+    if (t.size() >= 8 && key != kCharBack)
         return 0;
-    if (key == 8 || key == 9 || key == 13)
+    if (key == kCharBack || key == kCharTab || key == kCharReturn)
         return key;
     const size_t dot = t.find('.');
     if (key == '.')
@@ -682,32 +683,38 @@ void InquiryAnswerEngine::cmdDeleteClick()
     removeInquiry(size_t(inq - inquiries_.data()));
 }
 
-bool InquiryAnswerEngine::AltKey(char key)
+bool InquiryAnswerEngine::AltKeyActs(VirtualKey key) const
 {
-    const AnswerInquiry *inq = inquiryAt(currentRow_);
-    if (!inq)
+    if (!inquiryAt(currentRow_))
         return false;
+    return key == VK_S || key == VK_C || key == VK_N || key == VK_R || key == VK_I;
+}
+
+bool InquiryAnswerEngine::AltKey(VirtualKey key)
+{
+    if (!AltKeyActs(key))
+        return false;
+    const AnswerInquiry *inq = inquiryAt(currentRow_);
     const std::string hint = ButtonHint(*inq);
     switch (key) {
-    case 'S':
+    case VK_S:
         if (inq->buttonsEnabled)
             cmdSendClick(hint);
-        return true;
-    case 'C':
+        break;
+    case VK_C:
         if (inq->buttonsEnabled)
             cmdCancelClick(hint);
-        return true;
-    case 'N':
+        break;
+    case VK_N:
         if (inq->buttonsEnabled)
             cmdNoQuoteClick(hint);
-        return true;
-    case 'R':
-    case 'I':
+        break;
+    default: // R, I
         if (inputsEnabled_)
             cmdRejectClick();
-        return true;
+        break;
     }
-    return false;
+    return true;
 }
 
 void InquiryAnswerEngine::removeQuotesOf(const AnswerInquiry &inq)

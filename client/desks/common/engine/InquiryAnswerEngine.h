@@ -10,6 +10,7 @@
 #include "desks/common/engine/InquiryAnswerProfile.h"
 #include "platform/MessageBox.h"
 #include "platform/Timer.h"
+#include "platform/VirtualKeys.h"
 
 #include <array>
 #include <functional>
@@ -154,8 +155,10 @@ class InquiryAnswerEngine
     void cmdCancelClick(const std::string &hint);
     void cmdNoQuoteClick(const std::string &hint);
     void cmdDeleteClick();
-    // Alt+S, Alt+C, Alt+N on the current row; false when it holds no inquiry.
-    bool AltKey(char key);
+    // Alt+S, Alt+C, Alt+N, Alt+R and Alt+I on the current row; false when it
+    // holds no inquiry or the key is none of them (AltKeyActs tells beforehand).
+    bool AltKeyActs(VirtualKey key) const;
+    bool AltKey(VirtualKey key);
     bool CheckQuote(int side, int row);
 
     // ---- refusal mode
