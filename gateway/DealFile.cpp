@@ -4,6 +4,7 @@
 #include "FraMarket.h"
 #include "GatewayText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +113,7 @@ std::string DealFile::fraLine(const FraDeal &d, bool buyerSide, int dealNumber) 
 void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envelope> &out)
 {
     const int dealNumber = ++dealNumbers_;
+    made_.push_back(DayDeal{d, dealNumber, sellerFirst});
     for (int i = 0; i < 2; ++i) {
         const bool buyerSide = (i == 0) != sellerFirst;
         const DealParty &party = buyerSide ? d.buyer : d.seller;
@@ -119,10 +121,23 @@ void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envel
         keep(party, line);
         if (party.user.empty())
             continue;
+        // The exact amount: a deal of 2.5億 uses 25 000, not 30 000.
         lowerQuota(party.user, 0, std::llround(d.quantity * kUnitsPerYi));
         logic_.push(party.user, logic_.header("0522", "00000000", "0000") + line, out);
     }
 }
+
+bool DealFile::lastFraRate(const std::string &index, const std::string &contract,
+                           long long &rate) const
+{
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+        if (it->deal.index == index && it->deal.contract == contract) {
+            rate = it->deal.rate;
+            return true;
+        }
+    return false;
+}
+
 
 void DealFile::keep(const DealParty &party, const std::string &line)
 {

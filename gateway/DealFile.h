@@ -3,7 +3,8 @@
 // deal line, lowers his quota's remaining amount and sends him the own-deal
 // broadcast (0522). The deal query (0520) is answered with 0521 and the code
 // of a file that holds the lines it asked for. The sample market's deals
-// (deals.csv) are the first lines of the day.
+// (deals.csv) are the first deals of the day; the market board and the quote
+// range rule read the day's deals here.
 #ifndef KORZGW_DEALFILE_H
 #define KORZGW_DEALFILE_H
 
@@ -30,14 +31,21 @@ struct DealParty {
 };
 
 // An FRA deal: the rate index code ("01"), the contract ("0306"), the rate in
-// ten-thousandths, the quantity in 億元 (an inquiry's has a decimal), the time
-// (hhmmss).
+// ten-thousandths, the quantity in 億元 (an inquiry's has a decimal: kept
+// exact to the hundredth), the time (hhmmss).
 struct FraDeal {
     DealParty buyer, seller;
     std::string index, contract;
     long long rate = 0;
     double quantity = 0;
     std::string time;
+};
+
+// A deal of the day under its deal number; the seller's line was kept first.
+struct DayDeal {
+    FraDeal deal;
+    int number = 0;
+    bool sellerFirst = false;
 };
 
 class DealFile
@@ -65,6 +73,11 @@ class DealFile
     std::string query(const std::string &user, const std::string &key,
                       std::string &errorCode) const;
 
+    // The day's FRA deals, oldest first.
+    const std::vector<DayDeal> &fraDeals() const { return made_; }
+    // The rate of the contract's last deal of the day; false when it had none.
+    bool lastFraRate(const std::string &index, const std::string &contract, long long &rate) const;
+
     static const char *fraFileCode() { return "520"; }
 
   private:
@@ -76,6 +89,7 @@ class DealFile
     void fraQuery(const Request &req, std::vector<Envelope> &out);
 
     ExchangeLogic &logic_;
+    std::vector<DayDeal> made_;
     std::vector<Kept> fra_;
     std::map<std::string, std::string> indexNames_;
     // The file of each user's last query.

@@ -182,9 +182,22 @@ int GatewayApp::run(const GatewayOptions &options)
     }
     RecordConverter converter(layouts);
     ExchangeLogic logic(data);
-    // The FRA books start from the sample market's quotes and deals.
+    // The user table korzgw keeps across starts, with its day; before the
+    // day's deals, which count against the users' quotas.
+    for (size_t at = 1; at != std::string::npos; at = options.storeDir.find('/', at + 1))
+        ::mkdir(options.storeDir.substr(0, at).c_str(), 0700);
+    ::mkdir(options.storeDir.c_str(), 0700);
+    UserAdmin users(logic, options.storeDir + "/users.csv",
+                    [&log](const std::string &line) { log.write(line); });
+    if (!users.start(error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
+    // The FRA books start from the sample market's quotes (the day before's
+    // closes are the board's, market.csv).
     FraMarket fra(logic);
-    if (!fra.load(book.quoteFile("FRA"), book.dailyTrades("FRA"), error)) {
+    if (!fra.load(book.quoteFile("FRA"), std::string(), error)) {
         std::cerr << "korzgw: " << error << std::endl;
         log.write("cannot start: " + error);
         return 1;
@@ -207,17 +220,6 @@ int GatewayApp::run(const GatewayOptions &options)
     answers.setLog([&log](const std::string &line) { log.write(line); });
     if (!options.fraAutoFirm.empty())
         inquiries.setScripted(options.fraAutoFirm, options.fraAutoDelay, 16500, 17000);
-    // The user table korzgw keeps across starts, with its day.
-    for (size_t at = 1; at != std::string::npos; at = options.storeDir.find('/', at + 1))
-        ::mkdir(options.storeDir.substr(0, at).c_str(), 0700);
-    ::mkdir(options.storeDir.c_str(), 0700);
-    UserAdmin users(logic, options.storeDir + "/users.csv",
-                    [&log](const std::string &line) { log.write(line); });
-    if (!users.start(error)) {
-        std::cerr << "korzgw: " << error << std::endl;
-        log.write("cannot start: " + error);
-        return 1;
-    }
     FixMessageServer server(logic, converter, log);
     ControlCommands commands(
         logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
