@@ -4,6 +4,7 @@
 #include "GatewayText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -61,6 +62,16 @@ bool validAmount(const std::string &text)
     const double v = std::strtod(text.c_str(), &end);
     return end == text.c_str() + text.size() && v > 0 && v < 100 &&
            text.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+// The quantity field of a deal notice (1220) holds whole 億 in three digits:
+// a quote of 02.5 deals 2.5億 and the notice says 002, the remainder dropped
+// as every whole-億 figure of the desks is made (the deal file, the board
+// and the quota keep the exact amount).
+std::string wholeYi(const std::string &amount)
+{
+    const long long hundredths = std::llround(std::strtod(amount.c_str(), nullptr) * 100);
+    return digits(hundredths < 0 ? 0 : hundredths / 100 % 1000, 3);
 }
 
 } // namespace
@@ -231,10 +242,25 @@ std::vector<std::string> FraInquiries::openFor(const std::string &user) const
     const std::string firm = market_.firmOf(user);
     if (firm.empty())
         return serials;
+    const int64_t now = nowSeconds();
     for (const FraInquiry &inq : inquiries_)
-        for (const FraInquiryCounterparty &cp : inq.counterparties)
-            if (cp.firm == firm)
+        for (const FraInquiryCounterparty &cp : inq.counterparties) {
+            if (cp.firm != firm)
+                continue;
+            // The list carries no quote states: an inquiry the firm has dealt
+            // on, or whose answers have all run out, would come back as not
+            // yet answered and invite a second quote. It stays out.
+            bool dealt = false, live = false, ended = false;
+            for (const FraInquiryQuote &q : cp.quotes) {
+                const bool running = q.state == FraInquiryQuote::State::Live;
+                dealt = dealt || q.state == FraInquiryQuote::State::Dealt;
+                live = live || (running && now - q.sentAt < validity_);
+                ended = ended || q.state == FraInquiryQuote::State::Expired ||
+                        (running && now - q.sentAt >= validity_);
+            }
+            if (!dealt && (live || !ended))
                 serials.push_back(cp.serial);
+        }
     return serials;
 }
 
@@ -504,7 +530,8 @@ bool FraInquiries::houseTrade(const std::string &serial, const std::string &tick
     if (!q->answerer.user.empty())
         logic_.push(q->answerer.user,
                     logic_.header("1220", q->answerer.formID, "0000") + trade + serial + q->ticket +
-                        fitBig5(inq.firm, 4) + "001" + fraRateText(q->rate) + logic_.hhmmss(),
+                        fitBig5(inq.firm, 4) + wholeYi(q->amount) + fraRateText(q->rate) +
+                        logic_.hhmmss(),
                     out);
     DealParty quoter{q->answerer.user, cp.firm, q->ticket};
     DealParty taker{std::string(), inq.firm, trade};
@@ -579,8 +606,9 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
     auto refuse = [&](const std::string &code) {
         const FraInquiryCounterparty &cp = inquiries_[at.inquiry].counterparties[at.counterparty];
         answers.push_back({req.terminal, logic_.header("1220", req.formID(), code) + trade +
-                                             serial + ticket + fitBig5(cp.firm, 4) + "001" +
-                                             fraRateText(rate) + logic_.hhmmss()});
+                                             serial + ticket + fitBig5(cp.firm, 4) +
+                                             wholeYi(q->amount) + fraRateText(rate) +
+                                             logic_.hhmmss()});
     };
     expire(out);
     if (!q) {
@@ -608,14 +636,14 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
         const std::string time = logic_.hhmmss();
         const std::string body = trade + serial + ticket;
         answers.push_back({req.terminal, logic_.header("1220", req.formID(), "0000") + body +
-                                             fitBig5(cp.firm, 4) + "001" + fraRateText(q->rate) +
-                                             time});
+                                             fitBig5(cp.firm, 4) + wholeYi(q->amount) +
+                                             fraRateText(q->rate) + time});
         send();
         answered_[request] = answers;
         if (!q->answerer.user.empty())
             logic_.push(q->answerer.user,
                         logic_.header("1220", q->answerer.formID, "0000") + body +
-                            fitBig5(inq.firm, 4) + "001" + fraRateText(q->rate) + time,
+                            fitBig5(inq.firm, 4) + wholeYi(q->amount) + fraRateText(q->rate) + time,
                         out);
         DealParty quoter{q->answerer.user, cp.firm, q->ticket};
         DealParty taker{req.user, inq.firm, trade};

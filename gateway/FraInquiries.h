@@ -106,7 +106,9 @@ class FraInquiries
     // 1102 record, and the 40 bytes of it from position 23 (the list 1115).
     std::string inquiryRecord(const std::string &serial) const;
     std::string inquiryEntry(const std::string &serial) const;
-    // The serials of the open inquiries sent to the user's firm, oldest first.
+    // The serials of the open inquiries sent to the user's firm that it can
+    // still answer, oldest first: not one it has dealt on, nor one whose
+    // quotes' counts have all ended.
     std::vector<std::string> openFor(const std::string &user) const;
 
     // Seconds a quote stays tradable (the 1107's validity; default 60).
