@@ -3,8 +3,9 @@
 // deal line, lowers his quota's remaining amount and sends him the own-deal
 // broadcast (0522). The deal query (0520) is answered with 0521 and the code
 // of a file that holds the lines it asked for. The sample market's deals
-// (deals.csv) are the first deals of the day; the market board and the quote
-// range rule read the day's deals here.
+// (deals.csv) are the first deals of the day. The day's deals are kept in the
+// day store (section "fra-deals"); the market board and the quote range rule
+// read them here.
 #ifndef KORZGW_DEALFILE_H
 #define KORZGW_DEALFILE_H
 
@@ -57,7 +58,8 @@ class DealFile
     // (deals.csv with the columns buyerUser and sellerUser) of the folder.
     // False with a reason for a file or line it cannot read.
     bool load(const std::string &folder, std::string &error);
-    // The 0520 handler and the deal files in the catalog.
+    // The 0520 handler, the deal files in the catalog and the day store's
+    // section.
     void install(FileCatalog &catalog);
 
     // A deal was made: each party's line is kept under a new deal number,
@@ -87,6 +89,9 @@ class DealFile
     void keep(const DealParty &party, const std::string &line);
     void lowerQuota(const std::string &user, size_t index, long long units);
     void fraQuery(const Request &req, std::vector<Envelope> &out);
+    // The kept lines and the quotas used, again from the day's deals.
+    void recount();
+    void keepDay();
 
     ExchangeLogic &logic_;
     std::vector<DayDeal> made_;

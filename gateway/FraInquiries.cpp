@@ -102,6 +102,7 @@ void FraInquiries::install()
         });
     logic_.addUserGone(
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
+    keepDay();
 }
 
 int64_t FraInquiries::nowSeconds() const
@@ -113,6 +114,7 @@ int64_t FraInquiries::nowSeconds() const
 
 std::string FraInquiries::nextSerial()
 {
+    touched();
     serials_ = serials_ % 99999 + 1;
     return digits(serials_, 5);
 }
@@ -290,6 +292,7 @@ void FraInquiries::closeInquiry(size_t at, std::vector<Envelope> &out)
 {
     const FraInquiry inq = inquiries_[at];
     inquiries_.erase(inquiries_.begin() + long(at));
+    touched();
     for (const FraInquiryCounterparty &cp : inq.counterparties) {
         const std::string record =
             logic_.header("1112", "00000000", "0000") + cp.serial + inq.inquiryNo;
@@ -357,6 +360,7 @@ bool FraInquiries::quote(const FraAnswerer &who, const std::string &serial, std:
         // korzgw's own tickets: unique under the serial, and apart from a
         // client's low numbers.
         drawnTickets_ = drawnTickets_ % 999 + 1;
+        touched();
         ticket = "Q" + digits(9000 + drawnTickets_, 4);
     } else if (!isTicket(ticket, 'Q')) {
         error = "the quote ticket is Q and four digits";
@@ -390,6 +394,7 @@ bool FraInquiries::quote(const FraAnswerer &who, const std::string &serial, std:
     same->sentAt = nowSeconds();
     same->endTold = false;
     cp.answer.clear();
+    touched();
     sendQuote(inq, cp, *same, out);
     return true;
 }
@@ -419,6 +424,7 @@ bool FraInquiries::withdraw(const FraAnswerer &who, const std::string &ticket,
                     (q.state == FraInquiryQuote::State::Live ||
                      q.state == FraInquiryQuote::State::Expired)) {
                     q.state = FraInquiryQuote::State::Withdrawn;
+                    touched();
                     logic_.push(inq.user,
                                 logic_.header("1109", inq.formID, "0000") + inq.inquiryNo +
                                     cp.serial + q.ticket,
@@ -442,6 +448,7 @@ bool FraInquiries::decline(const FraAnswerer &who, const std::string &serial, bo
         if (q.state == FraInquiryQuote::State::Live)
             q.state = FraInquiryQuote::State::Withdrawn;
     cp.answer = refuse ? "1" : "0";
+    touched();
     logic_.push(inq.user,
                 logic_.header("1104", inq.formID, "0000") + cp.answer + inq.inquiryNo + serial +
                     fitBig5(cp.firm, 4) + fitBig5(who.trader, 10),
@@ -523,6 +530,7 @@ bool FraInquiries::houseTrade(const std::string &serial, const std::string &tick
         return false;
     }
     q->state = FraInquiryQuote::State::Dealt;
+    touched();
     const FraInquiry &inq = inquiries_[at.inquiry];
     const FraInquiryCounterparty &cp = inq.counterparties[at.counterparty];
     houseTrades_ = houseTrades_ % 9999 + 1;
@@ -631,6 +639,7 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
     } else {
         ack("0000");
         q->state = FraInquiryQuote::State::Dealt;
+        touched();
         const FraInquiry &inq = inquiries_[at.inquiry];
         const FraInquiryCounterparty &cp = inq.counterparties[at.counterparty];
         const std::string time = logic_.hhmmss();
@@ -666,6 +675,7 @@ void FraInquiries::expire(std::vector<Envelope> &out)
                 if (q.state != FraInquiryQuote::State::Live || now - q.sentAt < validity_)
                     continue;
                 q.state = FraInquiryQuote::State::Expired;
+                touched();
                 if (!q.endTold && !q.answerer.user.empty())
                     logic_.push(q.answerer.user,
                                 logic_.header("1119", q.answerer.formID, "0000") + q.ticket, out);
@@ -679,6 +689,7 @@ void FraInquiries::setScripted(const std::string &firm, int delay, long long bid
     scriptedDelay_ = delay;
     scriptedBid_ = bid;
     scriptedAsk_ = ask;
+    touched();
     // Inquiries already open are answered too, counted from now.
     const int64_t now = nowSeconds();
     for (FraInquiry &inq : inquiries_)
@@ -701,6 +712,7 @@ void FraInquiries::runScripted(std::vector<Envelope> &out)
             if (cp.firm == scriptedFirm_ && !cp.scriptedDone &&
                 now - cp.arrivedAt >= scriptedDelay_) {
                 cp.scriptedDone = true;
+                touched();
                 due.push_back(cp.serial);
             }
     for (const std::string &serial : due) {

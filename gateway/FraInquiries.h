@@ -73,8 +73,8 @@ class FraInquiries
     // The deals go into the market's day (0522 and its deal numbers).
     FraInquiries(ExchangeLogic &logic, FraMarket &market);
 
-    // The handlers of 1101, 1111 and 1116 and the hook that deletes a leaving
-    // user's inquiries.
+    // The handlers of 1101, 1111 and 1116, the hook that deletes a leaving
+    // user's inquiries, and the day store's section of the open inquiries.
     void install();
 
     // The inquirer's requests (the handlers call these).
@@ -165,6 +165,9 @@ class FraInquiries
     void runScripted(std::vector<Envelope> &out);
     int64_t nowSeconds() const;
     std::string nextSerial();
+    // The open inquiries in the day store (FraInquiryDay.cpp).
+    void keepDay();
+    void touched() { logic_.dayStore().changed(); }
     void log(const std::string &line) const
     {
         if (log_)

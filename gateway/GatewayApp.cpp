@@ -260,6 +260,10 @@ int GatewayApp::run(const GatewayOptions &options)
     commands.setFraMarket(fra);
     commands.setFraInquiries(inquiries);
     commands.setUserAdmin(users);
+    // The day so far, when korzgw ran before today: its deals, the numbers
+    // the users have used and the open inquiries.
+    logic.dayStore().open(options.storeDir + "/day.store", logic.today(),
+                          [&log](const std::string &line) { log.write(line); });
 
     MessageServerSettings settings;
     settings.host = options.host;
@@ -321,7 +325,11 @@ int GatewayApp::run(const GatewayOptions &options)
             if (!out.empty())
                 server.deliver(out);
         }
+        logic.dayStore().flush();
     }
+    // The day as it stands; the sessions that end now take nothing from it.
+    logic.dayStore().flush();
+    logic.dayStore().hold();
     log.write("korzgw stopping");
     files.stop();
     server.stop();
