@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace korztest
 {
@@ -34,10 +35,20 @@ class Gateway
         }
         if (prepare)
             prepare(root() + "data/gateway/");
-        ok_ = gw.start(
-            {"--data", root() + "data", "--store", store_, "--log", root() + "korzgw.log"});
+        args_ = {"--data", root() + "data", "--store", store_, "--log", root() + "korzgw.log"};
+        ok_ = gw.start(args_);
         if (!ok_)
             error_ = gw.error();
+    }
+    // Stops korzgw and starts it again on the same data and store (on new
+    // ports); false when it does not come up again.
+    bool restart()
+    {
+        gw.stop();
+        ok_ = gw.start(args_);
+        if (!ok_)
+            error_ = gw.error();
+        return ok_;
     }
     ~Gateway() { gw.stop(); }
 
@@ -58,6 +69,7 @@ class Gateway
     GatewayProcess gw;
 
   private:
+    std::vector<std::string> args_;
     std::string store_;
     bool ok_ = false;
     std::string error_;
