@@ -58,6 +58,7 @@ class FraInquiryAtGateway : public korztest::MainWindowAtGateway
     std::string command(const std::string &line) { return gw().gw.command(line); }
     template <class Window> Window *openFromMenu(const char *item)
     {
+        registerFraWindows();
         QAction *a = nullptr;
         if (!waitFor([&] {
                 a = main->Menu().item(item);
