@@ -285,20 +285,23 @@ bool DayStore::flush()
 bool DayStore::write()
 {
     const std::string temp = file_ + ".new";
+    std::string failure;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << text();
-        if (!out.flush()) {
-            log("day store: cannot write " + temp);
-            return false;
-        }
+        if (!out.flush())
+            failure = "cannot write " + temp;
     }
     // Renamed over the old file, so a crash leaves one whole file or the other.
-    if (std::rename(temp.c_str(), file_.c_str()) != 0) {
-        log("day store: cannot replace " + file_);
-        return false;
-    }
-    return true;
+    if (failure.empty() && std::rename(temp.c_str(), file_.c_str()) != 0)
+        failure = "cannot replace " + file_;
+    // Said once, not at every change while the disk stays full.
+    if (!failure.empty() && !failing_)
+        log("day store: " + failure + "; the day is kept again once it can be written");
+    if (failure.empty() && failing_)
+        log("day store: " + file_ + " written again");
+    failing_ = !failure.empty();
+    return !failing_;
 }
 
 } // namespace korzgw

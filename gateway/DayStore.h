@@ -85,6 +85,7 @@ class DayStore
     Log log_;
     bool dirty_ = false;
     bool held_ = false;
+    bool failing_ = false;
 };
 
 } // namespace korzgw

@@ -160,6 +160,28 @@ TEST_F(DayStoreTest, FieldsKeepTabsLineBreaksPercentsAndBig5Text)
     EXPECT_FALSE(DayStore::split("bad%zzescape", 1, back));
 }
 
+// A store that cannot be written is said once, not at every change, and
+// written again once it can be.
+TEST_F(DayStoreTest, AWriteFailureIsLoggedOnce)
+{
+    std::vector<std::string> logged;
+    DayStore store;
+    const std::string folder2 = folder + "/not-yet";
+    store.open(folder2 + "/day.store", "20260305",
+               [&](const std::string &line) { logged.push_back(line); });
+    for (int i = 0; i < 3; ++i) {
+        store.changed();
+        EXPECT_FALSE(store.flush());
+    }
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "day store: cannot write " + folder2 +
+                             "/day.store.new; the day is kept again once it can be written");
+    ASSERT_EQ(std::system(("mkdir '" + folder2 + "'").c_str()), 0);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(fileText(folder2 + "/day.store").substr(0, 30), "korzgw day store\nday 20260305\n");
+    EXPECT_EQ(logged.back(), "day store: " + folder2 + "/day.store written again");
+}
+
 TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
 {
     std::string deals1, deals2, board, inquiries;
