@@ -4,6 +4,7 @@
 #include "FraMarket.h"
 #include "GatewayText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,23 @@ const size_t kQueryLength = 31;
 const size_t kKeyPos = 22;
 // 10 000 yuan to the 億元.
 const long long kUnitsPerYi = 10000;
+// The day store keeps a quantity in hundredths of 億元, exactly.
+const long long kHundredthsPerYi = 100;
+
+bool digitsOf(const std::string &s, size_t most)
+{
+    return !s.empty() && s.size() <= most && allDigits(s);
+}
+
+std::vector<std::string> partyFields(const DealParty &p)
+{
+    return {p.user, p.firm, p.ticket, p.shownFirm, p.shownTicket};
+}
+
+DealParty partyOf(const std::vector<std::string> &f, size_t at)
+{
+    return DealParty{f[at], f[at + 1], f[at + 2], f[at + 3], f[at + 4]};
+}
 
 std::string trimLine(const std::string &s)
 {
@@ -80,6 +98,7 @@ bool DealFile::load(const std::string &folder, std::string &error)
 
 void DealFile::install(FileCatalog &catalog)
 {
+    keepDay();
     logic_.setHandler("0520", [this](ExchangeLogic &, const Request &req,
                                      std::vector<Envelope> &out) { fraQuery(req, out); });
     catalog.putUserFile(fraFileCode(), [this](const std::string &user, std::string &bytes) {
@@ -112,6 +131,7 @@ std::string DealFile::fraLine(const FraDeal &d, bool buyerSide, int dealNumber) 
 void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envelope> &out)
 {
     const int dealNumber = ++dealNumbers_;
+    made_.push_back(DayDeal{d, dealNumber, sellerFirst});
     for (int i = 0; i < 2; ++i) {
         const bool buyerSide = (i == 0) != sellerFirst;
         const DealParty &party = buyerSide ? d.buyer : d.seller;
@@ -119,9 +139,97 @@ void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envel
         keep(party, line);
         if (party.user.empty())
             continue;
+        // The exact amount: a deal of 2.5億 uses 25 000, not 30 000.
         lowerQuota(party.user, 0, std::llround(d.quantity * kUnitsPerYi));
         logic_.push(party.user, logic_.header("0522", "00000000", "0000") + line, out);
     }
+    logic_.dayStore().changed();
+}
+
+bool DealFile::lastFraRate(const std::string &index, const std::string &contract,
+                           long long &rate) const
+{
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+        if (it->deal.index == index && it->deal.contract == contract) {
+            rate = it->deal.rate;
+            return true;
+        }
+    return false;
+}
+
+void DealFile::recount()
+{
+    fra_.clear();
+    for (GatewayUser &u : logic_.mutableData().mutableUsers())
+        if (!u.quotaUsed.empty())
+            u.quotaUsed[0] = 0;
+    dealNumbers_ = 0;
+    for (const DayDeal &m : made_) {
+        for (int i = 0; i < 2; ++i) {
+            const bool buyerSide = (i == 0) != m.sellerFirst;
+            const DealParty &party = buyerSide ? m.deal.buyer : m.deal.seller;
+            keep(party, fraLine(m.deal, buyerSide, m.number));
+            if (!party.user.empty())
+                lowerQuota(party.user, 0, std::llround(m.deal.quantity * kUnitsPerYi));
+        }
+        dealNumbers_ = std::max(dealNumbers_, m.number);
+    }
+}
+
+void DealFile::keepDay()
+{
+    // One line per deal: number, seller first (1/0), index, contract, rate,
+    // quantity in hundredths, time, then the buyer and the seller (user,
+    // firm, ticket, shown firm, shown ticket).
+    logic_.dayStore().addSection(
+        "fra-deals",
+        [this](std::vector<std::string> &lines) {
+            for (const DayDeal &m : made_) {
+                const FraDeal &d = m.deal;
+                std::vector<std::string> f{
+                    std::to_string(m.number),
+                    m.sellerFirst ? "1" : "0",
+                    d.index,
+                    d.contract,
+                    std::to_string(d.rate),
+                    std::to_string(std::llround(d.quantity * kHundredthsPerYi)),
+                    d.time};
+                for (const DealParty *p : {&d.buyer, &d.seller})
+                    for (const std::string &v : partyFields(*p))
+                        f.push_back(v);
+                lines.push_back(DayStore::fields(f));
+            }
+        },
+        [this](const std::vector<std::string> &lines, std::function<void()> &take,
+               std::string &error) {
+            std::vector<DayDeal> kept;
+            std::vector<std::string> f;
+            for (const std::string &line : lines) {
+                if (!DayStore::split(line, 17, f) || !digitsOf(f[0], 6) ||
+                    (f[1] != "0" && f[1] != "1") || f[2].size() != 2 || f[3].size() != 4 ||
+                    !allDigits(f[3]) || !digitsOf(f[4], 7) || !digitsOf(f[5], 9) ||
+                    f[6].size() != 6 || !allDigits(f[6])) {
+                    error = "not an FRA deal: [" + line + "]";
+                    return false;
+                }
+                DayDeal m;
+                m.number = std::atoi(f[0].c_str());
+                m.sellerFirst = f[1] == "1";
+                m.deal.index = f[2];
+                m.deal.contract = f[3];
+                m.deal.rate = std::atoll(f[4].c_str());
+                m.deal.quantity = double(std::atoll(f[5].c_str())) / kHundredthsPerYi;
+                m.deal.time = f[6];
+                m.deal.buyer = partyOf(f, 7);
+                m.deal.seller = partyOf(f, 12);
+                kept.push_back(m);
+            }
+            take = [this, kept] {
+                made_ = kept;
+                recount();
+            };
+            return true;
+        });
 }
 
 void DealFile::keep(const DealParty &party, const std::string &line)

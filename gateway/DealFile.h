@@ -3,7 +3,9 @@
 // deal line, lowers his quota's remaining amount and sends him the own-deal
 // broadcast (0522). The deal query (0520) is answered with 0521 and the code
 // of a file that holds the lines it asked for. The sample market's deals
-// (deals.csv) are the first lines of the day.
+// (deals.csv) are the first deals of the day. The day's deals are kept in the
+// day store (section "fra-deals"); the market board and the quote range rule
+// read them here.
 #ifndef KORZGW_DEALFILE_H
 #define KORZGW_DEALFILE_H
 
@@ -30,14 +32,21 @@ struct DealParty {
 };
 
 // An FRA deal: the rate index code ("01"), the contract ("0306"), the rate in
-// ten-thousandths, the quantity in 億元 (an inquiry's has a decimal), the time
-// (hhmmss).
+// ten-thousandths, the quantity in 億元 (an inquiry's has a decimal: kept
+// exact to the hundredth), the time (hhmmss).
 struct FraDeal {
     DealParty buyer, seller;
     std::string index, contract;
     long long rate = 0;
     double quantity = 0;
     std::string time;
+};
+
+// A deal of the day under its deal number; the seller's line was kept first.
+struct DayDeal {
+    FraDeal deal;
+    int number = 0;
+    bool sellerFirst = false;
 };
 
 class DealFile
@@ -49,7 +58,8 @@ class DealFile
     // (deals.csv with the columns buyerUser and sellerUser) of the folder.
     // False with a reason for a file or line it cannot read.
     bool load(const std::string &folder, std::string &error);
-    // The 0520 handler and the deal files in the catalog.
+    // The 0520 handler, the deal files in the catalog and the day store's
+    // section.
     void install(FileCatalog &catalog);
 
     // A deal was made: each party's line is kept under a new deal number,
@@ -65,6 +75,11 @@ class DealFile
     std::string query(const std::string &user, const std::string &key,
                       std::string &errorCode) const;
 
+    // The day's FRA deals, oldest first.
+    const std::vector<DayDeal> &fraDeals() const { return made_; }
+    // The rate of the contract's last deal of the day; false when it had none.
+    bool lastFraRate(const std::string &index, const std::string &contract, long long &rate) const;
+
     static const char *fraFileCode() { return "520"; }
 
   private:
@@ -74,8 +89,12 @@ class DealFile
     void keep(const DealParty &party, const std::string &line);
     void lowerQuota(const std::string &user, size_t index, long long units);
     void fraQuery(const Request &req, std::vector<Envelope> &out);
+    // The kept lines and the quotas used, again from the day's deals.
+    void recount();
+    void keepDay();
 
     ExchangeLogic &logic_;
+    std::vector<DayDeal> made_;
     std::vector<Kept> fra_;
     std::map<std::string, std::string> indexNames_;
     // The file of each user's last query.

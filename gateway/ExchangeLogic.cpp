@@ -85,6 +85,38 @@ LocalTime ExchangeLogic::systemClock()
 ExchangeLogic::ExchangeLogic(GatewayData data, Clock clock)
     : data_(std::move(data)), clock_(std::move(clock))
 {
+    // One line per user and key: user, key, the last number he used.
+    dayStore_.addSection(
+        "numbers",
+        [this](std::vector<std::string> &lines) {
+            for (const auto &user : dayNumbers_)
+                for (const auto &key : user.second)
+                    lines.push_back(
+                        DayStore::fields({user.first, key.first, std::to_string(key.second)}));
+        },
+        [this](const std::vector<std::string> &lines, std::function<void()> &take,
+               std::string &error) {
+            std::map<std::string, std::map<std::string, int>> kept;
+            std::vector<std::string> f;
+            for (const std::string &line : lines) {
+                if (!DayStore::split(line, 3, f) || f[0].empty() || f[1].empty() || f[2].empty() ||
+                    f[2].size() > 9 || f[2].find_first_not_of("0123456789") != std::string::npos) {
+                    error = "not a user, a key and a number: [" + line + "]";
+                    return false;
+                }
+                kept[f[0]][f[1]] = std::atoi(f[2].c_str());
+            }
+            take = [this, kept] { dayNumbers_ = kept; };
+            return true;
+        });
+}
+
+std::string ExchangeLogic::today() const
+{
+    const LocalTime t = clock_();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", t.year % 10000, t.month % 100, t.day % 100);
+    return buf;
 }
 
 std::string ExchangeLogic::hhmmss() const
@@ -280,8 +312,10 @@ void ExchangeLogic::setFailureReply(const std::string &funCode, FailureReply rep
 void ExchangeLogic::noteNumber(const std::string &user, const std::string &key, int number)
 {
     int &n = dayNumbers_[user][key];
-    if (number > n)
+    if (number > n) {
         n = number;
+        dayStore_.changed();
+    }
 }
 
 int ExchangeLogic::dayNumber(const std::string &user, const std::string &key) const

@@ -5,6 +5,7 @@
 #ifndef KORZGW_EXCHANGELOGIC_H
 #define KORZGW_EXCHANGELOGIC_H
 
+#include "DayStore.h"
 #include "GatewayData.h"
 
 #include <cstdint>
@@ -56,6 +57,9 @@ class ExchangeLogic
     static LocalTime systemClock();
 
     explicit ExchangeLogic(GatewayData data, Clock clock = &ExchangeLogic::systemClock);
+    // Its day store's sections point back to it.
+    ExchangeLogic(const ExchangeLogic &) = delete;
+    ExchangeLogic &operator=(const ExchangeLogic &) = delete;
 
     // Everything the gateway sends because this record arrived.
     std::vector<Envelope> receive(const std::string &terminal, const std::string &record);
@@ -88,9 +92,15 @@ class ExchangeLogic
     void addUserGone(UserGone hook) { userGone_.push_back(std::move(hook)); }
     // The day's running numbers a user has used ("TicketNumber",
     // "FraQuoteNumber" ...): the login table of his next login starts after
-    // them, so no number is given twice in a day.
+    // them, so no number is given twice in a day. They are kept in the day
+    // store (section "numbers").
     void noteNumber(const std::string &user, const std::string &key, int number);
     int dayNumber(const std::string &user, const std::string &key) const;
+    // The day's state that outlives a restart on the same day: each owner
+    // of it keeps a section there.
+    DayStore &dayStore() { return dayStore_; }
+    // The injected clock's date, yyyymmdd.
+    std::string today() const;
     // After this many wrong passwords in a row a user ID is refused for the
     // given seconds with the login error "1001" (locked), the right password
     // included.
@@ -134,6 +144,7 @@ class ExchangeLogic
     std::map<std::string, FailureReply> failureReplies_;
     std::vector<UserGone> userGone_;
     std::map<std::string, std::map<std::string, int>> dayNumbers_;
+    DayStore dayStore_;
     // By the user ID as typed, known or not, so that the answers do not tell
     // which IDs exist.
     std::map<std::string, WrongPasswords> wrongPasswords_;

@@ -4,6 +4,7 @@
 #include "GatewayText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -63,6 +64,16 @@ bool validAmount(const std::string &text)
            text.find_first_not_of("0123456789.") == std::string::npos;
 }
 
+// The quantity field of a deal notice (1220) holds whole 億 in three digits:
+// a quote of 02.5 deals 2.5億 and the notice says 002, the remainder dropped
+// as every whole-億 figure of the desks is made (the deal file, the board
+// and the quota keep the exact amount).
+std::string wholeYi(const std::string &amount)
+{
+    const long long hundredths = std::llround(std::strtod(amount.c_str(), nullptr) * 100);
+    return digits(hundredths < 0 ? 0 : hundredths / 100 % 1000, 3);
+}
+
 } // namespace
 
 FraInquiries::FraInquiries(ExchangeLogic &logic, FraMarket &market) : logic_(logic), market_(market)
@@ -91,6 +102,7 @@ void FraInquiries::install()
         });
     logic_.addUserGone(
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
+    keepDay();
 }
 
 int64_t FraInquiries::nowSeconds() const
@@ -102,6 +114,7 @@ int64_t FraInquiries::nowSeconds() const
 
 std::string FraInquiries::nextSerial()
 {
+    touched();
     serials_ = serials_ % 99999 + 1;
     return digits(serials_, 5);
 }
@@ -231,10 +244,25 @@ std::vector<std::string> FraInquiries::openFor(const std::string &user) const
     const std::string firm = market_.firmOf(user);
     if (firm.empty())
         return serials;
+    const int64_t now = nowSeconds();
     for (const FraInquiry &inq : inquiries_)
-        for (const FraInquiryCounterparty &cp : inq.counterparties)
-            if (cp.firm == firm)
+        for (const FraInquiryCounterparty &cp : inq.counterparties) {
+            if (cp.firm != firm)
+                continue;
+            // The list carries no quote states: an inquiry the firm has dealt
+            // on, or whose answers have all run out, would come back as not
+            // yet answered and invite a second quote. It stays out.
+            bool dealt = false, live = false, ended = false;
+            for (const FraInquiryQuote &q : cp.quotes) {
+                const bool running = q.state == FraInquiryQuote::State::Live;
+                dealt = dealt || q.state == FraInquiryQuote::State::Dealt;
+                live = live || (running && now - q.sentAt < validity_);
+                ended = ended || q.state == FraInquiryQuote::State::Expired ||
+                        (running && now - q.sentAt >= validity_);
+            }
+            if (!dealt && (live || !ended))
                 serials.push_back(cp.serial);
+        }
     return serials;
 }
 
@@ -264,6 +292,7 @@ void FraInquiries::closeInquiry(size_t at, std::vector<Envelope> &out)
 {
     const FraInquiry inq = inquiries_[at];
     inquiries_.erase(inquiries_.begin() + long(at));
+    touched();
     for (const FraInquiryCounterparty &cp : inq.counterparties) {
         const std::string record =
             logic_.header("1112", "00000000", "0000") + cp.serial + inq.inquiryNo;
@@ -331,6 +360,7 @@ bool FraInquiries::quote(const FraAnswerer &who, const std::string &serial, std:
         // korzgw's own tickets: unique under the serial, and apart from a
         // client's low numbers.
         drawnTickets_ = drawnTickets_ % 999 + 1;
+        touched();
         ticket = "Q" + digits(9000 + drawnTickets_, 4);
     } else if (!isTicket(ticket, 'Q')) {
         error = "the quote ticket is Q and four digits";
@@ -364,6 +394,7 @@ bool FraInquiries::quote(const FraAnswerer &who, const std::string &serial, std:
     same->sentAt = nowSeconds();
     same->endTold = false;
     cp.answer.clear();
+    touched();
     sendQuote(inq, cp, *same, out);
     return true;
 }
@@ -393,6 +424,7 @@ bool FraInquiries::withdraw(const FraAnswerer &who, const std::string &ticket,
                     (q.state == FraInquiryQuote::State::Live ||
                      q.state == FraInquiryQuote::State::Expired)) {
                     q.state = FraInquiryQuote::State::Withdrawn;
+                    touched();
                     logic_.push(inq.user,
                                 logic_.header("1109", inq.formID, "0000") + inq.inquiryNo +
                                     cp.serial + q.ticket,
@@ -416,6 +448,7 @@ bool FraInquiries::decline(const FraAnswerer &who, const std::string &serial, bo
         if (q.state == FraInquiryQuote::State::Live)
             q.state = FraInquiryQuote::State::Withdrawn;
     cp.answer = refuse ? "1" : "0";
+    touched();
     logic_.push(inq.user,
                 logic_.header("1104", inq.formID, "0000") + cp.answer + inq.inquiryNo + serial +
                     fitBig5(cp.firm, 4) + fitBig5(who.trader, 10),
@@ -497,6 +530,7 @@ bool FraInquiries::houseTrade(const std::string &serial, const std::string &tick
         return false;
     }
     q->state = FraInquiryQuote::State::Dealt;
+    touched();
     const FraInquiry &inq = inquiries_[at.inquiry];
     const FraInquiryCounterparty &cp = inq.counterparties[at.counterparty];
     houseTrades_ = houseTrades_ % 9999 + 1;
@@ -504,7 +538,8 @@ bool FraInquiries::houseTrade(const std::string &serial, const std::string &tick
     if (!q->answerer.user.empty())
         logic_.push(q->answerer.user,
                     logic_.header("1220", q->answerer.formID, "0000") + trade + serial + q->ticket +
-                        fitBig5(inq.firm, 4) + "001" + fraRateText(q->rate) + logic_.hhmmss(),
+                        fitBig5(inq.firm, 4) + wholeYi(q->amount) + fraRateText(q->rate) +
+                        logic_.hhmmss(),
                     out);
     DealParty quoter{q->answerer.user, cp.firm, q->ticket};
     DealParty taker{std::string(), inq.firm, trade};
@@ -579,8 +614,9 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
     auto refuse = [&](const std::string &code) {
         const FraInquiryCounterparty &cp = inquiries_[at.inquiry].counterparties[at.counterparty];
         answers.push_back({req.terminal, logic_.header("1220", req.formID(), code) + trade +
-                                             serial + ticket + fitBig5(cp.firm, 4) + "001" +
-                                             fraRateText(rate) + logic_.hhmmss()});
+                                             serial + ticket + fitBig5(cp.firm, 4) +
+                                             wholeYi(q->amount) + fraRateText(rate) +
+                                             logic_.hhmmss()});
     };
     expire(out);
     if (!q) {
@@ -603,19 +639,20 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
     } else {
         ack("0000");
         q->state = FraInquiryQuote::State::Dealt;
+        touched();
         const FraInquiry &inq = inquiries_[at.inquiry];
         const FraInquiryCounterparty &cp = inq.counterparties[at.counterparty];
         const std::string time = logic_.hhmmss();
         const std::string body = trade + serial + ticket;
         answers.push_back({req.terminal, logic_.header("1220", req.formID(), "0000") + body +
-                                             fitBig5(cp.firm, 4) + "001" + fraRateText(q->rate) +
-                                             time});
+                                             fitBig5(cp.firm, 4) + wholeYi(q->amount) +
+                                             fraRateText(q->rate) + time});
         send();
         answered_[request] = answers;
         if (!q->answerer.user.empty())
             logic_.push(q->answerer.user,
                         logic_.header("1220", q->answerer.formID, "0000") + body +
-                            fitBig5(inq.firm, 4) + "001" + fraRateText(q->rate) + time,
+                            fitBig5(inq.firm, 4) + wholeYi(q->amount) + fraRateText(q->rate) + time,
                         out);
         DealParty quoter{q->answerer.user, cp.firm, q->ticket};
         DealParty taker{req.user, inq.firm, trade};
@@ -638,6 +675,7 @@ void FraInquiries::expire(std::vector<Envelope> &out)
                 if (q.state != FraInquiryQuote::State::Live || now - q.sentAt < validity_)
                     continue;
                 q.state = FraInquiryQuote::State::Expired;
+                touched();
                 if (!q.endTold && !q.answerer.user.empty())
                     logic_.push(q.answerer.user,
                                 logic_.header("1119", q.answerer.formID, "0000") + q.ticket, out);
@@ -651,6 +689,7 @@ void FraInquiries::setScripted(const std::string &firm, int delay, long long bid
     scriptedDelay_ = delay;
     scriptedBid_ = bid;
     scriptedAsk_ = ask;
+    touched();
     // Inquiries already open are answered too, counted from now.
     const int64_t now = nowSeconds();
     for (FraInquiry &inq : inquiries_)
@@ -673,6 +712,7 @@ void FraInquiries::runScripted(std::vector<Envelope> &out)
             if (cp.firm == scriptedFirm_ && !cp.scriptedDone &&
                 now - cp.arrivedAt >= scriptedDelay_) {
                 cp.scriptedDone = true;
+                touched();
                 due.push_back(cp.serial);
             }
     for (const std::string &serial : due) {

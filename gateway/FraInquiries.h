@@ -73,8 +73,8 @@ class FraInquiries
     // The deals go into the market's day (0522 and its deal numbers).
     FraInquiries(ExchangeLogic &logic, FraMarket &market);
 
-    // The handlers of 1101, 1111 and 1116 and the hook that deletes a leaving
-    // user's inquiries.
+    // The handlers of 1101, 1111 and 1116, the hook that deletes a leaving
+    // user's inquiries, and the day store's section of the open inquiries.
     void install();
 
     // The inquirer's requests (the handlers call these).
@@ -106,7 +106,9 @@ class FraInquiries
     // 1102 record, and the 40 bytes of it from position 23 (the list 1115).
     std::string inquiryRecord(const std::string &serial) const;
     std::string inquiryEntry(const std::string &serial) const;
-    // The serials of the open inquiries sent to the user's firm, oldest first.
+    // The serials of the open inquiries sent to the user's firm that it can
+    // still answer, oldest first: not one it has dealt on, nor one whose
+    // quotes' counts have all ended.
     std::vector<std::string> openFor(const std::string &user) const;
 
     // Seconds a quote stays tradable (the 1107's validity; default 60).
@@ -163,6 +165,9 @@ class FraInquiries
     void runScripted(std::vector<Envelope> &out);
     int64_t nowSeconds() const;
     std::string nextSerial();
+    // The open inquiries in the day store (FraInquiryDay.cpp).
+    void keepDay();
+    void touched() { logic_.dayStore().changed(); }
     void log(const std::string &line) const
     {
         if (log_)

@@ -56,9 +56,17 @@ std::string fraRateText(long long rate)
 FraMarket::FraMarket(ExchangeLogic &logic)
     : logic_(logic), board_(logic), ownDeals_(new DealFile(logic)), deals_(ownDeals_.get())
 {
+    board_.readDeals(*deals_);
 }
 
-bool FraMarket::load(const std::string &quoteFile, const std::string &dealFile, std::string &error)
+void FraMarket::useDeals(DealFile &deals)
+{
+    deals_ = &deals;
+    board_.readDeals(deals);
+}
+
+bool FraMarket::load(const std::string &quoteFile, const std::string &previousDeals,
+                     std::string &error)
 {
     std::istringstream lines(quoteFile);
     std::string line;
@@ -91,16 +99,14 @@ bool FraMarket::load(const std::string &quoteFile, const std::string &dealFile, 
             insert(Key{line.substr(0, 2), line.substr(2, 4), s == 0 ? 'B' : 'S'}, q);
         }
     }
-    std::istringstream deals(dealFile);
+    // The day before's deals: their last rates are its closes.
+    std::istringstream deals(previousDeals);
     while (std::getline(deals, line)) {
         long long rate = 0;
         // time, ticket, buyer, seller, then the instrument: index and contract
         if (line.size() >= 42 && parseFraRate(line.substr(31, 8), rate))
-            lastDeal_[line.substr(19, 6)] = rate;
+            board_.setClose(line.substr(19, 2), line.substr(21, 4), rate);
     }
-    // The sample's deals are the day before's closes of the board.
-    for (const auto &last : lastDeal_)
-        board_.setClose(last.first.substr(0, 2), last.first.substr(2), last.second);
     return true;
 }
 
@@ -162,11 +168,9 @@ bool FraMarket::outsideRange(const Key &key, long long rate, int range) const
     auto book = books_.find(other);
     if (book != books_.end() && !book->second.empty())
         reference = book->second.front().rate;
-    else {
-        auto last = lastDeal_.find(key.index + key.contract);
-        if (last != lastDeal_.end())
-            reference = last->second;
-    }
+    else if (!deals_->lastFraRate(key.index, key.contract, reference) &&
+             !board_.previousClose(key.index, key.contract, reference))
+        reference = -1;
     // A basis point is 0.01 of a rate in percent: 100 ten-thousandths.
     return reference >= 0 && std::llabs(rate - reference) > 100LL * range;
 }

@@ -47,10 +47,10 @@ class FraMarket
     explicit FraMarket(ExchangeLogic &logic);
 
     // The market's quotes from an all-quotes file (rate index 2, contract 4,
-    // buy entry 20, sell entry 20 per line) and the last deal rates from the
-    // day's deals (time 6, ticket 5, buyer 4, seller 4, instrument 12, rate 8,
-    // quantity 3). False with a reason for a line it cannot read.
-    bool load(const std::string &quoteFile, const std::string &dealFile, std::string &error);
+    // buy entry 20, sell entry 20 per line) and the board's closes from the
+    // day before's deals (time 6, ticket 5, buyer 4, seller 4, instrument 12,
+    // rate 8, quantity 3). False with a reason for a line it cannot read.
+    bool load(const std::string &quoteFile, const std::string &previousDeals, std::string &error);
     // The request handlers and the leaving users' hook.
     void install();
 
@@ -86,9 +86,9 @@ class FraMarket
     // where the quote is his own firm's; any other 1221 is logged.
     void tradeRequest(const Request &req, std::vector<Envelope> &out);
     void deleteRequest(const Request &req, std::vector<Envelope> &out);
-    // Where the deals go (korzgw's day of deals); without it the market
-    // keeps its own.
-    void useDeals(DealFile &deals) { deals_ = &deals; }
+    // Where the deals go (korzgw's day of deals, which the board reads too);
+    // without it the market keeps its own.
+    void useDeals(DealFile &deals);
     // Every deal of the FRA market goes through here, those of the other
     // ways of trading too.
     DealFile &deals() { return *deals_; }
@@ -136,10 +136,6 @@ class FraMarket
     void deal(const Key &key, size_t at, int quantity, const Taker &taker,
               std::vector<Envelope> &out);
     void installTrading();
-    void lastDealRate(const Key &key, long long rate)
-    {
-        lastDeal_[key.index + key.contract] = rate;
-    }
     void removed(const std::string &bookTicket, const Key &key, bool usedUp);
     void newQuote(const Request &req, std::vector<Envelope> &out);
     void modifyQuote(const Request &req, std::vector<Envelope> &out);
@@ -147,7 +143,8 @@ class FraMarket
     std::string reply(const Request &req, const std::string &error, const std::string &seq,
                       int quantity) const;
     // The 0048 rule: outside range (basis points) of the best opposite quote,
-    // or without one of the contract's last deal; never with a range of 0.
+    // or without one of the contract's last deal of the day, or without one
+    // of the day before's close; never with a range of 0.
     bool outsideRange(const Key &key, long long rate, int range) const;
     void insert(const Key &key, FraQuote q);
     // Finds a quote of the user by his quote number.
@@ -160,7 +157,6 @@ class FraMarket
 
     ExchangeLogic &logic_;
     std::map<Key, std::vector<FraQuote>> books_;
-    std::map<std::string, long long> lastDeal_; // index + contract -> rate
     MarketBoard board_;
     // Book tickets -> their book, and why a quote left it.
     std::map<std::string, Key> ticketKeys_;

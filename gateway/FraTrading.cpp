@@ -192,16 +192,14 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
     d.buyer = key.side == 'B' ? owner : takerParty;
     d.seller = key.side == 'B' ? takerParty : owner;
     deals_->fraDealMade(d, key.side != 'B', out);
-    const long long dealRate = q.rate;
     q.quantity -= quantity;
-    lastDealRate(key, q.rate);
     const std::string bookTicket = q.bookTicket;
     if (q.quantity == 0) {
         removed(bookTicket, key, true);
         book.erase(book.begin() + long(at));
     }
     broadcast(key, out);
-    board_.dealt(key.index, key.contract, dealRate, quantity, time, out);
+    board_.dealt(key.index, key.contract, out);
 }
 
 void FraMarket::offBookDeal(const std::string &index, const std::string &contract, char quoteSide,
@@ -217,9 +215,8 @@ void FraMarket::offBookDeal(const std::string &index, const std::string &contrac
     // The quoter buys on a buy quote.
     d.buyer = quoteSide == 'B' ? quoter : taker;
     d.seller = quoteSide == 'B' ? taker : quoter;
-    lastDealRate(Key{index, contract, quoteSide}, rate);
     deals_->fraDealMade(d, quoteSide != 'B', out);
-    board_.dealt(index, contract, rate, int(std::lround(notional)), d.time, out);
+    board_.dealt(index, contract, out);
 }
 
 void FraMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)

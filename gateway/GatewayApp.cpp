@@ -184,9 +184,22 @@ int GatewayApp::run(const GatewayOptions &options)
     }
     RecordConverter converter(layouts);
     ExchangeLogic logic(data);
-    // The FRA books start from the sample market's quotes and deals.
+    // The user table korzgw keeps across starts, with its day; before the
+    // day's deals, which count against the users' quotas.
+    for (size_t at = 1; at != std::string::npos; at = options.storeDir.find('/', at + 1))
+        ::mkdir(options.storeDir.substr(0, at).c_str(), 0700);
+    ::mkdir(options.storeDir.c_str(), 0700);
+    UserAdmin users(logic, options.storeDir + "/users.csv",
+                    [&log](const std::string &line) { log.write(line); });
+    if (!users.start(error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        log.write("cannot start: " + error);
+        return 1;
+    }
+    // The FRA books start from the sample market's quotes (the day before's
+    // closes are the board's, market.csv).
     FraMarket fra(logic);
-    if (!fra.load(book.quoteFile("FRA"), book.dailyTrades("FRA"), error)) {
+    if (!fra.load(book.quoteFile("FRA"), std::string(), error)) {
         std::cerr << "korzgw: " << error << std::endl;
         log.write("cannot start: " + error);
         return 1;
@@ -209,17 +222,6 @@ int GatewayApp::run(const GatewayOptions &options)
     answers.setLog([&log](const std::string &line) { log.write(line); });
     if (!options.fraAutoFirm.empty())
         inquiries.setScripted(options.fraAutoFirm, options.fraAutoDelay, 16500, 17000);
-    // The user table korzgw keeps across starts, with its day.
-    for (size_t at = 1; at != std::string::npos; at = options.storeDir.find('/', at + 1))
-        ::mkdir(options.storeDir.substr(0, at).c_str(), 0700);
-    ::mkdir(options.storeDir.c_str(), 0700);
-    UserAdmin users(logic, options.storeDir + "/users.csv",
-                    [&log](const std::string &line) { log.write(line); });
-    if (!users.start(error)) {
-        std::cerr << "korzgw: " << error << std::endl;
-        log.write("cannot start: " + error);
-        return 1;
-    }
     FixMessageServer server(logic, converter, log);
     ControlCommands commands(
         logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
@@ -271,6 +273,10 @@ int GatewayApp::run(const GatewayOptions &options)
     commands.setFraMarket(fra);
     commands.setFraInquiries(inquiries);
     commands.setUserAdmin(users);
+    // The day so far, when korzgw ran before today: its deals, the numbers
+    // the users have used and the open inquiries.
+    logic.dayStore().open(options.storeDir + "/day.store", logic.today(),
+                          [&log](const std::string &line) { log.write(line); });
 
     MessageServerSettings settings;
     settings.host = options.host;
@@ -332,7 +338,11 @@ int GatewayApp::run(const GatewayOptions &options)
             if (!out.empty())
                 server.deliver(out);
         }
+        logic.dayStore().flush();
     }
+    // The day as it stands; the sessions that end now take nothing from it.
+    logic.dayStore().flush();
+    logic.dayStore().hold();
     log.write("korzgw stopping");
     files.stop();
     server.stop();

@@ -42,7 +42,7 @@ bool GatewayOptions::parse(const std::vector<std::string> &args, std::string &er
         else if (a == "--log")
             logFile = v;
         else if (a == "--port") {
-            if (!portNumber(v, 1, port)) {
+            if (!portNumber(v, 0, port)) {
                 error = "bad port: " + v;
                 return false;
             }
@@ -95,7 +95,7 @@ std::string GatewayOptions::usage()
            "  --data DIR           data folder with ziravor.ini and gateway/\n"
            "  --profile FILE       record-layout profile (default DIR/ziravor.ini)\n"
            "  --host ADDR          address to listen on (default 127.0.0.1)\n"
-           "  --port N             message port (default 21188)\n"
+           "  --port N             message port, 0 for any free port (default 21188)\n"
            "  --file-port N        file port, 0 for any free port (default 21288)\n"
            "  --control-port N     control socket port, 0 for any free port (default none)\n"
            "  --store DIR          folder of the FIX session store and the stored\n"

@@ -14,7 +14,8 @@ struct GatewayOptions {
     // The record-layout profile; empty: dataDir + "/ziravor.ini".
     std::string profile;
     std::string host = "127.0.0.1";
-    // The client's default message port.
+    // The client's default message port; 0: any free port (the ready line
+    // names it).
     int port = 21188;
     // The client's default file port; 0: any free port (the ready line names it).
     int filePort = 21288;

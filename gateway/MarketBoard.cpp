@@ -5,6 +5,8 @@
 #include "FraMarket.h"
 #include "GatewayText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -16,7 +18,7 @@ namespace
 
 // 0517 body, from 0 in the host record.
 const size_t kStart = 22, kEnd = 24, kIndex = 26, kDetailLength = 28;
-const int kUnitHundredths = 100; // one unit is 1億元
+const long long kHundredthsPerYi = 100;
 
 std::string rate(long long r)
 {
@@ -80,15 +82,38 @@ void MarketBoard::install(FileCatalog &catalog)
     });
 }
 
-void MarketBoard::dealt(const std::string &index, const std::string &contract, long long r,
-                        int quantity, const std::string &hhmmss, std::vector<Envelope> &out)
+bool MarketBoard::previousClose(const std::string &index, const std::string &contract,
+                                long long &r) const
 {
-    Today &t = today_[index + contract];
-    t.last = r;
-    t.high = t.high < 0 ? r : std::max(t.high, r);
-    t.low = t.low < 0 ? r : std::min(t.low, r);
-    t.volume += quantity;
-    t.deals.push_back({hhmmss, r, quantity});
+    const auto p = previous_.find(index + contract);
+    if (p == previous_.end() || p->second.close < 0)
+        return false;
+    r = p->second.close;
+    return true;
+}
+
+std::map<std::string, MarketBoard::Today> MarketBoard::today() const
+{
+    std::map<std::string, Today> days;
+    if (!deals_)
+        return days;
+    for (const DayDeal &m : deals_->fraDeals()) {
+        const FraDeal &d = m.deal;
+        Today &t = days[d.index + d.contract];
+        t.last = d.rate;
+        t.high = t.high < 0 ? d.rate : std::max(t.high, d.rate);
+        t.low = t.low < 0 ? d.rate : std::min(t.low, d.rate);
+        // The exact amount: an inquiry deal of 2.5億 counts 250 hundredths.
+        const long long volume = std::llround(d.quantity * kHundredthsPerYi);
+        t.volume += volume;
+        t.deals.push_back({d.time, d.rate, volume});
+    }
+    return days;
+}
+
+void MarketBoard::dealt(const std::string &index, const std::string &contract,
+                        std::vector<Envelope> &out)
+{
     const std::string market = broadcastRecord(index, contract);
     for (const auto &login : logic_.loggedIn())
         out.push_back({login.second, market});
@@ -97,30 +122,31 @@ void MarketBoard::dealt(const std::string &index, const std::string &contract, l
 std::string MarketBoard::broadcastRecord(const std::string &index,
                                          const std::string &contract) const
 {
-    const auto it = today_.find(index + contract);
-    const Today t = it == today_.end() ? Today() : it->second;
+    const auto days = today();
+    const auto it = days.find(index + contract);
+    const Today t = it == days.end() ? Today() : it->second;
     const auto p = previous_.find(index + contract);
     return logic_.header("0516", "00000000", "0000") + std::string(6, ' ') + contract +
            rate(t.last) + rate(t.high) + rate(t.low) +
-           rate(p == previous_.end() ? -1 : p->second.close) +
-           zeroPadded(t.volume * static_cast<long long>(kUnitHundredths), 9) + index;
+           rate(p == previous_.end() ? -1 : p->second.close) + zeroPadded(t.volume, 9) + index;
 }
 
 std::string MarketBoard::marketFile() const
 {
+    const auto days = today();
     std::set<std::string> keys;
     for (const auto &p : previous_)
         keys.insert(p.first);
-    for (const auto &t : today_)
+    for (const auto &t : days)
         keys.insert(t.first);
     std::string file;
     for (const std::string &key : keys) {
-        const auto it = today_.find(key);
-        const Today t = it == today_.end() ? Today() : it->second;
+        const auto it = days.find(key);
+        const Today t = it == days.end() ? Today() : it->second;
         const auto p = previous_.find(key);
         file += key + rate(t.last) + rate(t.high) + rate(t.low) +
-                rate(p == previous_.end() ? -1 : p->second.close) +
-                zeroPadded(t.volume * static_cast<long long>(kUnitHundredths), 9) + "\r\n";
+                rate(p == previous_.end() ? -1 : p->second.close) + zeroPadded(t.volume, 9) +
+                "\r\n";
     }
     return file;
 }
@@ -128,44 +154,44 @@ std::string MarketBoard::marketFile() const
 std::string MarketBoard::detailFile(const std::string &index, const std::string &contract) const
 {
     const std::string key = index + contract;
-    const auto it = today_.find(key);
+    const auto days = today();
+    const auto it = days.find(key);
     const auto p = previous_.find(key);
-    if (it == today_.end() && p == previous_.end())
+    if (it == days.end() && p == previous_.end())
         return std::string();
-    const Today t = it == today_.end() ? Today() : it->second;
+    const Today t = it == days.end() ? Today() : it->second;
     const Previous prev = p == previous_.end() ? Previous() : p->second;
-    const long long last =
-        t.deals.empty() ? 0 : t.deals.back().quantity * static_cast<long long>(kUnitHundredths);
+    const long long last = t.deals.empty() ? 0 : t.deals.back().volume;
     // The deals by minute: the weighted average rate and the volume of each.
     struct Minute {
         std::string hhmm;
         long long weighted = 0;
-        int units = 0;
+        long long volume = 0;
     };
     std::vector<Minute> minutes;
     for (const Deal &d : t.deals) {
         const std::string hhmm = d.time.substr(0, 4);
         if (minutes.empty() || minutes.back().hhmm != hhmm)
             minutes.push_back({hhmm, 0, 0});
-        minutes.back().weighted += d.rate * d.quantity;
-        minutes.back().units += d.quantity;
+        minutes.back().weighted += d.rate * d.volume;
+        minutes.back().volume += d.volume;
     }
     if (minutes.size() > 999)
         minutes.erase(minutes.begin(), minutes.end() - 999);
     std::string line = key + rate(prev.high) + rate(prev.low) + std::string(8, ' ') +
                        rate(prev.close) + rate(prev.average) + zeroPadded(prev.volume, 9) +
-                       zeroPadded(last, 9) +
-                       zeroPadded(t.volume * static_cast<long long>(kUnitHundredths), 9) +
+                       zeroPadded(last, 9) + zeroPadded(t.volume, 9) +
                        zeroPadded(static_cast<long long>(minutes.size()), 3);
     for (const Minute &m : minutes)
-        line += m.hhmm + fraRateText((m.weighted + m.units / 2) / m.units) +
-                zeroPadded(m.units * static_cast<long long>(kUnitHundredths), 9);
+        line += m.hhmm +
+                fraRateText(m.volume ? (m.weighted + m.volume / 2) / m.volume : m.weighted) +
+                zeroPadded(m.volume, 9);
     return line + "\r\n";
 }
 
 void MarketBoard::marketQuery(const Request &req, std::vector<Envelope> &out) const
 {
-    const bool any = !previous_.empty() || !today_.empty();
+    const bool any = !previous_.empty() || (deals_ && !deals_->fraDeals().empty());
     out.push_back({req.terminal, logic_.header("0515", req.formID(), any ? "0000" : "0002") +
                                      (any ? marketFileCode() : "   ")});
 }

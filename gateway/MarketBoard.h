@@ -1,13 +1,15 @@
 // korzgw's market board of one desk (FRA): the day's traded prices per rate
-// index and contract from the deals as they are made, with the day before's
-// figures from the sample market. It answers the board's market query (0514
-// -> 0515 and the market file) and detail query (0517 -> 0518 and the detail
-// file of the contract asked for), and after every deal sends the contract's
-// market broadcast (0516) to every logged-in user: dealt() is the one call a
-// deal makes.
+// index and contract from the day's deals (the same deals the deal query
+// reads, the sample deals among them), with the day before's figures from the
+// sample market. It answers the board's market query (0514 -> 0515 and the
+// market file) and detail query (0517 -> 0518 and the detail file of the
+// contract asked for), and after every deal sends the contract's market
+// broadcast (0516) to every logged-in user: dealt() is the one call a deal
+// makes.
 #ifndef KORZGW_MARKETBOARD_H
 #define KORZGW_MARKETBOARD_H
 
+#include "DealFile.h"
 #include "ExchangeLogic.h"
 
 #include <map>
@@ -43,13 +45,17 @@ class MarketBoard
     {
         previous_[index + contract].close = rate;
     }
+    // The day before's close of a contract; false when it had none.
+    bool previousClose(const std::string &index, const std::string &contract,
+                       long long &rate) const;
+    // Where the day's deals are; they must outlive the board's use of them.
+    void readDeals(const DealFile &deals) { deals_ = &deals; }
     // The query handlers and the two files in the catalog.
     void install(FileCatalog &catalog);
 
-    // A deal of quantity units (1 unit = 1億元) at rate: the day's figures,
-    // then 0516 to every logged-in user.
-    void dealt(const std::string &index, const std::string &contract, long long rate, int quantity,
-               const std::string &hhmmss, std::vector<Envelope> &out);
+    // The contract was dealt (the deal is among the day's deals): 0516 to
+    // every logged-in user.
+    void dealt(const std::string &index, const std::string &contract, std::vector<Envelope> &out);
 
     std::string marketFile() const;
     // The detail file of a contract (index + contract); empty when the
@@ -67,18 +73,20 @@ class MarketBoard
     struct Deal {
         std::string time; // hhmmss
         long long rate;
-        int quantity;
+        long long volume; // hundredths of 億元
     };
     struct Today {
         long long high = -1, low = -1, last = -1;
-        int volume = 0; // units
+        long long volume = 0; // hundredths of 億元
         std::vector<Deal> deals;
     };
+    // The day's figures by index + contract, from the day's deals.
+    std::map<std::string, Today> today() const;
 
     ExchangeLogic &logic_;
+    const DealFile *deals_ = nullptr;
     // By index (2) + contract (4), in that order.
     std::map<std::string, Previous> previous_;
-    std::map<std::string, Today> today_;
     // The contract each user asked the detail of last.
     std::map<std::string, std::string> detailOf_;
 };

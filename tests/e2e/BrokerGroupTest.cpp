@@ -148,6 +148,7 @@ TEST_F(BrokerGroupsAtGateway, TheSuspendedListIsDeclaredAndOutlivesARestartOfKor
 
     logOut();
     ASSERT_TRUE(gw().restart()) << gw().error();
+    korztest::writeGatewayFixIni(program, gw());
     main->MenuItem("mnuLogin")->trigger();
     logIn("0001", "dealer1", "pass1111");
     w = groupWindow();

@@ -9,6 +9,7 @@
 #include "core/products/TFra.h"
 #include "desks/fra/FraWindows.h"
 #include "desks/fra/TFraConTrdFrm.h"
+#include "desks/fra/TfrmFraMarket.h"
 #include "desks/fra/TfrmFraTrade.h"
 #include "desks/fra/TfrmFraTransactionQuery.h"
 #include "platform/Big5Text.h"
@@ -144,6 +145,47 @@ TEST_F(FraDealQueryAtGateway, ADealOnTheFraTradeWindowArrives)
             sold || (shown[r][1] == "1.0" && shown[r][9] == "1.710" && shown[r][8] == big5("賣出"));
     EXPECT_TRUE(sold) << logText();
     EXPECT_EQ(q->engine().total(1), "      3.0");
+}
+
+// korzgw keeps the day's deals across a restart: after it, the deal query
+// shows the sample deals and the one made before, and so does the board.
+TEST_F(FraDealQueryAtGateway, TheDaysDealsOutliveARestartOfKorzgw)
+{
+    logIn("0001", "dealer1", "pass1111");
+    QPointer<TfrmFraTransactionQuery> w = openQuery();
+    ASSERT_TRUE(w) << logText();
+    ASSERT_TRUE(waitFor([&] { return dealNumbers(w).size() == 2; })) << logText();
+    const std::string posted = gw().gw.command("fra-quote 0003 01 0306 S 3 001.6900 N");
+    ASSERT_EQ(posted.compare(0, 3, "OK "), 0) << posted;
+    ASSERT_EQ(
+        gw().gw.command("fra-trade " + posted.substr(3, 5) + " 2 dealer1").compare(0, 3, "OK "), 0);
+    ASSERT_TRUE(waitFor([&] { return dealNumbers(w).size() == 3; })) << logText();
+    const std::vector<std::string> before = dealNumbers(w);
+
+    boxes.answer(mrYes); // the logout's question
+    main->Logout();
+    ASSERT_TRUE(waitFor([&] { return gw().gw.command("users") == "OK"; }))
+        << gw().gw.command("users");
+    ASSERT_TRUE(gw().restart()) << gw().error();
+    korztest::writeGatewayFixIni(program, gw());
+    main->MenuItem("mnuLogin")->trigger();
+    logIn("0001", "dealer1", "pass1111");
+    w = openQuery();
+    ASSERT_TRUE(w) << logText();
+    ASSERT_TRUE(waitFor([&] { return dealNumbers(w).size() == 3; })) << logText();
+    EXPECT_EQ(dealNumbers(w), before);
+    EXPECT_EQ(w->engine().total(0), "      7.0");
+
+    // The board: Taibor 3x6, the sample's 5 and the 2 of today.
+    main->Menu().item("mnuFraMarket")->trigger();
+    ASSERT_TRUE(waitFor([&] {
+        for (Form *f : Form::mdiChildren())
+            if (auto *b = qobject_cast<TfrmFraMarket *>(f))
+                for (const auto &row : b->engine().rows())
+                    if (row[1] == "Taibor" && row[2] == " 3x 6")
+                        return row[3] == "1.690" && row[7] == "7.0";
+        return false;
+    })) << logText();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "desks/fra/TfrmFraInquiryC.h"
 #include "platform/Big5Text.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -170,6 +171,49 @@ TEST_F(FraInquiryAnswerAtGateway, LimitWarningWithdrawalValidityEndAndDeletion)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(button.isNull());
     EXPECT_EQ(w->grdInquiry->RowCount(), 2);
+}
+
+// The inquiry list carries no quote states: after a new login the window
+// would show a dealt inquiry as not yet answered; korzgw leaves it out.
+TEST_F(FraInquiryAnswerAtGateway, ADealtInquiryIsNotOfferedAgainAfterANewLogin)
+{
+    logIn("0001", "dealer1", "pass1111");
+    registerFraWindows();
+    QPointer<TfrmFraInquiryC> w;
+    const std::string dealt = askedAndShown(w);
+    ASSERT_TRUE(w);
+    quoteBuy(w, "1.65");
+    ASSERT_TRUE(waitFor([&] {
+        return w && w->grdInquiry->CellText(E::cBuyState, 1) == QString::fromUtf8("已報價");
+    })) << logText();
+    const std::string took =
+        command("fra-take " + dealt + " " + w->engine().quotes()[0].QuoteTicket);
+    ASSERT_EQ(took.compare(0, 3, "OK "), 0) << took;
+    ASSERT_TRUE(waitFor([&] {
+        return w && w->grdInquiry->CellText(E::cBuyState, 1) == QString::fromUtf8("成交");
+    })) << logText();
+    const std::string open = command("fra-ask dealer1 01 0609 3");
+    ASSERT_EQ(open.compare(0, 3, "OK "), 0) << open;
+    ASSERT_TRUE(waitFor([&] { return w && w->engine().inquiries().size() == 2; })) << logText();
+
+    boxes.answer(mrYes); // the logout's question
+    main->Logout();
+    ASSERT_TRUE(waitFor([&] { return command("users") == "OK"; })) << command("users");
+    // The closed window is gone, as it is long before a dealer logs in again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w);
+    main->MenuItem("mnuLogin")->trigger();
+    logIn("0001", "dealer1", "pass1111");
+    QAction *item = main->Menu().item("mnuFraInquiryC");
+    ASSERT_TRUE(waitFor([&] { return item->isEnabled(); }));
+    item->trigger();
+    ASSERT_TRUE(waitFor([&] {
+        w = answerWindow();
+        return w && w->engine().listReceived();
+    })) << logText();
+    ASSERT_EQ(w->engine().inquiries().size(), 1u);
+    EXPECT_EQ(w->engine().inquiries()[0].Serial, open.substr(3));
+    EXPECT_EQ(w->grdInquiry->CellText(E::cForm, 1), "6x9");
 }
 
 } // namespace

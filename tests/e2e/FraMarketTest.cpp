@@ -1,6 +1,7 @@
 // The FRA market board against korzgw: opened from its menu item, the day's
-// board from korzgw's market file, a deal between two other dealers shown by
-// its broadcast, and the contract's detail with that deal.
+// board from korzgw's market file (the sample market's deals of the day on
+// it), a deal between two other dealers shown by its broadcast, and the
+// contract's detail with both.
 #include "MainWindowLogin.h"
 #include "components/controls/ColorButton.h"
 #include "components/rosegrid/TRCGrid.h"
@@ -60,11 +61,13 @@ TEST_F(FraMarketAtGateway, ADealShowsOnTheBoardAndInItsDetail)
     QPointer<TfrmFraMarket> b = openBoard();
     ASSERT_TRUE(b) << logText();
     EXPECT_EQ(b->Tag(), 106);
-    // The sample market: Taibor 3x6 closed at 1.68 the day before, no deal yet.
+    // The sample market: Taibor 3x6 closed at 1.68 the day before; today's
+    // sample deal of 5 at 1.68 (the deal query's too) is on the board.
     int row = -1;
     ASSERT_TRUE(waitFor([&] { return (row = rowOf(b, "Taibor", " 3x 6")) > 0; })) << logText();
     EXPECT_EQ(b->engine().rows()[size_t(row)][8], "1.680");
-    EXPECT_EQ(b->engine().rows()[size_t(row)][3], "-");
+    EXPECT_EQ(b->engine().rows()[size_t(row)][3], "1.680");
+    EXPECT_EQ(b->engine().rows()[size_t(row)][7], "5.0");
     EXPECT_TRUE(b->btnAll->isEnabled());
 
     // Two other dealers deal 2 of 3x6 at 1.69: the board follows.
@@ -78,18 +81,20 @@ TEST_F(FraMarketAtGateway, ADealShowsOnTheBoardAndInItsDetail)
     })) << logText();
     const auto &cells = b->engine().rows()[size_t(row)];
     EXPECT_EQ(cells[4], "1.00");
-    EXPECT_EQ(cells[7], "2.0");
+    EXPECT_EQ(cells[7], "7.0");
 
-    // The detail of the contract: its deal of the day.
+    // The detail of the contract: its deals of the day (the sample's at 09:30).
     b->AllGrid->SetRow(row);
     b->btnChange->click();
     ASSERT_TRUE(waitFor([&] { return b->engine().detailShown() && b->btnAll->isEnabled(); }))
         << logText() << shownText();
     EXPECT_EQ(b->engine().detail().caption, big5("[ Taibor ] 契約形式︰ 3x 6"));
-    ASSERT_EQ(b->engine().detail().rows.size(), 1u);
-    EXPECT_EQ(b->engine().detail().rows[0][2], "1.690");
-    EXPECT_EQ(b->engine().detail().rows[0][4], "2.0");
-    EXPECT_EQ(b->engine().detail().sumVol, "2.0");
+    ASSERT_EQ(b->engine().detail().rows.size(), 2u);
+    EXPECT_EQ(b->engine().detail().rows[0][2], "1.680");
+    EXPECT_EQ(b->engine().detail().rows[0][4], "5.0");
+    EXPECT_EQ(b->engine().detail().rows[1][2], "1.690");
+    EXPECT_EQ(b->engine().detail().rows[1][4], "2.0");
+    EXPECT_EQ(b->engine().detail().sumVol, "7.0");
     EXPECT_EQ(b->engine().detail().close, "1.680");
 }
 

@@ -131,6 +131,42 @@ TEST_F(FraQuoteAtGateway, DeleteFromTheCellsEditorWithdrawsTheQuote)
     EXPECT_EQ(boxes.count(), 0) << shownText();
 }
 
+// A changed rate is held to the dealer's quote range (5 bp in the sample
+// Group.ini) as a new one is: korzgw refuses it with 0048, the window asks,
+// and No leaves the quote at its rate, at korzgw too.
+TEST_F(FraQuoteAtGateway, AChangedRateOutsideTheQuoteRangeIsAskedAbout)
+{
+    logIn("0001", "dealer1", "pass1111");
+    TfrmFraQuote *w = openQuoteWindow("Taibor");
+    ASSERT_NE(w, nullptr) << logText();
+    // Buy 3x6 at 1.66: 4 bp from the sample book's best sell of 1.70.
+    edit(*w, 0, 1, "3x6");
+    edit(*w, 1, 1, "**** - 全市場");
+    edit(*w, 3, 1, "2");
+    edit(*w, 4, 1, "1.66");
+    const QuoteGridModel &m = w->engine().model();
+    ASSERT_TRUE(waitFor([&] { return !m.side(1, 0).ticket.empty(); })) << logText();
+    EXPECT_EQ(boxes.count(), 0) << shownText();
+
+    // 1.64 lies 6 bp from it.
+    boxes.answer(mrNo);
+    edit(*w, 4, 1, "1.64");
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1 && w->engine().inputEnabled(); }))
+        << logText();
+    EXPECT_TRUE(boxes.lastText().endsWith(QString::fromUtf8("確定以 1.640 申報 ?"))) << shownText();
+    EXPECT_EQ(m.side(1, 0).savedRate, "1.660");
+    EXPECT_EQ(m.text(4, 1), "1.660");
+    EXPECT_NE(command("fra-book 01 0306").find("dealer1 001.6600 002"), std::string::npos)
+        << command("fra-book 01 0306");
+
+    // 1.65 lies within the range: changed without a question.
+    edit(*w, 4, 1, "1.65");
+    ASSERT_TRUE(waitFor([&] { return m.side(1, 0).savedRate == "1.650"; })) << logText();
+    EXPECT_EQ(boxes.count(), 1) << shownText();
+    EXPECT_NE(command("fra-book 01 0306").find("dealer1 001.6500 002"), std::string::npos)
+        << command("fra-book 01 0306");
+}
+
 // The quotes leave the book; the rows come back at the next login from the
 // profile korzgw keeps, which leaves before the windows close.
 TEST_F(FraQuoteAtGateway, ALogoutTakesTheDealersQuotesOffTheBookAndKeepsHisRows)

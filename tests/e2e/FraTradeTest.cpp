@@ -118,4 +118,45 @@ TEST_F(FraTradeAtGateway, ADealerTradesOnAQuoteWithHisPassword)
     EXPECT_TRUE(w->engine().openTrades().empty());
 }
 
+// Two quotes at the same rate: the earlier is the best, shown on the board
+// and dealt on when the dealer picks the best buy.
+TEST_F(FraTradeAtGateway, AtEqualRatesTheEarlierQuoteIsShownAndDealt)
+{
+    logIn("0001", "dealer1", "pass1111");
+    ASSERT_TRUE(waitFor([] { return FraObj && !FraObj->FraQuoteNodes.empty(); })) << logText();
+    QPointer<TfrmFraTrade> w = openTradeWindow("Taibor");
+    ASSERT_TRUE(w) << logText();
+    ASSERT_TRUE(waitFor([&] { return rowOf(w, " 3x6 ") > 0; })) << logText();
+
+    // 0003 bids 1.66 for 4 first, then 0002 bids 1.66 for 6.
+    const std::string first = command("fra-quote 0003 01 0306 B 4 001.6600 N");
+    ASSERT_EQ(first.compare(0, 3, "OK "), 0) << first;
+    const std::string second = command("fra-quote 0002 01 0306 B 6 001.6600 N");
+    ASSERT_EQ(second.compare(0, 3, "OK "), 0) << second;
+    int row = -1;
+    ASSERT_TRUE(waitFor([&] {
+        row = rowOf(w, " 3x6 ");
+        return row > 0 && w->engine().rows()[size_t(row - 1)][3] == "1.660";
+    })) << logText();
+    ASSERT_TRUE(waitFor([&] {
+        row = rowOf(w, " 3x6 ");
+        return row > 0 && w->engine().rows()[size_t(row - 1)][2] == "4";
+    })) << w->engine().rows()[size_t(row - 1)][2];
+
+    // dealer1 sells 1 on the best buy: 0003's quote is dealt.
+    w->TradeInfoGrid->SetCol(3);
+    w->TradeInfoGrid->SetRow(row);
+    w->TradeInfoGridDblClick();
+    QPointer<TFraConTrdFrm> d;
+    ASSERT_TRUE(waitFor([&] { return (d = dialog()) && d->edtQty->maximum() == 4; }));
+    QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
+    d->edtQty->setValue(1);
+    boxes.answer(mrOk); // the deal box
+    d->BtnOKClick();
+    ASSERT_TRUE(waitFor([&] { return !d; })) << logText() << shownText();
+    const std::string book = command("fra-book 01 0306");
+    EXPECT_NE(book.find(first.substr(3, 5) + " 0003 - 001.6600 003"), std::string::npos) << book;
+    EXPECT_NE(book.find(second.substr(3, 5) + " 0002 - 001.6600 006"), std::string::npos) << book;
+}
+
 } // namespace

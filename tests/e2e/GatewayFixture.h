@@ -1,6 +1,6 @@
 #pragma once
-// korzgw on free loopback ports with its own copy of the sample data, for
-// tests that run the client's components against it.
+// korzgw on loopback ports it picks itself, with its own copy of the sample
+// data, for tests that run the client's components against it.
 #include "GatewayProcess.h"
 #include "TestFiles.h"
 
@@ -35,17 +35,13 @@ class Gateway
         }
         if (prepare)
             prepare(root() + "data/gateway/");
-        args_ = {"--data",      root() + "data",
-                 "--port",      std::to_string(GatewayProcess::freePort()),
-                 "--file-port", std::to_string(GatewayProcess::freePort()),
-                 "--store",     store_,
-                 "--log",       root() + "korzgw.log"};
+        args_ = {"--data", root() + "data", "--store", store_, "--log", root() + "korzgw.log"};
         ok_ = gw.start(args_);
         if (!ok_)
             error_ = gw.error();
     }
-    ~Gateway() { gw.stop(); }
-    // Stops korzgw and starts it again on the same ports, data and store.
+    // Stops korzgw and starts it again on the same data and store (on new
+    // ports); false when it does not come up again.
     bool restart()
     {
         gw.stop();
@@ -54,6 +50,7 @@ class Gateway
             error_ = gw.error();
         return ok_;
     }
+    ~Gateway() { gw.stop(); }
 
     static std::string sourceData() { return std::string(KORZ_SOURCE_DIR) + "/data"; }
     std::string root() const { return dir.path().toStdString() + "/"; }
@@ -65,12 +62,7 @@ class Gateway
     bool ok() const { return ok_; }
     const std::string &store() const { return store_; }
     const std::string &error() const { return error_; }
-    int msgPort() const
-    {
-        const std::string &r = gw.readyLine();
-        const size_t at = r.find(" port=");
-        return at == std::string::npos ? 0 : std::atoi(r.c_str() + at + 6);
-    }
+    int msgPort() const { return gw.port(); }
     int filePort() const { return gw.filePort(); }
 
     QTemporaryDir dir;

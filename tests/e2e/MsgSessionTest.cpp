@@ -1,5 +1,6 @@
 #include "GatewayFixture.h"
 #include "NoonTimeZone.h"
+#include "RefusingPort.h"
 #include "core/session/TFIXFILE.h"
 #include "core/session/TFIXMSG.h"
 #include "platform/Big5Text.h"
@@ -71,7 +72,9 @@ std::string funCodeAndError(const std::string &line)
 
 TEST_F(MsgSession, ConnectCodesOfAFailedConnect)
 {
-    msg.Port = korztest::GatewayProcess::freePort();
+    const korztest::RefusingPort refusing;
+    ASSERT_GT(refusing.port(), 0);
+    msg.Port = refusing.port();
     const int refused = msg.Connect();
     EXPECT_EQ(refused, 1);
     EXPECT_FALSE(msg.Connected());

@@ -216,12 +216,14 @@ std::string readFile(const std::string &path)
 TEST(AcceptorTest, LoginPushFailureAndSecondLoginOverQuickFix)
 {
     const std::string dir = acceptorDir();
-    const int port = korztest::GatewayProcess::freePort();
     korztest::GatewayProcess gw;
-    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--profile",
-                          KORZ_TEST_DATA_DIR "/profile.ini", "--port", std::to_string(port),
-                          "--store", dir + "/store", "--log", dir + "/korzgw.log"}))
+    ASSERT_TRUE(
+        gw.start({"--data", KORZ_SOURCE_DIR "/data", "--profile", KORZ_TEST_DATA_DIR "/profile.ini",
+                  "--port", "0", "--store", dir + "/store", "--log", dir + "/korzgw.log"}))
         << gw.error();
+    // Asked for any port, korzgw names the ports it listens on.
+    const int port = gw.port();
+    ASSERT_GT(port, 0) << gw.readyLine();
     EXPECT_EQ(gw.readyLine().find("korzgw ready port=" + std::to_string(port) + " "), 0u)
         << gw.readyLine();
     EXPECT_GT(gw.filePort(), 0);
@@ -321,12 +323,12 @@ bool closedAfter(int port, const std::string &bytes)
 TEST(AcceptorTest, ClosesConnectionsOfStrangersAndGarbage)
 {
     const std::string dir = acceptorDir();
-    const int port = korztest::GatewayProcess::freePort();
     korztest::GatewayProcess gw;
-    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--profile",
-                          KORZ_TEST_DATA_DIR "/profile.ini", "--port", std::to_string(port),
-                          "--store", dir + "/store", "--log", dir + "/korzgw.log"}))
+    ASSERT_TRUE(
+        gw.start({"--data", KORZ_SOURCE_DIR "/data", "--profile", KORZ_TEST_DATA_DIR "/profile.ini",
+                  "--store", dir + "/store", "--log", dir + "/korzgw.log"}))
         << gw.error();
+    const int port = gw.port();
     FIX::Message logon;
     logon.getHeader().setField(FIX::BeginString("FIX.4.3"));
     logon.getHeader().setField(FIX::MsgType("A"));
@@ -379,14 +381,14 @@ FIX::Message logonOf(const std::string &sender)
 TEST(AcceptorTest, OutOfDescriptorsKorzgwRestsAndAcceptsAgainLater)
 {
     const std::string dir = acceptorDir();
-    const int port = korztest::GatewayProcess::freePort();
     korztest::GatewayProcess gw;
     // Some twenty descriptors of its own; connections take all but a few of
     // the rest.
     gw.setFileLimit(48);
-    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--port", std::to_string(port),
-                          "--store", dir + "/store", "--log", dir + "/korzgw.log"}))
+    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--store", dir + "/store", "--log",
+                          dir + "/korzgw.log"}))
         << gw.error();
+    const int port = gw.port();
     std::vector<int> hogs;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -425,8 +427,7 @@ TEST(AcceptorTest, OutOfDescriptorsKorzgwRestsAndAcceptsAgainLater)
 TEST(AcceptorTest, RefusesToStartWithoutItsData)
 {
     korztest::GatewayProcess gw;
-    EXPECT_FALSE(gw.start({"--data", "/nonexistent", "--port",
-                           std::to_string(korztest::GatewayProcess::freePort())}));
+    EXPECT_FALSE(gw.start({"--data", "/nonexistent"}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // korzgw-ctl against a running korzgw's control socket.
 #include "GatewayProcess.h"
+#include "RefusingPort.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -45,14 +46,14 @@ TEST(ControlClientTest, KorzgwCtlSendsCommandsAndReportsTheAnswers)
     char dir[] = "/tmp/korzgw-ctl-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
     korztest::GatewayProcess gw;
-    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--port",
-                          std::to_string(korztest::GatewayProcess::freePort()), "--control-port",
-                          "0", "--store", std::string(dir) + "/store", "--log",
-                          std::string(dir) + "/korzgw.log"}))
+    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--control-port", "0", "--store",
+                          std::string(dir) + "/store", "--log", std::string(dir) + "/korzgw.log"}))
         << gw.error();
     const std::string port = controlPort(gw.readyLine());
     ASSERT_FALSE(port.empty()) << gw.readyLine();
-    const std::string nobody = std::to_string(korztest::GatewayProcess::freePort());
+    const korztest::RefusingPort refusing;
+    ASSERT_GT(refusing.port(), 0);
+    const std::string nobody = std::to_string(refusing.port());
 
     struct Case {
         std::string line;

@@ -127,8 +127,14 @@ TEST(GatewayOptionsTest, ParsesOptionsAndRefusesBadOnes)
     EXPECT_EQ(o.profilePath(), "/d/ziravor.ini");
     EXPECT_EQ(o.sampleDataDir(), "/d/gateway");
 
+    // Port 0: any free port, which the ready line names.
+    GatewayOptions any;
+    ASSERT_TRUE(any.parse({"--port", "0", "--file-port", "0"}, error));
+    EXPECT_EQ(any.port, 0);
+    EXPECT_EQ(any.filePort, 0);
+
     const std::vector<std::vector<std::string>> bad = {
-        {"--port", "0"}, {"--port", "65536"}, {"--port", "x"}, {"--port"}, {"--what", "1"}};
+        {"--port", "-1"}, {"--port", "65536"}, {"--port", "x"}, {"--port"}, {"--what", "1"}};
     for (const auto &args : bad) {
         GatewayOptions b;
         EXPECT_FALSE(b.parse(args, error)) << args[0];

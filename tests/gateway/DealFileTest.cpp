@@ -120,6 +120,37 @@ TEST_F(DealFileTest, ADealGivesEachPartyHisLineAndLowersHisQuota)
     EXPECT_EQ(quota[0].substr(51, 24), "000000200000000000200000");
 }
 
+// The quota's remaining amount (units of 10 000 yuan) falls by the exact
+// amount of each deal, an inquiry deal's tenths included.
+TEST_F(DealFileTest, AQuotaFallsByTheExactAmount)
+{
+    struct Case {
+        double quantity;
+        const char *notional;
+        long long units;
+    } cases[] = {{2.5, "   2.50", 25000},
+                 {0.5, "   0.50", 5000},
+                 {10, "  10.00", 100000},
+                 {33.3, "  33.30", 333000}};
+    auto remaining = [this] {
+        const std::vector<std::string> quota =
+            crlfLines(quotaList(logic.data(), *logic.data().findUser("alice")));
+        return quota.empty() ? -1LL : std::atoll(quota[0].substr(39, 12).c_str());
+    };
+    long long left = 500000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.notional);
+        FraDeal d = aliceBuysFromBob();
+        d.quantity = c.quantity;
+        std::vector<Envelope> out;
+        deals.fraDealMade(d, false, out);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0].record.substr(22 + 51, 7), c.notional);
+        left -= c.units;
+        EXPECT_EQ(remaining(), left);
+    }
+}
+
 TEST_F(DealFileTest, TheDealQueryAnswersWithTheLinesTheUserMayRead)
 {
     std::vector<Envelope> out;

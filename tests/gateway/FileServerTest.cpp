@@ -66,9 +66,8 @@ TEST(FileServerTest, ARawConnectionGetsNothingAndNoDeclaredLengthIsWaitedFor)
 {
     const std::string dir = tempDir();
     korztest::GatewayProcess gw;
-    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--port",
-                          std::to_string(korztest::GatewayProcess::freePort()), "--store",
-                          dir + "/store", "--log", dir + "/korzgw.log"}))
+    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--store", dir + "/store", "--log",
+                          dir + "/korzgw.log"}))
         << gw.error();
     ASSERT_GT(gw.filePort(), 0);
     int fd = loopbackConnect(gw.filePort());

@@ -94,11 +94,13 @@ class FraInquiriesTest : public ::testing::Test
         serialBob = to(out, "T2")[0].substr(22, 5);
         serialCarol = to(out, "T3")[0].substr(22, 5);
     }
+    // A quote of 2.5億 on the inquiry of 5.0億 (unless amount says otherwise).
     std::string quote(const FraAnswerer &who, const std::string &serial, std::string ticket,
-                      char side, long long rate, std::vector<Envelope> &out)
+                      char side, long long rate, std::vector<Envelope> &out,
+                      const std::string &amount = "02.5")
     {
         std::string error;
-        EXPECT_TRUE(inquiries.quote(who, serial, ticket, side, rate, "05.0", out, error)) << error;
+        EXPECT_TRUE(inquiries.quote(who, serial, ticket, side, rate, amount, out, error)) << error;
         return ticket;
     }
 
@@ -181,9 +183,9 @@ TEST_F(FraInquiriesTest, AnswersGoToTheInquirersWindow)
               (std::vector<std::string>{"1104" + head + "1" + "I0001" + serialCarol + "0003" +
                                             pad("Carol", 10),
                                         "1107" + head + "I0001" + serialBob + "0002" +
-                                            pad("Bob", 10) + "Q0001" + "B001.650006005.0",
+                                            pad("Bob", 10) + "Q0001" + "B001.650006002.5",
                                         "1107" + head + "I0001" + serialBob + "0002" +
-                                            pad("Bob", 10) + "Q0002" + "S001.700006005.0",
+                                            pad("Bob", 10) + "Q0002" + "S001.700006002.5",
                                         "1109" + head + "I0001" + serialBob + "Q0002"}));
     // Only the firm the serial went to answers under it.
     EXPECT_FALSE(inquiries.decline(carol(), serialBob, false, out, error));
@@ -208,16 +210,17 @@ TEST_F(FraInquiriesTest, ATradeDealsOnceWithBothParties)
     EXPECT_EQ(codes(alice),
               (std::vector<std::string>{"1117/0000", "1220/0000", "0522/0000", "0516/0000"}));
     EXPECT_EQ(alice[0], "111700000103" + kTime + "0000" + "00012T0002");
+    // The quantity dealt is the quote's 2.5億, in whole 億 (the remainder dropped).
     EXPECT_EQ(alice[1], "122000000103" + kTime + "0000" + "T0002" + serialBob + "Q0001" + "0002" +
-                            "001001.6500" + kTime);
+                            "002001.6500" + kTime);
     // Bob's answer window gets the deal with the inquirer's firm.
     EXPECT_EQ(codes(b), (std::vector<std::string>{"1220/0000", "0522/0000", "0516/0000"}));
     EXPECT_EQ(b[0], "122000000104" + kTime + "0000" + "T0002" + serialBob + "Q0001" + "0001" +
-                        "001001.6500" + kTime);
-    // Bob bought (his buy quote), Alice sold: 3x6 ... 1x4, 5 (億).
+                        "002001.6500" + kTime);
+    // Bob bought (his buy quote), Alice sold: 1x4, the quote's exact 2.5 (億).
     EXPECT_EQ(b[1].substr(22 + 35, 5), "0104B");
     EXPECT_EQ(alice[2].substr(22 + 35, 5), "0104S");
-    EXPECT_EQ(alice[2].substr(22 + 43, 15), "001.6500   5.00");
+    EXPECT_EQ(alice[2].substr(22 + 43, 15), "001.6500   2.50");
     EXPECT_EQ(inquiries.findQuote(serialBob, "Q0001")->state, FraInquiryQuote::State::Dealt);
 
     // A resend gets the same answers and deals nothing more.
@@ -227,6 +230,70 @@ TEST_F(FraInquiriesTest, ATradeDealsOnceWithBothParties)
     // Another trade on the dealt quote.
     EXPECT_EQ(codes(to(logic.receive("T1", trade(serialBob, "Q0001", "001.6500", "T0003")), "T1")),
               (std::vector<std::string>{"1117/0000", "1220/0009"}));
+}
+
+// An inquiry deal is of the quote's amount, not the inquiry's: the deal
+// notice carries it in whole 億 (the remainder dropped), the deal line, the
+// board's volume and the quota the exact amount; so too when korzgw's own
+// inquirer trades.
+TEST_F(FraInquiriesTest, AnInquiryDealIsOfTheQuotesAmount)
+{
+    struct Case {
+        const char *amount, *notice, *notional;
+        long long hundredths, units;
+    } cases[] = {
+        {"02.5", "002", "   2.50", 250, 25000},
+        {"10.0", "010", "  10.00", 1000, 100000},
+        {"00.5", "000", "   0.50", 50, 5000},
+        {"99.9", "099", "  99.90", 9990, 999000},
+    };
+    auto volume = [this] {
+        const std::string file = fra.board().marketFile();
+        const size_t at = file.find("010104");
+        return at == std::string::npos ? 0LL : std::atoll(file.substr(at + 38, 9).c_str());
+    };
+    auto used = [this](const std::string &user) {
+        const GatewayUser *u = logic.data().findUser(user);
+        return u && !u->quotaUsed.empty() ? u->quotaUsed[0] : 0LL;
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.amount);
+        ++n;
+        const std::string no = "I000" + std::to_string(n);
+        const auto asked = to(logic.receive("T1", inquiry("0002", no)), "T2");
+        ASSERT_EQ(asked.size(), 1u);
+        const std::string serial = asked[0].substr(22, 5);
+        std::vector<Envelope> out;
+        const std::string ticket = quote(bob(), serial, "", 'S', 17000, out, c.amount);
+        const long long volumeBefore = volume(), aliceBefore = used("alice"),
+                        bobBefore = used("bob");
+        out = logic.receive("T1", trade(serial, ticket, "001.7000", "T000" + std::to_string(n)));
+        const auto alice = to(out, "T1"), b = to(out, "T2");
+        ASSERT_EQ(codes(alice),
+                  (std::vector<std::string>{"1117/0000", "1220/0000", "0522/0000", "0516/0000"}));
+        EXPECT_EQ(alice[1].substr(41, 3), c.notice);
+        EXPECT_EQ(b[0].substr(41, 3), c.notice);
+        EXPECT_EQ(alice[2].substr(22 + 35, 23), std::string("0104B   001.7000") + c.notional);
+        EXPECT_EQ(volume() - volumeBefore, c.hundredths);
+        EXPECT_EQ(used("alice") - aliceBefore, c.units);
+        EXPECT_EQ(used("bob") - bobBefore, c.units);
+    }
+
+    // korzgw's inquirer (firm 0003) trades on Bob's quote of 2.5.
+    std::vector<Envelope> out;
+    std::string serial, error, traded;
+    ASSERT_TRUE(inquiries.houseInquiry("0003", "0002", "01", "0104", "05.0", serial, out, error))
+        << error;
+    const std::string ticket = quote(bob(), serial, "", 'B', 16500, out);
+    const long long volumeBefore = volume(), bobBefore = used("bob");
+    out.clear();
+    ASSERT_TRUE(inquiries.houseTrade(serial, ticket, traded, out, error)) << error;
+    const auto b = to(out, "T2");
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b[0].substr(0, 4) + b[0].substr(41, 3), "1220002");
+    EXPECT_EQ(volume() - volumeBefore, 250);
+    EXPECT_EQ(used("bob") - bobBefore, 25000);
 }
 
 TEST_F(FraInquiriesTest, RefusedTradesComeFromTheQuotesState)
@@ -267,7 +334,7 @@ TEST_F(FraInquiriesTest, RefusedTradesComeFromTheQuotesState)
     const auto refused =
         to(logic.receive("T1", trade(serialBob, "Q0002", "001.7000", "T0008")), "T1");
     EXPECT_EQ(refused[1], "122000000103" + kTime + "0007" + "T0008" + serialBob + "Q0002" + "0002" +
-                              "001001.7000" + kTime);
+                              "002001.7000" + kTime);
     // Others than the inquirer cannot trade on his quotes.
     EXPECT_EQ(codes(to(logic.receive("T3", trade(serialBob, "Q0001", "001.6500", "T0009")), "T3")),
               (std::vector<std::string>{"1117/0003"}));

@@ -76,11 +76,12 @@ class FraInquiryAnswersTest : public ::testing::Test
     {
         return code + kBobWindow + kTime + error;
     }
+    // A quote of 2.5億 on the inquiry of 5.0億.
     std::string quote(const std::string &serial, const std::string &ticket, char side = 'B',
                       const std::string &rate = "001.6500", const std::string &no = "I0001",
                       const std::string &seq = "00001") const
     {
-        return head("1105") + "N" + seq + ticket + no + serial + side + rate + "05.0";
+        return head("1105") + "N" + seq + ticket + no + serial + side + rate + "02.5";
     }
 
     LocalTime now;
@@ -108,6 +109,34 @@ TEST_F(FraInquiryAnswersTest, TheListHoldsTheOpenInquiriesAsTheyArrived)
               "01");
 }
 
+// The list carries no quote states: an inquiry the firm has dealt on, or
+// whose quotes have all run out, is left out, so that a new login does not
+// offer to quote on it again.
+TEST_F(FraInquiryAnswersTest, TheListLeavesOutWhatTheFirmCanNoLongerAnswer)
+{
+    const std::string untouched = ask("I0001"), live = ask("I0002"), dealt = ask("I0003"),
+                      ended = ask("I0004"), quotedAgain = ask("I0005"), withdrawn = ask("I0006");
+    logic.receive("T2", quote(dealt, "Q0003", 'B', "001.6500", "I0003", "00003"));
+    logic.receive("T2", quote(ended, "Q0004", 'B', "001.6500", "I0004", "00004"));
+    logic.receive("T2", quote(quotedAgain, "Q0005", 'S', "001.7000", "I0005", "00005"));
+    logic.receive("T2", quote(withdrawn, "Q0006", 'B', "001.6500", "I0006", "00006"));
+    logic.receive("T2", head("1108") + "N00007Q0006");
+    logic.receive("T1",
+                  "111600000103" + kTime + "0000" + "N00012T0002" + dealt + "Q0003" + "001.6500");
+    // 60 seconds on: the quotes standing since then have run out (the
+    // second's tick need not have come yet).
+    now.minute += 1;
+    logic.receive("T2", quote(live, "Q0008", 'B', "001.6500", "I0002", "00008"));
+    logic.receive("T2", quote(quotedAgain, "Q0009", 'S', "001.6900", "I0005", "00009"));
+    const auto list = to(logic.receive("T2", head("1114")), "T2");
+    ASSERT_EQ(list.size(), 1u);
+    std::vector<std::string> listed;
+    for (size_t at = 24; at + 40 <= list[0].size(); at += 40)
+        listed.push_back(list[0].substr(at, 5));
+    EXPECT_EQ(list[0].substr(22, 2), "04");
+    EXPECT_EQ(listed, (std::vector<std::string>{untouched, live, quotedAgain, withdrawn}));
+}
+
 TEST_F(FraInquiryAnswersTest, QuoteChangeAndWithdrawalAnsweredAndToldToTheInquirer)
 {
     const std::string serial = ask();
@@ -115,11 +144,11 @@ TEST_F(FraInquiryAnswersTest, QuoteChangeAndWithdrawalAnsweredAndToldToTheInquir
     EXPECT_EQ(to(out, "T2"), (std::vector<std::string>{head("1106") + "00001" + "Q0001" + "060"}));
     const std::string inquirer =
         "00000103" + kTime + "0000" + "I0001" + serial + "0002" + pad("bob", 10) + "Q0001";
-    EXPECT_EQ(to(out, "T1"), (std::vector<std::string>{"1107" + inquirer + "B001.650006005.0"}));
+    EXPECT_EQ(to(out, "T1"), (std::vector<std::string>{"1107" + inquirer + "B001.650006002.5"}));
 
     out = logic.receive("T2", head("1118") + "N00002Q0001001.6000");
     EXPECT_EQ(to(out, "T2"), (std::vector<std::string>{head("1106") + "00002" + "Q0001" + "060"}));
-    EXPECT_EQ(to(out, "T1"), (std::vector<std::string>{"1107" + inquirer + "B001.600006005.0"}));
+    EXPECT_EQ(to(out, "T1"), (std::vector<std::string>{"1107" + inquirer + "B001.600006002.5"}));
 
     out = logic.receive("T2", head("1108") + "N00003Q0001");
     EXPECT_EQ(to(out, "T2"), (std::vector<std::string>{head("1113") + "00003" + "Q0001"}));
@@ -194,7 +223,8 @@ TEST_F(FraInquiryAnswersTest, ValidityEndAndDealReachTheAnswerWindow)
     const auto bob = to(out, "T2");
     ASSERT_FALSE(bob.empty());
     EXPECT_EQ(bob[0].substr(0, 22), head("1220"));
-    EXPECT_EQ(bob[0].substr(22), "T0002" + serial + "Q0001" + "0001" + "001" + "001.6500" + kTime);
+    // Of the quote's 2.5億: 2 whole 億.
+    EXPECT_EQ(bob[0].substr(22), "T0002" + serial + "Q0001" + "0001" + "002" + "001.6500" + kTime);
     // 60 seconds on, the sell quote's validity ends.
     now.minute += 1;
     out.clear();
@@ -225,7 +255,7 @@ TEST_F(FraInquiryAnswersTest, KorzgwsInquirerAsksAUserAndTradesOnHisAnswer)
     const auto bob = to(delivered, "T2");
     ASSERT_FALSE(bob.empty());
     EXPECT_EQ(bob[0],
-              head("1220") + "T0001" + serial + "Q0001" + "0003" + "001" + "001.7000" + kTime);
+              head("1220") + "T0001" + serial + "Q0001" + "0003" + "002" + "001.7000" + kTime);
     // Once only; and the usage errors.
     const struct {
         const char *line, *answer;

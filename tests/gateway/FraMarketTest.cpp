@@ -156,6 +156,133 @@ TEST_F(FraMarketTest, RangeRule0048)
     }
 }
 
+// A changed quote (1002) meets the same rule when its rate changes: the best
+// opposite quote, else the contract's last deal of the day, else the day
+// before's close (1.68 here); a change of the quantity alone is not checked.
+TEST_F(FraMarketTest, RangeRule0048OnAChangedQuote)
+{
+    struct Case {
+        const char *name;
+        bool opposite;    // a sell of firm 0002 at 1.7000 stands
+        bool dealtToday;  // 3x6 was dealt today at 1.7200
+        const char *rate; // the changed quote's new rate
+        const char *range;
+        const char *error;
+        long long rateAfter; // of alice's buy quote
+    } cases[] = {
+        {"within 5 bp of the sell", true, true, "001.7500", "005", "0000", 17500},
+        {"6 bp from the sell", true, true, "001.6400", "005", "0048", 16500},
+        {"range 000: no check", true, true, "009.0000", "000", "0000", 90000},
+        {"the rate unchanged: no check", true, false, "001.6500", "001", "0000", 16500},
+        {"within 5 bp of today's deal", false, true, "001.6700", "005", "0000", 16700},
+        {"6 bp from today's deal, 2 from the close", false, true, "001.6600", "005", "0048", 16500},
+        {"6 bp from the day before's close", false, false, "001.6200", "005", "0048", 16500},
+        {"within 5 bp of the day before's close", false, false, "001.7300", "005", "0000", 17300},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeLogic l{bookMarket(), &nineThirty};
+        FraMarket f{l};
+        std::string error;
+        ASSERT_TRUE(f.load("", "093012T000100010002010306      001.6800005\r\n", error));
+        f.install();
+        l.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
+        std::vector<Envelope> ignored;
+        if (c.dealtToday) {
+            FraDeal d;
+            d.buyer = {"", "0002", "T0001"};
+            d.seller = {"", "0003", "Q0001"};
+            d.index = "01";
+            d.contract = "0306";
+            d.rate = 17200;
+            d.quantity = 2.5;
+            d.time = "091500";
+            f.deals().fraDealMade(d, false, ignored);
+        }
+        // Alice's buy at 1.65, posted without a range.
+        l.receive("T1",
+                  newQuote("00000001", "00001", "Q0001", "0306", 'B', "004", "001.6500", "000"));
+        std::string ticket;
+        if (c.opposite) {
+            ASSERT_TRUE(f.postQuote("0002", "01", "0306", 'S', 5, "001.7000", true, ignored, ticket,
+                                    error));
+        }
+        const auto out = l.receive("T1", "1002000000010930000000N00002Q0001" + std::string("001") +
+                                             c.rate + "Y" + c.range);
+        ASSERT_FALSE(out.empty());
+        const bool refused = std::string(c.error) == "0048";
+        // A refused change leaves the quote as it was (4); a change adds 1.
+        EXPECT_EQ(out[0].record.substr(18, 12),
+                  std::string(c.error) + "00002" + (refused ? "004" : "005"));
+        ASSERT_EQ(f.side("01", "0306", 'B').size(), 1u);
+        EXPECT_EQ(f.side("01", "0306", 'B')[0].rate, c.rateAfter);
+        EXPECT_EQ(f.side("01", "0306", 'B')[0].quantity, refused ? 4 : 5);
+    }
+}
+
+// Among quotes at the same rate the earlier comes first; a change keeps the
+// quote's place only when it lowers the quantity at the same rate.
+TEST_F(FraMarketTest, EqualRatesKeepTheirTimeOrder)
+{
+    login("T3", "carol", "pw3", "0003");
+    struct Step {
+        const char *what;
+        const char *terminal;
+        std::string record;
+        std::vector<std::string> owners; // the buy side, best first
+    };
+    const std::string change = "1002000000010930000000N";
+    const std::vector<Step> steps = {
+        {"alice first",
+         "T1",
+         newQuote("00000001", "00001", "Q0001", "0306", 'B', "005", "001.6500"),
+         {"alice"}},
+        {"bob at the same rate",
+         "T2",
+         newQuote("00000001", "00001", "Q0001", "0306", 'B', "003", "001.6500"),
+         {"alice", "bob"}},
+        {"carol at the same rate",
+         "T3",
+         newQuote("00000001", "00001", "Q0001", "0306", 'B', "002", "001.6500"),
+         {"alice", "bob", "carol"}},
+        {"alice lowers her quantity: she keeps her place",
+         "T1",
+         change + "00002Q0001-02001.6500Y005",
+         {"alice", "bob", "carol"}},
+        {"bob raises his: behind carol",
+         "T2",
+         change + "00002Q0001001001.6500Y005",
+         {"alice", "carol", "bob"}},
+        {"carol bids higher: first",
+         "T3",
+         change + "00002Q0001000001.6600Y005",
+         {"carol", "alice", "bob"}},
+        {"carol back at the same rate: last",
+         "T3",
+         change + "00003Q0001000001.6500Y005",
+         {"alice", "bob", "carol"}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        const auto out = send(s.terminal, s.record);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0].record.substr(18, 4), "0000");
+        std::vector<std::string> owners;
+        for (const FraQuote &q : fra.side("01", "0306", 'B'))
+            owners.push_back(q.user);
+        EXPECT_EQ(owners, s.owners);
+        // The book every dealer is sent lists them in that order.
+        const std::string book = to(out, "T1").back();
+        std::string firms;
+        for (size_t at = 31 + 5; at + 4 <= book.size(); at += 20)
+            firms += book.substr(at, 4) == "0001" ? "alice" : "other";
+        std::string expected;
+        for (const std::string &o : s.owners)
+            expected += o == "alice" ? "alice" : "other";
+        EXPECT_EQ(firms, expected);
+    }
+}
+
 TEST_F(FraMarketTest, ModifyCarriesAQuantityChangeAndTheNewRate)
 {
     struct Case {

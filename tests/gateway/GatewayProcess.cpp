@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,28 +28,15 @@ GatewayProcess::~GatewayProcess()
         ::close(out_);
 }
 
-int GatewayProcess::freePort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 bool GatewayProcess::start(std::vector<std::string> args)
 {
-    // Tests run side by side: the file server takes any free port unless
-    // the test names one.
-    if (std::find(args.begin(), args.end(), "--file-port") == args.end()) {
-        args.push_back("--file-port");
-        args.push_back("0");
-    }
+    // Tests run side by side: korzgw binds any free port unless the test
+    // names one, and says which in its ready line.
+    for (const char *option : {"--port", "--file-port"})
+        if (std::find(args.begin(), args.end(), option) == args.end()) {
+            args.push_back(option);
+            args.push_back("0");
+        }
     int toChild[2], fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
         error_ = "pipe failed";
@@ -145,11 +129,26 @@ int GatewayProcess::stop()
     return -1;
 }
 
+int GatewayProcess::readyPort(const std::string &key) const
+{
+    const std::string field = " " + key + "=";
+    const size_t p = ready_.find(field);
+    return p == std::string::npos ? 0 : std::atoi(ready_.c_str() + p + field.size());
+}
+
+int GatewayProcess::port() const
+{
+    return readyPort("port");
+}
+
 int GatewayProcess::filePort() const
 {
-    const std::string key = " file-port=";
-    size_t p = ready_.find(key);
-    return p == std::string::npos ? 0 : std::atoi(ready_.c_str() + p + key.size());
+    return readyPort("file-port");
+}
+
+int GatewayProcess::controlPort() const
+{
+    return readyPort("control-port");
 }
 
 } // namespace korztest

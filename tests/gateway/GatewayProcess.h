@@ -1,5 +1,7 @@
-// Runs korzgw as a child process for a test: free loopback port, commands on
-// its standard input, answers and the ready line from its standard output.
+// Runs korzgw as a child process for a test: on loopback ports that korzgw
+// picks itself and names in its ready line (so no test races another for a
+// port), commands on its standard input, answers and the ready line from its
+// standard output.
 #ifndef KORZTEST_GATEWAYPROCESS_H
 #define KORZTEST_GATEWAYPROCESS_H
 
@@ -18,13 +20,11 @@ class GatewayProcess
     GatewayProcess(const GatewayProcess &) = delete;
     GatewayProcess &operator=(const GatewayProcess &) = delete;
 
-    // A loopback port that nothing listens on right now.
-    static int freePort();
-
     // korzgw is started with at most this many open files (0: as inherited).
     void setFileLimit(int files) { fileLimit_ = files; }
     // Starts korzgw with these arguments and waits for its ready line; false
     // (with the reason in error()) when it does not come within seconds.
+    // Without --port or --file-port korzgw takes any free port for them.
     bool start(std::vector<std::string> args);
     // Sends one control command and returns korzgw's one-line answer.
     std::string command(const std::string &line);
@@ -32,12 +32,15 @@ class GatewayProcess
     int stop();
 
     const std::string &readyLine() const { return ready_; }
-    // The file server's port from the ready line (0 when it names none).
+    // The ports from the ready line (0 when it names none).
+    int port() const;
     int filePort() const;
+    int controlPort() const;
     const std::string &error() const { return error_; }
 
   private:
     bool readLine(std::string &line, int timeoutMs);
+    int readyPort(const std::string &key) const;
 
     int fileLimit_ = 0;
     pid_t pid_ = -1;

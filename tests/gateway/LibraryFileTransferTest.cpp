@@ -39,10 +39,10 @@ class LibraryFileTransfer : public ::testing::Test
             big += static_cast<char>((i * 7 + i / 256) & 0xff);
         std::ofstream(dir + "/data/gateway/files/X01", std::ios::binary) << big;
 
-        msgPort = korztest::GatewayProcess::freePort();
-        ASSERT_TRUE(gw.start({"--data", dir + "/data", "--port", std::to_string(msgPort), "--store",
-                              dir + "/store", "--log", dir + "/korzgw.log"}))
+        ASSERT_TRUE(gw.start(
+            {"--data", dir + "/data", "--store", dir + "/store", "--log", dir + "/korzgw.log"}))
             << gw.error();
+        msgPort = gw.port();
         ASSERT_EQ(msg.open("KORZT011", dir + "/lib", msgPort), 0);
         ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
 

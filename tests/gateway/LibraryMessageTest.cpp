@@ -1,5 +1,5 @@
 // The library's message channel (msgCliFixConn, msgCliSend, msgCliRecv,
-// msgCliFixDisconn) against korzgw's message server on a free loopback port,
+// msgCliFixDisconn) against korzgw's message server on a loopback port,
 // with the real data/ziravor.ini on both sides: logins, a second login of the
 // same user, pushed records and notices, injected failures, the lockout, the
 // session numbers korzgw keeps and the resends that fill their gaps.
@@ -61,7 +61,6 @@ class LibraryMessage : public ::testing::Test
     {
         char tmpl[] = "/tmp/korzgw-msgcli-XXXXXX";
         dir = ::mkdtemp(tmpl);
-        port = korztest::GatewayProcess::freePort();
         ASSERT_TRUE(startGateway()) << gw.error();
     }
 
@@ -74,11 +73,13 @@ class LibraryMessage : public ::testing::Test
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 
-    // korzgw on the test's port with the test's store, as often as needed.
+    // korzgw with the test's store, as often as needed, on the port it picks.
     bool startGateway()
     {
-        return gw.start({"--data", kSampleDataDir, "--port", std::to_string(port), "--store",
-                         dir + "/store", "--log", dir + "/korzgw.log"});
+        const bool started = gw.start(
+            {"--data", kSampleDataDir, "--store", dir + "/store", "--log", dir + "/korzgw.log"});
+        port = gw.port();
+        return started;
     }
 
     // The terminal connected as sender and, when user is given, logged in

@@ -2,6 +2,7 @@
 // and the detail file of the contract asked for, and the broadcast after a
 // deal, with the day before from the sample market.
 #include "MarketBoard.h"
+#include "DealFile.h"
 #include "ExchangeLogic.h"
 #include "FileCatalog.h"
 #include "FixedWidth.h"
@@ -173,6 +174,40 @@ TEST_F(MarketBoardTest, DealsMakeTheDayAndItsBroadcast)
                                       "001.6800001.6750" + "000002500" + "000000300" + "000000600" +
                                       "003" + "0930001.7100000000200" + "0931001.6900000000100" +
                                       "1002001.7300000000300" + "\r\n");
+}
+
+// The board reads the day's deals where the deal query does: the sample
+// market's deals are on it from the start, each at its exact amount.
+TEST(MarketBoardDeals, TheSampleDealsAreOnTheBoard)
+{
+    const std::string dir = std::string(KORZ_SOURCE_DIR) + "/data/gateway";
+    GatewayData sample;
+    std::string error;
+    ASSERT_TRUE(sample.load(dir, error)) << error;
+    ExchangeLogic logic(sample, [] { return at(12, 0); });
+    DealFile deals(logic);
+    ASSERT_TRUE(deals.load(dir, error)) << error;
+    FraMarket fra(logic);
+    fra.useDeals(deals);
+    const std::string blank(8, ' ');
+    EXPECT_EQ(fra.board().marketFile(),
+              "010306" + std::string("001.6800001.6800001.6800") + blank + "000000500\r\n" +
+                  "010609" + "001.7200001.7200001.7200" + blank + "000000200\r\n" + "020609" +
+                  "001.6300001.6300001.6300" + blank + "000001000\r\n" + "030306" +
+                  "001.5500001.5500001.5500" + blank + "000000300\r\n");
+    // A deal of 2.5 on 3x6 counts 250 hundredths.
+    FraDeal d;
+    d.buyer = {"", "0002", "T0009"};
+    d.seller = {"", "0004", "Q0001"};
+    d.index = "01";
+    d.contract = "0306";
+    d.rate = 16900;
+    d.quantity = 2.5;
+    d.time = "120000";
+    std::vector<Envelope> out;
+    deals.fraDealMade(d, false, out);
+    EXPECT_EQ(fra.board().marketFile().substr(0, 47),
+              "010306" + std::string("001.6900001.6900001.6800") + blank + "000000750");
 }
 
 TEST_F(MarketBoardTest, ABadSampleRowIsRefused)

@@ -1,0 +1,324 @@
+// korzgw's day store: a restart on the same day (a new exchange logic on the
+// same store) goes on with the day's deals, the numbers the users have used
+// and the open inquiries; a later day starts afresh from the sample market; a
+// store that cannot be read is set aside, never overwritten, and the day
+// starts from the sample market.
+#include "DayStore.h"
+#include "DealFile.h"
+#include "ExchangeLogic.h"
+#include "FileCatalog.h"
+#include "FixedWidth.h"
+#include "FraInquiries.h"
+#include "FraInquiryAnswers.h"
+#include "FraMarket.h"
+#include "GatewayTestSupport.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+using namespace korzgw;
+using korztest::kSampleDataDir;
+using korztest::pad;
+using korztest::to;
+
+namespace
+{
+
+LocalTime onDay(int day, int hour, int minute, int second = 5)
+{
+    LocalTime t;
+    t.year = 2026;
+    t.month = 3;
+    t.day = day;
+    t.hour = hour;
+    t.minute = minute;
+    t.second = second;
+    return t;
+}
+
+std::string fileText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+GatewayData sampleUsers()
+{
+    GatewayData d;
+    std::string error;
+    EXPECT_TRUE(d.load(kSampleDataDir + "/gateway", error)) << error;
+    return d;
+}
+
+// korzgw's FRA day as korzgw puts it together, on the sample market, with a
+// clock the test sets.
+class KorzgwDay
+{
+  public:
+    KorzgwDay(const std::string &folder, LocalTime at)
+        : now(at), catalog(folder + "/files", folder + "/profiles")
+    {
+        std::string error;
+        EXPECT_TRUE(deals.load(kSampleDataDir + "/gateway", error)) << error;
+        fra.useDeals(deals);
+        EXPECT_TRUE(fra.load(std::string(), std::string(), error)) << error;
+        fra.install();
+        inquiries.install();
+        answers.install();
+        deals.install(catalog);
+    }
+    DayStore::Start open(const std::string &file)
+    {
+        return logic.dayStore().open(file, logic.today(),
+                                     [this](const std::string &line) { logged.push_back(line); });
+    }
+    void login(const std::string &terminal, const std::string &user, const std::string &pw,
+               const std::string &firm)
+    {
+        logic.receive(terminal,
+                      "0201VQR     0929590000" + pad(user, 8) + pad(pw, 8) + firm + "02100");
+    }
+    // What a restart must keep.
+    std::string dealsOf(const std::string &user, const std::string &key)
+    {
+        std::string code;
+        return deals.query(user, key, code);
+    }
+    std::string logText() const
+    {
+        std::string text;
+        for (const std::string &l : logged)
+            text += l + "\n";
+        return text;
+    }
+
+    LocalTime now;
+    ExchangeLogic logic{sampleUsers(), [this] { return now; }};
+    FraMarket fra{logic};
+    DealFile deals{logic};
+    FraInquiries inquiries{logic, fra};
+    FraInquiryAnswers answers{logic, inquiries};
+    FileCatalog catalog;
+    std::vector<std::string> logged;
+};
+
+class DayStoreTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { folder = korztest::tempDir(); }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    std::string file() const { return folder + "/day.store"; }
+
+    // dealer2 (0002) quotes, dealer1 (0001) deals 2 on it; dealer1 asks 0002,
+    // which quotes 2.5; the store is written.
+    void aDayOfTrading(KorzgwDay &day)
+    {
+        day.login("KORZT011", "dealer1", "pass1111", "0001");
+        day.login("KORZT021", "dealer2", "pass2222", "0002");
+        day.logic.receive("KORZT021", "100100000101093000" + std::string("0000") +
+                                          "N00041Q00170306S003001.7300N00001000");
+        const std::string book = day.fra.side("01", "0306", 'S').back().bookTicket;
+        day.logic.receive("KORZT011", "120100000102093000" + std::string("0000") + "N00051T0023" +
+                                          book + "001.7300002");
+        const auto asked =
+            to(day.logic.receive("KORZT011", "110100000103093000" + std::string("0000") +
+                                                 "N00052I0031060905.0010010002"),
+               "KORZT021");
+        ASSERT_EQ(asked.size(), 1u);
+        serial = asked[0].substr(22, 5);
+        day.logic.receive("KORZT021", "110500000104093000" + std::string("0000") + "N00042Q0018" +
+                                          "I0031" + serial + "B001.6900" + "02.5");
+        ASSERT_TRUE(day.logic.dayStore().flush());
+    }
+
+    std::string folder;
+    std::string serial;
+};
+
+TEST_F(DayStoreTest, FieldsKeepTabsLineBreaksPercentsAndBig5Text)
+{
+    // Big5 text whose second bytes are "\" and "|".
+    const std::vector<std::string> values = {"a\tb", "50%", "two\r\nlines", "\xA5\x5C\xB3\x7C", ""};
+    const std::string line = DayStore::fields(values);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    std::vector<std::string> back;
+    ASSERT_TRUE(DayStore::split(line, values.size(), back));
+    EXPECT_EQ(back, values);
+    EXPECT_FALSE(DayStore::split(line, values.size() + 1, back));
+    EXPECT_FALSE(DayStore::split("bad%zzescape", 1, back));
+}
+
+// A store that cannot be written is said once, not at every change, and
+// written again once it can be.
+TEST_F(DayStoreTest, AWriteFailureIsLoggedOnce)
+{
+    std::vector<std::string> logged;
+    DayStore store;
+    const std::string folder2 = folder + "/not-yet";
+    store.open(folder2 + "/day.store", "20260305",
+               [&](const std::string &line) { logged.push_back(line); });
+    for (int i = 0; i < 3; ++i) {
+        store.changed();
+        EXPECT_FALSE(store.flush());
+    }
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "day store: cannot write " + folder2 +
+                             "/day.store.new; the day is kept again once it can be written");
+    ASSERT_EQ(std::system(("mkdir '" + folder2 + "'").c_str()), 0);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(fileText(folder2 + "/day.store").substr(0, 30), "korzgw day store\nday 20260305\n");
+    EXPECT_EQ(logged.back(), "day store: " + folder2 + "/day.store written again");
+}
+
+TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
+{
+    std::string deals1, deals2, board, inquiries;
+    {
+        KorzgwDay day(folder, onDay(5, 9, 30));
+        EXPECT_EQ(day.open(file()), DayStore::Start::Fresh);
+        aDayOfTrading(day);
+        deals1 = day.dealsOf("dealer1", "000110001");
+        deals2 = day.dealsOf("dealer2", "000220001");
+        board = day.fra.board().marketFile();
+        inquiries = day.inquiries.describe();
+    }
+    // Three sample deals of dealer1 and his deal of today.
+    ASSERT_EQ(std::count(deals1.begin(), deals1.end(), '\n'), 3);
+    ASSERT_NE(inquiries.find(serial + " dealer1 I0031 01 0609 05.0 to 0002 Q0018 B 001.6900 live"),
+              std::string::npos)
+        << inquiries;
+
+    // Half a minute later: the answer to the inquiry still stands.
+    KorzgwDay again(folder, onDay(5, 9, 30, 35));
+    EXPECT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
+    EXPECT_NE(again.logText().find("the day 20260305 goes on"), std::string::npos);
+    EXPECT_EQ(again.dealsOf("dealer1", "000110001"), deals1);
+    EXPECT_EQ(again.dealsOf("dealer2", "000220001"), deals2);
+    EXPECT_EQ(again.fra.board().marketFile(), board);
+    EXPECT_EQ(again.inquiries.describe(), inquiries);
+    // The login table goes on after the numbers used.
+    EXPECT_EQ(again.logic.dayNumber("dealer1", "TicketNumber"), 52);
+    EXPECT_EQ(again.logic.dayNumber("dealer1", "FraTradeNumber"), 23);
+    EXPECT_EQ(again.logic.dayNumber("dealer1", "FraIOINumber"), 31);
+    EXPECT_EQ(again.logic.dayNumber("dealer2", "FraQuoteNumber"), 18);
+    // The quota counts every deal of the day once.
+    EXPECT_EQ(again.logic.data().findUser("dealer1")->quotaUsed.at(0), 90000);
+    // The next deal and the next inquiry take new numbers.
+    std::vector<Envelope> out;
+    std::string book, trade, error;
+    ASSERT_TRUE(
+        again.fra.postQuote("0002", "01", "0306", 'S', 3, "001.7000", true, out, book, error))
+        << error;
+    ASSERT_TRUE(again.fra.trade(book, 1, "0003", out, trade, error)) << error;
+    EXPECT_EQ(again.deals.fraDeals().back().number, 6);
+    std::string next;
+    ASSERT_TRUE(
+        again.inquiries.houseInquiry("0003", "0002", "01", "0306", "03.5", next, out, error))
+        << error;
+    EXPECT_NE(next, serial);
+    // The inquirer has not logged in again; his inquiry is open all the same
+    // and 0002's quote on it can be traded.
+    EXPECT_EQ(again.inquiries.openFor("dealer2"), (std::vector<std::string>{serial, next}));
+    again.login("KORZT011", "dealer1", "pass1111", "0001");
+    const auto dealt =
+        to(again.logic.receive("KORZT011", "111600000103093035" + std::string("0000") +
+                                               "N00053T0024" + serial + "Q0018" + "001.6900"),
+           "KORZT011");
+    ASSERT_GE(dealt.size(), 2u);
+    EXPECT_EQ(dealt[1].substr(0, 4) + dealt[1].substr(18, 4), "12200000");
+}
+
+TEST_F(DayStoreTest, ALaterDayStartsFromTheSampleMarket)
+{
+    {
+        KorzgwDay day(folder, onDay(5, 9, 30));
+        day.open(file());
+        aDayOfTrading(day);
+    }
+    KorzgwDay next(folder, onDay(6, 8, 45));
+    EXPECT_EQ(next.open(file()), DayStore::Start::Fresh);
+    EXPECT_NE(next.logText().find("a new day 20260306 after 20260305"), std::string::npos);
+    EXPECT_EQ(next.deals.fraDeals().size(), 4u); // the sample's
+    EXPECT_EQ(next.logic.dayNumber("dealer1", "TicketNumber"), 0);
+    EXPECT_TRUE(next.inquiries.inquiries().empty());
+    EXPECT_EQ(fileText(file()).substr(0, 30), "korzgw day store\nday 20260306\n");
+}
+
+TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
+{
+    std::string whole;
+    {
+        KorzgwDay day(folder, onDay(5, 9, 30));
+        day.open(file());
+        aDayOfTrading(day);
+        whole = fileText(file());
+    }
+    // A store whose checksum holds but whose deal a restart cannot read.
+    std::string unreadableDeal;
+    {
+        DayStore other;
+        other.addSection(
+            "fra-deals", [](std::vector<std::string> &lines) { lines.push_back("no deal"); },
+            [](const std::vector<std::string> &, std::function<void()> &, std::string &) {
+                return true;
+            });
+        other.open(folder + "/other.store", "20260305");
+        unreadableDeal = fileText(folder + "/other.store");
+    }
+    std::string garbled = whole;
+    garbled[garbled.size() / 2] ^= 0x01;
+    std::string later;
+    {
+        DayStore tomorrow;
+        tomorrow.open(folder + "/later.store", "20260306");
+        later = fileText(folder + "/later.store");
+    }
+    struct Case {
+        const char *what;
+        std::string text;
+        const char *why;
+    } cases[] = {
+        {"torn", whole.substr(0, whole.size() / 2), "(torn)"},
+        {"without its end", whole.substr(0, whole.rfind("end ")), "(torn)"},
+        {"garbled", garbled, "(garbled)"},
+        {"a deal it cannot read", unreadableDeal,
+         "section [fra-deals]: not an FRA deal: [no deal]"},
+        {"of a later day", later, "it is of 20260306, a day after korzgw's 20260305"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -f '" + folder + "'/day.store*").c_str());
+        writeText(file(), c.text);
+        KorzgwDay day(folder, onDay(5, 10, 15));
+        EXPECT_EQ(day.open(file()), DayStore::Start::SetAside);
+        const std::string aside = file() + ".unread-1";
+        EXPECT_NE(day.logText().find("day store " + file() + " not read: "), std::string::npos)
+            << day.logText();
+        EXPECT_NE(day.logText().find(c.why), std::string::npos) << day.logText();
+        EXPECT_NE(
+            day.logText().find("kept as " + aside + "; the day starts from the sample market"),
+            std::string::npos)
+            << day.logText();
+        // Kept as it was; the day is the sample's, and kept anew.
+        EXPECT_EQ(fileText(aside), c.text);
+        EXPECT_EQ(day.deals.fraDeals().size(), 4u);
+        EXPECT_TRUE(day.inquiries.inquiries().empty());
+        EXPECT_EQ(day.logic.dayNumber("dealer1", "TicketNumber"), 0);
+        KorzgwDay restarted(folder, onDay(5, 10, 20));
+        EXPECT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
+    }
+}
+
+} // namespace
