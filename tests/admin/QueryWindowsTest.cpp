@@ -1,4 +1,5 @@
 #include "AdminQuerySupport.h"
+#include "CutTexts.h"
 #include "ScriptedMessageBoxes.h"
 #include "admin/TFrmBondQuery.h"
 #include "admin/TFrmBrokerQuery.h"
@@ -16,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -97,6 +99,44 @@ TEST_F(QueryWindowsTest, DealerChosenFromTheListIsQueriedAndShown)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull()); // freed, and gone from the registry
     EXPECT_FALSE(env.ap->FormList.KeyInUse(key));
+}
+
+// Every caption and value stays whole in the main window's MDI area once the
+// widest values a reply can carry are shown, with and without the advanced group.
+TEST_F(QueryWindowsTest, DealerQueryShowsEveryTextWhole)
+{
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    Form::setMdiArea(&area);
+    env.ap->BrokerList = {"0002=" + big5("大華證券")};
+    auto *w = new TFrmBrokerQuery;
+    w->Show();
+    EXPECT_EQ(cutTexts(*w), "");
+
+    std::string rec = "0412" + w->deskFrame().FormID() + "0930160000" + "0002";
+    rec.resize(327, ' ');
+    rec.replace(33, 16, big5("大華國際綜合證券"));
+    rec.replace(49, 20, "Great China Sec Corp");
+    rec.replace(79, 60, big5("臺北市中正區重慶南路一段一百二十三巷四十五弄六十七號八樓之九"));
+    rec.replace(139, 1, "2");
+    rec.replace(151, 10, big5("歐陽大名人"));
+    rec.replace(178, 60, big5("臺北市中正區重慶南路一段一百二十三巷四十五弄六十七號八樓之九"));
+    rec.replace(238, 17, "2006040420301231S");
+    for (size_t block = 255; block < 327; block += 18)
+        rec.replace(block, 18, "YYY999999999999100");
+    dispatch(*w, cmTCPData, rec);
+    ASSERT_EQ(w->labels["xlFraCL"]->text(), QString::fromUtf8("99999999999.9億元"));
+    ASSERT_TRUE(w->Grp3->isVisibleTo(w));
+    EXPECT_EQ(cutTexts(*w), "");
+
+    rec.replace(238, 8, "        "); // no opening date: the advanced group goes
+    dispatch(*w, cmTCPData, rec);
+    ASSERT_FALSE(w->Grp3->isVisibleTo(w));
+    EXPECT_EQ(cutTexts(*w), "");
+    w->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Form::setMdiArea(nullptr);
 }
 
 TEST_F(QueryWindowsTest, BusinessDaysOfAMonthOnTheButtons)

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -78,6 +79,21 @@ QWidget *Form::frame() const
     if (sub_)
         return sub_.data();
     return const_cast<Form *>(this);
+}
+
+void Form::fitFrameToContents()
+{
+    if (!layout())
+        return;
+    // New texts reach the outer layouts through posted layout requests.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize need = size().expandedTo(layout()->totalMinimumSize());
+    if (need == size())
+        return;
+    QWidget *f = frame();
+    f->resize(need + (f->size() - size()));
+    if (f != this)
+        resize(need); // a frame not yet shown does not place its form
 }
 
 Form::State Form::WindowState() const
