@@ -271,8 +271,8 @@ void UserAdmin::userQuery(const Request &req, std::vector<Envelope> &out) const
     if (req.record.size() != 22 && req.record.size() != 23) {
         if (log_)
             log_("users: 0593 of " + std::to_string(req.record.size()) + " characters refused");
-        out.push_back(
-            {req.terminal, logic_.header("0594", req.formID(), UserUpdateError::Format) + "   "});
+        out.push_back({req.terminal,
+                       logic_.header("0594", req.formID(), UserUpdateError::QueryFormat) + "   "});
         return;
     }
     out.push_back({req.terminal, logic_.header("0594", req.formID(), "0000") + fileCode()});
