@@ -48,8 +48,9 @@ class StartupConfig
     // installation that holds one, else created empty. False when it could
     // not be made.
     bool EnsureAppIni();
-    // The Part's checks in order; the first failure shows its error box and
-    // gives false. On success Common holds the normalised settings.
+    // The profile, its copy and the library, checked in this order; the first
+    // failure shows its error box and gives false. On success Common holds
+    // the normalised settings.
     bool ReadConfig();
     // Reads, normalises and writes back the COMMON keys.
     void ReadCommon();
