@@ -64,6 +64,11 @@ class StartupConfig
     std::string iniPath_;
 };
 
+// The deal notice's sound as the player takes it (a UTF-8 path): the
+// SoundFile setting (Big5), a relative name taken in the data folder, where
+// the Windows program found it in its working folder.
+std::string DealSoundPath(const std::string &soundFile, const std::string &dataDir);
+
 // Copies a file's bytes over another (through a temporary file beside it);
 // false when the source cannot be read or the target not written.
 bool copyFileBytes(const std::string &from, const std::string &to);
