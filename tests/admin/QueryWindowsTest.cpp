@@ -113,6 +113,8 @@ TEST_F(QueryWindowsTest, DealerQueryShowsEveryTextWhole)
     auto *w = new TFrmBrokerQuery;
     w->Show();
     EXPECT_EQ(cutTexts(*w), "");
+    QWidget *frame = w->frame();
+    frame->move(area.viewport()->width() - frame->width(), 0); // at the right edge
 
     std::string rec = "0412" + w->deskFrame().FormID() + "0930160000" + "0002";
     rec.resize(327, ' ');
@@ -129,6 +131,7 @@ TEST_F(QueryWindowsTest, DealerQueryShowsEveryTextWhole)
     ASSERT_EQ(w->labels["xlFraCL"]->text(), QString::fromUtf8("99999999999.9億元"));
     ASSERT_TRUE(w->Grp3->isVisibleTo(w));
     EXPECT_EQ(cutTexts(*w), "");
+    EXPECT_LE(frame->geometry().right(), area.viewport()->width()); // grown into the area
 
     rec.replace(238, 8, "        "); // no opening date: the advanced group goes
     dispatch(*w, cmTCPData, rec);

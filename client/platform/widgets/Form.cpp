@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 namespace korz
 {
@@ -92,8 +93,15 @@ void Form::fitFrameToContents()
         return;
     QWidget *f = frame();
     f->resize(need + (f->size() - size()));
-    if (f != this)
+    if (f != this) {
         resize(need); // a frame not yet shown does not place its form
+        // A grown child moves back into the area where it would leave it.
+        if (const QWidget *area = f->parentWidget()) {
+            const int x = std::max(0, std::min(f->x(), area->width() - f->width()));
+            const int y = std::max(0, std::min(f->y(), area->height() - f->height()));
+            f->move(x, y);
+        }
+    }
 }
 
 Form::State Form::WindowState() const
