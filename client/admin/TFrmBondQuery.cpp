@@ -180,6 +180,8 @@ void TFrmBondQuery::showEngine()
     cboBrokerID->setEnabled(engine_->inputsEnabled());
     btnQuery->setEnabled(engine_->inputsEnabled());
     btnPrint->setEnabled(engine_->printEnabled());
+    // A long name widens its row; the window grows rather than cut it.
+    fitFrameToContents();
 }
 
 } // namespace korz

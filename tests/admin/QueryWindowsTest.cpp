@@ -39,6 +39,35 @@ void dispatch(Form &w, int code, const std::string &text)
     SendMessage(w.Handle(), WM_DISPATCHDATA, code, text);
 }
 
+// A line of the bond data file "035": the bond, its short name (16) and
+// name (48) as given, a coupon paid yearly to its principal in 2035.
+std::string bondLine(const std::string &bond, const std::string &names)
+{
+    return bond +
+           "1"
+           "01" +
+           names + "TWD" +
+           "20250312"
+           "20350312"
+           "20250313"
+           "1"
+           "1"
+           "1"
+           "1"
+           "1"
+           " 0.000"
+           " 1.6250" +
+           std::string(30, '0') + " 10.00" + std::string(40, ' ') +
+           "002"
+           "002" +
+           "025000000000" + std::string(10, ' ') + "20250305" + std::string(40, ' ') +
+           " 1.6200"
+           "100.0450"
+           "NNYN"
+           "001" +
+           "20350312P2500000.00";
+}
+
 } // namespace
 
 class QueryWindowsTest : public ::testing::Test
@@ -191,30 +220,7 @@ TEST_F(QueryWindowsTest, BondShownFlagsStayAndItPrints)
                                                   "A140102");
 
         dispatch(w, cmTCPData, reply("0115", w.deskFrame().FormID(), "0000", "035"));
-        std::string line = "A140102"
-                           "1"
-                           "01" +
-                           std::string(16 + 48, ' ') + "TWD" +
-                           "20250312"
-                           "20350312"
-                           "20250313"
-                           "1"
-                           "1"
-                           "1"
-                           "1"
-                           "1"
-                           " 0.000"
-                           " 1.6250" +
-                           std::string(30, '0') + " 10.00" + std::string(40, ' ') +
-                           "002"
-                           "002" +
-                           "025000000000" + std::string(10, ' ') + "20250305" +
-                           std::string(40, ' ') +
-                           " 1.6200"
-                           "100.0450"
-                           "NNYN"
-                           "001" +
-                           "20350312P2500000.00";
+        const std::string line = bondLine("A140102", std::string(16 + 48, ' '));
         env.writeDownload("035", line + "\r\n");
         dispatch(w, cmFileDone,
                  "0000035"
@@ -239,5 +245,39 @@ TEST_F(QueryWindowsTest, BondShownFlagsStayAndItPrints)
         EXPECT_EQ(fromBig5(printList[0]).trimmed(), QString::fromUtf8("債券資料"));
     }
     PrintList = nullptr;
+    OptObj = nullptr;
+}
+
+// A bond's longest names stay whole in the main window's MDI area.
+TEST_F(QueryWindowsTest, BondQueryShowsEveryTextWhole)
+{
+    TOpt opt;
+    opt.ProductCodes = {"A140101"};
+    OptObj = &opt;
+    QueryEnvironment::write(env.ap->GetSystemDataDir() + "bondtype",
+                            "01" + big5("中央政府公債") + "\r\n");
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    Form::setMdiArea(&area);
+    auto *w = new TFrmBondQuery;
+    w->Show();
+    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    dispatch(*w, cmTCPData, reply("0115", w->deskFrame().FormID(), "0000", "035"));
+    std::string names = big5("一一四甲一公債");
+    names.resize(16, ' ');
+    names += big5("中華民國一百十四年度甲類第一期中央政府建設公債");
+    names.resize(16 + 48, ' ');
+    env.writeDownload("035", bondLine("A140101", names) + "\r\n");
+    dispatch(*w, cmFileDone,
+             "0000035"
+             "0FileName");
+    ASSERT_EQ(w->labels["xlFull_Name"]->text().toStdString(),
+              "中華民國一百十四年度甲類第一期中央政府建設公債")
+        << boxes.lastText().toStdString();
+    EXPECT_EQ(cutTexts(*w), "");
+    w->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Form::setMdiArea(nullptr);
     OptObj = nullptr;
 }
