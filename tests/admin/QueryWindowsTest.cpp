@@ -248,7 +248,8 @@ TEST_F(QueryWindowsTest, BondShownFlagsStayAndItPrints)
     OptObj = nullptr;
 }
 
-// A bond's longest names stay whole in the main window's MDI area.
+// A bond's longest names and the payments' titles stay whole in the main
+// window's MDI area.
 TEST_F(QueryWindowsTest, BondQueryShowsEveryTextWhole)
 {
     TOpt opt;
@@ -276,6 +277,8 @@ TEST_F(QueryWindowsTest, BondQueryShowsEveryTextWhole)
               "中華民國一百十四年度甲類第一期中央政府建設公債")
         << boxes.lastText().toStdString();
     EXPECT_EQ(cutTexts(*w), "");
+    // The payments' two-line title "利息/本金" in a title row of two lines.
+    EXPECT_GE(w->grdPayment->RowHeights(0), 2 * w->grdPayment->fontMetrics().height());
     w->Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Form::setMdiArea(nullptr);
