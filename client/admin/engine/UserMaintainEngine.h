@@ -95,6 +95,8 @@ class UserMaintainEngine
     bool statusEditable() const;
     bool nextRightEditable(std::uint32_t bit) const;
     bool firstLogin() const { return firstLogin_; }
+    // An accepted change waits for the pause before the re-query.
+    bool waitingUpdate() const { return waitingUpdate_; }
     const UserMaintainSelf &self() const { return self_; }
     static const char *placeholder() { return "********"; }
     bool passwordUnchanged() const { return form.password == placeholder(); }
@@ -124,6 +126,7 @@ class UserMaintainEngine
     std::string changedFirm_, changedId_;
     bool nextWasDeleted_ = false;
     bool firstLogin_ = false;
+    bool waitingUpdate_ = false;
     std::string infoText_;
 };
 
