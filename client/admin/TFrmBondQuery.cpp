@@ -1,7 +1,7 @@
 #include "admin/TFrmBondQuery.h"
 
 #include "components/rosegrid/TRCGrid.h"
-#include "core/main/CommandCodes.h"
+#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 

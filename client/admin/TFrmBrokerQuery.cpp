@@ -1,8 +1,8 @@
 #include "admin/TFrmBrokerQuery.h"
 
 #include "components/controls/ColorButton.h"
-#include "core/main/CommandCodes.h"
 #include "core/objects/TplixAP.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"

@@ -1,8 +1,8 @@
 #include "admin/TfrmUserMaintain.h"
 
-#include "core/main/CommandCodes.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"

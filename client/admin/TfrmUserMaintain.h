@@ -4,7 +4,7 @@
 // login's password change. The engine (admin/engine/UserMaintainEngine)
 // holds the state; this view shows it and hands it the user's input.
 #include "admin/engine/UserMaintainEngine.h"
-#include "desks/common/TDeskForm.h"
+#include "desks/common/frame/TDeskForm.h"
 #include "platform/Timer.h"
 
 #include <map>

@@ -6,9 +6,9 @@
 #include "admin/TfrmOpenDateQuery.h"
 #include "components/controls/ColorButton.h"
 #include "components/rosegrid/TRCGrid.h"
-#include "core/main/CommandCodes.h"
 #include "core/main/PrintListPrinter.h"
 #include "core/products/TOpt.h"
+#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 

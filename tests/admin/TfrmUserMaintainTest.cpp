@@ -2,7 +2,7 @@
 #include "../desks/DeskTestSupport.h"
 #include "CutTexts.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/main/CommandCodes.h"
+#include "core/text/CommandCodes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "admin/engine/UserMaintainEngine.h"
 
 #include "admin/engine/QueryTexts.h"
-#include "core/main/CommandCodes.h"
 #include "core/objects/TUserTable.h"
 #include "core/objects/TplixAP.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"

@@ -4,8 +4,8 @@
 // 0401 and their replies, the reply timer and the first-login password
 // change. The view shows what the engine holds and hands it the user's input.
 #include "admin/engine/UserRecords.h"
-#include "desks/common/engine/DeskFrame.h"
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 
 #include <functional>
 #include <string>

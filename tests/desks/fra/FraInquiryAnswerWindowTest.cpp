@@ -7,8 +7,8 @@
 #include "ScriptedMessageBoxes.h"
 #include "components/grid/TInplaceEdit.h"
 #include "components/nugrid/TNuGrid.h"
-#include "core/main/CommandCodes.h"
-#include "desks/common/DeskLogin.h"
+#include "core/text/CommandCodes.h"
+#include "desks/common/frame/DeskLogin.h"
 #include "desks/fra/TfrmFraInquiryC.h"
 #include "platform/Clock.h"
 
