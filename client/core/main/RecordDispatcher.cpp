@@ -82,7 +82,8 @@ std::string dirOf(std::string (TplixAP::*dir)() const)
 
 } // namespace
 
-RecordDispatcher::RecordDispatcher(TMainSession &session) : s_(session)
+RecordDispatcher::RecordDispatcher(TMainSession &session, MainWindowPort &port)
+    : s_(session), port_(port)
 {
     buildTable();
 }
@@ -103,7 +104,7 @@ void RecordDispatcher::FixReceiveError(const std::string &Description)
 {
     appLog(Description, 2);
     s_.State.ForcedLogout = true;
-    s_.Port.Logout();
+    port_.Logout();
 }
 
 void RecordDispatcher::buildTable()
@@ -127,7 +128,7 @@ void RecordDispatcher::buildTable()
     table_[FunCodes::FileNotice] = byKey(&RecordDispatcher::DownloadNamedFile);
     table_[FunCodes::FileRequestReply] = byKey(&RecordDispatcher::CheckFileRequestReply);
     table_[FunCodes::LoginReply] = [this](const std::string &rec) {
-        s_.Port.StopLoginTimer();
+        port_.StopLoginTimer();
         s_.Login().HandleLoginReply(rec);
     };
     table_[FunCodes::SecondLogin] = [this](const std::string &rec) {
@@ -290,11 +291,11 @@ bool RecordDispatcher::WMChildRequest(int Code, const std::string &Text)
     switch (Code) {
     case cmRelogin:
         s_.State.ForcedLogout = true;
-        s_.Port.Logout();
-        PostMessage(s_.Port.MainHandle(), WM_CHILDREQUEST, cmLoginMenu, 0);
+        port_.Logout();
+        PostMessage(port_.MainHandle(), WM_CHILDREQUEST, cmLoginMenu, 0);
         return true;
     case cmOpenUserMaintain:
-        s_.Port.ClickMenu("mnuUserMaintain");
+        port_.ClickMenu("mnuUserMaintain");
         return true;
     case cmTCPData:
         s_.LineOut().SendHostRecord(Text);
@@ -303,14 +304,14 @@ bool RecordDispatcher::WMChildRequest(int Code, const std::string &Text)
         s_.Login().HandleFileDone(Text);
         return true;
     case cmPrint:
-        s_.Port.PrintPrintList();
+        port_.PrintPrintList();
         return true;
     case cmLoginMenu:
-        s_.Port.ClickMenu("mnuLogin");
+        port_.ClickMenu("mnuLogin");
         return true;
     case cmDealNotice:
         ShowDealNotice(Text);
-        s_.Port.PlayDealSound();
+        port_.PlayDealSound();
         return true;
     case cmLogin:
     case cmLoginCancel:
@@ -323,7 +324,7 @@ bool RecordDispatcher::WMChildRequest(int Code, const std::string &Text)
 
 void RecordDispatcher::WMQuotationReady()
 {
-    s_.Port.EnableMenu("mnuScreen", true);
+    port_.EnableMenu("mnuScreen", true);
     appLog("Quotation Data Ready!", 0);
 }
 
@@ -333,7 +334,7 @@ void RecordDispatcher::ShowDealNotice(const std::string &Text)
     p[2] = p[1];
     p[1] = p[0];
     p[0] = Text;
-    s_.Port.ShowDealPanels(p);
+    port_.ShowDealPanels(p);
 }
 
 void RecordDispatcher::SendInquiryRefusal(int Product, const std::string &Rec)
@@ -354,12 +355,12 @@ void RecordDispatcher::NewInquiry(int p, const std::string &Rec)
         appLog(big5("主：送出拒收詢價"), 0);
         return;
     }
-    Form *answer = s_.Port.FindChildByTag(100 * p + 4);
+    Form *answer = port_.FindChildByTag(100 * p + 4);
     if (!answer) {
         appLog(big5("主：啟動被詢價視窗"), 0);
         try {
             // The new window asks for the open inquiries itself.
-            s_.Port.ClickMenu(kProducts[p].AnswerMenu);
+            port_.ClickMenu(kProducts[p].AnswerMenu);
         } catch (...) {
             appLog(big5("主：啟動被詢價視窗失敗"), 1);
         }
@@ -382,7 +383,7 @@ void RecordDispatcher::restoreAnswerWindow(Form &Answer)
 void RecordDispatcher::InquiryChange(int p, const std::string &Rec)
 {
     appLog(big5("主：收到刪除詢價"), 0);
-    Form *answer = s_.Port.FindChildByTag(100 * p + 4);
+    Form *answer = port_.FindChildByTag(100 * p + 4);
     if (!answer) {
         appLog(big5("找不到 iTag"), 0);
         return;
@@ -477,7 +478,7 @@ void RecordDispatcher::HostLinkNotice(const std::string &Rec)
         s_.State.LoginState = 1;
         bool closed = false;
         try {
-            closed = s_.Port.CloseChildForms(false);
+            closed = port_.CloseChildForms(false);
         } catch (...) {
         }
         if (closed)
@@ -496,7 +497,7 @@ void RecordDispatcher::ForcedLogoutBox(const char *Text)
 {
     MessageBox(MsgKind::Information, QString::fromUtf8(Text));
     s_.State.ForcedLogout = true;
-    s_.Port.Logout();
+    port_.Logout();
 }
 
 void RecordDispatcher::AppendDailyTrade(const std::string &Rec)
