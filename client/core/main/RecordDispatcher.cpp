@@ -7,8 +7,7 @@
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
-#include "core/products/TFor.h"
-#include "core/products/TFra.h"
+#include "core/products/ProductByDigit.h"
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
 #include "core/session/FileRequests.h"
@@ -35,44 +34,10 @@ namespace korz
 namespace
 {
 
-// A product by its digit (1 FRA, 2 IRS, 3 bond forward, 4 bond option).
-struct Product {
-    const char *AnswerMenu; // the inquiry-answer window's menu item
-};
-
-const Product kProducts[5] = {
-    {""}, {"mnuFraInquiryC"}, {"mnuIRSInquiryC"}, {"mnuForInquiryC"}, {"mnuOptInquiryC"}};
-
-TTradeObj *productObject(int p)
+// The product's records reach nobody when the user may not trade it.
+bool userMayTrade(const TTradeObj *Product)
 {
-    switch (p) {
-    case 1:
-        return FraObj;
-    case 2:
-        return IrsObj;
-    case 3:
-        return ForObj;
-    case 4:
-        return OptObj;
-    }
-    return nullptr;
-}
-
-bool hasDeskRight(int p)
-{
-    if (!UserData)
-        return false;
-    switch (p) {
-    case 1:
-        return UserData->CanFra;
-    case 2:
-        return UserData->CanIrs;
-    case 3:
-        return UserData->CanFor;
-    case 4:
-        return UserData->CanOpt;
-    }
-    return false;
+    return Product && UserData && Product->UserMayTrade(*UserData);
 }
 
 std::string dirOf(std::string (TplixAP::*dir)() const)
@@ -142,10 +107,9 @@ void RecordDispatcher::buildTable()
     };
     table_[FunCodes::IrsPublicQuoteFile] = byKey(&RecordDispatcher::DownloadPublicQuoteFile);
     table_[FunCodes::IrsPublicBook] = [this, toTags](const std::string &rec) {
-        if (!hasDeskRight(2))
+        if (!userMayTrade(IrsObj))
             return;
-        if (IrsObj)
-            IrsObj->UpdatePublicQuoteBook(rec);
+        IrsObj->UpdatePublicQuoteBook(rec);
         toTags({209})(rec);
     };
     table_[FunCodes::NoticeFile] = [this](const std::string &rec) { DownloadNoticeFile(rec); };
@@ -188,26 +152,10 @@ void RecordDispatcher::addProductRoutes(int p)
             ForwardToForm(rec);
     };
     table_[book] = [this, p, base](const std::string &rec) {
-        if (!hasDeskRight(p))
+        TTradeObj *product = ProductByDigit(p);
+        if (!userMayTrade(product))
             return;
-        switch (p) {
-        case 1:
-            if (FraObj)
-                FraObj->UpdateQuoteBook(rec);
-            break;
-        case 2:
-            if (IrsObj)
-                IrsObj->UpdateQuoteBook(rec);
-            break;
-        case 3:
-            if (ForObj)
-                ForObj->UpdateQuoteBook(rec);
-            break;
-        case 4:
-            if (OptObj)
-                OptObj->UpdateQuoteBook(rec);
-            break;
-        }
+        product->UpdateQuoteBook(rec);
         DispToChild(base + 2, cmTCPData, rec);
         DispToChild(504 + p, cmTCPData, rec);
     };
@@ -347,10 +295,10 @@ void RecordDispatcher::SendInquiryRefusal(int Product, const std::string &Rec)
 
 void RecordDispatcher::NewInquiry(int p, const std::string &Rec)
 {
-    if (!hasDeskRight(p))
+    TTradeObj *product = ProductByDigit(p);
+    if (!userMayTrade(product))
         return;
-    TTradeObj *obj = productObject(p);
-    if (obj && obj->AutoRefuse && obj->IsGroupMember(midText(Rec, 28, 4))) {
+    if (product->AutoRefuse && product->IsGroupMember(midText(Rec, 28, 4))) {
         SendInquiryRefusal(p, Rec);
         appLog(big5("主：送出拒收詢價"), 0);
         return;
@@ -360,7 +308,7 @@ void RecordDispatcher::NewInquiry(int p, const std::string &Rec)
         appLog(big5("主：啟動被詢價視窗"), 0);
         try {
             // The new window asks for the open inquiries itself.
-            port_.ClickMenu(kProducts[p].AnswerMenu);
+            port_.ClickMenu(product->InquiryAnswerMenu());
         } catch (...) {
             appLog(big5("主：啟動被詢價視窗失敗"), 1);
         }
