@@ -111,7 +111,11 @@ std::string DealFile::fraLine(const FraDeal &d, bool buyerSide, int dealNumber) 
 
 void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envelope> &out)
 {
-    const int dealNumber = ++dealNumbers_;
+    long long number = 0;
+    // Every way of dealing asks hasNumberLeft() before it deals.
+    if (!dealNumbers_.next(number))
+        return;
+    const int dealNumber = static_cast<int>(number);
     for (int i = 0; i < 2; ++i) {
         const bool buyerSide = (i == 0) != sellerFirst;
         const DealParty &party = buyerSide ? d.buyer : d.seller;

@@ -33,6 +33,7 @@ GatewayData inquiryMarket()
     d.addUser({"dave", "pw4", "0001", false, 'N', "15"});
     for (const char *t : {"T1", "T2", "T3", "T4"})
         d.addTerminal({t, std::string(t) + "F"});
+    korztest::addSampleMarkets(d);
     return d;
 }
 
