@@ -86,6 +86,11 @@ class ExchangeLogic
     using FailureReply =
         std::function<std::string(const ExchangeLogic &, const Request &, const std::string &)>;
     void setFailureReply(const std::string &funCode, FailureReply reply);
+    // The reply record that refuses this record with the error code, as its
+    // window expects it (a login, or a request of a logged-in user whose
+    // desk set its failure reply); empty when there is none to make.
+    std::vector<Envelope> refusal(const std::string &terminal, const std::string &record,
+                                  const std::string &errorCode) const;
     // Called when a user leaves (logout or the end of his session), before
     // he is gone from the logins: desks take his quotes off their books.
     using UserGone = std::function<void(const std::string &user, std::vector<Envelope> &out)>;
@@ -145,8 +150,8 @@ class ExchangeLogic
     std::vector<UserGone> userGone_;
     std::map<std::string, std::map<std::string, int>> dayNumbers_;
     DayStore dayStore_;
-    // By the user ID as typed, known or not, so that the answers do not tell
-    // which IDs exist.
+    // By the user's key (GatewayData::userKey), known or not, so that the
+    // answers do not tell which IDs exist.
     std::map<std::string, WrongPasswords> wrongPasswords_;
     int lockAfter_ = 5;
     int lockSeconds_ = 15 * 60;

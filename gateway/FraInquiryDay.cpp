@@ -50,9 +50,9 @@ void FraInquiries::keepDay()
     logic_.dayStore().addSection(
         "fra-inquiries",
         [this](std::vector<std::string> &lines) {
-            lines.push_back(DayStore::fields(
-                {"counters", std::to_string(serials_), std::to_string(houseInquiries_),
-                 std::to_string(houseTrades_), std::to_string(drawnTickets_)}));
+            lines.push_back(DayStore::fields({"counters", std::to_string(serials_.last()),
+                                              std::to_string(houseInquiries_.last()), "0",
+                                              std::to_string(drawnTickets_.last())}));
             for (const FraInquiry &inq : inquiries_) {
                 lines.push_back(DayStore::fields({"inquiry", inq.user, inq.firm, inq.trader,
                                                   inq.formID, inq.inquiryNo, inq.contract,
@@ -133,10 +133,9 @@ void FraInquiries::keepDay()
             }
             take = [this, kept, counters] {
                 inquiries_ = kept;
-                serials_ = counters[0];
-                houseInquiries_ = counters[1];
-                houseTrades_ = counters[2];
-                drawnTickets_ = counters[3];
+                serials_.continueAfter(counters[0]);
+                houseInquiries_.continueAfter(counters[1]);
+                drawnTickets_.continueAfter(counters[3]);
             };
             return true;
         });
