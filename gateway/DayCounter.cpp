@@ -20,6 +20,7 @@ bool DayCounter::next(long long &number)
     if (!hasLeft())
         return false;
     number = ++last_;
+    changed();
     return true;
 }
 
@@ -34,7 +35,18 @@ bool DayCounter::next(std::string &digits)
 
 void DayCounter::continueAfter(long long number)
 {
+    const long long before = last_;
     last_ = std::max(last_, std::min(number, highest_));
+    if (last_ != before)
+        changed();
+}
+
+void DayCounter::newDay()
+{
+    if (last_ == 0)
+        return;
+    last_ = 0;
+    changed();
 }
 
 } // namespace korzgw

@@ -7,6 +7,7 @@
 #ifndef KORZGW_DAYCOUNTER_H
 #define KORZGW_DAYCOUNTER_H
 
+#include <functional>
 #include <string>
 
 namespace korzgw
@@ -41,13 +42,23 @@ class DayCounter
     // the sample market's tickets): the next comes after it. Never goes back.
     void continueAfter(long long number);
     // A new day: the numbers start again at 1.
-    void newDay() { last_ = 0; }
+    void newDay();
+
+    // Called whenever the last number changes (the day store keeps it).
+    void onChange(std::function<void()> changed) { changed_ = std::move(changed); }
 
   private:
+    void changed() const
+    {
+        if (changed_)
+            changed_();
+    }
+
     std::string name_;
     long long highest_;
     long long last_ = 0;
     int width_;
+    std::function<void()> changed_;
 };
 
 } // namespace korzgw

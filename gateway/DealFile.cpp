@@ -175,12 +175,12 @@ void DealFile::recount()
             if (!party.user.empty())
                 lowerQuota(party.user, 0, std::llround(m.deal.quantity * kUnitsPerYi));
         }
-        dealNumbers_.continueAfter(m.number);
     }
 }
 
 void DealFile::keepDay()
 {
+    logic_.dayCounters().add(dealNumbers_);
     // One line per deal: number, seller first (1/0), index, contract, rate,
     // quantity in hundredths, time, then the buyer and the seller (user,
     // firm, ticket, shown firm, shown ticket).

@@ -5,6 +5,7 @@
 #ifndef KORZGW_EXCHANGELOGIC_H
 #define KORZGW_EXCHANGELOGIC_H
 
+#include "DayCounters.h"
 #include "DayStore.h"
 #include "GatewayData.h"
 
@@ -104,6 +105,9 @@ class ExchangeLogic
     // The day's state that outlives a restart on the same day: each owner
     // of it keeps a section there.
     DayStore &dayStore() { return dayStore_; }
+    // Every running number korzgw hands out, kept in the day store (section
+    // "counters"): their owners add them when they are installed.
+    DayCounters &dayCounters() { return dayCounters_; }
     // The injected clock's date, yyyymmdd.
     std::string today() const;
     // After this many wrong passwords in a row a user ID is refused for the
@@ -150,6 +154,7 @@ class ExchangeLogic
     std::vector<UserGone> userGone_;
     std::map<std::string, std::map<std::string, int>> dayNumbers_;
     DayStore dayStore_;
+    DayCounters dayCounters_{dayStore_};
     // By the user's key (GatewayData::userKey), known or not, so that the
     // answers do not tell which IDs exist.
     std::map<std::string, WrongPasswords> wrongPasswords_;

@@ -115,7 +115,6 @@ int64_t FraInquiries::nowSeconds() const
 
 bool FraInquiries::nextSerial(std::string &serial)
 {
-    touched();
     return serials_.next(serial);
 }
 
@@ -375,7 +374,6 @@ bool FraInquiries::quote(const FraAnswerer &who, const std::string &serial, std:
             error = "the day's quote tickets of korzgw are used up";
             return false;
         }
-        touched();
         ticket = "Q" + digits(9000 + drawn, 4);
     } else if (!isTicket(ticket, 'Q')) {
         error = "the quote ticket is Q and four digits";

@@ -131,6 +131,8 @@ void FraMarket::install()
     logic_.addUserGone(
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
     installTrading();
+    for (DayCounter *c : counters())
+        logic_.dayCounters().add(*c);
 }
 
 std::string FraMarket::reply(const Request &req, const std::string &error, const std::string &seq,

@@ -4,6 +4,7 @@
 // store that cannot be read is set aside, never overwritten, and the day
 // starts from the sample market.
 #include "DayStore.h"
+#include "DayCounters.h"
 #include "DealFile.h"
 #include "ExchangeLogic.h"
 #include "FileCatalog.h"
@@ -12,12 +13,14 @@
 #include "FraInquiryAnswers.h"
 #include "FraMarket.h"
 #include "GatewayTestSupport.h"
+#include "MarketBook.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -62,8 +65,8 @@ GatewayData sampleUsers()
     return d;
 }
 
-// korzgw's FRA day as korzgw puts it together, on the sample market, with a
-// clock the test sets.
+// korzgw's FRA day as korzgw puts it together, on the sample market (its
+// quotes and deals), with a clock the test sets.
 class KorzgwDay
 {
   public:
@@ -73,7 +76,9 @@ class KorzgwDay
         std::string error;
         EXPECT_TRUE(deals.load(kSampleDataDir + "/gateway", error)) << error;
         fra.useDeals(deals);
-        EXPECT_TRUE(fra.load(std::string(), std::string(), error)) << error;
+        MarketBook sample;
+        EXPECT_TRUE(sample.load(kSampleDataDir + "/gateway", error)) << error;
+        EXPECT_TRUE(fra.load(sample.quoteFile("FRA"), std::string(), error)) << error;
         fra.install();
         inquiries.install();
         answers.install();
@@ -265,18 +270,19 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
         aDayOfTrading(day);
         whole = fileText(file());
     }
-    // A store whose checksum holds but whose deal a restart cannot read.
-    std::string unreadableDeal;
-    {
+    // A store whose checksum holds but one of whose lines a restart cannot read.
+    auto unreadable = [this](const std::string &section, const std::string &line) {
         DayStore other;
         other.addSection(
-            "fra-deals", [](std::vector<std::string> &lines) { lines.push_back("no deal"); },
+            section, [line](std::vector<std::string> &lines) { lines.push_back(line); },
             [](const std::vector<std::string> &, std::function<void()> &, std::string &) {
                 return true;
             });
         other.open(folder + "/other.store", "20260305");
-        unreadableDeal = fileText(folder + "/other.store");
-    }
+        const std::string text = fileText(folder + "/other.store");
+        std::system(("rm -f '" + folder + "'/other.store").c_str());
+        return text;
+    };
     std::string garbled = whole;
     garbled[garbled.size() / 2] ^= 0x01;
     std::string later;
@@ -293,8 +299,10 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
         {"torn", whole.substr(0, whole.size() / 2), "(torn)"},
         {"without its end", whole.substr(0, whole.rfind("end ")), "(torn)"},
         {"garbled", garbled, "(garbled)"},
-        {"a deal it cannot read", unreadableDeal,
+        {"a deal it cannot read", unreadable("fra-deals", "no deal"),
          "section [fra-deals]: not an FRA deal: [no deal]"},
+        {"a counter it cannot read", unreadable("counters", "FraBookTicket\t-3"),
+         "section [counters]: not a counter's name and last number: [FraBookTicket\t-3]"},
         {"of a later day", later, "it is of 20260306, a day after korzgw's 20260305"},
     };
     for (const Case &c : cases) {
@@ -319,6 +327,111 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
         KorzgwDay restarted(folder, onDay(5, 10, 20));
         EXPECT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
     }
+}
+
+// Every running number korzgw hands out (book and trade tickets, inquiry
+// serials, its own inquiry numbers and quote tickets, deal numbers) goes on
+// after the day's last one when korzgw restarts the same day, so none is
+// given twice; the first start on a later day begins where the sample market
+// leaves them.
+TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
+{
+    std::map<std::string, long long> before;
+    {
+        KorzgwDay day(folder, onDay(5, 9, 30));
+        day.open(file());
+        aDayOfTrading(day);
+        std::vector<Envelope> out;
+        std::string serial, ticket, trade, book, error;
+        ASSERT_TRUE(
+            day.inquiries.houseInquiry("0003", "0002", "01", "0306", "05.0", serial, out, error))
+            << error;
+        ASSERT_TRUE(day.inquiries.quote(day.inquiries.houseAnswerer("0002"), serial, ticket, 'B',
+                                        16500, "05.0", out, error))
+            << error;
+        ASSERT_TRUE(day.fra.trade("00002", 1, "0003", out, trade, error)) << error;
+        // The day's last change: nothing but its book ticket is kept of it.
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        ASSERT_TRUE(
+            day.fra.postQuote("0002", "01", "0609", 'S', 3, "001.7700", true, out, book, error))
+            << error;
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        before = day.logic.dayCounters().lastNumbers();
+    }
+    std::map<std::string, long long> fresh;
+    {
+        KorzgwDay unstored(folder, onDay(5, 9, 30));
+        fresh = unstored.logic.dayCounters().lastNumbers();
+    }
+    ASSERT_EQ(before.size(), 6u);
+    for (const auto &c : before)
+        EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
+
+    KorzgwDay again(folder, onDay(5, 11, 0));
+    ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
+    EXPECT_EQ(again.logic.dayCounters().lastNumbers(), before);
+    // Each draws the number after the last.
+    std::vector<Envelope> out;
+    std::string serial, ticket, trade, book, error;
+    ASSERT_TRUE(
+        again.inquiries.houseInquiry("0003", "0002", "01", "0306", "05.0", serial, out, error))
+        << error;
+    ASSERT_TRUE(again.inquiries.quote(again.inquiries.houseAnswerer("0002"), serial, ticket, 'S',
+                                      17000, "05.0", out, error))
+        << error;
+    ASSERT_TRUE(
+        again.fra.postQuote("0002", "01", "0609", 'S', 3, "001.7700", true, out, book, error))
+        << error;
+    ASSERT_TRUE(again.fra.trade(book, 1, "0003", out, trade, error)) << error;
+    const std::map<std::string, long long> next = {
+        {"FraBookTicket", std::atoll(book.c_str())},
+        {"FraDealNumber", again.deals.fraDeals().back().number},
+        {"FraHouseInquiry", std::atoll(again.inquiries.inquiries().back().inquiryNo.c_str() + 1)},
+        {"FraHouseQuoteTicket", std::atoll(ticket.c_str() + 1) - 9000},
+        {"FraInquirySerial", std::atoll(serial.c_str())},
+        {"FraTradeTicket", std::atoll(trade.c_str() + 1)},
+    };
+    for (const auto &c : next)
+        EXPECT_EQ(c.second, before.at(c.first) + 1) << c.first;
+
+    KorzgwDay later(folder, onDay(6, 8, 45));
+    EXPECT_EQ(later.open(file()), DayStore::Start::Fresh);
+    EXPECT_EQ(later.logic.dayCounters().lastNumbers(), fresh);
+    ASSERT_TRUE(
+        later.inquiries.houseInquiry("0003", "0002", "01", "0306", "05.0", serial, out, error))
+        << error;
+    EXPECT_EQ(serial, "00001");
+}
+
+// A counter korzgw does not set up in a run (a desk left out) keeps its
+// number in the store, and takes it back when it is added later.
+TEST_F(DayStoreTest, ACounterOfTheDayWithoutItsOwnerIsKept)
+{
+    {
+        DayStore store;
+        DayCounters counters(store);
+        DayCounter book("BookTicket", 99999), deal("DealNumber", 999999);
+        counters.add(book);
+        counters.add(deal);
+        store.open(file(), "20260305");
+        long long n = 0;
+        for (int i = 0; i < 12; ++i)
+            ASSERT_TRUE(deal.next(n));
+        ASSERT_TRUE(book.next(n));
+        ASSERT_TRUE(store.flush());
+    }
+    DayStore store;
+    DayCounters counters(store);
+    DayCounter book("BookTicket", 99999);
+    counters.add(book);
+    ASSERT_EQ(store.open(file(), "20260305"), DayStore::Start::Resumed);
+    EXPECT_EQ(book.last(), 1);
+    EXPECT_NE(store.text().find("\n[counters] 2\nBookTicket\t1\nDealNumber\t12\n"),
+              std::string::npos)
+        << store.text();
+    DayCounter deal("DealNumber", 999999);
+    counters.add(deal);
+    EXPECT_EQ(deal.last(), 12);
 }
 
 } // namespace
