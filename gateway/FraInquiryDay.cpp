@@ -49,6 +49,7 @@ void FraInquiries::keepDay()
 {
     for (DayCounter *c : counters())
         logic_.dayCounters().add(*c);
+    answered_.keepIn(logic_.dayStore(), "fra-inquiry-resends");
     logic_.dayStore().addSection(
         "fra-inquiries",
         [this](std::vector<std::string> &lines) {

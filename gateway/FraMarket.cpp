@@ -133,6 +133,7 @@ void FraMarket::install()
     installTrading();
     for (DayCounter *c : counters())
         logic_.dayCounters().add(*c);
+    answered_.keepIn(logic_.dayStore(), "fra-book-resends");
 }
 
 std::string FraMarket::reply(const Request &req, const std::string &error, const std::string &seq,

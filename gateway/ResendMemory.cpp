@@ -1,5 +1,8 @@
 #include "ResendMemory.h"
 
+#include "DayStore.h"
+#include "GatewayText.h"
+
 #include <cstdlib>
 
 namespace korzgw
@@ -47,6 +50,7 @@ void ResendMemory::remember(const std::string &user, const std::string &seq,
         if (number > m.forgottenUpTo)
             m.forgottenUpTo = number;
     }
+    changed();
 }
 
 void ResendMemory::add(const std::string &user, const std::string &seq, const std::string &ticket,
@@ -56,14 +60,94 @@ void ResendMemory::add(const std::string &user, const std::string &seq, const st
     if (u == users_.end())
         return;
     const auto r = u->second.requests.find(key(seq, ticket));
-    if (r != u->second.requests.end())
-        r->second.answers.push_back(answer);
+    if (r == u->second.requests.end())
+        return;
+    r->second.answers.push_back(answer);
+    changed();
 }
 
 size_t ResendMemory::size(const std::string &user) const
 {
     const auto u = users_.find(user);
     return u == users_.end() ? 0 : u->second.order.size();
+}
+
+} // namespace korzgw
+
+namespace korzgw
+{
+
+namespace
+{
+
+// The highest sequence number given up, as find() compares it.
+bool givenUpTo(const std::string &s)
+{
+    return s == "-1" || (!s.empty() && s.size() <= 18 && allDigits(s));
+}
+
+} // namespace
+
+void ResendMemory::keepIn(DayStore &store, const std::string &section)
+{
+    changed_ = [&store] { store.changed(); };
+    // Lines, each its kind first, every user's requests oldest first:
+    //   user      user, the highest sequence number given up (-1: none)
+    //   request   sequence number, ticket, content
+    //   answer    the record
+    // A "request" belongs to the user before it, an "answer" to the request
+    // before it.
+    store.addSection(
+        section,
+        [this](std::vector<std::string> &lines) {
+            for (const auto &u : users_) {
+                lines.push_back(
+                    DayStore::fields({"user", u.first, std::to_string(u.second.forgottenUpTo)}));
+                for (const std::string &k : u.second.order) {
+                    const Request &r = u.second.requests.at(k);
+                    const size_t bar = k.find('|');
+                    lines.push_back(DayStore::fields(
+                        {"request", k.substr(0, bar), k.substr(bar + 1), r.content}));
+                    for (const std::string &a : r.answers)
+                        lines.push_back(DayStore::fields({"answer", a}));
+                }
+            }
+        },
+        [this](const std::vector<std::string> &lines, std::function<void()> &take,
+               std::string &error) {
+            ResendMemory kept(perUser_);
+            std::string user, seq, ticket;
+            std::vector<std::string> f;
+            for (const std::string &line : lines) {
+                const std::string kind = line.substr(0, line.find('\t'));
+                bool ok = false;
+                if (kind == "user" && DayStore::split(line, 3, f)) {
+                    ok = !f[1].empty() && givenUpTo(f[2]) && !kept.users_.count(f[1]);
+                    if (ok) {
+                        user = f[1];
+                        seq.clear();
+                        kept.users_[user].forgottenUpTo = std::atol(f[2].c_str());
+                    }
+                } else if (kind == "request" && DayStore::split(line, 4, f) && !user.empty()) {
+                    // What key() joins: the sequence number is the part before "|".
+                    ok = !f[1].empty() && f[1].find('|') == std::string::npos;
+                    if (ok) {
+                        seq = f[1];
+                        ticket = f[2];
+                        kept.remember(user, seq, ticket, f[3], {});
+                    }
+                } else if (kind == "answer" && DayStore::split(line, 2, f) && !seq.empty()) {
+                    ok = true;
+                    kept.add(user, seq, ticket, f[1]);
+                }
+                if (!ok) {
+                    error = "not a line of the remembered requests: [" + line + "]";
+                    return false;
+                }
+            }
+            take = [this, kept] { users_ = kept.users_; };
+            return true;
+        });
 }
 
 } // namespace korzgw

@@ -4,17 +4,22 @@
 // last kPerUser requests: an older one can no longer be told from a new one,
 // so a request under its number is refused (kForgotten) and never deals.
 // A request under a remembered number and ticket but with other content is
-// no resend of it and is refused too (kNotTheFirst).
+// no resend of it and is refused too (kNotTheFirst). The memory is kept in
+// the day store, so a resend after a restart on the same day deals nothing
+// either.
 #ifndef KORZGW_RESENDMEMORY_H
 #define KORZGW_RESENDMEMORY_H
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace korzgw
 {
+
+class DayStore;
 
 // Refusals (texts in the error-message table).
 extern const char *const kForgotten;
@@ -47,6 +52,10 @@ class ResendMemory
 
     size_t size(const std::string &user) const;
 
+    // Kept in the store's section of this name from now on; the memory
+    // outlives every later save of the store.
+    void keepIn(DayStore &store, const std::string &section);
+
   private:
     struct Request {
         std::string content;
@@ -63,8 +72,15 @@ class ResendMemory
         return seq + "|" + ticket;
     }
 
+    void changed() const
+    {
+        if (changed_)
+            changed_();
+    }
+
     size_t perUser_;
     std::map<std::string, Memory> users_;
+    std::function<void()> changed_;
 };
 
 } // namespace korzgw

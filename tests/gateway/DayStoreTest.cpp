@@ -14,6 +14,7 @@
 #include "FraMarket.h"
 #include "GatewayTestSupport.h"
 #include "MarketBook.h"
+#include "ResendMemory.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -432,6 +433,112 @@ TEST_F(DayStoreTest, ACounterOfTheDayWithoutItsOwnerIsKept)
     DayCounter deal("DealNumber", 999999);
     counters.add(deal);
     EXPECT_EQ(deal.last(), 12);
+}
+
+// A resend after a restart on the same day gets the first answers again and
+// deals nothing more, on the book (1201) and on an inquiry's quote (1116); a
+// repeat that differs from the first request is refused as before.
+TEST_F(DayStoreTest, AResendAfterARestartDealsNothingMore)
+{
+    // Dealer1 takes 2 of 0003's sample sell quote 00004, and 0002's answer
+    // to his inquiry.
+    const std::string onBook =
+        "120100000102093000" + std::string("0000") + "N00061T0031" + "00004" + "001.7200002";
+    std::string onInquiry;
+    std::map<std::string, std::vector<std::string>> first;
+    size_t deals = 0;
+    {
+        KorzgwDay day(folder, onDay(5, 9, 30));
+        day.open(file());
+        aDayOfTrading(day);
+        onInquiry = "111600000103093000" + std::string("0000") + "N00062T0032" + serial + "Q0018" +
+                    "001.6900";
+        for (const std::string &request : {onBook, onInquiry})
+            first[request] = to(day.logic.receive("KORZT011", request), "KORZT011");
+        // The acknowledgement and the deal notice are what a resend gets again.
+        for (const std::string &request : {onBook, onInquiry}) {
+            ASSERT_GE(first[request].size(), 2u);
+            EXPECT_EQ(first[request][1].substr(0, 4) + first[request][1].substr(18, 4), "12200000");
+        }
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        deals = day.deals.fraDeals().size();
+    }
+    KorzgwDay again(folder, onDay(5, 9, 31));
+    ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
+    again.login("KORZT011", "dealer1", "pass1111", "0001");
+    // The resend flag is the only change of a resend.
+    auto resent = [](std::string request) {
+        request[22] = 'Y';
+        return request;
+    };
+    auto changed = [](std::string request, size_t at, const std::string &value) {
+        return request.replace(at, value.size(), value);
+    };
+    struct Case {
+        const char *what;
+        std::string request;
+        std::vector<std::string> answers; // empty: refused 0086
+    } cases[] = {
+        {"a trade on the book", resent(onBook), {first[onBook][0], first[onBook][1]}},
+        {"a trade on an inquiry's quote",
+         resent(onInquiry),
+         {first[onInquiry][0], first[onInquiry][1]}},
+        {"another quantity on the book", changed(onBook, 46, "001"), {}},
+        {"another rate on the inquiry's quote", changed(onInquiry, 43, "001.6800"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto out = to(again.logic.receive("KORZT011", c.request), "KORZT011");
+        if (c.answers.empty()) {
+            ASSERT_EQ(out.size(), 1u);
+            EXPECT_EQ(out[0].substr(18, 4), "0086");
+        } else {
+            EXPECT_EQ(out, c.answers);
+        }
+        EXPECT_EQ(again.deals.fraDeals().size(), deals);
+    }
+    EXPECT_EQ(again.fra.side("01", "0306", 'S')[1].quantity, 10);
+}
+
+// What a dealer's memory of requests holds outlives the restart whole: the
+// answers of those remembered, the differing repeat, and the older requests
+// given up.
+TEST_F(DayStoreTest, TheMemoryOfRequestsIsKeptWhole)
+{
+    {
+        DayStore store;
+        ResendMemory memory(2);
+        memory.keepIn(store, "requests");
+        store.open(file(), "20260305");
+        memory.remember("dealer1", "00001", "T0001", "first", {"ack 1"});
+        memory.remember("dealer1", "00002", "T0002", "second\tline", {"ack 2"});
+        memory.add("dealer1", "00002", "T0002", "deal 2");
+        // The last change.
+        memory.remember("dealer1", "00003", "T0003", "third", {"ack 3"});
+        ASSERT_TRUE(store.flush());
+    }
+    DayStore store;
+    ResendMemory memory(2);
+    memory.keepIn(store, "requests");
+    ASSERT_EQ(store.open(file(), "20260305"), DayStore::Start::Resumed);
+    struct Case {
+        std::string seq, ticket, content;
+        ResendMemory::Seen seen;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"00001", "T0001", "first", ResendMemory::Seen::Forgotten, {}},
+        {"00002", "T0002", "second\tline", ResendMemory::Seen::Repeat, {"ack 2", "deal 2"}},
+        {"00003", "T0003", "third", ResendMemory::Seen::Repeat, {"ack 3"}},
+        {"00003", "T0003", "other", ResendMemory::Seen::Differs, {}},
+        {"00004", "T0004", "fourth", ResendMemory::Seen::New, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seq + " " + c.content);
+        std::vector<std::string> answers;
+        EXPECT_EQ(memory.find("dealer1", c.seq, c.ticket, c.content, answers), c.seen);
+        EXPECT_EQ(answers, c.answers);
+    }
+    EXPECT_EQ(memory.size("dealer1"), 2u);
 }
 
 } // namespace
