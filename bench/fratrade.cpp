@@ -6,13 +6,13 @@
 // the end. The gateway and the message path are not part of this figure.
 #include <benchmark/benchmark.h>
 
-#include "core/main/CommandCodes.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
 #include "core/products/TFra.h"
 #include "core/products/TRateIndexList.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
-#include "desks/common/DeskLogin.h"
+#include "desks/common/frame/DeskLogin.h"
 #include "desks/fra/TfrmFraTrade.h"
 #include "platform/AppFolders.h"
 #include "platform/AppLog.h"

@@ -21,7 +21,7 @@ struct Span {
 };
 const Span kNumber{22, 5}, kUserId{27, 8}, kPassword{35, 8}, kDealer{43, 4}, kName{47, 10},
     kELast{57, 8}, kEFirst{65, 12}, kArea{77, 3}, kTel{80, 10}, kExt{90, 5}, kRights{95, 10},
-    kStatusNext{106, 1}, kAction{112, 1};
+    kStatusToday{105, 1}, kStatusNext{106, 1}, kAction{112, 1};
 const size_t kUpdateLength = 113;
 
 const unsigned long long kManager = 1ULL << 31;
@@ -271,8 +271,8 @@ void UserAdmin::userQuery(const Request &req, std::vector<Envelope> &out) const
     if (req.record.size() != 22 && req.record.size() != 23) {
         if (log_)
             log_("users: 0593 of " + std::to_string(req.record.size()) + " characters refused");
-        out.push_back(
-            {req.terminal, logic_.header("0594", req.formID(), UserUpdateError::Format) + "   "});
+        out.push_back({req.terminal,
+                       logic_.header("0594", req.formID(), UserUpdateError::QueryFormat) + "   "});
         return;
     }
     out.push_back({req.terminal, logic_.header("0594", req.formID(), "0000") + fileCode()});
@@ -413,6 +413,12 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
     if (setsRights &&
         (nextStatus == ' ' || std::string("ASDF").find(nextStatus) == std::string::npos))
         return UserUpdateError::Format;
+    // Today's status acts at once: active or suspended (a first login is
+    // never chosen, only kept). A user added today has none yet.
+    const char statusToday = rec[kStatusToday.pos];
+    const bool setsToday = setsRights && !target->pending && statusToday != target->status();
+    if (setsToday && statusToday != 'A' && statusToday != 'S')
+        return UserUpdateError::Format;
     target->userName = trimBlanks(cut(rec, kName));
     target->eLastName = trimBlanks(cut(rec, kELast));
     target->eFirstName = trimBlanks(cut(rec, kEFirst));
@@ -427,6 +433,16 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
             if (target->nextStatus == 'F')
                 target->nextStatus = 'A';
         }
+    }
+    if (setsToday) {
+        // A first login made active no longer has to change his password; one
+        // suspended and made active again still has to.
+        if (statusToday == 'A' && target->status() == 'F')
+            target->loginKind = 'N';
+        target->disabled = statusToday == 'S';
+        if (log_)
+            log_("users: " + by->id + " sets " + id +
+                 (statusToday == 'S' ? " suspended" : " active") + " from now on");
     }
     if (setsRights) {
         const unsigned long long keptManager =

@@ -23,6 +23,9 @@ const char *const NoRight = "0004";
 const char *const IdTaken = "0014";
 const char *const PasswordMustChange = "0015";
 const char *const ManagerOnly = "0016";
+// A user file request (0593) that is not one: a code of its own, since the
+// deal query windows read "0002" in 0594 as "no right".
+const char *const QueryFormat = "0017";
 } // namespace UserUpdateError
 
 class UserAdmin

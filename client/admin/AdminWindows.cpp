@@ -5,7 +5,7 @@
 #include "admin/TfrmBrokerGRP.h"
 #include "admin/TfrmOpenDateQuery.h"
 #include "admin/TfrmUserMaintain.h"
-#include "desks/common/DeskWindowClass.h"
+#include "desks/common/frame/DeskWindowClass.h"
 
 namespace korz
 {

@@ -1,7 +1,7 @@
 #include "admin/TFrmBondQuery.h"
 
 #include "components/rosegrid/TRCGrid.h"
-#include "core/main/CommandCodes.h"
+#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 
@@ -120,6 +120,8 @@ TFrmBondQuery::TFrmBondQuery(QWidget *parent) : TDeskForm(bondSpec(), Style::MDI
     grdPayment->SetColWidths(1, 150);
     grdPayment->SetColWidths(2, 70);
     grdPayment->SetColWidths(3, 130);
+    // The title "利息/本金" takes two lines.
+    grdPayment->SetRowHeights(0, 2 * grdPayment->fontMetrics().height() + 6);
     grdPayment->setMinimumHeight(160);
     pl->addWidget(grdPayment);
     outer->addWidget(pay, 1);
@@ -180,6 +182,8 @@ void TFrmBondQuery::showEngine()
     cboBrokerID->setEnabled(engine_->inputsEnabled());
     btnQuery->setEnabled(engine_->inputsEnabled());
     btnPrint->setEnabled(engine_->printEnabled());
+    // A long name widens its row; the window grows rather than cut it.
+    fitFrameToContents();
 }
 
 } // namespace korz

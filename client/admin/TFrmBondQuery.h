@@ -3,7 +3,7 @@
 // data and payment schedule from the host's bond file, and its print sheet.
 #include "admin/QueryLabels.h"
 #include "admin/engine/BondQueryEngine.h"
-#include "desks/common/TDeskForm.h"
+#include "desks/common/frame/TDeskForm.h"
 
 #include <map>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "admin/TFrmBrokerQuery.h"
 
 #include "components/controls/ColorButton.h"
-#include "core/main/CommandCodes.h"
 #include "core/objects/TplixAP.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
@@ -191,6 +191,8 @@ void TFrmBrokerQuery::showEngine()
         QWidget *f = frame();
         f->resize(f->width(), f->height() + (v.advanced ? 1 : -1) * Grp3->sizeHint().height());
     }
+    // Longer values widen their rows; the captions beside them stay whole.
+    fitFrameToContents();
     cboBrokerID->setEnabled(engine_->inputsEnabled());
     btnQuery->setEnabled(engine_->inputsEnabled());
 }

@@ -3,7 +3,7 @@
 // its master data from the host's one reply.
 #include "admin/QueryLabels.h"
 #include "admin/engine/BrokerQueryEngine.h"
-#include "desks/common/TDeskForm.h"
+#include "desks/common/frame/TDeskForm.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "admin/TfrmBrokerGRP.h"
 
-#include "core/main/CommandCodes.h"
 #include "core/objects/TplixAP.h"
+#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 

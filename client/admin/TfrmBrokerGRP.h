@@ -5,7 +5,7 @@
 // holds the state; this view shows it and hands it the user's input.
 #include "admin/BrokerGroupPage.h"
 #include "admin/engine/BrokerGroupEngine.h"
-#include "desks/common/TDeskForm.h"
+#include "desks/common/frame/TDeskForm.h"
 
 #include <array>
 #include <memory>

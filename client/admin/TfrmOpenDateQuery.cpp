@@ -1,7 +1,7 @@
 #include "admin/TfrmOpenDateQuery.h"
 
 #include "admin/engine/QueryTexts.h"
-#include "core/main/CommandCodes.h"
+#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/VirtualKeys.h"

@@ -2,7 +2,7 @@
 // The business-day query window: a month of the trading or the settlement
 // calendar, drawn as six weeks of day buttons from the host's file.
 #include "admin/engine/OpenDateQueryEngine.h"
-#include "desks/common/TDeskForm.h"
+#include "desks/common/frame/TDeskForm.h"
 
 #include <array>
 #include <memory>

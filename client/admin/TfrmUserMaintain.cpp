@@ -1,8 +1,8 @@
 #include "admin/TfrmUserMaintain.h"
 
-#include "core/main/CommandCodes.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -239,6 +240,8 @@ void TfrmUserMaintain::build()
     tl->addStretch();
     root->addWidget(top);
 
+    // The user's fields on the left, his rights and statuses on the right.
+    auto *body = new QHBoxLayout;
     auto *form = new QWidget(this);
     auto *g = new QGridLayout(form);
     auto edit = [&](const char *name, int maxLen) {
@@ -257,6 +260,7 @@ void TfrmUserMaintain::build()
     edtUserpwdConfirm->setEchoMode(QLineEdit::Password);
     edtName = edit("edtName", 10);
     edtTel_Area = edit("edtTel_Area", 3);
+    edtTel_Area->setMaximumWidth(edtTel_Area->fontMetrics().horizontalAdvance("00000") + 16);
     edtTel_Number = edit("edtTel_Number", 10);
     edtTel_Ext = edit("edtTel_Ext", 5);
     edtElastName = edit("edtElastName", 8);
@@ -264,45 +268,40 @@ void TfrmUserMaintain::build()
     lblConfirm = new QLabel(u8("確認密碼"), form);
     int r = 0;
     g->addWidget(new QLabel(u8("交易商："), form), r, 0);
-    g->addWidget(cboUserBrokerID, r, 1, 1, 3);
+    g->addWidget(cboUserBrokerID, r, 1, 1, 5);
     g->addWidget(new QLabel(u8("使用者代號："), form), ++r, 0);
-    g->addWidget(edtUser_ID, r, 1);
+    g->addWidget(edtUser_ID, r, 1, 1, 5);
     g->addWidget(new QLabel(u8("使用者密碼："), form), ++r, 0);
-    g->addWidget(edtUserPwd, r, 1);
-    g->addWidget(lblConfirm, r, 2);
-    g->addWidget(edtUserpwdConfirm, r, 3);
+    g->addWidget(edtUserPwd, r, 1, 1, 5);
+    g->addWidget(lblConfirm, ++r, 0);
+    g->addWidget(edtUserpwdConfirm, r, 1, 1, 5);
     g->addWidget(new QLabel(u8("中文名稱："), form), ++r, 0);
-    g->addWidget(edtName, r, 1);
-    g->addWidget(new QLabel(u8("英文姓氏："), form), ++r, 0);
-    g->addWidget(edtElastName, r, 1);
-    g->addWidget(new QLabel(u8("英文名字："), form), r, 2);
-    g->addWidget(edtEfirstName, r, 3);
-    auto *tel = new QHBoxLayout;
-    tel->addWidget(new QLabel(u8("（"), form));
-    tel->addWidget(edtTel_Area);
-    tel->addWidget(new QLabel(u8("）－"), form));
-    tel->addWidget(edtTel_Number);
-    tel->addWidget(new QLabel(u8("分機："), form));
-    tel->addWidget(edtTel_Ext);
+    g->addWidget(edtName, r, 1, 1, 5);
     g->addWidget(new QLabel(u8("公務電話："), form), ++r, 0);
-    g->addLayout(tel, r, 1, 1, 3);
+    g->addWidget(new QLabel(u8("（"), form), r, 1);
+    g->addWidget(edtTel_Area, r, 2);
+    g->addWidget(new QLabel(u8("）－"), form), r, 3);
+    g->addWidget(edtTel_Number, r, 4, 1, 2);
+    g->addWidget(new QLabel(u8("分機："), form), ++r, 0);
+    g->addWidget(edtTel_Ext, r, 1, 1, 5);
+    g->addWidget(new QLabel(u8("英文姓氏："), form), ++r, 0);
+    g->addWidget(edtElastName, r, 1, 1, 5);
+    g->addWidget(new QLabel(u8("英文名字："), form), ++r, 0);
+    g->addWidget(edtEfirstName, r, 1, 1, 5);
+    g->setRowStretch(++r, 1);
+    g->setColumnStretch(4, 1);
+    body->addWidget(form, 1);
 
-    CboUserStatus = new QComboBox(form);
-    CboUserStatus->setObjectName("CboUserStatus");
-    CboUserStatus->addItems({"ACTIVE", "SUSPEND", "First Time"});
-    cboNextDayStatus = new QComboBox(form);
-    cboNextDayStatus->setObjectName("cboNextDayStatus");
-    cboNextDayStatus->addItems({"ACTIVE", "SUSPEND", "Deleted", "FirstTime"});
-    g->addWidget(new QLabel(u8("今日"), form), ++r, 1);
-    g->addWidget(new QLabel(u8("次日"), form), r, 2);
-    g->addWidget(new QLabel(u8("使用者狀態："), form), ++r, 0);
-    g->addWidget(CboUserStatus, r, 1);
-    g->addWidget(cboNextDayStatus, r, 2);
+    // Today's box on the left of each right, the next day's on the right.
+    grpType = new QGroupBox(u8("權限(當日/次日)"), this);
+    grpType->setObjectName("grpType");
+    auto *t = new QGridLayout(grpType);
+    r = 0;
     for (const RightRow &row : kRights) {
-        auto *t = new QCheckBox(form);
-        t->setObjectName(row.today);
-        auto *n = new QCheckBox(form);
-        n->setObjectName(row.next);
+        auto *td = new QCheckBox(grpType);
+        td->setObjectName(row.today);
+        auto *nd = new QCheckBox(grpType);
+        nd->setObjectName(row.next);
         QString caption = u8(row.caption);
         if (row.product >= 0 && UserData) {
             const bool firm[4] = {UserData->FirmFra, UserData->FirmIrs, UserData->FirmFor,
@@ -310,13 +309,26 @@ void TfrmUserMaintain::build()
             if (!firm[row.product])
                 caption += u8("(交易商無權限)");
         }
-        today[row.bit] = t;
-        nextDay[row.bit] = n;
-        g->addWidget(new QLabel(caption, form), ++r, 0);
-        g->addWidget(t, r, 1);
-        g->addWidget(n, r, 2);
+        today[row.bit] = td;
+        nextDay[row.bit] = nd;
+        t->addWidget(td, r, 0);
+        t->addWidget(nd, r, 1);
+        t->addWidget(new QLabel(caption, grpType), r++, 2, 1, 2);
     }
-    root->addWidget(form);
+    CboUserStatus = new QComboBox(grpType);
+    CboUserStatus->setObjectName("CboUserStatus");
+    CboUserStatus->addItems({"ACTIVE", "SUSPEND", "First Time"});
+    cboNextDayStatus = new QComboBox(grpType);
+    cboNextDayStatus->setObjectName("cboNextDayStatus");
+    cboNextDayStatus->addItems({"ACTIVE", "SUSPEND", "Deleted", "FirstTime"});
+    t->addWidget(new QLabel(u8("目前狀態："), grpType), r, 0, 1, 3);
+    t->addWidget(CboUserStatus, r++, 3);
+    t->addWidget(new QLabel(u8("次日狀態："), grpType), r, 0, 1, 3);
+    t->addWidget(cboNextDayStatus, r++, 3);
+    t->setColumnStretch(2, 1);
+    t->setRowStretch(r, 1);
+    body->addWidget(grpType);
+    root->addLayout(body);
 
     Panel2 = new QWidget(this);
     auto *p2 = new QHBoxLayout(Panel2);
@@ -399,7 +411,12 @@ void TfrmUserMaintain::refresh()
         b->setChecked(e.buttonDown(name.constData()));
     }
     const bool panel = e.sendPanelShown();
-    Panel2->setVisible(panel);
+    if (Panel2->isVisibleTo(this) != panel) {
+        // The window grows by the send panel while it is shown.
+        Panel2->setVisible(panel);
+        QWidget *f = frame();
+        f->resize(f->width(), f->height() + (panel ? 1 : -1) * Panel2->sizeHint().height());
+    }
     lblConfirm->setVisible(e.editable());
     edtUserpwdConfirm->setVisible(e.editable());
 
@@ -422,13 +439,15 @@ void TfrmUserMaintain::refresh()
     const char *n = std::strchr(kNextLetters, e.statusNext);
     cboNextDayStatus->setCurrentIndex(e.statusNext != ' ' && n ? int(n - kNextLetters) : -1);
     CboUserStatus->setEnabled(e.statusEditable());
-    cboNextDayStatus->setEnabled(e.statusEditable() && e.state() == UserState::Modifying);
+    // The next day's status follows today's (or the deletion); never typed.
+    cboNextDayStatus->setEnabled(false);
     for (const RightRow &row : kRights) {
         today[row.bit]->setChecked((e.rightsToday & row.bit) != 0);
         today[row.bit]->setEnabled(false);
         nextDay[row.bit]->setChecked((e.rightsNext & row.bit) != 0);
         nextDay[row.bit]->setEnabled(e.nextRightEditable(row.bit));
     }
+    fitFrameToContents();
     refreshing_ = false;
 }
 

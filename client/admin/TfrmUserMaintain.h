@@ -4,7 +4,7 @@
 // login's password change. The engine (admin/engine/UserMaintainEngine)
 // holds the state; this view shows it and hands it the user's input.
 #include "admin/engine/UserMaintainEngine.h"
-#include "desks/common/TDeskForm.h"
+#include "desks/common/frame/TDeskForm.h"
 #include "platform/Timer.h"
 
 #include <map>
@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -53,6 +54,7 @@ class TfrmUserMaintain : public TDeskForm
               *edtTel_Ext = nullptr, *edtElastName = nullptr, *edtEfirstName = nullptr;
     QLabel *lblConfirm = nullptr, *pnlInformation = nullptr;
     QWidget *Panel2 = nullptr;
+    QGroupBox *grpType = nullptr;
     // Today's and the next day's check box of each right, by its bit.
     std::map<std::uint32_t, QCheckBox *> today, nextDay;
     Timer tmrWaitUpdate;

@@ -1,7 +1,7 @@
 #pragma once
 // Window message numbers of the client. The numbers stay those of the Windows
 // program; the command codes they carry in wParam are the core's
-// (core/main/CommandCodes.h).
+// (core/text/CommandCodes.h).
 
 namespace korz
 {

@@ -1,13 +1,14 @@
 #include "AdminQuerySupport.h"
+#include "CutTexts.h"
 #include "ScriptedMessageBoxes.h"
 #include "admin/TFrmBondQuery.h"
 #include "admin/TFrmBrokerQuery.h"
 #include "admin/TfrmOpenDateQuery.h"
 #include "components/controls/ColorButton.h"
 #include "components/rosegrid/TRCGrid.h"
-#include "core/main/CommandCodes.h"
 #include "core/main/PrintListPrinter.h"
 #include "core/products/TOpt.h"
+#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 
@@ -17,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +38,35 @@ std::string reply(const char *fun, const std::string &formID, const char *error,
 void dispatch(Form &w, int code, const std::string &text)
 {
     SendMessage(w.Handle(), WM_DISPATCHDATA, code, text);
+}
+
+// A line of the bond data file "035": the bond, its short name (16) and
+// name (48) as given, a coupon paid yearly to its principal in 2035.
+std::string bondLine(const std::string &bond, const std::string &names)
+{
+    return bond +
+           "1"
+           "01" +
+           names + "TWD" +
+           "20250312"
+           "20350312"
+           "20250313"
+           "1"
+           "1"
+           "1"
+           "1"
+           "1"
+           " 0.000"
+           " 1.6250" +
+           std::string(30, '0') + " 10.00" + std::string(40, ' ') +
+           "002"
+           "002" +
+           "025000000000" + std::string(10, ' ') + "20250305" + std::string(40, ' ') +
+           " 1.6200"
+           "100.0450"
+           "NNYN"
+           "001" +
+           "20350312P2500000.00";
 }
 
 } // namespace
@@ -98,6 +129,47 @@ TEST_F(QueryWindowsTest, DealerChosenFromTheListIsQueriedAndShown)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull()); // freed, and gone from the registry
     EXPECT_FALSE(env.ap->FormList.KeyInUse(key));
+}
+
+// Every caption and value stays whole in the main window's MDI area once the
+// widest values a reply can carry are shown, with and without the advanced group.
+TEST_F(QueryWindowsTest, DealerQueryShowsEveryTextWhole)
+{
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    Form::setMdiArea(&area);
+    env.ap->BrokerList = {"0002=" + big5("大華證券")};
+    auto *w = new TFrmBrokerQuery;
+    w->Show();
+    EXPECT_EQ(cutTexts(*w), "");
+    QWidget *frame = w->frame();
+    frame->move(area.viewport()->width() - frame->width(), 0); // at the right edge
+
+    std::string rec = "0412" + w->deskFrame().FormID() + "0930160000" + "0002";
+    rec.resize(327, ' ');
+    rec.replace(33, 16, big5("大華國際綜合證券"));
+    rec.replace(49, 20, "Great China Sec Corp");
+    rec.replace(79, 60, big5("臺北市中正區重慶南路一段一百二十三巷四十五弄六十七號八樓之九"));
+    rec.replace(139, 1, "2");
+    rec.replace(151, 10, big5("歐陽大名人"));
+    rec.replace(178, 60, big5("臺北市中正區重慶南路一段一百二十三巷四十五弄六十七號八樓之九"));
+    rec.replace(238, 17, "2006040420301231S");
+    for (size_t block = 255; block < 327; block += 18)
+        rec.replace(block, 18, "YYY999999999999100");
+    dispatch(*w, cmTCPData, rec);
+    ASSERT_EQ(w->labels["xlFraCL"]->text(), QString::fromUtf8("99999999999.9億元"));
+    ASSERT_TRUE(w->Grp3->isVisibleTo(w));
+    EXPECT_EQ(cutTexts(*w), "");
+    EXPECT_LE(frame->geometry().right(), area.viewport()->width()); // grown into the area
+
+    rec.replace(238, 8, "        "); // no opening date: the advanced group goes
+    dispatch(*w, cmTCPData, rec);
+    ASSERT_FALSE(w->Grp3->isVisibleTo(w));
+    EXPECT_EQ(cutTexts(*w), "");
+    w->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Form::setMdiArea(nullptr);
 }
 
 TEST_F(QueryWindowsTest, BusinessDaysOfAMonthOnTheButtons)
@@ -198,30 +270,7 @@ TEST_F(QueryWindowsTest, BondShownFlagsStayAndItPrints)
                                                   "A140102");
 
         dispatch(w, cmTCPData, reply("0115", w.deskFrame().FormID(), "0000", "035"));
-        std::string line = "A140102"
-                           "1"
-                           "01" +
-                           std::string(16 + 48, ' ') + "TWD" +
-                           "20250312"
-                           "20350312"
-                           "20250313"
-                           "1"
-                           "1"
-                           "1"
-                           "1"
-                           "1"
-                           " 0.000"
-                           " 1.6250" +
-                           std::string(30, '0') + " 10.00" + std::string(40, ' ') +
-                           "002"
-                           "002" +
-                           "025000000000" + std::string(10, ' ') + "20250305" +
-                           std::string(40, ' ') +
-                           " 1.6200"
-                           "100.0450"
-                           "NNYN"
-                           "001" +
-                           "20350312P2500000.00";
+        const std::string line = bondLine("A140102", std::string(16 + 48, ' '));
         env.writeDownload("035", line + "\r\n");
         dispatch(w, cmFileDone,
                  "0000035"
@@ -246,5 +295,42 @@ TEST_F(QueryWindowsTest, BondShownFlagsStayAndItPrints)
         EXPECT_EQ(fromBig5(printList[0]).trimmed(), QString::fromUtf8("債券資料"));
     }
     PrintList = nullptr;
+    OptObj = nullptr;
+}
+
+// A bond's longest names and the payments' titles stay whole in the main
+// window's MDI area.
+TEST_F(QueryWindowsTest, BondQueryShowsEveryTextWhole)
+{
+    TOpt opt;
+    opt.ProductCodes = {"A140101"};
+    OptObj = &opt;
+    QueryEnvironment::write(env.ap->GetSystemDataDir() + "bondtype",
+                            "01" + big5("中央政府公債") + "\r\n");
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    Form::setMdiArea(&area);
+    auto *w = new TFrmBondQuery;
+    w->Show();
+    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    dispatch(*w, cmTCPData, reply("0115", w->deskFrame().FormID(), "0000", "035"));
+    std::string names = big5("一一四甲一公債");
+    names.resize(16, ' ');
+    names += big5("中華民國一百十四年度甲類第一期中央政府建設公債");
+    names.resize(16 + 48, ' ');
+    env.writeDownload("035", bondLine("A140101", names) + "\r\n");
+    dispatch(*w, cmFileDone,
+             "0000035"
+             "0FileName");
+    ASSERT_EQ(w->labels["xlFull_Name"]->text().toStdString(),
+              "中華民國一百十四年度甲類第一期中央政府建設公債")
+        << boxes.lastText().toStdString();
+    EXPECT_EQ(cutTexts(*w), "");
+    // The payments' two-line title "利息/本金" in a title row of two lines.
+    EXPECT_GE(w->grdPayment->RowHeights(0), 2 * w->grdPayment->fontMetrics().height());
+    w->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Form::setMdiArea(nullptr);
     OptObj = nullptr;
 }

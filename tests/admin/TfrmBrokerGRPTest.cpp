@@ -1,8 +1,8 @@
 #include "admin/TfrmBrokerGRP.h"
 #include "GroupWindowSupport.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/main/CommandCodes.h"
 #include "core/main/PrintListPrinter.h"
+#include "core/text/CommandCodes.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,13 +1,17 @@
 #include "admin/TfrmUserMaintain.h"
 #include "../desks/DeskTestSupport.h"
+#include "CutTexts.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/main/CommandCodes.h"
+#include "core/text/CommandCodes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
@@ -42,12 +46,13 @@ class UserMaintainView : public ::testing::Test
           << UserLineText(lineUser("dealer1", "10002", 15, 'A')) << "\r\n"
           << UserLineText(lineUser("newuser", "10003", 15, 'F')) << "\r\n";
     }
-    void open(const char *id, bool manager, bool firstLogin)
+    void open(const char *id, bool manager, bool firstLogin, bool firmIrs = true)
     {
         env.user.UserID = id;
         env.user.IsManager = manager;
         env.user.LoginKind = firstLogin ? "F" : "N";
-        env.user.FirmFra = env.user.FirmIrs = env.user.FirmFor = env.user.FirmOpt = true;
+        env.user.FirmFra = env.user.FirmFor = env.user.FirmOpt = true;
+        env.user.FirmIrs = firmIrs;
         w = std::make_unique<TfrmUserMaintain>();
         QCoreApplication::processEvents(); // the query it posts to itself
         main.clear();
@@ -169,4 +174,75 @@ TEST_F(UserMaintainView, AFirmCodeTypedIntoTheFirmList)
                 << c.typed;
         }
     }
+}
+
+// After an accepted change nothing can be started during the pause before the
+// re-query: the new user file would throw it away.
+TEST_F(UserMaintainView, AnAcceptedChangeEnablesNothingUntilTheUsersAreReadAgain)
+{
+    open("boss", true, false);
+    w->engine().ChooseUser(1); // dealer1
+    QTest::mouseClick(w->btnUserModify, Qt::LeftButton);
+    ASSERT_EQ(w->engine().state(), UserState::Modifying);
+    EXPECT_TRUE(w->CboUserStatus->isEnabled());
+    EXPECT_FALSE(w->cboNextDayStatus->isEnabled()); // follows today's, never chosen
+    w->CboUserStatus->setCurrentIndex(1);
+    QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+    ASSERT_EQ(main.records().size(), 1u);
+    const std::string formID = main.lastRecord().substr(4, 8);
+    w->deskFrame().ReceiveDispatchData(cmTCPData, "0402" + formID + "1010100000");
+
+    auto nothingEnabled = [this] {
+        for (QWidget *c : std::initializer_list<QWidget *>{
+                 w->btnUserQuery, w->btnUserAddNew, w->btnUserModify, w->btnUserDel, w->btnSendVQR,
+                 w->btnCancel, w->CboBrokerID, w->CboUserName})
+            if (c->isEnabled())
+                return c->objectName().toStdString();
+        return std::string();
+    };
+    EXPECT_TRUE(w->tmrWaitUpdate.Enabled());
+    EXPECT_EQ(nothingEnabled(), "");
+    w->tmrWaitUpdateTimer();
+    QCoreApplication::processEvents(); // its posted query
+    ASSERT_EQ(main.records().size(), 2u);
+    EXPECT_EQ(main.lastRecord().substr(0, 4), "0593");
+    EXPECT_EQ(nothingEnabled(), "");
+
+    // The user file again: dealer1 selected, the buttons back.
+    QFile::copy(QString::fromStdString(env.ap->GetDownLoadDir() + "testUserData.txt"),
+                QString::fromStdString(env.ap->GetDownLoadDir() + "UXX"));
+    w->deskFrame().ReceiveDispatchData(cmTCPData, "0594" + formID + "1010110000UXX");
+    w->deskFrame().ReceiveDispatchData(cmFileDone, "0000UXX0FileName");
+    ASSERT_EQ(w->engine().state(), UserState::Browsing);
+    EXPECT_EQ(w->edtUser_ID->text(), "dealer1");
+    EXPECT_TRUE(w->btnUserModify->isEnabled());
+    EXPECT_TRUE(w->CboUserName->isEnabled());
+}
+
+// In the main window's MDI area every caption stays whole, browsing and with
+// the send panel; the statuses sit in the rights' group box.
+TEST_F(UserMaintainView, EveryTextIsShownWhole)
+{
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    Form::setMdiArea(&area);
+    open("boss", true, false, false);
+    w->Show();
+    EXPECT_EQ(cutTexts(*w), "");
+    const int browsing = w->frame()->height();
+    QStringList inGroup;
+    for (QLabel *l : w->grpType->findChildren<QLabel *>())
+        inGroup << l->text();
+    EXPECT_TRUE(inGroup.contains(QString::fromUtf8("目前狀態：")));
+    EXPECT_TRUE(inGroup.contains(QString::fromUtf8("次日狀態：")));
+    EXPECT_TRUE(inGroup.contains(QString::fromUtf8("利率交換IRS(交易商無權限)")));
+
+    w->engine().ChooseUser(1);
+    QTest::mouseClick(w->btnUserModify, Qt::LeftButton);
+    EXPECT_TRUE(w->Panel2->isVisibleTo(w.get()));
+    EXPECT_GT(w->frame()->height(), browsing); // grown by the send panel
+    EXPECT_EQ(cutTexts(*w), "");
+    w.reset();
+    Form::setMdiArea(nullptr);
 }

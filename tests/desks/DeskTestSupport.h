@@ -7,7 +7,7 @@
 #include "core/products/TFra.h"
 #include "core/products/TRateIndexList.h"
 #include "core/text/CoreText.h"
-#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/frame/engine/DeskFrame.h"
 #include "platform/AppFolders.h"
 #include "platform/Big5Text.h"
 #include "platform/WindowHandles.h"

@@ -164,7 +164,7 @@ TEST_F(FraInquiryAtGateway, AnInquiryDealIsOfTheQuotesAmount)
     ASSERT_TRUE(w) << logText();
     w->cboBrokerName->setCurrentIndex(
         w->cboBrokerName->findText(QString::fromUtf8("****   主要報價商")));
-    w->edtMoney->setTextAsFloat(5);
+    w->edtMoney->setValue(5);
     w->edtM1->setTextAsFloat(1);
     w->edtM1KeyUp();
     w->cmdInquiryClick();

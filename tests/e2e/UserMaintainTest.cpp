@@ -110,3 +110,52 @@ TEST_F(UserMaintain, AManagersNewUserLogsInFromKorzgwsNextDay)
     EXPECT_TRUE(korz::UserData->CanFra);
     EXPECT_FALSE(korz::UserData->CanIrs);
 }
+
+// A manager suspends a dealer: korzgw takes today's status at once, the
+// window shows it after its re-query, and the dealer's login is refused now.
+TEST_F(UserMaintain, ASuspensionActsTheSameDay)
+{
+    logIn("0001", "manager1", "boss1111");
+    main->mnuUserMaintainClick();
+    ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
+    korz::TfrmUserMaintain *w = window();
+    const int dealer = w->CboUserName->findText(QString::fromUtf8("王大明"), Qt::MatchStartsWith);
+    ASSERT_GE(dealer, 0);
+    w->engine().ChooseUser(dealer);
+    ASSERT_EQ(w->edtUser_ID->text(), "dealer1");
+    QTest::mouseClick(w->btnUserModify, Qt::LeftButton);
+    ASSERT_EQ(w->engine().state(), UserState::Modifying);
+    w->CboUserStatus->setCurrentIndex(1); // SUSPEND
+    QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([w] { return w->engine().waitingUpdate(); })) << logText();
+    w->tmrWaitUpdateTimer(); // the pause ends
+    ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
+    EXPECT_EQ(w->edtUser_ID->text(), "dealer1");
+    EXPECT_EQ(w->CboUserStatus->currentText(), "SUSPEND");
+    EXPECT_EQ(w->cboNextDayStatus->currentText(), "SUSPEND");
+
+    boxes.answer(mrYes); // "確定登出系統？"
+    main->MenuItem("mnuLogin")->trigger();
+    settle();
+    main->MenuItem("mnuLogin")->trigger();
+    submitLogin("0001", "dealer1", "pass1111");
+    settle();
+    EXPECT_NE(main->LoginState, 3);
+    EXPECT_EQ(boxes.lastText().toStdString(), "帳號已被停用！請檢查帳號");
+}
+
+// korzgw's refusal of a malformed user file request (the record conversion
+// never lets the client send one: played by "fail") has a text of its own in
+// the base data's error texts, which the window shows.
+TEST_F(UserMaintain, AMalformedUserQueryIsRefusedWithItsOwnText)
+{
+    logIn("0001", "manager1", "boss1111");
+    main->mnuUserMaintainClick();
+    ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
+    korz::TfrmUserMaintain *w = window();
+    ASSERT_EQ(gw().gw.command("fail 0593 0017"), "OK");
+    boxes.answer(mrOk);
+    w->btnUserQueryClick(); // as after an accepted change
+    ASSERT_TRUE(windowIn(UserState::Idle)) << logText();
+    EXPECT_EQ(boxes.lastText().toStdString(), "查詢使用者資料錯誤\r\n[查詢使用者資料格式錯誤]");
+}

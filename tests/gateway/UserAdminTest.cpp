@@ -57,12 +57,13 @@ struct Day {
 // A user update as the window sends it.
 std::string update(char action, const std::string &id, const std::string &firm,
                    const std::string &password = "", const std::string &rights = "0000000015",
-                   char statusNext = 'A', const std::string &name = "Name")
+                   char statusNext = 'A', const std::string &name = "Name", char statusToday = 'A')
 {
     const std::string number = action == 'I' ? "99999" : "10003";
     return "0401000000070930150000" + number + pad(id, 8) + pad(password, 8) + firm +
            pad(name, 10) + pad("", 8) + pad("", 12) + "02 " + pad("2345", 10) + pad("", 5) +
-           rights + "A" + std::string(1, statusNext) + "00000" + std::string(1, action);
+           rights + std::string(1, statusToday) + std::string(1, statusNext) + "00000" +
+           std::string(1, action);
 }
 
 std::string adminLogin(const std::string &user, const std::string &pw, const std::string &firm)
@@ -151,6 +152,44 @@ TEST_F(UserAdminTest, ChangesOfRightsAndStatusWaitForTheNextDay)
     EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0004");
 }
 
+// Today's status (position 106) acts at once, as the window sends it: the
+// next day's status equal to today's unless the user is deleted.
+TEST_F(UserAdminTest, TodaysStatusActsAtOnce)
+{
+    struct Case {
+        const char *what;
+        std::string by, id;
+        char today, next;
+        const char *error;
+        char statusNow;    // the user's status after the update
+        const char *login; // his login's answer now
+    } cases[] = {
+        {"a dealer is suspended", "admin", "dealer", 'S', 'S', "0000", 'S', "0004"},
+        {"and made active again", "admin", "dealer", 'A', 'A', "0000", 'A', "0000"},
+        {"suspended today, active tomorrow", "boss", "dealer", 'S', 'A', "0000", 'S', "0004"},
+        {"a suspended dealer cannot make himself active", "dealer", "dealer", 'A', 'A', "0000", 'S',
+         "0004"},
+        {"no first login is chosen", "admin", "dealer", 'F', 'F', "0002", 'S', "0004"},
+        {"nor a blank", "admin", "dealer", ' ', 'A', "0002", 'S', "0004"},
+        {"a first login made active", "admin", "newbie", 'A', 'A', "0000", 'A', "0000"},
+    };
+    for (const Case &c : cases) {
+        std::string rec = update('M', c.id, "0001", "", "0000000015", c.next, "Name", c.today);
+        rec.replace(22, 5, user(c.id)->userNumber);
+        EXPECT_EQ(admin.update(c.by, rec), c.error) << c.what;
+        EXPECT_EQ(user(c.id)->status(), c.statusNow) << c.what;
+        EXPECT_EQ(loginError(logic, c.id, "pw" + c.id), c.login) << c.what;
+    }
+    // The user file shows it today, and the next day keeps it.
+    const std::string file = admin.userFile("0001");
+    const std::string dealer = file.substr(file.find("dealer  ") - 25, 111);
+    EXPECT_EQ(dealer.substr(109, 2), "SA");
+    day->day = 15;
+    admin.nextDay();
+    EXPECT_EQ(user("dealer")->status(), 'A');
+    EXPECT_EQ(user("newbie")->status(), 'A');
+}
+
 TEST_F(UserAdminTest, AnAddedUserLogsInFromTheNextDayAndADeletedOneNoMore)
 {
     ASSERT_EQ(admin.update("boss", update('I', "amy", "0001", "amy12345")), "0000");
@@ -194,7 +233,7 @@ TEST_F(UserAdminTest, RecordsThroughTheExchange)
     } cases[] = {
         {"05930000000709301500000", "0594000000071000000000UXX"},
         {"0593000000071000000000", "0594000000071000000000UXX"},
-        {"05930000000710000000000X", "0594000000071000000002   "},
+        {"05930000000710000000000X", "0594000000071000000017   "},
         {update('M', "dealer", "0001"), "0402000000071000000000"},
         {"0401000000071000000000", "0402000000071000000002"},
     };

@@ -3,8 +3,8 @@
 // list, the file query records around the bond file "035", the labels,
 // flags and payment rows drawn from its line, and the print sheet.
 #include "admin/engine/QueryTexts.h"
-#include "desks/common/engine/DeskFrame.h"
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 
 #include <functional>
 #include <map>

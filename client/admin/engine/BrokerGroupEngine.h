@@ -6,7 +6,7 @@
 // and file completions that reach the window.
 #include "admin/engine/GroupTabEngine.h"
 #include "admin/engine/SuspendedListEngine.h"
-#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/frame/engine/DeskFrame.h"
 
 #include <array>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "admin/engine/BrokerQueryEngine.h"
 
-#include "core/main/CommandCodes.h"
 #include "core/objects/TplixAP.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"

@@ -2,9 +2,9 @@
 // The dealer query without widgets: the dealer list of the combo box, the
 // request 0411, the labels of the reply 0412 and the one-shot reply limit.
 #include "admin/engine/QueryTexts.h"
-#include "desks/common/engine/DeskFrame.h"
-#include "desks/common/engine/RecordKit.h"
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/RecordKit.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "admin/engine/FileQueryRecords.h"
 
-#include "core/main/CommandCodes.h"
 #include "core/objects/TplixAP.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
-#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/frame/engine/DeskFrame.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"

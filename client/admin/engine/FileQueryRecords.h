@@ -6,7 +6,7 @@
 // (0106). The six routines below build and check them; no state of their own.
 // In log texts the records go by their message names F21, F22, F15, F16, F05
 // and F06.
-#include "desks/common/engine/RecordKit.h"
+#include "desks/common/frame/engine/RecordKit.h"
 
 #include <string>
 #include <vector>

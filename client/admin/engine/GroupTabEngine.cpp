@@ -4,7 +4,7 @@
 #include "core/session/FileRequests.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
-#include "desks/common/engine/RecordKit.h"
+#include "desks/common/frame/engine/RecordKit.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"

@@ -2,8 +2,8 @@
 // The business-day query without widgets: the month asked for, the file
 // query records around the calendar file "073", the 42 day buttons and the
 // status lines, the reply limit counted in one-second ticks.
-#include "desks/common/engine/DeskFrame.h"
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 
 #include <array>
 #include <functional>

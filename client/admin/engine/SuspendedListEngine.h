@@ -4,8 +4,8 @@
 // (0121, 0122, 0115 and a download) and declared to it (an upload, 0105 and
 // 0106), with the reply timer whose limit comes from Connect.ini.
 #include "admin/engine/GroupTabEngine.h"
-#include "desks/common/engine/DeskFrame.h"
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 
 #include <string>
 #include <vector>

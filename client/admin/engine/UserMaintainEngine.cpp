@@ -1,10 +1,10 @@
 #include "admin/engine/UserMaintainEngine.h"
 
 #include "admin/engine/QueryTexts.h"
-#include "core/main/CommandCodes.h"
 #include "core/objects/TUserTable.h"
 #include "core/objects/TplixAP.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
@@ -137,6 +137,7 @@ bool UserMaintainEngine::sendRecord(const std::string &rec)
 
 void UserMaintainEngine::Query()
 {
+    waitingUpdate_ = false;
     setState(UserState::Querying);
     infoText_ = "查詢使用者資料中...";
     if (hooks_.info)
@@ -181,7 +182,8 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
             downloadFailed("0003");
         return;
     }
-    if (fn != "0402")
+    // A repeated answer during the pause before the re-query changes nothing.
+    if (fn != "0402" || waitingUpdate_)
         return;
     timer_.stop();
     if (error != "0000") {
@@ -209,7 +211,11 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
             hooks_.close();
         return;
     }
-    setState(UserState::Browsing);
+    // The sent state stays until the re-query: nothing is enabled meanwhile,
+    // so nothing the user starts is thrown away by the new user file.
+    waitingUpdate_ = true;
+    if (hooks_.changed)
+        hooks_.changed();
     if (hooks_.startWaitUpdate)
         hooks_.startWaitUpdate();
 }

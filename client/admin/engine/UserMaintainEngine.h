@@ -4,8 +4,8 @@
 // 0401 and their replies, the reply timer and the first-login password
 // change. The view shows what the engine holds and hands it the user's input.
 #include "admin/engine/UserRecords.h"
-#include "desks/common/engine/DeskFrame.h"
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 
 #include <functional>
 #include <string>
@@ -95,6 +95,8 @@ class UserMaintainEngine
     bool statusEditable() const;
     bool nextRightEditable(std::uint32_t bit) const;
     bool firstLogin() const { return firstLogin_; }
+    // An accepted change waits for the pause before the re-query.
+    bool waitingUpdate() const { return waitingUpdate_; }
     const UserMaintainSelf &self() const { return self_; }
     static const char *placeholder() { return "********"; }
     bool passwordUnchanged() const { return form.password == placeholder(); }
@@ -124,6 +126,7 @@ class UserMaintainEngine
     std::string changedFirm_, changedId_;
     bool nextWasDeleted_ = false;
     bool firstLogin_ = false;
+    bool waitingUpdate_ = false;
     std::string infoText_;
 };
 

@@ -2,7 +2,7 @@
 // The records of user maintenance: the user file request 0593 and its reply
 // 0594, the user update 0401 and its reply 0402, the lines of the firm's
 // user file, the rights mask and the checks of the user form, in their order.
-#include "desks/common/engine/RecordKit.h"
+#include "desks/common/frame/engine/RecordKit.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "core/login/LoginModel.h"
 
-#include "core/main/CommandCodes.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/HostRecord.h"

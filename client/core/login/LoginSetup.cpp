@@ -2,7 +2,6 @@
 
 #include "core/login/FolderCleanup.h"
 #include "core/login/LoginTable.h"
-#include "core/main/CommandCodes.h"
 #include "core/main/MainWindowPort.h"
 #include "core/main/TMainSession.h"
 #include "core/objects/FormRegistry.h"
@@ -15,6 +14,7 @@
 #include "core/products/TOpt.h"
 #include "core/session/FileRequests.h"
 #include "core/session/HostLineOut.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/HostRecord.h"

@@ -1,7 +1,6 @@
 #include "core/login/LoginTable.h"
 
 #include "core/login/LoginSetup.h"
-#include "core/main/CommandCodes.h"
 #include "core/main/MainWindowPort.h"
 #include "core/main/TMainSession.h"
 #include "core/objects/TUserData.h"
@@ -12,6 +11,7 @@
 #include "core/products/TOpt.h"
 #include "core/products/TRateIndexList.h"
 #include "core/session/HostLineOut.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/HostRecord.h"

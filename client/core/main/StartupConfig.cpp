@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <cstdio>
@@ -188,6 +189,14 @@ void StartupConfig::ReadCommon()
     c.MSGPTime = parseIntText(trimText(pause), n) && n >= 0 && n <= 60000 ? int(n) : 50;
 
     Common = c;
+}
+
+std::string DealSoundPath(const std::string &soundFile, const std::string &dataDir)
+{
+    const QString name = fromBig5(soundFile);
+    if (name.isEmpty() || QDir::isAbsolutePath(name))
+        return name.toStdString();
+    return (QDir(QString::fromStdString(dataDir)).filePath(name)).toStdString();
 }
 
 } // namespace korz

@@ -48,8 +48,9 @@ class StartupConfig
     // installation that holds one, else created empty. False when it could
     // not be made.
     bool EnsureAppIni();
-    // The Part's checks in order; the first failure shows its error box and
-    // gives false. On success Common holds the normalised settings.
+    // The profile, its copy and the library, checked in this order; the first
+    // failure shows its error box and gives false. On success Common holds
+    // the normalised settings.
     bool ReadConfig();
     // Reads, normalises and writes back the COMMON keys.
     void ReadCommon();
@@ -62,6 +63,11 @@ class StartupConfig
     std::string settingsBaseDir_;
     std::string iniPath_;
 };
+
+// The deal notice's sound as the player takes it (a UTF-8 path): the
+// SoundFile setting (Big5), a relative name taken in the data folder, where
+// the Windows program found it in its working folder.
+std::string DealSoundPath(const std::string &soundFile, const std::string &dataDir);
 
 // Copies a file's bytes over another (through a temporary file beside it);
 // false when the source cannot be read or the target not written.

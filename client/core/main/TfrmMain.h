@@ -44,6 +44,7 @@ class TfrmMain : public Form
     // Runs FormCreate. When start-up ends the program (settings missing, a
     // second instance), StartupEnded() is true and Application::Terminated().
     explicit TfrmMain(const AppFolders &folders, QWidget *parent = nullptr);
+    const AppFolders &Folders() const { return folders_; }
     ~TfrmMain() override;
 
     QMdiArea *MDIArea() const { return mdiArea_; }

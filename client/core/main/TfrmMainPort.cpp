@@ -1,6 +1,7 @@
 #include "core/main/TfrmMainPort.h"
 
 #include "core/main/MdiChildWindows.h"
+#include "core/main/StartupConfig.h"
 #include "core/main/TfrmMain.h"
 #include "core/objects/TplixAP.h"
 #include "core/session/FixChannels.h"
@@ -175,10 +176,10 @@ void TfrmMainPort::ShowDealPanels(const std::array<std::string, 3> &panels)
 
 void TfrmMainPort::PlayDealSound()
 {
-    const std::string file = plixAP ? plixAP->SoundFile : std::string();
+    const QString path = QString::fromStdString(
+        DealSoundPath(plixAP ? plixAP->SoundFile : std::string(), main_.Folders().dataDir()));
     const QString player = QStandardPaths::findExecutable(QStringLiteral("aplay"));
-    const QString path = QString::fromLocal8Bit(file.c_str());
-    if (player.isEmpty() || file.empty() || !QFileInfo::exists(path) ||
+    if (player.isEmpty() || path.isEmpty() || !QFileInfo::exists(path) ||
         !QProcess::startDetached(player, {QStringLiteral("-q"), path}))
         QApplication::beep();
 }

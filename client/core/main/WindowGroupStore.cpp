@@ -1,7 +1,7 @@
 #include "core/main/WindowGroupStore.h"
 
-#include "core/main/CommandCodes.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
 #include "core/windows/TVQRDiaBox.h"

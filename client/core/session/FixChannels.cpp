@@ -15,6 +15,15 @@
 
 namespace korz
 {
+
+std::string MsgConnectFailureLine(const std::string &description)
+{
+    const std::string said = big5("FIX 無法連線");
+    if (description.compare(0, said.size(), said) == 0)
+        return description;
+    return big5("FIX 無法連線：") + description;
+}
+
 FixChannels::FixChannels(TFIXMSG &msg, TFIXFILE &file, std::string iniPath, std::string profile,
                          std::string logDir)
     : msg_(msg), file_(file), iniPath_(std::move(iniPath)), profile_(std::move(profile)),
@@ -155,7 +164,7 @@ void FixChannels::OpenBoth(Opening &o)
 bool FixChannels::FinishOpen(Opening &o)
 {
     if (o.msgRefused || msg_.Attach(std::move(o.msg), o.msgCode) != 0) {
-        appLog(big5("FIX 無法連線：") + msg_.Description(), 1);
+        appLog(MsgConnectFailureLine(msg_.Description()), 1);
         return false;
     }
     appLog(big5("與 Gateway/Msg 完成連線"), 0);

@@ -14,6 +14,11 @@ namespace korz
 class TFIXFILE;
 class TFIXMSG;
 
+// The log line of a message channel that did not connect (Big5): "FIX 無法連線："
+// and the channel's description, which for most codes says "FIX 無法連線"
+// itself and then stands alone, so the words are never doubled.
+std::string MsgConnectFailureLine(const std::string &description);
+
 class FixChannels
 {
   public:

@@ -3,8 +3,8 @@
 #include "components/nugrid/SortKey.h"
 #include "components/nugrid/TNuGrid.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
-#include "core/main/CommandCodes.h"
 #include "core/objects/TUserData.h"
+#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 

@@ -4,8 +4,8 @@
 // the trade date, the shown grid and the information line. It shows the
 // engine (engine/DealQueryEngine) and forwards the input; each desk's window
 // is this with its profile and caption.
-#include "desks/common/TDeskForm.h"
 #include "desks/common/engine/DealQueryEngine.h"
+#include "desks/common/frame/TDeskForm.h"
 
 #include <memory>
 

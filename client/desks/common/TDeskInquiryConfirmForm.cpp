@@ -1,8 +1,8 @@
 #include "desks/common/TDeskInquiryConfirmForm.h"
 
-#include "core/main/CommandCodes.h"
 #include "core/objects/TUserData.h"
-#include "desks/common/DeskLogin.h"
+#include "core/text/CommandCodes.h"
+#include "desks/common/frame/DeskLogin.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 

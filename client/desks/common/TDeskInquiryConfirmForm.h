@@ -4,8 +4,8 @@
 // window handed over, takes the password and shows the engine's state
 // (engine/InquiryConfirmEngine). A desk's dialog gives it the desk's profile,
 // its registry tag and its texts.
-#include "desks/common/TDeskForm.h"
 #include "desks/common/engine/InquiryConfirmEngine.h"
+#include "desks/common/frame/TDeskForm.h"
 
 #include <memory>
 

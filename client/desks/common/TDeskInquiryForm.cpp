@@ -2,11 +2,11 @@
 
 #include "components/grid/Colors.h"
 #include "components/nugrid/TNuGrid.h"
-#include "core/main/CommandCodes.h"
 #include "core/products/TTradeObj.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
-#include "desks/common/DeskLogin.h"
 #include "desks/common/RowFrameOverlay.h"
+#include "desks/common/frame/DeskLogin.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/MessageBox.h"

@@ -5,8 +5,8 @@
 // the engine (engine/InquiryEngine) and turns input into engine calls. A
 // desk's window adds its contract controls, fills the entry from them and
 // opens its confirmation dialog.
-#include "desks/common/TDeskForm.h"
 #include "desks/common/engine/InquiryEngine.h"
+#include "desks/common/frame/TDeskForm.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "components/rosegrid/TRoseColoredGrid.h"
 #include "components/rosegrid/TRxInplaceEdit.h"
-#include "core/main/CommandCodes.h"
+#include "core/text/CommandCodes.h"
 #include "desks/common/TMyHintWindow.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"

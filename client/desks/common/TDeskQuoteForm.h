@@ -5,9 +5,9 @@
 // and turns the grid's events, keys, buttons and menu items into engine
 // calls; a desk's window (TfrmFraQuote) gives it the desk's profile.
 #include "core/main/ChildFormRoles.h"
-#include "desks/common/TDeskForm.h"
 #include "desks/common/engine/QuoteStoredRows.h"
 #include "desks/common/engine/QuoteWindowEngine.h"
+#include "desks/common/frame/TDeskForm.h"
 #include "platform/Timer.h"
 
 #include <QPixmap>

@@ -3,8 +3,8 @@
 // window (not an MDI child) that shows the quote, takes the password and the
 // quantity and shows the engine's state (engine/TradeConfirmEngine). A
 // desk's dialog (TFraConTrdFrm) gives it the desk's profile.
-#include "desks/common/TDeskForm.h"
 #include "desks/common/engine/TradeConfirmEngine.h"
+#include "desks/common/frame/TDeskForm.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "desks/fra/FraWindows.h"
 
-#include "desks/common/DeskWindowClass.h"
+#include "desks/common/frame/DeskWindowClass.h"
 #include "desks/fra/TfrmFraAutoTrade.h"
 #include "desks/fra/TfrmFraInquiry.h"
 #include "desks/fra/TfrmFraInquiryC.h"

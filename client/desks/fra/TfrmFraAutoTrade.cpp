@@ -1,7 +1,7 @@
 #include "desks/fra/TfrmFraAutoTrade.h"
 
-#include "core/main/CommandCodes.h"
 #include "core/products/TFra.h"
+#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 

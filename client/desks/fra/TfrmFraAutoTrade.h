@@ -2,8 +2,8 @@
 // The FRA automatic trade window (hidden test menu): trades one unit on the
 // first quote of the market's book at a set pace and counts what comes back.
 // It shows the shared engine (desks/common/engine/AutoTradeEngine).
-#include "desks/common/TDeskForm.h"
 #include "desks/common/engine/AutoTradeEngine.h"
+#include "desks/common/frame/TDeskForm.h"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 // the engine (desks/common/engine/InquiryAnswerEngine) and turns the grid's,
 // buttons' and keys' events into calls.
 #include "components/grid/GridTypes.h"
-#include "desks/common/TDeskForm.h"
 #include "desks/common/engine/InquiryAnswerEngine.h"
+#include "desks/common/frame/TDeskForm.h"
 
 #include <map>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "components/grid/Colors.h"
 #include "components/rosegrid/TRCGrid.h"
 #include "components/sortgrid/TSortGrid.h"
-#include "core/main/CommandCodes.h"
+#include "core/text/CommandCodes.h"
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"

@@ -4,8 +4,8 @@
 // day, and the save as CSV opened in the spreadsheet program. It shows the
 // shared board engine (desks/common/engine/MarketBoardEngine) with the FRA
 // profile and turns the buttons', grid's and menu's events into calls.
-#include "desks/common/TDeskForm.h"
 #include "desks/common/engine/MarketBoardEngine.h"
+#include "desks/common/frame/TDeskForm.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 // six price levels of one contract, and a double click that trades on a
 // quote through the confirmation dialog (TFraConTrdFrm). It shows the engine
 // (engine/FraTradeEngine) and turns the grid's and menus' events into calls.
-#include "desks/common/TDeskForm.h"
+#include "desks/common/frame/TDeskForm.h"
 #include "desks/fra/engine/FraTradeEngine.h"
 
 #include <memory>

@@ -10,9 +10,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <algorithm>
 
 namespace korz
 {
@@ -82,6 +84,28 @@ QWidget *Form::frame() const
     if (sub_)
         return sub_.data();
     return const_cast<Form *>(this);
+}
+
+void Form::fitFrameToContents()
+{
+    if (!layout())
+        return;
+    // New texts reach the outer layouts through posted layout requests.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize need = size().expandedTo(layout()->totalMinimumSize());
+    if (need == size())
+        return;
+    QWidget *f = frame();
+    f->resize(need + (f->size() - size()));
+    if (f != this) {
+        resize(need); // a frame not yet shown does not place its form
+        // A grown child moves back into the area where it would leave it.
+        if (const QWidget *area = f->parentWidget()) {
+            const int x = std::max(0, std::min(f->x(), area->width() - f->width()));
+            const int y = std::max(0, std::min(f->y(), area->height() - f->height()));
+            f->move(x, y);
+        }
+    }
 }
 
 Form::State Form::WindowState() const

@@ -51,6 +51,10 @@ class Form : public QWidget, public MessageReceiver
     void Close();
     // The frame the user sees: the MDI sub-window of a child, else the form.
     QWidget *frame() const;
+    // Grows the frame until the form's layout has at least its minimum size,
+    // so that texts shown since it was placed are never drawn cut; it never
+    // shrinks.
+    void fitFrameToContents();
 
     // Modal use: ShowModal returns once ModalResult is set (not None) and the
     // form agreed to close; setting it to None keeps the form open.

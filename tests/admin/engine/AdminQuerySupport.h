@@ -5,7 +5,7 @@
 // folder.
 #include "core/objects/TplixAP.h"
 #include "core/session/FileRequests.h"
-#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/frame/engine/DeskFrame.h"
 #include "platform/AppFolders.h"
 #include "platform/Big5Text.h"
 #include "platform/WindowHandles.h"

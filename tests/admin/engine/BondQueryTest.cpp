@@ -3,7 +3,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "admin/engine/BondQueryEngine.h"
 #include "core/products/TOpt.h"
-#include "desks/common/engine/RecordKit.h"
+#include "desks/common/frame/engine/RecordKit.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 

@@ -3,6 +3,8 @@
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 
+#include <QDir>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -83,4 +85,62 @@ TEST_F(UserEngine, RefusalsAndShortRecords)
     EXPECT_EQ(engine->state(), UserState::Idle);
     EXPECT_EQ(info, "無法查詢使用者資料 請檢查 Gateway ");
     EXPECT_GE(log.count(1), 1);
+}
+
+namespace
+{
+
+// A user of firm 0001 with today's and the next day's status.
+UserInfo statusUser(const char *id, const char *number, char today, char next)
+{
+    UserInfo u;
+    u.dealer = "0001";
+    u.number = number;
+    u.id = id;
+    u.name = id;
+    u.rightsToday = u.rightsNext = 15;
+    u.statusToday = today;
+    u.statusNext = next;
+    return u;
+}
+
+} // namespace
+
+// Positions 106-107 of a modify: today's status from its box; the next day's
+// is today's unless it shows a deletion or today's status is blank (a user
+// added today), so a change of today's status also holds the next day.
+TEST_F(UserEngine, TheNextDaysStatusOfAModify)
+{
+    struct Case {
+        const char *what;
+        char shownToday, shownNext; // the user's line
+        char chosenToday;           // today's box as the manager leaves it
+        const char *sent;
+    } cases[] = {
+        {"suspended from now on", 'A', 'A', 'S', "SS"},
+        {"made active again", 'S', 'S', 'A', "AA"},
+        {"today's status unchanged", 'A', 'S', 'A', "AA"},
+        {"a deletion stays one", 'A', 'D', 'S', "SD"},
+        {"a user added today keeps his next day", ' ', 'A', ' ', " A"},
+    };
+    const std::string file = env.ap->GetDownLoadDir() + "users.txt";
+    QDir().mkpath(QString::fromStdString(env.ap->GetDownLoadDir()));
+    for (const Case &c : cases) {
+        {
+            std::ofstream f(file, std::ios::binary);
+            f << UserLineText(statusUser("boss", "10001", 'A', 'A')) << "\r\n"
+              << UserLineText(statusUser("amy", "10002", c.shownToday, c.shownNext)) << "\r\n";
+        }
+        engine->LoadUserFile(file);
+        engine->ChooseUser(1);
+        ASSERT_EQ(engine->form.id, "amy") << c.what;
+        ASSERT_TRUE(engine->Modify()) << c.what;
+        engine->form.statusToday = c.chosenToday;
+        main.clear();
+        engine->Send();
+        ASSERT_EQ(main.records().size(), 1u) << c.what;
+        EXPECT_EQ(main.lastRecord().substr(105, 2), c.sent) << c.what;
+        engine->ProcessRecord(reply("0402", "0099")); // refused: modifying again
+        engine->Cancel();
+    }
 }

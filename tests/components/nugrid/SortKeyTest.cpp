@@ -149,7 +149,7 @@ TEST(ApplySortSpec, AnyComparisonResultIsSafe)
     EXPECT_EQ(ids, expected);
 }
 
-TEST(ApplySortSpec, MalformedSpecificationLeavesTheGridAsItWas)
+TEST(ApplySortSpec, MalformedSortTextLeavesTheGridAsItWas)
 {
     const std::string specs[] = {
         "1?3,000000", // not a column character
@@ -193,7 +193,7 @@ class SortDialog : public ::testing::Test
     TSortKeyList keys;
 };
 
-TEST_F(SortDialog, ModelBuildsTheSpecification)
+TEST_F(SortDialog, ModelBuildsTheSortText)
 {
     TFrmSortModel model(grid, keys, keys, keys);
     model.FormShow();

@@ -4,7 +4,7 @@
 #include "LoginTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/login/LoginSetup.h"
-#include "core/main/CommandCodes.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/TextHelpers.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"

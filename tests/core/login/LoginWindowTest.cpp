@@ -1,8 +1,8 @@
 #include "CoreTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/login/LoginModel.h"
-#include "core/main/CommandCodes.h"
 #include "core/objects/TUserData.h"
+#include "core/text/CommandCodes.h"
 #include "platform/IniFile.h"
 #include "platform/WindowMessages.h"
 

@@ -2,7 +2,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/main/ChildWindowTable.h"
-#include "core/main/CommandCodes.h"
+#include "core/text/CommandCodes.h"
 #include "platform/WindowMessages.h"
 
 #include <QAction>

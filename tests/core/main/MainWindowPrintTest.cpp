@@ -2,8 +2,8 @@
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/print/TfrmPreview.h"
-#include "core/main/CommandCodes.h"
 #include "core/main/PrintListPrinter.h"
+#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/WindowMessages.h"
 

@@ -3,7 +3,7 @@
 #include "core/main/RecordDispatcher.h"
 #include "LoginTestSupport.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/main/CommandCodes.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
 #include "platform/Big5Text.h"

@@ -1,6 +1,7 @@
 #include "core/main/StartupConfig.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
+#include "platform/Big5Text.h"
 #include "platform/IniFile.h"
 
 #include <QFile>
@@ -140,4 +141,21 @@ TEST(StartupConfig, ProfileCopyIsTheFileHandedToTheLibrary)
     EXPECT_EQ(korztest::readFileBytes(config.ProfileCopy()),
               korztest::readFileBytes(p.bin() + "Ziravor.ini"));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(p.bin() + "Ziravor.ini.ini")));
+}
+
+// A relative sound file lies in the data folder, whatever folder the client
+// was started from; the setting's Big5 name becomes the file system's.
+TEST(StartupConfig, DealSoundPathIsTakenInTheDataFolder)
+{
+    const struct {
+        std::string setting, path;
+    } cases[] = {
+        {"Notify.wav", "/data/korz/Notify.wav"},
+        {"sounds/ding.wav", "/data/korz/sounds/ding.wav"},
+        {"/usr/share/sounds/deal.wav", "/usr/share/sounds/deal.wav"},
+        {big5("成交.wav"), "/data/korz/成交.wav"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DealSoundPath(c.setting, "/data/korz/"), c.path) << c.setting;
 }

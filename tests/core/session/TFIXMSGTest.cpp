@@ -1,6 +1,7 @@
 // The message session component against a scripted channel: connect codes,
 // the polling thread's sends and receives, dispatch off and on, errors.
 #include "core/session/TFIXMSG.h"
+#include "core/session/FixChannels.h"
 #include "core/session/TPollingThread.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -91,14 +92,18 @@ TEST(TFIXMSGConnect, CodesAndTexts)
         bool handle;
         int expected;
         const char *text;
+        const char *logLine; // the login's line: "FIX 無法連線" once
     } cases[] = {
-        {0, false, 13, "無法建立 Gateway/Msg 連線 ErrorCode=0"},
-        {1, false, 1, "FIX 無法連線：Gateway ip/port 錯誤或 Gateway 未啟動"},
-        {3, false, 3, "FIX 無法連線：錯誤的 TargetID"},
-        {11, false, 11, "FIX 無法連線：請檢查 Sender ID 參數"},
-        {2, false, 2, "FIX 無法連線: 2"},
-        {-5, false, -5, "FIX 無法連線: -5"},
-        {0, true, 0, "Connected"},
+        {0, false, 13, "無法建立 Gateway/Msg 連線 ErrorCode=0",
+         "FIX 無法連線：無法建立 Gateway/Msg 連線 ErrorCode=0"},
+        {1, false, 1, "FIX 無法連線：Gateway ip/port 錯誤或 Gateway 未啟動",
+         "FIX 無法連線：Gateway ip/port 錯誤或 Gateway 未啟動"},
+        {3, false, 3, "FIX 無法連線：錯誤的 TargetID", "FIX 無法連線：錯誤的 TargetID"},
+        {11, false, 11, "FIX 無法連線：請檢查 Sender ID 參數",
+         "FIX 無法連線：請檢查 Sender ID 參數"},
+        {2, false, 2, "FIX 無法連線: 2", "FIX 無法連線: 2"},
+        {-5, false, -5, "FIX 無法連線: -5", "FIX 無法連線: -5"},
+        {0, true, 0, "Connected", "FIX 無法連線：Connected"},
     };
     for (const auto &c : cases) {
         TFIXMSG msg;
@@ -112,6 +117,7 @@ TEST(TFIXMSGConnect, CodesAndTexts)
         EXPECT_EQ(msg.Connect(), c.expected) << c.code;
         EXPECT_EQ(msg.ErrorCode(), c.expected);
         EXPECT_EQ(msg.Description(), big5(c.text));
+        EXPECT_EQ(MsgConnectFailureLine(msg.Description()), big5(c.logLine));
         EXPECT_EQ(msg.Connected(), c.expected == 0);
         EXPECT_EQ(seenSender.size(), 100u);
         msg.Disconnect();

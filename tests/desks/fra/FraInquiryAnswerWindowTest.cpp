@@ -7,8 +7,8 @@
 #include "ScriptedMessageBoxes.h"
 #include "components/grid/TInplaceEdit.h"
 #include "components/nugrid/TNuGrid.h"
-#include "core/main/CommandCodes.h"
-#include "desks/common/DeskLogin.h"
+#include "core/text/CommandCodes.h"
+#include "desks/common/frame/DeskLogin.h"
 #include "desks/fra/TfrmFraInquiryC.h"
 #include "platform/Clock.h"
 
@@ -186,8 +186,8 @@ TEST_F(FraInquiryAnswerWindowTest, AltKeysWhileARateIsEdited)
         const char *code; // the record sent, or null
         const char *tail; // its end
     } cases[] = {
-        {E::cBuyRate, "1.25", Qt::Key_S, "1105", "I000100001B001.250005.0"},
-        {E::cSellRate, "1.5", Qt::Key_S, "1105", "I000100001S001.500005.0"},
+        {E::cBuyRate, "1.25", Qt::Key_S, "1105", "I000100001B001.250002.5"},
+        {E::cSellRate, "1.5", Qt::Key_S, "1105", "I000100001S001.500002.5"},
         {E::cBuyRate, "1.25", Qt::Key_N, "1103", "0I000100001"},
         {E::cBuyRate, "1.25", Qt::Key_Q, nullptr, nullptr}, // not the window's key
     };

@@ -11,9 +11,9 @@
 #include "components/grid/TMyBrush.h"
 #include "components/grid/TMyFont.h"
 #include "components/nugrid/TNuGrid.h"
-#include "core/main/CommandCodes.h"
-#include "desks/common/DeskLogin.h"
+#include "core/text/CommandCodes.h"
 #include "desks/common/RowFrameOverlay.h"
+#include "desks/common/frame/DeskLogin.h"
 #include "desks/fra/TfrmFraConfirmInquiry.h"
 #include "desks/fra/TfrmFraInquiry.h"
 #include "platform/Clock.h"
@@ -269,7 +269,7 @@ TEST_F(FraInquiryWindowTest, TestItemsAreHiddenAndAskFirst)
 // in the dialog Enter presses 確定交易 (the default button) and Esc 離開.
 TEST_F(FraInquiryWindowTest, KeysOfTheAnswerGridAndTheDialog)
 {
-    window->edtMoney->setTextAsFloat(2.5);
+    window->edtMoney->setValue(2.5);
     window->edtM1->setTextAsFloat(3);
     window->edtM1KeyUp();
     QTest::mouseClick(window->cmdInquiry, Qt::LeftButton);

@@ -10,7 +10,7 @@
 #include "components/controls/ColorButton.h"
 #include "components/rosegrid/TRCGrid.h"
 #include "components/sortgrid/TSortGrid.h"
-#include "core/main/CommandCodes.h"
+#include "core/text/CommandCodes.h"
 #include "desks/fra/TfrmFraAutoTrade.h"
 #include "desks/fra/TfrmFraMarket.h"
 #include "platform/Clock.h"

@@ -6,11 +6,11 @@
 #include "ScriptedMessageBoxes.h"
 #include "components/nugrid/TFrmSort.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
-#include "core/main/CommandCodes.h"
 #include "core/main/PrintListPrinter.h"
 #include "core/objects/TUserQuota.h"
 #include "core/objects/TUserTable.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "desks/fra/TfrmFraTransactionQuery.h"
 #include "platform/Clock.h"
 

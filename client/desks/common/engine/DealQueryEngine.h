@@ -7,8 +7,8 @@
 // the totals and the trader's limit, the two waits, sort, copy, print and the
 // layout key PAR0. The desk's part is its profile (DealQueryProfile).
 #include "desks/common/engine/DealQueryProfile.h"
-#include "desks/common/engine/DeskFrame.h"
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 #include "platform/MessageBox.h"
 #include "platform/PickList.h"
 

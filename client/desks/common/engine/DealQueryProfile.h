@@ -4,7 +4,7 @@
 // sort keys it offers, its sort orders, its quota and the few texts
 // and conversions that differ between the desks. The engine
 // (DealQueryEngine) is the same for every desk.
-#include "desks/common/engine/RecordKit.h"
+#include "desks/common/frame/engine/RecordKit.h"
 
 #include <functional>
 #include <string>

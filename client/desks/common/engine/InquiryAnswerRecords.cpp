@@ -3,15 +3,15 @@
 // deletions, the count's end, deals), and the five timers that wait for them.
 #include "desks/common/engine/InquiryAnswerEngine.h"
 
-#include "core/main/CommandCodes.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
 #include "core/products/TTradeObj.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
-#include "desks/common/engine/DeskFrame.h"
 #include "desks/common/engine/InquiryAnswerCells.h"
-#include "desks/common/engine/RecordKit.h"
+#include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/RecordKit.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/MessageBox.h"

@@ -7,7 +7,7 @@
 // dialog, and the deal line to the main window. The inquiry window's engine
 // (InquiryEngine) owns it.
 #include "desks/common/engine/InquiryProfile.h"
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 #include "platform/WindowHandles.h"
 
 #include <array>

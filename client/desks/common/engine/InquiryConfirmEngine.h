@@ -7,7 +7,7 @@
 // open or the trade is out), the report to the owner and the close rule.
 #include "desks/common/engine/InquiryAnswers.h"
 #include "desks/common/engine/InquiryProfile.h"
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 
 #include <array>
 #include <functional>

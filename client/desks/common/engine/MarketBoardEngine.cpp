@@ -5,7 +5,7 @@
 #include "core/session/FileRequests.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
-#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/frame/engine/DeskFrame.h"
 #include "platform/AppFolders.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"

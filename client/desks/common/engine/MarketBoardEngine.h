@@ -10,7 +10,7 @@
 // A wait ends on its own reply (an error) or on its own file, never on a
 // broadcast; a file is read by the file code its reply announced.
 #include "desks/common/engine/MarketBoardProfile.h"
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 
 #include <functional>
 #include <string>

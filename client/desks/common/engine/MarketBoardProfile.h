@@ -4,7 +4,7 @@
 // and the few rules that differ per desk (how a row key is written, the body
 // of a detail query, the detail caption). The engine (MarketBoardEngine) is
 // the same for every desk.
-#include "desks/common/engine/RecordKit.h"
+#include "desks/common/frame/engine/RecordKit.h"
 
 #include <functional>
 #include <string>

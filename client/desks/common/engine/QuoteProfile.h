@@ -5,7 +5,7 @@
 // check and the stored rows. The quote engine (QuoteWindowEngine) is the same
 // for every desk; a desk's profile lives in its own engine folder
 // (desks/fra/engine/FraQuoteProfile).
-#include "desks/common/engine/RecordKit.h"
+#include "desks/common/frame/engine/RecordKit.h"
 
 #include <string>
 #include <vector>

@@ -8,7 +8,7 @@
 // wait gave up, or while another request waits) is applied to its own quote
 // and never ends the other wait; a deal notice or another desk's 0590 never
 // touches the wait. A reply that cannot be read ends the wait.
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 #include "platform/Timer.h"
 
 #include <map>

@@ -125,7 +125,7 @@ class QuoteWindowEngine
     ModificationInfo &modification() { return mod_; }
     void EndModification() { mod_ = ModificationInfo(); }
 
-    // ---- shared operations of the rows (Parts of the entry and the replies)
+    // ---- operations on the rows shared by the entry and the replies
     // Rate empty, quantity "1" in a keyed row, hints and saved values gone.
     void ClearSide(int row, int side);
     // Command 6: the confirmed values back, plain look, anonymity confirmed.

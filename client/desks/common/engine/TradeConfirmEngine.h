@@ -7,7 +7,7 @@
 // delete a quote that is gone, the deal box and notice, the report to the
 // owner and the close rule. A desk gives its codes and texts as a profile;
 // the view (desks/common/TDeskTradeConfirmForm) shows the state.
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 
 #include <array>
 #include <functional>

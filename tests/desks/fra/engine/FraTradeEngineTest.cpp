@@ -5,7 +5,7 @@
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/main/CommandCodes.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/IniHelpers.h"
 #include "platform/Clock.h"
 

@@ -5,8 +5,8 @@
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "desks/common/engine/DeskFrame.h"
 #include "desks/common/engine/QuoteWindowEngine.h"
+#include "desks/common/frame/engine/DeskFrame.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
 #include "platform/Clock.h"
 

@@ -5,8 +5,8 @@
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "desks/common/engine/DeskFrame.h"
 #include "desks/common/engine/InquiryAnswerEngine.h"
+#include "desks/common/frame/engine/DeskFrame.h"
 #include "desks/fra/engine/FraInquiryAnswerProfile.h"
 #include "platform/Clock.h"
 

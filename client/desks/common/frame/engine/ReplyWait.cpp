@@ -1,4 +1,4 @@
-#include "desks/common/engine/ReplyWait.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 
 namespace korz
 {

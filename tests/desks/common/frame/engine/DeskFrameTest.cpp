@@ -1,11 +1,11 @@
 // The desk window frame with stand-in windows: registration, records to the
 // main window, the command table, the notices as data, the dialog links.
-#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/frame/engine/DeskFrame.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/main/CommandCodes.h"
-#include "desks/common/engine/ReplyWait.h"
+#include "core/text/CommandCodes.h"
+#include "desks/common/frame/engine/ReplyWait.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>

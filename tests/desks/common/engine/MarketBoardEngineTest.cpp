@@ -1,13 +1,13 @@
 // The FRA market board on the shared board engine: its queries, the two
 // index orders, the board from the market file and the broadcasts, the
 // detail, the waits, the favourites and the settings in Group.ini.
+#include "desks/common/engine/MarketBoardEngine.h"
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/session/FileRequests.h"
 #include "core/text/IniHelpers.h"
-#include "desks/common/engine/MarketBoardEngine.h"
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "platform/Clock.h"
 

@@ -1,11 +1,11 @@
 // The FRA automatic trade window on the shared engine: its book (TQBook),
 // the all-quotes file and the quote-book changes that fill it, the start with
 // its interval and question, the shots and the counters.
+#include "desks/common/engine/AutoTradeEngine.h"
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "desks/common/engine/AutoTradeEngine.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>

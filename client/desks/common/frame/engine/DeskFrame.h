@@ -5,7 +5,7 @@
 // window's command table, the notices to the main window, log lines with
 // their direction marks and the links between an owner and its dialogs.
 // A window states its part of the frame as data (FrameSpec) and its commands
-// as a table; the view (desks/common/TDeskForm) hands the messages in.
+// as a table; the view (desks/common/frame/TDeskForm) hands the messages in.
 #include "platform/WindowHandles.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // activation, deactivation and close notices its FrameSpec names, and unregisters
 // when the window really closes (also when it is freed without a close). It
 // prints through the main window's print list and copies to the clipboard.
-#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/frame/engine/DeskFrame.h"
 #include "platform/widgets/Form.h"
 
 #include <string>

@@ -2,12 +2,12 @@
 // order, 1101 and 1111 byte for byte, the reply 1110, the waits, the
 // re-inquiry, the answers in the answer grid, the countdown, the trade action
 // and what reaches the confirmation dialog and the main window.
+#include "desks/common/engine/InquiryEngine.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/main/CommandCodes.h"
-#include "desks/common/engine/InquiryEngine.h"
-#include "desks/common/engine/RecordKit.h"
+#include "core/text/CommandCodes.h"
+#include "desks/common/frame/engine/RecordKit.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
 #include "platform/Clock.h"
 

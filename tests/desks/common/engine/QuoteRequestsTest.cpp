@@ -1,7 +1,7 @@
 // The FRA quote window's records and replies: modify, the 0048 resend, the
 // reply wait, late and unreadable replies, deals and the all-quotes notice.
-#include "FraQuoteEngineFixture.h"
-#include "core/main/CommandCodes.h"
+#include "QuoteEngineFixture.h"
+#include "core/text/CommandCodes.h"
 
 using namespace korz;
 using namespace korztest;

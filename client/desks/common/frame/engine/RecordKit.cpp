@@ -1,4 +1,4 @@
-#include "desks/common/engine/RecordKit.h"
+#include "desks/common/frame/engine/RecordKit.h"
 
 #include "core/objects/TplixAP.h"
 #include "core/text/CoreText.h"

@@ -1,7 +1,7 @@
-#include "desks/common/TDeskForm.h"
+#include "desks/common/frame/TDeskForm.h"
 
-#include "core/main/CommandCodes.h"
 #include "core/main/PrintListPrinter.h"
+#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/WindowMessages.h"

@@ -1,6 +1,6 @@
 // The FRA quote window's entry: typed input to records, the checks before a
 // side is sent, the stored rows, the lists and the close rule.
-#include "FraQuoteEngineFixture.h"
+#include "QuoteEngineFixture.h"
 #include "TestFiles.h"
 #include "core/text/IniHelpers.h"
 #include "desks/common/engine/QuoteStoredRows.h"

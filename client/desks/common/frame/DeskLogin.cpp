@@ -1,4 +1,4 @@
-#include "desks/common/DeskLogin.h"
+#include "desks/common/frame/DeskLogin.h"
 
 #include "core/main/TfrmMain.h"
 

@@ -1,12 +1,12 @@
 // The FRA inquiry-trade confirmation's engine: the password, 1116 under the
 // inquiry window's key byte for byte, the result wait, the results in the
 // deal notice's form, the withdrawal and the held "TimeOut", the close rule.
+#include "desks/common/engine/InquiryConfirmEngine.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/main/CommandCodes.h"
-#include "desks/common/engine/InquiryConfirmEngine.h"
-#include "desks/common/engine/RecordKit.h"
+#include "core/text/CommandCodes.h"
+#include "desks/common/frame/engine/RecordKit.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
 #include "platform/Clock.h"
 

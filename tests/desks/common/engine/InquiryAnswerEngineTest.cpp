@@ -1,7 +1,7 @@
 // The FRA inquiry answer window's engine: rows from inquiries, typing, the
 // checks and actions, the records it sends byte for byte, the replies and
 // the timers.
-#include "FraInquiryAnswerFixture.h"
+#include "InquiryAnswerFixture.h"
 
 #include "core/text/HostRecord.h"
 

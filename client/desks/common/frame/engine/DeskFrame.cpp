@@ -1,8 +1,8 @@
-#include "desks/common/engine/DeskFrame.h"
+#include "desks/common/frame/engine/DeskFrame.h"
 
-#include "core/main/CommandCodes.h"
 #include "core/objects/FormRegistry.h"
-#include "desks/common/engine/RecordKit.h"
+#include "core/text/CommandCodes.h"
+#include "desks/common/frame/engine/RecordKit.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"

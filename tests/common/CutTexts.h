@@ -1,0 +1,42 @@
+#pragma once
+// The texts a window draws cut at its present size: a shown label, button,
+// check box or group box that got less room than its text needs, one line
+// each (UTF-8); empty when every text is whole.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStringList>
+#include <QWidget>
+#include <string>
+
+namespace korztest
+{
+
+inline std::string cutTexts(const QWidget &window)
+{
+    QStringList cut;
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(&window))
+            continue;
+        QString text;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            text = l->wordWrap() ? QString() : l->text();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            text = b->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            text = g->title();
+        if (text.isEmpty())
+            continue;
+        const QSize need = w->minimumSizeHint();
+        if (w->width() < need.width() || w->height() < need.height())
+            cut << QStringLiteral("%1 \"%2\" %3x%4 < %5x%6")
+                       .arg(w->objectName(), text)
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(need.width())
+                       .arg(need.height());
+    }
+    return cut.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace korztest
