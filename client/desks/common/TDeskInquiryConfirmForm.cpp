@@ -1,7 +1,6 @@
 #include "desks/common/TDeskInquiryConfirmForm.h"
 
 #include "core/objects/TUserData.h"
-#include "core/text/CommandCodes.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
@@ -96,14 +95,6 @@ TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, 
     hooks.close = [this] { Close(); };
     hooks.loggedIn = [] { return DeskLoggedIn(); };
     engine_ = std::make_unique<InquiryConfirmEngine>(profile, deskFrame(), hooks);
-    deskFrame().setCommand(cmDialogReply, [this](const std::string &t, std::intptr_t &) {
-        engine_->ProcessTcpData(t);
-    });
-    deskFrame().setCommand(cmInquiryConfirm, [this](const std::string &t, std::intptr_t &) {
-        engine_->InquiryConfirm(t);
-    });
-    deskFrame().setCommand(
-        cmFormClose, [this](const std::string &, std::intptr_t &) { engine_->CloseRequest(); });
     connect(BtnOK, &QPushButton::clicked, this,
             [this] { guarded("BtnOKClick", [this] { BtnOKClick(); }); });
     connect(BtnCancel, &QPushButton::clicked, this,

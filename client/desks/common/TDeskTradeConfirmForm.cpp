@@ -1,7 +1,6 @@
 #include "desks/common/TDeskTradeConfirmForm.h"
 
 #include "core/objects/TUserData.h"
-#include "core/text/CommandCodes.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
@@ -102,14 +101,6 @@ TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile,
     hooks.close = [this] { Close(); };
     hooks.loggedIn = [] { return DeskLoggedIn(); };
     engine_ = std::make_unique<TradeConfirmEngine>(profile, deskFrame(), hooks);
-
-    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
-        engine_->ProcessTcpData(text);
-    });
-    deskFrame().setCommand(
-        cmFormClose, [this](const std::string &, std::intptr_t &) { engine_->CloseRequest(); });
-    deskFrame().setCommand(
-        cmDialogReply, [this](const std::string &, std::intptr_t &) { engine_->QuantitySetup(); });
     connect(BtnOK, &QPushButton::clicked, this,
             [this] { guarded("BtnOKClick", [this] { BtnOKClick(); }); });
     connect(BtnCancel, &QPushButton::clicked, this,

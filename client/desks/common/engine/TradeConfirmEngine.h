@@ -7,6 +7,7 @@
 // delete a quote that is gone, the deal box and notice, the report to the
 // owner and the close rule. A desk gives its codes and texts as a profile;
 // the view (desks/common/TDeskTradeConfirmForm) shows the state.
+#include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/ReplyWait.h"
 
 #include <array>
@@ -135,6 +136,7 @@ class TradeConfirmEngine
     bool rememberEnabled_ = true;
     bool awaiting_ = false;
     bool closing_ = false;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz
