@@ -17,22 +17,22 @@ namespace korz
 {
 namespace
 {
-FrameSpec inquiryConfirmSpec(int tag)
+FrameSpec inquiryConfirmSpec(const InquiryProfile &profile)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.registryTag = profile.confirmTag;
     s.notices.close = FrameNotices::Close::Code;
-    s.notices.closeCode = "104";
+    s.notices.closeCode = profile.confirmNoticeCode;
     s.sendForm = SendForm::Parts;
     s.sendMark = LogMark::SentInquiryConfirm;
     return s;
 }
 } // namespace
 
-TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, int registryTag,
+TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile,
                                                  const QString &caption,
                                                  const QString &contractLabel, QWidget *parent)
-    : TDeskForm(inquiryConfirmSpec(registryTag), Style::Normal, parent)
+    : TDeskForm(inquiryConfirmSpec(profile), Style::Normal, parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

@@ -22,22 +22,22 @@ namespace korz
 {
 namespace
 {
-FrameSpec confirmSpec()
+FrameSpec confirmSpec(const TradeConfirmProfile &profile)
 {
     FrameSpec s;
-    s.registryTag = 103;
+    s.registryTag = profile.registryTag;
     s.notices.activate = true;
-    s.notices.activateCode = "103";
+    s.notices.activateCode = profile.noticeCode;
     s.notices.activateNumber = 0;
     s.notices.close = FrameNotices::Close::Code;
-    s.notices.closeCode = "103";
+    s.notices.closeCode = profile.noticeCode;
     s.sendForm = SendForm::Buffer;
     return s;
 }
 } // namespace
 
 TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile, QWidget *parent)
-    : TDeskForm(confirmSpec(), Style::Normal, parent)
+    : TDeskForm(confirmSpec(profile), Style::Normal, parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);

@@ -22,6 +22,11 @@ class DeskFrame;
 class TTradeObj;
 
 struct TradeConfirmProfile {
+    // The dialog's frame: its registry tag and the code of its activation and
+    // close notices (a desk's dialog may give a code other than its tag).
+    int registryTag = 0;    // 103
+    std::string noticeCode; // "103"
+
     std::string tradeCode;  // "1201"
     std::string ackCode;    // "1202"
     std::string dealCode;   // "1220"

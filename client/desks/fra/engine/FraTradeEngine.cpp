@@ -82,6 +82,8 @@ const TradeConfirmProfile &FraTradeEngine::ConfirmProfile()
 {
     static const TradeConfirmProfile p = [] {
         TradeConfirmProfile q;
+        q.registryTag = 103;
+        q.noticeCode = "103";
         q.tradeCode = "1201";
         q.ackCode = "1202";
         q.dealCode = "1220";
