@@ -1,17 +1,15 @@
 #include "desks/common/TDeskInquiryConfirmForm.h"
 
 #include "core/objects/TUserData.h"
+#include "desks/common/ConfirmDialogLayout.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace korz
 {
@@ -38,56 +36,20 @@ TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile,
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     setCaption(caption);
-    auto label = [](const char *t) { return new QLabel(QString::fromUtf8(t)); };
-    LabBond_Id = new QLabel;
-    LabRate = new QLabel;
-    LabBuySale = new QLabel;
-    LabTrader = new QLabel;
-    lblAmount = new QLabel;
+    ConfirmDialogLayout layout(this);
+    LabBond_Id = layout.addTextRow(contractLabel);
+    LabRate = layout.addTextRow(QString::fromUtf8("成交利率:"));
+    LabBuySale = layout.addTextRow(QString::fromUtf8("買賣別:"));
+    LabTrader = layout.addTextRow(QString::fromUtf8("交易對象:"));
+    lblAmount = layout.addTextRow(QString::fromUtf8("名目本金:"));
+    layout.addPasswordRow(txtPassword, CBPassword);
+    layout.addButtons(QString::fromUtf8("確定交易[&D]"), QString::fromUtf8("離    開[&X]"), BtnOK,
+                      BtnCancel);
+    BtnOK->setAutoDefault(true);
     lblCounter = new QLabel;
     lblCounter->setVisible(false);
-    txtPassword = new QLineEdit;
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setMaxLength(8);
-    txtPassword->setEchoMode(QLineEdit::Password);
-    BtnOK = new QPushButton(QString::fromUtf8("確定交易[&D]"));
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnOK->setAutoDefault(true);
-    BtnCancel = new QPushButton(QString::fromUtf8("離    開[&X]"));
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    CBPassword = new QCheckBox(QString::fromUtf8("儲存密碼"));
-    auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(contractLabel), 0, 0);
-    grid->addWidget(LabBond_Id, 0, 1);
-    grid->addWidget(label("成交利率:"), 1, 0);
-    grid->addWidget(LabRate, 1, 1);
-    grid->addWidget(label("買賣別:"), 2, 0);
-    grid->addWidget(LabBuySale, 2, 1);
-    grid->addWidget(label("交易對象:"), 3, 0);
-    grid->addWidget(LabTrader, 3, 1);
-    grid->addWidget(label("名目本金:"), 4, 0);
-    grid->addWidget(lblAmount, 4, 1);
-    grid->addWidget(label("密碼:"), 5, 0);
-    grid->addWidget(txtPassword, 5, 1);
-    grid->addWidget(CBPassword, 5, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
-    buttons->addWidget(lblCounter);
-    auto *status = new QHBoxLayout;
-    const int widths[3] = {120, 100, 125};
-    for (int i = 0; i < 3; ++i) {
-        StatusBar1[i] = new QLabel;
-        StatusBar1[i]->setAlignment(Qt::AlignCenter);
-        StatusBar1[i]->setFixedWidth(widths[i]);
-        StatusBar1[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        status->addWidget(StatusBar1[i]);
-    }
-    auto *all = new QVBoxLayout(this);
-    all->addLayout(grid);
-    all->addLayout(buttons);
-    all->addLayout(status);
+    layout.addBesideButtons(lblCounter);
+    layout.addStatusBar(StatusBar1, {120, 100, 125});
     resize(342, 218);
 
     InquiryConfirmEngine::Hooks hooks;
