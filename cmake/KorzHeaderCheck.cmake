@@ -8,8 +8,8 @@
 # The libraries are not part of the build but of the target korz_header_check,
 # which a test builds: a unit per header parses Qt's headers once for every
 # header, which would add about two thirds to a clean build (the build's own
-# units come in batches). Off with -DKORZ_HEADER_CHECK=OFF.
-option(KORZ_HEADER_CHECK "Compile every header on its own (a test)" ON)
+# units come in batches), so the check is asked for: -DKORZ_HEADER_CHECK=ON.
+option(KORZ_HEADER_CHECK "Compile every header on its own (a test)" OFF)
 
 function(korz_header_check target)
   if(NOT KORZ_HEADER_CHECK)
