@@ -50,6 +50,14 @@ bool RecordWriter::refuse(const RecordField &f)
     return false;
 }
 
+bool RecordWriter::appendItem(const RecordField &f, const std::string &value)
+{
+    if (f.pos != 1 || f.width < 1 || int(value.size()) > f.width)
+        return refuse(f);
+    rec_ += fitBig5(value, f.width);
+    return true;
+}
+
 bool RecordWriter::text(const RecordField &f, const std::string &value)
 {
     if (!inside(f) || int(value.size()) > f.width)

@@ -47,6 +47,9 @@ class RecordWriter
     bool rate(const RecordField &f, double value);
     // Bytes appended behind the fixed part (counterparty codes).
     void append(const std::string &bytes) { rec_ += bytes; }
+    // An item of one field appended behind the record (f.pos is 1): blank
+    // padded, refused when longer than the field.
+    bool appendItem(const RecordField &f, const std::string &value);
 
     // False once a value was refused; refused() names the first such field.
     bool ok() const { return refused_.empty(); }
