@@ -8,6 +8,7 @@
 #include "LayoutFiles.h"
 #include "core/text/HostRecord.h"
 #include "desks/common/frame/engine/LayoutRows.h"
+#include "desks/fra/engine/FraInquiryProfile.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
 
 #include <functional>
@@ -79,6 +80,7 @@ const std::vector<Table> &tables()
 {
     static const std::vector<Table> all = {
         {"FraQuote", [] { return korz::FraQuoteProfile().layoutRows(); }},
+        {"FraInquiry", [] { return korz::FraInquiryProfile().layoutRows(); }},
     };
     return all;
 }

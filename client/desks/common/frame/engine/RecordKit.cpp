@@ -32,6 +32,11 @@ std::string fitBig5(const std::string &text, int width)
     return out;
 }
 
+std::string midField(const std::string &rec, const RecordField &f)
+{
+    return midText(rec, f.pos, f.width);
+}
+
 RecordWriter::RecordWriter(int length) : rec_(size_t(length > 0 ? length : 0), ' ') {}
 
 bool RecordWriter::inside(const RecordField &f)

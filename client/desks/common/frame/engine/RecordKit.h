@@ -93,6 +93,10 @@ constexpr RecordField ErrorCode{"ErrorCode", 19, 4};
 } // namespace HeaderField
 constexpr int kHeaderLength = 22;
 
+// The bytes of a field that the record holds, fewer at its end (midText by a
+// field); for reads that check the record's length themselves or need none.
+std::string midField(const std::string &rec, const RecordField &f);
+
 // "0000" + key: the FormID a window writes into its records.
 std::string formIdOfKey(const std::string &key);
 // FunCode, FormID, time, "0000".
