@@ -8,7 +8,9 @@
 #include "LayoutFiles.h"
 #include "core/text/HostRecord.h"
 #include "desks/common/frame/engine/LayoutRows.h"
+#include "desks/common/engine/AutoTradeEngine.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
+#include "desks/fra/engine/FraTradeEngine.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
 
 #include <functional>
@@ -81,6 +83,9 @@ const std::vector<Table> &tables()
     static const std::vector<Table> all = {
         {"FraQuote", [] { return korz::FraQuoteProfile().layoutRows(); }},
         {"FraInquiry", [] { return korz::FraInquiryProfile().layoutRows(); }},
+        {"FraTrade", [] { return korz::FraTradeEngine::layoutRows(); }},
+        // The FRA automatic trade window takes the profile's defaults.
+        {"FraAutoTrade", [] { return korz::AutoTradeProfile().layoutRows(); }},
     };
     return all;
 }
