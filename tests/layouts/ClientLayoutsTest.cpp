@@ -9,7 +9,9 @@
 #include "core/text/HostRecord.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/engine/AutoTradeEngine.h"
+#include "desks/fra/engine/FraDealQueryProfile.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
+#include "desks/fra/engine/FraMarketProfile.h"
 #include "desks/fra/engine/FraTradeEngine.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
 
@@ -84,6 +86,8 @@ const std::vector<Table> &tables()
         {"FraQuote", [] { return korz::FraQuoteProfile().layoutRows(); }},
         {"FraInquiry", [] { return korz::FraInquiryProfile().layoutRows(); }},
         {"FraTrade", [] { return korz::FraTradeEngine::layoutRows(); }},
+        {"FraDealQuery", [] { return korz::FraDealQueryProfile().layoutRows(); }},
+        {"FraMarket", [] { return korz::FraMarketProfile().layoutRows(); }},
         // The FRA automatic trade window takes the profile's defaults.
         {"FraAutoTrade", [] { return korz::AutoTradeProfile().layoutRows(); }},
     };

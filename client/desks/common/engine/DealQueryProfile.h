@@ -4,6 +4,7 @@
 // sort keys it offers, its sort orders, its quota and the few texts
 // and conversions that differ between the desks. The engine
 // (DealQueryEngine) is the same for every desk.
+#include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 
 #include <functional>
@@ -78,6 +79,16 @@ struct DealQueryProfile {
     std::function<std::vector<std::string>(const DealHead &)> printHead;
     int printRule = 0;
     std::function<std::vector<std::string>(const DealHead &)> copyHead;
+    // The records' own fields: the query's firm and user, the file code of
+    // its reply and of the trader list's, and the trader of an own deal's
+    // line (the deal line is the own deal's body: its fields above count
+    // from the body's first byte).
+    struct Records {
+        RecordField queryFirm, queryUser, fileCode, dealTrader;
+    } records;
+
+    // Every record field of the window, by function code.
+    LayoutRows layoutRows() const;
 };
 
 } // namespace korz

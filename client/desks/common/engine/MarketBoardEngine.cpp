@@ -648,7 +648,7 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
     }
     if (boardReply || detailReply) {
         std::string code;
-        if (!RecordReader(rec).text(RecordField{"FileCode", 23, 3}, code) || !SafeFileCode(code)) {
+        if (!RecordReader(rec).text(profile_.records.fileCode, code) || !SafeFileCode(code)) {
             // The code would name the local file: nothing is downloaded.
             appLog(big5("行情回覆檔案代號不正確: [") + rec + "]", 1);
             if (own)
