@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "LayoutFiles.h"
+#include "admin/engine/BrokerQueryEngine.h"
+#include "admin/engine/FileQueryRecords.h"
+#include "admin/engine/UserRecords.h"
 #include "core/text/HostRecord.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/engine/AutoTradeEngine.h"
@@ -88,6 +91,9 @@ const std::vector<Table> &tables()
         {"FraTrade", [] { return korz::FraTradeEngine::layoutRows(); }},
         {"FraDealQuery", [] { return korz::FraDealQueryProfile().layoutRows(); }},
         {"FraMarket", [] { return korz::FraMarketProfile().layoutRows(); }},
+        {"UserMaintain", [] { return korz::UserRecordLayoutRows(); }},
+        {"BrokerQuery", [] { return korz::BrokerRecordLayoutRows(); }},
+        {"FileQuery", [] { return korz::FileQueryLayoutRows(); }},
         // The FRA automatic trade window takes the profile's defaults.
         {"FraAutoTrade", [] { return korz::AutoTradeProfile().layoutRows(); }},
     };
