@@ -10,13 +10,14 @@
 #include "admin/engine/FileQueryRecords.h"
 #include "admin/engine/UserRecords.h"
 #include "core/text/HostRecord.h"
-#include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/engine/AutoTradeEngine.h"
+#include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/fra/engine/FraDealQueryProfile.h"
+#include "desks/fra/engine/FraInquiryAnswerProfile.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
 #include "desks/fra/engine/FraMarketProfile.h"
-#include "desks/fra/engine/FraTradeEngine.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
+#include "desks/fra/engine/FraTradeEngine.h"
 
 #include <functional>
 #include <string>
@@ -88,6 +89,7 @@ const std::vector<Table> &tables()
     static const std::vector<Table> all = {
         {"FraQuote", [] { return korz::FraQuoteProfile().layoutRows(); }},
         {"FraInquiry", [] { return korz::FraInquiryProfile().layoutRows(); }},
+        {"FraInquiryAnswer", [] { return korz::FraInquiryAnswerProfile().layoutRows(); }},
         {"FraTrade", [] { return korz::FraTradeEngine::layoutRows(); }},
         {"FraDealQuery", [] { return korz::FraDealQueryProfile().layoutRows(); }},
         {"FraMarket", [] { return korz::FraMarketProfile().layoutRows(); }},

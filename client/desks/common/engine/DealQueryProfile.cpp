@@ -17,8 +17,8 @@ LayoutRows DealQueryProfile::layoutRows() const
     rows.fields(queryCode, {records.queryFirm, records.queryUser})
         .fields(replyCode, {records.fileCode})
         .fields("0594", {records.fileCode})
-        .fields(ownDealCode, {inRecord(brokerField), inRecord(dealNumber),
-                              inRecord(records.dealTrader)});
+        .fields(ownDealCode,
+                {inRecord(brokerField), inRecord(dealNumber), inRecord(records.dealTrader)});
     for (const DealLineField &f : fields)
         rows.fields(ownDealCode, {inRecord(f.field)});
     return rows;

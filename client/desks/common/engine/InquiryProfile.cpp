@@ -15,12 +15,12 @@ LayoutRows InquiryProfile::layoutRows() const
         .length(deleteCode, f.deleteLength)
         .fields(replyCode, {f.replyInquiryNo})
         .fields(rejectCode, {f.rejectKind, f.rejectParty, f.rejectTrader})
-        .fields(quoteCode, {f.quoteInquiryNo, f.quoteSerial, f.quoteParty, f.quoteTrader,
-                            f.quoteTicket, f.quoteSide, f.quoteRate, f.quoteValidity,
-                            f.quoteAmount})
+        .fields(quoteCode,
+                {f.quoteInquiryNo, f.quoteSerial, f.quoteParty, f.quoteTrader, f.quoteTicket,
+                 f.quoteSide, f.quoteRate, f.quoteValidity, f.quoteAmount})
         .fields(withdrawCode, {f.withdrawnSerial, f.withdrawnTicket})
-        .fields(tradeCode, {f.tradeFlag, f.tradeSeq, f.tradeTicket, f.tradeSerial, f.tradeQuote,
-                            f.tradeRate})
+        .fields(tradeCode,
+                {f.tradeFlag, f.tradeSeq, f.tradeTicket, f.tradeSerial, f.tradeQuote, f.tradeRate})
         .length(tradeCode, f.tradeLength)
         .fields(ackCode, {f.ackTicket})
         .fields(dealCode, {f.dealTrade, f.dealBook, f.dealQuote, f.dealParty, f.dealQuantity,

@@ -7,8 +7,8 @@ LayoutRows MarketBoardProfile::layoutRows() const
 {
     const MarketPriceFields &b = broadcast;
     LayoutRows rows;
-    rows.fields(broadcastCode, {b.indexCode, b.keyA, b.keyB, b.latest, b.high, b.low, b.close,
-                                b.volume})
+    rows.fields(broadcastCode,
+                {b.indexCode, b.keyA, b.keyB, b.latest, b.high, b.low, b.close, b.volume})
         .fields(replyCode, {records.fileCode})
         .fields(detailReplyCode, {records.fileCode});
     for (const RecordField &f : records.detailQuery)
