@@ -15,14 +15,14 @@ using namespace answer_cells;
 InquiryAnswerEngine::InquiryAnswerEngine(const InquiryAnswerProfile &profile, DeskFrame &frame,
                                          Hooks hooks)
     : profile_(profile), frame_(frame), hooks_(std::move(hooks)), model_(*this), entry_(*this),
-      requests_(*this)
+      requests_(*this), replies_(*this)
 {
     rejectCaption_ = "不接受詢價[&R]";
     panel2_ = big5("接受全市場詢價");
     info_ = big5("申報訊息");
     // A record and a dialog's reply arrive alike.
     auto record = [this](const std::string &text, std::intptr_t &) {
-        requests_.ProcessTcpData(text);
+        replies_.ProcessTcpData(text);
     };
     frame_.setCommand(cmTCPData, record);
     frame_.setCommand(cmDialogReply, record);

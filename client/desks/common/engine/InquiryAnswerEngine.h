@@ -3,13 +3,15 @@
 // dealer (one grid row each) and the quotes he gave on them, the refusal
 // mode kept in the product object, and the parts the window is made of, as
 // the quote window's are: the grid (InquiryAnswerGridModel), the dealer's
-// typing and actions (InquiryAnswerEntry) and the records with their timers
-// (InquiryAnswerRequests). Shared by the desks through InquiryAnswerProfile;
+// typing and actions (InquiryAnswerEntry), the records it sends with their
+// timers (InquiryAnswerRequests) and the records it receives
+// (InquiryAnswerReplies). Shared by the desks through InquiryAnswerProfile;
 // the view (e.g. desks/fra/TfrmFraInquiryC) shows the cells and places the
 // row buttons. The engine answers the records the window receives itself.
 #include "desks/common/engine/InquiryAnswerEntry.h"
 #include "desks/common/engine/InquiryAnswerGridModel.h"
 #include "desks/common/engine/InquiryAnswerProfile.h"
+#include "desks/common/engine/InquiryAnswerReplies.h"
 #include "desks/common/engine/InquiryAnswerRequests.h"
 #include "desks/common/engine/InquiryAnswerTypes.h"
 #include "platform/MessageBox.h"
@@ -55,6 +57,7 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
     const InquiryAnswerGridModel &model() const { return model_; }
     InquiryAnswerEntry &entry() { return entry_; }
     InquiryAnswerRequests &requests() { return requests_; }
+    InquiryAnswerReplies &replies() { return replies_; }
 
     // Creation's steps after the registration: the refusal combo and mode,
     // inputs off, the list wait, the list request.
@@ -63,9 +66,9 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
     // ---- state
     const std::vector<AnswerInquiry> &inquiries() const { return inquiries_; }
     const std::vector<AnswerQuote> &quotes() const { return quotes_; }
-    const std::vector<std::string> &rejectedTickets() const { return requests_.rejectedTickets(); }
+    const std::vector<std::string> &rejectedTickets() const { return replies_.rejectedTickets(); }
     const std::string &lastRequest() const { return requests_.lastRequest(); }
-    int answerSeconds() const { return requests_.answerSeconds(); }
+    int answerSeconds() const { return replies_.answerSeconds(); }
     bool listReceived() const { return requests_.listReceived(); }
     bool inputsEnabled() const { return inputsEnabled_; }
     bool colouringOn() const { return model_.colouringOn(); }
@@ -125,8 +128,8 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
     void cmdRejectClick();
     void cboNoAskGrpChange(int index);
 
-    // ---- records from the main window (InquiryAnswerRequests)
-    void ProcessTcpData(const std::string &rec) { requests_.ProcessTcpData(rec); }
+    // ---- records from the main window (InquiryAnswerReplies)
+    void ProcessTcpData(const std::string &rec) { replies_.ProcessTcpData(rec); }
 
     // ---- timers
     bool timerRunning(TimerId t) const { return requests_.timerRunning(t); }
@@ -178,6 +181,7 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
     InquiryAnswerGridModel model_;
     InquiryAnswerEntry entry_;
     InquiryAnswerRequests requests_;
+    InquiryAnswerReplies replies_;
 };
 
 } // namespace korz
