@@ -78,7 +78,12 @@ void AutoTradeEngine::Button1Click(const std::string &intervalText)
 
 void AutoTradeEngine::Button2Click()
 {
-    frame_.SendChildTCPData(frame_.Header(profile_.queryCode) + "??????");
+    // Every quote of the book: a mask of question marks.
+    const RecordField &mask = profile_.fields.queryMask;
+    RecordWriter w(mask.end());
+    w.text({"header", 1, kHeaderLength}, frame_.Header(profile_.queryCode));
+    w.text(mask, std::string(size_t(mask.width), '?'));
+    frame_.SendChildTCPData(w.record());
 }
 
 void AutoTradeEngine::Button3Click()
@@ -228,7 +233,9 @@ LayoutRows AutoTradeProfile::layoutRows() const
 {
     const Fields &f = fields;
     LayoutRows rows;
-    rows.fields(fileReplyCode, {f.fileCode})
+    rows.fields(queryCode, {f.queryMask})
+        .length(queryCode, f.queryMask.end())
+        .fields(fileReplyCode, {f.fileCode})
         .fields(bookCode, {f.bookCount})
         .items(bookCode, {f.entryTicket, f.entryRate})
         .fields(tradeCode, {f.tradeFlag, f.tradeSeq, f.tradeTicket, f.tradeQuote, f.tradeRate,

@@ -37,6 +37,7 @@ struct AutoTradeProfile {
     // the change's entry count (its entries follow it) and the fields of one
     // entry, and the trade request it sends.
     struct Fields {
+        RecordField queryMask{"QueryMask", 23, 6};
         RecordField fileCode{"FileCode", 23, 3};
         RecordField bookCount{"GroupCount", 31, 1};
         RecordField entryTicket{"QuoteID", 1, 5}, entryRate{"Rate", 10, 8};

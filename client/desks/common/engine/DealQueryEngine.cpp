@@ -119,7 +119,7 @@ void DealQueryEngine::ProcessTcpData(const std::string &rec)
         appLog(big5("成：收到長度不足的記錄[") + std::to_string(rec.size()) + "] " + rec, 1);
         return;
     }
-    const std::string code = rec.substr(0, 4);
+    const std::string code = midField(rec, HeaderField::FunCode);
     if (code == "0594")
         processTraderListReply(rec);
     else if (code == profile_.replyCode)

@@ -56,11 +56,11 @@ struct DealQueryProfile {
     std::vector<DealColumn> columns;               // column 0 the line number
     std::vector<DealLineField> fields;
     // The counterparty firm's code and the column that shows its name.
-    RecordField brokerField{"Broker", 0, 0};
+    RecordField brokerField{"ContraBroker", 0, 0};
     int brokerColumn = 1;
     // The firm's name for the code (cut to 10 bytes by the engine).
     std::function<std::string(const std::string &code)> brokerName;
-    RecordField dealNumber{"DealNo", 0, 0}; // within the deal line
+    RecordField dealNumber{"DealNumber", 0, 0}; // within the deal line
     int sideColumn = 0;                     // "B" counts as a buy
     int amountColumn = 0;                   // the notional that the totals add
     int upperColumn = 0;                    // shown column upper-cased before conversion

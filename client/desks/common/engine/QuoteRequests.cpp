@@ -236,7 +236,7 @@ bool QuoteRequests::sendDeleteAll()
 bool QuoteRequests::send(const std::string &rec, const std::string &seq, const Sent &sent)
 {
     if (!e_.frame().SendChildTCPData(rec)) {
-        appLog(big5("報價未能送出[") + rec.substr(0, 22) + "]", 1);
+        appLog(big5("報價未能送出[") + midText(rec, 1, kHeaderLength) + "]", 1);
         return false;
     }
     seqTickets_[seq] = sent;
@@ -304,7 +304,7 @@ void QuoteRequests::ProcessQuoteReply(const std::string &rec)
         return;
     }
     const QuoteProfile &p = e_.profile();
-    const std::string code = rec.substr(0, 4);
+    const std::string code = midField(rec, HeaderField::FunCode);
     if (code == "0590")
         allQuotesNotice(rec);
     else if (code == p.replyCode)

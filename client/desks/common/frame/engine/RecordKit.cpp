@@ -137,7 +137,8 @@ std::string formIdOfKey(const std::string &key)
 
 std::string replyErrorText(const std::string &rec)
 {
-    const std::string fun = midText(rec, 1, 4), code = midText(rec, 19, 4);
+    const std::string fun = midField(rec, HeaderField::FunCode);
+    const std::string code = midField(rec, HeaderField::ErrorCode);
     return plixAP ? plixAP->GetErrMsg(fun, code) : fun + code;
 }
 
