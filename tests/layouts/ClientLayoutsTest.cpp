@@ -20,6 +20,7 @@
 #include "desks/fra/engine/FraTradeEngine.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,11 @@ struct Table {
     const char *name;
     std::function<LayoutRows()> rows;
 };
+
+void PrintTo(const Table &t, std::ostream *os)
+{
+    *os << t.name;
+}
 
 // Every field table of the client.
 const std::vector<Table> &tables()
