@@ -222,8 +222,11 @@ std::string ControlCommands::fraFlood(std::istringstream &in)
         return usage;
     std::vector<Envelope> out;
     std::string error;
-    if (!fra_->flood(firm, index, count, out, error))
+    if (!fra_->flood(firm, index, count, out, error)) {
+        // The changes made before it stopped go out all the same.
+        deliver_(out);
         return "ERR " + error;
+    }
     return deliver_(out) ? "OK " + std::to_string(count) : "ERR not sent";
 }
 

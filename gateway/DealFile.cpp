@@ -130,7 +130,11 @@ std::string DealFile::fraLine(const FraDeal &d, bool buyerSide, int dealNumber) 
 
 void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envelope> &out)
 {
-    const int dealNumber = ++dealNumbers_;
+    long long number = 0;
+    // Every way of dealing asks hasNumberLeft() before it deals.
+    if (!dealNumbers_.next(number))
+        return;
+    const int dealNumber = static_cast<int>(number);
     made_.push_back(DayDeal{d, dealNumber, sellerFirst});
     for (int i = 0; i < 2; ++i) {
         const bool buyerSide = (i == 0) != sellerFirst;
@@ -163,7 +167,6 @@ void DealFile::recount()
     for (GatewayUser &u : logic_.mutableData().mutableUsers())
         if (!u.quotaUsed.empty())
             u.quotaUsed[0] = 0;
-    dealNumbers_ = 0;
     for (const DayDeal &m : made_) {
         for (int i = 0; i < 2; ++i) {
             const bool buyerSide = (i == 0) != m.sellerFirst;
@@ -172,12 +175,12 @@ void DealFile::recount()
             if (!party.user.empty())
                 lowerQuota(party.user, 0, std::llround(m.deal.quantity * kUnitsPerYi));
         }
-        dealNumbers_ = std::max(dealNumbers_, m.number);
     }
 }
 
 void DealFile::keepDay()
 {
+    logic_.dayCounters().add(dealNumbers_);
     // One line per deal: number, seller first (1/0), index, contract, rate,
     // quantity in hundredths, time, then the buyer and the seller (user,
     // firm, ticket, shown firm, shown ticket).

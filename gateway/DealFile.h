@@ -9,6 +9,7 @@
 #ifndef KORZGW_DEALFILE_H
 #define KORZGW_DEALFILE_H
 
+#include "DayCounter.h"
 #include "ExchangeLogic.h"
 #include "FileCatalog.h"
 
@@ -62,6 +63,9 @@ class DealFile
     // section.
     void install(FileCatalog &catalog);
 
+    // Whether a deal can still get its deal number today; a trade that
+    // would deal is refused (kNumbersUsedUp) otherwise.
+    bool hasNumberLeft() const { return dealNumbers_.hasLeft(); }
     // A deal was made: each party's line is kept under a new deal number,
     // his FRA quota's remaining amount lowered, and a logged-in party gets
     // 0522; the seller's first with sellerFirst (the quote's owner before
@@ -82,6 +86,9 @@ class DealFile
 
     static const char *fraFileCode() { return "520"; }
 
+    // The day's deal numbers, to keep and restore.
+    std::vector<DayCounter *> counters() { return {&dealNumbers_}; }
+
   private:
     struct Kept {
         std::string firm, number, line;
@@ -99,7 +106,7 @@ class DealFile
     std::map<std::string, std::string> indexNames_;
     // The file of each user's last query.
     std::map<std::string, std::string> lastFile_;
-    int dealNumbers_ = 0;
+    DayCounter dealNumbers_{"FraDealNumber", 999999};
 };
 
 } // namespace korzgw

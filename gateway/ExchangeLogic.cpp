@@ -30,13 +30,6 @@ std::string padRight(const std::string &s, size_t len)
     return r;
 }
 
-std::string rtrim(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 // Entries of wrong passwords kept at most; older ones give way.
 const size_t kMaxTracked = 4096;
 
@@ -180,7 +173,8 @@ std::string ExchangeLogic::loginReply(const Request &req, const std::string &err
 void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &rec = req.record;
-    const std::string userID = rtrim(field(rec, kUserPos, kUserLen));
+    // One key for the lookup, the count of wrong passwords and the lock.
+    const std::string userID = GatewayData::userKey(field(rec, kUserPos, kUserLen));
     const GatewayUser *user = data_.findUser(userID);
 
     const int64_t now = nowSeconds();
@@ -309,6 +303,22 @@ void ExchangeLogic::setFailureReply(const std::string &funCode, FailureReply rep
     failureReplies_[funCode] = std::move(reply);
 }
 
+std::vector<Envelope> ExchangeLogic::refusal(const std::string &terminal, const std::string &record,
+                                             const std::string &errorCode) const
+{
+    std::vector<Envelope> out;
+    const Request req{terminal, userOn(terminal), record};
+    const std::string code = req.funCode();
+    if (code == "0201") {
+        out.push_back({terminal, loginReply(req, errorCode, ' ')});
+        return out;
+    }
+    const auto custom = failureReplies_.find(code);
+    if (!req.user.empty() && custom != failureReplies_.end())
+        out.push_back({terminal, custom->second(*this, req, errorCode)});
+    return out;
+}
+
 void ExchangeLogic::noteNumber(const std::string &user, const std::string &key, int number)
 {
     int &n = dayNumbers_[user][key];
@@ -379,7 +389,7 @@ std::string ExchangeLogic::userOn(const std::string &terminal) const
 
 std::string ExchangeLogic::terminalOf(const std::string &user) const
 {
-    auto it = terminalByUser_.find(rtrim(user));
+    auto it = terminalByUser_.find(GatewayData::userKey(user));
     return it == terminalByUser_.end() ? std::string() : it->second;
 }
 

@@ -5,6 +5,7 @@
 #ifndef KORZGW_EXCHANGELOGIC_H
 #define KORZGW_EXCHANGELOGIC_H
 
+#include "DayCounters.h"
 #include "DayStore.h"
 #include "GatewayData.h"
 
@@ -86,6 +87,11 @@ class ExchangeLogic
     using FailureReply =
         std::function<std::string(const ExchangeLogic &, const Request &, const std::string &)>;
     void setFailureReply(const std::string &funCode, FailureReply reply);
+    // The reply record that refuses this record with the error code, as its
+    // window expects it (a login, or a request of a logged-in user whose
+    // desk set its failure reply); empty when there is none to make.
+    std::vector<Envelope> refusal(const std::string &terminal, const std::string &record,
+                                  const std::string &errorCode) const;
     // Called when a user leaves (logout or the end of his session), before
     // he is gone from the logins: desks take his quotes off their books.
     using UserGone = std::function<void(const std::string &user, std::vector<Envelope> &out)>;
@@ -99,6 +105,9 @@ class ExchangeLogic
     // The day's state that outlives a restart on the same day: each owner
     // of it keeps a section there.
     DayStore &dayStore() { return dayStore_; }
+    // Every running number korzgw hands out, kept in the day store (section
+    // "counters"): their owners add them when they are installed.
+    DayCounters &dayCounters() { return dayCounters_; }
     // The injected clock's date, yyyymmdd.
     std::string today() const;
     // After this many wrong passwords in a row a user ID is refused for the
@@ -145,8 +154,9 @@ class ExchangeLogic
     std::vector<UserGone> userGone_;
     std::map<std::string, std::map<std::string, int>> dayNumbers_;
     DayStore dayStore_;
-    // By the user ID as typed, known or not, so that the answers do not tell
-    // which IDs exist.
+    DayCounters dayCounters_{dayStore_};
+    // By the user's key (GatewayData::userKey), known or not, so that the
+    // answers do not tell which IDs exist.
     std::map<std::string, WrongPasswords> wrongPasswords_;
     int lockAfter_ = 5;
     int lockSeconds_ = 15 * 60;

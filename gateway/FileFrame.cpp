@@ -11,7 +11,7 @@ namespace
 
 const char kSoh = '\x01';
 
-bool allDigits(const std::string &s, size_t from, size_t to)
+bool digitsIn(const std::string &s, size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i) {
         if (s[i] < '0' || s[i] > '9')
@@ -43,8 +43,8 @@ FileFrameReader::Frame FileFrameReader::frameAt(size_t &length) const
     p += 2;
     soh = b.find(kSoh, p);
     if (soh == std::string::npos)
-        return n - p > 10 || !allDigits(b, p, n) ? Frame::Garbled : Frame::Incomplete;
-    if (soh == p || soh - p > 10 || !allDigits(b, p, soh))
+        return n - p > 10 || !digitsIn(b, p, n) ? Frame::Garbled : Frame::Incomplete;
+    if (soh == p || soh - p > 10 || !digitsIn(b, p, soh))
         return Frame::Garbled;
     long long bodyLength = std::atoll(b.substr(p, soh - p).c_str());
     if (bodyLength < 1 || bodyLength > 2147483647LL)
@@ -113,7 +113,7 @@ bool checkSumOk(const std::string &message)
 {
     const size_t at = message.rfind(std::string(1, kSoh) + "10=");
     if (at == std::string::npos || message.size() != at + 8 || message.back() != kSoh ||
-        !allDigits(message, at + 4, at + 7))
+        !digitsIn(message, at + 4, at + 7))
         return false;
     unsigned sum = 0;
     for (size_t i = 0; i <= at; ++i)
@@ -128,7 +128,7 @@ bool parseFileMessage(const std::string &message, std::vector<FixField> &fields)
     long rawLength = -1;
     while (p < message.size()) {
         size_t eq = message.find('=', p);
-        if (eq == std::string::npos || eq == p || eq - p > 10 || !allDigits(message, p, eq))
+        if (eq == std::string::npos || eq == p || eq - p > 10 || !digitsIn(message, p, eq))
             return false;
         int tag = std::atoi(message.substr(p, eq - p).c_str());
         size_t v = eq + 1;
@@ -144,7 +144,7 @@ bool parseFileMessage(const std::string &message, std::vector<FixField> &fields)
         }
         std::string value = message.substr(v, end - v);
         if (tag == 95) {
-            if (value.empty() || value.size() > 9 || !allDigits(value, 0, value.size()))
+            if (value.empty() || value.size() > 9 || !digitsIn(value, 0, value.size()))
                 return false;
             rawLength = std::atol(value.c_str());
         } else if (tag == 96) {

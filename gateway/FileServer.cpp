@@ -1,5 +1,6 @@
 #include "FileServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -7,10 +8,12 @@
 namespace korzgw
 {
 
+const int FileServer::kWaitingBeyondTerminals;
+
 FileServer::FileServer(FileCatalog &catalog, FileSession::AccessOf access, FileSession::Log log,
-                       GatewayLimits limits, MonotonicClock clock, PeerLoggedOn peerLoggedOn)
+                       GatewayLimits limits, MonotonicClock clock, SessionsOf sessionsOf)
     : catalog_(catalog), access_(std::move(access)), log_(std::move(log)), limits_(limits),
-      clock_(std::move(clock)), peerLoggedOn_(std::move(peerLoggedOn)),
+      clock_(std::move(clock)), sessionsOf_(std::move(sessionsOf)),
       listener_(limits.acceptRestMs, log_)
 {
 }
@@ -124,11 +127,10 @@ void FileServer::tick()
             closing.emplace_back(c.first, "its peer reads nothing");
             continue;
         }
-        if (conn.session->served() || (peerLoggedOn_ && peerLoggedOn_(conn.peer))) {
-            conn.idleSince = now;
+        if (conn.session->served())
             continue;
-        }
-        if (now - conn.idleSince >= limits_.logonTimeoutMs)
+        const int64_t login = sessionsOf_ ? sessionsOf_(conn.peer).lastLogin : 0;
+        if (now - std::max(conn.idleSince, login) >= limits_.logonTimeoutMs)
             closing.emplace_back(c.first, "nothing served within " +
                                               std::to_string(limits_.logonTimeoutMs / 1000) + " s");
     }
@@ -138,6 +140,16 @@ void FileServer::tick()
 
 void FileServer::accept(int fd, const std::string &peer)
 {
+    int waiting = 0;
+    for (const auto &c : connections_)
+        waiting += c.second.peer == peer && !c.second.session->served();
+    const int terminals = sessionsOf_ ? sessionsOf_(peer).loggedOn : 0;
+    if (waiting >= terminals + kWaitingBeyondTerminals) {
+        log_("file channel: connection from " + peer + " closed: " + std::to_string(waiting) +
+             " of its connections wait for a first transfer already");
+        ::close(fd);
+        return;
+    }
     Connection c;
     c.session.reset(new FileSession(catalog_, access_, log_, peer, limits_));
     c.peer = peer;

@@ -23,12 +23,20 @@ namespace korzgw
 class FileServer
 {
   public:
-    // Whether some terminal's message session is logged on from the address.
-    using PeerLoggedOn = std::function<bool(const std::string &peer)>;
+    // The message sessions of an address: how many terminals are logged on
+    // from it, and when a login record last came from it (0: never).
+    struct PeerSessions {
+        int loggedOn = 0;
+        int64_t lastLogin = 0;
+    };
+    using SessionsOf = std::function<PeerSessions(const std::string &peer)>;
+    // Connections of an address that may wait for their first transfer
+    // beside one per terminal logged on from it.
+    static const int kWaitingBeyondTerminals = 4;
 
     FileServer(FileCatalog &catalog, FileSession::AccessOf access, FileSession::Log log,
                GatewayLimits limits = GatewayLimits(), MonotonicClock clock = monotonicMs,
-               PeerLoggedOn peerLoggedOn = PeerLoggedOn());
+               SessionsOf sessionsOf = SessionsOf());
     ~FileServer();
     FileServer(const FileServer &) = delete;
     FileServer &operator=(const FileServer &) = delete;
@@ -49,8 +57,9 @@ class FileServer
 
     void collectPollFds(std::vector<pollfd> &fds) const;
     void handleReady(const std::vector<pollfd> &fds);
-    // Closes the connections whose peer stopped reading, and those never
-    // served while no message session is logged on from their address (the
+    // Closes the connections whose peer stopped reading, and those that
+    // started no transfer within the idle time, counted from their accept or
+    // the last login record from their address, whichever came later (the
     // client's file channel is quiet until its user has logged in).
     void tick();
 
@@ -76,7 +85,7 @@ class FileServer
     FileSession::Log log_;
     GatewayLimits limits_;
     MonotonicClock clock_;
-    PeerLoggedOn peerLoggedOn_;
+    SessionsOf sessionsOf_;
     Listener listener_;
     std::map<int, Connection> connections_;
 };

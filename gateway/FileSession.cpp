@@ -25,6 +25,18 @@ std::string valueOr(const std::vector<FixField> &fields, int tag, const std::str
     return v ? *v : fallback;
 }
 
+// MsgSeqNum(34) of a message: 0 when it is absent or 0 (the client library
+// numbers nothing on this channel), -1 when it is no number.
+long messageNumber(const std::vector<FixField> &fields)
+{
+    const std::string *v = fieldOf(fields, 34);
+    if (!v)
+        return 0;
+    if (v->empty() || v->size() > 9 || v->find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::atol(v->c_str());
+}
+
 // The clock as text: UTC for SendingTime, local time for the records.
 std::string clockText(const char *format, bool utc)
 {
@@ -170,6 +182,9 @@ bool FileSession::handleMessage(const std::string &message, std::string &out)
             upCode_ = code;
             upUser_ = access.user;
             upData_.clear();
+            upNumber_ = messageNumber(fields);
+            upChunks_ = 0;
+            upShort_ = false;
         }
         answer(h, "0102", status, out, nullptr, code);
     } else if (h.funCode == "0114") {
@@ -232,6 +247,21 @@ void FileSession::uploadChunk(const Header &h, const std::vector<FixField> &fiel
         refuseUpload("a chunk is not whole", out);
         return;
     }
+    // A chunk lost on the way: the numbers jump, or a short chunk was not
+    // the last one with data.
+    const long expected = upNumber_ == 0 ? 0 : upNumber_ + ++upChunks_;
+    const long number = messageNumber(fields);
+    if (upNumber_ < 0 || number != expected || (n > 0 && upShort_)) {
+        refuseUpload(upNumber_ < 0 || number != expected
+                         ? "chunk " + std::to_string(number) + " where " +
+                               std::to_string(expected) + " was due"
+                         : "a short chunk came before the last",
+                     out);
+        if (n == 0)
+            upload_ = Upload::None;
+        return;
+    }
+    upShort_ = upShort_ || static_cast<size_t>(n) < kMaxUploadChunk;
     if (n > 0) {
         if (upData_.size() + static_cast<size_t>(n) > limits_.maxUpload) {
             refuseUpload("larger than " + std::to_string(limits_.maxUpload) + " bytes", out);

@@ -5,7 +5,9 @@
 // The channel has no logon of its own: a connection speaks for the terminal
 // named by its first message, and is served only while that terminal's
 // message session is logged on from the same address. An upload is stored
-// only when every chunk of it arrived whole.
+// only when every chunk of it arrived whole and in order: chunks numbered
+// (MsgSeqNum) one after the other from the request's number, or all
+// unnumbered as the client library sends them; each full but the last.
 #ifndef KORZGW_FILESESSION_H
 #define KORZGW_FILESESSION_H
 
@@ -113,6 +115,11 @@ class FileSession
     Upload upload_ = Upload::None;
     Header upHeader_;
     std::string upCode_, upUser_, upData_;
+    // The request's number (0: unnumbered, -1: no number), the chunks so
+    // far, and whether one of them was short (the last data chunk).
+    long upNumber_ = 0;
+    long upChunks_ = 0;
+    bool upShort_ = false;
 };
 
 } // namespace korzgw

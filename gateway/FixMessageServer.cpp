@@ -34,6 +34,10 @@ namespace
 
 const char kBeginString[] = "FIX.4.3";
 
+// The refusal of a record korzgw cannot convert (its text in the
+// error-message table: the data's format is wrong).
+const char *const kUnreadable = "0002";
+
 // Standard header and trailer tags: they are not part of a record.
 bool isEnvelopeTag(int tag)
 {
@@ -277,8 +281,23 @@ class FixMessageServer::Impl : public FIX::Application
     std::map<int, std::unique_ptr<Connection>> connections_;
     std::set<std::string> dropNext_;
     // The raw text of the message being handed to QuickFIX: its body fields
-    // in wire order (QuickFIX's parsed message sorts them by tag).
+    // in wire order (QuickFIX's parsed message sorts them by tag); and the
+    // address it came from.
     std::string currentRaw_;
+    std::string currentPeer_;
+    // When a login record last came from an address.
+    std::map<std::string, int64_t> lastLogin_;
+
+    // Whether the line is a record of the message type (its function code
+    // names that type).
+    static bool ownRecord(const FIX::MsgType &type, const std::string &line)
+    {
+        return line.size() >= 6 &&
+               "U" + RecordConverter::msgName(line.substr(2, 4)) == type.getValue();
+    }
+    // A session-level Reject of an application message korzgw cannot take.
+    void reject(const FIX::SessionID &id, int refSeq, const std::string &refType,
+                const std::string &text);
 };
 
 bool FixMessageServer::Impl::Connection::send(const std::string &data)
@@ -465,6 +484,7 @@ void FixMessageServer::Impl::dispatch(Connection &c, const std::string &msg)
         return;
     }
     currentRaw_ = msg;
+    currentPeer_ = c.peer;
     c.session->next(msg, FIX::UtcTimeStamp());
     currentRaw_.clear();
 }
@@ -567,10 +587,30 @@ void FixMessageServer::Impl::fromApp(const FIX::Message &message,
         raw = message.toString();
 
     std::string line, error;
-    if (!converter_.toRecord(type.getValue(), bodyFields(raw), line, error)) {
+    const std::vector<FixField> fields = bodyFields(raw);
+    if (!converter_.toRecord(type.getValue(), fields, line, error)) {
         log_.write(terminal + " recv: cannot convert " + converter_.maskFix(raw) + ": " + error);
+        // The window still hears of its request: the reply it waits for,
+        // refused, when the record can be made out that far.
+        std::string partial;
+        std::vector<Envelope> out;
+        if (converter_.fixedPart(type.getValue(), fields, partial) && ownRecord(type, partial))
+            out = logic_.refusal(terminal, partial.substr(2), kUnreadable);
+        if (out.empty())
+            reject(id, seq.getValue(), type.getValue(), "cannot convert: " + error);
+        deliver(out);
         return;
     }
+    // A record is read under its own message type's layout only.
+    if (!ownRecord(type, line)) {
+        log_.write(terminal + " recv: refused " + converter_.maskFix(raw) + ": function code [" +
+                   converter_.maskRecord(line).substr(2, 4) + "] is no record of " +
+                   type.getValue());
+        reject(id, seq.getValue(), type.getValue(), "function code of another message type");
+        return;
+    }
+    if (line.compare(2, 4, "0201") == 0)
+        lastLogin_[currentPeer_] = clock_();
     log_.write(terminal + " recv " + converter_.maskRecord(line));
     // The logic grows with every desk: a fault there costs this record, not
     // the session.
@@ -581,6 +621,25 @@ void FixMessageServer::Impl::fromApp(const FIX::Message &message,
         log_.write(terminal + " record not handled: " + e.what());
     }
     deliver(out);
+}
+
+void FixMessageServer::Impl::reject(const FIX::SessionID &id, int refSeq,
+                                    const std::string &refType, const std::string &text)
+{
+    OrderedMessage msg;
+    msg.getHeader().setField(FIX::MsgType("3"));
+    msg.append(45, std::to_string(refSeq));
+    msg.append(372, refType.substr(0, 16));
+    // SessionRejectReason 99: other.
+    msg.append(373, "99");
+    msg.append(58, text.substr(0, 120));
+    try {
+        FIX::Session *s = FIX::Session::lookupSession(id);
+        if (s)
+            s->send(msg);
+    } catch (const std::exception &e) {
+        log_.write(id.getTargetCompID().getValue() + " reject not sent: " + e.what());
+    }
 }
 
 bool FixMessageServer::Impl::deliver(const std::vector<Envelope> &envelopes)
@@ -704,13 +763,18 @@ bool FixMessageServer::loggedOnFrom(const std::string &terminal, std::string &pe
     return false;
 }
 
-bool FixMessageServer::hasSessionFrom(const std::string &peer) const
+int FixMessageServer::sessionsFrom(const std::string &peer) const
 {
-    for (const auto &c : impl_->connections_) {
-        if (c.second->loggedOn() && c.second->peer == peer)
-            return true;
-    }
-    return false;
+    int n = 0;
+    for (const auto &c : impl_->connections_)
+        n += c.second->loggedOn() && c.second->peer == peer;
+    return n;
+}
+
+int64_t FixMessageServer::lastLoginFrom(const std::string &peer) const
+{
+    const auto it = impl_->lastLogin_.find(peer);
+    return it == impl_->lastLogin_.end() ? 0 : it->second;
 }
 
 int FixMessageServer::resetStore(const std::string &terminal)

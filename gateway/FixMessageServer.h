@@ -61,8 +61,11 @@ class FixMessageServer
 
     // Whether the terminal's session is logged on, and from which address.
     bool loggedOnFrom(const std::string &terminal, std::string &peer) const;
-    // Whether some terminal's session is logged on from the address.
-    bool hasSessionFrom(const std::string &peer) const;
+    // How many terminals' sessions are logged on from the address.
+    int sessionsFrom(const std::string &peer) const;
+    // When (the server's clock) a login record last came from the address;
+    // 0 when none has.
+    int64_t lastLoginFrom(const std::string &peer) const;
     // Empties the stored sequence numbers and messages of the terminal (all
     // terminals when empty); a connected one is logged out first. The
     // number of sessions emptied, or -1 for an unknown terminal.

@@ -48,9 +48,10 @@ std::string digits(long long n, int width)
     return buf;
 }
 
+// A ticket of the letter and four digits; "0000" is no number anybody gives.
 bool isTicket(const std::string &s, char letter)
 {
-    return s.size() == 5 && s[0] == letter && allDigits(s.substr(1));
+    return s.size() == 5 && s[0] == letter && allDigits(s.substr(1)) && s.substr(1) != "0000";
 }
 
 // The amount field "05.0": a number above 0 and below 100.
@@ -112,11 +113,9 @@ int64_t FraInquiries::nowSeconds() const
            t.second;
 }
 
-std::string FraInquiries::nextSerial()
+bool FraInquiries::nextSerial(std::string &serial)
 {
-    touched();
-    serials_ = serials_ % 99999 + 1;
-    return digits(serials_, 5);
+    return serials_.next(serial);
 }
 
 bool FraInquiries::findSerial(const std::string &serial, Where &at) const
@@ -146,14 +145,20 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
     const std::string flag = fieldAt(r, kInqFlag, 1);
     if (r.size() < kCodes || (flag != "N" && flag != "Y") || !allDigits(seq) ||
         !isTicket(inquiryNo, 'I') || start < 1 || end <= start ||
-        !validAmount(fieldAt(r, kInqAmount, 4)) || !allDigits(fieldAt(r, kInqIndex, 2)) || n < 1 ||
-        n > kMaxCounterparties || r.size() != kCodes + 4 * size_t(n)) {
+        !validAmount(fieldAt(r, kInqAmount, 4)) || n < 1 || n > kMaxCounterparties ||
+        r.size() != kCodes + 4 * size_t(n)) {
         log("1101 from " + req.user + " refused: not a new inquiry [" + r + "]");
         answer(kBadRecord);
         return;
     }
     if (!market_.mayTrade(req.user)) {
         answer(kNoRight);
+        return;
+    }
+    const std::string refused =
+        logic_.data().marketRefusal(kFraInquiries, MarketTerms{fieldAt(r, kInqIndex, 2), contract});
+    if (!refused.empty()) {
+        answer(refused);
         return;
     }
     const std::string firm = market_.firmOf(req.user);
@@ -189,6 +194,11 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
         answer(kBusy);
         return;
     }
+    // Each counterparty gets a serial of its own: all of them or none.
+    if (!serials_.hasLeft(static_cast<long long>(firms.size()))) {
+        answer(kNumbersUsedUp);
+        return;
+    }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     logic_.noteNumber(req.user, "FraIOINumber", std::atoi(inquiryNo.substr(1).c_str()));
 
@@ -206,7 +216,7 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
     const int64_t now = nowSeconds();
     for (const std::string &code : firms) {
         FraInquiryCounterparty cp;
-        cp.serial = nextSerial();
+        nextSerial(cp.serial);
         cp.firm = code;
         cp.arrivedAt = now;
         inq.counterparties.push_back(cp);
@@ -346,8 +356,8 @@ bool FraInquiries::quote(const FraAnswerer &who, const std::string &serial, std:
         error = "the side is B or S";
         return false;
     }
-    if (rate <= 0 || rate > 9999999) {
-        error = "the rate is no FRA rate";
+    if (!logic_.data().marketRefusal(kFraInquiries, MarketTerms{"", "", rate}).empty()) {
+        error = "the rate is outside the FRA range";
         return false;
     }
     if (!validAmount(amount)) {
@@ -359,9 +369,12 @@ bool FraInquiries::quote(const FraAnswerer &who, const std::string &serial, std:
     if (ticket.empty()) {
         // korzgw's own tickets: unique under the serial, and apart from a
         // client's low numbers.
-        drawnTickets_ = drawnTickets_ % 999 + 1;
-        touched();
-        ticket = "Q" + digits(9000 + drawnTickets_, 4);
+        long long drawn = 0;
+        if (!drawnTickets_.next(drawn)) {
+            error = "the day's quote tickets of korzgw are used up";
+            return false;
+        }
+        ticket = "Q" + digits(9000 + drawn, 4);
     } else if (!isTicket(ticket, 'Q')) {
         error = "the quote ticket is Q and four digits";
         return false;
@@ -487,19 +500,28 @@ bool FraInquiries::houseInquiry(const std::string &firm, const std::string &to,
         error = "expected INDEX (2 digits), CONTRACT (4 digits, e.g. 0306) and AMOUNT (e.g. 05.0)";
         return false;
     }
+    const std::string refused =
+        logic_.data().marketRefusal(kFraInquiries, MarketTerms{index, contract});
+    long long number = 0;
+    if (!refused.empty() || !serials_.hasLeft() || !houseInquiries_.next(number)) {
+        error = refused.empty() ? "the day's inquiry numbers are used up"
+                                : "the FRA market has no rate index " + index +
+                                      " or inquiry contract " + contract;
+        return false;
+    }
     const FraAnswerer house = houseAnswerer(firm);
     FraInquiry inq;
     inq.firm = firm;
     inq.trader = house.trader;
     inq.formID = "00000000";
-    houseInquiries_ = houseInquiries_ % 9999 + 1;
-    inq.inquiryNo = "I" + digits(houseInquiries_, 4);
+    inq.inquiryNo = "I" + digits(number, 4);
     inq.contract = contract;
     inq.amount = amount;
     inq.index = index;
     inq.time = logic_.hhmmss();
     FraInquiryCounterparty cp;
-    cp.serial = serial = nextSerial();
+    nextSerial(cp.serial);
+    serial = cp.serial;
     cp.firm = to;
     cp.arrivedAt = nowSeconds();
     inq.counterparties.push_back(cp);
@@ -529,12 +551,14 @@ bool FraInquiries::houseTrade(const std::string &serial, const std::string &tick
         error = "the quote " + ticket + " is not live under " + serial;
         return false;
     }
+    if (!market_.deals().hasNumberLeft() || !market_.drawTradeTicket(trade)) {
+        error = "the day's trade tickets or deal numbers are used up";
+        return false;
+    }
     q->state = FraInquiryQuote::State::Dealt;
     touched();
     const FraInquiry &inq = inquiries_[at.inquiry];
     const FraInquiryCounterparty &cp = inq.counterparties[at.counterparty];
-    houseTrades_ = houseTrades_ % 9999 + 1;
-    trade = "T" + digits(houseTrades_, 4);
     if (!q->answerer.user.empty())
         logic_.push(q->answerer.user,
                     logic_.header("1220", q->answerer.formID, "0000") + trade + serial + q->ticket +
@@ -594,13 +618,38 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
         send();
         return;
     }
-    // A resend of a request already answered: the same answers, no second deal.
-    const std::string request = req.user + "|" + seq + "|" + trade;
-    const auto done = answered_.find(request);
-    if (done != answered_.end()) {
-        for (const Envelope &e : done->second)
-            if (e.terminal == req.terminal)
-                out.push_back(e);
+    // A resend of a request already answered: the same answers, no second
+    // deal. It keeps everything of the first sending but its resend flag.
+    const std::string content = r.substr(0, kInqFlag) + r.substr(kInqFlag + 1);
+    std::vector<std::string> before;
+    switch (answered_.find(req.user, seq, trade, content, before)) {
+    case ResendMemory::Seen::Repeat:
+        for (const std::string &a : before)
+            out.push_back({req.terminal, a});
+        return;
+    case ResendMemory::Seen::Differs:
+        ack(kNotTheFirst);
+        send();
+        return;
+    case ResendMemory::Seen::Forgotten:
+        ack(kForgotten);
+        send();
+        return;
+    case ResendMemory::Seen::New:
+        break;
+    }
+    auto remember = [&] {
+        std::vector<std::string> records;
+        for (const Envelope &e : answers)
+            records.push_back(e.record);
+        answered_.remember(req.user, seq, trade, content, records);
+    };
+    const std::string refused =
+        logic_.data().marketRefusal(kFraInquiries, MarketTerms{"", "", rate});
+    if (!refused.empty()) {
+        ack(refused);
+        remember();
+        send();
         return;
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
@@ -636,6 +685,8 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
     } else if (q->rate != rate) {
         ack("0000");
         refuse(kInquiryRateMoved);
+    } else if (!market_.deals().hasNumberLeft()) {
+        ack(kNumbersUsedUp);
     } else {
         ack("0000");
         q->state = FraInquiryQuote::State::Dealt;
@@ -648,7 +699,7 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
                                              fitBig5(cp.firm, 4) + wholeYi(q->amount) +
                                              fraRateText(q->rate) + time});
         send();
-        answered_[request] = answers;
+        remember();
         if (!q->answerer.user.empty())
             logic_.push(q->answerer.user,
                         logic_.header("1220", q->answerer.formID, "0000") + body +
@@ -662,7 +713,7 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
             " and " + cp.firm);
         return;
     }
-    answered_[request] = answers;
+    remember();
     send();
 }
 

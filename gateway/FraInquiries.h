@@ -14,7 +14,9 @@
 #ifndef KORZGW_FRAINQUIRIES_H
 #define KORZGW_FRAINQUIRIES_H
 
+#include "DayCounter.h"
 #include "ExchangeLogic.h"
+#include "ResendMemory.h"
 
 #include <cstdint>
 #include <functional>
@@ -150,6 +152,9 @@ class FraInquiries
 
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
 
+    // The day's running numbers of the inquiries, to keep and restore.
+    std::vector<DayCounter *> counters() { return {&serials_, &houseInquiries_, &drawnTickets_}; }
+
   private:
     struct Where {
         size_t inquiry = 0, counterparty = 0;
@@ -164,7 +169,7 @@ class FraInquiries
     void expire(std::vector<Envelope> &out);
     void runScripted(std::vector<Envelope> &out);
     int64_t nowSeconds() const;
-    std::string nextSerial();
+    bool nextSerial(std::string &serial);
     // The open inquiries in the day store (FraInquiryDay.cpp).
     void keepDay();
     void touched() { logic_.dayStore().changed(); }
@@ -177,16 +182,18 @@ class FraInquiries
     ExchangeLogic &logic_;
     FraMarket &market_;
     std::vector<FraInquiry> inquiries_;
-    int serials_ = 0;
-    int houseInquiries_ = 0, houseTrades_ = 0;
-    int drawnTickets_ = 0;
+    DayCounter serials_{"FraInquirySerial", 99999};
+    // korzgw's own inquiry numbers ("I" and four digits) and quote tickets
+    // ("Q9001" to "Q9999", apart from a client's low numbers).
+    DayCounter houseInquiries_{"FraHouseInquiry", 9999};
+    DayCounter drawnTickets_{"FraHouseQuoteTicket", 999};
     int validity_ = 60;
     std::string scriptedFirm_;
     int scriptedDelay_ = -1;
     long long scriptedBid_ = 0, scriptedAsk_ = 0;
-    // The answers a trade request got (user|seq|trade ticket), sent again on
-    // a resend, so that one trade never deals twice.
-    std::map<std::string, std::vector<Envelope>> answered_;
+    // The answers the trade requests got, sent again on a resend, so that one
+    // trade never deals twice.
+    ResendMemory answered_;
     std::function<void(const std::string &)> log_;
 };
 

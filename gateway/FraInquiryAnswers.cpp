@@ -28,9 +28,10 @@ const char *const kAnswerBadRecord = "0002";
 const char *const kNotOpen = "0003"; // no such open inquiry or live quote of this firm
 const char *const kAnswerNoRight = "0004";
 
+// A ticket of the letter and four digits; "0000" is no number anybody gives.
 bool isAnswerTicket(const std::string &s, char letter)
 {
-    return s.size() == 5 && s[0] == letter && allDigits(s.substr(1));
+    return s.size() == 5 && s[0] == letter && allDigits(s.substr(1)) && s.substr(1) != "0000";
 }
 
 std::string twoDigits(size_t n)
@@ -167,6 +168,12 @@ void FraInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &
         answer(kAnswerNoRight);
         return;
     }
+    const std::string refused =
+        logic_.data().marketRefusal(kFraInquiries, MarketTerms{"", "", rate});
+    if (!refused.empty()) {
+        answer(refused);
+        return;
+    }
     // The serial must be the inquiry's that the quote names.
     const std::string entry = inquiries_.inquiryEntry(serial);
     if (entry.size() != 40 || entry.substr(19, 5) != fieldAt(r, kInquiryTicket, 5)) {
@@ -208,6 +215,12 @@ void FraInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope> 
     }
     if (!mayAnswer(req.user)) {
         answer(kAnswerNoRight);
+        return;
+    }
+    const std::string refused =
+        logic_.data().marketRefusal(kFraInquiries, MarketTerms{"", "", rate});
+    if (!refused.empty()) {
+        answer(refused);
         return;
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));

@@ -1,7 +1,7 @@
 // The open FRA inquiries in korzgw's day store (section "fra-inquiries"), so
-// that a restart on the same day keeps them, their answers and the numbers
-// they drew. Lines, each its kind first:
-//   counters  serials, house inquiries, house trades, drawn quote tickets
+// that a restart on the same day keeps them and their answers (the serials
+// and tickets they drew are kept with korzgw's other running numbers, in the
+// day counters). Lines, each its kind first:
 //   inquiry   user, firm, trader, window, inquiry number, contract, amount,
 //             rate index, time
 //   to        serial, firm, answer, arrival, scripted answer done (1/0)
@@ -47,12 +47,12 @@ bool flag(const std::string &s, bool &value)
 
 void FraInquiries::keepDay()
 {
+    for (DayCounter *c : counters())
+        logic_.dayCounters().add(*c);
+    answered_.keepIn(logic_.dayStore(), "fra-inquiry-resends");
     logic_.dayStore().addSection(
         "fra-inquiries",
         [this](std::vector<std::string> &lines) {
-            lines.push_back(DayStore::fields(
-                {"counters", std::to_string(serials_), std::to_string(houseInquiries_),
-                 std::to_string(houseTrades_), std::to_string(drawnTickets_)}));
             for (const FraInquiry &inq : inquiries_) {
                 lines.push_back(DayStore::fields({"inquiry", inq.user, inq.firm, inq.trader,
                                                   inq.formID, inq.inquiryNo, inq.contract,
@@ -73,18 +73,11 @@ void FraInquiries::keepDay()
         [this](const std::vector<std::string> &lines, std::function<void()> &take,
                std::string &error) {
             std::vector<FraInquiry> kept;
-            int counters[4] = {0, 0, 0, 0};
             std::vector<std::string> f;
             for (const std::string &line : lines) {
                 const std::string kind = line.substr(0, line.find('\t'));
                 bool ok = false;
-                if (kind == "counters" && DayStore::split(line, 5, f)) {
-                    ok = true;
-                    for (int i = 0; i < 4; ++i) {
-                        ok = ok && dayNumber(f[size_t(i) + 1], 5);
-                        counters[i] = ok ? std::atoi(f[size_t(i) + 1].c_str()) : 0;
-                    }
-                } else if (kind == "inquiry" && DayStore::split(line, 10, f)) {
+                if (kind == "inquiry" && DayStore::split(line, 10, f)) {
                     FraInquiry inq;
                     inq.user = f[1];
                     inq.firm = f[2];
@@ -131,13 +124,7 @@ void FraInquiries::keepDay()
                     return false;
                 }
             }
-            take = [this, kept, counters] {
-                inquiries_ = kept;
-                serials_ = counters[0];
-                houseInquiries_ = counters[1];
-                houseTrades_ = counters[2];
-                drawnTickets_ = counters[3];
-            };
+            take = [this, kept] { inquiries_ = kept; };
             return true;
         });
 }

@@ -28,6 +28,10 @@ const unsigned long long kFraFirm = 1ULL << 3; // bit 3 of the firm's type
 
 const std::vector<FraQuote> kNoQuotes;
 
+// The quote number of a delete that means all quotes of the window; never a
+// quote's own number.
+const char *const kAllQuotes = "Q0000";
+
 bool better(char side, const FraQuote &a, const FraQuote &b)
 {
     if (a.rate != b.rate)
@@ -95,7 +99,7 @@ bool FraMarket::load(const std::string &quoteFile, const std::string &previousDe
                 error = "FRA quote line " + std::to_string(n) + ": no ticket or rate";
                 return false;
             }
-            bookTickets_ = std::max(bookTickets_, std::atoi(q.bookTicket.c_str()));
+            bookTickets_.continueAfter(std::atoll(q.bookTicket.c_str()));
             insert(Key{line.substr(0, 2), line.substr(2, 4), s == 0 ? 'B' : 'S'}, q);
         }
     }
@@ -127,6 +131,9 @@ void FraMarket::install()
     logic_.addUserGone(
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
     installTrading();
+    for (DayCounter *c : counters())
+        logic_.dayCounters().add(*c);
+    answered_.keepIn(logic_.dayStore(), "fra-book-resends");
 }
 
 std::string FraMarket::reply(const Request &req, const std::string &error, const std::string &seq,
@@ -199,10 +206,18 @@ bool FraMarket::find(const std::string &user, const std::string &ticket, Key &ke
     return false;
 }
 
-std::string FraMarket::nextBookTicket()
+bool FraMarket::nextBookTicket(std::string &ticket)
 {
-    bookTickets_ = bookTickets_ >= 99999 ? 1 : bookTickets_ + 1;
-    return zeroPadded(bookTickets_, 5);
+    return bookTickets_.next(ticket);
+}
+
+bool FraMarket::drawTradeTicket(std::string &ticket)
+{
+    std::string digits;
+    if (!tradeTickets_.next(digits))
+        return false;
+    ticket = "T" + digits;
+    return true;
 }
 
 void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
@@ -215,10 +230,10 @@ void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
     const int n = allDigits(count) ? std::atoi(count.c_str()) : -1;
     const std::string side = fieldAt(r, kBookSide, 1);
     if (r.size() < kNewLength || !allDigits(seq) || ticket.size() != 5 || ticket[0] != 'Q' ||
-        !allDigits(ticket.substr(1)) || !allDigits(fieldAt(r, kBookContract, 4)) ||
-        (side != "B" && side != "S") || !allDigits(fieldAt(r, kBookQty, 3)) ||
-        !parseFraRate(fieldAt(r, kBookRate, 8), rate) || !allDigits(fieldAt(r, kRange, 3)) ||
-        n < 0 || r.size() != kNewLength + 4 * size_t(n)) {
+        !allDigits(ticket.substr(1)) || ticket == kAllQuotes ||
+        !allDigits(fieldAt(r, kBookContract, 4)) || (side != "B" && side != "S") ||
+        !allDigits(fieldAt(r, kBookQty, 3)) || !parseFraRate(fieldAt(r, kBookRate, 8), rate) ||
+        !allDigits(fieldAt(r, kRange, 3)) || n < 0 || r.size() != kNewLength + 4 * size_t(n)) {
         out.push_back({req.terminal, reply(req, "0002", seq, 0)});
         return;
     }
@@ -227,6 +242,14 @@ void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
         return;
     }
     Key key{fieldAt(r, kBookIndex, 2), fieldAt(r, kBookContract, 4), side[0]};
+    MarketTerms terms{key.index, key.contract, rate};
+    for (int i = 0; i < n; ++i)
+        terms.firms.push_back(r.substr(kNewLength + 4 * size_t(i), 4));
+    const std::string refused = logic_.data().marketRefusal(kFraBook, terms);
+    if (!refused.empty()) {
+        out.push_back({req.terminal, reply(req, refused, seq, 0)});
+        return;
+    }
     Key existing;
     size_t where = 0;
     const int quantity = std::atoi(fieldAt(r, kBookQty, 3).c_str());
@@ -241,16 +264,18 @@ void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
         return;
     }
     FraQuote q;
+    if (!nextBookTicket(q.bookTicket)) {
+        out.push_back({req.terminal, reply(req, kNumbersUsedUp, seq, 0)});
+        return;
+    }
     q.user = req.user;
     q.firm = firmOf(req.user);
     q.formID = req.formID();
     q.ticket = ticket;
-    q.bookTicket = nextBookTicket();
     q.quantity = quantity;
     q.rate = rate;
     q.anonymous = fieldAt(r, kAnon, 1) != "N";
-    for (int i = 0; i < n; ++i)
-        q.counterparties.push_back(r.substr(kNewLength + 4 * size_t(i), 4));
+    q.counterparties = terms.firms;
     insert(key, q);
     out.push_back({req.terminal, reply(req, "0000", seq, quantity)});
     broadcast(key, out);
@@ -276,6 +301,11 @@ void FraMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
         return;
     }
     FraQuote q = books_[key][where];
+    const std::string refused = logic_.data().marketRefusal(kFraBook, MarketTerms{"", "", rate});
+    if (!refused.empty()) {
+        out.push_back({req.terminal, reply(req, refused, seq, q.quantity)});
+        return;
+    }
     if (rate != q.rate && outsideRange(key, rate, std::atoi(fieldAt(r, kModRange, 3).c_str()))) {
         out.push_back({req.terminal, reply(req, "0048", seq, q.quantity)});
         return;
@@ -316,7 +346,7 @@ void FraMarket::deleteQuote(const Request &req, std::vector<Envelope> &out)
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     std::vector<Key> changed;
-    if (ticket == "Q0000") {
+    if (ticket == kAllQuotes) {
         // The quotes of the window that asked, not those of the dealer's other windows.
         for (auto &b : books_) {
             auto &book = b.second;
@@ -442,8 +472,18 @@ bool FraMarket::postQuote(const std::string &firm, const std::string &index,
         error = "usage: fra-quote FIRM INDEX CONTRACT B|S QTY RATE [N] (rate as 001.6500)";
         return false;
     }
+    const std::string refused =
+        logic_.data().marketRefusal(kFraBook, MarketTerms{index, contract, q.rate});
+    if (!refused.empty()) {
+        error = "the FRA market has no rate index " + index + ", contract " + contract +
+                " or rate " + rate + " (" + refused + ")";
+        return false;
+    }
+    if (!nextBookTicket(q.bookTicket)) {
+        error = "the day's book tickets are used up";
+        return false;
+    }
     q.firm = firm;
-    q.bookTicket = nextBookTicket();
     q.ticket = q.bookTicket;
     q.quantity = quantity;
     q.anonymous = anonymous;
@@ -484,8 +524,10 @@ bool FraMarket::trade(const std::string &bookTicket, int quantity, const std::st
                         break;
                     }
             }
-            tradeTickets_ = tradeTickets_ >= 9999 ? 1 : tradeTickets_ + 1;
-            tradeTicket = "T" + zeroPadded(tradeTickets_, 4);
+            if (!deals_->hasNumberLeft() || !drawTradeTicket(tradeTicket)) {
+                error = "the day's trade tickets or deal numbers are used up";
+                return false;
+            }
             deal(b.first, i, quantity, Taker{takerUser, takerFirm, "00000000", tradeTicket}, out);
             return true;
         }
@@ -528,8 +570,12 @@ bool FraMarket::flood(const std::string &firm, const std::string &index, int cou
             }
         FraQuote q;
         if (mine < 2) {
+            if (!nextBookTicket(q.bookTicket)) {
+                error =
+                    "the day's book tickets are used up after " + std::to_string(i) + " changes";
+                return false;
+            }
             q.firm = firm;
-            q.bookTicket = nextBookTicket();
             q.ticket = q.bookTicket;
         } else {
             q = book[oldest];

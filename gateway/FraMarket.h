@@ -10,9 +10,11 @@
 #ifndef KORZGW_FRAMARKET_H
 #define KORZGW_FRAMARKET_H
 
+#include "DayCounter.h"
 #include "DealFile.h"
 #include "ExchangeLogic.h"
 #include "MarketBoard.h"
+#include "ResendMemory.h"
 
 #include <functional>
 #include <map>
@@ -105,6 +107,12 @@ class FraMarket
     // The day's traded prices, which every deal reports to (0514-0518).
     MarketBoard &board() { return board_; }
 
+    // A trade ticket of korzgw's own ("T" and four digits) for a trade that
+    // korzgw makes as another dealer; false when the day's are used up.
+    bool drawTradeTicket(std::string &ticket);
+    // The day's running numbers of the FRA books, to keep and restore.
+    std::vector<DayCounter *> counters() { return {&bookTickets_, &tradeTickets_}; }
+
     // The side's quotes, best first (tests).
     const std::vector<FraQuote> &side(const std::string &index, const std::string &contract,
                                       char side) const;
@@ -153,7 +161,8 @@ class FraMarket
     std::string bookRecord(const Key &key, const std::string &firm) const;
     void userGone(const std::string &user, std::vector<Envelope> &out);
     static bool visibleTo(const FraQuote &q, const std::string &firm);
-    std::string nextBookTicket();
+    // The next book ticket; false when the day's are used up.
+    bool nextBookTicket(std::string &ticket);
 
     ExchangeLogic &logic_;
     std::map<Key, std::vector<FraQuote>> books_;
@@ -161,16 +170,17 @@ class FraMarket
     // Book tickets -> their book, and why a quote left it.
     std::map<std::string, Key> ticketKeys_;
     std::map<std::string, bool> gone_; // true: used up, false: withdrawn
-    // The answers a taker's request got (user|seq|ticket), sent again on a resend.
-    std::map<std::string, std::vector<std::string>> answered_;
+    // The answers the takers' last requests got, sent again on a resend.
+    ResendMemory answered_;
     // (user, book ticket) the user was offered to delete.
     std::map<std::pair<std::string, std::string>, Key> offered_;
     std::function<void(const std::string &)> log_;
     std::unique_ptr<DealFile> ownDeals_;
     DealFile *deals_ = nullptr;
     long long order_ = 0;
-    int bookTickets_ = 0;
-    int tradeTickets_ = 0;
+    DayCounter bookTickets_{"FraBookTicket", 99999};
+    // korzgw's own trades: as another dealer (control commands, inquiries).
+    DayCounter tradeTickets_{"FraTradeTicket", 9999};
     long long floods_ = 0; // changes made by flood(), for its rates
 };
 

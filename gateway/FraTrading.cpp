@@ -92,12 +92,34 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
         send();
         return;
     }
-    // A resend of a request already answered: the same answers, no second deal.
-    const std::string request = req.user + "|" + seq + "|" + ticket;
-    const auto done = answered_.find(request);
-    if (done != answered_.end()) {
-        for (const std::string &a : done->second)
+    // A resend of a request already answered: the same answers, no second
+    // deal. It keeps everything of the first sending but its resend flag.
+    const std::string content = r.substr(0, kFlag) + r.substr(kFlag + 1);
+    std::vector<std::string> before;
+    switch (answered_.find(req.user, seq, ticket, content, before)) {
+    case ResendMemory::Seen::Repeat:
+        for (const std::string &a : before)
             out.push_back({req.terminal, a});
+        return;
+    case ResendMemory::Seen::Differs:
+        ack(kNotTheFirst);
+        send();
+        return;
+    case ResendMemory::Seen::Forgotten:
+        ack(kForgotten);
+        send();
+        return;
+    case ResendMemory::Seen::New:
+        break;
+    }
+    auto answer = [&] {
+        answered_.remember(req.user, seq, ticket, content, answers);
+        send();
+    };
+    const std::string refused = logic_.data().marketRefusal(kFraBook, MarketTerms{"", "", rate});
+    if (!refused.empty()) {
+        ack(refused);
+        answer();
         return;
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
@@ -141,23 +163,23 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
         } else if (quantity > q.quantity) {
             ack("0000");
             refuse(kTooMany, q.anonymous ? "XXXX" : q.firm, quantity);
+        } else if (!deals_->hasNumberLeft()) {
+            ack(kNumbersUsedUp);
         } else {
             ack("0000");
-            send();
-            answered_[request] = answers;
+            answer();
             std::vector<Envelope> dealt;
             deal(key, where, quantity, Taker{req.user, firm, req.formID(), ticket}, dealt);
             // The taker's deal notice is one of the answers a resend gets again.
             for (const Envelope &e : dealt) {
                 if (e.terminal == req.terminal && e.record.compare(0, 4, "1220") == 0)
-                    answered_[request].push_back(e.record);
+                    answered_.add(req.user, seq, ticket, e.record);
                 out.push_back(e);
             }
             return;
         }
     }
-    answered_[request] = answers;
-    send();
+    answer();
 }
 
 void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker,

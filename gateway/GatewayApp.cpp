@@ -267,7 +267,12 @@ int GatewayApp::run(const GatewayOptions &options)
                 fileSender, peer);
         },
         [&log](const std::string &line) { log.write(line); }, limits, monotonicMs,
-        [&server](const std::string &peer) { return server.hasSessionFrom(peer); });
+        [&server](const std::string &peer) {
+            FileServer::PeerSessions sessions;
+            sessions.loggedOn = server.sessionsFrom(peer);
+            sessions.lastLogin = server.lastLoginFrom(peer);
+            return sessions;
+        });
     commands.setFileServer(files);
     commands.setMessageServer(server);
     commands.setFraMarket(fra);

@@ -5,6 +5,9 @@
 #ifndef KORZGW_GATEWAYDATA_H
 #define KORZGW_GATEWAYDATA_H
 
+#include "DeskMarket.h"
+
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,9 +62,23 @@ struct GatewayTerminal {
 class GatewayData
 {
   public:
-    // Reads users.csv, firms.csv, terminals.csv, quotas.csv (when present) and
-    // gateway.ini of the folder; names are converted to Big5.
+    // Reads users.csv, firms.csv, terminals.csv, quotas.csv (when present),
+    // gateway.ini and the day's markets (loadMarkets) of the folder; names
+    // are converted to Big5.
     bool load(const std::string &folder, std::string &error);
+    // The desks' markets from the base data korzgw hands out (the folder's
+    // Fra_List, korzfrate and, when present, Irs_List).
+    bool loadMarkets(const std::string &baseFolder, std::string &error);
+    void setMarket(const std::string &desk, const DeskMarket &market) { markets_[desk] = market; }
+    // Empty when the desk's market has the key, rate index and rate the
+    // request names and every firm it names exists; otherwise the refusal
+    // code. Every desk checks its requests here.
+    std::string marketRefusal(const std::string &desk, const MarketTerms &terms) const;
+
+    // The one form of a user ID as typed, under which the user is looked up
+    // and his wrong passwords are counted and locked: the ID without the
+    // blanks and control bytes around it.
+    static std::string userKey(const std::string &id);
 
     void addUser(const GatewayUser &user) { users_.push_back(user); }
     void addFirm(const std::string &firm)
@@ -72,7 +89,7 @@ class GatewayData
     void addTerminal(const GatewayTerminal &t) { terminals_.push_back(t); }
     void setRequiredVersion(const std::string &v) { version_ = v; }
 
-    // The user with this ID (trailing blanks of the ID ignored), or null.
+    // The user with this ID (as userKey reads it), or null.
     const GatewayUser *findUser(const std::string &id) const;
     GatewayUser *findUser(const std::string &id);
     // The users in place of the loaded ones (korzgw's kept user table).
@@ -90,6 +107,7 @@ class GatewayData
     std::vector<GatewayUser> users_;
     std::vector<GatewayFirm> firms_;
     std::vector<GatewayTerminal> terminals_;
+    std::map<std::string, DeskMarket> markets_;
     std::string version_ = "02100";
 };
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -35,6 +36,16 @@ bool readFileBytes(const std::string &path, std::string &bytes, std::string &err
     return true;
 }
 
+namespace
+{
+
+// The kernel cuts a listen backlog to its own largest (net.core.somaxconn):
+// asking for more gets that, so that a burst of connects waits in the queue
+// instead of retrying its SYN a second later.
+const int kBacklog = std::numeric_limits<int>::max();
+
+} // namespace
+
 int listenTcp(const std::string &host, int port, int &boundPort, std::string &error)
 {
     sockaddr_in addr{};
@@ -48,7 +59,7 @@ int listenTcp(const std::string &host, int port, int &boundPort, std::string &er
     int one = 1;
     if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
         ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        ::listen(fd, 16) != 0) {
+        ::listen(fd, kBacklog) != 0) {
         error =
             "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
         if (fd >= 0)

@@ -115,6 +115,21 @@ bool readCount(const std::string &text, long &count)
     return true;
 }
 
+// The bytes of a record before its body: system identifier and header.
+const size_t kHeaderLength = 24;
+
+// The value of a field of a FIX message (SOH-separated); empty when absent.
+std::string fixValue(const std::string &message, int tag)
+{
+    const std::string key = std::to_string(tag) + "=";
+    size_t p = message.compare(0, key.size(), key) == 0 ? 0 : message.find("\x01" + key);
+    if (p == std::string::npos)
+        return std::string();
+    p += p == 0 ? key.size() : key.size() + 1;
+    const size_t e = message.find('\x01', p);
+    return message.substr(p, e == std::string::npos ? std::string::npos : e - p);
+}
+
 // The column's bytes up to a zero byte, as the client library reads them.
 std::string columnText(const std::string &line, const Column &c)
 {
@@ -265,12 +280,31 @@ bool RecordConverter::toRecord(const std::string &msgType, const std::vector<Fix
     return true;
 }
 
+bool RecordConverter::fixedPart(const std::string &msgType, const std::vector<FixField> &fields,
+                                std::string &line) const
+{
+    const std::string name = msgType.size() > 1 && msgType[0] == 'U' ? msgType.substr(1) : "";
+    const RecordLayout *layout = name.empty() ? nullptr : layouts_.find(name);
+    if (!layout)
+        return false;
+    line.assign(layout->fixedLength(), ' ');
+    for (const FixField &f : fields) {
+        const Column *c = layout->find(f.tag);
+        if (c && f.value.size() <= c->length)
+            line.replace(c->first, f.value.size(), f.value);
+    }
+    return true;
+}
+
 std::string RecordConverter::maskRecord(const std::string &line) const
 {
     const std::string name = line.size() >= 6 ? msgName(line.substr(2, 4)) : std::string();
     const RecordLayout *layout = name.empty() ? nullptr : layouts_.find(name);
+    // Where its columns lie is not known: nothing after the header is shown.
     if (!layout)
-        return line;
+        return line.size() <= kHeaderLength
+                   ? line
+                   : line.substr(0, kHeaderLength) + std::string(line.size() - kHeaderLength, '*');
     std::string masked = line;
     for (const Column &c : layout->columns) {
         if (layouts_.isSecretTag(c.tag) && c.first < masked.size())
@@ -280,8 +314,27 @@ std::string RecordConverter::maskRecord(const std::string &line) const
     return masked;
 }
 
+bool RecordConverter::landsOnSecret(const RecordLayout &own, const RecordLayout &named,
+                                    int tag) const
+{
+    const Column *c = own.find(tag);
+    if (!c)
+        return false;
+    for (const Column &s : named.columns)
+        if (layouts_.isSecretTag(s.tag) && c->first < s.end() && s.first < c->end())
+            return true;
+    return false;
+}
+
 std::string RecordConverter::maskFix(const std::string &message) const
 {
+    // The record of the MsgType, and the one its function code names.
+    const std::string type = fixValue(message, 35), funCode = fixValue(message, 80002);
+    const RecordLayout *own =
+        type.size() > 1 && type[0] == 'U' ? layouts_.find(type.substr(1)) : nullptr;
+    const RecordLayout *named = layouts_.find(msgName(funCode));
+    if (own == named)
+        named = nullptr;
     std::string out;
     size_t pos = 0;
     while (pos < message.size()) {
@@ -289,7 +342,9 @@ std::string RecordConverter::maskFix(const std::string &message) const
         std::string field =
             message.substr(pos, soh == std::string::npos ? std::string::npos : soh - pos);
         size_t eq = field.find('=');
-        if (eq != std::string::npos && layouts_.isSecretTag(std::atoi(field.substr(0, eq).c_str())))
+        const int tag = eq == std::string::npos ? 0 : std::atoi(field.substr(0, eq).c_str());
+        if (eq != std::string::npos &&
+            (layouts_.isSecretTag(tag) || (own && named && landsOnSecret(*own, *named, tag))))
             field = field.substr(0, eq + 1) + "********";
         out += field;
         if (soh == std::string::npos)

@@ -40,20 +40,31 @@ class RecordConverter
     // Body fields (in message order) of a message of this MsgType into a line.
     bool toRecord(const std::string &msgType, const std::vector<FixField> &fields,
                   std::string &line, std::string &error) const;
+    // What toRecord makes of a message it refuses, as far as it goes: the
+    // layout's columns from the fields that fit them, no counterparties, so
+    // that the request's reply can still name it. False without a layout.
+    bool fixedPart(const std::string &msgType, const std::vector<FixField> &fields,
+                   std::string &line) const;
 
     // Bytes of one group item of a message the client receives (after its
     // count column); 0 for a message without a group.
     static size_t groupItemWidth(const std::string &msgName);
 
-    // The line with every password column starred out, for logs.
+    // The line with every password column starred out, for logs; a line
+    // without a layout shows its header only.
     std::string maskRecord(const std::string &line) const;
     // A FIX message (SOH-separated) with password values starred out and SOH
-    // shown as "|", for logs.
+    // shown as "|", for logs: the fields of a secret tag, and those that land
+    // on a password column of the record that their function code (80002)
+    // names when it is not the record of their MsgType.
     std::string maskFix(const std::string &message) const;
 
     const RecordLayouts &layouts() const { return layouts_; }
 
   private:
+    // Whether the tag's column in own overlaps a password column of named.
+    bool landsOnSecret(const RecordLayout &own, const RecordLayout &named, int tag) const;
+
     RecordLayouts layouts_;
 };
 

@@ -3,6 +3,7 @@
 #include "FixMessageServer.h"
 #include "FraMarket.h"
 #include "GatewayOptions.h"
+#include "GatewayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,7 @@ TEST(ControlCommandsTest, FraCommandsActAsAnotherDealer)
     data.addFirm("0001");
     data.addFirm("0002");
     data.addUser({"dealer1", "pw", "0001", false, 'N', "15"});
+    korztest::addSampleMarkets(data);
     ExchangeLogic logic(data, &noon);
     FraMarket fra(logic);
     fra.install();

@@ -4,6 +4,7 @@
 // store that cannot be read is set aside, never overwritten, and the day
 // starts from the sample market.
 #include "DayStore.h"
+#include "DayCounters.h"
 #include "DealFile.h"
 #include "ExchangeLogic.h"
 #include "FileCatalog.h"
@@ -12,12 +13,15 @@
 #include "FraInquiryAnswers.h"
 #include "FraMarket.h"
 #include "GatewayTestSupport.h"
+#include "MarketBook.h"
+#include "ResendMemory.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -62,8 +66,8 @@ GatewayData sampleUsers()
     return d;
 }
 
-// korzgw's FRA day as korzgw puts it together, on the sample market, with a
-// clock the test sets.
+// korzgw's FRA day as korzgw puts it together, on the sample market (its
+// quotes and deals), with a clock the test sets.
 class KorzgwDay
 {
   public:
@@ -73,7 +77,9 @@ class KorzgwDay
         std::string error;
         EXPECT_TRUE(deals.load(kSampleDataDir + "/gateway", error)) << error;
         fra.useDeals(deals);
-        EXPECT_TRUE(fra.load(std::string(), std::string(), error)) << error;
+        MarketBook sample;
+        EXPECT_TRUE(sample.load(kSampleDataDir + "/gateway", error)) << error;
+        EXPECT_TRUE(fra.load(sample.quoteFile("FRA"), std::string(), error)) << error;
         fra.install();
         inquiries.install();
         answers.install();
@@ -265,18 +271,19 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
         aDayOfTrading(day);
         whole = fileText(file());
     }
-    // A store whose checksum holds but whose deal a restart cannot read.
-    std::string unreadableDeal;
-    {
+    // A store whose checksum holds but one of whose lines a restart cannot read.
+    auto unreadable = [this](const std::string &section, const std::string &line) {
         DayStore other;
         other.addSection(
-            "fra-deals", [](std::vector<std::string> &lines) { lines.push_back("no deal"); },
+            section, [line](std::vector<std::string> &lines) { lines.push_back(line); },
             [](const std::vector<std::string> &, std::function<void()> &, std::string &) {
                 return true;
             });
         other.open(folder + "/other.store", "20260305");
-        unreadableDeal = fileText(folder + "/other.store");
-    }
+        const std::string text = fileText(folder + "/other.store");
+        std::system(("rm -f '" + folder + "'/other.store").c_str());
+        return text;
+    };
     std::string garbled = whole;
     garbled[garbled.size() / 2] ^= 0x01;
     std::string later;
@@ -293,8 +300,10 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
         {"torn", whole.substr(0, whole.size() / 2), "(torn)"},
         {"without its end", whole.substr(0, whole.rfind("end ")), "(torn)"},
         {"garbled", garbled, "(garbled)"},
-        {"a deal it cannot read", unreadableDeal,
+        {"a deal it cannot read", unreadable("fra-deals", "no deal"),
          "section [fra-deals]: not an FRA deal: [no deal]"},
+        {"a counter it cannot read", unreadable("counters", "FraBookTicket\t-3"),
+         "section [counters]: not a counter's name and last number: [FraBookTicket\t-3]"},
         {"of a later day", later, "it is of 20260306, a day after korzgw's 20260305"},
     };
     for (const Case &c : cases) {
@@ -319,6 +328,217 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
         KorzgwDay restarted(folder, onDay(5, 10, 20));
         EXPECT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
     }
+}
+
+// Every running number korzgw hands out (book and trade tickets, inquiry
+// serials, its own inquiry numbers and quote tickets, deal numbers) goes on
+// after the day's last one when korzgw restarts the same day, so none is
+// given twice; the first start on a later day begins where the sample market
+// leaves them.
+TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
+{
+    std::map<std::string, long long> before;
+    {
+        KorzgwDay day(folder, onDay(5, 9, 30));
+        day.open(file());
+        aDayOfTrading(day);
+        std::vector<Envelope> out;
+        std::string serial, ticket, trade, book, error;
+        ASSERT_TRUE(
+            day.inquiries.houseInquiry("0003", "0002", "01", "0306", "05.0", serial, out, error))
+            << error;
+        ASSERT_TRUE(day.inquiries.quote(day.inquiries.houseAnswerer("0002"), serial, ticket, 'B',
+                                        16500, "05.0", out, error))
+            << error;
+        ASSERT_TRUE(day.fra.trade("00002", 1, "0003", out, trade, error)) << error;
+        // The day's last change: nothing but its book ticket is kept of it.
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        ASSERT_TRUE(
+            day.fra.postQuote("0002", "01", "0609", 'S', 3, "001.7700", true, out, book, error))
+            << error;
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        before = day.logic.dayCounters().lastNumbers();
+    }
+    std::map<std::string, long long> fresh;
+    {
+        KorzgwDay unstored(folder, onDay(5, 9, 30));
+        fresh = unstored.logic.dayCounters().lastNumbers();
+    }
+    ASSERT_EQ(before.size(), 6u);
+    for (const auto &c : before)
+        EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
+
+    KorzgwDay again(folder, onDay(5, 11, 0));
+    ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
+    EXPECT_EQ(again.logic.dayCounters().lastNumbers(), before);
+    // Each draws the number after the last.
+    std::vector<Envelope> out;
+    std::string serial, ticket, trade, book, error;
+    ASSERT_TRUE(
+        again.inquiries.houseInquiry("0003", "0002", "01", "0306", "05.0", serial, out, error))
+        << error;
+    ASSERT_TRUE(again.inquiries.quote(again.inquiries.houseAnswerer("0002"), serial, ticket, 'S',
+                                      17000, "05.0", out, error))
+        << error;
+    ASSERT_TRUE(
+        again.fra.postQuote("0002", "01", "0609", 'S', 3, "001.7700", true, out, book, error))
+        << error;
+    ASSERT_TRUE(again.fra.trade(book, 1, "0003", out, trade, error)) << error;
+    const std::map<std::string, long long> next = {
+        {"FraBookTicket", std::atoll(book.c_str())},
+        {"FraDealNumber", again.deals.fraDeals().back().number},
+        {"FraHouseInquiry", std::atoll(again.inquiries.inquiries().back().inquiryNo.c_str() + 1)},
+        {"FraHouseQuoteTicket", std::atoll(ticket.c_str() + 1) - 9000},
+        {"FraInquirySerial", std::atoll(serial.c_str())},
+        {"FraTradeTicket", std::atoll(trade.c_str() + 1)},
+    };
+    for (const auto &c : next)
+        EXPECT_EQ(c.second, before.at(c.first) + 1) << c.first;
+
+    KorzgwDay later(folder, onDay(6, 8, 45));
+    EXPECT_EQ(later.open(file()), DayStore::Start::Fresh);
+    EXPECT_EQ(later.logic.dayCounters().lastNumbers(), fresh);
+    ASSERT_TRUE(
+        later.inquiries.houseInquiry("0003", "0002", "01", "0306", "05.0", serial, out, error))
+        << error;
+    EXPECT_EQ(serial, "00001");
+}
+
+// A counter korzgw does not set up in a run (a desk left out) keeps its
+// number in the store, and takes it back when it is added later.
+TEST_F(DayStoreTest, ACounterOfTheDayWithoutItsOwnerIsKept)
+{
+    {
+        DayStore store;
+        DayCounters counters(store);
+        DayCounter book("BookTicket", 99999), deal("DealNumber", 999999);
+        counters.add(book);
+        counters.add(deal);
+        store.open(file(), "20260305");
+        long long n = 0;
+        for (int i = 0; i < 12; ++i)
+            ASSERT_TRUE(deal.next(n));
+        ASSERT_TRUE(book.next(n));
+        ASSERT_TRUE(store.flush());
+    }
+    DayStore store;
+    DayCounters counters(store);
+    DayCounter book("BookTicket", 99999);
+    counters.add(book);
+    ASSERT_EQ(store.open(file(), "20260305"), DayStore::Start::Resumed);
+    EXPECT_EQ(book.last(), 1);
+    EXPECT_NE(store.text().find("\n[counters] 2\nBookTicket\t1\nDealNumber\t12\n"),
+              std::string::npos)
+        << store.text();
+    DayCounter deal("DealNumber", 999999);
+    counters.add(deal);
+    EXPECT_EQ(deal.last(), 12);
+}
+
+// A resend after a restart on the same day gets the first answers again and
+// deals nothing more, on the book (1201) and on an inquiry's quote (1116); a
+// repeat that differs from the first request is refused as before.
+TEST_F(DayStoreTest, AResendAfterARestartDealsNothingMore)
+{
+    // Dealer1 takes 2 of 0003's sample sell quote 00004, and 0002's answer
+    // to his inquiry.
+    const std::string onBook =
+        "120100000102093000" + std::string("0000") + "N00061T0031" + "00004" + "001.7200002";
+    std::string onInquiry;
+    std::map<std::string, std::vector<std::string>> first;
+    size_t deals = 0;
+    {
+        KorzgwDay day(folder, onDay(5, 9, 30));
+        day.open(file());
+        aDayOfTrading(day);
+        onInquiry = "111600000103093000" + std::string("0000") + "N00062T0032" + serial + "Q0018" +
+                    "001.6900";
+        for (const std::string &request : {onBook, onInquiry})
+            first[request] = to(day.logic.receive("KORZT011", request), "KORZT011");
+        // The acknowledgement and the deal notice are what a resend gets again.
+        for (const std::string &request : {onBook, onInquiry}) {
+            ASSERT_GE(first[request].size(), 2u);
+            EXPECT_EQ(first[request][1].substr(0, 4) + first[request][1].substr(18, 4), "12200000");
+        }
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        deals = day.deals.fraDeals().size();
+    }
+    KorzgwDay again(folder, onDay(5, 9, 31));
+    ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
+    again.login("KORZT011", "dealer1", "pass1111", "0001");
+    // The resend flag is the only change of a resend.
+    auto resent = [](std::string request) {
+        request[22] = 'Y';
+        return request;
+    };
+    auto changed = [](std::string request, size_t at, const std::string &value) {
+        return request.replace(at, value.size(), value);
+    };
+    struct Case {
+        const char *what;
+        std::string request;
+        std::vector<std::string> answers; // empty: refused 0086
+    } cases[] = {
+        {"a trade on the book", resent(onBook), {first[onBook][0], first[onBook][1]}},
+        {"a trade on an inquiry's quote",
+         resent(onInquiry),
+         {first[onInquiry][0], first[onInquiry][1]}},
+        {"another quantity on the book", changed(onBook, 46, "001"), {}},
+        {"another rate on the inquiry's quote", changed(onInquiry, 43, "001.6800"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto out = to(again.logic.receive("KORZT011", c.request), "KORZT011");
+        if (c.answers.empty()) {
+            ASSERT_EQ(out.size(), 1u);
+            EXPECT_EQ(out[0].substr(18, 4), "0086");
+        } else {
+            EXPECT_EQ(out, c.answers);
+        }
+        EXPECT_EQ(again.deals.fraDeals().size(), deals);
+    }
+    EXPECT_EQ(again.fra.side("01", "0306", 'S')[1].quantity, 10);
+}
+
+// What a dealer's memory of requests holds outlives the restart whole: the
+// answers of those remembered, the differing repeat, and the older requests
+// given up.
+TEST_F(DayStoreTest, TheMemoryOfRequestsIsKeptWhole)
+{
+    {
+        DayStore store;
+        ResendMemory memory(2);
+        memory.keepIn(store, "requests");
+        store.open(file(), "20260305");
+        memory.remember("dealer1", "00001", "T0001", "first", {"ack 1"});
+        memory.remember("dealer1", "00002", "T0002", "second\tline", {"ack 2"});
+        memory.add("dealer1", "00002", "T0002", "deal 2");
+        // The last change.
+        memory.remember("dealer1", "00003", "T0003", "third", {"ack 3"});
+        ASSERT_TRUE(store.flush());
+    }
+    DayStore store;
+    ResendMemory memory(2);
+    memory.keepIn(store, "requests");
+    ASSERT_EQ(store.open(file(), "20260305"), DayStore::Start::Resumed);
+    struct Case {
+        std::string seq, ticket, content;
+        ResendMemory::Seen seen;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"00001", "T0001", "first", ResendMemory::Seen::Forgotten, {}},
+        {"00002", "T0002", "second\tline", ResendMemory::Seen::Repeat, {"ack 2", "deal 2"}},
+        {"00003", "T0003", "third", ResendMemory::Seen::Repeat, {"ack 3"}},
+        {"00003", "T0003", "other", ResendMemory::Seen::Differs, {}},
+        {"00004", "T0004", "fourth", ResendMemory::Seen::New, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seq + " " + c.content);
+        std::vector<std::string> answers;
+        EXPECT_EQ(memory.find("dealer1", c.seq, c.ticket, c.content, answers), c.seen);
+        EXPECT_EQ(answers, c.answers);
+    }
+    EXPECT_EQ(memory.size("dealer1"), 2u);
 }
 
 } // namespace

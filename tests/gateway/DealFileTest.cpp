@@ -38,6 +38,7 @@ GatewayData dealMarket()
         d.addUser(u);
     for (const char *t : {"T1", "T2", "T3", "T4"})
         d.addTerminal({t, std::string(t) + "F"});
+    korztest::addSampleMarkets(d);
     return d;
 }
 

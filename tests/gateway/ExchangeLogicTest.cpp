@@ -251,3 +251,30 @@ TEST(ExchangeLogicLockoutTest, WrongPasswordsInARowLockTheUserIdForAWhile)
         EXPECT_EQ(out[0].record.substr(18, 4), s.errorCode);
     }
 }
+
+// The user ID is read once into one key: the lookup, the count of wrong
+// passwords and the lock all use it, so no way of writing a locked ID gets
+// past the lock or guesses on a count of its own.
+TEST(ExchangeLogicLockoutTest, EveryWayOfWritingALockedIdIsLockedToo)
+{
+    ExchangeLogic logic(sampleData(), &fixedClock);
+    logic.setLockout(3, 600);
+    const std::string ids[] = {"alice\r",  "alice\n", "alice\r\n",
+                               " alice",   "alice\t", std::string("alice\0", 6),
+                               "alice  \r"};
+    // Wrong passwords under two spellings add up to the lock.
+    logic.receive("KORZT011", loginRecord("alice", "x", "0001"));
+    logic.receive("KORZT011", loginRecord("alice\r", "x", "0001"));
+    logic.receive("KORZT011", loginRecord(" alice", "x", "0001"));
+    for (const std::string &id : ids) {
+        SCOPED_TRACE("[" + id + "]");
+        const auto out = logic.receive("KORZT011", loginRecord(id, "pw1", "0001"));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0].record.substr(18, 4), "1001");
+    }
+    // Another letter case is another ID, which this market does not have.
+    const auto other = logic.receive("KORZT011", loginRecord("ALICE", "pw1", "0001"));
+    ASSERT_FALSE(other.empty());
+    EXPECT_EQ(other[0].record.substr(18, 4), "0003");
+    EXPECT_TRUE(logic.userOn("KORZT011").empty());
+}

@@ -12,11 +12,12 @@
 namespace korztest
 {
 
-// A client message of the file channel (F01, F03, F11, F14 by function code).
+// A client message of the file channel (F01, F03, F11, F14 by function code);
+// the client library numbers none of them (MsgSeqNum 0).
 inline std::string clientMessage(const std::string &funCode,
                                  const std::string &extra = std::string(),
                                  const std::string *data = nullptr,
-                                 const std::string &sender = "KORZT013")
+                                 const std::string &sender = "KORZT013", int seq = 0)
 {
     std::vector<korzgw::FixField> body = {
         {80001, "02"}, {80002, funCode}, {80003, "00000042"}, {80004, "101500"}, {80005, "0000"}};
@@ -33,7 +34,7 @@ inline std::string clientMessage(const std::string &funCode,
         if (!data->empty())
             body.push_back({96, *data});
     }
-    return korzgw::packFileMessage("UF" + funCode.substr(2), sender, "korzFileSvr", 0,
+    return korzgw::packFileMessage("UF" + funCode.substr(2), sender, "korzFileSvr", seq,
                                    "20261214-02:15:00", body);
 }
 

@@ -103,7 +103,13 @@ class FileServerRig
                   return a;
               },
               [this](const std::string &line) { log += line + "\n"; }, limits,
-              [this] { return now; }, [this](const std::string &) { return messageSession; })
+              [this] { return now; },
+              [this](const std::string &) {
+                  korzgw::FileServer::PeerSessions sessions;
+                  sessions.loggedOn = messageSession ? 1 : 0;
+                  sessions.lastLogin = lastLogin;
+                  return sessions;
+              })
     {
         std::string error;
         EXPECT_TRUE(server_.start("127.0.0.1", 0, error)) << error;
@@ -121,11 +127,37 @@ class FileServerRig
         }
     }
 
+    // Sends a client's messages and serves them until the answers are in.
+    std::vector<Answer> exchange(int fd, const std::string &wire, size_t expected)
+    {
+        ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL);
+        std::string in;
+        auto complete = [&in] {
+            FileFrameReader r;
+            r.append(in.data(), in.size());
+            std::string m;
+            size_t n = 0;
+            while (r.next(m))
+                ++n;
+            return n;
+        };
+        for (int i = 0; i < 100 && complete() < expected; ++i) {
+            pump(1);
+            char buf[4096];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0)
+                in.append(buf, static_cast<size_t>(n));
+        }
+        return answers(in);
+    }
+
     std::string dir_;
     FileCatalog catalog_;
     int64_t now = 0;
-    // A message session is logged on from the connections' address.
+    // A message session is logged on from the connections' address, and
+    // when it last sent a login record.
     bool messageSession = false;
+    int64_t lastLogin = 0;
     std::string log;
     korzgw::FileServer server_;
 };
@@ -175,20 +207,12 @@ TEST(FileServerTest, ConnectionsNeverServedOrThatStopReadingAreClosed)
     rig.now = 999;
     rig.server_.tick();
     EXPECT_EQ(rig.server_.connections(), 2u);
-    // A quiet file channel beside a logged-on message session is the client
-    // before its user logs in: it stays.
+    // A logged-on message session from the same address keeps neither.
     rig.messageSession = true;
     rig.now = 1000;
     rig.server_.tick();
-    EXPECT_EQ(rig.server_.connections(), 1u);
-    EXPECT_TRUE(fileChannelClosed(reader));
-    rig.messageSession = false;
-    rig.now = 1999;
-    rig.server_.tick();
-    EXPECT_EQ(rig.server_.connections(), 1u);
-    rig.now = 2000;
-    rig.server_.tick();
     EXPECT_EQ(rig.server_.connections(), 0u);
+    EXPECT_TRUE(fileChannelClosed(reader));
     EXPECT_TRUE(fileChannelClosed(idle));
     EXPECT_NE(rig.log.find("connection closed: nothing served within 1 s"), std::string::npos)
         << rig.log;
@@ -196,6 +220,52 @@ TEST(FileServerTest, ConnectionsNeverServedOrThatStopReadingAreClosed)
         << rig.log;
     ::close(idle);
     ::close(reader);
+}
+
+// File connections that have not started a transfer wait at most the idle
+// time, and no more of them at once than the logged-on terminals of their
+// address plus four; one that transfers stays.
+TEST(FileServerTest, ConnectionsWaitingForAFirstTransferAreFewAndShortLived)
+{
+    korzgw::GatewayLimits limits;
+    limits.logonTimeoutMs = 1000;
+    FileServerRig rig(limits);
+    rig.catalog_.put("003", "news");
+    rig.messageSession = true;
+    const int client = loopbackConnect(rig.server_.port());
+    ASSERT_EQ(korztest::summary(rig.exchange(client, clientMessage("0111", "003"), 3)),
+              "0112/0000 0113/0000 0113/0000");
+    std::vector<int> waiting;
+    for (int i = 0; i < 10; ++i)
+        waiting.push_back(loopbackConnect(rig.server_.port()));
+    rig.pump(50);
+    EXPECT_EQ(rig.server_.connections(), 1u + 1u + 4u);
+    rig.now = 1000;
+    rig.server_.tick();
+    EXPECT_EQ(rig.server_.connections(), 1u);
+    for (int fd : waiting) {
+        EXPECT_TRUE(fileChannelClosed(fd));
+        ::close(fd);
+    }
+    rig.now = 60000;
+    rig.server_.tick();
+    EXPECT_EQ(rig.server_.connections(), 1u);
+    // A login record from the address starts the idle time again: the
+    // client's channel waits while its user tries once more.
+    const int retrying = loopbackConnect(rig.server_.port());
+    rig.pump(20);
+    rig.lastLogin = 60900;
+    rig.now = 61800;
+    rig.server_.tick();
+    EXPECT_EQ(rig.server_.connections(), 2u);
+    rig.now = 61900;
+    rig.server_.tick();
+    EXPECT_EQ(rig.server_.connections(), 1u);
+    EXPECT_TRUE(fileChannelClosed(retrying));
+    ::close(retrying);
+    EXPECT_EQ(korztest::summary(rig.exchange(client, clientMessage("0111", "003"), 3)),
+              "0112/0000 0113/0000 0113/0000");
+    ::close(client);
 }
 
 TEST(ListenerTest, RestsAfterRunningOutOfDescriptorsInsteadOfSpinning)
@@ -313,3 +383,54 @@ TEST(ListenerTest, ConnectionsLeaveSpareDescriptorsForKorzgwsOwnFiles)
 }
 
 } // namespace
+
+// A burst of connects is queued whole while korzgw is busy elsewhere: the
+// listen backlog is the system's largest, not a few connections that leave
+// the rest to retry their SYN a second later.
+TEST(ListenerTest, ABurstOfConnectsIsQueuedWhole)
+{
+    korzgw::Listener listener;
+    std::string error;
+    ASSERT_TRUE(listener.listen("127.0.0.1", 0, error)) << error;
+    int burst = 200;
+    std::FILE *f = std::fopen("/proc/sys/net/core/somaxconn", "r");
+    if (f) {
+        int most = 0;
+        if (std::fscanf(f, "%d", &most) == 1 && most > 0)
+            burst = std::min(burst, most);
+        std::fclose(f);
+    }
+    std::vector<pollfd> connects;
+    for (int i = 0; i < burst; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(listener.port()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int rc = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ASSERT_TRUE(rc == 0 || errno == EINPROGRESS);
+        connects.push_back({fd, POLLOUT, 0});
+    }
+    // Nothing is accepted meanwhile; each handshake ends at once, or not
+    // before the SYN's retry a second later.
+    int connected = 0;
+    const int64_t deadline = korzgw::monotonicMs() + 500;
+    while (!connects.empty() && korzgw::monotonicMs() < deadline) {
+        if (::poll(connects.data(), connects.size(), 50) <= 0)
+            continue;
+        for (size_t i = connects.size(); i-- > 0;) {
+            if (!connects[i].revents)
+                continue;
+            int soError = -1;
+            socklen_t len = sizeof soError;
+            ::getsockopt(connects[i].fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+            connected += soError == 0;
+            ::close(connects[i].fd);
+            connects.erase(connects.begin() + static_cast<long>(i));
+        }
+    }
+    for (const pollfd &p : connects)
+        ::close(p.fd);
+    EXPECT_EQ(connected, burst);
+}

@@ -33,6 +33,7 @@ GatewayData inquiryMarket()
     d.addUser({"dave", "pw4", "0001", false, 'N', "15"});
     for (const char *t : {"T1", "T2", "T3", "T4"})
         d.addTerminal({t, std::string(t) + "F"});
+    korztest::addSampleMarkets(d);
     return d;
 }
 
@@ -227,6 +228,10 @@ TEST_F(FraInquiriesTest, ATradeDealsOnceWithBothParties)
     const auto again = logic.receive("T1", trade(serialBob, "Q0001", "001.6500", "T0002", 'Y'));
     EXPECT_EQ(to(again, "T1"), (std::vector<std::string>{alice[0], alice[1]}));
     EXPECT_TRUE(to(again, "T2").empty());
+    // Its number and ticket on another request is no resend of it.
+    EXPECT_EQ(
+        codes(to(logic.receive("T1", trade(serialBob, "Q0002", "001.6500", "T0002", 'Y')), "T1")),
+        (std::vector<std::string>{"1117/0086"}));
     // Another trade on the dealt quote.
     EXPECT_EQ(codes(to(logic.receive("T1", trade(serialBob, "Q0001", "001.6500", "T0003")), "T1")),
               (std::vector<std::string>{"1117/0000", "1220/0009"}));

@@ -31,6 +31,7 @@ GatewayData answerMarket()
     d.addUser({"carol", "pw3", "0003", false, 'N', "15"});
     for (const char *t : {"T1", "T2", "T3"})
         d.addTerminal({t, std::string(t) + "F"});
+    korztest::addSampleMarkets(d);
     return d;
 }
 

@@ -29,6 +29,7 @@ GatewayData bookMarket()
     d.addUser({"ivan", "pw4", "0003", false, 'N', "4"}); // no FRA right
     for (const char *t : {"T1", "T2", "T3", "T4"})
         d.addTerminal({t, std::string(t) + "F"});
+    korztest::addSampleMarkets(d);
     return d;
 }
 

@@ -27,6 +27,7 @@ GatewayData tradingMarket()
     d.addUser({"carol", "pw3", "0003", false, 'N', "15"});
     for (const char *t : {"T1", "T2", "T3"})
         d.addTerminal({t, std::string(t) + "F"});
+    korztest::addSampleMarkets(d);
     return d;
 }
 
@@ -156,6 +157,62 @@ TEST_F(FraTradingTest, RefusalsComeFromTheBooksState)
     EXPECT_EQ(
         codes(to(logic.receive("T2", trade(bobs, "001", "00061", "T0013", 'N', "001.7000")), "T2")),
         (std::vector<std::string>{"1202/0049"}));
+}
+
+// Each dealer's last 256 trade requests are remembered with their answers: a
+// resend of one gets them again and deals nothing more. An older request can
+// no longer be told from a new one, so it is refused, and never deals.
+TEST_F(FraTradingTest, AResendIsAnsweredOnlyWhileItIsRemembered)
+{
+    auto other = [this](int n) {
+        char seq[8], tradeTicket[8];
+        std::snprintf(seq, sizeof seq, "%05d", n);
+        std::snprintf(tradeTicket, sizeof tradeTicket, "T%04d", n);
+        return trade("99999", "001", seq, tradeTicket);
+    };
+    const auto first = to(logic.receive("T2", trade(ticket, "001", "00001", "T0001")), "T2");
+    ASSERT_EQ(codes(first).front(), "1202/0000");
+    for (int n = 2; n <= 256; ++n)
+        logic.receive("T2", other(n));
+    // 255 requests later it is still remembered.
+    const auto resent = logic.receive("T2", trade(ticket, "001", "00001", "T0001", 'Y'));
+    EXPECT_EQ(to(resent, "T2"), (std::vector<std::string>{first[0], first[1]}));
+    EXPECT_TRUE(to(resent, "T1").empty());
+
+    logic.receive("T2", other(257));
+    for (char flag : {'Y', 'N'}) {
+        const auto late = logic.receive("T2", trade(ticket, "001", "00001", "T0001", flag));
+        EXPECT_EQ(to(late, "T2"), (std::vector<std::string>{"120200000007" + kTime + "0085" +
+                                                            "00001T0001" + ticket + ticket}))
+            << flag;
+        EXPECT_TRUE(to(late, "T1").empty());
+    }
+    EXPECT_EQ(fra.side("01", "0306", 'B').front().quantity, 4);
+}
+
+// A request under the number and ticket of an earlier one but with other
+// content is no resend of it: refused, whatever the first got.
+TEST_F(FraTradingTest, ARepeatThatDiffersFromTheFirstRequestIsRefused)
+{
+    const auto first = to(logic.receive("T2", trade(ticket, "002")), "T2");
+    ASSERT_EQ(codes(first).size(), 5u);
+    logic.receive("T1", "100100000001" + kTime + "0000N00003Q00020306B005001.8400N00001000");
+    const std::string second = fra.side("01", "0306", 'B').back().bookTicket;
+    const std::pair<const char *, std::string> differing[] = {
+        {"another quantity", trade(ticket, "001", "00042", "T0007", 'Y')},
+        {"another quote", trade(second, "002", "00042", "T0007", 'Y', "001.8400")},
+        {"another rate", trade(ticket, "002", "00042", "T0007", 'N', "001.8400")},
+    };
+    for (const auto &d : differing) {
+        const auto out = logic.receive("T2", d.second);
+        ASSERT_EQ(out.size(), 1u) << d.first;
+        EXPECT_EQ(out[0].record.substr(0, 4) + out[0].record.substr(18, 4), "12020086") << d.first;
+    }
+    EXPECT_EQ(fra.side("01", "0306", 'B').front().quantity, 3);
+    EXPECT_EQ(fra.side("01", "0306", 'B').back().quantity, 5);
+    // The exact repeat still gets the first answers.
+    EXPECT_EQ(to(logic.receive("T2", trade(ticket, "002", "00042", "T0007", 'Y')), "T2"),
+              (std::vector<std::string>{first[0], first[1]}));
 }
 
 TEST_F(FraTradingTest, ADeletionOnlyWhereItWasOffered)

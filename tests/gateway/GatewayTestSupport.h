@@ -1,6 +1,6 @@
 #pragma once
-// What several of korzgw's tests share: the sample data folder, a morning
-// clock, the records a terminal got and a scratch folder.
+// What several of korzgw's tests share: the sample data folder and its
+// markets, a morning clock, the records a terminal got and a scratch folder.
 #include "ExchangeLogic.h"
 
 #include <stdlib.h>
@@ -31,6 +31,15 @@ inline std::vector<std::string> to(const std::vector<korzgw::Envelope> &out, con
         if (e.terminal == t)
             r.push_back(e.record);
     return r;
+}
+
+// The day's markets of the sample base data (FRA contracts 0103 to 1224 and
+// the inquiry window's contracts, rate indexes 01 to 03), for a market made
+// up by a test.
+inline void addSampleMarkets(korzgw::GatewayData &d)
+{
+    std::string error;
+    d.loadMarkets(kSampleDataDir + "/gateway/base", error);
 }
 
 inline std::string tempDir()

@@ -1,7 +1,9 @@
 #include "BaseArchive.h"
+#include "FileMessages.h"
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
+#include "LoopbackConnect.h"
 #include "MarketBook.h"
 #include "MemberFiles.h"
 #include "RecordConverter.h"
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <poll.h>
 
 using korztest::kSampleDataDir;
 
@@ -317,4 +320,80 @@ TEST_F(LibraryFileTransfer, UploadsThatAreNotWholeAreRefusedAndTheStoredCopyStay
     std::string bytes;
     ASSERT_EQ(download("U01", bytes), "0000");
     EXPECT_TRUE(bytes == part);
+}
+
+// An upload is stored only with every chunk of it, in order. The library
+// sends its chunks full but the last and unnumbered; a short chunk before the
+// last, or numbered chunks whose numbers jump or repeat, mean one went missing.
+TEST_F(LibraryFileTransfer, AnUploadWithAChunkMissingIsRefusedAndNothingStored)
+{
+    ASSERT_TRUE(logIn("dealer1", "pass1111", "0001"));
+    std::string stored = big.substr(0, 4000);
+    ASSERT_EQ(upload("U01", stored), "0000");
+    const std::string thousand = big.substr(0, 1000);
+    // Three chunks of 1000 bytes, the last of them left out.
+    ASSERT_EQ(file.startUpload("U01"), "0000");
+    ASSERT_EQ(file.send("F03", FileTerminal::chunk(thousand)), 0);
+    ASSERT_EQ(file.send("F03", FileTerminal::chunk(thousand)), 0);
+    ASSERT_EQ(file.send("F03", FileTerminal::chunk("")), 0);
+    EXPECT_EQ(file.endOfUpload(), "0004");
+    std::string bytes;
+    ASSERT_EQ(download("U01", bytes), "0000");
+    EXPECT_TRUE(bytes == stored);
+
+    // Numbered chunks on a connection of the same terminal.
+    const int fd = loopbackConnect(gw.filePort());
+    ASSERT_GE(fd, 0);
+    auto answers = [fd](size_t expected) {
+        std::string in;
+        auto complete = [&in] {
+            korzgw::FileFrameReader r;
+            r.append(in.data(), in.size());
+            std::string m;
+            size_t n = 0;
+            while (r.next(m))
+                ++n;
+            return n;
+        };
+        for (int i = 0; i < 100 && complete() < expected; ++i) {
+            pollfd p{fd, POLLIN, 0};
+            char buf[4096];
+            if (::poll(&p, 1, 50) == 1) {
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                in.append(buf, static_cast<size_t>(n));
+            }
+        }
+        return korztest::summary(korztest::answers(in));
+    };
+    const std::string full = big.substr(1000, 1600), rest = big.substr(3000, 500), end;
+    struct Case {
+        const char *name;
+        int numbers[5]; // F01, three chunks, the end
+        const char *status;
+    } cases[] = {
+        {"a number left out", {1, 2, 4, 5, 6}, "0004"},
+        {"a number twice", {1, 2, 2, 3, 4}, "0004"},
+        {"numbers going back", {7, 8, 9, 8, 9}, "0004"},
+        {"numbered and unnumbered", {1, 2, 0, 3, 4}, "0004"},
+        {"every number in order", {11, 12, 13, 14, 15}, "0000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string wire =
+            korztest::clientMessage("0101", "U01", nullptr, "KORZT013", c.numbers[0]) +
+            korztest::clientMessage("0103", "", &full, "KORZT013", c.numbers[1]) +
+            korztest::clientMessage("0103", "", &full, "KORZT013", c.numbers[2]) +
+            korztest::clientMessage("0103", "", &rest, "KORZT013", c.numbers[3]) +
+            korztest::clientMessage("0103", "", &end, "KORZT013", c.numbers[4]);
+        ASSERT_EQ(::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(wire.size()));
+        EXPECT_EQ(answers(2), "0102/0000 0104/" + std::string(c.status));
+        if (std::string(c.status) == "0000")
+            stored = full + full + rest;
+        ASSERT_EQ(download("U01", bytes), "0000");
+        EXPECT_TRUE(bytes == stored);
+    }
+    ::close(fd);
 }

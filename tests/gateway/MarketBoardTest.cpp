@@ -7,6 +7,7 @@
 #include "FileCatalog.h"
 #include "FixedWidth.h"
 #include "FraMarket.h"
+#include "GatewayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ GatewayData boardMarket()
     d.addUser({"bob", "pw2", "0002", false, 'N', "15"});
     for (const char *t : {"T1", "T2"})
         d.addTerminal({t, std::string(t) + "F"});
+    korztest::addSampleMarkets(d);
     return d;
 }
 

@@ -2,8 +2,9 @@
 // clock: connections that never log on and peers that read nothing are not
 // kept.
 #include "FileFrame.h"
-#include "LoopbackConnect.h"
 #include "FixMessageServer.h"
+#include "FraMarket.h"
+#include "LoopbackConnect.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,137 @@ TEST_F(MessageServerTest, APeerThatReadsNothingIsDroppedAndItsSessionFreed)
     const int again = logOn(2);
     EXPECT_GE(again, 0);
     ::close(again);
+}
+
+// Application messages of a logged-on connection, and what came back.
+class MessageServerRecordsTest : public MessageServerTest
+{
+  protected:
+    void SetUp() override
+    {
+        MessageServerTest::SetUp();
+        data.addUser({"spy", "Zx9Qw7Lm", "0001", false, 'N', "15"});
+        std::string error;
+        ASSERT_TRUE(
+            layouts.loadSecretTags(std::string(KORZ_SOURCE_DIR) + "/data/layouts/tags.csv", error))
+            << error;
+        start(GatewayLimits());
+        fra.reset(new FraMarket(*logic));
+        fra->install();
+        fd = logOn(1);
+        ASSERT_GE(fd, 0);
+    }
+    void TearDown() override
+    {
+        if (fd >= 0)
+            ::close(fd);
+        MessageServerTest::TearDown();
+    }
+    // Sends an application message and gathers what comes back until a
+    // message of one of the types arrives; every message, SOH shown as "|".
+    std::string exchange(const std::string &msgType, const std::vector<FixField> &body,
+                         const std::vector<std::string> &until)
+    {
+        const std::string m =
+            packFileMessage(msgType, "KORZT011", "korzMsgSvr", ++seq, utcNow(), body);
+        ::send(fd, m.data(), m.size(), MSG_NOSIGNAL);
+        std::string in;
+        auto arrived = [&] {
+            for (const std::string &t : until)
+                if (in.find("\x01"
+                            "35=" +
+                            t + "\x01") != std::string::npos)
+                    return true;
+            return false;
+        };
+        for (int i = 0; i < 200 && !arrived(); ++i) {
+            pump(1);
+            char buf[4096];
+            ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0)
+                in.append(buf, static_cast<size_t>(n));
+        }
+        for (char &c : in)
+            if (c == '\x01')
+                c = '|';
+        return in;
+    }
+    static std::vector<FixField> header(const std::string &funCode)
+    {
+        return {{80001, "02"},
+                {80002, funCode},
+                {80003, "00000001"},
+                {80004, "093000"},
+                {80005, "0000"}};
+    }
+
+    std::unique_ptr<FraMarket> fra;
+    int fd = -1;
+    int seq = 1;
+};
+
+// A record korzgw cannot convert still gets the reply the request waits for,
+// with a refusal code; where no reply record can be made, a FIX reject.
+TEST_F(MessageServerRecordsTest, ARecordThatCannotBeConvertedIsAnswered)
+{
+    std::vector<FixField> login = header("0201");
+    login.insert(login.end(),
+                 {{80006, "dealer1"}, {80007, "pw"}, {80008, "0001"}, {80009, "02100"}});
+    ASSERT_NE(exchange("UL01", login, {"UL02"}).find("|80005=0000|"), std::string::npos);
+
+    // Two counterparties announced, one sent.
+    std::vector<FixField> quote = header("1001");
+    quote.insert(quote.end(), {{80030, "N"},
+                               {80031, "00007"},
+                               {117, "Q0001"},
+                               {80021, "0306"},
+                               {80022, "B"},
+                               {80107, "005"},
+                               {223, "001.6500"},
+                               {80032, "Y"},
+                               {80033, "000"},
+                               {80023, "01"},
+                               {382, "002"},
+                               {375, "0002"}});
+    const std::string reply = exchange("UFQ01", quote, {"UFQ20", "3"});
+    EXPECT_NE(reply.find("|35=UFQ20|"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("|80005=0002|80035=00007|"), std::string::npos) << reply;
+    EXPECT_NE(logText().find("fewer counterparties than the count says"), std::string::npos);
+
+    // A message type korzgw has no layout for.
+    const std::string rejected = exchange("UZZ99", header("9999"), {"3"});
+    EXPECT_NE(rejected.find("|35=3|"), std::string::npos) << rejected;
+    EXPECT_NE(rejected.find("|45=" + std::to_string(seq) + "|"), std::string::npos) << rejected;
+}
+
+// A record is read only under the layout of its own message type, and no log
+// line shows a password however the record was laid out.
+TEST_F(MessageServerRecordsTest, ALoginUnderAnotherMessagesLayoutIsRefusedAndMasked)
+{
+    // The trade layout's columns carry a login of user spy: user ID at 24-31,
+    // password at 32-39, firm and version after them.
+    std::vector<FixField> disguised = header("0201");
+    disguised.insert(disguised.end(), {{80030, "s"},
+                                       {80031, "py   "},
+                                       {80036, "  Zx9"},
+                                       {117, "Qw7Lm"},
+                                       {223, "00010210"},
+                                       {80107, "0"}});
+    const std::string answer = exchange("UFT01", disguised, {"UL02", "3"});
+    EXPECT_NE(answer.find("|35=3|"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("|35=UL02|"), std::string::npos) << answer;
+    EXPECT_EQ(logic->userOn("KORZT011"), "");
+    const std::string logged = logText();
+    EXPECT_EQ(logged.find("Zx9"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("Qw7Lm"), std::string::npos) << logged;
+
+    // Under its own layout the same login is served, its password starred out.
+    std::vector<FixField> login = header("0201");
+    login.insert(login.end(),
+                 {{80006, "spy"}, {80007, "Zx9Qw7Lm"}, {80008, "0001"}, {80009, "02100"}});
+    EXPECT_NE(exchange("UL01", login, {"UL02"}).find("|35=UL02|"), std::string::npos);
+    EXPECT_EQ(logic->userOn("KORZT011"), "spy");
+    EXPECT_EQ(logText().find("Zx9"), std::string::npos);
 }
 
 } // namespace

@@ -176,6 +176,7 @@ BrokerQueryEngine::BrokerQueryEngine(DeskFrame &frame, BrokerQueryHooks hooks, i
     : frame_(frame), hooks_(std::move(hooks)), timer_(timeOutSeconds * 1000)
 {
     timer_.setOnExpired([this] { TimerTimer(); });
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessRecord(rec); });
 }
 
 void BrokerQueryEngine::changed()

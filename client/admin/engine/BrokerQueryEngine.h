@@ -3,6 +3,7 @@
 // request 0411, the labels of the reply 0412 and the one-shot reply limit.
 #include "admin/engine/QueryTexts.h"
 #include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 #include "desks/common/frame/engine/ReplyWait.h"
@@ -108,6 +109,7 @@ class BrokerQueryEngine
     OneShotWait timer_;
     BrokerView view_;
     bool inputs_ = true;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

@@ -50,6 +50,9 @@ UserMaintainEngine::UserMaintainEngine(DeskFrame &frame, UserMaintainHooks hooks
             hooks_.info(infoText_);
     });
     timer_.setOnExpired([this] { expired(); });
+    // The view adds the two clicks it posts to itself (cmClickCancel, cmClickDelete).
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessRecord(rec); });
+    commands_.set(cmFileDone, [this](const std::string &text) { FileDone(text); });
 }
 
 bool UserMaintainEngine::listsEnabled() const

@@ -4,6 +4,7 @@
 #include "core/objects/TplixAP.h"
 #include "core/products/TTradeObj.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "desks/common/frame/engine/RecordKit.h"
@@ -22,6 +23,8 @@ AutoTradeEngine::AutoTradeEngine(DeskFrame &frame, AutoTradeProfile profile, Hoo
 {
     timer_.setEnabled(false);
     timer_.setOnTimer([this] { Timer1Timer(); });
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmFileDone, [this](const std::string &text) { FileDone(text); });
 }
 
 void AutoTradeEngine::changed()

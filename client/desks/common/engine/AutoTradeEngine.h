@@ -7,6 +7,7 @@
 // orders, so a start and a shot by hand ask first; an interval that is not a
 // positive whole number of milliseconds starts nothing. Memo lines are Big5.
 #include "desks/common/engine/TQBook.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 
 #include "platform/Timer.h"
 
@@ -107,6 +108,7 @@ class AutoTradeEngine
     std::string fileCode_;
     bool stopped_ = false;
     Timer timer_;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

@@ -4,6 +4,7 @@
 #include "core/objects/TUserTable.h"
 #include "core/objects/TplixAP.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
 #include "core/text/TextHelpers.h"
@@ -61,6 +62,13 @@ DealQueryEngine::DealQueryEngine(DeskFrame &frame, const DealQueryProfile &profi
         [this](int count) { setInfo(big5("查詢成交狀況中...") + std::to_string(count)); });
     timeOut_.setOnExpired([this] { queryTimedOut(); });
     clearGrid();
+    // The view adds cmCopy: it copies the grid's selection.
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmFileDone, [this](const std::string &text) { FileDone(text); });
+    commands_.set(cmSort, [this](const std::string &) { BtnSortClick(); });
+    commands_.set(cmPrint, [this](const std::string &) { BtnPrnClick(); });
+    commands_.set(cmLoadLayout, [this](const std::string &text) { LoadSortSpec(text); });
+    commands_.set(cmSaveLayout, [this](const std::string &text) { SaveSortSpec(text); });
 }
 
 void DealQueryEngine::changed()

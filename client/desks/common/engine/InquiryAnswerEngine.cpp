@@ -15,26 +15,18 @@ using namespace answer_cells;
 InquiryAnswerEngine::InquiryAnswerEngine(const InquiryAnswerProfile &profile, DeskFrame &frame,
                                          Hooks hooks)
     : profile_(profile), frame_(frame), hooks_(std::move(hooks)), model_(*this), entry_(*this),
-      requests_(*this), replies_(*this)
+      requests_(*this), replies_(*this), commands_(frame)
 {
     rejectCaption_ = "不接受詢價[&R]";
     panel2_ = big5("接受全市場詢價");
     info_ = big5("申報訊息");
     // A record and a dialog's reply arrive alike.
-    auto record = [this](const std::string &text, std::intptr_t &) {
-        replies_.ProcessTcpData(text);
-    };
-    frame_.setCommand(cmTCPData, record);
-    frame_.setCommand(cmDialogReply, record);
+    auto record = [this](const std::string &text) { replies_.ProcessTcpData(text); };
+    commands_.set(cmTCPData, record);
+    commands_.set(cmDialogReply, record);
 }
 
-InquiryAnswerEngine::~InquiryAnswerEngine()
-{
-    // The frame may outlive the engine (the view frees its engine first).
-    auto none = [](const std::string &, std::intptr_t &) {};
-    frame_.setCommand(cmTCPData, none);
-    frame_.setCommand(cmDialogReply, none);
-}
+InquiryAnswerEngine::~InquiryAnswerEngine() = default;
 
 TTradeObj *InquiryAnswerEngine::product() const
 {

@@ -14,6 +14,7 @@
 #include "desks/common/engine/InquiryAnswerReplies.h"
 #include "desks/common/engine/InquiryAnswerRequests.h"
 #include "desks/common/engine/InquiryAnswerTypes.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 #include "platform/MessageBox.h"
 #include "platform/VirtualKeys.h"
 
@@ -44,8 +45,8 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
         std::function<std::string()> caption; // the window caption (Big5)
     };
 
-    // Registers the window's record commands (cmTCPData, cmDialogReply) with
-    // the frame; the destructor takes them back.
+    // Sets the window's record commands (cmTCPData, cmDialogReply) on the
+    // frame; they leave it with the engine.
     InquiryAnswerEngine(const InquiryAnswerProfile &profile, DeskFrame &frame, Hooks hooks);
     ~InquiryAnswerEngine();
     InquiryAnswerEngine(const InquiryAnswerEngine &) = delete;
@@ -182,6 +183,7 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
     InquiryAnswerEntry entry_;
     InquiryAnswerRequests requests_;
     InquiryAnswerReplies replies_;
+    FrameCommands commands_;
 };
 
 } // namespace korz

@@ -25,6 +25,10 @@ InquiryConfirmEngine::InquiryConfirmEngine(const InquiryProfile &profile, DeskFr
     timer1_.setOnExpired([this] { resultTimeout(); });
     status_[0] = big5("狀態:交易確認中");
     status_[2] = big5("交易單號:");
+    // The inquiry window hands on the records under its own key.
+    commands_.set(cmDialogReply, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmInquiryConfirm, [this](const std::string &text) { InquiryConfirm(text); });
+    commands_.set(cmFormClose, [this](const std::string &) { CloseRequest(); });
 }
 
 InquiryConfirmEngine::~InquiryConfirmEngine()

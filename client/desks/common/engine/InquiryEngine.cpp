@@ -4,6 +4,7 @@
 #include "core/objects/TplixAP.h"
 #include "core/products/TRateIndexList.h"
 #include "core/products/TTradeObj.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "desks/common/frame/engine/RecordKit.h"
@@ -71,6 +72,23 @@ InquiryEngine::InquiryEngine(const InquiryProfile &profile, DeskFrame &frame, Ho
     tmrDel_.setOnTick([this](int) { deleteTick(); });
     info_ = big5("申報訊息");
     DeskFrame::WriteLog(big5("詢價視窗開啟"));
+    // The view adds cmPrint.
+    commands_.set(cmTCPData, [this](const std::string &rec) {
+        DeskFrame::WriteLog(LogMark::ReceivedInquiry + rec);
+        ProcessTcpData(rec);
+    });
+    const auto release = [this](const std::string &text) {
+        DeskFrame::WriteLog(LogMark::ReceivedInquiry + text);
+        answers_.ReleaseQuoteDialog(text);
+    };
+    commands_.set(cmDialogReply, release);
+    commands_.set(cmInquiryReply, release);
+    commands_.set(cmConfirmSend,
+                  [this](const std::string &rec) { answers_.ResetTradeTicket(rec); });
+    commands_.set(cmInquiryDelete, [this](const std::string &) {
+        DeskFrame::WriteLog(LogMark::ReceivedInquiry);
+        DeleteAction(false);
+    });
 }
 
 void InquiryEngine::changed()

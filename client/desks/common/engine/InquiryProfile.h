@@ -40,6 +40,11 @@ struct InquiryRecordFields {
 };
 
 struct InquiryProfile {
+    // The inquiry-trade confirmation dialog's frame: its registry tag and the
+    // code of its close notice.
+    int confirmTag = 0;            // 108
+    std::string confirmNoticeCode; // "104"
+
     std::string newCode;      // "1101"
     std::string deleteCode;   // "1111"
     std::string replyCode;    // "1110"

@@ -3,6 +3,7 @@
 #include "core/objects/TplixAP.h"
 #include "core/products/TRateIndexList.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
 #include "desks/common/frame/engine/DeskFrame.h"
@@ -76,6 +77,8 @@ MarketBoardEngine::MarketBoardEngine(DeskFrame &frame, MarketBoardProfile profil
 {
     wait_.setOnExpired([this] { TimerTimer(); });
     clearBoard();
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmFileDone, [this](const std::string &text) { FileDone(text); });
 }
 
 void MarketBoardEngine::changed()

@@ -37,6 +37,9 @@ TradeConfirmEngine::TradeConfirmEngine(const TradeConfirmProfile &profile, DeskF
     status_[2].clear();
     timer1_.setOnExpired([this] { ackTimeout(); });
     timer3_.setOnExpired([this] { dealTimeout(); });
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmFormClose, [this](const std::string &) { CloseRequest(); });
+    commands_.set(cmDialogReply, [this](const std::string &) { QuantitySetup(); });
 }
 
 TradeConfirmEngine::~TradeConfirmEngine()

@@ -7,6 +7,7 @@
 // delete a quote that is gone, the deal box and notice, the report to the
 // owner and the close rule. A desk gives its codes and texts as a profile;
 // the view (desks/common/TDeskTradeConfirmForm) shows the state.
+#include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 #include "desks/common/frame/engine/ReplyWait.h"
@@ -37,6 +38,11 @@ struct TradeConfirmFields {
 };
 
 struct TradeConfirmProfile {
+    // The dialog's frame: its registry tag and the code of its activation and
+    // close notices (a desk's dialog may give a code other than its tag).
+    int registryTag = 0;    // 103
+    std::string noticeCode; // "103"
+
     std::string tradeCode;  // "1201"
     std::string ackCode;    // "1202"
     std::string dealCode;   // "1220"
@@ -155,6 +161,7 @@ class TradeConfirmEngine
     bool rememberEnabled_ = true;
     bool awaiting_ = false;
     bool closing_ = false;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

@@ -14,6 +14,8 @@ const InquiryProfile &FraInquiryProfile()
     static int framedRow = 0;
     static const InquiryProfile profile = [] {
         InquiryProfile p;
+        p.confirmTag = 108;
+        p.confirmNoticeCode = "104";
         p.newCode = "1101";
         p.deleteCode = "1111";
         p.replyCode = "1110";

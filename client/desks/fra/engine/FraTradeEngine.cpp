@@ -97,6 +97,8 @@ const TradeConfirmProfile &FraTradeEngine::ConfirmProfile()
 {
     static const TradeConfirmProfile p = [] {
         TradeConfirmProfile q;
+        q.registryTag = 103;
+        q.noticeCode = "103";
         q.tradeCode = "1201";
         q.ackCode = "1202";
         q.dealCode = "1220";
@@ -140,6 +142,20 @@ FraTradeEngine::FraTradeEngine(DeskFrame &frame, Hooks hooks)
     : frame_(frame), hooks_(std::move(hooks))
 {
     FillContracts();
+    // The view adds cmInitQuery (its combo box), cmPrint and cmGetScrollPos.
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmDialogReply, [this](const std::string &text) { DialogReply(text); });
+    commands_.set(cmConfirmSend, [this](const std::string &text) { ConfirmSend(text); });
+    commands_.set(cmSaveLayout, [this](const std::string &text) {
+        std::string file, section;
+        if (SplitLayoutText(text, file, section))
+            SaveTradeSettings(file, section);
+    });
+    commands_.set(cmLoadLayout, [this](const std::string &text) {
+        std::string file, section;
+        if (SplitLayoutText(text, file, section))
+            LoadTradeSettings(file, section);
+    });
 }
 
 void FraTradeEngine::changed()

@@ -9,6 +9,7 @@
 // keys and the print lines. The view (desks/fra/TfrmFraTrade) shows it.
 #include "desks/common/engine/OpenTradeList.h"
 #include "desks/common/engine/TradeConfirmEngine.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 
 #include <array>
 #include <functional>
@@ -187,6 +188,7 @@ class FraTradeEngine
     bool searching_ = false;
     std::string typed_;
     OpenTradeList open_;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

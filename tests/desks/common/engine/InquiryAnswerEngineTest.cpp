@@ -687,7 +687,7 @@ TEST_F(FraInquiryAnswerTest, WindowClosedUnderAModalBoxEndsTheHandler)
 
 // The engine answers the window's record commands itself, without a view: a
 // record and a dialog's reply reach it through the frame, and once it is
-// freed the frame's commands do nothing.
+// freed the frame no longer has them.
 TEST_F(FraInquiryAnswerTest, TheEngineTakesTheWindowsRecordsFromItsFrame)
 {
     ASSERT_TRUE(frame->handles(korz::cmTCPData));
@@ -697,6 +697,8 @@ TEST_F(FraInquiryAnswerTest, TheEngineTakesTheWindowsRecordsFromItsFrame)
     ASSERT_EQ(engine->inquiries().size(), 2u);
     EXPECT_EQ(engine->inquiries()[1].Ticket, "I0002");
     engine.reset();
+    EXPECT_FALSE(frame->handles(korz::cmTCPData));
+    EXPECT_FALSE(frame->handles(korz::cmDialogReply));
     frame->ReceiveDispatchData(korz::cmTCPData, inquiry("I0003", "00003"));
     frame->ReceiveDispatchData(korz::cmDialogReply, inquiry("I0004", "00004"));
 }

@@ -1,0 +1,61 @@
+// What one desk's market holds on the day, as the base data korzgw hands out
+// says: the keys of its instruments (an FRA contract "0306"), its rate
+// indexes ("01") and the range its rates lie in. Quotes, trades and inquiries
+// that name anything else are refused (GatewayData::marketRefusal) before they
+// change anything.
+#ifndef KORZGW_DESKMARKET_H
+#define KORZGW_DESKMARKET_H
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+// Refusals (texts in the error-message table).
+extern const char *const kNotInMarket;    // a key or rate index the market does not have
+extern const char *const kRateOutOfRange; // a rate outside the product's range
+extern const char *const kNoSuchFirm;     // a dealer firm that does not exist
+
+// The desks' markets by name.
+extern const char *const kFraBook;      // FRA quotes and trades: the product list's contracts
+extern const char *const kFraInquiries; // FRA inquiries: any contract the inquiry window forms
+extern const char *const kIrsBook;      // IRS: the product list's tenors
+
+// What a request names; an empty text, a rate below 0 or no firms: not named.
+struct MarketTerms {
+    std::string index;
+    std::string key;
+    long long rate = -1; // in ten-thousandths
+    std::vector<std::string> firms{};
+};
+
+class DeskMarket
+{
+  public:
+    void addKey(const std::string &key) { keys_.insert(key); }
+    void addIndex(const std::string &index) { indexes_.insert(index); }
+    // Rates above lowest and at most highest (ten-thousandths).
+    void setRateRange(long long lowest, long long highest)
+    {
+        lowest_ = lowest;
+        highest_ = highest;
+    }
+
+    bool hasKey(const std::string &key) const { return keys_.count(key) != 0; }
+    bool hasIndex(const std::string &index) const { return indexes_.count(index) != 0; }
+    bool rateInRange(long long rate) const { return rate > lowest_ && rate <= highest_; }
+
+    // FRA and IRS rates: above 0 and at most 999.999.
+    static const long long kHighestRate = 9999990;
+
+  private:
+    std::set<std::string> keys_, indexes_;
+    long long lowest_ = 0;
+    long long highest_ = kHighestRate;
+};
+
+} // namespace korzgw
+
+#endif
