@@ -97,9 +97,10 @@ LayoutRows BrokerRecordLayoutRows()
     LayoutRows rows;
     rows.fields("0411", {Code})
         .length("0411", kBrokerRequestLength)
-        .fields("0412", {Code, Name, EName, TaxID, Addr, BusinessType, TelArea, Tel, ContactPerson,
-                         CPTelArea, CPTel, CPext, CAddr, StartDate, EndDate, Status, Terms[0],
-                         Terms[1], Terms[2], Terms[3]})
+        .fields("0412",
+                {Code,    Name,          EName,     TaxID,    Addr,     BusinessType, TelArea,
+                 Tel,     ContactPerson, CPTelArea, CPTel,    CPext,    CAddr,        StartDate,
+                 EndDate, Status,        Terms[0],  Terms[1], Terms[2], Terms[3]})
         .length("0412", kBrokerReplyLength);
     return rows;
 }

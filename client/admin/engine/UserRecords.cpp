@@ -182,9 +182,9 @@ LayoutRows UserRecordLayoutRows()
 {
     using namespace UserUpdateField;
     LayoutRows rows;
-    rows.fields("0401", {UserNumber, UserID, Password, DealerCode, Name, ELastName, EFirstName,
-                         TelArea, TelNumber, TelExt, RightsNext, StatusToday, StatusNext, Filler,
-                         Action})
+    rows.fields("0401",
+                {UserNumber, UserID, Password, DealerCode, Name, ELastName, EFirstName, TelArea,
+                 TelNumber, TelExt, RightsNext, StatusToday, StatusNext, Filler, Action})
         .length("0401", kUserUpdateLength)
         .fields("0594", {kUserFileCode});
     return rows;

@@ -8,14 +8,13 @@
 // positive whole number of milliseconds starts nothing. Memo lines are Big5.
 #include "desks/common/engine/TQBook.h"
 #include "desks/common/frame/engine/FrameCommands.h"
+#include "desks/common/frame/engine/LayoutRows.h"
+#include "desks/common/frame/engine/RecordKit.h"
 
 #include "platform/Timer.h"
 
 #include <cstdint>
 #include <functional>
-#include "desks/common/frame/engine/LayoutRows.h"
-#include "desks/common/frame/engine/RecordKit.h"
-
 #include <string>
 #include <vector>
 

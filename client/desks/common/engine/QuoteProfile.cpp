@@ -35,7 +35,8 @@ LayoutRows QuoteProfile::layoutRows() const
 {
     const QuoteRecordFields &f = fields;
     LayoutRows rows;
-    rows.fields(newCode, {f.flag, f.seq, f.ticket, f.quantity, f.rate, f.anonymity, f.range, f.count})
+    rows.fields(newCode,
+                {f.flag, f.seq, f.ticket, f.quantity, f.rate, f.anonymity, f.range, f.count})
         .items(newCode, {f.party})
         .length(newCode, f.newQuoteLength)
         .fields(modifyCode, {f.modFlag, f.modSeq, f.modTicket, f.modChange, f.modRate,

@@ -116,8 +116,8 @@ bool QuoteRequests::sendQuote(int row, int side)
     RecordWriter w(modify ? p.fields.modifyLength : p.fields.newQuoteLength);
     w.text(HeaderField::FunCode, code);
     w.text(HeaderField::FormID, e_.frame().FormID());
-    w.text(HeaderField::MsgTime, midText(e_.frame().Header(code), HeaderField::MsgTime.pos,
-                                         HeaderField::MsgTime.width));
+    w.text(HeaderField::MsgTime,
+           midText(e_.frame().Header(code), HeaderField::MsgTime.pos, HeaderField::MsgTime.width));
     w.text(HeaderField::ErrorCode, "0000");
     RecordField rangeField{};
     if (modify) {
@@ -446,9 +446,10 @@ bool QuoteRequests::addModifyReply(const std::string &rec, const std::string &, 
     if (error == 48 && !(pending() && !isPending)) {
         double rate = 0;
         const RecordField &rateField = modify ? p.fields.modRate : p.fields.rate;
-        parseDecimalText(sent.body.substr(std::min(sent.body.size(), size_t(rateField.pos - kSentBodyFrom)),
-                                          size_t(rateField.width)),
-                         rate);
+        parseDecimalText(
+            sent.body.substr(std::min(sent.body.size(), size_t(rateField.pos - kSentBodyFrom)),
+                             size_t(rateField.width)),
+            rate);
         QString text = QString::fromUtf8("%1確定以 %2 申報 ?")
                            .arg(fromBig5(failText) + "\r",
                                 QString::fromStdString(FormatFixed(rate, p.texts.confirmDecimals)));

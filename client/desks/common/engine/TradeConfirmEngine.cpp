@@ -260,7 +260,8 @@ void TradeConfirmEngine::ProcessConfirmAck(const std::string &rec)
     awaiting_ = false;
     changed();
     if (code == "0021") {
-        if (offerDeletion(text, midField(rec, p_.fields.ackBook), midField(rec, p_.fields.ackQuote)))
+        if (offerDeletion(text, midField(rec, p_.fields.ackBook),
+                          midField(rec, p_.fields.ackQuote)))
             DeskFrame::WriteLog(big5(p_.ackDeleteYes));
         else if (!alive.expired())
             DeskFrame::WriteLog(big5(p_.ackDeleteNo));
@@ -338,8 +339,8 @@ void TradeConfirmEngine::ProcessDeal(const std::string &rec)
     MessageBox(MsgKind::Information,
                fromBig5(big5("報價單號:") + midField(rec, f.dealQuote) + sep + big5("交易對手:") +
                         name + " " + sep + big5("交易數量:") +
-                        trimText(midField(rec, f.dealQuantity)) + sep +
-                        big5("成交利率:") + rate + "\r\n\n\r" + big5("狀態:成交")));
+                        trimText(midField(rec, f.dealQuantity)) + sep + big5("成交利率:") + rate +
+                        "\r\n\n\r" + big5("狀態:成交")));
     if (!alive.expired() && loggedIn())
         closeSelf();
 }
@@ -362,8 +363,8 @@ void TradeConfirmEngine::ProcessDealFailure(const std::string &rec)
     } else {
         // Bytes 59-68 are no field of the deal's layout: a deal never carries them.
         message = big5("交易對象：") + brokerName(midField(rec, f.dealParty)) + " " +
-                  trimText(midText(rec, f.dealTime.end() + 1, 10)) + "\n\r" +
-                  big5("報價單號：") + midField(rec, f.dealQuote) + "\n\r" + big5("交易單號：") +
+                  trimText(midText(rec, f.dealTime.end() + 1, 10)) + "\n\r" + big5("報價單號：") +
+                  midField(rec, f.dealQuote) + "\n\r" + big5("交易單號：") +
                   midField(rec, f.dealTrade) + "\n\r" + text;
     }
     status_[1] = big5("狀態:成交失敗");

@@ -66,10 +66,10 @@ DealQueryProfile makeDealQueryProfile()
         {"成交時間", A::Center, 10, 8, 70}, {"成交編號", A::Center, 0, 10, 60},
     };
     p.fields = {
-        {{"QuoteID", 5, 5}, 3, true},     {{"UserChineseName", 10, 10}, 2, true},
-        {{"DealTime", 28, 6}, 10, true},  {{"FraContract", 36, 4}, 5, true},
-        {{"Side", 40, 1}, 7, true},       {{"Rate", 44, 8}, 8, true},
-        {{"Notional", 52, 7}, 9, true},   {{"ContraTicket", 74, 5}, 4, true},
+        {{"QuoteID", 5, 5}, 3, true},       {{"UserChineseName", 10, 10}, 2, true},
+        {{"DealTime", 28, 6}, 10, true},    {{"FraContract", 36, 4}, 5, true},
+        {{"Side", 40, 1}, 7, true},         {{"Rate", 44, 8}, 8, true},
+        {{"Notional", 52, 7}, 9, true},     {{"ContraTicket", 74, 5}, 4, true},
         {{"DealNumber", 79, 6}, 11, false}, {{"RateIndexName", 85, 15}, 6, true},
     };
     p.brokerField = {"ContraBroker", 60, 4};

@@ -61,8 +61,8 @@ const MarketBoardProfile &FraMarketProfile()
         q.legacyVisibilityLength = 15;
         q.line = {{"index", 1, 2}, {"start", 3, 2}, {"end", 5, 2},    {"latest", 7, 8},
                   {"high", 15, 8}, {"low", 23, 8},  {"close", 31, 8}, {"volume", 39, 9}};
-        q.broadcast = {{"RateIndex", 74, 2}, {"StartMonth", 29, 2}, {"EndMonth", 31, 2},
-                       {"LastRate", 33, 8},  {"HighRate", 41, 8},   {"LowRate", 49, 8},
+        q.broadcast = {{"RateIndex", 74, 2}, {"StartMonth", 29, 2},  {"EndMonth", 31, 2},
+                       {"LastRate", 33, 8},  {"HighRate", 41, 8},    {"LowRate", 49, 8},
                        {"CloseRate", 57, 8}, {"MarketVolume", 65, 9}};
         q.detail = {{"index", 1, 2},      {"start", 3, 2},       {"end", 5, 2},
                     {"prevHigh", 7, 8},   {"prevLow", 15, 8},    {"prevClose", 31, 8},

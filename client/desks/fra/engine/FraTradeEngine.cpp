@@ -79,9 +79,9 @@ TradeQuoteRow rowOf(const std::string &contract, const std::string &entry, bool 
 const char *const FraTradeEngine::kAllContracts = "全部契約";
 
 const FraTradeEngine::BookChangeFields FraTradeEngine::BookChange = {
-    {"FraContract", 24, 4}, {"Side", 28, 1},     {"RateIndex", 29, 2}, {"GroupCount", 31, 1},
-    {"QuoteID", 1, 5},      {"ContraBroker", 6, 4}, {"Rate", 10, 8},   {"Quantity", 18, 3},
-    20,
+    {"FraContract", 24, 4}, {"Side", 28, 1},     {"RateIndex", 29, 2},
+    {"GroupCount", 31, 1},  {"QuoteID", 1, 5},   {"ContraBroker", 6, 4},
+    {"Rate", 10, 8},        {"Quantity", 18, 3}, 20,
 };
 
 LayoutRows FraTradeEngine::layoutRows()
@@ -439,8 +439,9 @@ void FraTradeEngine::ProcessQuoteBookChange(const std::string &rec)
     std::string first(size_t(b.entryWidth), ' ');
     if (count > 0)
         first = rec.substr(size_t(b.count.end()), size_t(b.entryWidth));
-    const std::string ticket = midField(first, b.ticket), dealer = trimText(midField(first, b.dealer)),
-                      rate = midField(first, b.rate), qty = midField(first, b.quantity);
+    const std::string ticket = midField(first, b.ticket),
+                      dealer = trimText(midField(first, b.dealer)), rate = midField(first, b.rate),
+                      qty = midField(first, b.quantity);
     const char *placeholder = buy ? kBuyPlaceholder : kSellPlaceholder;
     std::vector<TradeQuoteRow> &list = buy ? fb_ : fs_;
     std::vector<TradeQuoteRow> &other = buy ? fs_ : fb_;
