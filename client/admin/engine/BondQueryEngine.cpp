@@ -362,7 +362,7 @@ void BondQueryEngine::ProcessRecord(const std::string &rec)
     }
     if (code != "0122")
         return;
-    const std::string err = midText(rec, 19, 4);
+    const std::string err = midField(rec, HeaderField::ErrorCode);
     if (err == "0000")
         return;
     timer_.stop();

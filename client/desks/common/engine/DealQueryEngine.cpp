@@ -127,7 +127,7 @@ void DealQueryEngine::ProcessTcpData(const std::string &rec)
         appLog(big5("成：收到長度不足的記錄[") + std::to_string(rec.size()) + "] " + rec, 1);
         return;
     }
-    const std::string code = rec.substr(0, 4);
+    const std::string code = midField(rec, HeaderField::FunCode);
     if (code == "0594")
         processTraderListReply(rec);
     else if (code == profile_.replyCode)
@@ -139,12 +139,12 @@ void DealQueryEngine::ProcessTcpData(const std::string &rec)
 void DealQueryEngine::processTraderListReply(const std::string &rec)
 {
     iniz_.stop();
-    const std::string error = rec.substr(18, 4);
+    const std::string error = midField(rec, HeaderField::ErrorCode);
     long long e = -1;
     if (!parseIntText(error, e))
         e = -1;
     if (e == 0) {
-        const std::string code = midText(rec, 23, 3);
+        const std::string code = midField(rec, profile_.records.fileCode);
         if (!SafeFileCode(code)) {
             appLog(big5("成：交易員名冊檔代碼不正確[") + rec + "]", 1);
             loadTraderList("0003", code);
@@ -242,9 +242,14 @@ void DealQueryEngine::cmdQueryClick()
     }
     queryEnabled_ = false;
     timeOut_.start(kQueryTicks);
-    const std::string rec = frame_.Header(profile_.queryCode) + key;
+    const DealQueryProfile::Records &f = profile_.records;
+    RecordWriter w(f.queryUser.end());
+    w.text({"header", 1, kHeaderLength}, frame_.Header(profile_.queryCode));
+    w.text(f.queryFirm, key.substr(0, size_t(f.queryFirm.width)));
+    w.text(f.queryUser, key.substr(size_t(f.queryFirm.width)));
+    const std::string rec = w.record();
     frame_.SendChildTCPData(rec);
-    selfQuery_ = RightStr(rec, 5) == self_.number;
+    selfQuery_ = midField(rec, f.queryUser) == self_.number;
     if (profile_.logSelfQuery)
         DeskFrame::WriteLog(selfQuery_ ? "It is FDisplayMySelfData"
                                        : "It is not FDisplayMySelfData");
@@ -278,12 +283,12 @@ void DealQueryEngine::processDealQueryReply(const std::string &rec)
         quota = -1;
     limit_ = std::to_string(quota / 10000) + big5(" 億元");
     timeOut_.stop();
-    const std::string error = rec.substr(18, 4);
+    const std::string error = midField(rec, HeaderField::ErrorCode);
     long long e = -1;
     if (!parseIntText(error, e))
         e = -1;
     if (e == 0) {
-        const std::string code = midText(rec, 23, 3);
+        const std::string code = midField(rec, profile_.records.fileCode);
         if (!SafeFileCode(code)) {
             appLog(big5("成：成交明細檔代碼不正確[") + rec + "]", 1);
             loadDealFile("0003", code);
@@ -401,7 +406,8 @@ void DealQueryEngine::processOwnDeal(const std::string &rec)
         appLog(big5("成：成交回報長度不足[") + std::to_string(rec.size()) + "] " + rec, 1);
         return;
     }
-    if (trimText(midText(rec, kHeaderLength + 10, kNameBytes)) != trimText(self_.name))
+    const RecordField &trader = profile_.records.dealTrader;
+    if (trimText(midText(rec, kHeaderLength + trader.pos, trader.width)) != trimText(self_.name))
         return;
     const std::string line = tailText(rec, kHeaderLength + 1);
     mergeOwnDeal(line);

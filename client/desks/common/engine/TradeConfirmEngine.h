@@ -8,6 +8,8 @@
 // owner and the close rule. A desk gives its codes and texts as a profile;
 // the view (desks/common/TDeskTradeConfirmForm) shows the state.
 #include "desks/common/frame/engine/FrameCommands.h"
+#include "desks/common/frame/engine/LayoutRows.h"
+#include "desks/common/frame/engine/RecordKit.h"
 #include "desks/common/frame/engine/ReplyWait.h"
 
 #include <array>
@@ -20,6 +22,20 @@ namespace korz
 
 class DeskFrame;
 class TTradeObj;
+
+// Where the trade request and its replies hold their fields.
+struct TradeConfirmFields {
+    // The request the trade window prepares (the quantity last).
+    RecordField tradeFlag, tradeSeq, tradeTicket, tradeQuote, tradeRate, tradeQuantity;
+    // Its acknowledgement: the sequence number its window matches, and the
+    // book ticket and quote that a refusal offers to delete.
+    RecordField ackSeq, ackBook, ackQuote;
+    // The quote deletion.
+    RecordField delBook, delQuote;
+    int deleteLength;
+    // The deal.
+    RecordField dealTrade, dealBook, dealQuote, dealParty, dealQuantity, dealRate, dealTime;
+};
 
 struct TradeConfirmProfile {
     // The dialog's frame: its registry tag and the code of its activation and
@@ -37,6 +53,10 @@ struct TradeConfirmProfile {
     const char *ackDeleteNo = "";
     const char *dealDelete = "";
     std::function<TTradeObj *()> product;
+    TradeConfirmFields fields{};
+
+    // Every record field of the table, by function code.
+    LayoutRows layoutRows() const;
 };
 
 // What the trade window hands over before it shows the dialog (Big5 texts).

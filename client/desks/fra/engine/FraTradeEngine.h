@@ -69,6 +69,15 @@ class FraTradeEngine
     FraTradeEngine(DeskFrame &frame, Hooks hooks);
 
     static const TradeConfirmProfile &ConfirmProfile();
+    // Where the quote-book change 0513 holds its fields, and one entry its.
+    struct BookChangeFields {
+        RecordField contract, side, index, count;
+        RecordField ticket, dealer, rate, quantity; // inside one entry
+        int entryWidth;
+    };
+    static const BookChangeFields BookChange;
+    // Every record field of the window and its dialog, by function code.
+    static LayoutRows layoutRows();
     static const char *const kAllContracts; // "全部契約" (UTF-8)
 
     // ---- the contract combo: "全部契約" then "1x4" ... of FraObj

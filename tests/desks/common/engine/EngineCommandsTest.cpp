@@ -12,12 +12,14 @@
 #include "core/text/IniHelpers.h"
 #include "desks/common/engine/AutoTradeEngine.h"
 #include "desks/common/engine/DealQueryEngine.h"
+#include "desks/common/engine/InquiryAnswerEngine.h"
 #include "desks/common/engine/InquiryConfirmEngine.h"
 #include "desks/common/engine/InquiryEngine.h"
 #include "desks/common/engine/MarketBoardEngine.h"
 #include "desks/common/engine/QuoteWindowEngine.h"
 #include "desks/common/engine/TradeConfirmEngine.h"
 #include "desks/fra/engine/FraDealQueryProfile.h"
+#include "desks/fra/engine/FraInquiryAnswerProfile.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
@@ -298,6 +300,21 @@ std::vector<int> automaticTrade(EngineCommands &t)
     return codes;
 }
 
+std::vector<int> inquiryAnswers(EngineCommands &t)
+{
+    InquiryAnswerEngine e(FraInquiryAnswerProfile(), *t.frame, InquiryAnswerEngine::Hooks{});
+    const std::vector<int> codes = t.frame->commandCodes();
+    e.Start();
+    EXPECT_EQ(t.lastCode(), "1114");
+    const std::string body =
+        "00001" + std::string("0002") + "trader2   " + "I0001" + "0306" + "02.5" + "103015" + "01";
+    t.send(cmTCPData, t.head("1115") + "01" + body);
+    t.send(cmDialogReply, "1102" + std::string(8, '0') + "093002" + "0000" + "00002" + "0002" +
+                              "trader2   " + "I0002" + "0306" + "02.5" + "103016" + "01");
+    EXPECT_EQ(e.inquiries().size(), 2u);
+    return codes;
+}
+
 std::vector<int> fraTradeWindow(EngineCommands &t)
 {
     std::vector<std::unique_ptr<MessageSink>> dialogs;
@@ -354,6 +371,7 @@ TEST_F(EngineCommands, EachEngineAnswersItsRecordCommandsWithoutItsView)
          dealQuery},
         {"market board", 106, {cmTCPData, cmFileDone}, marketBoard},
         {"automatic trade", 505, {cmTCPData, cmFileDone}, automaticTrade},
+        {"inquiry answers", 104, {cmTCPData, cmDialogReply}, inquiryAnswers},
         {"FRA trade window",
          102,
          {cmTCPData, cmDialogReply, cmLoadLayout, cmSaveLayout, cmConfirmSend},
