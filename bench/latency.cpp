@@ -10,8 +10,8 @@
 // the same temporary folder. The library flushes its session store before it
 // hands a received record on; QuickFIX's file store does not flush. The goal
 // is therefore 3 x QuickFIX's figure plus one library flush (bench/
-// LibraryFlush.h, sampled in the client's folder before and after its run:
-// the flush's median for the median, its p99 for the p99).
+// LibraryFlush.h, sampled in the client's folder during its run, between the
+// records: the flush's median for the median, its p99 for the p99).
 //
 //   build/bin/bench_latency      KORZ_BENCH_RECORDS (default 1000),
 //                                KORZ_BENCH_PERIOD_MS (default 10)
@@ -69,7 +69,6 @@ const int kPeriodMs = envInt("KORZ_BENCH_PERIOD_MS", 10);
 const int kRequestMs = 20;
 // The first records of each run warm the caches and are not counted.
 const int kWarmUp = 20;
-const int kFlushSamples = 100;
 
 // The pushed record (nothing in the client answers it; its window key carries
 // its number) and the client's request (korzgw ignores it).
@@ -121,32 +120,41 @@ struct Figures {
     bool tmpfs = false;
 } g_fig;
 
-// Flushes of the library's store in the folder of the client's store.
-bool sampleFlushes(const std::string &dir)
-{
-    korzbench::LibraryFlush flush(dir);
-    if (!flush.ok())
-        return false;
-    g_fig.tmpfs = flush.onTmpfs();
-    for (int i = 0; i < kFlushSamples; ++i) {
-        const double us = flush.once();
-        if (us < 0)
-            return false;
-        g_fig.flushes.push_back(us);
-    }
-    return true;
-}
+using Steady = std::chrono::steady_clock;
 
-// Sends n at each tick of the period, stamping each just before it goes.
-template <class Send> void pace(Stamps &sentAt, std::atomic<bool> &failed, Send send)
+// Sends n at each tick of the period from start, stamping each just before it
+// goes.
+template <class Send>
+void pace(Steady::time_point start, Stamps &sentAt, std::atomic<bool> &failed, Send send)
 {
-    const auto start = std::chrono::steady_clock::now();
     for (int n = 1; n <= kRecords && !failed; ++n) {
         std::this_thread::sleep_until(start + std::chrono::milliseconds(kPeriodMs) * n);
         sentAt[n] = Clock::now();
         if (!send(n))
             failed = true;
     }
+}
+
+// Flushes of the library's store in the folder of the client's store, one a
+// period half a period after each push while the records flow: the disk is
+// then as busy as when the library flushes for a record (alone on an idle
+// disk a flush costs several times less).
+bool sampleFlushes(const std::string &dir, Steady::time_point start, const std::atomic<bool> &stop)
+{
+    korzbench::LibraryFlush flush(dir);
+    if (!flush.ok())
+        return false;
+    g_fig.tmpfs = flush.onTmpfs();
+    const auto half = std::chrono::microseconds(kPeriodMs * 500);
+    for (int n = 1; n <= kRecords && !stop; ++n) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(kPeriodMs) * n + half);
+        const double us = flush.once();
+        if (us < 0)
+            return false;
+        if (n > kWarmUp)
+            g_fig.flushes.push_back(us);
+    }
+    return true;
 }
 
 // korzgw's log line of each pushed record's send, written right after it:
@@ -252,11 +260,6 @@ void ClientLatency(benchmark::State &state)
     }
     // What the login still brings (files, answers) settles first.
     waitFor([] { return false; }, 1000);
-    if (!sampleFlushes(program.root())) {
-        state.SkipWithError("the flush sample failed");
-        main->DisconnectFix();
-        return;
-    }
 
     // The event loop waits as the client's does, until every record came.
     int arrived = 0;
@@ -278,21 +281,28 @@ void ClientLatency(benchmark::State &state)
     QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
 
     for (auto _ : state) {
-        std::atomic<bool> failed{false};
+        std::atomic<bool> failed{false}, flushFailed{false};
         std::string refusal;
         requests.start(kRequestMs);
         giveUp.start(kRecords * kPeriodMs + 30000);
+        const Steady::time_point start = Steady::now();
         std::thread pusher([&] {
-            pace(pushedAt, failed, [&](int n) {
+            pace(start, pushedAt, failed, [&](int n) {
                 const std::string answer = gateway.gw.command("push dealer1 " + pushedRecord(n));
                 if (answer != "OK")
                     refusal = answer;
                 return answer == "OK";
             });
         });
+        std::thread flusher([&] { flushFailed = !sampleFlushes(program.root(), start, failed); });
         loop.exec();
         pusher.join();
+        flusher.join();
         requests.stop();
+        if (flushFailed) {
+            state.SkipWithError("the flush sample failed");
+            break;
+        }
         if (failed || arrived < kRecords) {
             state.SkipWithError(("not every record arrived: " + std::to_string(arrived) + " of " +
                                  std::to_string(kRecords) + " " + refusal)
@@ -311,8 +321,6 @@ void ClientLatency(benchmark::State &state)
         state.counters["median_us"] = g_fig.client.median;
         state.counters["p99_us"] = g_fig.client.p99;
     }
-    if (!sampleFlushes(program.root()))
-        state.SkipWithError("the flush sample failed");
     main->DisconnectFix();
     main.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -348,7 +356,7 @@ void QuickFixLatency(benchmark::State &state)
                 std::this_thread::sleep_for(std::chrono::milliseconds(kRequestMs));
             }
         });
-        pace(sentAt, failed, [&](int n) { return pair.acceptorSend(n); });
+        pace(Steady::now(), sentAt, failed, [&](int n) { return pair.acceptorSend(n); });
         bool all;
         {
             std::unique_lock<std::mutex> l(mu);
