@@ -74,10 +74,10 @@ std::string recvErrorText(int code);
 // (MsgConnection::readyFd) or a queued line, with the pause as the upper
 // bound, so a record is taken as it arrives and an idle channel wakes the
 // thread once a pause; a channel without readiness is polled again after the
-// pause that follows a round that moved nothing. (One line and one record per round, a
-// pause after each, left a busy market's broadcasts queued without bound: at
-// 50 ms a round, 20 records a second; a record that came during the pause
-// waited for its end.)
+// pause that follows a round that moved nothing. (One line and one record per
+// round, a pause after each, left a busy market's broadcasts queued without
+// bound: at 50 ms a round, 20 records a second; a record that came during the
+// pause waited for its end.)
 class TPollingThread
 {
   public:
