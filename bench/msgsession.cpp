@@ -2,17 +2,19 @@
 // acceptor, beside a QuickFIX/C++ initiator (on a file store) on the same
 // acceptor, in one run: round trip (median of single messages) and a burst
 // (every message sent as fast as the sender can, all echoes taken), and the
-// median time of one flush of the library's session store in the folder that
+// median time of flushes of the library's session store in the folder that
 // holds it (bench/LibraryFlush.h: a journal line appended, the session
 // record written in place, fdatasync).
 //
 // The library flushes its session store before a message leaves and before
 // a received one is handed on; QuickFIX's file store writes without flushing
 // to disk. A round trip of the library therefore holds two flushes, and the
-// summary sets its goal as 2 x QuickFIX's round trip plus two flushes. The
-// round trips of both engines and the flushes are taken in turn, one of each
-// at a time, so that all three meet the same moments of the machine and its
-// disk.
+// summary sets its goal as 2 x QuickFIX's round trip plus two flushes: the
+// median of two flushes in a row, as the round trip holds them (on a busy
+// disk a flush now and then takes many times its median, and the median of
+// two together is then well above twice the median of one). The round trips
+// of both engines and the flushes are taken in turn, one of each at a time,
+// so that all of them meet the same moments of the machine and its disk.
 //
 //   build/bin/bench_msgsession [--benchmark_filter=...]
 //   KORZ_BENCH_ROUNDTRIPS (default 1000), KORZ_BENCH_BURST (default 10000),
@@ -298,7 +300,7 @@ World *world()
 
 // The figures of this run, for the summary.
 struct Figures {
-    double libRoundTrip = 0, qfRoundTrip = 0, flush = 0;
+    double libRoundTrip = 0, qfRoundTrip = 0, flush = 0, flushPair = 0;
     double libBurst = 0, qfBurst = 0;
     bool tmpfs = false;
 } g_fig;
@@ -354,7 +356,7 @@ void RoundTrips(benchmark::State &state)
         state.SkipWithError("cannot write a file in the store's folder");
         return;
     }
-    std::vector<double> lib, qf, flushes;
+    std::vector<double> lib, qf, flushes, pairs;
     for (auto _ : state) {
         for (int i = 0; i < kRoundTrips; ++i) {
             double us = 0;
@@ -368,17 +370,20 @@ void RoundTrips(benchmark::State &state)
                 return;
             }
             lib.push_back(us);
-            us = flush.once();
-            if (us < 0) {
+            const double first = flush.once(), second = flush.once();
+            if (first < 0 || second < 0) {
                 state.SkipWithError("write or flush failed");
                 return;
             }
-            flushes.push_back(us);
+            flushes.push_back(first);
+            flushes.push_back(second);
+            pairs.push_back(first + second);
         }
     }
     g_fig.libRoundTrip = median(lib);
     g_fig.qfRoundTrip = median(qf);
     g_fig.flush = median(flushes);
+    g_fig.flushPair = median(pairs);
     g_fig.tmpfs = flush.onTmpfs();
     state.counters["library_us"] = g_fig.libRoundTrip;
     state.counters["quickfix_us"] = g_fig.qfRoundTrip;
@@ -470,13 +475,13 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     const Figures &f = g_fig;
     if (f.libRoundTrip > 0 && f.qfRoundTrip > 0) {
-        double goal = 2 * f.qfRoundTrip + 2 * f.flush;
-        printf("\nround trip: library %.0f us, QuickFIX %.0f us (%.2fx); one library flush %.0f us "
-               "(%s; %s);\n  goal 2 x QuickFIX + 2 flushes = %.0f us: %s\n",
-               f.libRoundTrip, f.qfRoundTrip, f.libRoundTrip / f.qfRoundTrip, f.flush,
+        double goal = 2 * f.qfRoundTrip + f.flushPair;
+        printf("\nround trip: library %.0f us, QuickFIX %.0f us (%.2fx); a library flush (%s; %s) "
+               "%.0f us, two in a row %.0f us;\n  goal 2 x QuickFIX + two flushes = %.0f us: %s\n",
+               f.libRoundTrip, f.qfRoundTrip, f.libRoundTrip / f.qfRoundTrip,
                korzbench::LibraryFlush::what(),
-               f.tmpfs ? "on a tmpfs, where it costs nothing" : "on disk", goal,
-               f.libRoundTrip <= goal ? "met" : "missed");
+               f.tmpfs ? "on a tmpfs, where it costs nothing" : "on disk", f.flush, f.flushPair,
+               goal, f.libRoundTrip <= goal ? "met" : "missed");
     }
     if (f.libBurst > 0 && f.qfBurst > 0)
         printf("burst of %d: library %.0f msg/s, QuickFIX %.0f msg/s (%.2fx); goal 0.5x: %s\n",
