@@ -43,9 +43,11 @@ void GatewayLog::write(const std::string &text)
     gettimeofday(&tv, nullptr);
     std::tm tm{};
     localtime_r(&tv.tv_sec, &tm);
+    // Microseconds: a record's send is matched with its arrival at a client
+    // (bench_latency).
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d ", tm.tm_hour, tm.tm_min, tm.tm_sec,
-                  static_cast<int>(tv.tv_usec / 1000));
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%06d ", tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  static_cast<int>(tv.tv_usec));
     std::lock_guard<std::mutex> lock(mutex_);
     if (file_ && bytes_ >= maxBytes_)
         rotate();
