@@ -19,6 +19,7 @@
 #include "desks/fra/engine/FraQuoteProfile.h"
 #include "desks/fra/engine/FraTradeEngine.h"
 #include "desks/irs/engine/IrsDealQueryProfile.h"
+#include "desks/irs/engine/IrsPublicQuoteEngine.h"
 
 #include <functional>
 #include <ostream>
@@ -106,6 +107,7 @@ const std::vector<Table> &tables()
         // The FRA automatic trade window takes the profile's defaults.
         {"FraAutoTrade", [] { return korz::AutoTradeProfile().layoutRows(); }},
         {"IrsDealQuery", [] { return korz::IrsDealQueryProfile().layoutRows(); }},
+        {"IrsPublicQuote", [] { return korz::IrsPublicQuoteEngine::layoutRows(); }},
     };
     return all;
 }

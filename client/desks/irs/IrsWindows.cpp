@@ -1,6 +1,7 @@
 #include "desks/irs/IrsWindows.h"
 
 #include "desks/common/frame/DeskWindowClass.h"
+#include "desks/irs/TIrsPublicMarketOuoteFrm.h"
 #include "desks/irs/TfrmIrsTransactionQuery.h"
 
 namespace korz
@@ -9,6 +10,7 @@ namespace korz
 void registerIrsWindows()
 {
     setDeskWindowClass<TfrmIrsTransactionQuery>("TfrmIrsTransactionQuery");
+    setDeskWindowClass<TIrsPublicMarketOuoteFrm>("TIrsPublicMarketOuoteFrm");
 }
 
 } // namespace korz
