@@ -102,6 +102,11 @@ TEST_F(IrsPublicQuote, TheSelectorAndTheEmptyGrids)
     // It sends nothing, neither at creation nor later.
     broadcast(publicQuote("02", "03", 'B', "01", {"0001.500"}));
     EXPECT_TRUE(main.received.empty());
+    // Its four commands, which leave the frame with it.
+    for (int code : {cmTCPData, cmFileDone, cmLoadLayout, cmSaveLayout})
+        EXPECT_TRUE(frame.handles(code)) << code;
+    engine.reset();
+    EXPECT_TRUE(frame.commandCodes().empty());
 }
 
 TEST_F(IrsPublicQuote, OnlyABroadcastOfTheShownTenorAndIndexRefreshes)
