@@ -2,7 +2,6 @@
 
 #include "FileServer.h"
 #include "FixMessageServer.h"
-#include "FraMarket.h"
 #include "UserAdmin.h"
 
 #include <cstdio>
@@ -126,12 +125,9 @@ std::string ControlCommands::execute(const std::string &input)
         const int emptied = server_->resetStore(terminal);
         return emptied < 0 ? "ERR unknown terminal " + terminal : "OK " + std::to_string(emptied);
     }
-    if (isInquiryCommand(command))
-        return inquiryCommand(command, in);
-    if (isInquirerCommand(command))
-        return inquirerCommand(command, in);
-    if (command.compare(0, 4, "fra-") == 0)
-        return fraCommand(command, in);
+    for (ControlVerbs *verbs : verbs_)
+        if (verbs->owns(command))
+            return verbs->run(command, in, deliver_);
     if (command == "nextday") {
         std::string extra;
         in >> extra;
@@ -145,89 +141,11 @@ std::string ControlCommands::execute(const std::string &input)
         stop_ = true;
         return "OK";
     }
-    return "ERR unknown command; commands: push, burst, fail, notice, hold, release, waiting, "
-           "users, reset, drop, fra-quote, fra-trade, fra-book, fra-flood, fra-clear, "
-           "fra-inquiries, fra-answer, fra-withdraw, fra-decline, fra-refuse, fra-auto, fra-ask, "
-           "fra-take, nextday, stop";
-}
-
-std::string ControlCommands::fraCommand(const std::string &command, std::istringstream &in)
-{
-    if (!fra_)
-        return "ERR no FRA market";
-    std::vector<Envelope> out;
-    std::string error;
-    if (command == "fra-quote") {
-        std::string firm, index, contract, side, qty, rate, named, extra;
-        in >> firm >> index >> contract >> side >> qty >> rate >> named >> extra;
-        // The rate as 1.65 or 001.6500.
-        char *end = nullptr;
-        const double value = std::strtod(rate.c_str(), &end);
-        char text[32] = "";
-        if (!rate.empty() && end && *end == '\0' && value >= 0 && value < 1000)
-            std::snprintf(text, sizeof text, "%08.4f", value);
-        std::string ticket;
-        if (side.size() != 1 || !extra.empty() || (!named.empty() && named != "N") ||
-            qty.find_first_not_of("0123456789") != std::string::npos || qty.empty() ||
-            !fra_->postQuote(firm, index, contract, side[0], std::atoi(qty.c_str()), text,
-                             named.empty(), out, ticket, error))
-            return "ERR " + (error.empty() ? std::string("usage: fra-quote FIRM INDEX CONTRACT "
-                                                         "B|S QTY RATE [N]")
-                                           : error);
-        deliver_(out);
-        return "OK " + ticket;
-    }
-    if (command == "fra-trade") {
-        std::string ticket, qty, taker, extra;
-        in >> ticket >> qty >> taker >> extra;
-        std::string tradeTicket;
-        if (ticket.empty() || qty.empty() || !extra.empty() ||
-            qty.find_first_not_of("0123456789") != std::string::npos)
-            return "ERR usage: fra-trade TICKET QTY [TAKER]";
-        if (!fra_->trade(ticket, std::atoi(qty.c_str()), taker, out, tradeTicket, error))
-            return "ERR " + error;
-        deliver_(out);
-        return "OK " + tradeTicket;
-    }
-    if (command == "fra-book") {
-        std::string index, contract;
-        in >> index >> contract;
-        if (index.size() != 2 || contract.size() != 4)
-            return "ERR usage: fra-book INDEX CONTRACT";
-        return "OK " + fra_->describe(index, contract);
-    }
-    if (command == "fra-flood")
-        return fraFlood(in);
-    if (command == "fra-clear") {
-        const int users = fra_->clear(out);
-        deliver_(out);
-        return "OK " + std::to_string(users);
-    }
-    return "ERR unknown command " + command;
-}
-
-std::string ControlCommands::fraFlood(std::istringstream &in)
-{
-    // As fast as korzgw can: each change goes out as it is made, so a large
-    // COUNT would pile up in the sockets of a slow client; the caller sends
-    // batches.
-    const char *const usage = "ERR usage: fra-flood COUNT FIRM INDEX (1 to 10000 changes)";
-    std::string countText, firm, index, extra;
-    in >> countText >> firm >> index >> extra;
-    int count = 0;
-    if (!countText.empty() && countText.size() <= 5 &&
-        countText.find_first_not_of("0123456789") == std::string::npos)
-        count = std::stoi(countText);
-    if (count < 1 || count > 10000 || firm.empty() || index.size() != 2 || !extra.empty())
-        return usage;
-    std::vector<Envelope> out;
-    std::string error;
-    if (!fra_->flood(firm, index, count, out, error)) {
-        // The changes made before it stopped go out all the same.
-        deliver_(out);
-        return "ERR " + error;
-    }
-    return deliver_(out) ? "OK " + std::to_string(count) : "ERR not sent";
+    std::string known = "push, burst, fail, notice, hold, release, waiting, users, reset, drop";
+    for (const ControlVerbs *verbs : verbs_)
+        for (const std::string &verb : verbs->verbs())
+            known += ", " + verb;
+    return "ERR unknown command; commands: " + known + ", nextday, stop";
 }
 
 } // namespace korzgw

@@ -1,7 +1,7 @@
 #include "DealFile.h"
 
 #include "CsvTable.h"
-#include "FraMarket.h"
+#include "FraDesk.h"
 #include "GatewayText.h"
 
 #include <algorithm>

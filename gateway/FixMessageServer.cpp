@@ -1,7 +1,6 @@
 #include "FixMessageServer.h"
 
 #include "FileFrame.h"
-#include "GatewayIo.h"
 #include "Listener.h"
 #include "SendBuffer.h"
 

@@ -23,9 +23,6 @@ const size_t kChange = 33, kModRate = 36, kModAnon = 44, kModRange = 45, kModLen
 // 1003
 const size_t kDelLength = 33;
 
-const unsigned long long kFraRight = 1ULL;     // bit 0 of the user type
-const unsigned long long kFraFirm = 1ULL << 3; // bit 3 of the firm's type
-
 const std::vector<FraQuote> kNoQuotes;
 
 // The quote number of a delete that means all quotes of the window; never a
@@ -40,22 +37,6 @@ bool better(char side, const FraQuote &a, const FraQuote &b)
 }
 
 } // namespace
-
-bool parseFraRate(const std::string &text, long long &rate)
-{
-    if (text.size() != 8 || text[3] != '.' || !allDigits(text.substr(0, 3)) ||
-        !allDigits(text.substr(4, 4)))
-        return false;
-    rate = std::atoll(text.substr(0, 3).c_str()) * 10000 + std::atoll(text.substr(4, 4).c_str());
-    return true;
-}
-
-std::string fraRateText(long long rate)
-{
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%03lld.%04lld", rate / 10000, rate % 10000);
-    return buf;
-}
 
 FraMarket::FraMarket(ExchangeLogic &logic)
     : logic_(logic), board_(logic), ownDeals_(new DealFile(logic)), deals_(ownDeals_.get())
@@ -116,14 +97,18 @@ bool FraMarket::load(const std::string &quoteFile, const std::string &previousDe
 
 void FraMarket::install()
 {
-    logic_.setHandler("1001", [this](ExchangeLogic &, const Request &r,
-                                     std::vector<Envelope> &out) { newQuote(r, out); });
-    logic_.setHandler("1002", [this](ExchangeLogic &, const Request &r,
-                                     std::vector<Envelope> &out) { modifyQuote(r, out); });
-    logic_.setHandler("1003", [this](ExchangeLogic &, const Request &r,
-                                     std::vector<Envelope> &out) { deleteQuote(r, out); });
+    logic_.setHandler(kFraDesk.newQuote, [this](ExchangeLogic &, const Request &r,
+                                                std::vector<Envelope> &out) { newQuote(r, out); });
+    logic_.setHandler(kFraDesk.modifyQuote,
+                      [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
+                          modifyQuote(r, out);
+                      });
+    logic_.setHandler(kFraDesk.deleteQuote,
+                      [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
+                          deleteQuote(r, out);
+                      });
     // A refusal ordered through "fail" answers as the quote window expects.
-    for (const char *code : {"1001", "1002", "1003"})
+    for (const char *code : {kFraDesk.newQuote, kFraDesk.modifyQuote, kFraDesk.deleteQuote})
         logic_.setFailureReply(
             code, [this](const ExchangeLogic &, const Request &r, const std::string &error) {
                 return reply(r, error, fieldAt(r.record, kBookSeq, 5), 0);
@@ -157,13 +142,13 @@ bool FraMarket::mayTrade(const std::string &user) const
     if (!u)
         return false;
     const unsigned long long rights = std::strtoull(u->userType.c_str(), nullptr, 10);
-    return (rights & kFraRight) && firmInMarket(u->firm);
+    return (rights & kFraDesk.userRight) && firmInMarket(u->firm);
 }
 
 bool FraMarket::firmInMarket(const std::string &firm) const
 {
     const GatewayFirm *f = logic_.data().findFirm(firm);
-    return f && (std::strtoull(f->brokerType.c_str(), nullptr, 10) & kFraFirm);
+    return f && (std::strtoull(f->brokerType.c_str(), nullptr, 10) & kFraDesk.firmMarket);
 }
 
 bool FraMarket::outsideRange(const Key &key, long long rate, int range) const

@@ -13,6 +13,7 @@
 #include "DayCounter.h"
 #include "DealFile.h"
 #include "ExchangeLogic.h"
+#include "FraDesk.h"
 #include "MarketBoard.h"
 #include "ResendMemory.h"
 
@@ -37,11 +38,6 @@ struct FraQuote {
     std::vector<std::string> counterparties; // empty: the whole market
     long long order = 0;                     // time priority
 };
-
-// A rate as the FRA records carry it: "001.6500" <-> 16500 (false when the
-// text is not that form).
-bool parseFraRate(const std::string &text, long long &rate);
-std::string fraRateText(long long rate);
 
 class FraMarket
 {
@@ -124,16 +120,7 @@ class FraMarket
     std::string firmOf(const std::string &user) const;
 
   private:
-    struct Key {
-        std::string index, contract;
-        char side;
-        bool operator<(const Key &o) const
-        {
-            return index != o.index         ? index < o.index
-                   : contract != o.contract ? contract < o.contract
-                                            : side < o.side;
-        }
-    };
+    using Key = FraBookKey;
 
     struct Taker {
         std::string user, firm, formID, ticket;

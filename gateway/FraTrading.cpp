@@ -40,17 +40,20 @@ const char *const kOwnFirm = "0049";   // 1202: a quote of the taker's own firm
 
 void FraMarket::installTrading()
 {
-    logic_.setHandler("1201", [this](ExchangeLogic &, const Request &r,
-                                     std::vector<Envelope> &out) { tradeRequest(r, out); });
-    logic_.setHandler("1221", [this](ExchangeLogic &, const Request &r,
-                                     std::vector<Envelope> &out) { deleteRequest(r, out); });
-    logic_.setFailureReply(
-        "1201", [](const ExchangeLogic &l, const Request &r, const std::string &error) {
-            return l.header("1202", r.formID(), error) + padded(fieldAt(r.record, kSeq, 5), 5) +
-                   padded(fieldAt(r.record, kTradeTradeTicket, 5), 5) +
-                   padded(fieldAt(r.record, kTradeQuoteTicket, 5), 5) +
-                   padded(fieldAt(r.record, kTradeQuoteTicket, 5), 5);
-        });
+    logic_.setHandler(kFraDesk.trade, [this](ExchangeLogic &, const Request &r,
+                                             std::vector<Envelope> &out) { tradeRequest(r, out); });
+    logic_.setHandler(kFraDesk.deleteGone,
+                      [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
+                          deleteRequest(r, out);
+                      });
+    logic_.setFailureReply(kFraDesk.trade,
+                           [](const ExchangeLogic &l, const Request &r, const std::string &error) {
+                               return l.header(kFraDesk.tradeReply, r.formID(), error) +
+                                      padded(fieldAt(r.record, kSeq, 5), 5) +
+                                      padded(fieldAt(r.record, kTradeTradeTicket, 5), 5) +
+                                      padded(fieldAt(r.record, kTradeQuoteTicket, 5), 5) +
+                                      padded(fieldAt(r.record, kTradeQuoteTicket, 5), 5);
+                           });
 }
 
 void FraMarket::removed(const std::string &bookTicket, const Key &key, bool usedUp)

@@ -1,4 +1,4 @@
-// Small I/O helpers that korzgw's readers and servers share.
+// Reading a whole file, which korzgw's readers of the sample data share.
 #ifndef KORZGW_GATEWAYIO_H
 #define KORZGW_GATEWAYIO_H
 
@@ -9,10 +9,6 @@ namespace korzgw
 
 // The file's bytes; false with a reason when it cannot be read.
 bool readFileBytes(const std::string &path, std::string &bytes, std::string &error);
-
-// A non-blocking TCP listener on host:port (port 0: any free port); the
-// socket, or -1 with a reason. boundPort receives the port it listens on.
-int listenTcp(const std::string &host, int port, int &boundPort, std::string &error);
 
 } // namespace korzgw
 

@@ -1,12 +1,11 @@
 #include "Listener.h"
 
-#include "GatewayIo.h"
-
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +15,39 @@ namespace korzgw
 
 namespace
 {
+
+// The kernel cuts a listen backlog to its own largest (net.core.somaxconn):
+// asking for more gets that, so that a burst of connects waits in the queue
+// instead of retrying its SYN a second later.
+const int kBacklog = std::numeric_limits<int>::max();
+
+// A non-blocking TCP listener on host:port (port 0: any free port); the
+// socket, or -1 with a reason. boundPort receives the port it listens on.
+int listenTcp(const std::string &host, int port, int &boundPort, std::string &error)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
+        error = "not an IPv4 address: " + host;
+        return -1;
+    }
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int one = 1;
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        ::listen(fd, kBacklog) != 0) {
+        error =
+            "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    boundPort = ntohs(addr.sin_port);
+    return fd;
+}
 
 int acceptPeer(int listenFd, std::string &peer)
 {

@@ -2,7 +2,7 @@
 
 #include "CsvTable.h"
 #include "FileCatalog.h"
-#include "FraMarket.h"
+#include "FraDesk.h"
 #include "GatewayText.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "ControlCommands.h"
 #include "FileServer.h"
 #include "FixMessageServer.h"
+#include "FraControlVerbs.h"
 #include "FraMarket.h"
 #include "GatewayOptions.h"
 #include "GatewayTestSupport.h"
@@ -33,6 +34,9 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         sent.insert(sent.end(), out.begin(), out.end());
         return true;
     });
+    // The FRA verbs without a market or inquiries to act on.
+    FraControlVerbs fraVerbs(logic);
+    commands.addVerbs(fraVerbs);
 
     struct Case {
         const char *line;
@@ -161,7 +165,9 @@ TEST(ControlCommandsTest, FraCommandsActAsAnotherDealer)
         sent.insert(sent.end(), out.begin(), out.end());
         return true;
     });
-    commands.setFraMarket(fra);
+    FraControlVerbs fraVerbs(logic);
+    fraVerbs.setFraMarket(fra);
+    commands.addVerbs(fraVerbs);
     struct Case {
         const char *line;
         const char *answer;

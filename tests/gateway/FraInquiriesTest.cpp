@@ -7,6 +7,7 @@
 #include "ControlCommands.h"
 #include "ExchangeLogic.h"
 #include "FixedWidth.h"
+#include "FraControlVerbs.h"
 #include "FraMarket.h"
 #include "GatewayTestSupport.h"
 
@@ -418,7 +419,9 @@ TEST_F(FraInquiriesTest, ControlCommandsActAsTheCounterparty)
         delivered.insert(delivered.end(), out.begin(), out.end());
         return true;
     });
-    commands.setFraInquiries(inquiries);
+    FraControlVerbs fraVerbs(logic);
+    fraVerbs.setFraInquiries(inquiries);
+    commands.addVerbs(fraVerbs);
     sendInquiry();
     const std::string answer = commands.execute("fra-answer " + serialBob + " B 1.655 2.5");
     ASSERT_EQ(answer.substr(0, 4), "OK Q");

@@ -7,6 +7,7 @@
 #include "ControlCommands.h"
 #include "ExchangeLogic.h"
 #include "FixedWidth.h"
+#include "FraControlVerbs.h"
 #include "FraInquiries.h"
 #include "FraMarket.h"
 #include "GatewayTestSupport.h"
@@ -241,7 +242,9 @@ TEST_F(FraInquiryAnswersTest, KorzgwsInquirerAsksAUserAndTradesOnHisAnswer)
         delivered.insert(delivered.end(), out.begin(), out.end());
         return true;
     });
-    commands.setFraInquiries(inquiries);
+    FraControlVerbs fraVerbs(logic);
+    fraVerbs.setFraInquiries(inquiries);
+    commands.addVerbs(fraVerbs);
     const std::string answer = commands.execute("fra-ask bob 01 0306 5 0003");
     ASSERT_EQ(answer.substr(0, 3), "OK ");
     const std::string serial = answer.substr(3);
