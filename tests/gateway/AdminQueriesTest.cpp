@@ -1,9 +1,9 @@
-#include "AdminQueries.h"
-#include "BaseArchive.h"
+#include "exchange/AdminQueries.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
-#include "GatewayText.h"
-#include "RecordConverter.h"
+#include "stores/BaseArchive.h"
+#include "stores/GatewayText.h"
+#include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
 

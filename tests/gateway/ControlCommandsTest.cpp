@@ -1,10 +1,10 @@
-#include "ControlCommands.h"
-#include "FileServer.h"
-#include "FixMessageServer.h"
-#include "FraControlVerbs.h"
-#include "FraMarket.h"
-#include "GatewayOptions.h"
+#include "control/ControlCommands.h"
 #include "GatewayTestSupport.h"
+#include "app/GatewayOptions.h"
+#include "exchange/markets/FraControlVerbs.h"
+#include "exchange/markets/FraMarket.h"
+#include "transport/FileServer.h"
+#include "transport/FixMessageServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // korzgw's running numbers stop at the width of their field: the request
 // that would need one more is refused with its own code and nothing changes,
 // so that no number is given twice in a day.
-#include "DayCounter.h"
-#include "ExchangeLogic.h"
+#include "exchange/DayCounter.h"
 #include "FixedWidth.h"
-#include "FraInquiries.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraInquiries.h"
+#include "exchange/markets/FraMarket.h"
 
 #include <gtest/gtest.h>
 

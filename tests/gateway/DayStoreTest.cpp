@@ -3,19 +3,19 @@
 // and the open inquiries; a later day starts afresh from the sample market; a
 // store that cannot be read is set aside, never overwritten, and the day
 // starts from the sample market.
-#include "DayStore.h"
-#include "DayCounters.h"
-#include "DealFile.h"
-#include "ExchangeLogic.h"
-#include "FileCatalog.h"
+#include "stores/DayStore.h"
 #include "FixedWidth.h"
-#include "FraInquiries.h"
-#include "FraInquiryAnswers.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
-#include "MarketBook.h"
-#include "ResendMemory.h"
 #include "TestFiles.h"
+#include "exchange/DayCounters.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/ResendMemory.h"
+#include "exchange/markets/DealFile.h"
+#include "exchange/markets/FraInquiries.h"
+#include "exchange/markets/FraInquiryAnswers.h"
+#include "exchange/markets/FraMarket.h"
+#include "stores/FileCatalog.h"
+#include "stores/MarketBook.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // and lowers his quota's remaining amount; the deal query (0520) is answered
 // with 0521 and a file of the lines the user may read; the sample deals are
 // the first of the day; a trade on the FRA board goes through it.
-#include "DealFile.h"
-#include "ExchangeLogic.h"
-#include "FileCatalog.h"
+#include "exchange/markets/DealFile.h"
 #include "FixedWidth.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
-#include "MemberFiles.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraMarket.h"
+#include "stores/FileCatalog.h"
+#include "stores/MemberFiles.h"
 
 #include <gtest/gtest.h>
 

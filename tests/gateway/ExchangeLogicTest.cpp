@@ -1,4 +1,4 @@
-#include "ExchangeLogic.h"
+#include "exchange/ExchangeLogic.h"
 #include "FixedWidth.h"
 
 #include <gtest/gtest.h>

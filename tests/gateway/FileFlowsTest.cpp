@@ -1,9 +1,9 @@
-#include "FileFlows.h"
+#include "exchange/FileFlows.h"
 #include "ArchiveReader.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
-#include "MemberFiles.h"
-#include "RecordConverter.h"
+#include "stores/MemberFiles.h"
+#include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // korzgw's file session without sockets: downloads, uploads, held files,
 // which connections it serves and which uploads it stores; the file
 // channel's frames.
-#include "FileSession.h"
-#include "FileAccess.h"
+#include "transport/FileSession.h"
 #include "FileMessages.h"
 #include "GatewayTestSupport.h"
+#include "transport/FileAccess.h"
 
 #include <gtest/gtest.h>
 

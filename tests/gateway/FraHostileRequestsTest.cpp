@@ -3,17 +3,17 @@
 // product's range, firms that do not exist. Each gets its reply record with
 // a refusal code of the error-message table, and nothing changes or goes to
 // anyone else. The sample market of data/gateway is the market.
-#include "DayCounter.h"
-#include "DeskMarket.h"
-#include "ExchangeLogic.h"
 #include "FixedWidth.h"
-#include "FraInquiries.h"
-#include "FraInquiryAnswers.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
-#include "MarketBook.h"
-#include "ResendMemory.h"
 #include "TestFiles.h"
+#include "exchange/DayCounter.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/ResendMemory.h"
+#include "exchange/markets/FraInquiries.h"
+#include "exchange/markets/FraInquiryAnswers.h"
+#include "exchange/markets/FraMarket.h"
+#include "stores/DeskMarket.h"
+#include "stores/MarketBook.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // (1104, 1107, 1109), a trade on a live quote (1116) deals once (1117, 1220 to
 // both parties, 0522), the deletion (1111) is told to the counterparties
 // (1112), and the scripted counterparty answers after its delay.
-#include "FraInquiries.h"
-#include "ControlCommands.h"
-#include "ExchangeLogic.h"
+#include "exchange/markets/FraInquiries.h"
 #include "FixedWidth.h"
-#include "FraControlVerbs.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
+#include "control/ControlCommands.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraControlVerbs.h"
+#include "exchange/markets/FraMarket.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // (1118 -> 1106), withdraws (1108 -> 1113) and declines (1103), each told to
 // the inquirer; the validity's end (1119) and the deal (1220) reach the
 // answer window; korzgw's own inquirer asks and trades.
-#include "FraInquiryAnswers.h"
-#include "ControlCommands.h"
-#include "ExchangeLogic.h"
+#include "exchange/markets/FraInquiryAnswers.h"
 #include "FixedWidth.h"
-#include "FraControlVerbs.h"
-#include "FraInquiries.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
+#include "control/ControlCommands.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraControlVerbs.h"
+#include "exchange/markets/FraInquiries.h"
+#include "exchange/markets/FraMarket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // korzgw's FRA books through the exchange logic, without sockets: the quote
 // window's requests and their answers, the book broadcasts, the 0048 rule,
 // deals made by another dealer, clearing, and dealers who leave.
-#include "FraMarket.h"
-#include "ExchangeLogic.h"
+#include "exchange/markets/FraMarket.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
-#include "MarketBook.h"
+#include "exchange/ExchangeLogic.h"
+#include "stores/MarketBook.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

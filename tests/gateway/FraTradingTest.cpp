@@ -2,10 +2,10 @@
 // 1202 and the deal to both parties with the book, market and own-deal
 // broadcasts; a resend deals nothing more; refusals come from the book's
 // state; a deletion (1221) is honoured only after a refusal that offered it.
-#include "ExchangeLogic.h"
 #include "FixedWidth.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraMarket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What several of korzgw's tests share: the sample data folder and its
 // markets, a morning clock, the records a terminal got and a scratch folder.
-#include "ExchangeLogic.h"
+#include "exchange/ExchangeLogic.h"
 
 #include <stdlib.h>
 #include <string>

@@ -1,6 +1,6 @@
 // korzgw converts records with its own code; the client library with its
 // own. Both must agree on every record of the project's profile.
-#include "RecordConverter.h"
+#include "stores/RecordConverter.h"
 
 #include "ConvTestUtil.h"
 

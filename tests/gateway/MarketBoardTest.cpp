@@ -1,13 +1,13 @@
 // korzgw's FRA market board: the market query and its file, the detail query
 // and the detail file of the contract asked for, and the broadcast after a
 // deal, with the day before from the sample market.
-#include "MarketBoard.h"
-#include "DealFile.h"
-#include "ExchangeLogic.h"
-#include "FileCatalog.h"
+#include "exchange/markets/MarketBoard.h"
 #include "FixedWidth.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DealFile.h"
+#include "exchange/markets/FraMarket.h"
+#include "stores/FileCatalog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // korzgw's message server in this process, on a loopback port, with its own
 // clock: connections that never log on and peers that read nothing are not
 // kept.
-#include "FileFrame.h"
-#include "FixMessageServer.h"
-#include "FraMarket.h"
 #include "LoopbackConnect.h"
 #include "TestFiles.h"
+#include "exchange/markets/FraMarket.h"
+#include "transport/FileFrame.h"
+#include "transport/FixMessageServer.h"
 
 #include <gtest/gtest.h>
 

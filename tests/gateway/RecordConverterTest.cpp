@@ -1,4 +1,4 @@
-#include "RecordConverter.h"
+#include "stores/RecordConverter.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "SuspendedLists.h"
+#include "exchange/SuspendedLists.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
-#include "RecordConverter.h"
+#include "stores/RecordConverter.h"
 
-#include "BaseArchive.h"
-#include "FileFlows.h"
-#include "MarketBook.h"
+#include "exchange/FileFlows.h"
+#include "stores/BaseArchive.h"
+#include "stores/MarketBook.h"
 
 #include <gtest/gtest.h>
 

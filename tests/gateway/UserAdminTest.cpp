@@ -1,7 +1,7 @@
-#include "UserAdmin.h"
-#include "ExchangeLogic.h"
-#include "FileCatalog.h"
+#include "exchange/UserAdmin.h"
 #include "FixedWidth.h"
+#include "exchange/ExchangeLogic.h"
+#include "stores/FileCatalog.h"
 
 #include <gtest/gtest.h>
 
