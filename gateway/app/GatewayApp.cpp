@@ -1,38 +1,21 @@
 #include "app/GatewayApp.h"
 
-#include "exchange/AdminQueries.h"
-#include "exchange/FileFlows.h"
-#include "transport/FileAccess.h"
-#include "transport/FileServer.h"
-
-#include <sys/stat.h>
-
 #include "control/ControlChannel.h"
 #include "control/ControlCommands.h"
-#include "exchange/ExchangeLogic.h"
-#include "exchange/SuspendedLists.h"
-#include "exchange/UploadNotices.h"
+#include "exchange/ExchangeAssembly.h"
 #include "exchange/UserAdmin.h"
-#include "exchange/markets/FraControlVerbs.h"
-#include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraInquiryAnswers.h"
-#include "exchange/markets/FraMarket.h"
-#include "stores/GatewayData.h"
-#include "stores/GatewayIo.h"
 #include "stores/GatewayLog.h"
-#include "stores/RecordConverter.h"
+#include "transport/FileAccess.h"
+#include "transport/FileServer.h"
 #include "transport/FixMessageServer.h"
-#include "transport/Listener.h"
+#include "transport/GatewayLimits.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
-#include <map>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korzgw
@@ -52,21 +35,6 @@ void onStopSignal(int)
 
 } // namespace
 
-namespace
-{
-// The FRA market board: the day before's figures from the sample market.
-bool installMarketBoard(FraMarket &fra, FileCatalog &catalog, const std::string &sampleDir,
-                        std::string &error)
-{
-    std::string previous;
-    if (!readFileBytes(sampleDir + "/market.csv", previous, error) ||
-        !fra.board().loadPrevious(previous, error))
-        return false;
-    fra.board().install(catalog);
-    return true;
-}
-} // namespace
-
 int GatewayApp::run(const GatewayOptions &options)
 {
     GatewayLog log;
@@ -75,99 +43,32 @@ int GatewayApp::run(const GatewayOptions &options)
         std::cerr << "korzgw: " << error << std::endl;
         return 1;
     }
-    GatewayData data;
-    RecordLayouts layouts;
-    // Without its password tags korzgw would log passwords: it does not start.
-    if (!data.load(options.sampleDataDir(), error) ||
-        !layouts.loadFile(options.profilePath(), error) ||
-        !layouts.loadSecretTags(options.layoutTagsPath(), error)) {
-        std::cerr << "korzgw: " << error << std::endl;
-        log.write("cannot start: " + error);
+    auto cannotStart = [&log](const std::string &why) {
+        std::cerr << "korzgw: " << why << std::endl;
+        log.write("cannot start: " + why);
         return 1;
-    }
-    BaseArchive base;
-    MarketBook book;
-    if (!base.build(options.sampleDataDir(), error) || !book.load(options.sampleDataDir(), error)) {
-        std::cerr << "korzgw: " << error << std::endl;
-        log.write("cannot start: " + error);
-        return 1;
-    }
-    RecordConverter converter(layouts);
-    ExchangeLogic logic(data);
-    // The user table korzgw keeps across starts, with its day; before the
-    // day's deals, which count against the users' quotas.
-    for (size_t at = 1; at != std::string::npos; at = options.storeDir.find('/', at + 1))
-        ::mkdir(options.storeDir.substr(0, at).c_str(), 0700);
-    ::mkdir(options.storeDir.c_str(), 0700);
-    UserAdmin users(logic, options.storeDir + "/users.csv",
-                    [&log](const std::string &line) { log.write(line); });
-    if (!users.start(error)) {
-        std::cerr << "korzgw: " << error << std::endl;
-        log.write("cannot start: " + error);
-        return 1;
-    }
-    // The FRA books start from the sample market's quotes (the day before's
-    // closes are the board's, market.csv).
-    FraMarket fra(logic);
-    if (!fra.load(book.quoteFile("FRA"), std::string(), error)) {
-        std::cerr << "korzgw: " << error << std::endl;
-        log.write("cannot start: " + error);
-        return 1;
-    }
-    // The day's deals of each party, from the sample market's on.
-    DealFile deals(logic);
-    if (!deals.load(options.sampleDataDir(), error)) {
-        std::cerr << "korzgw: " << error << std::endl;
-        log.write("cannot start: " + error);
-        return 1;
-    }
-    fra.useDeals(deals);
-    fra.install();
-    fra.setLog([&log](const std::string &line) { log.write(line); });
-    FraInquiries inquiries(logic, fra);
-    inquiries.install();
-    inquiries.setLog([&log](const std::string &line) { log.write(line); });
-    FraInquiryAnswers answers(logic, inquiries);
-    answers.install();
-    answers.setLog([&log](const std::string &line) { log.write(line); });
-    if (!options.fraAutoFirm.empty())
-        inquiries.setScripted(options.fraAutoFirm, options.fraAutoDelay, 16500, 17000);
-    FixMessageServer server(logic, converter, log);
+    };
+    const auto logLine = [&log](const std::string &line) { log.write(line); };
+
+    ExchangeOptions exchangeOptions;
+    exchangeOptions.dataDir = options.dataDir;
+    exchangeOptions.profile = options.profile;
+    exchangeOptions.storeDir = options.storeDir;
+    exchangeOptions.log = logLine;
+    exchangeOptions.fraAutoFirm = options.fraAutoFirm;
+    exchangeOptions.fraAutoDelay = options.fraAutoDelay;
+    ExchangeAssembly exchange(exchangeOptions);
+    if (!exchange.build(error))
+        return cannotStart(error);
+    ExchangeLogic &logic = exchange.logic();
+
+    FixMessageServer server(logic, exchange.converter(), log);
     ControlCommands commands(
         logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
-    ControlChannel control(commands, [&log](const std::string &line) { log.write(line); });
-    FileCatalog catalog(options.sampleDataDir() + "/files", options.storeDir + "/profiles");
-    FileFlows flows(logic, catalog, book, base);
-    flows.setQuoteFile("FRA", [&fra](const std::string &user) { return fra.quoteFile(user); });
-    flows.install();
-    if (!installMarketBoard(fra, catalog, options.sampleDataDir(), error)) {
-        std::cerr << "korzgw: " << error << std::endl;
-        log.write("cannot start: " + error);
-        return 1;
-    }
-    users.install(catalog);
-    deals.install(catalog);
-    AdminQueries admin(logic, catalog, flows);
-    if (!admin.load(options.sampleDataDir(), error)) {
-        std::cerr << "korzgw: " << error << std::endl;
-        log.write("cannot start: " + error);
-        return 1;
-    }
-    admin.install();
-    // The firms' suspended counterparty lists, kept across starts.
-    UploadNotices notices(logic, catalog);
-    SuspendedLists suspended(logic.data(), options.storeDir + "/suspended.csv",
-                             [&log](const std::string &line) { log.write(line); });
-    if (!suspended.load(options.sampleDataDir() + "/suspended.csv", error)) {
-        std::cerr << "korzgw: " << error << std::endl;
-        log.write("cannot start: " + error);
-        return 1;
-    }
-    suspended.install(catalog, notices);
-    notices.install();
+    ControlChannel control(commands, logLine);
     const GatewayLimits limits;
     FileServer files(
-        catalog,
+        exchange.catalog(),
         [&logic, &server](const std::string &fileSender, const std::string &peer) {
             return fileAccess(
                 logic,
@@ -176,7 +77,7 @@ int GatewayApp::run(const GatewayOptions &options)
                 },
                 fileSender, peer);
         },
-        [&log](const std::string &line) { log.write(line); }, limits, monotonicMs,
+        logLine, limits, monotonicMs,
         [&server](const std::string &peer) {
             FileServer::PeerSessions sessions;
             sessions.loggedOn = server.sessionsFrom(peer);
@@ -185,15 +86,9 @@ int GatewayApp::run(const GatewayOptions &options)
         });
     commands.setFileServer(files);
     commands.setMessageServer(server);
-    FraControlVerbs fraVerbs(logic);
-    fraVerbs.setFraMarket(fra);
-    fraVerbs.setFraInquiries(inquiries);
-    commands.addVerbs(fraVerbs);
-    commands.setUserAdmin(users);
-    // The day so far, when korzgw ran before today: its deals, the numbers
-    // the users have used and the open inquiries.
-    logic.dayStore().open(options.storeDir + "/day.store", logic.today(),
-                          [&log](const std::string &line) { log.write(line); });
+    commands.setUserAdmin(exchange.users());
+    for (ControlVerbs *verbs : exchange.verbs())
+        commands.addVerbs(*verbs);
 
     MessageServerSettings settings;
     settings.host = options.host;
@@ -201,11 +96,8 @@ int GatewayApp::run(const GatewayOptions &options)
     settings.storeDir = options.storeDir;
     settings.limits = limits;
     if (!server.start(settings, error) || !files.start(options.host, options.filePort, error) ||
-        (options.controlPort >= 0 && !control.listen(options.host, options.controlPort, error))) {
-        std::cerr << "korzgw: " << error << std::endl;
-        log.write("cannot start: " + error);
-        return 1;
-    }
+        (options.controlPort >= 0 && !control.listen(options.host, options.controlPort, error)))
+        return cannotStart(error);
 
     if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::cerr << "korzgw: pipe: " << std::strerror(errno) << std::endl;
@@ -223,7 +115,7 @@ int GatewayApp::run(const GatewayOptions &options)
                         " file-port=" + std::to_string(files.port());
     if (options.controlPort >= 0)
         ready += " control-port=" + std::to_string(control.port());
-    log.write(ready + " terminals=" + std::to_string(data.terminals().size()) +
+    log.write(ready + " terminals=" + std::to_string(logic.data().terminals().size()) +
               " profile=" + options.profilePath());
     std::cout << ready << std::endl;
 
@@ -251,7 +143,7 @@ int GatewayApp::run(const GatewayOptions &options)
         if (monotonicMs() >= nextSecond) {
             nextSecond = monotonicMs() + 1000;
             std::vector<Envelope> out;
-            inquiries.tick(out);
+            exchange.tick(out);
             if (!out.empty())
                 server.deliver(out);
         }

@@ -79,11 +79,6 @@ std::string GatewayOptions::profilePath() const
     return profile.empty() ? dataDir + "/ziravor.ini" : profile;
 }
 
-std::string GatewayOptions::layoutTagsPath() const
-{
-    return dataDir + "/layouts/tags.csv";
-}
-
 std::string GatewayOptions::sampleDataDir() const
 {
     return dataDir + "/gateway";

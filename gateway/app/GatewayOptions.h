@@ -33,8 +33,6 @@ struct GatewayOptions {
     // False with a reason for an unknown option or a bad value.
     bool parse(const std::vector<std::string> &args, std::string &error);
     std::string profilePath() const;
-    // The record layouts' tag list, which marks the password tags.
-    std::string layoutTagsPath() const;
     std::string sampleDataDir() const;
     static std::string usage();
 };

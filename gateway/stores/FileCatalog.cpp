@@ -53,7 +53,8 @@ std::string FileCatalog::download(const std::string &code, const std::string &ra
         return FileStatus::Empty;
     std::string error;
     if (code == profileCode()) {
-        if (!safeName(user) || !readFileBytes(profilePath(user), bytes, error))
+        if (profileDir_.empty() || !safeName(user) ||
+            !readFileBytes(profilePath(user), bytes, error))
             return FileStatus::NoProfile;
         return FileStatus::Ok;
     }
@@ -102,6 +103,8 @@ std::string FileCatalog::upload(const std::string &code, const std::string &rawU
         uploads_[{trimRight(rawUser), code}] = bytes;
         return FileStatus::Ok;
     }
+    if (profileDir_.empty())
+        return FileStatus::NotStored;
     ::mkdir(profileDir_.c_str(), 0700);
     const std::string path = profilePath(trimRight(rawUser));
     // Written aside and renamed, so a failed write keeps the old profile.

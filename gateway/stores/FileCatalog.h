@@ -30,7 +30,8 @@ class FileCatalog
 {
   public:
     // Files named by their code ("003", "004", ...) in filesDir; profiles
-    // kept as profileDir/<user>.tar.gz (profileDir created when missing).
+    // kept as profileDir/<user>.tar.gz (profileDir created when missing; an
+    // empty profileDir keeps none).
     FileCatalog(std::string filesDir, std::string profileDir);
 
     // Makes a user's own file; false when there is none for him.

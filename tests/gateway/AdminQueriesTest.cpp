@@ -39,29 +39,9 @@ class AdminQueriesTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(data.load(kSampleDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(layouts.loadFile(kSampleDataDir + "/ziravor.ini", error)) << error;
-        ASSERT_TRUE(base.build(kSampleDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(book.load(kSampleDataDir + "/gateway", error)) << error;
-        logic.reset(new ExchangeLogic(data, &queryClock));
-        converter.reset(new RecordConverter(layouts));
-        char tmpl[] = "/tmp/korzgw-admin-XXXXXX";
-        store = ::mkdtemp(tmpl);
-        catalog.reset(new FileCatalog(kSampleDataDir + "/gateway/files", store + "/profiles"));
-        flows.reset(new FileFlows(*logic, *catalog, book, base));
-        flows->install();
-        admin.reset(new AdminQueries(*logic, *catalog, *flows));
-        ASSERT_TRUE(admin->load(kSampleDataDir + "/gateway", error)) << error;
-        admin->install();
         const std::string login = "0201VQR     1015000000" + korztest::pad("dealer1", 8) +
                                   korztest::pad("pass1111", 8) + "000102100";
         ASSERT_EQ(send(login).size(), 2u);
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + store + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 
     std::vector<Envelope> send(const std::string &record)
@@ -85,16 +65,12 @@ class AdminQueriesTest : public ::testing::Test
         return send("0121000000071015000000" + code + korztest::pad(parameter, 100));
     }
 
-    GatewayData data;
-    RecordLayouts layouts;
-    BaseArchive base;
-    MarketBook book;
-    std::unique_ptr<ExchangeLogic> logic;
-    std::unique_ptr<RecordConverter> converter;
-    std::unique_ptr<FileCatalog> catalog;
-    std::unique_ptr<FileFlows> flows;
-    std::unique_ptr<AdminQueries> admin;
-    std::string store;
+    korztest::Exchange exchange{korztest::exchangeOptions(&queryClock)};
+    ExchangeLogic *logic = &exchange.logic();
+    const RecordConverter *converter = &exchange.converter();
+    FileCatalog *catalog = &exchange.catalog();
+    AdminQueries *admin = &exchange.admin();
+    const BaseArchive &base = exchange.base();
 };
 
 } // namespace

@@ -156,9 +156,9 @@ TEST(ControlCommandsTest, FraCommandsActAsAnotherDealer)
     data.addFirm("0002");
     data.addUser({"dealer1", "pw", "0001", false, 'N', "15"});
     korztest::addSampleMarkets(data);
-    ExchangeLogic logic(data, &noon);
-    FraMarket fra(logic);
-    fra.install();
+    korztest::Exchange exchange{data, &noon};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
     logic.receive("T1", "0201VQR     1200000000dealer1 pw      000102100");
     std::vector<Envelope> sent;
     ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {

@@ -37,17 +37,11 @@ class FraHostileRequestsTest : public ::testing::Test
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(data.load(korztest::kSampleDataDir + "/gateway", error)) << error;
-        logic.reset(new ExchangeLogic(data, &korztest::nineThirty));
-        fra.reset(new FraMarket(*logic));
-        MarketBook sample;
-        ASSERT_TRUE(sample.load(korztest::kSampleDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(fra->load(sample.quoteFile("FRA"), sample.dailyTrades("FRA"), error)) << error;
-        fra->install();
-        inquiries.reset(new FraInquiries(*logic, *fra));
-        inquiries->install();
-        answers.reset(new FraInquiryAnswers(*logic, *inquiries));
-        answers->install();
+        ASSERT_TRUE(exchange.build(error)) << error;
+        logic = &exchange.logic();
+        fra = &exchange.fra();
+        inquiries = &exchange.inquiries();
+        answers = &exchange.answers();
         login("KORZT011", "dealer1", "pass1111", "0001");
         login("KORZT021", "dealer2", "pass2222", "0002");
     }
@@ -79,11 +73,12 @@ class FraHostileRequestsTest : public ::testing::Test
         return all;
     }
 
-    GatewayData data;
-    std::unique_ptr<ExchangeLogic> logic;
-    std::unique_ptr<FraMarket> fra;
-    std::unique_ptr<FraInquiries> inquiries;
-    std::unique_ptr<FraInquiryAnswers> answers;
+    // The sample market, as korzgw starts on it.
+    ExchangeAssembly exchange{korztest::exchangeOptions(&korztest::nineThirty)};
+    ExchangeLogic *logic = nullptr;
+    FraMarket *fra = nullptr;
+    FraInquiries *inquiries = nullptr;
+    FraInquiryAnswers *answers = nullptr;
 };
 
 TEST_F(FraHostileRequestsTest, AQuoteOnWhatTheMarketDoesNotHaveIsRefusedAndNotBroadcast)

@@ -56,8 +56,6 @@ class FraInquiriesTest : public ::testing::Test
         now.second = 5;
         std::string error;
         ASSERT_TRUE(fra.load("", "", error)) << error;
-        fra.install();
-        inquiries.install();
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
         login("T3", "carol", "pw3", "0003");
@@ -107,9 +105,10 @@ class FraInquiriesTest : public ::testing::Test
     }
 
     LocalTime now;
-    ExchangeLogic logic{inquiryMarket(), [this] { return now; }};
-    FraMarket fra{logic};
-    FraInquiries inquiries{logic, fra};
+    korztest::Exchange exchange{inquiryMarket(), [this] { return now; }};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
+    FraInquiries &inquiries = exchange.inquiries();
     std::string serialBob, serialCarol;
 };
 

@@ -49,9 +49,6 @@ class FraInquiryAnswersTest : public ::testing::Test
         now.second = 5;
         std::string error;
         ASSERT_TRUE(fra.load("", "", error)) << error;
-        fra.install();
-        inquiries.install();
-        answers.install();
         answers.setLog([this](const std::string &l) { logged.push_back(l); });
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
@@ -87,10 +84,11 @@ class FraInquiryAnswersTest : public ::testing::Test
     }
 
     LocalTime now;
-    ExchangeLogic logic{answerMarket(), [this] { return now; }};
-    FraMarket fra{logic};
-    FraInquiries inquiries{logic, fra};
-    FraInquiryAnswers answers{logic, inquiries};
+    korztest::Exchange exchange{answerMarket(), [this] { return now; }};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
+    FraInquiries &inquiries = exchange.inquiries();
+    FraInquiryAnswers &answers = exchange.answers();
     std::vector<std::string> logged;
 };
 
