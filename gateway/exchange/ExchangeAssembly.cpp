@@ -76,14 +76,16 @@ bool ExchangeAssembly::build(std::string &error)
     // Without its password tags korzgw would log passwords: it does not start.
     if ((!options_.data && !data.load(sample, error)) ||
         !layouts_->loadFile(options_.profilePath(), error) ||
-        !layouts_->loadSecretTags(options_.layoutsDir() + "/tags.csv", error))
+        !layouts_->loadSecretTags(options_.layoutsDir() + "/tags.csv", error) ||
+        !layouts_->loadFields(options_.layoutsDir(), error))
         return false;
     base_.reset(new BaseArchive);
     book_.reset(new MarketBook);
     if (!base_->build(sample, error) || !book_->load(sample, error))
         return false;
     converter_.reset(new RecordConverter(*layouts_));
-    logic_.reset(new ExchangeLogic(data, options_.clock));
+    logic_.reset(new ExchangeLogic(data, *layouts_, options_.clock));
+    logic_->setLog(logLine);
 
     // The user table korzgw keeps across starts, with its day; before the
     // day's deals, which count against the users' quotas.
@@ -148,6 +150,10 @@ bool ExchangeAssembly::build(std::string &error)
     fraVerbs_->setFraMarket(*fra_);
     fraVerbs_->setFraInquiries(*inquiries_);
 
+    // Every part has asked for the fields it reads and writes: a name the
+    // layouts lack stops korzgw here, before anything is served.
+    if (!logic_->fields().complete(error))
+        return false;
     // The day so far, when korzgw ran before today: its deals, the numbers
     // the users have used and the open inquiries.
     if (!options_.storeDir.empty())

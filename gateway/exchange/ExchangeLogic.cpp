@@ -10,16 +10,11 @@ namespace korzgw
 namespace
 {
 
-// Login record positions (from 0 in the host record).
-const size_t kUserPos = 22, kUserLen = 8;
-const size_t kPasswordPos = 30, kPasswordLen = 8;
-const size_t kFirmPos = 38, kFirmLen = 4;
-const size_t kVersionPos = 42, kVersionLen = 5;
-
-std::string field(const std::string &record, size_t pos, size_t len)
+// The field's bytes, blank-padded to its width where the record is short.
+std::string field(const std::string &record, const FieldSpot &spot)
 {
-    std::string f = pos < record.size() ? record.substr(pos, len) : std::string();
-    f.resize(len, ' ');
+    std::string f = spot.at < record.size() ? record.substr(spot.at, spot.width) : std::string();
+    f.resize(spot.width, ' ');
     return f;
 }
 
@@ -55,11 +50,6 @@ std::string replyCode(const std::string &funCode)
 
 } // namespace
 
-std::string Request::formID() const
-{
-    return field(record, 4, 8);
-}
-
 LocalTime ExchangeLogic::systemClock()
 {
     std::time_t now = std::time(nullptr);
@@ -75,9 +65,17 @@ LocalTime ExchangeLogic::systemClock()
     return t;
 }
 
-ExchangeLogic::ExchangeLogic(GatewayData data, Clock clock)
-    : data_(std::move(data)), clock_(std::move(clock))
+ExchangeLogic::ExchangeLogic(GatewayData data, const RecordLayouts &layouts, Clock clock)
+    : data_(std::move(data)), clock_(std::move(clock)), fields_(layouts)
 {
+    login_.user = fields_.spot("0201", "UserID");
+    login_.password = fields_.spot("0201", "Password");
+    login_.firm = fields_.spot("0201", "BrokerID");
+    login_.version = fields_.spot("0201", "Version");
+    login_.reply = fields_.shape("0202");
+    login_.kind = fields_.spot("0202", "LoginKind");
+    login_.requiredVersion = fields_.spot("0202", "Version");
+    login_.loggedOut = fields_.shape("0204");
     // One line per user and key: user, key, the last number he used.
     dayStore_.addSection(
         "numbers",
@@ -123,13 +121,64 @@ std::string ExchangeLogic::hhmmss() const
 std::string ExchangeLogic::header(const std::string &funCode, const std::string &formID,
                                   const std::string &errorCode) const
 {
-    return padRight(funCode, 4) + padRight(formID, 8) + hhmmss() + padRight(errorCode, 4);
+    const HeaderSpots &h = fields_.header();
+    std::string text(h.length, ' ');
+    for (const auto &f : {std::make_pair(&h.funCode, &funCode), std::make_pair(&h.formID, &formID),
+                          std::make_pair(&h.errorCode, &errorCode)})
+        text.replace(f.first->at, f.first->width, padRight(*f.second, f.first->width));
+    text.replace(h.msgTime.at, h.msgTime.width, padRight(hhmmss(), h.msgTime.width));
+    return text;
+}
+
+RecordBuilder ExchangeLogic::record(const RecordShape &shape, const std::string &formID,
+                                    const std::string &errorCode) const
+{
+    return RecordBuilder(fields_.header(), shape, formID, hhmmss(), errorCode);
+}
+
+std::string ExchangeLogic::made(const RecordBuilder &record) const
+{
+    std::string text, error;
+    if (record.build(text, error))
+        return text;
+    if (log_)
+        log_("record not sent: " + error);
+    return std::string();
+}
+
+void ExchangeLogic::send(std::vector<Envelope> &out, const std::string &terminal,
+                         const RecordBuilder &record) const
+{
+    const std::string text = made(record);
+    if (!text.empty())
+        out.push_back({terminal, text});
+}
+
+bool ExchangeLogic::push(const std::string &user, const RecordBuilder &record,
+                         std::vector<Envelope> &out)
+{
+    const std::string terminal = terminalOf(user);
+    const std::string text = terminal.empty() ? std::string() : made(record);
+    if (text.empty())
+        return false;
+    out.push_back({terminal, text});
+    return true;
+}
+
+Request ExchangeLogic::request(const std::string &terminal, const std::string &record) const
+{
+    const HeaderSpots &h = fields_.header();
+    Request req{terminal, userOn(terminal), record};
+    req.code =
+        record.substr(h.funCode.at < record.size() ? h.funCode.at : record.size(), h.funCode.width);
+    req.form = field(record, h.formID);
+    return req;
 }
 
 std::vector<Envelope> ExchangeLogic::receive(const std::string &terminal, const std::string &record)
 {
     std::vector<Envelope> out;
-    Request req{terminal, userOn(terminal), record};
+    const Request req = request(terminal, record);
     const std::string code = req.funCode();
 
     auto failure = failures_.find(code);
@@ -138,10 +187,13 @@ std::vector<Envelope> ExchangeLogic::receive(const std::string &terminal, const 
         failures_.erase(failure);
         auto custom = failureReplies_.find(code);
         if (code == "0201")
-            out.push_back({terminal, loginReply(req, errorCode, ' ')});
-        else if (custom != failureReplies_.end())
-            out.push_back({terminal, custom->second(*this, req, errorCode)});
-        else
+            send(out, terminal, loginReply(req, errorCode, ' '));
+        else if (custom != failureReplies_.end()) {
+            // A reply that could not be made is not sent (made() logged it).
+            const std::string reply = custom->second(*this, req, errorCode);
+            if (!reply.empty())
+                out.push_back({terminal, reply});
+        } else
             out.push_back({terminal, header(replyCode(code), req.formID(), errorCode)});
         return out;
     }
@@ -163,39 +215,41 @@ std::vector<Envelope> ExchangeLogic::receive(const std::string &terminal, const 
     return out;
 }
 
-std::string ExchangeLogic::loginReply(const Request &req, const std::string &errorCode,
-                                      char kind) const
+RecordBuilder ExchangeLogic::loginReply(const Request &req, const std::string &errorCode,
+                                        char kind) const
 {
-    return header("0202", req.formID(), errorCode) + std::string(1, kind) +
-           padRight(data_.requiredVersion(), kVersionLen);
+    RecordBuilder reply = record(login_.reply, req.formID(), errorCode);
+    reply.set(login_.kind, std::string(1, kind))
+        .set(login_.requiredVersion, data_.requiredVersion());
+    return reply;
 }
 
 void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &rec = req.record;
     // One key for the lookup, the count of wrong passwords and the lock.
-    const std::string userID = GatewayData::userKey(field(rec, kUserPos, kUserLen));
+    const std::string userID = GatewayData::userKey(field(rec, login_.user));
     const GatewayUser *user = data_.findUser(userID);
 
     const int64_t now = nowSeconds();
     std::string errorCode;
-    if (field(rec, kVersionPos, kVersionLen) != padRight(data_.requiredVersion(), kVersionLen))
+    if (field(rec, login_.version) != padRight(data_.requiredVersion(), login_.version.width))
         errorCode = "0001";
-    else if (!data_.hasFirm(field(rec, kFirmPos, kFirmLen)))
+    else if (!data_.hasFirm(field(rec, login_.firm)))
         errorCode = "0002";
     else if (locked(userID, now))
         errorCode = "1001";
     // An unknown user and a wrong password get the same answer, so that the
     // answer does not tell which user IDs exist.
     // A user added today exists from the next day on.
-    else if (!user || user->pending || user->firm != field(rec, kFirmPos, kFirmLen) ||
-             padRight(user->password, kPasswordLen) != field(rec, kPasswordPos, kPasswordLen)) {
+    else if (!user || user->pending || user->firm != field(rec, login_.firm) ||
+             padRight(user->password, login_.password.width) != field(rec, login_.password)) {
         errorCode = "0003";
         wrongPassword(userID, now);
     } else if (user->disabled)
         errorCode = "0004";
     if (!errorCode.empty()) {
-        out.push_back({req.terminal, loginReply(req, errorCode, ' ')});
+        send(out, req.terminal, loginReply(req, errorCode, ' '));
         return;
     }
     wrongPasswords_.erase(userID);
@@ -203,7 +257,7 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
     // The same user on another terminal is cut off there.
     auto previous = terminalByUser_.find(user->id);
     if (previous != terminalByUser_.end() && previous->second != req.terminal) {
-        out.push_back({previous->second, header("0204", "00000000", "0001")});
+        send(out, previous->second, record(login_.loggedOut, "00000000", "0001"));
         userByTerminal_.erase(previous->second);
     }
     // Another user on this terminal is replaced.
@@ -213,8 +267,8 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
     userByTerminal_[req.terminal] = user->id;
     terminalByUser_[user->id] = req.terminal;
 
-    out.push_back({req.terminal, loginReply(req, "0000", ' ')});
-    out.push_back({req.terminal, loginReply(req, "1000", user->loginKind)});
+    send(out, req.terminal, loginReply(req, "0000", ' '));
+    send(out, req.terminal, loginReply(req, "1000", user->loginKind));
 }
 
 int64_t ExchangeLogic::nowSeconds() const
@@ -276,7 +330,7 @@ void ExchangeLogic::logout(const Request &req, std::vector<Envelope> &out)
         gone(req.user, out);
     terminalByUser_.erase(req.user);
     userByTerminal_.erase(req.terminal);
-    out.push_back({req.terminal, header("0204", req.formID(), "0000")});
+    send(out, req.terminal, record(login_.loggedOut, req.formID(), "0000"));
 }
 
 std::vector<Envelope> ExchangeLogic::sessionClosed(const std::string &terminal)
@@ -307,15 +361,18 @@ std::vector<Envelope> ExchangeLogic::refusal(const std::string &terminal, const 
                                              const std::string &errorCode) const
 {
     std::vector<Envelope> out;
-    const Request req{terminal, userOn(terminal), record};
+    const Request req = request(terminal, record);
     const std::string code = req.funCode();
     if (code == "0201") {
-        out.push_back({terminal, loginReply(req, errorCode, ' ')});
+        send(out, terminal, loginReply(req, errorCode, ' '));
         return out;
     }
     const auto custom = failureReplies_.find(code);
-    if (!req.user.empty() && custom != failureReplies_.end())
-        out.push_back({terminal, custom->second(*this, req, errorCode)});
+    const std::string reply = !req.user.empty() && custom != failureReplies_.end()
+                                  ? custom->second(*this, req, errorCode)
+                                  : std::string();
+    if (!reply.empty())
+        out.push_back({terminal, reply});
     return out;
 }
 

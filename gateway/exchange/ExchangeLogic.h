@@ -8,6 +8,8 @@
 #include "exchange/DayCounters.h"
 #include "stores/DayStore.h"
 #include "stores/GatewayData.h"
+#include "stores/RecordBuilder.h"
+#include "stores/RecordFields.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,13 +41,17 @@ inline bool operator==(const Envelope &a, const Envelope &b)
     return a.terminal == b.terminal && a.record == b.record;
 }
 
-// A record received from a terminal; user is empty before a login.
+// A record received from a terminal; user is empty before a login. Its
+// function code and the key of the window that sent it are read from its
+// header when it arrives.
 struct Request {
     std::string terminal;
     std::string user;
     std::string record;
-    std::string funCode() const { return record.substr(0, 4); }
-    std::string formID() const;
+    std::string code{};
+    std::string form{};
+    const std::string &funCode() const { return code; }
+    const std::string &formID() const { return form; }
 };
 
 class ExchangeLogic
@@ -57,7 +63,10 @@ class ExchangeLogic
 
     static LocalTime systemClock();
 
-    explicit ExchangeLogic(GatewayData data, Clock clock = &ExchangeLogic::systemClock);
+    // The record layouts name the fields that the logic and every part made
+    // on it read and write (fields()).
+    ExchangeLogic(GatewayData data, const RecordLayouts &layouts,
+                  Clock clock = &ExchangeLogic::systemClock);
     // Its day store's sections point back to it.
     ExchangeLogic(const ExchangeLogic &) = delete;
     ExchangeLogic &operator=(const ExchangeLogic &) = delete;
@@ -120,9 +129,27 @@ class ExchangeLogic
     // (user, terminal) of every login, by user.
     std::vector<std::pair<std::string, std::string>> loggedIn() const;
 
-    // The 22-byte header of a record sent now.
+    // The header of a record sent now.
     std::string header(const std::string &funCode, const std::string &formID,
                        const std::string &errorCode) const;
+
+    // The fields of the records by name; the parts resolve theirs when they
+    // are made, and korzgw starts only when every name was found.
+    RecordFields &fields() { return fields_; }
+    // A record of the shape sent now, its header filled in.
+    RecordBuilder record(const RecordShape &shape, const std::string &formID,
+                         const std::string &errorCode) const;
+    // The record the builder made; empty when it could not be made, which is
+    // logged: nothing is sent then.
+    std::string made(const RecordBuilder &record) const;
+    // The record made, to the terminal (nothing when it could not be made).
+    void send(std::vector<Envelope> &out, const std::string &terminal,
+              const RecordBuilder &record) const;
+    // The record made, to a logged-in user; false when he is not logged in or
+    // the record could not be made.
+    bool push(const std::string &user, const RecordBuilder &record, std::vector<Envelope> &out);
+    // Where the logic writes what it refuses to send (the log).
+    void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
     std::string hhmmss() const;
     LocalTime now() const { return clock_(); }
     const GatewayData &data() const { return data_; }
@@ -130,9 +157,10 @@ class ExchangeLogic
     GatewayData &mutableData() { return data_; }
 
   private:
+    Request request(const std::string &terminal, const std::string &record) const;
     void login(const Request &req, std::vector<Envelope> &out);
     void logout(const Request &req, std::vector<Envelope> &out);
-    std::string loginReply(const Request &req, const std::string &errorCode, char kind) const;
+    RecordBuilder loginReply(const Request &req, const std::string &errorCode, char kind) const;
     // Seconds of the injected clock, counted from a fixed day.
     int64_t nowSeconds() const;
     bool locked(const std::string &userID, int64_t now);
@@ -146,6 +174,15 @@ class ExchangeLogic
 
     GatewayData data_;
     Clock clock_;
+    RecordFields fields_;
+    // The login (0201) and its answers (0202, 0204).
+    struct LoginFields {
+        FieldSpot user, password, firm, version;
+        RecordShape reply, loggedOut;
+        FieldSpot kind, requiredVersion;
+    };
+    LoginFields login_;
+    std::function<void(const std::string &)> log_;
     std::map<std::string, std::string> userByTerminal_;
     std::map<std::string, std::string> terminalByUser_;
     std::map<std::string, std::string> failures_;

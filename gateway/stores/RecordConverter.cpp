@@ -10,73 +10,20 @@ namespace
 {
 
 // Repeating groups of the broadcasts and query answers that the client
-// receives: the count column, then per item its fields with their widths.
-struct GroupItemField {
-    int tag;
-    size_t width;
-};
-
+// receives: the count column's tag; the fields of an item, with their widths,
+// are the layouts' (items.csv).
 struct OutgoingGroup {
     const char *msgName;
     int countTag;
-    std::vector<GroupItemField> item;
 };
 
-const std::vector<OutgoingGroup> &outgoingGroups()
-{
-    static const std::vector<OutgoingGroup> groups = {
-        {"Y10", 80090, {{375, 4}, {80311, 3}, {80312, 3}, {80313, 3}, {80314, 3}}},
-        {"FI15",
-         296,
-         {{80016, 5},
-          {375, 4},
-          {80018, 10},
-          {131, 5},
-          {80300, 2},
-          {80301, 2},
-          {38, 4},
-          {80015, 6},
-          {80361, 2}}},
-        {"II15",
-         296,
-         {{80016, 5},
-          {375, 4},
-          {80018, 10},
-          {131, 5},
-          {80302, 2},
-          {80303, 2},
-          {38, 4},
-          {80015, 6},
-          {80361, 2}}},
-        {"WI15",
-         296,
-         {{80016, 5}, {375, 4}, {80018, 10}, {131, 5}, {55, 7}, {80109, 8}, {38, 4}, {80015, 6}}},
-        {"OI15",
-         296,
-         {{80016, 5},
-          {375, 4},
-          {80018, 10},
-          {131, 5},
-          {55, 7},
-          {80109, 8},
-          {80305, 6},
-          {80356, 1},
-          {201, 1},
-          {38, 4},
-          {80015, 6}}},
-        {"C13", 80090, {{117, 5}, {375, 4}, {223, 8}, {80107, 3}}},
-        {"C33", 80090, {{117, 5}, {375, 4}, {223, 8}, {80107, 3}}},
-        {"C53", 80090, {{117, 5}, {375, 4}, {223, 8}, {80107, 3}}},
-        {"C73", 80090, {{117, 5}, {375, 4}, {223, 8}, {80107, 3}}},
-        {"C43", 80090, {{223, 8}}},
-        {"C85", 80090, {{80305, 6}}},
-    };
-    return groups;
-}
+const OutgoingGroup kOutgoingGroups[] = {
+    {"Y10", 80090}, {"FI15", 296},  {"II15", 296},  {"WI15", 296},  {"OI15", 296}, {"C13", 80090},
+    {"C33", 80090}, {"C53", 80090}, {"C73", 80090}, {"C43", 80090}, {"C85", 80090}};
 
 const OutgoingGroup *outgoingGroup(const std::string &msgName)
 {
-    for (const OutgoingGroup &g : outgoingGroups()) {
+    for (const OutgoingGroup &g : kOutgoingGroups) {
         if (msgName == g.msgName)
             return &g;
     }
@@ -84,10 +31,9 @@ const OutgoingGroup *outgoingGroup(const std::string &msgName)
 }
 
 // Quotes and inquiries that the client sends with its list of counterparty
-// firms: NoContraBrokers(382), then ContraBroker(375) of 4 bytes per firm.
+// firms: NoContraBrokers(382), then one ContraBroker(375) item per firm.
 const int kContraCountTag = 382;
 const int kContraTag = 375;
-const size_t kContraWidth = 4;
 
 bool carriesContraBrokers(const std::string &msgName)
 {
@@ -140,30 +86,15 @@ std::string columnText(const std::string &line, const Column &c)
 
 } // namespace
 
-size_t RecordConverter::groupItemWidth(const std::string &msgName)
+size_t RecordConverter::groupItemWidth(const std::string &msgName) const
 {
-    const OutgoingGroup *group = outgoingGroup(msgName);
-    size_t width = 0;
-    if (group) {
-        for (const GroupItemField &f : group->item)
-            width += f.width;
-    }
-    return width;
+    const FieldLayout *item = outgoingGroup(msgName) ? layouts_.item(msgName) : nullptr;
+    return item ? item->length : 0;
 }
 
 std::string RecordConverter::msgName(const std::string &funCode)
 {
-    static const char *const classes[][2] = {
-        {"01", "F"},  {"02", "L"},  {"04", "Y"},  {"05", "C"},  {"10", "FQ"}, {"11", "FI"},
-        {"12", "FT"}, {"20", "IQ"}, {"21", "II"}, {"22", "IT"}, {"30", "WQ"}, {"31", "WI"},
-        {"32", "WT"}, {"40", "OQ"}, {"41", "OI"}, {"42", "OT"}};
-    if (funCode.size() != 4)
-        return std::string();
-    for (const auto &c : classes) {
-        if (funCode.compare(0, 2, c[0]) == 0)
-            return std::string(c[1]) + funCode.substr(2);
-    }
-    return std::string();
+    return RecordLayouts::msgName(funCode);
 }
 
 bool RecordConverter::toFix(const std::string &input, std::string &msgType,
@@ -198,13 +129,18 @@ bool RecordConverter::toFix(const std::string &input, std::string &msgType,
     const OutgoingGroup *group = outgoingGroup(name);
     if (!group)
         return true;
+    const FieldLayout *item = layouts_.item(name);
+    if (!item || item->length == 0) {
+        error = name + ": the layouts state no item of its group";
+        return false;
+    }
     const Column *countColumn = layout->find(group->countTag);
     long count = 0;
     if (!countColumn || !readCount(columnText(line, *countColumn), count)) {
         error = name + ": no count in column " + std::to_string(group->countTag);
         return false;
     }
-    const size_t itemWidth = groupItemWidth(name);
+    const size_t itemWidth = item->length;
     size_t pos = countColumn->end();
     // A count that promises more items than the line holds is refused.
     if (static_cast<size_t>(count) > (line.size() - std::min(pos, line.size())) / itemWidth) {
@@ -212,15 +148,15 @@ bool RecordConverter::toFix(const std::string &input, std::string &msgType,
         return false;
     }
     for (long i = 0; i < count; ++i) {
-        for (const GroupItemField &f : group->item) {
-            std::string value = line.substr(pos, f.width);
+        for (const NamedField &f : item->fields) {
+            std::string value = line.substr(pos + f.spot.at, f.spot.width);
             if (value.find('\0') != std::string::npos || value.find('\x01') != std::string::npos) {
                 error = name + ": bad byte in item field " + std::to_string(f.tag);
                 return false;
             }
             fields.push_back({f.tag, value});
-            pos += f.width;
         }
+        pos += itemWidth;
     }
     return true;
 }
@@ -236,11 +172,18 @@ bool RecordConverter::toRecord(const std::string &msgType, const std::vector<Fix
     }
     line.assign(layout->fixedLength(), ' ');
     const bool contra = carriesContraBrokers(name);
+    const FieldLayout *item = contra ? layouts_.item(name) : nullptr;
+    const NamedField *firm = item ? item->find("ContraBroker") : nullptr;
+    if (contra && (!firm || firm->spot.at != 0 || firm->spot.width != item->length)) {
+        error = name + ": the layouts state no counterparty item";
+        return false;
+    }
+    const size_t firmWidth = contra ? item->length : 0;
     bool afterCount = false;
     std::vector<std::string> items;
     for (const FixField &f : fields) {
         if (contra && afterCount && f.tag == kContraTag) {
-            if (f.value.size() > kContraWidth) {
+            if (f.value.size() > firmWidth) {
                 error = name + ": counterparty [" + f.value + "] too long";
                 return false;
             }
@@ -273,9 +216,9 @@ bool RecordConverter::toRecord(const std::string &msgType, const std::vector<Fix
     }
     line.resize(countColumn->end() > line.size() ? countColumn->end() : line.size(), ' ');
     for (long i = 0; i < count; ++i) {
-        std::string item = items[static_cast<size_t>(i)];
-        item.resize(kContraWidth, ' ');
-        line += item;
+        std::string code = items[static_cast<size_t>(i)];
+        code.resize(firmWidth, ' ');
+        line += code;
     }
     return true;
 }

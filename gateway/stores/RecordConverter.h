@@ -3,7 +3,8 @@
 // messages, driven by the record layouts. It produces the fields the client
 // library expects: a field per column with the column's bytes as they stand,
 // the repeating groups of the broadcasts the client receives, and it reads
-// the counterparty lists that the client's quotes and inquiries carry.
+// the counterparty lists that the client's quotes and inquiries carry; the
+// items of both are the layouts' (RecordLayouts::item).
 #ifndef KORZGW_RECORDCONVERTER_H
 #define KORZGW_RECORDCONVERTER_H
 
@@ -48,7 +49,7 @@ class RecordConverter
 
     // Bytes of one group item of a message the client receives (after its
     // count column); 0 for a message without a group.
-    static size_t groupItemWidth(const std::string &msgName);
+    size_t groupItemWidth(const std::string &msgName) const;
 
     // The line with every password column starred out, for logs; a line
     // without a layout shows its header only.

@@ -27,7 +27,7 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
     GatewayData data;
     data.addFirm("0001");
     data.addUser({"dealer1", "pw", "0001", false, 'N'});
-    ExchangeLogic logic(data, &noon);
+    ExchangeLogic logic(data, korztest::layouts(), &noon);
     logic.receive("T1", "0201VQR     1200000000dealer1 pw      000102100");
     std::vector<Envelope> sent;
     ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
@@ -96,7 +96,7 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
 
     // The message server's store and losses, by terminal.
     data.addTerminal({"T1", "T3"});
-    ExchangeLogic withTerminal(data, &noon);
+    ExchangeLogic withTerminal(data, korztest::layouts(), &noon);
     RecordConverter converter{RecordLayouts()};
     GatewayLog log;
     FixMessageServer server(withTerminal, converter, log);

@@ -44,6 +44,22 @@ inline void addSampleMarkets(korzgw::GatewayData &d)
     d.loadMarkets(kSampleDataDir + "/gateway/base", error);
 }
 
+// The repository's record layouts as korzgw reads them: the profile, the
+// password tags and the layouts' tables.
+inline const korzgw::RecordLayouts &layouts()
+{
+    static const korzgw::RecordLayouts read = [] {
+        korzgw::RecordLayouts l;
+        std::string error;
+        if (!l.loadFile(kSampleDataDir + "/ziravor.ini", error) ||
+            !l.loadSecretTags(kSampleDataDir + "/layouts/tags.csv", error) ||
+            !l.loadFields(kSampleDataDir + "/layouts", error))
+            throw std::runtime_error("the record layouts: " + error);
+        return l;
+    }();
+    return read;
+}
+
 // korzgw's exchange built as the program builds it, with the test's clock:
 // on the sample data and its market, or on the test's own firms and users
 // with the sample market's quotes, deals and lists left out. Nothing is kept
