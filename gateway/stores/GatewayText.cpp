@@ -97,4 +97,9 @@ std::string fieldAt(const std::string &record, size_t pos, size_t len)
     return pos + len <= record.size() ? record.substr(pos, len) : std::string();
 }
 
+std::string fieldAt(const std::string &record, const FieldSpot &spot)
+{
+    return fieldAt(record, spot.at, spot.width);
+}
+
 } // namespace korzgw

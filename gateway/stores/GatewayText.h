@@ -3,6 +3,8 @@
 #ifndef KORZGW_GATEWAYTEXT_H
 #define KORZGW_GATEWAYTEXT_H
 
+#include "stores/RecordLayouts.h"
+
 #include <string>
 
 namespace korzgw
@@ -24,6 +26,8 @@ bool allDigits(const std::string &s);
 
 // The bytes at pos of a record, or empty when the record is shorter.
 std::string fieldAt(const std::string &record, size_t pos, size_t len);
+// The field's bytes in a record (or an item), or empty when it is shorter.
+std::string fieldAt(const std::string &record, const FieldSpot &spot);
 
 // n zero-padded on the left to width digits.
 std::string zeroPadded(long long n, int width);

@@ -8,11 +8,25 @@
 namespace korzgw
 {
 
-const DeskBookRow kFraDesk = {"FRA",       "1001",        "1002", "1003", "1020", "0513",
-                              "0590",      "1201",        "1202", "1220", "1221",
-                              1ULL,      // bit 0 of the user type
-                              1ULL << 3, // bit 3 of the firm's type
-                              "RateIndex", "FraContract", "Side"};
+const DeskBookRow kFraDesk = {
+    "FRA",         // product
+    "1",           // productDigit
+    "1001",        // newQuote
+    "1002",        // modifyQuote
+    "1003",        // deleteQuote
+    "1020",        // quoteReply
+    "0513",        // bookChanged
+    "0590",        // booksCleared
+    "1201",        // trade
+    "1202",        // tradeReply
+    "1220",        // dealNotice
+    "1221",        // deleteGone
+    1ULL,          // userRight: bit 0 of the user type
+    1ULL << 3,     // firmMarket: bit 3 of the firm's type
+    "RateIndex",   // indexField
+    "FraContract", // contractField
+    "Side",        // sideField
+};
 
 bool parseFraRate(const std::string &text, long long &rate)
 {

@@ -30,7 +30,8 @@ struct FraBookKey {
 
 // A desk's quote books and trades at korzgw.
 struct DeskBookRow {
-    const char *product; // the sample market's name of the desk's books
+    const char *product;      // the sample market's name of the desk's books
+    const char *productDigit; // the desk in the records that name it
     // The quote window's new quote, change and deletion, and their reply.
     const char *newQuote, *modifyQuote, *deleteQuote, *quoteReply;
     // A side of a book changed; every book emptied.

@@ -13,16 +13,6 @@ namespace korzgw
 namespace
 {
 
-// Positions in the records, from 0 in the host record.
-const size_t kBookFlag = 22, kBookSeq = 23, kTicket = 28;
-// 1001
-const size_t kBookContract = 33, kBookSide = 37, kBookQty = 38, kBookRate = 41, kAnon = 49,
-             kRange = 50, kBookIndex = 53, kBookCount = 55, kNewLength = 58;
-// 1002
-const size_t kChange = 33, kModRate = 36, kModAnon = 44, kModRange = 45, kModLength = 48;
-// 1003
-const size_t kDelLength = 33;
-
 const std::vector<FraQuote> kNoQuotes;
 
 // The quote number of a delete that means all quotes of the window; never a
@@ -38,8 +28,76 @@ bool better(char side, const FraQuote &a, const FraQuote &b)
 
 } // namespace
 
+FraMarket::Fields::Fields(RecordFields &f)
+{
+    const DeskBookRow &d = kFraDesk;
+    newQuote = f.shape(d.newQuote);
+    newSeq = f.spot(d.newQuote, "SeqNo");
+    newTicket = f.spot(d.newQuote, "QuoteID");
+    newContract = f.spot(d.newQuote, d.contractField);
+    newSide = f.spot(d.newQuote, d.sideField);
+    newQty = f.spot(d.newQuote, "Quantity");
+    newRate = f.spot(d.newQuote, "Rate");
+    newAnonymous = f.spot(d.newQuote, "Anonymous");
+    newRange = f.spot(d.newQuote, "QuoteRange");
+    newIndex = f.spot(d.newQuote, d.indexField);
+    newCount = f.spot(d.newQuote, "NoContraBrokers");
+    counterparty = f.itemSpot(d.newQuote, "ContraBroker");
+    counterpartyWidth = f.itemWidth(d.newQuote);
+    modify = f.shape(d.modifyQuote);
+    modifySeq = f.spot(d.modifyQuote, "SeqNo");
+    modifyTicket = f.spot(d.modifyQuote, "QuoteID");
+    change = f.spot(d.modifyQuote, "QuantityChange");
+    modifyRate = f.spot(d.modifyQuote, "Rate");
+    modifyAnonymous = f.spot(d.modifyQuote, "Anonymous");
+    modifyRange = f.spot(d.modifyQuote, "QuoteRange");
+    remove = f.shape(d.deleteQuote);
+    removeSeq = f.spot(d.deleteQuote, "SeqNo");
+    removeTicket = f.spot(d.deleteQuote, "QuoteID");
+    reply = f.shape(d.quoteReply);
+    replySeq = f.spot(d.quoteReply, "QuoteReference");
+    replyQty = f.spot(d.quoteReply, "Quantity");
+    book = f.shape(d.bookChanged);
+    bookProduct = f.spot(d.bookChanged, "Unread1");
+    bookContract = f.spot(d.bookChanged, d.contractField);
+    bookSide = f.spot(d.bookChanged, d.sideField);
+    bookIndex = f.spot(d.bookChanged, d.indexField);
+    bookCount = f.spot(d.bookChanged, "GroupCount");
+    entryTicket = f.itemSpot(d.bookChanged, "QuoteID");
+    entryFirm = f.itemSpot(d.bookChanged, "ContraBroker");
+    entryRate = f.itemSpot(d.bookChanged, "Rate");
+    entryQty = f.itemSpot(d.bookChanged, "Quantity");
+    entryWidth = f.itemWidth(d.bookChanged);
+    cleared = f.shape(d.booksCleared);
+    clearedProduct = f.spot(d.booksCleared, "ProductDigit");
+    trade = f.shape(d.trade);
+    tradeFlag = f.spot(d.trade, "ResendFlag");
+    tradeSeq = f.spot(d.trade, "SeqNo");
+    tradeTicket = f.spot(d.trade, "TradeTicket");
+    tradeQuote = f.spot(d.trade, "QuoteID");
+    tradeRate = f.spot(d.trade, "Rate");
+    tradeQty = f.spot(d.trade, "Quantity");
+    tradeReply = f.shape(d.tradeReply);
+    ackSeq = f.spot(d.tradeReply, "SeqNo");
+    ackTicket = f.spot(d.tradeReply, "TradeTicket");
+    ackBook = f.spot(d.tradeReply, "BookTicket");
+    ackQuote = f.spot(d.tradeReply, "QuoteID");
+    deal = f.shape(d.dealNotice);
+    dealTicket = f.spot(d.dealNotice, "TradeTicket");
+    dealBook = f.spot(d.dealNotice, "BookTicket");
+    dealQuote = f.spot(d.dealNotice, "QuoteID");
+    dealParty = f.spot(d.dealNotice, "ContraBroker");
+    dealQty = f.spot(d.dealNotice, "Quantity");
+    dealRate = f.spot(d.dealNotice, "Rate");
+    dealTime = f.spot(d.dealNotice, "DealTime");
+    deleteGone = f.shape(d.deleteGone);
+    goneBook = f.spot(d.deleteGone, "BookTicket");
+    goneQuote = f.spot(d.deleteGone, "QuoteID");
+}
+
 FraMarket::FraMarket(ExchangeLogic &logic)
-    : logic_(logic), board_(logic), ownDeals_(new DealFile(logic)), deals_(ownDeals_.get())
+    : logic_(logic), f_(logic.fields()), board_(logic), ownDeals_(new DealFile(logic)),
+      deals_(ownDeals_.get())
 {
     board_.readDeals(*deals_);
 }
@@ -111,7 +169,10 @@ void FraMarket::install()
     for (const char *code : {kFraDesk.newQuote, kFraDesk.modifyQuote, kFraDesk.deleteQuote})
         logic_.setFailureReply(
             code, [this](const ExchangeLogic &, const Request &r, const std::string &error) {
-                return reply(r, error, fieldAt(r.record, kBookSeq, 5), 0);
+                const FieldSpot &seq = r.funCode() == kFraDesk.newQuote      ? f_.newSeq
+                                       : r.funCode() == kFraDesk.modifyQuote ? f_.modifySeq
+                                                                             : f_.removeSeq;
+                return logic_.made(reply(r, error, fieldAt(r.record, seq), 0));
             });
     logic_.addUserGone(
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
@@ -121,13 +182,12 @@ void FraMarket::install()
     answered_.keepIn(logic_.dayStore(), "fra-book-resends");
 }
 
-std::string FraMarket::reply(const Request &req, const std::string &error, const std::string &seq,
-                             int quantity) const
+RecordBuilder FraMarket::reply(const Request &req, const std::string &error, const std::string &seq,
+                               int quantity) const
 {
-    std::string s = seq;
-    s.resize(5, ' ');
-    return logic_.header("1020", req.formID(), error) + s +
-           zeroPadded(quantity < 0 ? 0 : quantity, 3);
+    RecordBuilder b = logic_.record(f_.reply, req.formID(), error);
+    b.set(f_.replySeq, seq).set(f_.replyQty, zeroPadded(quantity < 0 ? 0 : quantity, 3));
+    return b;
 }
 
 std::string FraMarket::firmOf(const std::string &user) const
@@ -208,49 +268,52 @@ bool FraMarket::drawTradeTicket(std::string &ticket)
 void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kBookSeq, 5);
-    const std::string ticket = fieldAt(r, kTicket, 5);
-    const std::string count = fieldAt(r, kBookCount, 3);
+    const std::string seq = fieldAt(r, f_.newSeq);
+    const std::string ticket = fieldAt(r, f_.newTicket);
+    const std::string count = fieldAt(r, f_.newCount);
     long long rate = 0;
     const int n = allDigits(count) ? std::atoi(count.c_str()) : -1;
-    const std::string side = fieldAt(r, kBookSide, 1);
-    if (r.size() < kNewLength || !allDigits(seq) || ticket.size() != 5 || ticket[0] != 'Q' ||
+    const std::string side = fieldAt(r, f_.newSide);
+    const size_t fixed = f_.newQuote.length;
+    if (r.size() < fixed || !allDigits(seq) || ticket.size() != 5 || ticket[0] != 'Q' ||
         !allDigits(ticket.substr(1)) || ticket == kAllQuotes ||
-        !allDigits(fieldAt(r, kBookContract, 4)) || (side != "B" && side != "S") ||
-        !allDigits(fieldAt(r, kBookQty, 3)) || !parseFraRate(fieldAt(r, kBookRate, 8), rate) ||
-        !allDigits(fieldAt(r, kRange, 3)) || n < 0 || r.size() != kNewLength + 4 * size_t(n)) {
-        out.push_back({req.terminal, reply(req, "0002", seq, 0)});
+        !allDigits(fieldAt(r, f_.newContract)) || (side != "B" && side != "S") ||
+        !allDigits(fieldAt(r, f_.newQty)) || !parseFraRate(fieldAt(r, f_.newRate), rate) ||
+        !allDigits(fieldAt(r, f_.newRange)) || n < 0 ||
+        r.size() != fixed + f_.counterpartyWidth * size_t(n)) {
+        logic_.send(out, req.terminal, reply(req, "0002", seq, 0));
         return;
     }
     if (!mayTrade(req.user)) {
-        out.push_back({req.terminal, reply(req, "0004", seq, 0)});
+        logic_.send(out, req.terminal, reply(req, "0004", seq, 0));
         return;
     }
-    Key key{fieldAt(r, kBookIndex, 2), fieldAt(r, kBookContract, 4), side[0]};
+    Key key{fieldAt(r, f_.newIndex), fieldAt(r, f_.newContract), side[0]};
     MarketTerms terms{key.index, key.contract, rate};
     for (int i = 0; i < n; ++i)
-        terms.firms.push_back(r.substr(kNewLength + 4 * size_t(i), 4));
+        terms.firms.push_back(
+            fieldAt(r.substr(fixed + f_.counterpartyWidth * size_t(i)), f_.counterparty));
     const std::string refused = logic_.data().marketRefusal(kFraBook, terms);
     if (!refused.empty()) {
-        out.push_back({req.terminal, reply(req, refused, seq, 0)});
+        logic_.send(out, req.terminal, reply(req, refused, seq, 0));
         return;
     }
     Key existing;
     size_t where = 0;
-    const int quantity = std::atoi(fieldAt(r, kBookQty, 3).c_str());
+    const int quantity = std::atoi(fieldAt(r, f_.newQty).c_str());
     if (quantity < 1 || find(req.user, ticket, existing, where)) {
-        out.push_back({req.terminal, reply(req, "0002", seq, 0)});
+        logic_.send(out, req.terminal, reply(req, "0002", seq, 0));
         return;
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     logic_.noteNumber(req.user, "FraQuoteNumber", std::atoi(ticket.substr(1).c_str()));
-    if (outsideRange(key, rate, std::atoi(fieldAt(r, kRange, 3).c_str()))) {
-        out.push_back({req.terminal, reply(req, "0048", seq, 0)});
+    if (outsideRange(key, rate, std::atoi(fieldAt(r, f_.newRange).c_str()))) {
+        logic_.send(out, req.terminal, reply(req, "0048", seq, 0));
         return;
     }
     FraQuote q;
     if (!nextBookTicket(q.bookTicket)) {
-        out.push_back({req.terminal, reply(req, kNumbersUsedUp, seq, 0)});
+        logic_.send(out, req.terminal, reply(req, kNumbersUsedUp, seq, 0));
         return;
     }
     q.user = req.user;
@@ -259,45 +322,46 @@ void FraMarket::newQuote(const Request &req, std::vector<Envelope> &out)
     q.ticket = ticket;
     q.quantity = quantity;
     q.rate = rate;
-    q.anonymous = fieldAt(r, kAnon, 1) != "N";
+    q.anonymous = fieldAt(r, f_.newAnonymous) != "N";
     q.counterparties = terms.firms;
     insert(key, q);
-    out.push_back({req.terminal, reply(req, "0000", seq, quantity)});
+    logic_.send(out, req.terminal, reply(req, "0000", seq, quantity));
     broadcast(key, out);
 }
 
 void FraMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kBookSeq, 5);
-    const std::string change = fieldAt(r, kChange, 3);
+    const std::string seq = fieldAt(r, f_.modifySeq);
+    const std::string change = fieldAt(r, f_.change);
     long long rate = 0;
-    const bool signedChange = change.size() == 3 && change[0] == '-' && allDigits(change.substr(1));
-    if (r.size() != kModLength || !allDigits(seq) || !(allDigits(change) || signedChange) ||
-        !parseFraRate(fieldAt(r, kModRate, 8), rate) || !allDigits(fieldAt(r, kModRange, 3))) {
-        out.push_back({req.terminal, reply(req, "0002", seq, 0)});
+    const bool signedChange =
+        change.size() == f_.change.width && change[0] == '-' && allDigits(change.substr(1));
+    if (r.size() != f_.modify.length || !allDigits(seq) || !(allDigits(change) || signedChange) ||
+        !parseFraRate(fieldAt(r, f_.modifyRate), rate) || !allDigits(fieldAt(r, f_.modifyRange))) {
+        logic_.send(out, req.terminal, reply(req, "0002", seq, 0));
         return;
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     Key key;
     size_t where = 0;
-    if (!find(req.user, fieldAt(r, kTicket, 5), key, where)) {
-        out.push_back({req.terminal, reply(req, "0007", seq, 0)});
+    if (!find(req.user, fieldAt(r, f_.modifyTicket), key, where)) {
+        logic_.send(out, req.terminal, reply(req, "0007", seq, 0));
         return;
     }
     FraQuote q = books_[key][where];
     const std::string refused = logic_.data().marketRefusal(kFraBook, MarketTerms{"", "", rate});
     if (!refused.empty()) {
-        out.push_back({req.terminal, reply(req, refused, seq, q.quantity)});
+        logic_.send(out, req.terminal, reply(req, refused, seq, q.quantity));
         return;
     }
-    if (rate != q.rate && outsideRange(key, rate, std::atoi(fieldAt(r, kModRange, 3).c_str()))) {
-        out.push_back({req.terminal, reply(req, "0048", seq, q.quantity)});
+    if (rate != q.rate && outsideRange(key, rate, std::atoi(fieldAt(r, f_.modifyRange).c_str()))) {
+        logic_.send(out, req.terminal, reply(req, "0048", seq, q.quantity));
         return;
     }
     const int quantity = q.quantity + std::atoi(change.c_str());
     if (quantity > 999) {
-        out.push_back({req.terminal, reply(req, "0002", seq, q.quantity)});
+        logic_.send(out, req.terminal, reply(req, "0002", seq, q.quantity));
         return;
     }
     std::vector<FraQuote> &book = books_[key];
@@ -307,7 +371,7 @@ void FraMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
     if (quantity >= 1) {
         const bool keepsPlace = rate == q.rate && quantity <= q.quantity;
         q.quantity = quantity;
-        q.anonymous = fieldAt(r, kModAnon, 1) != "N";
+        q.anonymous = fieldAt(r, f_.modifyAnonymous) != "N";
         q.formID = req.formID();
         if (keepsPlace)
             book.insert(book.begin() + long(where), q);
@@ -316,17 +380,17 @@ void FraMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
             insert(key, q);
         }
     }
-    out.push_back({req.terminal, reply(req, "0000", seq, quantity < 0 ? 0 : quantity)});
+    logic_.send(out, req.terminal, reply(req, "0000", seq, quantity < 0 ? 0 : quantity));
     broadcast(key, out);
 }
 
 void FraMarket::deleteQuote(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kBookSeq, 5);
-    const std::string ticket = fieldAt(r, kTicket, 5);
-    if (r.size() != kDelLength || !allDigits(seq) || ticket.empty()) {
-        out.push_back({req.terminal, reply(req, "0002", seq, 0)});
+    const std::string seq = fieldAt(r, f_.removeSeq);
+    const std::string ticket = fieldAt(r, f_.removeTicket);
+    if (r.size() != f_.remove.length || !allDigits(seq) || ticket.empty()) {
+        logic_.send(out, req.terminal, reply(req, "0002", seq, 0));
         return;
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
@@ -352,14 +416,14 @@ void FraMarket::deleteQuote(const Request &req, std::vector<Envelope> &out)
         Key key;
         size_t where = 0;
         if (!find(req.user, ticket, key, where)) {
-            out.push_back({req.terminal, reply(req, "0003", seq, 0)});
+            logic_.send(out, req.terminal, reply(req, "0003", seq, 0));
             return;
         }
         removed(books_[key][where].bookTicket, key, false);
         books_[key].erase(books_[key].begin() + long(where));
         changed.push_back(key);
     }
-    out.push_back({req.terminal, reply(req, "0000", seq, 0)});
+    logic_.send(out, req.terminal, reply(req, "0000", seq, 0));
     for (const Key &k : changed)
         broadcast(k, out);
 }
@@ -371,9 +435,9 @@ bool FraMarket::visibleTo(const FraQuote &q, const std::string &firm)
                q.counterparties.end();
 }
 
-std::string FraMarket::bookRecord(const Key &key, const std::string &firm) const
+RecordBuilder FraMarket::bookRecord(const Key &key, const std::string &firm) const
 {
-    std::string entries;
+    RecordBuilder record = logic_.record(f_.book, "00000000", "0000");
     int n = 0;
     auto book = books_.find(key);
     if (book != books_.end())
@@ -382,18 +446,25 @@ std::string FraMarket::bookRecord(const Key &key, const std::string &firm) const
                 break; // the count is one digit
             if (!visibleTo(q, firm))
                 continue;
-            entries += q.bookTicket + (q.anonymous && q.firm != firm ? "XXXX" : q.firm) +
-                       fraRateText(q.rate) + zeroPadded(q.quantity, 3);
+            record.add(RecordBuilder::item(f_.entryWidth)
+                           .set(f_.entryTicket, q.bookTicket)
+                           .set(f_.entryFirm, q.anonymous && q.firm != firm ? "XXXX" : q.firm)
+                           .set(f_.entryRate, fraRateText(q.rate))
+                           .set(f_.entryQty, zeroPadded(q.quantity, 3)));
             ++n;
         }
-    return logic_.header("0513", "00000000", "0000") + "1" + key.contract + key.side + key.index +
-           std::to_string(n) + entries;
+    record.set(f_.bookProduct, kFraDesk.productDigit)
+        .set(f_.bookContract, key.contract)
+        .set(f_.bookSide, std::string(1, key.side))
+        .set(f_.bookIndex, key.index)
+        .set(f_.bookCount, std::to_string(n));
+    return record;
 }
 
 void FraMarket::broadcast(const Key &key, std::vector<Envelope> &out) const
 {
     for (const auto &login : logic_.loggedIn())
-        out.push_back({login.second, bookRecord(key, firmOf(login.first))});
+        logic_.send(out, login.second, bookRecord(key, firmOf(login.first)));
 }
 
 void FraMarket::userGone(const std::string &user, std::vector<Envelope> &out)
@@ -584,7 +655,9 @@ int FraMarket::clear(std::vector<Envelope> &out)
         }
     const auto logins = logic_.loggedIn();
     for (const auto &login : logins)
-        out.push_back({login.second, logic_.header("0590", "00000000", "0000") + "1"});
+        logic_.send(out, login.second,
+                    logic_.record(f_.cleared, "00000000", "0000")
+                        .set(f_.clearedProduct, kFraDesk.productDigit));
     for (const Key &k : emptied)
         broadcast(k, out);
     return int(logins.size());

@@ -122,6 +122,42 @@ class FraMarket
   private:
     using Key = FraBookKey;
 
+    // Where the fields of the records the books read and write lie,
+    // resolved by name when the market is made.
+    struct Fields {
+        explicit Fields(RecordFields &f);
+        // The quote window's new quote (1001), its counterparty codes after
+        // the fixed part, the change (1002) and the deletion (1003).
+        RecordShape newQuote;
+        FieldSpot newSeq, newTicket, newContract, newSide, newQty, newRate, newAnonymous, newRange,
+            newIndex, newCount, counterparty;
+        size_t counterpartyWidth;
+        RecordShape modify;
+        FieldSpot modifySeq, modifyTicket, change, modifyRate, modifyAnonymous, modifyRange;
+        RecordShape remove;
+        FieldSpot removeSeq, removeTicket;
+        // Their reply (1020).
+        RecordShape reply;
+        FieldSpot replySeq, replyQty;
+        // A side of a book (0513) and its entries; every book emptied (0590).
+        RecordShape book;
+        FieldSpot bookProduct, bookContract, bookSide, bookIndex, bookCount;
+        FieldSpot entryTicket, entryFirm, entryRate, entryQty;
+        size_t entryWidth;
+        RecordShape cleared;
+        FieldSpot clearedProduct;
+        // The trade window's trade (1201), its reply (1202), the deal notice
+        // (1220) and the deletion of a gone quote (1221).
+        RecordShape trade;
+        FieldSpot tradeFlag, tradeSeq, tradeTicket, tradeQuote, tradeRate, tradeQty;
+        RecordShape tradeReply;
+        FieldSpot ackSeq, ackTicket, ackBook, ackQuote;
+        RecordShape deal;
+        FieldSpot dealTicket, dealBook, dealQuote, dealParty, dealQty, dealRate, dealTime;
+        RecordShape deleteGone;
+        FieldSpot goneBook, goneQuote;
+    };
+
     struct Taker {
         std::string user, firm, formID, ticket;
     };
@@ -135,8 +171,8 @@ class FraMarket
     void newQuote(const Request &req, std::vector<Envelope> &out);
     void modifyQuote(const Request &req, std::vector<Envelope> &out);
     void deleteQuote(const Request &req, std::vector<Envelope> &out);
-    std::string reply(const Request &req, const std::string &error, const std::string &seq,
-                      int quantity) const;
+    RecordBuilder reply(const Request &req, const std::string &error, const std::string &seq,
+                        int quantity) const;
     // The 0048 rule: outside range (basis points) of the best opposite quote,
     // or without one of the contract's last deal of the day, or without one
     // of the day before's close; never with a range of 0.
@@ -145,13 +181,14 @@ class FraMarket
     // Finds a quote of the user by his quote number.
     bool find(const std::string &user, const std::string &ticket, Key &key, size_t &at) const;
     void broadcast(const Key &key, std::vector<Envelope> &out) const;
-    std::string bookRecord(const Key &key, const std::string &firm) const;
+    RecordBuilder bookRecord(const Key &key, const std::string &firm) const;
     void userGone(const std::string &user, std::vector<Envelope> &out);
     static bool visibleTo(const FraQuote &q, const std::string &firm);
     // The next book ticket; false when the day's are used up.
     bool nextBookTicket(std::string &ticket);
 
     ExchangeLogic &logic_;
+    const Fields f_;
     std::map<Key, std::vector<FraQuote>> books_;
     MarketBoard board_;
     // Book tickets -> their book, and why a quote left it.

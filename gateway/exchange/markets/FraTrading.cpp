@@ -14,19 +14,6 @@ namespace korzgw
 namespace
 {
 
-// 1201, from 0 in the host record.
-const size_t kFlag = 22, kSeq = 23, kTradeTradeTicket = 28, kTradeQuoteTicket = 33, kTradeRate = 38,
-             kTradeQty = 46, kTradeTradeLength = 49;
-// 1221
-const size_t kDelBook = 22, kDelQuote = 27, kTradeDeleteLength = 32;
-
-std::string padded(const std::string &s, size_t width)
-{
-    std::string r = s.substr(0, width);
-    r.resize(width, ' ');
-    return r;
-}
-
 // The error codes of a refusal after which the taker may delete the quote.
 const char *const kGone = "0021";      // 1202: no such quote in the book
 const char *const kUsedUp = "0010";    // 1220: the quote was dealt to nothing
@@ -46,14 +33,15 @@ void FraMarket::installTrading()
                       [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
                           deleteRequest(r, out);
                       });
-    logic_.setFailureReply(kFraDesk.trade,
-                           [](const ExchangeLogic &l, const Request &r, const std::string &error) {
-                               return l.header(kFraDesk.tradeReply, r.formID(), error) +
-                                      padded(fieldAt(r.record, kSeq, 5), 5) +
-                                      padded(fieldAt(r.record, kTradeTradeTicket, 5), 5) +
-                                      padded(fieldAt(r.record, kTradeQuoteTicket, 5), 5) +
-                                      padded(fieldAt(r.record, kTradeQuoteTicket, 5), 5);
-                           });
+    logic_.setFailureReply(
+        kFraDesk.trade, [this](const ExchangeLogic &, const Request &r, const std::string &error) {
+            const std::string quote = fieldAt(r.record, f_.tradeQuote);
+            return logic_.made(logic_.record(f_.tradeReply, r.formID(), error)
+                                   .set(f_.ackSeq, fieldAt(r.record, f_.tradeSeq))
+                                   .set(f_.ackTicket, fieldAt(r.record, f_.tradeTicket))
+                                   .set(f_.ackBook, quote)
+                                   .set(f_.ackQuote, quote));
+        });
 }
 
 void FraMarket::removed(const std::string &bookTicket, const Key &key, bool usedUp)
@@ -65,27 +53,41 @@ void FraMarket::removed(const std::string &bookTicket, const Key &key, bool used
 void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kSeq, 5), ticket = fieldAt(r, kTradeTradeTicket, 5);
-    const std::string quote = fieldAt(r, kTradeQuoteTicket, 5), flag = fieldAt(r, kFlag, 1);
+    const std::string seq = fieldAt(r, f_.tradeSeq), ticket = fieldAt(r, f_.tradeTicket);
+    const std::string quote = fieldAt(r, f_.tradeQuote), flag = fieldAt(r, f_.tradeFlag);
     long long rate = 0;
     std::vector<std::string> answers;
+    // An answer that cannot be made is logged and not among the answers.
+    auto answerWith = [&](const RecordBuilder &record) {
+        const std::string made = logic_.made(record);
+        if (!made.empty())
+            answers.push_back(made);
+    };
     auto ack = [&](const std::string &code) {
-        answers.push_back(logic_.header("1202", req.formID(), code) + padded(seq, 5) +
-                          padded(ticket, 5) + padded(quote, 5) + padded(quote, 5));
+        answerWith(logic_.record(f_.tradeReply, req.formID(), code)
+                       .set(f_.ackSeq, seq)
+                       .set(f_.ackTicket, ticket)
+                       .set(f_.ackBook, quote)
+                       .set(f_.ackQuote, quote));
     };
     auto refuse = [&](const std::string &code, const std::string &dealer, int quantity) {
-        answers.push_back(logic_.header("1220", req.formID(), code) + ticket + padded(quote, 5) +
-                          padded(quote, 5) + padded(dealer, 4) + zeroPadded(quantity, 3) +
-                          fieldAt(r, kTradeRate, 8) + logic_.hhmmss());
+        answerWith(logic_.record(f_.deal, req.formID(), code)
+                       .set(f_.dealTicket, ticket)
+                       .set(f_.dealBook, quote)
+                       .set(f_.dealQuote, quote)
+                       .set(f_.dealParty, dealer)
+                       .set(f_.dealQty, zeroPadded(quantity, 3))
+                       .set(f_.dealRate, fieldAt(r, f_.tradeRate))
+                       .set(f_.dealTime, logic_.hhmmss()));
     };
     auto send = [&] {
         for (const std::string &a : answers)
             out.push_back({req.terminal, a});
     };
-    if (r.size() != kTradeTradeLength || (flag != "N" && flag != "Y") || !allDigits(seq) ||
+    if (r.size() != f_.trade.length || (flag != "N" && flag != "Y") || !allDigits(seq) ||
         ticket.size() != 5 || ticket[0] != 'T' || !allDigits(ticket.substr(1)) ||
-        trimBlanks(quote).empty() || !parseFraRate(fieldAt(r, kTradeRate, 8), rate) ||
-        !allDigits(fieldAt(r, kTradeQty, 3)) || std::atoi(fieldAt(r, kTradeQty, 3).c_str()) < 1) {
+        trimBlanks(quote).empty() || !parseFraRate(fieldAt(r, f_.tradeRate), rate) ||
+        !allDigits(fieldAt(r, f_.tradeQty)) || std::atoi(fieldAt(r, f_.tradeQty).c_str()) < 1) {
         ack("0002");
         send();
         return;
@@ -97,7 +99,7 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
     }
     // A resend of a request already answered: the same answers, no second
     // deal. It keeps everything of the first sending but its resend flag.
-    const std::string content = r.substr(0, kFlag) + r.substr(kFlag + 1);
+    const std::string content = r.substr(0, f_.tradeFlag.at) + r.substr(f_.tradeFlag.end());
     std::vector<std::string> before;
     switch (answered_.find(req.user, seq, ticket, content, before)) {
     case ResendMemory::Seen::Repeat:
@@ -127,7 +129,7 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     logic_.noteNumber(req.user, "FraTradeNumber", std::atoi(ticket.substr(1).c_str()));
-    const int quantity = std::atoi(fieldAt(r, kTradeQty, 3).c_str());
+    const int quantity = std::atoi(fieldAt(r, f_.tradeQty).c_str());
     const std::string book = trimBlanks(quote);
     const std::string firm = firmOf(req.user);
     Key key;
@@ -191,18 +193,24 @@ void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker
     std::vector<FraQuote> &book = books_[key];
     FraQuote &q = book[at];
     const std::string time = logic_.hhmmss();
-    const std::string rest = zeroPadded(quantity, 3) + fraRateText(q.rate) + time;
     const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
+    // The deal notice of one party: the other party's firm as he is shown it.
+    auto notice = [&](const std::string &formID, const std::string &quote,
+                      const std::string &party) {
+        RecordBuilder b = logic_.record(f_.deal, formID, "0000");
+        b.set(f_.dealTicket, taker.ticket)
+            .set(f_.dealBook, q.bookTicket)
+            .set(f_.dealQuote, quote)
+            .set(f_.dealParty, party)
+            .set(f_.dealQty, zeroPadded(quantity, 3))
+            .set(f_.dealRate, fraRateText(q.rate))
+            .set(f_.dealTime, time);
+        return b;
+    };
     if (!q.user.empty())
-        logic_.push(q.user,
-                    logic_.header("1220", q.formID, "0000") + taker.ticket + q.bookTicket +
-                        q.ticket + padded(taker.firm, 4) + rest,
-                    out);
+        logic_.push(q.user, notice(q.formID, q.ticket, taker.firm), out);
     if (!taker.user.empty())
-        logic_.push(taker.user,
-                    logic_.header("1220", taker.formID, "0000") + taker.ticket + q.bookTicket +
-                        q.bookTicket + shownFirm + rest,
-                    out);
+        logic_.push(taker.user, notice(taker.formID, q.bookTicket, shownFirm), out);
     // The deal in each party's deals of the day.
     FraDeal d;
     d.index = key.index;
@@ -247,13 +255,13 @@ void FraMarket::offBookDeal(const std::string &index, const std::string &contrac
 void FraMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string book = trimBlanks(fieldAt(r, kDelBook, 5));
+    const std::string book = trimBlanks(fieldAt(r, f_.goneBook));
     auto refuse = [&](const std::string &why) {
         if (log_)
-            log_("1221 from " + req.user + " for quote [" + fieldAt(r, kDelBook, 5) + "|" +
-                 fieldAt(r, kDelQuote, 5) + "] changes nothing: " + why);
+            log_("1221 from " + req.user + " for quote [" + fieldAt(r, f_.goneBook) + "|" +
+                 fieldAt(r, f_.goneQuote) + "] changes nothing: " + why);
     };
-    if (r.size() != kTradeDeleteLength || book.empty()) {
+    if (r.size() != f_.deleteGone.length || book.empty()) {
         refuse("not a deletion request");
         return;
     }
