@@ -14,16 +14,8 @@ namespace korzgw
 namespace
 {
 
-// 1101, from 0 in the host record.
-const size_t kInqFlag = 22, kInqSeq = 23, kInquiryNo = 28, kInqContract = 33, kInqAmount = 37,
-             kInqIndex = 41, kInqCount = 43, kCodes = 46;
 // Counterparty codes the record may carry (the inquiry window's room).
 const int kMaxCounterparties = 51;
-// 1111
-const size_t kInqDeleteLength = 33;
-// 1116
-const size_t kInqTradeTicket = 28, kInqSerial = 33, kInqQuoteTicket = 38, kInqRate = 43,
-             kInqTradeLength = 51;
 // Open inquiries one user may keep; more are refused as the host being busy.
 const size_t kMaxOpenPerUser = 100;
 // Quotes one counterparty may give under one serial (each new ticket is one).
@@ -77,8 +69,109 @@ std::string wholeYi(const std::string &amount)
 
 } // namespace
 
-FraInquiries::FraInquiries(ExchangeLogic &logic, FraMarket &market) : logic_(logic), market_(market)
+void FraInquiries::EntrySpots::resolve(RecordFields &f, const std::string &funCode, bool item)
 {
+    auto spot = [&](const char *name) {
+        return item ? f.itemSpot(funCode, name) : f.spot(funCode, name);
+    };
+    serial = spot("Serial");
+    firm = spot("ContraBroker");
+    trader = spot("Trader");
+    inquiryNo = spot("InquiryNo");
+    startMonth = spot("FraStartMonth");
+    endMonth = spot("FraEndMonth");
+    amount = spot("Amount");
+    time = spot("InquiryTime");
+    index = spot("InquiryRateIndex");
+}
+
+FraInquiries::Fields::Fields(RecordFields &f)
+{
+    inquiry = f.shape("1101");
+    flag = f.spot("1101", "ResendFlag");
+    seq = f.spot("1101", "SeqNo");
+    inquiryNo = f.spot("1101", "InquiryNo");
+    contract = f.spot("1101", "FraContract");
+    amount = f.spot("1101", "Amount");
+    index = f.spot("1101", "RateIndex");
+    count = f.spot("1101", "NoContraBrokers");
+    counterparty = f.itemSpot("1101", "ContraBroker");
+    counterpartyWidth = f.itemWidth("1101");
+    remove = f.shape("1111");
+    removeSeq = f.spot("1111", "SeqNo");
+    removeInquiryNo = f.spot("1111", "InquiryNo");
+    trade = f.shape("1116");
+    tradeFlag = f.spot("1116", "ResendFlag");
+    tradeSeq = f.spot("1116", "SeqNo");
+    tradeTicket = f.spot("1116", "TradeTicket");
+    tradeSerial = f.spot("1116", "Serial");
+    tradeQuote = f.spot("1116", "QuoteID");
+    tradeRate = f.spot("1116", "Rate");
+    answer = f.shape("1110");
+    answerSeq = f.spot("1110", "SeqNo");
+    answerInquiryNo = f.spot("1110", "InquiryNo");
+    tradeAnswer = f.shape("1117");
+    tradeAnswerSeq = f.spot("1117", "SeqNo");
+    tradeAnswerTicket = f.spot("1117", "TradeTicket");
+    sent = f.shape("1102");
+    sentEntry.resolve(f, "1102", false);
+    listEntry.resolve(f, "1115", true);
+    listEntryWidth = f.itemWidth("1115");
+    closed = f.shape("1112");
+    closedSerial = f.spot("1112", "Serial");
+    closedInquiryNo = f.spot("1112", "InquiryNo");
+    declined = f.shape("1104");
+    declinedKind = f.spot("1104", "AnswerKind");
+    declinedInquiryNo = f.spot("1104", "InquiryNo");
+    declinedSerial = f.spot("1104", "Serial");
+    declinedFirm = f.spot("1104", "ContraBroker");
+    declinedTrader = f.spot("1104", "Trader");
+    quoted = f.shape("1107");
+    quotedInquiryNo = f.spot("1107", "InquiryNo");
+    quotedSerial = f.spot("1107", "Serial");
+    quotedFirm = f.spot("1107", "ContraBroker");
+    quotedTrader = f.spot("1107", "Trader");
+    quotedTicket = f.spot("1107", "QuoteID");
+    quotedSide = f.spot("1107", "Side");
+    quotedRate = f.spot("1107", "Rate");
+    quotedValidity = f.spot("1107", "Validity");
+    quotedAmount = f.spot("1107", "Amount");
+    withdrawn = f.shape("1109");
+    withdrawnInquiryNo = f.spot("1109", "InquiryNo");
+    withdrawnSerial = f.spot("1109", "Serial");
+    withdrawnTicket = f.spot("1109", "QuoteID");
+    ended = f.shape("1119");
+    endedTicket = f.spot("1119", "QuoteID");
+    deal = f.shape(kFraDesk.dealNotice);
+    dealTicket = f.spot(kFraDesk.dealNotice, "TradeTicket");
+    dealSerial = f.spot(kFraDesk.dealNotice, "BookTicket");
+    dealQuote = f.spot(kFraDesk.dealNotice, "QuoteID");
+    dealParty = f.spot(kFraDesk.dealNotice, "ContraBroker");
+    dealQty = f.spot(kFraDesk.dealNotice, "Quantity");
+    dealRate = f.spot(kFraDesk.dealNotice, "Rate");
+    dealTime = f.spot(kFraDesk.dealNotice, "DealTime");
+}
+
+FraInquiries::FraInquiries(ExchangeLogic &logic, FraMarket &market)
+    : logic_(logic), market_(market), f_(logic.fields())
+{
+}
+
+RecordBuilder FraInquiries::dealNotice(const std::string &formID, const std::string &code,
+                                       const std::string &trade, const std::string &serial,
+                                       const std::string &ticket, const std::string &party,
+                                       const std::string &amount, long long rate,
+                                       const std::string &time) const
+{
+    RecordBuilder b = logic_.record(f_.deal, formID, code);
+    b.set(f_.dealTicket, trade)
+        .set(f_.dealSerial, serial)
+        .set(f_.dealQuote, ticket)
+        .set(f_.dealParty, party)
+        .set(f_.dealQty, wholeYi(amount))
+        .set(f_.dealRate, fraRateText(rate))
+        .set(f_.dealTime, time);
+    return b;
 }
 
 void FraInquiries::install()
@@ -90,16 +183,21 @@ void FraInquiries::install()
     logic_.setHandler("1116", [this](ExchangeLogic &, const Request &r,
                                      std::vector<Envelope> &out) { tradeRequest(r, out); });
     // A refused 1101 or 1111 ("fail") still names the request it answers.
-    auto reply = [](const ExchangeLogic &l, const Request &r, const std::string &error) {
-        return l.header("1110", r.formID(), error) + fitBig5(fieldAt(r.record, kInqSeq, 5), 5) +
-               fitBig5(fieldAt(r.record, kInquiryNo, 5), 5);
+    auto reply = [this](const FieldSpot &seq, const FieldSpot &inquiryNo) {
+        return [this, seq, inquiryNo](const ExchangeLogic &, const Request &r,
+                                      const std::string &error) {
+            return logic_.made(logic_.record(f_.answer, r.formID(), error)
+                                   .set(f_.answerSeq, fieldAt(r.record, seq))
+                                   .set(f_.answerInquiryNo, fieldAt(r.record, inquiryNo)));
+        };
     };
-    logic_.setFailureReply("1101", reply);
-    logic_.setFailureReply("1111", reply);
+    logic_.setFailureReply("1101", reply(f_.seq, f_.inquiryNo));
+    logic_.setFailureReply("1111", reply(f_.removeSeq, f_.removeInquiryNo));
     logic_.setFailureReply(
-        "1116", [](const ExchangeLogic &l, const Request &r, const std::string &error) {
-            return l.header("1117", r.formID(), error) + fitBig5(fieldAt(r.record, kInqSeq, 5), 5) +
-                   fitBig5(fieldAt(r.record, kInqTradeTicket, 5), 5);
+        "1116", [this](const ExchangeLogic &, const Request &r, const std::string &error) {
+            return logic_.made(logic_.record(f_.tradeAnswer, r.formID(), error)
+                                   .set(f_.tradeAnswerSeq, fieldAt(r.record, f_.tradeSeq))
+                                   .set(f_.tradeAnswerTicket, fieldAt(r.record, f_.tradeTicket)));
         });
     logic_.addUserGone(
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
@@ -133,20 +231,23 @@ bool FraInquiries::findSerial(const std::string &serial, Where &at) const
 void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kInqSeq, 5), inquiryNo = fieldAt(r, kInquiryNo, 5);
+    const std::string seq = fieldAt(r, f_.seq), inquiryNo = fieldAt(r, f_.inquiryNo);
     auto answer = [&](const std::string &code) {
-        out.push_back({req.terminal, logic_.header("1110", req.formID(), code) + fitBig5(seq, 5) +
-                                         fitBig5(inquiryNo, 5)});
+        logic_.send(out, req.terminal,
+                    logic_.record(f_.answer, req.formID(), code)
+                        .set(f_.answerSeq, seq)
+                        .set(f_.answerInquiryNo, inquiryNo));
     };
-    const std::string contract = fieldAt(r, kInqContract, 4), count = fieldAt(r, kInqCount, 3);
+    const std::string contract = fieldAt(r, f_.contract), count = fieldAt(r, f_.count);
     const int n = allDigits(count) ? std::atoi(count.c_str()) : -1;
     const int start = allDigits(contract) ? std::atoi(contract.substr(0, 2).c_str()) : 0;
     const int end = allDigits(contract) ? std::atoi(contract.substr(2).c_str()) : 0;
-    const std::string flag = fieldAt(r, kInqFlag, 1);
-    if (r.size() < kCodes || (flag != "N" && flag != "Y") || !allDigits(seq) ||
+    const std::string flag = fieldAt(r, f_.flag);
+    const size_t fixed = f_.inquiry.length;
+    if (r.size() < fixed || (flag != "N" && flag != "Y") || !allDigits(seq) ||
         !isTicket(inquiryNo, 'I') || start < 1 || end <= start ||
-        !validAmount(fieldAt(r, kInqAmount, 4)) || n < 1 || n > kMaxCounterparties ||
-        r.size() != kCodes + 4 * size_t(n)) {
+        !validAmount(fieldAt(r, f_.amount)) || n < 1 || n > kMaxCounterparties ||
+        r.size() != fixed + f_.counterpartyWidth * size_t(n)) {
         log("1101 from " + req.user + " refused: not a new inquiry [" + r + "]");
         answer(kBadRecord);
         return;
@@ -156,7 +257,7 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
         return;
     }
     const std::string refused =
-        logic_.data().marketRefusal(kFraInquiries, MarketTerms{fieldAt(r, kInqIndex, 2), contract});
+        logic_.data().marketRefusal(kFraInquiries, MarketTerms{fieldAt(r, f_.index), contract});
     if (!refused.empty()) {
         answer(refused);
         return;
@@ -164,7 +265,8 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
     const std::string firm = market_.firmOf(req.user);
     std::vector<std::string> firms;
     for (int i = 0; i < n; ++i) {
-        const std::string code = r.substr(kCodes + 4 * size_t(i), 4);
+        const std::string code =
+            fieldAt(r.substr(fixed + f_.counterpartyWidth * size_t(i)), f_.counterparty);
         if (!logic_.data().hasFirm(code)) {
             log("1101 from " + req.user + " refused: counterparty [" + code + "]");
             answer(kBadTarget);
@@ -210,8 +312,8 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
     inq.formID = req.formID();
     inq.inquiryNo = inquiryNo;
     inq.contract = contract;
-    inq.amount = fieldAt(r, kInqAmount, 4);
-    inq.index = fieldAt(r, kInqIndex, 2);
+    inq.amount = fieldAt(r, f_.amount);
+    inq.index = fieldAt(r, f_.index);
     inq.time = logic_.hhmmss();
     const int64_t now = nowSeconds();
     for (const std::string &code : firms) {
@@ -227,9 +329,24 @@ void FraInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
     for (const FraInquiryCounterparty &cp : inquiries_.back().counterparties) {
         const std::string record = inquiryRecord(cp.serial);
         for (const auto &login : logic_.loggedIn())
-            if (market_.firmOf(login.first) == cp.firm && market_.mayTrade(login.first))
+            if (!record.empty() && market_.firmOf(login.first) == cp.firm &&
+                market_.mayTrade(login.first))
                 out.push_back({login.second, record});
     }
+}
+
+void FraInquiries::fillEntry(RecordBuilder &b, const EntrySpots &spots, const std::string &serial,
+                             const FraInquiry &inq) const
+{
+    b.set(spots.serial, serial)
+        .set(spots.firm, inq.firm)
+        .set(spots.trader, inq.trader)
+        .set(spots.inquiryNo, inq.inquiryNo)
+        .set(spots.startMonth, inq.contract.substr(0, 2))
+        .set(spots.endMonth, inq.contract.substr(2))
+        .set(spots.amount, inq.amount)
+        .set(spots.time, inq.time)
+        .set(spots.index, inq.index);
 }
 
 std::string FraInquiries::inquiryEntry(const std::string &serial) const
@@ -237,15 +354,19 @@ std::string FraInquiries::inquiryEntry(const std::string &serial) const
     Where at;
     if (!findSerial(serial, at))
         return std::string();
-    const FraInquiry &inq = inquiries_[at.inquiry];
-    return serial + fitBig5(inq.firm, 4) + fitBig5(inq.trader, 10) + inq.inquiryNo + inq.contract +
-           inq.amount + inq.time + inq.index;
+    RecordBuilder entry = RecordBuilder::item(f_.listEntryWidth);
+    fillEntry(entry, f_.listEntry, serial, inquiries_[at.inquiry]);
+    return logic_.made(entry);
 }
 
 std::string FraInquiries::inquiryRecord(const std::string &serial) const
 {
-    const std::string entry = inquiryEntry(serial);
-    return entry.empty() ? entry : logic_.header("1102", "00000000", "0000") + entry;
+    Where at;
+    if (!findSerial(serial, at))
+        return std::string();
+    RecordBuilder record = logic_.record(f_.sent, "00000000", "0000");
+    fillEntry(record, f_.sentEntry, serial, inquiries_[at.inquiry]);
+    return logic_.made(record);
 }
 
 std::vector<std::string> FraInquiries::openFor(const std::string &user) const
@@ -279,12 +400,14 @@ std::vector<std::string> FraInquiries::openFor(const std::string &user) const
 void FraInquiries::deleteInquiry(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kInqSeq, 5), inquiryNo = fieldAt(r, kInquiryNo, 5);
+    const std::string seq = fieldAt(r, f_.removeSeq), inquiryNo = fieldAt(r, f_.removeInquiryNo);
     auto answer = [&](const std::string &code) {
-        out.push_back({req.terminal, logic_.header("1110", req.formID(), code) + fitBig5(seq, 5) +
-                                         fitBig5(inquiryNo, 5)});
+        logic_.send(out, req.terminal,
+                    logic_.record(f_.answer, req.formID(), code)
+                        .set(f_.answerSeq, seq)
+                        .set(f_.answerInquiryNo, inquiryNo));
     };
-    if (r.size() != kInqDeleteLength || !allDigits(seq) || !isTicket(inquiryNo, 'I')) {
+    if (r.size() != f_.remove.length || !allDigits(seq) || !isTicket(inquiryNo, 'I')) {
         answer(kBadRecord);
         return;
     }
@@ -304,10 +427,12 @@ void FraInquiries::closeInquiry(size_t at, std::vector<Envelope> &out)
     inquiries_.erase(inquiries_.begin() + long(at));
     touched();
     for (const FraInquiryCounterparty &cp : inq.counterparties) {
-        const std::string record =
-            logic_.header("1112", "00000000", "0000") + cp.serial + inq.inquiryNo;
+        const std::string record = logic_.made(logic_.record(f_.closed, "00000000", "0000")
+                                                   .set(f_.closedSerial, cp.serial)
+                                                   .set(f_.closedInquiryNo, inq.inquiryNo));
         for (const auto &login : logic_.loggedIn())
-            if (market_.firmOf(login.first) == cp.firm && market_.mayTrade(login.first))
+            if (!record.empty() && market_.firmOf(login.first) == cp.firm &&
+                market_.mayTrade(login.first))
                 out.push_back({login.second, record});
     }
 }
@@ -338,10 +463,16 @@ void FraInquiries::sendQuote(const FraInquiry &inq, const FraInquiryCounterparty
                              const FraInquiryQuote &q, std::vector<Envelope> &out) const
 {
     logic_.push(inq.user,
-                logic_.header("1107", inq.formID, "0000") + inq.inquiryNo + cp.serial +
-                    fitBig5(cp.firm, 4) + fitBig5(q.answerer.trader, 10) + q.ticket +
-                    std::string(1, q.side) + fraRateText(q.rate) + digits(validity_, 3) +
-                    fitBig5(q.amount, 4),
+                logic_.record(f_.quoted, inq.formID, "0000")
+                    .set(f_.quotedInquiryNo, inq.inquiryNo)
+                    .set(f_.quotedSerial, cp.serial)
+                    .set(f_.quotedFirm, cp.firm)
+                    .set(f_.quotedTrader, q.answerer.trader)
+                    .set(f_.quotedTicket, q.ticket)
+                    .set(f_.quotedSide, std::string(1, q.side))
+                    .set(f_.quotedRate, fraRateText(q.rate))
+                    .set(f_.quotedValidity, digits(validity_, 3))
+                    .set(f_.quotedAmount, q.amount),
                 out);
 }
 
@@ -439,8 +570,10 @@ bool FraInquiries::withdraw(const FraAnswerer &who, const std::string &ticket,
                     q.state = FraInquiryQuote::State::Withdrawn;
                     touched();
                     logic_.push(inq.user,
-                                logic_.header("1109", inq.formID, "0000") + inq.inquiryNo +
-                                    cp.serial + q.ticket,
+                                logic_.record(f_.withdrawn, inq.formID, "0000")
+                                    .set(f_.withdrawnInquiryNo, inq.inquiryNo)
+                                    .set(f_.withdrawnSerial, cp.serial)
+                                    .set(f_.withdrawnTicket, q.ticket),
                                 out);
                     return true;
                 }
@@ -463,8 +596,12 @@ bool FraInquiries::decline(const FraAnswerer &who, const std::string &serial, bo
     cp.answer = refuse ? "1" : "0";
     touched();
     logic_.push(inq.user,
-                logic_.header("1104", inq.formID, "0000") + cp.answer + inq.inquiryNo + serial +
-                    fitBig5(cp.firm, 4) + fitBig5(who.trader, 10),
+                logic_.record(f_.declined, inq.formID, "0000")
+                    .set(f_.declinedKind, cp.answer)
+                    .set(f_.declinedInquiryNo, inq.inquiryNo)
+                    .set(f_.declinedSerial, serial)
+                    .set(f_.declinedFirm, cp.firm)
+                    .set(f_.declinedTrader, who.trader),
                 out);
     return true;
 }
@@ -528,7 +665,7 @@ bool FraInquiries::houseInquiry(const std::string &firm, const std::string &to,
     inquiries_.push_back(inq);
     const std::string record = inquiryRecord(serial);
     for (const auto &login : logic_.loggedIn())
-        if (market_.firmOf(login.first) == to && market_.mayTrade(login.first))
+        if (!record.empty() && market_.firmOf(login.first) == to && market_.mayTrade(login.first))
             out.push_back({login.second, record});
     log("house inquiry " + inq.inquiryNo + " of " + firm + " to " + to + " under " + serial);
     return true;
@@ -561,9 +698,8 @@ bool FraInquiries::houseTrade(const std::string &serial, const std::string &tick
     const FraInquiryCounterparty &cp = inq.counterparties[at.counterparty];
     if (!q->answerer.user.empty())
         logic_.push(q->answerer.user,
-                    logic_.header("1220", q->answerer.formID, "0000") + trade + serial + q->ticket +
-                        fitBig5(inq.firm, 4) + wholeYi(q->amount) + fraRateText(q->rate) +
-                        logic_.hhmmss(),
+                    dealNotice(q->answerer.formID, "0000", trade, serial, q->ticket, inq.firm,
+                               q->amount, q->rate, logic_.hhmmss()),
                     out);
     DealParty quoter{q->answerer.user, cp.firm, q->ticket};
     DealParty taker{std::string(), inq.firm, trade};
@@ -596,19 +732,24 @@ const FraInquiryQuote *FraInquiries::findQuote(const std::string &serial,
 void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kInqSeq, 5), trade = fieldAt(r, kInqTradeTicket, 5);
-    const std::string serial = fieldAt(r, kInqSerial, 5), ticket = fieldAt(r, kInqQuoteTicket, 5);
-    const std::string flag = fieldAt(r, kInqFlag, 1);
+    const std::string seq = fieldAt(r, f_.tradeSeq), trade = fieldAt(r, f_.tradeTicket);
+    const std::string serial = fieldAt(r, f_.tradeSerial), ticket = fieldAt(r, f_.tradeQuote);
+    const std::string flag = fieldAt(r, f_.tradeFlag);
     std::vector<Envelope> answers;
+    // An answer that cannot be made is logged and not among the answers.
+    auto answerWith = [&](const RecordBuilder &record) {
+        logic_.send(answers, req.terminal, record);
+    };
     auto ack = [&](const std::string &code) {
-        answers.push_back({req.terminal, logic_.header("1117", req.formID(), code) +
-                                             fitBig5(seq, 5) + fitBig5(trade, 5)});
+        answerWith(logic_.record(f_.tradeAnswer, req.formID(), code)
+                       .set(f_.tradeAnswerSeq, seq)
+                       .set(f_.tradeAnswerTicket, trade));
     };
     auto send = [&] { out.insert(out.end(), answers.begin(), answers.end()); };
     long long rate = 0;
-    if (r.size() != kInqTradeLength || (flag != "N" && flag != "Y") || !allDigits(seq) ||
+    if (r.size() != f_.trade.length || (flag != "N" && flag != "Y") || !allDigits(seq) ||
         !isTicket(trade, 'T') || !allDigits(serial) || !isTicket(ticket, 'Q') ||
-        !parseFraRate(fieldAt(r, kInqRate, 8), rate)) {
+        !parseFraRate(fieldAt(r, f_.tradeRate), rate)) {
         ack(kBadRecord);
         send();
         return;
@@ -620,7 +761,7 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
     }
     // A resend of a request already answered: the same answers, no second
     // deal. It keeps everything of the first sending but its resend flag.
-    const std::string content = r.substr(0, kInqFlag) + r.substr(kInqFlag + 1);
+    const std::string content = r.substr(0, f_.tradeFlag.at) + r.substr(f_.tradeFlag.end());
     std::vector<std::string> before;
     switch (answered_.find(req.user, seq, trade, content, before)) {
     case ResendMemory::Seen::Repeat:
@@ -662,10 +803,8 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
                 q = &each;
     auto refuse = [&](const std::string &code) {
         const FraInquiryCounterparty &cp = inquiries_[at.inquiry].counterparties[at.counterparty];
-        answers.push_back({req.terminal, logic_.header("1220", req.formID(), code) + trade +
-                                             serial + ticket + fitBig5(cp.firm, 4) +
-                                             wholeYi(q->amount) + fraRateText(rate) +
-                                             logic_.hhmmss()});
+        answerWith(dealNotice(req.formID(), code, trade, serial, ticket, cp.firm, q->amount, rate,
+                              logic_.hhmmss()));
     };
     expire(out);
     if (!q) {
@@ -694,16 +833,14 @@ void FraInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
         const FraInquiry &inq = inquiries_[at.inquiry];
         const FraInquiryCounterparty &cp = inq.counterparties[at.counterparty];
         const std::string time = logic_.hhmmss();
-        const std::string body = trade + serial + ticket;
-        answers.push_back({req.terminal, logic_.header("1220", req.formID(), "0000") + body +
-                                             fitBig5(cp.firm, 4) + wholeYi(q->amount) +
-                                             fraRateText(q->rate) + time});
+        answerWith(dealNotice(req.formID(), "0000", trade, serial, ticket, cp.firm, q->amount,
+                              q->rate, time));
         send();
         remember();
         if (!q->answerer.user.empty())
             logic_.push(q->answerer.user,
-                        logic_.header("1220", q->answerer.formID, "0000") + body +
-                            fitBig5(inq.firm, 4) + wholeYi(q->amount) + fraRateText(q->rate) + time,
+                        dealNotice(q->answerer.formID, "0000", trade, serial, ticket, inq.firm,
+                                   q->amount, q->rate, time),
                         out);
         DealParty quoter{q->answerer.user, cp.firm, q->ticket};
         DealParty taker{req.user, inq.firm, trade};
@@ -729,7 +866,9 @@ void FraInquiries::expire(std::vector<Envelope> &out)
                 touched();
                 if (!q.endTold && !q.answerer.user.empty())
                     logic_.push(q.answerer.user,
-                                logic_.header("1119", q.answerer.formID, "0000") + q.ticket, out);
+                                logic_.record(f_.ended, q.answerer.formID, "0000")
+                                    .set(f_.endedTicket, q.ticket),
+                                out);
                 q.endTold = true;
             }
 }

@@ -105,7 +105,8 @@ class FraInquiries
                  std::vector<Envelope> &out, std::string &error);
 
     // The inquiry sent to a counterparty as its answer window reads it: the
-    // 1102 record, and the 40 bytes of it from position 23 (the list 1115).
+    // 1102 record, and the item of the answer window's list (1115); empty when
+    // there is no such open inquiry or it cannot be made.
     std::string inquiryRecord(const std::string &serial) const;
     std::string inquiryEntry(const std::string &serial) const;
     // The serials of the open inquiries sent to the user's firm that it can
@@ -156,9 +157,65 @@ class FraInquiries
     std::vector<DayCounter *> counters() { return {&serials_, &houseInquiries_, &drawnTickets_}; }
 
   private:
+    // The fields of an inquiry as a counterparty gets it: the same in its
+    // record (1102) and in an item of the answer window's list (1115).
+    struct EntrySpots {
+        FieldSpot serial, firm, trader, inquiryNo, startMonth, endMonth, amount, time, index;
+        void resolve(RecordFields &f, const std::string &funCode, bool item);
+    };
+    // Where the fields of the records the inquiries read and write lie,
+    // resolved by name when they are made.
+    struct Fields {
+        explicit Fields(RecordFields &f);
+        // The inquiry (1101) with its counterparty codes, its deletion
+        // (1111) and the trade on a quote (1116).
+        RecordShape inquiry;
+        FieldSpot flag, seq, inquiryNo, contract, amount, index, count, counterparty;
+        size_t counterpartyWidth;
+        RecordShape remove;
+        FieldSpot removeSeq, removeInquiryNo;
+        RecordShape trade;
+        FieldSpot tradeFlag, tradeSeq, tradeTicket, tradeSerial, tradeQuote, tradeRate;
+        // Their replies (1110, 1117).
+        RecordShape answer;
+        FieldSpot answerSeq, answerInquiryNo;
+        RecordShape tradeAnswer;
+        FieldSpot tradeAnswerSeq, tradeAnswerTicket;
+        // To the counterparties: the inquiry (1102) and its deletion (1112).
+        RecordShape sent;
+        EntrySpots sentEntry, listEntry;
+        size_t listEntryWidth;
+        RecordShape closed;
+        FieldSpot closedSerial, closedInquiryNo;
+        // To the inquirer: a decline or refusal (1104), a quote (1107) and
+        // its withdrawal (1109).
+        RecordShape declined;
+        FieldSpot declinedKind, declinedInquiryNo, declinedSerial, declinedFirm, declinedTrader;
+        RecordShape quoted;
+        FieldSpot quotedInquiryNo, quotedSerial, quotedFirm, quotedTrader, quotedTicket, quotedSide,
+            quotedRate, quotedValidity, quotedAmount;
+        RecordShape withdrawn;
+        FieldSpot withdrawnInquiryNo, withdrawnSerial, withdrawnTicket;
+        // To the answerer: his quote's count ended (1119); to both: the deal
+        // notice (1220).
+        RecordShape ended;
+        FieldSpot endedTicket;
+        RecordShape deal;
+        FieldSpot dealTicket, dealSerial, dealQuote, dealParty, dealQty, dealRate, dealTime;
+    };
+
     struct Where {
         size_t inquiry = 0, counterparty = 0;
     };
+    // An inquiry as a counterparty gets it, in a record or a list item.
+    void fillEntry(RecordBuilder &b, const EntrySpots &spots, const std::string &serial,
+                   const FraInquiry &inq) const;
+    // The deal notice of a quote to one party.
+    RecordBuilder dealNotice(const std::string &formID, const std::string &code,
+                             const std::string &trade, const std::string &serial,
+                             const std::string &ticket, const std::string &party,
+                             const std::string &amount, long long rate,
+                             const std::string &time) const;
     bool findSerial(const std::string &serial, Where &at) const;
     bool mayAnswer(const FraAnswerer &who, const std::string &serial, Where &at,
                    std::string &error) const;
@@ -181,6 +238,7 @@ class FraInquiries
 
     ExchangeLogic &logic_;
     FraMarket &market_;
+    const Fields f_;
     std::vector<FraInquiry> inquiries_;
     DayCounter serials_{"FraInquirySerial", 99999};
     // korzgw's own inquiry numbers ("I" and four digits) and quote tickets
