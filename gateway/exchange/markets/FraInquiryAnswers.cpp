@@ -13,16 +13,6 @@ namespace korzgw
 namespace
 {
 
-// Positions from 0 in the host record.
-// 1103: flag, inquiry ticket, serial.
-const size_t kDeclineFlag = 22, kDeclineTicket = 23, kDeclineSerial = 28, kDeclineLength = 33;
-// 1105, 1118, 1108: "N", sequence number, quote ticket, then their own fields.
-const size_t kAnsFlag = 22, kAnsSeq = 23, kAnsQuoteTicket = 28;
-const size_t kInquiryTicket = 33, kAnsSerial = 38, kAnsSide = 43, kAnsRate = 44, kAnsAmount = 52,
-             kQuoteLength = 56;
-const size_t kNewRate = 33, kChangeLength = 41;
-const size_t kWithdrawLength = 33;
-
 // Refusals (texts in the error-message table).
 const char *const kAnswerBadRecord = "0002";
 const char *const kNotOpen = "0003"; // no such open inquiry or live quote of this firm
@@ -36,16 +26,80 @@ bool isAnswerTicket(const std::string &s, char letter)
 
 std::string twoDigits(size_t n)
 {
-    char buf[8];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%02zu", n);
     return buf;
 }
 
 } // namespace
 
-FraInquiryAnswers::FraInquiryAnswers(ExchangeLogic &logic, FraInquiries &inquiries)
-    : logic_(logic), inquiries_(inquiries)
+FraInquiryAnswers::Fields::Fields(RecordFields &f)
 {
+    decline = f.shape("1103");
+    declineKind = f.spot("1103", "AnswerKind");
+    declineInquiryNo = f.spot("1103", "InquiryNo");
+    declineSerial = f.spot("1103", "Serial");
+    quote = f.shape("1105");
+    quoteFlag = f.spot("1105", "ResendFlag");
+    quoteSeq = f.spot("1105", "SeqNo");
+    quoteTicket = f.spot("1105", "QuoteID");
+    quoteInquiryNo = f.spot("1105", "InquiryNo");
+    quoteSerial = f.spot("1105", "Serial");
+    quoteSide = f.spot("1105", "Side");
+    quoteRate = f.spot("1105", "Rate");
+    quoteAmount = f.spot("1105", "Amount");
+    change = f.shape("1118");
+    changeFlag = f.spot("1118", "ResendFlag");
+    changeSeq = f.spot("1118", "SeqNo");
+    changeTicket = f.spot("1118", "QuoteID");
+    changeRate = f.spot("1118", "Rate");
+    withdraw = f.shape("1108");
+    withdrawFlag = f.spot("1108", "ResendFlag");
+    withdrawSeq = f.spot("1108", "SeqNo");
+    withdrawTicket = f.spot("1108", "QuoteID");
+    quoteReply = f.shape("1106");
+    replySeq = f.spot("1106", "SeqNo");
+    replyTicket = f.spot("1106", "QuoteID");
+    replyValidity = f.spot("1106", "Validity");
+    withdrawReply = f.shape("1113");
+    withdrawnSeq = f.spot("1113", "SeqNo");
+    withdrawnTicket = f.spot("1113", "QuoteID");
+    list = f.shape("1115");
+    listCount = f.spot("1115", "NoInquiries");
+    entryInquiryNo = f.itemSpot("1115", "InquiryNo");
+    entryWidth = f.itemWidth("1115");
+}
+
+FraInquiryAnswers::FraInquiryAnswers(ExchangeLogic &logic, FraInquiries &inquiries)
+    : logic_(logic), inquiries_(inquiries), f_(logic.fields())
+{
+}
+
+RecordBuilder FraInquiryAnswers::quoteReply(const Request &req, const std::string &code,
+                                            const std::string &seq, const std::string &ticket) const
+{
+    RecordBuilder b = logic_.record(f_.quoteReply, req.formID(), code);
+    b.set(f_.replySeq, seq)
+        .set(f_.replyTicket, ticket)
+        .set(f_.replyValidity, padLeft(std::to_string(inquiries_.validity()), 3, '0'));
+    return b;
+}
+
+RecordBuilder FraInquiryAnswers::withdrawReply(const Request &req, const std::string &code,
+                                               const std::string &seq,
+                                               const std::string &ticket) const
+{
+    RecordBuilder b = logic_.record(f_.withdrawReply, req.formID(), code);
+    b.set(f_.withdrawnSeq, seq).set(f_.withdrawnTicket, ticket);
+    return b;
+}
+
+RecordBuilder FraInquiryAnswers::list(const Request &req, const std::string &code,
+                                      size_t count) const
+{
+    RecordBuilder b = logic_.record(f_.list, req.formID(), code);
+    b.set(f_.listCount, twoDigits(count));
+    return b;
 }
 
 void FraInquiryAnswers::install()
@@ -60,21 +114,29 @@ void FraInquiryAnswers::install()
                                      std::vector<Envelope> &out) { changeRequest(r, out); });
     logic_.setHandler("1108", [this](ExchangeLogic &, const Request &r,
                                      std::vector<Envelope> &out) { withdrawRequest(r, out); });
-    // A refused request ("fail") still names the quote it answers.
-    auto quoteReply = [](const std::string &code) {
-        return [code](const ExchangeLogic &l, const Request &r, const std::string &error) {
-            return l.header(code, r.formID(), error) + fitBig5(fieldAt(r.record, kAnsSeq, 5), 5) +
-                   fitBig5(fieldAt(r.record, kAnsQuoteTicket, 5), 5) +
-                   (code == "1106" ? "000" : "");
-        };
+    // A refused request ("fail") still names the quote it answers; a refused
+    // quote or change no validity.
+    auto refused = [this](const FieldSpot &seq, const FieldSpot &ticket) {
+        return
+            [this, seq, ticket](const ExchangeLogic &, const Request &r, const std::string &error) {
+                return logic_.made(
+                    logic_.record(f_.quoteReply, r.formID(), error)
+                        .set(f_.replySeq, fieldAt(r.record, seq))
+                        .set(f_.replyTicket, fieldAt(r.record, ticket))
+                        .set(f_.replyValidity, std::string(f_.replyValidity.width, '0')));
+            };
     };
-    logic_.setFailureReply("1105", quoteReply("1106"));
-    logic_.setFailureReply("1118", quoteReply("1106"));
-    logic_.setFailureReply("1108", quoteReply("1113"));
-    logic_.setFailureReply("1114",
-                           [](const ExchangeLogic &l, const Request &r, const std::string &error) {
-                               return l.header("1115", r.formID(), error) + "00";
-                           });
+    logic_.setFailureReply("1105", refused(f_.quoteSeq, f_.quoteTicket));
+    logic_.setFailureReply("1118", refused(f_.changeSeq, f_.changeTicket));
+    logic_.setFailureReply(
+        "1108", [this](const ExchangeLogic &, const Request &r, const std::string &error) {
+            return logic_.made(withdrawReply(r, error, fieldAt(r.record, f_.withdrawSeq),
+                                             fieldAt(r.record, f_.withdrawTicket)));
+        });
+    logic_.setFailureReply(
+        "1114", [this](const ExchangeLogic &, const Request &r, const std::string &error) {
+            return logic_.made(list(r, error, 0));
+        });
 }
 
 void FraInquiryAnswers::log(const std::string &line) const
@@ -102,36 +164,38 @@ FraAnswerer FraInquiryAnswers::answerer(const Request &req) const
 void FraInquiryAnswers::listRequest(const Request &req, std::vector<Envelope> &out)
 {
     if (!mayAnswer(req.user)) {
-        out.push_back({req.terminal, logic_.header("1115", req.formID(), kAnswerNoRight) + "00"});
+        logic_.send(out, req.terminal, list(req, kAnswerNoRight, 0));
         return;
     }
     const std::vector<std::string> serials = inquiries_.openFor(req.user);
-    std::string entries;
+    std::vector<std::string> entries;
     size_t n = 0;
     for (size_t i = 0; i < serials.size(); ++i) {
         const std::string entry = inquiries_.inquiryEntry(serials[i]);
-        if (entry.size() != 40)
+        if (entry.size() != f_.entryWidth)
             continue;
         if (int(n) == kMaxListEntries) {
             log("1115 to " + req.user + ": only the oldest " + std::to_string(kMaxListEntries) +
                 " of " + std::to_string(serials.size()) + " open inquiries");
             break;
         }
-        entries += entry;
+        entries.push_back(entry);
         ++n;
     }
-    out.push_back(
-        {req.terminal, logic_.header("1115", req.formID(), "0000") + twoDigits(n) + entries});
+    RecordBuilder answer = list(req, "0000", n);
+    for (const std::string &entry : entries)
+        answer.add(RecordBuilder::item(f_.entryWidth).setBody(entry));
+    logic_.send(out, req.terminal, answer);
 }
 
 void FraInquiryAnswers::declineRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string flag = fieldAt(r, kDeclineFlag, 1);
-    const std::string serial = fieldAt(r, kDeclineSerial, 5);
+    const std::string flag = fieldAt(r, f_.declineKind);
+    const std::string serial = fieldAt(r, f_.declineSerial);
     // No reply is awaited: a refused one is only logged.
-    if (r.size() != kDeclineLength || (flag != "0" && flag != "1") || !allDigits(serial) ||
-        !isAnswerTicket(fieldAt(r, kDeclineTicket, 5), 'I')) {
+    if (r.size() != f_.decline.length || (flag != "0" && flag != "1") || !allDigits(serial) ||
+        !isAnswerTicket(fieldAt(r, f_.declineInquiryNo), 'I')) {
         log("1103 from " + req.user + " refused: not a decline [" + r + "]");
         return;
     }
@@ -147,19 +211,17 @@ void FraInquiryAnswers::declineRequest(const Request &req, std::vector<Envelope>
 void FraInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kAnsSeq, 5), ticket = fieldAt(r, kAnsQuoteTicket, 5);
-    const std::string serial = fieldAt(r, kAnsSerial, 5), side = fieldAt(r, kAnsSide, 1);
-    const std::string amount = fieldAt(r, kAnsAmount, 4);
+    const std::string seq = fieldAt(r, f_.quoteSeq), ticket = fieldAt(r, f_.quoteTicket);
+    const std::string serial = fieldAt(r, f_.quoteSerial), side = fieldAt(r, f_.quoteSide);
+    const std::string amount = fieldAt(r, f_.quoteAmount);
+    const std::string inquiryNo = fieldAt(r, f_.quoteInquiryNo);
     auto answer = [&](const std::string &code) {
-        out.push_back({req.terminal, logic_.header("1106", req.formID(), code) + fitBig5(seq, 5) +
-                                         fitBig5(ticket, 5) +
-                                         padLeft(std::to_string(inquiries_.validity()), 3, '0')});
+        logic_.send(out, req.terminal, quoteReply(req, code, seq, ticket));
     };
     long long rate = 0;
-    if (r.size() != kQuoteLength || fieldAt(r, kAnsFlag, 1) != "N" || !allDigits(seq) ||
-        !isAnswerTicket(ticket, 'Q') || !isAnswerTicket(fieldAt(r, kInquiryTicket, 5), 'I') ||
-        !allDigits(serial) || (side != "B" && side != "S") ||
-        !parseFraRate(fieldAt(r, kAnsRate, 8), rate)) {
+    if (r.size() != f_.quote.length || fieldAt(r, f_.quoteFlag) != "N" || !allDigits(seq) ||
+        !isAnswerTicket(ticket, 'Q') || !isAnswerTicket(inquiryNo, 'I') || !allDigits(serial) ||
+        (side != "B" && side != "S") || !parseFraRate(fieldAt(r, f_.quoteRate), rate)) {
         log("1105 from " + req.user + " refused: not a quote [" + r + "]");
         answer(kAnswerBadRecord);
         return;
@@ -176,9 +238,9 @@ void FraInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &
     }
     // The serial must be the inquiry's that the quote names.
     const std::string entry = inquiries_.inquiryEntry(serial);
-    if (entry.size() != 40 || entry.substr(19, 5) != fieldAt(r, kInquiryTicket, 5)) {
-        log("1105 from " + req.user + " refused: no open inquiry " + fieldAt(r, kInquiryTicket, 5) +
-            " under " + serial);
+    if (entry.size() != f_.entryWidth || fieldAt(entry, f_.entryInquiryNo) != inquiryNo) {
+        log("1105 from " + req.user + " refused: no open inquiry " + inquiryNo + " under " +
+            serial);
         answer(kNotOpen);
         return;
     }
@@ -200,15 +262,13 @@ void FraInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &
 void FraInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kAnsSeq, 5), ticket = fieldAt(r, kAnsQuoteTicket, 5);
+    const std::string seq = fieldAt(r, f_.changeSeq), ticket = fieldAt(r, f_.changeTicket);
     auto answer = [&](const std::string &code) {
-        out.push_back({req.terminal, logic_.header("1106", req.formID(), code) + fitBig5(seq, 5) +
-                                         fitBig5(ticket, 5) +
-                                         padLeft(std::to_string(inquiries_.validity()), 3, '0')});
+        logic_.send(out, req.terminal, quoteReply(req, code, seq, ticket));
     };
     long long rate = 0;
-    if (r.size() != kChangeLength || fieldAt(r, kAnsFlag, 1) != "N" || !allDigits(seq) ||
-        !isAnswerTicket(ticket, 'Q') || !parseFraRate(fieldAt(r, kNewRate, 8), rate)) {
+    if (r.size() != f_.change.length || fieldAt(r, f_.changeFlag) != "N" || !allDigits(seq) ||
+        !isAnswerTicket(ticket, 'Q') || !parseFraRate(fieldAt(r, f_.changeRate), rate)) {
         log("1118 from " + req.user + " refused: not a change [" + r + "]");
         answer(kAnswerBadRecord);
         return;
@@ -238,12 +298,11 @@ void FraInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope> 
 void FraInquiryAnswers::withdrawRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, kAnsSeq, 5), ticket = fieldAt(r, kAnsQuoteTicket, 5);
+    const std::string seq = fieldAt(r, f_.withdrawSeq), ticket = fieldAt(r, f_.withdrawTicket);
     auto answer = [&](const std::string &code) {
-        out.push_back({req.terminal, logic_.header("1113", req.formID(), code) + fitBig5(seq, 5) +
-                                         fitBig5(ticket, 5)});
+        logic_.send(out, req.terminal, withdrawReply(req, code, seq, ticket));
     };
-    if (r.size() != kWithdrawLength || fieldAt(r, kAnsFlag, 1) != "N" || !allDigits(seq) ||
+    if (r.size() != f_.withdraw.length || fieldAt(r, f_.withdrawFlag) != "N" || !allDigits(seq) ||
         !isAnswerTicket(ticket, 'Q')) {
         log("1108 from " + req.user + " refused: not a withdrawal [" + r + "]");
         answer(kAnswerBadRecord);

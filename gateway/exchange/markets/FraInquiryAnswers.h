@@ -41,12 +41,44 @@ class FraInquiryAnswers
     static const int kMaxListEntries = 36;
 
   private:
+    // Where the fields of the answer window's records lie, resolved by name
+    // when the answers are made.
+    struct Fields {
+        explicit Fields(RecordFields &f);
+        // A decline or refusal (1103).
+        RecordShape decline;
+        FieldSpot declineKind, declineInquiryNo, declineSerial;
+        // A quote (1105), a new rate (1118), a withdrawal (1108).
+        RecordShape quote;
+        FieldSpot quoteFlag, quoteSeq, quoteTicket, quoteInquiryNo, quoteSerial, quoteSide,
+            quoteRate, quoteAmount;
+        RecordShape change;
+        FieldSpot changeFlag, changeSeq, changeTicket, changeRate;
+        RecordShape withdraw;
+        FieldSpot withdrawFlag, withdrawSeq, withdrawTicket;
+        // Their replies: the quote's (1106), the withdrawal's (1113).
+        RecordShape quoteReply;
+        FieldSpot replySeq, replyTicket, replyValidity;
+        RecordShape withdrawReply;
+        FieldSpot withdrawnSeq, withdrawnTicket;
+        // The open inquiries (1115) and the inquiry number in an item.
+        RecordShape list;
+        FieldSpot listCount, entryInquiryNo;
+        size_t entryWidth;
+    };
+
+    RecordBuilder quoteReply(const Request &req, const std::string &code, const std::string &seq,
+                             const std::string &ticket) const;
+    RecordBuilder withdrawReply(const Request &req, const std::string &code, const std::string &seq,
+                                const std::string &ticket) const;
+    RecordBuilder list(const Request &req, const std::string &code, size_t count) const;
     FraAnswerer answerer(const Request &req) const;
     bool mayAnswer(const std::string &user) const;
     void log(const std::string &line) const;
 
     ExchangeLogic &logic_;
     FraInquiries &inquiries_;
+    const Fields f_;
     std::function<void(const std::string &)> log_;
 };
 
