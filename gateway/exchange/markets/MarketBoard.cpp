@@ -16,8 +16,6 @@ namespace korzgw
 namespace
 {
 
-// 0517 body, from 0 in the host record.
-const size_t kStart = 22, kEnd = 24, kIndex = 26, kDetailLength = 28;
 const long long kHundredthsPerYi = 100;
 
 std::string rate(long long r)
@@ -36,7 +34,28 @@ bool readRate(const std::string &text, long long &r)
 
 } // namespace
 
-MarketBoard::MarketBoard(ExchangeLogic &logic) : logic_(logic) {}
+MarketBoard::Fields::Fields(RecordFields &f)
+{
+    detail = f.shape("0517");
+    detailStart = f.spot("0517", "StartMonth");
+    detailEnd = f.spot("0517", "EndMonth");
+    detailIndex = f.spot("0517", "RateIndex");
+    marketAnswer = f.shape("0515");
+    marketFile = f.spot("0515", "FileCode");
+    detailAnswer = f.shape("0518");
+    detailFile = f.spot("0518", "FileCode");
+    day = f.shape("0516");
+    start = f.spot("0516", "StartMonth");
+    end = f.spot("0516", "EndMonth");
+    last = f.spot("0516", "LastRate");
+    high = f.spot("0516", "HighRate");
+    low = f.spot("0516", "LowRate");
+    close = f.spot("0516", "CloseRate");
+    volume = f.spot("0516", "MarketVolume");
+    index = f.spot("0516", "RateIndex");
+}
+
+MarketBoard::MarketBoard(ExchangeLogic &logic) : logic_(logic), f_(logic.fields()) {}
 
 bool MarketBoard::loadPrevious(const std::string &csvText, std::string &error)
 {
@@ -114,21 +133,29 @@ std::map<std::string, MarketBoard::Today> MarketBoard::today() const
 void MarketBoard::dealt(const std::string &index, const std::string &contract,
                         std::vector<Envelope> &out)
 {
-    const std::string market = broadcastRecord(index, contract);
+    const std::string market = logic_.made(broadcastRecord(index, contract));
     for (const auto &login : logic_.loggedIn())
-        out.push_back({login.second, market});
+        if (!market.empty())
+            out.push_back({login.second, market});
 }
 
-std::string MarketBoard::broadcastRecord(const std::string &index,
-                                         const std::string &contract) const
+RecordBuilder MarketBoard::broadcastRecord(const std::string &index,
+                                           const std::string &contract) const
 {
     const auto days = today();
     const auto it = days.find(index + contract);
     const Today t = it == days.end() ? Today() : it->second;
     const auto p = previous_.find(index + contract);
-    return logic_.header("0516", "00000000", "0000") + std::string(6, ' ') + contract +
-           rate(t.last) + rate(t.high) + rate(t.low) +
-           rate(p == previous_.end() ? -1 : p->second.close) + zeroPadded(t.volume, 9) + index;
+    RecordBuilder b = logic_.record(f_.day, "00000000", "0000");
+    b.set(f_.start, contract.substr(0, 2))
+        .set(f_.end, contract.substr(2))
+        .set(f_.last, rate(t.last))
+        .set(f_.high, rate(t.high))
+        .set(f_.low, rate(t.low))
+        .set(f_.close, rate(p == previous_.end() ? -1 : p->second.close))
+        .set(f_.volume, zeroPadded(t.volume, int(f_.volume.width)))
+        .set(f_.index, index);
+    return b;
 }
 
 std::string MarketBoard::marketFile() const
@@ -192,24 +219,26 @@ std::string MarketBoard::detailFile(const std::string &index, const std::string 
 void MarketBoard::marketQuery(const Request &req, std::vector<Envelope> &out) const
 {
     const bool any = !previous_.empty() || (deals_ && !deals_->fraDeals().empty());
-    out.push_back({req.terminal, logic_.header("0515", req.formID(), any ? "0000" : "0002") +
-                                     (any ? marketFileCode() : "   ")});
+    logic_.send(out, req.terminal,
+                logic_.record(f_.marketAnswer, req.formID(), any ? "0000" : "0002")
+                    .set(f_.marketFile, any ? marketFileCode() : ""));
 }
 
 void MarketBoard::detailQuery(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string start = fieldAt(r, kStart, 2), end = fieldAt(r, kEnd, 2),
-                      index = fieldAt(r, kIndex, 2);
+    const std::string start = fieldAt(r, f_.detailStart), end = fieldAt(r, f_.detailEnd),
+                      index = fieldAt(r, f_.detailIndex);
     std::string error = "0000";
-    if (r.size() != kDetailLength || !allDigits(start + end + index))
+    if (r.size() != f_.detail.length || !allDigits(start + end + index))
         error = "0003";
     else if (detailFile(index, start + end).empty())
         error = "0002";
     if (error == "0000")
         detailOf_[req.user] = index + start + end;
-    out.push_back({req.terminal, logic_.header("0518", req.formID(), error) +
-                                     (error == "0000" ? detailFileCode() : "   ")});
+    logic_.send(out, req.terminal,
+                logic_.record(f_.detailAnswer, req.formID(), error)
+                    .set(f_.detailFile, error == "0000" ? detailFileCode() : ""));
 }
 
 } // namespace korzgw

@@ -61,7 +61,7 @@ class MarketBoard
     // The detail file of a contract (index + contract); empty when the
     // board knows nothing of it.
     std::string detailFile(const std::string &index, const std::string &contract) const;
-    std::string broadcastRecord(const std::string &index, const std::string &contract) const;
+    RecordBuilder broadcastRecord(const std::string &index, const std::string &contract) const;
 
     void marketQuery(const Request &req, std::vector<Envelope> &out) const;
     void detailQuery(const Request &req, std::vector<Envelope> &out);
@@ -83,7 +83,22 @@ class MarketBoard
     // The day's figures by index + contract, from the day's deals.
     std::map<std::string, Today> today() const;
 
+    // Where the fields of the board's records lie, resolved by name when
+    // the board is made.
+    struct Fields {
+        explicit Fields(RecordFields &f);
+        // The detail query (0517) and the answers naming the files (0515, 0518).
+        RecordShape detail;
+        FieldSpot detailStart, detailEnd, detailIndex;
+        RecordShape marketAnswer, detailAnswer;
+        FieldSpot marketFile, detailFile;
+        // A contract's day (0516).
+        RecordShape day;
+        FieldSpot start, end, last, high, low, close, volume, index;
+    };
+
     ExchangeLogic &logic_;
+    const Fields f_;
     const DealFile *deals_ = nullptr;
     // By index (2) + contract (4), in that order.
     std::map<std::string, Previous> previous_;
