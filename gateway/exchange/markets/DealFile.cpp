@@ -19,9 +19,6 @@ namespace
 // The rights that see the deals of the firm's other traders: company
 // manager (bit 31), risk control (18), deal reports (17), back office (16).
 const unsigned long long kSeesFirmDeals = (1ULL << 31) | (1ULL << 18) | (1ULL << 17) | (1ULL << 16);
-// 0520: header and the trader key (firm 4, trader number 5).
-const size_t kQueryLength = 31;
-const size_t kKeyPos = 22;
 // 10 000 yuan to the 億元.
 const long long kUnitsPerYi = 10000;
 // The day store keeps a quantity in hundredths of 億元, exactly.
@@ -52,7 +49,17 @@ std::string trimLine(const std::string &s)
 
 } // namespace
 
-DealFile::DealFile(ExchangeLogic &logic) : logic_(logic) {}
+DealFile::Fields::Fields(RecordFields &f)
+{
+    query = f.shape("0520");
+    firm = f.spot("0520", "UserFirm");
+    trader = f.spot("0520", "UserNumber");
+    answer = f.shape("0521");
+    file = f.spot("0521", "FileCode");
+    ownDeal = f.shape("0522");
+}
+
+DealFile::DealFile(ExchangeLogic &logic) : logic_(logic), f_(logic.fields()) {}
 
 bool DealFile::load(const std::string &folder, std::string &error)
 {
@@ -145,7 +152,7 @@ void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envel
             continue;
         // The exact amount: a deal of 2.5億 uses 25 000, not 30 000.
         lowerQuota(party.user, 0, std::llround(d.quantity * kUnitsPerYi));
-        logic_.push(party.user, logic_.header("0522", "00000000", "0000") + line, out);
+        logic_.push(party.user, logic_.record(f_.ownDeal, "00000000", "0000").setBody(line), out);
     }
     logic_.dayStore().changed();
 }
@@ -255,12 +262,15 @@ std::string DealFile::query(const std::string &user, const std::string &key,
                             std::string &errorCode) const
 {
     const GatewayUser *u = logic_.data().findUser(user);
-    if (!u || key.size() != 9) {
+    const size_t firmWidth = f_.firm.width;
+    if (!u || key.size() != firmWidth + f_.trader.width) {
         errorCode = "0003";
         return std::string();
     }
-    const std::string firm = key.substr(0, 4) == "????" ? u->firm : key.substr(0, 4);
-    const std::string trader = key.substr(4);
+    // "?" throughout: his own firm, or all of its traders.
+    const std::string asked = key.substr(0, firmWidth);
+    const std::string firm = asked == std::string(firmWidth, '?') ? u->firm : asked;
+    const std::string trader = key.substr(firmWidth);
     const unsigned long long rights = std::strtoull(u->userType.c_str(), nullptr, 10);
     const bool own = firm == u->firm && trader == u->userNumber;
     if (firm != u->firm || (!own && !(rights & kSeesFirmDeals))) {
@@ -269,7 +279,7 @@ std::string DealFile::query(const std::string &user, const std::string &key,
     }
     std::string file;
     for (const Kept &k : fra_)
-        if (k.firm == firm && (trader == "?????" || k.number == trader))
+        if (k.firm == firm && (trader == std::string(trader.size(), '?') || k.number == trader))
             file += k.line + "\r\n";
     errorCode = file.empty() ? "0001" : "0000";
     return file;
@@ -279,12 +289,14 @@ void DealFile::fraQuery(const Request &req, std::vector<Envelope> &out)
 {
     std::string errorCode = "0003";
     std::string file;
-    if (req.record.size() == kQueryLength)
-        file = query(req.user, req.record.substr(kKeyPos), errorCode);
+    const std::string &r = req.record;
+    if (r.size() == f_.query.length)
+        file = query(req.user, fieldAt(r, f_.firm) + fieldAt(r, f_.trader), errorCode);
     if (errorCode == "0000")
         lastFile_[req.user] = file;
-    out.push_back({req.terminal, logic_.header("0521", req.formID(), errorCode) +
-                                     (errorCode == "0000" ? fraFileCode() : "   ")});
+    logic_.send(out, req.terminal,
+                logic_.record(f_.answer, req.formID(), errorCode)
+                    .set(f_.file, errorCode == "0000" ? fraFileCode() : ""));
 }
 
 } // namespace korzgw

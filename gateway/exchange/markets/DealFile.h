@@ -74,8 +74,9 @@ class DealFile
 
     // The 99-byte FRA deal line of one party.
     std::string fraLine(const FraDeal &deal, bool buyerSide, int number) const;
-    // The lines a 0520 body (firm 4 + trader number 5, "????" / "?????" for
-    // all) finds for this user, CR LF each; sets the 0521 error code.
+    // The lines a 0520 body (the firm and the trader number, all "?" for his
+    // own firm and for all its traders) finds for this user, CR LF each; sets
+    // the 0521 error code.
     std::string query(const std::string &user, const std::string &key,
                       std::string &errorCode) const;
 
@@ -100,7 +101,20 @@ class DealFile
     void recount();
     void keepDay();
 
+    // Where the fields of the deal records lie, resolved by name when the
+    // deals are made: the deal query (0520), its answer (0521), and a party's
+    // own deal (0522), whose body is his line of the deal file.
+    struct Fields {
+        explicit Fields(RecordFields &f);
+        RecordShape query;
+        FieldSpot firm, trader;
+        RecordShape answer;
+        FieldSpot file;
+        RecordShape ownDeal;
+    };
+
     ExchangeLogic &logic_;
+    const Fields f_;
     std::vector<DayDeal> made_;
     std::vector<Kept> fra_;
     std::map<std::string, std::string> indexNames_;
