@@ -15,14 +15,10 @@ namespace korzgw
 namespace
 {
 
-// The user update 0401 (positions from 0 of the host record).
+// A field of the user file's lines (not a record: the file's own layout).
 struct Span {
     size_t pos, len;
 };
-const Span kNumber{22, 5}, kUserId{27, 8}, kPassword{35, 8}, kDealer{43, 4}, kName{47, 10},
-    kELast{57, 8}, kEFirst{65, 12}, kArea{77, 3}, kTel{80, 10}, kExt{90, 5}, kRights{95, 10},
-    kStatusToday{105, 1}, kStatusNext{106, 1}, kAction{112, 1};
-const size_t kUpdateLength = 113;
 
 const unsigned long long kManager = 1ULL << 31;
 const unsigned long long kAccountAdmin = 1ULL << 19;
@@ -30,9 +26,10 @@ const unsigned long long kAccountAdmin = 1ULL << 19;
 // option) and the firm's markets in reverse order (bit 3 FRA ... bit 0).
 const unsigned long long kDeskRights = 0xFULL;
 
-std::string cut(const std::string &rec, Span s)
+// A field of a record that is long enough for it.
+std::string cut(const std::string &rec, const FieldSpot &f)
 {
-    return rec.substr(s.pos, s.len);
+    return rec.substr(f.at, f.width);
 }
 
 bool digitsOrBlank(const std::string &s)
@@ -105,8 +102,30 @@ const char *const kColumns =
 
 } // namespace
 
+UserAdmin::Fields::Fields(RecordFields &f)
+{
+    update = f.shape("0401");
+    id = f.spot("0401", "UserID");
+    password = f.spot("0401", "NewPassword");
+    firm = f.spot("0401", "UserFirm");
+    name = f.spot("0401", "UserChineseName");
+    lastName = f.spot("0401", "UserLastName");
+    firstName = f.spot("0401", "UserFirstName");
+    telArea = f.spot("0401", "TelArea");
+    tel = f.spot("0401", "TelNumber");
+    telExt = f.spot("0401", "TelExt");
+    rights = f.spot("0401", "UserRights");
+    statusToday = f.spot("0401", "UserStatus");
+    statusNext = f.spot("0401", "UserNextStatus");
+    action = f.spot("0401", "UpdateAction");
+    updated = f.shape("0402");
+    query = f.shape("0593");
+    answer = f.shape("0594");
+    file = f.spot("0594", "FileCode");
+}
+
 UserAdmin::UserAdmin(ExchangeLogic &logic, std::string keepFile, Log log)
-    : logic_(logic), keepFile_(std::move(keepFile)), log_(std::move(log))
+    : logic_(logic), f_(logic.fields()), keepFile_(std::move(keepFile)), log_(std::move(log))
 {
 }
 
@@ -258,24 +277,26 @@ void UserAdmin::install(FileCatalog &catalog)
     });
     logic_.setHandler("0593", [this](ExchangeLogic &, const Request &req,
                                      std::vector<Envelope> &out) { userQuery(req, out); });
-    logic_.setHandler("0401",
-                      [this](ExchangeLogic &, const Request &req, std::vector<Envelope> &out) {
-                          const std::string error = update(req.user, req.record);
-                          out.push_back({req.terminal, logic_.header("0402", req.formID(), error)});
-                      });
+    logic_.setHandler(
+        "0401", [this](ExchangeLogic &, const Request &req, std::vector<Envelope> &out) {
+            const std::string error = update(req.user, req.record);
+            logic_.send(out, req.terminal, logic_.record(f_.updated, req.formID(), error));
+        });
 }
 
 void UserAdmin::userQuery(const Request &req, std::vector<Envelope> &out) const
 {
-    // The window's 23 characters, or the deal query windows' header alone.
-    if (req.record.size() != 22 && req.record.size() != 23) {
+    // The deal query windows' header alone, or the window's one byte more.
+    const size_t size = req.record.size();
+    if (size != f_.query.length && size != f_.query.length + 1) {
         if (log_)
-            log_("users: 0593 of " + std::to_string(req.record.size()) + " characters refused");
-        out.push_back({req.terminal,
-                       logic_.header("0594", req.formID(), UserUpdateError::QueryFormat) + "   "});
+            log_("users: 0593 of " + std::to_string(size) + " characters refused");
+        logic_.send(out, req.terminal,
+                    logic_.record(f_.answer, req.formID(), UserUpdateError::QueryFormat));
         return;
     }
-    out.push_back({req.terminal, logic_.header("0594", req.formID(), "0000") + fileCode()});
+    logic_.send(out, req.terminal,
+                logic_.record(f_.answer, req.formID(), "0000").set(f_.file, fileCode()));
 }
 
 std::string UserAdmin::userFile(const std::string &firm) const
@@ -315,21 +336,21 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
     // A copy: an insert moves the table's users.
     const GatewayUser byCopy = *found;
     const GatewayUser *by = &byCopy;
-    if (rec.size() < kUpdateLength) {
+    if (rec.size() < f_.update.length) {
         if (log_)
             log_("users: 0401 of " + std::to_string(rec.size()) + " characters refused");
         return UserUpdateError::Format;
     }
-    const char action = rec[kAction.pos];
-    const std::string id = trimBlanks(cut(rec, kUserId));
-    const std::string password = trimBlanks(cut(rec, kPassword));
-    const std::string firm = cut(rec, kDealer);
-    const std::string rightsText = trimBlanks(cut(rec, kRights));
-    const char nextStatus = rec[kStatusNext.pos];
+    const char action = rec[f_.action.at];
+    const std::string id = trimBlanks(cut(rec, f_.id));
+    const std::string password = trimBlanks(cut(rec, f_.password));
+    const std::string firm = cut(rec, f_.firm);
+    const std::string rightsText = trimBlanks(cut(rec, f_.rights));
+    const char nextStatus = rec[f_.statusNext.at];
     if ((action != 'I' && action != 'M' && action != 'D') || id.empty() || rightsText.empty() ||
         rightsText.find_first_not_of("0123456789") != std::string::npos || rightsText.size() > 10 ||
-        !digitsOrBlank(cut(rec, kArea)) || !digitsOrBlank(cut(rec, kTel)) ||
-        !digitsOrBlank(cut(rec, kExt)))
+        !digitsOrBlank(cut(rec, f_.telArea)) || !digitsOrBlank(cut(rec, f_.tel)) ||
+        !digitsOrBlank(cut(rec, f_.telExt)))
         return UserUpdateError::Format;
     const unsigned long long byRights = rightsOf(by->userType);
     const bool maintainer = maintains(byRights) && by->status() != 'F';
@@ -359,12 +380,12 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
         u.id = id;
         u.password = password;
         u.firm = firm;
-        u.userName = trimBlanks(cut(rec, kName));
-        u.eLastName = trimBlanks(cut(rec, kELast));
-        u.eFirstName = trimBlanks(cut(rec, kEFirst));
-        u.telArea = trimBlanks(cut(rec, kArea));
-        u.telNumber = trimBlanks(cut(rec, kTel));
-        u.telExt = trimBlanks(cut(rec, kExt));
+        u.userName = trimBlanks(cut(rec, f_.name));
+        u.eLastName = trimBlanks(cut(rec, f_.lastName));
+        u.eFirstName = trimBlanks(cut(rec, f_.firstName));
+        u.telArea = trimBlanks(cut(rec, f_.telArea));
+        u.telNumber = trimBlanks(cut(rec, f_.tel));
+        u.telExt = trimBlanks(cut(rec, f_.telExt));
         u.pending = true;
         u.userType = "0";
         u.nextUserType = nextRights(0);
@@ -415,16 +436,16 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
         return UserUpdateError::Format;
     // Today's status acts at once: active or suspended (a first login is
     // never chosen, only kept). A user added today has none yet.
-    const char statusToday = rec[kStatusToday.pos];
+    const char statusToday = rec[f_.statusToday.at];
     const bool setsToday = setsRights && !target->pending && statusToday != target->status();
     if (setsToday && statusToday != 'A' && statusToday != 'S')
         return UserUpdateError::Format;
-    target->userName = trimBlanks(cut(rec, kName));
-    target->eLastName = trimBlanks(cut(rec, kELast));
-    target->eFirstName = trimBlanks(cut(rec, kEFirst));
-    target->telArea = trimBlanks(cut(rec, kArea));
-    target->telNumber = trimBlanks(cut(rec, kTel));
-    target->telExt = trimBlanks(cut(rec, kExt));
+    target->userName = trimBlanks(cut(rec, f_.name));
+    target->eLastName = trimBlanks(cut(rec, f_.lastName));
+    target->eFirstName = trimBlanks(cut(rec, f_.firstName));
+    target->telArea = trimBlanks(cut(rec, f_.telArea));
+    target->telNumber = trimBlanks(cut(rec, f_.tel));
+    target->telExt = trimBlanks(cut(rec, f_.telExt));
     if (!password.empty()) {
         target->password = password;
         // The first login's password is set: he works from his next login on.

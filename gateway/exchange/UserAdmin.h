@@ -59,7 +59,20 @@ class UserAdmin
     bool save() const;
     std::string today() const;
 
+    // Where the fields of the user records lie, resolved by name when the
+    // user table is made: the update (0401) and its answer (0402), the user
+    // file request (0593) and its answer (0594).
+    struct Fields {
+        explicit Fields(RecordFields &f);
+        RecordShape update;
+        FieldSpot id, password, firm, name, lastName, firstName, telArea, tel, telExt, rights,
+            statusToday, statusNext, action;
+        RecordShape updated, query, answer;
+        FieldSpot file;
+    };
+
     ExchangeLogic &logic_;
+    const Fields f_;
     std::string keepFile_;
     Log log_;
     std::string day_;
