@@ -14,18 +14,18 @@ namespace korzgw
 namespace
 {
 
-const size_t kBodyPos = 22;
-const size_t kFirmBodyLength = 327 - kBodyPos;
+// The products in the order of their bits in a firm's type (bit 3 FRA ...
+// bit 0 OPT) and the field of each one's terms in the firm's record.
 const char *const kProducts[4] = {"FRA", "IRS", "FOR", "OPT"};
+const char *const kTermsFields[4] = {"FraTerms", "IrsTerms", "ForTerms", "OptTerms"};
+// The fields of a firm's record (0412) that its row fills.
+const char *const kFirmFields[] = {
+    "BrokerID",         "FirmName",    "FirmEName",      "FirmTaxID",     "FirmAddress",
+    "FirmBusinessType", "FirmTelArea", "FirmTel",        "ContactPerson", "ContactTelArea",
+    "ContactTel",       "ContactExt",  "ContactAddress", "FirmOpened",    "FirmClosed",
+    "FirmStatus",       "FraTerms",    "IrsTerms",       "ForTerms",      "OptTerms"};
 // The refusal of a 0121 whose parameter names no month or no known bond.
 const char *const kBadParameter = "0002";
-
-std::string body(const std::string &record, size_t pos, size_t len)
-{
-    std::string b = record.size() > pos ? record.substr(pos, len) : std::string();
-    b.resize(len, ' ');
-    return b;
-}
 
 std::vector<std::string> words(const std::string &s)
 {
@@ -113,64 +113,6 @@ std::string payments(const std::string &issue, const std::string &maturity, doub
     return count + out;
 }
 
-bool loadFirms(const std::string &path, std::vector<FirmDetails> &firms, std::string &error)
-{
-    CsvTable t;
-    if (!t.loadFile(path, error))
-        return false;
-    for (size_t r = 0; r < t.rowCount(); ++r) {
-        auto cell = [&](const char *name) { return t.cell(r, name); };
-        std::string name, ename, address, contact, caddress;
-        if (!big5Field(cell("name"), 16, name, error) ||
-            !big5Field(cell("ename"), 20, ename, error) ||
-            !big5Field(cell("address"), 60, address, error) ||
-            !big5Field(cell("contact"), 10, contact, error) ||
-            !big5Field(cell("contactAddress"), 60, caddress, error)) {
-            error = path + " row " + std::to_string(r + 1) + ": " + error;
-            return false;
-        }
-        auto tel = [](const std::string &text, std::string &area, std::string &number) {
-            const size_t dash = text.find('-');
-            area = fitBig5(dash == std::string::npos ? std::string() : text.substr(0, dash), 3);
-            number = fitBig5(dash == std::string::npos ? text : text.substr(dash + 1), 8);
-        };
-        std::string area, number, carea, cnumber;
-        tel(cell("tel"), area, number);
-        tel(cell("contactTel"), carea, cnumber);
-        const std::string opened = cell("opened");
-        std::string b = fitBig5(cell("firm"), 4) + std::string(7, ' ') + name + ename +
-                        fitBig5(cell("taxId"), 10) + address + fitBig5(cell("businessType"), 1) +
-                        area + number + contact + carea + cnumber + fitBig5(cell("contactExt"), 6) +
-                        caddress + fitBig5(opened, 8) +
-                        fitBig5(cell("closed").empty() && !opened.empty() ? std::string("00000000")
-                                                                          : cell("closed"),
-                                8) +
-                        fitBig5(cell("status"), 1);
-        const unsigned long brokerType = std::strtoul(cell("brokerType").c_str(), nullptr, 10);
-        const unsigned long entity = std::strtoul(cell("businessEntity").c_str(), nullptr, 10);
-        const std::vector<std::string> contracted = words(cell("contracted"));
-        const std::vector<std::string> limits = words(cell("limits"));
-        const std::vector<std::string> ranges = words(cell("quoteRanges"));
-        for (int p = 0; p < 4; ++p) {
-            const unsigned long bit = 1ul << (3 - p);
-            bool isContracted = false;
-            for (const std::string &c : contracted)
-                isContracted = isContracted || c == kProducts[p];
-            const std::string limit = size_t(p) < limits.size() ? limits[size_t(p)] : "0";
-            const std::string range = size_t(p) < ranges.size() ? ranges[size_t(p)] : "";
-            b += std::string(1, (brokerType & bit) ? 'Y' : 'N') + (isContracted ? "Y" : "N") +
-                 ((entity & bit) ? "Y" : "N") + padLeft(limit, 12, '0') +
-                 (range.empty() ? std::string("   ") : padLeft(range, 3, '0'));
-        }
-        if (b.size() != kFirmBodyLength) {
-            error = path + " row " + std::to_string(r + 1) + ": a field does not fit";
-            return false;
-        }
-        firms.push_back({cell("firm"), b});
-    }
-    return true;
-}
-
 bool loadHolidays(const std::string &path, std::map<std::string, std::string> &holidays,
                   std::string &error)
 {
@@ -246,9 +188,100 @@ bool loadBonds(const std::string &path, std::vector<BondInfo> &bonds, std::strin
 
 } // namespace
 
-AdminQueries::AdminQueries(ExchangeLogic &logic, FileCatalog &catalog, FileFlows &flows)
-    : logic_(logic), catalog_(catalog), flows_(flows)
+AdminQueries::Fields::Fields(RecordFields &f)
 {
+    firmQuery = f.shape("0411");
+    queriedFirm = f.spot("0411", "BrokerID");
+    firmAnswer = f.shape("0412");
+    for (const char *name : kFirmFields)
+        firm[name] = f.spot("0412", name);
+    fileQuery = f.shape("0121");
+    fileCode = f.spot("0121", "FileCode");
+    fileParameter = f.spot("0121", "FileParameter");
+    fileAnswer = f.shape("0122");
+    answeredFile = f.spot("0122", "FileCode");
+}
+
+AdminQueries::AdminQueries(ExchangeLogic &logic, FileCatalog &catalog, FileFlows &flows)
+    : logic_(logic), f_(logic.fields()), catalog_(catalog), flows_(flows)
+{
+}
+
+bool AdminQueries::loadFirms(const std::string &path, std::string &error)
+{
+    CsvTable t;
+    if (!t.loadFile(path, error))
+        return false;
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+        auto cell = [&](const char *name) { return t.cell(r, name); };
+        const std::string where = path + " row " + std::to_string(r + 1) + ": ";
+        FirmDetails firm;
+        firm.code = cell("firm");
+        // A value goes to its field whole or the row is refused.
+        auto put = [&](const char *field, const std::string &value) {
+            const auto spot = f_.firm.find(field);
+            if (spot == f_.firm.end() || value.size() > spot->second.width) {
+                error = where + field + " does not fit its field";
+                return false;
+            }
+            firm.fields.push_back({field, value});
+            return true;
+        };
+        auto text = [&](const char *field, const char *column) {
+            std::string big5;
+            if (!toBig5(cell(column), big5, error)) {
+                error = where + error;
+                return false;
+            }
+            return put(field, big5);
+        };
+        // A telephone "area-number".
+        auto tel = [&](const char *areaField, const char *numberField, const char *column) {
+            const std::string t = cell(column);
+            const size_t dash = t.find('-');
+            return put(areaField, dash == std::string::npos ? std::string() : t.substr(0, dash)) &&
+                   put(numberField, dash == std::string::npos ? t : t.substr(dash + 1));
+        };
+        const std::string opened = cell("opened");
+        if (!put("BrokerID", firm.code) || !text("FirmName", "name") ||
+            !text("FirmEName", "ename") || !put("FirmTaxID", cell("taxId")) ||
+            !text("FirmAddress", "address") || !put("FirmBusinessType", cell("businessType")) ||
+            !tel("FirmTelArea", "FirmTel", "tel") || !text("ContactPerson", "contact") ||
+            !tel("ContactTelArea", "ContactTel", "contactTel") ||
+            !put("ContactExt", cell("contactExt")) || !text("ContactAddress", "contactAddress") ||
+            !put("FirmOpened", opened) ||
+            !put("FirmClosed", cell("closed").empty() && !opened.empty() ? std::string("00000000")
+                                                                         : cell("closed")) ||
+            !put("FirmStatus", cell("status")))
+            return false;
+        const unsigned long brokerType = std::strtoul(cell("brokerType").c_str(), nullptr, 10);
+        const unsigned long entity = std::strtoul(cell("businessEntity").c_str(), nullptr, 10);
+        const std::vector<std::string> contracted = words(cell("contracted"));
+        const std::vector<std::string> limits = words(cell("limits"));
+        const std::vector<std::string> ranges = words(cell("quoteRanges"));
+        for (int p = 0; p < 4; ++p) {
+            const unsigned long bit = 1ul << (3 - p);
+            bool isContracted = false;
+            for (const std::string &c : contracted)
+                isContracted = isContracted || c == kProducts[p];
+            const std::string limit = size_t(p) < limits.size() ? limits[size_t(p)] : "0";
+            const std::string range = size_t(p) < ranges.size() ? ranges[size_t(p)] : "";
+            // The terms' own form: may trade, contracted, a business entity
+            // (Y/N each), the limit in 12 digits and the quote range in 3
+            // (blanks: none).
+            if (limit.size() > 12 || range.size() > 3) {
+                error = where + "the " + kProducts[p] + " limit or quote range is too long";
+                return false;
+            }
+            if (!put(kTermsFields[p],
+                     std::string(1, (brokerType & bit) ? 'Y' : 'N') + (isContracted ? "Y" : "N") +
+                         ((entity & bit) ? "Y" : "N") + padLeft(limit, 12, '0') +
+                         (range.empty() ? std::string("   ") : padLeft(range, 3, '0'))))
+                return false;
+        }
+        firms_.push_back(firm);
+    }
+    return true;
 }
 
 bool AdminQueries::load(const std::string &folder, std::string &error)
@@ -257,7 +290,7 @@ bool AdminQueries::load(const std::string &folder, std::string &error)
     bonds_.clear();
     holidays_.clear();
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    return loadFirms(dir + "firms.csv", firms_, error) &&
+    return loadFirms(dir + "firms.csv", error) &&
            loadHolidays(dir + "holidays.csv", holidays_, error) &&
            loadBonds(dir + "bondinfo.csv", bonds_, error);
 }
@@ -337,20 +370,23 @@ void AdminQueries::install()
 
 void AdminQueries::firmQuery(const Request &req, std::vector<Envelope> &out) const
 {
-    const std::string code = trimBlanks(body(req.record, kBodyPos, 4));
+    const std::string code = trimBlanks(fieldOrBlanks(req.record, f_.queriedFirm));
     for (const FirmDetails &f : firms_) {
         if (f.code == code) {
-            out.push_back({req.terminal, logic_.header("0412", req.formID(), "0000") + f.body});
+            RecordBuilder answer = logic_.record(f_.firmAnswer, req.formID(), "0000");
+            for (const auto &field : f.fields)
+                answer.set(f_.firm.at(field.first), field.second);
+            logic_.send(out, req.terminal, answer);
             return;
         }
     }
-    out.push_back({req.terminal, logic_.header("0412", req.formID(), "0003")});
+    logic_.send(out, req.terminal, logic_.record(f_.firmAnswer, req.formID(), "0003"));
 }
 
 void AdminQueries::fileRequest(const Request &req, std::vector<Envelope> &out)
 {
-    const std::string code = body(req.record, kBodyPos, 3);
-    const std::string parameter = body(req.record, kBodyPos + 3, 100);
+    const std::string code = fieldOrBlanks(req.record, f_.fileCode);
+    const std::string parameter = fieldOrBlanks(req.record, f_.fileParameter);
     const std::string user = trimBlanks(req.user);
     bool known = true;
     if (code == FileCode::Calendar) {
@@ -367,7 +403,9 @@ void AdminQueries::fileRequest(const Request &req, std::vector<Envelope> &out)
             bondAsked_[user] = trimBlanks(parameter);
     }
     if (!known) {
-        out.push_back({req.terminal, logic_.header("0122", req.formID(), kBadParameter) + code});
+        logic_.send(
+            out, req.terminal,
+            logic_.record(f_.fileAnswer, req.formID(), kBadParameter).set(f_.answeredFile, code));
         return;
     }
     flows_.fileRequest(req, out);

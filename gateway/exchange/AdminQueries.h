@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korzgw
@@ -25,10 +26,11 @@ const char *const Calendar = "073";
 const char *const BondData = "035";
 } // namespace FileCode
 
-// The 0412 body of one firm (positions 23-327), Big5.
+// A firm's master data as its record (0412) carries it: each field's Big5
+// value by the field's name.
 struct FirmDetails {
     std::string code;
-    std::string body;
+    std::vector<std::pair<std::string, std::string>> fields;
 };
 
 // One row of bondinfo.csv, ready for the 035 line.
@@ -62,10 +64,28 @@ class AdminQueries
     const BondInfo *findBond(const std::string &id) const;
 
   private:
+    // Where the fields of the administration records lie, resolved by name
+    // when the queries are made: the firm query (0411) and its answer (0412),
+    // the file request (0121) and its refusal (0122).
+    struct Fields {
+        explicit Fields(RecordFields &f);
+        RecordShape firmQuery;
+        FieldSpot queriedFirm;
+        RecordShape firmAnswer;
+        std::map<std::string, FieldSpot> firm;
+        RecordShape fileQuery;
+        FieldSpot fileCode, fileParameter;
+        RecordShape fileAnswer;
+        FieldSpot answeredFile;
+    };
+
+    // firms.csv: a row whose value does not fit its field is refused.
+    bool loadFirms(const std::string &path, std::string &error);
     void firmQuery(const Request &req, std::vector<Envelope> &out) const;
     void fileRequest(const Request &req, std::vector<Envelope> &out);
 
     ExchangeLogic &logic_;
+    const Fields f_;
     FileCatalog &catalog_;
     FileFlows &flows_;
     std::vector<FirmDetails> firms_;

@@ -1,5 +1,7 @@
 #include "exchange/ExchangeLogic.h"
 
+#include "stores/GatewayText.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -9,14 +11,6 @@ namespace korzgw
 
 namespace
 {
-
-// The field's bytes, blank-padded to its width where the record is short.
-std::string field(const std::string &record, const FieldSpot &spot)
-{
-    std::string f = spot.at < record.size() ? record.substr(spot.at, spot.width) : std::string();
-    f.resize(spot.width, ' ');
-    return f;
-}
 
 std::string padRight(const std::string &s, size_t len)
 {
@@ -171,7 +165,7 @@ Request ExchangeLogic::request(const std::string &terminal, const std::string &r
     Request req{terminal, userOn(terminal), record};
     req.code =
         record.substr(h.funCode.at < record.size() ? h.funCode.at : record.size(), h.funCode.width);
-    req.form = field(record, h.formID);
+    req.form = fieldOrBlanks(record, h.formID);
     return req;
 }
 
@@ -228,22 +222,24 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &rec = req.record;
     // One key for the lookup, the count of wrong passwords and the lock.
-    const std::string userID = GatewayData::userKey(field(rec, login_.user));
+    const std::string userID = GatewayData::userKey(fieldOrBlanks(rec, login_.user));
     const GatewayUser *user = data_.findUser(userID);
 
     const int64_t now = nowSeconds();
     std::string errorCode;
-    if (field(rec, login_.version) != padRight(data_.requiredVersion(), login_.version.width))
+    if (fieldOrBlanks(rec, login_.version) !=
+        padRight(data_.requiredVersion(), login_.version.width))
         errorCode = "0001";
-    else if (!data_.hasFirm(field(rec, login_.firm)))
+    else if (!data_.hasFirm(fieldOrBlanks(rec, login_.firm)))
         errorCode = "0002";
     else if (locked(userID, now))
         errorCode = "1001";
     // An unknown user and a wrong password get the same answer, so that the
     // answer does not tell which user IDs exist.
     // A user added today exists from the next day on.
-    else if (!user || user->pending || user->firm != field(rec, login_.firm) ||
-             padRight(user->password, login_.password.width) != field(rec, login_.password)) {
+    else if (!user || user->pending || user->firm != fieldOrBlanks(rec, login_.firm) ||
+             padRight(user->password, login_.password.width) !=
+                 fieldOrBlanks(rec, login_.password)) {
         errorCode = "0003";
         wrongPassword(userID, now);
     } else if (user->disabled)

@@ -102,4 +102,11 @@ std::string fieldAt(const std::string &record, const FieldSpot &spot)
     return fieldAt(record, spot.at, spot.width);
 }
 
+std::string fieldOrBlanks(const std::string &record, const FieldSpot &spot)
+{
+    std::string f = spot.at < record.size() ? record.substr(spot.at, spot.width) : std::string();
+    f.resize(spot.width, ' ');
+    return f;
+}
+
 } // namespace korzgw

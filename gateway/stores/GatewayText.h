@@ -28,6 +28,8 @@ bool allDigits(const std::string &s);
 std::string fieldAt(const std::string &record, size_t pos, size_t len);
 // The field's bytes in a record (or an item), or empty when it is shorter.
 std::string fieldAt(const std::string &record, const FieldSpot &spot);
+// The field's bytes, blank-padded to its width where the record is shorter.
+std::string fieldOrBlanks(const std::string &record, const FieldSpot &spot);
 
 // n zero-padded on the left to width digits.
 std::string zeroPadded(long long n, int width);

@@ -1,6 +1,7 @@
 #include "exchange/AdminQueries.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
+#include "TestFiles.h"
 #include "stores/BaseArchive.h"
 #include "stores/GatewayText.h"
 #include "stores/RecordConverter.h"
@@ -122,6 +123,35 @@ TEST_F(AdminQueriesTest, FirmQueryFromTheSampleFirms)
                "0099");
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].record.substr(0, 22), "0412000000071015000003");
+}
+
+// A firm's value that does not fit its field of the firm's record is refused
+// with the row, never cut.
+TEST_F(AdminQueriesTest, AFirmRowThatDoesNotFitIsRefused)
+{
+    const std::string header = "firm,name,ename,tel,opened,status,limits,quoteRanges\n";
+    const struct {
+        const char *row;
+        const char *reason;
+    } cases[] = {
+        {"0002,大華證券股份有限公司台北,Dah Hwa,02-2720,20060404,A,1,10", "FirmName"},
+        {"0002,大華,Dah Hwa,0222-2720,20060404,A,1,10", "FirmTelArea"},
+        {"0002,大華,Dah Hwa,02-2720,20060404,A,1234567890123,10", "FRA limit"},
+        {"00021,大華,Dah Hwa,02-2720,20060404,A,1,10", "BrokerID"},
+    };
+    const std::string dir = korztest::tempDir();
+    for (const char *file : {"holidays.csv", "bondinfo.csv"})
+        std::ofstream(dir + "/" + file)
+            << korztest::readFileBytes(kSampleDataDir + "/gateway/" + file);
+    for (const auto &c : cases) {
+        std::ofstream(dir + "/firms.csv", std::ios::trunc) << header << c.row << "\n";
+        AdminQueries queries(exchange.logic(), exchange.catalog(), exchange.flows());
+        std::string error;
+        EXPECT_FALSE(queries.load(dir, error)) << c.row;
+        EXPECT_NE(error.find("firms.csv row 1: "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(AdminQueriesTest, CalendarOfTheRequestedMonthAndType)
