@@ -1,5 +1,6 @@
 #include "exchange/FileFlows.h"
 
+#include "stores/GatewayText.h"
 #include "stores/MemberFiles.h"
 
 #include <cstdlib>
@@ -10,9 +11,6 @@ namespace korzgw
 namespace
 {
 
-// Body positions (from 0 in the host record).
-const size_t kFlowBodyPos = 22;
-const size_t kFileCodeLen = 3;
 // Bit 16 of the user type: the back-office right, the only one that may ask
 // for the day's deals of the whole market.
 const unsigned long long kBackOfficeBit = 0x10000ULL;
@@ -34,13 +32,6 @@ const QuoteQuery kQuoteQueries[] = {
 
 const char *const kDealProducts[] = {"FRA", "IRS", "FOR", "OPT"};
 
-std::string bodyOf(const std::string &record, size_t len)
-{
-    std::string b = record.size() > kFlowBodyPos ? record.substr(kFlowBodyPos, len) : std::string();
-    b.resize(len, ' ');
-    return b;
-}
-
 } // namespace
 
 std::string FileCode::dailyTrades(char productDigit)
@@ -48,10 +39,34 @@ std::string FileCode::dailyTrades(char productDigit)
     return std::string("96") + productDigit;
 }
 
+FileFlows::Fields::Fields(RecordFields &f)
+{
+    request = f.shape("0121");
+    requestedFile = f.spot("0121", "FileCode");
+    answer = f.shape("0122");
+    answeredFile = f.spot("0122", "FileCode");
+    ready = f.shape("0115");
+    readyFile = f.spot("0115", "FileCode");
+    for (const QuoteQuery &q : kQuoteQueries)
+        named[q.reply] = {f.shape(q.reply), f.spot(q.reply, "FileCode")};
+    named["0584"] = {f.shape("0584"), f.spot("0584", "FileCode")};
+    named["0596"] = {f.shape("0596"), f.spot("0596", "FileCode")};
+    dealsProduct = f.spot("0595", "ProductDigit");
+}
+
 FileFlows::FileFlows(ExchangeLogic &logic, FileCatalog &catalog, const MarketBook &book,
                      const BaseArchive &base)
-    : logic_(logic), catalog_(catalog), book_(book), base_(base)
+    : logic_(logic), f_(logic.fields()), catalog_(catalog), book_(book), base_(base)
 {
+}
+
+RecordBuilder FileFlows::naming(const Request &req, const std::string &answer,
+                                const std::string &errorCode, const std::string &file) const
+{
+    const Fields::Named &n = f_.named.at(answer);
+    RecordBuilder b = logic_.record(n.shape, req.formID(), errorCode);
+    b.set(n.file, file);
+    return b;
 }
 
 void FileFlows::install()
@@ -108,20 +123,24 @@ void FileFlows::install()
 
 void FileFlows::fileRequest(const Request &req, std::vector<Envelope> &out) const
 {
-    const std::string code = bodyOf(req.record, kFileCodeLen);
+    const std::string code = fieldOrBlanks(req.record, f_.requestedFile);
     std::string bytes;
     const std::string status = catalog_.download(code, req.user, bytes);
+    auto answer = [&](const char *errorCode) {
+        logic_.send(out, req.terminal,
+                    logic_.record(f_.answer, req.formID(), errorCode).set(f_.answeredFile, code));
+    };
     if (status != FileStatus::Ok) {
         // An empty file ("0001": no data) is told apart from an unknown code.
-        const char *refusal = status == FileStatus::Empty ? "0001" : "0003";
-        out.push_back({req.terminal, logic_.header("0122", req.formID(), refusal) + code});
+        answer(status == FileStatus::Empty ? "0001" : "0003");
         return;
     }
-    out.push_back({req.terminal, logic_.header("0122", req.formID(), "0000") + code});
+    answer("0000");
     // "fail 0115": the request is taken, the file then not made ready.
     std::string readyError = "0000";
     logic_.takeFailure("0115", readyError);
-    out.push_back({req.terminal, logic_.header("0115", req.formID(), readyError) + code});
+    logic_.send(out, req.terminal,
+                logic_.record(f_.ready, req.formID(), readyError).set(f_.readyFile, code));
 }
 
 void FileFlows::quoteQuery(const Request &req, std::vector<Envelope> &out) const
@@ -129,19 +148,19 @@ void FileFlows::quoteQuery(const Request &req, std::vector<Envelope> &out) const
     const std::string code = req.funCode();
     if (code == "0583") {
         const bool any = !book_.optionBonds().empty();
-        out.push_back({req.terminal, logic_.header("0584", req.formID(), any ? "0000" : "0001") +
-                                         FileCode::OptionBonds});
+        logic_.send(out, req.terminal,
+                    naming(req, "0584", any ? "0000" : "0001", FileCode::OptionBonds));
         return;
     }
     for (const QuoteQuery &q : kQuoteQueries) {
         if (code == q.query)
-            out.push_back({req.terminal, logic_.header(q.reply, req.formID(), "0000") + q.file});
+            logic_.send(out, req.terminal, naming(req, q.reply, "0000", q.file));
     }
 }
 
 void FileFlows::dailyTrades(const Request &req, std::vector<Envelope> &out) const
 {
-    const char digit = bodyOf(req.record, 1)[0];
+    const char digit = fieldOrBlanks(req.record, f_.dealsProduct)[0];
     const GatewayUser *user = logic_.data().findUser(req.user);
     const unsigned long long rights =
         user ? std::strtoull(user->userType.c_str(), nullptr, 10) : 0ULL;
@@ -152,8 +171,9 @@ void FileFlows::dailyTrades(const Request &req, std::vector<Envelope> &out) cons
         errorCode = "0002";
     else if (book_.dailyTrades(kDealProducts[digit - '1']).empty())
         errorCode = "0001";
-    const std::string file = errorCode == "0000" ? FileCode::dailyTrades(digit) : "   ";
-    out.push_back({req.terminal, logic_.header("0596", req.formID(), errorCode) + file});
+    logic_.send(out, req.terminal,
+                naming(req, "0596", errorCode,
+                       errorCode == "0000" ? FileCode::dailyTrades(digit) : std::string()));
 }
 
 } // namespace korzgw

@@ -59,10 +59,34 @@ class FileFlows
     void fileRequest(const Request &req, std::vector<Envelope> &out) const;
 
   private:
+    // Where the fields of the file records lie, resolved by name when the
+    // flows are made: the file request (0121), its answer (0122), the file
+    // made ready (0115), the answers that name a file (0512 ... 0596, by
+    // their function code) and the day's deals' product (0595).
+    struct Fields {
+        explicit Fields(RecordFields &f);
+        RecordShape request;
+        FieldSpot requestedFile;
+        RecordShape answer;
+        FieldSpot answeredFile;
+        RecordShape ready;
+        FieldSpot readyFile;
+        struct Named {
+            RecordShape shape;
+            FieldSpot file;
+        };
+        std::map<std::string, Named> named;
+        FieldSpot dealsProduct;
+    };
+
+    // The answer of this function code that names the file.
+    RecordBuilder naming(const Request &req, const std::string &answer,
+                         const std::string &errorCode, const std::string &file) const;
     void quoteQuery(const Request &req, std::vector<Envelope> &out) const;
     void dailyTrades(const Request &req, std::vector<Envelope> &out) const;
 
     ExchangeLogic &logic_;
+    const Fields f_;
     FileCatalog &catalog_;
     const MarketBook &book_;
     const BaseArchive &base_;
