@@ -5,14 +5,18 @@
 namespace korzgw
 {
 
-namespace
+UploadNotices::Fields::Fields(RecordFields &f)
 {
-// The notice's file code (positions 23-25 of the host record).
-const size_t kNoticeCodePos = 22;
-} // namespace
+    notice = f.shape("0105");
+    noticed = f.spot("0105", "FileCode");
+    result = f.shape("0106");
+    file = f.spot("0106", "FileCode");
+    unread = f.spot("0106", "UploadUnread");
+    rejected = f.spot("0106", "RejectedLines");
+}
 
 UploadNotices::UploadNotices(ExchangeLogic &logic, FileCatalog &catalog)
-    : logic_(logic), catalog_(catalog)
+    : logic_(logic), f_(logic.fields()), catalog_(catalog)
 {
 }
 
@@ -30,22 +34,23 @@ void UploadNotices::install()
         "0105", [this](const ExchangeLogic &, const Request &req, const std::string &errorCode) {
             UploadVerdict v;
             v.errorCode = errorCode;
-            return result(req, fieldAt(req.record, kNoticeCodePos, 3), v);
+            return logic_.made(result(req, fieldAt(req.record, f_.noticed), v));
         });
 }
 
-std::string UploadNotices::result(const Request &req, const std::string &code,
-                                  const UploadVerdict &verdict) const
+RecordBuilder UploadNotices::result(const Request &req, const std::string &code,
+                                    const UploadVerdict &verdict) const
 {
-    std::string c = code;
-    c.resize(3, ' ');
-    return logic_.header("0106", req.formID(), verdict.errorCode) + c + "00000" +
-           zeroPadded(verdict.rejectedLines, 5);
+    RecordBuilder b = logic_.record(f_.result, req.formID(), verdict.errorCode);
+    b.set(f_.file, code)
+        .set(f_.unread, std::string(f_.unread.width, '0'))
+        .set(f_.rejected, zeroPadded(verdict.rejectedLines, int(f_.rejected.width)));
+    return b;
 }
 
 void UploadNotices::notice(const Request &req, std::vector<Envelope> &out)
 {
-    const std::string code = fieldAt(req.record, kNoticeCodePos, 3);
+    const std::string code = fieldAt(req.record, f_.noticed);
     const GatewayUser *user = logic_.data().findUser(req.user);
     auto check = checks_.find(code);
     std::string bytes;
@@ -55,7 +60,7 @@ void UploadNotices::notice(const Request &req, std::vector<Envelope> &out)
         verdict.errorCode = UploadError::NoUpload;
     else
         verdict = check->second(*user, bytes);
-    out.push_back({req.terminal, result(req, code, verdict)});
+    logic_.send(out, req.terminal, result(req, code, verdict));
 }
 
 } // namespace korzgw

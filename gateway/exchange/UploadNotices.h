@@ -41,14 +41,25 @@ class UploadNotices
     // The handler of 0105 and its answer under "fail 0105".
     void install();
 
-    // The 0106 (35 bytes) of a verdict.
-    std::string result(const Request &req, const std::string &code,
-                       const UploadVerdict &verdict) const;
+    // The 0106 of a verdict.
+    RecordBuilder result(const Request &req, const std::string &code,
+                         const UploadVerdict &verdict) const;
 
   private:
+    // Where the fields of the notice (0105) and its result (0106) lie,
+    // resolved by name when the notices are made.
+    struct Fields {
+        explicit Fields(RecordFields &f);
+        RecordShape notice;
+        FieldSpot noticed;
+        RecordShape result;
+        FieldSpot file, unread, rejected;
+    };
+
     void notice(const Request &req, std::vector<Envelope> &out);
 
     ExchangeLogic &logic_;
+    const Fields f_;
     FileCatalog &catalog_;
     std::map<std::string, Check> checks_;
 };
