@@ -43,9 +43,9 @@ bool parseNumber(const std::string &s, long &value)
     return true;
 }
 
-// The bytes in front of a host record in the layouts' offsets: the system
-// identifier of the message channel.
-const size_t kSystemIdWidth = 2;
+// The header field in front of the host record, from which the layouts
+// count their offsets: the system identifier of the message channel.
+const char *const kSystemId = "SystemID";
 
 std::string trimmed(const std::string &s)
 {
@@ -69,15 +69,14 @@ std::vector<std::string> csvCells(const std::string &line)
 }
 
 struct FieldRow {
+    std::string where; // file and line
     std::string msgName;
-    NamedField field;
+    NamedField field; // its offsets as the table gives them
 };
 
 // The rows of one table; false with the file, line and reason of a bad one.
-// fromSystemId: the offsets count the system identifier (records), else not
-// (items).
-bool tableRows(const std::string &file, const std::string &text, bool fromSystemId,
-               std::vector<FieldRow> &rows, std::vector<std::string> &bare, std::string &error)
+bool tableRows(const std::string &file, const std::string &text, std::vector<FieldRow> &rows,
+               std::vector<std::string> &bare, std::string &error)
 {
     size_t pos = 0;
     for (int n = 1; pos < text.size(); ++n) {
@@ -102,22 +101,45 @@ bool tableRows(const std::string &file, const std::string &text, bool fromSystem
             return false;
         }
         FieldRow row;
+        row.where = where;
         row.msgName = cells[0];
         row.field.tag = static_cast<int>(tag);
         row.field.spot.name = cells[1];
-        const size_t from = fromSystemId ? kSystemIdWidth : 0;
-        // The system identifier itself lies before the host record.
-        if (size_t(first) < from) {
-            if (size_t(last) >= from) {
-                error = where + cells[1] + " reaches into the host record from before it";
-                return false;
-            }
-            continue;
-        }
-        row.field.spot.at = size_t(first) - from;
+        row.field.spot.at = size_t(first);
         row.field.spot.width = size_t(last - first + 1);
         rows.push_back(row);
     }
+    return true;
+}
+
+// The records' rows in host-record positions: counted from the end of the
+// system identifier, which lies before the host record; false when a field
+// begins before it.
+bool fromHostRecord(std::vector<FieldRow> &rows, std::string &error)
+{
+    size_t start = 0;
+    bool found = false;
+    for (const FieldRow &row : rows)
+        if (row.msgName == "*" && row.field.spot.name == kSystemId) {
+            start = row.field.spot.end();
+            found = true;
+        }
+    if (!found) {
+        error = std::string("the header has no ") + kSystemId;
+        return false;
+    }
+    std::vector<FieldRow> host;
+    for (FieldRow row : rows) {
+        if (row.msgName == "*" && row.field.spot.name == kSystemId)
+            continue;
+        if (row.field.spot.at < start) {
+            error = row.where + row.field.spot.name + " lies before the host record";
+            return false;
+        }
+        row.field.spot.at -= start;
+        host.push_back(row);
+    }
+    rows = host;
     return true;
 }
 
@@ -205,9 +227,9 @@ bool RecordLayouts::parseFields(const std::vector<NamedText> &recordFiles, const
     std::vector<FieldRow> rows, itemRows;
     std::vector<std::string> bare, noItems;
     for (const NamedText &file : recordFiles)
-        if (!tableRows(file.first, file.second, true, rows, bare, error))
+        if (!tableRows(file.first, file.second, rows, bare, error))
             return false;
-    if (!tableRows("items.csv", items, false, itemRows, noItems, error))
+    if (!fromHostRecord(rows, error) || !tableRows("items.csv", items, itemRows, noItems, error))
         return false;
     if (!noItems.empty()) {
         error = "items.csv: " + noItems.front() + " has no item fields";

@@ -65,7 +65,7 @@ TEST(RecordLayoutsTest, ABadRowIsRefusedWithItsFileAndLine)
         {"FQ20,Quantity,x,29,31", "", "fra.csv:2: expected"},
         {"FQ20,Quantity", "", "fra.csv:2: expected"},
         {"FQ20,Quantity,80107,29,31\nFQ20,Quantity,80107,32,34", "", "FQ20 names Quantity twice"},
-        {"*,Marker,80099,1,3", "", "fra.csv:2: Marker reaches into the host record"},
+        {"*,Marker,80099,1,3", "", "fra.csv:2: Marker lies before the host record"},
         {"", "C13,Rate,223,9", "items.csv:1: expected"},
         {"", "C13", "items.csv: C13 has no item fields"},
     };
@@ -78,8 +78,12 @@ TEST(RecordLayoutsTest, ABadRowIsRefusedWithItsFileAndLine)
             << c.rows << c.items;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
-    RecordLayouts none;
+    // Offsets count from the system identifier: without it they mean nothing.
+    RecordLayouts unanchored;
     std::string error;
+    EXPECT_FALSE(unanchored.parseFields({{"fra.csv", "FQ20,Quantity,80107,29,31\n"}}, "", error));
+    EXPECT_EQ(error, "the header has no SystemID");
+    RecordLayouts none;
     EXPECT_FALSE(none.loadFields("/nonexistent", error));
     EXPECT_NE(error.find("/nonexistent"), std::string::npos);
 }
@@ -109,7 +113,8 @@ TEST(RecordFieldsTest, AMissingNameStopsKorzgwWithEveryNameListed)
                      "C13's item.Yield, 1001x's item");
 
     RecordLayouts headless;
-    ASSERT_TRUE(headless.parseFields({{"fra.csv", "FQ20,Quantity,80107,29,31\n"}}, "", error));
+    ASSERT_TRUE(headless.parseFields(
+        {{"fra.csv", "*,SystemID,80001,0,1\nFQ20,Quantity,80107,29,31\n"}}, "", error));
     RecordFields without(headless);
     EXPECT_FALSE(without.complete(error));
     EXPECT_EQ(error, "the record layouts have no *.FunCode, *.FormID, *.MsgTime, *.ErrorCode");
