@@ -48,15 +48,18 @@ void GatewayLog::write(const std::string &text)
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%06d ", tm.tm_hour, tm.tm_min, tm.tm_sec,
                   static_cast<int>(tv.tv_usec));
+    const size_t lineBytes = std::char_traits<char>::length(stamp) + text.size() + 1;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (file_ && bytes_ >= maxBytes_)
+    // Moved aside before the line that would take it past its size, so no
+    // file is ever larger than asked.
+    if (file_ && bytes_ > 0 && bytes_ + lineBytes > maxBytes_)
         rotate();
     std::FILE *out = file_ ? file_ : stderr;
     std::fputs(stamp, out);
     std::fwrite(text.data(), 1, text.size(), out);
     std::fputc('\n', out);
     std::fflush(out);
-    bytes_ += std::char_traits<char>::length(stamp) + text.size() + 1;
+    bytes_ += lineBytes;
 }
 
 void GatewayLog::rotate()
