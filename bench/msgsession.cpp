@@ -1,13 +1,20 @@
 // The message path of the library's exports against a QuickFIX/C++ echo
-// acceptor, beside a QuickFIX/C++ initiator on the same acceptor, in one run:
-// round trip (median of single messages) and a burst (every message sent as
-// fast as the sender can, all echoes taken), and the median time of one flush
-// to disk (fdatasync) in the folder that holds the library's session store.
+// acceptor, beside a QuickFIX/C++ initiator (on a file store) on the same
+// acceptor, in one run: round trip (median of single messages) and a burst
+// (every message sent as fast as the sender can, all echoes taken), and the
+// median time of flushes of the library's session store in the folder that
+// holds it (bench/LibraryFlush.h: a journal line appended, the session
+// record written in place, fdatasync).
 //
 // The library flushes its session store before a message leaves and before
 // a received one is handed on; QuickFIX's file store writes without flushing
-// to disk. A round trip of the library therefore holds up to two flushes, and
-// the summary sets its goal as 2 x QuickFIX's round trip plus two flushes.
+// to disk. A round trip of the library therefore holds two flushes, and the
+// summary sets its goal as 2 x QuickFIX's round trip plus two flushes: the
+// median of two flushes in a row, as the round trip holds them (on a busy
+// disk a flush now and then takes many times its median, and the median of
+// two together is then well above twice the median of one). The round trips
+// of both engines and the flushes are taken in turn, one of each at a time,
+// so that all of them meet the same moments of the machine and its disk.
 //
 //   build/bin/bench_msgsession [--benchmark_filter=...]
 //   KORZ_BENCH_ROUNDTRIPS (default 1000), KORZ_BENCH_BURST (default 10000),
@@ -15,7 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "FreePort.h"
-#include <fcntl.h>
+#include "LibraryFlush.h"
 #include <quickfix/Application.h>
 #include <quickfix/FileLog.h>
 #include <quickfix/FileStore.h>
@@ -293,8 +300,9 @@ World *world()
 
 // The figures of this run, for the summary.
 struct Figures {
-    double libRoundTrip = 0, qfRoundTrip = 0, flush = 0;
+    double libRoundTrip = 0, qfRoundTrip = 0, flush = 0, flushPair = 0;
     double libBurst = 0, qfBurst = 0;
+    bool tmpfs = false;
 } g_fig;
 
 int libRecvOne(char *buf, int size)
@@ -306,60 +314,80 @@ int libRecvOne(char *buf, int size)
     }
 }
 
-void LibraryRoundTrip(benchmark::State &state)
+// One round trip of the library: false when its send or receive failed.
+bool libraryRoundTrip(World *w, int i, double *us)
 {
-    World *w = world();
-    if (!w->lib) {
-        state.SkipWithError(w->error.c_str());
-        return;
-    }
     char buf[2048];
-    std::vector<double> times;
-    for (auto _ : state) {
-        times.clear();
-        for (int i = 0; i < kRoundTrips; ++i) {
-            std::string rec = libRecord(i);
-            Clock::time_point t = Clock::now();
-            if (msgCliSend(w->lib, "F21", (int)rec.size(), rec.data()) != 0 ||
-                libRecvOne(buf, sizeof buf) <= 0) {
-                state.SkipWithError("the library's send or receive failed");
-                return;
-            }
-            times.push_back(usSince(t));
-        }
-    }
-    g_fig.libRoundTrip = median(times);
-    state.counters["median_us"] = g_fig.libRoundTrip;
+    std::string rec = libRecord(i);
+    Clock::time_point t = Clock::now();
+    if (msgCliSend(w->lib, "F21", (int)rec.size(), rec.data()) != 0 ||
+        libRecvOne(buf, sizeof buf) <= 0)
+        return false;
+    *us = usSince(t);
+    return true;
 }
 
-void QuickFixRoundTrip(benchmark::State &state)
+// One round trip of the QuickFIX initiator: false when no echo came.
+bool quickFixRoundTrip(World *w, int i, double *us)
+{
+    FIX::Message m = qfMessage(i);
+    long want;
+    {
+        std::lock_guard<std::mutex> g(w->qf.mu);
+        want = w->qf.received + 1;
+    }
+    Clock::time_point t = Clock::now();
+    FIX::Session::sendToTarget(m, w->qf.session);
+    if (!w->qf.waitReceived(want))
+        return false;
+    *us = usSince(t);
+    return true;
+}
+
+void RoundTrips(benchmark::State &state)
 {
     World *w = world();
     if (!w->lib) {
         state.SkipWithError(w->error.c_str());
         return;
     }
-    std::vector<double> times;
+    korzbench::LibraryFlush flush(w->dir);
+    if (!flush.ok()) {
+        state.SkipWithError("cannot write a file in the store's folder");
+        return;
+    }
+    std::vector<double> lib, qf, flushes, pairs;
     for (auto _ : state) {
-        times.clear();
         for (int i = 0; i < kRoundTrips; ++i) {
-            FIX::Message m = qfMessage(i);
-            long want;
-            {
-                std::lock_guard<std::mutex> g(w->qf.mu);
-                want = w->qf.received + 1;
-            }
-            Clock::time_point t = Clock::now();
-            FIX::Session::sendToTarget(m, w->qf.session);
-            if (!w->qf.waitReceived(want)) {
+            double us = 0;
+            if (!quickFixRoundTrip(w, i, &us)) {
                 state.SkipWithError("no echo for QuickFIX");
                 return;
             }
-            times.push_back(usSince(t));
+            qf.push_back(us);
+            if (!libraryRoundTrip(w, i, &us)) {
+                state.SkipWithError("the library's send or receive failed");
+                return;
+            }
+            lib.push_back(us);
+            const double first = flush.once(), second = flush.once();
+            if (first < 0 || second < 0) {
+                state.SkipWithError("write or flush failed");
+                return;
+            }
+            flushes.push_back(first);
+            flushes.push_back(second);
+            pairs.push_back(first + second);
         }
     }
-    g_fig.qfRoundTrip = median(times);
-    state.counters["median_us"] = g_fig.qfRoundTrip;
+    g_fig.libRoundTrip = median(lib);
+    g_fig.qfRoundTrip = median(qf);
+    g_fig.flush = median(flushes);
+    g_fig.flushPair = median(pairs);
+    g_fig.tmpfs = flush.onTmpfs();
+    state.counters["library_us"] = g_fig.libRoundTrip;
+    state.counters["quickfix_us"] = g_fig.qfRoundTrip;
+    state.counters["flush_us"] = g_fig.flush;
 }
 
 void LibraryBurst(benchmark::State &state)
@@ -433,42 +461,9 @@ void QuickFixBurst(benchmark::State &state)
     state.counters["msg_per_s"] = g_fig.qfBurst;
 }
 
-// One small write and its flush, in the folder of the library's store.
-void FlushToDisk(benchmark::State &state)
-{
-    World *w = world();
-    std::string path = w->dir + "/flush.probe";
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) {
-        state.SkipWithError("cannot open a file in the store's folder");
-        return;
-    }
-    char rec[328];
-    memset(rec, 'x', sizeof rec);
-    std::vector<double> times;
-    for (auto _ : state) {
-        times.clear();
-        for (int i = 0; i < 200; ++i) {
-            rec[0] = (char)i;
-            Clock::time_point t = Clock::now();
-            if (pwrite(fd, rec, sizeof rec, (i % 2) * (off_t)sizeof rec) != (ssize_t)sizeof rec ||
-                fdatasync(fd) != 0) {
-                state.SkipWithError("write or flush failed");
-                break;
-            }
-            times.push_back(usSince(t));
-        }
-    }
-    close(fd);
-    g_fig.flush = median(times);
-    state.counters["median_us"] = g_fig.flush;
-}
-
 } // namespace
 
-BENCHMARK(FlushToDisk)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(QuickFixRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibraryRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoundTrips)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(QuickFixBurst)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibraryBurst)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -480,11 +475,13 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     const Figures &f = g_fig;
     if (f.libRoundTrip > 0 && f.qfRoundTrip > 0) {
-        double goal = 2 * f.qfRoundTrip + 2 * f.flush;
-        printf("\nround trip: library %.0f us, QuickFIX %.0f us (%.2fx); one flush %.0f us;\n"
-               "  goal 2 x QuickFIX + 2 flushes = %.0f us: %s\n",
-               f.libRoundTrip, f.qfRoundTrip, f.libRoundTrip / f.qfRoundTrip, f.flush, goal,
-               f.libRoundTrip <= goal ? "met" : "missed");
+        double goal = 2 * f.qfRoundTrip + f.flushPair;
+        printf("\nround trip: library %.0f us, QuickFIX %.0f us (%.2fx); a library flush (%s; %s) "
+               "%.0f us, two in a row %.0f us;\n  goal 2 x QuickFIX + two flushes = %.0f us: %s\n",
+               f.libRoundTrip, f.qfRoundTrip, f.libRoundTrip / f.qfRoundTrip,
+               korzbench::LibraryFlush::what(),
+               f.tmpfs ? "on a tmpfs, where it costs nothing" : "on disk", f.flush, f.flushPair,
+               goal, f.libRoundTrip <= goal ? "met" : "missed");
     }
     if (f.libBurst > 0 && f.qfBurst > 0)
         printf("burst of %d: library %.0f msg/s, QuickFIX %.0f msg/s (%.2fx); goal 0.5x: %s\n",

@@ -1,7 +1,11 @@
-# Run by korz_include_rules: LIST holds the forbidden prefixes, a line "--" and
-# the files to read. Fails naming each include that breaks the rule.
+# Run by korz_include_rules: LIST holds the rule, a line "--" and the files to
+# read. A line of the rule is a forbidden prefix, or an allowed one when it
+# begins with "+": an include is broken when its quoted path begins with a
+# forbidden prefix and with none of the allowed ones (so a rule can forbid a
+# folder and still let one room of it through). Fails naming each broken include.
 file(STRINGS ${LIST} lines)
 set(forbid)
+set(allow)
 set(files)
 set(in_files FALSE)
 foreach(line IN LISTS lines)
@@ -9,10 +13,25 @@ foreach(line IN LISTS lines)
     set(in_files TRUE)
   elseif(in_files)
     list(APPEND files ${line})
+  elseif(line MATCHES "^\\+(.+)$")
+    list(APPEND allow ${CMAKE_MATCH_1})
   elseif(NOT line STREQUAL "")
     list(APPEND forbid ${line})
   endif()
 endforeach()
+
+# True in OUT when PATH begins with one of the prefixes.
+function(korz_begins_with out path)
+  foreach(prefix IN LISTS ARGN)
+    string(FIND "${path}" "${prefix}" at)
+    if(at EQUAL 0)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 set(broken)
 foreach(file IN LISTS files)
   if(NOT EXISTS ${file})
@@ -21,12 +40,13 @@ foreach(file IN LISTS files)
   file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
   foreach(inc IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]*)\".*$" "\\1" path "${inc}")
-    foreach(prefix IN LISTS forbid)
-      string(FIND "${path}" "${prefix}" at)
-      if(at EQUAL 0)
+    korz_begins_with(forbidden "${path}" ${forbid})
+    if(forbidden)
+      korz_begins_with(allowed "${path}" ${allow})
+      if(NOT allowed)
         list(APPEND broken "${file}: includes \"${path}\"")
       endif()
-    endforeach()
+    endif()
   endforeach()
 endforeach()
 if(broken)

@@ -36,6 +36,15 @@ int msgCliSend(msgCliHdl *hdl, const char *msgName, int msgLen, const char *reco
 int msgCliRecv(msgCliHdl *hdl, int bufSize, char *buf);
 // 0; -1 interval < 1, -2 bad handle, -3 the session refused it.
 int msgCliAlterHB(msgCliHdl *hdl, int newHeartBtInt);
+// A descriptor to wait on instead of calling msgCliRecv on a timer: once
+// msgCliRecv has answered 0, it turns readable (poll, select) when the next
+// record, or the session's end, is there to be taken. While msgCliRecv
+// returns records it may hold more than the descriptor shows: call it until
+// it answers 0 before waiting. For waiting only: never read, written or
+// closed by the caller; valid until msgCliFixDisconn. -1 for a bad handle.
+// An addition of this build: a caller that does not use it sees no
+// difference.
+int msgCliRecvFd(msgCliHdl *hdl);
 
 // heartBtInt is accepted and not used.
 fileCliHdl *fileCliFixConn(const char *senderID, const char *targetID, const char *baseDir,

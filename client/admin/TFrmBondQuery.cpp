@@ -1,7 +1,6 @@
 #include "admin/TFrmBondQuery.h"
 
 #include "components/rosegrid/TRCGrid.h"
-#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 
@@ -129,11 +128,6 @@ TFrmBondQuery::TFrmBondQuery(QWidget *parent) : TDeskForm(bondSpec(), Style::MDI
 
     engine_ = std::make_unique<BondQueryEngine>(
         deskFrame(), BondQueryHooks{[this] { showEngine(); }}, QueryTimeOutSeconds());
-    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
-        engine_->ProcessRecord(text);
-    });
-    deskFrame().setCommand(
-        cmFileDone, [this](const std::string &text, std::intptr_t &) { engine_->FileDone(text); });
     connect(btnQuery, &QPushButton::clicked, this,
             [this] { guarded("btnQueryClick", [this] { btnQueryClick(); }); });
     connect(btnPrint, &QPushButton::clicked, this,

@@ -2,7 +2,6 @@
 
 #include "components/controls/ColorButton.h"
 #include "core/objects/TplixAP.h"
-#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
@@ -118,9 +117,6 @@ TFrmBrokerQuery::TFrmBrokerQuery(QWidget *parent) : TDeskForm(brokerSpec(), Styl
 
     engine_ = std::make_unique<BrokerQueryEngine>(
         deskFrame(), BrokerQueryHooks{[this] { showEngine(); }}, QueryTimeOutSeconds());
-    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
-        engine_->ProcessRecord(text);
-    });
     connect(btnQuery, &QPushButton::clicked, this,
             [this] { guarded("btnQueryClick", [this] { btnQueryClick(); }); });
     connect(cboBrokerID, &QComboBox::currentTextChanged, this,

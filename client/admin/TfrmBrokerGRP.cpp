@@ -102,11 +102,6 @@ TfrmBrokerGRP::TfrmBrokerGRP(QWidget *parent) : TDeskForm(groupSpec(), Style::MD
         deskFrame(), [this] { refresh(); }, timeOut);
     engine_->special().timer().setInterval(SuspendedListEngine::kTickMs);
 
-    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
-        engine_->ProcessRecord(text);
-    });
-    deskFrame().setCommand(
-        cmFileDone, [this](const std::string &text, std::intptr_t &) { engine_->FileDone(text); });
     deskFrame().setCommand(cmPrint, [this](const std::string &, std::intptr_t &) {
         PrintLines(engine_->PrintLines(PageControl->currentIndex()));
     });

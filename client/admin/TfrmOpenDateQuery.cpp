@@ -1,7 +1,6 @@
 #include "admin/TfrmOpenDateQuery.h"
 
 #include "admin/engine/QueryTexts.h"
-#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/VirtualKeys.h"
@@ -123,11 +122,6 @@ TfrmOpenDateQuery::TfrmOpenDateQuery(QWidget *parent)
 
     engine_ = std::make_unique<OpenDateQueryEngine>(
         deskFrame(), OpenDateHooks{[this] { showEngine(); }}, QueryTimeOutSeconds());
-    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
-        engine_->ProcessRecord(text);
-    });
-    deskFrame().setCommand(
-        cmFileDone, [this](const std::string &text, std::intptr_t &) { engine_->FileDone(text); });
     connect(btnQuery, &QPushButton::clicked, this,
             [this] { guarded("btnQueryClick", [this] { btnQueryClick(); }); });
     // Enter in the year and the month is swallowed and moves on to the next

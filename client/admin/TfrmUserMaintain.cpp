@@ -154,11 +154,6 @@ TfrmUserMaintain::TfrmUserMaintain(QWidget *parent)
     tmrWaitUpdate.setOnTimer(
         [this] { guarded("tmrWaitUpdateTimer", [this] { tmrWaitUpdateTimer(); }); });
 
-    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
-        engine_->ProcessRecord(text);
-    });
-    deskFrame().setCommand(
-        cmFileDone, [this](const std::string &text, std::intptr_t &) { engine_->FileDone(text); });
     deskFrame().setCommand(cmClickCancel,
                            [this](const std::string &, std::intptr_t &) { btnCancelClick(); });
     deskFrame().setCommand(cmClickDelete,

@@ -43,18 +43,23 @@ void GatewayLog::write(const std::string &text)
     gettimeofday(&tv, nullptr);
     std::tm tm{};
     localtime_r(&tv.tv_sec, &tm);
+    // Microseconds: a record's send is matched with its arrival at a client
+    // (bench_latency).
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d ", tm.tm_hour, tm.tm_min, tm.tm_sec,
-                  static_cast<int>(tv.tv_usec / 1000));
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%06d ", tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  static_cast<int>(tv.tv_usec));
+    const size_t lineBytes = std::char_traits<char>::length(stamp) + text.size() + 1;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (file_ && bytes_ >= maxBytes_)
+    // Moved aside before the line that would take it past its size, so no
+    // file is ever larger than asked.
+    if (file_ && bytes_ > 0 && bytes_ + lineBytes > maxBytes_)
         rotate();
     std::FILE *out = file_ ? file_ : stderr;
     std::fputs(stamp, out);
     std::fwrite(text.data(), 1, text.size(), out);
     std::fputc('\n', out);
     std::fflush(out);
-    bytes_ += std::char_traits<char>::length(stamp) + text.size() + 1;
+    bytes_ += lineBytes;
 }
 
 void GatewayLog::rotate()

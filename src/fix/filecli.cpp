@@ -1,4 +1,5 @@
 // Exports of the file channel.
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -66,6 +67,9 @@ FIXAPI fileCliHdl *fileCliFixConn(const char *senderID, const char *targetID, co
         fileHdlFree(h);
         return NULL;
     }
+    // A request's chunks and acknowledgements are small and alternate.
+    if (setNoDelay(h->sock) != 0)
+        dlogErr("fileCliFixConn, TCP_NODELAY failed (%d)\n", errno);
     int fl = fcntl(h->sock, F_GETFL, 0);
     if (fl < 0 || fcntl(h->sock, F_SETFL, fl | O_NONBLOCK) < 0) {
         dlogErr("fail to set socket to be non-blocking.\n");

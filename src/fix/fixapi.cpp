@@ -131,6 +131,10 @@ int fixConnect(fixs_t *s, const char *host, int port)
     }
     s->connected = 1;
     s->sock = sock;
+    // A record must not wait for the gateway's delayed acknowledgement of
+    // the one before.
+    if (setNoDelay(sock) != 0)
+        logErr(s->log, "fixConnect, TCP_NODELAY failed (%d) '%s'\n", errno, logErrText(errno));
     int fl = fcntl(sock, F_GETFL, 0);
     if (fl < 0 || fcntl(sock, F_SETFL, fl | O_NONBLOCK) != 0) {
         logErr(s->log, "fixConnect, ioctlsocket FIONBIO\n");

@@ -26,6 +26,7 @@
 #include "fix/fixsess.h"
 #include "fix/fixslide2.h"
 #include "ut/sema.h"
+#include "ut/sock.h"
 #include "ut/uclock.h"
 
 namespace
@@ -58,6 +59,15 @@ void setSendBuf(int fd, int size)
 {
     if (size > 0)
         setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+}
+
+// Both sides write small frames while the other writes too: without it a
+// frame waits for the delayed acknowledgement of the one before.
+void noDelay(fixs_t *s, int fd, const char *end)
+{
+    if (setNoDelay(fd) != 0)
+        logErr(s->log, "fixThread, TCP_NODELAY on the %s end failed %d (%s)\n", end, errno,
+               logErrText(errno));
 }
 
 int fail(fixs_t *s, const char *line, int *a, int *b, int *c)
@@ -326,6 +336,8 @@ int fixThread(fixs_t *s, int sock)
                     &sessEnd, &apfd);
     closeFd(&lsn);
     setSendBuf(apfd, s->maxMsgSize);
+    noDelay(s, sessEnd, "session");
+    noDelay(s, apfd, "caller");
     int32_t hello = 0;
     if (send(sessEnd, &hello, 4, MSG_NOSIGNAL) != 4) {
         logErr(s->log, "Failed to establish session/ap channel (sess.send) %d (%s) \n", errno,

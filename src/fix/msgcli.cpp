@@ -319,6 +319,17 @@ FIXAPI int msgCliRecv(msgCliHdl *h, int bufSize, char *buf)
     return rc;
 }
 
+FIXAPI int msgCliRecvFd(msgCliHdl *h)
+{
+    if (!hdlValid(h)) {
+        dlogErr("msgCliRecvFd, msgCliHdl is not valid.\n");
+        return -1;
+    }
+    // The caller's end of the session's channel: readable when a message,
+    // or the session's end, is there for msgCliRecv.
+    return h->session.apfd;
+}
+
 FIXAPI int msgCliAlterHB(msgCliHdl *h, int newHeartBtInt)
 {
     if (!hdlValid(h)) {

@@ -19,6 +19,9 @@ int set_address(const char *host, const char *service, struct sockaddr_in *addr,
 int connectSocket(int sock, const struct sockaddr_in *addr);
 // Connected blocking TCP socket, or -1.
 int TCPConnect(const char *host, int port);
+// Small messages leave at once instead of waiting for the peer's delayed
+// acknowledgement of the one before (Nagle): 0, or -1 (errno).
+int setNoDelay(int sock);
 int closeSocket(int sock);
 // Bytes received (1 or more); 0 when nothing came within seconds or the peer
 // closed; -1 on an error. Works on blocking and non-blocking sockets alike.

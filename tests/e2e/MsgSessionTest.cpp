@@ -131,6 +131,22 @@ TEST_F(MsgSession, LostGatewayIsOneReceiveErrorAndTheChannelCloses)
     EXPECT_EQ(errors.size(), 1u);
 }
 
+// The polling thread waits on the library's readiness, not on its pause:
+// with a pause longer than the test the login's replies, a record korzgw
+// pushes and korzgw's end still arrive as they come.
+TEST_F(MsgSession, WithAPauseLongerThanTheTestRecordsArriveAsTheyCome)
+{
+    msg.PInterval = 600000;
+    ASSERT_TRUE(logIn()) << msg.Description();
+    const size_t before = received.size();
+    ASSERT_EQ(gw.gw.command("push dealer1 0597000000000930000000"), "OK");
+    ASSERT_TRUE(waitFor([&] { return received.size() > before; }));
+    EXPECT_EQ(funCodeAndError(received.back()), "0597/0000");
+    ASSERT_EQ(gw.gw.stop(), 0);
+    ASSERT_TRUE(waitFor([&] { return !errors.empty(); }));
+    EXPECT_FALSE(msg.Connected());
+}
+
 TEST_F(MsgSession, ProfileUploadedAndDownloadedByALoggedInTerminal)
 {
     ASSERT_TRUE(logIn()) << msg.Description();

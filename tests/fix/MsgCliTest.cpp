@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "FixPeer.h"
 #include "FreePort.h"
@@ -242,4 +244,50 @@ TEST(MsgCli, RefusedRecordsAreLoggedWithoutTheirPassword)
     EXPECT_NE(std::string::npos, logText.find("msgCliSend, getBndConvEntry, "
                                               "msg[029999VQR     0930150000" +
                                               std::string(login.size() - 24, '*') + "]"));
+}
+
+// The readiness descriptor: quiet once msgCliRecv has answered 0, readable
+// when the next record or the session's end is there, never in the way of a
+// caller that keeps polling msgCliRecv.
+TEST(MsgCli, RecvDescriptorTurnsReadableWhenARecordOrTheEndArrives)
+{
+    FixPeer p;
+    int err = 99;
+    msgCliHdl *h = connect(p, p.logonAnswer(), &err);
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(-1, msgCliRecvFd(nullptr));
+    EXPECT_EQ(-1, msgCliRecvFd((msgCliHdl *)&err));
+    const int fd = msgCliRecvFd(h);
+    ASSERT_LE(0, fd);
+    auto readable = [fd](int ms) {
+        struct pollfd q = {fd, POLLIN, 0};
+        return poll(&q, 1, ms) == 1;
+    };
+    char buf[4096];
+    EXPECT_EQ(0, msgCliRecv(h, sizeof buf, buf));
+    EXPECT_FALSE(readable(0)) << "nothing arrived";
+
+    // Two records in one piece: both are taken before the wait.
+    const std::string first =
+        p.msg("UL02", "80001=02|80002=0202|80003=VQR|80004=093015|80005=0000|");
+    const std::string second =
+        p.msg("UL02", "80001=02|80002=0202|80003=VQR|80004=093016|80005=0000|");
+    p.send(first + second);
+    ASSERT_TRUE(readable(5000));
+    std::vector<std::string> got;
+    for (int n; (n = msgCliRecv(h, sizeof buf, buf)) > 0;)
+        got.push_back(std::string(buf + 14, 6));
+    EXPECT_EQ((std::vector<std::string>{"093015", "093016"}), got);
+    EXPECT_FALSE(readable(0)) << "everything was taken";
+
+    // The gateway ends the session: the descriptor wakes the caller, whose
+    // receive fails.
+    p.send(p.msg("5", ""));
+    ASSERT_TRUE(readable(5000));
+    int rc = 0;
+    for (int i = 0; i < 100 && rc == 0; ++i)
+        rc = msgCliRecv(h, sizeof buf, buf);
+    EXPECT_EQ(-4, rc);
+    EXPECT_EQ(0, msgCliFixDisconn(h));
+    EXPECT_EQ(-1, msgCliRecvFd(h)) << "released";
 }

@@ -4,6 +4,7 @@
 #include "core/objects/TplixAP.h"
 #include "core/products/TOpt.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
@@ -299,6 +300,8 @@ BondQueryEngine::BondQueryEngine(DeskFrame &frame, BondQueryHooks hooks, int tim
     : frame_(frame), hooks_(std::move(hooks)), timer_(timeOutSeconds * 1000)
 {
     timer_.setOnExpired([this] { TimerTimer(); });
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessRecord(rec); });
+    commands_.set(cmFileDone, [this](const std::string &text) { FileDone(text); });
 }
 
 std::vector<std::string> BondQueryEngine::BondItems()
@@ -359,7 +362,7 @@ void BondQueryEngine::ProcessRecord(const std::string &rec)
     }
     if (code != "0122")
         return;
-    const std::string err = midText(rec, 19, 4);
+    const std::string err = midField(rec, HeaderField::ErrorCode);
     if (err == "0000")
         return;
     timer_.stop();

@@ -4,6 +4,7 @@
 // flags and payment rows drawn from its line, and the print sheet.
 #include "admin/engine/QueryTexts.h"
 #include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/ReplyWait.h"
 
 #include <functional>
@@ -84,6 +85,7 @@ class BondQueryEngine
     BondView view_;
     bool inputs_ = true;
     bool print_ = false;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

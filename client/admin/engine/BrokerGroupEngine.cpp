@@ -6,6 +6,7 @@
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
+#include "core/text/CommandCodes.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
@@ -60,6 +61,9 @@ BrokerGroupEngine::BrokerGroupEngine(DeskFrame &frame, std::function<void()> cha
     shared_.actedOn = [this](int tab) { lastActed_ = tab; };
     shared_.declared = [this] { declared(); };
     shared_.reload = [this] { reload(); };
+    // The view adds cmPrint and cmCopy: both act on the page shown.
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessRecord(rec); });
+    commands_.set(cmFileDone, [this](const std::string &text) { FileDone(text); });
 }
 
 const char *BrokerGroupEngine::panelCaption(int product)

@@ -7,6 +7,7 @@
 #include "admin/engine/GroupTabEngine.h"
 #include "admin/engine/SuspendedListEngine.h"
 #include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 
 #include <array>
 #include <functional>
@@ -66,6 +67,7 @@ class BrokerGroupEngine
     SuspendedListEngine special_;
     int active_ = -1;
     int lastActed_ = 0;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

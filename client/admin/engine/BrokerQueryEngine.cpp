@@ -91,6 +91,20 @@ bool BrokerLimitText(const std::string &field, std::string &out)
     return true;
 }
 
+LayoutRows BrokerRecordLayoutRows()
+{
+    using namespace BrokerField;
+    LayoutRows rows;
+    rows.fields("0411", {Code})
+        .length("0411", kBrokerRequestLength)
+        .fields("0412",
+                {Code,    Name,          EName,     TaxID,    Addr,     BusinessType, TelArea,
+                 Tel,     ContactPerson, CPTelArea, CPTel,    CPext,    CAddr,        StartDate,
+                 EndDate, Status,        Terms[0],  Terms[1], Terms[2], Terms[3]})
+        .length("0412", kBrokerReplyLength);
+    return rows;
+}
+
 bool FillBrokerView(const std::string &rec, BrokerView &view, std::string &error)
 {
     using namespace BrokerField;
@@ -108,7 +122,7 @@ bool FillBrokerView(const std::string &rec, BrokerView &view, std::string &error
     l.set("xlCPTel", telText(field(CPTelArea), field(CPTel)));
     for (int p = 0; p < 4; ++p) {
         const BrokerProductNames &n = brokerProducts()[p];
-        const std::string block = midText(rec, kBlockPos[p], kBlockWidth);
+        const std::string block = midField(rec, Terms[p]);
         const bool mayTrade = block[0] == 'Y';
         const bool contracted = block[1] == 'Y';
         view.boxes[n.box] = contracted;
@@ -163,6 +177,7 @@ BrokerQueryEngine::BrokerQueryEngine(DeskFrame &frame, BrokerQueryHooks hooks, i
     : frame_(frame), hooks_(std::move(hooks)), timer_(timeOutSeconds * 1000)
 {
     timer_.setOnExpired([this] { TimerTimer(); });
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessRecord(rec); });
 }
 
 void BrokerQueryEngine::changed()
@@ -201,7 +216,7 @@ void BrokerQueryEngine::ProcessRecord(const std::string &rec)
         appLog(big5("證券商資料回覆長度不足[") + std::to_string(rec.size()) + "] " + rec, 1);
         return;
     }
-    const std::string err = midText(rec, 19, 4);
+    const std::string err = midField(rec, HeaderField::ErrorCode);
     if (err == "0000" && int(rec.size()) < kBrokerReplyLength) {
         appLog(big5("證券商資料回覆長度不足[") + std::to_string(rec.size()) + "] " + rec, 1);
         return;

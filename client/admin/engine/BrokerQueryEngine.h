@@ -3,6 +3,8 @@
 // request 0411, the labels of the reply 0412 and the one-shot reply limit.
 #include "admin/engine/QueryTexts.h"
 #include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/FrameCommands.h"
+#include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 #include "desks/common/frame/engine/ReplyWait.h"
 
@@ -16,24 +18,24 @@ namespace korz
 namespace BrokerField
 {
 constexpr RecordField Code{"BrokerID", 23, 4}; // 0411 and 0412
-constexpr RecordField Name{"Name", 34, 16};
-constexpr RecordField EName{"EName", 50, 20};
-constexpr RecordField TaxID{"TaxID", 70, 10};
-constexpr RecordField Addr{"Addr", 80, 60};
-constexpr RecordField BusinessType{"BusinessType", 140, 1};
-constexpr RecordField TelArea{"TelArea", 141, 3};
-constexpr RecordField Tel{"Tel", 144, 8};
+constexpr RecordField Name{"FirmName", 34, 16};
+constexpr RecordField EName{"FirmEName", 50, 20};
+constexpr RecordField TaxID{"FirmTaxID", 70, 10};
+constexpr RecordField Addr{"FirmAddress", 80, 60};
+constexpr RecordField BusinessType{"FirmBusinessType", 140, 1};
+constexpr RecordField TelArea{"FirmTelArea", 141, 3};
+constexpr RecordField Tel{"FirmTel", 144, 8};
 constexpr RecordField ContactPerson{"ContactPerson", 152, 10};
-constexpr RecordField CPTelArea{"CPTelArea", 162, 3};
-constexpr RecordField CPTel{"CPTel", 165, 8};
-constexpr RecordField CPext{"CPext", 173, 6};
-constexpr RecordField CAddr{"CAddr", 179, 60};
-constexpr RecordField StartDate{"StartDate", 239, 8};
-constexpr RecordField EndDate{"EndDate", 247, 8};
-constexpr RecordField Status{"Status", 255, 1};
+constexpr RecordField CPTelArea{"ContactTelArea", 162, 3};
+constexpr RecordField CPTel{"ContactTel", 165, 8};
+constexpr RecordField CPext{"ContactExt", 173, 6};
+constexpr RecordField CAddr{"ContactAddress", 179, 60};
+constexpr RecordField StartDate{"FirmOpened", 239, 8};
+constexpr RecordField EndDate{"FirmClosed", 247, 8};
+constexpr RecordField Status{"FirmStatus", 255, 1};
 // The product blocks of FRA, IRS, bond forward and bond option.
-constexpr int kBlockPos[4] = {256, 274, 292, 310};
-constexpr int kBlockWidth = 18;
+constexpr RecordField Terms[4] = {
+    {"FraTerms", 256, 18}, {"IrsTerms", 274, 18}, {"ForTerms", 292, 18}, {"OptTerms", 310, 18}};
 } // namespace BrokerField
 
 constexpr int kBrokerRequestLength = 26; // 0411
@@ -73,6 +75,8 @@ bool BrokerLimitText(const std::string &field, std::string &out);
 // advanced group: false with the error text when its dates do not convert,
 // the labels filled before the failure kept.
 bool FillBrokerView(const std::string &rec, BrokerView &view, std::string &error);
+// Every record field of the dealer query, by function code.
+LayoutRows BrokerRecordLayoutRows();
 
 struct BrokerQueryHooks {
     std::function<void()> changed; // labels, inputs or the advanced group
@@ -105,6 +109,7 @@ class BrokerQueryEngine
     OneShotWait timer_;
     BrokerView view_;
     bool inputs_ = true;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

@@ -125,8 +125,8 @@ bool CheckFileReply(const std::string &Rec)
         return false;
     }
     const std::string fn = Rec.substr(2, 2);
-    const std::string code = midText(Rec, 1, 4);
-    const std::string error = midText(Rec, 19, 4);
+    const std::string code = midField(Rec, HeaderField::FunCode);
+    const std::string error = midField(Rec, HeaderField::ErrorCode);
     if (fn == "22") {
         if (error == "0000") {
             appLog(big5("收到 F22 Ack"), 0);
@@ -178,8 +178,9 @@ std::string FileReplyErrorText(const std::string &Rec)
 {
     if (int(Rec.size()) < kHeaderLength)
         appLog(big5("檔案查詢回覆長度不足[") + std::to_string(Rec.size()) + "] " + Rec, 1);
-    return plixAP ? plixAP->GetErrMsg(midText(Rec, 1, 4), midText(Rec, 19, 4))
-                  : midText(Rec, 1, 4) + midText(Rec, 19, 4);
+    const std::string fun = midField(Rec, HeaderField::FunCode);
+    const std::string error = midField(Rec, HeaderField::ErrorCode);
+    return plixAP ? plixAP->GetErrMsg(fun, error) : fun + error;
 }
 
 // ---- file codes
@@ -234,6 +235,24 @@ std::string downloadPath(const FileQueryCode &code)
     if (code.systemDataName)
         return plixAP->GetSystemDataDir() + code.systemDataName;
     return plixAP->GetDownLoadDir() + code.code;
+}
+
+LayoutRows FileQueryLayoutRows()
+{
+    using namespace FileQueryField;
+    LayoutRows rows;
+    rows.fields("0121", {FileCode, Parameter})
+        .length("0121", kFileRequestLength)
+        .fields("0122", {FileCode})
+        .fields("0115", {FileCode})
+        .length("0115", kFileNoticeLength)
+        .fields("0116", {FileCode})
+        .length("0116", kFileNoticeLength)
+        .fields("0105", {FileCode})
+        .length("0105", kFileNoticeLength)
+        .fields("0106", {FileCode, UploadDigits, ErrorCount})
+        .length("0106", kUploadResultLength);
+    return rows;
 }
 
 } // namespace korz

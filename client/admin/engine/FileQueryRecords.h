@@ -6,6 +6,7 @@
 // (0106). The six routines below build and check them; no state of their own.
 // In log texts the records go by their message names F21, F22, F15, F16, F05
 // and F06.
+#include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 
 #include <string>
@@ -17,15 +18,18 @@ namespace korz
 namespace FileQueryField
 {
 constexpr RecordField FileCode{"FileCode", 23, 3};
-constexpr RecordField Parameter{"Parameter", 26, 100};
+constexpr RecordField Parameter{"FileParameter", 26, 100};
 // 0106: five digits nobody reads, then the number of rejected lines.
-constexpr RecordField UploadDigits{"UploadDigits", 26, 5};
-constexpr RecordField ErrorCount{"ErrorCount", 31, 5};
+constexpr RecordField UploadDigits{"UploadUnread", 26, 5};
+constexpr RecordField ErrorCount{"RejectedLines", 31, 5};
 } // namespace FileQueryField
 
 constexpr int kFileRequestLength = 125; // 0121
 constexpr int kFileNoticeLength = 25;   // 0116, 0105, and what 0115 must hold
 constexpr int kUploadResultLength = 35; // 0106
+
+// Every record field of the file queries, by function code.
+LayoutRows FileQueryLayoutRows();
 
 // A 0121: ErrorCode is four blanks or "0000" (the windows differ); the
 // parameter trimmed, cut to 100 bytes at a character boundary and padded.

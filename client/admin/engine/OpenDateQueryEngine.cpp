@@ -3,6 +3,7 @@
 #include "admin/engine/FileQueryRecords.h"
 #include "core/objects/TplixAP.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
@@ -41,6 +42,8 @@ OpenDateQueryEngine::OpenDateQueryEngine(DeskFrame &frame, OpenDateHooks hooks, 
     });
     timer_.setOnExpired([this] { expired(); });
     ClearButtons(buttons_);
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessRecord(rec); });
+    commands_.set(cmFileDone, [this](const std::string &text) { FileDone(text); });
 }
 
 bool OpenDateQueryEngine::IsLeapYear(int year) const

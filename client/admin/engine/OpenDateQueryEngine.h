@@ -3,6 +3,7 @@
 // query records around the calendar file "073", the 42 day buttons and the
 // status lines, the reply limit counted in one-second ticks.
 #include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/ReplyWait.h"
 
 #include <array>
@@ -87,6 +88,7 @@ class OpenDateQueryEngine
     DayButtons buttons_;
     std::string panDate_, information_;
     bool inputs_ = true;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

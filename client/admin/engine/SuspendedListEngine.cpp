@@ -152,7 +152,7 @@ void SuspendedListEngine::ProcessRecord(const std::string &rec)
         return;
     }
     const std::string fn = rec.substr(2, 2);
-    const std::string error = midText(rec, 19, 4);
+    const std::string error = midField(rec, HeaderField::ErrorCode);
     if (fn == "22") {
         if (editingNow("F22"))
             return;

@@ -50,6 +50,9 @@ UserMaintainEngine::UserMaintainEngine(DeskFrame &frame, UserMaintainHooks hooks
             hooks_.info(infoText_);
     });
     timer_.setOnExpired([this] { expired(); });
+    // The view adds the two clicks it posts to itself (cmClickCancel, cmClickDelete).
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessRecord(rec); });
+    commands_.set(cmFileDone, [this](const std::string &text) { FileDone(text); });
 }
 
 bool UserMaintainEngine::listsEnabled() const
@@ -152,8 +155,8 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
         appLog(big5("User：收到長度不足的記錄[") + std::to_string(rec.size()) + "] " + rec, 1);
         return;
     }
-    const std::string fn = rec.substr(0, 4);
-    const std::string error = rec.substr(18, 4);
+    const std::string fn = midField(rec, HeaderField::FunCode);
+    const std::string error = midField(rec, HeaderField::ErrorCode);
     if (fn == "0594") {
         timer_.stop();
         if (error != "0000") {
@@ -167,7 +170,7 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
             return;
         }
         std::string code;
-        if (!RecordReader(rec).text({"FileCode", 23, 3}, code) || !SafeFileCode(code)) {
+        if (!RecordReader(rec).text(kUserFileCode, code) || !SafeFileCode(code)) {
             appLog(big5("User：使用者檔案代碼不正確[") + rec + "]", 1);
             downloadFailed("0003");
             return;

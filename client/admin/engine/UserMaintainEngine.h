@@ -5,6 +5,7 @@
 // change. The view shows what the engine holds and hands it the user's input.
 #include "admin/engine/UserRecords.h"
 #include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/ReplyWait.h"
 
 #include <functional>
@@ -128,6 +129,7 @@ class UserMaintainEngine
     bool firstLogin_ = false;
     bool waitingUpdate_ = false;
     std::string infoText_;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

@@ -178,4 +178,16 @@ UserFormCheck CheckUserForm(const UserForm &f, bool ownFirstLogin, bool placehol
     return {};
 }
 
+LayoutRows UserRecordLayoutRows()
+{
+    using namespace UserUpdateField;
+    LayoutRows rows;
+    rows.fields("0401",
+                {UserNumber, UserID, Password, DealerCode, Name, ELastName, EFirstName, TelArea,
+                 TelNumber, TelExt, RightsNext, StatusToday, StatusNext, Filler, Action})
+        .length("0401", kUserUpdateLength)
+        .fields("0594", {kUserFileCode});
+    return rows;
+}
+
 } // namespace korz

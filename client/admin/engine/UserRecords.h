@@ -2,6 +2,7 @@
 // The records of user maintenance: the user file request 0593 and its reply
 // 0594, the user update 0401 and its reply 0402, the lines of the firm's
 // user file, the rights mask and the checks of the user form, in their order.
+#include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 
 #include <cstdint>
@@ -64,21 +65,23 @@ namespace UserUpdateField
 {
 constexpr RecordField UserNumber{"UserNumber", 23, 5};
 constexpr RecordField UserID{"UserID", 28, 8};
-constexpr RecordField Password{"Password", 36, 8};
-constexpr RecordField DealerCode{"DealerCode", 44, 4};
-constexpr RecordField Name{"Name", 48, 10};
-constexpr RecordField ELastName{"ELastName", 58, 8};
-constexpr RecordField EFirstName{"EFirstName", 66, 12};
+constexpr RecordField Password{"NewPassword", 36, 8};
+constexpr RecordField DealerCode{"UserFirm", 44, 4};
+constexpr RecordField Name{"UserChineseName", 48, 10};
+constexpr RecordField ELastName{"UserLastName", 58, 8};
+constexpr RecordField EFirstName{"UserFirstName", 66, 12};
 constexpr RecordField TelArea{"TelArea", 78, 3};
 constexpr RecordField TelNumber{"TelNumber", 81, 10};
 constexpr RecordField TelExt{"TelExt", 91, 5};
-constexpr RecordField RightsNext{"RightsNext", 96, 10};
-constexpr RecordField StatusToday{"StatusToday", 106, 1};
-constexpr RecordField StatusNext{"StatusNext", 107, 1};
-constexpr RecordField Filler{"Filler", 108, 5};
-constexpr RecordField Action{"Action", 113, 1};
+constexpr RecordField RightsNext{"UserRights", 96, 10};
+constexpr RecordField StatusToday{"UserStatus", 106, 1};
+constexpr RecordField StatusNext{"UserNextStatus", 107, 1};
+constexpr RecordField Filler{"UpdateFiller", 108, 5};
+constexpr RecordField Action{"UpdateAction", 113, 1};
 } // namespace UserUpdateField
 constexpr int kUserUpdateLength = 113;
+// The user file's code in 0594.
+constexpr RecordField kUserFileCode{"FileCode", 23, 3};
 constexpr int kUserQueryLength = 23;
 const char *const kNewUserNumber = "99999";
 
@@ -90,6 +93,9 @@ std::string UserUpdateRecord(const std::string &key, const std::string &hhmmss, 
                              const std::string &password, char action);
 // 0401 as korzgw reads it; false for a record shorter than its layout.
 bool ReadUserUpdate(const std::string &rec, UserInfo &u, std::string &password, char &action);
+
+// Every record field of user maintenance, by function code.
+LayoutRows UserRecordLayoutRows();
 
 // What the window's form holds when it is sent.
 struct UserForm {

@@ -91,15 +91,15 @@ CaptionMetrics WidgetCaptionHost::metrics() const
 
 void WidgetCaptionHost::add(TWidget *widget)
 {
-    if (!fWidgets.contains(widget))
+    if (!fWidgets.contains(QPointer<QObject>(widget)))
         fWidgets.append(widget);
     updateAll();
 }
 
 void WidgetCaptionHost::remove(TWidget *widget)
 {
-    fWidgets.removeAll(widget);
-    if (fTracking == widget)
+    fWidgets.removeAll(QPointer<QObject>(widget));
+    if (fTracking.data() == widget)
         fTracking = nullptr;
     updateAll();
 }
@@ -107,12 +107,22 @@ void WidgetCaptionHost::remove(TWidget *widget)
 QList<TWidget *> WidgetCaptionHost::live() const
 {
     QList<TWidget *> list;
-    for (const QPointer<TWidget> &w : fWidgets)
+    for (const QPointer<QObject> &w : fWidgets)
         if (w)
-            list.append(w.data());
+            list.append(static_cast<TWidget *>(w.data()));
     std::stable_sort(list.begin(), list.end(),
                      [](const TWidget *a, const TWidget *b) { return a->index() < b->index(); });
     return list;
+}
+
+void WidgetCaptionHost::setTracking(TWidget *widget)
+{
+    fTracking = widget;
+}
+
+TWidget *WidgetCaptionHost::tracking() const
+{
+    return static_cast<TWidget *>(fTracking.data());
 }
 
 void WidgetCaptionHost::updateAll()
@@ -167,8 +177,8 @@ bool WidgetCaptionHost::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove: {
         auto *me = static_cast<QMouseEvent *>(event);
         const QPoint pos = me->position().toPoint();
-        if (fTracking) {
-            fTracking->mouseTrack(pos);
+        if (TWidget *w = tracking()) {
+            w->mouseTrack(pos);
             return true;
         }
         for (TWidget *w : live())
@@ -179,7 +189,7 @@ bool WidgetCaptionHost::eventFilter(QObject *watched, QEvent *event)
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() != Qt::LeftButton || !fTracking)
             return false;
-        TWidget *w = fTracking;
+        TWidget *w = tracking();
         fTracking = nullptr;
         w->mouseUp(me->position().toPoint());
         return true;

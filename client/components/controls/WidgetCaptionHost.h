@@ -45,8 +45,8 @@ class WidgetCaptionHost : public QObject
     void repaint(TWidget *widget);
 
     // The button that holds the mouse after a press, if any.
-    void setTracking(TWidget *widget) { fTracking = widget; }
-    TWidget *tracking() const { return fTracking; }
+    void setTracking(TWidget *widget);
+    TWidget *tracking() const;
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -56,8 +56,10 @@ class WidgetCaptionHost : public QObject
     QList<TWidget *> live() const;
     void stopHints();
 
-    QList<QPointer<TWidget>> fWidgets;
-    QPointer<TWidget> fTracking;
+    // Guarded as QObjects: TWidget is only declared here (its header includes
+    // this one), and a guard of a declared class does not compile.
+    QList<QPointer<QObject>> fWidgets;
+    QPointer<QObject> fTracking;
 };
 
 } // namespace korz

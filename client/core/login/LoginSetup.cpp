@@ -1,9 +1,9 @@
 #include "core/login/LoginSetup.h"
 
 #include "core/login/FolderCleanup.h"
+#include "core/login/LoginPort.h"
+#include "core/login/LoginSession.h"
 #include "core/login/LoginTable.h"
-#include "core/main/MainWindowPort.h"
-#include "core/main/TMainSession.h"
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TUserQuota.h"
@@ -96,7 +96,7 @@ WindowHandle loginWindow()
 
 } // namespace
 
-LoginSetup::LoginSetup(TMainSession &session) : s_(session) {}
+LoginSetup::LoginSetup(LoginSession &session) : s_(session) {}
 
 void LoginSetup::HandleLoginReply(const std::string &Rec)
 {

@@ -9,7 +9,7 @@
 namespace korz
 {
 
-class TMainSession;
+class LoginSession;
 
 class LoginSetup
 {
@@ -22,7 +22,7 @@ class LoginSetup
     // the user (its F12 answer "0002"): the one failure that means a new user.
     static constexpr int NoProfileStatus = 122;
 
-    explicit LoginSetup(TMainSession &session);
+    explicit LoginSetup(LoginSession &session);
 
     void HandleLoginReply(const std::string &Rec);
     // Date "yyyymmdd", time "hhmmss"; false when they make no time.
@@ -59,7 +59,7 @@ class LoginSetup
     // on profile completions are handled as they come.
     void ProcessHeldProfile();
 
-    TMainSession &s_;
+    LoginSession &s_;
 };
 
 } // namespace korz

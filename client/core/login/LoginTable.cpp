@@ -1,8 +1,8 @@
 #include "core/login/LoginTable.h"
 
+#include "core/login/LoginPort.h"
+#include "core/login/LoginSession.h"
 #include "core/login/LoginSetup.h"
-#include "core/main/MainWindowPort.h"
-#include "core/main/TMainSession.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
 #include "core/products/TFor.h"
@@ -68,7 +68,7 @@ std::string tableDir()
 
 } // namespace
 
-LoginTable::LoginTable(TMainSession &session) : s_(session) {}
+LoginTable::LoginTable(LoginSession &session) : s_(session) {}
 
 std::vector<std::string> LoginTable::ProductMenus(int Product)
 {
@@ -112,7 +112,7 @@ std::string LoginTable::value(const std::string &Key) const
 
 void LoginTable::GrainRcvLoginData(const std::string &FileName)
 {
-    MainWindowPort &port = s_.Port;
+    LoginPort &port = s_.Port;
     s_.Login().RequestUserQuota();
     appLog("GrainRcvLoginData", 0);
     LoadLoginTable(FileName);
@@ -327,7 +327,7 @@ void LoginTable::EnableProductMenus(int Product)
 
 void LoginTable::EnableLimitedMenus()
 {
-    MainWindowPort &port = s_.Port;
+    LoginPort &port = s_.Port;
     port.DisableMenus();
     for (const char *name : {"mnuAux", "mnuReport", "mnuAnnouncement0"})
         port.EnableMenu(name, true);

@@ -10,12 +10,12 @@
 namespace korz
 {
 
-class TMainSession;
+class LoginSession;
 
 class LoginTable
 {
   public:
-    explicit LoginTable(TMainSession &session);
+    explicit LoginTable(LoginSession &session);
 
     void GrainRcvLoginData(const std::string &FileName);
     void LoadLoginTable(const std::string &FileName);
@@ -47,7 +47,7 @@ class LoginTable
   private:
     std::string value(const std::string &Key) const;
 
-    TMainSession &s_;
+    LoginSession &s_;
     std::vector<std::string> lines_; // the login table last read
 };
 

@@ -7,8 +7,7 @@
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
-#include "core/products/TFor.h"
-#include "core/products/TFra.h"
+#include "core/products/ProductByDigit.h"
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
 #include "core/session/FileRequests.h"
@@ -35,44 +34,10 @@ namespace korz
 namespace
 {
 
-// A product by its digit (1 FRA, 2 IRS, 3 bond forward, 4 bond option).
-struct Product {
-    const char *AnswerMenu; // the inquiry-answer window's menu item
-};
-
-const Product kProducts[5] = {
-    {""}, {"mnuFraInquiryC"}, {"mnuIRSInquiryC"}, {"mnuForInquiryC"}, {"mnuOptInquiryC"}};
-
-TTradeObj *productObject(int p)
+// The product's records reach nobody when the user may not trade it.
+bool userMayTrade(const TTradeObj *Product)
 {
-    switch (p) {
-    case 1:
-        return FraObj;
-    case 2:
-        return IrsObj;
-    case 3:
-        return ForObj;
-    case 4:
-        return OptObj;
-    }
-    return nullptr;
-}
-
-bool hasDeskRight(int p)
-{
-    if (!UserData)
-        return false;
-    switch (p) {
-    case 1:
-        return UserData->CanFra;
-    case 2:
-        return UserData->CanIrs;
-    case 3:
-        return UserData->CanFor;
-    case 4:
-        return UserData->CanOpt;
-    }
-    return false;
+    return Product && UserData && Product->UserMayTrade(*UserData);
 }
 
 std::string dirOf(std::string (TplixAP::*dir)() const)
@@ -82,7 +47,8 @@ std::string dirOf(std::string (TplixAP::*dir)() const)
 
 } // namespace
 
-RecordDispatcher::RecordDispatcher(TMainSession &session) : s_(session)
+RecordDispatcher::RecordDispatcher(TMainSession &session, MainWindowPort &port)
+    : s_(session), port_(port)
 {
     buildTable();
 }
@@ -103,7 +69,7 @@ void RecordDispatcher::FixReceiveError(const std::string &Description)
 {
     appLog(Description, 2);
     s_.State.ForcedLogout = true;
-    s_.Port.Logout();
+    port_.Logout();
 }
 
 void RecordDispatcher::buildTable()
@@ -127,7 +93,7 @@ void RecordDispatcher::buildTable()
     table_[FunCodes::FileNotice] = byKey(&RecordDispatcher::DownloadNamedFile);
     table_[FunCodes::FileRequestReply] = byKey(&RecordDispatcher::CheckFileRequestReply);
     table_[FunCodes::LoginReply] = [this](const std::string &rec) {
-        s_.Port.StopLoginTimer();
+        port_.StopLoginTimer();
         s_.Login().HandleLoginReply(rec);
     };
     table_[FunCodes::SecondLogin] = [this](const std::string &rec) {
@@ -141,10 +107,9 @@ void RecordDispatcher::buildTable()
     };
     table_[FunCodes::IrsPublicQuoteFile] = byKey(&RecordDispatcher::DownloadPublicQuoteFile);
     table_[FunCodes::IrsPublicBook] = [this, toTags](const std::string &rec) {
-        if (!hasDeskRight(2))
+        if (!userMayTrade(IrsObj))
             return;
-        if (IrsObj)
-            IrsObj->UpdatePublicQuoteBook(rec);
+        IrsObj->UpdatePublicQuoteBook(rec);
         toTags({209})(rec);
     };
     table_[FunCodes::NoticeFile] = [this](const std::string &rec) { DownloadNoticeFile(rec); };
@@ -187,26 +152,10 @@ void RecordDispatcher::addProductRoutes(int p)
             ForwardToForm(rec);
     };
     table_[book] = [this, p, base](const std::string &rec) {
-        if (!hasDeskRight(p))
+        TTradeObj *product = ProductByDigit(p);
+        if (!userMayTrade(product))
             return;
-        switch (p) {
-        case 1:
-            if (FraObj)
-                FraObj->UpdateQuoteBook(rec);
-            break;
-        case 2:
-            if (IrsObj)
-                IrsObj->UpdateQuoteBook(rec);
-            break;
-        case 3:
-            if (ForObj)
-                ForObj->UpdateQuoteBook(rec);
-            break;
-        case 4:
-            if (OptObj)
-                OptObj->UpdateQuoteBook(rec);
-            break;
-        }
+        product->UpdateQuoteBook(rec);
         DispToChild(base + 2, cmTCPData, rec);
         DispToChild(504 + p, cmTCPData, rec);
     };
@@ -290,11 +239,11 @@ bool RecordDispatcher::WMChildRequest(int Code, const std::string &Text)
     switch (Code) {
     case cmRelogin:
         s_.State.ForcedLogout = true;
-        s_.Port.Logout();
-        PostMessage(s_.Port.MainHandle(), WM_CHILDREQUEST, cmLoginMenu, 0);
+        port_.Logout();
+        PostMessage(port_.MainHandle(), WM_CHILDREQUEST, cmLoginMenu, 0);
         return true;
     case cmOpenUserMaintain:
-        s_.Port.ClickMenu("mnuUserMaintain");
+        port_.ClickMenu("mnuUserMaintain");
         return true;
     case cmTCPData:
         s_.LineOut().SendHostRecord(Text);
@@ -303,14 +252,14 @@ bool RecordDispatcher::WMChildRequest(int Code, const std::string &Text)
         s_.Login().HandleFileDone(Text);
         return true;
     case cmPrint:
-        s_.Port.PrintPrintList();
+        port_.PrintPrintList();
         return true;
     case cmLoginMenu:
-        s_.Port.ClickMenu("mnuLogin");
+        port_.ClickMenu("mnuLogin");
         return true;
     case cmDealNotice:
         ShowDealNotice(Text);
-        s_.Port.PlayDealSound();
+        port_.PlayDealSound();
         return true;
     case cmLogin:
     case cmLoginCancel:
@@ -323,7 +272,7 @@ bool RecordDispatcher::WMChildRequest(int Code, const std::string &Text)
 
 void RecordDispatcher::WMQuotationReady()
 {
-    s_.Port.EnableMenu("mnuScreen", true);
+    port_.EnableMenu("mnuScreen", true);
     appLog("Quotation Data Ready!", 0);
 }
 
@@ -333,7 +282,7 @@ void RecordDispatcher::ShowDealNotice(const std::string &Text)
     p[2] = p[1];
     p[1] = p[0];
     p[0] = Text;
-    s_.Port.ShowDealPanels(p);
+    port_.ShowDealPanels(p);
 }
 
 void RecordDispatcher::SendInquiryRefusal(int Product, const std::string &Rec)
@@ -346,20 +295,20 @@ void RecordDispatcher::SendInquiryRefusal(int Product, const std::string &Rec)
 
 void RecordDispatcher::NewInquiry(int p, const std::string &Rec)
 {
-    if (!hasDeskRight(p))
+    TTradeObj *product = ProductByDigit(p);
+    if (!userMayTrade(product))
         return;
-    TTradeObj *obj = productObject(p);
-    if (obj && obj->AutoRefuse && obj->IsGroupMember(midText(Rec, 28, 4))) {
+    if (product->AutoRefuse && product->IsGroupMember(midText(Rec, 28, 4))) {
         SendInquiryRefusal(p, Rec);
         appLog(big5("主：送出拒收詢價"), 0);
         return;
     }
-    Form *answer = s_.Port.FindChildByTag(100 * p + 4);
+    Form *answer = port_.FindChildByTag(100 * p + 4);
     if (!answer) {
         appLog(big5("主：啟動被詢價視窗"), 0);
         try {
             // The new window asks for the open inquiries itself.
-            s_.Port.ClickMenu(kProducts[p].AnswerMenu);
+            port_.ClickMenu(product->InquiryAnswerMenu());
         } catch (...) {
             appLog(big5("主：啟動被詢價視窗失敗"), 1);
         }
@@ -382,7 +331,7 @@ void RecordDispatcher::restoreAnswerWindow(Form &Answer)
 void RecordDispatcher::InquiryChange(int p, const std::string &Rec)
 {
     appLog(big5("主：收到刪除詢價"), 0);
-    Form *answer = s_.Port.FindChildByTag(100 * p + 4);
+    Form *answer = port_.FindChildByTag(100 * p + 4);
     if (!answer) {
         appLog(big5("找不到 iTag"), 0);
         return;
@@ -477,7 +426,7 @@ void RecordDispatcher::HostLinkNotice(const std::string &Rec)
         s_.State.LoginState = 1;
         bool closed = false;
         try {
-            closed = s_.Port.CloseChildForms(false);
+            closed = port_.CloseChildForms(false);
         } catch (...) {
         }
         if (closed)
@@ -496,7 +445,7 @@ void RecordDispatcher::ForcedLogoutBox(const char *Text)
 {
     MessageBox(MsgKind::Information, QString::fromUtf8(Text));
     s_.State.ForcedLogout = true;
-    s_.Port.Logout();
+    port_.Logout();
 }
 
 void RecordDispatcher::AppendDailyTrade(const std::string &Rec)

@@ -13,12 +13,14 @@ namespace korz
 {
 
 class Form;
+class MainWindowPort;
 class TMainSession;
 
 class RecordDispatcher
 {
   public:
-    explicit RecordDispatcher(TMainSession &session);
+    // Port: the main window the session was made with, seen whole.
+    RecordDispatcher(TMainSession &session, MainWindowPort &port);
     ~RecordDispatcher();
     RecordDispatcher(const RecordDispatcher &) = delete;
     RecordDispatcher &operator=(const RecordDispatcher &) = delete;
@@ -67,6 +69,7 @@ class RecordDispatcher
     void ForcedLogoutBox(const char *Text);
 
     TMainSession &s_;
+    MainWindowPort &port_;
     std::map<std::string, Handler> table_;
     std::FILE *daily_ = nullptr;
     std::string dailyPath_;

@@ -9,16 +9,27 @@
 namespace korz
 {
 
-TMainSession::TMainSession(MainWindowPort &port) : TMainSession(port, *new MainLoginState)
+TMainSession::TMainSession(MainWindowPort &port)
+    : TMainSession(port, std::make_unique<MainLoginState>())
 {
-    ownState_.reset(&State);
 }
 
 TMainSession::TMainSession(MainWindowPort &port, MainLoginState &state)
-    : Port(port), State(state),
+    : TMainSession(port, state, nullptr)
+{
+}
+
+TMainSession::TMainSession(MainWindowPort &port, std::unique_ptr<MainLoginState> &&ownState)
+    : TMainSession(port, *ownState, std::move(ownState))
+{
+}
+
+TMainSession::TMainSession(MainWindowPort &port, MainLoginState &state,
+                           std::unique_ptr<MainLoginState> &&ownState)
+    : LoginSession(port, state), ownState_(std::move(ownState)),
       lineOut_(std::make_unique<HostLineOut>(
           [&port](const std::string &line) { port.QueueHostLine(line); })),
-      dispatcher_(std::make_unique<RecordDispatcher>(*this)),
+      dispatcher_(std::make_unique<RecordDispatcher>(*this, port)),
       login_(std::make_unique<LoginSetup>(*this)), table_(std::make_unique<LoginTable>(*this))
 {
 }

@@ -2,40 +2,35 @@
 // The main window's login and record work in one place: the shared login
 // state, the way out for records, the record dispatcher, the login set-up and
 // the login table. The main window owns one and hands it its port; the parts
-// reach each other through it.
-#include "core/login/MainLoginState.h"
+// reach each other through it, the login's parts through its login side.
+#include "core/login/LoginSession.h"
 
 #include <memory>
 
 namespace korz
 {
 
-class HostLineOut;
 class MainWindowPort;
 class RecordDispatcher;
-class LoginSetup;
-class LoginTable;
 
-class TMainSession
+class TMainSession : public LoginSession
 {
   public:
     // The state is the main window's own, or one of the session's.
     TMainSession(MainWindowPort &port, MainLoginState &state);
     explicit TMainSession(MainWindowPort &port);
-    ~TMainSession();
-    TMainSession(const TMainSession &) = delete;
-    TMainSession &operator=(const TMainSession &) = delete;
+    ~TMainSession() override;
 
-    MainWindowPort &Port;
-    MainLoginState &State;
-
-    // Every record sent goes out here (queued through the port).
-    const HostLineOut &LineOut() const { return *lineOut_; }
+    const HostLineOut &LineOut() const override { return *lineOut_; }
     RecordDispatcher &Dispatcher() { return *dispatcher_; }
-    LoginSetup &Login() { return *login_; }
-    LoginTable &Table() { return *table_; }
+    LoginSetup &Login() override { return *login_; }
+    LoginTable &Table() override { return *table_; }
 
   private:
+    TMainSession(MainWindowPort &port, std::unique_ptr<MainLoginState> &&ownState);
+    TMainSession(MainWindowPort &port, MainLoginState &state,
+                 std::unique_ptr<MainLoginState> &&ownState);
+
     std::unique_ptr<MainLoginState> ownState_;
     std::unique_ptr<HostLineOut> lineOut_;
     std::unique_ptr<RecordDispatcher> dispatcher_;

@@ -1,5 +1,6 @@
 #include "core/products/TFor.h"
 
+#include "core/objects/TUserData.h"
 #include "core/text/CoreText.h"
 #include "platform/AppLog.h"
 
@@ -51,6 +52,11 @@ void TFor::UpdateQuoteBook(const std::string &Rec)
         return;
     TQNode *n = QuoteNodes.FindOrAddNode(Rec.substr(23, 7), Rec.substr(30, 2), "", "");
     ReplaceSide(*n, Rec[32], std::move(entries));
+}
+
+bool TFor::UserMayTrade(const TUserData &User) const
+{
+    return User.CanFor;
 }
 
 void TFor::GetBestQuotes(std::vector<std::string> *Lines)

@@ -15,7 +15,9 @@ class TFor : public TTradeObj
     void LoadBondList(const std::string &BondFile, const std::string &ListFile);
     void LoadAllQuotes(const std::string &FileName) override;
     // Applies a 0553 broadcast.
-    void UpdateQuoteBook(const std::string &Rec);
+    void UpdateQuoteBook(const std::string &Rec) override;
+    bool UserMayTrade(const TUserData &User) const override;
+    const char *InquiryAnswerMenu() const override { return "mnuForInquiryC"; }
     // 167-byte lines: bond, then buy and sell of the sets "01" to "04".
     void GetBestQuotes(std::vector<std::string> *Lines) override;
     void GetQuoteDepth(int Index, std::vector<std::string> *Lines);

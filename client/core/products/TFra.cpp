@@ -1,5 +1,6 @@
 #include "core/products/TFra.h"
 
+#include "core/objects/TUserData.h"
 #include "core/text/CoreText.h"
 #include "platform/AppLog.h"
 
@@ -108,6 +109,11 @@ void TFra::UpdateQuoteBook(const std::string &Rec)
         return;
     TFraQNode *n = FindOrAddFraNode(Rec.substr(23, 4), Rec.substr(28, 2));
     ReplaceSide(*n, Rec[27], std::move(entries));
+}
+
+bool TFra::UserMayTrade(const TUserData &User) const
+{
+    return User.CanFra;
 }
 
 void TFra::GetBestQuotes(std::vector<std::string> *Lines, const std::string &RateIndex)

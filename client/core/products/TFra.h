@@ -31,7 +31,9 @@ class TFra : public TTradeObj
 
     void LoadQuoteFile(const std::string &FileName);
     // Applies a 0513 broadcast.
-    void UpdateQuoteBook(const std::string &Rec);
+    void UpdateQuoteBook(const std::string &Rec) override;
+    bool UserMayTrade(const TUserData &User) const override;
+    const char *InquiryAnswerMenu() const override { return "mnuFraInquiryC"; }
     // 44-byte lines: contract, best buy, best sell; Lines is not emptied.
     void GetBestQuotes(std::vector<std::string> *Lines, const std::string &RateIndex);
     using TTradeObj::GetBestQuotes;

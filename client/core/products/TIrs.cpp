@@ -1,5 +1,6 @@
 #include "core/products/TIrs.h"
 
+#include "core/objects/TUserData.h"
 #include "core/text/CoreText.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -92,6 +93,11 @@ void TIrs::UpdateBook(TQuoteBook &Book, const std::string &Rec, int EntryWidth)
 void TIrs::UpdateQuoteBook(const std::string &Rec)
 {
     UpdateBook(QuoteNodes, Rec, 20);
+}
+
+bool TIrs::UserMayTrade(const TUserData &User) const
+{
+    return User.CanIrs;
 }
 
 void TIrs::UpdatePublicQuoteBook(const std::string &Rec)

@@ -29,7 +29,9 @@ class TIrs : public TTradeObj
                                  const std::string &RateIndex) const;
 
     // Apply 0533 and 0543 broadcasts.
-    void UpdateQuoteBook(const std::string &Rec);
+    void UpdateQuoteBook(const std::string &Rec) override;
+    bool UserMayTrade(const TUserData &User) const override;
+    const char *InquiryAnswerMenu() const override { return "mnuIRSInquiryC"; }
     void UpdatePublicQuoteBook(const std::string &Rec);
 
     // 82-byte lines per tenor: tenor, set 03 buy/sell, set 05 buy/sell.

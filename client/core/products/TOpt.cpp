@@ -1,5 +1,6 @@
 #include "core/products/TOpt.h"
 
+#include "core/objects/TUserData.h"
 #include "core/text/CoreText.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -145,6 +146,11 @@ void TOpt::UpdateQuoteBook(const std::string &Rec)
     }
     TQNode *n = QuoteNodes.FindOrAddNode(bond, Rec.substr(30, 2), strike, Rec.substr(34, 1));
     ReplaceSide(*n, Rec[35], std::move(entries));
+}
+
+bool TOpt::UserMayTrade(const TUserData &User) const
+{
+    return User.CanOpt;
 }
 
 std::string TOpt::GetStrikeRate(const std::string &Bond, const std::string &K)

@@ -30,7 +30,9 @@ class TOpt : public TTradeObj
     void UpdateTradeBond(const std::string &Rec);
     void LoadAllQuotes(const std::string &FileName) override;
     // Applies a 0573 broadcast.
-    void UpdateQuoteBook(const std::string &Rec);
+    void UpdateQuoteBook(const std::string &Rec) override;
+    bool UserMayTrade(const TUserData &User) const override;
+    const char *InquiryAnswerMenu() const override { return "mnuOptInquiryC"; }
 
     // The K-th strike (from 1) of Bond as stored; empty (and a log line) when
     // there is none.

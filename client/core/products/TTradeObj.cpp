@@ -1,6 +1,7 @@
 #include "core/products/TTradeObj.h"
 
 #include "core/objects/RunningNumber.h"
+#include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
 #include "core/text/CoreText.h"
 #include "core/text/HostRecord.h"
@@ -86,6 +87,13 @@ bool TTradeObj::IsValidSellPrice(const std::string &Key, double &Rate)
     const bool ok = CheckBook(Key, Rate, false, false, false);
     appLog(ok ? "Is Valid Sell Price Result := True" : "Is Valid Sell Price Result := False", 0);
     return ok;
+}
+
+void TTradeObj::UpdateQuoteBook(const std::string &) {}
+
+bool TTradeObj::UserMayTrade(const TUserData &) const
+{
+    return false;
 }
 
 void TTradeObj::LoadBrokers(const std::vector<std::string> *Lines)

@@ -11,6 +11,7 @@ namespace korz
 {
 
 class PickList;
+class TUserData;
 
 // One entry of a group list: a group ("****"), the whole market ("****",
 // "全市場", "A") or a single dealer (its code, name, code).
@@ -64,6 +65,14 @@ class TTradeObj
     virtual void GetBestQuotes(std::vector<std::string> *Lines);
     virtual bool IsValidBuyPrice(const std::string &Key, double &Rate);
     virtual bool IsValidSellPrice(const std::string &Key, double &Rate);
+
+    // What the main window's dispatch asks of each product: apply its
+    // quote-book broadcast, whether the user's rights let him trade it, and
+    // the menu item of its inquiry-answer window. The base is no product of
+    // its own: it has no book, no right and no answer window.
+    virtual void UpdateQuoteBook(const std::string &Rec);
+    virtual bool UserMayTrade(const TUserData &User) const;
+    virtual const char *InquiryAnswerMenu() const { return ""; }
 
     // Quote book.
     TQNode *FindOrAddNode(const std::string &K1, const std::string &K2, const std::string &K3,

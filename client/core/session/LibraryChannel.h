@@ -48,6 +48,9 @@ class LibraryChannel : public Base
         return Release(h);
     }
 
+  protected:
+    Hdl *handle() const { return hdl_.load(); }
+
   private:
     std::atomic<Hdl *> hdl_;
 };

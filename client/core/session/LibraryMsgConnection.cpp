@@ -6,8 +6,22 @@
 namespace korz
 {
 
-using LibraryMsgConnection =
-    LibraryChannel<MsgConnection, msgCliHdl, msgCliSend, msgCliRecv, msgCliFixDisconn>;
+namespace
+{
+
+class LibraryMsgConnection
+    : public LibraryChannel<MsgConnection, msgCliHdl, msgCliSend, msgCliRecv, msgCliFixDisconn>
+{
+  public:
+    using LibraryChannel::LibraryChannel;
+    int readyFd() override
+    {
+        msgCliHdl *h = handle();
+        return h ? msgCliRecvFd(h) : -1;
+    }
+};
+
+} // namespace
 
 std::shared_ptr<MsgConnection> libraryMsgConnector(const MsgConnectSettings &s, int &ErrorCode)
 {

@@ -3,9 +3,12 @@
 #include "core/text/HostRecord.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace korz
 {
@@ -82,13 +85,34 @@ TPollingThread::~TPollingThread()
     stop();
 }
 
+MsgQueues::MsgQueues() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+MsgQueues::~MsgQueues()
+{
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
+}
+
 void MsgQueues::wake()
 {
-    {
-        std::lock_guard<std::mutex> lock(WakeLock);
-        wakeUp = true;
-    }
-    wakeCv.notify_one();
+    const uint64_t one = 1;
+    // Only a counter at its limit refuses, and that wakes the wait anyway.
+    if (wakeFd_ >= 0)
+        (void)!write(wakeFd_, &one, sizeof one);
+}
+
+void MsgQueues::clearWake()
+{
+    uint64_t count;
+    if (wakeFd_ >= 0)
+        (void)!read(wakeFd_, &count, sizeof count);
+}
+
+void MsgQueues::wait(int channelFd, int ms)
+{
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {channelFd, POLLIN, 0}};
+    // A signal ends the wait early: the next round finds what there is.
+    poll(fds, 2, ms);
 }
 
 bool MsgQueues::takeReceived(std::string &line)
@@ -116,16 +140,19 @@ void TPollingThread::start()
         return;
     stop_ = false;
     worker_ = std::thread([this] {
+        const int ready = connection_->readyFd();
         while (!stop_) {
-            {
-                std::lock_guard<std::mutex> lock(queues_->WakeLock);
-                queues_->wakeUp = false;
-            }
-            if (round())
+            queues_->clearWake();
+            const bool moved = round();
+            if (stop_)
+                break;
+            // Once the library said "nothing there" its descriptor tells when
+            // the next record comes; otherwise a round that moved something
+            // is followed by the next at once.
+            const bool onChannel = ready >= 0 && drained_;
+            if (moved && !onChannel)
                 continue;
-            std::unique_lock<std::mutex> lock(queues_->WakeLock);
-            queues_->wakeCv.wait_for(lock, std::chrono::milliseconds(Interval_),
-                                     [this] { return queues_->wakeUp || stop_; });
+            queues_->wait(onChannel ? ready : -1, Interval_);
         }
     });
 }
@@ -141,6 +168,7 @@ void TPollingThread::stop()
 bool TPollingThread::round()
 {
     bool moved = false;
+    drained_ = false;
     std::deque<std::string> lines;
     {
         std::lock_guard<std::mutex> lock(queues_->SendLock);
@@ -186,8 +214,10 @@ bool TPollingThread::round()
         } catch (...) {
             rc = -9;
         }
-        if (rc == 0)
+        if (rc == 0) {
+            drained_ = true;
             break;
+        }
         if (rc < 0) {
             // Reported once a round; the round counts as idle, so a failing
             // channel is asked again only after the pause.

@@ -4,7 +4,6 @@
 #include "core/session/MsgConnection.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -40,15 +39,26 @@ struct MsgQueues {
     // thread posts no other (the slice hands out what has come meanwhile).
     std::atomic<bool> dataPosted{false};
 
-    // The thread's pause after a round that moved nothing ends early when a
-    // line is queued, room is made for records, or the thread is stopped.
-    std::mutex WakeLock;
-    std::condition_variable wakeCv;
-    bool wakeUp = false;
+    MsgQueues();
+    ~MsgQueues();
+    MsgQueues(const MsgQueues &) = delete;
+    MsgQueues &operator=(const MsgQueues &) = delete;
+
+    // The thread's wait ends early when a line is queued, room is made for
+    // records, or the thread is stopped: wake() counts on a descriptor the
+    // wait watches, so a wake-up between a round and its wait is not lost.
     void wake();
+    // Forgets the wake-ups so far (the round that follows sees their cause).
+    void clearWake();
+    // Waits at most ms for a wake-up or for channelFd (-1: none) to turn
+    // readable.
+    void wait(int channelFd, int ms);
     // The oldest received record, if any (false: none); makes room for the
     // thread.
     bool takeReceived(std::string &line);
+
+  private:
+    int wakeFd_ = -1;
 };
 
 // "XXX" for a line of 15 bytes or fewer; otherwise the class of bytes 3-4
@@ -60,10 +70,14 @@ std::string recvErrorText(int code);
 
 // Each round sends every queued line and takes every record the library has
 // ready (at most MsgQueues::kHeldMax waiting for the user-interface thread),
-// in their order; the pause follows only a round that moved nothing, and a
-// queued line ends it at once. (One line and one record per round, a pause
-// after each, left a busy market's broadcasts queued without bound: at 50 ms
-// a round, 20 records a second.)
+// in their order. Between rounds the thread waits for the channel's readiness
+// (MsgConnection::readyFd) or a queued line, with the pause as the upper
+// bound, so a record is taken as it arrives and an idle channel wakes the
+// thread once a pause; a channel without readiness is polled again after the
+// pause that follows a round that moved nothing. (One line and one record per
+// round, a pause after each, left a busy market's broadcasts queued without
+// bound: at 50 ms a round, 20 records a second; a record that came during the
+// pause waited for its end.)
 class TPollingThread
 {
   public:
@@ -86,6 +100,7 @@ class TPollingThread
     int Interval_;
     std::function<void()> received_, error_;
     std::atomic<bool> stop_{false};
+    bool drained_ = false; // the last round's receives ended at "nothing there"
     std::thread worker_;
 };
 

@@ -171,18 +171,8 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, const QS
     hooks.print = [this](const std::vector<std::string> &lines) { PrintLines(lines); };
     engine_ = std::make_unique<DealQueryEngine>(deskFrame(), profile, hooks, loggedInUser());
 
-    DeskFrame &f = deskFrame();
-    f.setCommand(cmTCPData,
-                 [this](const std::string &t, std::intptr_t &) { engine_->ProcessTcpData(t); });
-    f.setCommand(cmFileDone,
-                 [this](const std::string &t, std::intptr_t &) { engine_->FileDone(t); });
-    f.setCommand(cmSort, [this](const std::string &, std::intptr_t &) { BtnSortClick(); });
-    f.setCommand(cmPrint, [this](const std::string &, std::intptr_t &) { BtnPrnClick(); });
-    f.setCommand(cmCopy, [this](const std::string &, std::intptr_t &) { BtnCopyClick(); });
-    f.setCommand(cmLoadLayout,
-                 [this](const std::string &t, std::intptr_t &) { engine_->LoadSortSpec(t); });
-    f.setCommand(cmSaveLayout,
-                 [this](const std::string &t, std::intptr_t &) { engine_->SaveSortSpec(t); });
+    deskFrame().setCommand(cmCopy,
+                           [this](const std::string &, std::intptr_t &) { BtnCopyClick(); });
 
     connect(cmdQuery, &QPushButton::clicked, this,
             [this] { guarded("cmdQueryClick", [this] { cmdQueryClick(); }); });

@@ -1,94 +1,55 @@
 #include "desks/common/TDeskInquiryConfirmForm.h"
 
 #include "core/objects/TUserData.h"
-#include "core/text/CommandCodes.h"
+#include "desks/common/ConfirmDialogLayout.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace korz
 {
 namespace
 {
-FrameSpec inquiryConfirmSpec(int tag)
+FrameSpec inquiryConfirmSpec(const InquiryProfile &profile)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.registryTag = profile.confirmTag;
     s.notices.close = FrameNotices::Close::Code;
-    s.notices.closeCode = "104";
+    s.notices.closeCode = profile.confirmNoticeCode;
     s.sendForm = SendForm::Parts;
     s.sendMark = LogMark::SentInquiryConfirm;
     return s;
 }
 } // namespace
 
-TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, int registryTag,
+TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile,
                                                  const QString &caption,
                                                  const QString &contractLabel, QWidget *parent)
-    : TDeskForm(inquiryConfirmSpec(registryTag), Style::Normal, parent)
+    : TDeskForm(inquiryConfirmSpec(profile), Style::Normal, parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     setCaption(caption);
-    auto label = [](const char *t) { return new QLabel(QString::fromUtf8(t)); };
-    LabBond_Id = new QLabel;
-    LabRate = new QLabel;
-    LabBuySale = new QLabel;
-    LabTrader = new QLabel;
-    lblAmount = new QLabel;
+    ConfirmDialogLayout layout(this);
+    LabBond_Id = layout.addTextRow(contractLabel);
+    LabRate = layout.addTextRow(QString::fromUtf8("成交利率:"));
+    LabBuySale = layout.addTextRow(QString::fromUtf8("買賣別:"));
+    LabTrader = layout.addTextRow(QString::fromUtf8("交易對象:"));
+    lblAmount = layout.addTextRow(QString::fromUtf8("名目本金:"));
+    layout.addPasswordRow(txtPassword, CBPassword);
+    layout.addButtons(QString::fromUtf8("確定交易[&D]"), QString::fromUtf8("離    開[&X]"), BtnOK,
+                      BtnCancel);
+    BtnOK->setAutoDefault(true);
     lblCounter = new QLabel;
     lblCounter->setVisible(false);
-    txtPassword = new QLineEdit;
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setMaxLength(8);
-    txtPassword->setEchoMode(QLineEdit::Password);
-    BtnOK = new QPushButton(QString::fromUtf8("確定交易[&D]"));
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnOK->setAutoDefault(true);
-    BtnCancel = new QPushButton(QString::fromUtf8("離    開[&X]"));
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    CBPassword = new QCheckBox(QString::fromUtf8("儲存密碼"));
-    auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(contractLabel), 0, 0);
-    grid->addWidget(LabBond_Id, 0, 1);
-    grid->addWidget(label("成交利率:"), 1, 0);
-    grid->addWidget(LabRate, 1, 1);
-    grid->addWidget(label("買賣別:"), 2, 0);
-    grid->addWidget(LabBuySale, 2, 1);
-    grid->addWidget(label("交易對象:"), 3, 0);
-    grid->addWidget(LabTrader, 3, 1);
-    grid->addWidget(label("名目本金:"), 4, 0);
-    grid->addWidget(lblAmount, 4, 1);
-    grid->addWidget(label("密碼:"), 5, 0);
-    grid->addWidget(txtPassword, 5, 1);
-    grid->addWidget(CBPassword, 5, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
-    buttons->addWidget(lblCounter);
-    auto *status = new QHBoxLayout;
-    const int widths[3] = {120, 100, 125};
-    for (int i = 0; i < 3; ++i) {
-        StatusBar1[i] = new QLabel;
-        StatusBar1[i]->setAlignment(Qt::AlignCenter);
-        StatusBar1[i]->setFixedWidth(widths[i]);
-        StatusBar1[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        status->addWidget(StatusBar1[i]);
-    }
-    auto *all = new QVBoxLayout(this);
-    all->addLayout(grid);
-    all->addLayout(buttons);
-    all->addLayout(status);
+    layout.addBesideButtons(lblCounter);
+    layout.addStatusBar(StatusBar1, {120, 100, 125});
     resize(342, 218);
 
     InquiryConfirmEngine::Hooks hooks;
@@ -96,14 +57,6 @@ TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, 
     hooks.close = [this] { Close(); };
     hooks.loggedIn = [] { return DeskLoggedIn(); };
     engine_ = std::make_unique<InquiryConfirmEngine>(profile, deskFrame(), hooks);
-    deskFrame().setCommand(cmDialogReply, [this](const std::string &t, std::intptr_t &) {
-        engine_->ProcessTcpData(t);
-    });
-    deskFrame().setCommand(cmInquiryConfirm, [this](const std::string &t, std::intptr_t &) {
-        engine_->InquiryConfirm(t);
-    });
-    deskFrame().setCommand(
-        cmFormClose, [this](const std::string &, std::intptr_t &) { engine_->CloseRequest(); });
     connect(BtnOK, &QPushButton::clicked, this,
             [this] { guarded("BtnOKClick", [this] { BtnOKClick(); }); });
     connect(BtnCancel, &QPushButton::clicked, this,

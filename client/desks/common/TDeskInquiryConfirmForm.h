@@ -2,8 +2,8 @@
 // The inquiry-trade confirmation dialog of a desk on the screen: a
 // stay-on-top window (not an MDI child) that shows the quote an inquiry
 // window handed over, takes the password and shows the engine's state
-// (engine/InquiryConfirmEngine). A desk's dialog gives it the desk's profile,
-// its registry tag and its texts.
+// (engine/InquiryConfirmEngine). A desk's dialog gives it the desk's profile
+// (with the dialog's registry tag and notice code) and its texts.
 #include "desks/common/engine/InquiryConfirmEngine.h"
 #include "desks/common/frame/TDeskForm.h"
 
@@ -22,7 +22,7 @@ class TDeskInquiryConfirmForm : public TDeskForm
     Q_OBJECT
   public:
     // contractLabel: the first label ("契約形式:").
-    TDeskInquiryConfirmForm(const InquiryProfile &profile, int registryTag, const QString &caption,
+    TDeskInquiryConfirmForm(const InquiryProfile &profile, const QString &caption,
                             const QString &contractLabel, QWidget *parent = nullptr);
     ~TDeskInquiryConfirmForm() override;
 

@@ -319,25 +319,8 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     connect(BtnRTPrn, &QPushButton::clicked, this,
             [this] { guarded("BtnRTPrnClick", [this] { BtnRTPrnClick(); }); });
 
-    deskFrame().setCommand(cmTCPData, [this](const std::string &t, std::intptr_t &) {
-        DeskFrame::WriteLog(LogMark::ReceivedInquiry + t);
-        engine_->ProcessTcpData(t);
-    });
-    auto release = [this](const std::string &t, std::intptr_t &) {
-        DeskFrame::WriteLog(LogMark::ReceivedInquiry + t);
-        engine_->answers().ReleaseQuoteDialog(t);
-    };
-    deskFrame().setCommand(cmDialogReply, release);
-    deskFrame().setCommand(cmInquiryReply, release);
-    deskFrame().setCommand(cmConfirmSend, [this](const std::string &t, std::intptr_t &) {
-        engine_->answers().ResetTradeTicket(t);
-    });
     deskFrame().setCommand(cmPrint,
                            [this](const std::string &, std::intptr_t &) { BtnRTPrnClick(); });
-    deskFrame().setCommand(cmInquiryDelete, [this](const std::string &, std::intptr_t &) {
-        DeskFrame::WriteLog(LogMark::ReceivedInquiry);
-        cmdDeleteClick();
-    });
     InitForm();
     resize(900, 280);
     // The desk's window shows the state once its own controls exist.

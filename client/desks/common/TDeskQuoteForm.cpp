@@ -110,16 +110,11 @@ TDeskQuoteForm::TDeskQuoteForm(std::unique_ptr<QuoteProfile> profile, QWidget *p
     engine_ = std::make_unique<QuoteWindowEngine>(*profile_, deskFrame(), hooks);
     bindGrid();
 
-    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
-        engine_->requests().ProcessQuoteReply(text);
-    });
     deskFrame().setCommand(cmSaveLayout, [this](const std::string &text, std::intptr_t &) {
         std::string file, section;
         if (SplitLayoutText(text, file, section))
             SaveLayoutToIni(file, section);
     });
-    deskFrame().setCommand(
-        cmReload, [this](const std::string &, std::intptr_t &) { engine_->LoadPartyBrokers(); });
 
     lunit->setText(QString::fromUtf8(profile_->unitText().c_str()));
     InitForm();

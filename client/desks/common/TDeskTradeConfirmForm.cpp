@@ -1,7 +1,7 @@
 #include "desks/common/TDeskTradeConfirmForm.h"
 
 #include "core/objects/TUserData.h"
-#include "core/text/CommandCodes.h"
+#include "desks/common/ConfirmDialogLayout.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
@@ -10,89 +10,52 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace korz
 {
 namespace
 {
-FrameSpec confirmSpec()
+FrameSpec confirmSpec(const TradeConfirmProfile &profile)
 {
     FrameSpec s;
-    s.registryTag = 103;
+    s.registryTag = profile.registryTag;
     s.notices.activate = true;
-    s.notices.activateCode = "103";
+    s.notices.activateCode = profile.noticeCode;
     s.notices.activateNumber = 0;
     s.notices.close = FrameNotices::Close::Code;
-    s.notices.closeCode = "103";
+    s.notices.closeCode = profile.noticeCode;
     s.sendForm = SendForm::Buffer;
     return s;
 }
 } // namespace
 
 TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile, QWidget *parent)
-    : TDeskForm(confirmSpec(), Style::Normal, parent)
+    : TDeskForm(confirmSpec(profile), Style::Normal, parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);
     setAutoFillBackground(true);
-    auto *grid = new QGridLayout;
-    auto label = [](const char *t) { return new QLabel(QString::fromUtf8(t)); };
-    LabBond_Id = new QLabel;
-    LabBuySale = new QLabel;
-    LabBuyBroker = new QLabel;
-    LabRate = new QLabel;
-    lblQty = label("數量:");
-    lblMaxQty = new QLabel;
-    txtPassword = new QLineEdit;
-    txtPassword->setMaxLength(8);
-    txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setObjectName("txtPassword");
+    ConfirmDialogLayout layout(this);
+    LabBond_Id = layout.addTextRow(QString::fromUtf8("契約形式:"));
+    LabBuySale = layout.addTextRow(QString::fromUtf8("買賣別:"));
+    LabBuyBroker = layout.addTextRow(QString::fromUtf8("交易對象:"));
+    LabRate = layout.addTextRow(QString::fromUtf8("成交利率:"));
+    layout.addPasswordRow(txtPassword, CBPassword);
+    lblQty = new QLabel(QString::fromUtf8("數量:"));
     edtQty = new QSpinBox;
     edtQty->setRange(1, 9);
     edtQty->setValue(1);
     edtQty->setObjectName("edtQty");
-    BtnOK = new QPushButton(QString::fromUtf8("確定交易[&D]"));
-    BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(QString::fromUtf8("取消交易[&C]"));
-    CBPassword = new QCheckBox(QString::fromUtf8("儲存密碼"));
-    grid->addWidget(label("契約形式:"), 0, 0);
-    grid->addWidget(LabBond_Id, 0, 1);
-    grid->addWidget(label("買賣別:"), 1, 0);
-    grid->addWidget(LabBuySale, 1, 1);
-    grid->addWidget(label("交易對象:"), 2, 0);
-    grid->addWidget(LabBuyBroker, 2, 1);
-    grid->addWidget(label("成交利率:"), 3, 0);
-    grid->addWidget(LabRate, 3, 1);
-    grid->addWidget(label("密碼:"), 4, 0);
-    grid->addWidget(txtPassword, 4, 1);
-    grid->addWidget(CBPassword, 4, 2);
-    grid->addWidget(lblQty, 5, 0);
-    grid->addWidget(edtQty, 5, 1);
-    grid->addWidget(lblMaxQty, 5, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
-    auto *status = new QHBoxLayout;
-    const int widths[3] = {120, 120, 125};
-    for (int i = 0; i < 3; ++i) {
-        StatusBar1[i] = new QLabel;
-        StatusBar1[i]->setAlignment(Qt::AlignCenter);
-        StatusBar1[i]->setFixedWidth(widths[i]);
-        StatusBar1[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        status->addWidget(StatusBar1[i]);
-    }
-    auto *all = new QVBoxLayout(this);
-    all->addLayout(grid);
-    all->addLayout(buttons);
-    all->addLayout(status);
+    lblMaxQty = new QLabel;
+    layout.addRow(lblQty, edtQty, lblMaxQty);
+    layout.addButtons(QString::fromUtf8("確定交易[&D]"), QString::fromUtf8("取消交易[&C]"), BtnOK,
+                      BtnCancel);
+    layout.addStatusBar(StatusBar1, {120, 120, 125});
     setMinimumSize(311 + 60, 200);
     lblMaxQty->setVisible(false);
 
@@ -102,14 +65,6 @@ TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile,
     hooks.close = [this] { Close(); };
     hooks.loggedIn = [] { return DeskLoggedIn(); };
     engine_ = std::make_unique<TradeConfirmEngine>(profile, deskFrame(), hooks);
-
-    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
-        engine_->ProcessTcpData(text);
-    });
-    deskFrame().setCommand(
-        cmFormClose, [this](const std::string &, std::intptr_t &) { engine_->CloseRequest(); });
-    deskFrame().setCommand(
-        cmDialogReply, [this](const std::string &, std::intptr_t &) { engine_->QuantitySetup(); });
     connect(BtnOK, &QPushButton::clicked, this,
             [this] { guarded("BtnOKClick", [this] { BtnOKClick(); }); });
     connect(BtnCancel, &QPushButton::clicked, this,

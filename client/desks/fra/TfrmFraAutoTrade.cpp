@@ -1,7 +1,6 @@
 #include "desks/fra/TfrmFraAutoTrade.h"
 
 #include "core/products/TFra.h"
-#include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 
@@ -91,11 +90,6 @@ TfrmFraAutoTrade::TfrmFraAutoTrade(QWidget *parent)
     hooks.changed = [this] { ShowCounters(); };
     hooks.memo = [this](const std::string &line) { Memo1->appendPlainText(fromBig5(line)); };
     engine_ = std::make_unique<AutoTradeEngine>(deskFrame(), fraProfile(), hooks);
-    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
-        engine_->ProcessTcpData(text);
-    });
-    deskFrame().setCommand(
-        cmFileDone, [this](const std::string &text, std::intptr_t &) { engine_->FileDone(text); });
 
     resize(335, 343);
     setCaption(QString::fromStdString(engine_->profile().caption));

@@ -6,7 +6,7 @@ namespace korz
 {
 
 TfrmFraConfirmInquiry::TfrmFraConfirmInquiry(QWidget *parent)
-    : TDeskInquiryConfirmForm(FraInquiryProfile(), 108, QString::fromUtf8("債券遠期詢價交易確認"),
+    : TDeskInquiryConfirmForm(FraInquiryProfile(), QString::fromUtf8("債券遠期詢價交易確認"),
                               QString::fromUtf8("契約形式:"), parent)
 {
     setObjectName(QStringLiteral("frmFraConfirmInquiry"));

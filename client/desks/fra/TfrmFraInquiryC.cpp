@@ -3,7 +3,6 @@
 #include "components/grid/Colors.h"
 #include "components/grid/TInplaceEdit.h"
 #include "components/nugrid/TNuGrid.h"
-#include "core/text/CommandCodes.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "desks/fra/engine/FraInquiryAnswerProfile.h"
 #include "platform/Big5Text.h"
@@ -223,11 +222,6 @@ TfrmFraInquiryC::TfrmFraInquiryC(QWidget *parent) : TDeskForm(answerSpec(), Styl
     connect(cboNoAskGrp, QOverload<int>::of(&QComboBox::activated), this,
             [this](int i) { guarded("cboNoAskGrpChange", [&] { cboNoAskGrpChange(i); }); });
 
-    deskFrame().setCommand(
-        cmTCPData, [this](const std::string &t, std::intptr_t &) { engine_->ProcessTcpData(t); });
-    deskFrame().setCommand(cmDialogReply, [this](const std::string &t, std::intptr_t &) {
-        engine_->ProcessTcpData(t);
-    });
     // Alt+S and friends reach the window through the grid's editor as well.
     grdInquiry->installEventFilter(this);
     grdInquiry->viewport()->installEventFilter(this);

@@ -4,7 +4,6 @@
 #include "components/grid/Colors.h"
 #include "components/rosegrid/TRCGrid.h"
 #include "components/sortgrid/TSortGrid.h"
-#include "core/text/CommandCodes.h"
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
@@ -280,11 +279,6 @@ TfrmFraMarket::TfrmFraMarket(QWidget *parent) : TDeskForm(marketSpec(), Style::M
     hooks.openSpreadsheet = [](const std::string &path) { return OpenInSpreadsheet(path); };
     hooks.fileInUse = [](const std::string &path) { return IsFileInUse(path); };
     engine_ = std::make_unique<MarketBoardEngine>(deskFrame(), profile, hooks);
-    deskFrame().setCommand(cmTCPData, [this](const std::string &text, std::intptr_t &) {
-        engine_->ProcessTcpData(text);
-    });
-    deskFrame().setCommand(
-        cmFileDone, [this](const std::string &text, std::intptr_t &) { engine_->FileDone(text); });
 
     resize(530, 300);
     if (InitForm())

@@ -198,28 +198,12 @@ TfrmFraTrade::TfrmFraTrade(QWidget *parent) : TDeskForm(tradeSpec(), Style::MDIC
         }
     };
 
-    deskFrame().setCommand(
-        cmTCPData, [this](const std::string &t, std::intptr_t &) { engine_->ProcessTcpData(t); });
-    deskFrame().setCommand(
-        cmDialogReply, [this](const std::string &t, std::intptr_t &) { engine_->DialogReply(t); });
-    deskFrame().setCommand(
-        cmConfirmSend, [this](const std::string &t, std::intptr_t &) { engine_->ConfirmSend(t); });
     deskFrame().setCommand(cmInitQuery, [this](const std::string &, std::intptr_t &) {
         CboBond->setCurrentIndex(0);
         engine_->InitQuery();
     });
     deskFrame().setCommand(cmPrint, [this](const std::string &, std::intptr_t &) {
         PrintLines(engine_->PrintLines());
-    });
-    deskFrame().setCommand(cmSaveLayout, [this](const std::string &t, std::intptr_t &) {
-        std::string file, section;
-        if (SplitLayoutText(t, file, section))
-            engine_->SaveTradeSettings(file, section);
-    });
-    deskFrame().setCommand(cmLoadLayout, [this](const std::string &t, std::intptr_t &) {
-        std::string file, section;
-        if (SplitLayoutText(t, file, section))
-            engine_->LoadTradeSettings(file, section);
     });
     deskFrame().setCommand(cmGetScrollPos, [this](const std::string &, std::intptr_t &result) {
         const int h = TradeInfoGrid->LeftCol(), v = TradeInfoGrid->TopRow();

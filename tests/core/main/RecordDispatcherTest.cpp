@@ -97,6 +97,46 @@ TEST_F(Dispatch, ProductBroadcastsNeedTheDeskRight)
     EXPECT_EQ(order, (std::vector<int>{202, 506}));
 }
 
+// Each product applies its own quote-book broadcast into its own book, and its
+// inquiries open its own answer window, for a user with that product's right
+// alone.
+TEST_F(Dispatch, EachProductTakesItsOwnBookAndInquiries)
+{
+    objs.opt.TradeBonds["B000001"].Strikes = {"100.00"};
+    // Body up to the count of book entries (0): the product's key, the side.
+    struct Product {
+        std::string digit, userType, book, bookBody, answerMenu;
+        std::function<int()> bookNodes;
+    } products[] = {
+        {"1", "1", "0513", "X0306S010", "mnuFraInquiryC",
+         [this] { return int(objs.fra.FraQuoteNodes.size()); }},
+        {"2", "2", "0533", "X0503B010", "mnuIRSInquiryC",
+         [this] { return objs.irs.QuoteNodes.Count(); }},
+        {"3", "4", "0553", "XB00000101B0", "mnuForInquiryC",
+         [this] { return objs.bfor.QuoteNodes.Count(); }},
+        {"4", "8", "0573", "XB0000010201CB0", "mnuOptInquiryC",
+         [this] { return objs.opt.QuoteNodes.Count(); }},
+    };
+    const std::string inquiryBody = "I0001V09TxxxxxxxxxxT0042";
+    for (const Product &user : products) {
+        SCOPED_TRACE(user.answerMenu);
+        objs.user.SetUserType(user.userType);
+        std::vector<int> nodesBefore;
+        for (const Product &p : products)
+            nodesBefore.push_back(p.bookNodes());
+        port.events.clear();
+        for (const Product &p : products) {
+            session.Dispatcher().DispatchHostRecord(rec(p.book, "0000", "0000", p.bookBody));
+            session.Dispatcher().DispatchHostRecord(
+                rec(p.digit + "102", "0000", "0000", inquiryBody));
+        }
+        for (size_t i = 0; i < std::size(products); ++i)
+            EXPECT_EQ(products[i].bookNodes() - nodesBefore[i], &products[i] == &user ? 1 : 0)
+                << products[i].book;
+        EXPECT_EQ(port.events, std::vector<std::string>{"click " + user.answerMenu});
+    }
+}
+
 TEST_F(Dispatch, RepliesGoByKeyAndClosedWindowsLoseThem)
 {
     RecordingForm trade(102);

@@ -11,11 +11,13 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 using namespace korz;
 
@@ -440,4 +442,69 @@ TEST_F(Channel, ABurstIsHandedOutInSlicesBetweenOtherWork)
     for (int i = 0; i < kBurst; ++i)
         ASSERT_EQ(data[i], "rec" + std::to_string(i));
     msg.Disconnect();
+}
+
+namespace
+{
+
+// A channel with a readiness descriptor, as the library's: a byte in a pipe
+// for every answer that waits.
+class ReadyChannel : public ScriptedChannel
+{
+  public:
+    ReadyChannel()
+    {
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
+            fds[0] = fds[1] = -1;
+    }
+    ~ReadyChannel() override
+    {
+        for (int fd : fds)
+            if (fd >= 0)
+                close(fd);
+    }
+    int readyFd() override { return fds[0]; }
+    int recv(int size, std::string &out) override
+    {
+        const int rc = ScriptedChannel::recv(size, out);
+        char byte;
+        if (rc != 0 && read(fds[0], &byte, 1) != 1)
+            ADD_FAILURE() << "an answer without its byte";
+        return rc;
+    }
+    void arrive(int rc, const std::string &line = {})
+    {
+        push(rc, line);
+        ASSERT_EQ(write(fds[1], "r", 1), 1);
+    }
+    int fds[2] = {-1, -1};
+};
+
+} // namespace
+
+// The pause is far longer than the test: a record that arrives while the
+// thread waits, and the channel's end, are taken as they come.
+TEST(TFIXMSGReadiness, ARecordOrTheEndArrivingDuringThePauseIsTakenAtOnce)
+{
+    auto channel = std::make_shared<ReadyChannel>();
+    ASSERT_GE(channel->readyFd(), 0);
+    TFIXMSG msg;
+    msg.PInterval = 600000;
+    msg.Connector = [&](const MsgConnectSettings &, int &code) {
+        code = 0;
+        return std::static_pointer_cast<MsgConnection>(channel);
+    };
+    std::vector<std::string> data, errors;
+    msg.OnReceiveData = [&](const std::string &s) { data.push_back(s); };
+    msg.OnReceiveError = [&](const std::string &s) { errors.push_back(s); };
+    ASSERT_EQ(msg.Connect(), 0);
+    QTest::qWait(20); // the first round found nothing: the thread waits
+    channel->arrive(1, "first");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.size() == 1; }));
+    channel->arrive(1, "second");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.size() == 2; }));
+    EXPECT_EQ(data, (std::vector<std::string>{"first", "second"}));
+    channel->arrive(-4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }));
+    EXPECT_FALSE(msg.Connected());
 }

@@ -4,6 +4,7 @@
 #include "core/objects/TplixAP.h"
 #include "core/products/TTradeObj.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "desks/common/frame/engine/RecordKit.h"
@@ -17,16 +18,13 @@
 
 namespace korz
 {
-namespace
-{
-constexpr int kEntry = 20;
-} // namespace
-
 AutoTradeEngine::AutoTradeEngine(DeskFrame &frame, AutoTradeProfile profile, Hooks hooks)
     : frame_(frame), profile_(std::move(profile)), hooks_(std::move(hooks))
 {
     timer_.setEnabled(false);
     timer_.setOnTimer([this] { Timer1Timer(); });
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmFileDone, [this](const std::string &text) { FileDone(text); });
 }
 
 void AutoTradeEngine::changed()
@@ -83,7 +81,12 @@ void AutoTradeEngine::Button1Click(const std::string &intervalText)
 
 void AutoTradeEngine::Button2Click()
 {
-    frame_.SendChildTCPData(frame_.Header(profile_.queryCode) + "??????");
+    // Every quote of the book: a mask of question marks.
+    const RecordField &mask = profile_.fields.queryMask;
+    RecordWriter w(mask.end());
+    w.text({"header", 1, kHeaderLength}, frame_.Header(profile_.queryCode));
+    w.text(mask, std::string(size_t(mask.width), '?'));
+    frame_.SendChildTCPData(w.record());
 }
 
 void AutoTradeEngine::Button3Click()
@@ -122,8 +125,23 @@ void AutoTradeEngine::shoot()
     const std::string ticket = product->NewTicketNo();
     if (seq.size() != 5 || ticket.size() != 5)
         return; // the counters ran out: their own box said so
+    // The entry's quote ticket and rate, and "001".
     const std::string taken = book_.TakeFirst();
-    frame_.SendChildTCPData(frame_.Header(profile_.tradeCode) + "N" + seq + ticket + taken);
+    const AutoTradeProfile::Fields &f = profile_.fields;
+    RecordWriter w(f.tradeLength);
+    w.text({"header", 1, kHeaderLength}, frame_.Header(profile_.tradeCode));
+    w.text(f.tradeFlag, "N");
+    w.text(f.tradeSeq, seq);
+    w.text(f.tradeTicket, ticket);
+    w.text(f.tradeQuote, midText(taken, 1, f.tradeQuote.width));
+    w.text(f.tradeRate, midText(taken, f.tradeQuote.width + 1, f.tradeRate.width));
+    w.text(f.tradeQuantity, tailText(taken, f.tradeQuote.width + f.tradeRate.width + 1));
+    if (!w.ok()) {
+        appLog(big5("自動交易：交易單欄位不符[") + w.refused() + "]", 1);
+        changed();
+        return;
+    }
+    frame_.SendChildTCPData(w.record());
     ++counters_.sent;
     changed();
 }
@@ -134,14 +152,14 @@ void AutoTradeEngine::ProcessTcpData(const std::string &rec)
         appLog(big5("自動交易記錄過短: [") + rec + "]", 1);
         return;
     }
-    const std::string fun = rec.substr(0, 4);
-    const std::string error = rec.substr(18, 4);
+    const std::string fun = midField(rec, HeaderField::FunCode);
+    const std::string error = midField(rec, HeaderField::ErrorCode);
     if (fun == profile_.fileReplyCode) {
-        if (rec.size() < 25) {
+        if (int(rec.size()) < profile_.fields.fileCode.end()) {
             appLog(big5("自動交易記錄過短: [") + rec + "]", 1);
             return;
         }
-        const std::string code = rec.substr(22, 3);
+        const std::string code = midField(rec, profile_.fields.fileCode);
         if (!SafeFileCode(code)) {
             // The code would name the local file: nothing is downloaded.
             appLog(big5("自動交易：檔案代號不正確 [") + rec + "]", 1);
@@ -180,7 +198,7 @@ void AutoTradeEngine::LoadQuoteFile(const std::string &path)
     std::vector<std::string> entries;
     for (const std::string &line : lines)
         for (int pos : profile_.fileEntryPos) {
-            const std::string e = midText(line, pos, kEntry);
+            const std::string e = midText(line, pos, profile_.fields.entryWidth);
             if (!isBlankText(e))
                 entries.push_back(e);
         }
@@ -194,23 +212,39 @@ void AutoTradeEngine::LoadQuoteFile(const std::string &path)
 
 void AutoTradeEngine::ProcessQuoteBookChange(const std::string &rec)
 {
-    const std::string countText = midText(rec, profile_.bookCountPos, 1);
+    const AutoTradeProfile::Fields &f = profile_.fields;
+    const std::string countText = midField(rec, f.bookCount);
     const int count = countText.size() == 1 && countText[0] >= '0' && countText[0] <= '9'
                           ? countText[0] - '0'
                           : 0;
     for (int i = 0; i < count; ++i) {
-        const int at = profile_.bookEntryPos + kEntry * i;
-        if (int(rec.size()) < at + kEntry - 1) {
+        const int at = f.bookCount.end() + 1 + f.entryWidth * i;
+        if (int(rec.size()) < at + f.entryWidth - 1) {
             appLog(big5("自動交易記錄過短: [") + rec + "]", 1);
             break;
         }
-        const std::string e = midText(rec, at, kEntry);
+        const std::string e = midText(rec, at, f.entryWidth);
         if (isBlankText(e))
             continue;
         if (book_.Add(e))
-            memo("Add QuoteNo=" + midText(e, 1, 5));
+            memo("Add QuoteNo=" + midField(e, f.entryTicket));
     }
     changed();
+}
+
+LayoutRows AutoTradeProfile::layoutRows() const
+{
+    const Fields &f = fields;
+    LayoutRows rows;
+    rows.fields(queryCode, {f.queryMask})
+        .length(queryCode, f.queryMask.end())
+        .fields(fileReplyCode, {f.fileCode})
+        .fields(bookCode, {f.bookCount})
+        .items(bookCode, {f.entryTicket, f.entryRate})
+        .fields(tradeCode, {f.tradeFlag, f.tradeSeq, f.tradeTicket, f.tradeQuote, f.tradeRate,
+                            f.tradeQuantity})
+        .length(tradeCode, f.tradeLength);
+    return rows;
 }
 
 } // namespace korz

@@ -7,6 +7,9 @@
 // orders, so a start and a shot by hand ask first; an interval that is not a
 // positive whole number of milliseconds starts nothing. Memo lines are Big5.
 #include "desks/common/engine/TQBook.h"
+#include "desks/common/frame/engine/FrameCommands.h"
+#include "desks/common/frame/engine/LayoutRows.h"
+#include "desks/common/frame/engine/RecordKit.h"
 
 #include "platform/Timer.h"
 
@@ -27,11 +30,26 @@ struct AutoTradeProfile {
     std::string queryCode = "0511"; // the all-quotes query, body "??????"
     std::string fileReplyCode = "0512";
     std::string bookCode = "0513";
-    int bookCountPos = 31;                // the entry count (one digit) of the change
-    int bookEntryPos = 32;                // its first 20-byte entry
     std::vector<int> fileEntryPos{7, 27}; // buy and sell entry of a file line
     std::string tradeCode = "1201", ackCode = "1202", dealCode = "1220";
     std::function<TTradeObj *()> product;
+    // Where its records hold their fields: the all-quotes reply's file code,
+    // the change's entry count (its entries follow it) and the fields of one
+    // entry, and the trade request it sends.
+    struct Fields {
+        RecordField queryMask{"QueryMask", 23, 6};
+        RecordField fileCode{"FileCode", 23, 3};
+        RecordField bookCount{"GroupCount", 31, 1};
+        RecordField entryTicket{"QuoteID", 1, 5}, entryRate{"Rate", 10, 8};
+        int entryWidth = 20;
+        RecordField tradeFlag{"ResendFlag", 23, 1}, tradeSeq{"SeqNo", 24, 5},
+            tradeTicket{"TradeTicket", 29, 5}, tradeQuote{"QuoteID", 34, 5},
+            tradeRate{"Rate", 39, 8}, tradeQuantity{"Quantity", 47, 3};
+        int tradeLength = 49;
+    } fields;
+
+    // Every record field of the table, by function code.
+    LayoutRows layoutRows() const;
 };
 
 class AutoTradeEngine
@@ -89,6 +107,7 @@ class AutoTradeEngine
     std::string fileCode_;
     bool stopped_ = false;
     Timer timer_;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

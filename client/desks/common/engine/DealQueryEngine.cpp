@@ -4,6 +4,7 @@
 #include "core/objects/TUserTable.h"
 #include "core/objects/TplixAP.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
 #include "core/text/TextHelpers.h"
@@ -61,6 +62,13 @@ DealQueryEngine::DealQueryEngine(DeskFrame &frame, const DealQueryProfile &profi
         [this](int count) { setInfo(big5("查詢成交狀況中...") + std::to_string(count)); });
     timeOut_.setOnExpired([this] { queryTimedOut(); });
     clearGrid();
+    // The view adds cmCopy: it copies the grid's selection.
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmFileDone, [this](const std::string &text) { FileDone(text); });
+    commands_.set(cmSort, [this](const std::string &) { BtnSortClick(); });
+    commands_.set(cmPrint, [this](const std::string &) { BtnPrnClick(); });
+    commands_.set(cmLoadLayout, [this](const std::string &text) { LoadSortSpec(text); });
+    commands_.set(cmSaveLayout, [this](const std::string &text) { SaveSortSpec(text); });
 }
 
 void DealQueryEngine::changed()
@@ -119,7 +127,7 @@ void DealQueryEngine::ProcessTcpData(const std::string &rec)
         appLog(big5("成：收到長度不足的記錄[") + std::to_string(rec.size()) + "] " + rec, 1);
         return;
     }
-    const std::string code = rec.substr(0, 4);
+    const std::string code = midField(rec, HeaderField::FunCode);
     if (code == "0594")
         processTraderListReply(rec);
     else if (code == profile_.replyCode)
@@ -131,12 +139,12 @@ void DealQueryEngine::ProcessTcpData(const std::string &rec)
 void DealQueryEngine::processTraderListReply(const std::string &rec)
 {
     iniz_.stop();
-    const std::string error = rec.substr(18, 4);
+    const std::string error = midField(rec, HeaderField::ErrorCode);
     long long e = -1;
     if (!parseIntText(error, e))
         e = -1;
     if (e == 0) {
-        const std::string code = midText(rec, 23, 3);
+        const std::string code = midField(rec, profile_.records.fileCode);
         if (!SafeFileCode(code)) {
             appLog(big5("成：交易員名冊檔代碼不正確[") + rec + "]", 1);
             loadTraderList("0003", code);
@@ -234,9 +242,14 @@ void DealQueryEngine::cmdQueryClick()
     }
     queryEnabled_ = false;
     timeOut_.start(kQueryTicks);
-    const std::string rec = frame_.Header(profile_.queryCode) + key;
+    const DealQueryProfile::Records &f = profile_.records;
+    RecordWriter w(f.queryUser.end());
+    w.text({"header", 1, kHeaderLength}, frame_.Header(profile_.queryCode));
+    w.text(f.queryFirm, key.substr(0, size_t(f.queryFirm.width)));
+    w.text(f.queryUser, key.substr(size_t(f.queryFirm.width)));
+    const std::string rec = w.record();
     frame_.SendChildTCPData(rec);
-    selfQuery_ = RightStr(rec, 5) == self_.number;
+    selfQuery_ = midField(rec, f.queryUser) == self_.number;
     if (profile_.logSelfQuery)
         DeskFrame::WriteLog(selfQuery_ ? "It is FDisplayMySelfData"
                                        : "It is not FDisplayMySelfData");
@@ -270,12 +283,12 @@ void DealQueryEngine::processDealQueryReply(const std::string &rec)
         quota = -1;
     limit_ = std::to_string(quota / 10000) + big5(" 億元");
     timeOut_.stop();
-    const std::string error = rec.substr(18, 4);
+    const std::string error = midField(rec, HeaderField::ErrorCode);
     long long e = -1;
     if (!parseIntText(error, e))
         e = -1;
     if (e == 0) {
-        const std::string code = midText(rec, 23, 3);
+        const std::string code = midField(rec, profile_.records.fileCode);
         if (!SafeFileCode(code)) {
             appLog(big5("成：成交明細檔代碼不正確[") + rec + "]", 1);
             loadDealFile("0003", code);
@@ -393,7 +406,8 @@ void DealQueryEngine::processOwnDeal(const std::string &rec)
         appLog(big5("成：成交回報長度不足[") + std::to_string(rec.size()) + "] " + rec, 1);
         return;
     }
-    if (trimText(midText(rec, kHeaderLength + 10, kNameBytes)) != trimText(self_.name))
+    const RecordField &trader = profile_.records.dealTrader;
+    if (trimText(midText(rec, kHeaderLength + trader.pos, trader.width)) != trimText(self_.name))
         return;
     const std::string line = tailText(rec, kHeaderLength + 1);
     mergeOwnDeal(line);

@@ -8,6 +8,7 @@
 // layout key PAR0. The desk's part is its profile (DealQueryProfile).
 #include "desks/common/engine/DealQueryProfile.h"
 #include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/ReplyWait.h"
 #include "platform/MessageBox.h"
 #include "platform/PickList.h"
@@ -152,6 +153,7 @@ class DealQueryEngine
     bool queryEnabled_ = false;
     bool closed_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

@@ -4,6 +4,7 @@
 // sort keys it offers, its sort orders, its quota and the few texts
 // and conversions that differ between the desks. The engine
 // (DealQueryEngine) is the same for every desk.
+#include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 
 #include <functional>
@@ -55,11 +56,11 @@ struct DealQueryProfile {
     std::vector<DealColumn> columns;               // column 0 the line number
     std::vector<DealLineField> fields;
     // The counterparty firm's code and the column that shows its name.
-    RecordField brokerField{"Broker", 0, 0};
+    RecordField brokerField{"ContraBroker", 0, 0};
     int brokerColumn = 1;
     // The firm's name for the code (cut to 10 bytes by the engine).
     std::function<std::string(const std::string &code)> brokerName;
-    RecordField dealNumber{"DealNo", 0, 0}; // within the deal line
+    RecordField dealNumber{"DealNumber", 0, 0}; // within the deal line
     int sideColumn = 0;                     // "B" counts as a buy
     int amountColumn = 0;                   // the notional that the totals add
     int upperColumn = 0;                    // shown column upper-cased before conversion
@@ -78,6 +79,16 @@ struct DealQueryProfile {
     std::function<std::vector<std::string>(const DealHead &)> printHead;
     int printRule = 0;
     std::function<std::vector<std::string>(const DealHead &)> copyHead;
+    // The records' own fields: the query's firm and user, the file code of
+    // its reply and of the trader list's, and the trader of an own deal's
+    // line (the deal line is the own deal's body: its fields above count
+    // from the body's first byte).
+    struct Records {
+        RecordField queryFirm, queryUser, fileCode, dealTrader;
+    } records;
+
+    // Every record field of the window, by function code.
+    LayoutRows layoutRows() const;
 };
 
 } // namespace korz

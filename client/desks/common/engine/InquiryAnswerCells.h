@@ -1,9 +1,8 @@
 #pragma once
-// The texts and cell helpers the inquiry answer engine's two source files
-// share (InquiryAnswerEngine.cpp: rows, typing, actions, records out;
-// InquiryAnswerRecords.cpp: records out and in, the timers). Internal to them.
+// The markers and cell helpers the parts of the inquiry answer engine share
+// (the grid, the entry and the requests). Internal to them.
 #include "core/text/CoreText.h"
-#include "desks/common/engine/InquiryAnswerEngine.h"
+#include "desks/common/engine/InquiryAnswerTypes.h"
 #include "platform/Big5Text.h"
 
 #include <QString>
@@ -20,43 +19,6 @@ const char *const kNoQuote = "QNNNN";
 const char *const kNoQuoteFailed = "QMMMM";
 const char *const kNotQuoted = "QXXXX";
 const char *const kWithdrawn = "QCCCC";
-
-constexpr int kColourBlue = 0x0000FF;
-constexpr int kColourRed = 0xFF0000;
-
-// State texts (UTF-8) by state; the gaps have none.
-inline const char *stateUtf8(int state)
-{
-    switch (state) {
-    case 0:
-        return "申報中";
-    case 2:
-        return "新增失敗";
-    case 3:
-        return "修改失敗";
-    case 4:
-        return "追回失敗";
-    case 5:
-        return "拒收詢價";
-    case 6:
-        return "不報價";
-    case 8:
-        return "尚未報價";
-    case 9:
-        return "已報價";
-    case 10:
-        return "報價逾時";
-    case 11:
-        return "交易中";
-    case 12:
-        return "取消報價";
-    case 13:
-        return "成交失敗";
-    case 14:
-        return "成交";
-    }
-    return nullptr;
-}
 
 inline bool isMarker(const std::string &slot)
 {
@@ -89,15 +51,15 @@ inline std::string sideWord(int side)
 
 inline int rateCol(int side)
 {
-    return side == 0 ? InquiryAnswerEngine::cBuyRate : InquiryAnswerEngine::cSellRate;
+    return side == 0 ? AnswerCol::cBuyRate : AnswerCol::cSellRate;
 }
 inline int amountCol(int side)
 {
-    return side == 0 ? InquiryAnswerEngine::cBuyAmount : InquiryAnswerEngine::cSellAmount;
+    return side == 0 ? AnswerCol::cBuyAmount : AnswerCol::cSellAmount;
 }
 inline int stateCol(int side)
 {
-    return side == 0 ? InquiryAnswerEngine::cBuyState : InquiryAnswerEngine::cSellState;
+    return side == 0 ? AnswerCol::cBuyState : AnswerCol::cSellState;
 }
 
 inline bool isOneOf(const std::string &s, std::initializer_list<const char *> utf8)

@@ -1,18 +1,23 @@
 #pragma once
 // The inquiry answer window without its widgets: the inquiries sent to the
-// dealer (one grid row each) and the quotes he gave on them, the quote
-// states and the slot markers, the grid's cells, the typing filter of the
-// rate and amount cells, the actions (quote, withdraw, no quote, hide), the
-// refusal mode kept in the product object, the records out and in, and the
-// five 1-second timers. Shared by the desks through InquiryAnswerProfile;
+// dealer (one grid row each) and the quotes he gave on them, the refusal
+// mode kept in the product object, and the parts the window is made of, as
+// the quote window's are: the grid (InquiryAnswerGridModel), the dealer's
+// typing and actions (InquiryAnswerEntry), the records it sends with their
+// timers (InquiryAnswerRequests) and the records it receives
+// (InquiryAnswerReplies). Shared by the desks through InquiryAnswerProfile;
 // the view (e.g. desks/fra/TfrmFraInquiryC) shows the cells and places the
-// row buttons.
+// row buttons. The engine answers the records the window receives itself.
+#include "desks/common/engine/InquiryAnswerEntry.h"
+#include "desks/common/engine/InquiryAnswerGridModel.h"
 #include "desks/common/engine/InquiryAnswerProfile.h"
+#include "desks/common/engine/InquiryAnswerReplies.h"
+#include "desks/common/engine/InquiryAnswerRequests.h"
+#include "desks/common/engine/InquiryAnswerTypes.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 #include "platform/MessageBox.h"
-#include "platform/Timer.h"
 #include "platform/VirtualKeys.h"
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,64 +29,12 @@ namespace korz
 class DeskFrame;
 class TTradeObj;
 
-// One received inquiry (TInquiryItem); texts are Big5.
-struct AnswerInquiry {
-    std::string Time; // "hh:mm:ss"
-    std::string BrokerName;
-    std::string BrokerID;
-    std::string Serial;
-    std::string Trader;
-    std::string Form; // the product column's text (contract form, tenor)
-    std::string Amount;
-    std::string BuySlot = "QXXXX";
-    std::string SellSlot = "QXXXX";
-    std::string Ticket;
-    std::string IndexCode;
-    int Row = 0;
-    bool buttonsEnabled = true; // false after a no quote
-
-    std::string &slot(int side) { return side == 0 ? BuySlot : SellSlot; }
-    const std::string &slot(int side) const { return side == 0 ? BuySlot : SellSlot; }
-};
-
-// One quote the dealer sent (TQuoteItem).
-struct AnswerQuote {
-    std::string InquiryTicket;
-    std::string SeqNo;
-    std::string QuoteTicket;
-    int Side = 0;   // 0 buy, 1 sell
-    int State = 0;  // quote state, see StateText
-    int Action = 0; // 0 new sent, 1 change sent, 2 withdrawal sent, 3 answered
-    std::string Rate;
-    std::string Amount;
-    int Row = 0;
-    int Counter = 0;
-};
-
-class InquiryAnswerEngine
+class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
 {
   public:
-    static constexpr int kColumns = 16;
-    enum Col {
-        cTime = 0,
-        cTicket,
-        cBroker,
-        cTrader,
-        cIndex,
-        cForm,
-        cBuyState,
-        cBuyAmount,
-        cBuyRate,
-        cSellRate,
-        cSellAmount,
-        cSellState,
-        cCounter,
-        cQuoteButton,
-        cWithdrawButton,
-        cNoQuoteButton
-    };
-    enum TimerId { tAddNewQuote = 0, tMdyQuote, tDelQuote, tOverTime, tInizITicket, kTimers };
-    using Row = std::array<std::string, kColumns>;
+    using Row = AnswerRow;
+    using CellStyle = AnswerCellStyle;
+    static constexpr int kDesktop = AnswerCellStyle::kDesktop;
 
     struct Hooks {
         std::function<void()> changed;        // cells, buttons or bars changed
@@ -92,12 +45,20 @@ class InquiryAnswerEngine
         std::function<std::string()> caption; // the window caption (Big5)
     };
 
+    // Sets the window's record commands (cmTCPData, cmDialogReply) on the
+    // frame; they leave it with the engine.
     InquiryAnswerEngine(const InquiryAnswerProfile &profile, DeskFrame &frame, Hooks hooks);
     ~InquiryAnswerEngine();
     InquiryAnswerEngine(const InquiryAnswerEngine &) = delete;
     InquiryAnswerEngine &operator=(const InquiryAnswerEngine &) = delete;
 
     const InquiryAnswerProfile &profile() const { return profile_; }
+    DeskFrame &frame() { return frame_; }
+    InquiryAnswerGridModel &model() { return model_; }
+    const InquiryAnswerGridModel &model() const { return model_; }
+    InquiryAnswerEntry &entry() { return entry_; }
+    InquiryAnswerRequests &requests() { return requests_; }
+    InquiryAnswerReplies &replies() { return replies_; }
 
     // Creation's steps after the registration: the refusal combo and mode,
     // inputs off, the list wait, the list request.
@@ -106,60 +67,57 @@ class InquiryAnswerEngine
     // ---- state
     const std::vector<AnswerInquiry> &inquiries() const { return inquiries_; }
     const std::vector<AnswerQuote> &quotes() const { return quotes_; }
-    const std::vector<std::string> &rejectedTickets() const { return rejected_; }
-    const std::string &lastRequest() const { return lastRequest_; }
-    int answerSeconds() const { return answerSeconds_; }
-    bool listReceived() const { return listReceived_; }
+    const std::vector<std::string> &rejectedTickets() const { return replies_.rejectedTickets(); }
+    const std::string &lastRequest() const { return requests_.lastRequest(); }
+    int answerSeconds() const { return replies_.answerSeconds(); }
+    bool listReceived() const { return requests_.listReceived(); }
     bool inputsEnabled() const { return inputsEnabled_; }
-    bool colouringOn() const { return colouring_; }
+    bool colouringOn() const { return model_.colouringOn(); }
     const std::string &info() const { return info_; } // pnlInfo (Big5)
 
-    // The grid: rows()[0] is the title row.
-    const std::vector<Row> &rows() const { return grid_; }
-    int rowCount() const { return int(grid_.size()); }
-    const std::string &cell(int col, int row) const;
-    // A cell's text as the editor leaves it.
-    void setCell(int col, int row, const std::string &text);
+    // ---- the grid (InquiryAnswerGridModel)
+    const std::vector<Row> &rows() const { return model_.rows(); }
+    int rowCount() const { return model_.rowCount(); }
+    const std::string &cell(int col, int row) const { return model_.cell(col, row); }
+    void setCell(int col, int row, const std::string &text) { model_.setCell(col, row, text); }
     // The inquiry shown on a grid row; nullptr for none.
     const AnswerInquiry *inquiryAt(int row) const;
-    int currentRow() const { return currentRow_; }
-    int currentCol() const { return currentCol_; }
-    // grdInquirySelectCell: only the rate and amount cells are selectable.
-    bool SelectCell(int col, int row);
-    static bool selectable(int col) { return col >= cBuyAmount && col <= cSellAmount; }
-    // The sell amount is selectable but stays the inquiry's.
-    static bool editable(int col) { return col >= cBuyAmount && col <= cSellRate; }
+    int currentRow() const { return model_.currentRow(); }
+    int currentCol() const { return model_.currentCol(); }
+    bool SelectCell(int col, int row) { return model_.SelectCell(col, row); }
+    static std::string StateText(int state) { return InquiryAnswerGridModel::StateText(state); }
+    std::string shownSideState(const AnswerInquiry &inq, int side) const
+    {
+        return model_.shownSideState(inq, side);
+    }
+    std::string actionSideState(const AnswerInquiry &inq, int side) const
+    {
+        return model_.actionSideState(inq, side);
+    }
+    CellStyle cellStyle(int col, int row) const { return model_.cellStyle(col, row); }
+    // The full repaint of a scroll or resize (grdInquiryTopLeftChanged,
+    // FormResize): column 12 then shows each row's sell side count.
+    void RepaintAll() { model_.repaintAll(); }
+    // The client width of the grid's columns (without frame and scroll bar).
+    int gridWidth(int lineWidth) const { return model_.gridWidth(lineWidth); }
 
-    // ---- texts
-    static std::string StateText(int state); // Big5
-    std::string shownSideState(const AnswerInquiry &inq, int side) const;
-    std::string actionSideState(const AnswerInquiry &inq, int side) const;
-
-    // Cell colours (grdInquiryGetCellColor): the font colour (0x00RRGGBB, or
-    // kDesktop for clBackground; -1 unchanged) and the styles added.
-    static constexpr int kDesktop = -2;
-    struct CellStyle {
-        int colour = -1;
-        bool bold = false;
-        bool italic = false;
-    };
-    CellStyle cellStyle(int col, int row) const;
-
-    // ---- typing (grdInquiryKeyPress): the key that passes, 0 when dropped.
-    // text is the cell's text as the editor holds it.
-    char KeyPress(int col, int row, const std::string &text, char key);
-
-    // ---- actions; ticket and serial are the row button's hint
-    static std::string ButtonHint(const AnswerInquiry &inq);
-    void cmdSendClick(const std::string &hint);
-    void cmdCancelClick(const std::string &hint);
-    void cmdNoQuoteClick(const std::string &hint);
-    void cmdDeleteClick();
-    // Alt+S, Alt+C, Alt+N, Alt+R and Alt+I on the current row; false when it
-    // holds no inquiry or the key is none of them (AltKeyActs tells beforehand).
-    bool AltKeyActs(VirtualKey key) const;
-    bool AltKey(VirtualKey key);
-    bool CheckQuote(int side, int row);
+    // ---- typing and actions (InquiryAnswerEntry); ticket and serial are the
+    // row button's hint
+    char KeyPress(int col, int row, const std::string &text, char key)
+    {
+        return entry_.KeyPress(col, row, text, key);
+    }
+    static std::string ButtonHint(const AnswerInquiry &inq)
+    {
+        return InquiryAnswerEntry::ButtonHint(inq);
+    }
+    void cmdSendClick(const std::string &hint) { entry_.cmdSendClick(hint); }
+    void cmdCancelClick(const std::string &hint) { entry_.cmdCancelClick(hint); }
+    void cmdNoQuoteClick(const std::string &hint) { entry_.cmdNoQuoteClick(hint); }
+    void cmdDeleteClick() { entry_.cmdDeleteClick(); }
+    bool AltKeyActs(VirtualKey key) const { return entry_.AltKeyActs(key); }
+    bool AltKey(VirtualKey key) { return entry_.AltKey(key); }
+    bool CheckQuote(int side, int row) { return entry_.CheckQuote(side, row); }
 
     // ---- refusal mode
     const std::vector<std::string> &refusalItems() const { return refusalItems_; }
@@ -171,24 +129,21 @@ class InquiryAnswerEngine
     void cmdRejectClick();
     void cboNoAskGrpChange(int index);
 
-    // ---- records from the main window
-    void ProcessTcpData(const std::string &rec);
+    // ---- records from the main window (InquiryAnswerReplies)
+    void ProcessTcpData(const std::string &rec) { replies_.ProcessTcpData(rec); }
 
     // ---- timers
-    bool timerRunning(TimerId t) const { return timers_[t]->Enabled(); }
-    void tick(TimerId t);
-    void stopTimer(TimerId t) { timers_[size_t(t)]->setEnabled(false); }
-
-    // The full repaint of a scroll or resize (grdInquiryTopLeftChanged,
-    // FormResize): column 12 then shows each row's sell side count.
-    void RepaintAll() { repaintAll(); }
+    bool timerRunning(TimerId t) const { return requests_.timerRunning(t); }
+    void tick(TimerId t) { requests_.tick(t); }
+    void stopTimer(TimerId t) { requests_.stopTimer(t); }
 
     // FormClose: true when a close request only minimises the window.
     bool CloseMinimises() const;
-    // The client width of the grid's columns (without frame and scroll bar).
-    int gridWidth(int lineWidth) const;
 
-  private:
+    // ---- for the parts: the inquiries and quotes, their lookups, and the
+    // window's outputs
+    std::vector<AnswerInquiry> &inquiryList() { return inquiries_; }
+    std::vector<AnswerQuote> &quoteList() { return quotes_; }
     TTradeObj *product() const;
     AnswerInquiry *findInquiry(const std::string &ticket, const std::string &serial);
     AnswerInquiry *inquiryOfRow(int row);
@@ -197,77 +152,38 @@ class InquiryAnswerEngine
     AnswerQuote *sideQuote(const AnswerInquiry &inq, int side);
     const AnswerQuote *sideQuote(const AnswerInquiry &inq, int side) const;
     AnswerInquiry *inquiryOfQuote(const AnswerQuote &q);
-    bool parseHint(const std::string &hint, AnswerInquiry *&inq);
-
-    void resetGrid();
-    void renumber();
-    void newRow(AnswerInquiry &inq);
-    void paintRow(const AnswerInquiry &inq);
-    void paintSide(const AnswerInquiry &inq, int side);
-    void paintBoth(const AnswerInquiry &inq);
-    void repaintAll();
+    // The quotes of an inquiry forgotten, and the inquiry with its row.
     void removeQuotesOf(const AnswerInquiry &inq);
     void removeInquiry(size_t index);
+    const Hooks &hooks() const { return hooks_; }
     void changed();
     // A message box; false when the engine was freed while it was open (a
     // logout closes the window under a modal box).
     bool box(MsgKind kind, const QString &text, unsigned buttons = mbOK, int *answer = nullptr);
-    void setInfo(const std::string &big5Text);
-    void enableUserInputs(bool on);
-    void startTimer(TimerId t);
+    void setInfo(const std::string &big5Text) { info_ = big5Text; }
+    // Expires when the engine is freed (a box's caller checks it after).
+    std::weak_ptr<int> life() const { return life_; }
+    void enableUserInputs(bool on) { inputsEnabled_ = on; }
 
-    // False (and a level-1 log line) when the record did not leave.
-    bool send(const std::string &rec, const char *funCode);
-    // A quote whose record did not leave fails at once (failState).
-    void notSent(AnswerQuote &quote, int failState);
-    std::string header(const char *lastThree) const;
-    bool keepRate(AnswerInquiry &inq, int side);
-    bool sendSide(AnswerInquiry &inq, int side, const std::string &state);
-    bool SendNewQuote(int side, AnswerInquiry &inq);
-    bool SendModifyQuote(int side, AnswerInquiry &inq);
-    void SendWithdrawQuote(int side, AnswerInquiry &inq);
-    bool SendNoQuote(const AnswerInquiry &inq);
-    void SendRejectInquiry(const std::string &rec);
-    bool buildNewQuote(const AnswerQuote &q, const AnswerInquiry &inq, const std::string &rate,
-                       std::string &rec) const;
-    void resendNewQuote(const std::string &quoteTicket);
-    void resendChange(const std::string &quoteTicket);
-
-    void AddInquiry(const std::string &rec);
-    void ProcessInquiryList(const std::string &rec);
-    void ProcessNewQuoteAck(const std::string &rec, const std::string &ticket);
-    void ProcessModifyQuoteAck(const std::string &rec, const std::string &ticket);
-    void ProcessWithdrawAck(const std::string &rec);
-    void ProcessInquiryDeletion(const std::string &rec);
-    void ProcessCountEnd(const std::string &rec);
-    void ProcessDeal(const std::string &rec);
-    void bad(const std::string &what, const std::string &rec, int level);
-
-    void replyWaitTick(int action, int failState);
-
+  private:
     const InquiryAnswerProfile &profile_;
     DeskFrame &frame_;
     Hooks hooks_;
     std::vector<AnswerInquiry> inquiries_;
     std::vector<AnswerQuote> quotes_;
-    std::vector<std::string> rejected_;
-    std::string lastRequest_;
-    int answerSeconds_ = 0;
-    bool listReceived_ = false;
     bool refusalMode_ = false;
-    bool colouring_ = true;
     bool inputsEnabled_ = true;
-    int listWaitCount_ = 0;
-    std::vector<Row> grid_;
-    int currentRow_ = 1;
-    int currentCol_ = cBuyAmount;
     std::string info_;
     std::vector<std::string> refusalItems_;
     int refusalIndex_ = -1;
     std::string panel2_;
     std::string rejectCaption_;
-    std::array<std::unique_ptr<Timer>, kTimers> timers_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    InquiryAnswerGridModel model_;
+    InquiryAnswerEntry entry_;
+    InquiryAnswerRequests requests_;
+    InquiryAnswerReplies replies_;
+    FrameCommands commands_;
 };
 
 } // namespace korz

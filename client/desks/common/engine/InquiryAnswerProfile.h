@@ -5,13 +5,44 @@
 // form, tenor) are read from an inquiry, the typing limits of the rate and
 // amount cells, the length of the answer count and whether a deal is
 // announced to the main window.
+#include "desks/common/frame/engine/LayoutRows.h"
+#include "desks/common/frame/engine/RecordKit.h"
+
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace korz
 {
 
 class TTradeObj;
+
+// Where the answer window's records hold their fields.
+struct InquiryAnswerFields {
+    // An inquiry (xx02); the list's items are its body.
+    RecordField serial, party, trader, inquiryNo, amount, time, indexCode;
+    std::vector<RecordField> product; // what productText reads
+    // The list (xx15): its count, the inquiries' bodies following it.
+    RecordField listCount;
+    // A refusal or decline (xx03).
+    RecordField answerKind, answerInquiryNo, answerSerial;
+    int answerLength;
+    // A new quote (xx05), a change (xx18) and a withdrawal (xx08).
+    RecordField newFlag, newSeq, newQuote, newInquiryNo, newSerial, newSide, newRate, newAmount;
+    int newLength;
+    RecordField changeFlag, changeSeq, changeQuote, changeRate;
+    int changeLength;
+    RecordField withdrawFlag, withdrawSeq, withdrawQuote;
+    int withdrawLength;
+    // The acknowledgement of a new quote or change (xx06), of a withdrawal
+    // (xx13), an inquiry deleted (xx12) and the count's end (xx19).
+    RecordField ackQuote, ackSeconds;
+    RecordField withdrawnQuote;
+    RecordField deletedSerial, deletedInquiryNo;
+    RecordField endQuote;
+    // A deal (xx220).
+    RecordField dealTrade, dealQuote, dealParty, dealRate, dealTime;
+};
 
 struct InquiryAnswerProfile {
     std::string digit; // "1" FRA, "2" IRS ...
@@ -42,6 +73,10 @@ struct InquiryAnswerProfile {
     bool dealNotice = true;
 
     std::string code(const char *lastThree) const { return digit + lastThree; }
+
+    InquiryAnswerFields fields{};
+    // Every record field of the table, by function code.
+    LayoutRows layoutRows() const;
 };
 
 } // namespace korz

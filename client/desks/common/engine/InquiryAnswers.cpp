@@ -24,11 +24,6 @@ const char *const kDeclinedSell = "QYYYY";
 const char *const kRefusedBuy = "QVVVV";
 const char *const kRefusedSell = "QWWWW";
 
-std::string field(const std::string &rec, int pos, int len)
-{
-    return midText(rec, pos, len);
-}
-
 // "0.000#": three decimals at least, four at most; "-" for no number.
 std::string rateShown(const std::string &text)
 {
@@ -233,12 +228,14 @@ void InquiryAnswers::RedrawAnswerRows()
 
 void InquiryAnswers::ProcessRejectNotice(const std::string &rec)
 {
-    if (rec.size() < 47) {
+    const InquiryRecordFields &f = p_.fields;
+    if (int(rec.size()) < f.rejectTrader.end()) {
         appLog(big5("詢價：收到不完整的不報價/拒收 [") + rec + "]", 1);
         return;
     }
-    const std::string kind = field(rec, 23, 1);
-    const std::string code = field(rec, 34, 4), trader = trimText(field(rec, 38, 10));
+    const std::string kind = midField(rec, f.rejectKind);
+    const std::string code = midField(rec, f.rejectParty);
+    const std::string trader = trimText(midField(rec, f.rejectTrader));
     if (kind != "0" && kind != "1") {
         appLog(big5("詢價：收到不明的報價類別I10 [") + kind + "]", 1);
         return;
@@ -276,25 +273,27 @@ void InquiryAnswers::ProcessRejectNotice(const std::string &rec)
 
 void InquiryAnswers::ProcessNewQuote(const std::string &rec)
 {
-    if (rec.size() < 63) {
+    const InquiryRecordFields &f = p_.fields;
+    if (int(rec.size()) < f.quoteValidity.end()) {
         appLog(big5("詢價：收到不完整的報價 [") + rec + "]", 1);
         return;
     }
     const std::string inquiryNo = hooks_.inquiryNo ? hooks_.inquiryNo() : std::string();
-    if (field(rec, 23, 5) != inquiryNo || inquiryNo.empty()) {
+    if (midField(rec, f.quoteInquiryNo) != inquiryNo || inquiryNo.empty()) {
         appLog(big5("詢價：收到非詢價單的報價 略過") + rec, 1);
         return;
     }
     long long validity = -1;
-    if (!parseIntText(field(rec, 61, 3), validity) || validity < 0) {
-        appLog(big5("詢價：計時秒數錯誤[") + field(rec, 61, 3) + "]", 2);
+    if (!parseIntText(midField(rec, f.quoteValidity), validity) || validity < 0) {
+        appLog(big5("詢價：計時秒數錯誤[") + midField(rec, f.quoteValidity) + "]", 2);
         return;
     }
     if (p_.quoteValidity)
         *p_.quoteValidity = int(validity);
-    const std::string serial = field(rec, 28, 5), code = field(rec, 33, 4);
-    const std::string trader = trimText(field(rec, 37, 10)), ticket = field(rec, 47, 5);
-    const std::string sideText = field(rec, 52, 1);
+    const std::string serial = midField(rec, f.quoteSerial), code = midField(rec, f.quoteParty);
+    const std::string trader = trimText(midField(rec, f.quoteTrader));
+    const std::string ticket = midField(rec, f.quoteTicket);
+    const std::string sideText = midField(rec, f.quoteSide);
     const char side = sideText == "B" ? 'B' : sideText == "S" ? 'S' : ' ';
     DeskFrame::WriteLog(big5("S->C(I)收到新增的報價單") + rec);
     status(big5("收到新增報價單！") + ticket);
@@ -308,8 +307,8 @@ void InquiryAnswers::ProcessNewQuote(const std::string &rec)
     fresh.Trader = trader;
     fresh.QuoteTicket = ticket;
     fresh.Side = side;
-    fresh.Rate = field(rec, 53, 8);
-    fresh.Amount = field(rec, 64, 4);
+    fresh.Rate = midField(rec, f.quoteRate);
+    fresh.Amount = midField(rec, f.quoteAmount);
     TCounterpartyRow *row = FindCounterpartyRow(name, trader);
     if (!row) {
         const int at = placeRow(false);
@@ -396,12 +395,14 @@ void InquiryAnswers::CountdownTick()
 
 void InquiryAnswers::ProcessQuoteWithdrawn(const std::string &rec)
 {
-    if (rec.size() < 37) {
+    const InquiryRecordFields &f = p_.fields;
+    if (int(rec.size()) < f.withdrawnTicket.end()) {
         appLog(big5("詢價：收到不完整的刪除報價 [") + rec + "]", 1);
         return;
     }
     DeskFrame::WriteLog(big5("S->C(I)收到刪除的報價單") + rec);
-    const std::string serial = field(rec, 28, 5), ticket = field(rec, 33, 5);
+    const std::string serial = midField(rec, f.withdrawnSerial);
+    const std::string ticket = midField(rec, f.withdrawnTicket);
     status(big5("收到刪除報價單！") + ticket);
     TInquiryQuote *q = findQuote(serial, ticket);
     TCounterpartyRow *row = q ? FindCounterpartyRow(rowName(*q), rowTrader(*q)) : nullptr;
@@ -501,17 +502,22 @@ bool InquiryAnswers::TryTradeOnQuote(int col, int row)
 
 void InquiryAnswers::ResetTradeTicket(const std::string &rec)
 {
-    TInquiryQuote *q = rec.size() >= 43 ? findQuote(field(rec, 34, 5), field(rec, 39, 5)) : nullptr;
+    // The trade request the dialog sent.
+    const InquiryRecordFields &f = p_.fields;
+    TInquiryQuote *q = int(rec.size()) >= f.tradeQuote.end()
+                           ? findQuote(midField(rec, f.tradeSerial), midField(rec, f.tradeQuote))
+                           : nullptr;
     if (!q)
         appLog(big5("詢：重設交易單號錯誤[找不到原交易單]") + rec, 1);
     else
-        q->TradeTicket = field(rec, 29, 5);
+        q->TradeTicket = midField(rec, f.tradeTicket);
     DeskFrame::WriteLog(big5("重設交易單號"));
 }
 
 void InquiryAnswers::ReleaseQuoteDialog(const std::string &text)
 {
-    TInquiryQuote *q = findQuote(field(text, 1, 5), field(text, 6, 5));
+    // The dialog's close report: serial and quote ticket.
+    TInquiryQuote *q = findQuote(midText(text, 1, 5), midText(text, 6, 5));
     if (!q)
         return;
     q->TradeTicket.clear();
@@ -520,11 +526,13 @@ void InquiryAnswers::ReleaseQuoteDialog(const std::string &text)
 
 void InquiryAnswers::ProcessTradeAck(const std::string &rec)
 {
-    if (rec.size() < 32) {
+    const InquiryRecordFields &f = p_.fields;
+    if (int(rec.size()) < f.ackTicket.end()) {
         appLog(big5("詢價：收到不完整的交易單回應 [") + rec + "]", 1);
         return;
     }
-    const std::string code = field(rec, 19, 4), ticket = field(rec, 28, 5);
+    const std::string code = midField(rec, HeaderField::ErrorCode);
+    const std::string ticket = midField(rec, f.ackTicket);
     if (code == "0000") {
         status(big5("收到交易單確認[") + ticket + "]");
         return;
@@ -539,30 +547,32 @@ void InquiryAnswers::ProcessTradeAck(const std::string &rec)
         return;
     }
     // In the deal notice's own layout, which the dialog reads.
-    const std::string time = field(rec, 13, 6);
-    RecordWriter w(58);
-    w.text({"FunCode", 1, 4}, p_.dealCode);
-    w.text({"FormID", 5, 8}, "00000000");
-    w.text({"MsgTime", 13, 6}, time);
-    w.text({"ErrorCode", 19, 4}, code);
-    w.text({"TradeTicket", 23, 5}, ticket);
-    w.text({"Serial", 28, 5}, q->Serial);
-    w.text({"QuoteTicket", 33, 5}, q->QuoteTicket);
-    w.text({"Dealer", 38, 4}, q->BrokerID);
-    w.text({"Quantity", 42, 3}, "001");
-    w.text({"Rate", 45, 8}, q->Rate);
-    w.text({"DealTime", 53, 6}, time);
+    // The book ticket's place carries the quote's serial.
+    const std::string time = midField(rec, HeaderField::MsgTime);
+    RecordWriter w(f.dealLength);
+    w.text(HeaderField::FunCode, p_.dealCode);
+    w.text(HeaderField::FormID, "00000000");
+    w.text(HeaderField::MsgTime, time);
+    w.text(HeaderField::ErrorCode, code);
+    w.text(f.dealTrade, ticket);
+    w.text(f.dealBook, q->Serial);
+    w.text(f.dealQuote, q->QuoteTicket);
+    w.text(f.dealParty, q->BrokerID);
+    w.text(f.dealQuantity, "001");
+    w.text(f.dealRate, q->Rate);
+    w.text(f.dealTime, time);
     DeskFrame::SendToDialog(q->DialogHandle, cmDialogReply, w.record());
 }
 
 void InquiryAnswers::ProcessDeal(const std::string &rec)
 {
-    if (rec.size() < 58) {
+    const InquiryRecordFields &f = p_.fields;
+    if (int(rec.size()) < f.dealTime.end()) {
         appLog(big5("詢：收到不完整的成交訊息[") + rec + "]", 1);
         return;
     }
-    const std::string trade = field(rec, 23, 5), ticket = field(rec, 33, 5);
-    const std::string code = field(rec, 19, 4);
+    const std::string trade = midField(rec, f.dealTrade), ticket = midField(rec, f.dealQuote);
+    const std::string code = midField(rec, HeaderField::ErrorCode);
     std::string serial = "-1";
     for (const TInquiryQuote &q : quotes_)
         if (q.TradeTicket == trade) {
@@ -570,7 +580,7 @@ void InquiryAnswers::ProcessDeal(const std::string &rec)
             break;
         }
     TInquiryQuote *q = findQuote(serial, ticket);
-    const std::string rateField = field(rec, 45, 8);
+    const std::string rateField = midField(rec, f.dealRate);
     std::string rate;
     double value = 0;
     if (parseDecimalText(trimText(rateField), value)) {
@@ -581,9 +591,9 @@ void InquiryAnswers::ProcessDeal(const std::string &rec)
         appLog(big5("詢：成交利率轉換錯誤[") + rateField + "]", 1);
         rate = "???.????";
     }
-    const std::string t = field(rec, 53, 6);
+    const std::string t = midField(rec, f.dealTime);
     const std::string time =
-        field(t, 1, 2) + big5("：") + field(t, 3, 2) + big5("：") + field(t, 5, 2);
+        midText(t, 1, 2) + big5("：") + midText(t, 3, 2) + big5("：") + midText(t, 5, 2);
     if (code == "0000") {
         const std::string side = !q               ? std::string("???????")
                                  : q->Side == 'B' ? big5(p_.buyQuoteDeal)
@@ -597,7 +607,7 @@ void InquiryAnswers::ProcessDeal(const std::string &rec)
         }
         DeskFrame::WriteLog(big5("S->C(I)收到成交訊息T1") + rec);
         status(big5("報價單交易成功！") + ticket);
-        q->BrokerID = field(rec, 38, 4);
+        q->BrokerID = midField(rec, f.dealParty);
         q->TradeTicket.clear();
         q->state = TInquiryQuote::Dealt;
         q->Rate = rate;

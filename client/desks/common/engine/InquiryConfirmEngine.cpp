@@ -25,6 +25,10 @@ InquiryConfirmEngine::InquiryConfirmEngine(const InquiryProfile &profile, DeskFr
     timer1_.setOnExpired([this] { resultTimeout(); });
     status_[0] = big5("狀態:交易確認中");
     status_[2] = big5("交易單號:");
+    // The inquiry window hands on the records under its own key.
+    commands_.set(cmDialogReply, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmInquiryConfirm, [this](const std::string &text) { InquiryConfirm(text); });
+    commands_.set(cmFormClose, [this](const std::string &) { CloseRequest(); });
 }
 
 InquiryConfirmEngine::~InquiryConfirmEngine()
@@ -73,14 +77,15 @@ std::string InquiryConfirmEngine::BuildTradeRecord(const std::string &seq,
     } else {
         appLog(big5("詢確：成交利率轉換錯誤[") + h_.rate + "]", 1);
     }
-    RecordWriter w(51);
+    const InquiryRecordFields &f = p_.fields;
+    RecordWriter w(f.tradeLength);
     w.text({"Header", 1, kHeaderLength}, recordHeader(p_.tradeCode, h_.ownerKey, Clock::hhmmss()));
-    w.text({"Flag", 23, 1}, "N");
-    w.text({"SeqNo", 24, 5}, seq);
-    w.text({"TradeTicket", 29, 5}, ticket);
-    w.text({"Serial", 34, 5}, h_.serial);
-    w.text({"QuoteTicket", 39, 5}, h_.quoteTicket);
-    w.text({"Rate", 44, 8}, rate);
+    w.text(f.tradeFlag, "N");
+    w.text(f.tradeSeq, seq);
+    w.text(f.tradeTicket, ticket);
+    w.text(f.tradeSerial, h_.serial);
+    w.text(f.tradeQuote, h_.quoteTicket);
+    w.text(f.tradeRate, rate);
     return w.ok() ? w.record() : std::string();
 }
 
@@ -153,7 +158,7 @@ void InquiryConfirmEngine::resultTimeout()
 void InquiryConfirmEngine::ProcessTcpData(const std::string &rec)
 {
     DeskFrame::WriteLog("S->C(CI)" + rec);
-    const std::string fun = midText(rec, 1, 4);
+    const std::string fun = midField(rec, HeaderField::FunCode);
     if (fun == p_.dealCode) {
         ProcessTradeResult(rec);
     } else if (fun == p_.withdrawCode) {
@@ -167,12 +172,13 @@ void InquiryConfirmEngine::ProcessTradeResult(const std::string &rec)
 {
     if (quoteDeleted_)
         return;
-    if (int(rec.size()) < 44) {
+    const InquiryRecordFields &f = p_.fields;
+    if (int(rec.size()) < f.dealQuantity.end()) {
         appLog(big5("詢確：收到不完整的成交訊息[") + rec + "]", 1);
         return;
     }
     // Only the result of this dialog's own trade ends its wait.
-    const std::string ticket = midText(rec, 23, 5);
+    const std::string ticket = midField(rec, f.dealTrade);
     if (ticket_.empty() || trimText(ticket) != trimText(ticket_)) {
         appLog(big5("詢確：收到其他交易單的結果[") + rec + "]", 1);
         return;
@@ -180,14 +186,14 @@ void InquiryConfirmEngine::ProcessTradeResult(const std::string &rec)
     trading_ = false;
     timer1_.stop();
     TTradeObj *product = p_.product ? p_.product() : nullptr;
-    const std::string name =
-        product ? product->GetBrokerName(midText(rec, 38, 4)) : midText(rec, 38, 4);
-    std::string code = midText(rec, 19, 4);
+    const std::string party = midField(rec, f.dealParty);
+    const std::string name = product ? product->GetBrokerName(party) : party;
+    std::string code = midField(rec, HeaderField::ErrorCode);
     const auto alive = std::weak_ptr<int>(life_);
     if (code != "0000") {
         if (code == "0003")
             code = "0006";
-        const std::string fun = midText(rec, 1, 4);
+        const std::string fun = midField(rec, HeaderField::FunCode);
         const std::string text = plixAP ? plixAP->GetErrMsg(fun, code) : fun + code;
         const std::string sideText = h_.buyQuote ? big5("確定賣出") : big5("確定買進");
         const std::string crlf = "\r\n";
@@ -196,7 +202,7 @@ void InquiryConfirmEngine::ProcessTradeResult(const std::string &rec)
         MessageBox(MsgKind::Error,
                    fromBig5(big5("契約形式：") + h_.contract + crlf + big5("殖利率：") + h_.rate +
                             crlf + big5("買賣別：") + sideText + crlf + big5("交易券商：") + name +
-                            "   " + crlf + big5("報價單號：") + midText(rec, 33, 5) + crlf +
+                            "   " + crlf + big5("報價單號：") + midField(rec, f.dealQuote) + crlf +
                             big5("交易單號：") + ticket + crlf + text));
         if (!alive.expired() && loggedIn())
             closeSelf();
@@ -204,12 +210,13 @@ void InquiryConfirmEngine::ProcessTradeResult(const std::string &rec)
     }
     DeskFrame::WriteLog(big5("S->C(CI)收到成交訊息T1") + rec);
     status_[0] = big5("狀態:成交");
-    status_[1] = big5("報價單號:") + midText(rec, 33, 5);
+    status_[1] = big5("報價單號:") + midField(rec, f.dealQuote);
     status_[2] = big5("交易單號:") + ticket;
     changed();
     MessageBox(MsgKind::Information,
-               fromBig5(big5("報價單號: ") + midText(rec, 33, 5) + "\n\r" + big5("交易數量: ") +
-                        midText(rec, 42, 3) + "\n\r" + big5("狀態:成交")));
+               fromBig5(big5("報價單號: ") + midField(rec, f.dealQuote) + "\n\r" +
+                        big5("交易數量: ") + midField(rec, f.dealQuantity) + "\n\r" +
+                        big5("狀態:成交")));
     if (!alive.expired())
         closeSelf();
 }
@@ -233,6 +240,7 @@ void InquiryConfirmEngine::InquiryConfirm(const std::string &text)
     if (text.compare(0, 7, "TimeOut") != 0)
         return;
     timedOut_ = true;
+    // The inquiry window's notice: "TimeOut", the trader and the quote ticket.
     timeoutText_ = big5("報價單號:") + midText(text, 18, 5) + "\n\r" + big5("交易對手:") +
                    trimText(midText(text, 8, 10)) + "\n\r" + big5("狀態:報價單逾時！");
     // Held while a box is open or the trade is out.

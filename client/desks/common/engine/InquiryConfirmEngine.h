@@ -7,6 +7,7 @@
 // open or the trade is out), the report to the owner and the close rule.
 #include "desks/common/engine/InquiryAnswers.h"
 #include "desks/common/engine/InquiryProfile.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/ReplyWait.h"
 
 #include <array>
@@ -86,6 +87,7 @@ class InquiryConfirmEngine
     bool cancelEnabled_ = true;
     bool closing_ = false;
     int counter_ = 0;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

@@ -4,6 +4,7 @@
 #include "core/objects/TplixAP.h"
 #include "core/products/TRateIndexList.h"
 #include "core/products/TTradeObj.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "desks/common/frame/engine/RecordKit.h"
@@ -19,16 +20,6 @@ namespace korz
 {
 namespace
 {
-// 1101 and 1111, positions from 1.
-constexpr RecordField kFlag{"Flag", 23, 1};
-constexpr RecordField kSeq{"SeqNo", 24, 5};
-constexpr RecordField kInquiryNo{"InquiryNo", 29, 5};
-constexpr RecordField kContract{"Contract", 34, 4};
-constexpr RecordField kAmount{"Amount", 38, 4};
-constexpr RecordField kIndex{"RateIndex", 42, 2};
-constexpr RecordField kCount{"Count", 44, 3};
-constexpr int kNewLength = 46;
-constexpr int kDeleteLength = 33;
 
 void errorBoxUtf8(const char *utf8)
 {
@@ -81,6 +72,23 @@ InquiryEngine::InquiryEngine(const InquiryProfile &profile, DeskFrame &frame, Ho
     tmrDel_.setOnTick([this](int) { deleteTick(); });
     info_ = big5("申報訊息");
     DeskFrame::WriteLog(big5("詢價視窗開啟"));
+    // The view adds cmPrint.
+    commands_.set(cmTCPData, [this](const std::string &rec) {
+        DeskFrame::WriteLog(LogMark::ReceivedInquiry + rec);
+        ProcessTcpData(rec);
+    });
+    const auto release = [this](const std::string &text) {
+        DeskFrame::WriteLog(LogMark::ReceivedInquiry + text);
+        answers_.ReleaseQuoteDialog(text);
+    };
+    commands_.set(cmDialogReply, release);
+    commands_.set(cmInquiryReply, release);
+    commands_.set(cmConfirmSend,
+                  [this](const std::string &rec) { answers_.ResetTradeTicket(rec); });
+    commands_.set(cmInquiryDelete, [this](const std::string &) {
+        DeskFrame::WriteLog(LogMark::ReceivedInquiry);
+        DeleteAction(false);
+    });
 }
 
 void InquiryEngine::changed()
@@ -186,7 +194,7 @@ bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)
     const std::vector<std::string> members = splitMembers(e.targetValue);
     std::string codes;
     for (const std::string &m : members) {
-        if (m.size() != 4) {
+        if (int(m.size()) != p_.fields.party.width) {
             appLog(big5("詢價：詢價對象代號錯誤[") + m + "]", 1);
             return false;
         }
@@ -204,15 +212,16 @@ bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)
     std::string amountText = amount;
     while (amountText.size() < 4)
         amountText = "0" + amountText;
-    RecordWriter w(kNewLength);
+    const InquiryRecordFields &f = p_.fields;
+    RecordWriter w(f.newLength);
     w.text({"Header", 1, kHeaderLength}, frame_.Header(p_.newCode));
-    w.text(kFlag, "N");
-    w.text(kSeq, seq);
-    w.text(kInquiryNo, no);
-    w.text(kContract, e.contractCode);
-    w.text(kAmount, amountText);
-    w.text(kIndex, index);
-    w.digits(kCount, long(members.size()));
+    w.text(f.newFlag, "N");
+    w.text(f.newSeq, seq);
+    w.text(f.newInquiryNo, no);
+    w.text(f.newContract, e.contractCode);
+    w.text(f.newAmount, amountText);
+    w.text(f.newIndex, index);
+    w.digits(f.newCount, long(members.size()));
     w.append(codes);
     if (!w.ok()) {
         appLog(big5("詢價：詢價單欄位不符[") + w.refused() + "]", 1);
@@ -257,11 +266,12 @@ void InquiryEngine::DeleteAction(bool byClose)
 bool InquiryEngine::SendDeleteInquiry()
 {
     const std::string seq = UserData ? UserData->NextSeqNo() : std::string();
-    RecordWriter w(kDeleteLength);
+    const InquiryRecordFields &f = p_.fields;
+    RecordWriter w(f.deleteLength);
     w.text({"Header", 1, kHeaderLength}, frame_.Header(p_.deleteCode));
-    w.text(kFlag, "N");
-    w.text(kSeq, seq);
-    w.text(kInquiryNo, inquiryNo_);
+    w.text(f.delFlag, "N");
+    w.text(f.delSeq, seq);
+    w.text(f.delInquiryNo, inquiryNo_);
     if (seq.empty() || !w.ok()) {
         appLog(big5("詢價：刪除詢價單欄位不符[") + inquiryNo_ + "]", 1);
         return false;
@@ -313,7 +323,7 @@ void InquiryEngine::deleteTick()
 
 void InquiryEngine::ProcessTcpData(const std::string &rec)
 {
-    const std::string fun = midText(rec, 1, 4);
+    const std::string fun = midField(rec, HeaderField::FunCode);
     long long code = 0;
     if (!parseIntText(fun, code) || fun.size() != 4) {
         appLog(big5("詢價：收到不明FunCode=") + fun, 1);
@@ -355,7 +365,7 @@ void InquiryEngine::ProcessInquiryReply(const std::string &rec)
 void InquiryEngine::ProcessNewInquiryReply(const std::string &rec)
 {
     tmrInquiry_.stop();
-    const std::string code = midText(rec, 19, 4);
+    const std::string code = midField(rec, HeaderField::ErrorCode);
     if (code != "0000") {
         DeskFrame::WriteLog(big5("S->C(I)收到新增詢價單失敗回應") + rec);
         appLog(big5("詢價：收到新增詢價單失敗回應") + rec, 0);
@@ -374,7 +384,7 @@ void InquiryEngine::ProcessNewInquiryReply(const std::string &rec)
     DeskFrame::WriteLog(big5("S->C(I)收到新增詢價單成功回應") + rec);
     state_ = RequestState::Idle;
     waitTicks_ = 0;
-    const std::string no = midText(rec, 28, 5);
+    const std::string no = midField(rec, p_.fields.replyInquiryNo);
     if (no != inquiryNo_) {
         appLog(big5("詢價：新增詢價回應但詢價單號不符[") + inquiryNo_ + "/" + no + "]", 2);
         accepted_ = false;
@@ -395,7 +405,7 @@ void InquiryEngine::ProcessDeleteInquiryReply(const std::string &rec)
     tmrDel_.stop();
     state_ = RequestState::Idle;
     waitTicks_ = 0;
-    const std::string code = midText(rec, 19, 4);
+    const std::string code = midField(rec, HeaderField::ErrorCode);
     if (code != "0000") {
         DeskFrame::WriteLog(big5("S->C(I)收到刪除詢價單失敗回應") + rec);
         appLog(big5("S->C(I)收到刪除詢價單失敗回應[") + code + "]", 2);

@@ -6,6 +6,7 @@
 // answers are InquiryAnswers. A desk's window gives its profile and fills the
 // entry (InquiryEntry) from its own controls.
 #include "desks/common/engine/InquiryAnswers.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 
 #include <functional>
 #include <memory>
@@ -110,6 +111,7 @@ class InquiryEngine
     std::string info_;
     std::string target_, contract_, amount_;
     bool inputs_ = true;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

@@ -2,6 +2,9 @@
 // What an inquiry window and its trade confirmation differ in from desk to
 // desk: the function codes, a few texts, the product object and the one copy
 // of the quote validity that every inquiry window of the desk shares.
+#include "desks/common/frame/engine/LayoutRows.h"
+#include "desks/common/frame/engine/RecordKit.h"
+
 #include <functional>
 #include <string>
 
@@ -10,7 +13,38 @@ namespace korz
 
 class TTradeObj;
 
+// Where the fields of the inquiry window's and its confirmation's records lie.
+struct InquiryRecordFields {
+    // A new inquiry (its counterparty codes follow the count) and its deletion.
+    RecordField newFlag, newSeq, newInquiryNo, newContract, newAmount, newIndex, newCount;
+    RecordField party; // one counterparty code
+    int newLength;
+    RecordField delFlag, delSeq, delInquiryNo;
+    int deleteLength;
+    // The reply to both.
+    RecordField replyInquiryNo;
+    // A counterparty's decline or refusal.
+    RecordField rejectKind, rejectParty, rejectTrader;
+    // A quote.
+    RecordField quoteInquiryNo, quoteSerial, quoteParty, quoteTrader, quoteTicket, quoteSide,
+        quoteRate, quoteValidity, quoteAmount;
+    // A quote withdrawn.
+    RecordField withdrawnSerial, withdrawnTicket;
+    // The trade request of the confirmation and its acknowledgement.
+    RecordField tradeFlag, tradeSeq, tradeTicket, tradeSerial, tradeQuote, tradeRate;
+    int tradeLength;
+    RecordField ackTicket;
+    // The deal (also built from a refused acknowledgement for the dialog).
+    RecordField dealTrade, dealBook, dealQuote, dealParty, dealQuantity, dealRate, dealTime;
+    int dealLength;
+};
+
 struct InquiryProfile {
+    // The inquiry-trade confirmation dialog's frame: its registry tag and the
+    // code of its close notice.
+    int confirmTag = 0;            // 108
+    std::string confirmNoticeCode; // "104"
+
     std::string newCode;      // "1101"
     std::string deleteCode;   // "1111"
     std::string replyCode;    // "1110"
@@ -37,6 +71,10 @@ struct InquiryProfile {
     // The inquiry grid's row last clicked in any inquiry window of the desk:
     // each window frames it in red at its paints (0: none).
     int *framedRow = nullptr;
+    InquiryRecordFields fields{};
+
+    // Every record field of the table, by function code.
+    LayoutRows layoutRows() const;
 };
 
 } // namespace korz

@@ -3,6 +3,7 @@
 #include "core/objects/TplixAP.h"
 #include "core/products/TRateIndexList.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
 #include "desks/common/frame/engine/DeskFrame.h"
@@ -76,6 +77,8 @@ MarketBoardEngine::MarketBoardEngine(DeskFrame &frame, MarketBoardProfile profil
 {
     wait_.setOnExpired([this] { TimerTimer(); });
     clearBoard();
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmFileDone, [this](const std::string &text) { FileDone(text); });
 }
 
 void MarketBoardEngine::changed()
@@ -628,8 +631,8 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
         appLog(big5("行情記錄過短: [") + rec + "]", 1);
         return;
     }
-    const std::string fun = rec.substr(0, 4);
-    const std::string error = rec.substr(18, 4);
+    const std::string fun = midField(rec, HeaderField::FunCode);
+    const std::string error = midField(rec, HeaderField::ErrorCode);
     const bool boardReply = fun == profile_.replyCode;
     const bool detailReply = fun == profile_.detailReplyCode;
     // Only the reply to the pending query ends its wait.
@@ -648,7 +651,7 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
     }
     if (boardReply || detailReply) {
         std::string code;
-        if (!RecordReader(rec).text(RecordField{"FileCode", 23, 3}, code) || !SafeFileCode(code)) {
+        if (!RecordReader(rec).text(profile_.records.fileCode, code) || !SafeFileCode(code)) {
             // The code would name the local file: nothing is downloaded.
             appLog(big5("行情回覆檔案代號不正確: [") + rec + "]", 1);
             if (own)

@@ -10,6 +10,7 @@
 // A wait ends on its own reply (an error) or on its own file, never on a
 // broadcast; a file is read by the file code its reply announced.
 #include "desks/common/engine/MarketBoardProfile.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/ReplyWait.h"
 
 #include <functional>
@@ -151,6 +152,7 @@ class MarketBoardEngine
     // The file codes the replies announced, and the kind of the pending wait.
     std::string boardFile_, detailFile_;
     OneShotWait wait_{kWaitMs};
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

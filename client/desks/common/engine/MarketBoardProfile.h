@@ -4,6 +4,7 @@
 // and the few rules that differ per desk (how a row key is written, the body
 // of a detail query, the detail caption). The engine (MarketBoardEngine) is
 // the same for every desk.
+#include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 
 #include <functional>
@@ -56,6 +57,16 @@ struct MarketBoardProfile {
     // A broadcast's volume rises the shown latest volume by one trading unit
     // (in 億元).
     std::function<double()> unitVolume;
+    // The records' own fields: the file code of both replies, and the fields
+    // of the detail query that detailBody writes. (The market file and the
+    // detail file are files: their lines are no records.)
+    struct Records {
+        RecordField fileCode;
+        std::vector<RecordField> detailQuery;
+    } records;
+
+    // Every record field of the board, by function code.
+    LayoutRows layoutRows() const;
 };
 
 } // namespace korz

@@ -15,9 +15,9 @@ std::string upper(const std::string &s)
     return QByteArray::fromStdString(trimText(s)).toUpper().toStdString();
 }
 
-void unknownReply(const std::string &rec)
+void unknownReply(const std::string &rec, const RecordField &f)
 {
-    appLog(big5("收到不存在的交易單號[") + midText(rec, 23, 5) + big5("]回覆"), 1);
+    appLog(big5("收到不存在的交易單號[") + midField(rec, f) + big5("]回覆"), 1);
 }
 } // namespace
 
@@ -58,23 +58,23 @@ bool OpenTradeList::Release(const std::string &text)
     return false;
 }
 
-WindowHandle OpenTradeList::DialogOfAck(const std::string &rec) const
+WindowHandle OpenTradeList::DialogOfAck(const std::string &rec, const RecordField &seqField) const
 {
-    const std::string seq = trimText(midText(rec, 23, 5));
+    const std::string seq = trimText(midField(rec, seqField));
     for (const OpenTrade &t : items_)
         if (!seq.empty() && trimText(t.seqNo) == seq)
             return t.dialog;
-    unknownReply(rec);
+    unknownReply(rec, seqField);
     return 0;
 }
 
-WindowHandle OpenTradeList::DialogOfDeal(const std::string &rec) const
+WindowHandle OpenTradeList::DialogOfDeal(const std::string &rec, const RecordField &field) const
 {
-    const std::string ticket = upper(midText(rec, 23, 5));
+    const std::string ticket = upper(midField(rec, field));
     for (const OpenTrade &t : items_)
         if (!ticket.empty() && upper(t.tradeTicket) == ticket)
             return t.dialog;
-    unknownReply(rec);
+    unknownReply(rec, field);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // window, which hands each to the dialog that owns the trade: the
 // acknowledgement by its sequence number, the deal notice by its trade ticket.
 // Every desk's trade window keeps its dialogs this way.
+#include "desks/common/frame/engine/RecordKit.h"
 #include "platform/WindowHandles.h"
 
 #include <string>
@@ -39,11 +40,12 @@ class OpenTradeList
     // cmDialogReply: contract (7), quote ticket (5), side (2). False (logged)
     // when no entry has that quote ticket.
     bool Release(const std::string &text);
-    // The dialog that owns a reply: a 1202 by the sequence number in 23-27, a
-    // 1220 by the trade ticket there (without regard to case). 0, with the
-    // log line, when no open trade matches.
-    WindowHandle DialogOfAck(const std::string &rec) const;
-    WindowHandle DialogOfDeal(const std::string &rec) const;
+    // The dialog that owns a reply: an acknowledgement by its sequence
+    // number, a deal by its trade ticket (without regard to case), each in
+    // the field the desk names. 0, with the log line, when no open trade
+    // matches.
+    WindowHandle DialogOfAck(const std::string &rec, const RecordField &seq) const;
+    WindowHandle DialogOfDeal(const std::string &rec, const RecordField &ticket) const;
     // Logged when the window may not close.
     void LogOpenTrades() const;
     void clear() { items_.clear(); }

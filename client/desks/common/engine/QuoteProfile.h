@@ -5,6 +5,7 @@
 // check and the stored rows. The quote engine (QuoteWindowEngine) is the same
 // for every desk; a desk's profile lives in its own engine folder
 // (desks/fra/engine/FraQuoteProfile).
+#include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 
 #include <string>
@@ -55,6 +56,8 @@ struct QuoteRecordFields {
     RecordField dealTime, dealTicket, dealParty, dealQuantity, dealRate;
     // All-quotes notice.
     RecordField noticeDigit;
+    // One counterparty code of a new quote, behind the count.
+    RecordField party;
 };
 
 struct QuoteTexts {
@@ -114,6 +117,9 @@ class QuoteProfile
                                   const std::vector<char> &flags) const = 0;
     // The unit label (" 單位︰1億元"), UTF-8.
     virtual std::string unitText() const = 0;
+    // Every record field the window reads or writes, by function code; a desk
+    // adds the fields its hooks write.
+    virtual LayoutRows layoutRows() const;
 
     // Derived from the tables.
     int columnCount() const { return int(columns.size()); }

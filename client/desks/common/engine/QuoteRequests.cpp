@@ -20,6 +20,8 @@ namespace korz
 namespace
 {
 const char *const kNoAnswerHint = "伺服器遲未回應, 請重新查詢";
+// A sent request is kept from its time on (FunCode and FormID are the window's).
+constexpr int kSentBodyFrom = HeaderField::MsgTime.pos;
 
 long long numberOr(const std::string &text, long long fallback)
 {
@@ -114,7 +116,8 @@ bool QuoteRequests::sendQuote(int row, int side)
     RecordWriter w(modify ? p.fields.modifyLength : p.fields.newQuoteLength);
     w.text(HeaderField::FunCode, code);
     w.text(HeaderField::FormID, e_.frame().FormID());
-    w.text(HeaderField::MsgTime, e_.frame().Header(code).substr(12, 6));
+    w.text(HeaderField::MsgTime,
+           midText(e_.frame().Header(code), HeaderField::MsgTime.pos, HeaderField::MsgTime.width));
     w.text(HeaderField::ErrorCode, "0000");
     RecordField rangeField{};
     if (modify) {
@@ -146,13 +149,9 @@ bool QuoteRequests::sendQuote(int row, int side)
         const bool market = std::find(members.begin(), members.end(), "A") != members.end();
         w.digits(f.count, market ? 0 : (long long)members.size());
         if (!market)
-            for (const std::string &code4 : members) {
-                if (code4.size() > 4) {
-                    w.text(RecordField{"counterparty", 1, 0}, code4);
+            for (const std::string &code4 : members)
+                if (!w.appendItem(f.party, code4))
                     break;
-                }
-                w.append(fitBig5(code4, 4));
-            }
     }
     if (!w.ok()) {
         appLog(big5("報價資料不符欄位，不予送出[") + w.refused() + "] " + code, 1);
@@ -165,8 +164,9 @@ bool QuoteRequests::sendQuote(int row, int side)
             return false;
         return giveUp();
     }
-    std::string body = w.record().substr(12);
-    const size_t rangeAt = size_t(rangeField.pos - 13);
+    // What a resend compares: the record from its time on, range zeroed.
+    std::string body = w.record().substr(size_t(kSentBodyFrom - 1));
+    const size_t rangeAt = size_t(rangeField.pos - kSentBodyFrom);
     body.replace(rangeAt, size_t(rangeField.width), std::string(size_t(rangeField.width), '0'));
     if (!modify)
         m.indexTicket(ticket, row, side);
@@ -236,7 +236,7 @@ bool QuoteRequests::sendDeleteAll()
 bool QuoteRequests::send(const std::string &rec, const std::string &seq, const Sent &sent)
 {
     if (!e_.frame().SendChildTCPData(rec)) {
-        appLog(big5("報價未能送出[") + rec.substr(0, 22) + "]", 1);
+        appLog(big5("報價未能送出[") + midText(rec, 1, kHeaderLength) + "]", 1);
         return false;
     }
     seqTickets_[seq] = sent;
@@ -304,7 +304,7 @@ void QuoteRequests::ProcessQuoteReply(const std::string &rec)
         return;
     }
     const QuoteProfile &p = e_.profile();
-    const std::string code = rec.substr(0, 4);
+    const std::string code = midField(rec, HeaderField::FunCode);
     if (code == "0590")
         allQuotesNotice(rec);
     else if (code == p.replyCode)
@@ -446,9 +446,10 @@ bool QuoteRequests::addModifyReply(const std::string &rec, const std::string &, 
     if (error == 48 && !(pending() && !isPending)) {
         double rate = 0;
         const RecordField &rateField = modify ? p.fields.modRate : p.fields.rate;
-        parseDecimalText(sent.body.substr(std::min(sent.body.size(), size_t(rateField.pos - 13)),
-                                          size_t(rateField.width)),
-                         rate);
+        parseDecimalText(
+            sent.body.substr(std::min(sent.body.size(), size_t(rateField.pos - kSentBodyFrom)),
+                             size_t(rateField.width)),
+            rate);
         QString text = QString::fromUtf8("%1確定以 %2 申報 ?")
                            .arg(fromBig5(failText) + "\r",
                                 QString::fromStdString(FormatFixed(rate, p.texts.confirmDecimals)));
@@ -469,7 +470,7 @@ bool QuoteRequests::addModifyReply(const std::string &rec, const std::string &, 
             if (!newSeq.empty()) {
                 const RecordField &seqField = modify ? p.fields.modSeq : p.fields.seq;
                 std::string body = sent.body;
-                body.replace(size_t(seqField.pos - 13), size_t(seqField.width), newSeq);
+                body.replace(size_t(seqField.pos - kSentBodyFrom), size_t(seqField.width), newSeq);
                 const std::string code = modify ? p.modifyCode : p.newCode;
                 const std::string again = code + e_.frame().FormID() + body;
                 if (!modify)

@@ -3,6 +3,7 @@
 #include "core/products/TRateIndexList.h"
 #include "core/products/TTradeObj.h"
 #include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
 #include "desks/common/frame/engine/DeskFrame.h"
@@ -21,6 +22,9 @@ QuoteWindowEngine::QuoteWindowEngine(const QuoteProfile &profile, DeskFrame &fra
       requests_(*this)
 {
     keyLists_.resize(size_t(profile.columnCount()));
+    // The view adds cmSaveLayout: the window's placement goes with the rows.
+    commands_.set(cmTCPData, [this](const std::string &rec) { requests_.ProcessQuoteReply(rec); });
+    commands_.set(cmReload, [this](const std::string &) { LoadPartyBrokers(); });
 }
 
 QuoteWindowEngine::~QuoteWindowEngine() = default;

@@ -8,6 +8,7 @@
 #include "desks/common/engine/QuoteEntry.h"
 #include "desks/common/engine/QuoteGridModel.h"
 #include "desks/common/engine/QuoteRequests.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 
 #include <climits>
 #include <functional>
@@ -176,6 +177,7 @@ class QuoteWindowEngine
     int curRow_ = 1;
     QuoteEntry entry_;
     QuoteRequests requests_;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

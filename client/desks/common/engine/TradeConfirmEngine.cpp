@@ -37,6 +37,9 @@ TradeConfirmEngine::TradeConfirmEngine(const TradeConfirmProfile &profile, DeskF
     status_[2].clear();
     timer1_.setOnExpired([this] { ackTimeout(); });
     timer3_.setOnExpired([this] { dealTimeout(); });
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmFormClose, [this](const std::string &) { CloseRequest(); });
+    commands_.set(cmDialogReply, [this](const std::string &) { QuantitySetup(); });
 }
 
 TradeConfirmEngine::~TradeConfirmEngine()
@@ -141,11 +144,19 @@ void TradeConfirmEngine::firstSend(int quantity)
         presses_ = 0;
         return;
     }
-    char qty[16];
-    std::snprintf(qty, sizeof qty, "%03d", quantity);
-    const int qtyPos = p_.recordLength - 3;
-    const std::string rec = tpl.substr(0, 12) + Clock::hhmmss() + tpl.substr(18, 5) + seq + ticket +
-                            tpl.substr(33, size_t(qtyPos - 33)) + qty;
+    const TradeConfirmFields &f = p_.fields;
+    RecordWriter w(p_.recordLength);
+    w.text({"template", 1, p_.recordLength}, tpl);
+    w.text(HeaderField::MsgTime, Clock::hhmmss());
+    w.text(f.tradeSeq, seq);
+    w.text(f.tradeTicket, ticket);
+    w.digits(f.tradeQuantity, quantity);
+    if (!w.ok()) {
+        appLog(big5("交易確認視窗：交易單欄位不符[") + w.refused() + "]", 2);
+        presses_ = 0;
+        return;
+    }
+    const std::string rec = w.record();
     if (!sent(rec)) {
         presses_ = 0;
         return;
@@ -167,7 +178,7 @@ bool TradeConfirmEngine::sent(const std::string &rec)
     if (frame_.SendChildTCPData(rec))
         return true;
     // Nothing left: nothing waits, and the dealer may press again.
-    appLog(big5("交易單未能送出[") + rec.substr(0, std::min<size_t>(rec.size(), 33)) + "]", 1);
+    appLog(big5("交易單未能送出[") + midText(rec, 1, p_.fields.tradeTicket.end()) + "]", 1);
     return false;
 }
 
@@ -181,7 +192,7 @@ std::string TradeConfirmEngine::PadRight5(const std::string &s)
 void TradeConfirmEngine::resend()
 {
     std::string again = record_;
-    again[22] = 'Y';
+    again.replace(size_t(p_.fields.tradeFlag.pos - 1), 1, "Y");
     if (!sent(again)) {
         --presses_;
         return;
@@ -221,7 +232,7 @@ void TradeConfirmEngine::dealTimeout()
 
 void TradeConfirmEngine::ProcessTcpData(const std::string &rec)
 {
-    const std::string fun = midText(rec, 1, 4);
+    const std::string fun = midField(rec, HeaderField::FunCode);
     if (int(rec.size()) < kHeaderLength) {
         appLog(big5("交易確認視窗收到不明訊息[") + rec + "]", 1);
         return;
@@ -237,7 +248,7 @@ void TradeConfirmEngine::ProcessTcpData(const std::string &rec)
 void TradeConfirmEngine::ProcessConfirmAck(const std::string &rec)
 {
     timer1_.stop();
-    const std::string code = midText(rec, 19, 4);
+    const std::string code = midField(rec, HeaderField::ErrorCode);
     const std::string text = replyErrorText(rec);
     if (code == "0000") {
         status_[1] = big5("狀態:交易單已送達");
@@ -249,7 +260,8 @@ void TradeConfirmEngine::ProcessConfirmAck(const std::string &rec)
     awaiting_ = false;
     changed();
     if (code == "0021") {
-        if (offerDeletion(text, midText(rec, 33, 5), midText(rec, 38, 5)))
+        if (offerDeletion(text, midField(rec, p_.fields.ackBook),
+                          midField(rec, p_.fields.ackQuote)))
             DeskFrame::WriteLog(big5(p_.ackDeleteYes));
         else if (!alive.expired())
             DeskFrame::WriteLog(big5(p_.ackDeleteNo));
@@ -275,11 +287,11 @@ bool TradeConfirmEngine::offerDeletion(const std::string &text, const std::strin
         appLog(big5("交易確認視窗：刪除報價欄位不全[") + a + "|" + b + "]", 1);
         return false;
     }
-    RecordWriter w(32);
+    RecordWriter w(p_.fields.deleteLength);
     const std::string header = frame_.Header(p_.deleteCode);
     w.text(RecordField{"header", 1, kHeaderLength}, header);
-    w.text(RecordField{"first", 23, 5}, a);
-    w.text(RecordField{"second", 28, 5}, b);
+    w.text(p_.fields.delBook, a);
+    w.text(p_.fields.delQuote, b);
     if (!w.ok())
         return false;
     return sent(w.record());
@@ -289,7 +301,7 @@ void TradeConfirmEngine::ProcessDealResult(const std::string &rec)
 {
     awaiting_ = false;
     long long code = -1;
-    if (parseIntText(midText(rec, 19, 4), code) && code == 0)
+    if (parseIntText(midField(rec, HeaderField::ErrorCode), code) && code == 0)
         ProcessDeal(rec);
     else
         ProcessDealFailure(rec);
@@ -297,12 +309,13 @@ void TradeConfirmEngine::ProcessDealResult(const std::string &rec)
 
 void TradeConfirmEngine::ProcessDeal(const std::string &rec)
 {
-    if (trimText(midText(rec, 23, 5)) != trimText(ticket_))
+    const TradeConfirmFields &f = p_.fields;
+    if (trimText(midField(rec, f.dealTrade)) != trimText(ticket_))
         return;
     timer1_.stop();
     timer3_.stop();
     status_[1] = big5("狀態:成交");
-    const std::string rateField = midText(rec, 45, 8);
+    const std::string rateField = midField(rec, f.dealRate);
     std::string rate = rateField;
     double value = 0;
     if (parseDecimalText(rateField, value)) {
@@ -313,8 +326,8 @@ void TradeConfirmEngine::ProcessDeal(const std::string &rec)
         appLog(big5("交易：利率計算錯誤[") + rateField + "]", 1);
     }
     rate_ = rate;
-    const std::string t = midText(rec, 53, 6);
-    const std::string name = brokerName(midText(rec, 38, 4));
+    const std::string t = midField(rec, f.dealTime);
+    const std::string name = brokerName(midField(rec, f.dealParty));
     const std::string label = h_.sideLabel;
     const std::string sideText = label.size() >= 4 ? label.substr(label.size() - 4) : label;
     frame_.NotifyMain(cmDealNotice, midText(t, 1, 2) + ":" + midText(t, 3, 2) + ":" +
@@ -324,9 +337,10 @@ void TradeConfirmEngine::ProcessDeal(const std::string &rec)
     const std::string sep = "\n\r\n\r";
     const auto alive = life();
     MessageBox(MsgKind::Information,
-               fromBig5(big5("報價單號:") + midText(rec, 33, 5) + sep + big5("交易對手:") + name +
-                        " " + sep + big5("交易數量:") + trimText(midText(rec, 42, 3)) + sep +
-                        big5("成交利率:") + rate + "\r\n\n\r" + big5("狀態:成交")));
+               fromBig5(big5("報價單號:") + midField(rec, f.dealQuote) + sep + big5("交易對手:") +
+                        name + " " + sep + big5("交易數量:") +
+                        trimText(midField(rec, f.dealQuantity)) + sep + big5("成交利率:") + rate +
+                        "\r\n\n\r" + big5("狀態:成交")));
     if (!alive.expired() && loggedIn())
         closeSelf();
 }
@@ -335,21 +349,23 @@ void TradeConfirmEngine::ProcessDealFailure(const std::string &rec)
 {
     timer1_.stop();
     timer3_.stop();
-    const std::string code = midText(rec, 19, 4);
+    const TradeConfirmFields &f = p_.fields;
+    const std::string code = midField(rec, HeaderField::ErrorCode);
     const std::string text = replyErrorText(rec);
     const auto alive = life();
     std::string message;
     if (code == "0010" || code == "0045") {
-        if (offerDeletion(text, midText(rec, 28, 5), midText(rec, 33, 5)))
+        if (offerDeletion(text, midField(rec, f.dealBook), midField(rec, f.dealQuote)))
             DeskFrame::WriteLog(big5(p_.dealDelete));
         if (alive.expired())
             return;
         message = text;
     } else {
-        message = big5("交易對象：") + brokerName(midText(rec, 38, 4)) + " " +
-                  trimText(midText(rec, 59, 10)) + "\n\r" + big5("報價單號：") +
-                  midText(rec, 33, 5) + "\n\r" + big5("交易單號：") + midText(rec, 23, 5) + "\n\r" +
-                  text;
+        // Bytes 59-68 are no field of the deal's layout: a deal never carries them.
+        message = big5("交易對象：") + brokerName(midField(rec, f.dealParty)) + " " +
+                  trimText(midText(rec, f.dealTime.end() + 1, 10)) + "\n\r" + big5("報價單號：") +
+                  midField(rec, f.dealQuote) + "\n\r" + big5("交易單號：") +
+                  midField(rec, f.dealTrade) + "\n\r" + text;
     }
     status_[1] = big5("狀態:成交失敗");
     awaiting_ = false;
@@ -387,6 +403,21 @@ std::string TradeConfirmEngine::PadRightTo(const std::string &s, size_t n)
     std::string r = s.substr(0, n);
     r.resize(n, ' ');
     return r;
+}
+
+LayoutRows TradeConfirmProfile::layoutRows() const
+{
+    const TradeConfirmFields &f = fields;
+    LayoutRows rows;
+    rows.fields(tradeCode, {f.tradeFlag, f.tradeSeq, f.tradeTicket, f.tradeQuote, f.tradeRate,
+                            f.tradeQuantity})
+        .length(tradeCode, recordLength)
+        .fields(ackCode, {f.ackSeq, f.ackBook, f.ackQuote})
+        .fields(deleteCode, {f.delBook, f.delQuote})
+        .length(deleteCode, f.deleteLength)
+        .fields(dealCode, {f.dealTrade, f.dealBook, f.dealQuote, f.dealParty, f.dealQuantity,
+                           f.dealRate, f.dealTime});
+    return rows;
 }
 
 } // namespace korz

@@ -7,6 +7,9 @@
 // delete a quote that is gone, the deal box and notice, the report to the
 // owner and the close rule. A desk gives its codes and texts as a profile;
 // the view (desks/common/TDeskTradeConfirmForm) shows the state.
+#include "desks/common/frame/engine/FrameCommands.h"
+#include "desks/common/frame/engine/LayoutRows.h"
+#include "desks/common/frame/engine/RecordKit.h"
 #include "desks/common/frame/engine/ReplyWait.h"
 
 #include <array>
@@ -20,7 +23,26 @@ namespace korz
 class DeskFrame;
 class TTradeObj;
 
+// Where the trade request and its replies hold their fields.
+struct TradeConfirmFields {
+    // The request the trade window prepares (the quantity last).
+    RecordField tradeFlag, tradeSeq, tradeTicket, tradeQuote, tradeRate, tradeQuantity;
+    // Its acknowledgement: the sequence number its window matches, and the
+    // book ticket and quote that a refusal offers to delete.
+    RecordField ackSeq, ackBook, ackQuote;
+    // The quote deletion.
+    RecordField delBook, delQuote;
+    int deleteLength;
+    // The deal.
+    RecordField dealTrade, dealBook, dealQuote, dealParty, dealQuantity, dealRate, dealTime;
+};
+
 struct TradeConfirmProfile {
+    // The dialog's frame: its registry tag and the code of its activation and
+    // close notices (a desk's dialog may give a code other than its tag).
+    int registryTag = 0;    // 103
+    std::string noticeCode; // "103"
+
     std::string tradeCode;  // "1201"
     std::string ackCode;    // "1202"
     std::string dealCode;   // "1220"
@@ -31,6 +53,10 @@ struct TradeConfirmProfile {
     const char *ackDeleteNo = "";
     const char *dealDelete = "";
     std::function<TTradeObj *()> product;
+    TradeConfirmFields fields{};
+
+    // Every record field of the table, by function code.
+    LayoutRows layoutRows() const;
 };
 
 // What the trade window hands over before it shows the dialog (Big5 texts).
@@ -135,6 +161,7 @@ class TradeConfirmEngine
     bool rememberEnabled_ = true;
     bool awaiting_ = false;
     bool closing_ = false;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

@@ -66,18 +66,22 @@ DealQueryProfile makeDealQueryProfile()
         {"成交時間", A::Center, 10, 8, 70}, {"成交編號", A::Center, 0, 10, 60},
     };
     p.fields = {
-        {{"OwnTicket", 5, 5}, 3, true},  {{"Trader", 10, 10}, 2, true},
-        {{"DealTime", 28, 6}, 10, true}, {{"Contract", 36, 4}, 5, true},
-        {{"Side", 40, 1}, 7, true},      {{"Rate", 44, 8}, 8, true},
-        {{"Notional", 52, 7}, 9, true},  {{"OtherTicket", 74, 5}, 4, true},
-        {{"DealNo", 79, 6}, 11, false},  {{"RateIndex", 85, 15}, 6, true},
+        {{"QuoteID", 5, 5}, 3, true},       {{"UserChineseName", 10, 10}, 2, true},
+        {{"DealTime", 28, 6}, 10, true},    {{"FraContract", 36, 4}, 5, true},
+        {{"Side", 40, 1}, 7, true},         {{"Rate", 44, 8}, 8, true},
+        {{"Notional", 52, 7}, 9, true},     {{"ContraTicket", 74, 5}, 4, true},
+        {{"DealNumber", 79, 6}, 11, false}, {{"RateIndexName", 85, 15}, 6, true},
     };
-    p.brokerField = {"Broker", 60, 4};
+    p.brokerField = {"ContraBroker", 60, 4};
     p.brokerColumn = 1;
     p.brokerName = [](const std::string &code) {
         return plixAP ? plixAP->GetBrokerName(code) : code;
     };
-    p.dealNumber = {"DealNo", 79, 6};
+    p.dealNumber = {"DealNumber", 79, 6};
+    p.records.queryFirm = {"UserFirm", 23, 4};
+    p.records.queryUser = {"UserNumber", 27, 5};
+    p.records.fileCode = {"FileCode", 23, 3};
+    p.records.dealTrader = {"UserChineseName", 10, 10};
     p.sideColumn = 7;
     p.amountColumn = 9;
     p.upperColumn = 6;

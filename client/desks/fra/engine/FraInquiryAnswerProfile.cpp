@@ -7,6 +7,10 @@ namespace korz
 {
 namespace
 {
+// The contract form of an inquiry 1102.
+constexpr RecordField kStartMonth{"FraStartMonth", 47, 2};
+constexpr RecordField kEndMonth{"FraEndMonth", 49, 2};
+
 std::string months(const std::string &two)
 {
     long long n = 0;
@@ -38,6 +42,61 @@ InquiryAnswerProfile makeAnswerProfile()
     p.rateFrac = 2;
     p.answerCountLimit = 60;
     p.dealNotice = true;
+    p.fields = {
+        // 1102, 62 bytes
+        {"Serial", 23, 5},
+        {"ContraBroker", 28, 4},
+        {"Trader", 32, 10},
+        {"InquiryNo", 42, 5},
+        {"Amount", 51, 4},
+        {"InquiryTime", 55, 6},
+        {"InquiryRateIndex", 61, 2},
+        {kStartMonth, kEndMonth},
+        // 1115
+        {"NoInquiries", 23, 2},
+        // 1103, 33 bytes
+        {"AnswerKind", 23, 1},
+        {"InquiryNo", 24, 5},
+        {"Serial", 29, 5},
+        33,
+        // 1105, 56 bytes
+        {"ResendFlag", 23, 1},
+        {"SeqNo", 24, 5},
+        {"QuoteID", 29, 5},
+        {"InquiryNo", 34, 5},
+        {"Serial", 39, 5},
+        {"Side", 44, 1},
+        {"Rate", 45, 8},
+        {"Amount", 53, 4},
+        56,
+        // 1118, 41 bytes
+        {"ResendFlag", 23, 1},
+        {"SeqNo", 24, 5},
+        {"QuoteID", 29, 5},
+        {"Rate", 34, 8},
+        41,
+        // 1108, 33 bytes
+        {"ResendFlag", 23, 1},
+        {"SeqNo", 24, 5},
+        {"QuoteID", 29, 5},
+        33,
+        // 1106
+        {"QuoteID", 28, 5},
+        {"Validity", 33, 3},
+        // 1113
+        {"QuoteID", 28, 5},
+        // 1112
+        {"Serial", 23, 5},
+        {"InquiryNo", 28, 5},
+        // 1119
+        {"QuoteID", 23, 5},
+        // 1220
+        {"TradeTicket", 23, 5},
+        {"QuoteID", 33, 5},
+        {"ContraBroker", 38, 4},
+        {"Rate", 45, 8},
+        {"DealTime", 53, 6},
+    };
     return p;
 }
 } // namespace
@@ -50,7 +109,7 @@ const InquiryAnswerProfile &FraInquiryAnswerProfile()
 
 std::string FraInquiryForm(const std::string &inquiry)
 {
-    return months(midText(inquiry, 47, 2)) + "x" + months(midText(inquiry, 49, 2));
+    return months(midField(inquiry, kStartMonth)) + "x" + months(midField(inquiry, kEndMonth));
 }
 
 } // namespace korz

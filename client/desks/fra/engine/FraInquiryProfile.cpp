@@ -14,6 +14,8 @@ const InquiryProfile &FraInquiryProfile()
     static int framedRow = 0;
     static const InquiryProfile profile = [] {
         InquiryProfile p;
+        p.confirmTag = 108;
+        p.confirmNoticeCode = "104";
         p.newCode = "1101";
         p.deleteCode = "1111";
         p.replyCode = "1110";
@@ -29,6 +31,61 @@ const InquiryProfile &FraInquiryProfile()
         p.product = []() -> TTradeObj * { return FraObj; };
         p.quoteValidity = &validity;
         p.framedRow = &framedRow;
+        p.fields = {
+            // 1101, 46 bytes and the counterparty codes
+            {"ResendFlag", 23, 1},
+            {"SeqNo", 24, 5},
+            {"InquiryNo", 29, 5},
+            {"FraContract", 34, 4},
+            {"Amount", 38, 4},
+            {"RateIndex", 42, 2},
+            {"NoContraBrokers", 44, 3},
+            {"ContraBroker", 1, 4},
+            46,
+            // 1111, 33 bytes
+            {"ResendFlag", 23, 1},
+            {"SeqNo", 24, 5},
+            {"InquiryNo", 29, 5},
+            33,
+            // 1110
+            {"InquiryNo", 28, 5},
+            // 1104
+            {"AnswerKind", 23, 1},
+            {"ContraBroker", 34, 4},
+            {"Trader", 38, 10},
+            // 1107
+            {"InquiryNo", 23, 5},
+            {"Serial", 28, 5},
+            {"ContraBroker", 33, 4},
+            {"Trader", 37, 10},
+            {"QuoteID", 47, 5},
+            {"Side", 52, 1},
+            {"Rate", 53, 8},
+            {"Validity", 61, 3},
+            {"Amount", 64, 4},
+            // 1109
+            {"Serial", 28, 5},
+            {"QuoteID", 33, 5},
+            // 1116, 51 bytes
+            {"ResendFlag", 23, 1},
+            {"SeqNo", 24, 5},
+            {"TradeTicket", 29, 5},
+            {"Serial", 34, 5},
+            {"QuoteID", 39, 5},
+            {"Rate", 44, 8},
+            51,
+            // 1117
+            {"TradeTicket", 28, 5},
+            // 1220, 58 bytes
+            {"TradeTicket", 23, 5},
+            {"BookTicket", 28, 5},
+            {"QuoteID", 33, 5},
+            {"ContraBroker", 38, 4},
+            {"Quantity", 42, 3},
+            {"Rate", 45, 8},
+            {"DealTime", 53, 6},
+            58,
+        };
         return p;
     }();
     return profile;

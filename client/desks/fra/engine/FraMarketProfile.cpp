@@ -26,6 +26,11 @@ std::string twoWide(int m, char fill)
     std::snprintf(buf, sizeof buf, fill == '0' ? "%02d" : "%2d", m);
     return buf;
 }
+
+// The detail query 0517.
+constexpr RecordField kDetailStart{"StartMonth", 23, 2};
+constexpr RecordField kDetailEnd{"EndMonth", 25, 2};
+constexpr RecordField kDetailIndex{"RateIndex", 27, 2};
 } // namespace
 
 const MarketBoardProfile &FraMarketProfile()
@@ -56,8 +61,9 @@ const MarketBoardProfile &FraMarketProfile()
         q.legacyVisibilityLength = 15;
         q.line = {{"index", 1, 2}, {"start", 3, 2}, {"end", 5, 2},    {"latest", 7, 8},
                   {"high", 15, 8}, {"low", 23, 8},  {"close", 31, 8}, {"volume", 39, 9}};
-        q.broadcast = {{"index", 74, 2}, {"start", 29, 2}, {"end", 31, 2},   {"latest", 33, 8},
-                       {"high", 41, 8},  {"low", 49, 8},   {"close", 57, 8}, {"volume", 65, 9}};
+        q.broadcast = {{"RateIndex", 74, 2}, {"StartMonth", 29, 2},  {"EndMonth", 31, 2},
+                       {"LastRate", 33, 8},  {"HighRate", 41, 8},    {"LowRate", 49, 8},
+                       {"CloseRate", 57, 8}, {"MarketVolume", 65, 9}};
         q.detail = {{"index", 1, 2},      {"start", 3, 2},       {"end", 5, 2},
                     {"prevHigh", 7, 8},   {"prevLow", 15, 8},    {"prevClose", 31, 8},
                     {"average", 39, 8},   {"prevVolume", 47, 9}, {"lastVolume", 56, 9},
@@ -77,13 +83,19 @@ const MarketBoardProfile &FraMarketProfile()
             if (key.size() < 5 || !month(key.substr(0, 2), s) || !month(key.substr(3, 2), e) ||
                 code.size() != 2)
                 return false;
-            body = twoWide(s, '0') + twoWide(e, '0') + code;
-            return true;
+            RecordWriter w(kDetailIndex.end());
+            w.text(kDetailStart, twoWide(s, '0'));
+            w.text(kDetailEnd, twoWide(e, '0'));
+            w.text(kDetailIndex, code);
+            body = w.record().substr(size_t(kHeaderLength));
+            return w.ok();
         };
         q.detailCaption = [](const std::string &prefix, const std::string &key) {
             return prefix + big5("契約形式︰") + key;
         };
         q.unitVolume = [] { return FraObj ? FraObj->UnitValue / 10000.0 : 0.0; };
+        q.records.fileCode = {"FileCode", 23, 3};
+        q.records.detailQuery = {kDetailStart, kDetailEnd, kDetailIndex};
         return q;
     }();
     return p;

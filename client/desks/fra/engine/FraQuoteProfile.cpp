@@ -15,40 +15,42 @@ constexpr unsigned kSideColour = 0x00FF0000;
 
 const QuoteRecordFields FraQuoteProfile::Fields = {
     // 1001, 58 + 4n bytes
-    {"flag", 23, 1},
-    {"sequence number", 24, 5},
-    {"quote number", 29, 5},
-    {"quantity", 39, 3},
-    {"rate", 42, 8},
-    {"anonymity", 50, 1},
-    {"quote range", 51, 3},
-    {"count", 56, 3},
+    {"ResendFlag", 23, 1},
+    {"SeqNo", 24, 5},
+    {"QuoteID", 29, 5},
+    {"Quantity", 39, 3},
+    {"Rate", 42, 8},
+    {"Anonymous", 50, 1},
+    {"QuoteRange", 51, 3},
+    {"NoContraBrokers", 56, 3},
     58,
     // 1002, 48 bytes
-    {"flag", 23, 1},
-    {"sequence number", 24, 5},
-    {"quote number", 29, 5},
-    {"quantity change", 34, 3},
-    {"rate", 37, 8},
-    {"anonymity", 45, 1},
-    {"quote range", 46, 3},
+    {"ResendFlag", 23, 1},
+    {"SeqNo", 24, 5},
+    {"QuoteID", 29, 5},
+    {"QuantityChange", 34, 3},
+    {"Rate", 37, 8},
+    {"Anonymous", 45, 1},
+    {"QuoteRange", 46, 3},
     48,
     // 1003, 33 bytes
-    {"flag", 23, 1},
-    {"sequence number", 24, 5},
-    {"quote number", 29, 5},
+    {"ResendFlag", 23, 1},
+    {"SeqNo", 24, 5},
+    {"QuoteID", 29, 5},
     33,
     // 1020
-    {"quote reference", 23, 5},
-    {"quantity", 28, 3},
-    // 1220
-    {"deal time", 13, 6},
-    {"quote number", 33, 5},
-    {"counterparty", 38, 4},
-    {"dealt quantity", 42, 3},
-    {"deal rate", 45, 8},
+    {"QuoteReference", 23, 5},
+    {"Quantity", 28, 3},
+    // 1220: the window shows the notice's own time
+    HeaderField::MsgTime,
+    {"QuoteID", 33, 5},
+    {"ContraBroker", 38, 4},
+    {"Quantity", 42, 3},
+    {"Rate", 45, 8},
     // 0590
-    {"product digit", 23, 1},
+    {"ProductDigit", 23, 1},
+    // 1001's counterparty codes
+    {"ContraBroker", 1, 4},
 };
 
 FraQuoteProfile::FraQuoteProfile()
@@ -157,6 +159,13 @@ std::string FraQuoteProfile::storedRow(const std::vector<std::string> &keys,
     for (char f : flags)
         row += std::string(",") + f;
     return row;
+}
+
+LayoutRows FraQuoteProfile::layoutRows() const
+{
+    LayoutRows rows = QuoteProfile::layoutRows();
+    rows.fields(newCode, {Contract, Side, RateIndex});
+    return rows;
 }
 
 std::string FraQuoteProfile::unitText() const

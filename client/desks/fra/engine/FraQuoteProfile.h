@@ -26,6 +26,7 @@ class FraQuoteProfile : public QuoteProfile
     std::string storedRow(const std::vector<std::string> &keys,
                           const std::vector<char> &flags) const override;
     std::string unitText() const override;
+    LayoutRows layoutRows() const override;
 
     // "1x4" -> "0104", "12x24" -> "1224": each month trimmed, "0" in front,
     // its last two characters; a text without "x" unchanged.
@@ -33,9 +34,9 @@ class FraQuoteProfile : public QuoteProfile
 
     // The record fields of the FRA quote window.
     static const QuoteRecordFields Fields;
-    static constexpr RecordField Contract{"contract", 34, 4};
-    static constexpr RecordField Side{"side", 38, 1};
-    static constexpr RecordField RateIndex{"rate index", 54, 2};
+    static constexpr RecordField Contract{"FraContract", 34, 4};
+    static constexpr RecordField Side{"Side", 38, 1};
+    static constexpr RecordField RateIndex{"RateIndex", 54, 2};
 };
 
 } // namespace korz

@@ -26,7 +26,6 @@ namespace
 {
 const char *const kBuyPlaceholder = "999.9999";
 const char *const kSellPlaceholder = "000.0000";
-constexpr int kEntry = 20;
 constexpr int kLine = 44;
 
 bool realRate(const std::string &rate, bool buy)
@@ -67,26 +66,69 @@ TradeQuoteRow rowOf(const std::string &contract, const std::string &entry, bool 
 {
     TradeQuoteRow r;
     r.contract = trimText(contract);
-    r.quoteTicket = midText(entry, 1, 5);
-    r.dealer = midText(entry, 6, 4);
-    const std::string rate = trimText(midText(entry, 10, 8));
+    const FraTradeEngine::BookChangeFields &f = FraTradeEngine::BookChange;
+    r.quoteTicket = midField(entry, f.ticket);
+    r.dealer = midField(entry, f.dealer);
+    const std::string rate = trimText(midField(entry, f.rate));
     r.rate = rate.empty() ? (buy ? kBuyPlaceholder : kSellPlaceholder) : rate;
-    r.quantity = midText(entry, 18, 3);
+    r.quantity = midField(entry, f.quantity);
     return r;
 }
 } // namespace
 
 const char *const FraTradeEngine::kAllContracts = "全部契約";
 
+const FraTradeEngine::BookChangeFields FraTradeEngine::BookChange = {
+    {"FraContract", 24, 4}, {"Side", 28, 1},     {"RateIndex", 29, 2},
+    {"GroupCount", 31, 1},  {"QuoteID", 1, 5},   {"ContraBroker", 6, 4},
+    {"Rate", 10, 8},        {"Quantity", 18, 3}, 20,
+};
+
+LayoutRows FraTradeEngine::layoutRows()
+{
+    const BookChangeFields &b = BookChange;
+    LayoutRows rows = ConfirmProfile().layoutRows();
+    rows.fields("0513", {b.contract, b.side, b.index, b.count})
+        .items("0513", {b.ticket, b.dealer, b.rate, b.quantity});
+    return rows;
+}
+
 const TradeConfirmProfile &FraTradeEngine::ConfirmProfile()
 {
     static const TradeConfirmProfile p = [] {
         TradeConfirmProfile q;
+        q.registryTag = 103;
+        q.noticeCode = "103";
         q.tradeCode = "1201";
         q.ackCode = "1202";
         q.dealCode = "1220";
         q.deleteCode = "1221";
         q.recordLength = 49;
+        q.fields = {
+            // 1201
+            {"ResendFlag", 23, 1},
+            {"SeqNo", 24, 5},
+            {"TradeTicket", 29, 5},
+            {"QuoteID", 34, 5},
+            {"Rate", 39, 8},
+            {"Quantity", 47, 3},
+            // 1202
+            {"SeqNo", 23, 5},
+            {"BookTicket", 33, 5},
+            {"QuoteID", 38, 5},
+            // 1221, 32 bytes
+            {"BookTicket", 23, 5},
+            {"QuoteID", 28, 5},
+            32,
+            // 1220
+            {"TradeTicket", 23, 5},
+            {"BookTicket", 28, 5},
+            {"QuoteID", 33, 5},
+            {"ContraBroker", 38, 4},
+            {"Quantity", 42, 3},
+            {"Rate", 45, 8},
+            {"DealTime", 53, 6},
+        };
         q.ackDeleteYes = "fra ProcessConfirmAck sErrorCode=0021_T21送出確認刪除報價Msg";
         q.ackDeleteNo = "fra ProcessConfirmAck sErrorCode=0021_ 使用者不刪除報價Msg";
         q.dealDelete = "fra [0010/0045]T21 送出確認刪除報價Msg";
@@ -100,6 +142,20 @@ FraTradeEngine::FraTradeEngine(DeskFrame &frame, Hooks hooks)
     : frame_(frame), hooks_(std::move(hooks))
 {
     FillContracts();
+    // The view adds cmInitQuery (its combo box), cmPrint and cmGetScrollPos.
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmDialogReply, [this](const std::string &text) { DialogReply(text); });
+    commands_.set(cmConfirmSend, [this](const std::string &text) { ConfirmSend(text); });
+    commands_.set(cmSaveLayout, [this](const std::string &text) {
+        std::string file, section;
+        if (SplitLayoutText(text, file, section))
+            SaveTradeSettings(file, section);
+    });
+    commands_.set(cmLoadLayout, [this](const std::string &text) {
+        std::string file, section;
+        if (SplitLayoutText(text, file, section))
+            LoadTradeSettings(file, section);
+    });
 }
 
 void FraTradeEngine::changed()
@@ -228,8 +284,8 @@ void FraTradeEngine::ProcessQueryReply(const std::vector<std::string> &lines)
         return;
     }
     for (const std::string &l : lines) {
-        fb_.push_back(rowOf(l.substr(0, 4), l.substr(4, kEntry), true));
-        fs_.push_back(rowOf(l.substr(0, 4), l.substr(24, kEntry), false));
+        fb_.push_back(rowOf(l.substr(0, 4), l.substr(4, size_t(BookChange.entryWidth)), true));
+        fs_.push_back(rowOf(l.substr(0, 4), l.substr(24, size_t(BookChange.entryWidth)), false));
     }
     rebuild();
     enableSelection(true);
@@ -321,23 +377,26 @@ unsigned FraTradeEngine::LetterColour(const std::string &letter)
 
 void FraTradeEngine::ProcessTcpData(const std::string &rec)
 {
-    const std::string fun = midText(rec, 1, 4);
-    if (rec.size() < 22) {
+    const std::string fun = midField(rec, HeaderField::FunCode);
+    if (int(rec.size()) < kHeaderLength) {
         appLog(big5("交易視窗收到不明資料[") + rec + "]", 1);
         return;
     }
     if (fun == "0513") {
         ProcessQuoteBookChange(rec);
     } else if (fun == "1202" || fun == "1220") {
+        const TradeConfirmFields &f = ConfirmProfile().fields;
+        const bool ack = fun == "1202";
         const WindowHandle dialog =
-            fun == "1202" ? open_.DialogOfAck(rec) : open_.DialogOfDeal(rec);
+            ack ? open_.DialogOfAck(rec, f.ackSeq) : open_.DialogOfDeal(rec, f.dealTrade);
         if (dialog && !DeskFrame::SendToDialog(dialog, cmTCPData, rec))
-            appLog(big5("交易確認視窗已關閉[") + midText(rec, 23, 5) + "]", 2);
+            appLog(big5("交易確認視窗已關閉[") + midField(rec, ack ? f.ackSeq : f.dealTrade) + "]",
+                   2);
     } else if (fun == "0299") {
         enableSelection(true);
         appLog(big5("交：收到 PartialLogin"), 0);
         MessageBox(MsgKind::Error, fromBig5(big5("交：Gateway與主機失去連線無法查詢[") +
-                                            midText(rec, 19, 4) + "]"));
+                                            midField(rec, HeaderField::ErrorCode) + "]"));
     } else {
         appLog(big5("交易視窗收到不明資料[") + fun + "]", 1);
     }
@@ -350,11 +409,12 @@ void FraTradeEngine::ProcessQuoteBookChange(const std::string &rec)
         Reread();
         return;
     }
-    if (rec.size() < 31) {
+    const BookChangeFields &b = BookChange;
+    if (int(rec.size()) < b.count.end()) {
         appLog(big5("報價異動長度不足[") + rec + "]", 1);
         return;
     }
-    const std::string indexCode = rec.substr(28, 2);
+    const std::string indexCode = midField(rec, b.index);
     const std::string indexName = GetRateIndexName(indexCode);
     const std::string mine = hooks_.indexName ? hooks_.indexName() : std::string();
     if (indexName == "-999" || indexName == "-9999") {
@@ -363,12 +423,12 @@ void FraTradeEngine::ProcessQuoteBookChange(const std::string &rec)
     }
     if (indexName != mine)
         return;
-    const std::string contract = trimText(rec.substr(23, 4));
-    const char side = rec[27];
-    const bool buy = side == 'B';
-    const int count = (rec[30] >= '0' && rec[30] <= '9') ? rec[30] - '0' : 0;
-    const size_t body = rec.size() - 31;
-    if (body != size_t(kEntry) * size_t(count)) {
+    const std::string contract = trimText(midField(rec, b.contract));
+    const bool buy = midField(rec, b.side) == "B";
+    const char digit = midField(rec, b.count)[0];
+    const int count = (digit >= '0' && digit <= '9') ? digit - '0' : 0;
+    const size_t body = rec.size() - size_t(b.count.end());
+    if (body != size_t(b.entryWidth) * size_t(count)) {
         appLog(big5("報價異動筆數與長度不符[筆數") + std::to_string(count) + big5("/長度") +
                    std::to_string(body) + big5("]每筆長度應為20 bytes"),
                1);
@@ -376,11 +436,12 @@ void FraTradeEngine::ProcessQuoteBookChange(const std::string &rec)
     }
     // Only the side's best quote shows in this view; the other entries are
     // read no further.
-    std::string first(kEntry, ' ');
+    std::string first(size_t(b.entryWidth), ' ');
     if (count > 0)
-        first = rec.substr(31, kEntry);
-    const std::string ticket = first.substr(0, 5), dealer = trimText(first.substr(5, 4)),
-                      rate = first.substr(9, 8), qty = first.substr(17, 3);
+        first = rec.substr(size_t(b.count.end()), size_t(b.entryWidth));
+    const std::string ticket = midField(first, b.ticket),
+                      dealer = trimText(midField(first, b.dealer)), rate = midField(first, b.rate),
+                      qty = midField(first, b.quantity);
     const char *placeholder = buy ? kBuyPlaceholder : kSellPlaceholder;
     std::vector<TradeQuoteRow> &list = buy ? fb_ : fs_;
     std::vector<TradeQuoteRow> &other = buy ? fs_ : fb_;
@@ -519,10 +580,21 @@ bool FraTradeEngine::SelectRecent(size_t index)
 
 std::string FraTradeEngine::BuildTradeRecord(const OpenTrade &t) const
 {
-    std::string ticket = t.quoteTicket.substr(0, 5);
-    ticket.resize(5, ' ');
-    return "1201" + frame_.FormID() + Clock::hhmmss() + "0000" + "N" + "00000" + "T0000" + ticket +
-           t.rate + "001";
+    // The dialog fills in its own time, sequence, ticket and quantity.
+    const TradeConfirmProfile &p = ConfirmProfile();
+    const TradeConfirmFields &f = p.fields;
+    RecordWriter w(p.recordLength);
+    w.text(HeaderField::FunCode, p.tradeCode);
+    w.text(HeaderField::FormID, frame_.FormID());
+    w.text(HeaderField::MsgTime, Clock::hhmmss());
+    w.text(HeaderField::ErrorCode, "0000");
+    w.text(f.tradeFlag, "N");
+    w.text(f.tradeSeq, "00000");
+    w.text(f.tradeTicket, "T0000");
+    w.text(f.tradeQuote, t.quoteTicket.substr(0, 5));
+    w.text(f.tradeRate, t.rate);
+    w.text(f.tradeQuantity, "001");
+    return w.ok() ? w.record() : std::string();
 }
 
 bool FraTradeEngine::Pick(int col, int row)

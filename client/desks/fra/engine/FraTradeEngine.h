@@ -9,6 +9,7 @@
 // keys and the print lines. The view (desks/fra/TfrmFraTrade) shows it.
 #include "desks/common/engine/OpenTradeList.h"
 #include "desks/common/engine/TradeConfirmEngine.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 
 #include <array>
 #include <functional>
@@ -68,6 +69,15 @@ class FraTradeEngine
     FraTradeEngine(DeskFrame &frame, Hooks hooks);
 
     static const TradeConfirmProfile &ConfirmProfile();
+    // Where the quote-book change 0513 holds its fields, and one entry its.
+    struct BookChangeFields {
+        RecordField contract, side, index, count;
+        RecordField ticket, dealer, rate, quantity; // inside one entry
+        int entryWidth;
+    };
+    static const BookChangeFields BookChange;
+    // Every record field of the window and its dialog, by function code.
+    static LayoutRows layoutRows();
     static const char *const kAllContracts; // "全部契約" (UTF-8)
 
     // ---- the contract combo: "全部契約" then "1x4" ... of FraObj
@@ -178,6 +188,7 @@ class FraTradeEngine
     bool searching_ = false;
     std::string typed_;
     OpenTradeList open_;
+    FrameCommands commands_{frame_};
 };
 
 } // namespace korz

@@ -3,6 +3,7 @@
 // the timers.
 #include "InquiryAnswerFixture.h"
 
+#include "core/text/CommandCodes.h"
 #include "core/text/HostRecord.h"
 
 #include <functional>
@@ -682,4 +683,22 @@ TEST_F(FraInquiryAnswerTest, WindowClosedUnderAModalBoxEndsTheHandler)
         EXPECT_EQ(boxes.count(), 1) << c.name;
         EXPECT_EQ(main.records().size(), c.records) << c.name;
     }
+}
+
+// The engine answers the window's record commands itself, without a view: a
+// record and a dialog's reply reach it through the frame, and once it is
+// freed the frame no longer has them.
+TEST_F(FraInquiryAnswerTest, TheEngineTakesTheWindowsRecordsFromItsFrame)
+{
+    ASSERT_TRUE(frame->handles(korz::cmTCPData));
+    ASSERT_TRUE(frame->handles(korz::cmDialogReply));
+    frame->ReceiveDispatchData(korz::cmTCPData, inquiry("I0001"));
+    frame->ReceiveDispatchData(korz::cmDialogReply, inquiry("I0002", "00002"));
+    ASSERT_EQ(engine->inquiries().size(), 2u);
+    EXPECT_EQ(engine->inquiries()[1].Ticket, "I0002");
+    engine.reset();
+    EXPECT_FALSE(frame->handles(korz::cmTCPData));
+    EXPECT_FALSE(frame->handles(korz::cmDialogReply));
+    frame->ReceiveDispatchData(korz::cmTCPData, inquiry("I0003", "00003"));
+    frame->ReceiveDispatchData(korz::cmDialogReply, inquiry("I0004", "00004"));
 }

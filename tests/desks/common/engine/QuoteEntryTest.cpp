@@ -248,7 +248,7 @@ TEST_F(FraQuoteEngineTest, AValueThatDoesNotFitItsFieldIsRefusedNotCut)
     edit(cBuyRate, 1, "1.6");
     EXPECT_TRUE(main.records().empty());
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.lastText().contains("quote range"));
+    EXPECT_TRUE(boxes.lastText().contains("QuoteRange"));
     EXPECT_TRUE(engine->inputEnabled());
     EXPECT_TRUE(engine->model().tickets().empty());
 }

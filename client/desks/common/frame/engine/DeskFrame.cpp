@@ -11,6 +11,7 @@
 #include "platform/WindowMessages.h"
 
 #include <cstdlib>
+#include <iterator>
 
 namespace korz
 {
@@ -96,6 +97,31 @@ void DeskFrame::NotifyMain(int code, const std::string &text) const
         SendMessage(main, WM_CHILDREQUEST, code, text);
 }
 
+void DeskFrame::setCommand(int code, Command command, const void *owner)
+{
+    Entry &entry = commands_[code];
+    if (entry.command)
+        appLog(big5("視窗命令重複設定[") + std::to_string(code) + "]", 2);
+    entry.command = std::move(command);
+    entry.owner = owner;
+}
+
+void DeskFrame::dropCommands(const void *owner)
+{
+    if (!owner)
+        return;
+    for (auto it = commands_.begin(); it != commands_.end();)
+        it = it->second.owner == owner ? commands_.erase(it) : std::next(it);
+}
+
+std::vector<int> DeskFrame::commandCodes() const
+{
+    std::vector<int> codes;
+    for (const auto &c : commands_)
+        codes.push_back(c.first);
+    return codes;
+}
+
 std::intptr_t DeskFrame::ReceiveDispatchData(int code, const std::string &text)
 {
     std::intptr_t result = spec_.result;
@@ -104,7 +130,7 @@ std::intptr_t DeskFrame::ReceiveDispatchData(int code, const std::string &text)
         return result;
     // The text is the window's own copy from here on.
     const std::string copy = text;
-    const Command command = it->second;
+    const Command command = it->second.command;
     guarded("ReceiveDispatchData", [&] { command(copy, result); });
     return result;
 }

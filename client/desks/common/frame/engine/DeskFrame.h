@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace korz
 {
@@ -81,9 +82,15 @@ class DeskFrame
     // WM_CHILDREQUEST to the main window with a code and a text (copied).
     void NotifyMain(int code, const std::string &text) const;
 
-    // The command table: codes the window handles; others are ignored.
-    void setCommand(int code, Command command) { commands_[code] = std::move(command); }
+    // The command table: codes the window handles; others are ignored. A
+    // code has one command: the engine sets those it answers without widgets
+    // (through FrameCommands, as their owner), the view only the rest. Setting
+    // a code again replaces it and is logged at level 2.
+    void setCommand(int code, Command command, const void *owner = nullptr);
+    // Removes the commands the owner set.
+    void dropCommands(const void *owner);
     bool handles(int code) const { return commands_.count(code) != 0; }
+    std::vector<int> commandCodes() const;
     // WM_DISPATCHDATA: the text is copied, the code's command runs inside the
     // event-loop boundary; the FrameSpec's result unless the command set another.
     std::intptr_t ReceiveDispatchData(int code, const std::string &text);
@@ -115,7 +122,11 @@ class DeskFrame
     WindowHandle own_;
     WindowHandle owner_ = 0;
     std::string key_;
-    std::map<int, Command> commands_;
+    struct Entry {
+        Command command;
+        const void *owner = nullptr;
+    };
+    std::map<int, Entry> commands_;
 };
 
 // cmLoadLayout / cmSaveLayout: "file,section" split at the first comma.

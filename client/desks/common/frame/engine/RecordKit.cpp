@@ -32,6 +32,11 @@ std::string fitBig5(const std::string &text, int width)
     return out;
 }
 
+std::string midField(const std::string &rec, const RecordField &f)
+{
+    return midText(rec, f.pos, f.width);
+}
+
 RecordWriter::RecordWriter(int length) : rec_(size_t(length > 0 ? length : 0), ' ') {}
 
 bool RecordWriter::inside(const RecordField &f)
@@ -48,6 +53,14 @@ bool RecordWriter::refuse(const RecordField &f)
     if (refused_.empty())
         refused_ = f.name;
     return false;
+}
+
+bool RecordWriter::appendItem(const RecordField &f, const std::string &value)
+{
+    if (f.pos != 1 || f.width < 1 || int(value.size()) > f.width)
+        return refuse(f);
+    rec_ += fitBig5(value, f.width);
+    return true;
 }
 
 bool RecordWriter::text(const RecordField &f, const std::string &value)
@@ -124,7 +137,8 @@ std::string formIdOfKey(const std::string &key)
 
 std::string replyErrorText(const std::string &rec)
 {
-    const std::string fun = midText(rec, 1, 4), code = midText(rec, 19, 4);
+    const std::string fun = midField(rec, HeaderField::FunCode);
+    const std::string code = midField(rec, HeaderField::ErrorCode);
     return plixAP ? plixAP->GetErrMsg(fun, code) : fun + code;
 }
 

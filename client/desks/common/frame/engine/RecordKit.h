@@ -47,6 +47,9 @@ class RecordWriter
     bool rate(const RecordField &f, double value);
     // Bytes appended behind the fixed part (counterparty codes).
     void append(const std::string &bytes) { rec_ += bytes; }
+    // An item of one field appended behind the record (f.pos is 1): blank
+    // padded, refused when longer than the field.
+    bool appendItem(const RecordField &f, const std::string &value);
 
     // False once a value was refused; refused() names the first such field.
     bool ok() const { return refused_.empty(); }
@@ -89,6 +92,10 @@ constexpr RecordField MsgTime{"MsgTime", 13, 6};
 constexpr RecordField ErrorCode{"ErrorCode", 19, 4};
 } // namespace HeaderField
 constexpr int kHeaderLength = 22;
+
+// The bytes of a field that the record holds, fewer at its end (midText by a
+// field); for reads that check the record's length themselves or need none.
+std::string midField(const std::string &rec, const RecordField &f);
 
 // "0000" + key: the FormID a window writes into its records.
 std::string formIdOfKey(const std::string &key);

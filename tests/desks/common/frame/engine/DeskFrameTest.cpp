@@ -5,6 +5,7 @@
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/text/CommandCodes.h"
+#include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/ReplyWait.h"
 #include "platform/Clock.h"
 
@@ -94,6 +95,39 @@ TEST_F(DeskFrameTest, TheCommandTableDecidesWhatRunsAndTheResult)
     EXPECT_EQ(f.ReceiveDispatchData(cmPrint, "x"), 1); // not handled: ignored
     EXPECT_EQ(f.ReceiveDispatchData(cmSort, ""), 1);   // a failure stays inside
     EXPECT_EQ(log.count(1), 1);
+}
+
+// An engine's commands leave the frame with it; the view's stay. A code set
+// twice (a view answering what its engine answers) is an error in the log.
+TEST_F(DeskFrameTest, AnEnginesCommandsGoWithItAndACodeIsSetOnce)
+{
+    DeskFrame f(FrameSpec{}, window.Handle());
+    std::vector<std::string> seen;
+    f.setCommand(cmCopy, [&](const std::string &, std::intptr_t &) { seen.push_back("view"); });
+    {
+        FrameCommands engine(f);
+        engine.set(cmTCPData, [&](const std::string &text) { seen.push_back("engine " + text); });
+        engine.set(cmFileDone, [&](const std::string &, std::intptr_t &r) { r = 7; });
+        EXPECT_EQ(f.commandCodes(), (std::vector<int>{cmTCPData, cmFileDone, cmCopy}));
+        f.ReceiveDispatchData(cmTCPData, "1020abc");
+        EXPECT_EQ(f.ReceiveDispatchData(cmFileDone, "0000515"), 7);
+        EXPECT_EQ(log.count(2), 0);
+    }
+    EXPECT_EQ(f.commandCodes(), std::vector<int>{cmCopy});
+    f.ReceiveDispatchData(cmTCPData, "1020def");
+    f.ReceiveDispatchData(cmCopy, "");
+    EXPECT_EQ(seen, (std::vector<std::string>{"engine 1020abc", "view"}));
+
+    FrameCommands engine(f);
+    engine.set(cmPrint, [&](const std::string &) { seen.push_back("engine print"); });
+    f.setCommand(cmPrint,
+                 [&](const std::string &, std::intptr_t &) { seen.push_back("view print"); });
+    EXPECT_EQ(log.count(2), 1);
+    f.ReceiveDispatchData(cmPrint, "");
+    EXPECT_EQ(seen.back(), "view print");
+    // The view's command is not the engine's to take away.
+    f.dropCommands(&engine);
+    EXPECT_TRUE(f.handles(cmPrint));
 }
 
 // The notices each window kind gives, by its data.

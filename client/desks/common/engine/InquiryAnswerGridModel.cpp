@@ -1,0 +1,281 @@
+#include "desks/common/engine/InquiryAnswerGridModel.h"
+
+#include "core/products/TRateIndexList.h"
+#include "core/text/CoreText.h"
+#include "desks/common/engine/InquiryAnswerCells.h"
+#include "desks/common/engine/InquiryAnswerEngine.h"
+#include "platform/AppLog.h"
+#include "platform/Big5Text.h"
+
+namespace korz
+{
+using namespace answer_cells;
+
+namespace
+{
+constexpr int kColourBlue = 0x0000FF;
+constexpr int kColourRed = 0xFF0000;
+
+// State texts (UTF-8) by state; the gaps have none.
+const char *stateUtf8(int state)
+{
+    switch (state) {
+    case AnswerState::Sending:
+        return "申報中";
+    case AnswerState::AddFailed:
+        return "新增失敗";
+    case AnswerState::ChangeFailed:
+        return "修改失敗";
+    case AnswerState::WithdrawFailed:
+        return "追回失敗";
+    case AnswerState::Refused:
+        return "拒收詢價";
+    case AnswerState::Declined:
+        return "不報價";
+    case AnswerState::NotQuoted:
+        return "尚未報價";
+    case AnswerState::Quoted:
+        return "已報價";
+    case AnswerState::TimedOut:
+        return "報價逾時";
+    case AnswerState::Trading:
+        return "交易中";
+    case AnswerState::Withdrawn:
+        return "取消報價";
+    case AnswerState::DealFailed:
+        return "成交失敗";
+    case AnswerState::Dealt:
+        return "成交";
+    }
+    return nullptr;
+}
+} // namespace
+
+InquiryAnswerGridModel::InquiryAnswerGridModel(InquiryAnswerEngine &engine) : e_(engine)
+{
+    reset();
+}
+
+const std::string &InquiryAnswerGridModel::cell(int col, int row) const
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= AnswerCol::kColumns)
+        return emptyText();
+    return grid_[size_t(row)][size_t(col)];
+}
+
+void InquiryAnswerGridModel::setCell(int col, int row, const std::string &text)
+{
+    if (row < 1 || row >= rowCount() || col < 0 || col >= AnswerCol::kColumns)
+        return;
+    grid_[size_t(row)][size_t(col)] = text;
+}
+
+bool InquiryAnswerGridModel::SelectCell(int col, int row)
+{
+    if (!AnswerCol::selectable(col) || row < 1 || row >= rowCount())
+        return false;
+    currentCol_ = col;
+    currentRow_ = row;
+    return true;
+}
+
+void InquiryAnswerGridModel::reset()
+{
+    const InquiryAnswerProfile &p = e_.profile();
+    grid_.assign(2, AnswerRow{});
+    for (int c = 0; c < AnswerCol::kColumns; ++c)
+        grid_[0][size_t(c)] = big5(p.titles[c] ? p.titles[c] : "");
+    currentRow_ = 1;
+}
+
+void InquiryAnswerGridModel::renumber()
+{
+    std::vector<AnswerInquiry> &inquiries = e_.inquiryList();
+    for (size_t i = 0; i < inquiries.size(); ++i)
+        inquiries[i].Row = int(i) + 1;
+    for (AnswerQuote &q : e_.quoteList())
+        for (const AnswerInquiry &i : inquiries)
+            if (i.Ticket == q.InquiryTicket)
+                q.Row = i.Row;
+}
+
+void InquiryAnswerGridModel::removeRow(int row)
+{
+    if (rowCount() < 3)
+        reset();
+    else if (row >= 1 && row < rowCount()) {
+        grid_.erase(grid_.begin() + row);
+        if (currentRow_ >= rowCount())
+            currentRow_ = rowCount() - 1;
+    }
+}
+
+void InquiryAnswerGridModel::newRow(AnswerInquiry &inq)
+{
+    if (!trimText(grid_.back()[AnswerCol::cTime]).empty())
+        grid_.push_back(AnswerRow{});
+    renumber();
+    AnswerRow &r = grid_[size_t(inq.Row) < grid_.size() ? size_t(inq.Row) : grid_.size() - 1];
+    r[AnswerCol::cBuyState] = r[AnswerCol::cSellState] = big5("尚未報價");
+    r[AnswerCol::cBuyAmount] = r[AnswerCol::cSellAmount] = inq.Amount;
+    r[AnswerCol::cBuyRate].clear();
+    r[AnswerCol::cSellRate].clear();
+    paintBoth(inq);
+}
+
+void InquiryAnswerGridModel::paintRow(const AnswerInquiry &inq)
+{
+    if (inq.Row < 1 || inq.Row >= rowCount())
+        return;
+    AnswerRow &r = grid_[size_t(inq.Row)];
+    r[AnswerCol::cTime] = trimText(inq.Time);
+    r[AnswerCol::cTicket] = trimText(inq.Ticket);
+    r[AnswerCol::cBroker] = trimText(inq.BrokerName);
+    r[AnswerCol::cTrader] = trimText(inq.Trader);
+    const std::string name = GetRateIndexName(inq.IndexCode);
+    if (name == "-999" || name == "-9999") {
+        r[AnswerCol::cIndex] = "* " + inq.IndexCode;
+        appLog(big5("找不到利率指標對應名稱，指標代號: ") + inq.IndexCode +
+                   big5(" 畫面顯示利率指標代碼"),
+               1);
+    } else
+        r[AnswerCol::cIndex] = trimText(name);
+    r[AnswerCol::cForm] = trimText(inq.Form);
+}
+
+void InquiryAnswerGridModel::paintSide(const AnswerInquiry &inq, int side)
+{
+    paintRow(inq);
+    if (inq.Row < 1 || inq.Row >= rowCount())
+        return;
+    AnswerRow &r = grid_[size_t(inq.Row)];
+    const std::string &slot = inq.slot(side);
+    const AnswerQuote *q = e_.sideQuote(inq, side);
+    r[size_t(stateCol(side))] = shownSideState(inq, side);
+    if (q) {
+        double v = 0;
+        r[size_t(rateCol(side))] = cellNumber(q->Rate, v) ? floatText(v) : trimText(q->Rate);
+    } else if (slot == kNoQuote || slot == kNoQuoteFailed)
+        r[size_t(rateCol(side))] = "-";
+    else
+        r[size_t(rateCol(side))].clear();
+    r[AnswerCol::cCounter] = q ? std::to_string(q->Counter) : "0";
+}
+
+void InquiryAnswerGridModel::paintBoth(const AnswerInquiry &inq)
+{
+    paintSide(inq, 0);
+    paintSide(inq, 1);
+}
+
+void InquiryAnswerGridModel::repaintAll()
+{
+    colouring_ = false;
+    for (const AnswerInquiry &i : e_.inquiries())
+        paintBoth(i);
+    colouring_ = true;
+    e_.changed();
+}
+
+int InquiryAnswerGridModel::gridWidth(int lineWidth) const
+{
+    const InquiryAnswerProfile &p = e_.profile();
+    int w = 0;
+    for (int c = 0; c < AnswerCol::kColumns; ++c)
+        if (p.widths[c] > 0)
+            w += p.widths[c] + lineWidth;
+    return w;
+}
+
+// ---------------------------------------------------------------- texts
+
+std::string InquiryAnswerGridModel::StateText(int state)
+{
+    const char *t = stateUtf8(state);
+    return big5(t ? t : "不知名狀態");
+}
+
+std::string InquiryAnswerGridModel::shownSideState(const AnswerInquiry &inq, int side) const
+{
+    const std::string &slot = inq.slot(side);
+    if (slot == kNoQuote)
+        return big5("不報價");
+    if (slot == kNoQuoteFailed)
+        return big5("不報價失敗");
+    if (slot == kNotQuoted)
+        return big5("尚未報價");
+    if (slot == kWithdrawn)
+        return big5("取消報價");
+    const AnswerQuote *q = e_.sideQuote(inq, side);
+    return q ? StateText(q->State) : big5("尚未報價");
+}
+
+std::string InquiryAnswerGridModel::actionSideState(const AnswerInquiry &inq, int side) const
+{
+    const std::string noQuote = big5("不報價");
+    if (cell(AnswerCol::cBuyState, inq.Row) == noQuote &&
+        cell(AnswerCol::cSellState, inq.Row) == noQuote)
+        return noQuote;
+    const std::string &slot = inq.slot(side);
+    if (slot == kNotQuoted)
+        return big5("尚未報價");
+    if (slot == kWithdrawn)
+        return big5("取消報價");
+    const AnswerQuote *q = e_.sideQuote(inq, side);
+    return q ? StateText(q->State) : big5("不知名狀態");
+}
+
+AnswerCellStyle InquiryAnswerGridModel::cellStyle(int col, int row) const
+{
+    AnswerCellStyle s;
+    if (!colouring_ || row < 1)
+        return s;
+    switch (col) {
+    case AnswerCol::cTicket:
+        s.colour = AnswerCellStyle::kDesktop;
+        return s;
+    case AnswerCol::cBroker:
+    case AnswerCol::cTrader:
+        s.colour = kColourBlue;
+        return s;
+    case AnswerCol::cForm:
+        if (e_.profile().productColoured) {
+            s.colour = kColourRed;
+            s.bold = s.italic = true;
+        }
+        return s;
+    case AnswerCol::cCounter:
+        s.colour = kColourRed;
+        s.bold = true;
+        return s;
+    default:
+        break;
+    }
+    if (!AnswerCol::selectable(col))
+        return s;
+    const AnswerInquiry *inq = e_.inquiryAt(row);
+    if (!inq)
+        return s;
+    const int side = col <= AnswerCol::cBuyRate ? 0 : 1;
+    const AnswerQuote *q = e_.sideQuote(*inq, side);
+    const bool typed = !cell(rateCol(side), row).empty();
+    using namespace AnswerState;
+    if ((!q && typed) || (q && q->Action == AnswerAction::NewSent)) {
+        s.colour = kColourBlue;
+        s.bold = s.italic = true;
+    } else if (q && q->Action == AnswerAction::ChangeSent) {
+        s.colour = kColourRed;
+        s.bold = s.italic = true;
+    } else if (q && (q->State == Sending || q->State == Trading)) {
+        s.colour = AnswerCellStyle::kDesktop;
+        s.bold = s.italic = true;
+    } else if (q && (q->State == AddFailed || q->State == ChangeFailed ||
+                     q->State == WithdrawFailed || q->State == DealFailed)) {
+        s.colour = kColourRed;
+        s.bold = s.italic = true;
+    } else if (q && q->State == Dealt)
+        s.colour = AnswerCellStyle::kDesktop;
+    return s;
+}
+
+} // namespace korz

@@ -1,0 +1,375 @@
+#include "desks/common/engine/InquiryAnswerRequests.h"
+
+#include "core/objects/TUserData.h"
+#include "core/objects/TplixAP.h"
+#include "core/products/TTradeObj.h"
+#include "core/text/CommandCodes.h"
+#include "core/text/CoreText.h"
+#include "core/text/TextHelpers.h"
+#include "desks/common/engine/InquiryAnswerCells.h"
+#include "desks/common/engine/InquiryAnswerEngine.h"
+#include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/RecordKit.h"
+#include "platform/AppLog.h"
+#include "platform/Big5Text.h"
+#include "platform/MessageBox.h"
+
+namespace korz
+{
+using namespace answer_cells;
+
+InquiryAnswerRequests::InquiryAnswerRequests(InquiryAnswerEngine &engine) : e_(engine)
+{
+    for (int t = 0; t < kTimers; ++t) {
+        timers_[size_t(t)] = std::make_unique<Timer>();
+        timers_[size_t(t)]->setEnabled(false);
+        timers_[size_t(t)]->setInterval(1000);
+        timers_[size_t(t)]->setOnTimer([this, t] { tick(TimerId(t)); });
+    }
+}
+
+InquiryAnswerRequests::~InquiryAnswerRequests() = default;
+
+// ---------------------------------------------------------------- records out
+
+std::string InquiryAnswerRequests::header(const char *lastThree) const
+{
+    return e_.frame().Header(e_.profile().code(lastThree));
+}
+
+std::string InquiryAnswerRequests::errorText(const char *lastThree, const std::string &error) const
+{
+    return plixAP ? plixAP->GetErrMsg(e_.profile().code(lastThree), error) : error;
+}
+
+bool InquiryAnswerRequests::send(const std::string &rec, const char *lastThree)
+{
+    lastRequest_ = e_.profile().code(lastThree);
+    if (e_.frame().SendChildTCPData(rec))
+        return true;
+    appLog(std::string(LogMark::SentAnswer) + big5("未能送出[") + rec + "]", 1);
+    return false;
+}
+
+bool InquiryAnswerRequests::RequestList()
+{
+    listWaitCount_ = 0;
+    startTimer(tInizITicket);
+    if (send(header("114"), "114"))
+        return true;
+    stopTimer(tInizITicket);
+    listReceived_ = true;
+    return false;
+}
+
+void InquiryAnswerRequests::ListArrived()
+{
+    stopTimer(tInizITicket);
+    listReceived_ = true;
+}
+
+void InquiryAnswerRequests::SendRefusal(const std::string &ticket, const std::string &serial)
+{
+    const InquiryAnswerFields &f = e_.profile().fields;
+    RecordWriter w(f.answerLength);
+    w.text({"header", 1, kHeaderLength}, header("103"));
+    w.text(f.answerKind, "1");
+    w.text(f.answerInquiryNo, ticket);
+    w.text(f.answerSerial, serial);
+    send(w.record(), "103");
+}
+
+void InquiryAnswerRequests::failQuote(AnswerQuote &quote, AnswerState::Value state,
+                                      AnswerAction::Value action)
+{
+    quote.Counter = 0;
+    quote.State = state;
+    quote.Action = action;
+    if (AnswerInquiry *inq = e_.inquiryOfQuote(quote))
+        e_.model().paintSide(*inq, quote.Side);
+}
+
+void InquiryAnswerRequests::notSent(AnswerQuote &quote, AnswerState::Value failState)
+{
+    // As a request that was never answered: nothing waits for a reply.
+    quote.State = failState;
+    quote.Counter = 0;
+    e_.setInfo(big5("報價單未能送出！") + quote.QuoteTicket);
+    if (AnswerInquiry *inq = e_.inquiryOfQuote(quote))
+        e_.model().paintSide(*inq, quote.Side);
+    e_.changed();
+}
+
+bool InquiryAnswerRequests::SendNoQuote(const AnswerInquiry &inq)
+{
+    const InquiryAnswerFields &f = e_.profile().fields;
+    RecordWriter w(f.answerLength);
+    w.text({"header", 1, kHeaderLength}, header("103"));
+    w.text(f.answerKind, "0");
+    w.text(f.answerInquiryNo, inq.Ticket);
+    w.text(f.answerSerial, inq.Serial);
+    if (!w.ok()) {
+        appLog(big5("不報價資料不符欄位，不予送出[") + w.refused() + "]", 1);
+        return false;
+    }
+    return send(w.record(), "103");
+}
+
+bool InquiryAnswerRequests::buildNewQuote(const AnswerQuote &q, const AnswerInquiry &inq,
+                                          const std::string &rate, std::string &rec) const
+{
+    const InquiryAnswerFields &f = e_.profile().fields;
+    RecordWriter w(f.newLength);
+    w.text({"header", 1, kHeaderLength}, header("105"));
+    w.text(f.newFlag, "N");
+    w.text(f.newSeq, q.SeqNo);
+    w.text(f.newQuote, q.QuoteTicket);
+    w.text(f.newInquiryNo, q.InquiryTicket);
+    w.text(f.newSerial, inq.Serial);
+    w.text(f.newSide, q.Side == 0 ? "B" : "S");
+    w.text(f.newRate, FormatDecimal(trimText(rate), 3, 4));
+    w.text(f.newAmount, FormatDecimal(trimText(q.Amount), 2, 1));
+    rec = w.record();
+    return w.ok() && int(rec.size()) == f.newLength;
+}
+
+bool InquiryAnswerRequests::buildChange(const AnswerQuote &q, const std::string &rate,
+                                        std::string &rec) const
+{
+    const InquiryAnswerFields &f = e_.profile().fields;
+    RecordWriter w(f.changeLength);
+    w.text({"header", 1, kHeaderLength}, header("118"));
+    w.text(f.changeFlag, "N");
+    w.text(f.changeSeq, q.SeqNo);
+    w.text(f.changeQuote, q.QuoteTicket);
+    w.text(f.changeRate, FormatDecimal(trimText(rate), 3, 4));
+    rec = w.record();
+    if (!w.ok())
+        appLog(big5("修改報價資料不符欄位，不予送出[") + w.refused() + "]", 1);
+    return w.ok();
+}
+
+bool InquiryAnswerRequests::SendNewQuote(int side, AnswerInquiry &inq)
+{
+    TTradeObj *p = e_.product();
+    if (!p || !UserData)
+        return false;
+    const std::string ticket = p->NewQuoteNo();
+    if (ticket.empty())
+        return false;
+    AnswerQuote quote;
+    quote.InquiryTicket = inq.Ticket;
+    quote.Row = inq.Row;
+    quote.QuoteTicket = ticket;
+    quote.SeqNo = UserData->NextSeqNo();
+    quote.Side = side;
+    quote.State = AnswerState::Sending;
+    quote.Action = AnswerAction::NewSent;
+    quote.Rate = e_.cell(rateCol(side), inq.Row).substr(0, 8);
+    quote.Amount = e_.cell(amountCol(side), inq.Row).substr(0, 4);
+    quote.Counter = 1;
+    std::string rec;
+    if (!buildNewQuote(quote, inq, e_.cell(rateCol(side), inq.Row), rec)) {
+        appLog(big5("報價資料不符欄位，不予送出[") + rec + "]", 1);
+        MessageBox(MsgKind::Error, q("報價資料不符欄位，不予送出！"), mbOK);
+        return false;
+    }
+    e_.quoteList().push_back(quote);
+    inq.slot(side) = ticket;
+    e_.model().paintSide(inq, side);
+    if (!send(rec, "105")) {
+        notSent(e_.quoteList().back(), AnswerState::AddFailed);
+        return false;
+    }
+    e_.setInfo(big5("新增報價單：") + ticket);
+    startTimer(tAddNewQuote);
+    e_.changed();
+    return true;
+}
+
+bool InquiryAnswerRequests::SendModifyQuote(int side, AnswerInquiry &inq)
+{
+    AnswerQuote *quote = e_.sideQuote(inq, side);
+    if (!quote || !UserData)
+        return true;
+    const std::string rate = e_.cell(rateCol(side), inq.Row);
+    if (quote->Rate == rate)
+        return true;
+    quote->Rate = rate.substr(0, 8);
+    quote->State = AnswerState::Sending;
+    quote->Action = AnswerAction::ChangeSent;
+    quote->Counter = 1;
+    // The change goes with a sequence number of its own; the quote keeps
+    // the one it was sent with.
+    AnswerQuote change = *quote;
+    change.SeqNo = UserData->NextSeqNo();
+    e_.setCell(stateCol(side), inq.Row, big5("申報中"));
+    std::string rec;
+    if (!buildChange(change, rate, rec) || !send(rec, "118")) {
+        notSent(*quote, AnswerState::ChangeFailed);
+        return false;
+    }
+    e_.setInfo(big5("修改報價單") + quote->QuoteTicket);
+    startTimer(tMdyQuote);
+    e_.changed();
+    return true;
+}
+
+void InquiryAnswerRequests::SendWithdrawQuote(int side, AnswerInquiry &inq)
+{
+    AnswerQuote *quote = e_.sideQuote(inq, side);
+    if (!quote || !UserData)
+        return;
+    quote->State = AnswerState::Sending;
+    quote->Action = AnswerAction::WithdrawalSent;
+    quote->Counter = 1;
+    const std::string seq = UserData->NextSeqNo();
+    e_.model().paintSide(inq, side);
+    const InquiryAnswerFields &f = e_.profile().fields;
+    RecordWriter w(f.withdrawLength);
+    w.text({"header", 1, kHeaderLength}, header("108"));
+    w.text(f.withdrawFlag, "N");
+    w.text(f.withdrawSeq, seq);
+    w.text(f.withdrawQuote, quote->QuoteTicket);
+    if (!w.ok() || !send(w.record(), "108")) {
+        notSent(*quote, AnswerState::WithdrawFailed);
+        return;
+    }
+    e_.setInfo(big5("刪除報價單：") + quote->QuoteTicket);
+    startTimer(tDelQuote);
+    e_.changed();
+}
+
+// ---------------------------------------------------------------- timers
+
+void InquiryAnswerRequests::startTimer(TimerId t)
+{
+    timers_[size_t(t)]->setEnabled(true);
+}
+
+void InquiryAnswerRequests::replyWaitTick(AnswerAction::Value action, AnswerState::Value failState)
+{
+    bool matched = false;
+    for (AnswerQuote &quote : e_.quoteList()) {
+        if (quote.State != AnswerState::Sending || quote.Action != action)
+            continue;
+        matched = true;
+        if (quote.Counter <= 60) {
+            ++quote.Counter;
+            continue;
+        }
+        quote.Counter = 0;
+        quote.State = failState;
+        if (AnswerInquiry *inq = e_.inquiryOfQuote(quote))
+            e_.model().paintSide(*inq, quote.Side);
+    }
+    if (matched)
+        e_.changed();
+    else
+        timers_[size_t(action == AnswerAction::NewSent      ? tAddNewQuote
+                       : action == AnswerAction::ChangeSent ? tMdyQuote
+                                                            : tDelQuote)]
+            ->setEnabled(false);
+}
+
+void InquiryAnswerRequests::tick(TimerId t)
+{
+    switch (t) {
+    case tAddNewQuote:
+        replyWaitTick(AnswerAction::NewSent, AnswerState::AddFailed);
+        return;
+    case tMdyQuote:
+        replyWaitTick(AnswerAction::ChangeSent, AnswerState::ChangeFailed);
+        return;
+    case tDelQuote:
+        replyWaitTick(AnswerAction::WithdrawalSent, AnswerState::WithdrawFailed);
+        return;
+    case tOverTime: {
+        bool matched = false;
+        for (AnswerQuote &quote : e_.quoteList()) {
+            if (quote.State != AnswerState::Quoted || quote.Action != AnswerAction::Answered)
+                continue;
+            matched = true;
+            AnswerInquiry *inq = e_.inquiryOfQuote(quote);
+            if (quote.Counter < e_.profile().answerCountLimit) {
+                ++quote.Counter;
+                if (inq && inq->Row < e_.rowCount())
+                    e_.setCell(AnswerCol::cCounter, inq->Row, std::to_string(quote.Counter));
+                continue;
+            }
+            quote.Counter = 0;
+            quote.State = AnswerState::TimedOut;
+            if (inq)
+                e_.model().paintSide(*inq, quote.Side);
+        }
+        if (matched)
+            e_.changed();
+        else
+            timers_[tOverTime]->setEnabled(false);
+        return;
+    }
+    case tInizITicket:
+        if (++listWaitCount_ >= 30) {
+            timers_[tInizITicket]->setEnabled(false);
+            listWaitCount_ = 0;
+            listReceived_ = true;
+            e_.enableUserInputs(true);
+            e_.changed();
+        }
+        return;
+    case kTimers:
+        return;
+    }
+}
+
+void InquiryAnswerRequests::resendNewQuote(const std::string &quoteTicket)
+{
+    AnswerQuote *quote = e_.findQuote(quoteTicket);
+    AnswerInquiry *inq = quote ? e_.inquiryOfQuote(*quote) : nullptr;
+    TTradeObj *p = e_.product();
+    if (!quote || !inq || !p || !UserData)
+        return;
+    const std::string ticket = p->NewQuoteNo();
+    if (ticket.empty())
+        return;
+    quote->QuoteTicket = ticket;
+    quote->SeqNo = UserData->NextSeqNo();
+    quote->Rate = e_.cell(rateCol(quote->Side), inq->Row).substr(0, 8);
+    quote->State = AnswerState::Sending;
+    quote->Action = AnswerAction::NewSent;
+    quote->Counter = 1;
+    inq->slot(quote->Side) = ticket;
+    std::string rec;
+    if (!buildNewQuote(*quote, *inq, e_.cell(rateCol(quote->Side), inq->Row), rec) ||
+        !send(rec, "105")) {
+        notSent(*quote, AnswerState::AddFailed);
+        return;
+    }
+    e_.setInfo(big5("新增報價單：") + ticket);
+    startTimer(tAddNewQuote);
+    e_.model().paintSide(*inq, quote->Side);
+    e_.changed();
+}
+
+void InquiryAnswerRequests::resendChange(const std::string &quoteTicket)
+{
+    AnswerQuote *quote = e_.findQuote(quoteTicket);
+    if (!quote || !UserData)
+        return;
+    quote->State = AnswerState::Sending;
+    quote->Action = AnswerAction::ChangeSent;
+    quote->Counter = 1;
+    quote->SeqNo = UserData->NextSeqNo();
+    std::string rec;
+    if (!buildChange(*quote, quote->Rate, rec) || !send(rec, "118")) {
+        notSent(*quote, AnswerState::ChangeFailed);
+        return;
+    }
+    e_.setInfo(big5("修改報價單") + quote->QuoteTicket);
+    startTimer(tMdyQuote);
+    if (AnswerInquiry *inq = e_.inquiryOfQuote(*quote))
+        e_.model().paintSide(*inq, quote->Side);
+    e_.changed();
+}
+
+} // namespace korz
