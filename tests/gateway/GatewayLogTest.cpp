@@ -1,6 +1,6 @@
 // korzgw's log file is bounded: past its largest size it is moved aside and a
 // new one begins, and only the newest of the older files are kept.
-#include "GatewayLog.h"
+#include "stores/GatewayLog.h"
 #include "GatewayTestSupport.h"
 #include "TestFiles.h"
 
