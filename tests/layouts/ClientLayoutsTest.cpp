@@ -18,6 +18,8 @@
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
 #include "desks/fra/engine/FraTradeEngine.h"
+#include "desks/irs/engine/IrsInquiryAnswerProfile.h"
+#include "desks/irs/engine/IrsInquiryProfile.h"
 
 #include <functional>
 #include <ostream>
@@ -99,6 +101,8 @@ const std::vector<Table> &tables()
         {"FraTrade", [] { return korz::FraTradeEngine::layoutRows(); }},
         {"FraDealQuery", [] { return korz::FraDealQueryProfile().layoutRows(); }},
         {"FraMarket", [] { return korz::FraMarketProfile().layoutRows(); }},
+        {"IrsInquiry", [] { return korz::IrsInquiryProfile().layoutRows(); }},
+        {"IrsInquiryAnswer", [] { return korz::IrsInquiryAnswerProfile().layoutRows(); }},
         {"UserMaintain", [] { return korz::UserRecordLayoutRows(); }},
         {"BrokerQuery", [] { return korz::BrokerRecordLayoutRows(); }},
         {"FileQuery", [] { return korz::FileQueryLayoutRows(); }},
