@@ -385,6 +385,28 @@ TEST_F(InquiryFamilyTest, ARefusedAcknowledgementAndTheDeal)
     }
 }
 
+// The listing titles the desk's contract column; IRS prints no settlement
+// date line (it has no date to show), so the dealer's line stays the sixth.
+TEST_F(InquiryFamilyTest, TheListing)
+{
+    env.user.BrokerName = big5("台灣第一銀行");
+    env.user.UserName = big5("王大明");
+    const std::array<const char *, 2> title = {"契約形式", "契約年限"};
+    const std::array<const char *, 2> contract = {"     1X4", "  2年6月"};
+    for (size_t d = 0; d < kDesks.size(); ++d) {
+        SCOPED_TRACE(kDesks[d].name);
+        Window &w = open(kDesks[d]);
+        w.accept();
+        w.engine->ProcessTcpData(w.quote("Q0001", 'B'));
+        const auto lines = w.engine->PrintLines();
+        ASSERT_EQ(lines.size(), 11u);
+        EXPECT_EQ(lines[4], std::string(105, '='));
+        EXPECT_EQ(lines[5].substr(0, 11), big5("交易商   : "));
+        EXPECT_EQ(lines[7].substr(13, 8), big5(title[d]));
+        EXPECT_EQ(lines[9].substr(13, 8), big5(contract[d]));
+    }
+}
+
 // One quote validity and one framed row per desk: every window of the desk
 // shares them, no window of another desk.
 TEST_F(InquiryFamilyTest, TheQuoteValidityIsOneForTheWindowsOfADesk)
