@@ -7,6 +7,7 @@
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/text/CommandCodes.h"
+#include "desks/common/engine/InquiryAnswerCells.h"
 #include "desks/common/engine/InquiryAnswerEngine.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "desks/fra/engine/FraInquiryAnswerProfile.h"
@@ -302,6 +303,31 @@ TEST_F(InquiryAnswerFamilyTest, ALimitWarningAnsweredYesResendsWithANewTicket)
         EXPECT_EQ(engine->inquiryAt(1)->BuySlot, "Q0002");
         receive(ack("Q0002"));
         EXPECT_EQ(cell(E::cBuyState), big5("已報價"));
+    }
+    // The quote's inquiry no longer holds it when Yes is answered: nothing
+    // goes out and the quote fails at once; IRS says which inquiry is missing.
+    const std::array<int, 2> told = {0, 1};
+    for (size_t d = 0; d < kDesks.size(); ++d) {
+        SCOPED_TRACE(kDesks[d].name);
+        open(kDesks[d]);
+        receive(inquiry("I0001"));
+        engine->setCell(E::cSellRate, 1, "1.5");
+        engine->cmdSendClick(hint());
+        main.clear();
+        boxes.answer(mrYes).answer(mrOk);
+        boxes.onShow([this](const MessageBoxRequest &) {
+            engine->inquiryList().front().SellSlot = answer_cells::kNotQuoted;
+        });
+        receive(ack("Q0001", "0048"));
+        boxes.onShow(nullptr);
+        EXPECT_TRUE(main.records().empty());
+        EXPECT_EQ(boxes.count(), 1 + told[d]);
+        if (told[d]) {
+            EXPECT_EQ(boxes.lastText(),
+                      "Err:" + QString::fromUtf8("找不到對應的詢價單資料") + "[I0001/00001]");
+        }
+        ASSERT_NE(engine->findQuote("Q0001"), nullptr);
+        EXPECT_EQ(engine->findQuote("Q0001")->State, AnswerState::AddFailed);
     }
 }
 
