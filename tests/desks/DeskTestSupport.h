@@ -5,6 +5,7 @@
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
 #include "core/products/TFra.h"
+#include "core/products/TIrs.h"
 #include "core/products/TRateIndexList.h"
 #include "core/text/CoreText.h"
 #include "desks/common/frame/engine/DeskFrame.h"
@@ -67,7 +68,7 @@ class MainStandIn : public MessageSink
 };
 
 // A dealer logged in: environment, user, the FRA product with its contracts,
-// quote groups and the rate index list, in a fresh folder.
+// quote groups and the rate index list, the IRS product, in a fresh folder.
 class LoggedInDealer
 {
   public:
@@ -98,6 +99,7 @@ class LoggedInDealer
             {"0003", korz::big5("永昌票券"), "0003"},
         };
         korz::FraObj = &fra;
+        korz::IrsObj = &irs;
         rates.Add("01", "Taibor");
         rates.Add("02", "Taibir02");
         korz::RateIndexList = &rates;
@@ -105,6 +107,7 @@ class LoggedInDealer
     ~LoggedInDealer()
     {
         korz::RateIndexList = nullptr;
+        korz::IrsObj = nullptr;
         korz::FraObj = nullptr;
         korz::UserData = nullptr;
         korz::plixAP = nullptr;
@@ -116,6 +119,7 @@ class LoggedInDealer
     std::unique_ptr<korz::TplixAP> ap;
     korz::TUserData user;
     korz::TFra fra;
+    korz::TIrs irs;
     korz::TRateIndexList rates;
 };
 

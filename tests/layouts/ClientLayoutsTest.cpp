@@ -20,6 +20,8 @@
 #include "desks/fra/engine/FraTradeEngine.h"
 #include "desks/irs/engine/IrsDealQueryProfile.h"
 #include "desks/irs/engine/IrsPublicQuoteEngine.h"
+#include "desks/irs/engine/IrsInquiryAnswerProfile.h"
+#include "desks/irs/engine/IrsInquiryProfile.h"
 
 #include <functional>
 #include <ostream>
@@ -101,6 +103,8 @@ const std::vector<Table> &tables()
         {"FraTrade", [] { return korz::FraTradeEngine::layoutRows(); }},
         {"FraDealQuery", [] { return korz::FraDealQueryProfile().layoutRows(); }},
         {"FraMarket", [] { return korz::FraMarketProfile().layoutRows(); }},
+        {"IrsInquiry", [] { return korz::IrsInquiryProfile().layoutRows(); }},
+        {"IrsInquiryAnswer", [] { return korz::IrsInquiryAnswerProfile().layoutRows(); }},
         {"UserMaintain", [] { return korz::UserRecordLayoutRows(); }},
         {"BrokerQuery", [] { return korz::BrokerRecordLayoutRows(); }},
         {"FileQuery", [] { return korz::FileQueryLayoutRows(); }},

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSize>
 
 namespace korz
 {
@@ -29,7 +30,8 @@ FrameSpec inquiryConfirmSpec(const InquiryProfile &profile)
 
 TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile,
                                                  const QString &caption,
-                                                 const QString &contractLabel, QWidget *parent)
+                                                 const QString &contractLabel,
+                                                 const QSize &clientSize, QWidget *parent)
     : TDeskForm(inquiryConfirmSpec(profile), Style::Normal, parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
@@ -50,7 +52,7 @@ TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile,
     lblCounter->setVisible(false);
     layout.addBesideButtons(lblCounter);
     layout.addStatusBar(StatusBar1, {120, 100, 125});
-    resize(342, 218);
+    resize(clientSize);
 
     InquiryConfirmEngine::Hooks hooks;
     hooks.changed = [this] { refresh(); };

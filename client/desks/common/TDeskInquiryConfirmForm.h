@@ -13,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSize;
 
 namespace korz
 {
@@ -21,9 +22,10 @@ class TDeskInquiryConfirmForm : public TDeskForm
 {
     Q_OBJECT
   public:
-    // contractLabel: the first label ("契約形式:").
+    // contractLabel: the first label ("契約形式:"); clientSize: the form's.
     TDeskInquiryConfirmForm(const InquiryProfile &profile, const QString &caption,
-                            const QString &contractLabel, QWidget *parent = nullptr);
+                            const QString &contractLabel, const QSize &clientSize,
+                            QWidget *parent = nullptr);
     ~TDeskInquiryConfirmForm() override;
 
     InquiryConfirmEngine &engine() { return *engine_; }

@@ -6,6 +6,7 @@
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "desks/common/RowFrameOverlay.h"
+#include "desks/common/TDeskInquiryConfirmForm.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -58,7 +61,6 @@ QColor readableOn(const QColor &background)
 const char *const kQuoteTitles[InquiryAnswers::kColumns] = {"證券商", "交易員", "計時", "單號",
                                                             "狀態",   "金額",   "買進", "賣出",
                                                             "金額",   "狀態",   "單號", "計時"};
-const int kQuoteWidths[InquiryAnswers::kColumns] = {90, 60, 32, 57, 60, 50, 50, 50, 50, 60, 57, 32};
 
 // The test items: a fixed record handed in as if received (UTF-8; the
 // Chinese trader names are Big5 at runtime).
@@ -99,7 +101,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     edtMoney = new CurrencyEdit(UP_Panel);
     edtMoney->setObjectName(QStringLiteral("edtMoney"));
     edtMoney->setDecimals(1);
-    edtMoney->setMaxLength(5);
+    edtMoney->setMaxLength(profile.amountMaxLength);
     edtMoney->setFixedWidth(50);
     auto button = [this](const char *text, const char *name) {
         auto *b = new QToolButton(UP_Panel);
@@ -133,8 +135,8 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     grdInquire->SetFixedRows(1);
     grdInquire->SetDefaultRowHeight(18);
     grdInquire->SetRowHeights(0, 22);
-    grdInquire->SetColWidths(0, 90);
-    grdInquire->SetColWidths(1, 60);
+    grdInquire->SetColWidths(0, profile.inquiryWidths[0]);
+    grdInquire->SetColWidths(1, profile.inquiryWidths[1]);
     grdInquire->SetColWidths(2, 0);
     grdQuote = new TNuGrid(this);
     grdQuote->setObjectName(QStringLiteral("grdQuote"));
@@ -144,7 +146,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     grdQuote->SetFixedRows(1);
     grdQuote->SetDefaultRowHeight(18);
     grdQuote->SetRowHeights(0, 22);
-    const char *inquireTitles[2] = {"詢價對象", "契約形式"};
+    const char *inquireTitles[2] = {"詢價對象", profile.contractTitle};
     for (int c = 0; c < 2; ++c) {
         grdInquire->Columns().Items(c).Title().SetCaption(QString::fromUtf8(inquireTitles[c]));
         grdInquire->Columns().Items(c).SetAlignment(taCenter);
@@ -154,7 +156,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
         grdQuote->Columns().Items(c).Title().SetCaption(QString::fromUtf8(kQuoteTitles[c]));
         grdQuote->Columns().Items(c).SetAlignment(c >= 5 && c <= 8 ? taRightJustify : taCenter);
         grdQuote->SetCellText(c, 0, QString::fromUtf8(kQuoteTitles[c]));
-        grdQuote->SetColWidths(c, kQuoteWidths[c]);
+        grdQuote->SetColWidths(c, profile.answerWidths[c]);
     }
     auto titled = [this](const char *title, QWidget *grid) {
         auto *box = new QWidget(this);
@@ -170,7 +172,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     auto *grids = new QHBoxLayout;
     grids->setSpacing(2);
     QWidget *left = titled("查詢對象及契約形式", grdInquire);
-    left->setFixedWidth(90 + 60 + 10);
+    left->setFixedWidth(profile.inquiryWidths[0] + profile.inquiryWidths[1] + 10);
     grids->addWidget(left);
     grids->addWidget(titled("詢  價  回  覆  區", grdQuote), 1);
 
@@ -293,9 +295,10 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
             key = 0;
         }
     };
+    // A desk without the menu has it all the same, but nothing shows it.
     grdQuote->OnMouseDown = [this](TMyCustomGrid *, TMouseButton button, TShiftState, int x,
                                    int y) {
-        if (button == mbRight)
+        if (button == mbRight && p_.answerMenu)
             popMnuInquiry->popup(grdQuote->mapToGlobal(QPoint(x, y)));
     };
     connect(cmdInquiry, &QToolButton::clicked, this,
@@ -346,6 +349,25 @@ InquiryEntry TDeskInquiryForm::entry() const
     e.indexName = toBig5(FutherContentLbl->text());
     fillContract(e);
     return e;
+}
+
+WindowHandle TDeskInquiryForm::openConfirm(const InquiryConfirmHandOver &h)
+{
+    TDeskInquiryConfirmForm *d = createConfirm();
+    if (!d)
+        return 0;
+    if (!d->registered()) {
+        d->deleteLater();
+        return 0;
+    }
+    d->HandOver(h);
+    // Centred on the main window.
+    QWidget *main = Form::mainForm();
+    const QRect area =
+        main ? main->frameGeometry() : QApplication::primaryScreen()->availableGeometry();
+    d->move(area.center() - QPoint(d->width() / 2, d->height() / 2));
+    d->Show();
+    return d->Handle();
 }
 
 void TDeskInquiryForm::refresh()
@@ -423,7 +445,11 @@ void TDeskInquiryForm::runTestItem(size_t item)
     for (const char *rec : items[item].records) {
         if (!self)
             return;
-        engine_->ProcessTcpData(big5(rec));
+        // The records carry the desk's product digit in their codes.
+        std::string r = big5(rec);
+        if (!p_.replyCode.empty())
+            r[0] = p_.replyCode[0];
+        engine_->ProcessTcpData(r);
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The inquiry window of a desk on the screen: the target combo, the amount,
 // the desk's own contract controls, the three buttons, the inquiry grid and
-// the 12-column answer grid with its pop-up menu, the status bar; it shows
-// the engine (engine/InquiryEngine) and turns input into engine calls. A
-// desk's window adds its contract controls, fills the entry from them and
-// opens its confirmation dialog.
+// the 12-column answer grid with its pop-up menu (where the desk has it), the
+// status bar; it shows the engine (engine/InquiryEngine) and turns input into
+// engine calls. A desk's window adds its contract controls, fills the entry
+// from them and creates its confirmation dialog.
 #include "desks/common/engine/InquiryEngine.h"
 #include "desks/common/frame/TDeskForm.h"
 
@@ -25,6 +25,7 @@ namespace korz
 
 class CurrencyEdit;
 class RowFrameOverlay;
+class TDeskInquiryConfirmForm;
 class TNuGrid;
 
 class TDeskInquiryForm : public TDeskForm
@@ -72,8 +73,8 @@ class TDeskInquiryForm : public TDeskForm
     // The entry's contract part from the desk's controls.
     virtual void fillContract(InquiryEntry &e) const = 0;
     virtual void enableContract(bool on) = 0;
-    // Creates and shows the desk's confirmation dialog; its handle (0: none).
-    virtual WindowHandle openConfirm(const InquiryConfirmHandOver &h) = 0;
+    // A new confirmation dialog of the desk (not shown yet).
+    virtual TDeskInquiryConfirmForm *createConfirm() = 0;
     // The grid's data rows are drawn again.
     void refresh();
 
@@ -85,6 +86,8 @@ class TDeskInquiryForm : public TDeskForm
 
   private:
     InquiryEntry entry() const;
+    // Creates, fills and shows the confirmation dialog; its handle (0: none).
+    WindowHandle openConfirm(const InquiryConfirmHandOver &h);
     void runTestItem(size_t item);
     // The header's labels in black or white, whichever reads on the panel's colour.
     void headerTextReadable();

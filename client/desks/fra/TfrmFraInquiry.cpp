@@ -9,10 +9,8 @@
 #include "platform/MessageBox.h"
 #include "platform/widgets/CurrencyEdit.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QToolButton>
 
 namespace korz
@@ -71,21 +69,9 @@ void TfrmFraInquiry::enableContract(bool on)
     edtM1->setEnabled(on);
 }
 
-WindowHandle TfrmFraInquiry::openConfirm(const InquiryConfirmHandOver &h)
+TDeskInquiryConfirmForm *TfrmFraInquiry::createConfirm()
 {
-    auto *d = new TfrmFraConfirmInquiry();
-    if (!d->registered()) {
-        d->deleteLater();
-        return 0;
-    }
-    d->HandOver(h);
-    // Centred on the main window.
-    QWidget *main = Form::mainForm();
-    const QRect area =
-        main ? main->frameGeometry() : QApplication::primaryScreen()->availableGeometry();
-    d->move(area.center() - QPoint(d->width() / 2, d->height() / 2));
-    d->Show();
-    return d->Handle();
+    return new TfrmFraConfirmInquiry();
 }
 
 } // namespace korz

@@ -26,7 +26,7 @@ class TfrmFraInquiry : public TDeskInquiryForm
   protected:
     void fillContract(InquiryEntry &e) const override;
     void enableContract(bool on) override;
-    WindowHandle openConfirm(const InquiryConfirmHandOver &h) override;
+    TDeskInquiryConfirmForm *createConfirm() override;
 };
 
 } // namespace korz

@@ -3,6 +3,8 @@
 #include "desks/common/frame/DeskWindowClass.h"
 #include "desks/irs/TIrsPublicMarketOuoteFrm.h"
 #include "desks/irs/TfrmIrsTransactionQuery.h"
+#include "desks/irs/TfrmIrsInquiry.h"
+#include "desks/irs/TfrmIrsInquiryC.h"
 
 namespace korz
 {
@@ -11,6 +13,8 @@ void registerIrsWindows()
 {
     setDeskWindowClass<TfrmIrsTransactionQuery>("TfrmIrsTransactionQuery");
     setDeskWindowClass<TIrsPublicMarketOuoteFrm>("TIrsPublicMarketOuoteFrm");
+    setDeskWindowClass<TfrmIrsInquiry>("TfrmIrsInquiry");
+    setDeskWindowClass<TfrmIrsInquiryC>("TfrmIrsInquiryC");
 }
 
 } // namespace korz

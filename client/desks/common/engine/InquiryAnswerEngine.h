@@ -6,7 +6,7 @@
 // typing and actions (InquiryAnswerEntry), the records it sends with their
 // timers (InquiryAnswerRequests) and the records it receives
 // (InquiryAnswerReplies). Shared by the desks through InquiryAnswerProfile;
-// the view (e.g. desks/fra/TfrmFraInquiryC) shows the cells and places the
+// the view (TDeskInquiryAnswerForm) shows the cells and places the
 // row buttons. The engine answers the records the window receives itself.
 #include "desks/common/engine/InquiryAnswerEntry.h"
 #include "desks/common/engine/InquiryAnswerGridModel.h"

@@ -1,10 +1,11 @@
 #pragma once
 // What differs between the desks' inquiry answer windows, as data: the
 // product digit of the function codes, the registry tag, the product object,
-// the grid's titles and widths, how the product's own columns (contract
-// form, tenor) are read from an inquiry, the typing limits of the rate and
-// amount cells, the length of the answer count and whether a deal is
-// announced to the main window.
+// the grid's titles, widths and alignments, the window's client width, how
+// the product's own columns (contract form, tenor) are read from an inquiry,
+// the typing limits of the rate and amount cells, the length of the answer
+// count, whether a deal is announced to the main window and whether a resend
+// whose inquiry is gone says so.
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 
@@ -50,9 +51,13 @@ struct InquiryAnswerProfile {
     std::function<TTradeObj *()> product;
     const char *caption = ""; // UTF-8
 
-    // The grid: 16 columns, titles (UTF-8) and widths.
+    // The grid: 16 columns, titles (UTF-8), widths and alignments.
+    enum class Align { Left, Right, Center };
     const char *titles[16] = {};
     int widths[16] = {};
+    Align alignments[16] = {};
+    // The window's client width when it opens (it then fits the grid).
+    int clientWidth = 900;
 
     // An inquiry (xx02) is at least this long; its product column (5) text,
     // and the label of that column in the deal failure box (UTF-8).
@@ -71,6 +76,9 @@ struct InquiryAnswerProfile {
     int answerCountLimit = 60;
     // The deal on a quote (xx220 "0000") goes to the main window's deal panels.
     bool dealNotice = true;
+    // A resent quote (after "0048") whose inquiry is no longer in the list
+    // says so in a box; otherwise it is dropped without a word.
+    bool resendNamesMissingInquiry = false;
 
     std::string code(const char *lastThree) const { return digit + lastThree; }
 

@@ -32,6 +32,28 @@ InquiryAnswerRequests::~InquiryAnswerRequests() = default;
 
 // ---------------------------------------------------------------- records out
 
+namespace
+{
+// Whether an amount text fits the record's digits without losing one: digits
+// and one point, at most intDigits before it (leading zeros aside) and
+// fracDigits after it (trailing zeros aside). Empty fits (it goes as zero).
+bool amountFits(const std::string &text, int intDigits, int fracDigits)
+{
+    const size_t dot = text.find('.');
+    std::string whole = text.substr(0, dot);
+    std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+    for (const std::string *part : {&whole, &frac})
+        for (char c : *part)
+            if (c < '0' || c > '9')
+                return false;
+    while (!whole.empty() && whole.front() == '0')
+        whole.erase(0, 1);
+    while (!frac.empty() && frac.back() == '0')
+        frac.pop_back();
+    return int(whole.size()) <= intDigits && int(frac.size()) <= fracDigits;
+}
+} // namespace
+
 std::string InquiryAnswerRequests::header(const char *lastThree) const
 {
     return e_.frame().Header(e_.profile().code(lastThree));
@@ -154,6 +176,16 @@ bool InquiryAnswerRequests::SendNewQuote(int side, AnswerInquiry &inq)
     TTradeObj *p = e_.product();
     if (!p || !UserData)
         return false;
+    // The record holds 2 integer digits and 1 decimal: a larger amount is
+    // refused, never cut (123.4 would go out as 12.4).
+    const std::string amount = trimText(e_.cell(amountCol(side), inq.Row));
+    if (!amountFits(amount, 2, 1)) {
+        MessageBox(MsgKind::Error,
+                   fromBig5(sideWord(side) + big5("金額：") + amount) +
+                       q("\r\n金額需小於100億，小數最多一位！"),
+                   mbOK);
+        return false;
+    }
     const std::string ticket = p->NewQuoteNo();
     if (ticket.empty())
         return false;
@@ -325,9 +357,22 @@ void InquiryAnswerRequests::tick(TimerId t)
 void InquiryAnswerRequests::resendNewQuote(const std::string &quoteTicket)
 {
     AnswerQuote *quote = e_.findQuote(quoteTicket);
-    AnswerInquiry *inq = quote ? e_.inquiryOfQuote(*quote) : nullptr;
+    if (!quote)
+        return;
+    AnswerInquiry *inq = e_.inquiryOfQuote(*quote);
+    if (!inq) {
+        // Nothing goes out and no answer will come: the quote fails at once.
+        const AnswerInquiry *onRow = e_.inquiryAt(quote->Row);
+        const std::string text = big5("Err:找不到對應的詢價單資料[") + quote->InquiryTicket + "/" +
+                                 (onRow ? onRow->Serial : std::string()) + "]";
+        failQuote(*quote, AnswerState::AddFailed, AnswerAction::NewSent);
+        e_.changed();
+        if (e_.profile().resendNamesMissingInquiry)
+            MessageBox(MsgKind::Information, fromBig5(text), mbOK);
+        return;
+    }
     TTradeObj *p = e_.product();
-    if (!quote || !inq || !p || !UserData)
+    if (!p || !UserData)
         return;
     const std::string ticket = p->NewQuoteNo();
     if (ticket.empty())

@@ -482,7 +482,8 @@ bool InquiryAnswers::TryTradeOnQuote(int col, int row)
     const std::string trader = q->BrokerID + trimText(q->Trader);
     h.traderText = trader.substr(0, size_t(big5Prefix(trader, 14)));
     h.tradeTicket = tradeTicket;
-    DeskFrame::WriteLog("BrokerName=" + h.traderText);
+    if (p_.logTraderText)
+        DeskFrame::WriteLog("BrokerName=" + h.traderText);
     const std::string serial = q->Serial, quoteTicket = q->QuoteTicket;
     const WindowHandle dialog = hooks_.openDialog ? hooks_.openDialog(h) : 0;
     // The dialog's opening may have run handlers: the quote is looked up again.

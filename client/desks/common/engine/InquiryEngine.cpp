@@ -74,15 +74,19 @@ InquiryEngine::InquiryEngine(const InquiryProfile &profile, DeskFrame &frame, Ho
     DeskFrame::WriteLog(big5("詢價視窗開啟"));
     // The view adds cmPrint.
     commands_.set(cmTCPData, [this](const std::string &rec) {
-        DeskFrame::WriteLog(LogMark::ReceivedInquiry + rec);
+        if (p_.logReceivedOnEntry)
+            DeskFrame::WriteLog(LogMark::ReceivedInquiry + rec);
         ProcessTcpData(rec);
     });
-    const auto release = [this](const std::string &text) {
+    commands_.set(cmDialogReply, [this](const std::string &text) {
         DeskFrame::WriteLog(LogMark::ReceivedInquiry + text);
         answers_.ReleaseQuoteDialog(text);
-    };
-    commands_.set(cmDialogReply, release);
-    commands_.set(cmInquiryReply, release);
+    });
+    commands_.set(cmInquiryReply, [this](const std::string &text) {
+        if (p_.logReceivedOnEntry)
+            DeskFrame::WriteLog(LogMark::ReceivedInquiry + text);
+        answers_.ReleaseQuoteDialog(text);
+    });
     commands_.set(cmConfirmSend,
                   [this](const std::string &rec) { answers_.ResetTradeTicket(rec); });
     commands_.set(cmInquiryDelete, [this](const std::string &) {
@@ -148,7 +152,7 @@ void InquiryEngine::InquiryAction()
         return;
     }
     if (!e.contractValid) {
-        errorBoxUtf8("契約形式錯誤，需大於0且後大於前！");
+        errorBoxUtf8(e.contractError.empty() ? p_.contractRefusal : e.contractError.c_str());
         return;
     }
     if (e.targetIndex < 0 || target.empty()) {
@@ -466,9 +470,10 @@ std::vector<std::string> InquiryEngine::PrintLines() const
     dealer = fitBig5(dealer, 31);
     lines.push_back(dealer + " " + big5("交易員 :") + (UserData ? UserData->UserName : ""));
     lines.push_back(std::string(105, '-'));
-    const char *titles[] = {" 詢 價 對 象", "契約形式", "    證 券 商", "    交 易 員", "計時",
-                            "單 號",        "  狀  態", "  金  額",     "  買  進",     "  賣  出",
-                            "  金  額",     "  狀  態", "單 號",        "計時"};
+    const char *titles[] = {
+        " 詢 價 對 象", p_.contractTitle, "    證 券 商", "    交 易 員", "計時",
+        "單 號",        "  狀  態",       "  金  額",     "  買  進",     "  賣  出",
+        "  金  額",     "  狀  態",       "單 號",        "計時"};
     std::string t;
     for (size_t i = 0; i < 14; ++i)
         t += (i ? " " : "") + big5(titles[i]);

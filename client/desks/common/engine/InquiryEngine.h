@@ -26,7 +26,8 @@ struct InquiryEntry {
     std::string contractText; // the inquiry grid's text ("1X4")
     std::string contractCode; // the record's 4 digits ("0104")
     bool contractValid = true;
-    std::string indexName; // FutherContentLbl's caption
+    std::string contractError; // why it is refused (UTF-8); empty: the profile's text
+    std::string indexName;     // FutherContentLbl's caption
 };
 
 class InquiryEngine

@@ -1,7 +1,8 @@
 #pragma once
 // What an inquiry window and its trade confirmation differ in from desk to
-// desk: the function codes, a few texts, the product object and the one copy
-// of the quote validity that every inquiry window of the desk shares.
+// desk: the function codes, a few texts, which lines are logged, the grids'
+// widths, the product object and the one copy of the quote validity that
+// every inquiry window of the desk shares.
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 
@@ -55,6 +56,8 @@ struct InquiryProfile {
     std::string ackCode;      // "1117"
     std::string dealCode;     // "1220"
     // UTF-8 texts.
+    const char *contractTitle = "";    // the inquiry grid's second title ("契約形式")
+    const char *contractRefusal = "";  // a contract the entry refuses, unless it names why
     const char *indexMissingTail = ""; // " FI01不送出"
     const char *buyQuoteDeal = "";     // the deal line's side for a buy quote ("Fra 賣出")
     const char *sellQuoteDeal = "";    // ... for a sell quote ("Fra 買進")
@@ -64,6 +67,17 @@ struct InquiryProfile {
     bool quoteDiagnostics = true;
     // A function code the window does not know is logged also when it is a number.
     bool logEveryUnknownCode = false;
+    // A received record (and cmInquiryReply's text) is logged as it arrives.
+    bool logReceivedOnEntry = true;
+    // The quote's dealer and trader are logged when its dialog opens ("BrokerName=").
+    bool logTraderText = true;
+    // The answer grid has its pop-up menu (inquiry, delete, trade, test items).
+    bool answerMenu = true;
+    // edtMoney's characters at most.
+    int amountMaxLength = 5;
+    // The inquiry grid's two columns and the answer grid's twelve, in pixels.
+    int inquiryWidths[2] = {90, 60};
+    int answerWidths[12] = {90, 60, 32, 57, 60, 50, 50, 50, 50, 60, 57, 32};
     std::function<TTradeObj *()> product;
     // The seconds a quote stays tradable: the last quote record's, one value
     // for every inquiry window of the desk.

@@ -25,6 +25,8 @@ const InquiryProfile &FraInquiryProfile()
         p.tradeCode = "1116";
         p.ackCode = "1117";
         p.dealCode = "1220";
+        p.contractTitle = "契約形式";
+        p.contractRefusal = "契約形式錯誤，需大於0且後大於前！";
         p.indexMissingTail = " FI01不送出";
         p.buyQuoteDeal = "Fra 賣出";
         p.sellQuoteDeal = "Fra 買進";

@@ -1,0 +1,162 @@
+// The IRS inquiry answer window on the offscreen platform: its caption and
+// columns, the tenor of the inquiries of its list, three integer digits typed
+// into an amount through the grid's editor, a quote by its row button, and a
+// hidden row that frees its buttons.
+#include "DeskTestSupport.h"
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
+#include "components/grid/TInplaceEdit.h"
+#include "components/nugrid/TNuGrid.h"
+#include "core/text/CommandCodes.h"
+#include "desks/common/frame/DeskLogin.h"
+#include "desks/irs/TfrmIrsInquiryC.h"
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+using E = InquiryAnswerEngine;
+
+namespace
+{
+
+class IrsInquiryAnswerWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        setDeskLoggedIn([this] { return loggedIn; });
+        area.resize(1300, 500);
+        area.show();
+        Form::setMdiArea(&area);
+        window = new TfrmIrsInquiryC();
+        ASSERT_TRUE(window->registered());
+        window->Show();
+        settle();
+    }
+    void TearDown() override
+    {
+        loggedIn = false;
+        if (window)
+            window->Close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Form::setMdiArea(nullptr);
+        setDeskLoggedIn({});
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    std::string formID() const { return window->deskFrame().FormID(); }
+    void receive(const std::string &rec)
+    {
+        SendMessage(window->Handle(), WM_DISPATCHDATA, cmTCPData, rec);
+        settle();
+    }
+    // An inquiry's body: 2 years 6 months, 2.5 億.
+    static std::string body(const std::string &ticket, const std::string &serial)
+    {
+        return serial + "0002" + "trader2   " + ticket + "0206" + "02.5" + "103015" + "01";
+    }
+    std::string list(const std::vector<std::string> &bodies)
+    {
+        std::string rec =
+            "2115" + formID() + "093000" + "0000" + "0" + std::to_string(bodies.size());
+        for (const std::string &b : bodies)
+            rec += b;
+        return rec;
+    }
+    // Types into a cell through the grid, as the dealer would.
+    void typeInto(int col, int row, const char *keys)
+    {
+        TNuGrid *g = window->grdInquiry;
+        QApplication::setActiveWindow(window);
+        g->setFocus();
+        const TRect r = g->CellRect(col, row);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        settle();
+        for (const char *k = keys; *k; ++k) {
+            QWidget *to = g->InplaceEditor() && g->InplaceEditor()->isVisible()
+                              ? static_cast<QWidget *>(g->InplaceEditor())
+                              : g;
+            QTest::keyClick(to, *k);
+            settle();
+        }
+    }
+
+    LoggedInDealer env;
+    MainStandIn main;
+    ScriptedMessageBoxes boxes;
+    LogRecorder log;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
+    QMdiArea area;
+    QPointer<TfrmIrsInquiryC> window;
+    bool loggedIn = true;
+};
+
+TEST_F(IrsInquiryAnswerWindowTest, TheListShowsTheTenorsInTheDesksColumns)
+{
+    EXPECT_EQ(window->Caption(), QString::fromUtf8("(利率交換-詢價回覆)"));
+    EXPECT_EQ(main.records(), std::vector<std::string>{"2114" + formID() + "101112" + "0000"});
+    receive(list({body("I0001", "00001"), body("I0002", "00002")}));
+    TNuGrid *g = window->grdInquiry;
+    ASSERT_EQ(g->RowCount(), 3);
+    EXPECT_EQ(g->CellText(E::cForm, 0), QString::fromUtf8("契約年期"));
+    EXPECT_EQ(g->CellText(E::cForm, 1), QString::fromUtf8("02年06月"));
+    EXPECT_EQ(g->CellText(E::cBuyAmount, 2), "2.5");
+    EXPECT_EQ(g->CellText(E::cSellAmount, 2), "2.5");
+    EXPECT_EQ(g->Columns().Items(E::cIndex).Alignment(), taRightJustify);
+    EXPECT_EQ(g->Columns().Items(E::cForm).Alignment(), taLeftJustify);
+    const int widths[][2] = {
+        {E::cIndex, 60}, {E::cForm, 60}, {E::cBuyAmount, 50}, {E::cSellAmount, 50}, {E::cTime, 55}};
+    for (const auto &w : widths)
+        EXPECT_EQ(g->ColWidths(w[0]), w[1]) << w[0];
+    EXPECT_EQ(window->buttonRows(), 2);
+}
+
+TEST_F(IrsInquiryAnswerWindowTest, AmountsTakeThreeIntegerDigitsAndAreRefusedBeyondTheRecord)
+{
+    receive(list({body("I0001", "00001")}));
+    main.clear();
+    typeInto(E::cBuyAmount, 1, "1234");
+    EXPECT_EQ(window->engine().cell(E::cBuyAmount, 1), "123.");
+    typeInto(E::cBuyRate, 1, "1.25");
+    QTest::mouseClick(window->buttonsOfRow(1).quote, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(main.records().empty());
+    EXPECT_EQ(boxes.lastText(),
+              QString::fromUtf8("買進金額：123.\r\n金額需小於100億，小數最多一位！"));
+    // Within the record's room, the quote goes out.
+    window->engine().setCell(E::cBuyAmount, 1, "12.5");
+    window->grdInquiry->SetCells(E::cBuyAmount, 1, "12.5");
+    QTest::mouseClick(window->buttonsOfRow(1).quote, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(main.lastRecord(), "2105" + formID() + "101112" + "0000" + "N" + "00001" + "Q0001" +
+                                     "I0001" + "00001" + "B" + "001.2500" + "12.5");
+}
+
+TEST_F(IrsInquiryAnswerWindowTest, HiddenRowFreesItsButtons)
+{
+    receive(list({body("I0001", "00001"), body("I0002", "00002")}));
+    QPointer<QPushButton> gone = window->buttonsOfRow(1).quote;
+    window->engine().SelectCell(E::cBuyRate, 1);
+    QTest::mouseClick(window->cmdDelete, Qt::LeftButton);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(window->buttonRows(), 1);
+    EXPECT_EQ(window->grdInquiry->CellText(E::cTicket, 1), "I0002");
+}
+
+} // namespace
