@@ -5,6 +5,7 @@
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
 #include "core/products/TFra.h"
+#include "core/products/TIrs.h"
 #include "core/products/TRateIndexList.h"
 #include "core/text/CoreText.h"
 #include "desks/common/frame/engine/DeskFrame.h"
@@ -67,7 +68,8 @@ class MainStandIn : public MessageSink
 };
 
 // A dealer logged in: environment, user, the FRA product with its contracts,
-// quote groups and the rate index list, in a fresh folder.
+// the IRS product with its tenors, their quote groups and the rate index
+// list, in a fresh folder.
 class LoggedInDealer
 {
   public:
@@ -98,6 +100,14 @@ class LoggedInDealer
             {"0003", korz::big5("永昌票券"), "0003"},
         };
         korz::FraObj = &fra;
+        for (const char *tenor : {"01", "02", "03", "05", "07", "10"}) {
+            irs.ProductCodes.push_back(tenor);
+            irs.ProductKeys.push_back(tenor);
+            irs.ProductNames.push_back(std::to_string(std::stoi(tenor)) + korz::big5(" 年"));
+        }
+        irs.QuoteRange = 5;
+        irs.QuoteGroups = fra.QuoteGroups;
+        korz::IrsObj = &irs;
         rates.Add("01", "Taibor");
         rates.Add("02", "Taibir02");
         korz::RateIndexList = &rates;
@@ -106,6 +116,7 @@ class LoggedInDealer
     {
         korz::RateIndexList = nullptr;
         korz::FraObj = nullptr;
+        korz::IrsObj = nullptr;
         korz::UserData = nullptr;
         korz::plixAP = nullptr;
     }
@@ -116,6 +127,7 @@ class LoggedInDealer
     std::unique_ptr<korz::TplixAP> ap;
     korz::TUserData user;
     korz::TFra fra;
+    korz::TIrs irs;
     korz::TRateIndexList rates;
 };
 

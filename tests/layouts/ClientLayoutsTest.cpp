@@ -18,6 +18,7 @@
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
 #include "desks/fra/engine/FraTradeEngine.h"
+#include "desks/irs/engine/IrsQuoteProfile.h"
 
 #include <functional>
 #include <ostream>
@@ -104,6 +105,7 @@ const std::vector<Table> &tables()
         {"FileQuery", [] { return korz::FileQueryLayoutRows(); }},
         // The FRA automatic trade window takes the profile's defaults.
         {"FraAutoTrade", [] { return korz::AutoTradeProfile().layoutRows(); }},
+        {"IrsQuote", [] { return korz::IrsQuoteProfile().layoutRows(); }},
     };
     return all;
 }
