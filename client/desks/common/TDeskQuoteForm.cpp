@@ -669,6 +669,12 @@ void TDeskQuoteForm::refresh()
     refreshing_ = false;
 }
 
+void TDeskQuoteForm::showEvent(QShowEvent *event)
+{
+    TDeskForm::showEvent(event);
+    guarded("FormShow", [this] { fitFormToGrid(); });
+}
+
 void TDeskQuoteForm::fitFormToGrid()
 {
     int w = 0;

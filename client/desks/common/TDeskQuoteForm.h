@@ -84,6 +84,8 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     // FormDeactivate: the hint goes, an open edit is cancelled.
     void FormActivated(bool active) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The frame exists from the first show on: it takes the grid's width.
+    void showEvent(QShowEvent *event) override;
 
   private:
     void buildGrid();

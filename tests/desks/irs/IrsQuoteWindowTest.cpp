@@ -330,6 +330,15 @@ TEST_F(IrsQuoteWindowTest, TheVisibilityMenu)
     EXPECT_EQ(items, expected);
 }
 
+// The window opens as wide as its fourteen columns with their lines, the
+// frame around it: every column of both sets can be seen.
+TEST_F(IrsQuoteWindowTest, OpensAsWideAsItsColumns)
+{
+    const int columns = 66 + 100 + 2 * (38 + 20 + 58 + 58 + 20 + 38);
+    EXPECT_EQ(window->width(), columns + 14 * grid()->GridLineWidth() + 4);
+    EXPECT_EQ(window->frame()->contentsRect().width(), window->width());
+}
+
 // Window command 3 widens the window by the width it carries, no more.
 TEST_F(IrsQuoteWindowTest, WidenByTheWidthOnly)
 {
