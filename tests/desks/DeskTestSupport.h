@@ -68,7 +68,8 @@ class MainStandIn : public MessageSink
 };
 
 // A dealer logged in: environment, user, the FRA product with its contracts,
-// quote groups and the rate index list, the IRS product, in a fresh folder.
+// the IRS product with its tenors, their quote groups and the rate index
+// list, in a fresh folder.
 class LoggedInDealer
 {
   public:
@@ -99,6 +100,13 @@ class LoggedInDealer
             {"0003", korz::big5("永昌票券"), "0003"},
         };
         korz::FraObj = &fra;
+        for (const char *tenor : {"01", "02", "03", "05", "07", "10"}) {
+            irs.ProductCodes.push_back(tenor);
+            irs.ProductKeys.push_back(tenor);
+            irs.ProductNames.push_back(std::to_string(std::stoi(tenor)) + korz::big5(" 年"));
+        }
+        irs.QuoteRange = 5;
+        irs.QuoteGroups = fra.QuoteGroups;
         korz::IrsObj = &irs;
         rates.Add("01", "Taibor");
         rates.Add("02", "Taibir02");
@@ -109,6 +117,7 @@ class LoggedInDealer
         korz::RateIndexList = nullptr;
         korz::IrsObj = nullptr;
         korz::FraObj = nullptr;
+        korz::IrsObj = nullptr;
         korz::UserData = nullptr;
         korz::plixAP = nullptr;
     }

@@ -22,6 +22,7 @@
 #include "desks/irs/engine/IrsPublicQuoteEngine.h"
 #include "desks/irs/engine/IrsInquiryAnswerProfile.h"
 #include "desks/irs/engine/IrsInquiryProfile.h"
+#include "desks/irs/engine/IrsQuoteProfile.h"
 
 #include <functional>
 #include <ostream>
@@ -112,6 +113,7 @@ const std::vector<Table> &tables()
         {"FraAutoTrade", [] { return korz::AutoTradeProfile().layoutRows(); }},
         {"IrsDealQuery", [] { return korz::IrsDealQueryProfile().layoutRows(); }},
         {"IrsPublicQuote", [] { return korz::IrsPublicQuoteEngine::layoutRows(); }},
+        {"IrsQuote", [] { return korz::IrsQuoteProfile().layoutRows(); }},
     };
     return all;
 }

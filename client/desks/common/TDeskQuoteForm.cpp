@@ -1,5 +1,6 @@
 #include "desks/common/TDeskQuoteForm.h"
 
+#include "components/controls/Widget.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
 #include "components/rosegrid/TRxInplaceEdit.h"
 #include "core/text/CommandCodes.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -82,6 +84,7 @@ TDeskQuoteForm::TDeskQuoteForm(std::unique_ptr<QuoteProfile> profile, QWidget *p
     buildPanels();
     buildGrid();
     buildMenu();
+    buildGroupButtons();
 
     QuoteWindowHooks hooks;
     hooks.post = [this](int command, int a, int b) {
@@ -117,6 +120,7 @@ TDeskQuoteForm::TDeskQuoteForm(std::unique_ptr<QuoteProfile> profile, QWidget *p
     });
 
     lunit->setText(QString::fromUtf8(profile_->unitText().c_str()));
+    lunit->setVisible(!lunit->text().isEmpty());
     InitForm();
     engine_->LoadPartyBrokers();
     QuoteStoredRows(*engine_).LoadLastQuotation(QuoteStoredRows::groupIni(),
@@ -216,18 +220,31 @@ void TDeskQuoteForm::buildGrid()
                          goColSizing | goEditing);
     DataGrid->SetScrollBars(ssVertical);
     DataGrid->Font().SetColor(QColorToColor(QColor(0, 0, 255)));
-    DataGrid->SetFixedColor(0x00E6E6FF);
+    DataGrid->SetFixedColor(p.fixedColour);
+    if (p.fontHeight != 0)
+        DataGrid->Font().SetHeight(p.fontHeight);
     const qreal dpi =
         QApplication::primaryScreen() ? QApplication::primaryScreen()->logicalDotsPerInch() : 96;
     DataGrid->SetDefaultRowHeight(int(dpi) == 96 ? 16 : 18);
     DataGrid->SetClipboardEnabled(false);
     DataGrid->SetAfterLastCellEdit(lc_stop);
+    // The column titles stand in the last title row.
+    const int titles = p.fixedRows - 1;
     for (int c = 0; c < p.columnCount(); ++c) {
         const QuoteColumn &col = p.columns[size_t(c)];
         DataGrid->SetColWidths(c, col.width);
-        DataGrid->SetCellText(c, 0, QString::fromUtf8(col.title));
+        DataGrid->SetCellText(c, titles, QString::fromUtf8(col.title));
         DataGrid->SetColorFixedCol(c, 0x00F0F0F0);
         DataGrid->FontCol(c).SetColor(TColor(col.colour));
+    }
+    // Above them the blocks' titles, each merged over its columns; the
+    // columns before the first block share one blank cell.
+    if (!p.groups.empty()) {
+        DataGrid->MergeCells(0, p.groups.front().first - 1, 0);
+        for (const QuoteColumnGroup &g : p.groups) {
+            DataGrid->MergeCells(g.first, g.last, 0);
+            DataGrid->SetCellText(g.first, 0, QString::fromUtf8(g.title));
+        }
     }
     DataGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     Panel1->layout()->addWidget(DataGrid);
@@ -251,7 +268,11 @@ void TDeskQuoteForm::buildMenu()
         visibilityItems[size_t(c)] = a;
         connect(a, &QAction::triggered, this,
                 [this, a] { guarded("PopupMenuItemClick", [&] { PopupMenuItemClick(a); }); });
-        if (first)
+        // A separator after the first item and after each block but the last.
+        const int g = p.groupOf(c);
+        const bool blockEnds =
+            g >= 0 && size_t(g) + 1 < p.groups.size() && c == p.groups[size_t(g)].last;
+        if (first || blockEnds)
             pmVisibility->addSeparator();
         first = false;
     }
@@ -266,6 +287,35 @@ void TDeskQuoteForm::buildMenu()
         if (engine_->popupEnabled())
             pmVisibility->popup(DataGrid->mapToGlobal(at));
     });
+    if (p.windowPopup) {
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            if (engine_->popupEnabled())
+                pmVisibility->popup(mapToGlobal(at));
+        });
+    }
+}
+
+void TDeskQuoteForm::buildGroupButtons()
+{
+    QFont symbols(QStringLiteral("Wingdings 2"));
+    for (const QuoteColumnGroup &g : profile_->groups) {
+        auto *w = new TWidget(this);
+        w->setObjectName(QString::fromLatin1(g.button));
+        w->setFont(symbols);
+        w->setGlyph(QLatin1Char(g.glyph));
+        w->setFontColor(TColor(g.glyphColour));
+        w->setShowHint(true);
+        w->OnClick = [this](TWidget *sender) { guarded("wdgClick", [&] { wdgClick(sender); }); };
+        groupButtons.push_back(w);
+    }
+}
+
+void TDeskQuoteForm::wdgClick(TWidget *Sender)
+{
+    for (size_t g = 0; g < groupButtons.size(); ++g)
+        if (groupButtons[g] == Sender)
+            engine_->groupClick(int(g));
 }
 
 void TDeskQuoteForm::bindGrid()
@@ -338,14 +388,21 @@ void TDeskQuoteForm::bindGrid()
         guarded("DataGridKeyPress", [&] { keyPress(key); });
     };
     DataGrid->OnDblClick = [this](TMyCustomGrid *) {
+        // A double-click on the top title row does nothing; elsewhere it acts
+        // on the current cell.
+        const bool onTop = dblClickRow_ == 0;
+        dblClickRow_ = -1;
+        if (onTop)
+            return;
         guarded("DataGridDblClick",
                 [&] { engine_->entry().toggleAnonymity(DataGrid->Col(), DataGrid->Row(), true); });
     };
+    DataGrid->viewport()->installEventFilter(this);
     DataGrid->OnDrawCell = [this](TMyCustomGrid *, int c, int r, const TRect &, TGridDrawState) {
         drawAnonymity(c, r);
     };
     DataGrid->OnFocusCellColor = [this](TMyCustomGrid *, int c, int, TColor &begin, TColor &end) {
-        begin = profile_->isSideColumn(c) ? 0x0000FFFF : 0x00FF92C8;
+        begin = profile_->focusColour(c);
         end = 0x00FFFFFF;
     };
     DataGrid->OnCheckButton = [](TMyCustomGrid *, int c, int r, bool &enabled) {
@@ -421,6 +478,11 @@ void TDeskQuoteForm::keyDown(int &key, unsigned shift)
 
 bool TDeskQuoteForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && DataGrid &&
+        watched == DataGrid->viewport()) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        dblClickRow_ = DataGrid->MouseCoord(at.x(), at.y()).Y;
+    }
     // Delete, Shift+Delete and F1 are the buttons' keys also while the cell's
     // editor is open: the editor would take Delete as its own and empty its
     // text, and the quote would look withdrawn while it is still live.
@@ -574,6 +636,15 @@ void TDeskQuoteForm::refresh()
         if (QAction *a = visibilityItems[size_t(c)])
             a->setChecked(engine_->columnShown(c));
     }
+    for (size_t g = 0; g < groupButtons.size(); ++g) {
+        const ColumnGroupButton &b = engine_->groupButton(int(g));
+        TWidget *w = groupButtons[g];
+        w->setTag(b.Tag);
+        if (w->Down() != b.Down)
+            w->setDown(b.Down);
+        w->setHint(QString::fromUtf8(b.hint.c_str()));
+        w->setEnabled(engine_->inputEnabled());
+    }
     pnlFunction->setVisible(engine_->functionPanel());
     miButtons->setChecked(engine_->functionPanel());
     const bool on = engine_->inputEnabled();
@@ -596,6 +667,12 @@ void TDeskQuoteForm::refresh()
     fitFormToGrid();
     DataGrid->InvalidateGrid();
     refreshing_ = false;
+}
+
+void TDeskQuoteForm::showEvent(QShowEvent *event)
+{
+    TDeskForm::showEvent(event);
+    guarded("FormShow", [this] { fitFormToGrid(); });
 }
 
 void TDeskQuoteForm::fitFormToGrid()
@@ -621,8 +698,10 @@ void TDeskQuoteForm::fitFormToGrid()
         rows += DataGrid->RowHeights(r) + DataGrid->GridLineWidth();
     setMinimumHeight(UP_Panel->height() + (pnlFunction->isVisible() ? pnlFunction->height() : 0) +
                      rows + 6);
+    // The frame's own border from its contents, not from the form's width,
+    // which its old width limits may still hold.
     if (QWidget *f = frame(); f != this)
-        f->resize(w + (f->width() - width()), f->height());
+        f->resize(w + (f->width() - f->contentsRect().width()), f->height());
 }
 
 void TDeskQuoteForm::WMQuoteCommand(int command, std::intptr_t lParam)
@@ -644,7 +723,7 @@ void TDeskQuoteForm::WMQuoteCommand(int command, std::intptr_t lParam)
         break;
     case qcWiden: {
         QWidget *f = frame();
-        f->resize(f->width() + a + 30, f->height());
+        f->resize(f->width() + a + profile_->widenExtra, f->height());
         break;
     }
     case qcRemoveUnkeyed:

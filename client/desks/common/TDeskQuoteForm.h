@@ -1,7 +1,8 @@
 #pragma once
 // The quote window of a desk on the screen: the rate index panel, the
-// function panel with its three buttons, the grid, the visibility menu, the
-// hint and the placement. It shows the engine's model (QuoteWindowEngine)
+// function panel with its three buttons, the grid with its blocks of columns
+// and their caption-bar buttons, the visibility menu, the hint and the
+// placement. It shows the engine's model (QuoteWindowEngine)
 // and turns the grid's events, keys, buttons and menu items into engine
 // calls; a desk's window (TfrmFraQuote) gives it the desk's profile.
 #include "core/main/ChildFormRoles.h"
@@ -26,6 +27,7 @@ namespace korz
 class FormPlacement;
 class TMyHintWindow;
 class TRoseColoredGrid;
+class TWidget;
 
 class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
 {
@@ -51,6 +53,7 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     void miButtonsClick();
     void rxtmButtonTimer();
     void rxtmCancelHintTimer();
+    void wdgClick(TWidget *Sender);
     void WMQuoteCommand(int command, std::intptr_t lParam);
 
     // Components.
@@ -66,6 +69,8 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     QMenu *pmVisibility;
     std::vector<QAction *> visibilityItems; // by column type; null for the key columns
     QAction *miButtons;
+    // One caption-bar button per block of columns (wdg1, wdg5), in block order.
+    std::vector<TWidget *> groupButtons;
     Timer rxtmButton;
     Timer rxtmCancelHint;
     FormPlacement *rxfpNewQuote;
@@ -79,11 +84,14 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     // FormDeactivate: the hint goes, an open edit is cancelled.
     void FormActivated(bool active) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The frame exists from the first show on: it takes the grid's width.
+    void showEvent(QShowEvent *event) override;
 
   private:
     void buildGrid();
     void buildPanels();
     void buildMenu();
+    void buildGroupButtons();
     void bindGrid();
     // Shows the model: rows, cells, looks, columns, caption, input.
     void refresh();
@@ -103,6 +111,7 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     bool saved_ = false;
     bool refreshing_ = false;
     bool flashInverted_ = false;
+    int dblClickRow_ = -1; // the row under the pointer of the last double-click
 };
 
 } // namespace korz

@@ -5,6 +5,7 @@
 #include "desks/irs/TfrmIrsTransactionQuery.h"
 #include "desks/irs/TfrmIrsInquiry.h"
 #include "desks/irs/TfrmIrsInquiryC.h"
+#include "desks/irs/TfrmIrsQuote.h"
 
 namespace korz
 {
@@ -15,6 +16,7 @@ void registerIrsWindows()
     setDeskWindowClass<TIrsPublicMarketOuoteFrm>("TIrsPublicMarketOuoteFrm");
     setDeskWindowClass<TfrmIrsInquiry>("TfrmIrsInquiry");
     setDeskWindowClass<TfrmIrsInquiryC>("TfrmIrsInquiryC");
+    setDeskWindowClass<TfrmIrsQuote>("TfrmIrsQuote");
 }
 
 } // namespace korz

@@ -3,6 +3,46 @@
 namespace korz
 {
 
+const QuoteRecordFields kRateIndexQuoteFields = {
+    // new quote, 58 + 4n bytes
+    {"ResendFlag", 23, 1},
+    {"SeqNo", 24, 5},
+    {"QuoteID", 29, 5},
+    {"Quantity", 39, 3},
+    {"Rate", 42, 8},
+    {"Anonymous", 50, 1},
+    {"QuoteRange", 51, 3},
+    {"NoContraBrokers", 56, 3},
+    58,
+    // modify, 48 bytes
+    {"ResendFlag", 23, 1},
+    {"SeqNo", 24, 5},
+    {"QuoteID", 29, 5},
+    {"QuantityChange", 34, 3},
+    {"Rate", 37, 8},
+    {"Anonymous", 45, 1},
+    {"QuoteRange", 46, 3},
+    48,
+    // delete, 33 bytes
+    {"ResendFlag", 23, 1},
+    {"SeqNo", 24, 5},
+    {"QuoteID", 29, 5},
+    33,
+    // reply
+    {"QuoteReference", 23, 5},
+    {"Quantity", 28, 3},
+    // deal notice: the window shows the notice's own time
+    HeaderField::MsgTime,
+    {"QuoteID", 33, 5},
+    {"ContraBroker", 38, 4},
+    {"Quantity", 42, 3},
+    {"Rate", 45, 8},
+    // 0590
+    {"ProductDigit", 23, 1},
+    // a counterparty code of a new quote
+    {"ContraBroker", 1, 4},
+};
+
 int QuoteProfile::partyColumn() const
 {
     for (int c = 0; c < columnCount(); ++c)
@@ -53,6 +93,22 @@ LayoutRows QuoteProfile::layoutRows() const
 QuoteRole QuoteProfile::roleOf(int column) const
 {
     return columns[size_t(column)].role;
+}
+
+int QuoteProfile::groupOf(int column) const
+{
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (column >= groups[g].first && column <= groups[g].last)
+            return int(g);
+    return -1;
+}
+
+unsigned QuoteProfile::focusColour(int column) const
+{
+    if (!isSideColumn(column))
+        return keyFocusColour;
+    const int g = groupOf(column);
+    return g >= 0 ? groups[size_t(g)].focusColour : sideFocusColour;
 }
 
 } // namespace korz

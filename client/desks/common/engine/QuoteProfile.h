@@ -4,7 +4,7 @@
 // rule between a buy and a sell rate, the product object, the market-best
 // check and the stored rows. The quote engine (QuoteWindowEngine) is the same
 // for every desk; a desk's profile lives in its own engine folder
-// (desks/fra/engine/FraQuoteProfile).
+// (desks/fra/engine/FraQuoteProfile, desks/irs/engine/IrsQuoteProfile).
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 
@@ -60,6 +60,28 @@ struct QuoteRecordFields {
     RecordField party;
 };
 
+// The record fields of the desks quoted per rate index (FRA, IRS): their new
+// quote, modify, delete, reply and deal notice share every position but the
+// product's own fields.
+extern const QuoteRecordFields kRateIndexQuoteFields;
+// The rate index of their new quote.
+constexpr RecordField kQuoteRateIndex{"RateIndex", 54, 2};
+
+// A block of side columns under one title of the first title row, with a
+// caption-bar button that hides or shows them all (IRS: the quote sets 3億 and
+// 5億). The button follows a signed count of the shows and hides of the
+// block's columns.
+struct QuoteColumnGroup {
+    int first, last;      // grid columns
+    const char *title;    // the merged title over them (UTF-8)
+    const char *name;     // the block in the button's hint ("3億"), UTF-8
+    const char *button;   // the button's component name ("wdg1")
+    char glyph;           // in the font "Wingdings 2"
+    unsigned glyphColour; // 0x00BBGGRR
+    unsigned focusColour; // where the focused cell's gradient starts
+    int size() const { return last - first + 1; }
+};
+
 struct QuoteTexts {
     const char *buySellWrong;  // "利率不正確,\r賣出利率須大於或等於買進利率！"
     const char *marketWarning; // "您的報價利率有異! ["
@@ -69,6 +91,9 @@ struct QuoteTexts {
     int confirmDecimals;       // the rate in the 0048 question
     const char
         *indexMissingTail; // the end of the log line of an index without code (" FQ01不送出")
+    // The same check once more while the new quote is built: its log line.
+    const char *buildIndexMissing;     // "找不到利率指標名稱對應編號，指標名稱: "
+    const char *buildIndexMissingTail; // " FQ01不送出"
 };
 
 class QuoteProfile
@@ -77,9 +102,29 @@ class QuoteProfile
     virtual ~QuoteProfile() = default;
 
     int registryTag = 0;
-    int fixedRows = 1;
+    int fixedRows = 1; // the column titles stand in the last of them
     std::vector<QuoteColumn> columns;
     std::vector<QuoteSide> sides;
+    // Blocks of side columns; none: one title row without blocks.
+    std::vector<QuoteColumnGroup> groups;
+    // The grid: its fixed colour and font height (0: the default font).
+    unsigned fixedColour = 0x00E6E6FF;
+    int fontHeight = 0;
+    // Where the focused cell's gradient starts: key and party columns, and
+    // side columns outside a block.
+    unsigned keyFocusColour = 0x00FF92C8;
+    unsigned sideFocusColour = 0x0000FFFF;
+    // The visibility menu is also the window's own pop-up menu (else only
+    // the grid's).
+    bool windowPopup = false;
+    // Window command 3 widens the window by its width and this.
+    int widenExtra = 30;
+    // The key columns' pick lists hold the product's texts trimmed (else as
+    // they are).
+    bool trimKeyList = true;
+    // A deal notice whose ErrorCode is no number is logged and changes
+    // nothing (else it counts as 0, a deal).
+    bool dealErrorMustBeNumber = false;
     // Function codes.
     std::string newCode, modifyCode, deleteCode, replyCode, dealCode;
     char allQuotesDigit = '0'; // the 0590 digit of this desk
@@ -115,7 +160,7 @@ class QuoteProfile
                                 std::vector<char> &flags) const = 0;
     virtual std::string storedRow(const std::vector<std::string> &keys,
                                   const std::vector<char> &flags) const = 0;
-    // The unit label (" 單位︰1億元"), UTF-8.
+    // The unit label (" 單位︰1億元"), UTF-8; empty: the window has none.
     virtual std::string unitText() const = 0;
     // Every record field the window reads or writes, by function code; a desk
     // adds the fields its hooks write.
@@ -128,6 +173,9 @@ class QuoteProfile
     bool isSideColumn(int column) const;
     int sideOf(int column) const;
     QuoteRole roleOf(int column) const;
+    // The block of a column; -1 outside every block.
+    int groupOf(int column) const;
+    unsigned focusColour(int column) const;
 };
 
 } // namespace korz

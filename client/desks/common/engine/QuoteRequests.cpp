@@ -98,8 +98,8 @@ bool QuoteRequests::sendQuote(int row, int side)
     if (!modify && p.usesRateIndex) {
         indexCode = e_.rateIndexCode();
         if (indexCode == "-999" || indexCode == "-9999") {
-            appLog(big5("找不到利率指標名稱對應編號，指標名稱: ") + e_.indexName() +
-                       big5(p.texts.indexMissingTail),
+            appLog(big5(p.texts.buildIndexMissing) + e_.indexName() +
+                       big5(p.texts.buildIndexMissingTail),
                    1);
             return giveUp();
         }
@@ -569,6 +569,17 @@ void QuoteRequests::handleDeal(const std::string &rec)
         return;
     }
     ticket = trimText(ticket);
+    long long error = 0;
+    if (!parseIntText(trimText(errorText), error)) {
+        if (e_.profile().dealErrorMustBeNumber) {
+            badRecord(rec, "成交回報的錯誤代碼不是數字");
+            return;
+        }
+        error = 0;
+    }
+    // "0006" concerns no quote of the window.
+    if (error == 6)
+        return;
     int row = 0, side = 0;
     const bool known = place(ticket, row, side);
     if (!known) {
@@ -577,7 +588,6 @@ void QuoteRequests::handleDeal(const std::string &rec)
         return;
     }
     ModificationInfo &mod = e_.modification();
-    const long long error = numberOr(errorText, 0);
     if (error == 13) {
         if (mod.Ticket == ticket)
             mod.Dealt = kFullyDealt;

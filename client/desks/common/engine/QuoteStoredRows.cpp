@@ -63,6 +63,12 @@ void QuoteStoredRows::LoadLastQuotation(const std::string &file, const std::stri
     std::vector<std::string> items;
     int count = 0;
     SplitStr(visibility, count, ",", items);
+    // One character per column also without the commas.
+    if (items.size() == 1 && int(visibility.size()) == p.columnCount()) {
+        items.clear();
+        for (char ch : visibility)
+            items.emplace_back(1, ch);
+    }
     for (int c = 1; c < p.columnCount(); ++c) {
         const bool shown =
             visibility.empty() || size_t(c) >= items.size() || items[size_t(c)] == "T";
@@ -90,8 +96,13 @@ void QuoteStoredRows::SaveLastQuotation(const std::string &file, const std::stri
         std::vector<char> flags;
         for (int s = 0; s < int(p.sides.size()); ++s)
             flags.push_back(m.side(r, s).shown);
+        // The keys as the lists hold them, so that they are found again.
+        std::vector<std::string> keys;
+        for (int c : p.keyColumns())
+            keys.push_back(c == p.partyColumn() || p.trimKeyList ? trimText(m.text(c, r))
+                                                                 : m.text(c, r));
         WriteIniValue(section, "Row" + std::to_string(p.firstRowKey + n), file,
-                      p.storedRow(m.keysOf(r), flags));
+                      p.storedRow(keys, flags));
         ++n;
     }
     WriteIniValue(section, "RowCount", file, std::to_string(n));

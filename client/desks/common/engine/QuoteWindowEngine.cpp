@@ -11,6 +11,7 @@
 #include "platform/Big5Text.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace korz
 {
@@ -22,6 +23,10 @@ QuoteWindowEngine::QuoteWindowEngine(const QuoteProfile &profile, DeskFrame &fra
       requests_(*this)
 {
     keyLists_.resize(size_t(profile.columnCount()));
+    // Counted from 0 before the stored layout shows or hides the columns.
+    groups_.resize(profile.groups.size());
+    for (size_t g = 0; g < groups_.size(); ++g)
+        groups_[g].hint = std::string("隱藏") + profile.groups[g].name + "報價";
     // The view adds cmSaveLayout: the window's placement goes with the rows.
     commands_.set(cmTCPData, [this](const std::string &rec) { requests_.ProcessQuoteReply(rec); });
     commands_.set(cmReload, [this](const std::string &) { LoadPartyBrokers(); });
@@ -35,7 +40,7 @@ void QuoteWindowEngine::LoadPartyBrokers()
         if (p_.roleOf(c) == QuoteRole::Key) {
             std::vector<std::string> list;
             for (const std::string &k : p_.keyList(c)) {
-                const std::string t = trimText(k);
+                const std::string t = p_.trimKeyList ? trimText(k) : k;
                 if (!t.empty() && std::find(list.begin(), list.end(), t) == list.end())
                     list.push_back(t);
             }
@@ -177,6 +182,44 @@ void QuoteWindowEngine::setColumnShown(int col, bool on)
     if (col < 0 || col >= p_.columnCount() || !p_.columns[size_t(col)].item)
         return; // the key columns are always shown
     shown_[size_t(col)] = on;
+    const int g = p_.groupOf(col);
+    if (g >= 0) {
+        groups_[size_t(g)].counter += on ? 1 : -1;
+        lookAtGroups();
+    }
+    changed();
+}
+
+void QuoteWindowEngine::lookAtGroups()
+{
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        ColumnGroupButton &b = groups_[g];
+        const int size = p_.groups[g].size();
+        if (b.counter != 0 && std::abs(b.counter) != size)
+            continue; // part of the block shown: the button stays as it is
+        if (b.counter == -size)
+            b.counter = 0;
+        b.Tag = b.counter == size ? 0 : 1;
+        b.Down = b.Tag == 1;
+        b.hint = std::string(b.Tag ? "顯示" : "隱藏") + p_.groups[g].name;
+    }
+}
+
+void QuoteWindowEngine::groupClick(int group)
+{
+    if (!inputEnabled_ || group < 0 || group >= int(groups_.size()))
+        return;
+    const QuoteColumnGroup &g = p_.groups[size_t(group)];
+    // The button's Tag as the click found it decides for every column.
+    const int tag = groups_[size_t(group)].Tag;
+    for (int c = g.first; c <= g.last; ++c)
+        setColumnShown(c, tag == 1);
+    ColumnGroupButton &b = groups_[size_t(group)];
+    b.counter += tag == 1 ? 1 : -1;
+    b.Tag = 1 - tag;
+    b.Down = b.Tag == 1;
+    b.hint = std::string(b.Tag ? "顯示" : "隱藏") + g.name + "報價";
+    popupEnabled_ = true;
     changed();
 }
 

@@ -58,6 +58,15 @@ struct ModificationInfo {
 };
 constexpr int kFullyDealt = INT_MAX;
 
+// The caption-bar button of a block of columns (QuoteColumnGroup): the signed
+// count of its columns' shows (+1) and hides (-1), and what the button shows.
+struct ColumnGroupButton {
+    int counter = 0;
+    int Tag = 0; // 0: it hides the block, 1: it shows it
+    bool Down = false;
+    std::string hint; // UTF-8
+};
+
 // A counterparty of the pick list: "code - name" and its dealer codes.
 struct PartyBroker {
     std::string entry;
@@ -106,7 +115,13 @@ class QuoteWindowEngine
     bool popupEnabled() const { return popupEnabled_ && inputEnabled_; }
     void setPopupEnabled(bool on) { popupEnabled_ = on; }
     bool columnShown(int col) const { return shown_[size_t(col)]; }
+    // SetColumnVisible: also when the column has that state already, its
+    // block counts the show or hide and its button follows.
     void setColumnShown(int col, bool on);
+    // The blocks' buttons (wdgClick): every column of the block hidden or
+    // shown by the button's Tag, and the button turns over.
+    const ColumnGroupButton &groupButton(int group) const { return groups_[size_t(group)]; }
+    void groupClick(int group);
     bool functionPanel() const { return functionPanel_; }
     void setFunctionPanel(bool on);
     // The caption: the failure text of the last reply while it stands, else
@@ -159,6 +174,10 @@ class QuoteWindowEngine
     std::weak_ptr<int> life() const { return life_; }
 
   private:
+    // After a show or hide: a block whose count stands at 0 or at the
+    // block's size gets its button's state from it (-size counts as 0).
+    void lookAtGroups();
+
     const QuoteProfile &p_;
     DeskFrame &frame_;
     QuoteWindowHooks hooks_;
@@ -168,6 +187,7 @@ class QuoteWindowEngine
     std::vector<PartyBroker> parties_;
     ModificationInfo mod_;
     std::vector<bool> shown_;
+    std::vector<ColumnGroupButton> groups_;
     bool functionPanel_ = true;
     bool inputEnabled_ = true;
     bool popupEnabled_ = true;

@@ -13,46 +13,6 @@ constexpr unsigned kKeyColour = 0x00000080;
 constexpr unsigned kSideColour = 0x00FF0000;
 } // namespace
 
-const QuoteRecordFields FraQuoteProfile::Fields = {
-    // 1001, 58 + 4n bytes
-    {"ResendFlag", 23, 1},
-    {"SeqNo", 24, 5},
-    {"QuoteID", 29, 5},
-    {"Quantity", 39, 3},
-    {"Rate", 42, 8},
-    {"Anonymous", 50, 1},
-    {"QuoteRange", 51, 3},
-    {"NoContraBrokers", 56, 3},
-    58,
-    // 1002, 48 bytes
-    {"ResendFlag", 23, 1},
-    {"SeqNo", 24, 5},
-    {"QuoteID", 29, 5},
-    {"QuantityChange", 34, 3},
-    {"Rate", 37, 8},
-    {"Anonymous", 45, 1},
-    {"QuoteRange", 46, 3},
-    48,
-    // 1003, 33 bytes
-    {"ResendFlag", 23, 1},
-    {"SeqNo", 24, 5},
-    {"QuoteID", 29, 5},
-    33,
-    // 1020
-    {"QuoteReference", 23, 5},
-    {"Quantity", 28, 3},
-    // 1220: the window shows the notice's own time
-    HeaderField::MsgTime,
-    {"QuoteID", 33, 5},
-    {"ContraBroker", 38, 4},
-    {"Quantity", 42, 3},
-    {"Rate", 45, 8},
-    // 0590
-    {"ProductDigit", 23, 1},
-    // 1001's counterparty codes
-    {"ContraBroker", 1, 4},
-};
-
 FraQuoteProfile::FraQuoteProfile()
 {
     registryTag = 101;
@@ -80,13 +40,15 @@ FraQuoteProfile::FraQuoteProfile()
     buyNotAboveSell = true;
     emptyBuyRate = 0;
     emptySellRate = 1000;
-    fields = Fields;
+    fields = kRateIndexQuoteFields;
     texts = {"利率不正確,\r賣出利率須大於或等於買進利率！",
              "您的報價利率有異! [",
              "(   市場最佳利率  [",
              3,
              3,
              3,
+             " FQ01不送出",
+             "找不到利率指標名稱對應編號，指標名稱: ",
              " FQ01不送出"};
     usesRateIndex = true;
     lastQuotationRead = "Fra_Last_Quotation";
@@ -124,7 +86,7 @@ bool FraQuoteProfile::fillProductFields(RecordWriter &w, const std::vector<std::
 
 bool FraQuoteProfile::fillRateIndex(RecordWriter &w, const std::string &code) const
 {
-    return w.text(RateIndex, code);
+    return w.text(kQuoteRateIndex, code);
 }
 
 bool FraQuoteProfile::marketCheck(const std::vector<std::string> &keys, int side, double &rate,
@@ -164,7 +126,7 @@ std::string FraQuoteProfile::storedRow(const std::vector<std::string> &keys,
 LayoutRows FraQuoteProfile::layoutRows() const
 {
     LayoutRows rows = QuoteProfile::layoutRows();
-    rows.fields(newCode, {Contract, Side, RateIndex});
+    rows.fields(newCode, {Contract, Side, kQuoteRateIndex});
     return rows;
 }
 

@@ -32,11 +32,9 @@ class FraQuoteProfile : public QuoteProfile
     // its last two characters; a text without "x" unchanged.
     static std::string ContractCode(const std::string &form);
 
-    // The record fields of the FRA quote window.
-    static const QuoteRecordFields Fields;
+    // The FRA fields of a new quote.
     static constexpr RecordField Contract{"FraContract", 34, 4};
     static constexpr RecordField Side{"Side", 38, 1};
-    static constexpr RecordField RateIndex{"RateIndex", 54, 2};
 };
 
 } // namespace korz

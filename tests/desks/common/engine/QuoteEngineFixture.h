@@ -1,7 +1,8 @@
 #pragma once
-// The FRA quote window's engine of a logged-in dealer, with the stand-in main
-// window, scripted boxes, a recorded log and a fixed clock; helpers type into
-// cells as the grid would hand the edits over and build the host's answers.
+// The quote window's engine of a logged-in dealer, for any desk's profile,
+// with the stand-in main window, scripted boxes, a recorded log and a fixed
+// clock; helpers type into cells as the grid would hand the edits over and
+// build the host's answers. FraQuoteEngineTest is the FRA window's.
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
@@ -19,17 +20,24 @@
 namespace korztest
 {
 
-// Grid columns of the FRA quote window.
-enum FraCol { cContract = 0, cParty, cBuyName, cBuyQty, cBuyRate, cSellRate, cSellQty, cSellName };
-enum FraSide { sBuy = 0, sSell = 1 };
-
-class FraQuoteEngineTest : public ::testing::Test
+class QuoteEngineFixture : public ::testing::Test
 {
   protected:
-    void SetUp() override
+    void TearDown() override
     {
+        engine.reset();
+        if (frame)
+            frame->Unregister();
+        frame.reset();
+    }
+
+    // A new window of the desk of this profile (which outlives the window).
+    void open(const korz::QuoteProfile &profile)
+    {
+        TearDown();
+        desk = &profile;
         korz::FrameSpec spec;
-        spec.registryTag = 101;
+        spec.registryTag = profile.registryTag;
         spec.result = 1;
         frame = std::make_unique<korz::DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
@@ -42,25 +50,21 @@ class FraQuoteEngineTest : public ::testing::Test
         engine = std::make_unique<korz::QuoteWindowEngine>(profile, *frame, hooks);
         engine->LoadPartyBrokers();
     }
-    void TearDown() override
-    {
-        engine.reset();
-        if (frame)
-            frame->Unregister();
-    }
 
     // A new window of a dealer just logged in (for the cases of a table).
     void freshWindow()
     {
+        const korz::QuoteProfile *p = desk;
         TearDown();
         env.user.SeqNo = 0;
         env.fra.QuoteNumber = 0;
+        env.irs.QuoteNumber = 0;
         env.ap->FormList = korz::TFormList();
         main.clear();
         boxes.clear();
         posted.clear();
         editorOpen = false;
-        SetUp();
+        open(*p);
     }
 
     // The window's own commands, run as the message loop would.
@@ -85,37 +89,48 @@ class FraQuoteEngineTest : public ::testing::Test
         engine->entry().afterEdit(col, row, korz::big5(text));
         runPosted();
     }
-    // Contract form and counterparty (the pick list's entry) of a row.
-    void keyRow(int row, const char *contract, const char *party)
+    // The key (contract form, tenor) and counterparty (the pick list's entry)
+    // of a row.
+    void keyRow(int row, const char *key, const char *party)
     {
-        edit(cContract, row, contract);
-        edit(cParty, row, (std::string("**** - ") + party).c_str());
+        edit(desk->keyColumns().front(), row, key);
+        edit(desk->partyColumn(), row, (std::string("**** - ") + party).c_str());
     }
     const std::string &cell(int col, int row) const { return engine->model().text(col, row); }
     const korz::QuoteSideState &side(int row, int s) const { return engine->model().side(row, s); }
+    // The columns of a side.
+    int rateCol(int s) const { return desk->sides[size_t(s)].rateColumn; }
+    int qtyCol(int s) const { return desk->sides[size_t(s)].quantityColumn; }
+    int nameCol(int s) const { return desk->sides[size_t(s)].anonymityColumn; }
+    int firstRow() const { return desk->fixedRows; }
 
     std::string formID() const { return frame->FormID(); }
-    // The host's answer 1020 to a sequence number.
+    // The host's reply to a sequence number.
     std::string reply(const std::string &seq, const std::string &error = "0000",
                       const std::string &qty = "001") const
     {
-        return "1020" + formID() + "101500" + error + seq + qty;
+        return desk->replyCode + formID() + "101500" + error + seq + qty;
     }
-    // A deal 1220 on one of the window's quotes; its deal time (53-58) is not
-    // its MsgTime, which the window shows.
+    // A deal on one of the window's quotes; its deal time (53-58) is not its
+    // MsgTime, which the window shows.
     std::string deal(const std::string &ticket, const std::string &qty, const std::string &rate,
                      const std::string &error = "0000", const std::string &party = "0002") const
     {
-        return "1220" + formID() + "101600" + error + "T0001" + "00081" + ticket + party + qty +
-               rate + "101559";
+        return desk->dealCode + formID() + "101600" + error + "T0001" + "00081" + ticket + party +
+               qty + rate + "101559";
+    }
+    // The all-quotes notice for the desk of this digit.
+    static std::string allQuotes(char digit)
+    {
+        return "0590" + std::string(8, ' ') + "101700" + "0000" + digit;
     }
     void receive(const std::string &rec) { engine->requests().ProcessQuoteReply(rec); }
     // Posts a quote and confirms it: the sequence number it went with.
     std::string postConfirmed(int row, int col, const char *rate, const std::string &qty = "001")
     {
         // The quantity as the dealer left it in the cell, which the host confirms.
-        const int s = profile.sideOf(col);
-        engine->model().cell(profile.sides[size_t(s)].quantityColumn, row).text =
+        const int s = desk->sideOf(col);
+        engine->model().cell(desk->sides[size_t(s)].quantityColumn, row).text =
             std::to_string(std::stoi(qty));
         edit(col, row, rate);
         const std::string seq = main.lastRecord().substr(23, 5);
@@ -129,12 +144,24 @@ class FraQuoteEngineTest : public ::testing::Test
     korz::ScriptedMessageBoxes boxes;
     LogRecorder log;
     korz::ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
-    korz::FraQuoteProfile profile;
+    const korz::QuoteProfile *desk = nullptr;
     std::unique_ptr<korz::DeskFrame> frame;
     std::unique_ptr<korz::QuoteWindowEngine> engine;
     std::vector<std::tuple<int, int, int>> posted;
     bool editorOpen = false;
     std::string indexName = "Taibor";
+};
+
+// Grid columns of the FRA quote window.
+enum FraCol { cContract = 0, cParty, cBuyName, cBuyQty, cBuyRate, cSellRate, cSellQty, cSellName };
+enum FraSide { sBuy = 0, sSell = 1 };
+
+class FraQuoteEngineTest : public QuoteEngineFixture
+{
+  protected:
+    void SetUp() override { open(profile); }
+
+    korz::FraQuoteProfile profile;
 };
 
 } // namespace korztest

@@ -1,0 +1,411 @@
+// The quote window family, one table of cases run on every desk built so far
+// with one expected column per desk: the records each desk sends, the rules
+// its profile changes (sets, deal texts, its 0590 digit, its deal codes, its
+// stored rows) and the mends every desk keeps through the shared engine.
+#include "QuoteEngineFixture.h"
+#include "TestFiles.h"
+#include "core/text/CommandCodes.h"
+#include "core/text/IniHelpers.h"
+#include "desks/common/engine/QuoteStoredRows.h"
+#include "desks/irs/engine/IrsQuoteProfile.h"
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+enum DeskId { Fra, Irs };
+
+// What a case needs of a desk: its window, two row keys and the sides of its
+// first set.
+struct Desk {
+    DeskId id;
+    const char *name;
+    const QuoteProfile *profile;
+    const char *key;      // a row key of the product
+    const char *otherKey; // another one
+    int buy, sell;        // the sides of the first set
+};
+
+class QuoteFamilyTest : public QuoteEngineFixture
+{
+  protected:
+    std::vector<Desk> desks() const
+    {
+        return {{Fra, "FRA", &fra, "3x6", "6x9", 0, 1}, {Irs, "IRS", &irs, "05", "10", 0, 1}};
+    }
+    // A new window of the desk, its first data row keyed to the whole market.
+    void openKeyed(const Desk &d, const char *party = "全市場")
+    {
+        desk = d.profile;
+        freshWindow();
+        keyRow(firstRow(), d.key, party);
+    }
+    TTradeObj &product() const { return *desk->product(); }
+    // The desk's column of a case: the FRA or the IRS value.
+    template <class T> static T of(const Desk &d, T fra, T irs) { return d.id == Fra ? fra : irs; }
+
+    FraQuoteProfile fra;
+    IrsQuoteProfile irs;
+};
+
+// A new quote of typed input, byte for byte.
+TEST_F(QuoteFamilyTest, TypedInputGivesEachDesksNewQuote)
+{
+    struct Case {
+        const char *name;
+        const char *party;
+        int fraSide, irsSide;
+        const char *fra, *irs; // the record after the FormID
+    } cases[] = {
+        {"the last side to the whole market", "全市場", 1, 3,
+         "1011120000N00001Q00010306S001001.6500Y00501000",
+         "1011120000N00001Q000105S05001001.6500Y00501000"},
+        {"the first side to a group of three dealers", "三家", 0, 0,
+         "1011120000N00001Q00010306B001001.6500Y00501003000100020004",
+         "1011120000N00001Q000105B03001001.6500Y00501003000100020004"},
+        {"a group whose members hold A goes to the whole market", "全部", 0, 2,
+         "1011120000N00001Q00010306B001001.6500Y00501000",
+         "1011120000N00001Q000105B05001001.6500Y00501000"},
+    };
+    for (const Case &c : cases)
+        for (const Desk &d : desks()) {
+            openKeyed(d, c.party);
+            edit(rateCol(of(d, c.fraSide, c.irsSide)), firstRow(), "1.65");
+            ASSERT_EQ(main.records().size(), 1u) << c.name << " " << d.name;
+            const std::string expected = desk->newCode + formID() + of(d, c.fra, c.irs);
+            EXPECT_EQ(main.lastRecord(), expected) << c.name << " " << d.name;
+            EXPECT_EQ(main.lastRecord().size(), std::string(c.party) == "三家" ? 70u : 58u)
+                << c.name << " " << d.name;
+        }
+}
+
+// Buy not above sell holds within one set: a side against the confirmed rate
+// of the other side of its own set only.
+TEST_F(QuoteFamilyTest, BuyNotAboveSellWithinItsSet)
+{
+    struct DeskSides {
+        int saved, entered; // -1: the desk has no such case
+        bool sent;
+    };
+    struct Case {
+        const char *name;
+        const char *saved, *entered;
+        DeskSides fra, irs;
+    } cases[] = {
+        {"buy above the sell of its set", "1.5", "1.6", {1, 0, false}, {1, 0, false}},
+        {"buy equal to the sell of its set", "1.6", "1.6", {1, 0, true}, {1, 0, true}},
+        {"sell below the buy of its set", "1.6", "1.5", {0, 1, false}, {2, 3, false}},
+        {"3億 buy above the 5億 sell", "1.5", "1.6", {-1, -1, false}, {3, 0, true}},
+        {"5億 buy above the 3億 sell", "1.5", "1.6", {-1, -1, false}, {1, 2, true}},
+        {"5億 sell below the 3億 buy", "1.6", "1.5", {-1, -1, false}, {0, 3, true}},
+    };
+    for (const Case &c : cases)
+        for (const Desk &d : desks()) {
+            const DeskSides s = of(d, c.fra, c.irs);
+            if (s.saved < 0)
+                continue;
+            openKeyed(d);
+            postConfirmed(firstRow(), rateCol(s.saved), c.saved);
+            main.clear();
+            boxes.clear();
+            boxes.answer(mrOk);
+            edit(rateCol(s.entered), firstRow(), c.entered);
+            runPosted();
+            EXPECT_EQ(main.records().size(), s.sent ? 1u : 0u) << c.name << " " << d.name;
+            EXPECT_EQ(boxes.count(), s.sent ? 0 : 1) << c.name << " " << d.name;
+            if (!s.sent) {
+                EXPECT_EQ(cell(rateCol(s.entered), firstRow()), "") << c.name << " " << d.name;
+            }
+        }
+}
+
+// The deal notice names the side by the desk's text and the row's key.
+TEST_F(QuoteFamilyTest, DealTextOfEverySide)
+{
+    const std::vector<const char *> fraTexts = {"10：16：00 確定買進 3x6 1.6000 0002",
+                                                "10：16：00 確定賣出 3x6 1.6000 0002"};
+    const std::vector<const char *> irsTexts = {
+        "10：16：00 3億買進 05 1.6000 0002", "10：16：00 3億賣出 05 1.6000 0002",
+        "10：16：00 5億買進 05 1.6000 0002", "10：16：00 5億賣出 05 1.6000 0002"};
+    for (const Desk &d : desks()) {
+        const std::vector<const char *> &texts = of(d, fraTexts, irsTexts);
+        ASSERT_EQ(texts.size(), d.profile->sides.size()) << d.name;
+        for (size_t s = 0; s < texts.size(); ++s) {
+            openKeyed(d);
+            postConfirmed(firstRow(), rateCol(int(s)), "1.6", "002");
+            receive(deal("Q0001", "001", "001.6000"));
+            const auto notices = main.texts(WM_CHILDREQUEST, cmDealNotice);
+            ASSERT_EQ(notices.size(), 1u) << d.name << " " << s;
+            EXPECT_EQ(notices[0], big5(texts[s])) << d.name << " " << s;
+            EXPECT_EQ(side(firstRow(), int(s)).savedQty, "1") << d.name << " " << s;
+        }
+    }
+}
+
+// 0590 drops the window's quotes only for its own desk's digit; the rows stay.
+TEST_F(QuoteFamilyTest, AllQuotesNoticeActsOnTheDesksDigit)
+{
+    struct Case {
+        char digit;
+        bool fra, irs; // the window's quotes dropped
+    } cases[] = {{'1', true, false}, {'2', false, true}, {'3', false, false}, {'4', false, false}};
+    for (const Case &c : cases)
+        for (const Desk &d : desks()) {
+            openKeyed(d);
+            postConfirmed(firstRow(), rateCol(d.buy), "1.6");
+            postConfirmed(firstRow(), rateCol(d.sell), "1.7");
+            receive(allQuotes(c.digit));
+            const bool dropped = of(d, c.fra, c.irs);
+            EXPECT_EQ(engine->model().tickets().empty(), dropped) << c.digit << " " << d.name;
+            EXPECT_EQ(cell(rateCol(d.buy), firstRow()), dropped ? "" : "1.600")
+                << c.digit << " " << d.name;
+            EXPECT_EQ(cell(desk->keyColumns().front(), firstRow()), d.key)
+                << c.digit << " " << d.name;
+        }
+}
+
+// A deal notice by its ErrorCode: "0006" concerns no quote; one that is no
+// number counts as a deal at FRA and is refused at IRS.
+TEST_F(QuoteFamilyTest, DealNoticeCodes)
+{
+    struct Case {
+        const char *error;
+        const char *fraLeft, *irsLeft; // the quote's quantity after it ("": gone)
+        int fraLogs, irsLogs;          // level-1 lines
+    } cases[] = {
+        {"0000", "3", "3", 0, 0}, {"0006", "5", "5", 0, 0}, {"0013", "", "", 0, 0},
+        {"0009", "5", "5", 0, 0}, {"00a0", "3", "5", 0, 1}, {"    ", "3", "5", 0, 1},
+    };
+    for (const Case &c : cases)
+        for (const Desk &d : desks()) {
+            openKeyed(d);
+            postConfirmed(firstRow(), rateCol(d.sell), "1.7", "005");
+            main.clear();
+            log.lines.clear();
+            receive(deal("Q0001", "002", "001.7000", c.error));
+            const std::string left = of(d, c.fraLeft, c.irsLeft);
+            EXPECT_EQ(side(firstRow(), d.sell).savedQty, left) << c.error << " " << d.name;
+            EXPECT_EQ(side(firstRow(), d.sell).ticket, left.empty() ? "" : "Q0001")
+                << c.error << " " << d.name;
+            EXPECT_EQ(log.count(1), of(d, c.fraLogs, c.irsLogs)) << c.error << " " << d.name;
+            EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmDealNotice).size(), left == "3" ? 1u : 0u)
+                << c.error << " " << d.name;
+        }
+}
+
+// The stored rows: FRA's keys count from Row1, IRS's from Row2; a row of the
+// lists comes back with its flags, one whose key is not there is skipped.
+TEST_F(QuoteFamilyTest, StoredRowsFromTheDesksFirstKey)
+{
+    struct Stored {
+        const char *section;     // what Group.ini holds
+        const char *keys[2];     // the rows loaded
+        std::vector<char> flags; // of the first loaded row
+        const char *rows[2];     // written back: the first key's row and the next
+    };
+    const Stored fraRows = {"[Fra_Last_Quotation]\r\nRowCount=2\r\nRow1=全市場,3x6,N,Y\r\n"
+                            "Row2=三家,1x3\r\nRow3=全市場,6x9\r\n",
+                            {"3x6", "1x3"},
+                            {'N', 'Y'},
+                            {"全市場,3x6,N,Y", "三家,1x3,Y,Y"}};
+    const Stored irsRows = {"[Irs_Last_QUOTATION]\r\nRowCount=2\r\nRow1=全市場,01\r\n"
+                            "Row2=全市場,05,N,Y,Y,N\r\nRow3=三家,10\r\n",
+                            {"05", "10"},
+                            {'N', 'Y', 'Y', 'N'},
+                            {"全市場,05,N,Y,Y,N", "三家,10,Y,Y,Y,Y"}};
+    for (const Desk &d : desks()) {
+        desk = d.profile;
+        freshWindow();
+        const Stored &s = of(d, fraRows, irsRows);
+        const std::string ini = env.groupIni();
+        writeFileBytes(ini, big5(s.section));
+        QuoteStoredRows rows(*engine);
+        rows.LoadLastQuotation(ini, desk->lastQuotationRead);
+        ASSERT_EQ(engine->model().rowCount(), firstRow() + 2) << d.name;
+        const int keyCol = desk->keyColumns().front();
+        EXPECT_EQ(cell(keyCol, firstRow()), s.keys[0]) << d.name;
+        EXPECT_EQ(cell(keyCol, firstRow() + 1), s.keys[1]) << d.name;
+        for (size_t f = 0; f < s.flags.size(); ++f)
+            EXPECT_EQ(side(firstRow(), int(f)).shown, s.flags[f]) << d.name << " " << f;
+        for (size_t f = 0; f < s.flags.size(); ++f)
+            EXPECT_EQ(cell(qtyCol(int(f)), firstRow() + 1), "1") << d.name << " " << f;
+        EXPECT_EQ(engine->currentRow(), firstRow()) << d.name;
+
+        writeFileBytes(ini, "");
+        rows.SaveLastQuotation(ini, desk->lastQuotationWrite);
+        const std::string section = desk->lastQuotationWrite;
+        const int first = desk->firstRowKey;
+        EXPECT_EQ(ReadIniValue(section, "RowCount", ini), "2") << d.name;
+        EXPECT_EQ(ReadIniValue(section, "Row" + std::to_string(first), ini), big5(s.rows[0]))
+            << d.name;
+        EXPECT_EQ(ReadIniValue(section, "Row" + std::to_string(first + 1), ini), big5(s.rows[1]))
+            << d.name;
+        EXPECT_EQ(ReadIniValue(section, "Row" + std::to_string(first + 2), ini), "") << d.name;
+    }
+}
+
+// ---- the mends every desk keeps
+
+// A reply is handled by the request its sequence number names: a late one,
+// while another request waits, goes to its own quote and the wait goes on.
+TEST_F(QuoteFamilyTest, ALateReplyGoesToItsOwnQuote)
+{
+    for (const Desk &d : desks()) {
+        openKeyed(d);
+        edit(rateCol(d.buy), firstRow(), "1.6"); // 00001 Q0001
+        engine->requests().replyWait().tick();
+        edit(rateCol(d.sell), firstRow(), "1.7"); // 00002 Q0002, waits
+        ASSERT_EQ(engine->requests().pendingSeq(), "00002") << d.name;
+        receive(reply("00001"));
+        EXPECT_EQ(side(firstRow(), d.buy).ticket, "Q0001") << d.name;
+        EXPECT_TRUE(engine->requests().replyWait().running()) << d.name;
+        EXPECT_FALSE(engine->inputEnabled()) << d.name;
+        receive(reply("00002"));
+        EXPECT_EQ(side(firstRow(), d.sell).ticket, "Q0002") << d.name;
+        EXPECT_TRUE(engine->inputEnabled()) << d.name;
+    }
+}
+
+// After the time-out the unanswered side keeps its pending look and says so,
+// until a late reply; neither a deal nor another desk's 0590 ends the wait.
+TEST_F(QuoteFamilyTest, TheTimeOutLook)
+{
+    for (const Desk &d : desks()) {
+        openKeyed(d);
+        edit(rateCol(d.buy), firstRow(), "1.6");
+        receive(deal("Q0009", "001", "001.6000"));
+        receive(allQuotes(of(d, '2', '1')));
+        EXPECT_TRUE(engine->requests().replyWait().running()) << d.name;
+        engine->requests().replyWait().tick();
+        EXPECT_TRUE(engine->inputEnabled()) << d.name;
+        const QuoteCell &rate = engine->model().cell(rateCol(d.buy), firstRow());
+        EXPECT_TRUE(rate.italic) << d.name;
+        EXPECT_EQ(rate.hint, big5("伺服器遲未回應, 請重新查詢")) << d.name;
+        receive(reply("00001"));
+        EXPECT_FALSE(engine->model().cell(rateCol(d.buy), firstRow()).italic) << d.name;
+        EXPECT_EQ(side(firstRow(), d.buy).ticket, "Q0001") << d.name;
+    }
+}
+
+// A reload that loses a row's counterparty keeps the name without members;
+// the row sends nothing until a known counterparty is chosen.
+TEST_F(QuoteFamilyTest, AReloadThatLosesTheCounterparty)
+{
+    for (const Desk &d : desks()) {
+        openKeyed(d, "三家");
+        const std::vector<TBrkGRPRec> groups = product().QuoteGroups;
+        product().QuoteGroups.erase(product().QuoteGroups.begin());
+        engine->LoadPartyBrokers();
+        product().QuoteGroups = groups;
+        EXPECT_EQ(cell(desk->partyColumn(), firstRow()), big5("三家")) << d.name;
+        EXPECT_TRUE(engine->model().row(firstRow()).members.empty()) << d.name;
+        EXPECT_EQ(log.count(2), 1) << d.name;
+        boxes.answer(mrOk);
+        edit(rateCol(d.buy), firstRow(), "1.6");
+        EXPECT_TRUE(main.records().empty()) << d.name;
+        edit(desk->partyColumn(), firstRow(), "**** - 全市場");
+        edit(rateCol(d.buy), firstRow(), "1.6");
+        EXPECT_EQ(main.records().size(), 1u) << d.name;
+        log.lines.clear();
+    }
+}
+
+// A counter that would pass its width gives nothing: no record, a box that
+// names it, a log line, input on again.
+TEST_F(QuoteFamilyTest, CountersStopAtTheirWidth)
+{
+    struct Case {
+        const char *counter;
+        int quoteNumber, seqNo;
+    } cases[] = {{"報價單號", 9999, 0}, {"訊息序號", 0, 99999}};
+    for (const Case &c : cases)
+        for (const Desk &d : desks()) {
+            openKeyed(d);
+            product().QuoteNumber = c.quoteNumber;
+            env.user.SeqNo = c.seqNo;
+            edit(rateCol(d.buy), firstRow(), "1.6");
+            EXPECT_TRUE(main.records().empty()) << c.counter << " " << d.name;
+            EXPECT_TRUE(boxes.lastText().contains(QString::fromUtf8(c.counter)))
+                << c.counter << " " << d.name;
+            EXPECT_TRUE(engine->inputEnabled()) << c.counter << " " << d.name;
+            EXPECT_TRUE(engine->model().tickets().empty()) << c.counter << " " << d.name;
+        }
+}
+
+// A key an open window still holds is never given to a new window: replies
+// keep reaching the window they are for.
+TEST_F(QuoteFamilyTest, AKeyStillHeldIsNotGivenAgain)
+{
+    for (const Desk &d : desks()) {
+        openKeyed(d);
+        ASSERT_EQ(frame->Key(), "0001") << d.name;
+        for (int i = 2; i <= 9997; ++i) {
+            std::string key;
+            WindowHandle h = 100000 + i;
+            env.ap->FormList.FormRegistry(desk->registryTag, frRegister, key, h);
+            env.ap->FormList.FormRegistry(0, frUnregister, key, h);
+        }
+        MessageSink second;
+        FrameSpec spec;
+        spec.registryTag = desk->registryTag;
+        DeskFrame other(spec, second.Handle());
+        ASSERT_TRUE(other.Register()) << d.name;
+        EXPECT_NE(other.FormID(), formID()) << d.name;
+        EXPECT_EQ(FindTargetForm(desk->replyCode + formID()), self.Handle()) << d.name;
+        EXPECT_EQ(FindTargetForm(desk->replyCode + other.FormID()), second.Handle()) << d.name;
+        other.Unregister();
+    }
+}
+
+// A value that does not fit its field is refused with a box, never cut.
+TEST_F(QuoteFamilyTest, AValueThatDoesNotFitIsRefused)
+{
+    for (const Desk &d : desks()) {
+        openKeyed(d);
+        product().QuoteRange = 1000;
+        boxes.answer(mrOk);
+        edit(rateCol(d.sell), firstRow(), "1.6");
+        EXPECT_TRUE(main.records().empty()) << d.name;
+        ASSERT_EQ(boxes.count(), 1) << d.name;
+        EXPECT_TRUE(boxes.lastText().contains("QuoteRange")) << d.name;
+        EXPECT_TRUE(engine->inputEnabled()) << d.name;
+        EXPECT_TRUE(engine->model().tickets().empty()) << d.name;
+        product().QuoteRange = 5;
+    }
+}
+
+// A new quote to so many dealers that it would be 1024 bytes or more is not
+// sent: the frame refuses it and the side goes back.
+TEST_F(QuoteFamilyTest, ARecordOf1024BytesIsRefused)
+{
+    struct Case {
+        int members;
+        bool sent;
+    } cases[] = {{241, true}, {242, false}}; // 58 + 4n: 1022 and 1026 bytes
+    for (const Case &c : cases)
+        for (const Desk &d : desks()) {
+            desk = d.profile;
+            std::string codes;
+            for (int m = 0; m < c.members; ++m)
+                codes += (m ? "," : "") + std::to_string(1000 + m);
+            product().QuoteGroups.push_back({"****", big5("大組"), codes});
+            freshWindow();
+            keyRow(firstRow(), d.key, "大組");
+            log.lines.clear();
+            edit(rateCol(d.buy), firstRow(), "1.6");
+            product().QuoteGroups.pop_back();
+            EXPECT_EQ(main.records().size(), c.sent ? 1u : 0u) << c.members << " " << d.name;
+            if (c.sent) {
+                EXPECT_EQ(main.lastRecord().size(), size_t(58 + 4 * c.members)) << d.name;
+                continue;
+            }
+            EXPECT_GE(log.count(1), 1) << c.members << " " << d.name;
+            EXPECT_TRUE(engine->inputEnabled()) << c.members << " " << d.name;
+            EXPECT_TRUE(engine->model().tickets().empty()) << c.members << " " << d.name;
+            EXPECT_FALSE(engine->requests().pending()) << c.members << " " << d.name;
+        }
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+// The IRS quote window on the offscreen platform: its two title rows and
+// fourteen columns, keys typed into its grid, its set buttons in the caption
+// bar with the visibility menu, and what differs from the FRA window.
+#include "DeskTestSupport.h"
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestFiles.h"
+#include "components/controls/Widget.h"
+#include "components/rosegrid/TRoseColoredGrid.h"
+#include "desks/irs/TfrmIrsQuote.h"
+#include "platform/Clock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+class IrsQuoteWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        area.resize(1000, 600);
+        area.show();
+        Form::setMdiArea(&area);
+        openWindow();
+    }
+    void openWindow()
+    {
+        window = new TfrmIrsQuote();
+        ASSERT_TRUE(window->registered());
+        window->FutherContentLbl->setText("Taibor");
+        window->setToolTip(QString::fromUtf8("利率交換(Taibor) - 報價輸入"));
+        window->Show();
+        QApplication::setActiveWindow(window);
+        grid()->setFocus();
+        settle();
+    }
+    void closeWindow()
+    {
+        if (window) {
+            window->PrepareClose();
+            window->Close();
+        }
+        window = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void TearDown() override
+    {
+        closeWindow();
+        Form::setMdiArea(nullptr);
+    }
+    TRoseColoredGrid *grid() const { return window->DataGrid; }
+    TWidget *button(const char *name) const
+    {
+        return window->findChild<TWidget *>(QString::fromLatin1(name));
+    }
+    QWidget *target() const
+    {
+        QWidget *f = QApplication::focusWidget();
+        return f ? f : grid();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    void type(const char *text)
+    {
+        QTest::keyClicks(target(), QString::fromUtf8(text));
+        settle();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(target(), k, m);
+        settle();
+    }
+    std::string cell(int c, int r) const { return grid()->Cells(c, r); }
+    // Row 2 keyed to tenor 05 and the whole market, without quotes.
+    void keyedRow()
+    {
+        QuoteWindowEngine &e = window->engine();
+        e.model().cell(0, 2).text = "05";
+        e.model().cell(1, 2).text = big5("全市場");
+        e.model().row(2).partyKnown = true;
+        e.model().row(2).members = {"A"};
+        e.model().setRowKey(e.model().rowKey(2), 2);
+        for (int c : {3, 6, 9, 12})
+            e.model().cell(c, 2).text = "1";
+        e.changed();
+    }
+    // Shows or hides a column through its visibility menu item.
+    void menuShow(int col, bool on)
+    {
+        QAction *a = window->visibilityItems[size_t(col)];
+        a->setChecked(on);
+        window->PopupMenuItemClick(a);
+    }
+
+    QMdiArea area;
+    LoggedInDealer env;
+    MainStandIn main;
+    ScriptedMessageBoxes boxes;
+    LogRecorder log;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
+    TfrmIrsQuote *window = nullptr;
+};
+
+TEST_F(IrsQuoteWindowTest, TwoTitleRowsAndFourteenColumns)
+{
+    EXPECT_EQ(grid()->ColCount(), 14);
+    EXPECT_EQ(grid()->FixedRows(), 2);
+    EXPECT_EQ(grid()->RowCount(), 3);
+    // Row 0: the blank cell over tenor and counterparty, and the two sets.
+    const std::tuple<int, int, const char *> merged[] = {{0, 1, ""}, {2, 7, "3億"}, {8, 13, "5億"}};
+    for (const auto &[first, last, title] : merged)
+        for (int c = first; c <= last; ++c) {
+            EXPECT_EQ(grid()->CellProps(c, 0).MergeFirstCol, first) << c;
+            EXPECT_EQ(grid()->CellProps(c, 0).MergeLastCol, last) << c;
+            EXPECT_EQ(cell(first, 0), big5(title)) << c;
+        }
+    const char *titles[] = {"契約年期", "報價對象", "隱名", "量", "買", "賣", "量",
+                            "隱名",     "隱名",     "量",   "買", "賣", "量", "隱名"};
+    const int widths[] = {66, 100, 38, 20, 58, 58, 20, 38, 38, 20, 58, 58, 20, 38};
+    for (int c = 0; c < 14; ++c) {
+        EXPECT_EQ(cell(c, 1), big5(titles[c])) << c;
+        EXPECT_EQ(grid()->ColWidths(c), widths[c]) << c;
+    }
+    EXPECT_FALSE(window->lunit->isVisibleTo(window));
+    // The focused cell's gradient starts by the column's set.
+    const std::pair<int, unsigned> focus[] = {
+        {0, 0x00CECEFF}, {1, 0x00CECEFF}, {4, 0x00DDFFFF}, {7, 0x00DDFFFF}, {10, 0x00FDF9EC}};
+    for (const auto &[col, colour] : focus) {
+        TColor begin = 0, end = 0;
+        grid()->OnFocusCellColor(grid(), col, 2, begin, end);
+        EXPECT_EQ(unsigned(begin), colour) << col;
+        EXPECT_EQ(unsigned(end), 0x00FFFFFFu) << col;
+    }
+}
+
+TEST_F(IrsQuoteWindowTest, TypedRowAndRateGiveTheNewQuote)
+{
+    grid()->GotoCell(0, 2);
+    type("05");
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    EXPECT_EQ(cell(0, 2), "05");
+    ASSERT_EQ(grid()->Col(), 1);
+    type("*");
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    EXPECT_EQ(cell(1, 2), big5("三家"));
+    for (int c : {3, 6, 9, 12})
+        EXPECT_EQ(cell(c, 2), "1") << c;
+    EXPECT_EQ(grid()->Col(), 3);
+    grid()->GotoCell(11, 2);
+    type("1.65");
+    key(Qt::Key_Return);
+    ASSERT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(main.lastRecord(), "2001" + window->deskFrame().FormID() +
+                                     "1011120000N00001Q000105S05001001.6500Y00501003000100020004");
+    // Input is off while the reply is awaited, the set buttons too.
+    EXPECT_FALSE(grid()->HasOption(goEditing));
+    EXPECT_FALSE(button("wdg1")->Enabled());
+    EXPECT_FALSE(button("wdg5")->Enabled());
+    SendMessage(window->Handle(), WM_DISPATCHDATA, 240,
+                "2020" + window->deskFrame().FormID() + "1012000000" + "00001" + "001");
+    settle();
+    EXPECT_TRUE(grid()->HasOption(goEditing));
+    EXPECT_TRUE(button("wdg1")->Enabled());
+    EXPECT_TRUE(button("wdg5")->Enabled());
+    EXPECT_EQ(window->engine().model().side(2, 3).ticket, "Q0001");
+}
+
+// The keys of a keyed row in the 5億 set, each from the same start.
+TEST_F(IrsQuoteWindowTest, KeysOfThe5億Set)
+{
+    struct Case {
+        int col;
+        const char *typed;
+        Qt::Key key;
+        int colAfter;
+        char shown; // the 5億 buy side's anonymity after the key
+        bool editing;
+        const char *text; // the cell after the key
+    } cases[] = {
+        {8, nullptr, Qt::Key_Return, 10, 'Y', false, ""}, // on to the side's rate
+        {8, nullptr, Qt::Key_Space, 8, 'N', false, ""},   // the flag toggled
+        {10, "1", Qt::Key_E, 10, 'Y', true, "1"},         // "E" swallowed in a rate
+        {12, "2", Qt::Key_E, 12, 'Y', true, "2"},         // and in a quantity
+    };
+    QuoteWindowEngine &e = window->engine();
+    for (const Case &c : cases) {
+        keyedRow();
+        e.model().side(2, 2).shown = 'Y';
+        e.changed();
+        grid()->GotoCell(c.col, 2);
+        if (c.typed)
+            type(c.typed);
+        key(c.key);
+        EXPECT_EQ(grid()->Col(), c.colAfter) << c.col;
+        EXPECT_EQ(e.model().side(2, 2).shown, c.shown) << c.col;
+        EXPECT_EQ(grid()->Editing(), c.editing) << c.col;
+        if (c.editing) {
+            EXPECT_EQ(cell(c.col, 2), c.text) << c.col;
+        }
+        if (grid()->Editing())
+            key(Qt::Key_Escape);
+    }
+    EXPECT_TRUE(main.records().empty());
+}
+
+// A double-click on the top title row toggles nothing; on a data row it
+// toggles the current anonymity cell.
+TEST_F(IrsQuoteWindowTest, DoubleClickOnTheTopRowDoesNothing)
+{
+    keyedRow();
+    grid()->GotoCell(8, 2);
+    const auto centre = [&](int c, int r) {
+        const TRect rc = grid()->CellRect(c, r);
+        return QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
+    };
+    QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, centre(8, 0));
+    settle();
+    EXPECT_EQ(window->engine().model().side(2, 2).shown, 'Y');
+    QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, centre(8, 2));
+    settle();
+    EXPECT_EQ(window->engine().model().side(2, 2).shown, 'N');
+}
+
+// The set buttons in the caption bar: a click hides or shows the whole set,
+// the menu's changes move them too.
+TEST_F(IrsQuoteWindowTest, SetButtons)
+{
+    TWidget *wdg1 = button("wdg1");
+    TWidget *wdg5 = button("wdg5");
+    ASSERT_TRUE(wdg1 && wdg5);
+    EXPECT_EQ(wdg1->Glyph(), QLatin1Char('u'));
+    EXPECT_EQ(wdg5->Glyph(), QLatin1Char('y'));
+    EXPECT_EQ(wdg1->Font().family(), QStringLiteral("Wingdings 2"));
+    // All shown at the start: the buttons offer to hide.
+    EXPECT_FALSE(wdg5->Down());
+    EXPECT_EQ(wdg5->Hint(), QString::fromUtf8("隱藏5億"));
+    const int width = window->frame()->width();
+
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        TWidget *button;
+        bool hidden; // the button's set hidden after it
+        bool down;
+        const char *hint;
+    };
+    const std::vector<Case> cases = {
+        {"wdg5 with the 5億 set shown", [&] { wdg5->Click(); }, wdg5, true, true, "顯示5億報價"},
+        {"wdg5 again", [&] { wdg5->Click(); }, wdg5, false, false, "隱藏5億報價"},
+        {"the six 3億 columns hidden through the menu",
+         [&] {
+             for (int c = 2; c <= 7; ++c)
+                 menuShow(c, false);
+         },
+         wdg1, true, true, "顯示3億"},
+    };
+    for (const Case &c : cases) {
+        c.act();
+        settle();
+        const int first = c.button == wdg5 ? 8 : 2;
+        for (int col = first; col < first + 6; ++col) {
+            EXPECT_EQ(grid()->ColWidths(col) == -1, c.hidden) << c.what << " " << col;
+            EXPECT_EQ(window->visibilityItems[size_t(col)]->isChecked(), !c.hidden)
+                << c.what << " " << col;
+        }
+        EXPECT_EQ(c.button->Down(), c.down) << c.what;
+        EXPECT_EQ(c.button->Tag(), c.down ? 1 : 0) << c.what;
+        EXPECT_EQ(c.button->Hint(), QString::fromUtf8(c.hint)) << c.what;
+    }
+    // The frame follows the shown columns: the six 3億 columns and their lines.
+    EXPECT_EQ(window->frame()->width(), width - (38 + 20 + 58 + 58 + 20 + 38 + 6));
+}
+
+// A stored layout with the 5億 set hidden opens with wdg5 down.
+TEST_F(IrsQuoteWindowTest, AStoredLayoutWithASetHidden)
+{
+    closeWindow();
+    writeFileBytes(env.groupIni(), big5("[Irs_Last_QUOTATION]\r\nRowCount=1\r\n"
+                                        "Row2=全市場,05,Y,N,Y,Y\r\n"
+                                        "Visibility=T,T,T,T,T,T,T,T,F,F,F,F,F,F\r\n"
+                                        "FunctionPanel=T\r\n"));
+    openWindow();
+    EXPECT_EQ(cell(0, 2), "05");
+    EXPECT_EQ(cell(1, 2), big5("全市場"));
+    EXPECT_EQ(window->engine().model().side(2, 1).shown, 'N');
+    for (int c = 8; c <= 13; ++c)
+        EXPECT_EQ(grid()->ColWidths(c), -1) << c;
+    EXPECT_TRUE(button("wdg5")->Down());
+    EXPECT_EQ(button("wdg5")->Hint(), QString::fromUtf8("顯示5億"));
+    EXPECT_FALSE(button("wdg1")->Down());
+    EXPECT_EQ(button("wdg1")->Hint(), QString::fromUtf8("隱藏3億"));
+    EXPECT_EQ(grid()->Row(), 2);
+    // Written back under the same section, rows from Row2.
+    closeWindow();
+    const std::string ini = readFileBytes(env.groupIni());
+    EXPECT_NE(ini.find(big5("Row2=全市場,05,Y,N,Y,Y")), std::string::npos);
+    EXPECT_NE(ini.find("Visibility=T,T,T,T,T,T,T,T,F,F,F,F,F,F"), std::string::npos);
+}
+
+// The visibility menu: thirteen columns and the function panel, separated
+// after the counterparty, after the 3億 set and before the panel.
+TEST_F(IrsQuoteWindowTest, TheVisibilityMenu)
+{
+    QStringList items;
+    for (QAction *a : window->pmVisibility->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    const QStringList expected =
+        QString::fromUtf8("報價對象|-|買進隱名(3億)|買進量(3億)|買進價(3億)|賣出價(3億)|"
+                          "賣出量(3億)|賣出隱名(3億)|-|買進隱名(5億)|買進量(5億)|"
+                          "買進價(5億)|賣出價(5億)|賣出量(5億)|賣出隱名(5億)|-|功能按鈕")
+            .split('|');
+    EXPECT_EQ(items, expected);
+}
+
+// The window opens as wide as its fourteen columns with their lines, the
+// frame around it: every column of both sets can be seen.
+TEST_F(IrsQuoteWindowTest, OpensAsWideAsItsColumns)
+{
+    const int columns = 66 + 100 + 2 * (38 + 20 + 58 + 58 + 20 + 38);
+    EXPECT_EQ(window->width(), columns + 14 * grid()->GridLineWidth() + 4);
+    EXPECT_EQ(window->frame()->contentsRect().width(), window->width());
+}
+
+// Window command 3 widens the window by the width it carries, no more.
+TEST_F(IrsQuoteWindowTest, WidenByTheWidthOnly)
+{
+    const int width = window->frame()->width();
+    window->WMQuoteCommand(qcWiden, std::intptr_t(40) << 16);
+    EXPECT_EQ(window->frame()->width(), width + 40);
+}
+
+} // namespace
