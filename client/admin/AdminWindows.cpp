@@ -4,6 +4,7 @@
 #include "admin/TFrmBrokerQuery.h"
 #include "admin/TfrmBrokerGRP.h"
 #include "admin/TfrmOpenDateQuery.h"
+#include "admin/TfrmQuota.h"
 #include "admin/TfrmUserMaintain.h"
 #include "desks/common/frame/DeskWindowClass.h"
 
@@ -17,6 +18,7 @@ void registerAdminWindows()
     setDeskWindowClass<TFrmBrokerQuery>("TFrmBrokerQuery");
     setDeskWindowClass<TFrmBondQuery>("TFrmBondQuery");
     setDeskWindowClass<TfrmBrokerGRP>("TfrmBrokerGRP");
+    setDeskWindowClass<TfrmQuota>("TfrmQuota");
 }
 
 } // namespace korz

@@ -2,6 +2,7 @@
 
 #include "exchange/AdminQueries.h"
 #include "exchange/FileFlows.h"
+#include "exchange/QuotaBook.h"
 #include "exchange/SuspendedLists.h"
 #include "exchange/UploadNotices.h"
 #include "exchange/UserAdmin.h"
@@ -144,6 +145,13 @@ bool ExchangeAssembly::build(std::string &error)
     if (options_.sampleMarket && !suspended_->load(sample + "/suspended.csv", error))
         return false;
     suspended_->install(*catalog_, *notices_);
+    // The firms' trader and dealer quotas, kept across starts: the kept
+    // trader quotas over the users' sample ones.
+    quotas_.reset(new QuotaBook(*logic_, *deals_, options_.storeDir, logLine));
+    if (!quotas_->load(options_.sampleMarket ? sample + "/dealerquotas.csv" : std::string(),
+                       error))
+        return false;
+    quotas_->install(*catalog_, *notices_);
     notices_->install();
 
     fraVerbs_.reset(new FraControlVerbs(*logic_));

@@ -29,6 +29,7 @@ class FraMarket;
 class MarketBook;
 class RecordConverter;
 class RecordLayouts;
+class QuotaBook;
 class SuspendedLists;
 class UploadNotices;
 class UserAdmin;
@@ -89,6 +90,7 @@ class ExchangeAssembly
     AdminQueries &admin() { return *admin_; }
     UploadNotices &notices() { return *notices_; }
     SuspendedLists &suspended() { return *suspended_; }
+    QuotaBook &quotas() { return *quotas_; }
     // The control commands the markets bring.
     std::vector<ControlVerbs *> verbs();
 
@@ -116,6 +118,7 @@ class ExchangeAssembly
     std::unique_ptr<AdminQueries> admin_;
     std::unique_ptr<UploadNotices> notices_;
     std::unique_ptr<SuspendedLists> suspended_;
+    std::unique_ptr<QuotaBook> quotas_;
     std::unique_ptr<FraControlVerbs> fraVerbs_;
 };
 

@@ -7,6 +7,7 @@
 #include "admin/engine/BondQueryEngine.h"
 #include "admin/engine/BrokerQueryEngine.h"
 #include "admin/engine/OpenDateQueryEngine.h"
+#include "admin/engine/QuotaEngine.h"
 #include "admin/engine/UserMaintainEngine.h"
 #include "core/text/CommandCodes.h"
 #include "platform/Clock.h"
@@ -159,6 +160,26 @@ std::vector<int> dealerGroups(AdminEngineCommands &t)
     return codes;
 }
 
+std::vector<int> tradingQuotas(AdminEngineCommands &t)
+{
+    QuotaEngine e(*t.frame, QuotaHooks{}, true);
+    const std::vector<int> codes = t.frame->commandCodes();
+    t.send(cmInitQuery);
+    EXPECT_EQ(t.lastCode(), "0121");
+    // The window's mark: the file code and "0" before its key.
+    const std::string formId = "0250" + t.frame->Key();
+    EXPECT_EQ(t.w.main.lastRecord().substr(4, 8), formId);
+    t.send(cmTCPData, "0122" + formId + "093016" + "0000");
+    t.send(cmTCPData, "0115" + formId + "093016" + "0000" + "025");
+    EXPECT_EQ(t.files.downloads.size(), 1u);
+    t.send(cmFileDone, "0003"
+                       "0250FileName");
+    EXPECT_TRUE(t.log.has(big5("檔案傳送錯誤 sFileCode =025 Status=0003"), 0));
+    // The traders' file is asked for next.
+    EXPECT_EQ(t.w.main.lastRecord().substr(4, 4), "0220");
+    return codes;
+}
+
 } // namespace
 
 TEST_F(AdminEngineCommands, EachEngineAnswersItsRecordCommandsWithoutItsView)
@@ -169,6 +190,7 @@ TEST_F(AdminEngineCommands, EachEngineAnswersItsRecordCommandsWithoutItsView)
         {"bond query", 94, {cmTCPData, cmFileDone}, bondQuery},
         {"user maintenance", 97, {cmTCPData, cmFileDone}, userMaintenance},
         {"dealer groups", 95, {cmTCPData, cmFileDone}, dealerGroups},
+        {"trading quotas", 96, {cmTCPData, cmFileDone, cmInitQuery}, tradingQuotas},
     };
     for (const AdminCommandsRow &r : rows) {
         SCOPED_TRACE(r.engine);

@@ -1,0 +1,383 @@
+#include "exchange/QuotaBook.h"
+
+#include "stores/CsvTable.h"
+#include "stores/GatewayText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace korzgw
+{
+
+namespace
+{
+
+// The columns of the quota files in the quota file's order.
+const char *const kColumns[QuotaBook::kQuotas] = {"fra",   "bf",    "bo",    "irs1y",  "irs2y",
+                                                  "irs3y", "irs4y", "irs5y", "irs5yup"};
+const char *const kTraderFiles[] = {"022", "021", "020"};
+const char *const kDealerFiles[] = {"025", "024", "023"};
+const size_t kAmountWidth = 12;
+// The leading fields of a change file's line: firm, trader number, ID and
+// name (traders), the counterparty firm (dealers).
+const size_t kTraderKey = 27, kDealerKey = 4;
+const long long kUnitsPerYi = 10000;
+// The rights that may declare: bit 31 company manager, bit 18 risk control.
+const unsigned long long kManagerBit = 1ULL << 31, kRiskBit = 1ULL << 18;
+
+std::string amount(long long units)
+{
+    return zeroPadded(units < 0 ? 0 : units, int(kAmountWidth));
+}
+
+bool amountOf(const std::string &text, long long &units)
+{
+    if (text.empty() || text.size() > kAmountWidth || !allDigits(text))
+        return false;
+    units = std::atoll(text.c_str());
+    return true;
+}
+
+bool fileExists(const std::string &path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> linesOf(const std::string &bytes)
+{
+    std::vector<std::string> out;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!trimBlanks(line).empty())
+            out.push_back(line);
+    }
+    return out;
+}
+
+} // namespace
+
+QuotaBook::QuotaBook(ExchangeLogic &logic, const DealFile &deals, std::string keepDir, Log log)
+    : logic_(logic), deals_(deals), keepDir_(std::move(keepDir)), log_(std::move(log))
+{
+}
+
+std::string QuotaBook::keptPath(const char *name) const
+{
+    return keepDir_.empty() ? std::string() : keepDir_ + "/" + name;
+}
+
+bool QuotaBook::readDealers(const std::string &path, std::string &error)
+{
+    CsvTable t;
+    if (!t.loadFile(path, error))
+        return false;
+    std::map<std::pair<std::string, std::string>, Quotas> dealers;
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+        const std::string where = path + " row " + std::to_string(r + 1) + ": ";
+        const std::string firm = t.cell(r, "firm"), dealer = t.cell(r, "dealer");
+        if (!logic_.data().findFirm(firm) || !logic_.data().findFirm(dealer) || firm == dealer) {
+            error = where + "no firm " + firm + " or counterparty " + dealer;
+            return false;
+        }
+        Quotas q{};
+        for (size_t i = 0; i < kQuotas; ++i)
+            if (!amountOf(t.cell(r, kColumns[i]), q[i])) {
+                error = where + kColumns[i] + " is no amount of at most twelve digits";
+                return false;
+            }
+        dealers[{firm, dealer}] = q;
+    }
+    dealers_.swap(dealers);
+    return true;
+}
+
+bool QuotaBook::readTraders(const std::string &path, std::string &error)
+{
+    CsvTable t;
+    if (!t.loadFile(path, error))
+        return false;
+    std::vector<std::pair<GatewayUser *, std::vector<std::string>>> rows;
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+        const std::string where = path + " row " + std::to_string(r + 1) + ": ";
+        GatewayUser *u = logic_.mutableData().findUser(t.cell(r, "user"));
+        if (!u) {
+            error = where + "no user " + t.cell(r, "user");
+            return false;
+        }
+        std::vector<std::string> q;
+        for (const char *c : kColumns) {
+            long long units = 0;
+            if (!amountOf(t.cell(r, c), units)) {
+                error = where + c + " is no amount of at most twelve digits";
+                return false;
+            }
+            q.push_back(t.cell(r, c));
+        }
+        rows.emplace_back(u, q);
+    }
+    for (auto &row : rows)
+        row.first->quotas = row.second;
+    return true;
+}
+
+bool QuotaBook::load(const std::string &sampleDealerFile, std::string &error)
+{
+    const std::string keptDealers = keptPath("dealerquotas.csv");
+    const std::string keptTraders = keptPath("quotas.csv");
+    const std::string dealers = fileExists(keptDealers) ? keptDealers : sampleDealerFile;
+    if (!dealers.empty() && !readDealers(dealers, error))
+        return false;
+    return !fileExists(keptTraders) || readTraders(keptTraders, error);
+}
+
+QuotaBook::Quotas QuotaBook::dealerQuotas(const std::string &firm, const std::string &dealer) const
+{
+    auto q = dealers_.find({firm, dealer});
+    return q == dealers_.end() ? Quotas{} : q->second;
+}
+
+QuotaBook::Quotas QuotaBook::dealerUse(const std::string &firm, const std::string &dealer) const
+{
+    Quotas used{};
+    // korzgw's market deals FRA only: the other products use nothing yet.
+    for (const DayDeal &d : deals_.fraDeals()) {
+        const std::string &b = d.deal.buyer.firm, &s = d.deal.seller.firm;
+        if ((b == firm && s == dealer) || (b == dealer && s == firm))
+            used[0] += std::llround(d.deal.quantity * kUnitsPerYi);
+    }
+    return used;
+}
+
+std::string QuotaBook::dealerFile(const std::string &firm) const
+{
+    // Every other firm, with no quota granted yet: zeros.
+    std::string t;
+    for (const GatewayFirm &f : logic_.data().firms()) {
+        if (f.code == firm)
+            continue;
+        const Quotas quotas = dealerQuotas(firm, f.code);
+        const Quotas used = dealerUse(firm, f.code);
+        std::string line = f.code;
+        for (size_t i = 0; i < kQuotas; ++i)
+            line += amount(quotas[i]) + amount(quotas[i] - used[i]);
+        t += line + " " + QuotaVerdict::Accepted + "\r\n";
+    }
+    return t;
+}
+
+std::string QuotaBook::resultFile(const std::string &user, bool dealers) const
+{
+    const auto &results = dealers ? dealerResults_ : traderResults_;
+    auto r = results.find(user);
+    return r == results.end() ? std::string() : r->second;
+}
+
+bool QuotaBook::mayDeclare(const GatewayUser &user) const
+{
+    const unsigned long long rights = std::strtoull(user.userType.c_str(), nullptr, 10);
+    return (rights & (kManagerBit | kRiskBit)) != 0;
+}
+
+UploadVerdict QuotaBook::declareTraders(const GatewayUser &user, const std::string &bytes)
+{
+    return declare(user, bytes, false);
+}
+
+UploadVerdict QuotaBook::declareDealers(const GatewayUser &user, const std::string &bytes)
+{
+    return declare(user, bytes, true);
+}
+
+UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &bytes, bool dealers)
+{
+    UploadVerdict v;
+    const char *what = dealers ? "dealer" : "trader";
+    if (!mayDeclare(user)) {
+        v.errorCode = QuotaError::NoRight;
+        if (log_)
+            log_(std::string(what) + " quotas of " + user.firm + " refused: " + user.id +
+                 " may not declare");
+        return v;
+    }
+    const size_t keyWidth = dealers ? kDealerKey : kTraderKey;
+    auto newDealers = dealers_;
+    std::map<std::string, Quotas> newTraders;
+    std::vector<Line> lines;
+    for (const std::string &text : linesOf(bytes)) {
+        Line l;
+        l.key = text.substr(0, keyWidth);
+        l.key.resize(keyWidth, ' ');
+        // Whose quotas: a trader of the user's firm, or a counterparty firm.
+        const GatewayUser *trader = nullptr;
+        Quotas current{};
+        bool known = false;
+        if (dealers) {
+            known = l.key != user.firm && logic_.data().findFirm(l.key) != nullptr;
+            if (known) {
+                current = newDealers.count({user.firm, l.key}) ? newDealers[{user.firm, l.key}]
+                                                               : Quotas{};
+                l.used = dealerUse(user.firm, l.key);
+            }
+        } else {
+            const std::string firm = l.key.substr(0, 4), number = l.key.substr(4, 5);
+            for (const GatewayUser &u : logic_.data().users())
+                if (firm == user.firm && u.firm == user.firm && u.userNumber == number)
+                    trader = &u;
+            known = trader != nullptr;
+            if (known) {
+                for (size_t i = 0; i < kQuotas; ++i) {
+                    long long q = 0;
+                    if (i < trader->quotas.size() && amountOf(trader->quotas[i], q))
+                        current[i] = q;
+                    l.used[i] = i < trader->quotaUsed.size() ? trader->quotaUsed[i] : 0;
+                }
+                if (newTraders.count(trader->id))
+                    current = newTraders[trader->id];
+            }
+        }
+        // The quotas as uploaded; one that is not twelve digits stays as it was.
+        bool digits = text.size() == keyWidth + kQuotas * kAmountWidth;
+        for (size_t i = 0; i < kQuotas; ++i) {
+            const size_t at = keyWidth + i * kAmountWidth;
+            const std::string field = at < text.size() ? text.substr(at, kAmountWidth) : "";
+            long long q = 0;
+            if (field.size() == kAmountWidth && amountOf(field, q)) {
+                l.quotas[i] = q;
+            } else {
+                l.quotas[i] = current[i];
+                digits = false;
+            }
+        }
+        bool below = false;
+        for (size_t i = 0; i < kQuotas; ++i)
+            below = below || l.quotas[i] < l.used[i];
+        l.verdict = !known    ? QuotaVerdict::Unknown
+                    : !digits ? QuotaVerdict::NotDigits
+                    : below   ? QuotaVerdict::BelowUse
+                              : QuotaVerdict::Accepted;
+        if (l.verdict != std::string(QuotaVerdict::Accepted))
+            ++v.rejectedLines;
+        else if (dealers)
+            newDealers[{user.firm, l.key}] = l.quotas;
+        else
+            newTraders[trader->id] = l.quotas;
+        lines.push_back(l);
+    }
+
+    // Every user's trader quotas as they will stand, for the kept file.
+    std::map<std::string, Quotas> allTraders;
+    for (const GatewayUser &u : logic_.data().users()) {
+        if (u.quotas.empty())
+            continue;
+        Quotas q{};
+        for (size_t i = 0; i < kQuotas && i < u.quotas.size(); ++i)
+            amountOf(u.quotas[i], q[i]);
+        allTraders[u.id] = q;
+    }
+    for (const auto &t : newTraders)
+        allTraders[t.first] = t.second;
+    if (!save(newDealers, allTraders)) {
+        v.errorCode = QuotaError::NotKept;
+        v.rejectedLines = 0;
+        if (log_)
+            log_(std::string(what) + " quotas of " + user.firm + " not kept in " + keepDir_);
+        return v;
+    }
+    dealers_.swap(newDealers);
+    for (const auto &t : newTraders) {
+        GatewayUser *u = logic_.mutableData().findUser(t.first);
+        u->quotas.clear();
+        for (long long q : t.second)
+            u->quotas.push_back(std::to_string(q));
+    }
+
+    // The result file: every line in the full layout with its verdict.
+    std::string result;
+    for (const Line &l : lines) {
+        std::string line = l.key;
+        for (size_t i = 0; i < kQuotas; ++i)
+            line += amount(l.quotas[i]) + amount(l.quotas[i] - l.used[i]);
+        result += line + " " + l.verdict + "\r\n";
+    }
+    (dealers ? dealerResults_ : traderResults_)[user.id] = result;
+    if (log_)
+        log_(std::string(what) + " quotas of " + user.firm + " declared by " + user.id + ": " +
+             std::to_string(lines.size() - size_t(v.rejectedLines)) + " lines taken, " +
+             std::to_string(v.rejectedLines) + " rejected");
+    return v;
+}
+
+bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
+                     const std::map<std::string, Quotas> &traders) const
+{
+    if (keepDir_.empty())
+        return true;
+    std::string header;
+    for (const char *c : kColumns)
+        header += std::string(",") + c;
+    std::string d =
+        "# The dealer quotas korzgw keeps (written by korzgw).\nfirm,dealer" + header + "\n";
+    for (const auto &q : dealers) {
+        d += q.first.first + "," + q.first.second;
+        for (long long a : q.second)
+            d += "," + std::to_string(a);
+        d += "\n";
+    }
+    std::string t = "# The trader quotas korzgw keeps (written by korzgw).\nuser" + header + "\n";
+    for (const auto &q : traders) {
+        t += q.first;
+        for (long long a : q.second)
+            t += "," + std::to_string(a);
+        t += "\n";
+    }
+    // Each written beside and renamed, so a crash leaves the old quotas whole.
+    for (const auto &f : {std::make_pair(keptPath("dealerquotas.csv"), d),
+                          std::make_pair(keptPath("quotas.csv"), t)}) {
+        const std::string temp = f.first + ".part";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out << f.second;
+            if (!out.flush()) {
+                std::remove(temp.c_str());
+                return false;
+            }
+        }
+        if (std::rename(temp.c_str(), f.first.c_str()) != 0) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void QuotaBook::install(FileCatalog &catalog, UploadNotices &notices)
+{
+    const GatewayData &data = logic_.data();
+    catalog.putUserFile(kDealerFiles[0], [this, &data](const std::string &id, std::string &bytes) {
+        const GatewayUser *u = data.findUser(id);
+        if (u)
+            bytes = dealerFile(u->firm);
+        return u != nullptr;
+    });
+    for (bool dealers : {false, true}) {
+        const char *code = dealers ? kDealerFiles[1] : kTraderFiles[1];
+        catalog.putUserFile(code, [this, dealers](const std::string &id, std::string &bytes) {
+            bytes = resultFile(id, dealers);
+            return true;
+        });
+        notices.addCode(dealers ? kDealerFiles[2] : kTraderFiles[2],
+                        [this, dealers](const GatewayUser &user, const std::string &b) {
+                            return declare(user, b, dealers);
+                        });
+    }
+}
+
+} // namespace korzgw

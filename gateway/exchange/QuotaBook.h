@@ -1,0 +1,104 @@
+// The firms' trading quotas as the quota window fetches and declares them:
+// each trader's nine quotas (the users' quotas, file "022", which the main
+// window fetches too) and the quota each firm grants every counterparty
+// dealer (file "025"), in units of 10 000 yuan, each with what remains of it
+// after today's deals. Declarations come as change files ("020" traders,
+// "023" dealers) on the upload notice 0105: every line is judged on its own,
+// the accepted ones take effect at once, and when a line is rejected the
+// user's result file ("021", "024") holds every line with its verdict. The
+// quotas start from the sample data (quotas.csv, dealerquotas.csv) and are
+// kept in korzgw's store across restarts.
+#ifndef KORZGW_QUOTABOOK_H
+#define KORZGW_QUOTABOOK_H
+
+#include "exchange/UploadNotices.h"
+#include "exchange/markets/DealFile.h"
+#include "stores/FileCatalog.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korzgw
+{
+
+namespace QuotaError
+{
+// Neither the company-manager nor the risk-officer right: "權限不足，無法申報交易額度".
+const char *const NoRight = "0004";
+// The quotas could not be kept: "主機資料庫錯誤".
+const char *const NotKept = "9002";
+} // namespace QuotaError
+
+// A line's verdict in a result file (after a blank): accepted, no trader of
+// the firm or no counterparty firm, a quota that is not twelve digits, a
+// quota below what today's deals used.
+namespace QuotaVerdict
+{
+const char *const Accepted = "00";
+const char *const Unknown = "01";
+const char *const NotDigits = "02";
+const char *const BelowUse = "03";
+} // namespace QuotaVerdict
+
+class QuotaBook
+{
+  public:
+    static constexpr size_t kQuotas = 9;
+    using Quotas = std::array<long long, kQuotas>;
+    using Log = std::function<void(const std::string &)>;
+
+    // keepDir: where the quotas are kept ("" keeps nothing). The logic and
+    // the deals must outlive this one.
+    QuotaBook(ExchangeLogic &logic, const DealFile &deals, std::string keepDir, Log log = {});
+
+    // The kept quotas, else the sample's dealer quotas (none for an empty
+    // name; the trader quotas the users already hold); false with a reason for a file it cannot
+    // read or that names an unknown firm or user.
+    bool load(const std::string &sampleDealerFile, std::string &error);
+    // The files in the catalog and the change files' checks.
+    void install(FileCatalog &catalog, UploadNotices &notices);
+
+    // The quota a firm grants a counterparty (zeros when none).
+    Quotas dealerQuotas(const std::string &firm, const std::string &dealer) const;
+    // What today's deals between the two firms used of each quota.
+    Quotas dealerUse(const std::string &firm, const std::string &dealer) const;
+    // The dealer file "025" of a firm: 223 bytes a line, CR LF.
+    std::string dealerFile(const std::string &firm) const;
+    // The last result file of the user ("021", "024"); empty when none.
+    std::string resultFile(const std::string &user, bool dealers) const;
+
+    UploadVerdict declareTraders(const GatewayUser &user, const std::string &bytes);
+    UploadVerdict declareDealers(const GatewayUser &user, const std::string &bytes);
+
+  private:
+    struct Line {
+        std::string key; // the line's leading fields as uploaded
+        Quotas quotas{}; // as read (what is readable)
+        Quotas used{};
+        std::string verdict; // QuotaVerdict
+    };
+    UploadVerdict declare(const GatewayUser &user, const std::string &bytes, bool dealers);
+    bool mayDeclare(const GatewayUser &user) const;
+    bool readDealers(const std::string &path, std::string &error);
+    bool readTraders(const std::string &path, std::string &error);
+    bool save(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
+              const std::map<std::string, Quotas> &traders) const;
+    std::string keptPath(const char *name) const;
+
+    ExchangeLogic &logic_;
+    const DealFile &deals_;
+    std::string keepDir_;
+    Log log_;
+    // By firm and counterparty.
+    std::map<std::pair<std::string, std::string>, Quotas> dealers_;
+    // The last result file by user, traders and dealers.
+    std::map<std::string, std::string> traderResults_, dealerResults_;
+};
+
+} // namespace korzgw
+
+#endif

@@ -1,0 +1,280 @@
+// The trading quota window with its real widgets: its grids loaded from the
+// host's files, quotas typed into the cells, the declaration with an editor
+// still open, the rights, closing with pending changes and the test pop-up.
+#include "admin/TfrmQuota.h"
+#include "../desks/DeskTestSupport.h"
+#include "AdminQuerySupport.h"
+#include "QuotaTestLines.h"
+#include "ScriptedMessageBoxes.h"
+#include "components/rosegrid/TRCGrid.h"
+#include "components/rosegrid/TRxInplaceEdit.h"
+#include "core/objects/TUserQuota.h"
+#include "core/text/CommandCodes.h"
+#include "desks/common/frame/DeskLogin.h"
+#include "desks/common/frame/DeskTestMenu.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+const std::string kAmyLine = traderLine("0001", "00001", "amy", "Amy", {50000, 20000}, {30000});
+const std::string kDealer2 = dealerLine("0002", {50000}, {40000});
+
+class QuotaWindow : public ::testing::Test
+{
+  protected:
+    QuotaWindow()
+    {
+        env.ap->BrokerList = {"0002=" + big5("大華證券")};
+        env.ap->ErrMsgList = {"01220005=" + big5("主機忙碌中")};
+        env.user.IsManager = true;
+        UserQuota = &userQuota;
+        setDeskTestMenuEnabled([this] { return testMenu; });
+        setDeskLoggedIn([] { return true; });
+    }
+    ~QuotaWindow() override
+    {
+        if (window)
+            delete window.data();
+        setDeskTestMenuEnabled({});
+        setDeskLoggedIn({});
+        UserQuota = nullptr;
+    }
+    TfrmQuota &open()
+    {
+        window = new TfrmQuota;
+        window->show();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        // The first query is posted by the constructor.
+        QCoreApplication::sendPostedEvents();
+        return *window;
+    }
+    void dispatch(int code, const std::string &text)
+    {
+        SendMessage(window->Handle(), WM_DISPATCHDATA, code, text);
+    }
+    std::string mark(const std::string &code) { return code + "0" + window->deskFrame().Key(); }
+    void arrives(const std::string &code, const std::vector<std::string> &lines)
+    {
+        dispatch(cmTCPData, "0122" + mark(code) + "1011120000");
+        dispatch(cmTCPData, "0115" + mark(code) + "1011120000" + code);
+        QueryEnvironment::write(env.ap->GetDownLoadDir() + code, crlfLines(lines));
+        dispatch(cmFileDone, "0000" + code + "0FileName");
+    }
+    TfrmQuota &queried()
+    {
+        TfrmQuota &w = open();
+        arrives("025", {kDealer2});
+        arrives("022", {kAmyLine});
+        main.clear();
+        return w;
+    }
+    // Types into the grid's cell as the dealer does: the cell made current,
+    // then the keys into whatever has the focus (the grid, then its editor).
+    void type(TRCGrid *g, int col, int row, const char *keys)
+    {
+        g->GotoCell(col, row);
+        g->setFocus();
+        QWidget *f = QApplication::focusWidget();
+        QTest::keyClicks(f ? f : g, QString::fromUtf8(keys));
+    }
+    void enter()
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+    }
+
+    ScopedClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 11, 12))};
+    LoggedInDealer env;
+    MainStandIn main;
+    QueryFiles files;
+    ScriptedMessageBoxes boxes;
+    TUserQuota userQuota;
+    bool testMenu = false;
+    QPointer<TfrmQuota> window;
+};
+
+} // namespace
+
+TEST_F(QuotaWindow, OpensOnTheDealerFileThenTheTradersAndShowsBoth)
+{
+    TfrmQuota &w = open();
+    EXPECT_EQ(w.Caption(), u("交易額度"));
+    EXPECT_EQ(w.Tag(), 96);
+    EXPECT_EQ(w.TraderGrid->ColCount(), 21);
+    EXPECT_EQ(w.BrokerGrid->ColCount(), 19);
+    EXPECT_EQ(w.TraderGrid->FixedRows(), 2);
+    EXPECT_EQ(main.records(), std::vector<std::string>{"0121" + mark("025") + "1011120000025" +
+                                                       std::string(100, ' ')});
+    EXPECT_FALSE(w.sbQuery->isEnabled());
+
+    arrives("025", {kDealer2});
+    ASSERT_EQ(main.records().size(), 2u);
+    EXPECT_EQ(main.records()[1].substr(0, 18), "0121" + mark("022") + "101112");
+    arrives("022", {kAmyLine});
+
+    EXPECT_EQ(w.BrokerGrid->Cells(0, 2), big5("0002 大華證券"));
+    EXPECT_EQ(w.BrokerGrid->Cells(1, 2), "5.0");
+    EXPECT_EQ(w.BrokerGrid->Cells(2, 2), "(4.0)");
+    EXPECT_EQ(w.TraderGrid->Cells(3, 2), "5.0");
+    EXPECT_EQ(w.TraderGrid->Cells(4, 2), "(3.0)");
+    EXPECT_EQ(w.TraderGrid->Cells(7, 2), "0");
+    EXPECT_EQ(userQuota.Lines, std::vector<std::string>{kAmyLine});
+    for (QToolButton *b : {w.sbQuery, w.sbApply, w.sbImport, w.sbExport, w.sbPrint})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(QuotaWindow, ATypedQuotaTurnsRedBlinksAndHoldsThePage)
+{
+    TfrmQuota &w = queried();
+    type(w.TraderGrid, 3, 2, "7.5");
+    enter();
+    EXPECT_EQ(w.TraderGrid->Cells(3, 2), "7.5");
+    EXPECT_EQ(w.TraderGrid->CellFont(3, 2).Color(), clRed);
+    EXPECT_EQ(w.engine().page(QuotaEngine::kTraderPage).lines()[0], kAmyLine.substr(0, 27));
+    EXPECT_TRUE(w.engine().blinking());
+    const qint64 plain = w.sbApply->icon().cacheKey();
+    w.tmrApplyTimer();
+    EXPECT_NE(w.sbApply->icon().cacheKey(), plain);
+    EXPECT_EQ(w.pnlInfo->text(), u("額度已變更！尚未申報！"));
+    w.tmrApplyTimer();
+    EXPECT_EQ(w.sbApply->icon().cacheKey(), plain);
+    EXPECT_EQ(w.pnlInfo->text(), "");
+
+    // The dealer page waits for the declaration.
+    w.PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(boxes.lastText(), u("請先完成交易員額度修改！\r\n才能切換到券商額度頁"));
+}
+
+// The dealer editor takes eight integer digits (twelve digits of 10 000
+// yuan in the change file); an emptied trader cell is refused.
+TEST_F(QuotaWindow, TheEditorsKeepToWhatAChangeFileHolds)
+{
+    TfrmQuota &w = queried();
+    type(w.TraderGrid, 3, 2, "1");
+    w.TraderGrid->RxEditor()->SetText("");
+    QTest::keyClick(w.TraderGrid->RxEditor(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(w.TraderGrid->RxEditor()->isVisible());
+    w.TraderGrid->EndEdit(true);
+    EXPECT_FALSE(w.engine().page(QuotaEngine::kTraderPage).changed());
+
+    w.PageControl1->setCurrentIndex(1);
+    ASSERT_EQ(w.PageControl1->currentIndex(), 1);
+    // A ninth digit moves the point: never nine integer digits.
+    type(w.BrokerGrid, 1, 2, "123456789");
+    EXPECT_EQ(w.BrokerGrid->RxEditor()->text(), "1234567.8");
+    // Nor through a text put into the editor whole.
+    w.BrokerGrid->RxEditor()->SetText("123456789");
+    enter();
+    EXPECT_TRUE(w.BrokerGrid->RxEditor()->isVisible());
+    EXPECT_FALSE(w.engine().page(QuotaEngine::kDealerPage).changed());
+    w.BrokerGrid->RxEditor()->SetText("12345678");
+    enter();
+    EXPECT_EQ(w.engine().page(QuotaEngine::kDealerPage).cell(1, 2), "12345678.0");
+    EXPECT_TRUE(w.engine().page(QuotaEngine::kDealerPage).changed());
+}
+
+TEST_F(QuotaWindow, DeclaringWithAnOpenEditorEndsTheEditAndDeclaresIt)
+{
+    TfrmQuota &w = queried();
+    type(w.TraderGrid, 5, 2, "3");
+    ASSERT_TRUE(w.TraderGrid->RxEditor()->isVisible());
+    QTest::mouseClick(w.sbApply, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(w.TraderGrid->RxEditor()->isVisible());
+    ASSERT_EQ(files.uploads.size(), 1u);
+    EXPECT_EQ(files.uploads[0].FileCode, "020");
+    std::ifstream f(files.uploads[0].LocalPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "000100001amy     Amy       "
+                     "000000050000000000030000000000000000000000000000"
+                     "000000000000000000000000000000000000000000000000"
+                     "000000000000\r\n");
+    EXPECT_FALSE(w.sbApply->isEnabled());
+}
+
+TEST_F(QuotaWindow, WithoutTheRightsOnlyQueryExportAndPrint)
+{
+    env.user.IsManager = false;
+    env.user.IsRiskOfficer = false;
+    TfrmQuota &w = queried();
+    EXPECT_TRUE(w.sbQuery->isEnabled());
+    EXPECT_TRUE(w.sbExport->isEnabled());
+    EXPECT_TRUE(w.sbPrint->isEnabled());
+    EXPECT_FALSE(w.sbApply->isEnabled());
+    EXPECT_FALSE(w.sbImport->isEnabled());
+    type(w.TraderGrid, 3, 2, "7");
+    EXPECT_FALSE(w.TraderGrid->RxEditor() && w.TraderGrid->RxEditor()->isVisible());
+    EXPECT_EQ(w.TraderGrid->Cells(3, 2), "5.0");
+
+    // The risk officer's right is enough.
+    delete window.data();
+    env.user.IsRiskOfficer = true;
+    TfrmQuota &r = queried();
+    EXPECT_TRUE(r.sbApply->isEnabled());
+    EXPECT_TRUE(r.sbImport->isEnabled());
+}
+
+TEST_F(QuotaWindow, ClosingWithPendingChangesAsksFirst)
+{
+    TfrmQuota &w = queried();
+    type(w.TraderGrid, 3, 2, "7.5");
+    enter();
+    boxes.answer(mrNo);
+    w.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(w.TraderGrid->Cells(3, 2), "7.5");
+
+    boxes.answer(mrYes);
+    w.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(boxes.count(), 2);
+}
+
+TEST_F(QuotaWindow, TheTestPopUpOnlyWhileTheTestMenuIsEnabledAndItAsks)
+{
+    TfrmQuota &w = queried();
+    emit w.PageControl1->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(w.PopupMenu1, nullptr);
+
+    testMenu = true;
+    emit w.PageControl1->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_NE(w.PopupMenu1, nullptr);
+    w.PopupMenu1->hide();
+    const QList<QAction *> items = w.PopupMenu1->actions();
+    ASSERT_EQ(items.size(), int(QuotaEngine::TestItems().size()));
+    EXPECT_EQ(items[6]->text(), u("上傳 103 回應"));
+    boxes.answer(mrNo);
+    items[6]->trigger();
+    EXPECT_TRUE(main.records().empty());
+    boxes.answer(mrYes);
+    items[6]->trigger();
+    EXPECT_EQ(main.records(),
+              std::vector<std::string>{"0105" + w.deskFrame().FormID() + "1011120000023"});
+
+    // Disabled again: the pop-up is gone.
+    testMenu = false;
+    emit w.PageControl1->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(w.PopupMenu1, nullptr);
+}

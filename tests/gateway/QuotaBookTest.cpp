@@ -1,0 +1,248 @@
+#include "exchange/QuotaBook.h"
+#include "FixedWidth.h"
+#include "GatewayTestSupport.h"
+#include "stores/RecordConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace korzgw;
+
+namespace
+{
+
+std::string amount(long long units)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%012lld", units);
+    return buf;
+}
+
+// Nine quotas as a change file holds them.
+std::string quotas(const std::vector<long long> &q)
+{
+    std::string out;
+    for (size_t i = 0; i < 9; ++i)
+        out += amount(i < q.size() ? q[i] : 0);
+    return out;
+}
+
+// Nine quotas, each with what remains of it.
+std::string pairs(const std::vector<long long> &q, const std::vector<long long> &left)
+{
+    std::string out;
+    for (size_t i = 0; i < 9; ++i)
+        out += amount(i < q.size() ? q[i] : 0) + amount(i < left.size() ? left[i] : 0);
+    return out;
+}
+
+const std::vector<long long> kDealer1 = {500000, 200000, 50000,  300000, 300000,
+                                         300000, 300000, 300000, 300000};
+const std::vector<long long> kManager1 = {900000, 900000, 900000, 900000, 900000,
+                                          900000, 900000, 900000, 900000};
+
+// The sample market's quotas behind the file requests and upload notices,
+// every record through korzgw's converter as on the wire. The sample deals
+// have used 7 億 of dealer1's FRA quota (with firm 0002) and 3 億 of
+// manager1's (with firm 0004).
+class QuotaBookTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        store = korztest::tempDir();
+        start();
+    }
+    void TearDown() override
+    {
+        exchange.reset();
+        std::string cmd = "rm -rf '" + store + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+    void start()
+    {
+        exchange.reset();
+        ExchangeOptions options = korztest::exchangeOptions(&korztest::nineThirty);
+        options.storeDir = store;
+        exchange.reset(new korztest::Exchange(options));
+        logic = &exchange->logic();
+        converter = &exchange->converter();
+        catalog = &exchange->catalog();
+    }
+    void login(const std::string &user, const std::string &password)
+    {
+        const std::string rec = "0201VQR     0930000000" + korztest::pad(user, 8) +
+                                korztest::pad(password, 8) + "000102100";
+        ASSERT_EQ(send(rec).size(), 2u) << user;
+        who = user;
+    }
+    std::vector<std::string> send(const std::string &record)
+    {
+        std::vector<std::string> out;
+        for (const Envelope &e : logic->receive("KORZT011", wire("02" + record).substr(2)))
+            out.push_back(wire("02" + e.record).substr(2));
+        return out;
+    }
+    std::string wire(const std::string &line)
+    {
+        std::string msgType, back, error;
+        std::vector<FixField> fields;
+        EXPECT_TRUE(converter->toFix(line, msgType, fields, error)) << line << ": " << error;
+        EXPECT_TRUE(converter->toRecord(msgType, fields, back, error)) << line << ": " << error;
+        return back;
+    }
+    std::string download(const std::string &code)
+    {
+        std::string bytes;
+        catalog->download(code, who, bytes);
+        return bytes;
+    }
+    // Uploads the change file and announces it; the 0106.
+    std::string declare(const std::string &code, const std::string &bytes)
+    {
+        EXPECT_EQ(catalog->upload(code, who, bytes), FileStatus::Ok) << code;
+        const std::vector<std::string> out = send("010502200003093000    " + code);
+        return out.size() == 1 ? out[0] : std::string();
+    }
+    std::string result(const char *error, const std::string &code, const char *rejected) const
+    {
+        return "010602200003" + korztest::kTime + error + code + "00000" + rejected;
+    }
+
+    std::string store, who;
+    std::unique_ptr<korztest::Exchange> exchange;
+    ExchangeLogic *logic = nullptr;
+    const RecordConverter *converter = nullptr;
+    FileCatalog *catalog = nullptr;
+};
+
+const std::string kDealer1Key =
+    std::string("000110001") + "dealer1 " + "\xa4\xfd\xa4\x6a\xa9\xfa    ";
+
+} // namespace
+
+// The four files a quota window asks for, its own mark echoed: the request
+// of any of them is answered and the file made ready for the user's firm.
+TEST_F(QuotaBookTest, TheWindowsFilesAreServedForTheUsersFirm)
+{
+    login("manager1", "boss1111");
+    for (const char *code : {"025", "022"}) {
+        const std::string mark = std::string(code) + "0" + "A1B2";
+        const std::vector<std::string> out =
+            send("0121" + mark + "0930000000" + code + std::string(100, ' '));
+        ASSERT_EQ(out.size(), 2u) << code;
+        EXPECT_EQ(out[0], "0122" + mark + korztest::kTime + "0000" + code);
+        EXPECT_EQ(out[1], "0115" + mark + korztest::kTime + "0000" + code);
+    }
+    // Firm 0001's dealer quotas: every other firm, the remaining amount
+    // lowered by the day's deals between the two firms.
+    const std::string dealers = download("025");
+    EXPECT_EQ(dealers,
+              "0002" +
+                  pairs({1000000, 500000, 200000, 800000, 800000, 800000, 800000, 800000, 800000},
+                        {930000, 500000, 200000, 800000, 800000, 800000, 800000, 800000, 800000}) +
+                  " 00\r\n" + "0003" +
+                  pairs({300000, 0, 0, 200000, 200000, 200000, 200000, 200000, 200000},
+                        {300000, 0, 0, 200000, 200000, 200000, 200000, 200000, 200000}) +
+                  " 00\r\n" + "0004" +
+                  pairs({500000, 200000, 0, 300000, 300000, 300000, 300000, 300000, 300000},
+                        {470000, 200000, 0, 300000, 300000, 300000, 300000, 300000, 300000}) +
+                  " 00\r\n" + "0005" + pairs({}, {}) + " 00\r\n");
+    for (const std::string &line : {dealers.substr(0, 223)})
+        EXPECT_EQ(line.size(), 223u);
+    // The trader file is the main window's: dealer1's FRA remainder is 43 億.
+    const std::string traders = download("022");
+    std::vector<long long> left = kDealer1;
+    left[0] -= 70000;
+    EXPECT_NE(traders.find(kDealer1Key + pairs(kDealer1, left) + " 00\r\n"), std::string::npos);
+
+    // "fail 0121 0005": the busy answer under the window's mark.
+    logic->failNext("0121", "0005");
+    const std::vector<std::string> busy = send("01210250A1B20930000000025" + std::string(100, ' '));
+    ASSERT_EQ(busy.size(), 1u);
+    EXPECT_EQ(busy[0].substr(0, 22), "01220250A1B2" + korztest::kTime + "0005");
+}
+
+// A declaration judged line by line: accepted lines take effect at once;
+// with a rejected line the result file holds every line with its verdict.
+TEST_F(QuotaBookTest, DeclarationTable)
+{
+    const std::vector<long long> raised = {600000, 200000, 50000,  300000, 300000,
+                                           300000, 300000, 300000, 300000};
+    const std::vector<long long> belowUse = {60000,  200000, 50000,  300000, 300000,
+                                             300000, 300000, 300000, 300000};
+    std::string notDigits = kDealer1Key + quotas(raised);
+    notDigits.replace(27, 12, "00000060000 ");
+    const struct {
+        const char *name;
+        const char *user;
+        const char *code;
+        std::string bytes;
+        const char *error;
+        const char *rejected;
+        std::string resultCode; // the result file, "" none
+        std::string result;
+        long long dealer1Fra; // his FRA quota afterwards
+    } cases[] = {
+        {"raised", "manager1", "020", kDealer1Key + quotas(raised) + "\r\n", "0000", "00000", "",
+         "", 600000},
+        {"below today's use", "manager1", "020", kDealer1Key + quotas(belowUse) + "\r\n", "0000",
+         "00001", "021",
+         kDealer1Key +
+             pairs(belowUse, {0, 200000, 50000, 300000, 300000, 300000, 300000, 300000, 300000}) +
+             " 03\r\n",
+         500000},
+        {"not twelve digits", "manager1", "020", notDigits + "\r\n", "0000", "00001", "021",
+         kDealer1Key +
+             pairs(kDealer1,
+                   {430000, 200000, 50000, 300000, 300000, 300000, 300000, 300000, 300000}) +
+             " 02\r\n",
+         500000},
+        {"another firm's trader and one taken", "manager1", "020",
+         "000220001dealer2   xx      " + quotas(raised) + "\r\n" + kDealer1Key + quotas(raised) +
+             "\r\n",
+         "0000", "00001", "021",
+         "000220001dealer2   xx      " + pairs(raised, raised) + " 01\r\n" + kDealer1Key +
+             pairs(raised,
+                   {530000, 200000, 50000, 300000, 300000, 300000, 300000, 300000, 300000}) +
+             " 00\r\n",
+         600000},
+        {"no right", "dealer1", "020", kDealer1Key + quotas(raised) + "\r\n", "0004", "00000", "",
+         "", 500000},
+        {"dealer quota of an unknown firm", "manager1", "023", "9999" + quotas(raised) + "\r\n",
+         "0000", "00001", "024", "9999" + pairs(raised, raised) + " 01\r\n", 500000},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        login(c.user, c.user == std::string("dealer1") ? "pass1111" : "boss1111");
+        EXPECT_EQ(declare(c.code, c.bytes), result(c.error, c.code, c.rejected)) << c.name;
+        if (!c.resultCode.empty())
+            EXPECT_EQ(download(c.resultCode), c.result) << c.name;
+        EXPECT_EQ(logic->data().findUser("dealer1")->quotas[0], std::to_string(c.dealer1Fra))
+            << c.name;
+    }
+}
+
+// A declared quota outlives a restart, and the remaining amounts still
+// follow the day's deals.
+TEST_F(QuotaBookTest, DeclaredQuotasOutliveARestart)
+{
+    login("manager1", "boss1111");
+    ASSERT_EQ(declare("020", kDealer1Key + quotas({800000}) + "\r\n"),
+              result("0000", "020", "00000"));
+    ASSERT_EQ(declare("023", "0003" + quotas({400000, 1}) + "\r\n"),
+              result("0000", "023", "00000"));
+    start();
+    login("manager1", "boss1111");
+    EXPECT_EQ(logic->data().findUser("dealer1")->quotas[0], "800000");
+    EXPECT_EQ(logic->data().findUser("dealer1")->quotas[1], "0");
+    EXPECT_EQ(exchange->quotas().dealerQuotas("0001", "0003")[1], 1);
+    EXPECT_NE(download("022").find(kDealer1Key + amount(800000) + amount(730000)),
+              std::string::npos);
+    EXPECT_NE(download("025").find("0003" + amount(400000) + amount(400000) + amount(1)),
+              std::string::npos);
+}
