@@ -22,7 +22,8 @@ using namespace korz;
 using namespace korztest;
 using E = InquiryAnswerEngine;
 
-namespace
+// Named: the unity build puts several desks' case tables in one unit.
+namespace inquiry_answer_family_test
 {
 
 struct Desk {
@@ -369,4 +370,4 @@ TEST_F(InquiryAnswerFamilyTest, TheMendsHoldForEveryDesk)
     }
 }
 
-} // namespace
+} // namespace inquiry_answer_family_test

@@ -23,7 +23,8 @@
 using namespace korz;
 using namespace korztest;
 
-namespace
+// Named: the unity build puts several desks' case tables in one unit.
+namespace inquiry_family_test
 {
 
 struct Desk {
@@ -572,4 +573,4 @@ TEST_F(InquiryConfirmFamilyTest, TheTradeRecordAndItsResults)
     }
 }
 
-} // namespace
+} // namespace inquiry_family_test

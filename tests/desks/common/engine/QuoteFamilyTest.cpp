@@ -12,7 +12,8 @@
 using namespace korz;
 using namespace korztest;
 
-namespace
+// Named: the unity build puts several desks' case tables in one unit.
+namespace quote_family_test
 {
 
 enum DeskId { Fra, Irs };
@@ -408,4 +409,4 @@ TEST_F(QuoteFamilyTest, ARecordOf1024BytesIsRefused)
         }
 }
 
-} // namespace
+} // namespace quote_family_test
