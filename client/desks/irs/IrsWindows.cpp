@@ -1,14 +1,20 @@
 #include "desks/irs/IrsWindows.h"
 
 #include "core/main/ChildWindowTable.h"
+#include "desks/common/frame/DeskWindowClass.h"
+#include "desks/irs/TfrmIrsTrade.h"
 
 namespace korz
 {
 
 void registerIrsWindows()
 {
-    // Deliberately empty: no IRS desk's window is built yet, so its menu items only
-    // log "視窗尚未提供：" until a window class is set here.
+    ChildWindowClass trade = deskWindowClass<TfrmIrsTrade>();
+    trade.setTitleText = [](Form &f, const QString &text) {
+        if (auto *t = qobject_cast<TfrmIrsTrade *>(&f))
+            t->setTitleText(text);
+    };
+    setChildWindowClass("TfrmIrsTrade", trade);
 }
 
 } // namespace korz
