@@ -282,6 +282,27 @@ TEST_F(IrsTradeWindowTest, TheCloseButtonAfterTheTimeOut)
     EXPECT_TRUE(window->engine().openTrades().empty());
 }
 
+// The trade window's mends hold for IRS: OK while logged out sends nothing,
+// and the logout closes the window and its dialogs without a question.
+TEST_F(IrsTradeWindowTest, ALogoutClosesTheDialogsAndTheyTradeNoMore)
+{
+    main.clear();
+    doubleClick(10, 1);
+    QPointer<TIrsConTrdFrm> d = dialog();
+    ASSERT_TRUE(d);
+    loggedIn = false;
+    QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
+    QTest::keyClick(d->txtPassword, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(main.records().empty());
+    window->Close();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(d);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 // The dialog's frame and rows: tag 207, notices with 103, the amount's row in
 // place of the quantity's, the keys' way through it.
 TEST_F(IrsTradeWindowTest, TheDialogsFrameAndRows)
