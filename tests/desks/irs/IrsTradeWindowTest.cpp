@@ -7,6 +7,7 @@
 #include "IrsDeskSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
+#include "components/grid/Colors.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/main/ChildWindowTable.h"
 #include "core/session/FileRequests.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -140,6 +142,12 @@ TEST_F(IrsTradeWindowTest, TheBoardShowsBothQuoteSets)
         {0, TColor(0xCECEFF)}, {3, TColor(0xDDFFFF)}, {9, TColor(0xFDF9ED)}};
     for (const auto &[col, colour] : colours)
         EXPECT_EQ(g->Columns().Items(col).Title().Color(), colour) << col;
+    // The title cells are painted in them.
+    const QImage shot = g->grab().toImage();
+    for (const auto &[col, colour] : colours) {
+        const TRect r = g->CellRect(col, 0);
+        EXPECT_EQ(shot.pixelColor(r.Left + 3, r.Top + 3), ColorToQColor(colour)) << col;
+    }
     // A change of the 5億 sell side.
     const std::string change = irsBook("05", "05S", "000850003001.9900001");
     irs.irs.UpdateQuoteBook(change);
