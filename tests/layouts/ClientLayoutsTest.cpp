@@ -23,6 +23,7 @@
 #include "desks/irs/engine/IrsInquiryAnswerProfile.h"
 #include "desks/irs/engine/IrsInquiryProfile.h"
 #include "desks/irs/engine/IrsQuoteProfile.h"
+#include "desks/irs/engine/IrsTradeProfile.h"
 
 #include <functional>
 #include <ostream>
@@ -106,6 +107,7 @@ const std::vector<Table> &tables()
         {"FraMarket", [] { return korz::FraMarketProfile().layoutRows(); }},
         {"IrsInquiry", [] { return korz::IrsInquiryProfile().layoutRows(); }},
         {"IrsInquiryAnswer", [] { return korz::IrsInquiryAnswerProfile().layoutRows(); }},
+        {"IrsTrade", [] { return korz::IrsTradeProfile::instance().layoutRows(); }},
         {"UserMaintain", [] { return korz::UserRecordLayoutRows(); }},
         {"BrokerQuery", [] { return korz::BrokerRecordLayoutRows(); }},
         {"FileQuery", [] { return korz::FileQueryLayoutRows(); }},

@@ -755,9 +755,10 @@ void TCustomNuGrid::DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawSt
     if (!useMultiTitle_) {
         if (titleCell && column) {
             CanvasFont() = column->Title().Font();
+            // A title keeps its own colour (the fixed colour unless one is set).
             CanvasBrush().SetColor(column->Title().Color());
-            WriteCellText(ARect, false, 2, 2, column->Title().Caption(),
-                          column->Title().Alignment(), true, true);
+            WriteCellText(ARect, true, 2, 2, column->Title().Caption(), column->Title().Alignment(),
+                          true, true);
             drawSortMarker(*column, ARect);
         } else {
             canvas->fillRect(QRect(ARect.Left, ARect.Top, ARect.Width(), ARect.Height()),

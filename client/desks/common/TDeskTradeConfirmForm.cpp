@@ -40,24 +40,33 @@ TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile,
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);
     setAutoFillBackground(true);
+    const TradeConfirmProfile::Form &form = profile.form;
+    if (form.caption)
+        setCaption(QString::fromUtf8(form.caption));
     ConfirmDialogLayout layout(this);
-    LabBond_Id = layout.addTextRow(QString::fromUtf8("契約形式:"));
+    LabBond_Id = layout.addTextRow(QString::fromUtf8(form.keyCaption));
     LabBuySale = layout.addTextRow(QString::fromUtf8("買賣別:"));
     LabBuyBroker = layout.addTextRow(QString::fromUtf8("交易對象:"));
     LabRate = layout.addTextRow(QString::fromUtf8("成交利率:"));
     layout.addPasswordRow(txtPassword, CBPassword);
-    lblQty = new QLabel(QString::fromUtf8("數量:"));
-    edtQty = new QSpinBox;
-    edtQty->setRange(1, 9);
-    edtQty->setValue(1);
-    edtQty->setObjectName("edtQty");
-    lblMaxQty = new QLabel;
-    layout.addRow(lblQty, edtQty, lblMaxQty);
-    layout.addButtons(QString::fromUtf8("確定交易[&D]"), QString::fromUtf8("取消交易[&C]"), BtnOK,
+    if (form.fixedQuantity) {
+        // One unit of the quote set is traded: its amount shows instead.
+        lbAmount = layout.addTextRow(QString::fromUtf8(form.amountCaption));
+        lbAmount->setObjectName("lbAmount");
+    } else {
+        lblQty = new QLabel(QString::fromUtf8("數量:"));
+        edtQty = new QSpinBox;
+        edtQty->setRange(1, 9);
+        edtQty->setValue(1);
+        edtQty->setObjectName("edtQty");
+        lblMaxQty = new QLabel;
+        layout.addRow(lblQty, edtQty, lblMaxQty);
+        lblMaxQty->setVisible(false);
+    }
+    layout.addButtons(QString::fromUtf8(form.okText), QString::fromUtf8(form.cancelText), BtnOK,
                       BtnCancel);
     layout.addStatusBar(StatusBar1, {120, 120, 125});
-    setMinimumSize(311 + 60, 200);
-    lblMaxQty->setVisible(false);
+    setMinimumSize(form.width + 60, form.height);
 
     TradeConfirmEngine::Hooks hooks;
     hooks.changed = [this] { refresh(); };
@@ -82,7 +91,8 @@ TDeskTradeConfirmForm::~TDeskTradeConfirmForm() = default;
 void TDeskTradeConfirmForm::HandOver(const TradeConfirmHandOver &h, bool buyQuote,
                                      const QString &caption)
 {
-    setCaption(caption);
+    if (!caption.isEmpty())
+        setCaption(caption);
     const QColor font = buyQuote ? QColor(0, 128, 0) : QColor(255, 0, 0);
     for (QLabel *l : {LabBuySale, LabBuyBroker}) {
         QPalette p = l->palette();
@@ -95,6 +105,8 @@ void TDeskTradeConfirmForm::HandOver(const TradeConfirmHandOver &h, bool buyQuot
     LabBond_Id->setText(fromBig5(h.contract));
     LabBuySale->setText(fromBig5(h.sideLabel));
     LabBuyBroker->setText(fromBig5(h.dealerName));
+    if (lbAmount)
+        lbAmount->setText(fromBig5(h.amount));
     if (UserData && UserData->RememberPassword) {
         CBPassword->setChecked(true);
         txtPassword->setText(fromBig5(UserData->Password));
@@ -111,6 +123,8 @@ void TDeskTradeConfirmForm::refresh()
     BtnOK->setEnabled(e.okEnabled());
     BtnCancel->setEnabled(e.cancelEnabled());
     CBPassword->setEnabled(e.rememberEnabled());
+    if (!edtQty)
+        return;
     const bool qty = e.quantityEnabled();
     lblQty->setEnabled(qty);
     edtQty->setEnabled(qty);
@@ -129,7 +143,8 @@ void TDeskTradeConfirmForm::BtnOKClick()
 {
     if (!BtnOK->isEnabled())
         return;
-    engine_->BtnOKClick(toBig5(txtPassword->text()), edtQty->value(), CBPassword->isChecked());
+    engine_->BtnOKClick(toBig5(txtPassword->text()), edtQty ? edtQty->value() : 1,
+                        CBPassword->isChecked());
 }
 
 void TDeskTradeConfirmForm::BtnCancelClick()

@@ -1,8 +1,9 @@
 #pragma once
 // The trade confirmation dialog of a desk on the screen: a stay-on-top
 // window (not an MDI child) that shows the quote, takes the password and the
-// quantity and shows the engine's state (engine/TradeConfirmEngine). A
-// desk's dialog (TFraConTrdFrm) gives it the desk's profile.
+// quantity (or shows the amount of the quote set, in the twins' form) and
+// shows the engine's state (engine/TradeConfirmEngine). A desk's dialog
+// (TFraConTrdFrm, TIrsConTrdFrm) gives it the desk's profile.
 #include "desks/common/engine/TradeConfirmEngine.h"
 #include "desks/common/frame/TDeskForm.h"
 
@@ -25,7 +26,8 @@ class TDeskTradeConfirmForm : public TDeskForm
     ~TDeskTradeConfirmForm() override;
 
     TradeConfirmEngine &engine() { return *engine_; }
-    // What the trade window sets before it shows the dialog.
+    // What the trade window sets before it shows the dialog (an empty
+    // caption keeps the dialog's own).
     void HandOver(const TradeConfirmHandOver &h, bool buyQuote, const QString &caption);
 
     void BtnOKClick();
@@ -36,10 +38,13 @@ class TDeskTradeConfirmForm : public TDeskForm
     QLabel *LabBuySale;
     QLabel *LabBuyBroker;
     QLabel *LabRate;
-    QLabel *lblQty;
-    QLabel *lblMaxQty;
+    // The quantity (FRA's form), or the amount of the quote set (the twins'
+    // form): the other's widgets are null.
+    QLabel *lblQty = nullptr;
+    QLabel *lblMaxQty = nullptr;
+    QSpinBox *edtQty = nullptr;
+    QLabel *lbAmount = nullptr;
     QLineEdit *txtPassword;
-    QSpinBox *edtQty;
     QPushButton *BtnOK;
     QPushButton *BtnCancel;
     QCheckBox *CBPassword;

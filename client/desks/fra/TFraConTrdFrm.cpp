@@ -1,12 +1,12 @@
 #include "desks/fra/TFraConTrdFrm.h"
 
-#include "desks/fra/engine/FraTradeEngine.h"
+#include "desks/fra/engine/FraTradeProfile.h"
 
 namespace korz
 {
 
 TFraConTrdFrm::TFraConTrdFrm(QWidget *parent)
-    : TDeskTradeConfirmForm(FraTradeEngine::ConfirmProfile(), parent)
+    : TDeskTradeConfirmForm(FraTradeProfile::confirmProfile(), parent)
 {
     setObjectName(QStringLiteral("FraConTrdFrm"));
 }

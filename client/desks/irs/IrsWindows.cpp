@@ -1,11 +1,13 @@
 #include "desks/irs/IrsWindows.h"
 
+#include "core/main/ChildWindowTable.h"
 #include "desks/common/frame/DeskWindowClass.h"
 #include "desks/irs/TIrsPublicMarketOuoteFrm.h"
 #include "desks/irs/TfrmIrsTransactionQuery.h"
 #include "desks/irs/TfrmIrsInquiry.h"
 #include "desks/irs/TfrmIrsInquiryC.h"
 #include "desks/irs/TfrmIrsQuote.h"
+#include "desks/irs/TfrmIrsTrade.h"
 
 namespace korz
 {
@@ -17,6 +19,12 @@ void registerIrsWindows()
     setDeskWindowClass<TfrmIrsInquiry>("TfrmIrsInquiry");
     setDeskWindowClass<TfrmIrsInquiryC>("TfrmIrsInquiryC");
     setDeskWindowClass<TfrmIrsQuote>("TfrmIrsQuote");
+    ChildWindowClass trade = deskWindowClass<TfrmIrsTrade>();
+    trade.setTitleText = [](Form &f, const QString &text) {
+        if (auto *t = qobject_cast<TfrmIrsTrade *>(&f))
+            t->setTitleText(text);
+    };
+    setChildWindowClass("TfrmIrsTrade", trade);
 }
 
 } // namespace korz

@@ -46,7 +46,7 @@ bool OpenTradeList::ResetFixTicketNo(const std::string &text)
     return true;
 }
 
-bool OpenTradeList::Release(const std::string &text)
+bool OpenTradeList::Release(const std::string &text, bool logMissing)
 {
     const std::string key = upper(midText(text, 8, 5));
     for (auto it = items_.begin(); it != items_.end(); ++it)
@@ -54,7 +54,8 @@ bool OpenTradeList::Release(const std::string &text)
             items_.erase(it);
             return true;
         }
-    appLog(big5("交易確認視窗找不到"), 0);
+    if (logMissing)
+        appLog(big5("交易確認視窗找不到"), 0);
     return false;
 }
 

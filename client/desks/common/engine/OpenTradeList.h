@@ -37,9 +37,9 @@ class OpenTradeList
     // cmConfirmSend: quote ticket (1-5), trade ticket (6-10), sequence (11-15).
     // False, with its log line, for a short text or an unknown quote.
     bool ResetFixTicketNo(const std::string &text);
-    // cmDialogReply: contract (7), quote ticket (5), side (2). False (logged)
-    // when no entry has that quote ticket.
-    bool Release(const std::string &text);
+    // cmDialogReply: contract (7), quote ticket (5), side (2). False when no
+    // entry has that quote ticket (logged where the desk logs it).
+    bool Release(const std::string &text, bool logMissing = true);
     // The dialog that owns a reply: an acknowledgement by its sequence
     // number, a deal by its trade ticket (without regard to case), each in
     // the field the desk names. 0, with the log line, when no open trade

@@ -19,11 +19,6 @@ namespace korz
 {
 namespace
 {
-std::string brokerName(const std::string &code)
-{
-    return plixAP ? plixAP->GetBrokerName(code) : code;
-}
-
 void errorBox(const std::string &big5Text)
 {
     MessageBox(MsgKind::Error, fromBig5(big5Text));
@@ -39,7 +34,18 @@ TradeConfirmEngine::TradeConfirmEngine(const TradeConfirmProfile &profile, DeskF
     timer3_.setOnExpired([this] { dealTimeout(); });
     commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
     commands_.set(cmFormClose, [this](const std::string &) { CloseRequest(); });
-    commands_.set(cmDialogReply, [this](const std::string &) { QuantitySetup(); });
+    // The twins' form has no quantity to set up: their window's notice is not taken.
+    if (!p_.form.fixedQuantity)
+        commands_.set(cmDialogReply, [this](const std::string &) { QuantitySetup(); });
+}
+
+std::string TradeConfirmEngine::brokerName(const std::string &code) const
+{
+    if (p_.productNames) {
+        if (TTradeObj *product = p_.product ? p_.product() : nullptr)
+            return product->GetBrokerName(code);
+    }
+    return plixAP ? plixAP->GetBrokerName(code) : code;
 }
 
 TradeConfirmEngine::~TradeConfirmEngine()
@@ -113,7 +119,7 @@ void TradeConfirmEngine::BtnOKClick(const std::string &password, int quantity,
     rememberEnabled_ = false;
     ++presses_;
     if (presses_ == 1)
-        firstSend(quantity);
+        firstSend(p_.form.fixedQuantity ? 1 : quantity);
     else if (presses_ <= kMaxSends)
         resend();
     else {
@@ -168,7 +174,8 @@ void TradeConfirmEngine::firstSend(int quantity)
     okEnabled_ = false;
     ticket_ = ticket;
     frame_.ReportToOwner(cmConfirmSend, PadRight5(h_.quoteTicket) + ticket + seq);
-    DeskFrame::WriteLog(big5("C->S(CTrad)送出交易單"));
+    if (p_.form.firstSendLog)
+        DeskFrame::WriteLog(big5(p_.form.firstSendLog));
     timer1_.start(kWaitTicks);
     cancelEnabled_ = false;
 }
@@ -201,8 +208,8 @@ void TradeConfirmEngine::resend()
     status_[1] = big5("狀態:再申報交易中");
     awaiting_ = true;
     okEnabled_ = false;
-    DeskFrame::WriteLog(big5("再送出交易單"));
-    DeskFrame::WriteLog(big5("C->S(CTrad)被報價方送出交易--"));
+    for (const char *line : p_.form.resendLogs)
+        DeskFrame::WriteLog(big5(line));
     timer1_.start(kWaitTicks);
 }
 
@@ -213,6 +220,8 @@ void TradeConfirmEngine::ackTimeout()
     appLog(big5("送出交易單30秒未獲回應[") + ticket_ + "]", 1);
     status_[1] = big5("狀態:申報未回應");
     awaiting_ = false;
+    if (p_.form.closeAfterTimeout)
+        cancelEnabled_ = true;
     changed();
     MessageBox(MsgKind::Error,
                QString::fromUtf8("申報超過30秒沒有回應!!\r\n您可重新點選「確定交易」"));
@@ -267,6 +276,8 @@ void TradeConfirmEngine::ProcessConfirmAck(const std::string &rec)
             DeskFrame::WriteLog(big5(p_.ackDeleteNo));
     } else {
         MessageBox(MsgKind::Error, QString::fromUtf8("送出交易單錯誤\r\n[") + fromBig5(text) + "]");
+        if (!alive.expired() && p_.form.ackOtherLog)
+            DeskFrame::WriteLog(big5(p_.form.ackOtherLog) + text);
     }
     if (!alive.expired() && loggedIn())
         closeSelf();
@@ -334,14 +345,16 @@ void TradeConfirmEngine::ProcessDeal(const std::string &rec)
                                         midText(t, 5, 2) + " " + sideText + " " + h_.contract +
                                         " " + rate + " " + name);
     changed();
-    const std::string sep = "\n\r\n\r";
+    const std::string sep = p_.form.dealJoin;
+    std::string box = big5("報價單號:") + midField(rec, f.dealQuote) + sep + big5("交易對手:") +
+                      name + " " + sep + big5("交易數量:") +
+                      trimText(midField(rec, f.dealQuantity));
+    if (p_.form.dealRateLine)
+        box += sep + big5("成交利率:") + rate;
+    box += p_.form.dealLastJoin + big5("狀態:成交");
     const auto alive = life();
-    MessageBox(MsgKind::Information,
-               fromBig5(big5("報價單號:") + midField(rec, f.dealQuote) + sep + big5("交易對手:") +
-                        name + " " + sep + big5("交易數量:") +
-                        trimText(midField(rec, f.dealQuantity)) + sep + big5("成交利率:") + rate +
-                        "\r\n\n\r" + big5("狀態:成交")));
-    if (!alive.expired() && loggedIn())
+    MessageBox(MsgKind::Information, fromBig5(box));
+    if (!alive.expired() && (loggedIn() || p_.form.dealClosesLoggedOut))
         closeSelf();
 }
 
@@ -382,7 +395,7 @@ void TradeConfirmEngine::CloseRequest()
 
 bool TradeConfirmEngine::CloseQuery()
 {
-    if (!awaiting_ || !loggedIn())
+    if (!p_.form.closeQuestion || !awaiting_ || !loggedIn())
         return true;
     return MessageBox(MsgKind::Warning, QString::fromUtf8("交易待確認中！是否強迫關閉視窗"),
                       mbYes | mbNo) == mrYes;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korz
 {
@@ -53,6 +54,44 @@ struct TradeConfirmProfile {
     const char *ackDeleteNo = "";
     const char *dealDelete = "";
     std::function<TTradeObj *()> product;
+    // The counterparty's name in the deal and the failure: the product's
+    // ("****" for a dealer without one), else the environment's.
+    bool productNames = false;
+
+    // The dialog's form: the quantity spin box and the cancel button (FRA),
+    // or the twins' fixed quantity "001" with an amount label in its place and
+    // a close button, with their rules.
+    struct Form {
+        // "001" is traded; the amount label replaces the spin box and the
+        // trade window's quantity set-up (cmDialogReply) is not taken.
+        bool fixedQuantity = false;
+        // Closing asks while a trade awaits its result and a user is logged in.
+        bool closeQuestion = true;
+        // The acknowledgement time-out enables the close button again.
+        bool closeAfterTimeout = false;
+        // A deal closes the dialog also while no user is logged in.
+        bool dealClosesLoggedOut = false;
+        // The deal box: its rate line, the joiner of its lines and the one
+        // before its last line.
+        bool dealRateLine = true;
+        const char *dealJoin = "\n\r\n\r";
+        const char *dealLastJoin = "\r\n\n\r";
+        // Log lines (UTF-8): the first sending, each resending; after an
+        // acknowledgement's other error, this text and the error (nullptr: none).
+        const char *firstSendLog = "C->S(CTrad)送出交易單";
+        std::vector<const char *> resendLogs = {"再送出交易單", "C->S(CTrad)被報價方送出交易--"};
+        const char *ackOtherLog = nullptr;
+        // The view (UTF-8): the dialog's own caption (nullptr: the trade
+        // window's), the row key's and the amount's captions, the buttons,
+        // the client area.
+        const char *caption = nullptr;
+        const char *keyCaption = "契約形式:";
+        const char *amountCaption = "交易金額:";
+        const char *okText = "確定交易[&D]";
+        const char *cancelText = "取消交易[&C]";
+        int width = 311, height = 200;
+    } form;
+
     TradeConfirmFields fields{};
 
     // Every record field of the table, by function code.
@@ -62,13 +101,14 @@ struct TradeConfirmProfile {
 // What the trade window hands over before it shows the dialog (Big5 texts).
 struct TradeConfirmHandOver {
     std::string owner;       // the trade window's handle, decimal
-    std::string side;        // "FB" / "FS"
+    std::string side;        // "FB" / "FS", "RB" ...
     std::string sideLabel;   // "己方賣出" / "己方買進"
     std::string contract;    // the contract text shown
     std::string rate;        // the rate shown ("##0.000#")
     std::string dealerName;  // the quoting dealer
     std::string quoteTicket; // 5 bytes
     int maxQuantity = 0;
+    std::string amount;      // the amount of the quote set ("3 億"), twins' form
     std::string tradeRecord; // the request as the window prepared it
 };
 
@@ -137,6 +177,7 @@ class TradeConfirmEngine
     // Asks whether to delete the quote; sends 1221 with the two fields on Yes.
     bool offerDeletion(const std::string &errText, const std::string &a, const std::string &b);
     void closeSelf();
+    std::string brokerName(const std::string &code) const;
     static std::string PadRight5(const std::string &s);
     static std::string PadRightTo(const std::string &s, size_t n);
     void changed();

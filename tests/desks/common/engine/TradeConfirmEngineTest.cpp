@@ -1,12 +1,16 @@
 // The trade confirmation dialog's engine with the FRA profile: the password
 // table, the sendings and their resends, the waits, the acknowledgement and
-// the deal notice, the deletion offers and the close rule.
+// the deal notice, the deletion offers and the close rule; then the twins'
+// table, each case with an FRA and an IRS column: the quantity or the unit,
+// the close button and question, the log lines, the deal box, the deletion.
 #include "desks/common/engine/TradeConfirmEngine.h"
 #include "DeskTestSupport.h"
+#include "IrsDeskSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/text/CommandCodes.h"
 #include "desks/fra/engine/FraTradeEngine.h"
+#include "desks/irs/engine/IrsTradeProfile.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -334,3 +338,270 @@ TEST_F(TradeConfirmTest, QuantityLimits)
 }
 
 } // namespace
+
+// ---- the twins: FRA's form and the fixed-quantity form of IRS
+
+// Named: in a batch of the unity build, the twins' names of other files stay apart.
+namespace confirm_twins_test
+{
+
+enum TwinDesk { Fra, Irs };
+
+const char *twinName(TwinDesk d)
+{
+    return d == Fra ? "FRA" : "IRS";
+}
+
+class TradeConfirmTwinsTest : public ::testing::Test
+{
+  protected:
+    void start(TwinDesk d, const char *side = "FB", const char *amount = "")
+    {
+        stop();
+        desk = d;
+        main.clear();
+        boxes.clear();
+        log.lines.clear();
+        owner.received.clear();
+        closed = false;
+        env.user.Password = "pass1111";
+        env.user.SeqNo = 41;
+        env.fra.TradeNumber = 6;
+        irs.irs.TradeNumber = 6;
+        env.ap->BrokerList = {"0002=" + big5("大華證券")};
+        FrameSpec spec;
+        spec.registryTag = profile().registryTag;
+        frame = std::make_unique<DeskFrame>(spec, self.Handle());
+        ASSERT_TRUE(frame->Register());
+        TradeConfirmEngine::Hooks hooks;
+        hooks.loggedIn = [this] { return loggedIn; };
+        hooks.close = [this] {
+            if (engine->CloseQuery()) {
+                engine->FormClose();
+                closed = true;
+            }
+        };
+        engine = std::make_unique<TradeConfirmEngine>(profile(), *frame, hooks);
+        TradeConfirmHandOver h;
+        h.owner = std::to_string(owner.Handle());
+        h.side = side;
+        h.sideLabel = big5("己方賣出");
+        h.contract = d == Fra ? " 3x6 " : big5("5 年");
+        h.rate = "1.850";
+        h.dealerName = "0002";
+        h.quoteTicket = "00081";
+        h.maxQuantity = 5;
+        h.amount = big5(amount);
+        h.tradeRecord = profile().tradeCode + "00001001" + "090000" + "0000" + "N" + "00000" +
+                        "T0000" + "00081" + "001.8500" + "001";
+        engine->HandOver(h);
+        // The trade window's notice after opening: FRA sets up its quantity.
+        frame->ReceiveDispatchData(cmDialogReply, std::string());
+    }
+    void stop()
+    {
+        engine.reset();
+        if (frame)
+            frame->Unregister();
+        frame.reset();
+    }
+    void TearDown() override { stop(); }
+    const TradeConfirmProfile &profile() const
+    {
+        return desk == Fra ? FraTradeEngine::ConfirmProfile() : IrsTradeProfile::confirmProfile();
+    }
+    std::string code(int n) const { return std::to_string(desk == Fra ? 1200 + n : 2200 + n); }
+    std::string ack(const std::string &err) const
+    {
+        return code(2) + frame->FormID() + "090001" + err + "00042" + "T0007" + "00517" + "Q0317";
+    }
+    std::string dealNotice(const std::string &err, const std::string &party = "0002") const
+    {
+        return code(20) + frame->FormID() + "090002" + err + "T0007" + "00519" + "Q0318" + party +
+               "003" + "001.8475" + "085958" + "ABC       ";
+    }
+    void ticks(TickWait &t, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            t.tick();
+    }
+
+    LoggedInDealer env;
+    IrsDesk irs;
+    MainStandIn main;
+    MessageSink self, owner;
+    ScriptedMessageBoxes boxes;
+    korztest::LogRecorder log;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 0, 5))};
+    TwinDesk desk = Fra;
+    std::unique_ptr<DeskFrame> frame;
+    std::unique_ptr<TradeConfirmEngine> engine;
+    bool loggedIn = true;
+    bool closed = false;
+};
+
+// FRA trades the quantity chosen; IRS one unit of the quote set, whatever is
+// asked. The first sending is logged by FRA only.
+TEST_F(TradeConfirmTwinsTest, TheRequestCarriesTheQuantityOrOneUnit)
+{
+    struct Case {
+        TwinDesk desk;
+        const char *side, *amount;
+        const char *record;
+        bool logged;
+    };
+    const Case cases[] = {
+        {Fra, "FB", "", "1201000010010900050000N00042T000700081001.8500002", true},
+        {Irs, "RB", "3 億", "2201000010010900050000N00042T000700081001.8500001", false},
+        {Irs, "FS", "5 億", "2201000010010900050000N00042T000700081001.8500001", false},
+    };
+    for (const Case &c : cases) {
+        start(c.desk, c.side, c.amount);
+        EXPECT_EQ(fromBig5(engine->quote().amount), QString::fromUtf8(c.amount));
+        engine->BtnOKClick("pass1111", 2, false);
+        ASSERT_EQ(main.records().size(), 1u) << twinName(c.desk) << c.side;
+        EXPECT_EQ(main.lastRecord(), c.record) << twinName(c.desk) << c.side;
+        EXPECT_EQ(log.has(big5("C->S(CTrad)送出交易單"), 0), c.logged) << twinName(c.desk);
+        EXPECT_EQ(owner.texts(WM_DISPATCHDATA, cmConfirmSend),
+                  std::vector<std::string>{"00081T000700042"});
+    }
+}
+
+// IRS's close button comes back with the acknowledgement time-out and closes
+// without a question; FRA's stays off, and FRA asks while the trade awaits.
+TEST_F(TradeConfirmTwinsTest, TheCloseButtonAndTheQuestion)
+{
+    struct Case {
+        TwinDesk desk;
+        bool closeAfterTimeout;
+        bool asksWhileAwaiting;
+        std::vector<const char *> resendLines;
+    };
+    const Case cases[] = {
+        {Fra, false, true, {"再送出交易單", "C->S(CTrad)被報價方送出交易--"}},
+        {Irs, true, false, {"再送出交易單"}},
+    };
+    for (const Case &c : cases) {
+        start(c.desk);
+        EXPECT_TRUE(engine->cancelEnabled()) << twinName(c.desk);
+        engine->BtnOKClick("pass1111", 1, false);
+        EXPECT_FALSE(engine->cancelEnabled()) << twinName(c.desk);
+        ticks(engine->timer1(), 29);
+        EXPECT_FALSE(engine->cancelEnabled()) << twinName(c.desk);
+        engine->timer1().tick();
+        EXPECT_EQ(engine->cancelEnabled(), c.closeAfterTimeout) << twinName(c.desk);
+        log.lines.clear();
+        engine->BtnOKClick("pass1111", 1, false);
+        ASSERT_EQ(main.records().size(), 2u);
+        EXPECT_EQ(main.lastRecord().substr(22, 1), "Y");
+        ASSERT_EQ(log.lines.size(), c.resendLines.size()) << twinName(c.desk);
+        for (size_t i = 0; i < c.resendLines.size(); ++i)
+            EXPECT_TRUE(log.has(big5(c.resendLines[i]), 0)) << twinName(c.desk) << i;
+        // A resending leaves the button as the time-out left it.
+        EXPECT_EQ(engine->cancelEnabled(), c.closeAfterTimeout) << twinName(c.desk);
+        // Closed while the resent trade awaits its answer.
+        boxes.clear();
+        boxes.answer(mrNo);
+        engine->CloseRequest();
+        EXPECT_EQ(boxes.count(), c.asksWhileAwaiting ? 1 : 0) << twinName(c.desk);
+        EXPECT_EQ(closed, !c.asksWhileAwaiting) << twinName(c.desk);
+    }
+}
+
+// The deal box of each desk; IRS's has no rate line, its lines joined by one
+// LF CR, and it closes also after a logout.
+TEST_F(TradeConfirmTwinsTest, TheDealBox)
+{
+    struct Case {
+        TwinDesk desk;
+        const char *party;
+        bool loggedIn;
+        const char *box;
+        bool closes;
+    };
+    const Case cases[] = {
+        {Fra, "0002", true,
+         "報價單號:Q0318\n\r\n\r交易對手:大華證券 \n\r\n\r交易數量:003\n\r\n\r"
+         "成交利率:1.8475\r\n\n\r狀態:成交",
+         true},
+        {Irs, "0002", true, "報價單號:Q0318\n\r交易對手:大華證券 \n\r交易數量:003\n\r狀態:成交",
+         true},
+        {Fra, "    ", false,
+         "報價單號:Q0318\n\r\n\r交易對手:     \n\r\n\r交易數量:003\n\r\n\r"
+         "成交利率:1.8475\r\n\n\r狀態:成交",
+         false},
+        {Irs, "    ", false, "報價單號:Q0318\n\r交易對手:     \n\r交易數量:003\n\r狀態:成交", true},
+    };
+    for (const Case &c : cases) {
+        start(c.desk);
+        engine->BtnOKClick("pass1111", 1, false);
+        engine->ProcessTcpData(ack("0000"));
+        loggedIn = c.loggedIn;
+        engine->ProcessTcpData(dealNotice("0000", c.party));
+        loggedIn = true;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.box)) << twinName(c.desk) << c.party;
+        EXPECT_EQ(engine->rateText(), "1.8475") << twinName(c.desk);
+        EXPECT_EQ(closed, c.closes) << twinName(c.desk) << c.party;
+    }
+}
+
+// "0021" on the acknowledgement and "0045" on the deal give one deletion with
+// the book ticket at 23-27; another error on the acknowledgement closes, and
+// IRS logs it.
+TEST_F(TradeConfirmTwinsTest, RefusalsAndTheirLogLines)
+{
+    struct Case {
+        TwinDesk desk;
+        bool onAck;
+        const char *err;
+        const char *deletion; // the 2221's fields at 23-32, "" none
+        const char *line;     // the level-0 line after the box
+    };
+    const Case cases[] = {
+        {Fra, true, "0021", "00517Q0317",
+         "fra ProcessConfirmAck sErrorCode=0021_T21送出確認刪除報價Msg"},
+        {Irs, true, "0021", "00517Q0317",
+         "irs ProcessConfirmAck sErrorCode=0021_T21 送出確認刪除報價Msg"},
+        {Fra, false, "0045", "00519Q0318", "fra [0010/0045]T21 送出確認刪除報價Msg"},
+        {Irs, false, "0045", "00519Q0318", "irs [0010/0045]T21 送出確認刪除報價Msg"},
+        {Irs, true, "0004", "", "irs ProcessConfirmAck others sErrorCode=22020004"},
+    };
+    for (const Case &c : cases) {
+        start(c.desk);
+        engine->BtnOKClick("pass1111", 1, false);
+        if (!c.onAck)
+            engine->ProcessTcpData(ack("0000"));
+        boxes.answer(mrYes);
+        engine->ProcessTcpData(c.onAck ? ack(c.err) : dealNotice(c.err));
+        const auto recs = main.records();
+        if (*c.deletion) {
+            ASSERT_EQ(recs.size(), 2u) << twinName(c.desk) << c.err;
+            // Under the dialog's own key.
+            EXPECT_EQ(recs[1], code(21) + frame->FormID() + "0900050000" + c.deletion)
+                << twinName(c.desk) << c.err;
+        } else {
+            EXPECT_EQ(recs.size(), 1u) << twinName(c.desk) << c.err;
+        }
+        EXPECT_TRUE(log.has(big5(c.line), 0)) << twinName(c.desk) << c.err;
+        EXPECT_TRUE(closed) << twinName(c.desk) << c.err;
+    }
+    // FRA writes no line after another error.
+    start(Fra);
+    engine->BtnOKClick("pass1111", 1, false);
+    engine->ProcessTcpData(ack("0004"));
+    EXPECT_FALSE(log.contains(big5("others sErrorCode")));
+}
+
+// The trade window's notice after opening sets up FRA's quantity; IRS's
+// dialog does not take it.
+TEST_F(TradeConfirmTwinsTest, OnlyFraTakesTheQuantitySetUp)
+{
+    start(Fra);
+    EXPECT_TRUE(frame->handles(cmDialogReply));
+    EXPECT_EQ(engine->quantityMax(), 5);
+    start(Irs);
+    EXPECT_FALSE(frame->handles(cmDialogReply));
+    EXPECT_EQ(engine->quantityMax(), 1);
+}
+
+} // namespace confirm_twins_test

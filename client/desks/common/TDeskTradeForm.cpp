@@ -1,0 +1,510 @@
+#include "desks/common/TDeskTradeForm.h"
+
+#include "components/nugrid/TNuGrid.h"
+#include "core/objects/TUserData.h"
+#include "core/text/CommandCodes.h"
+#include "core/text/CoreText.h"
+#include "core/windows/TFrmConfirmPassword.h"
+#include "desks/common/RecentEntryImages.h"
+#include "desks/common/TDeskTradeConfirmForm.h"
+#include "desks/common/frame/DeskLogin.h"
+#include "platform/Big5Text.h"
+#include "platform/Guarded.h"
+#include "platform/MessageBox.h"
+#include "platform/VirtualKeys.h"
+#include "platform/WindowMessages.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korz
+{
+namespace
+{
+FrameSpec tradeSpec(const TradeBoardProfile &p)
+{
+    FrameSpec s;
+    s.registryTag = p.registryTag;
+    s.notices.activate = true;
+    s.notices.activateCode = "11";
+    s.notices.activateNumber = 100;
+    s.notices.close = FrameNotices::Close::Code;
+    s.notices.closeCode = p.closeCode;
+    return s;
+}
+
+// The index columns are never sized by the window; the grid's default width.
+constexpr int kIndexColumnWidth = 40;
+// Message 900: the board is read again.
+constexpr unsigned kReread = 900;
+
+TColor bgr(unsigned rgb)
+{
+    return TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+} // namespace
+
+TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, QWidget *parent)
+    : TDeskForm(tradeSpec(profile), Style::MDIChild, parent), profile_(profile),
+      rowHeight_(profile.rowHeight)
+{
+    setCaption(QString::fromUtf8(profile.texts.caption));
+    UP_Panel = new QWidget(this);
+    UP_Panel->setObjectName(QStringLiteral("UP_Panel"));
+    FutherContentLbl = new QLabel(UP_Panel);
+    FutherContentLbl->setObjectName(QStringLiteral("FutherContentLbl"));
+    Widget1 = new QToolButton(UP_Panel);
+    Widget1->setText(QStringLiteral("v"));
+    Widget1->setToolTip(QString::fromUtf8("自動調整高度"));
+    auto *top = new QHBoxLayout(UP_Panel);
+    top->setContentsMargins(4, 1, 4, 1);
+    top->addWidget(FutherContentLbl, 1);
+    for (size_t g = 0; g < profile.groups.size(); ++g) {
+        const TradeBoardGroup &group = profile.groups[g];
+        auto *b = new QToolButton(UP_Panel);
+        b->setObjectName(QString::fromLatin1(group.name));
+        b->setText(QString::fromUtf8(group.glyph));
+        b->setToolTip(QString::fromUtf8(group.hideHint));
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::ButtonText, QColor::fromRgb(group.glyphColour));
+        b->setPalette(pal);
+        const int index = int(g);
+        connect(b, &QToolButton::clicked, this,
+                [this, index] { guarded("GroupButtonClick", [&] { GroupButtonClick(index); }); });
+        top->addWidget(b);
+        groupButtons.push_back(b);
+    }
+    top->addWidget(Widget1);
+
+    TradeInfoGrid = new TNuGrid(this);
+    TradeInfoGrid->setObjectName(QStringLiteral("TradeInfoGrid"));
+    TradeInfoGrid->SetColCount(profile.workColumns());
+    TradeInfoGrid->SetRowCount(2);
+    TradeInfoGrid->SetFixedCols(0);
+    TradeInfoGrid->SetFixedRows(1);
+    TradeInfoGrid->SetFixedColor(clBtnFace);
+    TradeInfoGrid->SetRowsHeight(rowHeight_);
+    // Only rows scroll: the index columns beyond the window stay out of reach.
+    TradeInfoGrid->SetScrollBars(ssVertical);
+    TradeInfoGrid->verticalScrollBar()->installEventFilter(this);
+    TradeInfoGrid->Font().SetHeight(-12); // 9 points
+    for (int c = 0; c < profile.shownColumns(); ++c) {
+        const TradeBoardColumn &col = profile.columns[size_t(c)];
+        TColumnTitle &title = TradeInfoGrid->Columns().Items(c).Title();
+        title.SetCaption(QString::fromUtf8(col.title));
+        if (col.titleColour)
+            title.SetColor(bgr(col.titleColour));
+        TradeInfoGrid->Columns().Items(c).SetAlignment(col.right ? taRightJustify : taCenter);
+        TradeInfoGrid->SetCellText(c, 0, QString::fromUtf8(col.title));
+    }
+
+    auto *all = new QVBoxLayout(this);
+    all->setContentsMargins(0, 0, 0, 0);
+    all->setSpacing(0);
+    all->addWidget(UP_Panel);
+    all->addWidget(TradeInfoGrid, 1);
+
+    CboBond = new QComboBox(TradeInfoGrid);
+    CboBond->setVisible(false);
+    CboBond->setEnabled(false);
+    CboBond->setEditable(true);
+    // A typed contract is looked up on Enter, never added as an item.
+    CboBond->setInsertPolicy(QComboBox::NoInsert);
+    CboBond->setCompleter(nullptr);
+    CboBond->installEventFilter(this);
+    CboBond->lineEdit()->installEventFilter(this);
+    CboBond->view()->installEventFilter(this);
+
+    popBondMenu = new QMenu(this);
+    mnuSelectBond = popBondMenu->addAction(QString::fromUtf8(profile.texts.selectItem));
+    mnuSeparator = popBondMenu->addSeparator();
+    mnuSeparator->setVisible(false);
+    N1 = popBondMenu->addSeparator();
+    mnuMemorizePassword = popBondMenu->addAction(QString::fromUtf8("記憶密碼"));
+    for (int t = 0; t < profile.shownColumns(); ++t) {
+        QAction *a = popBondMenu->addAction(QString::fromUtf8(profile.columns[size_t(t)].item));
+        a->setCheckable(true);
+        a->setChecked(true);
+        a->setData(t);
+        columnItems.push_back(a);
+        connect(a, &QAction::triggered, this,
+                [this, a] { guarded("mnRBBrokerClick", [&] { mnRBBrokerClick(a); }); });
+    }
+    connect(mnuSelectBond, &QAction::triggered, this,
+            [this] { guarded("mnuSelectBondClick", [this] { mnuSelectBondClick(0); }); });
+    connect(mnuMemorizePassword, &QAction::triggered, this, [this] {
+        guarded("mnuMemorizePasswordClick", [this] { mnuMemorizePasswordClick(); });
+    });
+    connect(popBondMenu, &QMenu::aboutToShow, this, [this] { popupAboutToShow(); });
+    connect(Widget1, &QToolButton::clicked, this,
+            [this] { guarded("Widget1Click", [this] { Widget1Click(); }); });
+    connect(CboBond, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int i) { guarded("CboBondChange", [&] { CboBondChange(i); }); });
+    connect(CboBond->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString &text) { engine_->ComboTyped(toBig5(text)); });
+    connect(CboBond->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        guarded("CboBondKeyPress", [this] {
+            if (engine_->searching())
+                engine_->ComboEnter();
+        });
+    });
+
+    TradeBoardEngine::Hooks hooks;
+    hooks.changed = [this] { refresh(); };
+    hooks.indexName = [this] { return toBig5(FutherContentLbl->text()); };
+    hooks.openDialog = [this](const TradeConfirmHandOver &h, bool buy) {
+        return openDialog(h, buy);
+    };
+    hooks.loggedIn = [] { return DeskLoggedIn(); };
+    hooks.flash = [this] { flashCaption(); };
+    hooks.fitHeight = [this] { fitHeight(); };
+    engine_ = std::make_unique<TradeBoardEngine>(profile, deskFrame(), hooks);
+    for (const std::string &item : engine_->items())
+        CboBond->addItem(fromBig5(item));
+
+    TradeInfoGrid->OnGetCellColor = [this](TMyCustomGrid *, int row, int col, TGridDrawState state,
+                                           TMyBrush &brush, TMyFont &font) {
+        // The selected cell keeps the grid's highlight, so its text stays readable.
+        if (row < 1 || (state & gdSelected))
+            return;
+        font.SetColor(clBlack);
+        const auto &colours = engine_->colours();
+        if (size_t(row - 1) < colours.size() && col < profile_.workColumns()) {
+            const unsigned c =
+                TradeBoardEngine::LetterColour(colours[size_t(row - 1)][size_t(col)]);
+            if (c)
+                brush.SetColor(bgr(c));
+        }
+    };
+    TradeInfoGrid->OnDblClick = [this](TMyCustomGrid *) {
+        guarded("TradeInfoGridDblClick", [this] { TradeInfoGridDblClick(); });
+    };
+    TradeInfoGrid->OnMouseDown = [this](TMyCustomGrid *, TMouseButton button, TShiftState, int x,
+                                        int y) {
+        mouseX_ = x;
+        mouseY_ = y;
+        if (button == mbRight && engine_->selectionEnabled())
+            popBondMenu->popup(TradeInfoGrid->mapToGlobal(QPoint(x, y)));
+    };
+    TradeInfoGrid->OnKeyDown = [this](TMyCustomGrid *, int &key, TShiftState shift) {
+        const VirtualKey vk = VirtualKeyOf(key);
+        const bool pick =
+            (vk == VK_F1 && (shift & ssCtrl)) || ((vk == VK_T || vk == VK_F5) && (shift & ssAlt));
+        if (pick) {
+            guarded("TradeInfoGridDblClick", [this] { TradeInfoGridDblClick(); });
+            key = 0;
+        }
+    };
+
+    deskFrame().setCommand(cmInitQuery,
+                           [this](const std::string &, std::intptr_t &) { engine_->InitQuery(); });
+    deskFrame().setCommand(cmPrint, [this](const std::string &, std::intptr_t &) {
+        PrintLines(engine_->PrintLines());
+    });
+    deskFrame().setCommand(cmGetScrollPos, [this](const std::string &, std::intptr_t &result) {
+        const int h = TradeInfoGrid->LeftCol(), v = TradeInfoGrid->TopRow();
+        result = std::intptr_t((unsigned(h & 0xFFFF) << 16) | unsigned(v & 0xFFFF));
+    });
+    InitForm();
+    resize(645, 120);
+    setMinimumHeight(50);
+    refresh();
+}
+
+TDeskTradeForm::~TDeskTradeForm() = default;
+
+void TDeskTradeForm::flashCaption()
+{
+    // The caption flashes once: the window asks for attention while inactive.
+    if (QWidget *w = window())
+        if (!w->isActiveWindow())
+            QApplication::alert(w, 300);
+}
+
+void TDeskTradeForm::setTitleText(const QString &text)
+{
+    engine_->setCaptionPrefix(toBig5(text));
+    refresh();
+}
+
+std::intptr_t TDeskTradeForm::handleMessage(const WindowMessage &m)
+{
+    if (m.msg == kReread) {
+        guarded("Reread", [this] { engine_->Reread(); });
+        return 0;
+    }
+    return TDeskForm::handleMessage(m);
+}
+
+void TDeskTradeForm::refresh()
+{
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    const auto &rows = engine_->rows();
+    TradeInfoGrid->BeginCellUpdate();
+    TradeInfoGrid->SetRowCount(std::max<int>(2, int(rows.size()) + 1));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            TradeInfoGrid->SetCells(int(c), int(r) + 1, rows[r][c]);
+    TradeInfoGrid->EndCellUpdate();
+    TradeInfoGrid->update();
+    // The caption at creation stands until the first reading of the book.
+    const QString caption = fromBig5(engine_->caption());
+    if (engine_->selectedItem() >= 0 && caption != Caption())
+        setCaption(caption);
+    // Columns and menu entries change seldom; a book change leaves them be.
+    if (engine_->ColStr() != shownColStr_ || TradeInfoGrid->RowCount() != shownRows_) {
+        shownColStr_ = engine_->ColStr();
+        shownRows_ = TradeInfoGrid->RowCount();
+        layoutColumns();
+    }
+    const auto &recent = engine_->recent();
+    if (recent != shownRecent_) {
+        shownRecent_ = recent;
+        // The recent contracts between the two separators.
+        for (QAction *a : recentItems) {
+            popBondMenu->removeAction(a);
+            a->deleteLater();
+        }
+        recentItems.clear();
+        for (size_t k = 0; k < recent.size(); ++k) {
+            auto *a =
+                new QAction(QIcon(RecentEntryImage(int(k))), fromBig5(recent[k]), popBondMenu);
+            popBondMenu->insertAction(N1, a);
+            const int index = int(k);
+            connect(a, &QAction::triggered, this, [this, index] {
+                guarded("mnuSelectBondClick", [&] { mnuSelectBondClick(index + 1); });
+            });
+            recentItems.push_back(a);
+        }
+    }
+    mnuSeparator->setVisible(!recent.empty());
+    CboBond->setEnabled(engine_->selectionEnabled());
+    if (CboBond->currentIndex() != engine_->selectedItem() && engine_->selectedItem() >= 0)
+        CboBond->setCurrentIndex(engine_->selectedItem());
+    if (CboBond->isVisible() != engine_->comboShown())
+        CboBond->setVisible(engine_->comboShown());
+    if (!engine_->selectionEnabled())
+        popBondMenu->hide();
+    refreshing_ = false;
+}
+
+void TDeskTradeForm::layoutColumns()
+{
+    // The window is as wide as the shown columns (and the scroll bar when the
+    // rows do not fit); the two index columns lie beyond it, never seen.
+    TNuGrid *g = TradeInfoGrid;
+    int width = 2 * g->frameWidth();
+    for (int c = 0; c < profile_.shownColumns(); ++c) {
+        columnItems[size_t(c)]->setChecked(engine_->columnShown(c));
+        const int w = engine_->columnWidth(c);
+        g->SetColWidths(c, w);
+        if (w > 0)
+            width += w + g->GridLineWidth();
+    }
+    for (int c = profile_.shownColumns(); c < profile_.workColumns(); ++c)
+        g->SetColWidths(c, kIndexColumnWidth);
+    if (g->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        width += g->verticalScrollBar()->sizeHint().width();
+    if (width == minimumWidth() && width == maximumWidth())
+        return;
+    setMinimumWidth(width);
+    setMaximumWidth(width);
+    // The frame's own border, not the form's last size, which may not have
+    // followed a change just made.
+    QWidget *f = frame();
+    if (f && f != this)
+        f->resize(width + f->width() - f->contentsRect().width(), f->height());
+}
+
+void TDeskTradeForm::fitHeight()
+{
+    // Every row shows: the panel, the grid's frame, the rows and their lines.
+    TNuGrid *g = TradeInfoGrid;
+    int h = 0;
+    for (int r = 0; r < g->RowCount(); ++r)
+        h += g->RowHeights(r);
+    h += g->GridLineWidth() * g->RowCount() + 2 * g->frameWidth();
+    h += UP_Panel->sizeHint().height();
+    QWidget *f = frame();
+    resize(width(), h);
+    if (f && f != this)
+        f->resize(f->width(), h + f->height() - f->contentsRect().height());
+}
+
+void TDeskTradeForm::Widget1Click()
+{
+    fitHeight();
+}
+
+void TDeskTradeForm::GroupButtonClick(int group)
+{
+    if (group < 0 || size_t(group) >= groupButtons.size())
+        return;
+    engine_->ToggleGroup(group);
+    const TradeBoardGroup &g = profile_.groups[size_t(group)];
+    groupButtons[size_t(group)]->setToolTip(
+        QString::fromUtf8(engine_->groupHidden(group) ? g.showHint : g.hideHint));
+    rowHeight_ = profile_.groupRowHeight;
+    TradeInfoGrid->SetRowsHeight(rowHeight_);
+    fitHeight();
+}
+
+void TDeskTradeForm::TradeInfoGridDblClick()
+{
+    engine_->Pick(TradeInfoGrid->Col(), TradeInfoGrid->Row());
+}
+
+void TDeskTradeForm::CboBondChange(int index)
+{
+    // Enter on the open list also ends a typed search: what was typed counts.
+    if (engine_->searching())
+        engine_->ComboEnter();
+    else
+        engine_->CboBondChange(index, TradeBoardEngine::ChangeFrom::Combo);
+}
+
+bool TDeskTradeForm::activeChild() const
+{
+    QMdiArea *area = Form::mdiArea();
+    if (area && frame() != this)
+        return area->activeSubWindow() == frame();
+    return isActiveWindow();
+}
+
+void TDeskTradeForm::CboBondExit()
+{
+    engine_->ComboExit();
+    if (activeChild())
+        TradeInfoGrid->setFocus();
+}
+
+bool TDeskTradeForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!engine_) // still being built
+        return TDeskForm::eventFilter(watched, event);
+    // The scroll bar comes or goes with the height: the width follows it,
+    // once the grid has finished its own layout.
+    if (watched == TradeInfoGrid->verticalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        QMetaObject::invokeMethod(
+            this, [this] { layoutColumns(); }, Qt::QueuedConnection);
+    // Typing while the list is down goes into the combo's text, for the
+    // search on Enter, as when the list is up; the list's own search by
+    // first letters would pick another contract unasked.
+    if (watched == CboBond->view() && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (!text.isEmpty() && text.at(0).isPrint()) {
+            CboBond->hidePopup();
+            QCoreApplication::sendEvent(CboBond->lineEdit(), event);
+            return true;
+        }
+    }
+    if ((watched == CboBond || watched == CboBond->lineEdit()) &&
+        event->type() == QEvent::FocusOut) {
+        // The combo's own list and a box in front of the window do not
+        // leave the combo.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            guarded("CboBondExit", [this] { CboBondExit(); });
+    }
+    return TDeskForm::eventFilter(watched, event);
+}
+
+void TDeskTradeForm::mnuSelectBondClick(int tag)
+{
+    if (tag == 0) {
+        CboBond->move(mouseX_, mouseY_);
+        engine_->ShowCombo();
+        if (!CboBond->isVisible())
+            return;
+        CboBond->setFocus();
+        // The first key typed replaces the text shown.
+        CboBond->lineEdit()->selectAll();
+        CboBond->showPopup();
+        return;
+    }
+    engine_->SelectRecent(size_t(tag - 1));
+}
+
+void TDeskTradeForm::mnRBBrokerClick(QAction *item)
+{
+    engine_->ToggleColumn(item->data().toInt());
+}
+
+void TDeskTradeForm::popupAboutToShow()
+{
+    const bool remembered = UserData && UserData->RememberPassword;
+    mnuMemorizePassword->setText(QString::fromUtf8(remembered ? "不記憶密碼" : "記憶密碼"));
+}
+
+void TDeskTradeForm::mnuMemorizePasswordClick()
+{
+    if (!UserData)
+        return;
+    if (UserData->RememberPassword) {
+        UserData->RememberPassword = false;
+        return;
+    }
+    const QPointer<TDeskTradeForm> self(this);
+    const bool ok = ShowConfirmPassword(trimText(UserData->Password));
+    if (!self || !UserData)
+        return;
+    UserData->RememberPassword = ok;
+    if (!ok)
+        MessageBox(MsgKind::Error, QString::fromUtf8("密碼錯誤, 無法記憶密碼！"), mbCancel);
+}
+
+WindowHandle TDeskTradeForm::openDialog(const TradeConfirmHandOver &h, bool buyQuote)
+{
+    TDeskTradeConfirmForm *d = newDialog();
+    if (!d->registered()) {
+        d->deleteLater();
+        return 0;
+    }
+    const QPoint origin = frame() ? frame()->mapToGlobal(QPoint(0, 0)) : pos();
+    const int left =
+        origin.x() + mouseX_ - 370 > 0 ? origin.x() + mouseX_ - 370 : origin.x() + mouseX_ + 50;
+    d->move(left, std::max(0, origin.y() + mouseY_ - 30));
+    // A desk whose kinds name no caption keeps the dialog's own.
+    const TradeBoardKind *kind = profile_.kindOfTag(h.side);
+    d->HandOver(h, buyQuote,
+                kind && kind->dialogCaption ? QString::fromUtf8(kind->dialogCaption) : QString());
+    d->Show();
+    return d->Handle();
+}
+
+bool TDeskTradeForm::FormCloseQuery()
+{
+    bool ok = true;
+    guarded("FormCloseQuery", [&] { ok = engine_->CloseQuery(); });
+    return ok;
+}
+
+void TDeskTradeForm::DeskFormClose(CloseAction &action)
+{
+    action = CloseAction::Free;
+    // No dialog of this window outlives it (a logout closes the window).
+    for (WindowHandle d : engine_->dialogs())
+        if (IsWindow(d))
+            PostMessage(d, WM_DISPATCHDATA, cmFormClose, 0);
+    guarded("SaveAtClose", [this] { engine_->SaveAtClose(); });
+}
+
+} // namespace korz

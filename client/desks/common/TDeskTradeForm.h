@@ -1,0 +1,91 @@
+#pragma once
+// The trade board of a desk on the screen: the best quotes of every key of a
+// rate index, or six price levels of one key, and a double click that trades
+// on a quote through the desk's confirmation dialog. It shows the engine
+// (engine/TradeBoardEngine) and turns the grid's, menus' and buttons' events
+// into calls. A desk's window (TfrmFraTrade, TfrmIrsTrade) gives the profile
+// and creates its dialog.
+#include "desks/common/engine/TradeBoardEngine.h"
+#include "desks/common/frame/TDeskForm.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace korz
+{
+
+class TNuGrid;
+class TDeskTradeConfirmForm;
+
+class TDeskTradeForm : public TDeskForm
+{
+    Q_OBJECT
+  public:
+    explicit TDeskTradeForm(const TradeBoardProfile &profile, QWidget *parent = nullptr);
+    ~TDeskTradeForm() override;
+
+    TradeBoardEngine &engine() { return *engine_; }
+    // The main window's words for the caption: the prefix + index + ")".
+    void setTitleText(const QString &text);
+
+    // Published handlers.
+    void TradeInfoGridDblClick();
+    void mnuSelectBondClick(int tag);
+    void mnRBBrokerClick(QAction *item);
+    void mnuMemorizePasswordClick();
+    void Widget1Click();
+    // A group button of the caption bar (wdgReference, wdgFirm ...).
+    void GroupButtonClick(int group);
+    void CboBondChange(int index);
+    void CboBondExit();
+
+    QWidget *UP_Panel;
+    QLabel *FutherContentLbl;
+    QToolButton *Widget1;
+    std::vector<QToolButton *> groupButtons; // in the profile's order
+    TNuGrid *TradeInfoGrid = nullptr;
+    QComboBox *CboBond = nullptr;
+    QMenu *popBondMenu;
+    QAction *mnuSelectBond;
+    QAction *mnuSeparator;
+    QAction *N1;
+    QAction *mnuMemorizePassword;
+    std::vector<QAction *> columnItems; // tags 0 on
+    std::vector<QAction *> recentItems;
+
+    std::intptr_t handleMessage(const WindowMessage &m) override;
+
+  protected:
+    // The desk's confirmation dialog, not yet shown.
+    virtual TDeskTradeConfirmForm *newDialog() = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool FormCloseQuery() override;
+    void DeskFormClose(CloseAction &action) override;
+
+  private:
+    void refresh();
+    void layoutColumns();
+    void fitHeight();
+    void popupAboutToShow();
+    void flashCaption();
+    bool activeChild() const;
+    WindowHandle openDialog(const TradeConfirmHandOver &h, bool buyQuote);
+
+    const TradeBoardProfile &profile_;
+    std::unique_ptr<TradeBoardEngine> engine_;
+    int mouseX_ = 0, mouseY_ = 0;
+    int rowHeight_;
+    bool refreshing_ = false;
+    std::string shownColStr_;
+    int shownRows_ = -1;
+    std::vector<std::string> shownRecent_;
+};
+
+} // namespace korz

@@ -1,0 +1,753 @@
+#include "desks/common/engine/TradeBoardEngine.h"
+
+#include "core/objects/TUserData.h"
+#include "core/objects/TplixAP.h"
+#include "core/products/TRateIndexList.h"
+#include "core/session/FileRequests.h"
+#include "core/text/CommandCodes.h"
+#include "core/text/CoreText.h"
+#include "core/text/IniHelpers.h"
+#include "core/text/TextHelpers.h"
+#include "desks/common/frame/engine/DeskFrame.h"
+#include "platform/AppLog.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <algorithm>
+#include <cstdio>
+
+namespace korz
+{
+namespace
+{
+bool realRate(const std::string &rate, const TradeBoardKind &kind)
+{
+    return !isBlankText(rate) && rate != kind.placeholder();
+}
+
+std::string upperTrim(const std::string &s)
+{
+    return QByteArray::fromStdString(trimText(s)).toUpper().toStdString();
+}
+
+// "000.0000"
+std::string rate8(double v)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%08.4f", v);
+    return buf;
+}
+
+// "##0.000#": three decimals, a fourth when it is not 0.
+std::string shownRate(double v)
+{
+    std::string s = FormatFixed(v, 4);
+    if (!s.empty() && s.back() == '0')
+        s.pop_back();
+    return s;
+}
+
+bool isUnknownIndex(const std::string &s)
+{
+    return s == "-999" || s == "-9999";
+}
+} // namespace
+
+TradeBoardEngine::TradeBoardEngine(const TradeBoardProfile &profile, DeskFrame &frame, Hooks hooks)
+    : p_(profile), frame_(frame), hooks_(std::move(hooks)), lists_(profile.kinds.size()),
+      grid_{Row(size_t(profile.workColumns()))}, colours_{Row(size_t(profile.workColumns()))},
+      colStr_(size_t(profile.shownColumns()), 'T'), groupHidden_(profile.groups.size(), false)
+{
+    FillItems();
+    // The view adds cmInitQuery (its combo box), cmPrint and cmGetScrollPos.
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
+    commands_.set(cmDialogReply, [this](const std::string &text) { DialogReply(text); });
+    commands_.set(cmConfirmSend, [this](const std::string &text) { ConfirmSend(text); });
+    commands_.set(cmSaveLayout, [this](const std::string &text) {
+        std::string file, section;
+        if (SplitLayoutText(text, file, section))
+            SaveTradeSettings(file, section);
+    });
+    commands_.set(cmLoadLayout, [this](const std::string &text) {
+        std::string file, section;
+        if (SplitLayoutText(text, file, section))
+            LoadTradeSettings(file, section);
+    });
+}
+
+void TradeBoardEngine::changed()
+{
+    if (hooks_.changed)
+        hooks_.changed();
+}
+
+void TradeBoardEngine::fitHeight()
+{
+    if (hooks_.fitHeight)
+        hooks_.fitHeight();
+}
+
+void TradeBoardEngine::FillItems()
+{
+    items_ = {big5(p_.texts.allItem)};
+    const std::vector<std::string> more = p_.productItems();
+    items_.insert(items_.end(), more.begin(), more.end());
+}
+
+int TradeBoardEngine::findItem(const std::string &typed) const
+{
+    const std::string key = upperTrim(typed);
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (upperTrim(items_[i]) == key)
+            return int(i);
+    return -1;
+}
+
+std::string TradeBoardEngine::currentName() const
+{
+    if (!oneKey_ || selected_ < 0)
+        return items_.front();
+    return p_.recentName(items_[size_t(selected_)], key_);
+}
+
+std::string TradeBoardEngine::caption() const
+{
+    const std::string shown =
+        oneKey_ && selected_ > 0 ? p_.captionText(items_[size_t(selected_)], key_) : items_.front();
+    return prefix_ + " [" + shown + "]";
+}
+
+void TradeBoardEngine::InitQuery()
+{
+    CboBondChange(p_.initQueryFirstItem || selected_ < 0 ? 0 : selected_);
+}
+
+void TradeBoardEngine::ShowCombo()
+{
+    if (!selectionEnabled_)
+        return;
+    comboShown_ = true;
+    changed();
+}
+
+void TradeBoardEngine::ComboTyped(const std::string &text)
+{
+    searching_ = true;
+    typed_ = text;
+}
+
+bool TradeBoardEngine::ComboEnter()
+{
+    searching_ = false;
+    const int item = findItem(typed_);
+    if (item < 0) {
+        MessageBox(MsgKind::Error, QString::fromUtf8(p_.texts.noSuchItem), mbOK);
+        return false;
+    }
+    appLog(big5("由按鍵啟動 ") + items_[size_t(item)], 0);
+    CboBondChange(item, ChangeFrom::Window);
+    return true;
+}
+
+void TradeBoardEngine::ComboExit()
+{
+    // A search left without Enter ends here, or it would hold back every
+    // later pick in the combo.
+    searching_ = false;
+    if (!comboShown_)
+        return;
+    comboShown_ = false;
+    changed();
+}
+
+bool TradeBoardEngine::CboBondChange(int item, ChangeFrom from)
+{
+    if (item < 0 || item >= int(items_.size()))
+        return false;
+    if (from == ChangeFrom::Combo && (searching_ || !(comboShown_ || selected_ < 0)))
+        return false;
+    selected_ = item;
+    comboShown_ = false;
+    const std::string name = hooks_.indexName ? hooks_.indexName() : std::string();
+    const std::string code = GetRateIndexCode(name);
+    if (isUnknownIndex(code)) {
+        appLog(big5("找不到指標名稱對應指標編號，指標名稱: ") + name, 1);
+        return true;
+    }
+    std::vector<std::string> lines;
+    if (item > 0) {
+        key_ = p_.keyOf(item, items_[size_t(item)]);
+        oneKey_ = true;
+        p_.depth(item, items_[size_t(item)], code, lines);
+    } else {
+        key_.clear();
+        oneKey_ = false;
+        p_.bestQuotes(code, lines);
+        if (p_.sortBest)
+            std::sort(lines.begin(), lines.end());
+    }
+    ProcessQueryReply(lines);
+    UpdateRecent();
+    return true;
+}
+
+TradeQuoteRow TradeBoardEngine::rowOf(const std::string &line, const TradeBoardKind &kind) const
+{
+    const TradeBookChangeFields &f = p_.bookChange;
+    const std::string entry = line.substr(size_t(kind.entryPos - 1), size_t(f.entryWidth));
+    TradeQuoteRow r;
+    r.contract = trimText(line.substr(0, size_t(p_.keyWidth)));
+    r.quoteTicket = midField(entry, f.ticket);
+    r.dealer = midField(entry, f.dealer);
+    const std::string rate = trimText(midField(entry, f.rate));
+    r.rate = rate.empty() ? kind.placeholder() : rate;
+    r.quantity = midField(entry, f.quantity);
+    return r;
+}
+
+void TradeBoardEngine::ProcessQueryReply(const std::vector<std::string> &lines)
+{
+    for (auto &l : lists_)
+        l.clear();
+    const size_t line = size_t(p_.lineLength());
+    size_t total = 0;
+    for (const std::string &l : lines)
+        total += l.size() + 2;
+    if (total != (line + 2) * lines.size()) {
+        appLog(big5(oneKey_ ? p_.texts.oneLengthWrong : p_.texts.allLengthWrong) +
+                   std::to_string((line + 2) * lines.size()) + "/" + std::to_string(total) + "]",
+               1);
+        return;
+    }
+    for (const std::string &l : lines)
+        for (size_t k = 0; k < p_.kinds.size(); ++k)
+            lists_[k].push_back(rowOf(l, p_.kinds[k]));
+    rebuild();
+    enableSelection(true);
+    fitHeight();
+}
+
+void TradeBoardEngine::fillSide(Row &row, int r, const TradeQuoteRow *q,
+                                const TradeBoardKind &kind) const
+{
+    if (!q)
+        return;
+    row[size_t(kind.dealerColumn)] =
+        isBlankText(q->dealer) ? std::string() : p_.dealerName(q->dealer);
+    if (realRate(q->rate, kind)) {
+        row[size_t(kind.quantityColumn)] = std::to_string(intOrDefault(q->quantity, 0));
+        double v = 0;
+        row[size_t(kind.rateColumn)] =
+            parseDecimalText(q->rate, v) ? FormatFixed(v, 3) : trimText(q->rate);
+        row[size_t(kind.indexColumn)] = std::to_string(r - 1);
+    } else {
+        row[size_t(kind.quantityColumn)].clear();
+        row[size_t(kind.rateColumn)].clear();
+        row[size_t(kind.indexColumn)].clear();
+    }
+}
+
+void TradeBoardEngine::rebuild()
+{
+    grid_.clear();
+    colours_.clear();
+    const size_t width = size_t(p_.workColumns());
+    const std::vector<TradeQuoteRow> &first = lists_.front();
+    const size_t n = oneKey_ ? size_t(kDepthRows) : first.size();
+    for (size_t i = 0; i < n; ++i) {
+        Row row(width);
+        row[0] = p_.keyName(oneKey_ ? key_ : first[i].contract);
+        for (size_t k = 0; k < p_.kinds.size(); ++k)
+            fillSide(row, int(i) + 1, i < lists_[k].size() ? &lists_[k][i] : nullptr, p_.kinds[k]);
+        grid_.push_back(row);
+    }
+    if (grid_.empty())
+        grid_.push_back(Row(width));
+    colours_.assign(grid_.size(), Row(width));
+    if (oneKey_)
+        setColours();
+    if (hooks_.flash)
+        hooks_.flash();
+    changed();
+}
+
+void TradeBoardEngine::setColours()
+{
+    static const char kLetters[] = "NBRGPYA";
+    for (const TradeBoardKind &kind : p_.kinds) {
+        const size_t rateCol = size_t(kind.rateColumn), qtyCol = size_t(kind.quantityColumn);
+        int highest = 0, previous = 0;
+        for (size_t r = 0; r < grid_.size() && r < size_t(kDepthRows); ++r) {
+            const std::string &text = grid_[r][rateCol];
+            int number = 0;
+            if (r == 0)
+                number = text.empty() ? 0 : 1;
+            else if (text == grid_[r - 1][rateCol])
+                number = previous;
+            else if (!text.empty())
+                number = highest + 1;
+            highest = std::max(highest, number);
+            previous = number;
+            const std::string letter(1, kLetters[std::min(number, 6)]);
+            colours_[r][rateCol] = letter;
+            colours_[r][qtyCol] = letter;
+        }
+    }
+}
+
+unsigned TradeBoardEngine::LetterColour(const std::string &letter)
+{
+    static const std::pair<char, unsigned> table[] = {
+        {'A', 0xCEBAEF}, {'B', 0xC1FFFF}, {'C', 0xCCFFCC}, {'G', 0xBEFFBE},
+        {'N', 0xFFFFFF}, {'P', 0xFFD9FF}, {'R', 0xFCD0AD}, {'Y', 0xFBFECF},
+    };
+    if (letter.size() != 1)
+        return 0;
+    for (const auto &e : table)
+        if (e.first == letter[0])
+            return e.second;
+    return 0;
+}
+
+void TradeBoardEngine::ProcessTcpData(const std::string &rec)
+{
+    const std::string fun = midField(rec, HeaderField::FunCode);
+    if (int(rec.size()) < kHeaderLength) {
+        appLog(big5("交易視窗收到不明資料[") + rec + "]", 1);
+        return;
+    }
+    const TradeConfirmProfile &c = *p_.confirm;
+    if (fun == p_.bookChangeCode) {
+        ProcessQuoteBookChange(rec);
+    } else if (fun == c.ackCode || fun == c.dealCode) {
+        const TradeConfirmFields &f = c.fields;
+        const bool ack = fun == c.ackCode;
+        const WindowHandle dialog =
+            ack ? open_.DialogOfAck(rec, f.ackSeq) : open_.DialogOfDeal(rec, f.dealTrade);
+        if (dialog && !DeskFrame::SendToDialog(dialog, cmTCPData, rec))
+            appLog(big5("交易確認視窗已關閉[") + midField(rec, ack ? f.ackSeq : f.dealTrade) + "]",
+                   2);
+    } else if (fun == "0299") {
+        enableSelection(true);
+        appLog(big5("交：收到 PartialLogin"), 0);
+        MessageBox(MsgKind::Error, fromBig5(big5("交：Gateway與主機失去連線無法查詢[") +
+                                            midField(rec, HeaderField::ErrorCode) + "]"));
+    } else {
+        appLog(big5("交易視窗收到不明資料[") + fun + "]", 1);
+    }
+}
+
+void TradeBoardEngine::ProcessQuoteBookChange(const std::string &rec)
+{
+    if (oneKey_) {
+        // The main window has applied it to the product's book already.
+        Reread();
+        return;
+    }
+    const TradeBookChangeFields &b = p_.bookChange;
+    if (int(rec.size()) < b.count.end()) {
+        appLog(big5("報價異動長度不足[") + rec + "]", 1);
+        return;
+    }
+    const std::string indexCode = midField(rec, b.index);
+    const std::string indexName = GetRateIndexName(indexCode);
+    const std::string mine = hooks_.indexName ? hooks_.indexName() : std::string();
+    if (isUnknownIndex(indexName)) {
+        appLog(big5("找不到這個視窗的指標對應編號: ") + indexCode + big5(p_.texts.unknownIndex) +
+                   mine,
+               1);
+        return;
+    }
+    if (indexName != mine)
+        return;
+    const std::string key = trimText(midField(rec, b.key));
+    std::string code;
+    for (const RecordField &f : b.kind)
+        code += midField(rec, f);
+    const char digit = midField(rec, b.count)[0];
+    const int count = (digit >= '0' && digit <= '9') ? digit - '0' : 0;
+    const size_t body = rec.size() - size_t(b.count.end());
+    if (body != size_t(b.entryWidth) * size_t(count)) {
+        appLog(big5("報價異動筆數與長度不符[筆數") + std::to_string(count) + big5("/長度") +
+                   std::to_string(body) + big5("]每筆長度應為20 bytes"),
+               1);
+        return;
+    }
+    const int kind = p_.kindOfCode(code);
+    if (kind < 0) {
+        appLog(big5("報價異動買賣別不明[") + code + "]", 1);
+        return;
+    }
+    // Only the kind's best quote shows in this view; the other entries are
+    // read no further.
+    std::string first(size_t(b.entryWidth), ' ');
+    if (count > 0)
+        first = rec.substr(size_t(b.count.end()), size_t(b.entryWidth));
+    const std::string ticket = midField(first, b.ticket),
+                      dealer = trimText(midField(first, b.dealer)), rate = midField(first, b.rate),
+                      qty = midField(first, b.quantity);
+    const TradeBoardKind &k = p_.kinds[size_t(kind)];
+    std::vector<TradeQuoteRow> &list = lists_[size_t(kind)];
+    const std::string upper = upperTrim(key);
+    for (TradeQuoteRow &r : list) {
+        if (upperTrim(r.contract) != upper)
+            continue;
+        r.contract = key;
+        r.quoteTicket = ticket;
+        r.dealer = dealer;
+        r.quantity = qty;
+        r.rate = isBlankText(rate) ? k.placeholder() : rate;
+        rebuild();
+        return;
+    }
+    // A new key: a row at the bottom, with only the key in every other kind.
+    for (size_t other = 0; other < lists_.size(); ++other) {
+        TradeQuoteRow added;
+        added.contract = key;
+        added.rate = p_.kinds[other].placeholder();
+        if (int(other) == kind) {
+            added.quoteTicket = ticket;
+            added.dealer = dealer;
+            added.quantity = qty;
+            if (!isBlankText(qty) && !isBlankText(rate))
+                added.rate = rate;
+        }
+        lists_[other].push_back(added);
+    }
+    rebuild();
+    fitHeight();
+}
+
+void TradeBoardEngine::enableSelection(bool on)
+{
+    selectionEnabled_ = on;
+    if (!on)
+        comboShown_ = false;
+}
+
+// ---- columns
+
+void TradeBoardEngine::setColStr(const std::string &s)
+{
+    // A short or odd value never makes a column unknown: what it lacks is shown.
+    const size_t n = size_t(p_.shownColumns());
+    std::string v = s.substr(0, n);
+    for (char &c : v)
+        if (c != 'F')
+            c = 'T';
+    v.resize(n, 'T');
+    colStr_ = v;
+    changed();
+}
+
+void TradeBoardEngine::ToggleColumn(int tag)
+{
+    if (tag < 0 || tag >= p_.shownColumns())
+        return;
+    colStr_[size_t(tag)] = colStr_[size_t(tag)] == 'T' ? 'F' : 'T';
+    changed();
+}
+
+bool TradeBoardEngine::columnShown(int col) const
+{
+    return col >= 0 && col < p_.shownColumns() && colStr_[size_t(col)] == 'T';
+}
+
+int TradeBoardEngine::columnWidth(int col) const
+{
+    if (col < 0 || col >= p_.shownColumns())
+        return -1;
+    if (columnShown(col))
+        return p_.columns[size_t(col)].width;
+    return col == 0 ? p_.hiddenKeyWidth : -1;
+}
+
+bool TradeBoardEngine::groupHidden(int group) const
+{
+    return group >= 0 && size_t(group) < groupHidden_.size() && groupHidden_[size_t(group)];
+}
+
+void TradeBoardEngine::ToggleGroup(int group)
+{
+    if (group < 0 || size_t(group) >= groupHidden_.size())
+        return;
+    const TradeBoardGroup &g = p_.groups[size_t(group)];
+    const bool hide = !groupHidden_[size_t(group)];
+    groupHidden_[size_t(group)] = hide;
+    for (int c = g.first; c <= g.last && c < p_.shownColumns(); ++c)
+        colStr_[size_t(c)] = hide ? 'F' : 'T';
+    changed();
+}
+
+// ---- recent entries
+
+void TradeBoardEngine::UpdateRecent()
+{
+    const std::string name = PadRight7(currentName());
+    const std::string key = trimText(name);
+    auto same = std::find_if(recent_.begin(), recent_.end(),
+                             [&](const std::string &r) { return trimText(r) == key; });
+    if (same != recent_.end())
+        recent_.erase(same);
+    else if (recent_.size() >= 4)
+        recent_.pop_back();
+    recent_.insert(recent_.begin(), name);
+    if (hooks_.flash)
+        hooks_.flash();
+    changed();
+}
+
+std::string TradeBoardEngine::PadRight7(const std::string &s)
+{
+    std::string r = s;
+    if (r.size() < 7)
+        r.resize(7, ' ');
+    return r;
+}
+
+void TradeBoardEngine::RebuildRecent(const std::string &bondIDs)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= bondIDs.size()) {
+        const size_t comma = bondIDs.find(',', start);
+        const std::string part =
+            bondIDs.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string padded = PadRight7(part);
+        if (findItem(part) >= 0 && !trimText(part).empty())
+            names.push_back(padded);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    // Stored bottom to top: the first name overwrites the top entry, each
+    // further one becomes the new top.
+    const size_t existing = recent_.size();
+    size_t k = 0;
+    for (const std::string &n : names) {
+        if (k < existing)
+            recent_[k] = n;
+        else
+            recent_.insert(recent_.begin(), n);
+        ++k;
+    }
+    if (recent_.size() > 4)
+        recent_.resize(4);
+    changed();
+}
+
+bool TradeBoardEngine::SelectRecent(size_t index)
+{
+    if (index >= recent_.size())
+        return false;
+    return CboBondChange(findItem(recent_[index]), ChangeFrom::Menu);
+}
+
+// ---- trading
+
+std::string TradeBoardEngine::BuildTradeRecord(const OpenTrade &t) const
+{
+    // The dialog fills in its own time, sequence, ticket and quantity.
+    const TradeConfirmProfile &p = *p_.confirm;
+    const TradeConfirmFields &f = p.fields;
+    RecordWriter w(p.recordLength);
+    w.text(HeaderField::FunCode, p.tradeCode);
+    w.text(HeaderField::FormID, frame_.FormID());
+    w.text(HeaderField::MsgTime, Clock::hhmmss());
+    w.text(HeaderField::ErrorCode, "0000");
+    w.text(f.tradeFlag, "N");
+    w.text(f.tradeSeq, "00000");
+    w.text(f.tradeTicket, "T0000");
+    w.text(f.tradeQuote, t.quoteTicket.substr(0, 5));
+    w.text(f.tradeRate, t.rate);
+    w.text(f.tradeQuantity, "001");
+    return w.ok() ? w.record() : std::string();
+}
+
+bool TradeBoardEngine::Pick(int col, int row)
+{
+    if (row < 1 || row > int(grid_.size()))
+        return false;
+    const int kindIndex = p_.kindOfPickColumn(col);
+    if (kindIndex < 0)
+        return false;
+    const TradeBoardKind &kind = p_.kinds[size_t(kindIndex)];
+    const Row &r = grid_[size_t(row - 1)];
+    const std::string &rateText = r[size_t(kind.rateColumn)];
+    if (trimText(rateText).empty())
+        return false;
+    double rate = 0;
+    if (!parseDecimalText(rateText, rate))
+        rate = 0;
+    const int index = intOrDefault(r[size_t(kind.indexColumn)], -1);
+    const std::vector<TradeQuoteRow> &list = lists_[size_t(kindIndex)];
+    if (index < 0 || index >= int(list.size()))
+        return false;
+    const TradeQuoteRow &q = list[size_t(index)];
+    if (const OpenTrade *open = open_.byQuoteTicket(q.quoteTicket)) {
+        DeskFrame::BringDialogToFront(open->dialog);
+        return true;
+    }
+    if (!hooks_.openDialog)
+        return false;
+    enableSelection(false);
+    OpenTrade t;
+    t.contract = q.contract;
+    t.side = kind.tag;
+    // The rate of the row as the book gives it (the shown cell has 3 decimals).
+    double bookRate = 0;
+    const bool bookRateRead = parseDecimalText(q.rate, bookRate);
+    t.rate = rate8(bookRateRead ? bookRate : rate);
+    t.quoteTicket = q.quoteTicket;
+    t.quantity = q.quantity;
+    TradeConfirmHandOver h;
+    h.owner = std::to_string(frame_.Handle());
+    h.side = t.side;
+    h.sideLabel = big5(kind.buy ? "己方賣出" : "己方買進");
+    h.contract = r[0];
+    h.rate = shownRate(bookRateRead ? bookRate : rate);
+    h.dealerName = r[size_t(kind.dealerColumn)];
+    h.quoteTicket = q.quoteTicket;
+    h.maxQuantity = intOrDefault(q.quantity, 0);
+    h.amount = big5(kind.amount);
+    h.tradeRecord = BuildTradeRecord(t);
+    t.dialog = hooks_.openDialog(h, kind.buy);
+    if (!t.dialog) {
+        enableSelection(true);
+        return false;
+    }
+    open_.add(t);
+    PostMessage(t.dialog, WM_DISPATCHDATA, cmDialogReply, 0);
+    changed();
+    return true;
+}
+
+void TradeBoardEngine::DialogReply(const std::string &text)
+{
+    open_.Release(text, p_.logUnknownDialog);
+    enableSelection(true);
+    changed();
+}
+
+bool TradeBoardEngine::CloseQuery() const
+{
+    const bool loggedIn = hooks_.loggedIn && hooks_.loggedIn();
+    if (!loggedIn || open_.empty())
+        return true;
+    open_.LogOpenTrades();
+    return false;
+}
+
+std::vector<WindowHandle> TradeBoardEngine::dialogs() const
+{
+    std::vector<WindowHandle> out;
+    for (const OpenTrade &t : open_.items())
+        out.push_back(t.dialog);
+    return out;
+}
+
+// ---- layout
+
+std::string TradeBoardEngine::bondIDs() const
+{
+    std::string ids;
+    for (auto it = recent_.rbegin(); it != recent_.rend(); ++it)
+        ids += (ids.empty() ? "" : ",") + *it;
+    return ids;
+}
+
+void TradeBoardEngine::SaveTradeSettings(const std::string &file, const std::string &section) const
+{
+    WriteIniValue(section, "PAR0", file,
+                  selected_ >= 0 && selected_ < int(items_.size()) ? items_[size_t(selected_)]
+                                                                   : items_.front());
+    WriteIniValue(section, "ColStr", file, colStr_);
+    try {
+        WriteIniValue(section, "BondIDs", file, bondIDs());
+    } catch (...) {
+        appLog(big5("交易：無法寫入 gsUserProFile [Trade]"), 1);
+    }
+}
+
+void TradeBoardEngine::LoadTradeSettings(const std::string &file, const std::string &section)
+{
+    const std::string par0 = ReadIniValue(section, "PAR0", file);
+    const std::string index = ReadIniValue(section, "RateOptoinNum", file);
+    prefix_ = big5(p_.texts.prefix) + index + ")";
+    int item = 0;
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i] == par0) {
+            item = int(i);
+            break;
+        }
+    setColStr(ReadIniValue(section, "ColStr", file));
+    const std::string ids = ReadIniValue(section, "BondIDs", file);
+    if (!ids.empty())
+        RebuildRecent(ids);
+    CboBondChange(item);
+}
+
+void TradeBoardEngine::SaveAtClose() const
+{
+    if (p_.closeSection.empty())
+        return;
+    const std::string dir = plixAP ? plixAP->UserDir : std::string();
+    const bool written = !dir.empty() &&
+                         WriteAppIni(dir, "Group.ini", p_.closeSection, "BondIDs", bondIDs()) &&
+                         WriteAppIni(dir, "Group.ini", p_.closeSection, "ColStr", colStr_);
+    if (!written) {
+        if (p_.texts.closeWriteFailed)
+            appLog(big5(p_.texts.closeWriteFailed), 1);
+        return;
+    }
+    MarkProfileChanged();
+}
+
+// ---- print
+
+std::vector<std::string> TradeBoardEngine::PrintLines() const
+{
+    std::vector<std::string> out;
+    out.push_back(std::string(55, ' ') + big5("電腦議價交易資訊"));
+    out.push_back(std::string(120, ' '));
+    out.push_back(std::string(107, ' ') + big5("列表日期:") +
+                  Clock::now().date().toString("yyyy/MM/dd").toStdString());
+    out.push_back(std::string(120, ' '));
+    out.push_back(std::string(130, '='));
+    const QDate d = Clock::now().date();
+    const std::string roc = std::to_string(d.year() - 1911) + big5("年") +
+                            std::to_string(d.month()) + big5("月") + std::to_string(d.day()) +
+                            big5("日");
+    out.push_back(big5("列表日期:民國") + roc);
+    std::string dealer = big5("交易商   : ") + (UserData ? trimText(UserData->BrokerName) : "");
+    if (dealer.size() < 31)
+        dealer.resize(31, ' ');
+    out.push_back(dealer + " " + big5("交易員 :") + (UserData ? UserData->UserName : ""));
+    out.push_back(std::string(130, '-'));
+    auto cell = [](const std::string &t, int w, bool left) {
+        std::string s = t.empty() ? "-" : t;
+        if (int(s.size()) >= w)
+            return s + " ";
+        return left ? s + std::string(size_t(w - int(s.size())), ' ') + " "
+                    : std::string(size_t(w - int(s.size())), ' ') + s + " ";
+    };
+    std::string title;
+    for (const TradeBoardColumn &c : p_.columns)
+        title += cell(big5(c.title), c.printWidth, true);
+    out.push_back(title);
+    out.push_back(std::string(130, '-'));
+    for (const Row &r : grid_) {
+        std::string line;
+        for (size_t c = 0; c < p_.columns.size(); ++c)
+            line += cell(trimText(r[c]), p_.columns[c].printWidth, !p_.columns[c].right);
+        out.push_back(line);
+    }
+    out.push_back(std::string(130, '='));
+    return out;
+}
+
+} // namespace korz

@@ -1,0 +1,140 @@
+#pragma once
+// What a desk's trade board states as data: its quote kinds (a side of a
+// quote set each, with the three cells and the index column it fills), its
+// columns with their titles, widths and colours, the caption-bar buttons that
+// hide a group of columns, its texts, the line of its product's book, where
+// the quote-book change holds its fields, and the few rules that differ per
+// desk (the row key and its name, the combo's items, how the book is read).
+// The board (TradeBoardEngine) is the same for every desk; a desk's profile
+// lives in its own engine folder (desks/fra/engine/FraTradeProfile).
+#include "desks/common/engine/TradeConfirmEngine.h"
+#include "desks/common/frame/engine/LayoutRows.h"
+#include "desks/common/frame/engine/RecordKit.h"
+
+#include <string>
+#include <vector>
+
+namespace korz
+{
+
+class TTradeObj;
+
+// One quote kind: one side of one quote set.
+struct TradeBoardKind {
+    const char *tag;        // the open trade's side tag: "FB", "RS" ...
+    const char *changeCode; // how the quote-book change names it: "B", "05S" ...
+    bool buy;               // a buy quote (the dealer sells on it)
+    int entryPos;           // its entry in a line of the book, from 1
+    int dealerColumn, quantityColumn, rateColumn, indexColumn;
+    const char *amount;        // the dialog's amount label (UTF-8), "" none
+    const char *dialogCaption; // UTF-8; nullptr: the dialog keeps its own
+
+    // What a side without a quote holds as its rate.
+    const char *placeholder() const { return buy ? "999.9999" : "000.0000"; }
+};
+
+// One shown column of the board (the index columns follow them).
+struct TradeBoardColumn {
+    const char *title;    // UTF-8
+    const char *item;     // the column item of the pop-up menu (UTF-8)
+    int width;            // when shown
+    bool right;           // right-aligned, else centred
+    unsigned titleColour; // 0x00RRGGBB; 0: the grid's fixed colour
+    int printWidth;       // in the printed rows
+};
+
+// A caption-bar button that hides and shows a group of columns.
+struct TradeBoardGroup {
+    const char *name;     // "wdgReference"
+    const char *glyph;    // "w"
+    unsigned glyphColour; // 0x00RRGGBB
+    int first, last;      // the columns
+    const char *hideHint; // "隱藏３億報價" (UTF-8): the group is shown
+    const char *showHint; // "顯示３億報價": it is hidden
+};
+
+// The board's texts (UTF-8).
+struct TradeBoardTexts {
+    const char *caption;          // at creation: "遠期利率-交易輸入"
+    const char *prefix;           // of the caption from a layout: "遠期利率交易("
+    const char *allItem;          // "全部契約"
+    const char *selectItem;       // "選擇契約"
+    const char *noSuchItem;       // the box of a typed text no item has
+    const char *oneLengthWrong;   // "交易：查詢單一債券回覆長度有誤["
+    const char *allLengthWrong;   // "交易：查詢全部契約回覆長度不同["
+    const char *unknownIndex;     // " 指標名稱: ": between the code and the window's index
+    const char *closeWriteFailed; // the closing section's log line; nullptr: none
+};
+
+// Where the quote-book change (0513, 0533 ...) holds its fields.
+struct TradeBookChangeFields {
+    RecordField key;
+    std::vector<RecordField> kind; // joined, the kind's change code
+    RecordField index, count;
+    RecordField ticket, dealer, rate, quantity; // inside one entry
+    int entryWidth;
+};
+
+class TradeBoardProfile
+{
+  public:
+    virtual ~TradeBoardProfile() = default;
+
+    // The window's frame: its registry tag and the code of its close notice.
+    int registryTag = 0;
+    std::string closeCode;
+
+    TradeBoardTexts texts{};
+    std::vector<TradeBoardKind> kinds;
+    std::vector<TradeBoardColumn> columns;
+    std::vector<TradeBoardGroup> groups;
+    int keyWidth = 0;        // the row key at the start of a book line
+    int hiddenKeyWidth = -1; // column 0 when hidden (-1: not drawn)
+    int rowHeight = 24;      // the rows' height at creation
+    int groupRowHeight = 17; // after a group button
+    bool sortBest = false;   // the best quotes sorted by their key
+    // cmInitQuery selects the combo's first item (else it reads the one selected).
+    bool initQueryFirstItem = true;
+    // A closing dialog that names no open trade is logged.
+    bool logUnknownDialog = true;
+    // Written into the user's Group.ini at closing (BondIDs, ColStr); "" none.
+    std::string closeSection;
+    const TradeConfirmProfile *confirm = nullptr;
+    // The quote-book change; the records of the dialog are the confirm profile's.
+    std::string bookChangeCode;
+    TradeBookChangeFields bookChange{};
+
+    // The product object (FraObj, IrsObj ...); may be null before a login.
+    virtual TTradeObj *product() const = 0;
+    // The combo's items after the all item.
+    virtual std::vector<std::string> productItems() const = 0;
+    // The row key of a combo item (1 on).
+    virtual std::string keyOf(int item, const std::string &itemText) const = 0;
+    // The key as column 0 shows it (" 1x4 ", "5 年").
+    virtual std::string keyName(const std::string &key) const = 0;
+    // The one-key view in the caption, and as a recent entry.
+    virtual std::string captionText(const std::string &itemText, const std::string &key) const = 0;
+    virtual std::string recentName(const std::string &itemText, const std::string &key) const = 0;
+    // The book's lines: the best quotes of each key of a rate index, or the
+    // depth of the key of a combo item (1 on).
+    virtual void bestQuotes(const std::string &indexCode,
+                            std::vector<std::string> &lines) const = 0;
+    virtual void depth(int item, const std::string &itemText, const std::string &indexCode,
+                       std::vector<std::string> &lines) const = 0;
+    // A dealer's name in a dealer cell (empty for a blank code).
+    virtual std::string dealerName(const std::string &code) const = 0;
+
+    // Derived from the tables.
+    int shownColumns() const { return int(columns.size()); }
+    int workColumns() const { return shownColumns() + int(kinds.size()); }
+    int lineLength() const { return keyWidth + bookChange.entryWidth * int(kinds.size()); }
+    // The kind of a change code, or of a quantity or rate column; -1 none.
+    int kindOfCode(const std::string &code) const;
+    int kindOfPickColumn(int column) const;
+    const TradeBoardKind *kindOfTag(const std::string &tag) const;
+
+    // Every record field of the board and its dialog, by function code.
+    LayoutRows layoutRows() const;
+};
+
+} // namespace korz
