@@ -1,0 +1,53 @@
+#pragma once
+// The market board's column visibility: which price columns are shown, the
+// signed visibility counter of each column group and the state of the
+// group's caption button, and the visibility text of Group.ini.
+//
+// Every show of a group's column counts +1 and every hide -1 (also of a
+// column already so), and a click of the group's button one more per column.
+// After each show or hide, a group whose counter is 0, its column count n or
+// -n (then 0 again) takes its button state from it: up while the counter is
+// n (all shown), down otherwise.
+#include "desks/common/engine/MarketBoardProfile.h"
+
+#include <string>
+#include <vector>
+
+namespace korz
+{
+
+class MarketBoardColumns
+{
+  public:
+    explicit MarketBoardColumns(const MarketBoardProfile &profile);
+
+    bool IsColumnVisible(int col) const;
+    int ColumnWidth(int col) const; // -1 hidden
+    // Shows or hides a price column and counts it; false for a fixed column.
+    bool SetColumnVisible(int col, bool visible);
+    // The further count of a button click.
+    void count(int group, int step);
+    // The group's button after a click: its tag flips.
+    void flip(int group);
+
+    int counter(int group) const;
+    int tag(int group) const;
+    // "隱藏" or "顯示" and the group's name (UTF-8).
+    std::string hint(int group) const;
+
+    // "T,F,..." of every column; the fixed ones "T".
+    std::string visibilityText() const;
+    // The stored text: a flag per column ("T" shown, anything else hidden, a
+    // missing one shown), each applied with SetColumnVisible; an empty text
+    // or one of the profile's legacy length shows every column.
+    void applyVisibilityText(const std::string &text);
+
+  private:
+    void settle();
+
+    const MarketBoardProfile &profile_;
+    std::vector<bool> visible_;
+    std::vector<int> counters_, tags_;
+};
+
+} // namespace korz
