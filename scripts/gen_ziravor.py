@@ -43,6 +43,7 @@ def load_tags():
 def load_sections(tags):
     header, sections = [], {}
     for path in sorted(LAYOUTS.glob("*.csv")):
+        # The tag list and the group items are no sections.
         if path.name in ("tags.csv", "items.csv"):
             continue
         for lineno, row in rows(path):

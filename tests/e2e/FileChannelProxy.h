@@ -4,7 +4,7 @@
 // sends passes untouched, and each whole message korzgw answers with is shown
 // to a hook that may pass it, change it or drop it, and may put messages
 // before it. The hook runs on the proxy's own thread.
-#include "FileFrame.h"
+#include "transport/FileFrame.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

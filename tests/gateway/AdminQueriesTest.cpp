@@ -1,9 +1,10 @@
-#include "AdminQueries.h"
-#include "BaseArchive.h"
+#include "exchange/AdminQueries.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
-#include "GatewayText.h"
-#include "RecordConverter.h"
+#include "TestFiles.h"
+#include "stores/BaseArchive.h"
+#include "stores/GatewayText.h"
+#include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -39,29 +40,9 @@ class AdminQueriesTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(data.load(kSampleDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(layouts.loadFile(kSampleDataDir + "/ziravor.ini", error)) << error;
-        ASSERT_TRUE(base.build(kSampleDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(book.load(kSampleDataDir + "/gateway", error)) << error;
-        logic.reset(new ExchangeLogic(data, &queryClock));
-        converter.reset(new RecordConverter(layouts));
-        char tmpl[] = "/tmp/korzgw-admin-XXXXXX";
-        store = ::mkdtemp(tmpl);
-        catalog.reset(new FileCatalog(kSampleDataDir + "/gateway/files", store + "/profiles"));
-        flows.reset(new FileFlows(*logic, *catalog, book, base));
-        flows->install();
-        admin.reset(new AdminQueries(*logic, *catalog, *flows));
-        ASSERT_TRUE(admin->load(kSampleDataDir + "/gateway", error)) << error;
-        admin->install();
         const std::string login = "0201VQR     1015000000" + korztest::pad("dealer1", 8) +
                                   korztest::pad("pass1111", 8) + "000102100";
         ASSERT_EQ(send(login).size(), 2u);
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + store + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 
     std::vector<Envelope> send(const std::string &record)
@@ -85,16 +66,12 @@ class AdminQueriesTest : public ::testing::Test
         return send("0121000000071015000000" + code + korztest::pad(parameter, 100));
     }
 
-    GatewayData data;
-    RecordLayouts layouts;
-    BaseArchive base;
-    MarketBook book;
-    std::unique_ptr<ExchangeLogic> logic;
-    std::unique_ptr<RecordConverter> converter;
-    std::unique_ptr<FileCatalog> catalog;
-    std::unique_ptr<FileFlows> flows;
-    std::unique_ptr<AdminQueries> admin;
-    std::string store;
+    korztest::Exchange exchange{korztest::exchangeOptions(&queryClock)};
+    ExchangeLogic *logic = &exchange.logic();
+    const RecordConverter *converter = &exchange.converter();
+    FileCatalog *catalog = &exchange.catalog();
+    AdminQueries *admin = &exchange.admin();
+    const BaseArchive &base = exchange.base();
 };
 
 } // namespace
@@ -146,6 +123,35 @@ TEST_F(AdminQueriesTest, FirmQueryFromTheSampleFirms)
                "0099");
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].record.substr(0, 22), "0412000000071015000003");
+}
+
+// A firm's value that does not fit its field of the firm's record is refused
+// with the row, never cut.
+TEST_F(AdminQueriesTest, AFirmRowThatDoesNotFitIsRefused)
+{
+    const std::string header = "firm,name,ename,tel,opened,status,limits,quoteRanges\n";
+    const struct {
+        const char *row;
+        const char *reason;
+    } cases[] = {
+        {"0002,大華證券股份有限公司台北,Dah Hwa,02-2720,20060404,A,1,10", "FirmName"},
+        {"0002,大華,Dah Hwa,0222-2720,20060404,A,1,10", "FirmTelArea"},
+        {"0002,大華,Dah Hwa,02-2720,20060404,A,1234567890123,10", "FRA limit"},
+        {"00021,大華,Dah Hwa,02-2720,20060404,A,1,10", "BrokerID"},
+    };
+    const std::string dir = korztest::tempDir();
+    for (const char *file : {"holidays.csv", "bondinfo.csv"})
+        std::ofstream(dir + "/" + file)
+            << korztest::readFileBytes(kSampleDataDir + "/gateway/" + file);
+    for (const auto &c : cases) {
+        std::ofstream(dir + "/firms.csv", std::ios::trunc) << header << c.row << "\n";
+        AdminQueries queries(exchange.logic(), exchange.catalog(), exchange.flows());
+        std::string error;
+        EXPECT_FALSE(queries.load(dir, error)) << c.row;
+        EXPECT_NE(error.find("firms.csv row 1: "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(AdminQueriesTest, CalendarOfTheRequestedMonthAndType)

@@ -1,9 +1,10 @@
-#include "ControlCommands.h"
-#include "FileServer.h"
-#include "FixMessageServer.h"
-#include "FraMarket.h"
-#include "GatewayOptions.h"
+#include "control/ControlCommands.h"
 #include "GatewayTestSupport.h"
+#include "app/GatewayOptions.h"
+#include "exchange/markets/FraControlVerbs.h"
+#include "exchange/markets/FraMarket.h"
+#include "transport/FileServer.h"
+#include "transport/FixMessageServer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,16 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
     GatewayData data;
     data.addFirm("0001");
     data.addUser({"dealer1", "pw", "0001", false, 'N'});
-    ExchangeLogic logic(data, &noon);
+    ExchangeLogic logic(data, korztest::layouts(), &noon);
     logic.receive("T1", "0201VQR     1200000000dealer1 pw      000102100");
     std::vector<Envelope> sent;
     ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
         sent.insert(sent.end(), out.begin(), out.end());
         return true;
     });
+    // The FRA verbs without a market or inquiries to act on.
+    FraControlVerbs fraVerbs(logic);
+    commands.addVerbs(fraVerbs);
 
     struct Case {
         const char *line;
@@ -92,7 +96,7 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
 
     // The message server's store and losses, by terminal.
     data.addTerminal({"T1", "T3"});
-    ExchangeLogic withTerminal(data, &noon);
+    ExchangeLogic withTerminal(data, korztest::layouts(), &noon);
     RecordConverter converter{RecordLayouts()};
     GatewayLog log;
     FixMessageServer server(withTerminal, converter, log);
@@ -152,16 +156,18 @@ TEST(ControlCommandsTest, FraCommandsActAsAnotherDealer)
     data.addFirm("0002");
     data.addUser({"dealer1", "pw", "0001", false, 'N', "15"});
     korztest::addSampleMarkets(data);
-    ExchangeLogic logic(data, &noon);
-    FraMarket fra(logic);
-    fra.install();
+    korztest::Exchange exchange{data, &noon};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
     logic.receive("T1", "0201VQR     1200000000dealer1 pw      000102100");
     std::vector<Envelope> sent;
     ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
         sent.insert(sent.end(), out.begin(), out.end());
         return true;
     });
-    commands.setFraMarket(fra);
+    FraControlVerbs fraVerbs(logic);
+    fraVerbs.setFraMarket(fra);
+    commands.addVerbs(fraVerbs);
     struct Case {
         const char *line;
         const char *answer;

@@ -1,12 +1,12 @@
 // korzgw's running numbers stop at the width of their field: the request
 // that would need one more is refused with its own code and nothing changes,
 // so that no number is given twice in a day.
-#include "DayCounter.h"
-#include "ExchangeLogic.h"
+#include "exchange/DayCounter.h"
 #include "FixedWidth.h"
-#include "FraInquiries.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraInquiries.h"
+#include "exchange/markets/FraMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,6 @@ class FraNumbersTest : public ::testing::Test
                                  std::string(20, ' ') + "\r\n",
                              "", error))
             << error;
-        fra.install();
         logic.receive("KORZT011", "0201VQR     0929590000" + pad("dealer1", 8) +
                                       pad("pass1111", 8) + "000102100");
         logic.receive("KORZT021", "0201VQR     0929590000" + pad("dealer2", 8) +
@@ -81,8 +80,9 @@ class FraNumbersTest : public ::testing::Test
         return "100100000001" + kTime + "0000N" + seq + ticket + "0306S005001.7000Y00001000";
     }
 
-    ExchangeLogic logic{numberMarket(), &korztest::nineThirty};
-    FraMarket fra{logic};
+    korztest::Exchange exchange{numberMarket(), &korztest::nineThirty};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
 };
 
 TEST_F(FraNumbersTest, BookTicketsStopAt99999)
@@ -112,8 +112,8 @@ TEST_F(FraNumbersTest, BookTicketsStopAt99999)
 
 TEST(FraTradeTicketsTest, TradeTicketsStopAt9999)
 {
-    ExchangeLogic logic{numberMarket(), &korztest::nineThirty};
-    FraMarket fra{logic};
+    korztest::Exchange exchange{numberMarket(), &korztest::nineThirty};
+    FraMarket &fra = exchange.fra();
     std::string error, ticket, trade, last;
     ASSERT_TRUE(fra.load("", "", error)) << error;
     std::vector<Envelope> out;
@@ -147,8 +147,6 @@ class FraRunningNumbersTest : public ::testing::Test
     {
         std::string error;
         ASSERT_TRUE(fra.load("", "", error)) << error;
-        fra.install();
-        inquiries.install();
         logic.receive("KORZT011", "0201VQR     0929590000" + pad("dealer1", 8) +
                                       pad("pass1111", 8) + "000102100");
         logic.receive("KORZT021", "0201VQR     0929590000" + pad("dealer2", 8) +
@@ -178,9 +176,10 @@ class FraRunningNumbersTest : public ::testing::Test
         return out.empty() ? "none" : out[0].record.substr(18, 4);
     }
 
-    ExchangeLogic logic{numberMarket(), &korztest::nineThirty};
-    FraMarket fra{logic};
-    FraInquiries inquiries{logic, fra};
+    korztest::Exchange exchange{numberMarket(), &korztest::nineThirty};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
+    FraInquiries &inquiries = exchange.inquiries();
 };
 
 TEST_F(FraRunningNumbersTest, InquirySerialsStopAt99999)

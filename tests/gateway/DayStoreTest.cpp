@@ -3,19 +3,17 @@
 // and the open inquiries; a later day starts afresh from the sample market; a
 // store that cannot be read is set aside, never overwritten, and the day
 // starts from the sample market.
-#include "DayStore.h"
-#include "DayCounters.h"
-#include "DealFile.h"
-#include "ExchangeLogic.h"
-#include "FileCatalog.h"
+#include "stores/DayStore.h"
 #include "FixedWidth.h"
-#include "FraInquiries.h"
-#include "FraInquiryAnswers.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
-#include "MarketBook.h"
-#include "ResendMemory.h"
 #include "TestFiles.h"
+#include "exchange/DayCounters.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/ResendMemory.h"
+#include "exchange/markets/DealFile.h"
+#include "exchange/markets/FraInquiries.h"
+#include "exchange/markets/FraInquiryAnswers.h"
+#include "exchange/markets/FraMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -58,33 +56,12 @@ void writeText(const std::string &path, const std::string &text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-GatewayData sampleUsers()
-{
-    GatewayData d;
-    std::string error;
-    EXPECT_TRUE(d.load(kSampleDataDir + "/gateway", error)) << error;
-    return d;
-}
-
 // korzgw's FRA day as korzgw puts it together, on the sample market (its
 // quotes and deals), with a clock the test sets.
 class KorzgwDay
 {
   public:
-    KorzgwDay(const std::string &folder, LocalTime at)
-        : now(at), catalog(folder + "/files", folder + "/profiles")
-    {
-        std::string error;
-        EXPECT_TRUE(deals.load(kSampleDataDir + "/gateway", error)) << error;
-        fra.useDeals(deals);
-        MarketBook sample;
-        EXPECT_TRUE(sample.load(kSampleDataDir + "/gateway", error)) << error;
-        EXPECT_TRUE(fra.load(sample.quoteFile("FRA"), std::string(), error)) << error;
-        fra.install();
-        inquiries.install();
-        answers.install();
-        deals.install(catalog);
-    }
+    explicit KorzgwDay(LocalTime at) : now(at) {}
     DayStore::Start open(const std::string &file)
     {
         return logic.dayStore().open(file, logic.today(),
@@ -111,12 +88,11 @@ class KorzgwDay
     }
 
     LocalTime now;
-    ExchangeLogic logic{sampleUsers(), [this] { return now; }};
-    FraMarket fra{logic};
-    DealFile deals{logic};
-    FraInquiries inquiries{logic, fra};
-    FraInquiryAnswers answers{logic, inquiries};
-    FileCatalog catalog;
+    korztest::Exchange exchange{korztest::exchangeOptions([this] { return now; })};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
+    DealFile &deals = exchange.deals();
+    FraInquiries &inquiries = exchange.inquiries();
     std::vector<std::string> logged;
 };
 
@@ -192,7 +168,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
 {
     std::string deals1, deals2, board, inquiries;
     {
-        KorzgwDay day(folder, onDay(5, 9, 30));
+        KorzgwDay day(onDay(5, 9, 30));
         EXPECT_EQ(day.open(file()), DayStore::Start::Fresh);
         aDayOfTrading(day);
         deals1 = day.dealsOf("dealer1", "000110001");
@@ -207,7 +183,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
         << inquiries;
 
     // Half a minute later: the answer to the inquiry still stands.
-    KorzgwDay again(folder, onDay(5, 9, 30, 35));
+    KorzgwDay again(onDay(5, 9, 30, 35));
     EXPECT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
     EXPECT_NE(again.logText().find("the day 20260305 goes on"), std::string::npos);
     EXPECT_EQ(again.dealsOf("dealer1", "000110001"), deals1);
@@ -249,11 +225,11 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
 TEST_F(DayStoreTest, ALaterDayStartsFromTheSampleMarket)
 {
     {
-        KorzgwDay day(folder, onDay(5, 9, 30));
+        KorzgwDay day(onDay(5, 9, 30));
         day.open(file());
         aDayOfTrading(day);
     }
-    KorzgwDay next(folder, onDay(6, 8, 45));
+    KorzgwDay next(onDay(6, 8, 45));
     EXPECT_EQ(next.open(file()), DayStore::Start::Fresh);
     EXPECT_NE(next.logText().find("a new day 20260306 after 20260305"), std::string::npos);
     EXPECT_EQ(next.deals.fraDeals().size(), 4u); // the sample's
@@ -266,7 +242,7 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
 {
     std::string whole;
     {
-        KorzgwDay day(folder, onDay(5, 9, 30));
+        KorzgwDay day(onDay(5, 9, 30));
         day.open(file());
         aDayOfTrading(day);
         whole = fileText(file());
@@ -310,7 +286,7 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
         SCOPED_TRACE(c.what);
         std::system(("rm -f '" + folder + "'/day.store*").c_str());
         writeText(file(), c.text);
-        KorzgwDay day(folder, onDay(5, 10, 15));
+        KorzgwDay day(onDay(5, 10, 15));
         EXPECT_EQ(day.open(file()), DayStore::Start::SetAside);
         const std::string aside = file() + ".unread-1";
         EXPECT_NE(day.logText().find("day store " + file() + " not read: "), std::string::npos)
@@ -325,7 +301,7 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
         EXPECT_EQ(day.deals.fraDeals().size(), 4u);
         EXPECT_TRUE(day.inquiries.inquiries().empty());
         EXPECT_EQ(day.logic.dayNumber("dealer1", "TicketNumber"), 0);
-        KorzgwDay restarted(folder, onDay(5, 10, 20));
+        KorzgwDay restarted(onDay(5, 10, 20));
         EXPECT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
     }
 }
@@ -339,7 +315,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
 {
     std::map<std::string, long long> before;
     {
-        KorzgwDay day(folder, onDay(5, 9, 30));
+        KorzgwDay day(onDay(5, 9, 30));
         day.open(file());
         aDayOfTrading(day);
         std::vector<Envelope> out;
@@ -361,14 +337,14 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
     }
     std::map<std::string, long long> fresh;
     {
-        KorzgwDay unstored(folder, onDay(5, 9, 30));
+        KorzgwDay unstored(onDay(5, 9, 30));
         fresh = unstored.logic.dayCounters().lastNumbers();
     }
     ASSERT_EQ(before.size(), 6u);
     for (const auto &c : before)
         EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
 
-    KorzgwDay again(folder, onDay(5, 11, 0));
+    KorzgwDay again(onDay(5, 11, 0));
     ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
     EXPECT_EQ(again.logic.dayCounters().lastNumbers(), before);
     // Each draws the number after the last.
@@ -395,7 +371,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
     for (const auto &c : next)
         EXPECT_EQ(c.second, before.at(c.first) + 1) << c.first;
 
-    KorzgwDay later(folder, onDay(6, 8, 45));
+    KorzgwDay later(onDay(6, 8, 45));
     EXPECT_EQ(later.open(file()), DayStore::Start::Fresh);
     EXPECT_EQ(later.logic.dayCounters().lastNumbers(), fresh);
     ASSERT_TRUE(
@@ -448,7 +424,7 @@ TEST_F(DayStoreTest, AResendAfterARestartDealsNothingMore)
     std::map<std::string, std::vector<std::string>> first;
     size_t deals = 0;
     {
-        KorzgwDay day(folder, onDay(5, 9, 30));
+        KorzgwDay day(onDay(5, 9, 30));
         day.open(file());
         aDayOfTrading(day);
         onInquiry = "111600000103093000" + std::string("0000") + "N00062T0032" + serial + "Q0018" +
@@ -463,7 +439,7 @@ TEST_F(DayStoreTest, AResendAfterARestartDealsNothingMore)
         ASSERT_TRUE(day.logic.dayStore().flush());
         deals = day.deals.fraDeals().size();
     }
-    KorzgwDay again(folder, onDay(5, 9, 31));
+    KorzgwDay again(onDay(5, 9, 31));
     ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
     again.login("KORZT011", "dealer1", "pass1111", "0001");
     // The resend flag is the only change of a resend.

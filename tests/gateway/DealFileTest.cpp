@@ -2,13 +2,13 @@
 // and lowers his quota's remaining amount; the deal query (0520) is answered
 // with 0521 and a file of the lines the user may read; the sample deals are
 // the first of the day; a trade on the FRA board goes through it.
-#include "DealFile.h"
-#include "ExchangeLogic.h"
-#include "FileCatalog.h"
+#include "exchange/markets/DealFile.h"
 #include "FixedWidth.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
-#include "MemberFiles.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraMarket.h"
+#include "stores/FileCatalog.h"
+#include "stores/MemberFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -56,15 +56,10 @@ class DealFileTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korzgw-deals-XXXXXX";
-        store = ::mkdtemp(tmpl);
-        catalog.reset(new FileCatalog(store + "/files", store + "/profiles"));
-        deals.install(*catalog);
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
         login("T4", "dave", "pw4", "0001");
     }
-    void TearDown() override { std::system(("rm -rf " + store).c_str()); }
     void login(const std::string &terminal, const std::string &user, const std::string &pw,
                const std::string &firm)
     {
@@ -86,10 +81,10 @@ class DealFileTest : public ::testing::Test
         return d;
     }
 
-    ExchangeLogic logic{dealMarket(), &nineThirty};
-    DealFile deals{logic};
-    std::string store;
-    std::unique_ptr<FileCatalog> catalog;
+    korztest::Exchange exchange{dealMarket(), &nineThirty};
+    ExchangeLogic &logic = exchange.logic();
+    DealFile &deals = exchange.deals();
+    FileCatalog *catalog = &exchange.catalog();
 };
 
 TEST_F(DealFileTest, ADealGivesEachPartyHisLineAndLowersHisQuota)
@@ -189,11 +184,7 @@ TEST_F(DealFileTest, TheDealQueryAnswersWithTheLinesTheUserMayRead)
 
 TEST_F(DealFileTest, ATradeOnTheBoardIsADealOfTheDay)
 {
-    FraMarket fra(logic);
-    fra.useDeals(deals);
-    std::string error;
-    ASSERT_TRUE(fra.load("", "", error)) << error;
-    fra.install();
+    FraMarket &fra = exchange.fra();
     logic.receive("T1", "100100000001" + kTime + "0000N00001Q00010306B005001.8500N00001000");
     const std::string ticket = fra.side("01", "0306", 'B').front().bookTicket;
     std::vector<Envelope> out = logic.receive("T2", "120100000007" + kTime + "0000N00042T0007" +
@@ -212,13 +203,8 @@ TEST_F(DealFileTest, ATradeOnTheBoardIsADealOfTheDay)
 
 TEST_F(DealFileTest, TheSampleDealsAreTheFirstOfTheDay)
 {
-    GatewayData sample;
-    std::string error;
-    const std::string dir = std::string(KORZ_SOURCE_DIR) + "/data/gateway";
-    ASSERT_TRUE(sample.load(dir, error)) << error;
-    ExchangeLogic day(sample, &nineThirty);
-    DealFile sampleDeals(day);
-    ASSERT_TRUE(sampleDeals.load(dir, error)) << error;
+    korztest::Exchange sample{korztest::exchangeOptions(&nineThirty)};
+    DealFile &sampleDeals = sample.deals();
     std::string code;
     const std::vector<std::string> lines =
         crlfLines(sampleDeals.query("dealer1", "000110001", code));

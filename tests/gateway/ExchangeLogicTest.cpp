@@ -1,5 +1,6 @@
-#include "ExchangeLogic.h"
+#include "exchange/ExchangeLogic.h"
 #include "FixedWidth.h"
+#include "GatewayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ std::string loginRecord(const std::string &user, const std::string &pw, const st
 class ExchangeLogicTest : public ::testing::Test
 {
   protected:
-    ExchangeLogic logic{sampleData(), &fixedClock};
+    ExchangeLogic logic{sampleData(), korztest::layouts(), &fixedClock};
 };
 
 struct LoginCase {
@@ -205,7 +206,7 @@ TEST_F(ExchangeLogicTest, HandlersSeeTheLoggedInUser)
 TEST(ExchangeLogicLockoutTest, WrongPasswordsInARowLockTheUserIdForAWhile)
 {
     LocalTime now;
-    ExchangeLogic logic(sampleData(), [&now] { return now; });
+    ExchangeLogic logic(sampleData(), korztest::layouts(), [&now] { return now; });
     logic.setLockout(3, 600);
     struct Step {
         LocalTime at;
@@ -257,7 +258,7 @@ TEST(ExchangeLogicLockoutTest, WrongPasswordsInARowLockTheUserIdForAWhile)
 // past the lock or guesses on a count of its own.
 TEST(ExchangeLogicLockoutTest, EveryWayOfWritingALockedIdIsLockedToo)
 {
-    ExchangeLogic logic(sampleData(), &fixedClock);
+    ExchangeLogic logic(sampleData(), korztest::layouts(), &fixedClock);
     logic.setLockout(3, 600);
     const std::string ids[] = {"alice\r",  "alice\n", "alice\r\n",
                                " alice",   "alice\t", std::string("alice\0", 6),

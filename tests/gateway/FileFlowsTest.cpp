@@ -1,9 +1,9 @@
-#include "FileFlows.h"
+#include "exchange/FileFlows.h"
 #include "ArchiveReader.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
-#include "MemberFiles.h"
-#include "RecordConverter.h"
+#include "stores/MemberFiles.h"
+#include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -39,27 +39,19 @@ std::string flowLogin(const std::string &user, const std::string &pw, const std:
 class FileFlowsTest : public ::testing::Test
 {
   protected:
-    void SetUp() override
+    static GatewayData flowsData()
     {
+        GatewayData data;
         std::string error;
-        ASSERT_TRUE(data.load(kSampleDataDir + "/gateway", error)) << error;
+        EXPECT_TRUE(data.load(kSampleDataDir + "/gateway", error)) << error;
         // A user of a firm without quotas: his quota list is empty.
         data.addUser({"solo", "solo5555", "0005", false, 'N'});
-        ASSERT_TRUE(layouts.loadFile(kSampleDataDir + "/ziravor.ini", error)) << error;
-        ASSERT_TRUE(base.build(kSampleDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(book.load(kSampleDataDir + "/gateway", error)) << error;
-        logic.reset(new ExchangeLogic(data, &flowsClock));
-        converter.reset(new RecordConverter(layouts));
-        char tmpl[] = "/tmp/korzgw-flows-XXXXXX";
-        store = ::mkdtemp(tmpl);
-        catalog.reset(new FileCatalog(kSampleDataDir + "/gateway/files", store + "/profiles"));
-        flows.reset(new FileFlows(*logic, *catalog, book, base));
-        flows->install();
+        return data;
     }
-    void TearDown() override
+    static ExchangeOptions withSampleMarket(ExchangeOptions options)
     {
-        std::string cmd = "rm -rf '" + store + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        options.sampleMarket = true;
+        return options;
     }
 
     // A record as it leaves the client and reaches the logic, through FIX.
@@ -94,15 +86,13 @@ class FileFlowsTest : public ::testing::Test
         return bytes;
     }
 
-    GatewayData data;
-    RecordLayouts layouts;
-    BaseArchive base;
-    MarketBook book;
-    std::unique_ptr<ExchangeLogic> logic;
-    std::unique_ptr<RecordConverter> converter;
-    std::unique_ptr<FileCatalog> catalog;
-    std::unique_ptr<FileFlows> flows;
-    std::string store;
+    GatewayData data = flowsData();
+    korztest::Exchange exchange{withSampleMarket(korztest::exchangeOptions(&flowsClock, &data))};
+    ExchangeLogic *logic = &exchange.logic();
+    const RecordConverter *converter = &exchange.converter();
+    FileCatalog *catalog = &exchange.catalog();
+    const BaseArchive &base = exchange.base();
+    const MarketBook &book = exchange.book();
 };
 
 } // namespace
@@ -134,12 +124,12 @@ TEST_F(FileFlowsTest, FileRequestIsAcknowledgedThenTheFileIsNamedForTheUser)
     // A window's request keeps its FormID; an unknown code is refused.
     std::vector<Envelope> out = send("KORZT021", "012100000042101500"
                                                  "    "
-                                                 "073" +
+                                                 "079" +
                                                      pad("20260112", 100));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].record, "012200000042101500"
                              "0003"
-                             "073");
+                             "079");
     // An empty file is refused as "no data", not as an unknown code.
     login("KORZT041", "solo", "solo5555", "0005");
     out = send("KORZT041", "012100000000101500"

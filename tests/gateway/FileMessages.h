@@ -1,7 +1,7 @@
 #pragma once
 // Messages of the file channel as the client library packs them, and the
 // answers korzgw's file server writes, read back field by field.
-#include "FileFrame.h"
+#include "transport/FileFrame.h"
 
 #include <gtest/gtest.h>
 

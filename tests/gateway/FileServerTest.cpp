@@ -2,13 +2,13 @@
 // connections it closes, the backlog it keeps, the listener that rests when
 // descriptors run out), and korzgw itself against a connection that is no
 // client.
-#include "FileServer.h"
+#include "transport/FileServer.h"
 #include "FileMessages.h"
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
-#include "Listener.h"
 #include "LoopbackConnect.h"
 #include "TestFiles.h"
+#include "transport/Listener.h"
 
 #include <gtest/gtest.h>
 

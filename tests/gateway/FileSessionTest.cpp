@@ -1,10 +1,10 @@
 // korzgw's file session without sockets: downloads, uploads, held files,
 // which connections it serves and which uploads it stores; the file
 // channel's frames.
-#include "FileSession.h"
-#include "FileAccess.h"
+#include "transport/FileSession.h"
 #include "FileMessages.h"
 #include "GatewayTestSupport.h"
+#include "transport/FileAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -325,7 +325,7 @@ TEST(FileAccessTest, ServedForALoggedOnTerminalFromItsAddressAndItsUserOnly)
     data.addUser({"dealer1", "pw", "0001", false, 'N'});
     data.addTerminal({"KORZT011", "KORZT013"});
     data.addTerminal({"KORZT021", "KORZT023"});
-    korzgw::ExchangeLogic logic(data);
+    korzgw::ExchangeLogic logic(data, korztest::layouts());
     logic.receive("KORZT011", "0201VQR     1015000000dealer1 pw      000102100");
     ASSERT_EQ(logic.userOn("KORZT011"), "dealer1");
     // KORZT011 logged on from 127.0.0.2, KORZT021 from 127.0.0.3, nothing else.

@@ -3,17 +3,17 @@
 // product's range, firms that do not exist. Each gets its reply record with
 // a refusal code of the error-message table, and nothing changes or goes to
 // anyone else. The sample market of data/gateway is the market.
-#include "DayCounter.h"
-#include "DeskMarket.h"
-#include "ExchangeLogic.h"
 #include "FixedWidth.h"
-#include "FraInquiries.h"
-#include "FraInquiryAnswers.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
-#include "MarketBook.h"
-#include "ResendMemory.h"
 #include "TestFiles.h"
+#include "exchange/DayCounter.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/ResendMemory.h"
+#include "exchange/markets/FraInquiries.h"
+#include "exchange/markets/FraInquiryAnswers.h"
+#include "exchange/markets/FraMarket.h"
+#include "stores/DeskMarket.h"
+#include "stores/MarketBook.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +37,11 @@ class FraHostileRequestsTest : public ::testing::Test
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(data.load(korztest::kSampleDataDir + "/gateway", error)) << error;
-        logic.reset(new ExchangeLogic(data, &korztest::nineThirty));
-        fra.reset(new FraMarket(*logic));
-        MarketBook sample;
-        ASSERT_TRUE(sample.load(korztest::kSampleDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(fra->load(sample.quoteFile("FRA"), sample.dailyTrades("FRA"), error)) << error;
-        fra->install();
-        inquiries.reset(new FraInquiries(*logic, *fra));
-        inquiries->install();
-        answers.reset(new FraInquiryAnswers(*logic, *inquiries));
-        answers->install();
+        ASSERT_TRUE(exchange.build(error)) << error;
+        logic = &exchange.logic();
+        fra = &exchange.fra();
+        inquiries = &exchange.inquiries();
+        answers = &exchange.answers();
         login("KORZT011", "dealer1", "pass1111", "0001");
         login("KORZT021", "dealer2", "pass2222", "0002");
     }
@@ -79,11 +73,12 @@ class FraHostileRequestsTest : public ::testing::Test
         return all;
     }
 
-    GatewayData data;
-    std::unique_ptr<ExchangeLogic> logic;
-    std::unique_ptr<FraMarket> fra;
-    std::unique_ptr<FraInquiries> inquiries;
-    std::unique_ptr<FraInquiryAnswers> answers;
+    // The sample market, as korzgw starts on it.
+    ExchangeAssembly exchange{korztest::exchangeOptions(&korztest::nineThirty)};
+    ExchangeLogic *logic = nullptr;
+    FraMarket *fra = nullptr;
+    FraInquiries *inquiries = nullptr;
+    FraInquiryAnswers *answers = nullptr;
 };
 
 TEST_F(FraHostileRequestsTest, AQuoteOnWhatTheMarketDoesNotHaveIsRefusedAndNotBroadcast)

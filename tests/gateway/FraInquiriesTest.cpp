@@ -3,12 +3,13 @@
 // (1104, 1107, 1109), a trade on a live quote (1116) deals once (1117, 1220 to
 // both parties, 0522), the deletion (1111) is told to the counterparties
 // (1112), and the scripted counterparty answers after its delay.
-#include "FraInquiries.h"
-#include "ControlCommands.h"
-#include "ExchangeLogic.h"
+#include "exchange/markets/FraInquiries.h"
 #include "FixedWidth.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
+#include "control/ControlCommands.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraControlVerbs.h"
+#include "exchange/markets/FraMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,6 @@ class FraInquiriesTest : public ::testing::Test
         now.second = 5;
         std::string error;
         ASSERT_TRUE(fra.load("", "", error)) << error;
-        fra.install();
-        inquiries.install();
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
         login("T3", "carol", "pw3", "0003");
@@ -106,9 +105,10 @@ class FraInquiriesTest : public ::testing::Test
     }
 
     LocalTime now;
-    ExchangeLogic logic{inquiryMarket(), [this] { return now; }};
-    FraMarket fra{logic};
-    FraInquiries inquiries{logic, fra};
+    korztest::Exchange exchange{inquiryMarket(), [this] { return now; }};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
+    FraInquiries &inquiries = exchange.inquiries();
     std::string serialBob, serialCarol;
 };
 
@@ -418,7 +418,9 @@ TEST_F(FraInquiriesTest, ControlCommandsActAsTheCounterparty)
         delivered.insert(delivered.end(), out.begin(), out.end());
         return true;
     });
-    commands.setFraInquiries(inquiries);
+    FraControlVerbs fraVerbs(logic);
+    fraVerbs.setFraInquiries(inquiries);
+    commands.addVerbs(fraVerbs);
     sendInquiry();
     const std::string answer = commands.execute("fra-answer " + serialBob + " B 1.655 2.5");
     ASSERT_EQ(answer.substr(0, 4), "OK Q");

@@ -3,13 +3,14 @@
 // (1118 -> 1106), withdraws (1108 -> 1113) and declines (1103), each told to
 // the inquirer; the validity's end (1119) and the deal (1220) reach the
 // answer window; korzgw's own inquirer asks and trades.
-#include "FraInquiryAnswers.h"
-#include "ControlCommands.h"
-#include "ExchangeLogic.h"
+#include "exchange/markets/FraInquiryAnswers.h"
 #include "FixedWidth.h"
-#include "FraInquiries.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
+#include "control/ControlCommands.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraControlVerbs.h"
+#include "exchange/markets/FraInquiries.h"
+#include "exchange/markets/FraMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,6 @@ class FraInquiryAnswersTest : public ::testing::Test
         now.second = 5;
         std::string error;
         ASSERT_TRUE(fra.load("", "", error)) << error;
-        fra.install();
-        inquiries.install();
-        answers.install();
         answers.setLog([this](const std::string &l) { logged.push_back(l); });
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
@@ -86,10 +84,11 @@ class FraInquiryAnswersTest : public ::testing::Test
     }
 
     LocalTime now;
-    ExchangeLogic logic{answerMarket(), [this] { return now; }};
-    FraMarket fra{logic};
-    FraInquiries inquiries{logic, fra};
-    FraInquiryAnswers answers{logic, inquiries};
+    korztest::Exchange exchange{answerMarket(), [this] { return now; }};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
+    FraInquiries &inquiries = exchange.inquiries();
+    FraInquiryAnswers &answers = exchange.answers();
     std::vector<std::string> logged;
 };
 
@@ -241,7 +240,9 @@ TEST_F(FraInquiryAnswersTest, KorzgwsInquirerAsksAUserAndTradesOnHisAnswer)
         delivered.insert(delivered.end(), out.begin(), out.end());
         return true;
     });
-    commands.setFraInquiries(inquiries);
+    FraControlVerbs fraVerbs(logic);
+    fraVerbs.setFraInquiries(inquiries);
+    commands.addVerbs(fraVerbs);
     const std::string answer = commands.execute("fra-ask bob 01 0306 5 0003");
     ASSERT_EQ(answer.substr(0, 3), "OK ");
     const std::string serial = answer.substr(3);

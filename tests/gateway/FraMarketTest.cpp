@@ -1,11 +1,11 @@
 // korzgw's FRA books through the exchange logic, without sockets: the quote
 // window's requests and their answers, the book broadcasts, the 0048 rule,
 // deals made by another dealer, clearing, and dealers who leave.
-#include "FraMarket.h"
-#include "ExchangeLogic.h"
+#include "exchange/markets/FraMarket.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
-#include "MarketBook.h"
+#include "exchange/ExchangeLogic.h"
+#include "stores/MarketBook.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -41,7 +41,6 @@ class FraMarketTest : public ::testing::Test
         std::string error;
         // The last deal of 3x6 in index 01 at 1.68; no quotes yet.
         ASSERT_TRUE(fra.load("", "093012T000100010002010306      001.6800005\r\n", error)) << error;
-        fra.install();
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
     }
@@ -77,8 +76,9 @@ class FraMarketTest : public ::testing::Test
         return r;
     }
 
-    ExchangeLogic logic{bookMarket(), &nineThirty};
-    FraMarket fra{logic};
+    korztest::Exchange exchange{bookMarket(), &nineThirty};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
 };
 
 TEST_F(FraMarketTest, ANewQuoteIsAnsweredAndTheSideGoesToEveryLoggedInUser)
@@ -136,11 +136,11 @@ TEST_F(FraMarketTest, RangeRule0048)
         {"6 bp from the last deal", false, "001.6200", "005", "0048"},
     };
     for (const Case &c : cases) {
-        ExchangeLogic l{bookMarket(), &nineThirty};
-        FraMarket f{l};
+        korztest::Exchange market{bookMarket(), &nineThirty};
+        ExchangeLogic &l = market.logic();
+        FraMarket &f = market.fra();
         std::string error;
         ASSERT_TRUE(f.load("", "093012T000100010002010306      001.6800005\r\n", error));
-        f.install();
         l.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
         std::vector<Envelope> ignored;
         std::string ticket;
@@ -182,11 +182,11 @@ TEST_F(FraMarketTest, RangeRule0048OnAChangedQuote)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ExchangeLogic l{bookMarket(), &nineThirty};
-        FraMarket f{l};
+        korztest::Exchange market{bookMarket(), &nineThirty};
+        ExchangeLogic &l = market.logic();
+        FraMarket &f = market.fra();
         std::string error;
         ASSERT_TRUE(f.load("", "093012T000100010002010306      001.6800005\r\n", error));
-        f.install();
         l.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
         std::vector<Envelope> ignored;
         if (c.dealtToday) {
@@ -413,8 +413,8 @@ TEST_F(FraMarketTest, TheSampleMarketIsTheFirstBook)
     MarketBook sample;
     std::string error;
     ASSERT_TRUE(sample.load(std::string(KORZ_SOURCE_DIR) + "/data/gateway", error)) << error;
-    ExchangeLogic l{bookMarket(), &nineThirty};
-    FraMarket f{l};
+    korztest::Exchange market{bookMarket(), &nineThirty};
+    FraMarket &f = market.fra();
     ASSERT_TRUE(f.load(sample.quoteFile("FRA"), sample.dailyTrades("FRA"), error)) << error;
     EXPECT_EQ(f.side("01", "0306", 'B').size(), 2u);
     EXPECT_EQ(f.side("01", "0306", 'B')[0].rate, 16500);

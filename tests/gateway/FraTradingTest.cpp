@@ -2,10 +2,10 @@
 // 1202 and the deal to both parties with the book, market and own-deal
 // broadcasts; a resend deals nothing more; refusals come from the book's
 // state; a deletion (1221) is honoured only after a refusal that offered it.
-#include "ExchangeLogic.h"
 #include "FixedWidth.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,6 @@ class FraTradingTest : public ::testing::Test
     {
         std::string error;
         ASSERT_TRUE(fra.load("", "093012T000100010002010306      001.6800005\r\n", error)) << error;
-        fra.install();
         fra.setLog([this](const std::string &l) { logged.push_back(l); });
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
@@ -77,8 +76,9 @@ class FraTradingTest : public ::testing::Test
         return r;
     }
 
-    ExchangeLogic logic{tradingMarket(), &nineThirty};
-    FraMarket fra{logic};
+    korztest::Exchange exchange{tradingMarket(), &nineThirty};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
     std::string ticket;
     std::vector<std::string> logged;
 };

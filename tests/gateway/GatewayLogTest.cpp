@@ -1,6 +1,6 @@
 // korzgw's log file is bounded: past its largest size it is moved aside and a
 // new one begins, and only the newest of the older files are kept.
-#include "GatewayLog.h"
+#include "stores/GatewayLog.h"
 #include "GatewayTestSupport.h"
 #include "TestFiles.h"
 
@@ -26,9 +26,9 @@ TEST(GatewayLogTest, ALogFilePastItsSizeIsMovedAsideAndTheOldestGoes)
         korzgw::GatewayLog log;
         std::string error;
         ASSERT_TRUE(log.open(path, error, 1000, 2)) << error;
-        // 13 bytes of time and 37 of text a line: 20 lines a file.
+        // 16 bytes of time and 34 of text a line: 20 lines a file.
         for (int i = 100; i < 200; ++i)
-            log.write("line " + std::to_string(i) + std::string(28, '.'));
+            log.write("line " + std::to_string(i) + std::string(25, '.'));
     }
     const std::string newest = korztest::readFileBytes(path);
     const std::string before = korztest::readFileBytes(path + ".1");

@@ -1,8 +1,10 @@
 #pragma once
 // What several of korzgw's tests share: the sample data folder and its
 // markets, a morning clock, the records a terminal got and a scratch folder.
-#include "ExchangeLogic.h"
+#include "exchange/ExchangeAssembly.h"
+#include "exchange/ExchangeLogic.h"
 
+#include <stdexcept>
 #include <stdlib.h>
 #include <string>
 #include <vector>
@@ -41,6 +43,52 @@ inline void addSampleMarkets(korzgw::GatewayData &d)
     std::string error;
     d.loadMarkets(kSampleDataDir + "/gateway/base", error);
 }
+
+// The repository's record layouts as korzgw reads them: the profile, the
+// password tags and the layouts' tables.
+inline const korzgw::RecordLayouts &layouts()
+{
+    static const korzgw::RecordLayouts read = [] {
+        korzgw::RecordLayouts l;
+        std::string error;
+        if (!l.loadFile(kSampleDataDir + "/ziravor.ini", error) ||
+            !l.loadSecretTags(kSampleDataDir + "/layouts/tags.csv", error) ||
+            !l.loadFields(kSampleDataDir + "/layouts", error))
+            throw std::runtime_error("the record layouts: " + error);
+        return l;
+    }();
+    return read;
+}
+
+// korzgw's exchange built as the program builds it, with the test's clock:
+// on the sample data and its market, or on the test's own firms and users
+// with the sample market's quotes, deals and lists left out. Nothing is kept
+// unless the test names a store folder.
+inline korzgw::ExchangeOptions exchangeOptions(korzgw::ExchangeLogic::Clock clock,
+                                               const korzgw::GatewayData *data = nullptr)
+{
+    korzgw::ExchangeOptions o;
+    o.dataDir = kSampleDataDir;
+    o.clock = std::move(clock);
+    o.data = data;
+    o.sampleMarket = data == nullptr;
+    return o;
+}
+
+class Exchange : public korzgw::ExchangeAssembly
+{
+  public:
+    explicit Exchange(korzgw::ExchangeOptions options) : korzgw::ExchangeAssembly(options)
+    {
+        std::string error;
+        if (!build(error))
+            throw std::runtime_error("korzgw's exchange does not build: " + error);
+    }
+    Exchange(const korzgw::GatewayData &data, korzgw::ExchangeLogic::Clock clock)
+        : Exchange(exchangeOptions(std::move(clock), &data))
+    {
+    }
+};
 
 inline std::string tempDir()
 {

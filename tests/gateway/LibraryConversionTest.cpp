@@ -1,6 +1,6 @@
 // korzgw converts records with its own code; the client library with its
 // own. Both must agree on every record of the project's profile.
-#include "RecordConverter.h"
+#include "stores/RecordConverter.h"
 
 #include "ConvTestUtil.h"
 
@@ -70,6 +70,7 @@ TEST(LibraryConversionTest, KorzgwAndTheLibraryAgreeOnEveryRecordOfTheProfile)
     RecordLayouts layouts;
     std::string error;
     ASSERT_TRUE(layouts.loadFile(kProfile, error)) << error;
+    ASSERT_TRUE(layouts.loadFields(KORZ_SOURCE_DIR "/data/layouts", error)) << error;
     RecordConverter korzgw(layouts);
     convtest::Converter library(kProfile);
     ASSERT_TRUE(library.loaded());
@@ -104,7 +105,7 @@ TEST(LibraryConversionTest, KorzgwAndTheLibraryAgreeOnEveryRecordOfTheProfile)
 
         // The client receives: korzgw's message, groups included, becomes
         // the same record in the library.
-        const size_t width = RecordConverter::groupItemWidth(name);
+        const size_t width = korzgw.groupItemWidth(name);
         const std::string full = sampleLine(*layout, entry->funcId, width ? 2 : 0, width);
         ASSERT_TRUE(korzgw.toFix(full, type, fields, error)) << error;
         std::string record;

@@ -1,12 +1,12 @@
-#include "BaseArchive.h"
 #include "FileMessages.h"
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
 #include "LoopbackConnect.h"
-#include "MarketBook.h"
-#include "MemberFiles.h"
-#include "RecordConverter.h"
+#include "stores/BaseArchive.h"
+#include "stores/MarketBook.h"
+#include "stores/MemberFiles.h"
+#include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
 

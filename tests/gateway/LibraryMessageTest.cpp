@@ -6,8 +6,8 @@
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
-#include "RecordConverter.h"
 #include "TestFiles.h"
+#include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
 

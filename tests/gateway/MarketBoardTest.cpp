@@ -1,13 +1,13 @@
 // korzgw's FRA market board: the market query and its file, the detail query
 // and the detail file of the contract asked for, and the broadcast after a
 // deal, with the day before from the sample market.
-#include "MarketBoard.h"
-#include "DealFile.h"
-#include "ExchangeLogic.h"
-#include "FileCatalog.h"
+#include "exchange/markets/MarketBoard.h"
 #include "FixedWidth.h"
-#include "FraMarket.h"
 #include "GatewayTestSupport.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DealFile.h"
+#include "exchange/markets/FraMarket.h"
+#include "stores/FileCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +51,7 @@ class MarketBoardTest : public ::testing::Test
     {
         std::string error;
         ASSERT_TRUE(fra.load("", "", error)) << error;
-        fra.install();
         ASSERT_TRUE(fra.board().loadPrevious(kPrevious, error)) << error;
-        fra.board().install(catalog);
         struct Login {
             const char *terminal, *user, *pw, *firm;
         };
@@ -87,9 +85,10 @@ class MarketBoardTest : public ::testing::Test
     int deals = 0;
 
     LocalTime now = at(9, 30);
-    ExchangeLogic logic{boardMarket(), [this] { return now; }};
-    FraMarket fra{logic};
-    FileCatalog catalog{"/nonexistent", ::testing::TempDir() + "/marketboard-profiles"};
+    korztest::Exchange exchange{boardMarket(), [this] { return now; }};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
+    FileCatalog &catalog = exchange.catalog();
     std::vector<Envelope> out;
 };
 
@@ -186,11 +185,10 @@ TEST(MarketBoardDeals, TheSampleDealsAreOnTheBoard)
     GatewayData sample;
     std::string error;
     ASSERT_TRUE(sample.load(dir, error)) << error;
-    ExchangeLogic logic(sample, [] { return at(12, 0); });
-    DealFile deals(logic);
+    korztest::Exchange exchange{sample, [] { return at(12, 0); }};
+    DealFile &deals = exchange.deals();
     ASSERT_TRUE(deals.load(dir, error)) << error;
-    FraMarket fra(logic);
-    fra.useDeals(deals);
+    FraMarket &fra = exchange.fra();
     const std::string blank(8, ' ');
     EXPECT_EQ(fra.board().marketFile(),
               "010306" + std::string("001.6800001.6800001.6800") + blank + "000000500\r\n" +

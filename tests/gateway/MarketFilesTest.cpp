@@ -1,9 +1,9 @@
 #include "ArchiveReader.h"
-#include "BaseArchive.h"
-#include "GatewayData.h"
-#include "GatewayIo.h"
-#include "MarketBook.h"
-#include "MemberFiles.h"
+#include "stores/BaseArchive.h"
+#include "stores/GatewayData.h"
+#include "stores/GatewayIo.h"
+#include "stores/MarketBook.h"
+#include "stores/MemberFiles.h"
 
 #include <gtest/gtest.h>
 

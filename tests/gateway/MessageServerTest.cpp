@@ -1,11 +1,12 @@
 // korzgw's message server in this process, on a loopback port, with its own
 // clock: connections that never log on and peers that read nothing are not
 // kept.
-#include "FileFrame.h"
-#include "FixMessageServer.h"
-#include "FraMarket.h"
+#include "GatewayTestSupport.h"
 #include "LoopbackConnect.h"
 #include "TestFiles.h"
+#include "exchange/markets/FraMarket.h"
+#include "transport/FileFrame.h"
+#include "transport/FixMessageServer.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,6 @@ class MessageServerTest : public ::testing::Test
         data.addTerminal({"KORZT011", "KORZT013"});
         data.addUser({"dealer1", "pw", "0001", false, 'N'});
         std::string error;
-        ASSERT_TRUE(layouts.loadFile(std::string(KORZ_SOURCE_DIR) + "/data/ziravor.ini", error))
-            << error;
         ASSERT_TRUE(log.open(dir + "/korzgw.log", error)) << error;
     }
     void TearDown() override
@@ -58,9 +57,10 @@ class MessageServerTest : public ::testing::Test
 
     void start(const GatewayLimits &limits)
     {
-        logic.reset(new ExchangeLogic(data));
-        converter.reset(new RecordConverter(layouts));
-        server.reset(new FixMessageServer(*logic, *converter, log, [this] { return now; }));
+        assembly.reset(new korztest::Exchange(data, &ExchangeLogic::systemClock));
+        logic = &assembly->logic();
+        server.reset(
+            new FixMessageServer(*logic, assembly->converter(), log, [this] { return now; }));
         MessageServerSettings settings;
         settings.port = 0;
         settings.storeDir = dir + "/store";
@@ -111,10 +111,9 @@ class MessageServerTest : public ::testing::Test
     std::string dir;
     int64_t now = 0;
     GatewayData data;
-    RecordLayouts layouts;
     GatewayLog log;
-    std::unique_ptr<ExchangeLogic> logic;
-    std::unique_ptr<RecordConverter> converter;
+    std::unique_ptr<korztest::Exchange> assembly;
+    ExchangeLogic *logic = nullptr;
     std::unique_ptr<FixMessageServer> server;
 };
 
@@ -195,13 +194,8 @@ class MessageServerRecordsTest : public MessageServerTest
     {
         MessageServerTest::SetUp();
         data.addUser({"spy", "Zx9Qw7Lm", "0001", false, 'N', "15"});
-        std::string error;
-        ASSERT_TRUE(
-            layouts.loadSecretTags(std::string(KORZ_SOURCE_DIR) + "/data/layouts/tags.csv", error))
-            << error;
         start(GatewayLimits());
-        fra.reset(new FraMarket(*logic));
-        fra->install();
+        fra = &assembly->fra();
         fd = logOn(1);
         ASSERT_GE(fd, 0);
     }
@@ -249,7 +243,7 @@ class MessageServerRecordsTest : public MessageServerTest
                 {80005, "0000"}};
     }
 
-    std::unique_ptr<FraMarket> fra;
+    FraMarket *fra = nullptr;
     int fd = -1;
     int seq = 1;
 };

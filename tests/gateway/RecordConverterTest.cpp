@@ -1,4 +1,4 @@
-#include "RecordConverter.h"
+#include "stores/RecordConverter.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@ RecordConverter fixtureConverter()
     std::string error;
     EXPECT_TRUE(layouts.loadFile(KORZ_TEST_DATA_DIR "/profile.ini", error)) << error;
     EXPECT_TRUE(layouts.loadSecretTags(KORZ_SOURCE_DIR "/data/layouts/tags.csv", error)) << error;
+    // The items of the groups are the layouts' own.
+    EXPECT_TRUE(layouts.loadFields(KORZ_SOURCE_DIR "/data/layouts", error)) << error;
     return RecordConverter(layouts);
 }
 
@@ -153,6 +155,23 @@ TEST(RecordConverterTest, CounterpartyListFollowsTheFixedPart)
     EXPECT_FALSE(conv.toRecord("UFQ01", fields, line, error));
     fields.back() = {375, "00002"};
     EXPECT_FALSE(conv.toRecord("UFQ01", fields, line, error));
+}
+
+// The items of a group are the layouts' (items.csv): without them korzgw
+// converts no record of a group rather than guess the items.
+TEST(RecordConverterTest, WithoutTheLayoutsItemsNoGroupIsConverted)
+{
+    RecordLayouts layouts;
+    std::string error, type, line;
+    ASSERT_TRUE(layouts.loadFile(KORZ_TEST_DATA_DIR "/profile.ini", error)) << error;
+    RecordConverter conv(layouts);
+    std::vector<FixField> fields;
+    EXPECT_FALSE(conv.toFix("020513000000000930050000 1001B010", type, fields, error));
+    EXPECT_EQ(error, "C13: the layouts state no item of its group");
+    EXPECT_EQ(conv.groupItemWidth("C13"), 0u);
+    EXPECT_FALSE(conv.toRecord("UFQ01", {{80002, "1001"}, {382, "00"}}, line, error));
+    EXPECT_EQ(error, "FQ01: the layouts state no counterparty item");
+    EXPECT_EQ(fixtureConverter().groupItemWidth("C13"), 20u);
 }
 
 TEST(RecordConverterTest, PasswordsAreMaskedInLogs)

@@ -1,11 +1,7 @@
-#include "SuspendedLists.h"
+#include "exchange/SuspendedLists.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
-#include "RecordConverter.h"
-
-#include "BaseArchive.h"
-#include "FileFlows.h"
-#include "MarketBook.h"
+#include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +23,14 @@ class SuspendedListsTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(data.load(kSampleDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(layouts.loadFile(kSampleDataDir + "/ziravor.ini", error)) << error;
-        ASSERT_TRUE(base.build(kSampleDataDir + "/gateway", error)) << error;
-        ASSERT_TRUE(book.load(kSampleDataDir + "/gateway", error)) << error;
-        logic.reset(new ExchangeLogic(data, &korztest::nineThirty));
-        converter.reset(new RecordConverter(layouts));
         store = korztest::tempDir();
-        catalog.reset(new FileCatalog(kSampleDataDir + "/gateway/files", store + "/profiles"));
-        flows.reset(new FileFlows(*logic, *catalog, book, base));
-        flows->install();
-        notices.reset(new UploadNotices(*logic, *catalog));
-        lists = makeLists();
-        ASSERT_TRUE(lists->load(sample(), error)) << error;
-        lists->install(*catalog, *notices);
-        notices->install();
+        ExchangeOptions options = korztest::exchangeOptions(&korztest::nineThirty);
+        options.storeDir = store;
+        exchange.reset(new korztest::Exchange(options));
+        logic = &exchange->logic();
+        converter = &exchange->converter();
+        catalog = &exchange->catalog();
+        lists = &exchange->suspended();
         const std::string login = "0201VQR     0930000000" + korztest::pad("dealer1", 8) +
                                   korztest::pad("pass1111", 8) + "000102100";
         ASSERT_EQ(send(login).size(), 2u);
@@ -85,17 +73,12 @@ class SuspendedListsTest : public ::testing::Test
         return bytes;
     }
 
-    GatewayData data;
-    RecordLayouts layouts;
-    BaseArchive base;
-    MarketBook book;
-    std::unique_ptr<ExchangeLogic> logic;
-    std::unique_ptr<RecordConverter> converter;
-    std::unique_ptr<FileCatalog> catalog;
-    std::unique_ptr<FileFlows> flows;
-    std::unique_ptr<UploadNotices> notices;
-    std::unique_ptr<SuspendedLists> lists;
     std::string store;
+    std::unique_ptr<korztest::Exchange> exchange;
+    ExchangeLogic *logic = nullptr;
+    const RecordConverter *converter = nullptr;
+    FileCatalog *catalog = nullptr;
+    SuspendedLists *lists = nullptr;
 };
 
 } // namespace

@@ -1,14 +1,15 @@
-#include "UserAdmin.h"
-#include "ExchangeLogic.h"
-#include "FileCatalog.h"
+#include "exchange/UserAdmin.h"
 #include "FixedWidth.h"
+#include "GatewayTestSupport.h"
+#include "exchange/ExchangeLogic.h"
+#include "stores/FileCatalog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 using namespace korzgw;
 using korztest::pad;
@@ -82,13 +83,9 @@ class UserAdminTest : public ::testing::Test
 {
   protected:
     std::shared_ptr<Day> day = std::make_shared<Day>();
-    ExchangeLogic logic{users(), [d = day] { return (*d)(); }};
-    UserAdmin admin{logic, ""};
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(admin.start(error)) << error;
-    }
+    korztest::Exchange exchange{users(), [d = day] { return (*d)(); }};
+    ExchangeLogic &logic = exchange.logic();
+    UserAdmin &admin = exchange.users();
     const GatewayUser *user(const std::string &id) const { return logic.data().findUser(id); }
 };
 
@@ -224,8 +221,7 @@ TEST_F(UserAdminTest, AFirstLoginSetsHisPasswordAndTheOldOneIsRefused)
 
 TEST_F(UserAdminTest, RecordsThroughTheExchange)
 {
-    FileCatalog catalog("/nonexistent", ::testing::TempDir() + "/useradmin-profiles");
-    admin.install(catalog);
+    FileCatalog &catalog = exchange.catalog();
     ASSERT_EQ(loginError(logic, "admin", "pwadmin"), "0000");
     struct Case {
         std::string record;
@@ -250,15 +246,15 @@ TEST_F(UserAdminTest, RecordsThroughTheExchange)
 
 TEST(UserAdminKeep, TheTableAndItsDayOutliveARestart)
 {
-    const std::string file =
-        ::testing::TempDir() + "/useradmin-keep-" + std::to_string(::getpid()) + ".csv";
-    std::remove(file.c_str());
+    const std::string store = korztest::tempDir();
+    const std::string file = store + "/users.csv";
     auto day = std::make_shared<Day>();
+    const GatewayData table = users();
+    ExchangeOptions options = korztest::exchangeOptions([day] { return (*day)(); }, &table);
+    options.storeDir = store;
     {
-        ExchangeLogic logic{users(), [day] { return (*day)(); }};
-        UserAdmin admin{logic, file};
-        std::string error;
-        ASSERT_TRUE(admin.start(error)) << error;
+        korztest::Exchange exchange{options};
+        UserAdmin &admin = exchange.users();
         ASSERT_EQ(
             admin.update("boss", update('I', "amy", "0001", "amy,%12", "0000000015", 'A', "A,b%c")),
             "0000");
@@ -266,10 +262,8 @@ TEST(UserAdminKeep, TheTableAndItsDayOutliveARestart)
     }
     {
         // The same day: amy still waits, the new password holds.
-        ExchangeLogic logic{users(), [day] { return (*day)(); }};
-        UserAdmin admin{logic, file};
-        std::string error;
-        ASSERT_TRUE(admin.start(error)) << error;
+        korztest::Exchange exchange{options};
+        ExchangeLogic &logic = exchange.logic();
         EXPECT_EQ(loginError(logic, "amy", "amy,%12"), "0003");
         EXPECT_EQ(loginError(logic, "dealer", "new1"), "0000");
         EXPECT_EQ(logic.data().findUser("amy")->userName, "A,b%c");
@@ -277,27 +271,24 @@ TEST(UserAdminKeep, TheTableAndItsDayOutliveARestart)
     {
         // The first start on a later date starts the next day.
         day->day = 16;
-        ExchangeLogic logic{users(), [day] { return (*day)(); }};
-        UserAdmin admin{logic, file};
-        std::string error;
-        ASSERT_TRUE(admin.start(error)) << error;
-        EXPECT_EQ(loginError(logic, "amy", "amy,%12"), "0000");
+        korztest::Exchange exchange{options};
+        EXPECT_EQ(loginError(exchange.logic(), "amy", "amy,%12"), "0000");
     }
     std::ofstream(file) << "not a day\r\n";
-    ExchangeLogic logic{users(), [day] { return (*day)(); }};
-    UserAdmin admin{logic, file};
+    ExchangeAssembly exchange{options};
     std::string error;
-    EXPECT_FALSE(admin.start(error));
-    std::remove(file.c_str());
+    EXPECT_FALSE(exchange.build(error));
+    std::system(("rm -rf '" + store + "'").c_str());
 }
 
 TEST(UserAdminLog, LinesNameWhoChangedWhomAndNoPassword)
 {
     std::vector<std::string> lines;
-    ExchangeLogic logic{users(), Day()};
-    UserAdmin admin{logic, "", [&lines](const std::string &l) { lines.push_back(l); }};
-    std::string error;
-    ASSERT_TRUE(admin.start(error));
+    const GatewayData table = users();
+    ExchangeOptions options = korztest::exchangeOptions(Day(), &table);
+    options.log = [&lines](const std::string &l) { lines.push_back(l); };
+    korztest::Exchange exchange{options};
+    UserAdmin &admin = exchange.users();
     // Enough inserts that the table grows while the inserting user is read.
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(admin.update("boss", update('I', "u" + std::to_string(i), "0001", "Zq7pw")),

@@ -1,9 +1,9 @@
 // scripts/sample-firms.sh, which ./run.sh runs on the client's data folder:
 // the login window of a folder that never logged in offers korzgw's dealer
 // firms, exactly as the first login will write them.
-#include "GatewayData.h"
-#include "MemberFiles.h"
 #include "TestFiles.h"
+#include "stores/GatewayData.h"
+#include "stores/MemberFiles.h"
 
 #include "core/login/LoginModel.h"
 #include "platform/Big5Text.h"

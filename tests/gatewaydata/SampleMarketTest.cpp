@@ -2,11 +2,11 @@
 // client's own objects: every product list, rate index, error text, book and
 // the user's tables must come out whole.
 #include "ArchiveReader.h"
-#include "BaseArchive.h"
-#include "GatewayData.h"
-#include "MarketBook.h"
-#include "MemberFiles.h"
 #include "TestFiles.h"
+#include "stores/BaseArchive.h"
+#include "stores/GatewayData.h"
+#include "stores/MarketBook.h"
+#include "stores/MemberFiles.h"
 
 #include "ScriptedMessageBoxes.h"
 #include "core/objects/TUserData.h"

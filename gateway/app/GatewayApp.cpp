@@ -1,0 +1,164 @@
+#include "app/GatewayApp.h"
+
+#include "control/ControlChannel.h"
+#include "control/ControlCommands.h"
+#include "exchange/ExchangeAssembly.h"
+#include "exchange/UserAdmin.h"
+#include "stores/GatewayLog.h"
+#include "transport/FileAccess.h"
+#include "transport/FileServer.h"
+#include "transport/FixMessageServer.h"
+#include "transport/GatewayLimits.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <poll.h>
+#include <unistd.h>
+
+namespace korzgw
+{
+
+namespace
+{
+
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    char c = 's';
+    ssize_t n = ::write(stopPipe[1], &c, 1);
+    (void)n;
+}
+
+} // namespace
+
+int GatewayApp::run(const GatewayOptions &options)
+{
+    GatewayLog log;
+    std::string error;
+    if (!log.open(options.logFile, error)) {
+        std::cerr << "korzgw: " << error << std::endl;
+        return 1;
+    }
+    auto cannotStart = [&log](const std::string &why) {
+        std::cerr << "korzgw: " << why << std::endl;
+        log.write("cannot start: " + why);
+        return 1;
+    };
+    const auto logLine = [&log](const std::string &line) { log.write(line); };
+
+    ExchangeOptions exchangeOptions;
+    exchangeOptions.dataDir = options.dataDir;
+    exchangeOptions.profile = options.profile;
+    exchangeOptions.storeDir = options.storeDir;
+    exchangeOptions.log = logLine;
+    exchangeOptions.fraAutoFirm = options.fraAutoFirm;
+    exchangeOptions.fraAutoDelay = options.fraAutoDelay;
+    ExchangeAssembly exchange(exchangeOptions);
+    if (!exchange.build(error))
+        return cannotStart(error);
+    ExchangeLogic &logic = exchange.logic();
+
+    FixMessageServer server(logic, exchange.converter(), log);
+    ControlCommands commands(
+        logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
+    ControlChannel control(commands, logLine);
+    const GatewayLimits limits;
+    FileServer files(
+        exchange.catalog(),
+        [&logic, &server](const std::string &fileSender, const std::string &peer) {
+            return fileAccess(
+                logic,
+                [&server](const std::string &terminal, std::string &from) {
+                    return server.loggedOnFrom(terminal, from);
+                },
+                fileSender, peer);
+        },
+        logLine, limits, monotonicMs,
+        [&server](const std::string &peer) {
+            FileServer::PeerSessions sessions;
+            sessions.loggedOn = server.sessionsFrom(peer);
+            sessions.lastLogin = server.lastLoginFrom(peer);
+            return sessions;
+        });
+    commands.setFileServer(files);
+    commands.setMessageServer(server);
+    commands.setUserAdmin(exchange.users());
+    for (ControlVerbs *verbs : exchange.verbs())
+        commands.addVerbs(*verbs);
+
+    MessageServerSettings settings;
+    settings.host = options.host;
+    settings.port = options.port;
+    settings.storeDir = options.storeDir;
+    settings.limits = limits;
+    if (!server.start(settings, error) || !files.start(options.host, options.filePort, error) ||
+        (options.controlPort >= 0 && !control.listen(options.host, options.controlPort, error)))
+        return cannotStart(error);
+
+    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::cerr << "korzgw: pipe: " << std::strerror(errno) << std::endl;
+        return 1;
+    }
+    struct sigaction sa {
+    };
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    std::string ready = "korzgw ready port=" + std::to_string(server.port()) +
+                        " file-port=" + std::to_string(files.port());
+    if (options.controlPort >= 0)
+        ready += " control-port=" + std::to_string(control.port());
+    log.write(ready + " terminals=" + std::to_string(logic.data().terminals().size()) +
+              " profile=" + options.profilePath());
+    std::cout << ready << std::endl;
+
+    bool stopping = false;
+    int64_t nextSecond = monotonicMs() + 1000;
+    while (!stopping && !commands.stopRequested()) {
+        std::vector<pollfd> fds;
+        fds.push_back({stopPipe[0], POLLIN, 0});
+        server.collectPollFds(fds);
+        files.collectPollFds(fds);
+        control.collect(fds);
+        int n = ::poll(fds.data(), fds.size(), 200);
+        if (n < 0 && errno != EINTR)
+            break;
+        if (n > 0) {
+            if (fds[0].revents)
+                stopping = true;
+            server.handleReady(fds);
+            files.handleReady(fds);
+            control.handle(fds);
+        }
+        server.tick();
+        files.tick();
+        // The inquiries' scripted answers and quote expiries, once a second.
+        if (monotonicMs() >= nextSecond) {
+            nextSecond = monotonicMs() + 1000;
+            std::vector<Envelope> out;
+            exchange.tick(out);
+            if (!out.empty())
+                server.deliver(out);
+        }
+        logic.dayStore().flush();
+    }
+    // The day as it stands; the sessions that end now take nothing from it.
+    logic.dayStore().flush();
+    logic.dayStore().hold();
+    log.write("korzgw stopping");
+    files.stop();
+    server.stop();
+    log.write("korzgw stopped");
+    ::close(stopPipe[0]);
+    ::close(stopPipe[1]);
+    return 0;
+}
+
+} // namespace korzgw

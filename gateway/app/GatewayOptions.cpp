@@ -1,0 +1,107 @@
+#include "app/GatewayOptions.h"
+
+#include <cstdlib>
+
+namespace korzgw
+{
+
+namespace
+{
+
+bool portNumber(const std::string &s, int low, int &value)
+{
+    if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::atoi(s.c_str());
+    return value >= low && value <= 65535;
+}
+
+} // namespace
+
+bool GatewayOptions::parse(const std::vector<std::string> &args, std::string &error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "--help" || a == "-h") {
+            help = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = "unknown option or missing value: " + a;
+            return false;
+        }
+        const std::string &v = args[++i];
+        if (a == "--data")
+            dataDir = v;
+        else if (a == "--profile")
+            profile = v;
+        else if (a == "--host")
+            host = v;
+        else if (a == "--store")
+            storeDir = v;
+        else if (a == "--log")
+            logFile = v;
+        else if (a == "--port") {
+            if (!portNumber(v, 0, port)) {
+                error = "bad port: " + v;
+                return false;
+            }
+        } else if (a == "--file-port") {
+            if (!portNumber(v, 0, filePort)) {
+                error = "bad file port: " + v;
+                return false;
+            }
+        } else if (a == "--control-port") {
+            if (!portNumber(v, 0, controlPort)) {
+                error = "bad control port: " + v;
+                return false;
+            }
+        } else if (a == "--fra-auto") {
+            const size_t colon = v.find(':');
+            fraAutoFirm = v.substr(0, colon);
+            const std::string delay = colon == std::string::npos ? "3" : v.substr(colon + 1);
+            if (fraAutoFirm.size() != 4 || delay.empty() || delay.size() > 4 ||
+                delay.find_first_not_of("0123456789") != std::string::npos) {
+                error = "bad --fra-auto (FIRM[:SECONDS]): " + v;
+                return false;
+            }
+            fraAutoDelay = std::stoi(delay);
+        } else {
+            error = "unknown option: " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string GatewayOptions::profilePath() const
+{
+    return profile.empty() ? dataDir + "/ziravor.ini" : profile;
+}
+
+std::string GatewayOptions::sampleDataDir() const
+{
+    return dataDir + "/gateway";
+}
+
+std::string GatewayOptions::usage()
+{
+    return "usage: korzgw [options]\n"
+           "  --data DIR           data folder with ziravor.ini and gateway/\n"
+           "  --profile FILE       record-layout profile (default DIR/ziravor.ini)\n"
+           "  --host ADDR          address to listen on (default 127.0.0.1)\n"
+           "  --port N             message port, 0 for any free port (default 21188)\n"
+           "  --file-port N        file port, 0 for any free port (default 21288)\n"
+           "  --control-port N     control socket port, 0 for any free port (default none)\n"
+           "  --store DIR          folder of the FIX session store and the stored\n"
+           "                       user profiles (default korzgw-store)\n"
+           "  --log FILE           log file (default standard error)\n"
+           "  --fra-auto FIRM[:S]  FIRM answers every FRA inquiry sent to it after S\n"
+           "                       seconds (default 3) with a buy and a sell quote\n"
+           "Commands on standard input or the control socket, one per line:\n"
+           "  push USER RECORD | fail FUNCODE ERRCODE | notice FUNCODE ERRCODE [USER]\n"
+           "  hold FILECODE | release FILECODE | waiting | users | reset [TERMINAL]\n"
+           "  drop TERMINAL | stop\n";
+}
+
+} // namespace korzgw

@@ -1,0 +1,44 @@
+// Where korzgw's control commands come in: standard input and the control
+// socket, lines in, one answer line out for each.
+#ifndef KORZGW_CONTROLCHANNEL_H
+#define KORZGW_CONTROLCHANNEL_H
+
+#include "control/ControlCommands.h"
+#include "transport/Listener.h"
+
+#include <map>
+#include <poll.h>
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+class ControlChannel
+{
+  public:
+    ControlChannel(ControlCommands &commands, Listener::Log log);
+    ~ControlChannel();
+    ControlChannel(const ControlChannel &) = delete;
+    ControlChannel &operator=(const ControlChannel &) = delete;
+
+    bool listen(const std::string &host, int port, std::string &error);
+    int port() const { return listener_.port(); }
+
+    void collect(std::vector<pollfd> &fds) const;
+    void handle(const std::vector<pollfd> &fds);
+
+  private:
+    void readFrom(int fd, std::string &buffer, bool isStdin);
+
+    ControlCommands &commands_;
+    Listener listener_;
+    bool stdinOpen_ = true;
+    std::string stdinBuffer_;
+    std::map<int, std::string> clients_;
+    std::vector<int> closed_;
+};
+
+} // namespace korzgw
+
+#endif

@@ -1,0 +1,151 @@
+#include "control/ControlCommands.h"
+
+#include "exchange/UserAdmin.h"
+#include "transport/FileServer.h"
+#include "transport/FixMessageServer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace korzgw
+{
+
+namespace
+{
+
+bool isCode(const std::string &s)
+{
+    return s.size() == 4 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool isFileCode(const std::string &s)
+{
+    return !s.empty() && s.size() <= 8 &&
+           s.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") ==
+               std::string::npos;
+}
+
+} // namespace
+
+std::string ControlCommands::execute(const std::string &input)
+{
+    std::string line = input;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+
+    if (command == "push") {
+        std::string user;
+        in >> user;
+        // The record is the rest of the line after one blank: it may hold blanks.
+        size_t at = line.find(user, line.find("push") + 4) + user.size();
+        std::string record = at < line.size() ? line.substr(at + 1) : std::string();
+        if (user.empty() || record.size() < 4)
+            return "ERR usage: push USER RECORD";
+        std::vector<Envelope> out;
+        if (!logic_.push(user, record, out))
+            return "ERR " + user + " is not logged in";
+        return deliver_(out) ? "OK" : "ERR not sent";
+    }
+    if (command == "burst") {
+        // As fast as korzgw can: COUNT copies of RECORD, its window key
+        // (bytes 5-12) numbered from 00000001, so a receiver sees the order.
+        std::string user, countText, record, extra;
+        in >> user >> countText >> record >> extra;
+        int count = 0;
+        if (countText.size() <= 6 && !countText.empty() &&
+            countText.find_first_not_of("0123456789") == std::string::npos)
+            count = std::stoi(countText);
+        if (user.empty() || count < 1 || count > 100000 || record.size() < 12 || !extra.empty())
+            return "ERR usage: burst USER COUNT RECORD (1 to 100000 copies of a record of 12 "
+                   "bytes or more, without blanks)";
+        std::vector<Envelope> out;
+        for (int i = 1; i <= count; ++i) {
+            char key[12];
+            std::snprintf(key, sizeof key, "%08d", i);
+            if (!logic_.push(user, record.substr(0, 4) + key + record.substr(12), out))
+                return "ERR " + user + " is not logged in";
+        }
+        return deliver_(out) ? "OK " + std::to_string(count) : "ERR not sent";
+    }
+    if (command == "fail") {
+        std::string funCode, errorCode;
+        in >> funCode >> errorCode;
+        if (!isCode(funCode) || !isCode(errorCode))
+            return "ERR usage: fail FUNCODE ERRCODE (four digits each)";
+        logic_.failNext(funCode, errorCode);
+        return "OK";
+    }
+    if (command == "notice") {
+        std::string funCode, errorCode, user;
+        in >> funCode >> errorCode >> user;
+        if (!isCode(funCode) || !isCode(errorCode))
+            return "ERR usage: notice FUNCODE ERRCODE [USER]";
+        std::vector<Envelope> out = logic_.notice(funCode, errorCode, user);
+        if (!user.empty() && out.empty())
+            return "ERR " + user + " is not logged in";
+        return deliver_(out) ? "OK " + std::to_string(out.size()) : "ERR not sent";
+    }
+    if (command == "hold" || command == "release") {
+        std::string code;
+        in >> code;
+        if (!isFileCode(code))
+            return "ERR usage: " + command + " FILECODE";
+        if (!files_)
+            return "ERR no file server";
+        if (command == "hold") {
+            files_->hold(code);
+            return "OK";
+        }
+        return "OK " + std::to_string(files_->release(code));
+    }
+    if (command == "waiting") {
+        if (!files_)
+            return "ERR no file server";
+        return "OK " + std::to_string(files_->waiting());
+    }
+    if (command == "users") {
+        std::string answer = "OK";
+        for (const auto &login : logic_.loggedIn())
+            answer += " " + login.first + "=" + login.second;
+        return answer;
+    }
+    if (command == "reset" || command == "drop") {
+        std::string terminal, extra;
+        in >> terminal >> extra;
+        if (!extra.empty() || (command == "drop" && terminal.empty()))
+            return command == "drop" ? "ERR usage: drop TERMINAL" : "ERR usage: reset [TERMINAL]";
+        if (!server_)
+            return "ERR no message server";
+        if (command == "drop")
+            return server_->dropNext(terminal) ? "OK" : "ERR unknown terminal " + terminal;
+        const int emptied = server_->resetStore(terminal);
+        return emptied < 0 ? "ERR unknown terminal " + terminal : "OK " + std::to_string(emptied);
+    }
+    for (ControlVerbs *verbs : verbs_)
+        if (verbs->owns(command))
+            return verbs->run(command, in, deliver_);
+    if (command == "nextday") {
+        std::string extra;
+        in >> extra;
+        if (!extra.empty())
+            return "ERR usage: nextday";
+        if (!users_)
+            return "ERR no user table";
+        return "OK " + std::to_string(users_->nextDay());
+    }
+    if (command == "stop") {
+        stop_ = true;
+        return "OK";
+    }
+    std::string known = "push, burst, fail, notice, hold, release, waiting, users, reset, drop";
+    for (const ControlVerbs *verbs : verbs_)
+        for (const std::string &verb : verbs->verbs())
+            known += ", " + verb;
+    return "ERR unknown command; commands: " + known + ", nextday, stop";
+}
+
+} // namespace korzgw

@@ -1,0 +1,69 @@
+#include "exchange/DayCounters.h"
+
+#include "stores/GatewayText.h"
+
+#include <cstdlib>
+
+namespace korzgw
+{
+
+DayCounters::DayCounters(DayStore &store) : store_(store)
+{
+    // One line per counter: its name, the last number it gave.
+    store.addSection(
+        "counters",
+        [this](std::vector<std::string> &lines) {
+            for (const auto &c : lastNumbers())
+                lines.push_back(DayStore::fields({c.first, std::to_string(c.second)}));
+        },
+        [this](const std::vector<std::string> &lines, std::function<void()> &take,
+               std::string &error) {
+            std::map<std::string, long long> kept;
+            std::vector<std::string> f;
+            for (const std::string &line : lines) {
+                if (!DayStore::split(line, 2, f) || f[0].empty() || f[1].empty() ||
+                    f[1].size() > 18 || !allDigits(f[1]) || kept.count(f[0])) {
+                    error = "not a counter's name and last number: [" + line + "]";
+                    return false;
+                }
+                kept[f[0]] = std::atoll(f[1].c_str());
+            }
+            take = [this, kept] {
+                kept_ = kept;
+                for (DayCounter *c : counters_) {
+                    const auto last = kept_.find(c->name());
+                    if (last != kept_.end())
+                        c->continueAfter(last->second);
+                }
+            };
+            return true;
+        });
+}
+
+void DayCounters::add(DayCounter &counter)
+{
+    bool replaced = false;
+    for (DayCounter *&c : counters_)
+        if (c->name() == counter.name()) {
+            c = &counter;
+            replaced = true;
+        }
+    if (!replaced)
+        counters_.push_back(&counter);
+    const auto last = kept_.find(counter.name());
+    if (last != kept_.end())
+        counter.continueAfter(last->second);
+    DayStore &store = store_;
+    counter.onChange([&store] { store.changed(); });
+    store.changed();
+}
+
+std::map<std::string, long long> DayCounters::lastNumbers() const
+{
+    std::map<std::string, long long> numbers = kept_;
+    for (const DayCounter *c : counters_)
+        numbers[c->name()] = c->last();
+    return numbers;
+}
+
+} // namespace korzgw

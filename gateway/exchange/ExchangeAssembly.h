@@ -1,0 +1,124 @@
+// korzgw's exchange put together from its options: the record layouts and
+// the sample data read, the logic table with every desk's and
+// administration's handlers installed and wired to each other, the files they
+// serve in one catalog and the day store opened. The program builds it before
+// its servers, and korzgw's tests build it as the program does.
+#ifndef KORZGW_EXCHANGEASSEMBLY_H
+#define KORZGW_EXCHANGEASSEMBLY_H
+
+#include "exchange/ControlVerbs.h"
+#include "exchange/ExchangeLogic.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+class AdminQueries;
+class BaseArchive;
+class DealFile;
+class FileCatalog;
+class FileFlows;
+class FraControlVerbs;
+class FraInquiries;
+class FraInquiryAnswers;
+class FraMarket;
+class MarketBook;
+class RecordConverter;
+class RecordLayouts;
+class SuspendedLists;
+class UploadNotices;
+class UserAdmin;
+
+struct ExchangeOptions {
+    // Holds the record layouts (layouts/), ziravor.ini and the sample data
+    // folder gateway/.
+    std::string dataDir;
+    // The record-layout profile of the message conversion; empty:
+    // dataDir + "/ziravor.ini".
+    std::string profile;
+    // What korzgw keeps across starts (the user table, the suspended lists,
+    // the users' profiles, the day store); empty: nothing is kept.
+    std::string storeDir;
+    ExchangeLogic::Clock clock = &ExchangeLogic::systemClock;
+    // Where the parts write what they refuse and what they keep; none: nowhere.
+    std::function<void(const std::string &)> log;
+    // The firms, users and markets in place of the sample data's (a test's
+    // own); copied while the exchange is built.
+    const GatewayData *data = nullptr;
+    // The sample market's FRA quotes and deals, the day before's figures of
+    // the board and the suspended lists; without them the day starts empty.
+    bool sampleMarket = true;
+    // The scripted FRA inquiry counterparty (empty: none).
+    std::string fraAutoFirm;
+    int fraAutoDelay = 3;
+
+    std::string profilePath() const;
+    std::string layoutsDir() const;
+    std::string sampleDataDir() const;
+};
+
+class ExchangeAssembly
+{
+  public:
+    explicit ExchangeAssembly(ExchangeOptions options);
+    ~ExchangeAssembly();
+    ExchangeAssembly(const ExchangeAssembly &) = delete;
+    ExchangeAssembly &operator=(const ExchangeAssembly &) = delete;
+
+    // Reads, builds and installs everything; false with the reason the
+    // exchange cannot start. Once only.
+    bool build(std::string &error);
+
+    // The parts, once built.
+    ExchangeLogic &logic() { return *logic_; }
+    const RecordLayouts &layouts() const { return *layouts_; }
+    const RecordConverter &converter() const { return *converter_; }
+    const BaseArchive &base() const { return *base_; }
+    MarketBook &book() { return *book_; }
+    FileCatalog &catalog() { return *catalog_; }
+    FileFlows &flows() { return *flows_; }
+    UserAdmin &users() { return *users_; }
+    DealFile &deals() { return *deals_; }
+    FraMarket &fra() { return *fra_; }
+    FraInquiries &inquiries() { return *inquiries_; }
+    FraInquiryAnswers &answers() { return *answers_; }
+    AdminQueries &admin() { return *admin_; }
+    UploadNotices &notices() { return *notices_; }
+    SuspendedLists &suspended() { return *suspended_; }
+    // The control commands the markets bring.
+    std::vector<ControlVerbs *> verbs();
+
+    // Once a second: what the markets do by the clock (scripted answers,
+    // quotes whose validity ran out).
+    void tick(std::vector<Envelope> &out);
+
+  private:
+    void log(const std::string &line) const;
+    std::string keptFile(const std::string &name) const;
+
+    ExchangeOptions options_;
+    std::unique_ptr<RecordLayouts> layouts_;
+    std::unique_ptr<RecordConverter> converter_;
+    std::unique_ptr<BaseArchive> base_;
+    std::unique_ptr<MarketBook> book_;
+    std::unique_ptr<ExchangeLogic> logic_;
+    std::unique_ptr<UserAdmin> users_;
+    std::unique_ptr<DealFile> deals_;
+    std::unique_ptr<FraMarket> fra_;
+    std::unique_ptr<FraInquiries> inquiries_;
+    std::unique_ptr<FraInquiryAnswers> answers_;
+    std::unique_ptr<FileCatalog> catalog_;
+    std::unique_ptr<FileFlows> flows_;
+    std::unique_ptr<AdminQueries> admin_;
+    std::unique_ptr<UploadNotices> notices_;
+    std::unique_ptr<SuspendedLists> suspended_;
+    std::unique_ptr<FraControlVerbs> fraVerbs_;
+};
+
+} // namespace korzgw
+
+#endif

@@ -1,0 +1,206 @@
+#include "exchange/SuspendedLists.h"
+
+#include "stores/CsvTable.h"
+#include "stores/GatewayText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace korzgw
+{
+
+namespace
+{
+
+std::vector<std::string> blankSeparated(const std::string &s)
+{
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    std::string w;
+    while (in >> w)
+        out.push_back(w);
+    return out;
+}
+
+void sortUnique(std::vector<std::string> &codes)
+{
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+}
+
+} // namespace
+
+SuspendedLists::SuspendedLists(const GatewayData &data, std::string keepFile, Log log)
+    : data_(data), keepFile_(std::move(keepFile)), log_(std::move(log))
+{
+}
+
+const std::vector<SuspendedLists::Product> &SuspendedLists::products()
+{
+    static const std::vector<Product> p = {
+        {"FRA", "027", "026"},
+        {"IRS", "029", "028"},
+        {"FOR", "031", "030"},
+        {"OPT", "033", "032"},
+    };
+    return p;
+}
+
+bool SuspendedLists::eligible(const std::string &firm, const std::string &dealer,
+                              const std::string &product) const
+{
+    if (dealer.size() != 4 || dealer == firm)
+        return false;
+    const GatewayFirm *f = data_.findFirm(dealer);
+    if (!f)
+        return false;
+    const std::vector<std::string> markets = blankSeparated(f->products);
+    return std::find(markets.begin(), markets.end(), product) != markets.end();
+}
+
+bool SuspendedLists::parse(
+    const std::string &path,
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists,
+    std::string &error) const
+{
+    CsvTable t;
+    if (!t.loadFile(path, error))
+        return false;
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+        const std::string where = path + " row " + std::to_string(r + 1) + ": ";
+        const std::string firm = t.cell(r, "firm");
+        const std::string product = t.cell(r, "product");
+        bool known = false;
+        for (const Product &p : products())
+            known = known || product == p.name;
+        if (!data_.findFirm(firm) || !known) {
+            error = where + "no firm " + firm + " or product " + product;
+            return false;
+        }
+        std::vector<std::string> codes = blankSeparated(t.cell(r, "dealers"));
+        for (const std::string &c : codes)
+            if (!eligible(firm, c, product)) {
+                error = where + c + " is no other firm of " + product;
+                return false;
+            }
+        sortUnique(codes);
+        if (!lists.emplace(std::make_pair(firm, product), codes).second) {
+            error = where + "a second list of " + firm + " " + product;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SuspendedLists::load(const std::string &sampleFile, std::string &error)
+{
+    lists_.clear();
+    struct stat st;
+    const bool kept = !keepFile_.empty() && ::stat(keepFile_.c_str(), &st) == 0;
+    return parse(kept ? keepFile_ : sampleFile, lists_, error);
+}
+
+bool SuspendedLists::save(
+    const std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists) const
+{
+    if (keepFile_.empty())
+        return true;
+    std::string text = "# The suspended counterparty lists korzgw keeps (written by korzgw).\n"
+                       "firm,product,dealers\n";
+    for (const auto &l : lists) {
+        text += l.first.first + "," + l.first.second + ",";
+        for (size_t i = 0; i < l.second.size(); ++i)
+            text += (i ? " " : "") + l.second[i];
+        text += "\n";
+    }
+    // Written beside and renamed, so a crash leaves the old lists whole.
+    const std::string temp = keepFile_ + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), keepFile_.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> SuspendedLists::list(const std::string &firm,
+                                              const std::string &product) const
+{
+    auto l = lists_.find({firm, product});
+    return l == lists_.end() ? std::vector<std::string>() : l->second;
+}
+
+std::string SuspendedLists::file(const std::string &firm, const std::string &product) const
+{
+    std::string bytes;
+    for (const std::string &c : list(firm, product))
+        bytes += c + "\r\n";
+    return bytes;
+}
+
+UploadVerdict SuspendedLists::declare(const GatewayUser &user, const std::string &product,
+                                      const std::string &bytes)
+{
+    UploadVerdict v;
+    std::vector<std::string> codes;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string code = trimBlanks(line.substr(0, line.find('\r')));
+        if (code.empty())
+            continue;
+        if (eligible(user.firm, code, product))
+            codes.push_back(code);
+        else
+            ++v.rejectedLines;
+    }
+    if (v.rejectedLines > 0) {
+        v.errorCode = SuspendedError::RejectedLines;
+        if (log_)
+            log_("suspended list " + user.firm + " " + product +
+                 " refused: " + std::to_string(v.rejectedLines) + " rejected lines");
+        return v;
+    }
+    sortUnique(codes);
+    auto lists = lists_;
+    lists[{user.firm, product}] = codes;
+    if (!save(lists)) {
+        v.errorCode = SuspendedError::NotKept;
+        if (log_)
+            log_("suspended list " + user.firm + " " + product + " not kept: " + keepFile_);
+        return v;
+    }
+    lists_.swap(lists);
+    if (log_)
+        log_("suspended list " + user.firm + " " + product + " replaced by " + user.id + " (" +
+             std::to_string(codes.size()) + " dealers)");
+    return v;
+}
+
+void SuspendedLists::install(FileCatalog &catalog, UploadNotices &notices)
+{
+    for (const Product &p : products()) {
+        const std::string product = p.name;
+        catalog.putUserFile(p.download, [this, product](const std::string &id, std::string &bytes) {
+            const GatewayUser *u = data_.findUser(id);
+            if (u)
+                bytes = file(u->firm, product);
+            return u != nullptr;
+        });
+        notices.addCode(p.upload, [this, product](const GatewayUser &user, const std::string &b) {
+            return declare(user, product, b);
+        });
+    }
+}
+
+} // namespace korzgw

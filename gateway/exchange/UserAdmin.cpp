@@ -1,0 +1,482 @@
+#include "exchange/UserAdmin.h"
+
+#include "stores/CsvTable.h"
+#include "stores/GatewayText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace korzgw
+{
+
+namespace
+{
+
+// A field of the user file's lines (not a record: the file's own layout).
+struct Span {
+    size_t pos, len;
+};
+
+const unsigned long long kManager = 1ULL << 31;
+const unsigned long long kAccountAdmin = 1ULL << 19;
+// The rights of the four desks (bits 0-3: FRA, IRS, bond forward, bond
+// option) and the firm's markets in reverse order (bit 3 FRA ... bit 0).
+const unsigned long long kDeskRights = 0xFULL;
+
+// A field of a record that is long enough for it.
+std::string cut(const std::string &rec, const FieldSpot &f)
+{
+    return rec.substr(f.at, f.width);
+}
+
+bool digitsOrBlank(const std::string &s)
+{
+    const std::string t = trimBlanks(s);
+    return t.find_first_not_of("0123456789") == std::string::npos &&
+           (t.empty() || t == s.substr(0, t.size()));
+}
+
+unsigned long long rightsOf(const std::string &text)
+{
+    return std::strtoull(text.c_str(), nullptr, 10);
+}
+
+bool maintains(unsigned long long rights)
+{
+    return (rights & (kManager | kAccountAdmin)) != 0;
+}
+
+unsigned long long firmDesks(const GatewayData &data, const std::string &firm)
+{
+    const GatewayFirm *f = data.findFirm(firm);
+    const unsigned long long markets = f ? rightsOf(f->brokerType) : 0;
+    unsigned long long desks = 0;
+    for (int bit = 0; bit < 4; ++bit)
+        if (markets & (1ULL << (3 - bit)))
+            desks |= 1ULL << bit;
+    return desks;
+}
+
+std::string put(std::string line, Span s, const std::string &value)
+{
+    line.replace(s.pos, s.len, fitBig5(value, s.len));
+    return line;
+}
+
+// The kept table's cells: "%", ",", CR and LF written as "%" and two hex digits.
+std::string escape(const std::string &s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == '%' || c == ',' || c == '\r' || c == '\n') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescape(const std::string &s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            out += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+const char *const kColumns =
+    "user,password,firm,disabled,loginKind,userType,userName,userNumber,pending,nextUserType,"
+    "nextStatus,eLastName,eFirstName,telArea,telNumber,telExt";
+
+} // namespace
+
+UserAdmin::Fields::Fields(RecordFields &f)
+{
+    update = f.shape("0401");
+    id = f.spot("0401", "UserID");
+    password = f.spot("0401", "NewPassword");
+    firm = f.spot("0401", "UserFirm");
+    name = f.spot("0401", "UserChineseName");
+    lastName = f.spot("0401", "UserLastName");
+    firstName = f.spot("0401", "UserFirstName");
+    telArea = f.spot("0401", "TelArea");
+    tel = f.spot("0401", "TelNumber");
+    telExt = f.spot("0401", "TelExt");
+    rights = f.spot("0401", "UserRights");
+    statusToday = f.spot("0401", "UserStatus");
+    statusNext = f.spot("0401", "UserNextStatus");
+    action = f.spot("0401", "UpdateAction");
+    updated = f.shape("0402");
+    query = f.shape("0593");
+    answer = f.shape("0594");
+    file = f.spot("0594", "FileCode");
+}
+
+UserAdmin::UserAdmin(ExchangeLogic &logic, std::string keepFile, Log log)
+    : logic_(logic), f_(logic.fields()), keepFile_(std::move(keepFile)), log_(std::move(log))
+{
+}
+
+std::string UserAdmin::today() const
+{
+    const LocalTime t = logic_.now();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", t.year, t.month, t.day);
+    return buf;
+}
+
+bool UserAdmin::start(std::string &error)
+{
+    day_ = today();
+    if (keepFile_.empty())
+        return true;
+    std::ifstream in(keepFile_, std::ios::binary);
+    if (!in) { // nothing kept yet: the sample users of today
+        if (!save())
+            error = "cannot write " + keepFile_;
+        return error.empty();
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string all = text.str();
+    // The first line is the day the table belongs to.
+    const size_t eol = all.find('\n');
+    std::string day = trimBlanks(all.substr(0, eol == std::string::npos ? all.size() : eol));
+    if (!day.empty() && day.back() == '\r')
+        day.pop_back();
+    if (day.size() != 8 || day.find_first_not_of("0123456789") != std::string::npos) {
+        error = keepFile_ + ": the first line is not the table's day (yyyymmdd)";
+        return false;
+    }
+    CsvTable table;
+    table.parse(eol == std::string::npos ? std::string() : all.substr(eol + 1));
+    std::vector<GatewayUser> users;
+    for (size_t r = 0; r < table.rowCount(); ++r) {
+        GatewayUser u;
+        u.id = unescape(table.cell(r, "user"));
+        if (u.id.empty()) {
+            error = keepFile_ + ": a user without ID in row " + std::to_string(r + 1);
+            return false;
+        }
+        u.password = unescape(table.cell(r, "password"));
+        u.firm = table.cell(r, "firm");
+        u.disabled = table.cell(r, "disabled") == "Y";
+        const std::string kind = table.cell(r, "loginKind");
+        u.loginKind = kind.empty() ? 'N' : kind[0];
+        u.userType = table.cell(r, "userType");
+        u.userName = unescape(table.cell(r, "userName"));
+        u.userNumber = table.cell(r, "userNumber");
+        u.pending = table.cell(r, "pending") == "Y";
+        u.nextUserType = table.cell(r, "nextUserType");
+        const std::string next = table.cell(r, "nextStatus");
+        u.nextStatus = next.empty() ? 0 : next[0];
+        u.eLastName = unescape(table.cell(r, "eLastName"));
+        u.eFirstName = unescape(table.cell(r, "eFirstName"));
+        u.telArea = unescape(table.cell(r, "telArea"));
+        u.telNumber = unescape(table.cell(r, "telNumber"));
+        u.telExt = unescape(table.cell(r, "telExt"));
+        // Quotas stay the sample's.
+        if (const GatewayUser *sample = logic_.data().findUser(u.id))
+            u.quotas = sample->quotas;
+        users.push_back(u);
+    }
+    logic_.mutableData().setUsers(users);
+    if (day < day_) {
+        const int changed = nextDay();
+        if (log_)
+            log_("users: a new day " + day_ + " after " + day + ": " + std::to_string(changed) +
+                 " users changed");
+    }
+    if (!save()) {
+        error = "cannot write " + keepFile_;
+        return false;
+    }
+    return true;
+}
+
+bool UserAdmin::save() const
+{
+    if (keepFile_.empty())
+        return true;
+    std::ostringstream out;
+    out << day_ << "\r\n" << kColumns << "\r\n";
+    for (const GatewayUser &u : logic_.data().users()) {
+        out << escape(u.id) << ',' << escape(u.password) << ',' << u.firm << ','
+            << (u.disabled ? "Y" : "N") << ',' << u.loginKind << ',' << u.userType << ','
+            << escape(u.userName) << ',' << u.userNumber << ',' << (u.pending ? "Y" : "N") << ','
+            << u.nextUserType << ',' << (u.nextStatus ? std::string(1, u.nextStatus) : "") << ','
+            << escape(u.eLastName) << ',' << escape(u.eFirstName) << ',' << escape(u.telArea) << ','
+            << escape(u.telNumber) << ',' << escape(u.telExt) << "\r\n";
+    }
+    // Written beside and renamed, so a crash leaves the old table whole.
+    const std::string temp = keepFile_ + ".new";
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        f << out.str();
+        if (!f.flush()) {
+            if (log_)
+                log_("users: cannot write " + temp);
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), keepFile_.c_str()) != 0) {
+        if (log_)
+            log_("users: cannot replace " + keepFile_);
+        return false;
+    }
+    return true;
+}
+
+int UserAdmin::nextDay()
+{
+    day_ = today();
+    int changed = 0;
+    std::vector<GatewayUser> &users = logic_.mutableData().mutableUsers();
+    std::vector<GatewayUser> kept;
+    for (GatewayUser &u : users) {
+        const bool changes =
+            u.pending || u.nextStatus || (!u.nextUserType.empty() && u.nextUserType != u.userType);
+        changed += changes ? 1 : 0;
+        if (u.nextStatus == 'D')
+            continue;
+        u.pending = false;
+        if (!u.nextUserType.empty())
+            u.userType = u.nextUserType;
+        if (u.nextStatus) {
+            u.disabled = u.nextStatus == 'S';
+            u.loginKind = u.nextStatus == 'F' ? 'F' : 'N';
+        }
+        u.nextUserType.clear();
+        u.nextStatus = 0;
+        kept.push_back(u);
+    }
+    users = kept;
+    save();
+    return changed;
+}
+
+void UserAdmin::install(FileCatalog &catalog)
+{
+    catalog.putUserFile(fileCode(), [this](const std::string &user, std::string &bytes) {
+        const GatewayUser *u = logic_.data().findUser(user);
+        if (u)
+            bytes = userFile(u->firm);
+        return u != nullptr;
+    });
+    logic_.setHandler("0593", [this](ExchangeLogic &, const Request &req,
+                                     std::vector<Envelope> &out) { userQuery(req, out); });
+    logic_.setHandler(
+        "0401", [this](ExchangeLogic &, const Request &req, std::vector<Envelope> &out) {
+            const std::string error = update(req.user, req.record);
+            logic_.send(out, req.terminal, logic_.record(f_.updated, req.formID(), error));
+        });
+}
+
+void UserAdmin::userQuery(const Request &req, std::vector<Envelope> &out) const
+{
+    // The deal query windows' header alone, or the window's one byte more.
+    const size_t size = req.record.size();
+    if (size != f_.query.length && size != f_.query.length + 1) {
+        if (log_)
+            log_("users: 0593 of " + std::to_string(size) + " characters refused");
+        logic_.send(out, req.terminal,
+                    logic_.record(f_.answer, req.formID(), UserUpdateError::QueryFormat));
+        return;
+    }
+    logic_.send(out, req.terminal,
+                logic_.record(f_.answer, req.formID(), "0000").set(f_.file, fileCode()));
+}
+
+std::string UserAdmin::userFile(const std::string &firm) const
+{
+    std::string file;
+    for (const GatewayUser &u : logic_.data().users()) {
+        if (u.firm != firm)
+            continue;
+        std::string line(111, ' ');
+        line = put(line, {0, 4}, u.firm);
+        line = put(line, {20, 5}, u.userNumber);
+        line = put(line, {25, 8}, u.id);
+        line = put(line, {41, 10}, u.userName);
+        line = put(line, {51, 8}, u.eLastName);
+        line = put(line, {59, 12}, u.eFirstName);
+        line = put(line, {71, 3}, u.telArea);
+        line = put(line, {74, 10}, u.telNumber);
+        line = put(line, {84, 5}, u.telExt);
+        const unsigned long long today = u.pending ? 0 : rightsOf(u.userType);
+        const unsigned long long next =
+            u.nextUserType.empty() ? rightsOf(u.userType) : rightsOf(u.nextUserType);
+        line = put(line, {89, 10}, padLeft(std::to_string(today), 10, '0'));
+        line = put(line, {99, 10}, padLeft(std::to_string(next), 10, '0'));
+        line[109] = u.status();
+        line[110] = u.nextStatus ? u.nextStatus : u.pending ? 'A' : u.status();
+        file += line + "\r\n";
+    }
+    return file;
+}
+
+std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
+{
+    GatewayData &data = logic_.mutableData();
+    const GatewayUser *found = data.findUser(byUser);
+    if (!found)
+        return UserUpdateError::NoRight;
+    // A copy: an insert moves the table's users.
+    const GatewayUser byCopy = *found;
+    const GatewayUser *by = &byCopy;
+    if (rec.size() < f_.update.length) {
+        if (log_)
+            log_("users: 0401 of " + std::to_string(rec.size()) + " characters refused");
+        return UserUpdateError::Format;
+    }
+    const char action = rec[f_.action.at];
+    const std::string id = trimBlanks(cut(rec, f_.id));
+    const std::string password = trimBlanks(cut(rec, f_.password));
+    const std::string firm = cut(rec, f_.firm);
+    const std::string rightsText = trimBlanks(cut(rec, f_.rights));
+    const char nextStatus = rec[f_.statusNext.at];
+    if ((action != 'I' && action != 'M' && action != 'D') || id.empty() || rightsText.empty() ||
+        rightsText.find_first_not_of("0123456789") != std::string::npos || rightsText.size() > 10 ||
+        !digitsOrBlank(cut(rec, f_.telArea)) || !digitsOrBlank(cut(rec, f_.tel)) ||
+        !digitsOrBlank(cut(rec, f_.telExt)))
+        return UserUpdateError::Format;
+    const unsigned long long byRights = rightsOf(by->userType);
+    const bool maintainer = maintains(byRights) && by->status() != 'F';
+    const bool own = id == by->id;
+    // A first login changes his own line only, and must change the password.
+    if (by->status() == 'F' && (!own || action != 'M'))
+        return UserUpdateError::NoRight;
+    if (by->status() == 'F' && password.empty())
+        return UserUpdateError::PasswordMustChange;
+
+    // Rights for the next day: never the company manager's, only desks the
+    // firm may trade.
+    const unsigned long long asked = rightsOf(rightsText);
+    auto nextRights = [&](unsigned long long keptManager) {
+        const unsigned long long others = asked & ~kManager & ~kDeskRights;
+        return std::to_string(keptManager | others | (asked & firmDesks(data, firm)));
+    };
+
+    if (action == 'I') {
+        if (!maintainer || firm != by->firm)
+            return UserUpdateError::NoRight;
+        if (data.findUser(id))
+            return UserUpdateError::IdTaken;
+        if (password.empty() || id.size() > 8 || !(nextStatus == 'A' || nextStatus == 'S'))
+            return UserUpdateError::Format;
+        GatewayUser u;
+        u.id = id;
+        u.password = password;
+        u.firm = firm;
+        u.userName = trimBlanks(cut(rec, f_.name));
+        u.eLastName = trimBlanks(cut(rec, f_.lastName));
+        u.eFirstName = trimBlanks(cut(rec, f_.firstName));
+        u.telArea = trimBlanks(cut(rec, f_.telArea));
+        u.telNumber = trimBlanks(cut(rec, f_.tel));
+        u.telExt = trimBlanks(cut(rec, f_.telExt));
+        u.pending = true;
+        u.userType = "0";
+        u.nextUserType = nextRights(0);
+        u.nextStatus = nextStatus;
+        // The firm's next number: after the highest one it has.
+        long number = 0;
+        for (const GatewayUser &o : data.users())
+            if (o.firm == firm)
+                number = std::max(number, std::strtol(o.userNumber.c_str(), nullptr, 10));
+        if (number == 0)
+            number = std::strtol(firm.c_str(), nullptr, 10) * 10000;
+        if (number >= 99998)
+            return UserUpdateError::Format;
+        u.userNumber = padLeft(std::to_string(number + 1), 5, '0');
+        data.addUser(u);
+        if (log_)
+            log_("users: " + by->id + " adds " + id + " of " + firm + " from the next day");
+        save();
+        return "0000";
+    }
+
+    GatewayUser *target = data.findUser(id);
+    if (!target || target->firm != firm)
+        return UserUpdateError::NotFound;
+    const bool targetManager =
+        ((rightsOf(target->userType) | rightsOf(target->nextUserType)) & kManager) != 0;
+    if (action == 'D') {
+        if (!maintainer || firm != by->firm)
+            return UserUpdateError::NoRight;
+        if (targetManager && !(byRights & kManager))
+            return UserUpdateError::ManagerOnly;
+        target->nextStatus = 'D';
+        if (log_)
+            log_("users: " + by->id + " deletes " + id + " from the next day");
+        save();
+        return "0000";
+    }
+    // Modify: a maintainer of the firm, or the user himself (his name,
+    // telephone and password only).
+    const bool firmMaintainer = maintainer && firm == by->firm;
+    if (!firmMaintainer && !own)
+        return UserUpdateError::NoRight;
+    if (targetManager && !own && !(byRights & kManager))
+        return UserUpdateError::ManagerOnly;
+    const bool setsRights = firmMaintainer && !(own && targetManager && !(byRights & kManager));
+    if (setsRights &&
+        (nextStatus == ' ' || std::string("ASDF").find(nextStatus) == std::string::npos))
+        return UserUpdateError::Format;
+    // Today's status acts at once: active or suspended (a first login is
+    // never chosen, only kept). A user added today has none yet.
+    const char statusToday = rec[f_.statusToday.at];
+    const bool setsToday = setsRights && !target->pending && statusToday != target->status();
+    if (setsToday && statusToday != 'A' && statusToday != 'S')
+        return UserUpdateError::Format;
+    target->userName = trimBlanks(cut(rec, f_.name));
+    target->eLastName = trimBlanks(cut(rec, f_.lastName));
+    target->eFirstName = trimBlanks(cut(rec, f_.firstName));
+    target->telArea = trimBlanks(cut(rec, f_.telArea));
+    target->telNumber = trimBlanks(cut(rec, f_.tel));
+    target->telExt = trimBlanks(cut(rec, f_.telExt));
+    if (!password.empty()) {
+        target->password = password;
+        // The first login's password is set: he works from his next login on.
+        if (target->loginKind == 'F') {
+            target->loginKind = 'N';
+            if (target->nextStatus == 'F')
+                target->nextStatus = 'A';
+        }
+    }
+    if (setsToday) {
+        // A first login made active no longer has to change his password; one
+        // suspended and made active again still has to.
+        if (statusToday == 'A' && target->status() == 'F')
+            target->loginKind = 'N';
+        target->disabled = statusToday == 'S';
+        if (log_)
+            log_("users: " + by->id + " sets " + id +
+                 (statusToday == 'S' ? " suspended" : " active") + " from now on");
+    }
+    if (setsRights) {
+        const unsigned long long keptManager =
+            (target->nextUserType.empty() ? rightsOf(target->userType)
+                                          : rightsOf(target->nextUserType)) &
+            kManager;
+        target->nextUserType = nextRights(keptManager);
+        target->nextStatus = nextStatus == target->status() && !target->pending ? 0 : nextStatus;
+    }
+    if (log_)
+        log_("users: " + by->id + " changes " + id);
+    save();
+    return "0000";
+}
+
+} // namespace korzgw

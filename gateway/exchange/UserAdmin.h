@@ -1,0 +1,83 @@
+// The firm's users as user maintenance keeps them: the user file request
+// (0593 -> 0594 and the firm's user file "UXX"), the user update (0401 ->
+// 0402) with who may change whom, today's and the next day's rights and
+// status, the day change, and the user table kept for the next start.
+#ifndef KORZGW_USERADMIN_H
+#define KORZGW_USERADMIN_H
+
+#include "exchange/ExchangeLogic.h"
+#include "stores/FileCatalog.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+namespace UserUpdateError
+{
+const char *const Format = "0002";
+const char *const NotFound = "0003";
+const char *const NoRight = "0004";
+const char *const IdTaken = "0014";
+const char *const PasswordMustChange = "0015";
+const char *const ManagerOnly = "0016";
+// A user file request (0593) that is not one: a code of its own, since the
+// deal query windows read "0002" in 0594 as "no right".
+const char *const QueryFormat = "0017";
+} // namespace UserUpdateError
+
+class UserAdmin
+{
+  public:
+    using Log = std::function<void(const std::string &)>;
+
+    // keepFile: where the user table and its day are kept ("" keeps nothing).
+    UserAdmin(ExchangeLogic &logic, std::string keepFile, Log log = {});
+
+    // Loads the kept table in place of the sample users, and starts the
+    // next day when korzgw starts on a later date than the table's. False
+    // with a reason for a kept table that cannot be read.
+    bool start(std::string &error);
+    // The handlers of 0593 and 0401, and the user file in the catalog.
+    void install(FileCatalog &catalog);
+
+    // The next day: inserts, deletions, rights and status changes take
+    // effect. Answers how many users changed.
+    int nextDay();
+
+    // The firm's user file (Big5 lines of 111 bytes, CR LF).
+    std::string userFile(const std::string &firm) const;
+    // The 0402 error code of an update by this user ("0000" when applied).
+    std::string update(const std::string &byUser, const std::string &record);
+
+    static const char *fileCode() { return "UXX"; }
+
+  private:
+    void userQuery(const Request &req, std::vector<Envelope> &out) const;
+    bool save() const;
+    std::string today() const;
+
+    // Where the fields of the user records lie, resolved by name when the
+    // user table is made: the update (0401) and its answer (0402), the user
+    // file request (0593) and its answer (0594).
+    struct Fields {
+        explicit Fields(RecordFields &f);
+        RecordShape update;
+        FieldSpot id, password, firm, name, lastName, firstName, telArea, tel, telExt, rights,
+            statusToday, statusNext, action;
+        RecordShape updated, query, answer;
+        FieldSpot file;
+    };
+
+    ExchangeLogic &logic_;
+    const Fields f_;
+    std::string keepFile_;
+    Log log_;
+    std::string day_;
+};
+
+} // namespace korzgw
+
+#endif

@@ -1,0 +1,128 @@
+// The day's deals of each party as the deal query shows them: every deal the
+// market makes comes here once ("a deal was made"), which keeps each party's
+// deal line, lowers his quota's remaining amount and sends him the own-deal
+// broadcast (0522). The deal query (0520) is answered with 0521 and the code
+// of a file that holds the lines it asked for. The sample market's deals
+// (deals.csv) are the first deals of the day. The day's deals are kept in the
+// day store (section "fra-deals"); the market board and the quote range rule
+// read them here.
+#ifndef KORZGW_DEALFILE_H
+#define KORZGW_DEALFILE_H
+
+#include "exchange/DayCounter.h"
+#include "exchange/ExchangeLogic.h"
+#include "stores/FileCatalog.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+// One party of a deal: his login (empty for a firm that the control commands
+// play), his firm, his ticket, and how the other party is shown his firm
+// ("XXXX" for an anonymous quote) and his ticket (the book's ticket of a
+// quote); empty: as they are.
+struct DealParty {
+    std::string user;
+    std::string firm;
+    std::string ticket;
+    std::string shownFirm{};
+    std::string shownTicket{};
+};
+
+// An FRA deal: the rate index code ("01"), the contract ("0306"), the rate in
+// ten-thousandths, the quantity in 億元 (an inquiry's has a decimal: kept
+// exact to the hundredth), the time (hhmmss).
+struct FraDeal {
+    DealParty buyer, seller;
+    std::string index, contract;
+    long long rate = 0;
+    double quantity = 0;
+    std::string time;
+};
+
+// A deal of the day under its deal number; the seller's line was kept first.
+struct DayDeal {
+    FraDeal deal;
+    int number = 0;
+    bool sellerFirst = false;
+};
+
+class DealFile
+{
+  public:
+    explicit DealFile(ExchangeLogic &logic);
+
+    // The rate index names (base/korzfrate) and the sample FRA deals
+    // (deals.csv with the columns buyerUser and sellerUser) of the folder.
+    // False with a reason for a file or line it cannot read.
+    bool load(const std::string &folder, std::string &error);
+    // The 0520 handler, the deal files in the catalog and the day store's
+    // section.
+    void install(FileCatalog &catalog);
+
+    // Whether a deal can still get its deal number today; a trade that
+    // would deal is refused (kNumbersUsedUp) otherwise.
+    bool hasNumberLeft() const { return dealNumbers_.hasLeft(); }
+    // A deal was made: each party's line is kept under a new deal number,
+    // his FRA quota's remaining amount lowered, and a logged-in party gets
+    // 0522; the seller's first with sellerFirst (the quote's owner before
+    // the taker).
+    void fraDealMade(const FraDeal &deal, bool sellerFirst, std::vector<Envelope> &out);
+
+    // The 99-byte FRA deal line of one party.
+    std::string fraLine(const FraDeal &deal, bool buyerSide, int number) const;
+    // The lines a 0520 body (the firm and the trader number, all "?" for his
+    // own firm and for all its traders) finds for this user, CR LF each; sets
+    // the 0521 error code.
+    std::string query(const std::string &user, const std::string &key,
+                      std::string &errorCode) const;
+
+    // The day's FRA deals, oldest first.
+    const std::vector<DayDeal> &fraDeals() const { return made_; }
+    // The rate of the contract's last deal of the day; false when it had none.
+    bool lastFraRate(const std::string &index, const std::string &contract, long long &rate) const;
+
+    static const char *fraFileCode() { return "520"; }
+
+    // The day's deal numbers, to keep and restore.
+    std::vector<DayCounter *> counters() { return {&dealNumbers_}; }
+
+  private:
+    struct Kept {
+        std::string firm, number, line;
+    };
+    void keep(const DealParty &party, const std::string &line);
+    void lowerQuota(const std::string &user, size_t index, long long units);
+    void fraQuery(const Request &req, std::vector<Envelope> &out);
+    // The kept lines and the quotas used, again from the day's deals.
+    void recount();
+    void keepDay();
+
+    // Where the fields of the deal records lie, resolved by name when the
+    // deals are made: the deal query (0520), its answer (0521), and a party's
+    // own deal (0522), whose body is his line of the deal file.
+    struct Fields {
+        explicit Fields(RecordFields &f);
+        RecordShape query;
+        FieldSpot firm, trader;
+        RecordShape answer;
+        FieldSpot file;
+        RecordShape ownDeal;
+    };
+
+    ExchangeLogic &logic_;
+    const Fields f_;
+    std::vector<DayDeal> made_;
+    std::vector<Kept> fra_;
+    std::map<std::string, std::string> indexNames_;
+    // The file of each user's last query.
+    std::map<std::string, std::string> lastFile_;
+    DayCounter dealNumbers_{"FraDealNumber", 999999};
+};
+
+} // namespace korzgw
+
+#endif

@@ -1,0 +1,75 @@
+// The FRA market's control commands, with which tests and the demo play the
+// other dealers of the FRA desk:
+//   fra-quote FIRM INDEX CONTRACT B|S QTY RATE [N]
+//                                another dealer's FRA quote (named with N);
+//                                answers its ticket in the book
+//   fra-trade TICKET QTY [TAKER] another dealer trades on the quote with that
+//                                book ticket (TAKER: a logged-in user, who
+//                                gets the deal too, or a firm code)
+//   fra-book INDEX CONTRACT      the contract's FRA book, buy and sell
+//   fra-flood COUNT FIRM INDEX   COUNT changes of the firm's quotes in the
+//                                index's books, each broadcast (0513)
+//   fra-clear                    every FRA book emptied (0590 to everyone)
+//   fra-inquiries                the open FRA inquiries, one per serial
+//   fra-answer SERIAL B|S RATE [AMOUNT]
+//                                the serial's counterparty firm quotes
+//   fra-withdraw SERIAL TICKET   ... withdraws its quote
+//   fra-decline SERIAL           ... declines to quote
+//   fra-refuse SERIAL            ... refuses the inquiry
+//   fra-auto FIRM SECONDS [BID ASK] | fra-auto off
+//                                FIRM answers every inquiry after SECONDS
+//   fra-ask USER INDEX CONTRACT [AMOUNT [FIRM]]
+//                                korzgw's inquirer (FIRM, else another firm)
+//                                sends an inquiry to USER's firm
+//   fra-take SERIAL TICKET       korzgw's inquirer trades on that quote
+#ifndef KORZGW_FRACONTROLVERBS_H
+#define KORZGW_FRACONTROLVERBS_H
+
+#include "exchange/ControlVerbs.h"
+#include "exchange/ExchangeLogic.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+class FraInquiries;
+class FraMarket;
+
+class FraControlVerbs : public ControlVerbs
+{
+  public:
+    explicit FraControlVerbs(ExchangeLogic &logic) : logic_(logic) {}
+
+    // The FRA books of the book commands (without them they answer ERR); it
+    // must outlive this object.
+    void setFraMarket(FraMarket &fra) { fra_ = &fra; }
+    // The FRA inquiries of the inquiry commands, likewise.
+    void setFraInquiries(FraInquiries &inquiries) { inquiries_ = &inquiries; }
+
+    std::vector<std::string> verbs() const override;
+    bool owns(const std::string &verb) const override;
+    std::string run(const std::string &verb, std::istringstream &args,
+                    const Deliver &deliver) override;
+
+  private:
+    std::string bookCommand(const std::string &command, std::istringstream &in,
+                            const Deliver &deliver);
+    std::string flood(std::istringstream &in, const Deliver &deliver);
+    // Playing the counterparty of an inquiry.
+    std::string inquiryCommand(const std::string &command, std::istringstream &in,
+                               const Deliver &deliver);
+    // Playing the inquirer.
+    std::string inquirerCommand(const std::string &command, std::istringstream &in,
+                                const Deliver &deliver);
+
+    ExchangeLogic &logic_;
+    FraMarket *fra_ = nullptr;
+    FraInquiries *inquiries_ = nullptr;
+};
+
+} // namespace korzgw
+
+#endif

@@ -1,0 +1,132 @@
+// The open FRA inquiries in korzgw's day store (section "fra-inquiries"), so
+// that a restart on the same day keeps them and their answers (the serials
+// and tickets they drew are kept with korzgw's other running numbers, in the
+// day counters). Lines, each its kind first:
+//   inquiry   user, firm, trader, window, inquiry number, contract, amount,
+//             rate index, time
+//   to        serial, firm, answer, arrival, scripted answer done (1/0)
+//   quote     ticket, side, rate, amount, answerer (user, firm, trader,
+//             window), sent, state, end told (1/0)
+// A "to" belongs to the inquiry before it, a "quote" to the "to" before it.
+#include "exchange/markets/FraInquiries.h"
+
+#include "stores/GatewayText.h"
+
+#include <cstdlib>
+
+namespace korzgw
+{
+
+namespace
+{
+
+const char *const kInquiryStates[] = {"live", "replaced", "withdrawn", "dealt", "expired"};
+
+bool dayNumber(const std::string &s, size_t most)
+{
+    return !s.empty() && s.size() <= most && allDigits(s);
+}
+
+bool inquiryState(const std::string &s, FraInquiryQuote::State &state)
+{
+    for (int i = 0; i < 5; ++i)
+        if (s == kInquiryStates[i]) {
+            state = FraInquiryQuote::State(i);
+            return true;
+        }
+    return false;
+}
+
+bool flag(const std::string &s, bool &value)
+{
+    value = s == "1";
+    return s == "0" || s == "1";
+}
+
+} // namespace
+
+void FraInquiries::keepDay()
+{
+    for (DayCounter *c : counters())
+        logic_.dayCounters().add(*c);
+    answered_.keepIn(logic_.dayStore(), "fra-inquiry-resends");
+    logic_.dayStore().addSection(
+        "fra-inquiries",
+        [this](std::vector<std::string> &lines) {
+            for (const FraInquiry &inq : inquiries_) {
+                lines.push_back(DayStore::fields({"inquiry", inq.user, inq.firm, inq.trader,
+                                                  inq.formID, inq.inquiryNo, inq.contract,
+                                                  inq.amount, inq.index, inq.time}));
+                for (const FraInquiryCounterparty &cp : inq.counterparties) {
+                    lines.push_back(DayStore::fields({"to", cp.serial, cp.firm, cp.answer,
+                                                      std::to_string(cp.arrivedAt),
+                                                      cp.scriptedDone ? "1" : "0"}));
+                    for (const FraInquiryQuote &q : cp.quotes)
+                        lines.push_back(DayStore::fields(
+                            {"quote", q.ticket, std::string(1, q.side), std::to_string(q.rate),
+                             q.amount, q.answerer.user, q.answerer.firm, q.answerer.trader,
+                             q.answerer.formID, std::to_string(q.sentAt),
+                             kInquiryStates[int(q.state)], q.endTold ? "1" : "0"}));
+                }
+            }
+        },
+        [this](const std::vector<std::string> &lines, std::function<void()> &take,
+               std::string &error) {
+            std::vector<FraInquiry> kept;
+            std::vector<std::string> f;
+            for (const std::string &line : lines) {
+                const std::string kind = line.substr(0, line.find('\t'));
+                bool ok = false;
+                if (kind == "inquiry" && DayStore::split(line, 10, f)) {
+                    FraInquiry inq;
+                    inq.user = f[1];
+                    inq.firm = f[2];
+                    inq.trader = f[3];
+                    inq.formID = f[4];
+                    inq.inquiryNo = f[5];
+                    inq.contract = f[6];
+                    inq.amount = f[7];
+                    inq.index = f[8];
+                    inq.time = f[9];
+                    ok = inq.formID.size() == 8 && inq.inquiryNo.size() == 5 &&
+                         inq.contract.size() == 4 && inq.amount.size() == 4 &&
+                         inq.index.size() == 2 && inq.time.size() == 6;
+                    if (ok)
+                        kept.push_back(inq);
+                } else if (kind == "to" && DayStore::split(line, 6, f) && !kept.empty()) {
+                    FraInquiryCounterparty cp;
+                    cp.serial = f[1];
+                    cp.firm = f[2];
+                    cp.answer = f[3];
+                    ok = cp.serial.size() == 5 && allDigits(cp.serial) &&
+                         (cp.answer.empty() || cp.answer == "0" || cp.answer == "1") &&
+                         dayNumber(f[4], 18) && flag(f[5], cp.scriptedDone);
+                    cp.arrivedAt = ok ? std::atoll(f[4].c_str()) : 0;
+                    if (ok)
+                        kept.back().counterparties.push_back(cp);
+                } else if (kind == "quote" && DayStore::split(line, 12, f) && !kept.empty() &&
+                           !kept.back().counterparties.empty()) {
+                    FraInquiryQuote q;
+                    q.ticket = f[1];
+                    q.side = f[2].empty() ? ' ' : f[2][0];
+                    q.amount = f[4];
+                    q.answerer = FraAnswerer{f[5], f[6], f[7], f[8]};
+                    ok = q.ticket.size() == 5 && (f[2] == "B" || f[2] == "S") &&
+                         dayNumber(f[3], 7) && q.amount.size() == 4 && dayNumber(f[9], 18) &&
+                         inquiryState(f[10], q.state) && flag(f[11], q.endTold);
+                    q.rate = ok ? std::atoll(f[3].c_str()) : 0;
+                    q.sentAt = ok ? std::atoll(f[9].c_str()) : 0;
+                    if (ok)
+                        kept.back().counterparties.back().quotes.push_back(q);
+                }
+                if (!ok) {
+                    error = "not a line of the open inquiries: [" + line + "]";
+                    return false;
+                }
+            }
+            take = [this, kept] { inquiries_ = kept; };
+            return true;
+        });
+}
+
+} // namespace korzgw

@@ -1,0 +1,127 @@
+#include "stores/FileCatalog.h"
+
+#include "stores/GatewayIo.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace korzgw
+{
+
+namespace
+{
+
+// A code or user ID becomes part of a path only when it cannot leave the folder.
+bool safeName(const std::string &s)
+{
+    if (s.empty() || s.size() > 32)
+        return false;
+    for (char c : s) {
+        bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                  c == '_' || c == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+std::string trimRight(const std::string &s)
+{
+    size_t e = s.find_last_not_of(' ');
+    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+} // namespace
+
+FileCatalog::FileCatalog(std::string filesDir, std::string profileDir)
+    : filesDir_(std::move(filesDir)), profileDir_(std::move(profileDir))
+{
+}
+
+std::string FileCatalog::profilePath(const std::string &user) const
+{
+    return profileDir_ + "/" + user + ".tar.gz";
+}
+
+std::string FileCatalog::download(const std::string &code, const std::string &rawUser,
+                                  std::string &bytes) const
+{
+    bytes.clear();
+    const std::string user = trimRight(rawUser);
+    if (code == keepAliveCode())
+        return FileStatus::Empty;
+    std::string error;
+    if (code == profileCode()) {
+        if (profileDir_.empty() || !safeName(user) ||
+            !readFileBytes(profilePath(user), bytes, error))
+            return FileStatus::NoProfile;
+        return FileStatus::Ok;
+    }
+    auto made = userFiles_.find(code);
+    if (made != userFiles_.end()) {
+        if (!made->second(user, bytes))
+            return FileStatus::UnknownCode;
+        return bytes.empty() ? FileStatus::Empty : FileStatus::Ok;
+    }
+    auto m = memory_.find(code);
+    if (m != memory_.end()) {
+        bytes = m->second;
+    } else if (!safeName(code) || !readFileBytes(filesDir_ + "/" + code, bytes, error)) {
+        return FileStatus::UnknownCode;
+    }
+    return bytes.empty() ? FileStatus::Empty : FileStatus::Ok;
+}
+
+std::string FileCatalog::canUpload(const std::string &code, const std::string &rawUser) const
+{
+    if (noticed_.count(code))
+        return trimRight(rawUser).empty() ? FileStatus::Denied : FileStatus::Ok;
+    if (code != profileCode())
+        return FileStatus::UnknownCode;
+    return safeName(trimRight(rawUser)) ? FileStatus::Ok : FileStatus::NoProfile;
+}
+
+bool FileCatalog::takeUpload(const std::string &code, const std::string &rawUser,
+                             std::string &bytes)
+{
+    auto kept = uploads_.find({trimRight(rawUser), code});
+    if (kept == uploads_.end())
+        return false;
+    bytes = kept->second;
+    uploads_.erase(kept);
+    return true;
+}
+
+std::string FileCatalog::upload(const std::string &code, const std::string &rawUser,
+                                const std::string &bytes)
+{
+    std::string status = canUpload(code, rawUser);
+    if (status != FileStatus::Ok)
+        return status;
+    if (noticed_.count(code)) {
+        uploads_[{trimRight(rawUser), code}] = bytes;
+        return FileStatus::Ok;
+    }
+    if (profileDir_.empty())
+        return FileStatus::NotStored;
+    ::mkdir(profileDir_.c_str(), 0700);
+    const std::string path = profilePath(trimRight(rawUser));
+    // Written aside and renamed, so a failed write keeps the old profile.
+    const std::string temp = path + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            std::remove(temp.c_str());
+            return FileStatus::NotStored;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return FileStatus::NotStored;
+    }
+    return FileStatus::Ok;
+}
+
+} // namespace korzgw

@@ -1,0 +1,83 @@
+// What korzgw's file server hands out and keeps: the sample files by file
+// code, each user's stored profile (file code "U01"), the keep-alive file,
+// and the files a user uploads for a notice that names them (0105).
+#ifndef KORZGW_FILECATALOG_H
+#define KORZGW_FILECATALOG_H
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+namespace korzgw
+{
+
+// The statuses the server answers with (bytes 21-24 of its records).
+namespace FileStatus
+{
+const char *const Ok = "0000";
+// The keep-alive file and any empty file: the client takes it as "nothing".
+const char *const Empty = "0001";
+const char *const NoProfile = "0002";
+const char *const UnknownCode = "0003";
+const char *const NotStored = "0004";
+// The terminal's message session is not logged on: the error table's
+// "insufficient rights".
+const char *const Denied = "0004";
+} // namespace FileStatus
+
+class FileCatalog
+{
+  public:
+    // Files named by their code ("003", "004", ...) in filesDir; profiles
+    // kept as profileDir/<user>.tar.gz (profileDir created when missing; an
+    // empty profileDir keeps none).
+    FileCatalog(std::string filesDir, std::string profileDir);
+
+    // Makes a user's own file; false when there is none for him.
+    using UserFile = std::function<bool(const std::string &user, std::string &bytes)>;
+
+    // Files given in memory win over the folder (tests, built archives).
+    void put(const std::string &code, const std::string &bytes) { memory_[code] = bytes; }
+    // A file made for each user when he downloads it (login table, quotas).
+    void putUserFile(const std::string &code, UserFile make) { userFiles_[code] = std::move(make); }
+
+    // The status and, with "0000", the file's bytes for this user.
+    std::string download(const std::string &code, const std::string &user,
+                         std::string &bytes) const;
+    // Whether an upload of this code by this user is taken ("0000" or why not).
+    std::string canUpload(const std::string &code, const std::string &user) const;
+    // Stores an uploaded file; "0000" or a failure status.
+    std::string upload(const std::string &code, const std::string &user, const std::string &bytes);
+
+    // Uploads of this code are kept for the user (his last one) until the
+    // notice that names them takes them.
+    void acceptUploads(const std::string &code) { noticed_.insert(code); }
+    // The user's upload of this code, once; false when he uploaded none.
+    bool takeUpload(const std::string &code, const std::string &user, std::string &bytes);
+
+    // Transfers of a held code wait until it is released (the control
+    // commands "hold" and "release" pick the moment a file goes out or in).
+    void hold(const std::string &code) { held_.insert(code); }
+    void release(const std::string &code) { held_.erase(code); }
+    bool held(const std::string &code) const { return held_.count(code) != 0; }
+
+    static const char *keepAliveCode() { return "999"; }
+    static const char *profileCode() { return "U01"; }
+
+  private:
+    std::string profilePath(const std::string &user) const;
+
+    std::string filesDir_;
+    std::string profileDir_;
+    std::map<std::string, std::string> memory_;
+    std::map<std::string, UserFile> userFiles_;
+    std::set<std::string> held_;
+    std::set<std::string> noticed_;
+    // By user and code.
+    std::map<std::pair<std::string, std::string>, std::string> uploads_;
+};
+
+} // namespace korzgw
+
+#endif

@@ -1,0 +1,220 @@
+#include "stores/GatewayData.h"
+
+#include "stores/CsvTable.h"
+#include "stores/GatewayIo.h"
+#include "stores/GatewayText.h"
+#include "stores/IniText.h"
+
+namespace korzgw
+{
+
+namespace
+{
+
+// The lines of a base data file, without their line ends; false when the
+// file cannot be read.
+bool baseLines(const std::string &path, std::vector<std::string> &lines, std::string &error)
+{
+    std::string bytes;
+    if (!readFileBytes(path, bytes, error))
+        return false;
+    lines.clear();
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return true;
+}
+
+// Months of the inquiry window's contracts: a start month and the end month
+// three months later, each of two digits.
+const int kInquiryMonths = 3;
+const int kLastInquiryStart = 99 - kInquiryMonths;
+
+std::string orDefault(const std::string &s, const char *fallback)
+{
+    return s.empty() ? std::string(fallback) : s;
+}
+
+// The columns of quotas.csv in the quota file's order.
+const char *const kQuotaColumns[] = {"fra",   "bf",    "bo",    "irs1y",  "irs2y",
+                                     "irs3y", "irs4y", "irs5y", "irs5yup"};
+
+} // namespace
+
+bool GatewayData::load(const std::string &folder, std::string &error)
+{
+    *this = GatewayData();
+    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+
+    CsvTable firms;
+    if (!firms.loadFile(dir + "firms.csv", error))
+        return false;
+    for (size_t r = 0; r < firms.rowCount(); ++r) {
+        GatewayFirm f;
+        f.code = firms.cell(r, "firm");
+        if (!toBig5(firms.cell(r, "name"), f.name, error)) {
+            error = dir + "firms.csv row " + std::to_string(r + 1) + ": " + error;
+            return false;
+        }
+        f.brokerType = orDefault(firms.cell(r, "brokerType"), "15");
+        f.businessEntity = orDefault(firms.cell(r, "businessEntity"), "0");
+        f.products = orDefault(firms.cell(r, "products"), "FRA IRS FOR OPT");
+        if (f.name.empty())
+            f.name = f.code;
+        addFirm(f);
+    }
+
+    CsvTable users;
+    if (!users.loadFile(dir + "users.csv", error))
+        return false;
+    for (size_t r = 0; r < users.rowCount(); ++r) {
+        GatewayUser u;
+        u.id = userKey(users.cell(r, "user"));
+        u.password = users.cell(r, "password");
+        u.firm = users.cell(r, "firm");
+        u.disabled = users.cell(r, "disabled") == "Y";
+        std::string kind = users.cell(r, "loginKind");
+        u.loginKind = kind.empty() ? 'N' : kind[0];
+        u.userType = orDefault(users.cell(r, "userType"), "0");
+        u.userNumber = users.cell(r, "userNumber");
+        if (!toBig5(users.cell(r, "userName"), u.userName, error)) {
+            error = dir + "users.csv row " + std::to_string(r + 1) + ": " + error;
+            return false;
+        }
+        if (u.id.empty()) {
+            error = dir + "users.csv: a user without ID in row " + std::to_string(r + 1);
+            return false;
+        }
+        addUser(u);
+    }
+
+    // Quotas are optional: a user without a row has none.
+    CsvTable quotas;
+    std::string quotaError;
+    if (quotas.loadFile(dir + "quotas.csv", quotaError)) {
+        for (size_t r = 0; r < quotas.rowCount(); ++r) {
+            for (GatewayUser &u : users_) {
+                if (u.id != userKey(quotas.cell(r, "user")))
+                    continue;
+                u.quotas.clear();
+                for (const char *column : kQuotaColumns)
+                    u.quotas.push_back(quotas.cell(r, column));
+            }
+        }
+    }
+
+    CsvTable terminals;
+    if (!terminals.loadFile(dir + "terminals.csv", error))
+        return false;
+    for (size_t r = 0; r < terminals.rowCount(); ++r)
+        addTerminal({terminals.cell(r, "msgSenderID"), terminals.cell(r, "fileSenderID")});
+
+    IniText ini;
+    if (ini.loadFile(dir + "gateway.ini", error) && !ini.value("Login", "Version").empty())
+        version_ = ini.value("Login", "Version");
+    error.clear();
+    return loadMarkets(dir + "base", error);
+}
+
+bool GatewayData::loadMarkets(const std::string &baseFolder, std::string &error)
+{
+    const std::string dir =
+        baseFolder.empty() || baseFolder.back() == '/' ? baseFolder : baseFolder + "/";
+    std::vector<std::string> contracts, indexes, tenors;
+    if (!baseLines(dir + "Fra_List", contracts, error) ||
+        !baseLines(dir + "korzfrate", indexes, error))
+        return false;
+    std::string missing;
+    if (!baseLines(dir + "Irs_List", tenors, missing))
+        tenors.clear();
+    DeskMarket fra, inquiries, irs;
+    for (const std::string &line : indexes) {
+        const std::string code = trimBlanks(line.substr(0, 2));
+        if (code.size() == 2) {
+            fra.addIndex(code);
+            inquiries.addIndex(code);
+            irs.addIndex(code);
+        }
+    }
+    // The product lists' "1" lines name the instruments.
+    for (const std::string &line : contracts)
+        if (line.size() >= 5 && line[0] == '1') {
+            fra.addKey(line.substr(1, 4));
+            inquiries.addKey(line.substr(1, 4));
+        }
+    for (int start = 1; start <= kLastInquiryStart; ++start)
+        inquiries.addKey(zeroPadded(start, 2) + zeroPadded(start + kInquiryMonths, 2));
+    for (const std::string &line : tenors)
+        if (line.size() >= 3 && line[0] == '1')
+            irs.addKey(line.substr(1, 2));
+    markets_[kFraBook] = fra;
+    markets_[kFraInquiries] = inquiries;
+    markets_[kIrsBook] = irs;
+    return true;
+}
+
+std::string GatewayData::marketRefusal(const std::string &desk, const MarketTerms &terms) const
+{
+    const auto m = markets_.find(desk);
+    if (m == markets_.end())
+        return kNotInMarket;
+    if ((!terms.index.empty() && !m->second.hasIndex(terms.index)) ||
+        (!terms.key.empty() && !m->second.hasKey(terms.key)))
+        return kNotInMarket;
+    if (terms.rate >= 0 && !m->second.rateInRange(terms.rate))
+        return kRateOutOfRange;
+    for (const std::string &firm : terms.firms)
+        if (!hasFirm(firm))
+            return kNoSuchFirm;
+    return std::string();
+}
+
+std::string GatewayData::userKey(const std::string &id)
+{
+    const auto blankOrControl = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    size_t begin = 0, end = id.size();
+    while (begin < end && blankOrControl(id[begin]))
+        ++begin;
+    while (end > begin && blankOrControl(id[end - 1]))
+        --end;
+    return id.substr(begin, end - begin);
+}
+
+const GatewayUser *GatewayData::findUser(const std::string &id) const
+{
+    const std::string key = userKey(id);
+    for (const GatewayUser &u : users_) {
+        if (u.id == key)
+            return &u;
+    }
+    return nullptr;
+}
+
+GatewayUser *GatewayData::findUser(const std::string &id)
+{
+    return const_cast<GatewayUser *>(static_cast<const GatewayData &>(*this).findUser(id));
+}
+
+bool GatewayData::hasFirm(const std::string &firm) const
+{
+    return findFirm(firm) != nullptr;
+}
+
+const GatewayFirm *GatewayData::findFirm(const std::string &firm) const
+{
+    for (const GatewayFirm &f : firms_) {
+        if (f.code == firm)
+            return &f;
+    }
+    return nullptr;
+}
+
+} // namespace korzgw

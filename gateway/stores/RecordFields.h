@@ -1,0 +1,60 @@
+// The fields korzgw's exchange reads and writes, by the names the record
+// layouts give them: each part asks for the spots of its records' fields and
+// for the records' lengths once, when it is made, and keeps them. A name the
+// layouts lack is noted; korzgw does not start until none is (complete()).
+#ifndef KORZGW_RECORDFIELDS_H
+#define KORZGW_RECORDFIELDS_H
+
+#include "stores/RecordLayouts.h"
+
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+// A record korzgw reads or builds: its function code and the fixed length
+// of its host record (its group items or counterparty codes follow).
+struct RecordShape {
+    std::string funCode;
+    size_t length = 0;
+};
+
+// The header every record begins with.
+struct HeaderSpots {
+    FieldSpot funCode, formID, msgTime, errorCode;
+    size_t length = 0;
+};
+
+class RecordFields
+{
+  public:
+    explicit RecordFields(const RecordLayouts &layouts);
+
+    // The spot of a field of the record with this function code.
+    FieldSpot spot(const std::string &funCode, const std::string &field);
+    // The spot of a field of one item of the record's group.
+    FieldSpot itemSpot(const std::string &funCode, const std::string &field);
+    // The record's function code and fixed length.
+    RecordShape shape(const std::string &funCode);
+    // The width of one item of the record's group.
+    size_t itemWidth(const std::string &funCode);
+    const HeaderSpots &header() const { return header_; }
+
+    // False with every name asked for that the layouts lack, as "the record
+    // layouts have no FI01.FraContract, FT20.DealTime".
+    bool complete(std::string &error) const;
+
+  private:
+    const FieldLayout *record(const std::string &funCode);
+    const FieldLayout *item(const std::string &funCode);
+    void missing(const std::string &what);
+
+    RecordLayouts layouts_;
+    HeaderSpots header_;
+    std::vector<std::string> missing_;
+};
+
+} // namespace korzgw
+
+#endif

@@ -1,0 +1,808 @@
+#include "transport/FixMessageServer.h"
+
+#include "transport/FileFrame.h"
+#include "transport/Listener.h"
+#include "transport/SendBuffer.h"
+
+#include <memory>
+#include <quickfix/Application.h>
+#include <quickfix/DataDictionaryProvider.h>
+#include <quickfix/FileStore.h>
+#include <quickfix/Log.h>
+#include <quickfix/Message.h>
+#include <quickfix/Parser.h>
+#include <quickfix/Responder.h>
+#include <quickfix/Session.h>
+#include <quickfix/SessionFactory.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace korzgw
+{
+
+namespace
+{
+
+const char kBeginString[] = "FIX.4.3";
+
+// The refusal of a record korzgw cannot convert (its text in the
+// error-message table: the data's format is wrong).
+const char *const kUnreadable = "0002";
+
+// Standard header and trailer tags: they are not part of a record.
+bool isEnvelopeTag(int tag)
+{
+    switch (tag) {
+    case 8:
+    case 9:
+    case 10:
+    case 34:
+    case 35:
+    case 43:
+    case 49:
+    case 50:
+    case 52:
+    case 56:
+    case 57:
+    case 97:
+    case 115:
+    case 122:
+    case 128:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<FixField> bodyFields(const std::string &raw)
+{
+    std::vector<FixField> fields;
+    size_t pos = 0;
+    while (pos < raw.size()) {
+        size_t soh = raw.find('\x01', pos);
+        if (soh == std::string::npos)
+            soh = raw.size();
+        size_t eq = raw.find('=', pos);
+        if (eq != std::string::npos && eq < soh) {
+            int tag = std::atoi(raw.substr(pos, eq - pos).c_str());
+            if (!isEnvelopeTag(tag))
+                fields.push_back({tag, raw.substr(eq + 1, soh - eq - 1)});
+        }
+        pos = soh + 1;
+    }
+    return fields;
+}
+
+// The value of a header or body field of a raw message; empty when absent.
+std::string fieldOf(const std::string &raw, int tag)
+{
+    const std::string key = "\x01" + std::to_string(tag) + "=";
+    size_t p = raw.find(key);
+    if (p == std::string::npos)
+        return std::string();
+    p += key.size();
+    size_t e = raw.find('\x01', p);
+    return raw.substr(p, e == std::string::npos ? std::string::npos : e - p);
+}
+
+std::string utcNow()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H:%M:%S", &tm);
+    return buf;
+}
+
+// The records that carry their counterparty firms repeat ContraBroker(375)
+// after NoContraBrokers(382): QuickFIX takes a repeated tag for a fault unless
+// a dictionary names the group. Nothing else is checked by it.
+std::shared_ptr<FIX::DataDictionary> counterpartyGroups()
+{
+    std::shared_ptr<FIX::DataDictionary> dd(new FIX::DataDictionary);
+    dd->checkFieldsOutOfOrder(false);
+    dd->checkFieldsHaveValues(false);
+    dd->checkUserDefinedFields(false);
+    FIX::DataDictionary item;
+    item.addField(375);
+    for (const char *name :
+         {"UFQ01", "UFI01", "UIQ01", "UII01", "UWQ01", "UWI01", "UOQ01", "UOI01"})
+        dd->addGroup(name, 382, 375, item);
+    return dd;
+}
+
+// A message whose body keeps the order in which fields are added: the client
+// reads repeating groups by the order of their fields.
+class OrderedMessage : public FIX::Message
+{
+  public:
+    void append(int tag, const std::string &value) { appendField(FIX::StringField(tag, value)); }
+};
+
+// QuickFIX's session log, with passwords starred out; heartbeats are left out.
+class MaskedLog : public FIX::Log
+{
+  public:
+    MaskedLog(GatewayLog &log, const RecordConverter &converter, const std::string &prefix)
+        : log_(log), converter_(converter), prefix_(prefix)
+    {
+    }
+    void clear() override {}
+    void backup() override {}
+    void onIncoming(const std::string &msg) override { message("fix in  ", msg); }
+    void onOutgoing(const std::string &msg) override { message("fix out ", msg); }
+    void onEvent(const std::string &text) override { log_.write(prefix_ + "event " + text); }
+
+  private:
+    void message(const char *dir, const std::string &msg)
+    {
+        if (msg.find("\x01"
+                     "35=0\x01") != std::string::npos)
+            return;
+        log_.write(prefix_ + dir + converter_.maskFix(msg));
+    }
+    GatewayLog &log_;
+    const RecordConverter &converter_;
+    std::string prefix_;
+};
+
+class MaskedLogFactory : public FIX::LogFactory
+{
+  public:
+    MaskedLogFactory(GatewayLog &log, const RecordConverter &converter)
+        : log_(log), converter_(converter)
+    {
+    }
+    FIX::Log *create() override { return new MaskedLog(log_, converter_, ""); }
+    FIX::Log *create(const FIX::SessionID &id) override
+    {
+        return new MaskedLog(log_, converter_, id.getTargetCompID().getValue() + " ");
+    }
+    void destroy(FIX::Log *log) override { delete log; }
+
+  private:
+    GatewayLog &log_;
+    const RecordConverter &converter_;
+};
+
+} // namespace
+
+class FixMessageServer::Impl : public FIX::Application
+{
+  public:
+    struct Connection : public FIX::Responder {
+        Connection(Impl &server, int fd, const std::string &peer)
+            : server(server), fd(fd), peer(peer), acceptedAt(server.clock_())
+        {
+        }
+        Impl &server;
+        int fd;
+        std::string peer;
+        FIX::Parser parser;
+        FIX::Session *session = nullptr;
+        SendBuffer out;
+        int64_t acceptedAt;
+        // Close at once; or once the answers are out and the peer had a
+        // moment to read them.
+        bool closing = false;
+        bool finishing = false;
+        bool shutDown = false;
+        int64_t lingerUntil = 0;
+        // Bytes received since the last whole message.
+        size_t pending = 0;
+        bool send(const std::string &data) override;
+        void disconnect() override { finish(); }
+        void finish();
+        bool loggedOn() const { return session && !finishing && session->isLoggedOn(); }
+        std::string name() const
+        {
+            return session ? session->getSessionID().getTargetCompID().getValue()
+                           : "connection from " + peer;
+        }
+    };
+
+    Impl(ExchangeLogic &logic, const RecordConverter &converter, GatewayLog &log,
+         MonotonicClock clock)
+        : logic_(logic), converter_(converter), log_(log), clock_(std::move(clock)),
+          logFactory_(log, converter)
+    {
+    }
+    ~Impl() override { stop(); }
+
+    bool start(const MessageServerSettings &settings, std::string &error);
+    void stop();
+    void accept(int fd, const std::string &peer);
+    void serve(Connection &c);
+    void dispatch(Connection &c, const std::string &msg);
+    // Answers a logon for a session korzgw does not hold: a Reject with the
+    // reason the client library turns into its connect code, then a Logout.
+    bool refuseStranger(Connection &c, const std::string &msg);
+    void detach(Connection &c);
+    void linger(Connection &c, int64_t now);
+    void sweep();
+    void tick();
+    bool deliver(const std::vector<Envelope> &envelopes);
+    FIX::SessionID sessionOf(const std::string &terminal) const
+    {
+        return FIX::SessionID(kBeginString, settings_.compID, terminal);
+    }
+    bool knownTerminal(const std::string &terminal) const
+    {
+        for (const GatewayTerminal &t : logic_.data().terminals())
+            if (t.msgSenderID == terminal)
+                return true;
+        return false;
+    }
+
+    // FIX::Application
+    void onCreate(const FIX::SessionID &) override {}
+    void onLogon(const FIX::SessionID &id) override
+    {
+        log_.write(id.getTargetCompID().getValue() + " logged on");
+    }
+    void onLogout(const FIX::SessionID &id) override
+    {
+        const std::string terminal = id.getTargetCompID().getValue();
+        log_.write(terminal + " logged out");
+        deliver(logic_.sessionClosed(terminal));
+    }
+    void toAdmin(FIX::Message &, const FIX::SessionID &) override {}
+    void toApp(FIX::Message &, const FIX::SessionID &) throw(FIX::DoNotSend) override {}
+    void fromAdmin(const FIX::Message &,
+                   const FIX::SessionID &) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
+                                                 FIX::IncorrectTagValue, FIX::RejectLogon) override
+    {
+    }
+    void fromApp(const FIX::Message &message,
+                 const FIX::SessionID &id) throw(FIX::FieldNotFound, FIX::IncorrectDataFormat,
+                                                 FIX::IncorrectTagValue,
+                                                 FIX::UnsupportedMessageType) override;
+
+    ExchangeLogic &logic_;
+    const RecordConverter &converter_;
+    GatewayLog &log_;
+    MonotonicClock clock_;
+    MaskedLogFactory logFactory_;
+    MessageServerSettings settings_;
+    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<FIX::FileStoreFactory> storeFactory_;
+    std::unique_ptr<FIX::SessionFactory> sessionFactory_;
+    std::vector<FIX::Session *> sessions_;
+    std::map<int, std::unique_ptr<Connection>> connections_;
+    std::set<std::string> dropNext_;
+    // The raw text of the message being handed to QuickFIX: its body fields
+    // in wire order (QuickFIX's parsed message sorts them by tag); and the
+    // address it came from.
+    std::string currentRaw_;
+    std::string currentPeer_;
+    // When a login record last came from an address.
+    std::map<std::string, int64_t> lastLogin_;
+
+    // Whether the line is a record of the message type (its function code
+    // names that type).
+    static bool ownRecord(const FIX::MsgType &type, const std::string &line)
+    {
+        return line.size() >= 6 &&
+               "U" + RecordConverter::msgName(line.substr(2, 4)) == type.getValue();
+    }
+    // A session-level Reject of an application message korzgw cannot take.
+    void reject(const FIX::SessionID &id, int refSeq, const std::string &refType,
+                const std::string &text);
+};
+
+bool FixMessageServer::Impl::Connection::send(const std::string &data)
+{
+    if (closing || shutDown)
+        return false;
+    const int64_t now = server.clock_();
+    out.append(data, now);
+    if (!out.flush(fd, now)) {
+        closing = true;
+        return false;
+    }
+    if (out.size() > server.settings_.limits.maxUnsent) {
+        server.log_.write(name() + ": more than " +
+                          std::to_string(server.settings_.limits.maxUnsent) +
+                          " bytes unread; connection closed");
+        closing = true;
+        return false;
+    }
+    return true;
+}
+
+void FixMessageServer::Impl::Connection::finish()
+{
+    if (!finishing)
+        lingerUntil = server.clock_() + server.settings_.limits.lingerMs;
+    finishing = true;
+}
+
+bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::string &error)
+{
+    settings_ = settings;
+    try {
+        storeFactory_.reset(new FIX::FileStoreFactory(settings.storeDir));
+        sessionFactory_.reset(new FIX::SessionFactory(*this, *storeFactory_, &logFactory_));
+        for (const GatewayTerminal &t : logic_.data().terminals()) {
+            FIX::Dictionary d;
+            d.setString("ConnectionType", "acceptor");
+            d.setString("BeginString", kBeginString);
+            d.setString("SenderCompID", settings.compID);
+            d.setString("TargetCompID", t.msgSenderID);
+            // The session day runs from local midnight to local midnight, like
+            // the client's day files; numbers and sent messages stay in the
+            // store for the day, whatever logons and restarts come between.
+            d.setString("UseLocalTime", "Y");
+            d.setString("StartTime", "00:00:00");
+            d.setString("EndTime", "00:00:00");
+            d.setString("UseDataDictionary", "N");
+            d.setString("TimestampPrecision", "0");
+            // The client's clock may be set apart from ours (tests inject it).
+            d.setString("CheckLatency", "N");
+            d.setString("FileStorePath", settings.storeDir);
+            sessions_.push_back(sessionFactory_->create(sessionOf(t.msgSenderID), d));
+            FIX::DataDictionaryProvider groups;
+            groups.addTransportDataDictionary(FIX::BeginString(kBeginString), counterpartyGroups());
+            sessions_.back()->setDataDictionaryProvider(groups);
+        }
+    } catch (const std::exception &e) {
+        error = std::string("cannot create the FIX sessions: ") + e.what();
+        return false;
+    }
+    listener_.reset(new Listener(settings.limits.acceptRestMs,
+                                 [this](const std::string &line) { log_.write(line); }));
+    return listener_->listen(settings.host, settings.port, error);
+}
+
+void FixMessageServer::Impl::stop()
+{
+    for (auto &c : connections_) {
+        if (c.second->session) {
+            try {
+                if (c.second->session->isLoggedOn())
+                    c.second->session->logout("korzgw stops");
+                c.second->session->next();
+            } catch (const std::exception &) {
+            }
+        }
+        c.second->closing = true;
+    }
+    sweep();
+    if (listener_)
+        listener_->close();
+    if (sessionFactory_) {
+        for (FIX::Session *s : sessions_)
+            sessionFactory_->destroy(s);
+    }
+    sessions_.clear();
+    sessionFactory_.reset();
+    storeFactory_.reset();
+}
+
+void FixMessageServer::Impl::accept(int fd, const std::string &peer)
+{
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    connections_[fd].reset(new Connection(*this, fd, peer));
+}
+
+void FixMessageServer::Impl::serve(Connection &c)
+{
+    char buf[16384];
+    ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        c.closing = true;
+        return;
+    }
+    if (n < 0 || c.finishing)
+        return;
+    c.parser.addToStream(buf, static_cast<size_t>(n));
+    c.pending += static_cast<size_t>(n);
+    try {
+        std::string msg;
+        while (!c.closing && !c.finishing && c.parser.readFixMessage(msg)) {
+            c.pending = 0;
+            dispatch(c, msg);
+        }
+    } catch (const std::exception &e) {
+        log_.write(c.name() + ": unreadable FIX data, connection closed: " + e.what());
+        c.closing = true;
+    }
+    // No message of the client comes near this; a peer that declares more
+    // or sends no frame at all is not buffered.
+    if (c.pending > 2 * settings_.limits.maxFrame) {
+        log_.write(c.name() + ": no FIX message in " + std::to_string(c.pending) +
+                   " bytes, connection closed");
+        c.closing = true;
+    }
+}
+
+bool FixMessageServer::Impl::refuseStranger(Connection &c, const std::string &msg)
+{
+    const std::string sender = fieldOf(msg, 49);
+    const std::string target = fieldOf(msg, 56);
+    int refTag = 0;
+    std::string reason;
+    if (target != settings_.compID) {
+        refTag = 56;
+        reason = "Wrong TargetCompID(56) [" + target.substr(0, 31) + "]";
+    } else if (!knownTerminal(sender)) {
+        refTag = 49;
+        reason = "Access denied: invalid SenderCompID(49) [" + sender.substr(0, 31) + "]";
+    } else {
+        return false;
+    }
+    log_.write("logon refused (" + reason + "): " + converter_.maskFix(msg));
+    const std::string now = utcNow();
+    // SessionRejectReason 9: CompID problem.
+    c.send(packFileMessage("3", settings_.compID, sender, 1, now,
+                           {{45, fieldOf(msg, 34)},
+                            {371, std::to_string(refTag)},
+                            {372, fieldOf(msg, 35)},
+                            {373, "9"},
+                            {58, reason}}));
+    c.send(packFileMessage("5", settings_.compID, sender, 2, now, {{58, reason}}));
+    c.finish();
+    return true;
+}
+
+void FixMessageServer::Impl::dispatch(Connection &c, const std::string &msg)
+{
+    if (!c.session) {
+        if (fieldOf(msg, 35) == "A" && refuseStranger(c, msg))
+            return;
+        FIX::Session *s = FIX::Session::lookupSession(msg, true);
+        if (!s) {
+            log_.write("connection from an unknown terminal closed: " + converter_.maskFix(msg));
+            c.closing = true;
+            return;
+        }
+        if (FIX::Session::isSessionRegistered(s->getSessionID())) {
+            log_.write(s->getSessionID().getTargetCompID().getValue() +
+                       " is already connected; second connection closed");
+            c.closing = true;
+            return;
+        }
+        c.session = FIX::Session::registerSession(s->getSessionID());
+        c.session->setResponder(&c);
+    }
+    const std::string type = fieldOf(msg, 35);
+    auto drop = dropNext_.find(c.name());
+    if (drop != dropNext_.end() && !type.empty() && type[0] == 'U') {
+        dropNext_.erase(drop);
+        log_.write(c.name() + " message lost on the way as asked: " + converter_.maskFix(msg));
+        return;
+    }
+    currentRaw_ = msg;
+    currentPeer_ = c.peer;
+    c.session->next(msg, FIX::UtcTimeStamp());
+    currentRaw_.clear();
+}
+
+void FixMessageServer::Impl::detach(Connection &c)
+{
+    if (!c.session)
+        return;
+    const FIX::SessionID id = c.session->getSessionID();
+    c.session = nullptr;
+    try {
+        FIX::Session *s = FIX::Session::lookupSession(id);
+        if (s)
+            s->disconnect();
+    } catch (const std::exception &) {
+    }
+    FIX::Session::unregisterSession(id);
+    deliver(logic_.sessionClosed(id.getTargetCompID().getValue()));
+}
+
+void FixMessageServer::Impl::linger(Connection &c, int64_t now)
+{
+    // The session is free for the terminal's next connection at once.
+    detach(c);
+    if (!c.out.empty()) {
+        if (!c.out.flush(c.fd, now))
+            c.closing = true;
+    } else if (!c.shutDown) {
+        // The answers are out; the peer reads them up to our end of the
+        // stream instead of a reset.
+        ::shutdown(c.fd, SHUT_WR);
+        c.shutDown = true;
+    }
+    if (now >= c.lingerUntil)
+        c.closing = true;
+}
+
+void FixMessageServer::Impl::sweep()
+{
+    const int64_t now = clock_();
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        Connection &c = *it->second;
+        if (c.finishing && !c.closing)
+            linger(c, now);
+        if (!c.closing) {
+            ++it;
+            continue;
+        }
+        detach(c);
+        c.out.flush(c.fd, now);
+        ::close(c.fd);
+        it = connections_.erase(it);
+    }
+}
+
+void FixMessageServer::Impl::tick()
+{
+    const int64_t now = clock_();
+    const GatewayLimits &limits = settings_.limits;
+    for (auto &entry : connections_) {
+        Connection &c = *entry.second;
+        if (c.closing || c.finishing)
+            continue;
+        if (c.out.stalled(now, limits.stallTimeoutMs)) {
+            log_.write(c.name() + ": reads nothing for " +
+                       std::to_string(limits.stallTimeoutMs / 1000) + " s; connection closed");
+            c.closing = true;
+            continue;
+        }
+        if (!c.loggedOn() && now - c.acceptedAt >= limits.logonTimeoutMs) {
+            log_.write(c.name() + ": no logon within " +
+                       std::to_string(limits.logonTimeoutMs / 1000) + " s; connection closed");
+            c.closing = true;
+            continue;
+        }
+        if (c.session) {
+            try {
+                c.session->next();
+            } catch (const std::exception &e) {
+                log_.write(std::string("session timer: ") + e.what());
+            }
+        }
+    }
+    sweep();
+}
+
+void FixMessageServer::Impl::fromApp(const FIX::Message &message,
+                                     const FIX::SessionID &id) throw(FIX::FieldNotFound,
+                                                                     FIX::IncorrectDataFormat,
+                                                                     FIX::IncorrectTagValue,
+                                                                     FIX::UnsupportedMessageType)
+{
+    const std::string terminal = id.getTargetCompID().getValue();
+    FIX::MsgType type;
+    message.getHeader().getField(type);
+    FIX::MsgSeqNum seq;
+    message.getHeader().getField(seq);
+    std::string raw = currentRaw_;
+    if (raw.empty() || fieldOf(raw, 34) != std::to_string(seq.getValue()))
+        raw = message.toString();
+
+    std::string line, error;
+    const std::vector<FixField> fields = bodyFields(raw);
+    if (!converter_.toRecord(type.getValue(), fields, line, error)) {
+        log_.write(terminal + " recv: cannot convert " + converter_.maskFix(raw) + ": " + error);
+        // The window still hears of its request: the reply it waits for,
+        // refused, when the record can be made out that far.
+        std::string partial;
+        std::vector<Envelope> out;
+        if (converter_.fixedPart(type.getValue(), fields, partial) && ownRecord(type, partial))
+            out = logic_.refusal(terminal, partial.substr(2), kUnreadable);
+        if (out.empty())
+            reject(id, seq.getValue(), type.getValue(), "cannot convert: " + error);
+        deliver(out);
+        return;
+    }
+    // A record is read under its own message type's layout only.
+    if (!ownRecord(type, line)) {
+        log_.write(terminal + " recv: refused " + converter_.maskFix(raw) + ": function code [" +
+                   converter_.maskRecord(line).substr(2, 4) + "] is no record of " +
+                   type.getValue());
+        reject(id, seq.getValue(), type.getValue(), "function code of another message type");
+        return;
+    }
+    if (line.compare(2, 4, "0201") == 0)
+        lastLogin_[currentPeer_] = clock_();
+    log_.write(terminal + " recv " + converter_.maskRecord(line));
+    // The logic grows with every desk: a fault there costs this record, not
+    // the session.
+    std::vector<Envelope> out;
+    try {
+        out = logic_.receive(terminal, line.size() >= 2 ? line.substr(2) : std::string());
+    } catch (const std::exception &e) {
+        log_.write(terminal + " record not handled: " + e.what());
+    }
+    deliver(out);
+}
+
+void FixMessageServer::Impl::reject(const FIX::SessionID &id, int refSeq,
+                                    const std::string &refType, const std::string &text)
+{
+    OrderedMessage msg;
+    msg.getHeader().setField(FIX::MsgType("3"));
+    msg.append(45, std::to_string(refSeq));
+    msg.append(372, refType.substr(0, 16));
+    // SessionRejectReason 99: other.
+    msg.append(373, "99");
+    msg.append(58, text.substr(0, 120));
+    try {
+        FIX::Session *s = FIX::Session::lookupSession(id);
+        if (s)
+            s->send(msg);
+    } catch (const std::exception &e) {
+        log_.write(id.getTargetCompID().getValue() + " reject not sent: " + e.what());
+    }
+}
+
+bool FixMessageServer::Impl::deliver(const std::vector<Envelope> &envelopes)
+{
+    bool ok = true;
+    for (const Envelope &e : envelopes) {
+        const std::string line = "02" + e.record;
+        std::string msgType, error;
+        std::vector<FixField> fields;
+        if (!converter_.toFix(line, msgType, fields, error)) {
+            log_.write(e.terminal + " send: cannot convert [" + converter_.maskRecord(line) +
+                       "]: " + error);
+            ok = false;
+            continue;
+        }
+        OrderedMessage msg;
+        msg.getHeader().setField(FIX::MsgType(msgType));
+        for (const FixField &f : fields)
+            msg.append(f.tag, f.value);
+        bool sent = false;
+        try {
+            FIX::Session *s = FIX::Session::lookupSession(sessionOf(e.terminal));
+            sent = s && s->isLoggedOn() && s->send(msg);
+        } catch (const std::exception &ex) {
+            log_.write(e.terminal + " send failed: " + ex.what());
+        }
+        log_.write(e.terminal + (sent ? " send " : " not sent (no session) ") +
+                   converter_.maskRecord(line));
+        ok = ok && sent;
+    }
+    return ok;
+}
+
+FixMessageServer::FixMessageServer(ExchangeLogic &logic, const RecordConverter &converter,
+                                   GatewayLog &log, MonotonicClock clock)
+    : impl_(new Impl(logic, converter, log, std::move(clock)))
+{
+}
+
+FixMessageServer::~FixMessageServer() = default;
+
+bool FixMessageServer::start(const MessageServerSettings &settings, std::string &error)
+{
+    return impl_->start(settings, error);
+}
+
+void FixMessageServer::stop()
+{
+    impl_->stop();
+}
+
+int FixMessageServer::port() const
+{
+    return impl_->listener_ ? impl_->listener_->port() : 0;
+}
+
+Listener &FixMessageServer::listener()
+{
+    return *impl_->listener_;
+}
+
+size_t FixMessageServer::connections() const
+{
+    return impl_->connections_.size();
+}
+
+void FixMessageServer::collectPollFds(std::vector<pollfd> &fds) const
+{
+    const int64_t now = impl_->clock_();
+    if (impl_->listener_)
+        impl_->listener_->collect(fds, now);
+    for (const auto &c : impl_->connections_) {
+        short events = POLLIN;
+        if (!c.second->out.empty())
+            events |= POLLOUT;
+        fds.push_back({c.first, events, 0});
+    }
+}
+
+void FixMessageServer::handleReady(const std::vector<pollfd> &fds)
+{
+    const int64_t now = impl_->clock_();
+    for (const pollfd &p : fds) {
+        if (!p.revents)
+            continue;
+        if (impl_->listener_ && p.fd == impl_->listener_->fd()) {
+            impl_->listener_->acceptReady(
+                now, [this](int fd, const std::string &peer) { impl_->accept(fd, peer); });
+            continue;
+        }
+        auto it = impl_->connections_.find(p.fd);
+        if (it == impl_->connections_.end() || it->second->closing)
+            continue;
+        Impl::Connection &c = *it->second;
+        if ((p.revents & POLLOUT) && !c.out.flush(c.fd, now))
+            c.closing = true;
+        if (!c.closing && (p.revents & (POLLIN | POLLHUP | POLLERR)))
+            impl_->serve(c);
+    }
+    impl_->sweep();
+}
+
+void FixMessageServer::tick()
+{
+    impl_->tick();
+}
+
+bool FixMessageServer::deliver(const std::vector<Envelope> &envelopes)
+{
+    return impl_->deliver(envelopes);
+}
+
+bool FixMessageServer::loggedOnFrom(const std::string &terminal, std::string &peer) const
+{
+    for (const auto &c : impl_->connections_) {
+        if (c.second->loggedOn() && c.second->name() == terminal) {
+            peer = c.second->peer;
+            return true;
+        }
+    }
+    return false;
+}
+
+int FixMessageServer::sessionsFrom(const std::string &peer) const
+{
+    int n = 0;
+    for (const auto &c : impl_->connections_)
+        n += c.second->loggedOn() && c.second->peer == peer;
+    return n;
+}
+
+int64_t FixMessageServer::lastLoginFrom(const std::string &peer) const
+{
+    const auto it = impl_->lastLogin_.find(peer);
+    return it == impl_->lastLogin_.end() ? 0 : it->second;
+}
+
+int FixMessageServer::resetStore(const std::string &terminal)
+{
+    if (!terminal.empty() && !impl_->knownTerminal(terminal))
+        return -1;
+    int emptied = 0;
+    for (FIX::Session *s : impl_->sessions_) {
+        const std::string t = s->getSessionID().getTargetCompID().getValue();
+        if (!terminal.empty() && t != terminal)
+            continue;
+        try {
+            s->reset();
+            ++emptied;
+            impl_->log_.write(t + " session store emptied");
+        } catch (const std::exception &e) {
+            impl_->log_.write(t + " session store not emptied: " + e.what());
+        }
+    }
+    impl_->sweep();
+    return emptied;
+}
+
+bool FixMessageServer::dropNext(const std::string &terminal)
+{
+    if (!impl_->knownTerminal(terminal))
+        return false;
+    impl_->dropNext_.insert(terminal);
+    return true;
+}
+
+} // namespace korzgw

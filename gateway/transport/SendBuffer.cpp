@@ -1,0 +1,45 @@
+#include "transport/SendBuffer.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+
+namespace korzgw
+{
+
+void SendBuffer::append(const std::string &bytes, int64_t now)
+{
+    touch(now);
+    bytes_ += bytes;
+}
+
+void SendBuffer::touch(int64_t now)
+{
+    // The wait is counted from the moment something waits.
+    if (bytes_.empty())
+        progress_ = now;
+}
+
+bool SendBuffer::flush(int fd, int64_t now)
+{
+    size_t done = 0;
+    while (done < bytes_.size()) {
+        ssize_t n = ::send(fd, bytes_.data() + done, bytes_.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        bytes_.erase(0, done);
+        return false;
+    }
+    if (done > 0) {
+        bytes_.erase(0, done);
+        progress_ = now;
+    }
+    return true;
+}
+
+} // namespace korzgw

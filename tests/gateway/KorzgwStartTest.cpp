@@ -1,0 +1,81 @@
+// korzgw as a program does not start on record layouts that lack a field its
+// code reads or writes: it names every missing one and exits 1, before it
+// listens on any port.
+#include "GatewayTestSupport.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace
+{
+
+struct Outcome {
+    std::string out;
+    int status = -1;
+};
+
+Outcome run(const std::string &line)
+{
+    Outcome r;
+    FILE *p = ::popen((line + " 2>&1 </dev/null").c_str(), "r");
+    if (!p)
+        return r;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int w = ::pclose(p);
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    return r;
+}
+
+// The lines of text without those that begin with one of the prefixes.
+std::string without(const std::string &text, const std::vector<std::string> &prefixes)
+{
+    std::string kept;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        bool drop = false;
+        for (const std::string &p : prefixes)
+            drop = drop || line.compare(0, p.size(), p) == 0;
+        if (!drop)
+            kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+TEST(KorzgwStartTest, LayoutsLackingAFieldItNeedsStopItWithTheirNames)
+{
+    const std::string source = korztest::kSampleDataDir;
+    const std::string dir = korztest::tempDir();
+    ASSERT_EQ(
+        std::system(("mkdir '" + dir + "/layouts' && ln -s '" + source + "/gateway' '" + dir +
+                     "/gateway' && ln -s '" + source + "/ziravor.ini' '" + dir +
+                     "/ziravor.ini' && cp '" + source + "/layouts/'*.csv '" + dir + "/layouts/'")
+                        .c_str()),
+        0);
+    // The login's password and the login answer's kind gone from the tables.
+    const std::string core = korztest::readFileBytes(source + "/layouts/core.csv");
+    std::ofstream(dir + "/layouts/core.csv", std::ios::trunc)
+        << without(core, {"L01,Password,", "L02,LoginKind,"});
+
+    const Outcome r = run(std::string(KORZ_BIN_DIR) + "/korzgw --data '" + dir + "' --store '" +
+                          dir + "/store' --port 0 --file-port 0 --log '" + dir + "/korzgw.log'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out, "korzgw: the record layouts have no L01.Password, L02.LoginKind\n");
+    EXPECT_NE(korztest::readFileBytes(dir + "/korzgw.log")
+                  .find("cannot start: the record layouts have no L01.Password, L02.LoginKind"),
+              std::string::npos);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+} // namespace
