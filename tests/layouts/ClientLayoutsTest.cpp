@@ -18,6 +18,7 @@
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
 #include "desks/fra/engine/FraTradeEngine.h"
+#include "desks/irs/engine/IrsMarketProfile.h"
 
 #include <functional>
 #include <ostream>
@@ -99,6 +100,7 @@ const std::vector<Table> &tables()
         {"FraTrade", [] { return korz::FraTradeEngine::layoutRows(); }},
         {"FraDealQuery", [] { return korz::FraDealQueryProfile().layoutRows(); }},
         {"FraMarket", [] { return korz::FraMarketProfile().layoutRows(); }},
+        {"IrsMarket", [] { return korz::IrsMarketProfile().layoutRows(); }},
         {"UserMaintain", [] { return korz::UserRecordLayoutRows(); }},
         {"BrokerQuery", [] { return korz::BrokerRecordLayoutRows(); }},
         {"FileQuery", [] { return korz::FileQueryLayoutRows(); }},

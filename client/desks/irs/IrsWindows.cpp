@@ -1,14 +1,16 @@
 #include "desks/irs/IrsWindows.h"
 
-#include "core/main/ChildWindowTable.h"
+#include "desks/common/frame/DeskWindowClass.h"
+#include "desks/irs/TfrmIrsAutoTrade.h"
+#include "desks/irs/TfrmIrsMarket.h"
 
 namespace korz
 {
 
 void registerIrsWindows()
 {
-    // Deliberately empty: no IRS desk's window is built yet, so its menu items only
-    // log "視窗尚未提供：" until a window class is set here.
+    setDeskWindowClass<TfrmIrsMarket>("TfrmIrsMarket");
+    setDeskWindowClass<TfrmIrsAutoTrade>("TfrmIrsAutoTrade");
 }
 
 } // namespace korz
