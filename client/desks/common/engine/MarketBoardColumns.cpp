@@ -30,36 +30,28 @@ bool MarketBoardColumns::SetColumnVisible(int col, bool visible)
     if (col < profile_.fixedColumns || col >= int(visible_.size()))
         return false;
     visible_[size_t(col)] = visible;
-    const int g = profile_.groupOfColumn(col);
-    if (g >= 0)
-        counters_[size_t(g)] += visible ? 1 : -1;
     settle();
     return true;
 }
 
 void MarketBoardColumns::settle()
 {
+    // The counter is the number of the group's columns shown, counted anew:
+    // counting every show and hide let it drift (a hide of a hidden column,
+    // a button's own count reset by another group's change), and the button
+    // then said "隱藏" over a group that was all hidden.
     const int n = int(profile_.prices.size());
     for (size_t g = 0; g < counters_.size(); ++g) {
-        int &c = counters_[g];
-        if (c != 0 && c != n && c != -n)
-            continue;
-        if (c == -n)
-            c = 0;
-        tags_[g] = c == n ? 0 : 1;
+        const int first = profile_.groups[g].firstColumn;
+        int shown = 0;
+        for (int c = first; c < first + n; ++c)
+            shown += IsColumnVisible(c) ? 1 : 0;
+        counters_[g] = shown;
+        if (shown == n)
+            tags_[g] = 0;
+        else if (shown == 0)
+            tags_[g] = 1;
     }
-}
-
-void MarketBoardColumns::count(int group, int step)
-{
-    if (group >= 0 && group < int(counters_.size()))
-        counters_[size_t(group)] += step;
-}
-
-void MarketBoardColumns::flip(int group)
-{
-    if (group >= 0 && group < int(tags_.size()))
-        tags_[size_t(group)] = tags_[size_t(group)] ? 0 : 1;
 }
 
 int MarketBoardColumns::counter(int group) const

@@ -3,11 +3,10 @@
 // signed visibility counter of each column group and the state of the
 // group's caption button, and the visibility text of Group.ini.
 //
-// Every show of a group's column counts +1 and every hide -1 (also of a
-// column already so), and a click of the group's button one more per column.
-// After each show or hide, a group whose counter is 0, its column count n or
-// -n (then 0 again) takes its button state from it: up while the counter is
-// n (all shown), down otherwise.
+// A group's counter is the number of its columns shown. Its caption button
+// is up (tag 0) once all are shown and down (tag 1) once none is, and keeps
+// its state in between; a click hides all of an up button's columns or shows
+// all of a down one's.
 #include "desks/common/engine/MarketBoardProfile.h"
 
 #include <string>
@@ -25,11 +24,6 @@ class MarketBoardColumns
     int ColumnWidth(int col) const; // -1 hidden
     // Shows or hides a price column and counts it; false for a fixed column.
     bool SetColumnVisible(int col, bool visible);
-    // The further count of a button click.
-    void count(int group, int step);
-    // The group's button after a click: its tag flips.
-    void flip(int group);
-
     int counter(int group) const;
     int tag(int group) const;
     // "隱藏" or "顯示" and the group's name (UTF-8).

@@ -484,11 +484,8 @@ void MarketBoardEngine::wdgclick(int group)
     // A button up (tag 0) hides its group's columns, one down shows them.
     const bool show = columns_.tag(group) == 1;
     const int first = profile_.groups[size_t(group)].firstColumn;
-    for (int c = first; c < first + int(profile_.prices.size()); ++c) {
+    for (int c = first; c < first + int(profile_.prices.size()); ++c)
         SetColumnVisible(c, show);
-        columns_.count(group, show ? 1 : -1);
-    }
-    columns_.flip(group);
     if (!firstSizing_ && hooks_.fitWindow)
         hooks_.fitWindow(false);
     changed();

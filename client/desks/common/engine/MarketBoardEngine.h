@@ -78,9 +78,8 @@ class MarketBoardEngine
     bool IsColumnVisible(int col) const { return columns_.IsColumnVisible(col); }
     int ColumnWidth(int col) const { return columns_.ColumnWidth(col); } // -1 hidden
     bool firstSizingPending() const { return firstSizing_; }
-    // A group's signed visibility counter and its caption button: tag 1
-    // (down, "顯示" + name) while its columns are taken for hidden, tag 0
-    // (up, "隱藏" + name) while shown.
+    // A group's count of shown columns and its caption button: tag 1 (down,
+    // "顯示" + name) once none is shown, tag 0 (up, "隱藏" + name) once all are.
     int groupCounter(int group) const { return columns_.counter(group); }
     int groupTag(int group) const { return columns_.tag(group); }
     std::string groupHint(int group) const { return columns_.hint(group); } // UTF-8

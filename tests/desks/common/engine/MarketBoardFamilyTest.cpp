@@ -352,7 +352,7 @@ TEST_P(MarketBoardFamily, GroupButtonsAndTheirCounters)
         EXPECT_TRUE(engine->IsColumnVisible(c)) << c;
     EXPECT_EQ(engine->groupTag(0), 1);
     EXPECT_EQ(engine->groupHint(0), "顯示" + name.of(desk()));
-    EXPECT_EQ(engine->groupCounter(0), -6);
+    EXPECT_EQ(engine->groupCounter(0), 0);
     engine->wdgclick(0);
     for (int c = 3; c <= 8; ++c)
         EXPECT_TRUE(engine->IsColumnVisible(c)) << c;
