@@ -1,12 +1,12 @@
 // The automatic trade family: every case runs on each desk's window, with one
 // expected column per desk (its codes, its trade tickets and the ticket lines
 // it writes in its memo).
-#include "desks/common/engine/AutoTradeEngine.h"
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/products/TIrs.h"
+#include "desks/common/engine/AutoTradeEngine.h"
 #include "desks/fra/engine/FraAutoTradeProfile.h"
 #include "desks/irs/engine/IrsAutoTradeProfile.h"
 #include "platform/Clock.h"
@@ -108,8 +108,8 @@ TEST_P(AutoTradeFamily, TheBookAndItsTicketLines)
 
     // A change's entries: FRA logs those appended as they stand; IRS every
     // entry by its ticket's number, appended or not.
-    engine->ProcessTcpData(change({entry("00010"), entry("00005"), std::string(20, ' '),
-                                   entry("00042"), entry("0004x")}));
+    engine->ProcessTcpData(change(
+        {entry("00010"), entry("00005"), std::string(20, ' '), entry("00042"), entry("0004x")}));
     std::vector<std::string> tickets;
     for (const std::string &e : engine->book().Entries())
         tickets.push_back(e.substr(0, 5));

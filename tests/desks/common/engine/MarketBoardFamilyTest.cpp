@@ -1,12 +1,12 @@
 // The market board family: every case runs on each desk's board, with one
 // expected column per desk (FRA: a row per contract, one group of prices;
 // IRS: a row per tenor, the 3億 and 5億 quote sets in columns 3-8 and 9-14).
-#include "desks/common/engine/MarketBoardEngine.h"
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/text/IniHelpers.h"
+#include "desks/common/engine/MarketBoardEngine.h"
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "desks/irs/engine/IrsMarketProfile.h"
 #include "platform/Clock.h"
@@ -178,8 +178,8 @@ TEST_P(MarketBoardFamily, QueriesAndDetailRequestsOfEachGroup)
             continue;
         }
         ASSERT_EQ(main.records().size(), 1u) << c.what;
-        EXPECT_EQ(main.lastRecord(), profile().detailCode + frame->FormID() + "093000" + "0000" +
-                                         c.body.of(desk()))
+        EXPECT_EQ(main.lastRecord(),
+                  profile().detailCode + frame->FormID() + "093000" + "0000" + c.body.of(desk()))
             << c.what;
         EXPECT_EQ(main.lastRecord().size(), 28u) << c.what;
         EXPECT_EQ(engine->detail().caption, big5(c.caption.of(desk()).c_str())) << c.what;
@@ -201,8 +201,7 @@ TEST_P(MarketBoardFamily, QueriesAndDetailRequestsOfEachGroup)
 TEST_P(MarketBoardFamily, LinesFillTheColumnsOfTheirGroup)
 {
     engine->btnAllClick();
-    board({line("01", 5, 3),
-           line("01", 5, 5, "001.7000001.8000001.6500001.6800000000500"),
+    board({line("01", 5, 3), line("01", 5, 5, "001.7000001.8000001.6500001.6800000000500"),
            line("02", 2, 3)});
     const Row a = {"1.650", "5.00", "1.700", "1.600", "12.5", "1.600"};
     const Row b = {"1.700", "2.00", "1.800", "1.650", "5.0", "1.680"};
@@ -223,8 +222,8 @@ TEST_P(MarketBoardFamily, LinesFillTheColumnsOfTheirGroup)
     EXPECT_EQ(cells(2), expected.of(desk())[0]);
     EXPECT_EQ(cells(3), expected.of(desk())[1]);
     // Row 0 holds the groups' titles over their first columns.
-    const PerDesk<Row> titles{Row(9), {"", "", "", big5("3億"), "", "", "", "", "",
-                                       big5("5億"), "", "", "", "", ""}};
+    const PerDesk<Row> titles{
+        Row(9), {"", "", "", big5("3億"), "", "", "", "", "", big5("5億"), "", "", "", "", ""}};
     EXPECT_EQ(cells(0), titles.of(desk()));
 
     // A broadcast writes its group's columns and leaves the other group's.
@@ -242,10 +241,10 @@ TEST_P(MarketBoardFamily, CrossOrderTakesTheDesksLinesPerPass)
         named.emplace(line(index, k, set), name); // FRA: the same line keeps its first name
         return line(index, k, set);
     };
-    const std::vector<std::string> file = {
-        l("A5(5)", "01", 5, 5), l("B2(3)", "02", 2, 3), l("A2(5)", "01", 2, 5),
-        l("B5(5)", "02", 5, 5), l("A5(3)", "01", 5, 3), l("B2(5)", "02", 2, 5),
-        l("A2(3)", "01", 2, 3), l("B5(3)", "02", 5, 3)};
+    const std::vector<std::string> file = {l("A5(5)", "01", 5, 5), l("B2(3)", "02", 2, 3),
+                                           l("A2(5)", "01", 2, 5), l("B5(5)", "02", 5, 5),
+                                           l("A5(3)", "01", 5, 3), l("B2(5)", "02", 2, 5),
+                                           l("A2(3)", "01", 2, 3), l("B5(3)", "02", 5, 3)};
     // FRA knows no quote set: a line of a key already in its group is dropped.
     const struct {
         int order;
@@ -330,7 +329,10 @@ TEST_P(MarketBoardFamily, ABroadcastOfTheShownDetailRaisesItsLatestVolume)
          broadcast("01", 5, 3, "000000900"),
          {"9.0", "4.0"},
          {"3.0", "6.0"}},
-        {"a deal of another row", broadcast("01", 2, 5, "000000700"), {"9.0", "4.0"}, {"3.0", "6.0"}},
+        {"a deal of another row",
+         broadcast("01", 2, 5, "000000700"),
+         {"9.0", "4.0"},
+         {"3.0", "6.0"}},
     };
     for (const auto &c : cases) {
         engine->ProcessTcpData(c.rec);
