@@ -18,7 +18,9 @@
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
 #include "desks/fra/engine/FraTradeEngine.h"
+#include "desks/irs/engine/IrsDealQueryProfile.h"
 #include "desks/irs/engine/IrsMarketProfile.h"
+#include "desks/irs/engine/IrsPublicQuoteEngine.h"
 
 #include <functional>
 #include <ostream>
@@ -106,6 +108,8 @@ const std::vector<Table> &tables()
         {"FileQuery", [] { return korz::FileQueryLayoutRows(); }},
         // The FRA automatic trade window takes the profile's defaults.
         {"FraAutoTrade", [] { return korz::AutoTradeProfile().layoutRows(); }},
+        {"IrsDealQuery", [] { return korz::IrsDealQueryProfile().layoutRows(); }},
+        {"IrsPublicQuote", [] { return korz::IrsPublicQuoteEngine::layoutRows(); }},
     };
     return all;
 }

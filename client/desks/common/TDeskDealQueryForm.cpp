@@ -124,12 +124,22 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, const QS
         sums->addWidget(totals[i], i / 2, (i % 2) * 3 + 1);
         sums->addWidget(new QLabel(u8("億元"), strip), i / 2, (i % 2) * 3 + 2);
     }
-    lblLimit = new QLabel(strip);
-    lblLimit->setObjectName(QStringLiteral("lblLimit"));
     lblTradeDate = new QLabel(strip);
     lblTradeDate->setObjectName(QStringLiteral("lblTradeDate"));
     sums->addWidget(new QLabel(u8("交易員限額"), strip), 0, 6);
-    sums->addWidget(lblLimit, 0, 7);
+    if (profile.quotaLines.empty()) {
+        lblLimit = new QLabel(strip);
+        lblLimit->setObjectName(QStringLiteral("lblLimit"));
+        sums->addWidget(lblLimit, 0, 7);
+    } else {
+        cboQuota = new QComboBox(strip);
+        cboQuota->setObjectName(QStringLiteral("cboQuota"));
+        cboQuota->setMinimumContentsLength(18);
+        auto *limit = new QHBoxLayout;
+        limit->addWidget(cboQuota);
+        limit->addWidget(new QLabel(u8("億元"), strip));
+        sums->addLayout(limit, 0, 7);
+    }
     sums->addWidget(new QLabel(u8("成交日"), strip), 1, 6);
     sums->addWidget(lblTradeDate, 1, 7);
     sums->setColumnStretch(8, 1);
@@ -186,6 +196,9 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, const QS
             [this](int i) { guarded("cboBrokerNameChange", [&] { cboBrokerNameChange(i); }); });
     connect(cboTraderName, QOverload<int>::of(&QComboBox::activated), this,
             [this](int i) { guarded("cboTraderNameChange", [&] { cboTraderNameChange(i); }); });
+    if (cboQuota)
+        connect(cboQuota, QOverload<int>::of(&QComboBox::activated), this,
+                [this](int i) { guarded("cboQuotaChange", [&] { cboQuotaChange(i); }); });
     ShowGrid->OnMouseDown = [this](TMyCustomGrid *, TMouseButton button, TShiftState, int x,
                                    int y) {
         if (button != mbLeft)
@@ -267,7 +280,21 @@ void TDeskDealQueryForm::refresh()
     cmdQuery->setEnabled(e.queryEnabled());
     for (int i = 0; i < 4; ++i)
         totals[i]->setText(fromBig5(e.total(i)));
-    lblLimit->setText(fromBig5(e.limit()));
+    if (lblLimit)
+        lblLimit->setText(fromBig5(e.limit()));
+    if (cboQuota) {
+        QStringList lines;
+        for (const std::string &l : e.quotaLines())
+            lines << fromBig5(l);
+        QStringList shown;
+        for (int i = 0; i < cboQuota->count(); ++i)
+            shown << cboQuota->itemText(i);
+        if (shown != lines) {
+            cboQuota->clear();
+            cboQuota->addItems(lines);
+        }
+        cboQuota->setCurrentIndex(lines.isEmpty() ? -1 : e.quotaIndex());
+    }
     lblTradeDate->setText(fromBig5(e.tradeDate()));
     pnlInfo->setText(fromBig5(e.info()));
 

@@ -36,6 +36,7 @@ class TDeskDealQueryForm : public TDeskForm
     void BtnCopyClick();
     void cboBrokerNameChange(int index) { engine_->BrokerChanged(index); }
     void cboTraderNameChange(int index) { engine_->TraderChanged(index); }
+    void cboQuotaChange(int index) { engine_->QuotaChanged(index); }
     void tmrInizTimer() { engine_->traderListWait().tick(); }
     void tmrTimeOutTimer() { engine_->queryWait().tick(); }
     void ShowGridMouseDown(int col, int row);
@@ -44,7 +45,10 @@ class TDeskDealQueryForm : public TDeskForm
     QComboBox *cboTraderName;
     QPushButton *cmdQuery, *BtnSort, *BtnPrn, *BtnCopy;
     QLineEdit *totals[4]; // buy, sell, sum, difference
-    QLabel *lblLimit;
+    // The trader's limit: a label, or (profiles with quota lines) the
+    // drop-down of his limits per tenor; the other one is null.
+    QLabel *lblLimit = nullptr;
+    QComboBox *cboQuota = nullptr;
     QLabel *lblTradeDate;
     QLabel *pnlInfo;
     TRoseColoredGrid *ShowGrid;

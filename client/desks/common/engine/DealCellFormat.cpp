@@ -1,6 +1,7 @@
 #include "desks/common/engine/DealCellFormat.h"
 
 #include "core/text/CoreText.h"
+#include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/CLocaleNumber.h"
 
@@ -41,8 +42,10 @@ std::string DealNumberText(const std::string &raw, int minDecimals, int maxDecim
     if (t.empty())
         return t;
     double v = 0;
-    if (!parseDecimalText(t, v))
+    if (!parseDecimalText(t, v)) {
+        appLog(big5("成：數值無法轉換[") + t + "]", 1);
         return t;
+    }
     return DealNumberText(v, minDecimals, maxDecimals);
 }
 
@@ -71,6 +74,11 @@ std::string DealRocDateText(const std::string &raw)
     if (t.size() != 8 || !parseIntText(t.substr(0, 4), year))
         return t;
     return std::to_string(year - 1911) + "/" + t.substr(4, 2) + "/" + t.substr(6, 2);
+}
+
+std::string DealSlashDateText(const std::string &raw)
+{
+    return midText(raw, 1, 4) + "/" + midText(raw, 5, 2) + "/" + midText(raw, 7, 2);
 }
 
 std::string DealPairText(const std::string &raw, const std::string &between,

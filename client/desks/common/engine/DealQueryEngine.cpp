@@ -16,6 +16,7 @@
 #include "platform/TextRowSort.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace korz
 {
@@ -273,16 +274,57 @@ void DealQueryEngine::queryTimedOut()
     changed();
 }
 
-void DealQueryEngine::processDealQueryReply(const std::string &rec)
+long long DealQueryEngine::quotaOf(int index) const
 {
     const std::string trader = traders_.Item(traders_.ItemIndex());
     long long quota = -1;
     if (!UserQuota ||
-        !parseIntText(trimText(UserQuota->GetQuota(RightStr(trader, 5), profile_.quotaIndex)),
-                      quota))
+        !parseIntText(trimText(UserQuota->GetQuota(RightStr(trader, 5), index)), quota))
         quota = -1;
-    limit_ = std::to_string(quota / 10000) + big5(" 億元");
+    return quota / 10000;
+}
+
+void DealQueryEngine::fillQuotaLines()
+{
+    quotaLines_.clear();
+    for (const DealQuotaLine &l : profile_.quotaLines) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%*lld", l.width, quotaOf(l.index));
+        quotaLines_.push_back(big5(l.caption) + number);
+    }
+    quotaChosen_ = 0;
+}
+
+void DealQueryEngine::QuotaChanged(int index)
+{
+    if (index >= 0 && size_t(index) < quotaLines_.size())
+        quotaChosen_ = index;
+    changed();
+}
+
+std::string DealQueryEngine::limitText() const
+{
+    if (profile_.quotaLines.empty())
+        return limit_;
+    return size_t(quotaChosen_) < quotaLines_.size() ? quotaLines_[size_t(quotaChosen_)]
+                                                     : std::string();
+}
+
+void DealQueryEngine::processDealQueryReply(const std::string &rec)
+{
+    if (profile_.quotaLines.empty())
+        limit_ = std::to_string(quotaOf(profile_.quotaIndex)) + big5(" 億元");
     timeOut_.stop();
+    if (!answerDealQuery(rec))
+        return;
+    if (!profile_.quotaLines.empty()) {
+        fillQuotaLines();
+        changed();
+    }
+}
+
+bool DealQueryEngine::answerDealQuery(const std::string &rec)
+{
     const std::string error = midField(rec, HeaderField::ErrorCode);
     long long e = -1;
     if (!parseIntText(error, e))
@@ -292,7 +334,7 @@ void DealQueryEngine::processDealQueryReply(const std::string &rec)
         if (!SafeFileCode(code)) {
             appLog(big5("成：成交明細檔代碼不正確[") + rec + "]", 1);
             loadDealFile("0003", code);
-            return;
+            return true;
         }
         dealFile_ = code;
         setInfo(big5("下載交易明細‥"));
@@ -303,7 +345,7 @@ void DealQueryEngine::processDealQueryReply(const std::string &rec)
             dealFile_.clear();
             loadDealFile("0003", code);
         }
-        return;
+        return true;
     }
     querying_ = false;
     if (e == 1) {
@@ -311,19 +353,20 @@ void DealQueryEngine::processDealQueryReply(const std::string &rec)
         table_.resize(1);
         showTotals();
         if (!box(MsgKind::Information, u8(" 尚無成交資料！")))
-            return;
+            return false;
         queryEnabled_ = true;
         changed();
-        return;
+        return true;
     }
     const QString what = e == 2 ? u8("無權限") : fromBig5(error);
     setInfo(toBig5(u8("查詢成交資料錯誤【") + what + u8("】")));
     if (!box(MsgKind::Information, u8(" 查詢成交資料錯誤【") + what + u8("】")))
-        return;
+        return false;
     if (traders_.Count() > 1)
         traders_.SetEnabled(true);
     queryEnabled_ = true;
     changed();
+    return true;
 }
 
 void DealQueryEngine::loadDealFile(const std::string &status, const std::string &code)
@@ -335,6 +378,7 @@ void DealQueryEngine::loadDealFile(const std::string &status, const std::string 
     if (status != "0000") {
         setInfo(big5("查詢成交明細資料錯誤！"));
         queryEnabled_ = true;
+        enableSelectors();
         changed();
         return;
     }
@@ -356,7 +400,18 @@ void DealQueryEngine::loadDealFile(const std::string &status, const std::string 
     }
     ownSinceQuery_.clear();
     showTotals();
+    enableSelectors();
     changed();
+}
+
+void DealQueryEngine::enableSelectors()
+{
+    if (!profile_.enableSelectorsAfterFile)
+        return;
+    if (traders_.Count() > 1)
+        traders_.SetEnabled(true);
+    if (brokers_.Count() > 1)
+        brokers_.SetEnabled(true);
 }
 
 void DealQueryEngine::fillDealGrid(const std::vector<std::string> &lines)
@@ -559,7 +614,7 @@ DealHead DealQueryEngine::head() const
     h.sum = totals_[2];
     h.diff = totals_[3];
     h.tradeDate = tradeDate_;
-    h.limit = limit_;
+    h.limit = limitText();
     h.listDate = Clock::today().toString(QStringLiteral("yyyy/MM/dd")).toStdString();
     return h;
 }

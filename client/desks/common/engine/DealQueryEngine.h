@@ -69,6 +69,8 @@ class DealQueryEngine
     void BtnSortClick();
     void BtnCopyClick(const DealSelection &selection);
     void BtnPrnClick();
+    // The limit drop-down's line chosen (profiles with quota lines).
+    void QuotaChanged(int index);
     // cmLoadLayout / cmSaveLayout ("file,section").
     void LoadSortSpec(const std::string &text);
     void SaveSortSpec(const std::string &text) const;
@@ -83,6 +85,12 @@ class DealQueryEngine
     DealAlign shownAlign(int column) const;
     const std::string &info() const { return info_; }
     const std::string &limit() const { return limit_; }
+    // The limit drop-down's lines and the chosen one.
+    const std::vector<std::string> &quotaLines() const { return quotaLines_; }
+    int quotaIndex() const { return quotaChosen_; }
+    // The limit as the copy and the print give it: the label's text, or the
+    // chosen line of the drop-down.
+    std::string limitText() const;
     const std::string &tradeDate() const { return tradeDate_; }
     // Buy, sell, sum and difference as the boxes show them.
     const std::string &total(int i) const { return totals_[size_t(i)]; }
@@ -108,6 +116,12 @@ class DealQueryEngine
     void closeWindow();
     void processTraderListReply(const std::string &rec);
     void processDealQueryReply(const std::string &rec);
+    // The reply's status handled; false when the window went away meanwhile.
+    bool answerDealQuery(const std::string &rec);
+    // The quota field of the chosen trader in 億元 (0 without a number).
+    long long quotaOf(int index) const;
+    void fillQuotaLines();
+    void enableSelectors();
     void processOwnDeal(const std::string &rec);
     void loadTraderList(const std::string &status, const std::string &code);
     void loadDealFile(const std::string &status, const std::string &code);
@@ -148,6 +162,8 @@ class DealQueryEngine
     std::vector<int> shownColumns_; // the deal table's column of each shown column
     std::string info_;
     std::string limit_;
+    std::vector<std::string> quotaLines_;
+    int quotaChosen_ = 0;
     std::string tradeDate_;
     std::string totals_[4];
     bool queryEnabled_ = false;

@@ -1,5 +1,9 @@
 #include "desks/common/engine/DealQueryProfile.h"
 
+#include "core/text/CoreText.h"
+#include "core/text/TextHelpers.h"
+#include "platform/Big5Text.h"
+
 namespace korz
 {
 namespace
@@ -9,12 +13,18 @@ RecordField inRecord(const RecordField &f)
 {
     return {f.name, f.pos + kHeaderLength, f.width};
 }
+
+std::string firstBytes(const std::string &s, int n)
+{
+    return s.substr(0, size_t(big5Prefix(s, n)));
+}
 } // namespace
 
 LayoutRows DealQueryProfile::layoutRows() const
 {
     LayoutRows rows;
     rows.fields(queryCode, {records.queryFirm, records.queryUser})
+        .length(queryCode, records.queryUser.end())
         .fields(replyCode, {records.fileCode})
         .fields("0594", {records.fileCode})
         .fields(ownDealCode,
@@ -22,6 +32,40 @@ LayoutRows DealQueryProfile::layoutRows() const
     for (const DealLineField &f : fields)
         rows.fields(ownDealCode, {inRecord(f.field)});
     return rows;
+}
+
+std::vector<std::string> DealPrintHeadLines(const DealHead &h, const std::string &title,
+                                            const std::string &limitAfter)
+{
+    return {
+        std::string(70, ' ') + title,
+        std::string(99, ' '),
+        std::string(140, ' ') + big5("列表日期:") + h.listDate,
+        std::string(99, ' '),
+        std::string(162, '='),
+        PadRight(big5("交易商   : ") + trimText(h.firm), 31, ' ') + " " + big5("交易員     : ") +
+            firstBytes(h.trader, 10),
+        PadRight(big5("累計買進 : ") + h.buy + big5("億元"), 31, ' ') + " " +
+            PadRight(big5("買賣超 :  ") + h.diff + big5("億元"), 27, ' ') + " " +
+            big5("成交日期 : ") + h.tradeDate,
+        PadRight(big5("累計賣出 : ") + h.sell + big5("億元"), 31, ' '),
+        PadRight(big5("累計成交 : ") + h.sum + big5("億元"), 31, ' ') + " " +
+            big5("交易員限額 : ") + h.limit + limitAfter,
+        std::string(162, '-'),
+    };
+}
+
+std::vector<std::string> DealCopyHeadLines(const DealHead &h)
+{
+    const std::string tab = "\t";
+    return {
+        big5("交易商") + tab + trimText(h.firm) + tab + big5("交易員") + tab + trimText(h.trader),
+        big5("累計買進") + tab + h.buy + tab + big5("億元") + tab + big5("買賣超") + tab + h.diff +
+            tab + big5("億元") + tab + big5("成交日期") + tab + h.tradeDate,
+        big5("累計賣出") + tab + h.sell + tab + big5("億元"),
+        big5("累計成交") + tab + h.sum + tab + big5("億元") + tab + big5("交易員限額") + tab +
+            h.limit + tab + big5("億元"),
+    };
 }
 
 } // namespace korz

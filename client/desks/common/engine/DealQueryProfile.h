@@ -40,13 +40,21 @@ struct DealSortKey {
     int type;
 };
 
+// A line of the limit drop-down: the quota field it shows, its caption
+// (UTF-8) and the width the limit is right-aligned in ("%10d" is 10).
+struct DealQuotaLine {
+    int index;
+    const char *caption;
+    int width;
+};
+
 // The texts above the deal rows in the copy and the print (Big5, as shown).
 struct DealHead {
     std::string firm;   // the firm selector's text
     std::string trader; // the trader selector's text
     std::string buy, sell, sum, diff;
     std::string tradeDate;
-    std::string limit;
+    std::string limit;    // the limit label, or the drop-down's chosen line
     std::string listDate; // today, "YYYY/MM/DD"
 };
 
@@ -68,7 +76,14 @@ struct DealQueryProfile {
     std::string initialSpec;
     std::string fallbackSpec; // a layout's PAR0 that is too short
     size_t minSpecLength = 0;
-    int quotaIndex = 0;        // TUserQuota field of the limit
+    int quotaIndex = 0; // TUserQuota field of the limit label
+    // With lines: the limits per tenor in a drop-down in place of the label,
+    // refilled after every reply to the query whatever its status and kept
+    // over a change of firm or trader; the first line is chosen.
+    std::vector<DealQuotaLine> quotaLines;
+    // Both selectors usable again (where they list more than one entry) once
+    // a deal file has been read or its download failed.
+    bool enableSelectorsAfterFile = false;
     bool logSelfQuery = false; // "It is (not) FDisplayMySelfData"
     bool logDealCount = false; // "成交資料有 n 筆資料"
     // The shown text of a raw cell by its column's display number.
@@ -90,5 +105,12 @@ struct DealQueryProfile {
     // Every record field of the window, by function code.
     LayoutRows layoutRows() const;
 };
+
+// The print's lines above the titles and the copy's lines above them in
+// the form the FRA and IRS windows share: the title (Big5) after 70
+// blanks, and the limit followed by limitAfter in the print.
+std::vector<std::string> DealPrintHeadLines(const DealHead &h, const std::string &title,
+                                            const std::string &limitAfter);
+std::vector<std::string> DealCopyHeadLines(const DealHead &h);
 
 } // namespace korz

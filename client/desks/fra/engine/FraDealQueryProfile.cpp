@@ -11,44 +11,6 @@ namespace korz
 namespace
 {
 
-std::string firstBytes(const std::string &s, int n)
-{
-    return s.substr(0, size_t(big5Prefix(s, n)));
-}
-
-std::vector<std::string> printHead(const DealHead &h)
-{
-    return {
-        std::string(70, ' ') + big5("遠期利率協定-成交狀況查詢"),
-        std::string(99, ' '),
-        std::string(140, ' ') + big5("列表日期:") + h.listDate,
-        std::string(99, ' '),
-        std::string(162, '='),
-        PadRight(big5("交易商   : ") + trimText(h.firm), 31, ' ') + " " + big5("交易員     : ") +
-            firstBytes(h.trader, 10),
-        PadRight(big5("累計買進 : ") + h.buy + big5("億元"), 31, ' ') + " " +
-            PadRight(big5("買賣超 :  ") + h.diff + big5("億元"), 27, ' ') + " " +
-            big5("成交日期 : ") + h.tradeDate,
-        PadRight(big5("累計賣出 : ") + h.sell + big5("億元"), 31, ' '),
-        PadRight(big5("累計成交 : ") + h.sum + big5("億元"), 31, ' ') + " " +
-            big5("交易員限額 : ") + h.limit,
-        std::string(162, '-'),
-    };
-}
-
-std::vector<std::string> copyHead(const DealHead &h)
-{
-    const std::string tab = "\t";
-    return {
-        big5("交易商") + tab + trimText(h.firm) + tab + big5("交易員") + tab + trimText(h.trader),
-        big5("累計買進") + tab + h.buy + tab + big5("億元") + tab + big5("買賣超") + tab + h.diff +
-            tab + big5("億元") + tab + big5("成交日期") + tab + h.tradeDate,
-        big5("累計賣出") + tab + h.sell + tab + big5("億元"),
-        big5("累計成交") + tab + h.sum + tab + big5("億元") + tab + big5("交易員限額") + tab +
-            h.limit + tab + big5("億元"),
-    };
-}
-
 DealQueryProfile makeDealQueryProfile()
 {
     using A = DealAlign;
@@ -97,9 +59,11 @@ DealQueryProfile makeDealQueryProfile()
     p.logSelfQuery = true;
     p.logDealCount = true;
     p.format = FraDealCellText;
-    p.printHead = printHead;
+    p.printHead = [](const DealHead &h) {
+        return DealPrintHeadLines(h, big5("遠期利率協定-成交狀況查詢"), std::string());
+    };
     p.printRule = 162;
-    p.copyHead = copyHead;
+    p.copyHead = DealCopyHeadLines;
     return p;
 }
 

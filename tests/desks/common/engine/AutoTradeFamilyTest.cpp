@@ -17,7 +17,9 @@
 using namespace korz;
 using namespace korztest;
 
-namespace
+// Named: the test files are compiled in batches, where the desks' names of
+// another file's unnamed namespace would meet these.
+namespace auto_trade_family
 {
 
 struct Desk {
@@ -193,4 +195,4 @@ INSTANTIATE_TEST_SUITE_P(Desks, AutoTradeFamily, ::testing::Values(&kFra, &kIrs)
                              return std::string(info.param->name);
                          });
 
-} // namespace
+} // namespace auto_trade_family

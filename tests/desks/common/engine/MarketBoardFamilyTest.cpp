@@ -18,7 +18,9 @@
 using namespace korz;
 using namespace korztest;
 
-namespace
+// Named: the test files are compiled in batches, where the desks' names of
+// another file's unnamed namespace would meet these.
+namespace market_board_family
 {
 
 using Row = MarketBoardEngine::Row;
@@ -436,4 +438,4 @@ INSTANTIATE_TEST_SUITE_P(Desks, MarketBoardFamily, ::testing::Values(&kFra, &kIr
                              return std::string(info.param->name);
                          });
 
-} // namespace
+} // namespace market_board_family

@@ -1,0 +1,14 @@
+#include "desks/irs/TfrmIrsTransactionQuery.h"
+
+#include "desks/irs/engine/IrsDealQueryProfile.h"
+
+namespace korz
+{
+
+TfrmIrsTransactionQuery::TfrmIrsTransactionQuery(QWidget *parent)
+    : TDeskDealQueryForm(IrsDealQueryProfile(), QString::fromUtf8("利率交換-成交狀況查詢)"), parent)
+{
+    setObjectName(QStringLiteral("frmIrsTransactionQuery"));
+}
+
+} // namespace korz

@@ -1,0 +1,578 @@
+// The deal query engine with every desk's profile built so far, one expected
+// column per desk: the query record byte for byte, a deal line into its
+// cells, the conversions, the trader's limit (a label for FRA, the limits
+// per tenor for IRS), the print widths, the fallback order, the own deals,
+// the copy and print heads, a value no conversion reads, the waits, the
+// selectors after the file and the log lines.
+#include "../../DeskDownloads.h"
+#include "../../DeskTestSupport.h"
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
+#include "core/objects/TUserQuota.h"
+#include "core/objects/TUserTable.h"
+#include "core/products/TIrs.h"
+#include "core/text/IniHelpers.h"
+#include "core/text/TextHelpers.h"
+#include "desks/common/engine/DealQueryEngine.h"
+#include "desks/fra/engine/FraDealQueryProfile.h"
+#include "desks/irs/engine/IrsDealQueryProfile.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace korz;
+using korztest::DeskDownloads;
+
+namespace
+{
+
+std::string twinPad(const std::string &s, size_t n)
+{
+    std::string r = s;
+    r.resize(n, ' ');
+    return r;
+}
+
+// One deal as both desks write it: the product is the FRA contract or the
+// IRS tenor; the maturity only the IRS line has.
+struct TwinDeal {
+    std::string ticket;
+    const char *trader;
+    std::string time, product, maturity;
+    char side;
+    std::string rate, notional, firm, other, number, index;
+};
+
+// The bytes the windows do not read hold digits, so that a field read a
+// byte off, or from its neighbour, shows.
+std::string fraTwinLine(const TwinDeal &d)
+{
+    return "0001" + d.ticket + twinPad(big5(d.trader), 10) + "20261214" + d.time + "77" +
+           d.product + d.side + "442" + d.rate + d.notional + "7" + d.firm + "6465666768" +
+           d.other + d.number + twinPad(d.index, 15);
+}
+
+std::string irsTwinLine(const TwinDeal &d)
+{
+    return "0001" + d.ticket + twinPad(big5(d.trader), 10) + "20261214" + d.time + "77" +
+           d.product + d.maturity + d.side + "442" + d.rate + d.notional + "7" + d.firm +
+           "6465666768" + d.other + d.number + twinPad(d.index, 15);
+}
+
+struct TwinDesk {
+    const char *name;
+    const DealQueryProfile &(*profile)();
+    std::string (*line)(const TwinDeal &);
+    const char *query, *reply, *own;
+    size_t lineLength;
+};
+
+const TwinDesk kTwinDesks[] = {
+    {"FRA", FraDealQueryProfile, fraTwinLine, "0520", "0521", "0522", 99},
+    {"IRS", IrsDealQueryProfile, irsTwinLine, "0540", "0541", "0542", 107},
+};
+constexpr size_t kFra = 0, kIrs = 1;
+
+const TwinDeal kD1{"Q0001",    "王大明",  "093000", "0200",  "20281214", 'B',
+                   "001.8500", "   5.00", "0002",   "T0007", "000001",   "Taibor"};
+const TwinDeal kD2{"T0002",    "王大明",  "101500", "0503",  "20310115", 'S',
+                   "001.7000", "  10.00", "0003",   "Q0004", "000002",   "Taibor"};
+const TwinDeal kD3{"T0003",    "王大明",  "111500", "0100",  "20271214", 'B',
+                   "001.6000", "   2.50", "0002",   "Q0009", "000003",   "CP90"};
+
+// A quota line of 246 bytes: firm, number, ID and name, then nine quotas of
+// 24 bytes (the quota in 10 000 yuan and what remains of it).
+std::string twinQuotaLine(const std::string &number, const long long (&quotas)[9])
+{
+    std::string line = "0001" + number + "dealer1 " + twinPad(big5("王大明"), 10);
+    for (long long q : quotas) {
+        char slot[32];
+        std::snprintf(slot, sizeof slot, "%012lld%012lld", q, q);
+        line += slot;
+    }
+    return twinPad(line, 246);
+}
+
+// A line of the firm's user file: code 1-4, number 21-25, ID 26-33, name 42-51.
+std::string twinUserLine(const char *firm, const std::string &number, const std::string &id,
+                         const char *name)
+{
+    return twinPad(twinPad(twinPad(firm, 20) + number + twinPad(id, 16) + big5(name), 51), 111);
+}
+
+// A deal query window of the desk, of dealer1 (王大明, 10001) on 2026-12-14.
+class TwinWindow
+{
+  public:
+    explicit TwinWindow(const TwinDesk &d)
+        : desk(d), frame(spec(d), own.Handle()), profile(d.profile())
+    {
+        env.user.UserName = big5("王大明");
+        env.user.UserNumber = "10001";
+        env.ap->Today = "20261214";
+        env.ap->BrokerList = {"0002=" + big5("大華證券"), "0003=" + big5("永昌票券")};
+        IrsObj = &irs;
+        UserTable = &users;
+        UserQuota = &quota;
+        quota.Lines = {
+            twinQuotaLine("10001", {500000, 0, 0, 300000, 250000, 200000, 150000, 100000, 55000})};
+        DeskDownloads::write("UXX",
+                             twinUserLine("0001", "10001", "dealer1", "王大明") + "\r\n" +
+                                 twinUserLine("0001", "10002", "manager1", "林經理") + "\r\n" +
+                                 twinUserLine("0002", "20001", "dealer2", "陳小姐") + "\r\n");
+        frame.Register();
+        DealQueryHooks hooks;
+        hooks.askSort = [this](std::string &spec) {
+            spec = sortAnswer;
+            return !sortAnswer.empty();
+        };
+        hooks.copy = [this](const std::string &t) { copied = t; };
+        hooks.print = [this](const std::vector<std::string> &l) { printed = l; };
+        engine = std::make_unique<DealQueryEngine>(
+            frame, profile, hooks, DealQueryUser{"0001", "dealer1", big5("王大明"), "10001"});
+    }
+    ~TwinWindow()
+    {
+        engine.reset();
+        frame.Unregister();
+        UserTable = nullptr;
+        UserQuota = nullptr;
+        IrsObj = nullptr;
+    }
+    static FrameSpec spec(const TwinDesk &d)
+    {
+        FrameSpec s;
+        s.registryTag = d.profile().tag;
+        return s;
+    }
+    std::string reply(const char *fn, const char *error, const std::string &body = "") const
+    {
+        return std::string(fn) + frame.FormID() + "101010" + error + body;
+    }
+    std::string ownDeal(const std::string &line) const
+    {
+        return std::string(desk.own) + "00000000101500" + "0000" + line;
+    }
+    // Created, the trader list read: the user's own deals are asked for.
+    void openToQuery()
+    {
+        engine->FormCreate();
+        engine->ProcessTcpData(reply("0594", "0000", "UXX"));
+        engine->FileDone("0000UXX");
+    }
+    void answerWithDeals(const std::vector<TwinDeal> &deals)
+    {
+        std::string file;
+        for (const TwinDeal &d : deals)
+            file += desk.line(d) + "\r\n";
+        DeskDownloads::write("777", file);
+        engine->ProcessTcpData(reply(desk.reply, "0000", "777"));
+        engine->FileDone("0000777");
+    }
+    void openWithDeals(const std::vector<TwinDeal> &deals)
+    {
+        openToQuery();
+        answerWithDeals(deals);
+    }
+    // The shown column under that title, its data rows.
+    std::vector<std::string> column(const char *title) const
+    {
+        const DealQueryEngine::Table &t = engine->shown();
+        std::vector<std::string> out;
+        for (size_t c = 0; c < t[0].size(); ++c)
+            if (t[0][c] == big5(title))
+                for (size_t r = 1; r < t.size(); ++r)
+                    out.push_back(t[r][c]);
+        return out;
+    }
+
+    const TwinDesk &desk;
+    korztest::LoggedInDealer env;
+    korztest::MainStandIn main;
+    korztest::MessageSink own;
+    ScopedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 30, 0))};
+    DeskFrame frame;
+    const DealQueryProfile &profile;
+    TIrs irs;
+    TUserTable users;
+    TUserQuota quota;
+    DeskDownloads downloads;
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<DealQueryEngine> engine;
+    std::string copied, sortAnswer;
+    std::vector<std::string> printed;
+};
+
+std::vector<std::string> twinLines(const std::string &text)
+{
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+        out.push_back(text.substr(from, at - from));
+    out.push_back(text.substr(from));
+    return out;
+}
+
+std::vector<std::string> big5All(std::initializer_list<const char *> texts)
+{
+    std::vector<std::string> out;
+    for (const char *t : texts)
+        out.push_back(big5(t));
+    return out;
+}
+
+} // namespace
+
+TEST(DealQueryTwins, TheQueryRecordByteForByte)
+{
+    for (const TwinDesk &d : kTwinDesks) {
+        TwinWindow w(d);
+        w.openToQuery();
+        EXPECT_EQ(w.main.lastRecord(),
+                  d.query + w.frame.FormID() + "093000" + "0000" + "0001" + "10001")
+            << d.name;
+        // The whole firm's traders.
+        w.engine->TraderChanged(0);
+        EXPECT_EQ(w.main.lastRecord(),
+                  d.query + w.frame.FormID() + "093000" + "0000" + "0001" + "?????")
+            << d.name;
+    }
+}
+
+TEST(DealQueryTwins, ADealLineIntoItsCells)
+{
+    const std::vector<std::string> expected[] = {
+        big5All({"1", "5.0", "大華證券", "王大明", "Q0001", "T0007", "2x0", "Taibor", "買進",
+                 "1.850", "09:30:00", "000001"}),
+        // Display column 7 (the rate index) upper-cased.
+        big5All({"1", "2028/12/14", "大華證券", "王大明", "Q0001", "T0007", "2年0月", "TAIBOR",
+                 "買進", "1.850", "5.0", "09:30:00", "000001"}),
+    };
+    const std::vector<std::string> titles[] = {
+        big5All({"序號", "名目本金", "成交對象", "交易員", "己方單號", "對方單號", "契約形式",
+                 "連結指標", "買賣別", "成交利率", "成交時間", "成交編號"}),
+        big5All({"序號", "到期日", "成交對象", "交易員", "己方單號", "對方單號", "契約年限",
+                 "連結指標", "買賣別", "成交利率", "名目本金", "成交時間", "成交編號"}),
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        const TwinDesk &d = kTwinDesks[i];
+        ASSERT_EQ(d.line(kD1).size(), d.lineLength) << d.name;
+        TwinWindow w(d);
+        w.openWithDeals({kD1});
+        ASSERT_EQ(w.engine->shown().size(), 2u) << d.name;
+        EXPECT_EQ(w.engine->shown()[0], titles[i]) << d.name;
+        EXPECT_EQ(w.engine->shown()[1], expected[i]) << d.name;
+        EXPECT_EQ(w.boxes.count(), 0) << d.name;
+    }
+    // A blank firm shows "****" on the IRS desk, nothing on the FRA desk.
+    TwinDeal unknown = kD1;
+    unknown.firm = "    ";
+    const char *firm[] = {"", "****"};
+    for (size_t i = 0; i < 2; ++i) {
+        TwinWindow w(kTwinDesks[i]);
+        w.openWithDeals({unknown});
+        EXPECT_EQ(w.column("成交對象"), std::vector<std::string>{firm[i]}) << kTwinDesks[i].name;
+    }
+}
+
+TEST(DealQueryTwins, DisplayConversions)
+{
+    struct Case {
+        int display;
+        const char *raw;
+        const char *shown[2];
+        int logged[2]; // level-1 lines
+    } cases[] = {
+        {0, " abc ", {"abc", "abc"}, {0, 0}},
+        {2, "X", {"", ""}, {0, 0}},
+        {6, "001.8500", {"1.850", "1.850"}, {0, 0}},
+        {7, "1234.6", {"1,234.6", "1,235"}, {0, 0}},
+        {7, "   5.00", {"5.0", "5"}, {0, 0}},
+        {11, "  ", {"", ""}, {0, 0}},
+        {11, "1234.5678", {"1234.5678", "1,234.568"}, {0, 0}},
+        {11, "  10.00", {"  10.00", "10.0"}, {0, 0}},
+        {15, "0200", {"2x0", "2年0月"}, {0, 0}},
+        {15, "1006", {"10x6", "10年6月"}, {0, 0}},
+        {15, "ab06", {"0x6", "0年6月"}, {0, 0}},
+        {16, "20281214", {"", "2028/12/14"}, {0, 0}},
+        {16, "2028", {"", "2028//"}, {0, 0}},
+        {10, "093005", {"09:30:05", "09:30:05"}, {0, 0}},
+        // A number no conversion reads shows as it came, trimmed, and is logged.
+        {6, " 1.8x ", {"1.8x", "1.8x"}, {1, 1}},
+        {11, " x ", {" x ", "x"}, {0, 1}},
+    };
+    for (const Case &c : cases)
+        for (size_t i = 0; i < 2; ++i) {
+            korztest::LogRecorder log;
+            EXPECT_EQ(kTwinDesks[i].profile().format(c.display, c.raw), big5(c.shown[i]))
+                << kTwinDesks[i].name << " " << c.display << " [" << c.raw << "]";
+            EXPECT_EQ(log.count(1), c.logged[i])
+                << kTwinDesks[i].name << " " << c.display << " [" << c.raw << "]";
+        }
+}
+
+TEST(DealQueryTwins, AValueNoConversionReadsShowsAsItCame)
+{
+    TwinDeal odd = kD1;
+    odd.rate = "1.8x    ";
+    for (const TwinDesk &d : kTwinDesks) {
+        TwinWindow w(d);
+        korztest::LogRecorder log;
+        w.openWithDeals({odd});
+        EXPECT_EQ(w.column("成交利率"), std::vector<std::string>{"1.8x"}) << d.name;
+        EXPECT_TRUE(log.has(big5("成：數值無法轉換[1.8x]"), 1)) << d.name;
+        EXPECT_EQ(w.boxes.count(), 0) << d.name;
+    }
+}
+
+TEST(DealQueryTwins, ASideOtherThanBOrSShowsNothingAndCountsAsASell)
+{
+    TwinDeal odd = kD1;
+    odd.side = 'X';
+    for (const TwinDesk &d : kTwinDesks) {
+        TwinWindow w(d);
+        w.openWithDeals({odd, kD3});
+        EXPECT_EQ(w.column("買賣別"), big5All({"", "買進"})) << d.name;
+        EXPECT_EQ(w.engine->total(0), "      2.5") << d.name;
+        EXPECT_EQ(w.engine->total(1), "      5.0") << d.name;
+    }
+}
+
+TEST(DealQueryTwins, TheTradersLimit)
+{
+    auto lines = [](std::initializer_list<const char *> numbers) {
+        const char *captions[] = {"一年期 ", "二年期 ", "三年期 ",
+                                  "四年期 ", "五年期 ", "五年以上 "};
+        std::vector<std::string> out;
+        size_t i = 0;
+        for (const char *n : numbers)
+            out.push_back(big5(captions[i++]) + n);
+        return out;
+    };
+    const std::vector<std::string> own =
+        lines({"        30", "        25", "        20", "        15", "        10", "      5"});
+    const std::vector<std::string> none =
+        lines({"         0", "         0", "         0", "         0", "         0", "      0"});
+    struct Case {
+        const char *what;
+        int trader; // index in the trader selector; -1 the user himself
+        const char *error;
+        const char *limit[2];
+        std::vector<std::string> quotaLines[2];
+    } cases[] = {
+        {"his own limits", -1, "0000", {"50 億元", "一年期         30"}, {{}, own}},
+        // A trader without a quota line; the refill also after "no deals".
+        {"no quota line", 2, "0001", {"0 億元", "一年期          0"}, {{}, none}},
+        {"no right", 2, "0002", {"0 億元", "一年期          0"}, {{}, none}},
+    };
+    for (const Case &c : cases)
+        for (size_t i = 0; i < 2; ++i) {
+            TwinWindow w(kTwinDesks[i]);
+            w.openToQuery();
+            if (c.trader >= 0)
+                w.engine->TraderChanged(c.trader);
+            w.engine->ProcessTcpData(w.reply(kTwinDesks[i].reply, c.error, "777"));
+            EXPECT_EQ(w.engine->limitText(), big5(c.limit[i])) << c.what << kTwinDesks[i].name;
+            EXPECT_EQ(w.engine->quotaLines(), c.quotaLines[i]) << c.what << kTwinDesks[i].name;
+        }
+
+    // Another trader: the FRA label empties, the IRS limits stay until the
+    // next reply; another line of them can be chosen.
+    const char *kept[] = {"", "一年期         30"};
+    for (size_t i = 0; i < 2; ++i) {
+        TwinWindow w(kTwinDesks[i]);
+        w.openToQuery();
+        w.engine->ProcessTcpData(w.reply(kTwinDesks[i].reply, "0001"));
+        w.engine->TraderChanged(2);
+        EXPECT_EQ(w.engine->limitText(), big5(kept[i])) << kTwinDesks[i].name;
+        w.engine->BrokerChanged(0);
+        EXPECT_EQ(w.engine->limitText(), big5(kept[i])) << kTwinDesks[i].name;
+    }
+    TwinWindow w(kTwinDesks[kIrs]);
+    w.openToQuery();
+    w.engine->ProcessTcpData(w.reply("0541", "0001"));
+    w.engine->QuotaChanged(5);
+    EXPECT_EQ(w.engine->limitText(), big5("五年以上       5"));
+    // The next reply chooses the first line again.
+    w.engine->cmdQueryClick();
+    w.engine->ProcessTcpData(w.reply("0541", "0001"));
+    EXPECT_EQ(w.engine->quotaIndex(), 0);
+}
+
+TEST(DealQueryTwins, AWindowGoneWhileItsNoDealsBoxIsOpenRefillsNothing)
+{
+    TwinWindow w(kTwinDesks[kIrs]);
+    w.openToQuery();
+    w.boxes.onShow([&w](const MessageBoxRequest &) { w.engine.reset(); });
+    w.engine->ProcessTcpData(w.reply("0541", "0001"));
+    EXPECT_FALSE(w.engine);
+    EXPECT_EQ(w.boxes.count(), 1);
+}
+
+TEST(DealQueryTwins, ARateIndexPrintsInItsColumnsWidth)
+{
+    TwinDeal longIndex = kD1;
+    longIndex.index = "Taibir02";
+    // FRA prints 15 bytes of it, IRS 6 (upper-cased as shown).
+    const char *cell[] = {" Taibir02        ", " TAIBIR "};
+    for (size_t i = 0; i < 2; ++i) {
+        TwinWindow w(kTwinDesks[i]);
+        w.openWithDeals({longIndex});
+        w.engine->BtnPrnClick();
+        ASSERT_EQ(w.printed.size(), 14u) << kTwinDesks[i].name;
+        EXPECT_NE(w.printed[12].find(cell[i]), std::string::npos)
+            << kTwinDesks[i].name << " [" << w.printed[12] << "]";
+    }
+}
+
+TEST(DealQueryTwins, ALayoutWithoutPAR0OrdersTheNextFillByTheFallback)
+{
+    struct Case {
+        const char *title;
+        std::vector<std::string> column;
+    } cases[] = {
+        {"成交時間", {"11:15:00", "10:15:00", "09:30:00"}},
+        {"到期日", {"2031/01/15", "2028/12/14", "2027/12/14"}},
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        TwinWindow w(kTwinDesks[i]);
+        w.openWithDeals({kD1, kD2, kD3});
+        // Another order first: 成交編號 ascending.
+        w.sortAnswer = i == kFra ? "b123456789a,000000" : "c123456789ab,000000";
+        w.engine->BtnSortClick();
+        ASSERT_EQ(w.engine->shown()[0][1], big5("成交編號")) << kTwinDesks[i].name;
+
+        const std::string file = w.env.ap->UserDir + "layout.ini";
+        w.engine->LoadSortSpec(file + ",Window1");
+        w.engine->cmdQueryClick();
+        w.answerWithDeals({kD1, kD2, kD3});
+        EXPECT_EQ(w.engine->shown()[0][1], big5(cases[i].title)) << kTwinDesks[i].name;
+        EXPECT_EQ(w.column(cases[i].title), cases[i].column) << kTwinDesks[i].name;
+        // An order one data column short is refused the same way.
+        WriteIniValue("Window2", "PAR0", file, w.engine->sortSpec().substr(1));
+        w.engine->LoadSortSpec(file + ",Window2");
+        EXPECT_EQ(w.engine->sortSpec(), w.profile.fallbackSpec) << kTwinDesks[i].name;
+    }
+}
+
+TEST(DealQueryTwins, AnOwnDealWithAListedNumberReplacesItsLine)
+{
+    for (const TwinDesk &d : kTwinDesks) {
+        TwinWindow w(d);
+        w.openWithDeals({kD1, kD2});
+        TwinDeal changed = kD1;
+        changed.notional = "   7.00";
+        w.engine->ProcessTcpData(w.ownDeal(d.line(changed)));
+        EXPECT_EQ(w.engine->ownDeals(), (std::vector<std::string>{d.line(changed), d.line(kD2)}))
+            << d.name;
+        std::vector<std::string> notional = w.column("名目本金");
+        std::sort(notional.begin(), notional.end());
+        EXPECT_EQ(notional, (std::vector<std::string>{"10.0", "7.0"})) << d.name;
+        // A new number comes first.
+        w.engine->ProcessTcpData(w.ownDeal(d.line(kD3)));
+        EXPECT_EQ(w.engine->ownDeals().front(), d.line(kD3)) << d.name;
+        EXPECT_EQ(w.engine->shown().size(), 4u) << d.name;
+    }
+}
+
+TEST(DealQueryTwins, CopyAndPrintHeads)
+{
+    const std::string t = "\t";
+    const std::string fourth[] = {
+        big5("累計成交") + t + "     15.0" + t + big5("億元") + t + big5("交易員限額") + t +
+            big5("50 億元") + t + big5("億元"),
+        big5("累計成交") + t + "     15.0" + t + big5("億元") + t + big5("交易員限額") + t +
+            big5("一年期         30") + t + big5("億元"),
+    };
+    const std::string first[] = {std::string(70, ' ') + big5("遠期利率協定-成交狀況查詢"),
+                                 std::string(70, ' ') + big5("利率交換-成交狀況查詢")};
+    const std::string ninth[] = {
+        twinPad(big5("累計成交 : ") + "     15.0" + big5("億元"), 31) + " " +
+            big5("交易員限額 : 50 億元"),
+        twinPad(big5("累計成交 : ") + "     15.0" + big5("億元"), 31) + " " +
+            big5("交易員限額 : 一年期         30億元"),
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        TwinWindow w(kTwinDesks[i]);
+        w.openWithDeals({kD1, kD2});
+        w.engine->BtnCopyClick(DealSelection{0, 1, 3, 1});
+        const std::vector<std::string> copy = twinLines(w.copied);
+        ASSERT_EQ(copy.size(), 6u) << kTwinDesks[i].name;
+        EXPECT_EQ(copy[3], fourth[i]) << kTwinDesks[i].name;
+        w.engine->BtnPrnClick();
+        ASSERT_EQ(w.printed.size(), 15u) << kTwinDesks[i].name;
+        EXPECT_EQ(w.printed[0], first[i]) << kTwinDesks[i].name;
+        EXPECT_EQ(w.printed[8], ninth[i]) << kTwinDesks[i].name;
+    }
+
+    // The IRS title and row lines: twelve cells after column 0, each in the
+    // print width of the column the order names there.
+    TwinWindow w(kTwinDesks[kIrs]);
+    w.openWithDeals({kD1});
+    w.engine->QuotaChanged(5);
+    w.engine->BtnCopyClick(DealSelection{0, 1, 3, 1});
+    EXPECT_NE(w.copied.find(big5("交易員限額\t五年以上       5\t億元")), std::string::npos);
+    w.engine->BtnPrnClick();
+    ASSERT_EQ(w.printed.size(), 14u);
+    EXPECT_EQ(w.printed[10],
+              big5("序號") + " " + std::string(9, ' ') + big5("到期日") + " " + big5("成交對象") +
+                  "   " + big5("交易員") + "     " + big5("己方單號") + " " + big5("對方單號") +
+                  " " + big5("契約年限") + " " + big5("連結指") + " " + big5("買賣別") + " " +
+                  big5("成交利率") + " " + std::string(7, ' ') + big5("名目本金") + " " +
+                  big5("成交時間") + " " + big5("成交編號") + "  ");
+    EXPECT_EQ(w.printed[12], "   1 " + std::string(5, ' ') + "2028/12/14 " + big5("大華證券") +
+                                 "   " + big5("王大明") + "     Q0001    T0007    " +
+                                 big5("2年0月") + "   TAIBOR " + big5("買進") + "      1.850 " +
+                                 std::string(12, ' ') + "5.0 09:30:00 000001    ");
+}
+
+TEST(DealQueryTwins, AQueryOrItsDownloadEndsOnTheSixteenthTick)
+{
+    for (const TwinDesk &d : kTwinDesks)
+        for (bool downloading : {false, true}) {
+            TwinWindow w(d);
+            w.openToQuery();
+            if (downloading)
+                w.engine->ProcessTcpData(w.reply(d.reply, "0000", "777"));
+            for (int i = 0; i < 15; ++i)
+                w.engine->queryWait().tick();
+            EXPECT_FALSE(w.engine->queryEnabled()) << d.name << downloading;
+            w.engine->queryWait().tick();
+            ASSERT_EQ(w.boxes.count(), 1) << d.name << downloading;
+            EXPECT_EQ(w.boxes.lastText(), QString::fromUtf8("超過查詢時間！"));
+            EXPECT_TRUE(w.engine->queryEnabled()) << d.name << downloading;
+        }
+}
+
+TEST(DealQueryTwins, TheSelectorsAfterTheFile)
+{
+    const bool enabled[] = {false, true};
+    for (const char *status : {"0000", "0003"})
+        for (size_t i = 0; i < 2; ++i) {
+            TwinWindow w(kTwinDesks[i]);
+            w.openToQuery();
+            w.engine->traders().SetEnabled(false);
+            w.engine->brokers().SetEnabled(false);
+            DeskDownloads::write("777", kTwinDesks[i].line(kD1) + "\r\n");
+            w.engine->ProcessTcpData(w.reply(kTwinDesks[i].reply, "0000", "777"));
+            w.engine->FileDone(std::string(status) + "777");
+            // Three traders (all, 王大明, 林經理) and three firm entries.
+            EXPECT_EQ(w.engine->traders().Enabled(), enabled[i]) << kTwinDesks[i].name << status;
+            EXPECT_EQ(w.engine->brokers().Enabled(), enabled[i]) << kTwinDesks[i].name << status;
+        }
+}
+
+TEST(DealQueryTwins, TheQuerysLogLines)
+{
+    const bool logged[] = {true, false};
+    for (size_t i = 0; i < 2; ++i) {
+        TwinWindow w(kTwinDesks[i]);
+        korztest::LogRecorder log;
+        w.openWithDeals({kD1});
+        EXPECT_EQ(log.has("It is FDisplayMySelfData", 0), logged[i]) << kTwinDesks[i].name;
+        EXPECT_EQ(log.has(big5("成交資料有 1 筆資料"), 0), logged[i]) << kTwinDesks[i].name;
+    }
+}
