@@ -18,7 +18,9 @@
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
 #include "desks/fra/engine/FraTradeEngine.h"
+#include "desks/irs/engine/IrsAutoTradeProfile.h"
 #include "desks/irs/engine/IrsDealQueryProfile.h"
+#include "desks/irs/engine/IrsMarketProfile.h"
 #include "desks/irs/engine/IrsPublicQuoteEngine.h"
 #include "desks/irs/engine/IrsInquiryAnswerProfile.h"
 #include "desks/irs/engine/IrsInquiryProfile.h"
@@ -108,6 +110,7 @@ const std::vector<Table> &tables()
         {"IrsInquiry", [] { return korz::IrsInquiryProfile().layoutRows(); }},
         {"IrsInquiryAnswer", [] { return korz::IrsInquiryAnswerProfile().layoutRows(); }},
         {"IrsTrade", [] { return korz::IrsTradeProfile::instance().layoutRows(); }},
+        {"IrsMarket", [] { return korz::IrsMarketProfile().layoutRows(); }},
         {"UserMaintain", [] { return korz::UserRecordLayoutRows(); }},
         {"BrokerQuery", [] { return korz::BrokerRecordLayoutRows(); }},
         {"FileQuery", [] { return korz::FileQueryLayoutRows(); }},
@@ -116,6 +119,7 @@ const std::vector<Table> &tables()
         {"IrsDealQuery", [] { return korz::IrsDealQueryProfile().layoutRows(); }},
         {"IrsPublicQuote", [] { return korz::IrsPublicQuoteEngine::layoutRows(); }},
         {"IrsQuote", [] { return korz::IrsQuoteProfile().layoutRows(); }},
+        {"IrsAutoTrade", [] { return korz::IrsAutoTradeProfile().layoutRows(); }},
     };
     return all;
 }

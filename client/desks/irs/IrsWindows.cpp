@@ -3,6 +3,8 @@
 #include "core/main/ChildWindowTable.h"
 #include "desks/common/frame/DeskWindowClass.h"
 #include "desks/irs/TIrsPublicMarketOuoteFrm.h"
+#include "desks/irs/TfrmIrsAutoTrade.h"
+#include "desks/irs/TfrmIrsMarket.h"
 #include "desks/irs/TfrmIrsTransactionQuery.h"
 #include "desks/irs/TfrmIrsInquiry.h"
 #include "desks/irs/TfrmIrsInquiryC.h"
@@ -25,6 +27,8 @@ void registerIrsWindows()
             t->setTitleText(text);
     };
     setChildWindowClass("TfrmIrsTrade", trade);
+    setDeskWindowClass<TfrmIrsMarket>("TfrmIrsMarket");
+    setDeskWindowClass<TfrmIrsAutoTrade>("TfrmIrsAutoTrade");
 }
 
 } // namespace korz

@@ -141,6 +141,8 @@ void AutoTradeEngine::shoot()
         changed();
         return;
     }
+    if (profile_.ticketLog.trade)
+        memo("Trade QuoteNo=" + std::to_string(TQBook::QuoteNo(taken, 0)));
     frame_.SendChildTCPData(w.record());
     ++counters_.sent;
     changed();
@@ -226,8 +228,13 @@ void AutoTradeEngine::ProcessQuoteBookChange(const std::string &rec)
         const std::string e = midText(rec, at, f.entryWidth);
         if (isBlankText(e))
             continue;
-        if (book_.Add(e))
-            memo("Add QuoteNo=" + midField(e, f.entryTicket));
+        const AutoTradeProfile::TicketLog &log = profile_.ticketLog;
+        const std::string ticket =
+            log.asNumber ? std::to_string(TQBook::QuoteNo(e, 0)) : midField(e, f.entryTicket);
+        if (log.added && log.everyEntry)
+            memo("Add QuoteNo=" + ticket);
+        if (book_.Add(e) && log.added && !log.everyEntry)
+            memo("Add QuoteNo=" + ticket);
     }
     changed();
 }

@@ -33,6 +33,16 @@ struct AutoTradeProfile {
     std::vector<int> fileEntryPos{7, 27}; // buy and sell entry of a file line
     std::string tradeCode = "1201", ackCode = "1202", dealCode = "1220";
     std::function<TTradeObj *()> product;
+    // The memo lines a desk writes of quote tickets: "Add QuoteNo=" for the
+    // entries a change appends (FRA: the ticket as it stands) or for every
+    // entry it brings, appended or not, with the ticket as a number (IRS);
+    // and "Trade QuoteNo=" with the number before each request it sends.
+    struct TicketLog {
+        bool added = true;
+        bool everyEntry = false;
+        bool asNumber = false;
+        bool trade = false;
+    } ticketLog;
     // Where its records hold their fields: the all-quotes reply's file code,
     // the change's entry count (its entries follow it) and the fields of one
     // entry, and the trade request it sends.

@@ -12,11 +12,9 @@
 #include "platform/Big5Text.h"
 #include "platform/MessageBox.h"
 
-#include <QByteArray>
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 namespace korz
 {
@@ -25,31 +23,6 @@ namespace
 const char *const kGroupIni = "Group.ini";
 const char *const kVisibilityKey = "Market_Visibility";
 const char *const kFavouritesKey = "Market_Favorites";
-
-std::string lower(const std::string &s)
-{
-    return QByteArray::fromStdString(s).toLower().toStdString();
-}
-
-bool lessNoCase(const std::string &a, const std::string &b)
-{
-    return lower(a) < lower(b);
-}
-
-std::vector<std::string> splitTrimmed(const std::string &text)
-{
-    std::vector<std::string> parts;
-    size_t from = 0;
-    while (true) {
-        const size_t comma = text.find(',', from);
-        parts.push_back(
-            trimText(text.substr(from, comma == std::string::npos ? comma : comma - from)));
-        if (comma == std::string::npos)
-            break;
-        from = comma + 1;
-    }
-    return parts;
-}
 
 std::string fieldText(const std::string &rec, const RecordField &f)
 {
@@ -72,8 +45,7 @@ bool unknownName(const std::string &name)
 } // namespace
 
 MarketBoardEngine::MarketBoardEngine(DeskFrame &frame, MarketBoardProfile profile, Hooks hooks)
-    : frame_(frame), profile_(std::move(profile)), hooks_(std::move(hooks)),
-      visible_(profile_.columns.size(), true)
+    : frame_(frame), profile_(std::move(profile)), hooks_(std::move(hooks)), columns_(profile_)
 {
     wait_.setOnExpired([this] { TimerTimer(); });
     clearBoard();
@@ -111,7 +83,12 @@ void MarketBoardEngine::clearBoard()
     Row titles(cols);
     for (size_t c = 0; c < cols; ++c)
         titles[c] = big5(profile_.columns[c].title);
-    rows_ = {Row(cols), titles, Row(cols)};
+    // Row 0: the groups' titles over their columns.
+    Row groups(cols);
+    for (const MarketColumnGroup &g : profile_.groups)
+        if (g.firstColumn >= 0 && g.firstColumn < int(cols))
+            groups[size_t(g.firstColumn)] = big5(g.title);
+    rows_ = {groups, titles, Row(cols)};
     marked_.assign(3, false);
 }
 
@@ -130,15 +107,55 @@ std::string MarketBoardEngine::rowKeyOf(int row) const
 {
     if (row < 0 || row >= rowCount())
         return std::string();
-    return trimText(rows_[size_t(row)][1]) + "_" + trimText(rows_[size_t(row)][2]);
+    std::string key;
+    for (int c = 1; c < profile_.fixedColumns; ++c)
+        key += (c > 1 ? "_" : "") + trimText(rows_[size_t(row)][size_t(c)]);
+    return key;
 }
 
-int MarketBoardEngine::FindBoardRow(const std::string &name, const std::string &key) const
+int MarketBoardEngine::FindBoardRow(const Row &cells) const
 {
-    for (int r = kTitleRow; r < rowCount(); ++r)
-        if (rows_[size_t(r)][1] == name && rows_[size_t(r)][2] == key)
+    for (int r = kTitleRow; r < rowCount(); ++r) {
+        bool same = true;
+        for (int c = 1; c < profile_.fixedColumns && same; ++c)
+            same = rows_[size_t(r)][size_t(c)] == cells[size_t(c)];
+        if (same)
             return r;
+    }
     return -1;
+}
+
+bool MarketBoardEngine::nameCells(const std::string &rec, const std::string &a,
+                                  const std::string &b, const RecordField &indexCode, Row &cells,
+                                  bool &known, std::string &code) const
+{
+    MarketKeyCells key;
+    if (!profile_.rowKey || !profile_.rowKey(a, b, key))
+        return false;
+    const int first = profile_.rateIndex ? 2 : 1;
+    if (int(key.size()) != profile_.fixedColumns - first)
+        return false;
+    cells.assign(profile_.columns.size(), std::string());
+    known = true;
+    if (profile_.rateIndex) {
+        if (!RecordReader(rec).has(indexCode))
+            return false;
+        code = trimText(fieldText(rec, indexCode));
+        cells[1] = trimText(indexName(code, known));
+    }
+    for (size_t i = 0; i < key.size(); ++i)
+        cells[size_t(first) + i] = key[i];
+    return true;
+}
+
+int MarketBoardEngine::groupOfRecord(const std::string &rec, const RecordField &field) const
+{
+    if (!profile_.groupOf)
+        return profile_.groups.empty() ? -1 : 0;
+    if (!RecordReader(rec).has(field))
+        return -1;
+    const int g = profile_.groupOf(fieldText(rec, field));
+    return g >= 0 && g < int(profile_.groups.size()) ? g : -1;
 }
 
 std::string MarketBoardEngine::indexName(const std::string &code, bool &known) const
@@ -157,45 +174,54 @@ void MarketBoardEngine::removeRow(int row)
     marked_.erase(marked_.begin() + row);
 }
 
-std::string MarketBoardEngine::FormatValue(double value, int decimals)
-{
-    if (value == 0)
-        return "-";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
-}
-
-std::string MarketBoardEngine::FormatBoardValue(const std::string &text, int decimals,
-                                                double divisor)
-{
-    double v = 0;
-    if (isBlankText(text) || !parseDecimalText(text, v) || v == 0 || divisor == 0)
-        return "-";
-    return FormatValue(v / divisor, decimals);
-}
-
-bool MarketBoardEngine::fillPrices(Row &row, const std::string &rec, const MarketPriceFields &f,
-                                   bool zeroTest) const
+bool MarketBoardEngine::pricesReadable(const std::string &rec, const MarketPriceFields &f) const
 {
     for (const RecordField *field : {&f.latest, &f.high, &f.low, &f.close, &f.volume}) {
         double v = 0;
-        const std::string text = fieldText(rec, *field);
-        if (!isBlankText(text) && !parseDecimalText(text, v))
+        std::string text;
+        if (!RecordReader(rec).text(*field, text) ||
+            (!isBlankText(text) && !parseDecimalText(text, v)))
             return false;
     }
+    return true;
+}
+
+void MarketBoardEngine::fillPrices(Row &row, int group, const std::string &rec,
+                                   const MarketPriceFields &f, bool zeroTest) const
+{
     const double latest = fieldValue(rec, f.latest);
     const double close = fieldValue(rec, f.close);
-    const int c = profile_.fixedColumns;
-    row[size_t(c)] = FormatBoardValue(fieldText(rec, f.latest), 3, 1);
-    // Without the day before's close there is nothing to change against.
-    row[size_t(c + 1)] =
-        (zeroTest && latest == 0) || close == 0 ? "-" : FormatValue((latest - close) * 100, 2);
-    row[size_t(c + 2)] = FormatBoardValue(fieldText(rec, f.high), 3, 1);
-    row[size_t(c + 3)] = FormatBoardValue(fieldText(rec, f.low), 3, 1);
-    row[size_t(c + 4)] = FormatBoardValue(fieldText(rec, f.volume), 1, 100);
-    row[size_t(c + 5)] = FormatBoardValue(fieldText(rec, f.close), 3, 1);
-    return true;
+    int c = profile_.groups[size_t(group)].firstColumn;
+    for (const MarketPriceColumn &p : profile_.prices) {
+        std::string text;
+        switch (p.value) {
+        case MarketValue::Latest:
+            text = FormatBoardValue(fieldText(rec, f.latest), p.decimals, p.divisor);
+            break;
+        case MarketValue::Change:
+            // Without the day before's close there is nothing to change against.
+            text =
+                (zeroTest && latest == 0) || close == 0
+                    ? "-"
+                    : FormatValue((latest - close) * profile_.changeFactor / p.divisor, p.decimals);
+            break;
+        case MarketValue::High:
+            text = FormatBoardValue(fieldText(rec, f.high), p.decimals, p.divisor);
+            break;
+        case MarketValue::Low:
+            text = FormatBoardValue(fieldText(rec, f.low), p.decimals, p.divisor);
+            break;
+        case MarketValue::Volume:
+            text = FormatBoardValue(fieldText(rec, f.volume), p.decimals, p.divisor);
+            break;
+        case MarketValue::Close:
+            text = FormatBoardValue(fieldText(rec, f.close), p.decimals, p.divisor);
+            break;
+        }
+        if (c >= 0 && c < int(row.size()))
+            row[size_t(c)] = text;
+        ++c;
+    }
 }
 
 std::vector<std::string>
@@ -221,22 +247,24 @@ std::vector<std::string> MarketBoardEngine::SortQuoteData(const MarketBoardProfi
             groups.push_back(Group{code, {}});
             g = groups.end() - 1;
         }
-        const std::string text = profile.orderText(fieldText(line, profile.line.keyA),
-                                                   fieldText(line, profile.line.keyB));
-        auto at = std::lower_bound(g->lines.begin(), g->lines.end(), text,
-                                   [](const std::pair<std::string, std::string> &e,
-                                      const std::string &t) { return lessNoCase(e.first, t); });
-        if (at != g->lines.end() && lower(at->first) == lower(text))
+        const std::string text = profile.orderText(line, profile.line);
+        auto at = std::lower_bound(
+            g->lines.begin(), g->lines.end(), text,
+            [](const std::pair<std::string, std::string> &e, const std::string &t) {
+                return MarketBoardFavourites::lessNoCase(e.first, t);
+            });
+        if (at != g->lines.end() && MarketBoardFavourites::sameNoCase(at->first, text))
             continue;
         g->lines.insert(at, {text, line});
     }
     std::vector<std::string> out;
     if (order == 0) {
+        const size_t take = size_t(std::max(1, profile.crossTake));
         for (size_t pass = 0;; ++pass) {
             bool any = false;
             for (const Group &g : groups)
-                if (pass < g.lines.size()) {
-                    out.push_back(g.lines[pass].second);
+                for (size_t i = pass * take; i < (pass + 1) * take && i < g.lines.size(); ++i) {
+                    out.push_back(g.lines[i].second);
                     any = true;
                 }
             if (!any)
@@ -259,21 +287,34 @@ void MarketBoardEngine::LoadBoardFile(const std::string &path)
     }
     clearBoard();
     const MarketPriceFields &f = profile_.line;
+    const size_t keyCol = size_t(profile_.keyColumn());
     for (const std::string &line : SortQuoteData(lines)) {
-        std::string key;
-        Row row(profile_.columns.size());
+        Row cells;
+        bool known = false;
+        std::string code;
         if (!RecordReader(line).has(f.volume) ||
-            !profile_.rowKey(fieldText(line, f.keyA), fieldText(line, f.keyB), key) ||
-            !fillPrices(row, line, f, true)) {
+            !nameCells(line, fieldText(line, f.keyA), fieldText(line, f.keyB), f.indexCode, cells,
+                       known, code) ||
+            !pricesReadable(line, f)) {
             appLog(big5("行情檔資料錯誤: [") + line + "]", 1);
             continue;
         }
-        bool known = false;
-        const std::string code = trimText(fieldText(line, f.indexCode));
-        const std::string name = trimText(indexName(code, known));
-        int r = FindBoardRow(name, key);
+        const int group = groupOfRecord(line, f.group);
+        if (group < 0) {
+            // No column group of its own: shown nowhere.
+            appLog(big5("行情資料無對應欄位群組，不輸出: [") + line + "]", 1);
+            continue;
+        }
+        if (!known && profile_.unnamedStop) {
+            // The rest of the file is not shown; the rows so far stay.
+            for (const std::string &l : profile_.unnamedStop(line, code))
+                appLog(l, 1);
+            changed();
+            return;
+        }
+        int r = FindBoardRow(cells);
         if (r < 0) {
-            if (rows_.back()[2].empty()) {
+            if (rows_.back()[keyCol].empty()) {
                 r = rowCount() - 1;
             } else {
                 rows_.push_back(Row(profile_.columns.size()));
@@ -285,10 +326,11 @@ void MarketBoardEngine::LoadBoardFile(const std::string &path)
             appLog(big5("找不到利率指標對應名稱: [ ") + code + " ] row: [ " + std::to_string(r) +
                        " ]",
                    1);
-        row[1] = name;
-        row[2] = key;
-        rows_[size_t(r)] = row;
-        setMarked(r, isFavourite(rowKeyOf(r)));
+        Row &row = rows_[size_t(r)];
+        for (int c = 1; c < profile_.fixedColumns; ++c)
+            row[size_t(c)] = cells[size_t(c)];
+        fillPrices(row, group, line, f, true);
+        setMarked(r, favourites_.has(rowKeyOf(r)));
     }
     if (favouritesView_)
         ApplyFavouriteFilter();
@@ -301,18 +343,22 @@ void MarketBoardEngine::LoadBoardFile(const std::string &path)
 void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
 {
     const MarketPriceFields &f = profile_.broadcast;
-    std::string key;
-    Row prices(profile_.columns.size());
-    if (!RecordReader(rec).has(f.indexCode) || !RecordReader(rec).has(f.volume) ||
-        !profile_.rowKey(fieldText(rec, f.keyA), fieldText(rec, f.keyB), key) ||
-        !fillPrices(prices, rec, f, false)) {
+    Row cells;
+    bool known = false;
+    std::string code;
+    if (!RecordReader(rec).has(f.volume) ||
+        !nameCells(rec, fieldText(rec, f.keyA), fieldText(rec, f.keyB), f.indexCode, cells, known,
+                   code) ||
+        !pricesReadable(rec, f)) {
         appLog(big5("行情資料錯誤: [") + rec + "]", 1);
         return;
     }
-    bool known = false;
-    const std::string code = trimText(fieldText(rec, f.indexCode));
-    const std::string name = trimText(indexName(code, known));
-    int r = FindBoardRow(name, key);
+    const int group = groupOfRecord(rec, f.group);
+    if (group < 0) {
+        appLog(big5("行情資料無對應欄位群組，不輸出: [") + rec + "]", 1);
+        return;
+    }
+    int r = FindBoardRow(cells);
     if (r < 0) {
         rows_.push_back(Row(profile_.columns.size()));
         marked_.push_back(false);
@@ -322,24 +368,32 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
         appLog(big5("找不到利率指標對應名稱: [ ") + code + " ] row: [ " + std::to_string(r) + " ]",
                1);
     Row &row = rows_[size_t(r)];
-    prices[0] = row[0];
-    prices[1] = name;
-    prices[2] = key;
-    row = prices;
+    for (int c = 1; c < profile_.fixedColumns; ++c)
+        row[size_t(c)] = cells[size_t(c)];
+    fillPrices(row, group, rec, f, false);
 
-    const std::string prefix = known ? " [ " + name + " ] " : std::string(" ");
-    if (trimText(detail_.caption) == trimText(profile_.detailCaption(prefix, key))) {
+    std::string prefix;
+    if (profile_.rateIndex)
+        prefix = known ? " [ " + cells[1] + " ] " : std::string(" ");
+    const std::string key = profile_.captionRawKey ? fieldText(rec, f.keyA) : keyText(cells);
+    const std::string caption = profile_.detailCaption(prefix, key, fieldText(rec, f.group));
+    if (trimText(detail_.caption) == trimText(caption)) {
         detail_.sumVol = FormatBoardValue(fieldText(rec, f.volume), 1, 100);
         if (detail_.lastVol == "-")
             detail_.lastVol = "0";
         double last = 0;
         parseDecimalText(detail_.lastVol, last);
-        const double unit = profile_.unitVolume ? profile_.unitVolume() : 0;
+        const double unit = profile_.unitVolume ? profile_.unitVolume(group) : 0;
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.1f", last + unit);
         detail_.lastVol = buf;
     }
     changed();
+}
+
+std::string MarketBoardEngine::keyText(const Row &cells) const
+{
+    return cells[size_t(profile_.keyColumn())];
 }
 
 void MarketBoardEngine::LoadDetailFile(const std::string &path)
@@ -351,65 +405,31 @@ void MarketBoardEngine::LoadDetailFile(const std::string &path)
     }
     const std::string &line = lines.front();
     const MarketDetailFields &f = profile_.detail;
-    std::string key;
+    Row cells;
+    bool known = false;
+    std::string code;
     long long n = 0;
     if (!RecordReader(line).has(f.count) || !RecordReader(line).number(f.count, n) || n < 0 ||
-        !profile_.rowKey(fieldText(line, f.keyA), fieldText(line, f.keyB), key)) {
+        !nameCells(line, fieldText(line, f.keyA), fieldText(line, f.keyB), f.indexCode, cells,
+                   known, code)) {
         appLog(big5("明細檔資料錯誤: [") + line + "]", 1);
         return;
     }
-    bool known = false;
-    const std::string code = trimText(fieldText(line, f.indexCode));
-    const std::string name = trimText(indexName(code, known));
-    std::string prefix = " ";
-    if (known)
-        prefix = "[ " + name + " ] ";
-    else
-        appLog(big5("找不到利率指標對應名稱: [ ") + code + " ]", 1);
+    std::string prefix;
+    if (profile_.rateIndex) {
+        prefix = " ";
+        if (known)
+            prefix = "[ " + cells[1] + " ] ";
+        else
+            appLog(big5("找不到利率指標對應名稱: [ ") + code + " ]", 1);
+    }
     Detail d;
-    d.caption = trimText(profile_.detailCaption(prefix, key));
-    double preVol = fieldValue(line, f.prevVolume) / 100;
-    if (preVol != 0) {
-        d.preVol = FormatBoardValue(fieldText(line, f.prevVolume), 1, 100);
-        d.high = FormatBoardValue(fieldText(line, f.prevHigh), 3, 1);
-        d.low = FormatBoardValue(fieldText(line, f.prevLow), 3, 1);
-        d.avg = FormatBoardValue(fieldText(line, f.average), 3, 1);
-    } else {
-        d.preVol = d.high = d.low = d.avg = "-";
-    }
-    d.open = FormatBoardValue(fieldText(line, f.average), 3, 1);
-    d.close = FormatBoardValue(fieldText(line, f.prevClose), 3, 1);
-    d.sumVol = FormatBoardValue(fieldText(line, f.sumVolume), 1, 100);
-    d.lastVol = FormatBoardValue(fieldText(line, f.lastVolume), 1, 100);
-    double close = 0;
-    if (d.close != "-")
-        parseDecimalText(d.close, close);
-    constexpr int kEntry = 21;
-    for (long long i = 1; i <= n; ++i) {
-        const int at = f.firstEntry + int(i - 1) * kEntry;
-        const RecordField hour{"hour", at, 2}, minute{"minute", at + 2, 2}, rate{"rate", at + 4, 8},
-            volume{"volume", at + 12, 9};
-        if (!RecordReader(line).has(volume)) {
-            appLog(big5("明細檔筆數不足: [") + line + "]", 1);
-            break;
-        }
-        const double r = fieldValue(line, rate);
-        char buf[64];
-        Row row(5);
-        row[0] = std::to_string(i);
-        row[1] = trimText(fieldText(line, hour)) + ":" + trimText(fieldText(line, minute));
-        std::snprintf(buf, sizeof buf, "%.3f", r);
-        row[2] = buf;
-        if (r != 0 && close != 0) {
-            std::snprintf(buf, sizeof buf, "%.2f", (r - close) * 100);
-            row[3] = buf;
-        } else {
-            row[3] = "-";
-        }
-        std::snprintf(buf, sizeof buf, "%.1f", fieldValue(line, volume) / 100);
-        row[4] = buf;
-        d.rows.push_back(row);
-    }
+    const std::string key = profile_.captionRawKey ? fieldText(line, f.keyA) : keyText(cells);
+    d.caption = profile_.detailCaption(prefix, key, fieldText(line, f.group));
+    if (!profile_.captionRawKey)
+        d.caption = trimText(d.caption);
+    if (!d.read(f, line, n))
+        appLog(big5("明細檔筆數不足: [") + line + "]", 1);
     detail_ = d;
     ++detailLoads_;
     changed();
@@ -417,38 +437,18 @@ void MarketBoardEngine::LoadDetailFile(const std::string &path)
 
 // ---- favourites -----------------------------------------------------------------------------
 
-bool MarketBoardEngine::isFavourite(const std::string &key) const
-{
-    return std::binary_search(favourites_.begin(), favourites_.end(), key, lessNoCase);
-}
-
-void MarketBoardEngine::addFavourite(const std::string &key)
-{
-    if (key.empty() || isFavourite(key))
-        return;
-    favourites_.insert(std::lower_bound(favourites_.begin(), favourites_.end(), key, lessNoCase),
-                       key);
-}
-
-void MarketBoardEngine::removeFavourite(const std::string &key)
-{
-    const auto at = std::lower_bound(favourites_.begin(), favourites_.end(), key, lessNoCase);
-    if (at != favourites_.end() && lower(*at) == lower(key))
-        favourites_.erase(at);
-}
-
 void MarketBoardEngine::ToggleFavourite(int row)
 {
-    if (row < kFirstDataRow || row >= rowCount() || rows_[size_t(row)][2].empty())
+    if (row < kFirstDataRow || row >= rowCount() || keyText(rows_[size_t(row)]).empty())
         return;
     const std::string key = rowKeyOf(row);
-    if (isFavourite(key)) {
-        removeFavourite(key);
+    if (favourites_.has(key)) {
+        favourites_.remove(key);
         setMarked(row, false);
         if (favouritesView_)
             removeRow(row);
     } else {
-        addFavourite(key);
+        favourites_.add(key);
         setMarked(row, true);
     }
     changed();
@@ -457,9 +457,9 @@ void MarketBoardEngine::ToggleFavourite(int row)
 void MarketBoardEngine::ApplyFavouriteFilter()
 {
     for (int r = rowCount() - 1; r >= kFirstDataRow; --r)
-        if (!isFavourite(rowKeyOf(r)))
+        if (!favourites_.has(rowKeyOf(r)))
             removeRow(r);
-    if (!isFavourite(rowKeyOf(kFirstDataRow))) {
+    if (!favourites_.has(rowKeyOf(kFirstDataRow))) {
         rows_[kFirstDataRow] = Row(profile_.columns.size());
         setMarked(kFirstDataRow, false);
     }
@@ -468,25 +468,24 @@ void MarketBoardEngine::ApplyFavouriteFilter()
 
 // ---- columns and settings ------------------------------------------------------------------
 
-bool MarketBoardEngine::IsColumnVisible(int col) const
-{
-    if (col < profile_.fixedColumns)
-        return true;
-    return col < int(visible_.size()) && visible_[size_t(col)];
-}
-
-int MarketBoardEngine::ColumnWidth(int col) const
-{
-    if (col < 0 || col >= int(profile_.columns.size()))
-        return -1;
-    return IsColumnVisible(col) ? profile_.columns[size_t(col)].width : -1;
-}
-
 void MarketBoardEngine::SetColumnVisible(int col, bool visible)
 {
-    if (col < profile_.fixedColumns || col >= int(visible_.size()))
+    if (!columns_.SetColumnVisible(col, visible))
         return;
-    visible_[size_t(col)] = visible;
+    if (!firstSizing_ && hooks_.fitWindow)
+        hooks_.fitWindow(false);
+    changed();
+}
+
+void MarketBoardEngine::wdgclick(int group)
+{
+    if (group < 0 || group >= int(profile_.groups.size()))
+        return;
+    // A button up (tag 0) hides its group's columns, one down shows them.
+    const bool show = columns_.tag(group) == 1;
+    const int first = profile_.groups[size_t(group)].firstColumn;
+    for (int c = first; c < first + int(profile_.prices.size()); ++c)
+        SetColumnVisible(c, show);
     if (!firstSizing_ && hooks_.fitWindow)
         hooks_.fitWindow(false);
     changed();
@@ -501,29 +500,19 @@ void MarketBoardEngine::PopupMenuItemClick(int item)
 void MarketBoardEngine::LoadMarketSettings()
 {
     const std::string dir = plixAP ? plixAP->UserDir : std::string();
-    std::string flags = ReadAppIni(dir, kGroupIni, profile_.section, kVisibilityKey, "");
-    if (profile_.legacyVisibilityLength > 0 && int(flags.size()) == profile_.legacyVisibilityLength)
-        flags.clear();
-    const std::vector<std::string> parts = splitTrimmed(flags);
-    for (size_t c = 0; c < profile_.columns.size(); ++c) {
-        const bool shown = flags.empty() || c >= parts.size() || parts[c] == "T";
-        SetColumnVisible(int(c), shown);
-    }
-    favourites_.clear();
-    const std::string favs = ReadAppIni(dir, kGroupIni, profile_.section, kFavouritesKey, "");
-    for (const std::string &key : splitTrimmed(favs))
-        addFavourite(key);
+    columns_.applyVisibilityText(ReadAppIni(dir, kGroupIni, profile_.section, kVisibilityKey, ""));
+    if (!firstSizing_ && hooks_.fitWindow)
+        hooks_.fitWindow(false);
+    favourites_.setText(ReadAppIni(dir, kGroupIni, profile_.section, kFavouritesKey, ""));
+    changed();
 }
 
 void MarketBoardEngine::SaveMarketSettings() const
 {
     if (!plixAP || plixAP->UserDir.empty())
         return;
-    std::string flags, favs;
-    for (size_t c = 0; c < profile_.columns.size(); ++c)
-        flags += std::string(c ? "," : "") + (IsColumnVisible(int(c)) ? "T" : "F");
-    for (size_t i = 0; i < favourites_.size(); ++i)
-        favs += (i ? "," : "") + favourites_[i];
+    const std::string flags = columns_.visibilityText();
+    const std::string favs = favourites_.text();
     WriteAppIni(plixAP->UserDir, kGroupIni, profile_.section, kVisibilityKey, flags);
     WriteAppIni(plixAP->UserDir, kGroupIni, profile_.section, kFavouritesKey, favs);
     MarkProfileChanged();
@@ -548,7 +537,7 @@ void MarketBoardEngine::btnCustomClick()
 {
     favouritesView_ = true;
     if (!detailShown_) {
-        if (!rows_[kFirstDataRow][1].empty())
+        if (!keyText(rows_[kFirstDataRow]).empty())
             ApplyFavouriteFilter();
         else
             SendMarketQuery('A');
@@ -568,20 +557,39 @@ void MarketBoardEngine::btnChangeClick(int row)
             btnAllClick();
         return;
     }
-    if (row < kFirstDataRow || row >= rowCount() || rows_[size_t(row)][2].empty())
+    btnDetailClick(0, row);
+}
+
+void MarketBoardEngine::btnDetailClick(int group, int row)
+{
+    if (profile_.detailCode.empty() || group < 0 || group >= int(profile_.groups.size()) ||
+        row < kFirstDataRow || row >= rowCount() || keyText(rows_[size_t(row)]).empty())
         return;
     const Row &r = rows_[size_t(row)];
-    detail_.caption = profile_.detailCaption("[ " + r[1] + " ] ", r[2]);
+    const std::string name = profile_.rateIndex ? r[1] : std::string();
+    const std::string prefix = profile_.rateIndex ? "[ " + name + " ] " : std::string();
+    detail_.caption =
+        profile_.detailCaption(prefix, keyText(r), profile_.groups[size_t(group)].code);
     changed();
-    SendMarketQuery('D', r[2], r[1]);
+    MarketKeyCells key;
+    for (int c = profile_.rateIndex ? 2 : 1; c < profile_.fixedColumns; ++c)
+        key.push_back(r[size_t(c)]);
+    sendDetail(key, name, group);
 }
 
 void MarketBoardEngine::AllGridDblClick(int col, int row)
 {
-    if (col < profile_.fixedColumns)
+    if (col < profile_.fixedColumns) {
         ToggleFavourite(row);
-    else
+        return;
+    }
+    const int group = profile_.groupOfColumn(col);
+    if (group < 0)
+        return;
+    if (profile_.browseButton)
         btnChangeClick(row);
+    else
+        btnDetailClick(group, row);
 }
 
 void MarketBoardEngine::RadioGroup1Click(int index)
@@ -592,16 +600,22 @@ void MarketBoardEngine::RadioGroup1Click(int index)
 
 // ---- the host --------------------------------------------------------------------------------
 
-void MarketBoardEngine::SendMarketQuery(char kind, const std::string &key, const std::string &name)
+void MarketBoardEngine::SendMarketQuery(char kind, const std::string &key, const std::string &name,
+                                        int group)
+{
+    if (kind == 'A')
+        sendQuery('A', frame_.Header(profile_.queryCode));
+    else
+        sendDetail(MarketKeyCells{key}, name, group);
+}
+
+void MarketBoardEngine::sendDetail(const MarketKeyCells &key, const std::string &name, int group)
 {
     buttonsEnabled_ = false;
-    std::string rec;
-    if (kind == 'A') {
-        rec = frame_.Header(profile_.queryCode);
-    } else {
-        const std::string code = GetRateIndexCode(name);
-        std::string body;
-        if (code == "-999" || code == "-9999" || !profile_.detailBody(key, code, body)) {
+    std::string code;
+    if (profile_.rateIndex) {
+        code = GetRateIndexCode(name);
+        if (code == "-999" || code == "-9999") {
             appLog(big5("找不到利率指標對應編號，指標名稱: ") + name +
                        big5(profile_.noCodeTag.c_str()),
                    1);
@@ -610,8 +624,24 @@ void MarketBoardEngine::SendMarketQuery(char kind, const std::string &key, const
             changed();
             return;
         }
-        rec = frame_.Header(profile_.detailCode) + body;
     }
+    std::string body;
+    if (!profile_.detailBody || !profile_.detailBody(key, code, group, body)) {
+        // A key that does not fit the query is refused, never cut.
+        std::string shown;
+        for (const std::string &k : key)
+            shown += "[" + k + "]";
+        appLog(big5("明細查詢欄位不符，不送出: ") + name + shown, 1);
+        buttonsEnabled_ = true;
+        changed();
+        return;
+    }
+    sendQuery('D', frame_.Header(profile_.detailCode) + body);
+}
+
+void MarketBoardEngine::sendQuery(char kind, const std::string &rec)
+{
+    buttonsEnabled_ = false;
     kind_ = kind;
     frame_.SendChildTCPData(rec);
     wait_.start();

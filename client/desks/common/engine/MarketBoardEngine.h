@@ -1,14 +1,18 @@
 #pragma once
 // A market board without its widgets: the board of traded prices (one row
-// per rate index and row key) from the market file and the market
-// broadcasts, the detail of one row from the detail file, the favourites and
-// their view, the column visibility and the settings in Group.ini, the two
-// index orders, the query and its 30-second wait, and the save as CSV that
-// is opened with the spreadsheet program. Texts are Big5. The desk states its
+// per rate index and row key, its price columns in groups) from the market
+// file and the market broadcasts, the detail of one row and group from the
+// detail file, the favourites and their view, the column visibility with a
+// caption button per group and the settings in Group.ini, the two index
+// orders, the query and its 30-second wait, and the save as CSV that is
+// opened with the spreadsheet program. Texts are Big5. The desk states its
 // part as a MarketBoardProfile; the view shows rows() and detail().
 //
 // A wait ends on its own reply (an error) or on its own file, never on a
 // broadcast; a file is read by the file code its reply announced.
+#include "desks/common/engine/MarketBoardColumns.h"
+#include "desks/common/engine/MarketBoardDetail.h"
+#include "desks/common/engine/MarketBoardFavourites.h"
 #include "desks/common/engine/MarketBoardProfile.h"
 #include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/ReplyWait.h"
@@ -30,11 +34,7 @@ class MarketBoardEngine
     static constexpr int kWaitMs = 30000;
     using Row = std::vector<std::string>;
 
-    struct Detail {
-        std::string caption; // panBond
-        std::string lastVol, sumVol, high, low, avg, preVol, open, close;
-        std::vector<Row> rows; // 5 cells each: number, time, rate, change, volume
-    };
+    using Detail = MarketBoardDetail;
 
     struct Hooks {
         std::function<void()> changed;
@@ -70,18 +70,29 @@ class MarketBoardEngine
     bool buttonsEnabled() const { return buttonsEnabled_; }
     bool favouritesView() const { return favouritesView_; }
     const std::string &caption() const { return caption_; } // UTF-8; empty: the form's
+    // The single detail button's caption ("明細" / "瀏覽").
     const char *changeCaption() const { return detailShown_ ? "瀏覽" : "明細"; }
     int indexOrder() const { return indexOrder_; }
     char queryKind() const { return kind_; }
-    const std::vector<std::string> &favourites() const { return favourites_; }
-    bool IsColumnVisible(int col) const;
-    int ColumnWidth(int col) const; // -1 hidden
+    const std::vector<std::string> &favourites() const { return favourites_.keys(); }
+    bool IsColumnVisible(int col) const { return columns_.IsColumnVisible(col); }
+    int ColumnWidth(int col) const { return columns_.ColumnWidth(col); } // -1 hidden
     bool firstSizingPending() const { return firstSizing_; }
+    // A group's count of shown columns and its caption button: tag 1 (down,
+    // "顯示" + name) once none is shown, tag 0 (up, "隱藏" + name) once all are.
+    int groupCounter(int group) const { return columns_.counter(group); }
+    int groupTag(int group) const { return columns_.tag(group); }
+    std::string groupHint(int group) const { return columns_.hint(group); } // UTF-8
 
     // ---- the buttons and the grid
     void btnAllClick();
     void btnCustomClick();
+    // The single detail button: the row's detail, or back from the detail.
     void btnChangeClick(int row);
+    // A group's detail button ("3億明細"): the detail of the row and group.
+    void btnDetailClick(int group, int row);
+    // A group's caption button: its columns hidden or shown together.
+    void wdgclick(int group);
     void AllGridDblClick(int col, int row);
     void RadioGroup1Click(int index);
     void PopupMenuItemClick(int item);
@@ -92,8 +103,10 @@ class MarketBoardEngine
     std::string SaveFolder() const;
 
     // ---- the host
+    // Kind "A" the board; "D" the detail of the key (the row key column),
+    // rate index name and group.
     void SendMarketQuery(char kind, const std::string &key = std::string(),
-                         const std::string &indexName = std::string());
+                         const std::string &indexName = std::string(), int group = 0);
     void ProcessTcpData(const std::string &rec);
     void FileDone(const std::string &text);
     OneShotWait &wait() { return wait_; }
@@ -101,7 +114,8 @@ class MarketBoardEngine
 
     // ---- the parts (tests)
     // The lines grouped by rate index in order of appearance, each group in
-    // its order text without repeats; cross (0) or top-down (1).
+    // its order text without repeats; cross (0: each pass takes the
+    // profile's number of lines of every group) or top-down (1).
     std::vector<std::string> SortQuoteData(const std::vector<std::string> &lines) const;
     static std::vector<std::string> SortQuoteData(const MarketBoardProfile &profile,
                                                   const std::vector<std::string> &lines, int order);
@@ -113,23 +127,37 @@ class MarketBoardEngine
     void LoadMarketSettings();
     void SaveMarketSettings() const;
     // "-" for an empty or zero field, else value / divisor with the decimals.
-    static std::string FormatBoardValue(const std::string &text, int decimals, double divisor);
-    static std::string FormatValue(double value, int decimals);
+    static std::string FormatBoardValue(const std::string &text, int decimals, double divisor)
+    {
+        return MarketBoardDetail::FormatBoardValue(text, decimals, divisor);
+    }
+    static std::string FormatValue(double value, int decimals)
+    {
+        return MarketBoardDetail::FormatValue(value, decimals);
+    }
 
   private:
     void changed();
     void clearBoard();
-    int FindBoardRow(const std::string &name, const std::string &key) const;
+    // The first data row named by the cells (columns 1 .. the key column).
+    int FindBoardRow(const Row &cells) const;
     std::string rowKeyOf(int row) const;
+    // The cells that name a record's row; false when its key cannot be read.
+    bool nameCells(const std::string &rec, const std::string &a, const std::string &b,
+                   const RecordField &indexCode, Row &cells, bool &known, std::string &code) const;
+    int groupOfRecord(const std::string &rec, const RecordField &field) const;
+    void sendDetail(const MarketKeyCells &key, const std::string &name, int group);
+    void sendQuery(char kind, const std::string &rec);
+    // The text of a row's key column.
+    std::string keyText(const Row &cells) const;
+
     std::string indexName(const std::string &code, bool &known) const;
     void removeRow(int row);
     void setMarked(int row, bool on);
-    bool isFavourite(const std::string &key) const;
-    void addFavourite(const std::string &key);
-    void removeFavourite(const std::string &key);
     void endWait();
     void showPanel(char kind);
-    bool fillPrices(Row &row, const std::string &rec, const MarketPriceFields &f,
+    bool pricesReadable(const std::string &rec, const MarketPriceFields &f) const;
+    void fillPrices(Row &row, int group, const std::string &rec, const MarketPriceFields &f,
                     bool zeroTest) const;
     void box(int kind, const std::string &utf8) const;
 
@@ -147,8 +175,8 @@ class MarketBoardEngine
     std::string caption_;
     char kind_ = 0;
     int indexOrder_ = 0;
-    std::vector<std::string> favourites_;
-    std::vector<bool> visible_;
+    MarketBoardFavourites favourites_;
+    MarketBoardColumns columns_;
     // The file codes the replies announced, and the kind of the pending wait.
     std::string boardFile_, detailFile_;
     OneShotWait wait_{kWaitMs};

@@ -1,9 +1,16 @@
 #pragma once
 // What a desk's market board states as data: its codes, texts, ini section,
-// columns and the positions of its market file, broadcast and detail file,
-// and the few rules that differ per desk (how a row key is written, the body
-// of a detail query, the detail caption). The engine (MarketBoardEngine) is
-// the same for every desk.
+// columns and their groups, the positions of its market file, broadcast and
+// detail file, how the window looks, and the few rules that differ per desk
+// (how a row's key is written, the body of a detail query, the detail
+// caption, a deal's volume). The engine (MarketBoardEngine) and the view
+// (TDeskMarketForm) are the same for every desk.
+//
+// A row is named by the cells of its fixed columns after the favourite
+// marker: the rate index name and the row key (FRA: the contract form; IRS:
+// the tenor), or the key cells alone on a board without rate index. The price
+// columns come in groups chosen by a field of the line (IRS: the quote set,
+// 3億 in columns 3-8 and 5億 in 9-14); a board of one group has no group field.
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 
@@ -18,18 +25,60 @@ struct MarketBoardColumn {
     const char *title;    // row 1, UTF-8 (line breaks as "\r\n")
     const char *menuItem; // the visibility menu's item; nullptr: always shown
     int width;
+    char align = 0;       // 'L', 'C', 'R'; 0 the grid's own
+    int colour = -1;      // the data cells' background (TColor); -1 the grid's
+    int titleColour = -1; // the title cell's background (TColor); -1 the fixed colour
 };
 
-// Where the prices stand in a market-file line or a broadcast.
+// What one price column of a group shows: its value, decimals and divisor.
+enum class MarketValue { Latest, Change, High, Low, Volume, Close };
+struct MarketPriceColumn {
+    MarketValue value;
+    int decimals;
+    double divisor;
+};
+
+// A group of price columns: from firstColumn on, one per price column.
+struct MarketColumnGroup {
+    std::string code;   // the group field's value it stands for ("3"); "" for the only group
+    int firstColumn;    // its first price column
+    const char *title;  // row 0 over its columns (UTF-8); "" none
+    const char *detail; // its detail button (UTF-8), "明細" / "3億明細"
+    const char *name;   // in its caption button's hint: "隱藏" / "顯示" + name (UTF-8)
+    // Its caption-bar button: the glyph of "Wingdings 2" and its colour
+    // (TColor); 0: the group has none.
+    char glyph = 0;
+    int glyphColour = 0;
+};
+
+// Where a line or a broadcast holds its fields; a field of width 0 is absent.
 struct MarketPriceFields {
-    RecordField indexCode, keyA, keyB, latest, high, low, close, volume;
+    RecordField indexCode, keyA, keyB, group, latest, high, low, close, volume;
 };
 
 struct MarketDetailFields {
-    RecordField indexCode, keyA, keyB, prevHigh, prevLow, prevClose, average, prevVolume,
+    RecordField indexCode, keyA, keyB, group, prevHigh, prevLow, prevClose, average, prevVolume,
         lastVolume, sumVolume, count;
     int firstEntry; // position of the first 21-byte deal entry
 };
+
+// How the window looks, for its view.
+struct MarketBoardLook {
+    const char *formCaption = ""; // UTF-8, until a view button names the view
+    int width = 530;              // at creation
+    int topHeight = 36;
+    int topColour = 15125759;
+    int groupRowHeight = -1; // row 0: -1 hidden; shown: the group titles, merged
+    int selectedColour = -1; // -1 the grid's own
+    std::vector<int> detailWidths{60, 70, 100, 100, 100};
+    bool volumeUnits = false; // "億元" behind the detail's volume labels
+    int firstHeightExtra = 4; // added to the first height of the window
+    // "總覽" is a button of its own beside a hidden "全部" (which the window
+    // clicks itself); otherwise "總覽" is the whole-board button.
+    bool hiddenAllButton = false;
+};
+
+using MarketKeyCells = std::vector<std::string>;
 
 struct MarketBoardProfile {
     int tag = 0;
@@ -38,25 +87,55 @@ struct MarketBoardProfile {
     std::string title;     // UTF-8, e.g. "遠期利率協定-成交行情"
     std::string noCodeTag; // UTF-8, the log line's end, e.g. " C17不送出"
     std::vector<MarketBoardColumn> columns;
-    int fixedColumns = 3; // favourite marker, index name, row key
+    // The favourite marker, then the cells that name a row: the rate index
+    // name (when rateIndex) and the key cells. The last of them is the key
+    // column: it is bold on a favourite's row, and empty on an empty row.
+    int fixedColumns = 3;
+    bool rateIndex = true;
+    std::vector<MarketColumnGroup> groups;
+    std::vector<MarketPriceColumn> prices;
+    double changeFactor = 100; // the change in basis points
+    // The group of a group field's text; -1: none (the line is skipped).
+    // Unset: every line is of the only group.
+    std::function<int(const std::string &field)> groupOf;
     // A stored visibility text of this length is from before the last column
     // was added: every column is shown.
     int legacyVisibilityLength = 0;
     MarketPriceFields line, broadcast;
     MarketDetailFields detail;
-    // The row key as shown (column 2) from the two key fields of a line.
-    std::function<bool(const std::string &a, const std::string &b, std::string &key)> rowKey;
+    // The key cells of a line's row from its two key fields; false when they
+    // cannot be read.
+    std::function<bool(const std::string &a, const std::string &b, MarketKeyCells &cells)> rowKey;
     // The order text of a line within its rate index group.
-    std::function<std::string(const std::string &a, const std::string &b)> orderText;
-    // The detail query's body after the header from the row key and the rate
-    // index code; false when the key cannot be read.
-    std::function<bool(const std::string &key, const std::string &code, std::string &body)>
+    std::function<std::string(const std::string &line, const MarketPriceFields &f)> orderText;
+    // Lines of each rate index the cross order takes per pass.
+    int crossTake = 1;
+    // A board with a rate index: a market-file line whose index has no name
+    // ends the load with these level-1 lines (the lines before stay shown).
+    // Unset: the line is shown with "--".
+    std::function<std::vector<std::string>(const std::string &line, const std::string &code)>
+        unnamedStop;
+    // The detail query's body after the header from a row's key cells, its
+    // rate index code and the group; false when the key cannot be written.
+    std::function<bool(const MarketKeyCells &key, const std::string &code, int group,
+                       std::string &body)>
         detailBody;
-    // The detail caption of a row (Big5): the button's and the loaded file's.
-    std::function<std::string(const std::string &prefix, const std::string &key)> detailCaption;
-    // A broadcast's volume rises the shown latest volume by one trading unit
-    // (in 億元).
-    std::function<double()> unitVolume;
+    // The detail caption (Big5) from the prefix, the key's text and the
+    // group's: the button's from the row and the group's code, the loaded
+    // file's and the broadcast's from their fields.
+    std::function<std::string(const std::string &prefix, const std::string &key,
+                              const std::string &group)>
+        detailCaption;
+    // The caption of a file or broadcast takes the key field as it stands,
+    // not the row's key cells.
+    bool captionRawKey = false;
+    // A deal of the shown detail raises its latest volume by the group's
+    // trading unit (in 億元).
+    std::function<double(int group)> unitVolume;
+    // The single detail button also leads back ("明細" / "瀏覽"); otherwise
+    // each group has its own and the view buttons lead back.
+    bool browseButton = false;
+    MarketBoardLook look;
     // The records' own fields: the file code of both replies, and the fields
     // of the detail query that detailBody writes. (The market file and the
     // detail file are files: their lines are no records.)
@@ -65,8 +144,16 @@ struct MarketBoardProfile {
         std::vector<RecordField> detailQuery;
     } records;
 
+    // The group of a column; -1 for a fixed column.
+    int groupOfColumn(int col) const;
+    int keyColumn() const { return fixedColumns - 1; }
+
     // Every record field of the board, by function code.
     LayoutRows layoutRows() const;
 };
+
+// The price columns of the rate boards: latest, change, high, low, volume
+// and the previous close.
+std::vector<MarketPriceColumn> rateBoardPrices();
 
 } // namespace korz

@@ -47,39 +47,53 @@ const MarketBoardProfile &FraMarketProfile()
         q.title = "遠期利率協定-成交行情";
         q.noCodeTag = " C17不送出";
         q.columns = {
-            {"選", nullptr, 20},
-            {"連結指標", nullptr, 69},
-            {"契約形式", nullptr, 63},
-            {"最近", "最近", 60},
-            {"變動\r\n(bp)", "變動(bp)", 60},
-            {"最高", "最高", 60},
-            {"最低", "最低", 60},
-            {"累計\r\n成交", "累計成交", 66},
-            {"前日\r\n收盤", "前日收盤", 66},
+            {"選", nullptr, 20, 'C', -1, 13553407},
+            {"連結指標", nullptr, 69, 'C', -1, 13553407},
+            {"契約形式", nullptr, 63, 'R', 16777215, 13553407},
+            {"最近", "最近", 60, 'R', 14548991, 14548991},
+            {"變動\r\n(bp)", "變動(bp)", 60, 'R', 14548991, 14548991},
+            {"最高", "最高", 60, 'R', 14548991, 14548991},
+            {"最低", "最低", 60, 'R', 14548991, 14548991},
+            {"累計\r\n成交", "累計成交", 66, 'R', 14548991, 14548991},
+            {"前日\r\n收盤", "前日收盤", 66, 'L', 14548991, 14548991},
         };
         q.fixedColumns = 3;
+        q.groups = {{"", 3, "", "明細", "", 0, 0}};
+        q.prices = rateBoardPrices();
         q.legacyVisibilityLength = 15;
-        q.line = {{"index", 1, 2}, {"start", 3, 2}, {"end", 5, 2},    {"latest", 7, 8},
-                  {"high", 15, 8}, {"low", 23, 8},  {"close", 31, 8}, {"volume", 39, 9}};
-        q.broadcast = {{"RateIndex", 74, 2}, {"StartMonth", 29, 2},  {"EndMonth", 31, 2},
-                       {"LastRate", 33, 8},  {"HighRate", 41, 8},    {"LowRate", 49, 8},
-                       {"CloseRate", 57, 8}, {"MarketVolume", 65, 9}};
-        q.detail = {{"index", 1, 2},      {"start", 3, 2},       {"end", 5, 2},
-                    {"prevHigh", 7, 8},   {"prevLow", 15, 8},    {"prevClose", 31, 8},
-                    {"average", 39, 8},   {"prevVolume", 47, 9}, {"lastVolume", 56, 9},
-                    {"sumVolume", 65, 9}, {"count", 74, 3},      77};
-        q.rowKey = [](const std::string &a, const std::string &b, std::string &key) {
+        q.line = {{"index", 1, 2}, {"start", 3, 2},  {"end", 5, 2},
+                  {"group", 0, 0}, {"latest", 7, 8}, {"high", 15, 8},
+                  {"low", 23, 8},  {"close", 31, 8}, {"volume", 39, 9}};
+        q.broadcast = {{"RateIndex", 74, 2}, {"StartMonth", 29, 2}, {"EndMonth", 31, 2},
+                       {"group", 0, 0},      {"LastRate", 33, 8},   {"HighRate", 41, 8},
+                       {"LowRate", 49, 8},   {"CloseRate", 57, 8},  {"MarketVolume", 65, 9}};
+        q.detail = {{"index", 1, 2},
+                    {"start", 3, 2},
+                    {"end", 5, 2},
+                    {"group", 0, 0},
+                    {"prevHigh", 7, 8},
+                    {"prevLow", 15, 8},
+                    {"prevClose", 31, 8},
+                    {"average", 39, 8},
+                    {"prevVolume", 47, 9},
+                    {"lastVolume", 56, 9},
+                    {"sumVolume", 65, 9},
+                    {"count", 74, 3},
+                    77};
+        q.rowKey = [](const std::string &a, const std::string &b, MarketKeyCells &cells) {
             int s = 0, e = 0;
             if (!month(a, s) || !month(b, e))
                 return false;
-            key = twoWide(s, ' ') + "x" + twoWide(e, ' ');
+            cells = {twoWide(s, ' ') + "x" + twoWide(e, ' ')};
             return true;
         };
-        q.orderText = [](const std::string &a, const std::string &b) {
-            return trimText(a) + "x" + trimText(b);
+        q.orderText = [](const std::string &line, const MarketPriceFields &f) {
+            return trimText(midField(line, f.keyA)) + "x" + trimText(midField(line, f.keyB));
         };
-        q.detailBody = [](const std::string &key, const std::string &code, std::string &body) {
+        q.detailBody = [](const MarketKeyCells &cells, const std::string &code, int,
+                          std::string &body) {
             int s = 0, e = 0;
+            const std::string key = cells.empty() ? std::string() : cells.front();
             if (key.size() < 5 || !month(key.substr(0, 2), s) || !month(key.substr(3, 2), e) ||
                 code.size() != 2)
                 return false;
@@ -90,10 +104,18 @@ const MarketBoardProfile &FraMarketProfile()
             body = w.record().substr(size_t(kHeaderLength));
             return w.ok();
         };
-        q.detailCaption = [](const std::string &prefix, const std::string &key) {
-            return prefix + big5("契約形式︰") + key;
-        };
-        q.unitVolume = [] { return FraObj ? FraObj->UnitValue / 10000.0 : 0.0; };
+        q.detailCaption = [](const std::string &prefix, const std::string &key,
+                             const std::string &) { return prefix + big5("契約形式︰") + key; };
+        q.unitVolume = [](int) { return FraObj ? FraObj->UnitValue / 10000.0 : 0.0; };
+        q.browseButton = true;
+        q.look.formCaption = "遠期利率協定-行情揭示（成交單位︰億元）";
+        q.look.width = 530;
+        q.look.topHeight = 36;
+        q.look.topColour = 15125759;
+        q.look.groupRowHeight = -1;
+        q.look.selectedColour = 0x800000; // navy
+        q.look.detailWidths = {60, 70, 100, 100, 100};
+        q.look.firstHeightExtra = 4;
         q.records.fileCode = {"FileCode", 23, 3};
         q.records.detailQuery = {kDetailStart, kDetailEnd, kDetailIndex};
         return q;

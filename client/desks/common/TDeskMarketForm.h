@@ -1,0 +1,101 @@
+#pragma once
+// The market board of the desks: the traded prices of every row with their
+// column groups, the favourites, the detail of one row and group with its
+// deals of the day, the caption-bar button of each group, and the save as CSV
+// opened in the spreadsheet program. It shows the shared board engine
+// (engine/MarketBoardEngine) with a desk's profile and turns the buttons',
+// grid's and menu's events into calls; each desk's board is this with its
+// profile.
+#include "desks/common/engine/MarketBoardEngine.h"
+#include "desks/common/frame/TDeskForm.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QRadioButton;
+
+namespace korz
+{
+
+class TColorButton;
+class TRCGrid;
+class TSortGrid;
+class TWidget;
+
+class TDeskMarketForm : public TDeskForm
+{
+    Q_OBJECT
+  public:
+    explicit TDeskMarketForm(const MarketBoardProfile &profile, QWidget *parent = nullptr);
+    ~TDeskMarketForm() override;
+
+    MarketBoardEngine &engine() { return *engine_; }
+
+    // Published handlers.
+    void btnAllClick() { engine_->btnAllClick(); }
+    void btnCustomClick() { engine_->btnCustomClick(); }
+    // The single detail button ("明細" / "瀏覽") on the current row.
+    void btnChangeClick();
+    // A group's detail button on the current row.
+    void btnDetailClick(int group);
+    void btnSaveClick();
+    void RadioGroup1Click(int index) { engine_->RadioGroup1Click(index); }
+    void PopupMenuItemClick(QAction *item);
+    // On the cell last pressed with the mouse (else the current one).
+    void AllGridDblClick();
+    void wdgclick(TWidget *sender);
+    void TimerTimer() { engine_->TimerTimer(); }
+
+    // The save dialog (tests answer it): the chosen name, empty when cancelled.
+    std::function<QString(const QString &startFolder)> DlgSave;
+
+    QWidget *pnlTop;
+    TColorButton *btnAll;
+    // "總覽" beside a hidden "全部" (btnAll); nullptr where btnAll is "總覽".
+    TColorButton *btnPAll = nullptr;
+    TColorButton *btnCustom;
+    QLabel *RxLabel2;
+    QGroupBox *RadioGroup1;
+    std::vector<QRadioButton *> radioItems;
+    TColorButton *btnSave;
+    // One per column group; the single one is btnChange where it also leads back.
+    std::vector<TColorButton *> detailButtons;
+    TColorButton *btnChange = nullptr;
+    QWidget *pnlAll;
+    TRCGrid *AllGrid;
+    QWidget *pnlDetail;
+    QWidget *pnlDTop;
+    QLabel *panBond;
+    QLabel *labLastVol, *labSumVol, *labHigh, *labLow, *labAvg, *labPreVol, *labOpen, *labClose;
+    TSortGrid *DetailGrid;
+    QMenu *pmVisibility;
+    std::vector<QAction *> visibilityItems; // the separators left out
+    // The caption-bar button of each group that has one (by group).
+    std::vector<TWidget *> groupWidgets;
+
+  protected:
+    void DeskFormClose(CloseAction &action) override;
+    void StopTimers() override { engine_->FormClose(); }
+
+  private:
+    void buildTop();
+    void buildBoard();
+    void buildDetail();
+    void refresh();
+    void showDetailDeals();
+    void fitWindow(bool first);
+    std::vector<TColorButton *> buttons() const;
+
+    const MarketBoardProfile &profile_;
+    std::unique_ptr<MarketBoardEngine> engine_;
+    bool refreshing_ = false;
+    int clickedCol_ = -1;
+    int shownDetailLoads_ = 0;
+};
+
+} // namespace korz

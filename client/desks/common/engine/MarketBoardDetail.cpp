@@ -1,0 +1,90 @@
+#include "desks/common/engine/MarketBoardDetail.h"
+
+#include "core/text/CoreText.h"
+
+#include <cstdio>
+
+namespace korz
+{
+namespace
+{
+std::string fieldText(const std::string &rec, const RecordField &f)
+{
+    std::string out;
+    RecordReader(rec).text(f, out);
+    return out;
+}
+
+double fieldValue(const std::string &rec, const RecordField &f)
+{
+    double v = 0;
+    parseDecimalText(fieldText(rec, f), v);
+    return v;
+}
+} // namespace
+
+std::string MarketBoardDetail::FormatValue(double value, int decimals)
+{
+    if (value == 0)
+        return "-";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+std::string MarketBoardDetail::FormatBoardValue(const std::string &text, int decimals,
+                                                double divisor)
+{
+    double v = 0;
+    if (isBlankText(text) || !parseDecimalText(text, v) || v == 0 || divisor == 0)
+        return "-";
+    return FormatValue(v / divisor, decimals);
+}
+
+bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &line, long long n)
+{
+    const double preVolume = fieldValue(line, f.prevVolume) / 100;
+    if (preVolume != 0) {
+        preVol = FormatBoardValue(fieldText(line, f.prevVolume), 1, 100);
+        high = FormatBoardValue(fieldText(line, f.prevHigh), 3, 1);
+        low = FormatBoardValue(fieldText(line, f.prevLow), 3, 1);
+        avg = FormatBoardValue(fieldText(line, f.average), 3, 1);
+    } else {
+        preVol = high = low = avg = "-";
+    }
+    open = FormatBoardValue(fieldText(line, f.average), 3, 1);
+    close = FormatBoardValue(fieldText(line, f.prevClose), 3, 1);
+    sumVol = FormatBoardValue(fieldText(line, f.sumVolume), 1, 100);
+    lastVol = FormatBoardValue(fieldText(line, f.lastVolume), 1, 100);
+    double closeValue = 0;
+    if (close != "-")
+        parseDecimalText(close, closeValue);
+    rows.clear();
+    constexpr int kEntry = 21;
+    for (long long i = 1; i <= n; ++i) {
+        const int at = f.firstEntry + int(i - 1) * kEntry;
+        const RecordField hour{"hour", at, 2}, minute{"minute", at + 2, 2}, rate{"rate", at + 4, 8},
+            volume{"volume", at + 12, 9};
+        if (!RecordReader(line).has(volume))
+            return false;
+        const double r = fieldValue(line, rate);
+        char buf[64];
+        Row row(5);
+        row[0] = std::to_string(i);
+        row[1] = trimText(fieldText(line, hour)) + ":" + trimText(fieldText(line, minute));
+        std::snprintf(buf, sizeof buf, "%.3f", r);
+        row[2] = buf;
+        if (r != 0 && closeValue != 0) {
+            std::snprintf(buf, sizeof buf, "%.2f", (r - closeValue) * 100);
+            row[3] = buf;
+        } else {
+            row[3] = "-";
+        }
+        std::snprintf(buf, sizeof buf, "%.1f", fieldValue(line, volume) / 100);
+        row[4] = buf;
+        rows.push_back(row);
+    }
+    return true;
+}
+
+} // namespace korz
