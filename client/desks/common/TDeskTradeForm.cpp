@@ -53,7 +53,7 @@ constexpr int kIndexColumnWidth = 40;
 // Message 900: the board is read again.
 constexpr unsigned kReread = 900;
 
-TColor bgr(unsigned rgb)
+TColor tcolorOfRgb(unsigned rgb)
 {
     return TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
 }
@@ -108,7 +108,7 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, QWidget *parent
         TColumnTitle &title = TradeInfoGrid->Columns().Items(c).Title();
         title.SetCaption(QString::fromUtf8(col.title));
         if (col.titleColour)
-            title.SetColor(bgr(col.titleColour));
+            title.SetColor(tcolorOfRgb(col.titleColour));
         TradeInfoGrid->Columns().Items(c).SetAlignment(col.right ? taRightJustify : taCenter);
         TradeInfoGrid->SetCellText(c, 0, QString::fromUtf8(col.title));
     }
@@ -188,7 +188,7 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, QWidget *parent
             const unsigned c =
                 TradeBoardEngine::LetterColour(colours[size_t(row - 1)][size_t(col)]);
             if (c)
-                brush.SetColor(bgr(c));
+                brush.SetColor(tcolorOfRgb(c));
         }
     };
     TradeInfoGrid->OnDblClick = [this](TMyCustomGrid *) {
