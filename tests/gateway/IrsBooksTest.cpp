@@ -448,6 +448,10 @@ TEST_F(IrsBooksTest, RefusedNewQuotes)
         for (const std::string &index : {"01", "09"})
             for (char side : {'B', 'S'})
                 EXPECT_TRUE(irs.side(index, instrument, side).empty()) << index << instrument;
+    // A refusal ordered through the control's "fail" is a 2020 of the request.
+    logic.failNext("2001", "0009");
+    EXPECT_EQ(send("T1", good)[0].record, "202000000001" + kTime + "0009" + "00009000");
+    EXPECT_TRUE(irs.side("01", "0203", 'B').empty());
     // The good one is taken.
     EXPECT_EQ(send("T1", good)[0].record.substr(18, 4), "0000");
 }
