@@ -11,6 +11,9 @@
 #include "exchange/markets/FraInquiries.h"
 #include "exchange/markets/FraInquiryAnswers.h"
 #include "exchange/markets/FraMarket.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteBookVerbs.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/BaseArchive.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
@@ -119,11 +122,20 @@ bool ExchangeAssembly::build(std::string &error)
     if (!options_.fraAutoFirm.empty())
         inquiries_->setScripted(options_.fraAutoFirm, options_.fraAutoDelay, kScriptedBid,
                                 kScriptedAsk);
+    // The IRS books start from the sample market's IRS quotes.
+    irs_.reset(new QuoteMarket(*logic_, kIrsDesk));
+    if (options_.sampleMarket && !irs_->loadQuotes(book_->quoteFile(kIrsDesk.name), error))
+        return false;
+    irs_->install();
+    irs_->setLog(logLine);
 
     catalog_.reset(new FileCatalog(sample + "/files", keptFile("profiles")));
     flows_.reset(new FileFlows(*logic_, *catalog_, *book_, *base_));
     FraMarket &fra = *fra_;
     flows_->setQuoteFile("FRA", [&fra](const std::string &user) { return fra.quoteFile(user); });
+    QuoteMarket &irs = *irs_;
+    flows_->setQuoteFile(kIrsDesk.name,
+                         [&irs](const std::string &user) { return irs.quoteFile(user); });
     flows_->install();
     // The FRA market board: the day before's figures from the sample market.
     if (options_.sampleMarket) {
@@ -157,6 +169,8 @@ bool ExchangeAssembly::build(std::string &error)
     fraVerbs_.reset(new FraControlVerbs(*logic_));
     fraVerbs_->setFraMarket(*fra_);
     fraVerbs_->setFraInquiries(*inquiries_);
+    irsVerbs_.reset(new QuoteBookVerbs(kIrsDesk));
+    irsVerbs_->setMarket(*irs_);
 
     // Every part has asked for the fields it reads and writes: a name the
     // layouts lack stops korzgw here, before anything is served.
@@ -171,7 +185,7 @@ bool ExchangeAssembly::build(std::string &error)
 
 std::vector<ControlVerbs *> ExchangeAssembly::verbs()
 {
-    return {fraVerbs_.get()};
+    return {fraVerbs_.get(), irsVerbs_.get()};
 }
 
 void ExchangeAssembly::tick(std::vector<Envelope> &out)

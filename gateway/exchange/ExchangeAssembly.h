@@ -27,6 +27,8 @@ class FraInquiries;
 class FraInquiryAnswers;
 class FraMarket;
 class MarketBook;
+class QuoteBookVerbs;
+class QuoteMarket;
 class RecordConverter;
 class RecordLayouts;
 class QuotaBook;
@@ -50,7 +52,7 @@ struct ExchangeOptions {
     // The firms, users and markets in place of the sample data's (a test's
     // own); copied while the exchange is built.
     const GatewayData *data = nullptr;
-    // The sample market's FRA quotes and deals, the day before's figures of
+    // The sample market's FRA and IRS quotes, its FRA deals, the day before's figures of
     // the board and the suspended lists; without them the day starts empty.
     bool sampleMarket = true;
     // The scripted FRA inquiry counterparty (empty: none).
@@ -85,6 +87,7 @@ class ExchangeAssembly
     UserAdmin &users() { return *users_; }
     DealFile &deals() { return *deals_; }
     FraMarket &fra() { return *fra_; }
+    QuoteMarket &irs() { return *irs_; }
     FraInquiries &inquiries() { return *inquiries_; }
     FraInquiryAnswers &answers() { return *answers_; }
     AdminQueries &admin() { return *admin_; }
@@ -111,6 +114,7 @@ class ExchangeAssembly
     std::unique_ptr<UserAdmin> users_;
     std::unique_ptr<DealFile> deals_;
     std::unique_ptr<FraMarket> fra_;
+    std::unique_ptr<QuoteMarket> irs_;
     std::unique_ptr<FraInquiries> inquiries_;
     std::unique_ptr<FraInquiryAnswers> answers_;
     std::unique_ptr<FileCatalog> catalog_;
@@ -120,6 +124,7 @@ class ExchangeAssembly
     std::unique_ptr<SuspendedLists> suspended_;
     std::unique_ptr<QuotaBook> quotas_;
     std::unique_ptr<FraControlVerbs> fraVerbs_;
+    std::unique_ptr<QuoteBookVerbs> irsVerbs_;
 };
 
 } // namespace korzgw

@@ -14,6 +14,7 @@
 #include "exchange/markets/FraInquiries.h"
 #include "exchange/markets/FraInquiryAnswers.h"
 #include "exchange/markets/FraMarket.h"
+#include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,7 @@ class KorzgwDay
     korztest::Exchange exchange{korztest::exchangeOptions([this] { return now; })};
     ExchangeLogic &logic = exchange.logic();
     FraMarket &fra = exchange.fra();
+    QuoteMarket &irs = exchange.irs();
     DealFile &deals = exchange.deals();
     FraInquiries &inquiries = exchange.inquiries();
     std::vector<std::string> logged;
@@ -327,10 +329,14 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
                                         16500, "05.0", out, error))
             << error;
         ASSERT_TRUE(day.fra.trade("00002", 1, "0003", out, trade, error)) << error;
+        ASSERT_TRUE(day.irs.trade("00022", 1, "0003", out, trade, error)) << error;
         // The day's last change: nothing but its book ticket is kept of it.
         ASSERT_TRUE(day.logic.dayStore().flush());
         ASSERT_TRUE(
             day.fra.postQuote("0002", "01", "0609", 'S', 3, "001.7700", true, out, book, error))
+            << error;
+        ASSERT_TRUE(
+            day.irs.postQuote("0002", "01", "0203", 'S', 3, "001.8600", true, out, book, error))
             << error;
         ASSERT_TRUE(day.logic.dayStore().flush());
         before = day.logic.dayCounters().lastNumbers();
@@ -340,7 +346,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         KorzgwDay unstored(onDay(5, 9, 30));
         fresh = unstored.logic.dayCounters().lastNumbers();
     }
-    ASSERT_EQ(before.size(), 6u);
+    ASSERT_EQ(before.size(), 8u);
     for (const auto &c : before)
         EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
 
@@ -360,6 +366,11 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         again.fra.postQuote("0002", "01", "0609", 'S', 3, "001.7700", true, out, book, error))
         << error;
     ASSERT_TRUE(again.fra.trade(book, 1, "0003", out, trade, error)) << error;
+    std::string irsBook, irsTrade;
+    ASSERT_TRUE(
+        again.irs.postQuote("0002", "01", "0203", 'S', 3, "001.8600", true, out, irsBook, error))
+        << error;
+    ASSERT_TRUE(again.irs.trade(irsBook, 1, "0003", out, irsTrade, error)) << error;
     const std::map<std::string, long long> next = {
         {"FraBookTicket", std::atoll(book.c_str())},
         {"FraDealNumber", again.deals.fraDeals().back().number},
@@ -367,6 +378,8 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         {"FraHouseQuoteTicket", std::atoll(ticket.c_str() + 1) - 9000},
         {"FraInquirySerial", std::atoll(serial.c_str())},
         {"FraTradeTicket", std::atoll(trade.c_str() + 1)},
+        {"IrsBookTicket", std::atoll(irsBook.c_str())},
+        {"IrsTradeTicket", std::atoll(irsTrade.c_str() + 1)},
     };
     for (const auto &c : next)
         EXPECT_EQ(c.second, before.at(c.first) + 1) << c.first;

@@ -6,6 +6,7 @@
 #include "exchange/SuspendedLists.h"
 #include "exchange/markets/FraInquiries.h"
 #include "exchange/markets/FraMarket.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,11 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     EXPECT_TRUE(exchange.fra().board().previousClose("01", "0306", close));
     EXPECT_FALSE(exchange.suspended().list("0002", "FRA").empty());
     // The control commands of the markets come with it.
-    ASSERT_EQ(exchange.verbs().size(), 1u);
+    ASSERT_EQ(exchange.verbs().size(), 2u);
     EXPECT_TRUE(exchange.verbs()[0]->owns("fra-quote"));
+    EXPECT_TRUE(exchange.verbs()[1]->owns("irs-quote"));
+    // The IRS books start from the sample market's IRS quotes.
+    EXPECT_EQ(exchange.irs().side("01", "0203", 'B').size(), 2u);
 }
 
 TEST(ExchangeAssemblyTest, ATestsOwnMarketStartsEmpty)
@@ -52,6 +56,7 @@ TEST(ExchangeAssemblyTest, ATestsOwnMarketStartsEmpty)
     korztest::addSampleMarkets(data);
     korztest::Exchange exchange{data, &korztest::nineThirty};
     EXPECT_TRUE(exchange.fra().side("01", "0306", 'B').empty());
+    EXPECT_TRUE(exchange.irs().side("01", "0203", 'B').empty());
     EXPECT_TRUE(exchange.deals().fraDeals().empty());
     EXPECT_TRUE(exchange.inquiries().inquiries().empty());
     EXPECT_EQ(exchange.logic().data().users().size(), 1u);

@@ -39,6 +39,14 @@ bool typedRate(const std::string &text, long long &rate)
 
 } // namespace
 
+FraControlVerbs::FraControlVerbs(ExchangeLogic &logic) : logic_(logic), books_(kFraDesk) {}
+
+void FraControlVerbs::setFraMarket(FraMarket &fra)
+{
+    fra_ = &fra;
+    books_.setMarket(fra);
+}
+
 std::vector<std::string> FraControlVerbs::verbs() const
 {
     std::vector<std::string> all;
@@ -71,55 +79,9 @@ std::string FraControlVerbs::bookCommand(const std::string &command, std::istrin
 {
     if (!fra_)
         return "ERR no FRA market";
-    std::vector<Envelope> out;
-    std::string error;
-    if (command == "fra-quote") {
-        std::string firm, index, contract, side, qty, rate, named, extra;
-        in >> firm >> index >> contract >> side >> qty >> rate >> named >> extra;
-        // The rate as 1.65 or 001.6500.
-        char *end = nullptr;
-        const double value = std::strtod(rate.c_str(), &end);
-        char text[32] = "";
-        if (!rate.empty() && end && *end == '\0' && value >= 0 && value < 1000)
-            std::snprintf(text, sizeof text, "%08.4f", value);
-        std::string ticket;
-        if (side.size() != 1 || !extra.empty() || (!named.empty() && named != "N") ||
-            qty.find_first_not_of("0123456789") != std::string::npos || qty.empty() ||
-            !fra_->postQuote(firm, index, contract, side[0], std::atoi(qty.c_str()), text,
-                             named.empty(), out, ticket, error))
-            return "ERR " + (error.empty() ? std::string("usage: fra-quote FIRM INDEX CONTRACT "
-                                                         "B|S QTY RATE [N]")
-                                           : error);
-        deliver(out);
-        return "OK " + ticket;
-    }
-    if (command == "fra-trade") {
-        std::string ticket, qty, taker, extra;
-        in >> ticket >> qty >> taker >> extra;
-        std::string tradeTicket;
-        if (ticket.empty() || qty.empty() || !extra.empty() ||
-            qty.find_first_not_of("0123456789") != std::string::npos)
-            return "ERR usage: fra-trade TICKET QTY [TAKER]";
-        if (!fra_->trade(ticket, std::atoi(qty.c_str()), taker, out, tradeTicket, error))
-            return "ERR " + error;
-        deliver(out);
-        return "OK " + tradeTicket;
-    }
-    if (command == "fra-book") {
-        std::string index, contract;
-        in >> index >> contract;
-        if (index.size() != 2 || contract.size() != 4)
-            return "ERR usage: fra-book INDEX CONTRACT";
-        return "OK " + fra_->describe(index, contract);
-    }
     if (command == "fra-flood")
         return flood(in, deliver);
-    if (command == "fra-clear") {
-        const int users = fra_->clear(out);
-        deliver(out);
-        return "OK " + std::to_string(users);
-    }
-    return "ERR unknown command " + command;
+    return books_.run(command, in, deliver);
 }
 
 std::string FraControlVerbs::flood(std::istringstream &in, const Deliver &deliver)

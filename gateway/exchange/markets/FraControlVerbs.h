@@ -27,6 +27,7 @@
 
 #include "exchange/ControlVerbs.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/QuoteBookVerbs.h"
 
 #include <sstream>
 #include <string>
@@ -41,11 +42,11 @@ class FraMarket;
 class FraControlVerbs : public ControlVerbs
 {
   public:
-    explicit FraControlVerbs(ExchangeLogic &logic) : logic_(logic) {}
+    explicit FraControlVerbs(ExchangeLogic &logic);
 
     // The FRA books of the book commands (without them they answer ERR); it
     // must outlive this object.
-    void setFraMarket(FraMarket &fra) { fra_ = &fra; }
+    void setFraMarket(FraMarket &fra);
     // The FRA inquiries of the inquiry commands, likewise.
     void setFraInquiries(FraInquiries &inquiries) { inquiries_ = &inquiries; }
 
@@ -67,6 +68,8 @@ class FraControlVerbs : public ControlVerbs
 
     ExchangeLogic &logic_;
     FraMarket *fra_ = nullptr;
+    // fra-quote, fra-trade, fra-book and fra-clear: the quote books' commands.
+    QuoteBookVerbs books_;
     FraInquiries *inquiries_ = nullptr;
 };
 

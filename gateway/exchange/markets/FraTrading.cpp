@@ -27,34 +27,28 @@ const char *const kOwnFirm = "0049";   // 1202: a quote of the taker's own firm
 
 void FraMarket::installTrading()
 {
-    logic_.setHandler(kFraDesk.trade, [this](ExchangeLogic &, const Request &r,
-                                             std::vector<Envelope> &out) { tradeRequest(r, out); });
-    logic_.setHandler(kFraDesk.deleteGone,
+    logic_.setHandler(desk_.trade, [this](ExchangeLogic &, const Request &r,
+                                          std::vector<Envelope> &out) { tradeRequest(r, out); });
+    logic_.setHandler(desk_.deleteGone,
                       [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
                           deleteRequest(r, out);
                       });
     logic_.setFailureReply(
-        kFraDesk.trade, [this](const ExchangeLogic &, const Request &r, const std::string &error) {
-            const std::string quote = fieldAt(r.record, f_.tradeQuote);
-            return logic_.made(logic_.record(f_.tradeReply, r.formID(), error)
-                                   .set(f_.ackSeq, fieldAt(r.record, f_.tradeSeq))
-                                   .set(f_.ackTicket, fieldAt(r.record, f_.tradeTicket))
-                                   .set(f_.ackBook, quote)
-                                   .set(f_.ackQuote, quote));
+        desk_.trade, [this](const ExchangeLogic &, const Request &r, const std::string &error) {
+            const std::string quote = fieldAt(r.record, tf_.tradeQuote);
+            return logic_.made(logic_.record(tf_.tradeReply, r.formID(), error)
+                                   .set(tf_.ackSeq, fieldAt(r.record, tf_.tradeSeq))
+                                   .set(tf_.ackTicket, fieldAt(r.record, tf_.tradeTicket))
+                                   .set(tf_.ackBook, quote)
+                                   .set(tf_.ackQuote, quote));
         });
-}
-
-void FraMarket::removed(const std::string &bookTicket, const Key &key, bool usedUp)
-{
-    ticketKeys_[bookTicket] = key;
-    gone_[bookTicket] = usedUp;
 }
 
 void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string seq = fieldAt(r, f_.tradeSeq), ticket = fieldAt(r, f_.tradeTicket);
-    const std::string quote = fieldAt(r, f_.tradeQuote), flag = fieldAt(r, f_.tradeFlag);
+    const std::string seq = fieldAt(r, tf_.tradeSeq), ticket = fieldAt(r, tf_.tradeTicket);
+    const std::string quote = fieldAt(r, tf_.tradeQuote), flag = fieldAt(r, tf_.tradeFlag);
     long long rate = 0;
     std::vector<std::string> answers;
     // An answer that cannot be made is logged and not among the answers.
@@ -64,11 +58,11 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
             answers.push_back(made);
     };
     auto ack = [&](const std::string &code) {
-        answerWith(logic_.record(f_.tradeReply, req.formID(), code)
-                       .set(f_.ackSeq, seq)
-                       .set(f_.ackTicket, ticket)
-                       .set(f_.ackBook, quote)
-                       .set(f_.ackQuote, quote));
+        answerWith(logic_.record(tf_.tradeReply, req.formID(), code)
+                       .set(tf_.ackSeq, seq)
+                       .set(tf_.ackTicket, ticket)
+                       .set(tf_.ackBook, quote)
+                       .set(tf_.ackQuote, quote));
     };
     auto refuse = [&](const std::string &code, const std::string &dealer, int quantity) {
         answerWith(logic_.record(f_.deal, req.formID(), code)
@@ -77,17 +71,17 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
                        .set(f_.dealQuote, quote)
                        .set(f_.dealParty, dealer)
                        .set(f_.dealQty, zeroPadded(quantity, 3))
-                       .set(f_.dealRate, fieldAt(r, f_.tradeRate))
+                       .set(f_.dealRate, fieldAt(r, tf_.tradeRate))
                        .set(f_.dealTime, logic_.hhmmss()));
     };
     auto send = [&] {
         for (const std::string &a : answers)
             out.push_back({req.terminal, a});
     };
-    if (r.size() != f_.trade.length || (flag != "N" && flag != "Y") || !allDigits(seq) ||
+    if (r.size() != tf_.trade.length || (flag != "N" && flag != "Y") || !allDigits(seq) ||
         ticket.size() != 5 || ticket[0] != 'T' || !allDigits(ticket.substr(1)) ||
-        trimBlanks(quote).empty() || !parseFraRate(fieldAt(r, f_.tradeRate), rate) ||
-        !allDigits(fieldAt(r, f_.tradeQty)) || std::atoi(fieldAt(r, f_.tradeQty).c_str()) < 1) {
+        trimBlanks(quote).empty() || !parseFraRate(fieldAt(r, tf_.tradeRate), rate) ||
+        !allDigits(fieldAt(r, tf_.tradeQty)) || std::atoi(fieldAt(r, tf_.tradeQty).c_str()) < 1) {
         ack("0002");
         send();
         return;
@@ -99,7 +93,7 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
     }
     // A resend of a request already answered: the same answers, no second
     // deal. It keeps everything of the first sending but its resend flag.
-    const std::string content = r.substr(0, f_.tradeFlag.at) + r.substr(f_.tradeFlag.end());
+    const std::string content = r.substr(0, tf_.tradeFlag.at) + r.substr(tf_.tradeFlag.end());
     std::vector<std::string> before;
     switch (answered_.find(req.user, seq, ticket, content, before)) {
     case ResendMemory::Seen::Repeat:
@@ -121,15 +115,15 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
         answered_.remember(req.user, seq, ticket, content, answers);
         send();
     };
-    const std::string refused = logic_.data().marketRefusal(kFraBook, MarketTerms{"", "", rate});
+    const std::string refused = logic_.data().marketRefusal(desk_.name, MarketTerms{"", "", rate});
     if (!refused.empty()) {
         ack(refused);
         answer();
         return;
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
-    logic_.noteNumber(req.user, "FraTradeNumber", std::atoi(ticket.substr(1).c_str()));
-    const int quantity = std::atoi(fieldAt(r, f_.tradeQty).c_str());
+    logic_.noteNumber(req.user, desk_.tradeNumber, std::atoi(ticket.substr(1).c_str()));
+    const int quantity = std::atoi(fieldAt(r, tf_.tradeQty).c_str());
     const std::string book = trimBlanks(quote);
     const std::string firm = firmOf(req.user);
     Key key;
@@ -187,52 +181,29 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
     answer();
 }
 
-void FraMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker,
-                     std::vector<Envelope> &out)
+void FraMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
+                         const std::string &time, std::vector<Envelope> &out)
 {
-    std::vector<FraQuote> &book = books_[key];
-    FraQuote &q = book[at];
-    const std::string time = logic_.hhmmss();
-    const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
-    // The deal notice of one party: the other party's firm as he is shown it.
-    auto notice = [&](const std::string &formID, const std::string &quote,
-                      const std::string &party) {
-        RecordBuilder b = logic_.record(f_.deal, formID, "0000");
-        b.set(f_.dealTicket, taker.ticket)
-            .set(f_.dealBook, q.bookTicket)
-            .set(f_.dealQuote, quote)
-            .set(f_.dealParty, party)
-            .set(f_.dealQty, zeroPadded(quantity, 3))
-            .set(f_.dealRate, fraRateText(q.rate))
-            .set(f_.dealTime, time);
-        return b;
-    };
-    if (!q.user.empty())
-        logic_.push(q.user, notice(q.formID, q.ticket, taker.firm), out);
-    if (!taker.user.empty())
-        logic_.push(taker.user, notice(taker.formID, q.bookTicket, shownFirm), out);
     // The deal in each party's deals of the day.
     FraDeal d;
     d.index = key.index;
-    d.contract = key.contract;
+    d.contract = key.instrument;
     d.rate = q.rate;
     d.quantity = quantity;
     d.time = time;
     // The quote's owner buys on a buy quote; the taker does the opposite.
+    const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
     const DealParty owner{q.user, q.firm, q.user.empty() ? q.bookTicket : q.ticket, shownFirm,
                           q.bookTicket};
     const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
     d.buyer = key.side == 'B' ? owner : takerParty;
     d.seller = key.side == 'B' ? takerParty : owner;
     deals_->fraDealMade(d, key.side != 'B', out);
-    q.quantity -= quantity;
-    const std::string bookTicket = q.bookTicket;
-    if (q.quantity == 0) {
-        removed(bookTicket, key, true);
-        book.erase(book.begin() + long(at));
-    }
-    broadcast(key, out);
-    board_.dealt(key.index, key.contract, out);
+}
+
+void FraMarket::dealShown(const Key &key, std::vector<Envelope> &out)
+{
+    board_.dealt(key.index, key.instrument, out);
 }
 
 void FraMarket::offBookDeal(const std::string &index, const std::string &contract, char quoteSide,
@@ -255,13 +226,13 @@ void FraMarket::offBookDeal(const std::string &index, const std::string &contrac
 void FraMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string book = trimBlanks(fieldAt(r, f_.goneBook));
+    const std::string book = trimBlanks(fieldAt(r, tf_.goneBook));
     auto refuse = [&](const std::string &why) {
         if (log_)
-            log_("1221 from " + req.user + " for quote [" + fieldAt(r, f_.goneBook) + "|" +
-                 fieldAt(r, f_.goneQuote) + "] changes nothing: " + why);
+            log_("1221 from " + req.user + " for quote [" + fieldAt(r, tf_.goneBook) + "|" +
+                 fieldAt(r, tf_.goneQuote) + "] changes nothing: " + why);
     };
-    if (r.size() != f_.deleteGone.length || book.empty()) {
+    if (r.size() != tf_.deleteGone.length || book.empty()) {
         refuse("not a deletion request");
         return;
     }

@@ -1,0 +1,123 @@
+#include "exchange/markets/QuoteBookVerbs.h"
+
+#include "exchange/markets/QuoteMarket.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace korzgw
+{
+
+namespace
+{
+
+const char *const kVerbs[] = {"quote", "trade", "book", "clear"};
+
+bool isNumber(const std::string &text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A typed quantity; one too long for three digits stays too large.
+int quantity(const std::string &digits)
+{
+    const size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+    return digits.size() - first > 3 ? 1000 : std::atoi(digits.c_str() + first);
+}
+
+} // namespace
+
+std::vector<std::string> QuoteBookVerbs::verbs() const
+{
+    std::vector<std::string> all;
+    for (const char *v : kVerbs)
+        all.push_back(desk_.verbPrefix + std::string(v));
+    return all;
+}
+
+bool QuoteBookVerbs::owns(const std::string &verb) const
+{
+    const std::string prefix = desk_.verbPrefix;
+    return verb.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string QuoteBookVerbs::usage(const std::string &verb) const
+{
+    std::string words;
+    for (const QuoteKeyPart &part : desk_.keyParts)
+        if (verb == "quote" || part.values.empty())
+            words += std::string(" ") + part.word;
+    const std::string name = desk_.verbPrefix + verb;
+    if (verb == "quote")
+        return "ERR usage: " + name + " FIRM INDEX" + words + " B|S QTY RATE [N]";
+    if (verb == "trade")
+        return "ERR usage: " + name + " TICKET QTY [TAKER]";
+    return "ERR usage: " + name + " INDEX" + words;
+}
+
+std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
+                                const Deliver &deliver)
+{
+    if (!market_)
+        return "ERR no " + std::string(desk_.name) + " market";
+    const std::string command = verb.substr(std::string(desk_.verbPrefix).size());
+    std::vector<Envelope> out;
+    std::string error;
+    if (command == "quote")
+        return quote(in, deliver);
+    if (command == "trade") {
+        std::string ticket, qty, taker, extra;
+        in >> ticket >> qty >> taker >> extra;
+        std::string tradeTicket;
+        if (ticket.empty() || !isNumber(qty) || !extra.empty())
+            return usage(command);
+        if (!market_->trade(ticket, quantity(qty), taker, out, tradeTicket, error))
+            return "ERR " + error;
+        deliver(out);
+        return "OK " + tradeTicket;
+    }
+    if (command == "book") {
+        std::string index, word, named;
+        in >> index;
+        while (in >> word)
+            named += word;
+        if (index.size() != 2 || !market_->isNamedKey(named))
+            return usage(command);
+        return "OK " + market_->describe(index, named);
+    }
+    if (command == "clear") {
+        const int users = market_->clear(out);
+        deliver(out);
+        return "OK " + std::to_string(users);
+    }
+    return "ERR unknown command " + verb;
+}
+
+std::string QuoteBookVerbs::quote(std::istringstream &in, const Deliver &deliver)
+{
+    std::string firm, index, instrument, side, qty, rate, named, extra;
+    in >> firm >> index;
+    for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
+        std::string part;
+        in >> part;
+        instrument += part;
+    }
+    in >> side >> qty >> rate >> named >> extra;
+    // The rate as 1.65 or 001.6500.
+    char *end = nullptr;
+    const double value = std::strtod(rate.c_str(), &end);
+    char text[32] = "";
+    if (!rate.empty() && end && *end == '\0' && value >= 0 && value < 1000)
+        std::snprintf(text, sizeof text, "%08.4f", value);
+    std::vector<Envelope> out;
+    std::string ticket, error;
+    if (side.size() != 1 || !extra.empty() || (!named.empty() && named != "N") || !isNumber(qty) ||
+        !market_->postQuote(firm, index, instrument, side[0], quantity(qty), text, named.empty(),
+                            out, ticket, error))
+        return error.empty() ? usage("quote") : "ERR " + error;
+    deliver(out);
+    return "OK " + ticket;
+}
+
+} // namespace korzgw

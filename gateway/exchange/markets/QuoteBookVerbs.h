@@ -1,0 +1,55 @@
+// The control commands of a desk's quote books, with which tests and the demo
+// play the desk's other dealers; their names carry the desk's prefix (FRA
+// "fra-", IRS "irs-") and its key words:
+//   PREFIXquote FIRM INDEX KEY... B|S QTY RATE [N]
+//                                another dealer's quote (named with N);
+//                                answers its ticket in the book
+//   PREFIXtrade TICKET QTY [TAKER]
+//                                another dealer trades on the quote with that
+//                                book ticket (TAKER: a logged-in user, who
+//                                gets the deal too, or a firm code)
+//   PREFIXbook INDEX KEY...      the books of the key, buy and sell (IRS: the
+//                                tenor's books of both quote sets)
+//   PREFIXclear                  every book of the desk emptied (0590 with
+//                                the desk's digit to everyone)
+#ifndef KORZGW_QUOTEBOOKVERBS_H
+#define KORZGW_QUOTEBOOKVERBS_H
+
+#include "exchange/ControlVerbs.h"
+#include "exchange/markets/QuoteDesk.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+class QuoteMarket;
+
+class QuoteBookVerbs : public ControlVerbs
+{
+  public:
+    // The desk table must outlive this object.
+    explicit QuoteBookVerbs(const QuoteDesk &desk) : desk_(desk) {}
+
+    // The books the commands act on (without them they answer ERR); they
+    // must outlive this object.
+    void setMarket(QuoteMarket &market) { market_ = &market; }
+
+    std::vector<std::string> verbs() const override;
+    bool owns(const std::string &verb) const override;
+    std::string run(const std::string &verb, std::istringstream &args,
+                    const Deliver &deliver) override;
+
+  private:
+    std::string quote(std::istringstream &in, const Deliver &deliver);
+    std::string usage(const std::string &verb) const;
+
+    const QuoteDesk &desk_;
+    QuoteMarket *market_ = nullptr;
+};
+
+} // namespace korzgw
+
+#endif

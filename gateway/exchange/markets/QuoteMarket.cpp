@@ -1,0 +1,606 @@
+#include "exchange/markets/QuoteMarket.h"
+
+#include "stores/GatewayText.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace korzgw
+{
+
+namespace
+{
+
+const std::vector<BookQuote> kNoQuotes;
+
+// The quote number of a delete that means all quotes of the window; never a
+// quote's own number.
+const char *const kAllQuotes = "Q0000";
+
+bool better(char side, const BookQuote &a, const BookQuote &b)
+{
+    if (a.rate != b.rate)
+        return side == 'B' ? a.rate > b.rate : a.rate < b.rate;
+    return a.order < b.order;
+}
+
+} // namespace
+
+QuoteMarket::Fields::Fields(RecordFields &f, const QuoteDesk &d)
+{
+    newQuote = f.shape(d.newQuote);
+    newSeq = f.spot(d.newQuote, "SeqNo");
+    newTicket = f.spot(d.newQuote, "QuoteID");
+    newSide = f.spot(d.newQuote, d.sideField);
+    newQty = f.spot(d.newQuote, "Quantity");
+    newRate = f.spot(d.newQuote, "Rate");
+    newAnonymous = f.spot(d.newQuote, "Anonymous");
+    newRange = f.spot(d.newQuote, "QuoteRange");
+    newIndex = f.spot(d.newQuote, d.indexField);
+    newCount = f.spot(d.newQuote, "NoContraBrokers");
+    counterparty = f.itemSpot(d.newQuote, "ContraBroker");
+    counterpartyWidth = f.itemWidth(d.newQuote);
+    modify = f.shape(d.modifyQuote);
+    modifySeq = f.spot(d.modifyQuote, "SeqNo");
+    modifyTicket = f.spot(d.modifyQuote, "QuoteID");
+    change = f.spot(d.modifyQuote, "QuantityChange");
+    modifyRate = f.spot(d.modifyQuote, "Rate");
+    modifyAnonymous = f.spot(d.modifyQuote, "Anonymous");
+    modifyRange = f.spot(d.modifyQuote, "QuoteRange");
+    remove = f.shape(d.deleteQuote);
+    removeSeq = f.spot(d.deleteQuote, "SeqNo");
+    removeTicket = f.spot(d.deleteQuote, "QuoteID");
+    reply = f.shape(d.quoteReply);
+    replySeq = f.spot(d.quoteReply, "QuoteReference");
+    replyQty = f.spot(d.quoteReply, "Quantity");
+    book = f.shape(d.bookChanged);
+    bookProduct = f.spot(d.bookChanged, "Unread1");
+    bookSide = f.spot(d.bookChanged, d.sideField);
+    bookIndex = f.spot(d.bookChanged, d.indexField);
+    bookCount = f.spot(d.bookChanged, "GroupCount");
+    for (const QuoteKeyPart &part : d.keyParts) {
+        newKey.push_back(f.spot(d.newQuote, part.field));
+        bookKey.push_back(f.spot(d.bookChanged, part.field));
+    }
+    entryTicket = f.itemSpot(d.bookChanged, "QuoteID");
+    entryFirm = f.itemSpot(d.bookChanged, "ContraBroker");
+    entryRate = f.itemSpot(d.bookChanged, "Rate");
+    entryQty = f.itemSpot(d.bookChanged, "Quantity");
+    entryWidth = f.itemWidth(d.bookChanged);
+    cleared = f.shape(d.booksCleared);
+    clearedProduct = f.spot(d.booksCleared, "ProductDigit");
+    deal = f.shape(d.dealNotice);
+    dealTicket = f.spot(d.dealNotice, "TradeTicket");
+    dealBook = f.spot(d.dealNotice, "BookTicket");
+    dealQuote = f.spot(d.dealNotice, "QuoteID");
+    dealParty = f.spot(d.dealNotice, "ContraBroker");
+    dealQty = f.spot(d.dealNotice, "Quantity");
+    dealRate = f.spot(d.dealNotice, "Rate");
+    dealTime = f.spot(d.dealNotice, "DealTime");
+}
+
+QuoteMarket::QuoteMarket(ExchangeLogic &logic, const QuoteDesk &desk)
+    : logic_(logic), desk_(desk), f_(logic.fields(), desk), bookTickets_(desk.bookTickets, 99999),
+      tradeTickets_(desk.tradeTickets, 9999)
+{
+}
+
+size_t QuoteMarket::instrumentWidth() const
+{
+    size_t width = 0;
+    for (const FieldSpot &part : f_.newKey)
+        width += part.width;
+    return width;
+}
+
+size_t QuoteMarket::listedPart(size_t &at) const
+{
+    at = 0;
+    for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
+        if (desk_.keyParts[i].values.empty())
+            return i;
+        at += f_.newKey[i].width;
+    }
+    return std::string::npos;
+}
+
+bool QuoteMarket::loadQuotes(const std::string &quoteFile, std::string &error)
+{
+    const size_t keyWidth = f_.newIndex.width + instrumentWidth();
+    const size_t lineWidth = keyWidth + 2 * f_.entryWidth;
+    const std::string what = std::string(desk_.name) + " quote line ";
+    std::istringstream lines(quoteFile);
+    std::string line;
+    int n = 0;
+    while (std::getline(lines, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (line.size() != lineWidth) {
+            error = what + std::to_string(n) + " is not " + std::to_string(lineWidth) + " bytes";
+            return false;
+        }
+        for (int s = 0; s < 2; ++s) {
+            const std::string e = line.substr(keyWidth + f_.entryWidth * size_t(s), f_.entryWidth);
+            if (trimBlanks(e).empty())
+                continue;
+            BookQuote q;
+            q.bookTicket = fieldAt(e, f_.entryTicket);
+            q.ticket = q.bookTicket;
+            q.firm = fieldAt(e, f_.entryFirm);
+            q.quantity = std::atoi(fieldAt(e, f_.entryQty).c_str());
+            q.anonymous = false;
+            if (!parseQuoteRate(fieldAt(e, f_.entryRate), q.rate) || !allDigits(q.bookTicket)) {
+                error = what + std::to_string(n) + ": no ticket or rate";
+                return false;
+            }
+            bookTickets_.continueAfter(std::atoll(q.bookTicket.c_str()));
+            insert(Key{line.substr(0, f_.newIndex.width),
+                       line.substr(f_.newIndex.width, keyWidth - f_.newIndex.width),
+                       s == 0 ? 'B' : 'S'},
+                   q);
+        }
+    }
+    return true;
+}
+
+void QuoteMarket::install()
+{
+    logic_.setHandler(desk_.newQuote, [this](ExchangeLogic &, const Request &r,
+                                             std::vector<Envelope> &out) { newQuote(r, out); });
+    logic_.setHandler(desk_.modifyQuote,
+                      [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
+                          modifyQuote(r, out);
+                      });
+    logic_.setHandler(desk_.deleteQuote,
+                      [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
+                          deleteQuote(r, out);
+                      });
+    // A refusal ordered through "fail" answers as the quote window expects.
+    for (const char *code : {desk_.newQuote, desk_.modifyQuote, desk_.deleteQuote})
+        logic_.setFailureReply(
+            code, [this](const ExchangeLogic &, const Request &r, const std::string &error) {
+                const FieldSpot &seq = r.funCode() == desk_.newQuote      ? f_.newSeq
+                                       : r.funCode() == desk_.modifyQuote ? f_.modifySeq
+                                                                          : f_.removeSeq;
+                return logic_.made(reply(r, error, fieldAt(r.record, seq), 0));
+            });
+    logic_.addUserGone(
+        [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
+    for (DayCounter *c : counters())
+        logic_.dayCounters().add(*c);
+}
+
+RecordBuilder QuoteMarket::reply(const Request &req, const std::string &error,
+                                 const std::string &seq, int quantity) const
+{
+    RecordBuilder b = logic_.record(f_.reply, req.formID(), error);
+    b.set(f_.replySeq, seq).set(f_.replyQty, zeroPadded(quantity < 0 ? 0 : quantity, 3));
+    return b;
+}
+
+std::string QuoteMarket::firmOf(const std::string &user) const
+{
+    const GatewayUser *u = logic_.data().findUser(user);
+    return u ? u->firm : std::string();
+}
+
+bool QuoteMarket::mayTrade(const std::string &user) const
+{
+    const GatewayUser *u = logic_.data().findUser(user);
+    if (!u)
+        return false;
+    const unsigned long long rights = std::strtoull(u->userType.c_str(), nullptr, 10);
+    return (rights & desk_.userRight) && firmInMarket(u->firm);
+}
+
+bool QuoteMarket::firmInMarket(const std::string &firm) const
+{
+    const GatewayFirm *f = logic_.data().findFirm(firm);
+    return f && (std::strtoull(f->brokerType.c_str(), nullptr, 10) & desk_.firmMarket);
+}
+
+bool QuoteMarket::lastRate(const Key &key, long long &rate) const
+{
+    const auto last = lastDealt_.find(std::make_pair(key.index, key.instrument));
+    if (last == lastDealt_.end())
+        return false;
+    rate = last->second;
+    return true;
+}
+
+bool QuoteMarket::outsideRange(const Key &key, long long rate, int range) const
+{
+    if (range <= 0)
+        return false;
+    long long reference = -1;
+    const Key other{key.index, key.instrument, key.side == 'B' ? 'S' : 'B'};
+    auto book = books_.find(other);
+    if (book != books_.end() && !book->second.empty())
+        reference = book->second.front().rate;
+    else if (!lastRate(key, reference))
+        reference = -1;
+    // A basis point is 0.01 of a rate in percent: 100 ten-thousandths.
+    return reference >= 0 && std::llabs(rate - reference) > 100LL * range;
+}
+
+void QuoteMarket::insert(const Key &key, BookQuote q)
+{
+    q.order = ++order_;
+    ticketKeys_[q.bookTicket] = key;
+    gone_.erase(q.bookTicket);
+    std::vector<BookQuote> &book = books_[key];
+    auto pos = std::find_if(book.begin(), book.end(),
+                            [&](const BookQuote &o) { return better(key.side, q, o); });
+    book.insert(pos, q);
+}
+
+void QuoteMarket::removed(const std::string &bookTicket, const Key &key, bool usedUp)
+{
+    ticketKeys_[bookTicket] = key;
+    gone_[bookTicket] = usedUp;
+}
+
+bool QuoteMarket::find(const std::string &user, const std::string &ticket, Key &key,
+                       size_t &where) const
+{
+    for (const auto &b : books_)
+        for (size_t i = 0; i < b.second.size(); ++i)
+            if (b.second[i].user == user && b.second[i].ticket == ticket) {
+                key = b.first;
+                where = i;
+                return true;
+            }
+    return false;
+}
+
+bool QuoteMarket::nextBookTicket(std::string &ticket)
+{
+    return bookTickets_.next(ticket);
+}
+
+bool QuoteMarket::drawTradeTicket(std::string &ticket)
+{
+    std::string digits;
+    if (!tradeTickets_.next(digits))
+        return false;
+    ticket = "T" + digits;
+    return true;
+}
+
+bool QuoteMarket::valuesAllowed(const std::string &instrument) const
+{
+    size_t at = 0;
+    for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
+        const std::vector<std::string> &values = desk_.keyParts[i].values;
+        const std::string part = instrument.substr(at, f_.newKey[i].width);
+        if (!values.empty() && std::find(values.begin(), values.end(), part) == values.end())
+            return false;
+        at += f_.newKey[i].width;
+    }
+    return true;
+}
+
+std::string QuoteMarket::instrumentOf(const std::string &record, std::string &instrument) const
+{
+    instrument.clear();
+    for (const FieldSpot &part : f_.newKey) {
+        const std::string text = fieldAt(record, part);
+        if (!allDigits(text))
+            return "0002";
+        instrument += text;
+    }
+    return std::string();
+}
+
+void QuoteMarket::newQuote(const Request &req, std::vector<Envelope> &out)
+{
+    const std::string &r = req.record;
+    const std::string seq = fieldAt(r, f_.newSeq);
+    const std::string ticket = fieldAt(r, f_.newTicket);
+    const std::string count = fieldAt(r, f_.newCount);
+    long long rate = 0;
+    const int n = allDigits(count) ? std::atoi(count.c_str()) : -1;
+    const std::string side = fieldAt(r, f_.newSide);
+    const size_t fixed = f_.newQuote.length;
+    std::string instrument;
+    if (r.size() < fixed || !allDigits(seq) || ticket.size() != 5 || ticket[0] != 'Q' ||
+        !allDigits(ticket.substr(1)) || ticket == kAllQuotes ||
+        !instrumentOf(r, instrument).empty() || (side != "B" && side != "S") ||
+        !allDigits(fieldAt(r, f_.newQty)) || !parseQuoteRate(fieldAt(r, f_.newRate), rate) ||
+        !allDigits(fieldAt(r, f_.newRange)) || n < 0 ||
+        r.size() != fixed + f_.counterpartyWidth * size_t(n)) {
+        logic_.send(out, req.terminal, reply(req, "0002", seq, 0));
+        return;
+    }
+    if (!mayTrade(req.user)) {
+        logic_.send(out, req.terminal, reply(req, "0004", seq, 0));
+        return;
+    }
+    Key key{fieldAt(r, f_.newIndex), instrument, side[0]};
+    size_t listedAt = 0;
+    const size_t listed = listedPart(listedAt);
+    MarketTerms terms{key.index,
+                      listed == std::string::npos
+                          ? std::string()
+                          : instrument.substr(listedAt, f_.newKey[listed].width),
+                      rate};
+    for (int i = 0; i < n; ++i)
+        terms.firms.push_back(
+            fieldAt(r.substr(fixed + f_.counterpartyWidth * size_t(i)), f_.counterparty));
+    const std::string refused =
+        valuesAllowed(instrument) ? logic_.data().marketRefusal(desk_.name, terms) : kNotInMarket;
+    if (!refused.empty()) {
+        logic_.send(out, req.terminal, reply(req, refused, seq, 0));
+        return;
+    }
+    Key existing;
+    size_t where = 0;
+    const int quantity = std::atoi(fieldAt(r, f_.newQty).c_str());
+    if (quantity < 1 || find(req.user, ticket, existing, where)) {
+        logic_.send(out, req.terminal, reply(req, "0002", seq, 0));
+        return;
+    }
+    logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
+    logic_.noteNumber(req.user, desk_.quoteNumber, std::atoi(ticket.substr(1).c_str()));
+    if (outsideRange(key, rate, std::atoi(fieldAt(r, f_.newRange).c_str()))) {
+        logic_.send(out, req.terminal, reply(req, "0048", seq, 0));
+        return;
+    }
+    BookQuote q;
+    if (!nextBookTicket(q.bookTicket)) {
+        logic_.send(out, req.terminal, reply(req, kNumbersUsedUp, seq, 0));
+        return;
+    }
+    q.user = req.user;
+    q.firm = firmOf(req.user);
+    q.formID = req.formID();
+    q.ticket = ticket;
+    q.quantity = quantity;
+    q.rate = rate;
+    q.anonymous = fieldAt(r, f_.newAnonymous) != "N";
+    q.counterparties = terms.firms;
+    insert(key, q);
+    logic_.send(out, req.terminal, reply(req, "0000", seq, quantity));
+    broadcast(key, out);
+}
+
+void QuoteMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
+{
+    const std::string &r = req.record;
+    const std::string seq = fieldAt(r, f_.modifySeq);
+    const std::string change = fieldAt(r, f_.change);
+    long long rate = 0;
+    const bool signedChange =
+        change.size() == f_.change.width && change[0] == '-' && allDigits(change.substr(1));
+    if (r.size() != f_.modify.length || !allDigits(seq) || !(allDigits(change) || signedChange) ||
+        !parseQuoteRate(fieldAt(r, f_.modifyRate), rate) ||
+        !allDigits(fieldAt(r, f_.modifyRange))) {
+        logic_.send(out, req.terminal, reply(req, "0002", seq, 0));
+        return;
+    }
+    logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
+    Key key;
+    size_t where = 0;
+    if (!find(req.user, fieldAt(r, f_.modifyTicket), key, where)) {
+        logic_.send(out, req.terminal, reply(req, "0007", seq, 0));
+        return;
+    }
+    BookQuote q = books_[key][where];
+    const std::string refused = logic_.data().marketRefusal(desk_.name, MarketTerms{"", "", rate});
+    if (!refused.empty()) {
+        logic_.send(out, req.terminal, reply(req, refused, seq, q.quantity));
+        return;
+    }
+    if (rate != q.rate && outsideRange(key, rate, std::atoi(fieldAt(r, f_.modifyRange).c_str()))) {
+        logic_.send(out, req.terminal, reply(req, "0048", seq, q.quantity));
+        return;
+    }
+    const int quantity = q.quantity + std::atoi(change.c_str());
+    if (quantity > 999) {
+        logic_.send(out, req.terminal, reply(req, "0002", seq, q.quantity));
+        return;
+    }
+    std::vector<BookQuote> &book = books_[key];
+    book.erase(book.begin() + long(where));
+    if (quantity < 1)
+        removed(q.bookTicket, key, false);
+    if (quantity >= 1) {
+        const bool keepsPlace = rate == q.rate && quantity <= q.quantity;
+        q.quantity = quantity;
+        q.anonymous = fieldAt(r, f_.modifyAnonymous) != "N";
+        q.formID = req.formID();
+        if (keepsPlace)
+            book.insert(book.begin() + long(where), q);
+        else {
+            q.rate = rate;
+            insert(key, q);
+        }
+    }
+    logic_.send(out, req.terminal, reply(req, "0000", seq, quantity < 0 ? 0 : quantity));
+    broadcast(key, out);
+}
+
+void QuoteMarket::deleteQuote(const Request &req, std::vector<Envelope> &out)
+{
+    const std::string &r = req.record;
+    const std::string seq = fieldAt(r, f_.removeSeq);
+    const std::string ticket = fieldAt(r, f_.removeTicket);
+    if (r.size() != f_.remove.length || !allDigits(seq) || ticket.empty()) {
+        logic_.send(out, req.terminal, reply(req, "0002", seq, 0));
+        return;
+    }
+    logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
+    std::vector<Key> changed;
+    if (ticket == kAllQuotes) {
+        // The quotes of the window that asked, not those of the dealer's other windows.
+        for (auto &b : books_) {
+            auto &book = b.second;
+            const size_t before = book.size();
+            book.erase(std::remove_if(book.begin(), book.end(),
+                                      [&](const BookQuote &q) {
+                                          const bool mine =
+                                              q.user == req.user && q.formID == req.formID();
+                                          if (mine)
+                                              removed(q.bookTicket, b.first, false);
+                                          return mine;
+                                      }),
+                       book.end());
+            if (book.size() != before)
+                changed.push_back(b.first);
+        }
+    } else {
+        Key key;
+        size_t where = 0;
+        if (!find(req.user, ticket, key, where)) {
+            logic_.send(out, req.terminal, reply(req, "0003", seq, 0));
+            return;
+        }
+        removed(books_[key][where].bookTicket, key, false);
+        books_[key].erase(books_[key].begin() + long(where));
+        changed.push_back(key);
+    }
+    logic_.send(out, req.terminal, reply(req, "0000", seq, 0));
+    for (const Key &k : changed)
+        broadcast(k, out);
+}
+
+bool QuoteMarket::visibleTo(const BookQuote &q, const std::string &firm)
+{
+    return q.counterparties.empty() || q.firm == firm ||
+           std::find(q.counterparties.begin(), q.counterparties.end(), firm) !=
+               q.counterparties.end();
+}
+
+RecordBuilder QuoteMarket::bookRecord(const Key &key, const std::string &firm) const
+{
+    RecordBuilder record = logic_.record(f_.book, "00000000", "0000");
+    int n = 0;
+    auto book = books_.find(key);
+    if (book != books_.end())
+        for (const BookQuote &q : book->second) {
+            if (n == 9)
+                break; // the count is one digit
+            if (!visibleTo(q, firm))
+                continue;
+            record.add(RecordBuilder::item(f_.entryWidth)
+                           .set(f_.entryTicket, q.bookTicket)
+                           .set(f_.entryFirm, q.anonymous && q.firm != firm ? "XXXX" : q.firm)
+                           .set(f_.entryRate, quoteRateText(q.rate))
+                           .set(f_.entryQty, zeroPadded(q.quantity, 3)));
+            ++n;
+        }
+    record.set(f_.bookProduct, desk_.productDigit)
+        .set(f_.bookSide, std::string(1, key.side))
+        .set(f_.bookIndex, key.index)
+        .set(f_.bookCount, std::to_string(n));
+    size_t at = 0;
+    for (const FieldSpot &part : f_.bookKey) {
+        record.set(part, key.instrument.substr(std::min(at, key.instrument.size()), part.width));
+        at += part.width;
+    }
+    return record;
+}
+
+void QuoteMarket::broadcast(const Key &key, std::vector<Envelope> &out) const
+{
+    for (const auto &login : logic_.loggedIn())
+        logic_.send(out, login.second, bookRecord(key, firmOf(login.first)));
+}
+
+void QuoteMarket::userGone(const std::string &user, std::vector<Envelope> &out)
+{
+    std::vector<Key> changed;
+    for (auto &b : books_) {
+        auto &book = b.second;
+        const size_t before = book.size();
+        book.erase(std::remove_if(book.begin(), book.end(),
+                                  [&](const BookQuote &q) {
+                                      if (q.user == user)
+                                          removed(q.bookTicket, b.first, false);
+                                      return q.user == user;
+                                  }),
+                   book.end());
+        if (book.size() != before)
+            changed.push_back(b.first);
+    }
+    for (const Key &k : changed)
+        broadcast(k, out);
+}
+
+std::string QuoteMarket::quoteFile(const std::string &user) const
+{
+    const std::string firm = firmOf(user);
+    const std::string blank(f_.entryWidth, ' ');
+    std::string file;
+    std::map<std::pair<std::string, std::string>, int> done;
+    for (const auto &b : books_) {
+        const std::pair<std::string, std::string> node(b.first.index, b.first.instrument);
+        if (done[node]++)
+            continue;
+        std::vector<std::string> sides[2];
+        for (int s = 0; s < 2; ++s) {
+            auto book = books_.find(Key{node.first, node.second, s == 0 ? 'B' : 'S'});
+            if (book == books_.end())
+                continue;
+            for (const BookQuote &q : book->second)
+                if (visibleTo(q, firm))
+                    sides[s].push_back(q.bookTicket +
+                                       (q.anonymous && q.firm != firm ? "XXXX" : q.firm) +
+                                       quoteRateText(q.rate) + zeroPadded(q.quantity, 3));
+        }
+        const size_t levels = std::max(sides[0].size(), sides[1].size());
+        for (size_t i = 0; i < levels; ++i)
+            file += node.first + node.second + (i < sides[0].size() ? sides[0][i] : blank) +
+                    (i < sides[1].size() ? sides[1][i] : blank) + "\r\n";
+    }
+    return file;
+}
+
+void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker,
+                       std::vector<Envelope> &out)
+{
+    std::vector<BookQuote> &book = books_[key];
+    BookQuote &q = book[at];
+    const std::string time = logic_.hhmmss();
+    const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
+    // The deal notice of one party: the other party's firm as he is shown it.
+    auto notice = [&](const std::string &formID, const std::string &quote,
+                      const std::string &party) {
+        RecordBuilder b = logic_.record(f_.deal, formID, "0000");
+        b.set(f_.dealTicket, taker.ticket)
+            .set(f_.dealBook, q.bookTicket)
+            .set(f_.dealQuote, quote)
+            .set(f_.dealParty, party)
+            .set(f_.dealQty, zeroPadded(quantity, 3))
+            .set(f_.dealRate, quoteRateText(q.rate))
+            .set(f_.dealTime, time);
+        return b;
+    };
+    if (!q.user.empty())
+        logic_.push(q.user, notice(q.formID, q.ticket, taker.firm), out);
+    if (!taker.user.empty())
+        logic_.push(taker.user, notice(taker.formID, q.bookTicket, shownFirm), out);
+    dealMade(key, q, quantity, taker, time, out);
+    lastDealt_[std::make_pair(key.index, key.instrument)] = q.rate;
+    q.quantity -= quantity;
+    const std::string bookTicket = q.bookTicket;
+    if (q.quantity == 0) {
+        removed(bookTicket, key, true);
+        book.erase(book.begin() + long(at));
+    }
+    broadcast(key, out);
+    dealShown(key, out);
+}
+
+const std::vector<BookQuote> &QuoteMarket::side(const std::string &index,
+                                                const std::string &instrument, char side) const
+{
+    auto b = books_.find(Key{index, instrument, side});
+    return b == books_.end() ? kNoQuotes : b->second;
+}
+
+} // namespace korzgw

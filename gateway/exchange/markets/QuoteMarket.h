@@ -1,0 +1,216 @@
+// The quote books of one desk at korzgw, made from the desk's table
+// (QuoteDesk): per rate index, instrument and side the quotes, best first (a
+// buy at a higher rate, a sell at a lower one, then time), each with its
+// owner: the user, the key of the window that posted it, his quote number,
+// the host's ticket in the book, quantity, rate, anonymity and the dealers it
+// is shown to. It answers the quote window's new quote, change and deletion
+// with their reply, sends the changed side (the book broadcast) to every
+// logged-in user after each change, deals on a quote for the control
+// commands (the deal notice to owner and taker), empties the books (0590 with
+// the desk's digit) and drops a user's quotes when he leaves. The sample
+// market's quotes of the desk are its first books.
+#ifndef KORZGW_QUOTEMARKET_H
+#define KORZGW_QUOTEMARKET_H
+
+#include "exchange/DayCounter.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/QuoteDesk.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+struct BookQuote {
+    std::string user;   // the owner's login; empty for the market's own quotes
+    std::string firm;   // his dealer firm
+    std::string formID; // the window that posted it
+    std::string ticket; // his quote number ("Q0001"); the book ticket for the market's
+    std::string bookTicket;
+    int quantity = 0;
+    long long rate = 0; // in ten-thousandths
+    bool anonymous = true;
+    std::vector<std::string> counterparties; // empty: the whole market
+    long long order = 0;                     // time priority
+};
+
+class QuoteMarket
+{
+  public:
+    // The desk table must outlive the market.
+    QuoteMarket(ExchangeLogic &logic, const QuoteDesk &desk);
+    virtual ~QuoteMarket() = default;
+    QuoteMarket(const QuoteMarket &) = delete;
+    QuoteMarket &operator=(const QuoteMarket &) = delete;
+
+    const QuoteDesk &desk() const { return desk_; }
+
+    // The market's quotes from an all-quotes file (rate index 2, instrument,
+    // buy entry 20, sell entry 20 per line). False with a reason for a line
+    // it cannot read.
+    bool loadQuotes(const std::string &quoteFile, std::string &error);
+    // The request handlers, the leaving users' hook and the running numbers.
+    virtual void install();
+
+    // The all-quotes file as this user may see it.
+    std::string quoteFile(const std::string &user) const;
+
+    // Control commands. A dealer firm posts a quote on the instrument (its
+    // key parts run together); the host ticket.
+    bool postQuote(const std::string &firm, const std::string &index, const std::string &instrument,
+                   char side, int quantity, const std::string &rate, bool anonymous,
+                   std::vector<Envelope> &out, std::string &ticket, std::string &error);
+    // Trades quantity of the quote with this book ticket; the taker is a
+    // logged-in user (he gets the deal notice too) or a dealer firm. The
+    // trade ticket.
+    bool trade(const std::string &bookTicket, int quantity, const std::string &taker,
+               std::vector<Envelope> &out, std::string &tradeTicket, std::string &error);
+    // count changes of the firm's quotes in the rate index's books, one after
+    // the other over its instruments and sides: a quote posted while the firm
+    // has fewer than two on the side, else its oldest one there gets a new
+    // rate and quantity. Each change sends its side to every logged-in user,
+    // as a dealer's own would. False with a reason when the firm is no
+    // dealer firm or the index has no book.
+    bool flood(const std::string &firm, const std::string &index, int count,
+               std::vector<Envelope> &out, std::string &error);
+    // Every book empty, 0590 with the desk's digit and the emptied sides to
+    // every logged-in user; the number of users told.
+    int clear(std::vector<Envelope> &out);
+    // One line describing the books of the key parts that the product list
+    // holds (an FRA contract, an IRS tenor), of every value of the other
+    // parts (the IRS quote sets): "B: ticket firm owner rate qty; ... | S: ...",
+    // each side labelled with those values first ("03B: ...").
+    std::string describe(const std::string &index, const std::string &named) const;
+    // Whether the text is the key parts that describe() names (their widths).
+    bool isNamedKey(const std::string &named) const;
+
+    // Where korzgw writes what it refuses (the log; tests keep the lines).
+    void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
+
+    // A trade ticket of korzgw's own ("T" and four digits) for a trade that
+    // korzgw makes as another dealer; false when the day's are used up.
+    bool drawTradeTicket(std::string &ticket);
+    // The day's running numbers of the books, to keep and restore.
+    std::vector<DayCounter *> counters() { return {&bookTickets_, &tradeTickets_}; }
+
+    // The side's quotes, best first (tests).
+    const std::vector<BookQuote> &side(const std::string &index, const std::string &instrument,
+                                       char side) const;
+
+    // Who trades in the desk's market: a user with the desk's right of his
+    // user type whose firm is in the desk's market (every way of trading the
+    // desk asks this).
+    bool mayTrade(const std::string &user) const;
+    bool firmInMarket(const std::string &firm) const;
+    std::string firmOf(const std::string &user) const;
+
+  protected:
+    using Key = QuoteBookKey;
+
+    // Where the fields of the records the books read and write lie,
+    // resolved by name when the market is made.
+    struct Fields {
+        Fields(RecordFields &f, const QuoteDesk &d);
+        // The quote window's new quote, its counterparty codes after the
+        // fixed part, the change and the deletion.
+        RecordShape newQuote;
+        FieldSpot newSeq, newTicket, newSide, newQty, newRate, newAnonymous, newRange, newIndex,
+            newCount, counterparty;
+        std::vector<FieldSpot> newKey; // the instrument's key parts
+        size_t counterpartyWidth;
+        RecordShape modify;
+        FieldSpot modifySeq, modifyTicket, change, modifyRate, modifyAnonymous, modifyRange;
+        RecordShape remove;
+        FieldSpot removeSeq, removeTicket;
+        // Their reply.
+        RecordShape reply;
+        FieldSpot replySeq, replyQty;
+        // A side of a book and its entries; every book emptied (0590).
+        RecordShape book;
+        FieldSpot bookProduct, bookSide, bookIndex, bookCount;
+        std::vector<FieldSpot> bookKey;
+        FieldSpot entryTicket, entryFirm, entryRate, entryQty;
+        size_t entryWidth;
+        RecordShape cleared;
+        FieldSpot clearedProduct;
+        // The deal notice to the owner and the taker.
+        RecordShape deal;
+        FieldSpot dealTicket, dealBook, dealQuote, dealParty, dealQty, dealRate, dealTime;
+    };
+
+    struct Taker {
+        std::string user, firm, formID, ticket;
+    };
+
+    // Deals quantity of the quote at book position `at`: the deal notice to
+    // the owner (a logged-in user) and the taker (to his window, formID),
+    // then dealMade(), the side's broadcast and dealShown().
+    void deal(const Key &key, size_t at, int quantity, const Taker &taker,
+              std::vector<Envelope> &out);
+    // What a desk does with a deal besides its notices: before the book
+    // changes, and after the side's broadcast went out.
+    virtual void dealMade(const Key &, const BookQuote &, int /*quantity*/, const Taker &,
+                          const std::string & /*time*/, std::vector<Envelope> &)
+    {
+    }
+    virtual void dealShown(const Key &, std::vector<Envelope> &) {}
+    // Whether a deal can still get its deal number today.
+    virtual bool mayDeal() const { return true; }
+    // The rate the 0048 rule holds a quote against when the opposite side is
+    // empty; false: none. By default the books' own last deal of the day.
+    virtual bool lastRate(const Key &key, long long &rate) const;
+
+    void removed(const std::string &bookTicket, const Key &key, bool usedUp);
+    void insert(const Key &key, BookQuote q);
+    // Finds a quote of the user by his quote number.
+    bool find(const std::string &user, const std::string &ticket, Key &key, size_t &at) const;
+    void broadcast(const Key &key, std::vector<Envelope> &out) const;
+    static bool visibleTo(const BookQuote &q, const std::string &firm);
+
+    ExchangeLogic &logic_;
+    const QuoteDesk &desk_;
+    const Fields f_;
+    std::map<Key, std::vector<BookQuote>> books_;
+    // Book tickets -> their book, and why a quote left it.
+    std::map<std::string, Key> ticketKeys_;
+    std::map<std::string, bool> gone_; // true: used up, false: withdrawn
+    std::function<void(const std::string &)> log_;
+
+  private:
+    void newQuote(const Request &req, std::vector<Envelope> &out);
+    void modifyQuote(const Request &req, std::vector<Envelope> &out);
+    void deleteQuote(const Request &req, std::vector<Envelope> &out);
+    RecordBuilder reply(const Request &req, const std::string &error, const std::string &seq,
+                        int quantity) const;
+    // The instrument the new quote names, or a refusal: "0002" for a key
+    // part that is no code, kNotInMarket for one the desk does not have.
+    std::string instrumentOf(const std::string &record, std::string &instrument) const;
+    // The refusal of an instrument's key parts that have their own values.
+    bool valuesAllowed(const std::string &instrument) const;
+    // The 0048 rule: outside range (basis points) of the best opposite
+    // quote, or without one of lastRate(); never with a range of 0.
+    bool outsideRange(const Key &key, long long rate, int range) const;
+    RecordBuilder bookRecord(const Key &key, const std::string &firm) const;
+    void userGone(const std::string &user, std::vector<Envelope> &out);
+    // The next book ticket; false when the day's are used up.
+    bool nextBookTicket(std::string &ticket);
+    // The width of the instrument key and the part that the product list
+    // holds (its position in the key; npos: none).
+    size_t instrumentWidth() const;
+    size_t listedPart(size_t &at) const;
+
+    long long order_ = 0;
+    // The books' last deal rate of the day, by rate index and instrument.
+    std::map<std::pair<std::string, std::string>, long long> lastDealt_;
+    DayCounter bookTickets_;
+    // korzgw's own trades: as another dealer (control commands, inquiries).
+    DayCounter tradeTickets_;
+    long long floods_ = 0; // changes made by flood(), for its rates
+};
+
+} // namespace korzgw
+
+#endif

@@ -1,0 +1,226 @@
+// What the control commands do on a desk's books, korzgw playing another
+// dealer: quotes of a firm, trades on a quote, floods of changes, clearing
+// every book and describing a book.
+#include "exchange/markets/QuoteMarket.h"
+
+#include "stores/GatewayText.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace korzgw
+{
+
+bool QuoteMarket::postQuote(const std::string &firm, const std::string &index,
+                            const std::string &instrument, char side, int quantity,
+                            const std::string &rate, bool anonymous, std::vector<Envelope> &out,
+                            std::string &ticket, std::string &error)
+{
+    BookQuote q;
+    std::string words;
+    for (const QuoteKeyPart &part : desk_.keyParts)
+        words += std::string(part.word) + " ";
+    if (!logic_.data().hasFirm(firm) || index.size() != f_.newIndex.width ||
+        instrument.size() != instrumentWidth() || !allDigits(instrument) ||
+        (side != 'B' && side != 'S') || quantity < 1 || quantity > 999 ||
+        !parseQuoteRate(rate, q.rate)) {
+        error = "usage: " + std::string(desk_.verbPrefix) + "quote FIRM INDEX " + words +
+                "B|S QTY RATE [N] (rate as 001.6500)";
+        return false;
+    }
+    size_t listedAt = 0;
+    const size_t listed = listedPart(listedAt);
+    const std::string refused =
+        valuesAllowed(instrument)
+            ? logic_.data().marketRefusal(
+                  desk_.name,
+                  MarketTerms{index,
+                              listed == std::string::npos
+                                  ? std::string()
+                                  : instrument.substr(listedAt, f_.newKey[listed].width),
+                              q.rate})
+            : kNotInMarket;
+    if (!refused.empty()) {
+        std::string named;
+        size_t at = 0;
+        for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
+            std::string word = desk_.keyParts[i].word;
+            std::transform(word.begin(), word.end(), word.begin(), ::tolower);
+            named += ", " + word + " " + instrument.substr(at, f_.newKey[i].width);
+            at += f_.newKey[i].width;
+        }
+        error = "the " + std::string(desk_.name) + " market has no rate index " + index + named +
+                " or rate " + rate + " (" + refused + ")";
+        return false;
+    }
+    if (!nextBookTicket(q.bookTicket)) {
+        error = "the day's book tickets are used up";
+        return false;
+    }
+    q.firm = firm;
+    q.ticket = q.bookTicket;
+    q.quantity = quantity;
+    q.anonymous = anonymous;
+    const Key key{index, instrument, side};
+    insert(key, q);
+    broadcast(key, out);
+    ticket = q.bookTicket;
+    return true;
+}
+
+bool QuoteMarket::trade(const std::string &bookTicket, int quantity, const std::string &taker,
+                        std::vector<Envelope> &out, std::string &tradeTicket, std::string &error)
+{
+    for (auto &b : books_) {
+        auto &book = b.second;
+        for (size_t i = 0; i < book.size(); ++i) {
+            if (book[i].bookTicket != bookTicket)
+                continue;
+            BookQuote &q = book[i];
+            if (quantity < 1 || quantity > q.quantity) {
+                error = "the quote holds " + std::to_string(q.quantity);
+                return false;
+            }
+            // The taker: a logged-in user, else a dealer firm, else another firm.
+            std::string takerUser, takerFirm;
+            if (!logic_.terminalOf(taker).empty()) {
+                takerUser = taker;
+                takerFirm = firmOf(taker);
+            } else if (logic_.data().hasFirm(taker)) {
+                takerFirm = taker;
+            } else if (!taker.empty()) {
+                error = taker + " is neither a logged-in user nor a dealer firm";
+                return false;
+            } else {
+                for (const GatewayFirm &f : logic_.data().firms())
+                    if (f.code != q.firm) {
+                        takerFirm = f.code;
+                        break;
+                    }
+            }
+            if (!mayDeal() || !drawTradeTicket(tradeTicket)) {
+                error = "the day's trade tickets or deal numbers are used up";
+                return false;
+            }
+            deal(b.first, i, quantity, Taker{takerUser, takerFirm, "00000000", tradeTicket}, out);
+            return true;
+        }
+    }
+    error = "no " + std::string(desk_.name) + " quote with the ticket " + bookTicket;
+    return false;
+}
+
+bool QuoteMarket::flood(const std::string &firm, const std::string &index, int count,
+                        std::vector<Envelope> &out, std::string &error)
+{
+    std::vector<std::string> instruments;
+    for (const auto &b : books_)
+        if (b.first.index == index &&
+            (instruments.empty() || instruments.back() != b.first.instrument))
+            instruments.push_back(b.first.instrument);
+    if (!logic_.data().hasFirm(firm) || instruments.empty() || count < 1) {
+        error = !logic_.data().hasFirm(firm) ? firm + " is no dealer firm"
+                : instruments.empty()
+                    ? "no " + std::string(desk_.name) + " book of rate index " + index
+                    : "no changes asked for";
+        return false;
+    }
+    for (int i = 0; i < count; ++i, ++floods_) {
+        const long long n = floods_, books = static_cast<long long>(instruments.size());
+        const size_t c = size_t(n % books);
+        const char side = (n / books) % 2 ? 'S' : 'B';
+        const Key key{index, instruments[c], side};
+        // Rates in thousandths around 1.65 (buy) and 1.70 (sell), so the best
+        // quote changes often; quantities 1 to 50.
+        const long long rate = (side == 'B' ? 16200 : 16700) + 10 * ((n * 7) % 60);
+        const int quantity = int(n % 50) + 1;
+        std::vector<BookQuote> &book = books_[key];
+        size_t oldest = book.size();
+        int mine = 0;
+        for (size_t k = 0; k < book.size(); ++k)
+            if (book[k].user.empty() && book[k].firm == firm &&
+                book[k].ticket == book[k].bookTicket) {
+                ++mine;
+                if (oldest == book.size() || book[k].order < book[oldest].order)
+                    oldest = k;
+            }
+        BookQuote q;
+        if (mine < 2) {
+            if (!nextBookTicket(q.bookTicket)) {
+                error =
+                    "the day's book tickets are used up after " + std::to_string(i) + " changes";
+                return false;
+            }
+            q.firm = firm;
+            q.ticket = q.bookTicket;
+        } else {
+            q = book[oldest];
+            book.erase(book.begin() + long(oldest));
+        }
+        q.quantity = quantity;
+        q.rate = rate;
+        insert(key, q);
+        broadcast(key, out);
+    }
+    return true;
+}
+
+int QuoteMarket::clear(std::vector<Envelope> &out)
+{
+    std::vector<Key> emptied;
+    for (auto &b : books_)
+        if (!b.second.empty()) {
+            emptied.push_back(b.first);
+            b.second.clear();
+        }
+    const auto logins = logic_.loggedIn();
+    for (const auto &login : logins)
+        logic_.send(out, login.second,
+                    logic_.record(f_.cleared, "00000000", "0000")
+                        .set(f_.clearedProduct, desk_.productDigit));
+    for (const Key &k : emptied)
+        broadcast(k, out);
+    return int(logins.size());
+}
+
+bool QuoteMarket::isNamedKey(const std::string &named) const
+{
+    size_t width = 0;
+    for (size_t i = 0; i < desk_.keyParts.size(); ++i)
+        if (desk_.keyParts[i].values.empty())
+            width += f_.newKey[i].width;
+    return named.size() == width;
+}
+
+std::string QuoteMarket::describe(const std::string &index, const std::string &named) const
+{
+    // The instruments: the named parts as given, every value of the others.
+    std::vector<std::pair<std::string, std::string>> instruments(1); // (key, label)
+    size_t from = 0;
+    for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
+        const QuoteKeyPart &part = desk_.keyParts[i];
+        if (part.values.empty()) {
+            const std::string text = named.substr(std::min(from, named.size()), f_.newKey[i].width);
+            from += f_.newKey[i].width;
+            for (auto &inst : instruments)
+                inst.first += text;
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> more;
+        for (const auto &inst : instruments)
+            for (const std::string &value : part.values)
+                more.push_back(std::make_pair(inst.first + value, inst.second + value));
+        instruments.swap(more);
+    }
+    std::string text;
+    for (const auto &inst : instruments)
+        for (char side : {'B', 'S'}) {
+            text += std::string(text.empty() ? "" : " | ") + inst.second + side + ":";
+            for (const BookQuote &q : this->side(index, inst.first, side))
+                text += " " + q.bookTicket + " " + q.firm + " " + (q.user.empty() ? "-" : q.user) +
+                        " " + quoteRateText(q.rate) + " " + zeroPadded(q.quantity, 3);
+        }
+    return text;
+}
+
+} // namespace korzgw
