@@ -2,6 +2,8 @@
 
 #include "admin/TFrmBondQuery.h"
 #include "admin/TFrmBrokerQuery.h"
+#include "admin/TfrmBpRange.h"
+#include "admin/TfrmBroadcast.h"
 #include "admin/TfrmBrokerGRP.h"
 #include "admin/TfrmOpenDateQuery.h"
 #include "admin/TfrmUserMaintain.h"
@@ -17,6 +19,8 @@ void registerAdminWindows()
     setDeskWindowClass<TFrmBrokerQuery>("TFrmBrokerQuery");
     setDeskWindowClass<TFrmBondQuery>("TFrmBondQuery");
     setDeskWindowClass<TfrmBrokerGRP>("TfrmBrokerGRP");
+    setDeskWindowClass<TfrmBpRange>("TfrmBpRange");
+    setDeskWindowClass<TfrmBroadcast>("TfrmBroadcast");
 }
 
 } // namespace korz
