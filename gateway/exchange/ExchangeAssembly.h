@@ -18,6 +18,8 @@ namespace korzgw
 {
 
 class AdminQueries;
+class Announcements;
+class CompanyRanges;
 class BaseArchive;
 class DealFile;
 class FileCatalog;
@@ -89,6 +91,7 @@ class ExchangeAssembly
     AdminQueries &admin() { return *admin_; }
     UploadNotices &notices() { return *notices_; }
     SuspendedLists &suspended() { return *suspended_; }
+    CompanyRanges &ranges() { return *ranges_; }
     // The control commands the markets bring.
     std::vector<ControlVerbs *> verbs();
 
@@ -117,6 +120,8 @@ class ExchangeAssembly
     std::unique_ptr<UploadNotices> notices_;
     std::unique_ptr<SuspendedLists> suspended_;
     std::unique_ptr<FraControlVerbs> fraVerbs_;
+    std::unique_ptr<CompanyRanges> ranges_;
+    std::unique_ptr<Announcements> announcements_;
 };
 
 } // namespace korzgw
