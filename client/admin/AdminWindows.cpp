@@ -2,6 +2,8 @@
 
 #include "admin/TFrmBondQuery.h"
 #include "admin/TFrmBrokerQuery.h"
+#include "admin/TfrmBpRange.h"
+#include "admin/TfrmBroadcast.h"
 #include "admin/TfrmBrokerGRP.h"
 #include "admin/TfrmOpenDateQuery.h"
 #include "admin/TfrmQuota.h"
@@ -19,6 +21,8 @@ void registerAdminWindows()
     setDeskWindowClass<TFrmBondQuery>("TFrmBondQuery");
     setDeskWindowClass<TfrmBrokerGRP>("TfrmBrokerGRP");
     setDeskWindowClass<TfrmQuota>("TfrmQuota");
+    setDeskWindowClass<TfrmBpRange>("TfrmBpRange");
+    setDeskWindowClass<TfrmBroadcast>("TfrmBroadcast");
 }
 
 } // namespace korz

@@ -1,6 +1,8 @@
 #include "exchange/ExchangeAssembly.h"
 
 #include "exchange/AdminQueries.h"
+#include "exchange/Announcements.h"
+#include "exchange/CompanyRanges.h"
 #include "exchange/FileFlows.h"
 #include "exchange/QuotaBook.h"
 #include "exchange/SuspendedLists.h"
@@ -165,6 +167,13 @@ bool ExchangeAssembly::build(std::string &error)
         return false;
     quotas_->install(*catalog_, *notices_);
     notices_->install();
+    // The firms' company quote ranges, kept across starts (every range 0
+    // without the sample).
+    ranges_.reset(new CompanyRanges(*logic_, keptFile("quoteranges.csv"), logLine));
+    if (!ranges_->load(options_.sampleMarket ? sample + "/quoteranges.csv" : std::string(), error))
+        return false;
+    ranges_->install();
+    announcements_.reset(new Announcements(*logic_, *book_, *catalog_));
 
     fraVerbs_.reset(new FraControlVerbs(*logic_));
     fraVerbs_->setFraMarket(*fra_);
@@ -185,7 +194,7 @@ bool ExchangeAssembly::build(std::string &error)
 
 std::vector<ControlVerbs *> ExchangeAssembly::verbs()
 {
-    return {fraVerbs_.get(), irsVerbs_.get()};
+    return {fraVerbs_.get(), irsVerbs_.get(), announcements_.get()};
 }
 
 void ExchangeAssembly::tick(std::vector<Envelope> &out)

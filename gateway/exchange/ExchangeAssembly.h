@@ -18,6 +18,8 @@ namespace korzgw
 {
 
 class AdminQueries;
+class Announcements;
+class CompanyRanges;
 class BaseArchive;
 class DealFile;
 class FileCatalog;
@@ -94,6 +96,7 @@ class ExchangeAssembly
     UploadNotices &notices() { return *notices_; }
     SuspendedLists &suspended() { return *suspended_; }
     QuotaBook &quotas() { return *quotas_; }
+    CompanyRanges &ranges() { return *ranges_; }
     // The control commands the markets bring.
     std::vector<ControlVerbs *> verbs();
 
@@ -125,6 +128,8 @@ class ExchangeAssembly
     std::unique_ptr<QuotaBook> quotas_;
     std::unique_ptr<FraControlVerbs> fraVerbs_;
     std::unique_ptr<QuoteBookVerbs> irsVerbs_;
+    std::unique_ptr<CompanyRanges> ranges_;
+    std::unique_ptr<Announcements> announcements_;
 };
 
 } // namespace korzgw

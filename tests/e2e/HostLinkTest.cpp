@@ -24,6 +24,9 @@ class HostLink : public korztest::MainWindowAtGateway
         MainWindowAtGateway::SetUp();
         setChildWindowClass("TfrmFraTransactionQuery",
                             {[] { return new korztest::TestWindow(105); }, {}});
+        // The sample's urgent announcement would open the announcements
+        // window (when another test registered it) beside the ones counted here.
+        setChildWindowClass("TfrmBroadcast", {});
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "LayoutFiles.h"
+#include "admin/engine/BpRangeRecords.h"
 #include "admin/engine/BrokerQueryEngine.h"
 #include "admin/engine/FileQueryRecords.h"
 #include "admin/engine/UserRecords.h"
@@ -114,6 +115,7 @@ const std::vector<Table> &tables()
         {"UserMaintain", [] { return korz::UserRecordLayoutRows(); }},
         {"BrokerQuery", [] { return korz::BrokerRecordLayoutRows(); }},
         {"FileQuery", [] { return korz::FileQueryLayoutRows(); }},
+        {"BpRange", [] { return korz::BpRangeLayoutRows(); }},
         // The FRA automatic trade window takes the profile's defaults.
         {"FraAutoTrade", [] { return korz::AutoTradeProfile().layoutRows(); }},
         {"IrsDealQuery", [] { return korz::IrsDealQueryProfile().layoutRows(); }},

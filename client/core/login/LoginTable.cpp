@@ -254,15 +254,16 @@ void LoginTable::BuildGroupData()
 
 void LoginTable::LoadBpRanges()
 {
-    const std::string ini = (plixAP ? plixAP->UserDir : std::string()) + "Group.ini";
+    const std::string folder = plixAP ? plixAP->UserDir : std::string();
     const char *keys[4] = {"FraBpRange", "IrsBpRange", "ForBpRange", "OptBpRange"};
     for (int p = 0; p < 4; ++p) {
         TTradeObj *obj = objectOf(p);
         if (!obj)
             continue;
-        std::string v = ReadIniValue("COMMON", keys[p], ini);
-        if (v.empty())
-            v = "5";
+        // A missing key is 5; a key the range window wrote empty is no number: 1.
+        const std::string v = folder.empty()
+                                  ? std::string("5")
+                                  : ReadAppIni(folder, "Group.ini", "COMMON", keys[p], "5");
         obj->PersonalBpRange = intOrDefault(v, 1);
     }
 }

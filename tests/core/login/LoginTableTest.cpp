@@ -29,7 +29,7 @@ class Table : public ::testing::Test
         objs.ap->SetUserDir();
         QDir().mkpath(QString::fromStdString(objs.ap->UserDir));
         writeFileBytes(objs.ap->UserDir + "Group.ini",
-                       "[COMMON]\r\nFraBpRange=3\r\nIrsBpRange=x\r\n"
+                       "[COMMON]\r\nFraBpRange=3\r\nIrsBpRange=x\r\nOptBpRange=\r\n"
                        "[FRA_NO_INQUIRY_BROKER]\r\ng1=g1,V01T\r\n");
     }
     std::string table(const std::string &userType, const std::string &brokerType)
@@ -75,7 +75,8 @@ TEST_F(Table, ReadsIdentityCountersDealersAndGroups)
     EXPECT_EQ(objs.irs.TradeNumber, 1); // no number: 1
     EXPECT_EQ(objs.fra.PersonalBpRange, 3);
     EXPECT_EQ(objs.irs.PersonalBpRange, 1); // no whole number
-    EXPECT_EQ(objs.bfor.PersonalBpRange, 5);
+    EXPECT_EQ(objs.bfor.PersonalBpRange, 5); // missing
+    EXPECT_EQ(objs.opt.PersonalBpRange, 1); // written empty: no whole number
     EXPECT_EQ(readFileBytes(objs.sys() + "plixBrokerList"),
               "V01T" + PadRight(big5("甲銀行"), 16, ' ') + "FRA IRS FOR OPT\r\n" + "V02T" +
                   PadRight(big5("乙銀行"), 16, ' ') + "IRS\r\n");

@@ -1,0 +1,225 @@
+#include "exchange/CompanyRanges.h"
+
+#include "stores/CsvTable.h"
+#include "stores/GatewayText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace korzgw
+{
+
+namespace
+{
+
+const char *const kRangeProductNames[kRangeProducts] = {"FRA", "IRS", "FOR", "OPT"};
+const unsigned long long kCompanyManagerRight = 1ULL << 31;
+
+bool isRangeDigits(const std::string &s)
+{
+    return s.size() == 3 && allDigits(s);
+}
+
+} // namespace
+
+int QuoteRangeLimit(const std::string &rangeField, int companyRange, bool refusedBefore)
+{
+    const int company = std::max(companyRange, 0);
+    const int personal = isRangeDigits(rangeField) ? std::atoi(rangeField.c_str()) : 0;
+    if (personal > 0)
+        return company > 0 ? std::min(personal, company) : personal;
+    // "000" again after a 0048 is the dealer's confirmation; any other "000"
+    // (a personal range of 0) still has the company's limit.
+    if (rangeField == "000" && refusedBefore)
+        return 0;
+    return company;
+}
+
+CompanyRanges::Fields::Fields(RecordFields &f)
+{
+    list = f.shape("0410");
+    count = f.spot("0410", "GroupCount");
+    entryFirm = f.itemSpot("0410", "ContraBroker");
+    entryWidth = f.itemWidth("0410");
+    set = f.shape("0407");
+    setFirm = f.spot("0407", "BrokerID");
+    setReply = f.shape("0408");
+    const char *names[kRangeProducts] = {"FraCompanyRange", "IrsCompanyRange", "ForCompanyRange",
+                                         "OptCompanyRange"};
+    for (int p = 0; p < kRangeProducts; ++p) {
+        entryRange[size_t(p)] = f.itemSpot("0410", names[p]);
+        setRange[size_t(p)] = f.spot("0407", names[p]);
+    }
+}
+
+CompanyRanges::CompanyRanges(ExchangeLogic &logic, std::string keepFile, Log log)
+    : logic_(logic), f_(logic.fields()), keepFile_(std::move(keepFile)), log_(std::move(log))
+{
+}
+
+void CompanyRanges::log(const std::string &line) const
+{
+    if (log_)
+        log_(line);
+}
+
+int CompanyRanges::productIndex(const std::string &product)
+{
+    for (int p = 0; p < kRangeProducts; ++p)
+        if (product == kRangeProductNames[p])
+            return p;
+    return -1;
+}
+
+FirmRanges CompanyRanges::ranges(const std::string &firm) const
+{
+    const auto r = ranges_.find(firm);
+    return r == ranges_.end() ? FirmRanges{} : r->second;
+}
+
+int CompanyRanges::range(const std::string &firm, const std::string &product) const
+{
+    const int p = productIndex(product);
+    return p < 0 ? 0 : ranges(firm)[size_t(p)];
+}
+
+bool CompanyRanges::parse(const std::string &path, std::map<std::string, FirmRanges> &ranges,
+                          std::string &error) const
+{
+    CsvTable t;
+    if (!t.loadFile(path, error))
+        return false;
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+        const std::string where = path + " row " + std::to_string(r + 1) + ": ";
+        const std::string firm = t.cell(r, "firm");
+        if (!logic_.data().findFirm(firm)) {
+            error = where + "no firm " + firm;
+            return false;
+        }
+        FirmRanges values{};
+        for (int p = 0; p < kRangeProducts; ++p) {
+            const std::string v = t.cell(r, kRangeProductNames[p]);
+            if (!isRangeDigits(v)) {
+                error = where + "the " + kRangeProductNames[p] + " range is not three digits";
+                return false;
+            }
+            values[size_t(p)] = std::atoi(v.c_str());
+        }
+        if (!ranges.emplace(firm, values).second) {
+            error = where + "a second row of " + firm;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CompanyRanges::load(const std::string &sampleFile, std::string &error)
+{
+    ranges_.clear();
+    struct stat st;
+    const bool kept = !keepFile_.empty() && ::stat(keepFile_.c_str(), &st) == 0;
+    if (!kept && (sampleFile.empty() || ::stat(sampleFile.c_str(), &st) != 0))
+        return true;
+    return parse(kept ? keepFile_ : sampleFile, ranges_, error);
+}
+
+bool CompanyRanges::save(const std::map<std::string, FirmRanges> &ranges) const
+{
+    if (keepFile_.empty())
+        return true;
+    std::string text = "# The company quote ranges korzgw keeps (written by korzgw).\n"
+                       "firm,FRA,IRS,FOR,OPT\n";
+    for (const auto &r : ranges) {
+        text += r.first;
+        for (int v : r.second)
+            text += "," + zeroPadded(v, 3);
+        text += "\n";
+    }
+    // Written beside and renamed, so a crash leaves the old ranges whole.
+    const std::string temp = keepFile_ + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), keepFile_.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CompanyRanges::install()
+{
+    logic_.setHandler("0409", [this](ExchangeLogic &, const Request &req,
+                                     std::vector<Envelope> &out) { listRequest(req, out); });
+    logic_.setHandler("0407", [this](ExchangeLogic &, const Request &req,
+                                     std::vector<Envelope> &out) { setRequest(req, out); });
+}
+
+void CompanyRanges::listRequest(const Request &req, std::vector<Envelope> &out) const
+{
+    std::vector<GatewayFirm> firms = logic_.data().firms();
+    std::sort(firms.begin(), firms.end(),
+              [](const GatewayFirm &a, const GatewayFirm &b) { return a.code < b.code; });
+    RecordBuilder answer = logic_.record(f_.list, req.formID(), "0000");
+    answer.set(f_.count, zeroPadded(static_cast<long long>(firms.size()), 3));
+    for (const GatewayFirm &firm : firms) {
+        RecordBuilder entry = RecordBuilder::item(f_.entryWidth);
+        entry.set(f_.entryFirm, firm.code);
+        const FirmRanges r = ranges(firm.code);
+        for (int p = 0; p < kRangeProducts; ++p)
+            entry.set(f_.entryRange[size_t(p)], zeroPadded(r[size_t(p)], 3));
+        answer.add(entry);
+    }
+    logic_.send(out, req.terminal, answer);
+}
+
+std::string CompanyRanges::refusal(const Request &req) const
+{
+    const GatewayUser *user = logic_.data().findUser(req.user);
+    if (!user || (std::strtoull(user->userType.c_str(), nullptr, 10) & kCompanyManagerRight) == 0)
+        return RangeError::NotManager;
+    // The window sends the firm chosen in its box: korzgw takes the user's
+    // own firm only.
+    if (req.record.size() < f_.set.length ||
+        trimBlanks(fieldOrBlanks(req.record, f_.setFirm)) != user->firm)
+        return req.record.size() < f_.set.length ? RangeError::BadRange : RangeError::OtherFirm;
+    for (const FieldSpot &spot : f_.setRange)
+        if (!isRangeDigits(fieldOrBlanks(req.record, spot)))
+            return RangeError::BadRange;
+    return std::string();
+}
+
+void CompanyRanges::setRequest(const Request &req, std::vector<Envelope> &out)
+{
+    std::string error = refusal(req);
+    const std::string firm = trimBlanks(fieldOrBlanks(req.record, f_.setFirm));
+    if (error.empty()) {
+        FirmRanges values{};
+        for (int p = 0; p < kRangeProducts; ++p)
+            values[size_t(p)] =
+                std::atoi(fieldOrBlanks(req.record, f_.setRange[size_t(p)]).c_str());
+        auto next = ranges_;
+        next[firm] = values;
+        if (save(next)) {
+            ranges_.swap(next);
+            log("company quote ranges of " + firm + " set by " + req.user);
+        } else {
+            error = RangeError::NotKept;
+            log("company quote ranges of " + firm + " not kept: " + keepFile_);
+        }
+    } else {
+        log("company quote ranges of " + firm + " refused to " + req.user + ": " + error);
+    }
+    logic_.send(out, req.terminal,
+                logic_.record(f_.setReply, req.formID(), error.empty() ? "0000" : error));
+}
+
+} // namespace korzgw
