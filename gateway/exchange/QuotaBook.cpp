@@ -17,15 +17,15 @@ namespace
 {
 
 // The columns of the quota files in the quota file's order.
-const char *const kColumns[QuotaBook::kQuotas] = {"fra",   "bf",    "bo",    "irs1y",  "irs2y",
-                                                  "irs3y", "irs4y", "irs5y", "irs5yup"};
+const char *const kQuotaColumns[QuotaBook::kQuotas] = {"fra",   "bf",    "bo",    "irs1y",  "irs2y",
+                                                       "irs3y", "irs4y", "irs5y", "irs5yup"};
 const char *const kTraderFiles[] = {"022", "021", "020"};
 const char *const kDealerFiles[] = {"025", "024", "023"};
 const size_t kAmountWidth = 12;
 // The leading fields of a change file's line: firm, trader number, ID and
 // name (traders), the counterparty firm (dealers).
 const size_t kTraderKey = 27, kDealerKey = 4;
-const long long kUnitsPerYi = 10000;
+const long long kQuotaUnitsPerYi = 10000;
 // The rights that may declare: bit 31 company manager, bit 18 risk control.
 const unsigned long long kManagerBit = 1ULL << 31, kRiskBit = 1ULL << 18;
 
@@ -89,8 +89,8 @@ bool QuotaBook::readDealers(const std::string &path, std::string &error)
         }
         Quotas q{};
         for (size_t i = 0; i < kQuotas; ++i)
-            if (!amountOf(t.cell(r, kColumns[i]), q[i])) {
-                error = where + kColumns[i] + " is no amount of at most twelve digits";
+            if (!amountOf(t.cell(r, kQuotaColumns[i]), q[i])) {
+                error = where + kQuotaColumns[i] + " is no amount of at most twelve digits";
                 return false;
             }
         dealers[{firm, dealer}] = q;
@@ -113,7 +113,7 @@ bool QuotaBook::readTraders(const std::string &path, std::string &error)
             return false;
         }
         std::vector<std::string> q;
-        for (const char *c : kColumns) {
+        for (const char *c : kQuotaColumns) {
             long long units = 0;
             if (!amountOf(t.cell(r, c), units)) {
                 error = where + c + " is no amount of at most twelve digits";
@@ -151,7 +151,7 @@ QuotaBook::Quotas QuotaBook::dealerUse(const std::string &firm, const std::strin
     for (const DayDeal &d : deals_.fraDeals()) {
         const std::string &b = d.deal.buyer.firm, &s = d.deal.seller.firm;
         if ((b == firm && s == dealer) || (b == dealer && s == firm))
-            used[0] += std::llround(d.deal.quantity * kUnitsPerYi);
+            used[0] += std::llround(d.deal.quantity * kQuotaUnitsPerYi);
     }
     return used;
 }
@@ -321,7 +321,7 @@ bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas>
     if (keepDir_.empty())
         return true;
     std::string header;
-    for (const char *c : kColumns)
+    for (const char *c : kQuotaColumns)
         header += std::string(",") + c;
     std::string d =
         "# The dealer quotas korzgw keeps (written by korzgw).\nfirm,dealer" + header + "\n";
