@@ -48,45 +48,29 @@ struct DeskRecords {
                           const std::string &rate, const std::string &range);
 };
 
+// The window key 00000001, the time, rate index 01, a buy of 1, anonymous,
+// no counterparties; a change keeps the quantity.
 const DeskRecords kDesks[] = {
     {"FRA", [](korztest::Exchange &e) -> QuoteMarket & { return e.fra(); }, "0306",
      [](const std::string &seq, const std::string &ticket, const std::string &rate,
         const std::string &range) {
-         return "100100000001"
-                "0930000000N" +
-                seq + ticket +
-                "0306"
-                "B"
-                "001" +
-                rate + "Y" + range +
-                "01"
-                "000";
+         return "1001000000010930000000N" + seq + ticket + "0306B001" + rate + "Y" + range +
+                "01000";
      },
      [](const std::string &seq, const std::string &ticket, const std::string &rate,
         const std::string &range) {
-         return "100200000001"
-                "0930000000N" +
-                seq + ticket + "000" + rate + "Y" + range;
+         return "1002000000010930000000N" + seq + ticket + "000" + rate + "Y" + range;
      }},
     {"IRS", [](korztest::Exchange &e) -> QuoteMarket & { return e.irs(); }, "0203",
      [](const std::string &seq, const std::string &ticket, const std::string &rate,
         const std::string &range) {
-         return "200100000001"
-                "0930000000N" +
-                seq + ticket +
-                "02"
-                "B"
-                "03"
-                "001" +
-                rate + "Y" + range +
-                "01"
-                "000";
+         // Tenor 02, side, quote set 03, quantity.
+         return "2001000000010930000000N" + seq + ticket + "02B03001" + rate + "Y" + range +
+                "01000";
      },
      [](const std::string &seq, const std::string &ticket, const std::string &rate,
         const std::string &range) {
-         return "200200000001"
-                "0930000000N" +
-                seq + ticket + "000" + rate + "Y" + range;
+         return "2002000000010930000000N" + seq + ticket + "000" + rate + "Y" + range;
      }},
 };
 
@@ -160,10 +144,9 @@ TEST(CompanyRangeQuotes, TheRangeRuleOfEveryDesk)
             login("T0", "mona", "pw0", "0001");
             char ranges[16];
             std::snprintf(ranges, sizeof ranges, "%03d%03d000000", c.company, c.company);
-            const auto set = logic.receive("T0", std::string("040700000084093000"
-                                                             "0000"
-                                                             "0001") +
-                                                     ranges);
+            // The 0407 of firm 0001: FRA and IRS, bond forwards and options 0.
+            const auto set =
+                logic.receive("T0", std::string("04070000008409300000000001") + ranges);
             ASSERT_EQ(set.size(), 1u);
             ASSERT_EQ(set[0].record.substr(0, 4) + set[0].record.substr(18, 4), "04080000");
             const bool isAlice = std::string(c.user) == "alice";
