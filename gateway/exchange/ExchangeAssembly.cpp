@@ -173,6 +173,8 @@ bool ExchangeAssembly::build(std::string &error)
     if (!ranges_->load(options_.sampleMarket ? sample + "/quoteranges.csv" : std::string(), error))
         return false;
     ranges_->install();
+    fra_->useCompanyRanges(*ranges_);
+    irs_->useCompanyRanges(*ranges_);
     announcements_.reset(new Announcements(*logic_, *book_, *catalog_));
 
     fraVerbs_.reset(new FraControlVerbs(*logic_));

@@ -1,17 +1,21 @@
 // The quote range and announcements windows against korzgw: manager1 sets
 // his firm's FRA company range and reads it back in a new window; an
 // announcement added with korzgw's "announce" shows in the open window, and
-// an urgent one opens the closed window.
+// an urgent one opens the closed window. The company range holds the FRA
+// quote window's quotes of the manager's firm at korzgw.
 #include "MainWindowLogin.h"
 #include "admin/AdminWindows.h"
 #include "admin/TfrmBpRange.h"
 #include "admin/TfrmBroadcast.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
+#include "desks/fra/FraWindows.h"
+#include "desks/fra/TfrmFraQuote.h"
 #include "platform/Big5Text.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -56,6 +60,35 @@ class QuoteRangesAtGateway : public korztest::MainWindowAtGateway
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         korztest::settle();
     }
+    // The user's personal FRA range, set in the quote range window as he
+    // would: typed, then Enter.
+    void setPersonalFraRange(const char *range)
+    {
+        TfrmBpRange *w = openFromMenu<TfrmBpRange>("mnuBpRange");
+        ASSERT_NE(w, nullptr) << logText();
+        BpRangeEngine &e = w->engine();
+        ASSERT_TRUE(waitFor([&] { return !e.firmItems().empty(); })) << logText();
+        e.EditPersonal(0, range);
+        e.EnterPersonal(0);
+        close(w);
+    }
+    // The FRA quote window of Taibor, as its menu item opens it.
+    TfrmFraQuote *openFraQuoteWindow()
+    {
+        registerFraWindows();
+        QMenu *menu = main->Menu().menu("mnuFraQuote");
+        for (QAction *a : menu ? menu->actions() : QList<QAction *>())
+            if (a->text() == "Taibor")
+                a->trigger();
+        return open<TfrmFraQuote>();
+    }
+    static void editQuote(TfrmFraQuote &w, int col, int row, const char *text)
+    {
+        QuoteWindowEngine &e = w.engine();
+        e.cellSelected(col, row);
+        e.entry().beforeEdit(col, row);
+        e.entry().afterEdit(col, row, big5(text));
+    }
     static bool hasSerial(const BroadcastEngine &e, const char *serial)
     {
         for (const Announcement &a : e.rows())
@@ -98,6 +131,63 @@ TEST_F(QuoteRangesAtGateway, AManagerSetsHisFirmsFraRangeAndReadsItBack)
     EXPECT_EQ(boxes.lastText(),
               QString::fromUtf8("設定報價範圍錯誤！\r\n僅能設定本公司之報價範圍"));
     close(w);
+}
+
+// manager1 sets firm 0001's FRA range to 5: with the personal range 20 each,
+// dealer1's FRA buy 10 bp from the sample book's best sell (1.70) is
+// answered 0048 and asked about, dealer2's (firm 0002) goes into the book.
+TEST_F(QuoteRangesAtGateway, TheCompanyRangeHoldsTheQuotesOfItsOwnFirmOnly)
+{
+    logIn("0001", "manager1", "boss1111");
+    TfrmBpRange *w = openFromMenu<TfrmBpRange>("mnuBpRange");
+    ASSERT_NE(w, nullptr) << logText();
+    ASSERT_TRUE(waitFor([&] { return !w->engine().firmItems().empty(); })) << logText();
+    w->engine().EditCompany(0, "5");
+    w->engine().EnterCompany(0);
+    ASSERT_TRUE(waitFor([&] { return w->engine().status() == big5("修改公司報價範圍成功"); }))
+        << shownText();
+    close(w);
+
+    const struct {
+        const char *firm, *user, *password;
+        bool asked; // korzgw's 0048
+    } dealers[] = {
+        {"0001", "dealer1", "pass1111", true},
+        {"0002", "dealer2", "pass2222", false},
+    };
+    for (const auto &d : dealers) {
+        SCOPED_TRACE(d.user);
+        boxes.answer(mrYes); // the logout's question
+        main->Logout();
+        ASSERT_TRUE(waitFor([&] { return !main->FixMsg->Connected(); }));
+        main->MenuItem("mnuLogin")->trigger();
+        logIn(d.firm, d.user, d.password);
+        setPersonalFraRange("20");
+        TfrmFraQuote *q = openFraQuoteWindow();
+        ASSERT_NE(q, nullptr) << logText();
+        const int before = boxes.count();
+        if (d.asked)
+            boxes.answer(mrNo);
+        editQuote(*q, 0, 1, "3x6");
+        editQuote(*q, 1, 1, "**** - 全市場");
+        editQuote(*q, 3, 1, "1");
+        editQuote(*q, 4, 1, "1.60");
+        const QuoteGridModel &m = q->engine().model();
+        if (d.asked) {
+            ASSERT_TRUE(waitFor([&] {
+                return boxes.count() > before && q->engine().inputEnabled();
+            })) << logText();
+            EXPECT_TRUE(boxes.lastText().endsWith(QString::fromUtf8("確定以 1.600 申報 ?")))
+                << shownText();
+            EXPECT_TRUE(m.side(1, 0).ticket.empty());
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !m.side(1, 0).ticket.empty(); })) << logText();
+            EXPECT_EQ(boxes.count(), before) << shownText();
+        }
+        const std::string book = command("fra-book 01 0306");
+        EXPECT_EQ(book.find(std::string(d.user) + " 001.6000") != std::string::npos, !d.asked)
+            << book;
+    }
 }
 
 TEST_F(QuoteRangesAtGateway, AnnouncementsShowInTheOpenWindowAndAnUrgentOneOpensIt)

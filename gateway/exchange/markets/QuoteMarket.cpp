@@ -1,5 +1,6 @@
 #include "exchange/markets/QuoteMarket.h"
 
+#include "exchange/CompanyRanges.h"
 #include "stores/GatewayText.h"
 
 #include <algorithm>
@@ -227,6 +228,18 @@ bool QuoteMarket::outsideRange(const Key &key, long long rate, int range) const
     return reference >= 0 && std::llabs(rate - reference) > 100LL * range;
 }
 
+bool QuoteMarket::outsideRange(const Key &key, long long rate, const std::string &user,
+                               const std::string &ticket, const std::string &rangeField)
+{
+    const auto quote = std::make_pair(user, ticket);
+    const int company = companyRanges_ ? companyRanges_->range(firmOf(user), desk_.name) : 0;
+    const bool confirming = refused0048_.erase(quote) > 0;
+    if (!outsideRange(key, rate, QuoteRangeLimit(rangeField, company, confirming)))
+        return false;
+    refused0048_.insert(quote);
+    return true;
+}
+
 void QuoteMarket::insert(const Key &key, BookQuote q)
 {
     q.order = ++order_;
@@ -346,7 +359,7 @@ void QuoteMarket::newQuote(const Request &req, std::vector<Envelope> &out)
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     logic_.noteNumber(req.user, desk_.quoteNumber, std::atoi(ticket.substr(1).c_str()));
-    if (outsideRange(key, rate, std::atoi(fieldAt(r, f_.newRange).c_str()))) {
+    if (outsideRange(key, rate, req.user, ticket, fieldAt(r, f_.newRange))) {
         logic_.send(out, req.terminal, reply(req, "0048", seq, 0));
         return;
     }
@@ -395,7 +408,7 @@ void QuoteMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
         logic_.send(out, req.terminal, reply(req, refused, seq, q.quantity));
         return;
     }
-    if (rate != q.rate && outsideRange(key, rate, std::atoi(fieldAt(r, f_.modifyRange).c_str()))) {
+    if (rate != q.rate && outsideRange(key, rate, req.user, q.ticket, fieldAt(r, f_.modifyRange))) {
         logic_.send(out, req.terminal, reply(req, "0048", seq, q.quantity));
         return;
     }
@@ -513,6 +526,9 @@ void QuoteMarket::broadcast(const Key &key, std::vector<Envelope> &out) const
 
 void QuoteMarket::userGone(const std::string &user, std::vector<Envelope> &out)
 {
+    for (auto it = refused0048_.lower_bound(std::make_pair(user, std::string()));
+         it != refused0048_.end() && it->first == user;)
+        it = refused0048_.erase(it);
     std::vector<Key> changed;
     for (auto &b : books_) {
         auto &book = b.second;

@@ -18,11 +18,14 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace korzgw
 {
+
+class CompanyRanges;
 
 struct BookQuote {
     std::string user;   // the owner's login; empty for the market's own quotes
@@ -86,6 +89,10 @@ class QuoteMarket
     std::string describe(const std::string &index, const std::string &named) const;
     // Whether the text is the key parts that describe() names (their widths).
     bool isNamedKey(const std::string &named) const;
+
+    // The firms' company ranges the 0048 rule holds quotes to besides the
+    // dealer's own (the desk's name is the product); none: his alone.
+    void useCompanyRanges(const CompanyRanges &ranges) { companyRanges_ = &ranges; }
 
     // Where korzgw writes what it refuses (the log; tests keep the lines).
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
@@ -193,6 +200,10 @@ class QuoteMarket
     // The 0048 rule: outside range (basis points) of the best opposite
     // quote, or without one of lastRate(); never with a range of 0.
     bool outsideRange(const Key &key, long long rate, int range) const;
+    // The 0048 rule for the user's quote number and the record's range field
+    // (QuoteRangeLimit): remembers a 0048, uses up the confirmation.
+    bool outsideRange(const Key &key, long long rate, const std::string &user,
+                      const std::string &ticket, const std::string &rangeField);
     RecordBuilder bookRecord(const Key &key, const std::string &firm) const;
     void userGone(const std::string &user, std::vector<Envelope> &out);
     // The next book ticket; false when the day's are used up.
@@ -209,6 +220,10 @@ class QuoteMarket
     // korzgw's own trades: as another dealer (control commands, inquiries).
     DayCounter tradeTickets_;
     long long floods_ = 0; // changes made by flood(), for its rates
+    const CompanyRanges *companyRanges_ = nullptr;
+    // (user, quote number) answered 0048, whose next "000" is the dealer's
+    // confirmation.
+    std::set<std::pair<std::string, std::string>> refused0048_;
 };
 
 } // namespace korzgw
