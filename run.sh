@@ -13,6 +13,8 @@
 #   KORZGW_FRA_AUTO               the firm that answers every FRA inquiry sent
 #                                 to it, and after how many seconds (default
 #                                 0002:5; "off": none)
+#   KORZGW_IRS_AUTO               the same for the IRS inquiries (default
+#                                 0002:5; "off": none)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT="$PWD"
@@ -79,6 +81,8 @@ GW_DIR="$DATA_DIR/korzgw"
 FRA_AUTO="${KORZGW_FRA_AUTO:-0002:5}"
 AUTO_ARGS=()
 [ "$FRA_AUTO" = off ] || AUTO_ARGS=(--fra-auto "$FRA_AUTO")
+IRS_AUTO="${KORZGW_IRS_AUTO:-0002:5}"
+[ "$IRS_AUTO" = off ] || AUTO_ARGS+=(--irs-auto "$IRS_AUTO")
 "$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" --file-port "$FILE_PORT" \
   --control-port "$CONTROL_PORT" --store "$GW_DIR/store" --log "$GW_DIR/korzgw.log" \
   "${AUTO_ARGS[@]}" < /dev/null > "$GW_DIR/ready" 2>&1 &

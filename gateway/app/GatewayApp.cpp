@@ -57,6 +57,8 @@ int GatewayApp::run(const GatewayOptions &options)
     exchangeOptions.log = logLine;
     exchangeOptions.fraAutoFirm = options.fraAutoFirm;
     exchangeOptions.fraAutoDelay = options.fraAutoDelay;
+    exchangeOptions.irsAutoFirm = options.irsAutoFirm;
+    exchangeOptions.irsAutoDelay = options.irsAutoDelay;
     ExchangeAssembly exchange(exchangeOptions);
     if (!exchange.build(error))
         return cannotStart(error);

@@ -56,16 +56,18 @@ bool GatewayOptions::parse(const std::vector<std::string> &args, std::string &er
                 error = "bad control port: " + v;
                 return false;
             }
-        } else if (a == "--fra-auto") {
+        } else if (a == "--fra-auto" || a == "--irs-auto") {
+            const bool fra = a == "--fra-auto";
             const size_t colon = v.find(':');
-            fraAutoFirm = v.substr(0, colon);
+            const std::string firm = v.substr(0, colon);
             const std::string delay = colon == std::string::npos ? "3" : v.substr(colon + 1);
-            if (fraAutoFirm.size() != 4 || delay.empty() || delay.size() > 4 ||
+            if (firm.size() != 4 || delay.empty() || delay.size() > 4 ||
                 delay.find_first_not_of("0123456789") != std::string::npos) {
-                error = "bad --fra-auto (FIRM[:SECONDS]): " + v;
+                error = "bad " + a + " (FIRM[:SECONDS]): " + v;
                 return false;
             }
-            fraAutoDelay = std::stoi(delay);
+            (fra ? fraAutoFirm : irsAutoFirm) = firm;
+            (fra ? fraAutoDelay : irsAutoDelay) = std::stoi(delay);
         } else {
             error = "unknown option: " + a;
             return false;
@@ -98,6 +100,7 @@ std::string GatewayOptions::usage()
            "  --log FILE           log file (default standard error)\n"
            "  --fra-auto FIRM[:S]  FIRM answers every FRA inquiry sent to it after S\n"
            "                       seconds (default 3) with a buy and a sell quote\n"
+           "  --irs-auto FIRM[:S]  the same for the IRS inquiries\n"
            "Commands on standard input or the control socket, one per line:\n"
            "  push USER RECORD | fail FUNCODE ERRCODE | notice FUNCODE ERRCODE [USER]\n"
            "  hold FILECODE | release FILECODE | waiting | users | reset [TERMINAL]\n"

@@ -28,6 +28,9 @@ struct GatewayOptions {
     // sent to it after fraAutoDelay seconds (--fra-auto FIRM[:SECONDS]).
     std::string fraAutoFirm;
     int fraAutoDelay = 3;
+    // The same for the IRS inquiries (--irs-auto FIRM[:SECONDS]).
+    std::string irsAutoFirm;
+    int irsAutoDelay = 3;
     bool help = false;
 
     // False with a reason for an unknown option or a bad value.

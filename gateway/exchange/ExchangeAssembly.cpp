@@ -11,9 +11,11 @@
 #include "exchange/markets/DealFile.h"
 #include "exchange/markets/FraControlVerbs.h"
 #include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraInquiryAnswers.h"
+#include "exchange/markets/DeskInquiryAnswers.h"
 #include "exchange/markets/FraMarket.h"
+#include "exchange/markets/InquiryVerbs.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/IrsInquiries.h"
 #include "exchange/markets/QuoteBookVerbs.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/BaseArchive.h"
@@ -118,7 +120,7 @@ bool ExchangeAssembly::build(std::string &error)
     inquiries_.reset(new FraInquiries(*logic_, *fra_));
     inquiries_->install();
     inquiries_->setLog(logLine);
-    answers_.reset(new FraInquiryAnswers(*logic_, *inquiries_));
+    answers_.reset(new DeskInquiryAnswers(*logic_, *inquiries_));
     answers_->install();
     answers_->setLog(logLine);
     if (!options_.fraAutoFirm.empty())
@@ -130,6 +132,16 @@ bool ExchangeAssembly::build(std::string &error)
         return false;
     irs_->install();
     irs_->setLog(logLine);
+    // The IRS inquiries: their deals go to the parties with the day's deals.
+    irsInquiries_.reset(new IrsInquiries(*logic_, *irs_, *deals_));
+    irsInquiries_->install();
+    irsInquiries_->setLog(logLine);
+    irsAnswers_.reset(new DeskInquiryAnswers(*logic_, *irsInquiries_));
+    irsAnswers_->install();
+    irsAnswers_->setLog(logLine);
+    if (!options_.irsAutoFirm.empty())
+        irsInquiries_->setScripted(options_.irsAutoFirm, options_.irsAutoDelay, kScriptedBid,
+                                   kScriptedAsk);
 
     catalog_.reset(new FileCatalog(sample + "/files", keptFile("profiles")));
     flows_.reset(new FileFlows(*logic_, *catalog_, *book_, *base_));
@@ -182,6 +194,8 @@ bool ExchangeAssembly::build(std::string &error)
     fraVerbs_->setFraInquiries(*inquiries_);
     irsVerbs_.reset(new QuoteBookVerbs(kIrsDesk));
     irsVerbs_->setMarket(*irs_);
+    irsInquiryVerbs_.reset(new InquiryVerbs(*logic_, kIrsDesk.verbPrefix));
+    irsInquiryVerbs_->setInquiries(*irsInquiries_);
 
     // Every part has asked for the fields it reads and writes: a name the
     // layouts lack stops korzgw here, before anything is served.
@@ -196,12 +210,14 @@ bool ExchangeAssembly::build(std::string &error)
 
 std::vector<ControlVerbs *> ExchangeAssembly::verbs()
 {
-    return {fraVerbs_.get(), irsVerbs_.get(), announcements_.get()};
+    // The IRS inquiries' verbs before the books', which own every "irs-".
+    return {fraVerbs_.get(), irsInquiryVerbs_.get(), irsVerbs_.get(), announcements_.get()};
 }
 
 void ExchangeAssembly::tick(std::vector<Envelope> &out)
 {
     inquiries_->tick(out);
+    irsInquiries_->tick(out);
 }
 
 } // namespace korzgw

@@ -24,10 +24,12 @@ class BaseArchive;
 class DealFile;
 class FileCatalog;
 class FileFlows;
+class DeskInquiryAnswers;
 class FraControlVerbs;
 class FraInquiries;
-class FraInquiryAnswers;
 class FraMarket;
+class InquiryVerbs;
+class IrsInquiries;
 class MarketBook;
 class QuoteBookVerbs;
 class QuoteMarket;
@@ -60,6 +62,9 @@ struct ExchangeOptions {
     // The scripted FRA inquiry counterparty (empty: none).
     std::string fraAutoFirm;
     int fraAutoDelay = 3;
+    // The scripted IRS inquiry counterparty (empty: none).
+    std::string irsAutoFirm;
+    int irsAutoDelay = 3;
 
     std::string profilePath() const;
     std::string layoutsDir() const;
@@ -91,7 +96,9 @@ class ExchangeAssembly
     FraMarket &fra() { return *fra_; }
     QuoteMarket &irs() { return *irs_; }
     FraInquiries &inquiries() { return *inquiries_; }
-    FraInquiryAnswers &answers() { return *answers_; }
+    DeskInquiryAnswers &answers() { return *answers_; }
+    IrsInquiries &irsInquiries() { return *irsInquiries_; }
+    DeskInquiryAnswers &irsAnswers() { return *irsAnswers_; }
     AdminQueries &admin() { return *admin_; }
     UploadNotices &notices() { return *notices_; }
     SuspendedLists &suspended() { return *suspended_; }
@@ -119,7 +126,9 @@ class ExchangeAssembly
     std::unique_ptr<FraMarket> fra_;
     std::unique_ptr<QuoteMarket> irs_;
     std::unique_ptr<FraInquiries> inquiries_;
-    std::unique_ptr<FraInquiryAnswers> answers_;
+    std::unique_ptr<DeskInquiryAnswers> answers_;
+    std::unique_ptr<IrsInquiries> irsInquiries_;
+    std::unique_ptr<DeskInquiryAnswers> irsAnswers_;
     std::unique_ptr<FileCatalog> catalog_;
     std::unique_ptr<FileFlows> flows_;
     std::unique_ptr<AdminQueries> admin_;
@@ -128,6 +137,7 @@ class ExchangeAssembly
     std::unique_ptr<QuotaBook> quotas_;
     std::unique_ptr<FraControlVerbs> fraVerbs_;
     std::unique_ptr<QuoteBookVerbs> irsVerbs_;
+    std::unique_ptr<InquiryVerbs> irsInquiryVerbs_;
     std::unique_ptr<CompanyRanges> ranges_;
     std::unique_ptr<Announcements> announcements_;
 };

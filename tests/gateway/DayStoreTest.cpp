@@ -14,6 +14,7 @@
 #include "exchange/markets/FraInquiries.h"
 #include "exchange/markets/FraInquiryAnswers.h"
 #include "exchange/markets/FraMarket.h"
+#include "exchange/markets/IrsInquiries.h"
 #include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,7 @@ class KorzgwDay
     QuoteMarket &irs = exchange.irs();
     DealFile &deals = exchange.deals();
     FraInquiries &inquiries = exchange.inquiries();
+    IrsInquiries &irsInquiries = exchange.irsInquiries();
     std::vector<std::string> logged;
 };
 
@@ -328,6 +330,13 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         ASSERT_TRUE(day.inquiries.quote(day.inquiries.houseAnswerer("0002"), serial, ticket, 'B',
                                         16500, "05.0", out, error))
             << error;
+        std::string irsSerial, irsTicket;
+        ASSERT_TRUE(day.irsInquiries.houseInquiry("0003", "0002", "01", "0206", "05.0", irsSerial,
+                                                  out, error))
+            << error;
+        ASSERT_TRUE(day.irsInquiries.quote(day.irsInquiries.houseAnswerer("0002"), irsSerial,
+                                           irsTicket, 'B', 16500, "05.0", out, error))
+            << error;
         ASSERT_TRUE(day.fra.trade("00002", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.irs.trade("00022", 1, "0003", out, trade, error)) << error;
         // The day's last change: nothing but its book ticket is kept of it.
@@ -346,7 +355,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         KorzgwDay unstored(onDay(5, 9, 30));
         fresh = unstored.logic.dayCounters().lastNumbers();
     }
-    ASSERT_EQ(before.size(), 8u);
+    ASSERT_EQ(before.size(), 11u);
     for (const auto &c : before)
         EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
 
@@ -371,6 +380,13 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         again.irs.postQuote("0002", "01", "0203", 'S', 3, "001.8600", true, out, irsBook, error))
         << error;
     ASSERT_TRUE(again.irs.trade(irsBook, 1, "0003", out, irsTrade, error)) << error;
+    std::string irsSerial, irsTicket;
+    ASSERT_TRUE(again.irsInquiries.houseInquiry("0003", "0002", "01", "1000", "05.0", irsSerial, out,
+                                                error))
+        << error;
+    ASSERT_TRUE(again.irsInquiries.quote(again.irsInquiries.houseAnswerer("0002"), irsSerial,
+                                         irsTicket, 'S', 17000, "05.0", out, error))
+        << error;
     const std::map<std::string, long long> next = {
         {"FraBookTicket", std::atoll(book.c_str())},
         {"FraDealNumber", again.deals.fraDeals().back().number},
@@ -380,6 +396,10 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         {"FraTradeTicket", std::atoll(trade.c_str() + 1)},
         {"IrsBookTicket", std::atoll(irsBook.c_str())},
         {"IrsTradeTicket", std::atoll(irsTrade.c_str() + 1)},
+        {"IrsHouseInquiry",
+         std::atoll(again.irsInquiries.inquiries().back().inquiryNo.c_str() + 1)},
+        {"IrsHouseQuoteTicket", std::atoll(irsTicket.c_str() + 1) - 9000},
+        {"IrsInquirySerial", std::atoll(irsSerial.c_str())},
     };
     for (const auto &c : next)
         EXPECT_EQ(c.second, before.at(c.first) + 1) << c.first;

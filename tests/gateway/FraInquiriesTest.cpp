@@ -234,7 +234,7 @@ TEST_F(FraInquiriesTest, ATradeDealsOnceWithBothParties)
         (std::vector<std::string>{"1117/0086"}));
     // Another trade on the dealt quote.
     EXPECT_EQ(codes(to(logic.receive("T1", trade(serialBob, "Q0001", "001.6500", "T0003")), "T1")),
-              (std::vector<std::string>{"1117/0000", "1220/0009"}));
+              (std::vector<std::string>{"1117/0000", "1220/0010"}));
 }
 
 // An inquiry deal is of the quote's amount, not the inquiry's: the deal
@@ -319,8 +319,12 @@ TEST_F(FraInquiriesTest, RefusedTradesComeFromTheQuotesState)
     };
     const std::vector<Case> cases = {
         {"too short", trade(serialBob, "Q0001").substr(0, 50), {"1117/0002"}},
-        {"no such quote", trade(serialBob, "Q0009", "001.6500", "T0003"), {"1117/0003"}},
-        {"another serial's quote", trade("99999", "Q0001", "001.6500", "T0004"), {"1117/0003"}},
+        {"no such quote",
+         trade(serialBob, "Q0009", "001.6500", "T0003"),
+         {"1117/0000", "1220/0003"}},
+        {"another serial's quote",
+         trade("99999", "Q0001", "001.6500", "T0004"),
+         {"1117/0000", "1220/0003"}},
         {"the rate moved",
          trade(serialBob, "Q0001", "001.6600", "T0005"),
          {"1117/0000", "1220/0050"}},
@@ -342,7 +346,7 @@ TEST_F(FraInquiriesTest, RefusedTradesComeFromTheQuotesState)
                               "002001.7000" + kTime);
     // Others than the inquirer cannot trade on his quotes.
     EXPECT_EQ(codes(to(logic.receive("T3", trade(serialBob, "Q0001", "001.6500", "T0009")), "T3")),
-              (std::vector<std::string>{"1117/0003"}));
+              (std::vector<std::string>{"1117/0000", "1220/0003"}));
 }
 
 TEST_F(FraInquiriesTest, AQuoteExpiresAfterItsValidity)
@@ -356,7 +360,7 @@ TEST_F(FraInquiriesTest, AQuoteExpiresAfterItsValidity)
     EXPECT_EQ(to(out, "T2"), (std::vector<std::string>{"111900000104" + kTime.substr(0, 2) +
                                                        "3105" + "0000" + "Q0001"}));
     EXPECT_EQ(codes(to(logic.receive("T1", trade(serialBob, "Q0001")), "T1")),
-              (std::vector<std::string>{"1117/0016"}));
+              (std::vector<std::string>{"1117/0000", "1220/0016"}));
     // A new quote on the side counts afresh.
     quote(bob(), serialBob, "Q0002", 'B', 16400, out);
     EXPECT_EQ(

@@ -57,6 +57,7 @@ DealFile::Fields::Fields(RecordFields &f)
     answer = f.shape("0521");
     file = f.spot("0521", "FileCode");
     ownDeal = f.shape("0522");
+    irsOwnDeal = f.shape("0542");
 }
 
 DealFile::DealFile(ExchangeLogic &logic) : logic_(logic), f_(logic.fields()) {}
@@ -127,6 +128,7 @@ std::string DealFile::fraLine(const FraDeal &d, bool buyerSide, int dealNumber) 
     const auto name = indexNames_.find(d.index);
     return fitBig5(me.firm, 4) + fitBig5(me.ticket, 5) + fitBig5(u ? u->userName : "", 10) +
            std::string(8, ' ') + fitBig5(d.time, 6) + "  " + fitBig5(d.contract, 4) +
+           (d.maturity.empty() ? std::string() : fitBig5(d.maturity, 8)) +
            (buyerSide ? "B" : "S") + "   " + fraRateText(d.rate) + notional + " " +
            fitBig5(other.shownFirm.empty() ? other.firm : other.shownFirm, 4) +
            std::string(10, ' ') +
@@ -142,11 +144,19 @@ void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envel
     if (!dealNumbers_.next(number))
         return;
     const int dealNumber = static_cast<int>(number);
-    made_.push_back(DayDeal{d, dealNumber, sellerFirst});
+    const bool irs = !d.maturity.empty();
+    (irs ? irsMade_ : made_).push_back(DayDeal{d, dealNumber, sellerFirst});
     for (int i = 0; i < 2; ++i) {
         const bool buyerSide = (i == 0) != sellerFirst;
         const DealParty &party = buyerSide ? d.buyer : d.seller;
         const std::string line = fraLine(d, buyerSide, dealNumber);
+        if (irs) {
+            // The IRS deal query and quotas are the IRS desk's own.
+            if (!party.user.empty())
+                logic_.push(party.user,
+                            logic_.record(f_.irsOwnDeal, "00000000", "0000").setBody(line), out);
+            continue;
+        }
         keep(party, line);
         if (party.user.empty())
             continue;

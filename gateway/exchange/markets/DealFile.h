@@ -35,12 +35,18 @@ struct DealParty {
 // An FRA deal: the rate index code ("01"), the contract ("0306"), the rate in
 // ten-thousandths, the quantity in 億元 (an inquiry's has a decimal: kept
 // exact to the hundredth), the time (hhmmss).
+//
+// An IRS deal made on an inquiry comes the same way: its contract is the
+// inquiry's tenor ("0206", years and months) and it has a maturity
+// (yyyymmdd), which its line carries after the tenor; it is sent as 0542 and
+// kept apart from the FRA deals (not in fraDeals(), the FRA board or quota).
 struct FraDeal {
     DealParty buyer, seller;
     std::string index, contract;
     long long rate = 0;
     double quantity = 0;
     std::string time;
+    std::string maturity{};
 };
 
 // A deal of the day under its deal number; the seller's line was kept first.
@@ -72,7 +78,7 @@ class DealFile
     // the taker).
     void fraDealMade(const FraDeal &deal, bool sellerFirst, std::vector<Envelope> &out);
 
-    // The 99-byte FRA deal line of one party.
+    // The 99-byte FRA deal line of one party (an IRS deal's: 107 bytes).
     std::string fraLine(const FraDeal &deal, bool buyerSide, int number) const;
     // The lines a 0520 body (the firm and the trader number, all "?" for his
     // own firm and for all its traders) finds for this user, CR LF each; sets
@@ -82,6 +88,8 @@ class DealFile
 
     // The day's FRA deals, oldest first.
     const std::vector<DayDeal> &fraDeals() const { return made_; }
+    // The day's IRS deals made on inquiries, oldest first.
+    const std::vector<DayDeal> &irsInquiryDeals() const { return irsMade_; }
     // The rate of the contract's last deal of the day; false when it had none.
     bool lastFraRate(const std::string &index, const std::string &contract, long long &rate) const;
 
@@ -110,12 +118,12 @@ class DealFile
         FieldSpot firm, trader;
         RecordShape answer;
         FieldSpot file;
-        RecordShape ownDeal;
+        RecordShape ownDeal, irsOwnDeal;
     };
 
     ExchangeLogic &logic_;
     const Fields f_;
-    std::vector<DayDeal> made_;
+    std::vector<DayDeal> made_, irsMade_;
     std::vector<Kept> fra_;
     std::map<std::string, std::string> indexNames_;
     // The file of each user's last query.

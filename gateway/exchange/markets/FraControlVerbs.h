@@ -10,23 +10,14 @@
 //   fra-flood COUNT FIRM INDEX   COUNT changes of the firm's quotes in the
 //                                index's books, each broadcast (0513)
 //   fra-clear                    every FRA book emptied (0590 to everyone)
-//   fra-inquiries                the open FRA inquiries, one per serial
-//   fra-answer SERIAL B|S RATE [AMOUNT]
-//                                the serial's counterparty firm quotes
-//   fra-withdraw SERIAL TICKET   ... withdraws its quote
-//   fra-decline SERIAL           ... declines to quote
-//   fra-refuse SERIAL            ... refuses the inquiry
-//   fra-auto FIRM SECONDS [BID ASK] | fra-auto off
-//                                FIRM answers every inquiry after SECONDS
-//   fra-ask USER INDEX CONTRACT [AMOUNT [FIRM]]
-//                                korzgw's inquirer (FIRM, else another firm)
-//                                sends an inquiry to USER's firm
-//   fra-take SERIAL TICKET       korzgw's inquirer trades on that quote
+// and the inquiries' commands (InquiryVerbs.h): fra-inquiries, fra-answer,
+// fra-withdraw, fra-decline, fra-refuse, fra-auto, fra-ask, fra-take.
 #ifndef KORZGW_FRACONTROLVERBS_H
 #define KORZGW_FRACONTROLVERBS_H
 
 #include "exchange/ControlVerbs.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/InquiryVerbs.h"
 #include "exchange/markets/QuoteBookVerbs.h"
 
 #include <sstream>
@@ -36,7 +27,7 @@
 namespace korzgw
 {
 
-class FraInquiries;
+class DeskInquiries;
 class FraMarket;
 
 class FraControlVerbs : public ControlVerbs
@@ -48,7 +39,7 @@ class FraControlVerbs : public ControlVerbs
     // must outlive this object.
     void setFraMarket(FraMarket &fra);
     // The FRA inquiries of the inquiry commands, likewise.
-    void setFraInquiries(FraInquiries &inquiries) { inquiries_ = &inquiries; }
+    void setFraInquiries(DeskInquiries &inquiries) { inquiries_.setInquiries(inquiries); }
 
     std::vector<std::string> verbs() const override;
     bool owns(const std::string &verb) const override;
@@ -59,18 +50,13 @@ class FraControlVerbs : public ControlVerbs
     std::string bookCommand(const std::string &command, std::istringstream &in,
                             const Deliver &deliver);
     std::string flood(std::istringstream &in, const Deliver &deliver);
-    // Playing the counterparty of an inquiry.
-    std::string inquiryCommand(const std::string &command, std::istringstream &in,
-                               const Deliver &deliver);
-    // Playing the inquirer.
-    std::string inquirerCommand(const std::string &command, std::istringstream &in,
-                                const Deliver &deliver);
 
     ExchangeLogic &logic_;
     FraMarket *fra_ = nullptr;
     // fra-quote, fra-trade, fra-book and fra-clear: the quote books' commands.
     QuoteBookVerbs books_;
-    FraInquiries *inquiries_ = nullptr;
+    // The inquiries' commands.
+    InquiryVerbs inquiries_;
 };
 
 } // namespace korzgw

@@ -1,258 +1,34 @@
-// FRA inquiries (requests for quotes) as korzgw keeps them. An inquiry of a
-// user goes to one or more counterparty dealer firms; each counterparty gets
-// its own serial, under which it answers: it declines, refuses, or quotes a
-// buy and/or a sell rate (one live quote per side, each with its ticket and
-// the validity the host gives it), changes or withdraws a quote. The inquirer
-// trades on a live quote (1116): 1117, the deal notice 1220 to both parties
-// and each party's own deal (0522). A deleted inquiry (1111, or its owner
-// leaving) is told to the counterparties (1112).
-//
-// The answers come from a real answering client (its requests are handled
-// elsewhere on this API), from the control commands acting as a firm, or
-// from the scripted counterparty: a firm that answers every inquiry sent to
-// it a set number of seconds after it arrived.
+// The FRA desk's inquiries: the shared inquiries on FRA's table (1101 ...
+// 1119, the deal notice 1220), their deals made off the FRA books (the
+// contract's market 0516 and each party's own deal 0522).
 #ifndef KORZGW_FRAINQUIRIES_H
 #define KORZGW_FRAINQUIRIES_H
 
-#include "exchange/DayCounter.h"
-#include "exchange/ExchangeLogic.h"
-#include "exchange/ResendMemory.h"
-
-#include <cstdint>
-#include <functional>
-#include <map>
-#include <string>
-#include <vector>
+#include "exchange/markets/DeskInquiries.h"
 
 namespace korzgw
 {
 
 class FraMarket;
 
-// Who answers for a counterparty firm: a logged-in user (his answer window's
-// key gets his replies and deals) or, with an empty user, korzgw itself.
-struct FraAnswerer {
-    std::string user;
-    std::string firm;
-    std::string trader; // the name the inquirer sees (at most 10 bytes)
-    std::string formID; // the answer window's key, 8 characters
-};
+using FraAnswerer = InquiryAnswerer;
+using FraInquiryQuote = InquiryQuote;
+using FraInquiryCounterparty = InquiryCounterparty;
+using FraInquiry = DeskInquiry;
 
-struct FraInquiryQuote {
-    enum class State { Live, Replaced, Withdrawn, Dealt, Expired };
-    std::string ticket; // "Q" and 4 digits
-    char side = 'B';    // 'B' the counterparty buys, 'S' it sells
-    long long rate = 0; // ten-thousandths
-    std::string amount; // 4 characters, in 億 ("05.0")
-    FraAnswerer answerer;
-    int64_t sentAt = 0; // korzgw's seconds when the inquirer was sent it
-    State state = State::Live;
-    bool endTold = false; // the answerer was told that its count ended (1119)
-};
-
-struct FraInquiryCounterparty {
-    std::string serial; // 5 digits, unique in korzgw's day
-    std::string firm;
-    std::string answer; // "" none yet, "0" declined, "1" refused
-    std::vector<FraInquiryQuote> quotes;
-    int64_t arrivedAt = 0;
-    bool scriptedDone = false;
-};
-
-struct FraInquiry {
-    std::string user, firm, trader, formID; // the inquirer and his window
-    std::string inquiryNo;                  // his "I" number
-    std::string contract;                   // "0104"
-    std::string amount;                     // "05.0"
-    std::string index;                      // rate index code "01"
-    std::string time;                       // hhmmss when it arrived
-    std::vector<FraInquiryCounterparty> counterparties;
-};
-
-class FraInquiries
+class FraInquiries : public DeskInquiries
 {
   public:
     // The deals go into the market's day (0522 and its deal numbers).
     FraInquiries(ExchangeLogic &logic, FraMarket &market);
 
-    // The handlers of 1101, 1111 and 1116, the hook that deletes a leaving
-    // user's inquiries, and the day store's section of the open inquiries.
-    void install();
-
-    // The inquirer's requests (the handlers call these).
-    void newInquiry(const Request &req, std::vector<Envelope> &out);
-    void deleteInquiry(const Request &req, std::vector<Envelope> &out);
-    void tradeRequest(const Request &req, std::vector<Envelope> &out);
-
-    // The counterparty's side. Each checks that the serial is an open
-    // inquiry's and that the answerer belongs to its firm; false with a reason
-    // (nothing sent) otherwise.
-    // A quote on a side: a new ticket replaces the side's earlier quote (it
-    // can no longer be traded); the ticket of a live quote again changes its
-    // rate and amount. An empty ticket makes korzgw draw one. 1107 to the
-    // inquirer. The validity given is answered in validity().
-    bool quote(const FraAnswerer &who, const std::string &serial, std::string &ticket, char side,
-               long long rate, const std::string &amount, std::vector<Envelope> &out,
-               std::string &error);
-    // A live quote's new rate (same ticket): 1107 again.
-    bool changeQuote(const FraAnswerer &who, const std::string &ticket, long long rate,
-                     std::vector<Envelope> &out, std::string &error);
-    // By ticket alone: the answerer's tickets are his own numbers.
-    bool withdraw(const FraAnswerer &who, const std::string &ticket, std::vector<Envelope> &out,
-                  std::string &error);
-    // Declines to quote (refuse false) or refuses the inquiry: 1104.
-    bool decline(const FraAnswerer &who, const std::string &serial, bool refuse,
-                 std::vector<Envelope> &out, std::string &error);
-
-    // The inquiry sent to a counterparty as its answer window reads it: the
-    // 1102 record, and the item of the answer window's list (1115); empty when
-    // there is no such open inquiry or it cannot be made.
-    std::string inquiryRecord(const std::string &serial) const;
-    std::string inquiryEntry(const std::string &serial) const;
-    // The serials of the open inquiries sent to the user's firm that it can
-    // still answer, oldest first: not one it has dealt on, nor one whose
-    // quotes' counts have all ended.
-    std::vector<std::string> openFor(const std::string &user) const;
-
-    // Seconds a quote stays tradable (the 1107's validity; default 60).
-    void setValidity(int seconds) { validity_ = seconds; }
-    int validity() const { return validity_; }
-
-    // The scripted counterparty: the firm answers every inquiry sent to it
-    // `delay` seconds after it arrived, buying at bid and selling at ask
-    // (ten-thousandths). A delay below 0 stops it.
-    void setScripted(const std::string &firm, int delay, long long bid, long long ask);
-    // Once a second: the scripted answers that are due, and each quote whose
-    // validity ran out is marked expired and its answerer told (1119).
-    void tick(std::vector<Envelope> &out);
-
-    // korzgw asking as a firm (the control interface's inquirer): an inquiry
-    // of `firm` to the counterparty firm `to` (1102 to its dealers); the
-    // serial it went under. Its answers go nowhere but into the state.
-    bool houseInquiry(const std::string &firm, const std::string &to, const std::string &index,
-                      const std::string &contract, const std::string &amount, std::string &serial,
-                      std::vector<Envelope> &out, std::string &error);
-    // The house inquirer trades on a live quote of one of its inquiries: the
-    // deal notice 1220 to the quote's answerer and the deal in the market's
-    // day; the trade ticket it drew.
-    bool houseTrade(const std::string &serial, const std::string &ticket, std::string &trade,
-                    std::vector<Envelope> &out, std::string &error);
-
-    // korzgw answering for a firm (control commands, the scripted
-    // counterparty): the trader is the firm's first dealer's name.
-    FraAnswerer houseAnswerer(const std::string &firm) const;
-    // The counterparty firm of a serial; empty when no open inquiry has it.
-    std::string firmOfSerial(const std::string &serial) const;
-
-    // One line per open inquiry (control command "fra-inquiries").
-    std::string describe() const;
-    const std::vector<FraInquiry> &inquiries() const { return inquiries_; }
-    const FraMarket &market() const { return market_; }
-    // The quote with this ticket under the serial (tests); nullptr when none.
-    const FraInquiryQuote *findQuote(const std::string &serial, const std::string &ticket) const;
-
-    void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
-
-    // The day's running numbers of the inquiries, to keep and restore.
-    std::vector<DayCounter *> counters() { return {&serials_, &houseInquiries_, &drawnTickets_}; }
+  protected:
+    void dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
+               const DealParty &taker, std::vector<Envelope> &out) override;
+    bool mayDeal() const override;
 
   private:
-    // The fields of an inquiry as a counterparty gets it: the same in its
-    // record (1102) and in an item of the answer window's list (1115).
-    struct EntrySpots {
-        FieldSpot serial, firm, trader, inquiryNo, startMonth, endMonth, amount, time, index;
-        void resolve(RecordFields &f, const std::string &funCode, bool item);
-    };
-    // Where the fields of the records the inquiries read and write lie,
-    // resolved by name when they are made.
-    struct Fields {
-        explicit Fields(RecordFields &f);
-        // The inquiry (1101) with its counterparty codes, its deletion
-        // (1111) and the trade on a quote (1116).
-        RecordShape inquiry;
-        FieldSpot flag, seq, inquiryNo, contract, amount, index, count, counterparty;
-        size_t counterpartyWidth;
-        RecordShape remove;
-        FieldSpot removeSeq, removeInquiryNo;
-        RecordShape trade;
-        FieldSpot tradeFlag, tradeSeq, tradeTicket, tradeSerial, tradeQuote, tradeRate;
-        // Their replies (1110, 1117).
-        RecordShape answer;
-        FieldSpot answerSeq, answerInquiryNo;
-        RecordShape tradeAnswer;
-        FieldSpot tradeAnswerSeq, tradeAnswerTicket;
-        // To the counterparties: the inquiry (1102) and its deletion (1112).
-        RecordShape sent;
-        EntrySpots sentEntry, listEntry;
-        size_t listEntryWidth;
-        RecordShape closed;
-        FieldSpot closedSerial, closedInquiryNo;
-        // To the inquirer: a decline or refusal (1104), a quote (1107) and
-        // its withdrawal (1109).
-        RecordShape declined;
-        FieldSpot declinedKind, declinedInquiryNo, declinedSerial, declinedFirm, declinedTrader;
-        RecordShape quoted;
-        FieldSpot quotedInquiryNo, quotedSerial, quotedFirm, quotedTrader, quotedTicket, quotedSide,
-            quotedRate, quotedValidity, quotedAmount;
-        RecordShape withdrawn;
-        FieldSpot withdrawnInquiryNo, withdrawnSerial, withdrawnTicket;
-        // To the answerer: his quote's count ended (1119); to both: the deal
-        // notice (1220).
-        RecordShape ended;
-        FieldSpot endedTicket;
-        RecordShape deal;
-        FieldSpot dealTicket, dealSerial, dealQuote, dealParty, dealQty, dealRate, dealTime;
-    };
-
-    struct Where {
-        size_t inquiry = 0, counterparty = 0;
-    };
-    // An inquiry as a counterparty gets it, in a record or a list item.
-    void fillEntry(RecordBuilder &b, const EntrySpots &spots, const std::string &serial,
-                   const FraInquiry &inq) const;
-    // The deal notice of a quote to one party.
-    RecordBuilder dealNotice(const std::string &formID, const std::string &code,
-                             const std::string &trade, const std::string &serial,
-                             const std::string &ticket, const std::string &party,
-                             const std::string &amount, long long rate,
-                             const std::string &time) const;
-    bool findSerial(const std::string &serial, Where &at) const;
-    bool mayAnswer(const FraAnswerer &who, const std::string &serial, Where &at,
-                   std::string &error) const;
-    void sendQuote(const FraInquiry &inq, const FraInquiryCounterparty &cp,
-                   const FraInquiryQuote &q, std::vector<Envelope> &out) const;
-    void closeInquiry(size_t at, std::vector<Envelope> &out);
-    void userGone(const std::string &user, std::vector<Envelope> &out);
-    void expire(std::vector<Envelope> &out);
-    void runScripted(std::vector<Envelope> &out);
-    int64_t nowSeconds() const;
-    bool nextSerial(std::string &serial);
-    // The open inquiries in the day store (FraInquiryDay.cpp).
-    void keepDay();
-    void touched() { logic_.dayStore().changed(); }
-    void log(const std::string &line) const
-    {
-        if (log_)
-            log_(line);
-    }
-
-    ExchangeLogic &logic_;
-    FraMarket &market_;
-    const Fields f_;
-    std::vector<FraInquiry> inquiries_;
-    DayCounter serials_{"FraInquirySerial", 99999};
-    // korzgw's own inquiry numbers ("I" and four digits) and quote tickets
-    // ("Q9001" to "Q9999", apart from a client's low numbers).
-    DayCounter houseInquiries_{"FraHouseInquiry", 9999};
-    DayCounter drawnTickets_{"FraHouseQuoteTicket", 999};
-    int validity_ = 60;
-    std::string scriptedFirm_;
-    int scriptedDelay_ = -1;
-    long long scriptedBid_ = 0, scriptedAsk_ = 0;
-    // The answers the trade requests got, sent again on a resend, so that one
-    // trade never deals twice.
-    ResendMemory answered_;
-    std::function<void(const std::string &)> log_;
+    FraMarket &fra_;
 };
 
 } // namespace korzgw

@@ -1,86 +1,14 @@
-// The answering side of korzgw's FRA inquiries: the requests of a dealer's
-// inquiry answer window. The open inquiries sent to his firm (1114 -> 1115),
-// a quote on an inquiry (1105 -> 1106), a new rate for it (1118 -> 1106), its
-// withdrawal (1108 -> 1113) and a decline or refusal (1103, no reply). Each
-// goes through FraInquiries, which tells the inquirer (1107, 1109, 1104),
-// ends a quote's validity (1119) and deals on it (1220).
+// The answering side of the FRA desk's inquiries: the shared answers
+// (DeskInquiryAnswers) on the FRA inquiries.
 #ifndef KORZGW_FRAINQUIRYANSWERS_H
 #define KORZGW_FRAINQUIRYANSWERS_H
 
-#include "exchange/ExchangeLogic.h"
-
-#include <functional>
-#include <string>
-#include <vector>
+#include "exchange/markets/DeskInquiryAnswers.h"
 
 namespace korzgw
 {
 
-class FraInquiries;
-struct FraAnswerer;
-
-class FraInquiryAnswers
-{
-  public:
-    FraInquiryAnswers(ExchangeLogic &logic, FraInquiries &inquiries);
-
-    // The handlers of 1114, 1103, 1105, 1118 and 1108, and the replies a
-    // "fail" gives them.
-    void install();
-
-    void listRequest(const Request &req, std::vector<Envelope> &out);
-    void declineRequest(const Request &req, std::vector<Envelope> &out);
-    void quoteRequest(const Request &req, std::vector<Envelope> &out);
-    void changeRequest(const Request &req, std::vector<Envelope> &out);
-    void withdrawRequest(const Request &req, std::vector<Envelope> &out);
-
-    // Where korzgw writes what it refuses (the log; tests keep the lines).
-    void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
-
-    // Entries of one 1115: the client reads no longer record.
-    static const int kMaxListEntries = 36;
-
-  private:
-    // Where the fields of the answer window's records lie, resolved by name
-    // when the answers are made.
-    struct Fields {
-        explicit Fields(RecordFields &f);
-        // A decline or refusal (1103).
-        RecordShape decline;
-        FieldSpot declineKind, declineInquiryNo, declineSerial;
-        // A quote (1105), a new rate (1118), a withdrawal (1108).
-        RecordShape quote;
-        FieldSpot quoteFlag, quoteSeq, quoteTicket, quoteInquiryNo, quoteSerial, quoteSide,
-            quoteRate, quoteAmount;
-        RecordShape change;
-        FieldSpot changeFlag, changeSeq, changeTicket, changeRate;
-        RecordShape withdraw;
-        FieldSpot withdrawFlag, withdrawSeq, withdrawTicket;
-        // Their replies: the quote's (1106), the withdrawal's (1113).
-        RecordShape quoteReply;
-        FieldSpot replySeq, replyTicket, replyValidity;
-        RecordShape withdrawReply;
-        FieldSpot withdrawnSeq, withdrawnTicket;
-        // The open inquiries (1115) and the inquiry number in an item.
-        RecordShape list;
-        FieldSpot listCount, entryInquiryNo;
-        size_t entryWidth;
-    };
-
-    RecordBuilder quoteReply(const Request &req, const std::string &code, const std::string &seq,
-                             const std::string &ticket) const;
-    RecordBuilder withdrawReply(const Request &req, const std::string &code, const std::string &seq,
-                                const std::string &ticket) const;
-    RecordBuilder list(const Request &req, const std::string &code, size_t count) const;
-    FraAnswerer answerer(const Request &req) const;
-    bool mayAnswer(const std::string &user) const;
-    void log(const std::string &line) const;
-
-    ExchangeLogic &logic_;
-    FraInquiries &inquiries_;
-    const Fields f_;
-    std::function<void(const std::string &)> log_;
-};
+using FraInquiryAnswers = DeskInquiryAnswers;
 
 } // namespace korzgw
 

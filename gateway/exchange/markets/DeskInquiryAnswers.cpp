@@ -1,7 +1,7 @@
-#include "exchange/markets/FraInquiryAnswers.h"
+#include "exchange/markets/DeskInquiryAnswers.h"
 
-#include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/GatewayText.h"
 
 #include <cstdio>
@@ -33,50 +33,51 @@ std::string twoDigits(size_t n)
 
 } // namespace
 
-FraInquiryAnswers::Fields::Fields(RecordFields &f)
+DeskInquiryAnswers::Fields::Fields(RecordFields &f, const InquiryDesk &d)
 {
-    decline = f.shape("1103");
-    declineKind = f.spot("1103", "AnswerKind");
-    declineInquiryNo = f.spot("1103", "InquiryNo");
-    declineSerial = f.spot("1103", "Serial");
-    quote = f.shape("1105");
-    quoteFlag = f.spot("1105", "ResendFlag");
-    quoteSeq = f.spot("1105", "SeqNo");
-    quoteTicket = f.spot("1105", "QuoteID");
-    quoteInquiryNo = f.spot("1105", "InquiryNo");
-    quoteSerial = f.spot("1105", "Serial");
-    quoteSide = f.spot("1105", "Side");
-    quoteRate = f.spot("1105", "Rate");
-    quoteAmount = f.spot("1105", "Amount");
-    change = f.shape("1118");
-    changeFlag = f.spot("1118", "ResendFlag");
-    changeSeq = f.spot("1118", "SeqNo");
-    changeTicket = f.spot("1118", "QuoteID");
-    changeRate = f.spot("1118", "Rate");
-    withdraw = f.shape("1108");
-    withdrawFlag = f.spot("1108", "ResendFlag");
-    withdrawSeq = f.spot("1108", "SeqNo");
-    withdrawTicket = f.spot("1108", "QuoteID");
-    quoteReply = f.shape("1106");
-    replySeq = f.spot("1106", "SeqNo");
-    replyTicket = f.spot("1106", "QuoteID");
-    replyValidity = f.spot("1106", "Validity");
-    withdrawReply = f.shape("1113");
-    withdrawnSeq = f.spot("1113", "SeqNo");
-    withdrawnTicket = f.spot("1113", "QuoteID");
-    list = f.shape("1115");
-    listCount = f.spot("1115", "NoInquiries");
-    entryInquiryNo = f.itemSpot("1115", "InquiryNo");
-    entryWidth = f.itemWidth("1115");
+    decline = f.shape(d.code("103"));
+    declineKind = f.spot(d.code("103"), "AnswerKind");
+    declineInquiryNo = f.spot(d.code("103"), "InquiryNo");
+    declineSerial = f.spot(d.code("103"), "Serial");
+    quote = f.shape(d.code("105"));
+    quoteFlag = f.spot(d.code("105"), "ResendFlag");
+    quoteSeq = f.spot(d.code("105"), "SeqNo");
+    quoteTicket = f.spot(d.code("105"), "QuoteID");
+    quoteInquiryNo = f.spot(d.code("105"), "InquiryNo");
+    quoteSerial = f.spot(d.code("105"), "Serial");
+    quoteSide = f.spot(d.code("105"), "Side");
+    quoteRate = f.spot(d.code("105"), "Rate");
+    quoteAmount = f.spot(d.code("105"), "Amount");
+    change = f.shape(d.code("118"));
+    changeFlag = f.spot(d.code("118"), "ResendFlag");
+    changeSeq = f.spot(d.code("118"), "SeqNo");
+    changeTicket = f.spot(d.code("118"), "QuoteID");
+    changeRate = f.spot(d.code("118"), "Rate");
+    withdraw = f.shape(d.code("108"));
+    withdrawFlag = f.spot(d.code("108"), "ResendFlag");
+    withdrawSeq = f.spot(d.code("108"), "SeqNo");
+    withdrawTicket = f.spot(d.code("108"), "QuoteID");
+    quoteReply = f.shape(d.code("106"));
+    replySeq = f.spot(d.code("106"), "SeqNo");
+    replyTicket = f.spot(d.code("106"), "QuoteID");
+    replyValidity = f.spot(d.code("106"), "Validity");
+    withdrawReply = f.shape(d.code("113"));
+    withdrawnSeq = f.spot(d.code("113"), "SeqNo");
+    withdrawnTicket = f.spot(d.code("113"), "QuoteID");
+    list = f.shape(d.code("115"));
+    listCount = f.spot(d.code("115"), "NoInquiries");
+    entryInquiryNo = f.itemSpot(d.code("115"), "InquiryNo");
+    entryWidth = f.itemWidth(d.code("115"));
 }
 
-FraInquiryAnswers::FraInquiryAnswers(ExchangeLogic &logic, FraInquiries &inquiries)
-    : logic_(logic), inquiries_(inquiries), f_(logic.fields())
+DeskInquiryAnswers::DeskInquiryAnswers(ExchangeLogic &logic, DeskInquiries &inquiries)
+    : logic_(logic), inquiries_(inquiries), f_(logic.fields(), inquiries.desk())
 {
 }
 
-RecordBuilder FraInquiryAnswers::quoteReply(const Request &req, const std::string &code,
-                                            const std::string &seq, const std::string &ticket) const
+RecordBuilder DeskInquiryAnswers::quoteReply(const Request &req, const std::string &code,
+                                             const std::string &seq,
+                                             const std::string &ticket) const
 {
     RecordBuilder b = logic_.record(f_.quoteReply, req.formID(), code);
     b.set(f_.replySeq, seq)
@@ -85,35 +86,45 @@ RecordBuilder FraInquiryAnswers::quoteReply(const Request &req, const std::strin
     return b;
 }
 
-RecordBuilder FraInquiryAnswers::withdrawReply(const Request &req, const std::string &code,
-                                               const std::string &seq,
-                                               const std::string &ticket) const
+RecordBuilder DeskInquiryAnswers::withdrawReply(const Request &req, const std::string &code,
+                                                const std::string &seq,
+                                                const std::string &ticket) const
 {
     RecordBuilder b = logic_.record(f_.withdrawReply, req.formID(), code);
     b.set(f_.withdrawnSeq, seq).set(f_.withdrawnTicket, ticket);
     return b;
 }
 
-RecordBuilder FraInquiryAnswers::list(const Request &req, const std::string &code,
-                                      size_t count) const
+RecordBuilder DeskInquiryAnswers::list(const Request &req, const std::string &code,
+                                       size_t count) const
 {
     RecordBuilder b = logic_.record(f_.list, req.formID(), code);
     b.set(f_.listCount, twoDigits(count));
     return b;
 }
 
-void FraInquiryAnswers::install()
+void DeskInquiryAnswers::install()
 {
-    logic_.setHandler("1114", [this](ExchangeLogic &, const Request &r,
-                                     std::vector<Envelope> &out) { listRequest(r, out); });
-    logic_.setHandler("1103", [this](ExchangeLogic &, const Request &r,
-                                     std::vector<Envelope> &out) { declineRequest(r, out); });
-    logic_.setHandler("1105", [this](ExchangeLogic &, const Request &r,
-                                     std::vector<Envelope> &out) { quoteRequest(r, out); });
-    logic_.setHandler("1118", [this](ExchangeLogic &, const Request &r,
-                                     std::vector<Envelope> &out) { changeRequest(r, out); });
-    logic_.setHandler("1108", [this](ExchangeLogic &, const Request &r,
-                                     std::vector<Envelope> &out) { withdrawRequest(r, out); });
+    logic_.setHandler(inquiries_.desk().code("114"),
+                      [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
+                          listRequest(r, out);
+                      });
+    logic_.setHandler(inquiries_.desk().code("103"),
+                      [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
+                          declineRequest(r, out);
+                      });
+    logic_.setHandler(inquiries_.desk().code("105"),
+                      [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
+                          quoteRequest(r, out);
+                      });
+    logic_.setHandler(inquiries_.desk().code("118"),
+                      [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
+                          changeRequest(r, out);
+                      });
+    logic_.setHandler(inquiries_.desk().code("108"),
+                      [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
+                          withdrawRequest(r, out);
+                      });
     // A refused request ("fail") still names the quote it answers; a refused
     // quote or change no validity.
     auto refused = [this](const FieldSpot &seq, const FieldSpot &ticket) {
@@ -126,33 +137,35 @@ void FraInquiryAnswers::install()
                         .set(f_.replyValidity, std::string(f_.replyValidity.width, '0')));
             };
     };
-    logic_.setFailureReply("1105", refused(f_.quoteSeq, f_.quoteTicket));
-    logic_.setFailureReply("1118", refused(f_.changeSeq, f_.changeTicket));
+    logic_.setFailureReply(inquiries_.desk().code("105"), refused(f_.quoteSeq, f_.quoteTicket));
+    logic_.setFailureReply(inquiries_.desk().code("118"), refused(f_.changeSeq, f_.changeTicket));
     logic_.setFailureReply(
-        "1108", [this](const ExchangeLogic &, const Request &r, const std::string &error) {
+        inquiries_.desk().code("108"),
+        [this](const ExchangeLogic &, const Request &r, const std::string &error) {
             return logic_.made(withdrawReply(r, error, fieldAt(r.record, f_.withdrawSeq),
                                              fieldAt(r.record, f_.withdrawTicket)));
         });
     logic_.setFailureReply(
-        "1114", [this](const ExchangeLogic &, const Request &r, const std::string &error) {
+        inquiries_.desk().code("114"),
+        [this](const ExchangeLogic &, const Request &r, const std::string &error) {
             return logic_.made(list(r, error, 0));
         });
 }
 
-void FraInquiryAnswers::log(const std::string &line) const
+void DeskInquiryAnswers::log(const std::string &line) const
 {
     if (log_)
         log_(line);
 }
 
-bool FraInquiryAnswers::mayAnswer(const std::string &user) const
+bool DeskInquiryAnswers::mayAnswer(const std::string &user) const
 {
     return inquiries_.market().mayTrade(user);
 }
 
-FraAnswerer FraInquiryAnswers::answerer(const Request &req) const
+InquiryAnswerer DeskInquiryAnswers::answerer(const Request &req) const
 {
-    FraAnswerer who;
+    InquiryAnswerer who;
     who.user = req.user;
     const GatewayUser *u = logic_.data().findUser(req.user);
     who.firm = u ? u->firm : std::string();
@@ -161,7 +174,7 @@ FraAnswerer FraInquiryAnswers::answerer(const Request &req) const
     return who;
 }
 
-void FraInquiryAnswers::listRequest(const Request &req, std::vector<Envelope> &out)
+void DeskInquiryAnswers::listRequest(const Request &req, std::vector<Envelope> &out)
 {
     if (!mayAnswer(req.user)) {
         logic_.send(out, req.terminal, list(req, kAnswerNoRight, 0));
@@ -175,8 +188,9 @@ void FraInquiryAnswers::listRequest(const Request &req, std::vector<Envelope> &o
         if (entry.size() != f_.entryWidth)
             continue;
         if (int(n) == kMaxListEntries) {
-            log("1115 to " + req.user + ": only the oldest " + std::to_string(kMaxListEntries) +
-                " of " + std::to_string(serials.size()) + " open inquiries");
+            log(inquiries_.desk().code("115") + " to " + req.user + ": only the oldest " +
+                std::to_string(kMaxListEntries) + " of " + std::to_string(serials.size()) +
+                " open inquiries");
             break;
         }
         entries.push_back(entry);
@@ -188,7 +202,7 @@ void FraInquiryAnswers::listRequest(const Request &req, std::vector<Envelope> &o
     logic_.send(out, req.terminal, answer);
 }
 
-void FraInquiryAnswers::declineRequest(const Request &req, std::vector<Envelope> &out)
+void DeskInquiryAnswers::declineRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
     const std::string flag = fieldAt(r, f_.declineKind);
@@ -196,19 +210,20 @@ void FraInquiryAnswers::declineRequest(const Request &req, std::vector<Envelope>
     // No reply is awaited: a refused one is only logged.
     if (r.size() != f_.decline.length || (flag != "0" && flag != "1") || !allDigits(serial) ||
         !isAnswerTicket(fieldAt(r, f_.declineInquiryNo), 'I')) {
-        log("1103 from " + req.user + " refused: not a decline [" + r + "]");
+        log(r.substr(0, 4) + " from " + req.user + " refused: not a decline [" + r + "]");
         return;
     }
     if (!mayAnswer(req.user)) {
-        log("1103 from " + req.user + " refused: no FRA right");
+        log(r.substr(0, 4) + " from " + req.user + " refused: no " + inquiries_.desk().quotes.name +
+            " right");
         return;
     }
     std::string error;
     if (!inquiries_.decline(answerer(req), serial, flag == "1", out, error))
-        log("1103 from " + req.user + " refused: " + error);
+        log(r.substr(0, 4) + " from " + req.user + " refused: " + error);
 }
 
-void FraInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &out)
+void DeskInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
     const std::string seq = fieldAt(r, f_.quoteSeq), ticket = fieldAt(r, f_.quoteTicket);
@@ -221,8 +236,8 @@ void FraInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &
     long long rate = 0;
     if (r.size() != f_.quote.length || fieldAt(r, f_.quoteFlag) != "N" || !allDigits(seq) ||
         !isAnswerTicket(ticket, 'Q') || !isAnswerTicket(inquiryNo, 'I') || !allDigits(serial) ||
-        (side != "B" && side != "S") || !parseFraRate(fieldAt(r, f_.quoteRate), rate)) {
-        log("1105 from " + req.user + " refused: not a quote [" + r + "]");
+        (side != "B" && side != "S") || !parseQuoteRate(fieldAt(r, f_.quoteRate), rate)) {
+        log(r.substr(0, 4) + " from " + req.user + " refused: not a quote [" + r + "]");
         answer(kAnswerBadRecord);
         return;
     }
@@ -230,8 +245,7 @@ void FraInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &
         answer(kAnswerNoRight);
         return;
     }
-    const std::string refused =
-        logic_.data().marketRefusal(kFraInquiries, MarketTerms{"", "", rate});
+    const std::string refused = inquiries_.rateRefusal(rate);
     if (!refused.empty()) {
         answer(refused);
         return;
@@ -239,17 +253,17 @@ void FraInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &
     // The serial must be the inquiry's that the quote names.
     const std::string entry = inquiries_.inquiryEntry(serial);
     if (entry.size() != f_.entryWidth || fieldAt(entry, f_.entryInquiryNo) != inquiryNo) {
-        log("1105 from " + req.user + " refused: no open inquiry " + inquiryNo + " under " +
-            serial);
+        log(r.substr(0, 4) + " from " + req.user + " refused: no open inquiry " + inquiryNo +
+            " under " + serial);
         answer(kNotOpen);
         return;
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
-    logic_.noteNumber(req.user, "FraQuoteNumber", std::atoi(ticket.substr(1).c_str()));
+    logic_.noteNumber(req.user, inquiries_.desk().quoteNumber, std::atoi(ticket.substr(1).c_str()));
     std::string drawn = ticket, error;
     std::vector<Envelope> told;
     if (!inquiries_.quote(answerer(req), serial, drawn, side[0], rate, amount, told, error)) {
-        log("1105 from " + req.user + " refused: " + error);
+        log(r.substr(0, 4) + " from " + req.user + " refused: " + error);
         answer(error.find("rate") != std::string::npos || error.find("amount") != std::string::npos
                    ? kAnswerBadRecord
                    : kNotOpen);
@@ -259,7 +273,7 @@ void FraInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> &
     out.insert(out.end(), told.begin(), told.end());
 }
 
-void FraInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope> &out)
+void DeskInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
     const std::string seq = fieldAt(r, f_.changeSeq), ticket = fieldAt(r, f_.changeTicket);
@@ -268,8 +282,8 @@ void FraInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope> 
     };
     long long rate = 0;
     if (r.size() != f_.change.length || fieldAt(r, f_.changeFlag) != "N" || !allDigits(seq) ||
-        !isAnswerTicket(ticket, 'Q') || !parseFraRate(fieldAt(r, f_.changeRate), rate)) {
-        log("1118 from " + req.user + " refused: not a change [" + r + "]");
+        !isAnswerTicket(ticket, 'Q') || !parseQuoteRate(fieldAt(r, f_.changeRate), rate)) {
+        log(r.substr(0, 4) + " from " + req.user + " refused: not a change [" + r + "]");
         answer(kAnswerBadRecord);
         return;
     }
@@ -277,8 +291,7 @@ void FraInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope> 
         answer(kAnswerNoRight);
         return;
     }
-    const std::string refused =
-        logic_.data().marketRefusal(kFraInquiries, MarketTerms{"", "", rate});
+    const std::string refused = inquiries_.rateRefusal(rate);
     if (!refused.empty()) {
         answer(refused);
         return;
@@ -287,7 +300,7 @@ void FraInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope> 
     std::string error;
     std::vector<Envelope> told;
     if (!inquiries_.changeQuote(answerer(req), ticket, rate, told, error)) {
-        log("1118 from " + req.user + " refused: " + error);
+        log(r.substr(0, 4) + " from " + req.user + " refused: " + error);
         answer(kNotOpen);
         return;
     }
@@ -295,7 +308,7 @@ void FraInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope> 
     out.insert(out.end(), told.begin(), told.end());
 }
 
-void FraInquiryAnswers::withdrawRequest(const Request &req, std::vector<Envelope> &out)
+void DeskInquiryAnswers::withdrawRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
     const std::string seq = fieldAt(r, f_.withdrawSeq), ticket = fieldAt(r, f_.withdrawTicket);
@@ -304,7 +317,7 @@ void FraInquiryAnswers::withdrawRequest(const Request &req, std::vector<Envelope
     };
     if (r.size() != f_.withdraw.length || fieldAt(r, f_.withdrawFlag) != "N" || !allDigits(seq) ||
         !isAnswerTicket(ticket, 'Q')) {
-        log("1108 from " + req.user + " refused: not a withdrawal [" + r + "]");
+        log(r.substr(0, 4) + " from " + req.user + " refused: not a withdrawal [" + r + "]");
         answer(kAnswerBadRecord);
         return;
     }
@@ -316,7 +329,7 @@ void FraInquiryAnswers::withdrawRequest(const Request &req, std::vector<Envelope
     std::string error;
     std::vector<Envelope> told;
     if (!inquiries_.withdraw(answerer(req), ticket, told, error)) {
-        log("1108 from " + req.user + " refused: " + error);
+        log(r.substr(0, 4) + " from " + req.user + " refused: " + error);
         answer(kNotOpen);
         return;
     }

@@ -1,4 +1,5 @@
-// The open FRA inquiries in korzgw's day store (section "fra-inquiries"), so
+// A desk's open inquiries in korzgw's day store (FRA's section
+// "fra-inquiries", IRS's "irs-inquiries"), so
 // that a restart on the same day keeps them and their answers (the serials
 // and tickets they drew are kept with korzgw's other running numbers, in the
 // day counters). Lines, each its kind first:
@@ -8,7 +9,7 @@
 //   quote     ticket, side, rate, amount, answerer (user, firm, trader,
 //             window), sent, state, end told (1/0)
 // A "to" belongs to the inquiry before it, a "quote" to the "to" before it.
-#include "exchange/markets/FraInquiries.h"
+#include "exchange/markets/DeskInquiries.h"
 
 #include "stores/GatewayText.h"
 
@@ -27,11 +28,11 @@ bool dayNumber(const std::string &s, size_t most)
     return !s.empty() && s.size() <= most && allDigits(s);
 }
 
-bool inquiryState(const std::string &s, FraInquiryQuote::State &state)
+bool inquiryState(const std::string &s, InquiryQuote::State &state)
 {
     for (int i = 0; i < 5; ++i)
         if (s == kInquiryStates[i]) {
-            state = FraInquiryQuote::State(i);
+            state = InquiryQuote::State(i);
             return true;
         }
     return false;
@@ -45,23 +46,23 @@ bool flag(const std::string &s, bool &value)
 
 } // namespace
 
-void FraInquiries::keepDay()
+void DeskInquiries::keepDay()
 {
     for (DayCounter *c : counters())
         logic_.dayCounters().add(*c);
-    answered_.keepIn(logic_.dayStore(), "fra-inquiry-resends");
+    answered_.keepIn(logic_.dayStore(), desk_.resendSection);
     logic_.dayStore().addSection(
-        "fra-inquiries",
+        desk_.daySection,
         [this](std::vector<std::string> &lines) {
-            for (const FraInquiry &inq : inquiries_) {
+            for (const DeskInquiry &inq : inquiries_) {
                 lines.push_back(DayStore::fields({"inquiry", inq.user, inq.firm, inq.trader,
                                                   inq.formID, inq.inquiryNo, inq.contract,
                                                   inq.amount, inq.index, inq.time}));
-                for (const FraInquiryCounterparty &cp : inq.counterparties) {
+                for (const InquiryCounterparty &cp : inq.counterparties) {
                     lines.push_back(DayStore::fields({"to", cp.serial, cp.firm, cp.answer,
                                                       std::to_string(cp.arrivedAt),
                                                       cp.scriptedDone ? "1" : "0"}));
-                    for (const FraInquiryQuote &q : cp.quotes)
+                    for (const InquiryQuote &q : cp.quotes)
                         lines.push_back(DayStore::fields(
                             {"quote", q.ticket, std::string(1, q.side), std::to_string(q.rate),
                              q.amount, q.answerer.user, q.answerer.firm, q.answerer.trader,
@@ -72,13 +73,13 @@ void FraInquiries::keepDay()
         },
         [this](const std::vector<std::string> &lines, std::function<void()> &take,
                std::string &error) {
-            std::vector<FraInquiry> kept;
+            std::vector<DeskInquiry> kept;
             std::vector<std::string> f;
             for (const std::string &line : lines) {
                 const std::string kind = line.substr(0, line.find('\t'));
                 bool ok = false;
                 if (kind == "inquiry" && DayStore::split(line, 10, f)) {
-                    FraInquiry inq;
+                    DeskInquiry inq;
                     inq.user = f[1];
                     inq.firm = f[2];
                     inq.trader = f[3];
@@ -94,7 +95,7 @@ void FraInquiries::keepDay()
                     if (ok)
                         kept.push_back(inq);
                 } else if (kind == "to" && DayStore::split(line, 6, f) && !kept.empty()) {
-                    FraInquiryCounterparty cp;
+                    InquiryCounterparty cp;
                     cp.serial = f[1];
                     cp.firm = f[2];
                     cp.answer = f[3];
@@ -106,11 +107,11 @@ void FraInquiries::keepDay()
                         kept.back().counterparties.push_back(cp);
                 } else if (kind == "quote" && DayStore::split(line, 12, f) && !kept.empty() &&
                            !kept.back().counterparties.empty()) {
-                    FraInquiryQuote q;
+                    InquiryQuote q;
                     q.ticket = f[1];
                     q.side = f[2].empty() ? ' ' : f[2][0];
                     q.amount = f[4];
-                    q.answerer = FraAnswerer{f[5], f[6], f[7], f[8]};
+                    q.answerer = InquiryAnswerer{f[5], f[6], f[7], f[8]};
                     ok = q.ticket.size() == 5 && (f[2] == "B" || f[2] == "S") &&
                          dayNumber(f[3], 7) && q.amount.size() == 4 && dayNumber(f[9], 18) &&
                          inquiryState(f[10], q.state) && flag(f[11], q.endTold);

@@ -1,0 +1,173 @@
+#include "exchange/markets/InquiryVerbs.h"
+
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/QuoteMarket.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace korzgw
+{
+
+namespace
+{
+
+// The words after the prefix, in the order in which the list names them.
+const char *const kInquiryWords[] = {"inquiries", "answer", "withdraw", "decline",
+                                     "refuse",    "auto",   "ask",      "take"};
+
+bool typedInquiryRate(const std::string &text, long long &rate)
+{
+    char *end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || !end || *end != '\0' || value <= 0 || value >= 1000)
+        return false;
+    rate = static_cast<long long>(value * 10000 + 0.5);
+    return true;
+}
+
+// A typed amount as the records write it ("5" -> "05.0"); empty when it is
+// not above 0 and below 100.
+std::string typedInquiryAmount(const std::string &text)
+{
+    char *end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    char out[16] = "";
+    if (!text.empty() && end && *end == '\0' && v > 0 && v < 100)
+        std::snprintf(out, sizeof out, "%04.1f", v);
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> InquiryVerbs::verbs() const
+{
+    std::vector<std::string> all;
+    for (const char *w : kInquiryWords)
+        all.push_back(prefix_ + w);
+    return all;
+}
+
+std::string InquiryVerbs::word(const std::string &verb) const
+{
+    return verb.compare(0, prefix_.size(), prefix_) == 0 ? verb.substr(prefix_.size())
+                                                         : std::string();
+}
+
+bool InquiryVerbs::owns(const std::string &verb) const
+{
+    const std::string w = word(verb);
+    for (const char *each : kInquiryWords)
+        if (w == each)
+            return true;
+    return false;
+}
+
+std::string InquiryVerbs::run(const std::string &verb, std::istringstream &args,
+                              const Deliver &deliver)
+{
+    const std::string w = word(verb);
+    if (!inquiries_) {
+        std::string desk = prefix_.substr(0, prefix_.size() - 1);
+        for (char &ch : desk)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return "ERR no " + desk + " inquiries";
+    }
+    if (w == "ask" || w == "take")
+        return askCommand(w, args, deliver);
+    return answerCommand(w, args, deliver);
+}
+
+std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream &in,
+                                        const Deliver &deliver)
+{
+    std::string a, b, c, d, extra;
+    in >> a >> b >> c >> d >> extra;
+    std::vector<Envelope> out;
+    std::string error;
+    if (w == "inquiries") {
+        if (!a.empty())
+            return "ERR usage: " + prefix_ + "inquiries";
+        return "OK " + inquiries_->describe();
+    }
+    if (w == "auto") {
+        if (a == "off" && b.empty()) {
+            inquiries_->setScripted(std::string(), -1, 0, 0);
+            return "OK off";
+        }
+        long long bid = 16500, ask = 17000;
+        const bool rates = !c.empty() || !d.empty();
+        if (a.size() != 4 || b.empty() || b.size() > 4 ||
+            b.find_first_not_of("0123456789") != std::string::npos || !extra.empty() ||
+            (rates && (!typedInquiryRate(c, bid) || !typedInquiryRate(d, ask))))
+            return "ERR usage: " + prefix_ + "auto FIRM SECONDS [BID ASK] | " + prefix_ +
+                   "auto off";
+        inquiries_->setScripted(a, std::atoi(b.c_str()), bid, ask);
+        return "OK " + a + " answers after " + b + " s";
+    }
+    // The rest act as the counterparty firm the serial was sent to.
+    const std::string firm = inquiries_->firmOfSerial(a);
+    const InquiryAnswerer who = inquiries_->houseAnswerer(firm);
+    bool done = false;
+    std::string answer = "OK";
+    if (w == "answer") {
+        long long rate = 0;
+        const std::string amount = d.empty() ? "05.0" : typedInquiryAmount(d);
+        if (b.size() != 1 || !typedInquiryRate(c, rate) || !extra.empty())
+            return "ERR usage: " + prefix_ + "answer SERIAL B|S RATE [AMOUNT]";
+        std::string ticket;
+        done = !firm.empty() && inquiries_->quote(who, a, ticket, b[0], rate, amount, out, error);
+        answer = "OK " + ticket;
+    } else if (w == "withdraw") {
+        if (b.empty() || !c.empty())
+            return "ERR usage: " + prefix_ + "withdraw SERIAL TICKET";
+        done = !firm.empty() && inquiries_->withdraw(who, b, out, error);
+    } else {
+        if (!b.empty())
+            return "ERR usage: " + prefix_ + w + " SERIAL";
+        done = !firm.empty() && inquiries_->decline(who, a, w == "refuse", out, error);
+    }
+    if (!done)
+        return "ERR " + (firm.empty() ? "no open inquiry has the serial " + a : error);
+    deliver(out);
+    return answer;
+}
+
+std::string InquiryVerbs::askCommand(const std::string &w, std::istringstream &in,
+                                     const Deliver &deliver)
+{
+    std::string a, b, c, d, e, extra;
+    in >> a >> b >> c >> d >> e >> extra;
+    std::vector<Envelope> out;
+    std::string error;
+    if (w == "take") {
+        if (a.empty() || b.empty() || !c.empty())
+            return "ERR usage: " + prefix_ + "take SERIAL TICKET";
+        std::string trade;
+        if (!inquiries_->houseTrade(a, b, trade, out, error))
+            return "ERR " + error;
+        deliver(out);
+        return "OK " + trade;
+    }
+    const std::string usage = "ERR usage: " + prefix_ + "ask USER INDEX " +
+                              inquiries_->desk().instrumentWord + " [AMOUNT [FIRM]]";
+    if (a.empty() || b.empty() || c.empty() || !extra.empty())
+        return usage;
+    const GatewayUser *user = logic_.data().findUser(a);
+    if (!user)
+        return "ERR unknown user " + a;
+    const std::string amount = d.empty() ? "05.0" : typedInquiryAmount(d);
+    // By default the first other firm in the desk's market asks.
+    std::string firm = e;
+    for (const GatewayFirm &f : logic_.data().firms())
+        if (firm.empty() && f.code != user->firm && inquiries_->market().firmInMarket(f.code))
+            firm = f.code;
+    std::string serial;
+    if (!inquiries_->houseInquiry(firm, user->firm, b, c, amount, serial, out, error))
+        return "ERR " + error;
+    deliver(out);
+    return "OK " + serial;
+}
+
+} // namespace korzgw

@@ -1,0 +1,103 @@
+// The IRS inquiry window against korzgw: an inquiry for a tenor of years and
+// months to the firm korzgw's scripted counterparty plays, its answer shown,
+// traded through the confirmation dialog with the password, and the deal at
+// both parties (korzgw's inquiries and the main window's deal panel).
+#include "MainWindowLogin.h"
+#include "components/controls/EditNum.h"
+#include "components/nugrid/TNuGrid.h"
+#include "core/main/MainMenu.h"
+#include "core/main/TfrmMain.h"
+#include "desks/irs/IrsWindows.h"
+#include "desks/irs/TfrmIrsConfirmInquiry.h"
+#include "desks/irs/TfrmIrsInquiry.h"
+#include "platform/Big5Text.h"
+#include "platform/widgets/CurrencyEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace korz;
+
+namespace
+{
+
+using korztest::waitFor;
+
+class IrsInquiryAtGateway : public korztest::MainWindowAtGateway
+{
+  protected:
+    TfrmIrsInquiry *openInquiryWindow(const QString &index)
+    {
+        registerIrsWindows();
+        QMenu *menu = main->Menu().menu("mnuIRSInquiry");
+        for (QAction *a : menu ? menu->actions() : QList<QAction *>())
+            if (a->text() == index)
+                a->trigger();
+        for (Form *f : Form::mdiChildren())
+            if (auto *t = qobject_cast<TfrmIrsInquiry *>(f))
+                return t;
+        return nullptr;
+    }
+    static TfrmIrsConfirmInquiry *dialog()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TfrmIrsConfirmInquiry *>(w))
+                if (d->registered())
+                    return d;
+        return nullptr;
+    }
+    std::string command(const std::string &line) { return gw().gw.command(line); }
+};
+
+} // namespace
+
+TEST_F(IrsInquiryAtGateway, ADealerAsksTheScriptedCounterpartyAndTradesOnItsAnswer)
+{
+    logIn("0001", "dealer1", "pass1111");
+    ASSERT_EQ(command("irs-auto 0002 0 1.64 1.69"), "OK 0002 answers after 0 s");
+    QPointer<TfrmIrsInquiry> w = openInquiryWindow("Taibor");
+    ASSERT_TRUE(w) << logText();
+    const int item = w->cboBrokerName->findText(QString::fromUtf8("****   主要報價商"));
+    ASSERT_GE(item, 0) << w->cboBrokerName->count();
+    w->cboBrokerName->setCurrentIndex(item);
+    w->edtMoney->setValue(5);
+    w->cboYear->setCurrentText(QStringLiteral("2"));
+    w->cboMonth->setCurrentText(QStringLiteral("6"));
+
+    w->cmdInquiryClick();
+    ASSERT_TRUE(waitFor([&] { return w && w->engine().inquiryAccepted(); })) << logText();
+    EXPECT_NE(command("irs-inquiries").find(" 01 0206 05.0 to 0002"), std::string::npos)
+        << command("irs-inquiries");
+    ASSERT_TRUE(waitFor([&] { return w && w->engine().answers().quotes().size() == 2; }, 5000))
+        << logText();
+
+    // The dealer sells on the buy quote.
+    w->grdQuote->SetCol(6);
+    w->grdQuote->SetRow(1);
+    w->grdQuoteDblClick();
+    QPointer<TfrmIrsConfirmInquiry> d;
+    ASSERT_TRUE(waitFor([&] { return (d = dialog()) != nullptr; }));
+    EXPECT_EQ(d->LabRate->text(), QStringLiteral("1.6400"));
+    QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
+    boxes.answer(mrOk); // the deal box
+    d->BtnOKClick();
+    ASSERT_TRUE(waitFor([&] { return !d; })) << logText() << shownText();
+    EXPECT_NE(shownText().find("成交"), std::string::npos) << shownText();
+
+    // The deal at korzgw and in the main window's deal panel.
+    EXPECT_NE(command("irs-inquiries").find("B 001.6400 dealt"), std::string::npos)
+        << command("irs-inquiries");
+    ASSERT_TRUE(waitFor([&] {
+        for (const std::string &p : main->State.DealPanels)
+            if (p.find(big5("Irs 賣出")) != std::string::npos)
+                return true;
+        return false;
+    })) << logText();
+}

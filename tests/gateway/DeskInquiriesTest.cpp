@@ -1,0 +1,448 @@
+// korzgw's inquiries of each desk on the one shared code, FRA's and IRS's
+// side by side: the inquiry reaches the counterparty firms byte for byte
+// (x102), the instrument each desk accepts, the refusal table of a trade on
+// an answer (each code on its channel, never to the answerer), the deal at
+// both parties (IRS: 0542 with tenor, maturity and notional) and the control
+// commands that play the counterparty and the inquirer.
+#include "exchange/markets/DeskInquiries.h"
+#include "FixedWidth.h"
+#include "GatewayTestSupport.h"
+#include "control/ControlCommands.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraInquiries.h"
+#include "exchange/markets/IrsInquiries.h"
+
+#include <gtest/gtest.h>
+
+using namespace korzgw;
+using korztest::kTime;
+using korztest::pad;
+using korztest::to;
+
+namespace
+{
+
+// One column of the tables: a desk's records and what differs.
+struct DeskColumn {
+    const char *name;
+    const char *digit;      // of its function codes
+    const char *instrument; // a valid one
+    const char *otherRight; // a user type with the other desk's right only
+    const char *ownDeal;    // each party's own deal
+    std::vector<std::pair<std::string, bool>> instruments; // accepted?
+};
+
+std::ostream &operator<<(std::ostream &os, const DeskColumn &c)
+{
+    return os << c.name;
+}
+
+const DeskColumn kFraColumn{
+    "FRA", "1",    "0104",
+    "2",   "0522", {{"0104", true}, {"0401", false}, {"0000", false}, {"ab06", false}}};
+const DeskColumn kIrsColumn{"IRS",
+                            "2",
+                            "0206",
+                            "1",
+                            "0542",
+                            {{"0206", true},
+                             {"1000", true},
+                             {"0003", true},
+                             {"0000", false},
+                             {"ab06", false},
+                             {"-106", false}}};
+
+GatewayData deskInquiryMarket()
+{
+    GatewayData d;
+    for (const char *f : {"0001", "0002", "0003"})
+        d.addFirm(f);
+    // A firm of the bond markets only.
+    d.addFirm(GatewayFirm{"0005", "0005", "3", "0", "FOR OPT"});
+    d.addUser({"alice", "pw1", "0001", false, 'N', "15"});
+    d.addUser({"bob", "pw2", "0002", false, 'N', "15"});
+    d.addUser({"carol", "pw3", "0003", false, 'N', "15"});
+    d.addUser({"erin", "pw5", "0001", false, 'N', "1"});
+    d.addUser({"frank", "pw6", "0001", false, 'N', "2"});
+    d.addUser({"gina", "pw7", "0005", false, 'N', "15"});
+    for (const char *t : {"T1", "T2", "T3", "T4", "T5"})
+        d.addTerminal({t, std::string(t) + "F"});
+    korztest::addSampleMarkets(d);
+    return d;
+}
+
+std::vector<std::string> codesOf(const std::vector<std::string> &recs)
+{
+    std::vector<std::string> r;
+    for (const std::string &s : recs)
+        r.push_back(s.substr(0, 4) + "/" + s.substr(18, 4));
+    return r;
+}
+
+class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
+{
+  protected:
+    void SetUp() override
+    {
+        now.year = 2026;
+        now.month = 3;
+        now.day = 31;
+        now.hour = 9;
+        now.minute = 30;
+        now.second = 5;
+        login("T1", "alice", "pw1", "0001");
+        login("T2", "bob", "pw2", "0002");
+        login("T3", "carol", "pw3", "0003");
+        login("T5", "gina", "pw7", "0005");
+    }
+    void login(const std::string &terminal, const std::string &user, const std::string &pw,
+               const std::string &firm)
+    {
+        logic.receive(terminal,
+                      "0201VQR     0929590000" + pad(user, 8) + pad(pw, 8) + firm + "02100");
+    }
+    std::string code(const char *rest) const { return GetParam().digit + std::string(rest); }
+    // Alice's inquiry window (key 00000103): amount 5.0, rate index 01.
+    std::string inquiry(const std::string &codes, const std::string &instrument,
+                        const std::string &no = "I0001") const
+    {
+        char count[32];
+        std::snprintf(count, sizeof count, "%03zu", codes.size() / 4);
+        return code("101") + "00000103" + kTime + "0000N00011" + no + instrument + "05.0" + "01" +
+               count + codes;
+    }
+    std::string trade(const std::string &serial, const std::string &quote, const std::string &rate,
+                      const std::string &ticket) const
+    {
+        return code("116") + "00000103" + kTime + "0000N00012" + ticket + serial + quote + rate;
+    }
+    InquiryAnswerer bob() const { return {"bob", "0002", "bob", "00000104"}; }
+    InquiryAnswerer carol() const { return {"carol", "0003", "carol", "00000204"}; }
+    void quote(const InquiryAnswerer &who, const std::string &serial, std::string ticket, char side,
+               long long rate, std::vector<Envelope> &out)
+    {
+        std::string error;
+        EXPECT_TRUE(inquiries().quote(who, serial, ticket, side, rate, "02.5", out, error))
+            << error;
+    }
+    DeskInquiries &inquiries()
+    {
+        return GetParam().digit == std::string("1")
+                   ? static_cast<DeskInquiries &>(exchange.inquiries())
+                   : exchange.irsInquiries();
+    }
+    // Sends the inquiry to 0002 and 0003; the serials they got.
+    void sendInquiry()
+    {
+        const auto out = logic.receive("T1", inquiry("00020003", GetParam().instrument));
+        ASSERT_EQ(to(out, "T2").size(), 1u);
+        ASSERT_EQ(to(out, "T3").size(), 1u);
+        serialBob = to(out, "T2")[0].substr(22, 5);
+        serialCarol = to(out, "T3")[0].substr(22, 5);
+    }
+
+    LocalTime now;
+    korztest::Exchange exchange{deskInquiryMarket(), [this] { return now; }};
+    ExchangeLogic &logic = exchange.logic();
+    std::string serialBob, serialCarol;
+};
+
+} // namespace
+
+TEST_P(DeskInquiriesTest, AnInquiryReachesTheCounterpartyFirmsByteForByte)
+{
+    const std::string half1 = std::string(GetParam().instrument).substr(0, 2);
+    const std::string half2 = std::string(GetParam().instrument).substr(2);
+    // To one dealer, and to a group holding the inquirer's own firm and a
+    // firm outside the desk's market, which are left out.
+    struct Case {
+        const char *what;
+        std::string codes, no;
+        std::vector<std::string> reached;
+    };
+    const std::vector<Case> cases = {
+        {"one dealer", "0002", "I0001", {"T2"}},
+        {"a group", "0001000200030005", "I0002", {"T2", "T3"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto out = logic.receive("T1", inquiry(c.codes, GetParam().instrument, c.no));
+        EXPECT_EQ(codesOf(to(out, "T1")), (std::vector<std::string>{code("110") + "/0000"}));
+        EXPECT_TRUE(to(out, "T5").empty());
+        for (const std::string &t : c.reached) {
+            ASSERT_EQ(to(out, t).size(), 1u) << t;
+            const std::string sent = to(out, t)[0];
+            const std::string firm = t == "T2" ? "0002" : "0003";
+            EXPECT_EQ(sent, code("102") + "00000000" + kTime + "0000" + sent.substr(22, 5) +
+                                "0001" + pad("alice", 10) + c.no + half1 + half2 + "05.0" + kTime +
+                                "01");
+            EXPECT_EQ(sent.size(), 62u);
+            EXPECT_EQ(inquiries().firmOfSerial(sent.substr(22, 5)), firm);
+        }
+    }
+}
+
+TEST_P(DeskInquiriesTest, EachDeskAcceptsItsOwnInstruments)
+{
+    int n = 0;
+    for (const auto &c : GetParam().instruments) {
+        SCOPED_TRACE(c.first);
+        const std::string no = "I" + std::string(3, '0') + std::to_string(++n);
+        const auto out = logic.receive("T1", inquiry("0002", c.first, no));
+        EXPECT_EQ(codesOf(to(out, "T1")),
+                  (std::vector<std::string>{code("110") + (c.second ? "/0000" : "/0002")}));
+        EXPECT_EQ(to(out, "T2").size(), c.second ? 1u : 0u);
+    }
+}
+
+// Each refusal of a trade on an answer on its channel: an unreadable record
+// and a user without the desk's right in x117 alone; every other reason is
+// x117 "0000" and the deal notice with it to the inquirer's window only. A
+// deal is x220 "0000" to both windows.
+TEST_P(DeskInquiriesTest, TheRefusalTableOfATradeOnAnAnswer)
+{
+    sendInquiry();
+    std::vector<Envelope> out;
+    quote(bob(), serialBob, "Q0001", 'B', 16500, out);
+    quote(bob(), serialBob, "Q0002", 'S', 17000, out);
+    quote(bob(), serialBob, "Q0003", 'S', 17100, out); // replaces Q0002
+    quote(carol(), serialCarol, "Q0001", 'S', 17200, out);
+    std::string error;
+    ASSERT_TRUE(inquiries().withdraw(carol(), "Q0001", out, error)) << error;
+    login("T4", GetParam().otherRight[0] == '1' ? "erin" : "frank",
+          GetParam().otherRight[0] == '1' ? "pw5" : "pw6", "0001");
+    const std::string ack = code("117"), deal = code("220");
+    struct Case {
+        const char *what;
+        std::string terminal, record;
+        std::vector<std::string> answers;
+        bool answererTold;
+    };
+    const std::vector<Case> cases = {
+        {"unreadable",
+         "T1",
+         trade(serialBob, "Q0001", "001.6500", "T0002").substr(0, 40),
+         {ack + "/0002"},
+         false},
+        {"no right", "T4", trade(serialBob, "Q0001", "001.6500", "T0003"), {ack + "/0004"}, false},
+        {"no such quote",
+         "T1",
+         trade(serialBob, "Q0009", "001.6500", "T0004"),
+         {ack + "/0000", deal + "/0003"},
+         false},
+        {"another's inquiry",
+         "T3",
+         trade(serialBob, "Q0001", "001.6500", "T0005"),
+         {ack + "/0000", deal + "/0003"},
+         false},
+        {"the rate is not the quote's",
+         "T1",
+         trade(serialBob, "Q0001", "001.6600", "T0006"),
+         {ack + "/0000", deal + "/0050"},
+         false},
+        {"replaced",
+         "T1",
+         trade(serialBob, "Q0002", "001.7000", "T0007"),
+         {ack + "/0000", deal + "/0007"},
+         false},
+        {"withdrawn",
+         "T1",
+         trade(serialCarol, "Q0001", "001.7200", "T0008"),
+         {ack + "/0000", deal + "/0007"},
+         false},
+        {"a deal",
+         "T1",
+         trade(serialBob, "Q0001", "001.6500", "T0009"),
+         {ack + "/0000", deal + "/0000"},
+         true},
+        {"already dealt",
+         "T1",
+         trade(serialBob, "Q0001", "001.6500", "T0010"),
+         {ack + "/0000", deal + "/0010"},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto answers = logic.receive(c.terminal, c.record);
+        const auto got = codesOf(to(answers, c.terminal));
+        ASSERT_GE(got.size(), c.answers.size());
+        EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + long(c.answers.size())),
+                  c.answers);
+        const auto bobGot = codesOf(to(answers, "T2"));
+        EXPECT_EQ(!bobGot.empty() && bobGot[0] == deal + "/0000", c.answererTold);
+        if (!c.answererTold)
+            EXPECT_TRUE(bobGot.empty());
+        // The FRA desk shows a deal's market (0516) to everyone.
+        if (!c.answererTold)
+            EXPECT_TRUE(to(answers, "T3").empty() || c.terminal == "T3");
+    }
+    // A quote whose validity ran out.
+    quote(bob(), serialBob, "Q0004", 'S', 17300, out);
+    now.minute += 1;
+    const auto expired = logic.receive("T1", trade(serialBob, "Q0004", "001.7300", "T0011"));
+    EXPECT_EQ(codesOf(to(expired, "T1")),
+              (std::vector<std::string>{ack + "/0000", deal + "/0016"}));
+    // The answerer hears only that his count ended (x119).
+    EXPECT_EQ(codesOf(to(expired, "T2")), (std::vector<std::string>{code("119") + "/0000"}));
+}
+
+TEST_P(DeskInquiriesTest, ADealReachesBothPartiesWithTheirOwnDeal)
+{
+    sendInquiry();
+    std::vector<Envelope> out;
+    quote(bob(), serialBob, "Q0001", 'B', 16500, out);
+    out = logic.receive("T1", trade(serialBob, "Q0001", "001.6500", "T0002"));
+    const auto alice = to(out, "T1"), b = to(out, "T2");
+    ASSERT_GE(alice.size(), 3u);
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(alice[1], code("220") + "00000103" + kTime + "0000" + "T0002" + serialBob + "Q0001" +
+                            "0002" + "002001.6500" + kTime);
+    EXPECT_EQ(b[0], code("220") + "00000104" + kTime + "0000" + "T0002" + serialBob + "Q0001" +
+                        "0001" + "002001.6500" + kTime);
+    EXPECT_EQ(codesOf({alice[2]})[0], GetParam().ownDeal + std::string("/0000"));
+    EXPECT_EQ(codesOf({b[1]})[0], GetParam().ownDeal + std::string("/0000"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, DeskInquiriesTest, ::testing::Values(kFraColumn, kIrsColumn),
+                         [](const ::testing::TestParamInfo<DeskColumn> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// An IRS inquiry deal's line (0542): the tenor, the maturity from the day and
+// the tenor, the side, rate and the amount as notional; no IRS board row.
+TEST(IrsInquiryDealTest, TheOwnDealCarriesTenorMaturityAndNotional)
+{
+    LocalTime now;
+    now.year = 2026;
+    now.month = 3;
+    now.day = 31;
+    now.hour = 9;
+    now.minute = 30;
+    now.second = 5;
+    korztest::Exchange exchange{deskInquiryMarket(), [&now] { return now; }};
+    ExchangeLogic &logic = exchange.logic();
+    logic.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
+    logic.receive("T2", "0201VQR     0929590000" + pad("bob", 8) + pad("pw2", 8) + "000202100");
+    const auto sent =
+        logic.receive("T1", "210100000103" + kTime + "0000N00011I0001020602.501001" + "0002");
+    ASSERT_EQ(to(sent, "T2").size(), 1u);
+    const std::string serial = to(sent, "T2")[0].substr(22, 5);
+    std::vector<Envelope> out;
+    std::string ticket = "Q0001", error;
+    ASSERT_TRUE(exchange.irsInquiries().quote({"bob", "0002", "bob", "00000104"}, serial, ticket,
+                                              'S', 17250, "02.5", out, error))
+        << error;
+    out = logic.receive("T1",
+                        "211600000103" + kTime + "0000N00012T0002" + serial + "Q0001" + "001.7250");
+    const auto alice = to(out, "T1"), bob = to(out, "T2");
+    EXPECT_EQ(codesOf(alice), (std::vector<std::string>{"2117/0000", "2220/0000", "0542/0000"}));
+    EXPECT_EQ(codesOf(bob), (std::vector<std::string>{"2220/0000", "0542/0000"}));
+    // Positions of the line from 1 (the record's body from 23).
+    const auto line = [](const std::string &record, size_t from, size_t to) {
+        return record.substr(22 + from - 1, to - from + 1);
+    };
+    ASSERT_EQ(alice[2].size(), 22u + 107u);
+    // Bob sold on his sell quote; Alice bought.
+    EXPECT_EQ(line(bob[1], 1, 9), "0002Q0001");
+    EXPECT_EQ(line(alice[2], 1, 9), "0001T0002");
+    EXPECT_EQ(line(alice[2], 28, 33), kTime);
+    // 2 years 6 months from 31 March 2026: the end of September 2028.
+    EXPECT_EQ(line(alice[2], 36, 48), "020620280930B");
+    EXPECT_EQ(line(bob[1], 48, 48), "S");
+    EXPECT_EQ(line(alice[2], 52, 66), "001.7250   2.50");
+    EXPECT_EQ(line(alice[2], 68, 71), "0002");
+    EXPECT_EQ(line(alice[2], 82, 86), "Q0001");
+    // Not among the FRA deals (the FRA board and quota).
+    EXPECT_EQ(exchange.deals().irsInquiryDeals().size(), 1u);
+    for (const DayDeal &d : exchange.deals().fraDeals())
+        EXPECT_NE(d.deal.contract, "0206");
+}
+
+TEST(IrsInquiryDealTest, TheMaturityIsTheTenorAfterTheDay)
+{
+    struct Case {
+        int year, month, day;
+        const char *tenor, *maturity;
+    };
+    const Case cases[] = {
+        {2026, 3, 31, "0206", "20280930"},  {2026, 1, 15, "1000", "20360115"},
+        {2026, 11, 30, "0003", "20270228"}, {2027, 11, 30, "0003", "20280229"},
+        {2026, 12, 1, "0112", "20281201"},
+    };
+    for (const Case &c : cases) {
+        LocalTime t;
+        t.year = c.year;
+        t.month = c.month;
+        t.day = c.day;
+        EXPECT_EQ(IrsInquiries::maturity(t, c.tenor), c.maturity) << c.tenor;
+    }
+}
+
+// The IRS control commands: korzgw's inquirer asks a dealer (irs-ask), the
+// dealer answers from his window (2105), korzgw takes it (irs-take); the
+// scripted counterparty (irs-auto) answers a dealer's inquiry.
+TEST(IrsInquiryCommandsTest, TheInquirerAndTheCounterpartyArePlayed)
+{
+    LocalTime now;
+    now.year = 2026;
+    now.month = 3;
+    now.day = 2;
+    now.hour = 9;
+    now.minute = 30;
+    now.second = 5;
+    korztest::Exchange exchange{deskInquiryMarket(), [&now] { return now; }};
+    ExchangeLogic &logic = exchange.logic();
+    logic.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
+    logic.receive("T2", "0201VQR     0929590000" + pad("bob", 8) + pad("pw2", 8) + "000202100");
+    std::vector<Envelope> delivered;
+    ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
+        delivered.insert(delivered.end(), out.begin(), out.end());
+        return true;
+    });
+    for (ControlVerbs *v : exchange.verbs())
+        commands.addVerbs(*v);
+
+    const std::string asked = commands.execute("irs-ask bob 01 0206 3");
+    ASSERT_EQ(asked.substr(0, 3), "OK ");
+    const std::string serial = asked.substr(3);
+    ASSERT_EQ(codesOf(to(delivered, "T2")), (std::vector<std::string>{"2102/0000"}));
+    EXPECT_EQ(to(delivered, "T2")[0].substr(46, 8), "020603.0");
+    const auto answered =
+        logic.receive("T2", "210500000104" + kTime + "0000N00001Q0001" +
+                                to(delivered, "T2")[0].substr(41, 5) + serial + "B001.650003.0");
+    EXPECT_EQ(codesOf(to(answered, "T2")), (std::vector<std::string>{"2106/0000"}));
+    delivered.clear();
+    const std::string taken = commands.execute("irs-take " + serial + " Q0001");
+    ASSERT_EQ(taken.substr(0, 4), "OK T") << taken;
+    EXPECT_EQ(codesOf(to(delivered, "T2")), (std::vector<std::string>{"2220/0000", "0542/0000"}));
+
+    struct Case {
+        std::string line, answer;
+    };
+    const std::vector<Case> cases = {
+        {"irs-ask bob 01 0000", "ERR expected INDEX (2 digits), TENOR (4 digits, e.g. 0306) and "
+                                "AMOUNT (e.g. 05.0)"},
+        {"irs-ask bob", "ERR usage: irs-ask USER INDEX TENOR [AMOUNT [FIRM]]"},
+        {"irs-take 99999 Q0001", "ERR no open inquiry of korzgw's inquirer has the serial 99999"},
+        {"irs-answer 99999 B 1.6", "ERR no open inquiry has the serial 99999"},
+        {"irs-auto 0002 x", "ERR usage: irs-auto FIRM SECONDS [BID ASK] | irs-auto off"},
+        {"irs-auto 0002 2 1.6 1.7", "OK 0002 answers after 2 s"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(commands.execute(c.line), c.answer);
+    }
+    // The scripted counterparty quotes both sides two seconds after.
+    const auto sent =
+        logic.receive("T1", "210100000103" + kTime + "0000N00011I0001100005.001001" + "0002");
+    ASSERT_EQ(to(sent, "T2").size(), 1u);
+    const std::string autoSerial = to(sent, "T2")[0].substr(22, 5);
+    now.second += 2;
+    std::vector<Envelope> ticked;
+    exchange.tick(ticked);
+    EXPECT_EQ(codesOf(to(ticked, "T1")), (std::vector<std::string>{"2107/0000", "2107/0000"}));
+    EXPECT_NE(
+        commands.execute("irs-inquiries").find(autoSerial + " alice I0001 01 1000 05.0 to 0002"),
+        std::string::npos);
+    EXPECT_EQ(commands.execute("irs-auto off"), "OK off");
+}
