@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace korzgw;
 using korztest::pad;
 
@@ -225,6 +227,33 @@ TEST(IrsMarketBoardSample, TheSampleDealsAreOnTheBoard)
         file.find("020203" + std::string("001.7200001.7200001.7200001.7100") + "000000300\r\n"),
         std::string::npos)
         << file;
+}
+
+} // namespace irsboardtest
+
+namespace irsboardtest
+{
+
+// korzgw started again on the same day goes on with the board's own deals.
+TEST(IrsMarketBoardDay, ARestartKeepsTheDaysDeals)
+{
+    korzgw::ExchangeOptions options = korztest::exchangeOptions([] { return at(10, 0); });
+    options.storeDir = korztest::tempDir();
+    std::string before;
+    {
+        korztest::Exchange exchange{options};
+        std::vector<Envelope> out;
+        exchange.irsBoard().dealMade(BoardDeal{"02", "0503", "095959", 18700, 2}, out);
+        ASSERT_TRUE(exchange.logic().dayStore().flush());
+        before = exchange.irsBoard().marketFile();
+    }
+    ASSERT_NE(
+        before.find("020503" + std::string("001.8700001.8700001.8700001.8800") + "000000600\r\n"),
+        std::string::npos)
+        << before;
+    korztest::Exchange again{options};
+    EXPECT_EQ(again.irsBoard().marketFile(), before);
+    std::system(("rm -rf '" + options.storeDir + "'").c_str());
 }
 
 } // namespace irsboardtest
