@@ -16,6 +16,7 @@
 #include "exchange/markets/InquiryVerbs.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/IrsInquiries.h"
+#include "exchange/markets/MarketBoard.h"
 #include "exchange/markets/QuoteBookVerbs.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/BaseArchive.h"
@@ -151,14 +152,28 @@ bool ExchangeAssembly::build(std::string &error)
     flows_->setQuoteFile(kIrsDesk.name,
                          [&irs](const std::string &user) { return irs.quoteFile(user); });
     flows_->install();
-    // The FRA market board: the day before's figures from the sample market.
+    // The market boards: the day before's figures from the sample market;
+    // the IRS board's day starts with the sample's IRS deals and follows
+    // every deal of the IRS books.
+    irsBoard_.reset(new MarketBoard(*logic_, kIrsBoard));
     if (options_.sampleMarket) {
-        std::string previous;
+        std::string previous, sampleDeals;
         if (!readFileBytes(sample + "/market.csv", previous, error) ||
-            !fra_->board().loadPrevious(previous, error))
+            !fra_->board().loadPrevious(previous, error) ||
+            !irsBoard_->loadPrevious(previous, error) ||
+            !readFileBytes(sample + "/deals.csv", sampleDeals, error) ||
+            !irsBoard_->loadDeals(sampleDeals, error))
             return false;
     }
     fra_->board().install(*catalog_);
+    irsBoard_->install(*catalog_);
+    irsBoard_->keepOwnDeals("irs-board");
+    MarketBoard &irsBoard = *irsBoard_;
+    irs_->setDealListener([&irsBoard](const std::string &index, const std::string &instrument,
+                                      const std::string &time, long long rate, int quantity,
+                                      std::vector<Envelope> &out) {
+        irsBoard.dealMade(BoardDeal{index, instrument, time, rate, double(quantity)}, out);
+    });
     users_->install(*catalog_);
     deals_->install(*catalog_);
     admin_.reset(new AdminQueries(*logic_, *catalog_, *flows_));

@@ -30,6 +30,7 @@ class FraInquiries;
 class FraMarket;
 class InquiryVerbs;
 class IrsInquiries;
+class MarketBoard;
 class MarketBook;
 class QuoteBookVerbs;
 class QuoteMarket;
@@ -95,6 +96,7 @@ class ExchangeAssembly
     DealFile &deals() { return *deals_; }
     FraMarket &fra() { return *fra_; }
     QuoteMarket &irs() { return *irs_; }
+    MarketBoard &irsBoard() { return *irsBoard_; }
     FraInquiries &inquiries() { return *inquiries_; }
     DeskInquiryAnswers &answers() { return *answers_; }
     IrsInquiries &irsInquiries() { return *irsInquiries_; }
@@ -125,6 +127,7 @@ class ExchangeAssembly
     std::unique_ptr<DealFile> deals_;
     std::unique_ptr<FraMarket> fra_;
     std::unique_ptr<QuoteMarket> irs_;
+    std::unique_ptr<MarketBoard> irsBoard_;
     std::unique_ptr<FraInquiries> inquiries_;
     std::unique_ptr<DeskInquiryAnswers> answers_;
     std::unique_ptr<IrsInquiries> irsInquiries_;

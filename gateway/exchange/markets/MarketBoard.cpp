@@ -2,12 +2,14 @@
 
 #include "exchange/markets/FraDesk.h"
 #include "stores/CsvTable.h"
+#include "stores/DayStore.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace korzgw
@@ -34,60 +36,129 @@ bool readRate(const std::string &text, long long &r)
 
 } // namespace
 
-MarketBoard::Fields::Fields(RecordFields &f)
+MarketBoard::Fields::Fields(RecordFields &f, const MarketBoardDesk &d)
 {
-    detail = f.shape("0517");
-    detailStart = f.spot("0517", "StartMonth");
-    detailEnd = f.spot("0517", "EndMonth");
-    detailIndex = f.spot("0517", "RateIndex");
-    marketAnswer = f.shape("0515");
-    marketFile = f.spot("0515", "FileCode");
-    detailAnswer = f.shape("0518");
-    detailFile = f.spot("0518", "FileCode");
-    day = f.shape("0516");
-    start = f.spot("0516", "StartMonth");
-    end = f.spot("0516", "EndMonth");
-    last = f.spot("0516", "LastRate");
-    high = f.spot("0516", "HighRate");
-    low = f.spot("0516", "LowRate");
-    close = f.spot("0516", "CloseRate");
-    volume = f.spot("0516", "MarketVolume");
-    index = f.spot("0516", "RateIndex");
+    detail = f.shape(d.detailQuery);
+    for (const BoardKeyPart &k : d.keyParts) {
+        detailKey.push_back(f.spot(d.detailQuery, k.field));
+        dayKey.push_back(f.spot(d.broadcast, k.field));
+    }
+    detailIndex = f.spot(d.detailQuery, "RateIndex");
+    marketAnswer = f.shape(d.marketAnswer);
+    marketFile = f.spot(d.marketAnswer, "FileCode");
+    detailAnswer = f.shape(d.detailAnswer);
+    detailFile = f.spot(d.detailAnswer, "FileCode");
+    day = f.shape(d.broadcast);
+    last = f.spot(d.broadcast, "LastRate");
+    high = f.spot(d.broadcast, "HighRate");
+    low = f.spot(d.broadcast, "LowRate");
+    close = f.spot(d.broadcast, "CloseRate");
+    volume = f.spot(d.broadcast, "MarketVolume");
+    index = f.spot(d.broadcast, "RateIndex");
 }
 
-MarketBoard::MarketBoard(ExchangeLogic &logic) : logic_(logic), f_(logic.fields()) {}
+MarketBoard::MarketBoard(ExchangeLogic &logic, const MarketBoardDesk &desk)
+    : logic_(logic), desk_(desk), f_(logic.fields(), desk)
+{
+}
+
+bool MarketBoard::readableKey(const std::string &index, const std::string &instrument) const
+{
+    if (index.size() != 2 || !allDigits(index) || !allDigits(instrument))
+        return false;
+    size_t at = 0;
+    for (const BoardKeyPart &k : desk_.keyParts) {
+        if (instrument.size() < at + k.width)
+            return false;
+        const std::string part = instrument.substr(at, k.width);
+        if (!k.values.empty() &&
+            std::find(k.values.begin(), k.values.end(), part) == k.values.end())
+            return false;
+        at += k.width;
+    }
+    return at == instrument.size();
+}
+
+long long MarketBoard::volumeOf(const BoardDeal &d) const
+{
+    double unit = 1;
+    size_t at = 0;
+    for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
+        if (int(i) == desk_.unitPart)
+            unit = std::atof(d.instrument.substr(at, desk_.keyParts[i].width).c_str());
+        at += desk_.keyParts[i].width;
+    }
+    // The exact amount: an inquiry deal of 2.5億 counts 250 hundredths.
+    return std::llround(d.quantity * unit * kHundredthsPerYi);
+}
 
 bool MarketBoard::loadPrevious(const std::string &csvText, std::string &error)
 {
     CsvTable t;
     t.parse(csvText);
     for (size_t r = 0; r < t.rowCount(); ++r) {
-        if (t.cell(r, "product") != "FRA")
+        if (t.cell(r, "product") != desk_.product)
             continue;
-        const std::string index = t.cell(r, "index"), contract = t.cell(r, "contract");
+        const std::string index = t.cell(r, "index");
+        std::string key;
+        if (desk_.keyColumn)
+            key = t.cell(r, desk_.keyColumn);
+        else
+            for (const BoardKeyPart &k : desk_.keyParts)
+                key += t.cell(r, k.column);
         Previous p;
         const std::string volume = t.cell(r, "volume");
-        if (index.size() != 2 || contract.size() != 4 || !allDigits(index + contract) ||
-            !readRate(t.cell(r, "high"), p.high) || !readRate(t.cell(r, "low"), p.low) ||
-            !readRate(t.cell(r, "close"), p.close) || !readRate(t.cell(r, "average"), p.average) ||
-            volume.empty() || volume.size() > 9 || !allDigits(volume)) {
-            error = "market row " + std::to_string(r + 1) +
-                    ": FRA needs a two-digit index, a four-digit contract, rates as 001.6500 "
-                    "and a volume in hundredths";
+        if (!readableKey(index, key) || !readRate(t.cell(r, "high"), p.high) ||
+            !readRate(t.cell(r, "low"), p.low) || !readRate(t.cell(r, "close"), p.close) ||
+            !readRate(t.cell(r, "average"), p.average) || volume.empty() || volume.size() > 9 ||
+            !allDigits(volume)) {
+            error = "market row " + std::to_string(r + 1) + ": " + desk_.product +
+                    " needs a two-digit index, the key of one of its instruments, rates as "
+                    "001.6500 and a volume in hundredths";
             return false;
         }
         p.volume = std::stoll(volume);
-        previous_[index + contract] = p;
+        previous_[index + key] = p;
+    }
+    return true;
+}
+
+bool MarketBoard::loadDeals(const std::string &csvText, std::string &error)
+{
+    CsvTable t;
+    t.parse(csvText);
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+        if (t.cell(r, "product") != desk_.product)
+            continue;
+        const std::string instrument = t.cell(r, "instrument"), qty = t.cell(r, "qty");
+        BoardDeal d;
+        d.time = t.cell(r, "time");
+        if (instrument.size() < 2 || !readableKey(instrument.substr(0, 2), instrument.substr(2)) ||
+            !parseQuoteRate(t.cell(r, "rate"), d.rate) || qty.empty() || qty.size() > 3 ||
+            !allDigits(qty) || d.time.size() != 6 || !allDigits(d.time)) {
+            error = "deal row " + std::to_string(r + 1) + ": an " + desk_.product +
+                    " deal needs an instrument of rate index and key, a rate, a quantity and a "
+                    "time";
+            return false;
+        }
+        d.index = instrument.substr(0, 2);
+        d.instrument = instrument.substr(2);
+        d.quantity = std::atoi(qty.c_str());
+        own_.push_back(d);
     }
     return true;
 }
 
 void MarketBoard::install(FileCatalog &catalog)
 {
-    logic_.setHandler("0514", [this](ExchangeLogic &, const Request &r,
-                                     std::vector<Envelope> &out) { marketQuery(r, out); });
-    logic_.setHandler("0517", [this](ExchangeLogic &, const Request &r,
-                                     std::vector<Envelope> &out) { detailQuery(r, out); });
+    logic_.setHandler(desk_.marketQuery,
+                      [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
+                          marketQuery(r, out);
+                      });
+    logic_.setHandler(desk_.detailQuery,
+                      [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
+                          detailQuery(r, out);
+                      });
     catalog.putUserFile(marketFileCode(), [this](const std::string &, std::string &bytes) {
         bytes = marketFile();
         return true;
@@ -111,23 +182,65 @@ bool MarketBoard::previousClose(const std::string &index, const std::string &con
     return true;
 }
 
+void MarketBoard::addDay(std::map<std::string, Today> &days, const BoardDeal &d) const
+{
+    Today &t = days[d.index + d.instrument];
+    t.last = d.rate;
+    t.high = t.high < 0 ? d.rate : std::max(t.high, d.rate);
+    t.low = t.low < 0 ? d.rate : std::min(t.low, d.rate);
+    const long long volume = volumeOf(d);
+    t.volume += volume;
+    t.deals.push_back({d.time, d.rate, volume});
+}
+
 std::map<std::string, MarketBoard::Today> MarketBoard::today() const
 {
     std::map<std::string, Today> days;
-    if (!deals_)
-        return days;
-    for (const DayDeal &m : deals_->fraDeals()) {
-        const FraDeal &d = m.deal;
-        Today &t = days[d.index + d.contract];
-        t.last = d.rate;
-        t.high = t.high < 0 ? d.rate : std::max(t.high, d.rate);
-        t.low = t.low < 0 ? d.rate : std::min(t.low, d.rate);
-        // The exact amount: an inquiry deal of 2.5億 counts 250 hundredths.
-        const long long volume = std::llround(d.quantity * kHundredthsPerYi);
-        t.volume += volume;
-        t.deals.push_back({d.time, d.rate, volume});
-    }
+    if (deals_)
+        for (const DayDeal &m : deals_->fraDeals())
+            addDay(days, BoardDeal{m.deal.index, m.deal.contract, m.deal.time, m.deal.rate,
+                                   m.deal.quantity});
+    for (const BoardDeal &d : own_)
+        addDay(days, d);
     return days;
+}
+
+void MarketBoard::dealMade(const BoardDeal &deal, std::vector<Envelope> &out)
+{
+    own_.push_back(deal);
+    logic_.dayStore().changed();
+    dealt(deal.index, deal.instrument, out);
+}
+
+void MarketBoard::keepOwnDeals(const std::string &section)
+{
+    // One line per deal: index, instrument, time, rate, quantity in hundredths.
+    logic_.dayStore().addSection(
+        section,
+        [this](std::vector<std::string> &lines) {
+            for (const BoardDeal &d : own_)
+                lines.push_back(DayStore::fields(
+                    {d.index, d.instrument, d.time, std::to_string(d.rate),
+                     std::to_string(std::llround(d.quantity * kHundredthsPerYi))}));
+        },
+        [this](const std::vector<std::string> &lines, std::function<void()> &take,
+               std::string &error) {
+            std::vector<BoardDeal> kept;
+            std::vector<std::string> f;
+            for (const std::string &line : lines) {
+                if (!DayStore::split(line, 5, f) || !readableKey(f[0], f[1]) || f[2].size() != 6 ||
+                    !allDigits(f[2]) || f[3].empty() || f[3].size() > 7 || !allDigits(f[3]) ||
+                    f[4].empty() || f[4].size() > 9 || !allDigits(f[4])) {
+                    error = std::string("not a deal of the ") + desk_.product + " board: [" + line +
+                            "]";
+                    return false;
+                }
+                kept.push_back(BoardDeal{f[0], f[1], f[2], std::atoll(f[3].c_str()),
+                                         double(std::atoll(f[4].c_str())) / kHundredthsPerYi});
+            }
+            take = [this, kept] { own_ = kept; };
+            return true;
+        });
 }
 
 void MarketBoard::dealt(const std::string &index, const std::string &contract,
@@ -147,9 +260,12 @@ RecordBuilder MarketBoard::broadcastRecord(const std::string &index,
     const Today t = it == days.end() ? Today() : it->second;
     const auto p = previous_.find(index + contract);
     RecordBuilder b = logic_.record(f_.day, "00000000", "0000");
-    b.set(f_.start, contract.substr(0, 2))
-        .set(f_.end, contract.substr(2))
-        .set(f_.last, rate(t.last))
+    size_t at = 0;
+    for (size_t i = 0; i < f_.dayKey.size(); ++i) {
+        b.set(f_.dayKey[i], contract.substr(at, desk_.keyParts[i].width));
+        at += desk_.keyParts[i].width;
+    }
+    b.set(f_.last, rate(t.last))
         .set(f_.high, rate(t.high))
         .set(f_.low, rate(t.low))
         .set(f_.close, rate(p == previous_.end() ? -1 : p->second.close))
@@ -218,7 +334,7 @@ std::string MarketBoard::detailFile(const std::string &index, const std::string 
 
 void MarketBoard::marketQuery(const Request &req, std::vector<Envelope> &out) const
 {
-    const bool any = !previous_.empty() || (deals_ && !deals_->fraDeals().empty());
+    const bool any = !previous_.empty() || !today().empty();
     logic_.send(out, req.terminal,
                 logic_.record(f_.marketAnswer, req.formID(), any ? "0000" : "0002")
                     .set(f_.marketFile, any ? marketFileCode() : ""));
@@ -227,15 +343,19 @@ void MarketBoard::marketQuery(const Request &req, std::vector<Envelope> &out) co
 void MarketBoard::detailQuery(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    const std::string start = fieldAt(r, f_.detailStart), end = fieldAt(r, f_.detailEnd),
-                      index = fieldAt(r, f_.detailIndex);
+    std::string key;
+    for (const FieldSpot &k : f_.detailKey)
+        key += fieldAt(r, k);
+    const std::string index = fieldAt(r, f_.detailIndex);
     std::string error = "0000";
-    if (r.size() != f_.detail.length || !allDigits(start + end + index))
+    if (r.size() != f_.detail.length)
         error = "0003";
-    else if (detailFile(index, start + end).empty())
+    else if (!readableKey(index, key))
+        error = desk_.unreadableKey;
+    else if (detailFile(index, key).empty())
         error = "0002";
     if (error == "0000")
-        detailOf_[req.user] = index + start + end;
+        detailOf_[req.user] = index + key;
     logic_.send(out, req.terminal,
                 logic_.record(f_.detailAnswer, req.formID(), error)
                     .set(f_.detailFile, error == "0000" ? detailFileCode() : ""));

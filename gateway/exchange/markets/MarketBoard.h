@@ -1,16 +1,18 @@
-// korzgw's market board of one desk (FRA): the day's traded prices per rate
-// index and contract from the day's deals (the same deals the deal query
-// reads, the sample deals among them), with the day before's figures from the
-// sample market. It answers the board's market query (0514 -> 0515 and the
-// market file) and detail query (0517 -> 0518 and the detail file of the
-// contract asked for), and after every deal sends the contract's market
-// broadcast (0516) to every logged-in user: dealt() is the one call a deal
-// makes.
+// korzgw's market board of one desk (its table: MarketBoardDesk): the day's
+// traded prices per rate index and instrument (an FRA contract; an IRS tenor
+// and quote set) from the day's deals, with the day before's figures from the
+// sample market. It answers the board's market query (FRA 0514 -> 0515, IRS
+// 0534 -> 0535, and the market file) and detail query (0517 -> 0518, 0537 ->
+// 0538, and the detail file of the instrument asked for), and after every
+// deal sends the instrument's market broadcast (0516, 0536) to every
+// logged-in user. The day's deals are those of the deal query (FRA:
+// readDeals) or the board's own, which a deal brings with dealMade().
 #ifndef KORZGW_MARKETBOARD_H
 #define KORZGW_MARKETBOARD_H
 
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/MarketBoardDesk.h"
 
 #include <map>
 #include <string>
@@ -20,6 +22,15 @@ namespace korzgw
 {
 
 class FileCatalog;
+
+// A deal on the board's desk: rate index, instrument (its key parts run
+// together), time (hhmmss), rate in ten-thousandths and the quantity as
+// traded (億元; IRS: quote-set units, each the set's 億元).
+struct BoardDeal {
+    std::string index, instrument, time;
+    long long rate = 0;
+    double quantity = 0;
+};
 
 class MarketBoard
 {
@@ -31,11 +42,19 @@ class MarketBoard
         long long volume = 0;
     };
 
-    explicit MarketBoard(ExchangeLogic &logic);
+    // The desk table must outlive the board.
+    explicit MarketBoard(ExchangeLogic &logic, const MarketBoardDesk &desk = kFraBoard);
 
-    // Rows of the sample market: product, index, contract, high, low, close,
-    // average, volume (the day before). Lines of other products are skipped.
+    const MarketBoardDesk &desk() const { return desk_; }
+
+    // Rows of the sample market: product, index, the key (FRA contract; IRS
+    // tenor and set), high, low, close, average, volume (the day before).
+    // Lines of other products are skipped.
     bool loadPrevious(const std::string &csvText, std::string &error);
+    // The sample market's deals of the desk (deals.csv: product, time,
+    // instrument as index and key, rate, qty) as the first of the board's
+    // own deals of the day.
+    bool loadDeals(const std::string &csvText, std::string &error);
     void setPrevious(const std::string &index, const std::string &contract, const Previous &p)
     {
         previous_[index + contract] = p;
@@ -48,13 +67,20 @@ class MarketBoard
     // The day before's close of a contract; false when it had none.
     bool previousClose(const std::string &index, const std::string &contract,
                        long long &rate) const;
-    // Where the day's deals are; they must outlive the board's use of them.
+    // Where the day's FRA deals are; they must outlive the board's use of them.
     void readDeals(const DealFile &deals) { deals_ = &deals; }
     // The query handlers and the two files in the catalog.
     void install(FileCatalog &catalog);
+    // The board's own deals kept in the day store under this section.
+    void keepOwnDeals(const std::string &section);
 
-    // The contract was dealt (the deal is among the day's deals): 0516 to
-    // every logged-in user.
+    // A deal of the desk's quote books was made (the board's entry point
+    // for every such deal; a desk's inquiry deals stay off it): it joins the
+    // board's own deals of the day and its market broadcast goes to every
+    // logged-in user.
+    void dealMade(const BoardDeal &deal, std::vector<Envelope> &out);
+    // The instrument was dealt (the deal is among the day's deals that the
+    // board reads): its broadcast to every logged-in user.
     void dealt(const std::string &index, const std::string &contract, std::vector<Envelope> &out);
 
     std::string marketFile() const;
@@ -66,8 +92,8 @@ class MarketBoard
     void marketQuery(const Request &req, std::vector<Envelope> &out) const;
     void detailQuery(const Request &req, std::vector<Envelope> &out);
 
-    static const char *marketFileCode() { return "515"; }
-    static const char *detailFileCode() { return "518"; }
+    const char *marketFileCode() const { return desk_.marketFile; }
+    const char *detailFileCode() const { return desk_.detailFile; }
 
   private:
     struct Deal {
@@ -82,25 +108,35 @@ class MarketBoard
     };
     // The day's figures by index + contract, from the day's deals.
     std::map<std::string, Today> today() const;
+    void addDay(std::map<std::string, Today> &days, const BoardDeal &d) const;
+    // The volume of a deal in hundredths of 億元.
+    long long volumeOf(const BoardDeal &d) const;
+    // Whether the key parts of an instrument are what the desk's may hold.
+    bool readableKey(const std::string &index, const std::string &instrument) const;
 
     // Where the fields of the board's records lie, resolved by name when
     // the board is made.
     struct Fields {
-        explicit Fields(RecordFields &f);
-        // The detail query (0517) and the answers naming the files (0515, 0518).
+        Fields(RecordFields &f, const MarketBoardDesk &d);
+        // The detail query and the answers naming the files.
         RecordShape detail;
-        FieldSpot detailStart, detailEnd, detailIndex;
+        std::vector<FieldSpot> detailKey;
+        FieldSpot detailIndex;
         RecordShape marketAnswer, detailAnswer;
         FieldSpot marketFile, detailFile;
-        // A contract's day (0516).
+        // An instrument's day (the broadcast).
         RecordShape day;
-        FieldSpot start, end, last, high, low, close, volume, index;
+        std::vector<FieldSpot> dayKey;
+        FieldSpot last, high, low, close, volume, index;
     };
 
     ExchangeLogic &logic_;
+    const MarketBoardDesk &desk_;
     const Fields f_;
     const DealFile *deals_ = nullptr;
-    // By index (2) + contract (4), in that order.
+    // The deals the board keeps itself, oldest first.
+    std::vector<BoardDeal> own_;
+    // By index (2) + instrument (4), in that order.
     std::map<std::string, Previous> previous_;
     // The contract each user asked the detail of last.
     std::map<std::string, std::string> detailOf_;

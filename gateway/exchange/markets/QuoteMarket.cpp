@@ -601,6 +601,7 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
     if (!taker.user.empty())
         logic_.push(taker.user, notice(taker.formID, q.bookTicket, shownFirm), out);
     dealMade(key, q, quantity, taker, time, out);
+    const long long rate = q.rate;
     lastDealt_[std::make_pair(key.index, key.instrument)] = q.rate;
     q.quantity -= quantity;
     const std::string bookTicket = q.bookTicket;
@@ -610,6 +611,8 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
     }
     broadcast(key, out);
     dealShown(key, out);
+    if (dealListener_)
+        dealListener_(key.index, key.instrument, time, rate, quantity, out);
 }
 
 const std::vector<BookQuote> &QuoteMarket::side(const std::string &index,

@@ -96,6 +96,14 @@ class QuoteMarket
 
     // Where korzgw writes what it refuses (the log; tests keep the lines).
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
+    // Told of every deal on the books after the side's broadcast went out:
+    // rate index, instrument, time (hhmmss), rate and quantity (the market
+    // board of a desk that has no deal hooks of its own).
+    using DealListener =
+        std::function<void(const std::string &index, const std::string &instrument,
+                           const std::string &time, long long rate, int quantity,
+                           std::vector<Envelope> &out)>;
+    void setDealListener(DealListener listener) { dealListener_ = std::move(listener); }
 
     // A trade ticket of korzgw's own ("T" and four digits) for a trade that
     // korzgw makes as another dealer; false when the day's are used up.
@@ -185,6 +193,7 @@ class QuoteMarket
     std::map<std::string, Key> ticketKeys_;
     std::map<std::string, bool> gone_; // true: used up, false: withdrawn
     std::function<void(const std::string &)> log_;
+    DealListener dealListener_;
 
   private:
     void newQuote(const Request &req, std::vector<Envelope> &out);

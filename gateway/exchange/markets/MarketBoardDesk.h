@@ -1,0 +1,51 @@
+// A desk's market board as korzgw knows it: the table that makes the shared
+// board (MarketBoard) the board of one desk. It names the board's function
+// codes and files, the fields that hold the instrument's key parts in the
+// detail query and the broadcast, the columns of the sample market that hold
+// them, and how a deal's quantity becomes 億元. Each desk has one table; what
+// differs between the desks' boards is here, never in the shared code.
+#ifndef KORZGW_MARKETBOARDDESK_H
+#define KORZGW_MARKETBOARDDESK_H
+
+#include <string>
+#include <vector>
+
+namespace korzgw
+{
+
+// One part of a board row's instrument key (an FRA contract's start and end
+// month; an IRS tenor and quote set): its field in the detail query and the
+// broadcast, its column in market.csv (parts without a column of their own
+// share the desk's keyColumn), its width and the values it may hold (none:
+// any digits).
+struct BoardKeyPart {
+    const char *field;
+    const char *column;
+    size_t width;
+    std::vector<std::string> values;
+};
+
+struct MarketBoardDesk {
+    // The desk's lines in market.csv and deals.csv.
+    const char *product;
+    // The market query and its answer, the broadcast, the detail query and
+    // its answer.
+    const char *marketQuery, *marketAnswer, *broadcast, *detailQuery, *detailAnswer;
+    // The codes of the market file and of the detail file.
+    const char *marketFile, *detailFile;
+    // The key's column in market.csv when its parts have none of their own.
+    const char *keyColumn;
+    std::vector<BoardKeyPart> keyParts;
+    // The key part whose value is the 億元 of one traded unit (an IRS quote
+    // set); -1: a deal's quantity is in 億元 already.
+    int unitPart;
+    // The answer to a detail query whose key the desk cannot read.
+    const char *unreadableKey;
+};
+
+extern const MarketBoardDesk kFraBoard;
+extern const MarketBoardDesk kIrsBoard;
+
+} // namespace korzgw
+
+#endif
