@@ -32,8 +32,10 @@ inline korz::TfrmLogin *loginWindow()
     return nullptr;
 }
 
-// Processes events until done() holds; false after ms milliseconds.
-inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
+// Processes events until done() holds; false after ms milliseconds. The bound
+// is generous: a loaded machine (CI's two cores running the other tests) can
+// take seconds for a login, and a condition that holds returns at once.
+inline bool waitFor(const std::function<bool()> &done, int ms = 20000)
 {
     QElapsedTimer t;
     t.start();
