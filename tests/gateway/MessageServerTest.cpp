@@ -194,6 +194,8 @@ TEST_F(MessageServerTest, APeerThatReadsNothingIsDroppedAndItsSessionFreed)
 struct Received {
     std::vector<std::string> keys;
     std::vector<int> seqs;
+    // Messages sent again (PossDupFlag Y).
+    int resent = 0;
 };
 
 Received readApp(int fd, size_t count)
@@ -229,6 +231,8 @@ Received readApp(int fd, size_t count)
                                       "34=");
             r.keys.push_back(k == std::string::npos ? "?" : msg.substr(k + 7, 8));
             r.seqs.push_back(q == std::string::npos ? 0 : std::atoi(msg.c_str() + q + 4));
+            r.resent += msg.find("\x01"
+                                 "43=Y\x01") != std::string::npos;
         }
     }
     return r;
@@ -275,6 +279,36 @@ TEST_F(MessageServerTest, ABroadcastIsConvertedOnceAndReachesEveryTerminalInOrde
     for (const Received *r : {&toA, &toB})
         for (size_t i = 1; i < r->seqs.size(); ++i)
             EXPECT_EQ(r->seqs[i], r->seqs[i - 1] + 1);
+    ::close(a);
+    ::close(b);
+}
+
+// What a broadcast stored for a session is what it sent: a resend request
+// gets the same records again, in order, under their own numbers.
+TEST_F(MessageServerTest, BroadcastsAreSentAgainFromTheStoreInOrder)
+{
+    data.addTerminal({"KORZT021", "KORZT023"});
+    start(GatewayLimits());
+    const int a = logOn(1, 0, "KORZT011"), b = logOn(1, 0, "KORZT021");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    std::vector<Envelope> out;
+    for (int key = 1; key <= 3; ++key)
+        for (const char *t : {"KORZT021", "KORZT011"})
+            out.push_back({t, notice(key)});
+    ASSERT_TRUE(server->deliver(out));
+    const Received first = readApp(a, 3);
+    ASSERT_EQ(first.seqs.size(), 3u);
+    EXPECT_EQ(readApp(b, 3).keys.size(), 3u);
+
+    const std::string resend = packFileMessage("2", "KORZT011", "korzMsgSvr", 2, utcNow(),
+                                               {{7, std::to_string(first.seqs[0])}, {16, "0"}});
+    ::send(a, resend.data(), resend.size(), MSG_NOSIGNAL);
+    pump(5);
+    const Received again = readApp(a, 3);
+    EXPECT_EQ(again.keys, first.keys);
+    EXPECT_EQ(again.seqs, first.seqs);
+    EXPECT_EQ(again.resent, 3);
     ::close(a);
     ::close(b);
 }
