@@ -463,8 +463,9 @@ RecordBuilder FraMarket::bookRecord(const Key &key, const std::string &firm) con
 
 void FraMarket::broadcast(const Key &key, std::vector<Envelope> &out) const
 {
-    for (const auto &login : logic_.loggedIn())
-        logic_.send(out, login.second, bookRecord(key, firmOf(login.first)));
+    logic_.broadcast(
+        out, [this](const std::string &user) { return firmOf(user); },
+        [this, &key](const std::string &firm) { return bookRecord(key, firm); });
 }
 
 void FraMarket::userGone(const std::string &user, std::vector<Envelope> &out)
