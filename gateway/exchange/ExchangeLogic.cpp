@@ -148,6 +148,20 @@ void ExchangeLogic::send(std::vector<Envelope> &out, const std::string &terminal
         out.push_back({terminal, text});
 }
 
+void ExchangeLogic::broadcast(std::vector<Envelope> &out, const View &view,
+                              const MakeView &make) const
+{
+    std::map<std::string, std::string> made;
+    for (const auto &login : terminalByUser_) {
+        const std::string key = view(login.first);
+        auto it = made.find(key);
+        if (it == made.end())
+            it = made.emplace(key, this->made(make(key))).first;
+        if (!it->second.empty())
+            out.push_back({login.second, it->second});
+    }
+}
+
 bool ExchangeLogic::push(const std::string &user, const RecordBuilder &record,
                          std::vector<Envelope> &out)
 {

@@ -145,6 +145,13 @@ class ExchangeLogic
     // The record made, to the terminal (nothing when it could not be made).
     void send(std::vector<Envelope> &out, const std::string &terminal,
               const RecordBuilder &record) const;
+    // A broadcast: one record for every logged-in user (by user), made once
+    // for each view of it, the users whose view() is the same getting the
+    // same record (a firm's dealers see its book alike); nothing for a view
+    // whose record could not be made.
+    using View = std::function<std::string(const std::string &user)>;
+    using MakeView = std::function<RecordBuilder(const std::string &view)>;
+    void broadcast(std::vector<Envelope> &out, const View &view, const MakeView &make) const;
     // The record made, to a logged-in user; false when he is not logged in or
     // the record could not be made.
     bool push(const std::string &user, const RecordBuilder &record, std::vector<Envelope> &out);

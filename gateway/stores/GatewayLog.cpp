@@ -37,7 +37,7 @@ bool GatewayLog::open(const std::string &path, std::string &error, size_t maxByt
     return true;
 }
 
-void GatewayLog::write(const std::string &text)
+size_t GatewayLog::stamp(char (&buf)[32])
 {
     timeval tv{};
     gettimeofday(&tv, nullptr);
@@ -45,21 +45,44 @@ void GatewayLog::write(const std::string &text)
     localtime_r(&tv.tv_sec, &tm);
     // Microseconds: a record's send is matched with its arrival at a client
     // (bench_latency).
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%06d ", tm.tm_hour, tm.tm_min, tm.tm_sec,
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%06d ", tm.tm_hour, tm.tm_min, tm.tm_sec,
                   static_cast<int>(tv.tv_usec));
-    const size_t lineBytes = std::char_traits<char>::length(stamp) + text.size() + 1;
-    std::lock_guard<std::mutex> lock(mutex_);
+    return std::char_traits<char>::length(buf);
+}
+
+void GatewayLog::put(const char *stamp, size_t stampBytes, const std::string &text)
+{
+    const size_t lineBytes = stampBytes + text.size() + 1;
     // Moved aside before the line that would take it past its size, so no
     // file is ever larger than asked.
     if (file_ && bytes_ > 0 && bytes_ + lineBytes > maxBytes_)
         rotate();
     std::FILE *out = file_ ? file_ : stderr;
-    std::fputs(stamp, out);
+    std::fwrite(stamp, 1, stampBytes, out);
     std::fwrite(text.data(), 1, text.size(), out);
     std::fputc('\n', out);
-    std::fflush(out);
     bytes_ += lineBytes;
+}
+
+void GatewayLog::write(const std::string &text)
+{
+    char buf[32];
+    const size_t n = stamp(buf);
+    std::lock_guard<std::mutex> lock(mutex_);
+    put(buf, n, text);
+    std::fflush(file_ ? file_ : stderr);
+}
+
+void GatewayLog::write(const std::vector<std::string> &lines)
+{
+    if (lines.empty())
+        return;
+    char buf[32];
+    const size_t n = stamp(buf);
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string &line : lines)
+        put(buf, n, line);
+    std::fflush(file_ ? file_ : stderr);
 }
 
 void GatewayLog::rotate()

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace korzgw
 {
@@ -28,9 +29,14 @@ class GatewayLog
     bool open(const std::string &path, std::string &error, size_t maxBytes = kMaxBytes,
               int kept = kKept);
     void write(const std::string &text);
+    // Lines of one moment (a broadcast's sends), written through together.
+    void write(const std::vector<std::string> &lines);
 
   private:
     void rotate();
+    // The local time in front of a line; its length.
+    static size_t stamp(char (&buf)[32]);
+    void put(const char *stamp, size_t stampBytes, const std::string &text);
 
     std::mutex mutex_;
     std::FILE *file_ = nullptr;

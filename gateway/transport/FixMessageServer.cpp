@@ -2,7 +2,9 @@
 
 #include "transport/FileFrame.h"
 #include "transport/Listener.h"
-#include "transport/SendBuffer.h"
+#include "transport/PrebuiltMessage.h"
+#include "transport/SendQueue.h"
+#include "transport/SendThreads.h"
 
 #include <memory>
 #include <quickfix/Application.h>
@@ -189,8 +191,11 @@ class FixMessageServer::Impl : public FIX::Application
         std::string peer;
         FIX::Parser parser;
         FIX::Session *session = nullptr;
-        SendBuffer out;
+        std::shared_ptr<SendQueue> out = std::make_shared<SendQueue>(fd);
         int64_t acceptedAt;
+        // The stall clock: bytes written when last seen, and when.
+        uint64_t written = 0;
+        int64_t progressAt = acceptedAt;
         // Close at once; or once the answers are out and the peer had a
         // moment to read them.
         bool closing = false;
@@ -231,6 +236,9 @@ class FixMessageServer::Impl : public FIX::Application
     void sweep();
     void tick();
     bool deliver(const std::vector<Envelope> &envelopes);
+    // A logged-on terminal's next application message, stored for resends
+    // and queued; false (and logged) when it could not be.
+    bool sendApp(FIX::Session &session, const std::string &terminal, const std::string &message);
     FIX::SessionID sessionOf(const std::string &terminal) const
     {
         return FIX::SessionID(kBeginString, settings_.compID, terminal);
@@ -277,7 +285,12 @@ class FixMessageServer::Impl : public FIX::Application
     std::unique_ptr<FIX::FileStoreFactory> storeFactory_;
     std::unique_ptr<FIX::SessionFactory> sessionFactory_;
     std::vector<FIX::Session *> sessions_;
+    std::map<std::string, FIX::Session *> sessionByTerminal_;
     std::map<int, std::unique_ptr<Connection>> connections_;
+    // The connection each logged-on terminal's session answers on.
+    std::map<std::string, Connection *> connectionOf_;
+    std::unique_ptr<SendThreads> senders_;
+    size_t conversions_ = 0;
     std::set<std::string> dropNext_;
     // The raw text of the message being handed to QuickFIX: its body fields
     // in wire order (QuickFIX's parsed message sorts them by tag); and the
@@ -303,13 +316,15 @@ bool FixMessageServer::Impl::Connection::send(const std::string &data)
 {
     if (closing || shutDown)
         return false;
-    const int64_t now = server.clock_();
-    out.append(data, now);
-    if (!out.flush(fd, now)) {
+    bool wake = false;
+    const size_t waiting = out->push(data, wake);
+    if (out->failed()) {
         closing = true;
         return false;
     }
-    if (out.size() > server.settings_.limits.maxUnsent) {
+    if (wake)
+        server.senders_->post(out);
+    if (waiting > server.settings_.limits.maxUnsent) {
         server.log_.write(name() + ": more than " +
                           std::to_string(server.settings_.limits.maxUnsent) +
                           " bytes unread; connection closed");
@@ -350,6 +365,7 @@ bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::s
             d.setString("CheckLatency", "N");
             d.setString("FileStorePath", settings.storeDir);
             sessions_.push_back(sessionFactory_->create(sessionOf(t.msgSenderID), d));
+            sessionByTerminal_[t.msgSenderID] = sessions_.back();
             FIX::DataDictionaryProvider groups;
             groups.addTransportDataDictionary(FIX::BeginString(kBeginString), counterpartyGroups());
             sessions_.back()->setDataDictionaryProvider(groups);
@@ -358,6 +374,7 @@ bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::s
         error = std::string("cannot create the FIX sessions: ") + e.what();
         return false;
     }
+    senders_.reset(new SendThreads(settings.senderThreads));
     listener_.reset(new Listener(settings.limits.acceptRestMs,
                                  [this](const std::string &line) { log_.write(line); }));
     return listener_->listen(settings.host, settings.port, error);
@@ -377,6 +394,7 @@ void FixMessageServer::Impl::stop()
         c.second->closing = true;
     }
     sweep();
+    senders_.reset();
     if (listener_)
         listener_->close();
     if (sessionFactory_) {
@@ -384,6 +402,7 @@ void FixMessageServer::Impl::stop()
             sessionFactory_->destroy(s);
     }
     sessions_.clear();
+    sessionByTerminal_.clear();
     sessionFactory_.reset();
     storeFactory_.reset();
 }
@@ -474,6 +493,7 @@ void FixMessageServer::Impl::dispatch(Connection &c, const std::string &msg)
         }
         c.session = FIX::Session::registerSession(s->getSessionID());
         c.session->setResponder(&c);
+        connectionOf_[c.name()] = &c;
     }
     const std::string type = fieldOf(msg, 35);
     auto drop = dropNext_.find(c.name());
@@ -493,6 +513,7 @@ void FixMessageServer::Impl::detach(Connection &c)
     if (!c.session)
         return;
     const FIX::SessionID id = c.session->getSessionID();
+    connectionOf_.erase(id.getTargetCompID().getValue());
     c.session = nullptr;
     try {
         FIX::Session *s = FIX::Session::lookupSession(id);
@@ -508,9 +529,10 @@ void FixMessageServer::Impl::linger(Connection &c, int64_t now)
 {
     // The session is free for the terminal's next connection at once.
     detach(c);
-    if (!c.out.empty()) {
-        if (!c.out.flush(c.fd, now))
-            c.closing = true;
+    if (c.out->failed()) {
+        c.closing = true;
+    } else if (c.out->waiting() > 0) {
+        // The sender thread is still writing them.
     } else if (!c.shutDown) {
         // The answers are out; the peer reads them up to our end of the
         // stream instead of a reset.
@@ -533,7 +555,7 @@ void FixMessageServer::Impl::sweep()
             continue;
         }
         detach(c);
-        c.out.flush(c.fd, now);
+        c.out->close();
         ::close(c.fd);
         it = connections_.erase(it);
     }
@@ -547,7 +569,16 @@ void FixMessageServer::Impl::tick()
         Connection &c = *entry.second;
         if (c.closing || c.finishing)
             continue;
-        if (c.out.stalled(now, limits.stallTimeoutMs)) {
+        const uint64_t written = c.out->written();
+        if (written != c.written || c.out->waiting() == 0) {
+            c.written = written;
+            c.progressAt = now;
+        }
+        if (c.out->failed()) {
+            c.closing = true;
+            continue;
+        }
+        if (now - c.progressAt >= limits.stallTimeoutMs) {
             log_.write(c.name() + ": reads nothing for " +
                        std::to_string(limits.stallTimeoutMs / 1000) + " s; connection closed");
             c.closing = true;
@@ -567,6 +598,8 @@ void FixMessageServer::Impl::tick()
             }
         }
     }
+    if (senders_)
+        senders_->kick();
     sweep();
 }
 
@@ -641,34 +674,70 @@ void FixMessageServer::Impl::reject(const FIX::SessionID &id, int refSeq,
     }
 }
 
+bool FixMessageServer::Impl::sendApp(FIX::Session &session, const std::string &terminal,
+                                     const std::string &message)
+{
+    auto c = connectionOf_.find(terminal);
+    // Kept for resends before it leaves, as QuickFIX keeps its own: a
+    // message of a logged-on session is stored even when its connection
+    // is closing, and the terminal asks for it again.
+    try {
+        auto *store = const_cast<FIX::MessageStore *>(session.getStore());
+        store->set(session.getExpectedSenderNum(), message);
+        store->incrNextSenderMsgSeqNum();
+    } catch (const std::exception &ex) {
+        log_.write(terminal + " send failed: " + ex.what());
+        return false;
+    }
+    return c != connectionOf_.end() && c->second->send(message);
+}
+
 bool FixMessageServer::Impl::deliver(const std::vector<Envelope> &envelopes)
 {
+    // Each record's conversion, made once for all the terminals it goes to.
+    struct Converted {
+        std::unique_ptr<PrebuiltMessage> message;
+        std::string masked;
+    };
+    std::map<std::string, Converted> converted;
+    std::vector<std::string> lines;
+    const std::string sendingTime = utcNow();
     bool ok = true;
     for (const Envelope &e : envelopes) {
-        const std::string line = "02" + e.record;
-        std::string msgType, error;
-        std::vector<FixField> fields;
-        if (!converter_.toFix(line, msgType, fields, error)) {
-            log_.write(e.terminal + " send: cannot convert [" + converter_.maskRecord(line) +
-                       "]: " + error);
+        auto it = converted.find(e.record);
+        if (it == converted.end()) {
+            const std::string line = "02" + e.record;
+            Converted c;
+            c.masked = converter_.maskRecord(line);
+            std::string msgType, error;
+            std::vector<FixField> fields;
+            ++conversions_;
+            if (converter_.toFix(line, msgType, fields, error))
+                c.message.reset(new PrebuiltMessage(msgType, fields));
+            else
+                c.masked = "[" + c.masked + "]: " + error;
+            it = converted.emplace(e.record, std::move(c)).first;
+        }
+        const Converted &c = it->second;
+        if (!c.message) {
+            lines.push_back(e.terminal + " send: cannot convert " + c.masked);
             ok = false;
             continue;
         }
-        OrderedMessage msg;
-        msg.getHeader().setField(FIX::MsgType(msgType));
-        for (const FixField &f : fields)
-            msg.append(f.tag, f.value);
         bool sent = false;
-        try {
-            FIX::Session *s = FIX::Session::lookupSession(sessionOf(e.terminal));
-            sent = s && s->isLoggedOn() && s->send(msg);
-        } catch (const std::exception &ex) {
-            log_.write(e.terminal + " send failed: " + ex.what());
+        auto s = sessionByTerminal_.find(e.terminal);
+        if (s != sessionByTerminal_.end() && s->second->isLoggedOn()) {
+            FIX::Session &session = *s->second;
+            sent = sendApp(session, e.terminal,
+                           c.message->frame(kBeginString, settings_.compID, e.terminal,
+                                            session.getExpectedSenderNum(), sendingTime));
         }
-        log_.write(e.terminal + (sent ? " send " : " not sent (no session) ") +
-                   converter_.maskRecord(line));
+        lines.push_back(e.terminal + (sent ? " send " : " not sent (no session) ") + c.masked);
         ok = ok && sent;
     }
+    log_.write(lines);
+    if (senders_)
+        senders_->kick();
     return ok;
 }
 
@@ -710,12 +779,9 @@ void FixMessageServer::collectPollFds(std::vector<pollfd> &fds) const
     const int64_t now = impl_->clock_();
     if (impl_->listener_)
         impl_->listener_->collect(fds, now);
-    for (const auto &c : impl_->connections_) {
-        short events = POLLIN;
-        if (!c.second->out.empty())
-            events |= POLLOUT;
-        fds.push_back({c.first, events, 0});
-    }
+    // Their sender threads wait until a full socket takes more.
+    for (const auto &c : impl_->connections_)
+        fds.push_back({c.first, POLLIN, 0});
 }
 
 void FixMessageServer::handleReady(const std::vector<pollfd> &fds)
@@ -733,11 +799,13 @@ void FixMessageServer::handleReady(const std::vector<pollfd> &fds)
         if (it == impl_->connections_.end() || it->second->closing)
             continue;
         Impl::Connection &c = *it->second;
-        if ((p.revents & POLLOUT) && !c.out.flush(c.fd, now))
+        if (c.out->failed())
             c.closing = true;
         if (!c.closing && (p.revents & (POLLIN | POLLHUP | POLLERR)))
             impl_->serve(c);
     }
+    if (impl_->senders_)
+        impl_->senders_->kick();
     impl_->sweep();
 }
 
@@ -749,6 +817,11 @@ void FixMessageServer::tick()
 bool FixMessageServer::deliver(const std::vector<Envelope> &envelopes)
 {
     return impl_->deliver(envelopes);
+}
+
+size_t FixMessageServer::conversions() const
+{
+    return impl_->conversions_;
 }
 
 bool FixMessageServer::loggedOnFrom(const std::string &terminal, std::string &peer) const
@@ -793,6 +866,8 @@ int FixMessageServer::resetStore(const std::string &terminal)
             impl_->log_.write(t + " session store not emptied: " + e.what());
         }
     }
+    if (impl_->senders_)
+        impl_->senders_->kick();
     impl_->sweep();
     return emptied;
 }

@@ -1,8 +1,13 @@
 // korzgw's message server: QuickFIX/C++ sessions, one per terminal, that
 // accept the client's FIX 4.3 logon on a loopback listener of our own (so the
 // listener binds to the given address), convert application messages to
-// records and back, and put the exchange logic behind them. Everything runs
-// on the thread that calls handleReady() and tick().
+// records and back, and put the exchange logic behind them. Everything but
+// the writing of queued messages to the sockets runs on the thread that calls
+// handleReady(), tick() and deliver(); sender threads write, each
+// connection's messages in the order they were made, so that no terminal
+// that reads slowly or not at all holds back the exchange or another one.
+// A record sent to many terminals at once is converted to FIX once; each
+// session's copy gets only its own header around the same body.
 //
 // Sequence numbers and sent messages are kept in the store folder for the
 // session day (local midnight to local midnight, like the client's day
@@ -34,6 +39,8 @@ struct MessageServerSettings {
     // The gateway's own identifier, as the client names its target.
     std::string compID = "korzMsgSvr";
     GatewayLimits limits;
+    // Threads that write the connections' messages to their sockets.
+    int senderThreads = 4;
 };
 
 class FixMessageServer
@@ -57,7 +64,10 @@ class FixMessageServer
     // Heartbeats, test requests and time-outs of the connections.
     void tick();
     // Sends each record to its terminal; false when one could not be sent.
+    // Records of the same bytes are converted to FIX once.
     bool deliver(const std::vector<Envelope> &envelopes);
+    // Records converted to FIX so far.
+    size_t conversions() const;
 
     // Whether the terminal's session is logged on, and from which address.
     bool loggedOnFrom(const std::string &terminal, std::string &peer) const;

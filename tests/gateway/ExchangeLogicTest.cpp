@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace korzgw;
 
 namespace
@@ -180,6 +182,44 @@ TEST_F(ExchangeLogicTest, PushAndNoticesReachOnlyLoggedInUsers)
     auto one = logic.notice("0299", "0201", "bob");
     EXPECT_EQ(one, (std::vector<Envelope>{{"KORZT021", "029900000000093005"
                                                        "0201"}}));
+}
+
+// A broadcast is made once for each view of it and reaches every logged-in
+// user, those of one view with the same record.
+TEST(ExchangeLogicBroadcastTest, ARecordIsMadeOnceForEachViewAndSentToEveryone)
+{
+    GatewayData d;
+    d.addFirm("0001");
+    d.addFirm("0002");
+    d.addUser({"ann", "pw1", "0001", false, 'N'});
+    d.addUser({"ben", "pw2", "0002", false, 'N'});
+    d.addUser({"cid", "pw3", "0001", false, 'N'});
+    d.addTerminal({"KORZT011", "KORZT013"});
+    d.addTerminal({"KORZT021", "KORZT023"});
+    d.addTerminal({"KORZT031", "KORZT033"});
+    ExchangeLogic logic{d, korztest::layouts(), &fixedClock};
+    logic.receive("KORZT031", loginRecord("ann", "pw1", "0001"));
+    logic.receive("KORZT011", loginRecord("ben", "pw2", "0002"));
+    logic.receive("KORZT021", loginRecord("cid", "pw3", "0001"));
+    const RecordShape notice = logic.fields().shape("0597");
+    const std::map<std::string, std::string> firms = {
+        {"ann", "0001"}, {"ben", "0002"}, {"cid", "0001"}};
+
+    std::vector<std::string> made;
+    std::vector<Envelope> out;
+    logic.broadcast(
+        out, [&](const std::string &user) { return firms.at(user); },
+        [&](const std::string &firm) {
+            made.push_back(firm);
+            return logic.record(notice, "0000" + firm, "0000");
+        });
+    EXPECT_EQ(made, (std::vector<std::string>{"0001", "0002"}));
+    const std::string ofFirm1 = "059700000001093005"
+                                "0000",
+                      ofFirm2 = "059700000002093005"
+                                "0000";
+    EXPECT_EQ(out, (std::vector<Envelope>{
+                       {"KORZT031", ofFirm1}, {"KORZT011", ofFirm2}, {"KORZT021", ofFirm1}}));
 }
 
 TEST_F(ExchangeLogicTest, HandlersSeeTheLoggedInUser)

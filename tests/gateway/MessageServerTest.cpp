@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <netinet/in.h>
 #include <poll.h>
@@ -80,13 +82,13 @@ class MessageServerTest : public ::testing::Test
         }
     }
 
-    // A connection of KORZT011 that has logged on with this number; -1 when
-    // no Logon came back.
-    int logOn(int seq, int receiveBuffer = 0)
+    // A connection of the terminal that has logged on with this number; -1
+    // when no Logon came back.
+    int logOn(int seq, int receiveBuffer = 0, const std::string &terminal = "KORZT011")
     {
         int fd = loopbackConnect(server->port(), receiveBuffer);
         const std::string logon =
-            packFileMessage("A", "KORZT011", "korzMsgSvr", seq, utcNow(), {{98, "0"}, {108, "30"}});
+            packFileMessage("A", terminal, "korzMsgSvr", seq, utcNow(), {{98, "0"}, {108, "30"}});
         ::send(fd, logon.data(), logon.size(), MSG_NOSIGNAL);
         std::string in;
         for (int i = 0; i < 200 && in.find("\x01"
@@ -184,6 +186,155 @@ TEST_F(MessageServerTest, APeerThatReadsNothingIsDroppedAndItsSessionFreed)
     const int again = logOn(2);
     EXPECT_GE(again, 0);
     ::close(again);
+}
+
+// The window keys (FormID, 80003) of the application messages a connection
+// receives, in their order, until it has count of them; and their sequence
+// numbers.
+struct Received {
+    std::vector<std::string> keys;
+    std::vector<int> seqs;
+    // Messages sent again (PossDupFlag Y).
+    int resent = 0;
+};
+
+Received readApp(int fd, size_t count)
+{
+    Received r;
+    std::string in;
+    size_t pos = 0;
+    for (int idle = 0; r.keys.size() < count && idle < 200;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0) {
+            ++idle;
+            continue;
+        }
+        char buf[65536];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        idle = 0;
+        in.append(buf, static_cast<size_t>(n));
+        // Whole messages end with their checksum field.
+        for (size_t end; (end = in.find("\x01"
+                                        "10=",
+                                        pos)) != std::string::npos &&
+                         in.size() >= end + 8;
+             pos = end + 8) {
+            const std::string msg = in.substr(pos, end - pos);
+            if (msg.find("\x01"
+                         "35=U") == std::string::npos)
+                continue;
+            const size_t k = msg.find("\x01"
+                                      "80003=");
+            const size_t q = msg.find("\x01"
+                                      "34=");
+            r.keys.push_back(k == std::string::npos ? "?" : msg.substr(k + 7, 8));
+            r.seqs.push_back(q == std::string::npos ? 0 : std::atoi(msg.c_str() + q + 4));
+            r.resent += msg.find("\x01"
+                                 "43=Y\x01") != std::string::npos;
+        }
+    }
+    return r;
+}
+
+// A notice record with this window key.
+std::string notice(int key)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0597%08d1015000000", key);
+    return buf;
+}
+
+std::string keyText(int key)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08d", key);
+    return buf;
+}
+
+// A record for many terminals at once is converted once, and every terminal
+// gets its records in the order they were made, with its own numbers.
+TEST_F(MessageServerTest, ABroadcastIsConvertedOnceAndReachesEveryTerminalInOrder)
+{
+    data.addTerminal({"KORZT021", "KORZT023"});
+    start(GatewayLimits());
+    const int a = logOn(1, 0, "KORZT011"), b = logOn(1, 0, "KORZT021");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const size_t before = server->conversions();
+    std::vector<Envelope> out;
+    for (int key = 1; key <= 3; ++key)
+        for (const char *t : {"KORZT011", "KORZT021"})
+            out.push_back({t, notice(key)});
+    // One record for one of them only, between the broadcasts.
+    out.insert(out.begin() + 2, Envelope{"KORZT021", notice(9)});
+    EXPECT_TRUE(server->deliver(out));
+    EXPECT_EQ(server->conversions() - before, 4u);
+
+    const Received toA = readApp(a, 3), toB = readApp(b, 4);
+    EXPECT_EQ(toA.keys, (std::vector<std::string>{keyText(1), keyText(2), keyText(3)}));
+    EXPECT_EQ(toB.keys, (std::vector<std::string>{keyText(1), keyText(9), keyText(2), keyText(3)}));
+    // Each session numbers its own messages, one after the other.
+    for (const Received *r : {&toA, &toB})
+        for (size_t i = 1; i < r->seqs.size(); ++i)
+            EXPECT_EQ(r->seqs[i], r->seqs[i - 1] + 1);
+    ::close(a);
+    ::close(b);
+}
+
+// What a broadcast stored for a session is what it sent: a resend request
+// gets the same records again, in order, under their own numbers.
+TEST_F(MessageServerTest, BroadcastsAreSentAgainFromTheStoreInOrder)
+{
+    data.addTerminal({"KORZT021", "KORZT023"});
+    start(GatewayLimits());
+    const int a = logOn(1, 0, "KORZT011"), b = logOn(1, 0, "KORZT021");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    std::vector<Envelope> out;
+    for (int key = 1; key <= 3; ++key)
+        for (const char *t : {"KORZT021", "KORZT011"})
+            out.push_back({t, notice(key)});
+    ASSERT_TRUE(server->deliver(out));
+    const Received first = readApp(a, 3);
+    ASSERT_EQ(first.seqs.size(), 3u);
+    EXPECT_EQ(readApp(b, 3).keys.size(), 3u);
+
+    const std::string resend = packFileMessage("2", "KORZT011", "korzMsgSvr", 2, utcNow(),
+                                               {{7, std::to_string(first.seqs[0])}, {16, "0"}});
+    ::send(a, resend.data(), resend.size(), MSG_NOSIGNAL);
+    pump(5);
+    const Received again = readApp(a, 3);
+    EXPECT_EQ(again.keys, first.keys);
+    EXPECT_EQ(again.seqs, first.seqs);
+    EXPECT_EQ(again.resent, 3);
+    ::close(a);
+    ::close(b);
+}
+
+// A terminal that reads nothing holds back neither the exchange nor another
+// terminal; it gets all of its records, in order, once it reads again.
+TEST_F(MessageServerTest, ATerminalThatReadsNothingHoldsBackNoOther)
+{
+    data.addTerminal({"KORZT021", "KORZT023"});
+    start(GatewayLimits());
+    const int slow = logOn(1, 4096, "KORZT011"), reader = logOn(1, 0, "KORZT021");
+    ASSERT_GE(slow, 0);
+    ASSERT_GE(reader, 0);
+    // Far more than the slow terminal's socket takes.
+    const int records = 5000;
+    std::vector<std::string> keys;
+    for (int key = 1; key <= records; ++key) {
+        ASSERT_TRUE(server->deliver({{"KORZT011", notice(key)}, {"KORZT021", notice(key)}})) << key;
+        keys.push_back(keyText(key));
+    }
+    EXPECT_EQ(readApp(reader, keys.size()).keys, keys);
+    std::string peer;
+    EXPECT_TRUE(server->loggedOnFrom("KORZT011", peer));
+    EXPECT_EQ(readApp(slow, keys.size()).keys, keys);
+    ::close(slow);
+    ::close(reader);
 }
 
 // Application messages of a logged-on connection, and what came back.

@@ -520,8 +520,9 @@ RecordBuilder QuoteMarket::bookRecord(const Key &key, const std::string &firm) c
 
 void QuoteMarket::broadcast(const Key &key, std::vector<Envelope> &out) const
 {
-    for (const auto &login : logic_.loggedIn())
-        logic_.send(out, login.second, bookRecord(key, firmOf(login.first)));
+    logic_.broadcast(
+        out, [this](const std::string &user) { return firmOf(user); },
+        [this, &key](const std::string &firm) { return bookRecord(key, firm); });
 }
 
 void QuoteMarket::userGone(const std::string &user, std::vector<Envelope> &out)

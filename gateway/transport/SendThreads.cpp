@@ -1,0 +1,99 @@
+#include "transport/SendThreads.h"
+
+#include <cstdint>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace korzgw
+{
+
+SendThreads::SendThreads(int threads)
+{
+    for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) {
+        workers_.emplace_back(new Worker);
+        Worker &w = *workers_.back();
+        w.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        w.thread = std::thread([this, &w] { run(w); });
+    }
+}
+
+SendThreads::~SendThreads()
+{
+    for (auto &w : workers_) {
+        {
+            std::lock_guard<std::mutex> lock(w->mutex);
+            w->stop = true;
+        }
+        const uint64_t one = 1;
+        ssize_t n = ::write(w->wakeFd, &one, sizeof one);
+        (void)n;
+    }
+    for (auto &w : workers_) {
+        w->thread.join();
+        ::close(w->wakeFd);
+    }
+}
+
+void SendThreads::post(const std::shared_ptr<SendQueue> &queue)
+{
+    Worker &w = *workers_[static_cast<size_t>(queue->fd()) % workers_.size()];
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.ready.push_back(queue);
+    w.posted = true;
+}
+
+void SendThreads::kick()
+{
+    for (auto &w : workers_) {
+        {
+            std::lock_guard<std::mutex> lock(w->mutex);
+            if (!w->posted)
+                continue;
+            w->posted = false;
+        }
+        const uint64_t one = 1;
+        ssize_t n = ::write(w->wakeFd, &one, sizeof one);
+        (void)n;
+    }
+}
+
+void SendThreads::run(Worker &w)
+{
+    // Queues whose sockets were full, waiting to turn writable.
+    std::vector<std::shared_ptr<SendQueue>> blocked;
+    std::vector<std::shared_ptr<SendQueue>> ready;
+    std::vector<pollfd> fds;
+    for (;;) {
+        fds.assign(1, pollfd{w.wakeFd, POLLIN, 0});
+        for (const auto &q : blocked)
+            fds.push_back({q->fd(), POLLOUT, 0});
+        if (::poll(fds.data(), fds.size(), -1) < 0)
+            continue;
+        if (fds[0].revents) {
+            uint64_t count;
+            ssize_t n = ::read(w.wakeFd, &count, sizeof count);
+            (void)n;
+        }
+        ready.clear();
+        {
+            std::lock_guard<std::mutex> lock(w.mutex);
+            if (w.stop)
+                return;
+            ready.swap(w.ready);
+        }
+        std::vector<std::shared_ptr<SendQueue>> still;
+        for (size_t i = 0; i < blocked.size(); ++i) {
+            if (fds[i + 1].revents)
+                ready.push_back(blocked[i]);
+            else
+                still.push_back(blocked[i]);
+        }
+        blocked.swap(still);
+        for (const auto &q : ready)
+            if (q->drain() == SendQueue::Drain::Blocked)
+                blocked.push_back(q);
+    }
+}
+
+} // namespace korzgw
