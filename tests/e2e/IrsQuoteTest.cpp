@@ -31,9 +31,13 @@ constexpr int kRow = 2;
 class IrsQuoteAtGateway : public korztest::MainWindowAtGateway
 {
   protected:
-    // The window of the rate index, as its menu item opens it.
+    // The window of the rate index, as its menu item opens it, once the
+    // login's IRS quote file is in: a file that lands after a deal would show
+    // the book from before it.
     TfrmIrsQuote *openQuoteWindow(const QString &index)
     {
+        EXPECT_TRUE(waitFor([this] { return logText().find(" Code=532 ") != std::string::npos; }))
+            << logText();
         registerIrsWindows();
         QMenu *menu = main->Menu().menu("mnuIRSQuote");
         for (QAction *a : menu ? menu->actions() : QList<QAction *>())
