@@ -131,6 +131,7 @@ TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, QWidget *par
     };
     hooks.openSpreadsheet = [](const std::string &path) { return OpenInSpreadsheet(path); };
     hooks.fileInUse = [](const std::string &path) { return IsFileInUse(path); };
+    hooks.gridShown = [this] { return AllGrid->isVisible(); };
     engine_ = std::make_unique<MarketBoardEngine>(deskFrame(), profile_, hooks);
 
     resize(profile_.look.width, 300);
@@ -182,6 +183,9 @@ void TDeskMarketForm::buildTop()
     btnSave = colourButton("存檔列印", pnlTop);
     for (QWidget *w : std::initializer_list<QWidget *>{btnCustom, RxLabel2, RadioGroup1, btnSave})
         top->addWidget(w);
+    // The unit stands in the caption, and a board without rate index has no index order.
+    RxLabel2->setVisible(look.unitLabel);
+    RadioGroup1->setVisible(profile_.rateIndex);
     if (!profile_.detailCode.empty())
         for (const MarketColumnGroup &g : profile_.groups) {
             detailButtons.push_back(colourButton(g.detail, pnlTop));
