@@ -41,12 +41,13 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     EXPECT_TRUE(exchange.fra().board().previousClose("01", "0306", close));
     EXPECT_FALSE(exchange.suspended().list("0002", "FRA").empty());
     // The control commands of the markets come with it.
-    ASSERT_EQ(exchange.verbs().size(), 3u);
+    ASSERT_EQ(exchange.verbs().size(), 4u);
     EXPECT_TRUE(exchange.verbs()[0]->owns("fra-quote"));
     EXPECT_TRUE(exchange.verbs()[1]->owns("irs-quote"));
     // The IRS books start from the sample market's IRS quotes.
     EXPECT_EQ(exchange.irs().side("01", "0203", 'B').size(), 2u);
     EXPECT_TRUE(exchange.verbs()[2]->owns("announce"));
+    EXPECT_TRUE(exchange.verbs()[3]->owns("bond-spot"));
 }
 
 TEST(ExchangeAssemblyTest, ATestsOwnMarketStartsEmpty)
