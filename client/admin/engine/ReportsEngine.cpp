@@ -227,6 +227,9 @@ void ReportsEngine::readList()
     rows_.clear();
     paths_.clear();
     int no = 0;
+    // Told once every download is asked for: a box's wait delivers transfers
+    // of the rows before it.
+    std::vector<QString> noCode;
     for (const std::string &line : lines) {
         if (isBlankText(line))
             continue;
@@ -246,8 +249,7 @@ void ReportsEngine::readList()
             // Nothing to download it by: it has ended as failed.
             row.state = ReportRow::Failed;
             rows_.push_back(row);
-            setInfo(u("下載檔案有誤:該檔[") + fromBig5(title) + u("]無代碼,無法下載"));
-            MessageBox(MsgKind::Warning, info_, mbOK);
+            noCode.push_back(u("下載檔案有誤:該檔[") + fromBig5(title) + u("]無代碼,無法下載"));
             continue;
         }
         const std::string local = ReportFolder() + name + ".data";
@@ -264,6 +266,12 @@ void ReportsEngine::readList()
         changed();
     }
     checkEnded();
+    for (const QString &text : noCode) {
+        if (!enabled_)
+            setInfo(text);
+        changed();
+        MessageBox(MsgKind::Warning, text, mbOK);
+    }
 }
 
 void ReportsEngine::takeIn(const std::string &code)

@@ -520,7 +520,12 @@ void TDeskMarketForm::fitWindow(bool first)
     if (shownRows < engine_->rowCount() - MarketBoardEngine::kFirstDataRow)
         width += scroll;
     // Never narrower than the buttons of the top panel.
-    resize(std::max(width, pnlTop->minimumSizeHint().width()), height);
+    const QSize size(std::max(width, pnlTop->minimumSizeHint().width()), height);
+    // An MDI child's frame follows the board, not only the form inside it.
+    QWidget *f = frame();
+    if (f && f != this)
+        f->resize(size + (f->size() - this->size()));
+    resize(size);
 }
 
 } // namespace korz

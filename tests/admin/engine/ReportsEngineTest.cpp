@@ -102,7 +102,10 @@ TEST_F(ReportsEngineTest, TheListIsDownloadedAndEachListedFileAfterIt)
     EXPECT_EQ(files.downloads[0].TypeCh, '3');
     EXPECT_FALSE(engine->timer().running());
 
-    // Codes "101", blank and "103": three rows, two downloads, the blank one reported.
+    // Codes "101", blank and "103": three rows, two downloads, the blank one
+    // reported once both are asked for (a box's wait delivers transfers).
+    size_t askedAtBox = 0;
+    boxes.onShow([&](const MessageBoxRequest &) { askedAtBox = files.downloads.size(); });
     list({reportListLine("101", "交易彙總表", "KORZ101.txt"),
           reportListLine("   ", "無代碼報表", "KORZ102.txt"),
           reportListLine("103", "成交明細表", "KORZ103.txt")});
@@ -124,6 +127,7 @@ TEST_F(ReportsEngineTest, TheListIsDownloadedAndEachListedFileAfterIt)
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("下載檔案有誤:該檔[無代碼報表") +
                                     QString(20, QLatin1Char(' ')) +
                                     QString::fromUtf8("]無代碼,無法下載"));
+    EXPECT_EQ(askedAtBox, 3u);
     EXPECT_EQ(states(), (std::vector<std::string>{"未完成", "失敗", "未完成"}));
     EXPECT_FALSE(engine->controlsEnabled());
 
