@@ -2,11 +2,13 @@
 
 #include "admin/TFrmBondQuery.h"
 #include "admin/TFrmBrokerQuery.h"
+#include "admin/TfrmBondMarket.h"
 #include "admin/TfrmBpRange.h"
 #include "admin/TfrmBroadcast.h"
 #include "admin/TfrmBrokerGRP.h"
 #include "admin/TfrmOpenDateQuery.h"
 #include "admin/TfrmQuota.h"
+#include "admin/TfrmReports.h"
 #include "admin/TfrmUserMaintain.h"
 #include "desks/common/frame/DeskWindowClass.h"
 
@@ -23,6 +25,8 @@ void registerAdminWindows()
     setDeskWindowClass<TfrmQuota>("TfrmQuota");
     setDeskWindowClass<TfrmBpRange>("TfrmBpRange");
     setDeskWindowClass<TfrmBroadcast>("TfrmBroadcast");
+    setDeskWindowClass<TfrmBondMarket>("TfrmBondMarket");
+    setDeskWindowClass<TfrmReports>("TfrmReports");
 }
 
 } // namespace korz

@@ -2,9 +2,11 @@
 
 #include "exchange/AdminQueries.h"
 #include "exchange/Announcements.h"
+#include "exchange/BondSpotMarket.h"
 #include "exchange/CompanyRanges.h"
 #include "exchange/FileFlows.h"
 #include "exchange/QuotaBook.h"
+#include "exchange/Reports.h"
 #include "exchange/SuspendedLists.h"
 #include "exchange/UploadNotices.h"
 #include "exchange/UserAdmin.h"
@@ -180,6 +182,15 @@ bool ExchangeAssembly::build(std::string &error)
     if (!admin_->load(sample, error))
         return false;
     admin_->install();
+    // The day's report files per weekday, and the bond spot market.
+    reports_.reset(new Reports(*logic_, *catalog_));
+    if (!reports_->load(sample, error))
+        return false;
+    reports_->install();
+    bondSpot_.reset(new BondSpotMarket(*logic_, *catalog_));
+    if (!bondSpot_->load(sample, options_.sampleMarket, error))
+        return false;
+    bondSpot_->install();
     // The firms' suspended counterparty lists, kept across starts.
     notices_.reset(new UploadNotices(*logic_, *catalog_));
     suspended_.reset(new SuspendedLists(logic_->data(), keptFile("suspended.csv"), logLine));
@@ -226,7 +237,8 @@ bool ExchangeAssembly::build(std::string &error)
 std::vector<ControlVerbs *> ExchangeAssembly::verbs()
 {
     // The IRS inquiries' verbs before the books', which own every "irs-".
-    return {fraVerbs_.get(), irsInquiryVerbs_.get(), irsVerbs_.get(), announcements_.get()};
+    return {fraVerbs_.get(), irsInquiryVerbs_.get(), irsVerbs_.get(), announcements_.get(),
+            bondSpot_.get()};
 }
 
 void ExchangeAssembly::tick(std::vector<Envelope> &out)

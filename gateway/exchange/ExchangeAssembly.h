@@ -19,6 +19,8 @@ namespace korzgw
 
 class AdminQueries;
 class Announcements;
+class BondSpotMarket;
+class Reports;
 class CompanyRanges;
 class BaseArchive;
 class DealFile;
@@ -106,6 +108,8 @@ class ExchangeAssembly
     SuspendedLists &suspended() { return *suspended_; }
     QuotaBook &quotas() { return *quotas_; }
     CompanyRanges &ranges() { return *ranges_; }
+    Reports &reports() { return *reports_; }
+    BondSpotMarket &bondSpot() { return *bondSpot_; }
     // The control commands the markets bring.
     std::vector<ControlVerbs *> verbs();
 
@@ -143,6 +147,8 @@ class ExchangeAssembly
     std::unique_ptr<InquiryVerbs> irsInquiryVerbs_;
     std::unique_ptr<CompanyRanges> ranges_;
     std::unique_ptr<Announcements> announcements_;
+    std::unique_ptr<Reports> reports_;
+    std::unique_ptr<BondSpotMarket> bondSpot_;
 };
 
 } // namespace korzgw

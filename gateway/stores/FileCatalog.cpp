@@ -45,7 +45,7 @@ std::string FileCatalog::profilePath(const std::string &user) const
 }
 
 std::string FileCatalog::download(const std::string &code, const std::string &rawUser,
-                                  std::string &bytes) const
+                                  std::string &bytes, char type) const
 {
     bytes.clear();
     const std::string user = trimRight(rawUser);
@@ -57,6 +57,12 @@ std::string FileCatalog::download(const std::string &code, const std::string &ra
             !readFileBytes(profilePath(user), bytes, error))
             return FileStatus::NoProfile;
         return FileStatus::Ok;
+    }
+    auto typed = typedFiles_.find(code);
+    if (typed != typedFiles_.end()) {
+        if (!typed->second(user, type, bytes))
+            return FileStatus::UnknownCode;
+        return bytes.empty() ? FileStatus::Empty : FileStatus::Ok;
     }
     auto made = userFiles_.find(code);
     if (made != userFiles_.end()) {

@@ -41,10 +41,18 @@ class FileCatalog
     void put(const std::string &code, const std::string &bytes) { memory_[code] = bytes; }
     // A file made for each user when he downloads it (login table, quotas).
     void putUserFile(const std::string &code, UserFile make) { userFiles_[code] = std::move(make); }
+    // A file kept per type, the download's type character (the weekday
+    // digit of the reports); false when there is none of that type.
+    using TypedFile = std::function<bool(const std::string &user, char type, std::string &bytes)>;
+    void putTypedFile(const std::string &code, TypedFile make)
+    {
+        typedFiles_[code] = std::move(make);
+    }
 
-    // The status and, with "0000", the file's bytes for this user.
-    std::string download(const std::string &code, const std::string &user,
-                         std::string &bytes) const;
+    // The status and, with "0000", the file's bytes for this user; type is
+    // the download's type character.
+    std::string download(const std::string &code, const std::string &user, std::string &bytes,
+                         char type = ' ') const;
     // Whether an upload of this code by this user is taken ("0000" or why not).
     std::string canUpload(const std::string &code, const std::string &user) const;
     // Stores an uploaded file; "0000" or a failure status.
@@ -72,6 +80,7 @@ class FileCatalog
     std::string profileDir_;
     std::map<std::string, std::string> memory_;
     std::map<std::string, UserFile> userFiles_;
+    std::map<std::string, TypedFile> typedFiles_;
     std::set<std::string> held_;
     std::set<std::string> noticed_;
     // By user and code.

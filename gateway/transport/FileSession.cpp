@@ -171,7 +171,8 @@ bool FileSession::handleMessage(const std::string &message, std::string &out)
             return false;
         }
         if (h.funCode == "0111") {
-            download(h, code, access.user, out);
+            const std::string type = valueOr(fields, 80029, " ");
+            download(h, code, access.user, type.empty() ? ' ' : type[0], out);
             return true;
         }
         std::string status = catalog_.canUpload(code, access.user);
@@ -198,10 +199,10 @@ bool FileSession::handleMessage(const std::string &message, std::string &out)
 }
 
 void FileSession::download(const Header &h, const std::string &code, const std::string &user,
-                           std::string &out)
+                           char type, std::string &out)
 {
     std::string bytes;
-    std::string status = catalog_.download(code, user, bytes);
+    std::string status = catalog_.download(code, user, bytes, type);
     log_("file channel: " + h.sender + " download " + code + " status " + status + " (" +
          std::to_string(bytes.size()) + " bytes)");
     if (status != FileStatus::Ok && status != FileStatus::Empty) {

@@ -82,7 +82,7 @@ class FileSession
     // False (nothing done) for a transfer of a held code.
     bool handle(const Incoming &in, std::string &out);
     bool handleMessage(const std::string &message, std::string &out);
-    void download(const Header &h, const std::string &code, const std::string &user,
+    void download(const Header &h, const std::string &code, const std::string &user, char type,
                   std::string &out);
     void uploadChunk(const Header &h, const std::vector<FixField> &fields, std::string &out);
     // Ends the upload under way without storing it; the client hears it at

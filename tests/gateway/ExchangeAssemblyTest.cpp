@@ -41,7 +41,7 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     EXPECT_TRUE(exchange.fra().board().previousClose("01", "0306", close));
     EXPECT_FALSE(exchange.suspended().list("0002", "FRA").empty());
     // The control commands of the markets come with it.
-    ASSERT_EQ(exchange.verbs().size(), 4u);
+    ASSERT_EQ(exchange.verbs().size(), 5u);
     EXPECT_TRUE(exchange.verbs()[0]->owns("fra-quote"));
     EXPECT_TRUE(exchange.verbs()[1]->owns("irs-answer"));
     EXPECT_FALSE(exchange.verbs()[1]->owns("irs-quote"));
@@ -49,6 +49,7 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     // The IRS books start from the sample market's IRS quotes.
     EXPECT_EQ(exchange.irs().side("01", "0203", 'B').size(), 2u);
     EXPECT_TRUE(exchange.verbs()[3]->owns("announce"));
+    EXPECT_TRUE(exchange.verbs()[4]->owns("bond-spot"));
 }
 
 TEST(ExchangeAssemblyTest, ATestsOwnMarketStartsEmpty)

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "LayoutFiles.h"
+#include "admin/engine/BondMarketProfile.h"
 #include "admin/engine/BpRangeRecords.h"
 #include "admin/engine/BrokerQueryEngine.h"
 #include "admin/engine/FileQueryRecords.h"
+#include "admin/engine/ReportsEngine.h"
 #include "admin/engine/UserRecords.h"
 #include "core/text/HostRecord.h"
 #include "desks/common/engine/AutoTradeEngine.h"
@@ -21,10 +23,10 @@
 #include "desks/fra/engine/FraTradeEngine.h"
 #include "desks/irs/engine/IrsAutoTradeProfile.h"
 #include "desks/irs/engine/IrsDealQueryProfile.h"
-#include "desks/irs/engine/IrsMarketProfile.h"
-#include "desks/irs/engine/IrsPublicQuoteEngine.h"
 #include "desks/irs/engine/IrsInquiryAnswerProfile.h"
 #include "desks/irs/engine/IrsInquiryProfile.h"
+#include "desks/irs/engine/IrsMarketProfile.h"
+#include "desks/irs/engine/IrsPublicQuoteEngine.h"
 #include "desks/irs/engine/IrsQuoteProfile.h"
 #include "desks/irs/engine/IrsTradeProfile.h"
 
@@ -122,6 +124,8 @@ const std::vector<Table> &tables()
         {"IrsPublicQuote", [] { return korz::IrsPublicQuoteEngine::layoutRows(); }},
         {"IrsQuote", [] { return korz::IrsQuoteProfile().layoutRows(); }},
         {"IrsAutoTrade", [] { return korz::IrsAutoTradeProfile().layoutRows(); }},
+        {"BondMarket", [] { return korz::BondMarketProfile().layoutRows(); }},
+        {"Reports", [] { return korz::ReportsEngine::layoutRows(); }},
     };
     return all;
 }

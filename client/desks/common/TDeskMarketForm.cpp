@@ -131,6 +131,7 @@ TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, QWidget *par
     };
     hooks.openSpreadsheet = [](const std::string &path) { return OpenInSpreadsheet(path); };
     hooks.fileInUse = [](const std::string &path) { return IsFileInUse(path); };
+    hooks.gridShown = [this] { return AllGrid->isVisible(); };
     engine_ = std::make_unique<MarketBoardEngine>(deskFrame(), profile_, hooks);
 
     resize(profile_.look.width, 300);
@@ -182,6 +183,9 @@ void TDeskMarketForm::buildTop()
     btnSave = colourButton("存檔列印", pnlTop);
     for (QWidget *w : std::initializer_list<QWidget *>{btnCustom, RxLabel2, RadioGroup1, btnSave})
         top->addWidget(w);
+    // The unit stands in the caption, and a board without rate index has no index order.
+    RxLabel2->setVisible(look.unitLabel);
+    RadioGroup1->setVisible(profile_.rateIndex);
     if (!profile_.detailCode.empty())
         for (const MarketColumnGroup &g : profile_.groups) {
             detailButtons.push_back(colourButton(g.detail, pnlTop));
@@ -516,7 +520,12 @@ void TDeskMarketForm::fitWindow(bool first)
     if (shownRows < engine_->rowCount() - MarketBoardEngine::kFirstDataRow)
         width += scroll;
     // Never narrower than the buttons of the top panel.
-    resize(std::max(width, pnlTop->minimumSizeHint().width()), height);
+    const QSize size(std::max(width, pnlTop->minimumSizeHint().width()), height);
+    // An MDI child's frame follows the board, not only the form inside it.
+    QWidget *f = frame();
+    if (f && f != this)
+        f->resize(size + (f->size() - this->size()));
+    resize(size);
 }
 
 } // namespace korz

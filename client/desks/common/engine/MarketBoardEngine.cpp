@@ -179,20 +179,30 @@ bool MarketBoardEngine::pricesReadable(const std::string &rec, const MarketPrice
     for (const RecordField *field : {&f.latest, &f.high, &f.low, &f.close, &f.volume}) {
         double v = 0;
         std::string text;
-        if (!RecordReader(rec).text(*field, text) ||
-            (!isBlankText(text) && !parseDecimalText(text, v)))
+        if (field->width <= 0)
+            continue; // a figure the board has not
+        if (!RecordReader(rec).text(*field, text))
             return false;
+        if (isBlankText(text) || parseDecimalText(text, v))
+            continue;
+        if (!profile_.unreadableAsDash)
+            return false;
+        // Shown as "-"; the rest of the line stays readable.
+        appLog(big5("行情欄位非數值: ") + field->name + " [" + text + "] [" + rec + "]", 1);
     }
     return true;
 }
 
 void MarketBoardEngine::fillPrices(Row &row, int group, const std::string &rec,
-                                   const MarketPriceFields &f, bool zeroTest) const
+                                   const MarketPriceFields &f, bool zeroTest,
+                                   bool fromBroadcast) const
 {
     const double latest = fieldValue(rec, f.latest);
     const double close = fieldValue(rec, f.close);
     int c = profile_.groups[size_t(group)].firstColumn;
-    for (const MarketPriceColumn &p : profile_.prices) {
+    for (MarketPriceColumn p : profile_.prices) {
+        if (fromBroadcast && p.broadcastDecimals >= 0)
+            p.decimals = p.broadcastDecimals;
         std::string text;
         switch (p.value) {
         case MarketValue::Latest:
@@ -234,6 +244,8 @@ std::vector<std::string> MarketBoardEngine::SortQuoteData(const MarketBoardProfi
                                                           const std::vector<std::string> &lines,
                                                           int order)
 {
+    if (!profile.orderText)
+        return lines;
     struct Group {
         std::string code;
         std::vector<std::pair<std::string, std::string>> lines; // order text, line
@@ -342,6 +354,8 @@ void MarketBoardEngine::LoadBoardFile(const std::string &path)
 
 void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
 {
+    if (profile_.updatesWhileShownOnly && !(hooks_.gridShown && hooks_.gridShown()))
+        return;
     const MarketPriceFields &f = profile_.broadcast;
     Row cells;
     bool known = false;
@@ -359,7 +373,8 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
         return;
     }
     int r = FindBoardRow(cells);
-    if (r < 0) {
+    const bool added = r < 0;
+    if (added) {
         rows_.push_back(Row(profile_.columns.size()));
         marked_.push_back(false);
         r = rowCount() - 1;
@@ -370,8 +385,14 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
     Row &row = rows_[size_t(r)];
     for (int c = 1; c < profile_.fixedColumns; ++c)
         row[size_t(c)] = cells[size_t(c)];
-    fillPrices(row, group, rec, f, false);
+    fillPrices(row, group, rec, f, false, true);
+    if (added && profile_.look.fitOnNewRow && hooks_.fitWindow)
+        hooks_.fitWindow(true);
 
+    if (!profile_.detailCaption) {
+        changed(); // a board without detail
+        return;
+    }
     std::string prefix;
     if (profile_.rateIndex)
         prefix = known ? " [ " + cells[1] + " ] " : std::string(" ");
@@ -445,8 +466,13 @@ void MarketBoardEngine::ToggleFavourite(int row)
     if (favourites_.has(key)) {
         favourites_.remove(key);
         setMarked(row, false);
-        if (favouritesView_)
-            removeRow(row);
+        if (favouritesView_) {
+            if (profile_.emptyLastFavourite && row == kFirstDataRow &&
+                rowCount() == kFirstDataRow + 1)
+                rows_[size_t(row)] = Row(profile_.columns.size());
+            else
+                removeRow(row);
+        }
     } else {
         favourites_.add(key);
         setMarked(row, true);
@@ -529,13 +555,15 @@ void MarketBoardEngine::btnAllClick()
 {
     showPanel('A');
     favouritesView_ = false;
-    caption_ = profile_.title + " 【顯示全部】";
+    caption_ = captionTitle() + " 【顯示全部】";
     SendMarketQuery('A');
 }
 
 void MarketBoardEngine::btnCustomClick()
 {
     favouritesView_ = true;
+    if (profile_.customCaption)
+        caption_ = captionTitle() + " 【僅顯示自選】";
     if (!detailShown_) {
         if (!keyText(rows_[kFirstDataRow]).empty())
             ApplyFavouriteFilter();
@@ -544,7 +572,7 @@ void MarketBoardEngine::btnCustomClick()
         return;
     }
     showPanel('A');
-    caption_ = profile_.title + " 【僅顯示自選】";
+    caption_ = captionTitle() + " 【僅顯示自選】";
     SendMarketQuery('A');
 }
 
@@ -733,7 +761,9 @@ void MarketBoardEngine::TimerTimer()
     buttonsEnabled_ = true;
     changed();
     box(int(MsgKind::Error),
-        "成交行情視窗訊息︰\r\r中心端主機未在時間內回應，\r請檢查網路連線或重新查詢！");
+        !profile_.timeOutText.empty()
+            ? profile_.timeOutText
+            : "成交行情視窗訊息︰\r\r中心端主機未在時間內回應，\r請檢查網路連線或重新查詢！");
 }
 
 // ---- saving -----------------------------------------------------------------------------------
@@ -756,7 +786,10 @@ void MarketBoardEngine::Save(const std::string &chosenName)
                        shown + QString::fromUtf8("檔案開啟中,請關閉後再執行程式!"), mbOK);
             return;
         }
-        const QString question = QString::fromUtf8("請問是否覆蓋該檔【%1】？").arg(shown);
+        const QString question = QString::fromUtf8(profile_.overwriteQuestion.empty()
+                                                       ? "請問是否覆蓋該檔【%1】？"
+                                                       : profile_.overwriteQuestion.c_str())
+                                     .arg(shown);
         if (MessageBox(MsgKind::Confirmation, question, mbYes | mbNo | mbCancel) != mrYes)
             return;
         QFile::remove(shown);

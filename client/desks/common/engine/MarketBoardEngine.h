@@ -46,6 +46,8 @@ class MarketBoardEngine
         std::function<bool(const std::string &path)> openSpreadsheet;
         // A file open elsewhere.
         std::function<bool(const std::string &path)> fileInUse;
+        // The board's grid is shown (the profile's updatesWhileShownOnly).
+        std::function<bool()> gridShown;
     };
 
     MarketBoardEngine(DeskFrame &frame, MarketBoardProfile profile, Hooks hooks);
@@ -158,8 +160,12 @@ class MarketBoardEngine
     void showPanel(char kind);
     bool pricesReadable(const std::string &rec, const MarketPriceFields &f) const;
     void fillPrices(Row &row, int group, const std::string &rec, const MarketPriceFields &f,
-                    bool zeroTest) const;
+                    bool zeroTest, bool fromBroadcast = false) const;
     void box(int kind, const std::string &utf8) const;
+    std::string captionTitle() const
+    {
+        return profile_.captionTitle.empty() ? profile_.title : profile_.captionTitle;
+    }
 
     DeskFrame &frame_;
     MarketBoardProfile profile_;

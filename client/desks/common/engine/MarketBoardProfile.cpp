@@ -21,7 +21,10 @@ LayoutRows MarketBoardProfile::layoutRows() const
          {b.indexCode, b.keyA, b.keyB, b.group, b.latest, b.high, b.low, b.close, b.volume})
         if (f.width > 0)
             rows.fields(broadcastCode, {f});
-    rows.fields(replyCode, {records.fileCode}).fields(detailReplyCode, {records.fileCode});
+    rows.fields(replyCode, {records.fileCode});
+    // A board without detail has no detail reply.
+    if (!detailReplyCode.empty())
+        rows.fields(detailReplyCode, {records.fileCode});
     for (const RecordField &f : records.detailQuery)
         rows.fields(detailCode, {f});
     return rows;

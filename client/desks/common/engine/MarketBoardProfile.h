@@ -36,6 +36,7 @@ struct MarketPriceColumn {
     MarketValue value;
     int decimals;
     double divisor;
+    int broadcastDecimals = -1; // a broadcast's decimals; -1 the file's
 };
 
 // A group of price columns: from firstColumn on, one per price column.
@@ -76,6 +77,9 @@ struct MarketBoardLook {
     // "總覽" is a button of its own beside a hidden "全部" (which the window
     // clicks itself); otherwise "總覽" is the whole-board button.
     bool hiddenAllButton = false;
+    bool unitLabel = true; // "成交單位︰億元" in the top panel
+    // The window is fitted again (its height too) when a broadcast adds a row.
+    bool fitOnNewRow = false;
 };
 
 using MarketKeyCells = std::vector<std::string>;
@@ -86,6 +90,12 @@ struct MarketBoardProfile {
     std::string section;   // of Group.ini
     std::string title;     // UTF-8, e.g. "遠期利率協定-成交行情"
     std::string noCodeTag; // UTF-8, the log line's end, e.g. " C17不送出"
+    // The caption before the view's name (UTF-8); empty: the title.
+    std::string captionTitle;
+    // The box of a wait without reply (UTF-8); empty: the boards' own.
+    std::string timeOutText;
+    // The overwrite question of the save, "%1" the name (UTF-8); empty: the boards' own.
+    std::string overwriteQuestion;
     std::vector<MarketBoardColumn> columns;
     // The favourite marker, then the cells that name a row: the rate index
     // name (when rateIndex) and the key cells. The last of them is the key
@@ -106,7 +116,8 @@ struct MarketBoardProfile {
     // The key cells of a line's row from its two key fields; false when they
     // cannot be read.
     std::function<bool(const std::string &a, const std::string &b, MarketKeyCells &cells)> rowKey;
-    // The order text of a line within its rate index group.
+    // The order text of a line within its rate index group; unset: the
+    // lines stay in the file's order.
     std::function<std::string(const std::string &line, const MarketPriceFields &f)> orderText;
     // Lines of each rate index the cross order takes per pass.
     int crossTake = 1;
@@ -135,6 +146,17 @@ struct MarketBoardProfile {
     // The single detail button also leads back ("明細" / "瀏覽"); otherwise
     // each group has its own and the view buttons lead back.
     bool browseButton = false;
+    // A price field that is no number is shown as "-" (logged); otherwise
+    // the line is refused whole.
+    bool unreadableAsDash = false;
+    // Un-favouring the last row of the favourites view empties it; otherwise
+    // it stays shown.
+    bool emptyLastFavourite = false;
+    // "自選" names the view in the caption also when it only filters the
+    // board; otherwise only when it leaves the detail.
+    bool customCaption = false;
+    // Broadcasts change the board only while its grid is shown.
+    bool updatesWhileShownOnly = false;
     MarketBoardLook look;
     // The records' own fields: the file code of both replies, and the fields
     // of the detail query that detailBody writes. (The market file and the

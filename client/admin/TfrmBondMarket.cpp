@@ -1,0 +1,13 @@
+#include "admin/TfrmBondMarket.h"
+
+#include "admin/engine/BondMarketProfile.h"
+
+namespace korz
+{
+
+TfrmBondMarket::TfrmBondMarket(QWidget *parent) : TDeskMarketForm(BondMarketProfile(), parent)
+{
+    setObjectName(QStringLiteral("frmBondMarket"));
+}
+
+} // namespace korz

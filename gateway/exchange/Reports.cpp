@@ -1,0 +1,128 @@
+#include "exchange/Reports.h"
+
+#include "stores/CsvTable.h"
+#include "stores/FileCatalog.h"
+#include "stores/GatewayIo.h"
+#include "stores/GatewayText.h"
+
+#include <cctype>
+
+namespace korzgw
+{
+
+namespace
+{
+// The list line: code 3, title 30, name 15.
+const size_t kTitleWidth = 30, kNameWidth = 15;
+
+bool weekdayDigit(char c)
+{
+    return c >= '0' && c <= '6';
+}
+
+bool plainName(const std::string &name)
+{
+    if (name.empty() || name.find("..") != std::string::npos)
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+            return false;
+    return true;
+}
+} // namespace
+
+Reports::Reports(ExchangeLogic &logic, FileCatalog &catalog)
+    : logic_(logic), catalog_(catalog), request_(logic.fields().shape("0591")),
+      reply_(logic.fields().shape("0592")), weekday_(logic.fields().spot("0591", "ReportWeekday"))
+{
+}
+
+bool Reports::load(const std::string &folder, std::string &error)
+{
+    reports_.clear();
+    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    CsvTable t;
+    if (!t.loadFile(dir + "reports.csv", error))
+        return false;
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+        const std::string where = dir + "reports.csv row " + std::to_string(r + 1) + ": ";
+        ReportFile f;
+        f.weekdays = t.cell(r, "weekdays");
+        f.code = t.cell(r, "code");
+        f.name = t.cell(r, "name");
+        for (char c : f.weekdays)
+            if (!weekdayDigit(c)) {
+                error = where + "the weekdays are digits 0 to 6";
+                return false;
+            }
+        if (!f.code.empty() && (f.code.size() != 3 || !allDigits(f.code))) {
+            error = where + "the code is three digits or blank";
+            return false;
+        }
+        if (!plainName(f.name) || f.name.size() > kNameWidth || f.name.size() < 5 ||
+            f.name[f.name.size() - 4] != '.') {
+            error = where + "the name is a plain file name with a four-character extension";
+            return false;
+        }
+        if (!toBig5(t.cell(r, "title"), f.title, error))
+            return false;
+        if (f.title.size() > kTitleWidth) {
+            error = where + "the title is longer than 30 Big5 bytes";
+            return false;
+        }
+        if (!f.code.empty() && !readFileBytes(dir + "reports/" + f.name, f.bytes, error))
+            return false;
+        reports_.push_back(f);
+    }
+    return true;
+}
+
+std::string Reports::listFile(char weekday) const
+{
+    std::string bytes;
+    for (const ReportFile &f : reports_)
+        if (weekdayDigit(weekday) && f.weekdays.find(weekday) != std::string::npos)
+            bytes += (f.code.empty() ? std::string(3, ' ') : f.code) +
+                     fitBig5(f.title, kTitleWidth) + fitBig5(f.name, kNameWidth) + "\r\n";
+    return bytes;
+}
+
+void Reports::install()
+{
+    logic_.setHandler("0591", [this](ExchangeLogic &, const Request &req,
+                                     std::vector<Envelope> &out) { listRequest(req, out); });
+    catalog_.putTypedFile(kListCode, [this](const std::string &, char type, std::string &bytes) {
+        if (!weekdayDigit(type))
+            return false;
+        bytes = listFile(type);
+        return true;
+    });
+    for (const ReportFile &f : reports_) {
+        if (f.code.empty())
+            continue;
+        const std::string code = f.code;
+        catalog_.putTypedFile(code,
+                              [this, code](const std::string &, char type, std::string &bytes) {
+                                  for (const ReportFile &r : reports_)
+                                      if (r.code == code && weekdayDigit(type) &&
+                                          r.weekdays.find(type) != std::string::npos) {
+                                          bytes = r.bytes;
+                                          return true;
+                                      }
+                                  return false;
+                              });
+    }
+}
+
+void Reports::listRequest(const Request &req, std::vector<Envelope> &out) const
+{
+    const std::string w = fieldOrBlanks(req.record, weekday_);
+    const char *error = "0000";
+    if (w.size() != 1 || !weekdayDigit(w[0]))
+        error = "0002";
+    else if (listFile(w[0]).empty())
+        error = "0001";
+    logic_.send(out, req.terminal, logic_.record(reply_, req.formID(), error));
+}
+
+} // namespace korzgw

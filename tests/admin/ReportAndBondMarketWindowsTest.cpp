@@ -1,0 +1,224 @@
+// The report window and the bond market display on the offscreen platform:
+// opened as the main window opens them, fed through WM_DISPATCHDATA, the
+// grid's rows and states, the buttons typed and clicked, the bond market's
+// visibility menu, favourites and its CSV file.
+#include "AdminQuerySupport.h"
+#include "CsvEncodingScope.h"
+#include "ScriptedMessageBoxes.h"
+#include "admin/TfrmBondMarket.h"
+#include "admin/TfrmReports.h"
+#include "components/controls/ColorButton.h"
+#include "components/rosegrid/TRCGrid.h"
+#include "core/text/CommandCodes.h"
+#include "core/text/IniHelpers.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+#include "platform/Spreadsheet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+void deliverTo(Form &w, int code, const std::string &text)
+{
+    SendMessage(w.Handle(), WM_DISPATCHDATA, code, text);
+}
+
+std::string reportListLine(const std::string &code, const char *title, const std::string &name)
+{
+    std::string t = big5(title);
+    t.resize(30, ' ');
+    std::string n = name;
+    n.resize(15, ' ');
+    return code + t + n;
+}
+
+class ReportAndBondMarketWindowsTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        env.ap->UserDir = env.dir.path().toStdString() + "/Users/dealer1/";
+        QDir().mkpath(QString::fromStdString(env.ap->UserDir));
+        area.resize(1000, 700);
+        area.show();
+        Form::setMdiArea(&area);
+        setSpreadsheetLauncher([this](const std::string &path) {
+            opened.push_back(path);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Form::setMdiArea(nullptr);
+        setSpreadsheetLauncher({});
+    }
+
+    QueryEnvironment env;
+    QueryMain main;
+    QueryFiles files;
+    ScriptedMessageBoxes boxes;
+    // A Wednesday.
+    ScopedClock clock{QDateTime(QDate(2024, 5, 8), QTime(9, 30, 0))};
+    QMdiArea area;
+    std::vector<std::string> opened;
+};
+
+TEST_F(ReportAndBondMarketWindowsTest, ReportsOfTheDayListedDownloadedAndMade)
+{
+    QPointer<TfrmReports> window = new TfrmReports;
+    TfrmReports &w = *window;
+    w.Show();
+    EXPECT_EQ(w.Tag(), 98);
+    EXPECT_EQ(w.Caption(), QString::fromUtf8("報表查詢"));
+    EXPECT_EQ(w.cboWeek->currentText(), QString::fromUtf8("星期三"));
+    ASSERT_EQ(main.records.size(), 1u);
+    EXPECT_EQ(main.records[0], "0591" + w.deskFrame().FormID() + "093000" + "0000" + "3");
+    EXPECT_FALSE(w.btnQuery->isEnabled());
+    EXPECT_EQ(w.panInfo->text(), QString::fromUtf8("今日報表查詢中...."));
+    EXPECT_EQ(w.minimumWidth(), w.maximumWidth());
+
+    deliverTo(w, cmTCPData, "0592" + w.deskFrame().FormID() + "093001" + "0000");
+    const std::string folder = env.ap->GetReportsDir() + "3/";
+    QueryEnvironment::write(folder + "099",
+                            reportListLine("101", "交易彙總表", "KORZ101.txt") + "\r\n" +
+                                reportListLine("103", "成交明細表", "KORZ103.txt") + "\r\n");
+    deliverTo(w, cmFileDone, "0000099");
+    ASSERT_EQ(w.grdList->RowCount(), 3);
+    EXPECT_EQ(fromBig5(w.grdList->Cells(1, 1)), QString::fromUtf8("交易彙總表"));
+    EXPECT_EQ(fromBig5(w.grdList->Cells(3, 1)), QString::fromUtf8("未完成"));
+    EXPECT_EQ(w.grdList->FontCell(3, 1).Color(), clRed);
+    EXPECT_TRUE(w.grdList->FontCell(3, 1).HasStyle(fsBold));
+    QueryEnvironment::write(folder + "KORZ101.data", "x");
+    deliverTo(w, cmFileDone, "0000101");
+    EXPECT_FALSE(w.btnOpen->isEnabled());
+    QueryEnvironment::write(folder + "KORZ103.data", "x");
+    deliverTo(w, cmFileDone, "0000103");
+    EXPECT_EQ(fromBig5(w.grdList->Cells(3, 2)), QString::fromUtf8("完成"));
+    EXPECT_EQ(w.grdList->FontCell(3, 2).Color(), clBlue);
+    EXPECT_FALSE(w.grdList->FontCell(3, 2).HasStyle(fsBold));
+    EXPECT_TRUE(w.btnOpen->isEnabled());
+    // The width stays fixed to the columns.
+    EXPECT_EQ(w.minimumWidth(), w.maximumWidth());
+    EXPECT_EQ(w.width(), w.minimumWidth());
+
+    // "製作" by a double click on a listed row starts the generator workbook.
+    const std::string generator = env.ap->GetExeDir() + "KORZGen.xls";
+    QueryEnvironment::write(generator, "xls");
+    w.grdList->SetRow(2);
+    const TRect cell = w.grdList->CellRect(1, 2);
+    QTest::mouseDClick(w.grdList->viewport(), Qt::LeftButton, {},
+                       QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    EXPECT_EQ(opened, std::vector<std::string>{generator});
+    // "開啟" on the dated workbook.
+    QueryEnvironment::write(folder + "KORZ20240508.xls", "xls");
+    QTest::mouseClick(w.btnExcel, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], folder + "KORZ20240508.xls");
+
+    // Choosing Tuesday downloads Tuesday's reports.
+    w.cboWeek->setFocus();
+    QTest::keyClick(w.cboWeek, Qt::Key_Up);
+    EXPECT_EQ(w.engine().weekday(), 2);
+    EXPECT_EQ(main.records.back().substr(22), "2");
+    EXPECT_FALSE(w.cboWeek->isEnabled());
+    EXPECT_EQ(w.grdList->RowCount(), 2);
+    EXPECT_EQ(boxes.count(), 0);
+
+    const WindowHandle handle = w.Handle();
+    w.Close();
+    EXPECT_EQ(main.notices.back(), "310:98," + std::to_string(handle));
+}
+
+TEST_F(ReportAndBondMarketWindowsTest, BondMarketShowsItsGridMenuAndCsv)
+{
+    WriteAppIni(env.ap->UserDir, "Group.ini", "Bond_Market", "Market_Visibility", "T,T,T,F,T,T");
+    QPointer<TfrmBondMarket> window = new TfrmBondMarket;
+    TfrmBondMarket &w = *window;
+    w.Show();
+    EXPECT_EQ(w.Tag(), 82);
+    EXPECT_EQ(w.Caption(),
+              QString::fromUtf8("債券現貨交易行情揭示（成交單位︰億元） 【顯示全部】"));
+    EXPECT_FALSE(w.RadioGroup1->isVisibleTo(&w));
+    EXPECT_FALSE(w.RxLabel2->isVisibleTo(&w));
+    EXPECT_TRUE(w.detailButtons.empty());
+    ASSERT_EQ(w.visibilityItems.size(), 4u);
+    const char *const items[] = {"最近", "最高", "最低", "累計成交"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.visibilityItems[size_t(i)]->text(), QString::fromUtf8(items[i]));
+    EXPECT_FALSE(w.visibilityItems[1]->isChecked());
+    EXPECT_EQ(w.AllGrid->ColWidths(3), -1);
+    EXPECT_EQ(w.AllGrid->RowHeights(0), -1);
+    const std::vector<int> widths{20, 86, 80, -1, 80, 80};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(w.AllGrid->ColWidths(c), widths[size_t(c)]) << c;
+
+    const std::string formID = main.records.at(0).substr(4, 8);
+    env.writeDownload("586", "A14010101.5123001.4900001.50000000050000\r\n"
+                             "A14010201.2000001.1000000.00000000000000\r\n");
+    deliverTo(w, cmTCPData, "0587" + formID + "093001" + "0000" + "586");
+    deliverTo(w, cmFileDone, "0000586");
+    ASSERT_EQ(w.AllGrid->RowCount(), 4);
+    EXPECT_EQ(w.AllGrid->Cells(1, 2), "A140101");
+    EXPECT_EQ(w.AllGrid->Cells(5, 2), "5.0");
+    EXPECT_EQ(w.AllGrid->Cells(2, 3), "-");
+    deliverTo(w, cmTCPData,
+              "0588" + std::string("00000000") + "093002" + "0000" +
+                  "A14010201.5234001.1000001.21000000100000");
+    EXPECT_EQ(w.AllGrid->Cells(2, 3), "1.210");
+
+    // A favourite by a double click on its bond: bold.
+    const TRect cell = w.AllGrid->CellRect(1, 3);
+    const QPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    QTest::mouseClick(w.AllGrid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.AllGrid->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(w.AllGrid->FontCell(1, 3).HasStyle(fsBold));
+
+    // The CSV: every cell, the hidden row and column included.
+    const std::string name = env.ap->UserDir + "bonds";
+    w.DlgSave = [&](const QString &folder) {
+        EXPECT_EQ(folder.toStdString(), env.ap->UserDir);
+        return QString::fromStdString(name);
+    };
+    CsvEncodingScope big5File("Big5");
+    w.btnSaveClick();
+    ASSERT_EQ(opened, std::vector<std::string>{name + ".csv"});
+    QFile f(QString::fromStdString(name + ".csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(),
+              ",,,,,\r\n" + big5("選,債券代號,最近利率(%),最高利率(%),最低利率(%),累計成交(億)") +
+                  "\r\n,A140101,1.5000,1.5123,1.4900,5.0\r\n,A140102,1.210,1.523,1.100,10.0\r\n");
+    f.close();
+    // An existing file: the question names it; No keeps it.
+    boxes.answer(mrNo);
+    w.btnSaveClick();
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("是否覆蓋該檔【") +
+                                    QString::fromStdString(name + ".csv") +
+                                    QString::fromUtf8("】？"));
+    EXPECT_EQ(opened.size(), 1u);
+
+    const WindowHandle handle = w.Handle();
+    w.Close();
+    EXPECT_EQ(main.notices.back(), "310:82," + std::to_string(handle));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ReadAppIni(env.ap->UserDir, "Group.ini", "Bond_Market", "Market_Favorites", ""),
+              "A140102");
+}
+
+} // namespace
