@@ -6,6 +6,7 @@
 #include "platform/Big5Text.h"
 
 #include <QLabel>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -132,4 +133,20 @@ TEST_F(TfrmBroadcastTest, WithoutTheFileTheRowsStay)
     EXPECT_EQ(boxes.count(), 0);
     w.Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Opened in the main window's child area the window keeps its own size, not
+// the smaller one its list would ask for.
+TEST_F(TfrmBroadcastTest, OpensAtItsOwnSizeInTheChildArea)
+{
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    Form::setMdiArea(&area);
+    window = new TfrmBroadcast;
+    window->Show();
+    EXPECT_EQ(window->frame()->size(), QSize(555, 480));
+    window->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Form::setMdiArea(nullptr);
 }

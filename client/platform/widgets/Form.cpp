@@ -73,6 +73,12 @@ void Form::ensureFrame()
     sub_ = g_area->addSubWindow(this);
     // Freeing is the form's decision (close actions), not the frame's.
     sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A size given to the form before it had a frame is the window's outer
+    // size, border and caption included; without it the frame would take
+    // the layout's wish, which a list or text box keeps small. Never below
+    // what the layout needs.
+    if (testAttribute(Qt::WA_Resized))
+        sub_->resize(size().expandedTo(sub_->minimumSizeHint()));
     // A frame being destroyed deletes the form among its children; by then the
     // frame is no longer one to look into or free, and the guard only clears
     // once the frame's QObject part has gone.
