@@ -1,7 +1,9 @@
 // The IRS inquiry window against korzgw: an inquiry for a tenor of years and
 // months to the firm korzgw's scripted counterparty plays, its answer shown,
 // traded through the confirmation dialog with the password, and the deal at
-// both parties (korzgw's inquiries and the main window's deal panel).
+// both parties (korzgw's inquiries and the main window's deal panel); and the
+// other road: korzgw's inquirer asks the dealer's firm, the answer window
+// opens, the dealer quotes and the inquirer trades on it.
 #include "MainWindowLogin.h"
 #include "components/controls/EditNum.h"
 #include "components/nugrid/TNuGrid.h"
@@ -10,6 +12,7 @@
 #include "desks/irs/IrsWindows.h"
 #include "desks/irs/TfrmIrsConfirmInquiry.h"
 #include "desks/irs/TfrmIrsInquiry.h"
+#include "desks/irs/TfrmIrsInquiryC.h"
 #include "platform/Big5Text.h"
 #include "platform/widgets/CurrencyEdit.h"
 
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -51,6 +55,13 @@ class IrsInquiryAtGateway : public korztest::MainWindowAtGateway
             if (auto *d = qobject_cast<TfrmIrsConfirmInquiry *>(w))
                 if (d->registered())
                     return d;
+        return nullptr;
+    }
+    static TfrmIrsInquiryC *answerWindow()
+    {
+        for (Form *f : Form::mdiChildren())
+            if (auto *w = qobject_cast<TfrmIrsInquiryC *>(f))
+                return w;
         return nullptr;
     }
     std::string command(const std::string &line) { return gw().gw.command(line); }
@@ -100,4 +111,43 @@ TEST_F(IrsInquiryAtGateway, ADealerAsksTheScriptedCounterpartyAndTradesOnItsAnsw
                 return true;
         return false;
     })) << logText();
+}
+
+TEST_F(IrsInquiryAtGateway, AnInquiryToTheDealersFirmIsAnsweredAndTraded)
+{
+    using E = InquiryAnswerEngine;
+    logIn("0001", "dealer1", "pass1111");
+    registerIrsWindows();
+    const std::string asked = command("irs-ask dealer1 01 0206 3");
+    ASSERT_EQ(asked.compare(0, 3, "OK "), 0) << asked;
+    const std::string serial = asked.substr(3);
+    QPointer<TfrmIrsInquiryC> w;
+    ASSERT_TRUE(waitFor([&] {
+        w = answerWindow();
+        return w && w->engine().listReceived() && w->engine().inquiries().size() == 1;
+    })) << logText();
+    EXPECT_EQ(w->grdInquiry->CellText(E::cForm, 1), QString::fromUtf8("02年06月"));
+    EXPECT_EQ(w->grdInquiry->CellText(E::cBuyAmount, 1), "3");
+
+    w->engine().setCell(E::cBuyRate, 1, "1.66");
+    w->grdInquiry->SetCells(E::cBuyRate, 1, "1.66");
+    QPushButton *quote = w->buttonsOfRow(1).quote;
+    ASSERT_NE(quote, nullptr);
+    QTest::mouseClick(quote, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        return w && w->grdInquiry->CellText(E::cBuyState, 1) == QString::fromUtf8("已報價");
+    })) << logText()
+        << shownText();
+    ASSERT_EQ(w->engine().quotes().size(), 1u);
+    const std::string ticket = w->engine().quotes()[0].QuoteTicket;
+    EXPECT_NE(command("irs-inquiries").find(ticket + " B 001.6600 live"), std::string::npos)
+        << command("irs-inquiries");
+
+    const std::string took = command("irs-take " + serial + " " + ticket);
+    ASSERT_EQ(took.compare(0, 3, "OK "), 0) << took;
+    ASSERT_TRUE(waitFor([&] {
+        return w && w->grdInquiry->CellText(E::cBuyState, 1) == QString::fromUtf8("成交");
+    })) << logText();
+    EXPECT_TRUE(w->pnlInfo->text().contains(QString::fromUtf8("報價單交易成功！")));
+    EXPECT_EQ(boxes.unscripted(), 0) << shownText();
 }
