@@ -57,6 +57,7 @@ DealFile::Fields::Fields(RecordFields &f)
     answer = f.shape("0521");
     file = f.spot("0521", "FileCode");
     ownDeal = f.shape("0522");
+    irsOwnDeal = f.shape("0542");
 }
 
 DealFile::DealFile(ExchangeLogic &logic) : logic_(logic), f_(logic.fields()) {}
@@ -171,9 +172,14 @@ bool DealFile::lastFraRate(const std::string &index, const std::string &contract
 void DealFile::recount()
 {
     fra_.clear();
-    for (GatewayUser &u : logic_.mutableData().mutableUsers())
+    irs_.clear();
+    for (GatewayUser &u : logic_.mutableData().mutableUsers()) {
         if (!u.quotaUsed.empty())
             u.quotaUsed[0] = 0;
+        // The IRS bands.
+        for (size_t i = irsQuotaBand("01"); i < u.quotaUsed.size(); ++i)
+            u.quotaUsed[i] = 0;
+    }
     for (const DayDeal &m : made_) {
         for (int i = 0; i < 2; ++i) {
             const bool buyerSide = (i == 0) != m.sellerFirst;
@@ -181,6 +187,16 @@ void DealFile::recount()
             keep(party, fraLine(m.deal, buyerSide, m.number));
             if (!party.user.empty())
                 lowerQuota(party.user, 0, std::llround(m.deal.quantity * kUnitsPerYi));
+        }
+    }
+    for (const IrsDayDeal &m : irsMade_) {
+        for (int i = 0; i < 2; ++i) {
+            const bool buyerSide = (i == 0) != m.sellerFirst;
+            const DealParty &party = buyerSide ? m.deal.buyer : m.deal.seller;
+            keepIrs(party, irsLine(m.deal, buyerSide, m.number));
+            if (!party.user.empty())
+                lowerQuota(party.user, irsQuotaBand(m.deal.tenor),
+                           std::llround(irsNotional(m.deal) * kUnitsPerYi));
         }
     }
 }
@@ -240,6 +256,10 @@ void DealFile::keepDay()
             };
             return true;
         });
+    logic_.dayStore().addSection(
+        "irs-deals", [this](std::vector<std::string> &lines) { irsDayLines(lines); },
+        [this](const std::vector<std::string> &lines, std::function<void()> &take,
+               std::string &error) { return readIrsDay(lines, take, error); });
 }
 
 void DealFile::keep(const DealParty &party, const std::string &line)

@@ -13,6 +13,7 @@
 #include "exchange/ExchangeLogic.h"
 #include "stores/FileCatalog.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,6 +51,23 @@ struct DayDeal {
     bool sellerFirst = false;
 };
 
+// An IRS deal on a quote set: the rate index code ("01"), the tenor in years
+// ("02"), the quote set ("03": 3億 a unit, "05": 5億), the rate in
+// ten-thousandths, the units dealt, the deal date (yyyymmdd) and time (hhmmss).
+struct IrsDeal {
+    DealParty buyer, seller;
+    std::string index, tenor, set;
+    long long rate = 0;
+    int units = 0;
+    std::string date, time;
+};
+
+struct IrsDayDeal {
+    IrsDeal deal;
+    int number = 0;
+    bool sellerFirst = false;
+};
+
 class DealFile
 {
   public:
@@ -74,6 +92,21 @@ class DealFile
 
     // The 99-byte FRA deal line of one party.
     std::string fraLine(const FraDeal &deal, bool buyerSide, int number) const;
+
+    // An IRS deal was made: as fraDealMade, with the quota of the tenor's
+    // band (irsQuotaBand) and the IRS own-deal broadcast (0542).
+    void irsDealMade(const IrsDeal &deal, bool sellerFirst, std::vector<Envelope> &out);
+    // The 107-byte IRS deal line of one party (the deal file's line and the
+    // body of 0542): the tenor as years and "00", the maturity the deal date
+    // plus those years, the notional in 億 (3 or 5 a unit by the quote set).
+    std::string irsLine(const IrsDeal &deal, bool buyerSide, int number) const;
+    // The day's IRS deals, oldest first.
+    const std::vector<IrsDayDeal> &irsDeals() const { return irsMade_; }
+    // The user's quota (of nine) that an IRS deal of the tenor (years) uses:
+    // one per year up to 5 years, then one for the longer tenors.
+    static size_t irsQuotaBand(const std::string &tenor);
+    // The notional of an IRS deal in 億.
+    static double irsNotional(const IrsDeal &deal);
     // The lines a 0520 body (the firm and the trader number, all "?" for his
     // own firm and for all its traders) finds for this user, CR LF each; sets
     // the 0521 error code.
@@ -95,6 +128,10 @@ class DealFile
         std::string firm, number, line;
     };
     void keep(const DealParty &party, const std::string &line);
+    void keepIrs(const DealParty &party, const std::string &line);
+    void irsDayLines(std::vector<std::string> &lines) const;
+    bool readIrsDay(const std::vector<std::string> &lines, std::function<void()> &take,
+                    std::string &error);
     void lowerQuota(const std::string &user, size_t index, long long units);
     void fraQuery(const Request &req, std::vector<Envelope> &out);
     // The kept lines and the quotas used, again from the day's deals.
@@ -111,12 +148,15 @@ class DealFile
         RecordShape answer;
         FieldSpot file;
         RecordShape ownDeal;
+        RecordShape irsOwnDeal;
     };
 
     ExchangeLogic &logic_;
     const Fields f_;
     std::vector<DayDeal> made_;
     std::vector<Kept> fra_;
+    std::vector<IrsDayDeal> irsMade_;
+    std::vector<Kept> irs_;
     std::map<std::string, std::string> indexNames_;
     // The file of each user's last query.
     std::map<std::string, std::string> lastFile_;

@@ -55,7 +55,10 @@ MarketBoard::Fields::Fields(RecordFields &f)
     index = f.spot("0516", "RateIndex");
 }
 
-MarketBoard::MarketBoard(ExchangeLogic &logic) : logic_(logic), f_(logic.fields()) {}
+MarketBoard::MarketBoard(ExchangeLogic &logic)
+    : logic_(logic), f_(logic.fields()), irsF_(logic.fields())
+{
+}
 
 bool MarketBoard::loadPrevious(const std::string &csvText, std::string &error)
 {

@@ -57,6 +57,20 @@ class MarketBoard
     // every logged-in user.
     void dealt(const std::string &index, const std::string &contract, std::vector<Envelope> &out);
 
+    // An IRS quote set was dealt (MarketBoardIrs.cpp): 0536, the 0516 layout
+    // with the tenor and the set ("03", "05") in the places of the months,
+    // to every logged-in user; the day's figures from the day's IRS deals.
+    void irsDealt(const std::string &index, const std::string &tenor, const std::string &set,
+                  std::vector<Envelope> &out);
+    RecordBuilder irsBroadcastRecord(const std::string &index, const std::string &tenor,
+                                     const std::string &set) const;
+    // The day before's figures of an IRS quote set.
+    void setIrsPrevious(const std::string &index, const std::string &tenor, const std::string &set,
+                        const Previous &p)
+    {
+        irsPrevious_[index + tenor + set] = p;
+    }
+
     std::string marketFile() const;
     // The detail file of a contract (index + contract); empty when the
     // board knows nothing of it.
@@ -97,11 +111,21 @@ class MarketBoard
         FieldSpot start, end, last, high, low, close, volume, index;
     };
 
+    // An IRS quote set's day (0536).
+    struct IrsFields {
+        explicit IrsFields(RecordFields &f);
+        RecordShape day;
+        FieldSpot tenor, set, last, high, low, close, volume, index;
+    };
+
     ExchangeLogic &logic_;
     const Fields f_;
+    const IrsFields irsF_;
     const DealFile *deals_ = nullptr;
     // By index (2) + contract (4), in that order.
     std::map<std::string, Previous> previous_;
+    // By index (2) + tenor (2) + set (2).
+    std::map<std::string, Previous> irsPrevious_;
     // The contract each user asked the detail of last.
     std::map<std::string, std::string> detailOf_;
 };

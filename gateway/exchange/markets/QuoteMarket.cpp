@@ -81,8 +81,8 @@ QuoteMarket::Fields::Fields(RecordFields &f, const QuoteDesk &d)
 }
 
 QuoteMarket::QuoteMarket(ExchangeLogic &logic, const QuoteDesk &desk)
-    : logic_(logic), desk_(desk), f_(logic.fields(), desk), tf_(logic.fields(), desk), bookTickets_(desk.bookTickets, 99999),
-      tradeTickets_(desk.tradeTickets, 9999)
+    : logic_(logic), desk_(desk), f_(logic.fields(), desk), tf_(logic.fields(), desk),
+      bookTickets_(desk.bookTickets, 99999), tradeTickets_(desk.tradeTickets, 9999)
 {
 }
 

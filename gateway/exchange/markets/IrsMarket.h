@@ -1,0 +1,38 @@
+// The IRS market of korzgw's exchange logic: the shared quote books on the
+// IRS desk's table (2001-2003, 2201 and 2221, the book broadcast 0533, the
+// deal notice 2220), whose deals go into the day's deals (each party's IRS
+// deal line, the quota of the tenor's band, 0542) and onto the market board
+// (0536). A book's instrument is the tenor and the quote set ("0203").
+#ifndef KORZGW_IRSMARKET_H
+#define KORZGW_IRSMARKET_H
+
+#include "exchange/markets/DealFile.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/MarketBoard.h"
+#include "exchange/markets/QuoteMarket.h"
+
+namespace korzgw
+{
+
+class IrsMarket : public QuoteMarket
+{
+  public:
+    // The deals and the board must outlive the market.
+    IrsMarket(ExchangeLogic &logic, DealFile &deals, MarketBoard &board);
+
+  protected:
+    // A deal on the books: each party's IRS deal of the day (0542), then,
+    // after the side's 0533, the quote set's market (0536).
+    void dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
+                  const std::string &time, std::vector<Envelope> &out) override;
+    void dealShown(const Key &key, std::vector<Envelope> &out) override;
+    bool mayDeal() const override { return deals_.hasNumberLeft(); }
+
+  private:
+    DealFile &deals_;
+    MarketBoard &board_;
+};
+
+} // namespace korzgw
+
+#endif
