@@ -19,6 +19,7 @@
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/IrsInquiries.h"
 #include "exchange/markets/MarketBoard.h"
+#include "exchange/markets/IrsMarket.h"
 #include "exchange/markets/QuoteBookVerbs.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/BaseArchive.h"
@@ -129,8 +130,9 @@ bool ExchangeAssembly::build(std::string &error)
     if (!options_.fraAutoFirm.empty())
         inquiries_->setScripted(options_.fraAutoFirm, options_.fraAutoDelay, kScriptedBid,
                                 kScriptedAsk);
-    // The IRS books start from the sample market's IRS quotes.
-    irs_.reset(new QuoteMarket(*logic_, kIrsDesk));
+    // The IRS books start from the sample market's IRS quotes; their deals
+    // go to the day's deals (and, below, to the IRS board).
+    irs_.reset(new IrsMarket(*logic_, *deals_));
     if (options_.sampleMarket && !irs_->loadQuotes(book_->quoteFile(kIrsDesk.name), error))
         return false;
     irs_->install();

@@ -226,6 +226,67 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
     EXPECT_EQ(dealt[1].substr(0, 4) + dealt[1].substr(18, 4), "12200000");
 }
 
+// The IRS deals of both ways, on a quote set and on an inquiry, go into one
+// day's section: a restart keeps their lines (the inquiry's amount exact)
+// and the quota of each tenor's band.
+TEST_F(DayStoreTest, ARestartGoesOnWithTheIrsDealsOfBothWays)
+{
+    std::vector<std::string> lines;
+    std::vector<long long> used;
+    auto linesOf = [](KorzgwDay &day) {
+        std::vector<std::string> l;
+        for (const IrsDayDeal &m : day.deals.irsDeals())
+            for (bool buyer : {true, false})
+                l.push_back(day.deals.irsLine(m.deal, buyer, m.number));
+        return l;
+    };
+    const std::string now = "093000";
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        ASSERT_EQ(day.open(file()), DayStore::Start::Fresh);
+        day.login("KORZT011", "dealer1", "pass1111", "0001");
+        day.login("KORZT021", "dealer2", "pass2222", "0002");
+        // dealer2's 3億 buy quote on tenor 02; dealer1 takes one unit.
+        day.logic.receive("KORZT021",
+                          "200100000101" + now + "0000N00041Q001702B03005001.8500N00001000");
+        std::string book;
+        for (const BookQuote &q : day.irs.side("01", "0203", 'B'))
+            if (q.ticket == "Q0017")
+                book = q.bookTicket;
+        day.logic.receive("KORZT011",
+                          "220100000102" + now + "0000N00051T0023" + book + "001.8500001");
+        // dealer1 asks 0002 for 2.5億 on 2 years 6 months; dealer2 sells.
+        const auto asked =
+            to(day.logic.receive("KORZT011",
+                                 "210100000103" + now + "0000N00052I0031020602.501001" + "0002"),
+               "KORZT021");
+        ASSERT_EQ(asked.size(), 1u);
+        const std::string serial = asked[0].substr(22, 5);
+        std::vector<Envelope> out;
+        std::string ticket = "Q0018", error;
+        ASSERT_TRUE(day.irsInquiries.quote({"dealer2", "0002", "dealer2", "00000104"}, serial,
+                                           ticket, 'S', 17250, "02.5", out, error))
+            << error;
+        day.logic.receive("KORZT011",
+                          "211600000103" + now + "0000N00053T0024" + serial + ticket + "001.7250");
+        ASSERT_EQ(day.deals.irsDeals().size(), 2u);
+        EXPECT_EQ(DealFile::irsNotional(day.deals.irsDeals()[1].deal), 2.5);
+        lines = linesOf(day);
+        used = day.logic.data().findUser("dealer1")->quotaUsed;
+        ASSERT_TRUE(day.logic.dayStore().flush());
+    }
+    // Both deals are of 2-year tenors: 3億 and 2.5億 on its band.
+    ASSERT_GT(used.size(), DealFile::irsQuotaBand("02"));
+    EXPECT_EQ(used[DealFile::irsQuotaBand("02")], 55000);
+    // dealer1 bought on the inquiry: 2 years 6 months from 5 March 2026.
+    EXPECT_EQ(lines[2].substr(35, 13), "020620280905B");
+
+    KorzgwDay again(onDay(5, 9, 30, 35));
+    EXPECT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
+    EXPECT_EQ(linesOf(again), lines);
+    EXPECT_EQ(again.logic.data().findUser("dealer1")->quotaUsed, used);
+}
+
 TEST_F(DayStoreTest, ALaterDayStartsFromTheSampleMarket)
 {
     {

@@ -353,7 +353,7 @@ TEST(IrsInquiryDealTest, TheOwnDealCarriesTenorMaturityAndNotional)
     EXPECT_EQ(line(alice[2], 68, 71), "0002");
     EXPECT_EQ(line(alice[2], 82, 86), "Q0001");
     // Not among the FRA deals (the FRA board and quota).
-    EXPECT_EQ(exchange.deals().irsInquiryDeals().size(), 1u);
+    EXPECT_EQ(exchange.deals().irsDeals().size(), 1u);
     for (const DayDeal &d : exchange.deals().fraDeals())
         EXPECT_NE(d.deal.contract, "0206");
 }

@@ -128,7 +128,6 @@ std::string DealFile::fraLine(const FraDeal &d, bool buyerSide, int dealNumber) 
     const auto name = indexNames_.find(d.index);
     return fitBig5(me.firm, 4) + fitBig5(me.ticket, 5) + fitBig5(u ? u->userName : "", 10) +
            std::string(8, ' ') + fitBig5(d.time, 6) + "  " + fitBig5(d.contract, 4) +
-           (d.maturity.empty() ? std::string() : fitBig5(d.maturity, 8)) +
            (buyerSide ? "B" : "S") + "   " + fraRateText(d.rate) + notional + " " +
            fitBig5(other.shownFirm.empty() ? other.firm : other.shownFirm, 4) +
            std::string(10, ' ') +
@@ -144,19 +143,11 @@ void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envel
     if (!dealNumbers_.next(number))
         return;
     const int dealNumber = static_cast<int>(number);
-    const bool irs = !d.maturity.empty();
-    (irs ? irsMade_ : made_).push_back(DayDeal{d, dealNumber, sellerFirst});
+    made_.push_back(DayDeal{d, dealNumber, sellerFirst});
     for (int i = 0; i < 2; ++i) {
         const bool buyerSide = (i == 0) != sellerFirst;
         const DealParty &party = buyerSide ? d.buyer : d.seller;
         const std::string line = fraLine(d, buyerSide, dealNumber);
-        if (irs) {
-            // The IRS deal query and quotas are the IRS desk's own.
-            if (!party.user.empty())
-                logic_.push(party.user,
-                            logic_.record(f_.irsOwnDeal, "00000000", "0000").setBody(line), out);
-            continue;
-        }
         keep(party, line);
         if (party.user.empty())
             continue;
@@ -181,9 +172,14 @@ bool DealFile::lastFraRate(const std::string &index, const std::string &contract
 void DealFile::recount()
 {
     fra_.clear();
-    for (GatewayUser &u : logic_.mutableData().mutableUsers())
+    irs_.clear();
+    for (GatewayUser &u : logic_.mutableData().mutableUsers()) {
         if (!u.quotaUsed.empty())
             u.quotaUsed[0] = 0;
+        // The IRS bands.
+        for (size_t i = irsQuotaBand("01"); i < u.quotaUsed.size(); ++i)
+            u.quotaUsed[i] = 0;
+    }
     for (const DayDeal &m : made_) {
         for (int i = 0; i < 2; ++i) {
             const bool buyerSide = (i == 0) != m.sellerFirst;
@@ -191,6 +187,16 @@ void DealFile::recount()
             keep(party, fraLine(m.deal, buyerSide, m.number));
             if (!party.user.empty())
                 lowerQuota(party.user, 0, std::llround(m.deal.quantity * kUnitsPerYi));
+        }
+    }
+    for (const IrsDayDeal &m : irsMade_) {
+        for (int i = 0; i < 2; ++i) {
+            const bool buyerSide = (i == 0) != m.sellerFirst;
+            const DealParty &party = buyerSide ? m.deal.buyer : m.deal.seller;
+            keepIrs(party, irsLine(m.deal, buyerSide, m.number));
+            if (!party.user.empty())
+                lowerQuota(party.user, irsQuotaBand(m.deal.tenor),
+                           std::llround(irsNotional(m.deal) * kUnitsPerYi));
         }
     }
 }
@@ -250,6 +256,10 @@ void DealFile::keepDay()
             };
             return true;
         });
+    logic_.dayStore().addSection(
+        "irs-deals", [this](std::vector<std::string> &lines) { irsDayLines(lines); },
+        [this](const std::vector<std::string> &lines, std::function<void()> &take,
+               std::string &error) { return readIrsDay(lines, take, error); });
 }
 
 void DealFile::keep(const DealParty &party, const std::string &line)

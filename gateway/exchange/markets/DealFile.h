@@ -13,6 +13,7 @@
 #include "exchange/ExchangeLogic.h"
 #include "stores/FileCatalog.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,23 +36,37 @@ struct DealParty {
 // An FRA deal: the rate index code ("01"), the contract ("0306"), the rate in
 // ten-thousandths, the quantity in 億元 (an inquiry's has a decimal: kept
 // exact to the hundredth), the time (hhmmss).
-//
-// An IRS deal made on an inquiry comes the same way: its contract is the
-// inquiry's tenor ("0206", years and months) and it has a maturity
-// (yyyymmdd), which its line carries after the tenor; it is sent as 0542 and
-// kept apart from the FRA deals (not in fraDeals(), the FRA board or quota).
 struct FraDeal {
     DealParty buyer, seller;
     std::string index, contract;
     long long rate = 0;
     double quantity = 0;
     std::string time;
-    std::string maturity{};
 };
 
 // A deal of the day under its deal number; the seller's line was kept first.
 struct DayDeal {
     FraDeal deal;
+    int number = 0;
+    bool sellerFirst = false;
+};
+
+// An IRS deal on a quote set: the rate index code ("01"), the tenor in years
+// ("02"), the quote set ("03": 3億 a unit, "05": 5億), the rate in
+// ten-thousandths, the units dealt, the deal date (yyyymmdd) and time (hhmmss).
+// A deal made on an inquiry has no quote set: its tenor is years and months
+// ("0206") and its amount the notional in 億 (kept exact to the hundredth).
+struct IrsDeal {
+    DealParty buyer, seller;
+    std::string index, tenor, set;
+    long long rate = 0;
+    int units = 0;
+    std::string date, time;
+    double amount = 0;
+};
+
+struct IrsDayDeal {
+    IrsDeal deal;
     int number = 0;
     bool sellerFirst = false;
 };
@@ -78,8 +93,27 @@ class DealFile
     // the taker).
     void fraDealMade(const FraDeal &deal, bool sellerFirst, std::vector<Envelope> &out);
 
-    // The 99-byte FRA deal line of one party (an IRS deal's: 107 bytes).
+    // The 99-byte FRA deal line of one party.
     std::string fraLine(const FraDeal &deal, bool buyerSide, int number) const;
+
+    // An IRS deal was made: as fraDealMade, with the quota of the tenor's
+    // band (irsQuotaBand) and the IRS own-deal broadcast (0542).
+    void irsDealMade(const IrsDeal &deal, bool sellerFirst, std::vector<Envelope> &out);
+    // The 107-byte IRS deal line of one party (the deal file's line and the
+    // body of 0542): the tenor as years and "00", the maturity the deal date
+    // plus those years, the notional in 億 (3 or 5 a unit by the quote set).
+    std::string irsLine(const IrsDeal &deal, bool buyerSide, int number) const;
+    // The day's IRS deals, oldest first.
+    const std::vector<IrsDayDeal> &irsDeals() const { return irsMade_; }
+    // The user's quota (of nine) that an IRS deal of the tenor (years) uses:
+    // one per year up to 5 years, then one for the longer tenors.
+    static size_t irsQuotaBand(const std::string &tenor);
+    // The notional of an IRS deal in 億.
+    static double irsNotional(const IrsDeal &deal);
+    // The maturity (yyyymmdd) of a tenor ("02" years, or "0206" years and
+    // months) dealt on the date (yyyymmdd); a day past the end of its month
+    // is the month's last. The date as it came when it is not yyyymmdd.
+    static std::string irsMaturity(const std::string &date, const std::string &tenor);
     // The lines a 0520 body (the firm and the trader number, all "?" for his
     // own firm and for all its traders) finds for this user, CR LF each; sets
     // the 0521 error code.
@@ -88,8 +122,6 @@ class DealFile
 
     // The day's FRA deals, oldest first.
     const std::vector<DayDeal> &fraDeals() const { return made_; }
-    // The day's IRS deals made on inquiries, oldest first.
-    const std::vector<DayDeal> &irsInquiryDeals() const { return irsMade_; }
     // The rate of the contract's last deal of the day; false when it had none.
     bool lastFraRate(const std::string &index, const std::string &contract, long long &rate) const;
 
@@ -103,6 +135,10 @@ class DealFile
         std::string firm, number, line;
     };
     void keep(const DealParty &party, const std::string &line);
+    void keepIrs(const DealParty &party, const std::string &line);
+    void irsDayLines(std::vector<std::string> &lines) const;
+    bool readIrsDay(const std::vector<std::string> &lines, std::function<void()> &take,
+                    std::string &error);
     void lowerQuota(const std::string &user, size_t index, long long units);
     void fraQuery(const Request &req, std::vector<Envelope> &out);
     // The kept lines and the quotas used, again from the day's deals.
@@ -123,8 +159,10 @@ class DealFile
 
     ExchangeLogic &logic_;
     const Fields f_;
-    std::vector<DayDeal> made_, irsMade_;
+    std::vector<DayDeal> made_;
     std::vector<Kept> fra_;
+    std::vector<IrsDayDeal> irsMade_;
+    std::vector<Kept> irs_;
     std::map<std::string, std::string> indexNames_;
     // The file of each user's last query.
     std::map<std::string, std::string> lastFile_;

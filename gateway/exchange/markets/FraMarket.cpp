@@ -7,29 +7,9 @@
 namespace korzgw
 {
 
-FraMarket::TradeFields::TradeFields(RecordFields &f)
-{
-    const QuoteDesk &d = kFraDesk;
-    trade = f.shape(d.trade);
-    tradeFlag = f.spot(d.trade, "ResendFlag");
-    tradeSeq = f.spot(d.trade, "SeqNo");
-    tradeTicket = f.spot(d.trade, "TradeTicket");
-    tradeQuote = f.spot(d.trade, "QuoteID");
-    tradeRate = f.spot(d.trade, "Rate");
-    tradeQty = f.spot(d.trade, "Quantity");
-    tradeReply = f.shape(d.tradeReply);
-    ackSeq = f.spot(d.tradeReply, "SeqNo");
-    ackTicket = f.spot(d.tradeReply, "TradeTicket");
-    ackBook = f.spot(d.tradeReply, "BookTicket");
-    ackQuote = f.spot(d.tradeReply, "QuoteID");
-    deleteGone = f.shape(d.deleteGone);
-    goneBook = f.spot(d.deleteGone, "BookTicket");
-    goneQuote = f.spot(d.deleteGone, "QuoteID");
-}
-
 FraMarket::FraMarket(ExchangeLogic &logic)
-    : QuoteMarket(logic, kFraDesk), tf_(logic.fields()), board_(logic),
-      ownDeals_(new DealFile(logic)), deals_(ownDeals_.get())
+    : QuoteMarket(logic, kFraDesk), board_(logic), ownDeals_(new DealFile(logic)),
+      deals_(ownDeals_.get())
 {
     board_.readDeals(*deals_);
 }
@@ -57,17 +37,52 @@ bool FraMarket::load(const std::string &quoteFile, const std::string &previousDe
     return true;
 }
 
-void FraMarket::install()
-{
-    QuoteMarket::install();
-    installTrading();
-    answered_.keepIn(logic_.dayStore(), "fra-book-resends");
-}
-
 bool FraMarket::lastRate(const Key &key, long long &rate) const
 {
     return deals_->lastFraRate(key.index, key.instrument, rate) ||
            board_.previousClose(key.index, key.instrument, rate);
+}
+
+void FraMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
+                         const std::string &time, std::vector<Envelope> &out)
+{
+    // The deal in each party's deals of the day.
+    FraDeal d;
+    d.index = key.index;
+    d.contract = key.instrument;
+    d.rate = q.rate;
+    d.quantity = quantity;
+    d.time = time;
+    // The quote's owner buys on a buy quote; the taker does the opposite.
+    const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
+    const DealParty owner{q.user, q.firm, q.user.empty() ? q.bookTicket : q.ticket, shownFirm,
+                          q.bookTicket};
+    const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
+    d.buyer = key.side == 'B' ? owner : takerParty;
+    d.seller = key.side == 'B' ? takerParty : owner;
+    deals_->fraDealMade(d, key.side != 'B', out);
+}
+
+void FraMarket::dealShown(const Key &key, std::vector<Envelope> &out)
+{
+    board_.dealt(key.index, key.instrument, out);
+}
+
+void FraMarket::offBookDeal(const std::string &index, const std::string &contract, char quoteSide,
+                            long long rate, double notional, const DealParty &quoter,
+                            const DealParty &taker, std::vector<Envelope> &out)
+{
+    FraDeal d;
+    d.index = index;
+    d.contract = contract;
+    d.rate = rate;
+    d.quantity = notional;
+    d.time = logic_.hhmmss();
+    // The quoter buys on a buy quote.
+    d.buyer = quoteSide == 'B' ? quoter : taker;
+    d.seller = quoteSide == 'B' ? taker : quoter;
+    deals_->fraDealMade(d, quoteSide != 'B', out);
+    board_.dealt(index, contract, out);
 }
 
 } // namespace korzgw

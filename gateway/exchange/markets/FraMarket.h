@@ -1,13 +1,12 @@
 // The FRA market of korzgw's exchange logic: the shared quote books on the FRA
 // desk's table (1001-1003 answered with 1020, the book broadcast 0513, 0590
-// "1", the deal notice 1220), and what the FRA desk adds to them: its trade
-// window's requests (FraTrading.cpp), the day's deals every FRA deal goes to
+// "1", the trade window's 1201 and 1221, the deal notice 1220), and what the
+// FRA desk adds to them: the day's deals every FRA deal goes to (FraTrading.cpp)
 // and the market board they report to. The sample market's FRA quotes are
 // its first books, the day before's deals the board's closes.
 #ifndef KORZGW_FRAMARKET_H
 #define KORZGW_FRAMARKET_H
 
-#include "exchange/ResendMemory.h"
 #include "exchange/markets/DealFile.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/MarketBoard.h"
@@ -33,17 +32,7 @@ class FraMarket : public QuoteMarket
     // day before's deals (time 6, ticket 5, buyer 4, seller 4, instrument 12,
     // rate 8, quantity 3). False with a reason for a line it cannot read.
     bool load(const std::string &quoteFile, const std::string &previousDeals, std::string &error);
-    // The quote books' handlers, the trade window's and the leaving users' hook.
-    void install() override;
 
-    // The trade window's requests (FraTrading.cpp): 1201 answered with 1202
-    // and then the deal (1220 to both parties, 0513, 0516, 0522) or its
-    // refusal; a resend ("Y") of an answered request gets the same answers
-    // again and deals nothing more. 1221 deletes a quote only where this
-    // taker was just refused on it with a code that offers the deletion, or
-    // where the quote is his own firm's; any other 1221 is logged.
-    void tradeRequest(const Request &req, std::vector<Envelope> &out);
-    void deleteRequest(const Request &req, std::vector<Envelope> &out);
     // Where the deals go (korzgw's day of deals, which the board reads too);
     // without it the market keeps its own.
     void useDeals(DealFile &deals);
@@ -72,26 +61,7 @@ class FraMarket : public QuoteMarket
     bool lastRate(const Key &key, long long &rate) const override;
 
   private:
-    // Where the fields of the trade window's records lie: the trade (1201),
-    // its reply (1202) and the deletion of a gone quote (1221).
-    struct TradeFields {
-        explicit TradeFields(RecordFields &f);
-        RecordShape trade;
-        FieldSpot tradeFlag, tradeSeq, tradeTicket, tradeQuote, tradeRate, tradeQty;
-        RecordShape tradeReply;
-        FieldSpot ackSeq, ackTicket, ackBook, ackQuote;
-        RecordShape deleteGone;
-        FieldSpot goneBook, goneQuote;
-    };
-
-    void installTrading();
-
-    const TradeFields tf_;
     MarketBoard board_;
-    // The answers the takers' last requests got, sent again on a resend.
-    ResendMemory answered_;
-    // (user, book ticket) the user was offered to delete.
-    std::map<std::pair<std::string, std::string>, Key> offered_;
     std::unique_ptr<DealFile> ownDeals_;
     DealFile *deals_ = nullptr;
 };

@@ -82,8 +82,8 @@ QuoteMarket::Fields::Fields(RecordFields &f, const QuoteDesk &d)
 }
 
 QuoteMarket::QuoteMarket(ExchangeLogic &logic, const QuoteDesk &desk)
-    : logic_(logic), desk_(desk), f_(logic.fields(), desk), bookTickets_(desk.bookTickets, 99999),
-      tradeTickets_(desk.tradeTickets, 9999)
+    : logic_(logic), desk_(desk), f_(logic.fields(), desk), tf_(logic.fields(), desk),
+      bookTickets_(desk.bookTickets, 99999), tradeTickets_(desk.tradeTickets, 9999)
 {
 }
 
@@ -173,6 +173,8 @@ void QuoteMarket::install()
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
     for (DayCounter *c : counters())
         logic_.dayCounters().add(*c);
+    installTrading();
+    answered_.keepIn(logic_.dayStore(), std::string(desk_.verbPrefix) + "book-resends");
 }
 
 RecordBuilder QuoteMarket::reply(const Request &req, const std::string &error,

@@ -14,6 +14,7 @@
 
 #include "exchange/DayCounter.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/ResendMemory.h"
 #include "exchange/markets/QuoteDesk.h"
 
 #include <functional>
@@ -55,8 +56,19 @@ class QuoteMarket
     // buy entry 20, sell entry 20 per line). False with a reason for a line
     // it cannot read.
     bool loadQuotes(const std::string &quoteFile, std::string &error);
-    // The request handlers, the leaving users' hook and the running numbers.
+    // The request handlers (the quote and trade windows'), the leaving
+    // users' hook and the running numbers.
     virtual void install();
+
+    // The trade window's requests (QuoteTrading.cpp): the trade answered
+    // with its reply and then the deal (the deal notice to both parties and
+    // the side's broadcast) or its refusal; a resend ("Y") of an answered
+    // request gets the same answers again and deals nothing more. The
+    // deletion of a gone quote takes a quote off only where this taker was
+    // just refused on it with a code that offers the deletion, or where the
+    // quote is his own firm's; any other is logged and changes nothing.
+    void tradeRequest(const Request &req, std::vector<Envelope> &out);
+    void deleteRequest(const Request &req, std::vector<Envelope> &out);
 
     // The all-quotes file as this user may see it.
     std::string quoteFile(const std::string &user) const;
@@ -160,6 +172,18 @@ class QuoteMarket
         std::string user, firm, formID, ticket;
     };
 
+    // Where the fields of the trade window's records lie: the trade, its
+    // reply and the deletion of a gone quote.
+    struct TradeFields {
+        TradeFields(RecordFields &f, const QuoteDesk &d);
+        RecordShape trade;
+        FieldSpot tradeFlag, tradeSeq, tradeTicket, tradeQuote, tradeRate, tradeQty;
+        RecordShape tradeReply;
+        FieldSpot ackSeq, ackTicket, ackBook, ackQuote;
+        RecordShape deleteGone;
+        FieldSpot goneBook, goneQuote;
+    };
+
     // Deals quantity of the quote at book position `at`: the deal notice to
     // the owner (a logged-in user) and the taker (to his window, formID),
     // then dealMade(), the side's broadcast and dealShown().
@@ -188,6 +212,7 @@ class QuoteMarket
     ExchangeLogic &logic_;
     const QuoteDesk &desk_;
     const Fields f_;
+    const TradeFields tf_;
     std::map<Key, std::vector<BookQuote>> books_;
     // Book tickets -> their book, and why a quote left it.
     std::map<std::string, Key> ticketKeys_;
@@ -196,6 +221,10 @@ class QuoteMarket
     DealListener dealListener_;
 
   private:
+    void installTrading();
+    // The deal notice of a refusal to the taker's window.
+    RecordBuilder tradeRefusal(const Request &req, const std::string &code,
+                               const std::string &dealer, int quantity) const;
     void newQuote(const Request &req, std::vector<Envelope> &out);
     void modifyQuote(const Request &req, std::vector<Envelope> &out);
     void deleteQuote(const Request &req, std::vector<Envelope> &out);
@@ -233,6 +262,10 @@ class QuoteMarket
     // (user, quote number) answered 0048, whose next "000" is the dealer's
     // confirmation.
     std::set<std::pair<std::string, std::string>> refused0048_;
+    // The answers the takers' last requests got, sent again on a resend.
+    ResendMemory answered_;
+    // (user, book ticket) the user was offered to delete.
+    std::map<std::pair<std::string, std::string>, Key> offered_;
 };
 
 } // namespace korzgw

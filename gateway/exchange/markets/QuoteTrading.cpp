@@ -1,31 +1,52 @@
-// The FRA trade window's requests at korzgw: the trade on a quote (1201,
-// answered with 1202 and the deal notice 1220) and the deletion of a quote
-// that the taker was just told is gone (1221).
-#include "exchange/markets/FraMarket.h"
+// The trade window's requests at korzgw, for every desk of the shared quote
+// market: the trade on a quote (answered with the trade reply and the deal
+// notice) and the deletion of a quote that the taker was just told is gone.
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/GatewayText.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace korzgw
 {
 
-namespace
+namespace quotetrading
 {
 
 // The error codes of a refusal after which the taker may delete the quote.
-const char *const kGone = "0021";      // 1202: no such quote in the book
-const char *const kUsedUp = "0010";    // 1220: the quote was dealt to nothing
-const char *const kWithdrawn = "0045"; // 1220: the quote was taken off the book
+const char *const kGone = "0021";      // reply: no such quote in the book
+const char *const kUsedUp = "0010";    // notice: the quote was dealt to nothing
+const char *const kWithdrawn = "0045"; // notice: the quote was taken off the book
 // Other refusals (texts in the error-message table).
-const char *const kTooMany = "0013";   // 1220: more than the quote still holds
-const char *const kRateMoved = "0050"; // 1220: the quote's rate changed
-const char *const kOwnFirm = "0049";   // 1202: a quote of the taker's own firm
+const char *const kTooMany = "0013";   // notice: more than the quote still holds
+const char *const kRateMoved = "0050"; // notice: the quote's rate changed
+const char *const kOwnFirm = "0049";   // reply: a quote of the taker's own firm
+// The owner's notice of a live quote his firm's dealer took off.
+const char *const kGoneQuoteTaken = kTooMany;
 
-} // namespace
+} // namespace quotetrading
 
-void FraMarket::installTrading()
+using namespace quotetrading;
+
+QuoteMarket::TradeFields::TradeFields(RecordFields &f, const QuoteDesk &d)
+{
+    trade = f.shape(d.trade);
+    tradeFlag = f.spot(d.trade, "ResendFlag");
+    tradeSeq = f.spot(d.trade, "SeqNo");
+    tradeTicket = f.spot(d.trade, "TradeTicket");
+    tradeQuote = f.spot(d.trade, "QuoteID");
+    tradeRate = f.spot(d.trade, "Rate");
+    tradeQty = f.spot(d.trade, "Quantity");
+    tradeReply = f.shape(d.tradeReply);
+    ackSeq = f.spot(d.tradeReply, "SeqNo");
+    ackTicket = f.spot(d.tradeReply, "TradeTicket");
+    ackBook = f.spot(d.tradeReply, "BookTicket");
+    ackQuote = f.spot(d.tradeReply, "QuoteID");
+    deleteGone = f.shape(d.deleteGone);
+    goneBook = f.spot(d.deleteGone, "BookTicket");
+    goneQuote = f.spot(d.deleteGone, "QuoteID");
+}
+
+void QuoteMarket::installTrading()
 {
     logic_.setHandler(desk_.trade, [this](ExchangeLogic &, const Request &r,
                                           std::vector<Envelope> &out) { tradeRequest(r, out); });
@@ -44,7 +65,23 @@ void FraMarket::installTrading()
         });
 }
 
-void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
+RecordBuilder QuoteMarket::tradeRefusal(const Request &req, const std::string &code,
+                                        const std::string &dealer, int quantity) const
+{
+    const std::string &r = req.record;
+    const std::string quote = fieldAt(r, tf_.tradeQuote);
+    RecordBuilder b = logic_.record(f_.deal, req.formID(), code);
+    b.set(f_.dealTicket, fieldAt(r, tf_.tradeTicket))
+        .set(f_.dealBook, quote)
+        .set(f_.dealQuote, quote)
+        .set(f_.dealParty, dealer)
+        .set(f_.dealQty, zeroPadded(quantity, 3))
+        .set(f_.dealRate, fieldAt(r, tf_.tradeRate))
+        .set(f_.dealTime, logic_.hhmmss());
+    return b;
+}
+
+void QuoteMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
     const std::string seq = fieldAt(r, tf_.tradeSeq), ticket = fieldAt(r, tf_.tradeTicket);
@@ -65,14 +102,7 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
                        .set(tf_.ackQuote, quote));
     };
     auto refuse = [&](const std::string &code, const std::string &dealer, int quantity) {
-        answerWith(logic_.record(f_.deal, req.formID(), code)
-                       .set(f_.dealTicket, ticket)
-                       .set(f_.dealBook, quote)
-                       .set(f_.dealQuote, quote)
-                       .set(f_.dealParty, dealer)
-                       .set(f_.dealQty, zeroPadded(quantity, 3))
-                       .set(f_.dealRate, fieldAt(r, tf_.tradeRate))
-                       .set(f_.dealTime, logic_.hhmmss()));
+        answerWith(tradeRefusal(req, code, dealer, quantity));
     };
     auto send = [&] {
         for (const std::string &a : answers)
@@ -80,7 +110,7 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
     };
     if (r.size() != tf_.trade.length || (flag != "N" && flag != "Y") || !allDigits(seq) ||
         ticket.size() != 5 || ticket[0] != 'T' || !allDigits(ticket.substr(1)) ||
-        trimBlanks(quote).empty() || !parseFraRate(fieldAt(r, tf_.tradeRate), rate) ||
+        trimBlanks(quote).empty() || !parseQuoteRate(fieldAt(r, tf_.tradeRate), rate) ||
         !allDigits(fieldAt(r, tf_.tradeQty)) || std::atoi(fieldAt(r, tf_.tradeQty).c_str()) < 1) {
         ack("0002");
         send();
@@ -151,7 +181,7 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
             offered_[{req.user, book}] = known->second;
         }
     } else {
-        const FraQuote &q = books_[key][where];
+        const BookQuote &q = books_[key][where];
         if (!visibleTo(q, firm)) {
             ack("0003");
         } else if (q.firm == firm) {
@@ -162,7 +192,7 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
         } else if (quantity > q.quantity) {
             ack("0000");
             refuse(kTooMany, q.anonymous ? "XXXX" : q.firm, quantity);
-        } else if (!deals_->hasNumberLeft()) {
+        } else if (!mayDeal()) {
             ack(kNumbersUsedUp);
         } else {
             ack("0000");
@@ -171,7 +201,7 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
             deal(key, where, quantity, Taker{req.user, firm, req.formID(), ticket}, dealt);
             // The taker's deal notice is one of the answers a resend gets again.
             for (const Envelope &e : dealt) {
-                if (e.terminal == req.terminal && e.record.compare(0, 4, "1220") == 0)
+                if (e.terminal == req.terminal && e.record.compare(0, 4, desk_.dealNotice) == 0)
                     answered_.add(req.user, seq, ticket, e.record);
                 out.push_back(e);
             }
@@ -181,56 +211,15 @@ void FraMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
     answer();
 }
 
-void FraMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
-                         const std::string &time, std::vector<Envelope> &out)
-{
-    // The deal in each party's deals of the day.
-    FraDeal d;
-    d.index = key.index;
-    d.contract = key.instrument;
-    d.rate = q.rate;
-    d.quantity = quantity;
-    d.time = time;
-    // The quote's owner buys on a buy quote; the taker does the opposite.
-    const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
-    const DealParty owner{q.user, q.firm, q.user.empty() ? q.bookTicket : q.ticket, shownFirm,
-                          q.bookTicket};
-    const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
-    d.buyer = key.side == 'B' ? owner : takerParty;
-    d.seller = key.side == 'B' ? takerParty : owner;
-    deals_->fraDealMade(d, key.side != 'B', out);
-}
-
-void FraMarket::dealShown(const Key &key, std::vector<Envelope> &out)
-{
-    board_.dealt(key.index, key.instrument, out);
-}
-
-void FraMarket::offBookDeal(const std::string &index, const std::string &contract, char quoteSide,
-                            long long rate, double notional, const DealParty &quoter,
-                            const DealParty &taker, std::vector<Envelope> &out)
-{
-    FraDeal d;
-    d.index = index;
-    d.contract = contract;
-    d.rate = rate;
-    d.quantity = notional;
-    d.time = logic_.hhmmss();
-    // The quoter buys on a buy quote.
-    d.buyer = quoteSide == 'B' ? quoter : taker;
-    d.seller = quoteSide == 'B' ? taker : quoter;
-    deals_->fraDealMade(d, quoteSide != 'B', out);
-    board_.dealt(index, contract, out);
-}
-
-void FraMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
+void QuoteMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
     const std::string book = trimBlanks(fieldAt(r, tf_.goneBook));
     auto refuse = [&](const std::string &why) {
         if (log_)
-            log_("1221 from " + req.user + " for quote [" + fieldAt(r, tf_.goneBook) + "|" +
-                 fieldAt(r, tf_.goneQuote) + "] changes nothing: " + why);
+            log_(std::string(desk_.deleteGone) + " from " + req.user + " for quote [" +
+                 fieldAt(r, tf_.goneBook) + "|" + fieldAt(r, tf_.goneQuote) +
+                 "] changes nothing: " + why);
     };
     if (r.size() != tf_.deleteGone.length || book.empty()) {
         refuse("not a deletion request");
@@ -247,7 +236,7 @@ void FraMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
     } else if (known != ticketKeys_.end()) {
         // A quote of the taker's own firm.
         key = known->second;
-        for (const FraQuote &q : books_[key])
+        for (const BookQuote &q : books_[key])
             if (q.bookTicket == book && q.firm == firmOf(req.user))
                 mayDelete = true;
     }
@@ -255,9 +244,22 @@ void FraMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
         refuse("no refusal on it was answered to this dealer");
         return;
     }
-    std::vector<FraQuote> &side = books_[key];
+    std::vector<BookQuote> &side = books_[key];
     for (size_t i = 0; i < side.size(); ++i)
         if (side[i].bookTicket == book) {
+            const BookQuote &q = side[i];
+            // The owner's quote window loses the quote as if it were
+            // traded beyond what it holds, so his window and the book agree.
+            if (!q.user.empty())
+                logic_.push(q.user,
+                            logic_.record(f_.deal, q.formID, kGoneQuoteTaken)
+                                .set(f_.dealBook, q.bookTicket)
+                                .set(f_.dealQuote, q.ticket)
+                                .set(f_.dealParty, q.firm)
+                                .set(f_.dealQty, zeroPadded(q.quantity, 3))
+                                .set(f_.dealRate, quoteRateText(q.rate))
+                                .set(f_.dealTime, logic_.hhmmss()),
+                            out);
             removed(book, key, false);
             side.erase(side.begin() + long(i));
             break;

@@ -1,0 +1,357 @@
+// korzgw's answers to the trade windows of the shared quote market, one table
+// for the FRA and the IRS desk: each refusal on its channel (the trade reply
+// or the deal notice) with the quote's book ticket, the resend, and the
+// deletion of a gone quote; then what an IRS deal leaves behind: each party's
+// IRS deal line (0542), the quota of the tenor's band, the market broadcast
+// (0536).
+#include "FixedWidth.h"
+#include "GatewayTestSupport.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DealFile.h"
+#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/QuoteMarket.h"
+#include "stores/GatewayText.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+using namespace korzgw;
+using korztest::kTime;
+using korztest::nineThirty;
+using korztest::pad;
+using korztest::to;
+
+namespace
+{
+
+GatewayData tradingMarket()
+{
+    GatewayData d;
+    for (const char *f : {"0001", "0002", "0003"})
+        d.addFirm(f);
+    d.addUser({"alice", "pw1", "0001", false, 'N', "15"});
+    d.addUser({"bob", "pw2", "0002", false, 'N', "15"});
+    d.addUser({"carol", "pw3", "0003", false, 'N', "15"});
+    d.addUser({"dave", "pw4", "0001", false, 'N', "15"}); // alice's firm
+    d.addUser({"fran", "pw5", "0002", false, 'N', "1"});  // the FRA right alone
+    d.addUser({"iris", "pw6", "0002", false, 'N', "2"});  // the IRS right alone
+    for (const char *t : {"T1", "T2", "T3", "T4", "T5", "T6"})
+        d.addTerminal({t, std::string(t) + "F"});
+    korztest::addSampleMarkets(d);
+    return d;
+}
+
+// What differs between the desks' trade windows: the function codes, the
+// new quote (side, quantity, rate, counterparty codes) and the instrument it
+// names, and the dealer without the desk's right.
+struct Desk {
+    const char *name;
+    const char *newQuote, *trade, *reply, *notice, *deleteGone, *book;
+    std::function<std::string(char side, const std::string &qty, const std::string &rate,
+                              const std::string &parties)>
+        quoteBody;
+    std::string instrument;
+    const char *unrighted, *unrightedTerminal;
+    QuoteMarket &(*market)(korztest::Exchange &);
+};
+
+void PrintTo(const Desk &d, std::ostream *os)
+{
+    *os << d.name;
+}
+
+QuoteMarket &fraOf(korztest::Exchange &e)
+{
+    return e.fra();
+}
+QuoteMarket &irsOf(korztest::Exchange &e)
+{
+    return e.irs();
+}
+
+std::string count(const std::string &parties)
+{
+    return zeroPadded(static_cast<long long>(parties.size() / 4), 3);
+}
+
+const Desk kDesks[] = {
+    {"FRA", "1001", "1201", "1202", "1220", "1221", "0513",
+     [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
+         return "0306" + std::string(1, side) + qty + rate + "N00001" + count(parties) + parties;
+     },
+     "0306", "iris", "T6", &fraOf},
+    {"IRS", "2001", "2201", "2202", "2220", "2221", "0533",
+     [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
+         return "02" + std::string(1, side) + "03" + qty + rate + "N00001" + count(parties) +
+                parties;
+     },
+     "0203", "fran", "T5", &irsOf},
+};
+
+class QuoteTradingTest : public ::testing::TestWithParam<Desk>
+{
+  protected:
+    void SetUp() override
+    {
+        const char *users[][3] = {{"T1", "alice", "pw1"}, {"T2", "bob", "pw2"},
+                                  {"T3", "carol", "pw3"}, {"T4", "dave", "pw4"},
+                                  {"T5", "fran", "pw5"},  {"T6", "iris", "pw6"}};
+        for (const auto &u : users)
+            logic.receive(u[0], "0201VQR     0929590000" + pad(u[1], 8) + pad(u[2], 8) +
+                                    logic.data().findUser(u[1])->firm + "02100");
+    }
+    const Desk &desk() const { return GetParam(); }
+    QuoteMarket &market() { return desk().market(exchange); }
+    // Alice's quote window (key 00000001) posts a quote; its book ticket.
+    std::string post(const std::string &quoteNumber, char side, const std::string &qty,
+                     const std::string &rate, const std::string &parties = "")
+    {
+        logic.receive("T1", std::string(desk().newQuote) + "00000001" + kTime + "0000N0" +
+                                quoteNumber.substr(1) + quoteNumber +
+                                desk().quoteBody(side, qty, rate, parties));
+        const auto &quotes = market().side("01", desk().instrument, side);
+        EXPECT_FALSE(quotes.empty()) << quoteNumber;
+        return quotes.empty() ? std::string("-----") : quotes.back().bookTicket;
+    }
+    // A trade window (key 00000007) trades on a quote.
+    std::string trade(const std::string &quote, const std::string &qty, const std::string &seq,
+                      const std::string &rate = "001.8500", char flag = 'N') const
+    {
+        return std::string(desk().trade) + "00000007" + kTime + "0000" + flag + seq + "T" +
+               seq.substr(1) + pad(quote, 5) + rate + qty;
+    }
+    std::string deletion(const std::string &book) const
+    {
+        return std::string(desk().deleteGone) + "00000007" + kTime + "0000" + book + book;
+    }
+    // Function code and error code of each record.
+    static std::vector<std::string> codes(const std::vector<std::string> &recs)
+    {
+        std::vector<std::string> r;
+        for (const std::string &s : recs)
+            r.push_back(s.substr(0, 4) + "/" + s.substr(18, 4));
+        return r;
+    }
+    std::string code(const char *fn, const char *error) const
+    {
+        return std::string(fn) + "/" + error;
+    }
+
+    korztest::Exchange exchange{tradingMarket(), &nineThirty};
+    ExchangeLogic &logic = exchange.logic();
+};
+
+std::string QuoteTradingTestName(const ::testing::TestParamInfo<Desk> &info)
+{
+    return info.param.name;
+}
+
+// Each refusal on its channel, with the quote's book ticket where the taker's
+// window finds it: at 33-37 and 38-42 of the reply, 28-32 and 33-37 of the
+// deal notice.
+TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
+{
+    const std::string live = post("Q0001", 'B', "005", "001.8500");
+    const std::string onlyBob = post("Q0002", 'S', "002", "001.9000", "0002");
+    const std::string withdrawn = post("Q0003", 'B', "001", "001.8000");
+    logic.receive("T1", std::string(desk().newQuote).substr(0, 3) + "3" + "00000001" + kTime +
+                            "0000N00009Q0003");
+    const std::string usedUp = post("Q0004", 'B', "001", "001.7900");
+    logic.receive("T3", trade(usedUp, "001", "00001", "001.7900").replace(4, 8, "00000003"));
+    ASSERT_EQ(market().side("01", desk().instrument, 'B').size(), 1u);
+
+    struct Case {
+        const char *what, *terminal;
+        std::string request, book;
+        std::vector<std::string> answers;
+    };
+    const Desk &d = desk();
+    const std::vector<Case> cases = {
+        {"not in the book", "T2", trade("99999", "001", "00011"), "99999", {code(d.reply, "0021")}},
+        {"used up",
+         "T2",
+         trade(usedUp, "001", "00012", "001.7900"),
+         usedUp,
+         {code(d.reply, "0000"), code(d.notice, "0010")}},
+        {"withdrawn",
+         "T2",
+         trade(withdrawn, "001", "00013", "001.8000"),
+         withdrawn,
+         {code(d.reply, "0000"), code(d.notice, "0045")}},
+        {"more than it holds",
+         "T2",
+         trade(live, "006", "00014"),
+         live,
+         {code(d.reply, "0000"), code(d.notice, "0013")}},
+        {"the rate changed",
+         "T2",
+         trade(live, "001", "00015", "001.8400"),
+         live,
+         {code(d.reply, "0000"), code(d.notice, "0050")}},
+        {"own firm's quote", "T4", trade(live, "001", "00016"), live, {code(d.reply, "0049")}},
+        {"not shown to him",
+         "T3",
+         trade(onlyBob, "001", "00017", "001.9000"),
+         onlyBob,
+         {code(d.reply, "0003")}},
+        {"unreadable", "T2", trade(live, "000", "00018"), live, {code(d.reply, "0002")}},
+        {"without the desk's right",
+         d.unrightedTerminal,
+         trade(live, "001", "00019"),
+         live,
+         {code(d.reply, "0004")}},
+    };
+    for (const Case &c : cases) {
+        const auto answers = to(logic.receive(c.terminal, c.request), c.terminal);
+        ASSERT_EQ(codes(answers), c.answers) << c.what;
+        EXPECT_EQ(answers[0].substr(32, 5) + answers[0].substr(37, 5), c.book + c.book) << c.what;
+        if (answers.size() > 1)
+            EXPECT_EQ(answers[1].substr(27, 5) + answers[1].substr(32, 5), c.book + c.book)
+                << c.what;
+    }
+    // Nothing dealt on the live quote.
+    EXPECT_EQ(market().side("01", d.instrument, 'B').front().quantity, 5);
+}
+
+TEST_P(QuoteTradingTest, AResendGetsTheSameAnswersAndDealsNothingMore)
+{
+    const std::string live = post("Q0001", 'B', "005", "001.8500");
+    const auto first = to(logic.receive("T2", trade(live, "002", "00042")), "T2");
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(codes({first[0], first[1]}),
+              (std::vector<std::string>{code(desk().reply, "0000"), code(desk().notice, "0000")}));
+    const auto again = logic.receive("T2", trade(live, "002", "00042", "001.8500", 'Y'));
+    EXPECT_EQ(to(again, "T2"), (std::vector<std::string>{first[0], first[1]}));
+    EXPECT_TRUE(to(again, "T1").empty());
+    EXPECT_EQ(market().side("01", desk().instrument, 'B').front().quantity, 3);
+}
+
+// A deletion takes a quote off only where the dealer was just offered it, or
+// for a quote of his own firm, whose owner's window is then told with the
+// deal notice "0013"; any other changes nothing and is logged.
+TEST_P(QuoteTradingTest, ADeletionOnlyWhereOfferedOrOfTheOwnFirm)
+{
+    std::vector<std::string> logged;
+    market().setLog([&logged](const std::string &l) { logged.push_back(l); });
+    const std::string live = post("Q0001", 'B', "005", "001.8500");
+
+    // Bob may not take another firm's live quote off, not even after a
+    // refusal that offers nothing.
+    logic.receive("T2", trade(live, "006", "00001"));
+    EXPECT_TRUE(logic.receive("T2", deletion(live)).empty());
+    ASSERT_EQ(market().side("01", desk().instrument, 'B').size(), 1u);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find(std::string(desk().deleteGone) + " from bob"), std::string::npos);
+
+    // After "0021" and "0045" the offered deletion puts the taker's book right, once.
+    const std::string gone = post("Q0002", 'S', "001", "001.9500");
+    logic.receive("T1", std::string(desk().newQuote).substr(0, 3) + "3" + "00000001" + kTime +
+                            "0000N00009Q0002");
+    for (const std::string &request :
+         {trade("99999", "001", "00002"), trade(gone, "001", "00003", "001.9500")}) {
+        const std::string book = request.substr(32, 5);
+        logic.receive("T2", request);
+        const auto out = to(logic.receive("T2", deletion(book)), "T2");
+        if (book == gone)
+            EXPECT_EQ(codes(out), (std::vector<std::string>{code(desk().book, "0000")}));
+        EXPECT_TRUE(logic.receive("T2", deletion(book)).empty()) << book;
+    }
+
+    // Dave takes his colleague's live quote off: gone from the book, and
+    // alice's quote window hears of it.
+    const auto out = logic.receive("T4", deletion(live));
+    EXPECT_TRUE(market().side("01", desk().instrument, 'B').empty());
+    const auto alice = to(out, "T1");
+    ASSERT_EQ(codes(alice),
+              (std::vector<std::string>{code(desk().notice, "0013"), code(desk().book, "0000")}));
+    EXPECT_EQ(alice[0].substr(4, 8), "00000001");
+    EXPECT_EQ(alice[0].substr(27, 10), live + "Q0001");
+}
+
+// An IRS deal on the books: the deal notices, each party's IRS deal line
+// (0542: the tenor as years and "00", the maturity that many years after the
+// deal date, the notional 3 or 5 億 a unit by the quote set), the side's 0533,
+// the quote set's market (0536) to everyone, and the quota of the tenor's
+// band (3 + years - 1, the tenors over 5 years the last) of both parties.
+TEST(IrsDealTest, ADealGoesIntoEachPartysDealsQuotaAndTheBoard)
+{
+    korztest::Exchange exchange{tradingMarket(), &nineThirty};
+    ExchangeLogic &logic = exchange.logic();
+    const char *users[][4] = {{"T1", "alice", "pw1", "0001"},
+                              {"T2", "bob", "pw2", "0002"},
+                              {"T3", "carol", "pw3", "0003"}};
+    for (const auto &u : users)
+        logic.receive(u[0],
+                      "0201VQR     0929590000" + pad(u[1], 8) + pad(u[2], 8) + u[3] + "02100");
+    // Alice: a 3億 buy on tenor 02 and a 5億 sell on tenor 07, with her firm shown.
+    logic.receive("T1", "200100000001" + kTime + "0000N00001Q000102B03005001.8500N00001000");
+    logic.receive("T1", "200100000001" + kTime + "0000N00002Q000207S05004001.9500N00001000");
+    const std::string three = exchange.irs().side("01", "0203", 'B').front().bookTicket;
+    const std::string five = exchange.irs().side("01", "0705", 'S').front().bookTicket;
+    const std::string today = logic.today();
+    auto yearsOn = [&today](int years) {
+        return std::to_string(std::stoi(today.substr(0, 4)) + years) + today.substr(4);
+    };
+    struct Case {
+        std::string book, rate, qty, seq;
+        std::string tenor, set, years, notional, volume;
+        char aliceSide;
+        size_t band;
+        long long used;
+    };
+    const Case cases[] = {
+        {three, "001.8500", "002", "00042", "02", "03", "02", "   6.00", "000000600", 'B', 4,
+         60000},
+        {five, "001.9500", "001", "00043", "07", "05", "07", "   5.00", "000000500", 'S', 8, 50000},
+    };
+    for (const Case &c : cases) {
+        const auto out = logic.receive("T2", "220100000007" + kTime + "0000N" + c.seq + "T" +
+                                                 c.seq.substr(1) + c.book + c.rate + c.qty);
+        const auto alice = to(out, "T1"), bob = to(out, "T2"), carol = to(out, "T3");
+        std::vector<std::string> codes;
+        for (const std::string &r : bob)
+            codes.push_back(r.substr(0, 4));
+        ASSERT_EQ(codes, (std::vector<std::string>{"2202", "2220", "0542", "0533", "0536"}))
+            << c.tenor;
+        ASSERT_EQ(alice.size(), 4u);
+        const std::string mine = alice[1].substr(22), his = bob[2].substr(22);
+        ASSERT_EQ(mine.size(), 107u);
+        ASSERT_EQ(his.size(), 107u);
+        EXPECT_EQ(mine.substr(0, 9), "0001Q000" + std::string(1, c.book == three ? '1' : '2'));
+        EXPECT_EQ(his.substr(0, 9), "0002T" + c.seq.substr(1));
+        EXPECT_EQ(mine.substr(27, 6), kTime);
+        EXPECT_EQ(mine.substr(35, 4) + mine.substr(39, 8),
+                  c.years + "00" + yearsOn(std::stoi(c.years)));
+        EXPECT_EQ(mine.substr(47, 1), std::string(1, c.aliceSide));
+        EXPECT_EQ(his.substr(47, 1), std::string(1, c.aliceSide == 'B' ? 'S' : 'B'));
+        EXPECT_EQ(mine.substr(51, 15), c.rate + c.notional);
+        EXPECT_EQ(mine.substr(67, 4) + mine.substr(81, 5), "0002T" + c.seq.substr(1));
+        EXPECT_EQ(his.substr(67, 4) + his.substr(81, 5), "0001" + c.book);
+        EXPECT_EQ(mine.substr(86, 6), his.substr(86, 6));
+        ASSERT_EQ(carol.size(), 2u);
+        EXPECT_EQ(carol[1], "053600000000" + kTime + "0000" + "      " + c.tenor + c.set + c.rate +
+                                c.rate + c.rate + std::string(8, ' ') + c.volume + "01");
+        for (const char *user : {"alice", "bob"}) {
+            const GatewayUser *u = logic.data().findUser(user);
+            ASSERT_GT(u->quotaUsed.size(), c.band);
+            EXPECT_EQ(u->quotaUsed[c.band], c.used) << user << " " << c.tenor;
+        }
+    }
+    EXPECT_EQ(exchange.deals().irsDeals().size(), 2u);
+    EXPECT_EQ(exchange.irs().side("01", "0203", 'B').front().quantity, 3);
+}
+
+TEST(IrsDealTest, TheTenorsQuotaBand)
+{
+    const std::pair<const char *, size_t> bands[] = {{"01", 3}, {"02", 4}, {"03", 5},
+                                                     {"05", 7}, {"07", 8}, {"10", 8}};
+    for (const auto &b : bands)
+        EXPECT_EQ(DealFile::irsQuotaBand(b.first), b.second) << b.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, QuoteTradingTest, ::testing::ValuesIn(kDesks),
+                         QuoteTradingTestName);
+
+} // namespace
