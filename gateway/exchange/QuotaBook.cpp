@@ -147,11 +147,18 @@ QuotaBook::Quotas QuotaBook::dealerQuotas(const std::string &firm, const std::st
 QuotaBook::Quotas QuotaBook::dealerUse(const std::string &firm, const std::string &dealer) const
 {
     Quotas used{};
-    // korzgw's market deals FRA only: the other products use nothing yet.
+    // korzgw's market deals FRA and IRS: the bond desks use nothing yet.
     for (const DayDeal &d : deals_.fraDeals()) {
         const std::string &b = d.deal.buyer.firm, &s = d.deal.seller.firm;
         if ((b == firm && s == dealer) || (b == dealer && s == firm))
             used[0] += std::llround(d.deal.quantity * kQuotaUnitsPerYi);
+    }
+    // An IRS deal uses the quota of its tenor band.
+    for (const IrsDayDeal &d : deals_.irsDeals()) {
+        const std::string &b = d.deal.buyer.firm, &s = d.deal.seller.firm;
+        const int band = DealFile::irsQuotaIndex(d.deal.tenor);
+        if (band >= 0 && ((b == firm && s == dealer) || (b == dealer && s == firm)))
+            used[size_t(band)] += std::llround(d.deal.notional * kQuotaUnitsPerYi);
     }
     return used;
 }

@@ -57,6 +57,21 @@ void writeText(const std::string &path, const std::string &text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// dealer1 buys a two-year swap of 3 億 from dealer2.
+IrsDeal anIrsDeal()
+{
+    IrsDeal d;
+    d.buyer = {"dealer1", "0001", "Q0007"};
+    d.seller = {"dealer2", "0002", "T0009"};
+    d.index = "01";
+    d.tenor = "0200";
+    d.maturity = "20280305";
+    d.rate = 17500;
+    d.notional = 3;
+    d.time = "093000";
+    return d;
+}
+
 // korzgw's FRA day as korzgw puts it together, on the sample market (its
 // quotes and deals), with a clock the test sets.
 class KorzgwDay
@@ -168,13 +183,18 @@ TEST_F(DayStoreTest, AWriteFailureIsLoggedOnce)
 
 TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
 {
-    std::string deals1, deals2, board, inquiries;
+    std::string deals1, deals2, irs1, board, inquiries;
     {
         KorzgwDay day(onDay(5, 9, 30));
         EXPECT_EQ(day.open(file()), DayStore::Start::Fresh);
         aDayOfTrading(day);
         deals1 = day.dealsOf("dealer1", "000110001");
         deals2 = day.dealsOf("dealer2", "000220001");
+        std::vector<Envelope> out;
+        std::string error, code;
+        ASSERT_TRUE(day.deals.irsDealMade(anIrsDeal(), false, out, error)) << error;
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        irs1 = day.deals.irsQuery("dealer1", "000110001", code);
         board = day.fra.board().marketFile();
         inquiries = day.inquiries.describe();
     }
@@ -197,8 +217,14 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
     EXPECT_EQ(again.logic.dayNumber("dealer1", "FraTradeNumber"), 23);
     EXPECT_EQ(again.logic.dayNumber("dealer1", "FraIOINumber"), 31);
     EXPECT_EQ(again.logic.dayNumber("dealer2", "FraQuoteNumber"), 18);
+    // His IRS deals: the sample's five-year one and today's two-year one.
+    std::string code;
+    EXPECT_EQ(again.deals.irsQuery("dealer1", "000110001", code), irs1);
+    EXPECT_EQ(std::count(irs1.begin(), irs1.end(), '\n'), 2);
     // The quota counts every deal of the day once.
     EXPECT_EQ(again.logic.data().findUser("dealer1")->quotaUsed.at(0), 90000);
+    EXPECT_EQ(again.logic.data().findUser("dealer1")->quotaUsed.at(4), 30000);
+    EXPECT_EQ(again.logic.data().findUser("dealer1")->quotaUsed.at(7), 30000);
     // The next deal and the next inquiry take new numbers.
     std::vector<Envelope> out;
     std::string book, trade, error;
@@ -330,6 +356,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
             << error;
         ASSERT_TRUE(day.fra.trade("00002", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.irs.trade("00022", 1, "0003", out, trade, error)) << error;
+        ASSERT_TRUE(day.deals.irsDealMade(anIrsDeal(), false, out, error)) << error;
         // The day's last change: nothing but its book ticket is kept of it.
         ASSERT_TRUE(day.logic.dayStore().flush());
         ASSERT_TRUE(
@@ -346,7 +373,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         KorzgwDay unstored(onDay(5, 9, 30));
         fresh = unstored.logic.dayCounters().lastNumbers();
     }
-    ASSERT_EQ(before.size(), 8u);
+    ASSERT_EQ(before.size(), 9u);
     for (const auto &c : before)
         EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
 
@@ -371,6 +398,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         again.irs.postQuote("0002", "01", "0203", 'S', 3, "001.8600", true, out, irsBook, error))
         << error;
     ASSERT_TRUE(again.irs.trade(irsBook, 1, "0003", out, irsTrade, error)) << error;
+    ASSERT_TRUE(again.deals.irsDealMade(anIrsDeal(), false, out, error)) << error;
     const std::map<std::string, long long> next = {
         {"FraBookTicket", std::atoll(book.c_str())},
         {"FraDealNumber", again.deals.fraDeals().back().number},
@@ -379,6 +407,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         {"FraInquirySerial", std::atoll(serial.c_str())},
         {"FraTradeTicket", std::atoll(trade.c_str() + 1)},
         {"IrsBookTicket", std::atoll(irsBook.c_str())},
+        {"IrsDealNumber", again.deals.irsDeals().back().number},
         {"IrsTradeTicket", std::atoll(irsTrade.c_str() + 1)},
     };
     for (const auto &c : next)

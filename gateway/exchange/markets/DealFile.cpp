@@ -47,6 +47,19 @@ std::string trimLine(const std::string &s)
     return s.substr(b, s.find_last_not_of(" \r") - b + 1);
 }
 
+// The trader quotas of the IRS tenor bands (一年期 ... 五年以上).
+const size_t kFirstIrsBand = 3, kIrsBands = 6;
+
+bool irsBand(size_t quota)
+{
+    return quota >= kFirstIrsBand && quota < kFirstIrsBand + kIrsBands;
+}
+
+bool leapYear(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
 } // namespace
 
 DealFile::Fields::Fields(RecordFields &f)
@@ -57,9 +70,39 @@ DealFile::Fields::Fields(RecordFields &f)
     answer = f.shape("0521");
     file = f.spot("0521", "FileCode");
     ownDeal = f.shape("0522");
+    irsOwnDeal = f.shape("0542");
+    // The line is the own-deal record's body: its spots less the header.
+    const size_t header = f.header().length;
+    irsLineWidth = irsOwnDeal.length > header ? irsOwnDeal.length - header : 0;
+    const auto line = [&](const char *name) {
+        FieldSpot s = f.spot("0542", name);
+        s.at = s.at >= header ? s.at - header : 0;
+        return s;
+    };
+    lFirm = line("BrokerID");
+    lTicket = line("QuoteID");
+    lName = line("UserChineseName");
+    lTime = line("DealTime");
+    lTenor = line("IrsDealTenor");
+    lMaturity = line("MaturityDate");
+    lSide = line("Side");
+    lRate = line("Rate");
+    lNotional = line("Notional");
+    lOtherFirm = line("ContraBroker");
+    lOtherTicket = line("ContraTicket");
+    lNumber = line("DealNumber");
+    lIndex = line("RateIndexName");
 }
 
-DealFile::DealFile(ExchangeLogic &logic) : logic_(logic), f_(logic.fields()) {}
+DealFile::DealFile(ExchangeLogic &logic) : logic_(logic), f_(logic.fields())
+{
+    RecordFields &f = logic.fields();
+    fraDesk_ = Desk{f_.query, f_.firm, f_.trader, f_.answer, f_.file, fraFileCode(), {}};
+    irsDesk_ = Desk{f.shape("0540"),      f.spot("0540", "UserFirm"),
+                    f.spot("0540", "UserNumber"), f.shape("0541"),
+                    f.spot("0541", "FileCode"),   irsFileCode(),
+                    {}};
+}
 
 bool DealFile::load(const std::string &folder, std::string &error)
 {
@@ -76,6 +119,10 @@ bool DealFile::load(const std::string &folder, std::string &error)
     if (!t.loadFile(dir + "deals.csv", error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
+        if (t.cell(r, "product") == "IRS" && !loadIrsSample(t, r, error)) {
+            error = dir + "deals.csv row " + std::to_string(r + 1) + ": " + error;
+            return false;
+        }
         if (t.cell(r, "product") != "FRA")
             continue;
         FraDeal d;
@@ -106,15 +153,23 @@ bool DealFile::load(const std::string &folder, std::string &error)
 void DealFile::install(FileCatalog &catalog)
 {
     keepDay();
-    logic_.setHandler("0520", [this](ExchangeLogic &, const Request &req,
-                                     std::vector<Envelope> &out) { fraQuery(req, out); });
-    catalog.putUserFile(fraFileCode(), [this](const std::string &user, std::string &bytes) {
-        const auto it = lastFile_.find(user);
-        if (it == lastFile_.end())
-            return false;
-        bytes = it->second;
-        return true;
-    });
+    keepIrsDay();
+    logic_.setHandler(fraDesk_.query.funCode,
+                      [this](ExchangeLogic &, const Request &req, std::vector<Envelope> &out) {
+                          answerQuery(fraDesk_, fra_, req, out);
+                      });
+    logic_.setHandler(irsDesk_.query.funCode,
+                      [this](ExchangeLogic &, const Request &req, std::vector<Envelope> &out) {
+                          answerQuery(irsDesk_, irs_, req, out);
+                      });
+    for (Desk *desk : {&fraDesk_, &irsDesk_})
+        catalog.putUserFile(desk->fileCode, [desk](const std::string &user, std::string &bytes) {
+            const auto it = desk->lastFile.find(user);
+            if (it == desk->lastFile.end())
+                return false;
+            bytes = it->second;
+            return true;
+        });
 }
 
 std::string DealFile::fraLine(const FraDeal &d, bool buyerSide, int dealNumber) const
@@ -147,7 +202,7 @@ void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envel
         const bool buyerSide = (i == 0) != sellerFirst;
         const DealParty &party = buyerSide ? d.buyer : d.seller;
         const std::string line = fraLine(d, buyerSide, dealNumber);
-        keep(party, line);
+        keep(fra_, party, line);
         if (party.user.empty())
             continue;
         // The exact amount: a deal of 2.5億 uses 25 000, not 30 000.
@@ -171,14 +226,19 @@ bool DealFile::lastFraRate(const std::string &index, const std::string &contract
 void DealFile::recount()
 {
     fra_.clear();
+    irs_.clear();
+    // The quotas the deals use: FRA's (0) and the IRS tenor bands (3-8).
     for (GatewayUser &u : logic_.mutableData().mutableUsers())
-        if (!u.quotaUsed.empty())
-            u.quotaUsed[0] = 0;
+        for (size_t i = 0; i < u.quotaUsed.size(); ++i)
+            if (i == 0 || irsBand(i))
+                u.quotaUsed[i] = 0;
+    for (const IrsDayDeal &m : irsMade_)
+        keepIrs(m);
     for (const DayDeal &m : made_) {
         for (int i = 0; i < 2; ++i) {
             const bool buyerSide = (i == 0) != m.sellerFirst;
             const DealParty &party = buyerSide ? m.deal.buyer : m.deal.seller;
-            keep(party, fraLine(m.deal, buyerSide, m.number));
+            keep(fra_, party, fraLine(m.deal, buyerSide, m.number));
             if (!party.user.empty())
                 lowerQuota(party.user, 0, std::llround(m.deal.quantity * kUnitsPerYi));
         }
@@ -242,10 +302,10 @@ void DealFile::keepDay()
         });
 }
 
-void DealFile::keep(const DealParty &party, const std::string &line)
+void DealFile::keep(std::vector<Kept> &lines, const DealParty &party, const std::string &line)
 {
     const GatewayUser *u = party.user.empty() ? nullptr : logic_.data().findUser(party.user);
-    fra_.push_back({party.firm, u ? u->userNumber : std::string(), line});
+    lines.push_back({party.firm, u ? u->userNumber : std::string(), line});
 }
 
 void DealFile::lowerQuota(const std::string &user, size_t index, long long units)
@@ -261,9 +321,22 @@ void DealFile::lowerQuota(const std::string &user, size_t index, long long units
 std::string DealFile::query(const std::string &user, const std::string &key,
                             std::string &errorCode) const
 {
+    return queryLines(fra_, fraDesk_, user, key, errorCode);
+}
+
+std::string DealFile::irsQuery(const std::string &user, const std::string &key,
+                               std::string &errorCode) const
+{
+    return queryLines(irs_, irsDesk_, user, key, errorCode);
+}
+
+std::string DealFile::queryLines(const std::vector<Kept> &lines, const Desk &desk,
+                                 const std::string &user, const std::string &key,
+                                 std::string &errorCode) const
+{
     const GatewayUser *u = logic_.data().findUser(user);
-    const size_t firmWidth = f_.firm.width;
-    if (!u || key.size() != firmWidth + f_.trader.width) {
+    const size_t firmWidth = desk.firm.width;
+    if (!u || key.size() != firmWidth + desk.trader.width) {
         errorCode = "0003";
         return std::string();
     }
@@ -278,25 +351,230 @@ std::string DealFile::query(const std::string &user, const std::string &key,
         return std::string();
     }
     std::string file;
-    for (const Kept &k : fra_)
+    for (const Kept &k : lines)
         if (k.firm == firm && (trader == std::string(trader.size(), '?') || k.number == trader))
             file += k.line + "\r\n";
     errorCode = file.empty() ? "0001" : "0000";
     return file;
 }
 
-void DealFile::fraQuery(const Request &req, std::vector<Envelope> &out)
+void DealFile::answerQuery(Desk &desk, const std::vector<Kept> &lines, const Request &req,
+                           std::vector<Envelope> &out)
 {
     std::string errorCode = "0003";
     std::string file;
     const std::string &r = req.record;
-    if (r.size() == f_.query.length)
-        file = query(req.user, fieldAt(r, f_.firm) + fieldAt(r, f_.trader), errorCode);
+    if (r.size() == desk.query.length)
+        file = queryLines(lines, desk, req.user, fieldAt(r, desk.firm) + fieldAt(r, desk.trader),
+                          errorCode);
     if (errorCode == "0000")
-        lastFile_[req.user] = file;
+        desk.lastFile[req.user] = file;
     logic_.send(out, req.terminal,
-                logic_.record(f_.answer, req.formID(), errorCode)
-                    .set(f_.file, errorCode == "0000" ? fraFileCode() : ""));
+                logic_.record(desk.answer, req.formID(), errorCode)
+                    .set(desk.file, errorCode == "0000" ? desk.fileCode : ""));
+}
+
+int DealFile::irsQuotaIndex(const std::string &tenor)
+{
+    if (tenor.size() != 4 || !allDigits(tenor))
+        return -1;
+    const int months = std::atoi(tenor.substr(0, 2).c_str()) * 12 + std::atoi(tenor.substr(2).c_str());
+    if (months == 0)
+        return -1;
+    // Up to a whole year the first band, then one band per year, all beyond five the last.
+    const int band = std::min<int>((months + 11) / 12, kIrsBands) - 1;
+    return static_cast<int>(kFirstIrsBand) + band;
+}
+
+std::string DealFile::irsMaturity(const std::string &day, const std::string &tenor)
+{
+    if (day.size() != 8 || !allDigits(day) || irsQuotaIndex(tenor) < 0)
+        return std::string();
+    const int months = std::atoi(day.substr(4, 2).c_str()) - 1 +
+                       std::atoi(tenor.substr(0, 2).c_str()) * 12 +
+                       std::atoi(tenor.substr(2).c_str());
+    const int year = std::atoi(day.substr(0, 4).c_str()) + months / 12;
+    const int month = months % 12 + 1;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int last = kDays[month - 1] + (month == 2 && leapYear(year) ? 1 : 0);
+    const int d = std::min(std::atoi(day.substr(6).c_str()), last);
+    if (year > 9999 || month < 1 || d < 1)
+        return std::string();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, d);
+    return text;
+}
+
+bool DealFile::irsDealLine(const IrsDeal &d, bool buyerSide, int dealNumber, std::string &line,
+                           std::string &error) const
+{
+    const DealParty &me = buyerSide ? d.buyer : d.seller;
+    const DealParty &other = buyerSide ? d.seller : d.buyer;
+    const GatewayUser *u = me.user.empty() ? nullptr : logic_.data().findUser(me.user);
+    char notional[16];
+    std::snprintf(notional, sizeof notional, "%7.2f", d.notional);
+    const auto name = indexNames_.find(d.index);
+    // The trader's name is cut as on the FRA line: a longer one is his
+    // display name, never a reason to lose the deal.
+    return RecordBuilder::item(f_.irsLineWidth)
+        .set(f_.lFirm, me.firm)
+        .set(f_.lTicket, me.ticket)
+        .set(f_.lName, fitBig5(u ? u->userName : "", f_.lName.width))
+        .set(f_.lTime, d.time)
+        .set(f_.lTenor, d.tenor)
+        .set(f_.lMaturity, d.maturity)
+        .set(f_.lSide, buyerSide ? "B" : "S")
+        .set(f_.lRate, fraRateText(d.rate))
+        .set(f_.lNotional, notional)
+        .set(f_.lOtherFirm, other.shownFirm.empty() ? other.firm : other.shownFirm)
+        .set(f_.lOtherTicket, other.shownTicket.empty() ? other.ticket : other.shownTicket)
+        .set(f_.lNumber, zeroPadded(dealNumber, int(f_.lNumber.width)))
+        .set(f_.lIndex, name == indexNames_.end() ? d.index : name->second)
+        .build(line, error);
+}
+
+bool DealFile::irsDealMade(const IrsDeal &d, bool sellerFirst, std::vector<Envelope> &out,
+                           std::string &error)
+{
+    std::string line;
+    if (irsQuotaIndex(d.tenor) < 0 || d.maturity.size() != 8 || !allDigits(d.maturity) ||
+        d.time.size() != 6 || !allDigits(d.time) || d.rate < 0 || !(d.notional >= 0) ||
+        !irsDealLine(d, true, 0, line, error) || !irsDealLine(d, false, 0, line, error)) {
+        if (error.empty())
+            error = "an IRS deal needs a tenor of years and months, a maturity date and a time";
+        return false;
+    }
+    long long number = 0;
+    if (!irsDealNumbers_.next(number)) {
+        error = "the day's IRS deal numbers are used up";
+        return false;
+    }
+    const IrsDayDeal m{d, static_cast<int>(number), sellerFirst};
+    irsMade_.push_back(m);
+    keepIrs(m);
+    for (int i = 0; i < 2; ++i) {
+        const bool buyerSide = (i == 0) != sellerFirst;
+        const DealParty &party = buyerSide ? d.buyer : d.seller;
+        if (party.user.empty() || !irsDealLine(d, buyerSide, m.number, line, error))
+            continue;
+        logic_.push(party.user, logic_.record(f_.irsOwnDeal, "00000000", "0000").setBody(line),
+                    out);
+    }
+    error.clear();
+    logic_.dayStore().changed();
+    return true;
+}
+
+void DealFile::keepIrs(const IrsDayDeal &m)
+{
+    const int band = irsQuotaIndex(m.deal.tenor);
+    for (int i = 0; i < 2; ++i) {
+        const bool buyerSide = (i == 0) != m.sellerFirst;
+        const DealParty &party = buyerSide ? m.deal.buyer : m.deal.seller;
+        std::string line, error;
+        // irsDealMade and the day store let in only deals whose lines can be made.
+        if (irsDealLine(m.deal, buyerSide, m.number, line, error))
+            keep(irs_, party, line);
+        if (!party.user.empty() && band >= 0)
+            lowerQuota(party.user, size_t(band), std::llround(m.deal.notional * kUnitsPerYi));
+    }
+}
+
+bool DealFile::loadIrsSample(const CsvTable &t, size_t r, std::string &error)
+{
+    // The instrument is rate index, tenor in years and quote set; a lot of
+    // the set is its notional (3億 or 5億).
+    const std::string instrument = t.cell(r, "instrument");
+    const std::string qty = t.cell(r, "qty");
+    IrsDeal d;
+    if (instrument.size() != 6 || !allDigits(instrument) || !digitsOf(qty, 3) ||
+        !parseFraRate(t.cell(r, "rate"), d.rate)) {
+        error = "an IRS deal needs an instrument of rate index, tenor and quote set (6 digits), "
+                "a rate, a quantity and a time";
+        return false;
+    }
+    d.index = instrument.substr(0, 2);
+    d.tenor = instrument.substr(2, 2) + "00";
+    d.notional = std::atoi(qty.c_str()) * std::atoi(instrument.substr(4).c_str());
+    d.maturity = irsMaturity(logic_.today(), d.tenor);
+    d.time = t.cell(r, "time");
+    const std::string ticket = t.cell(r, "ticket");
+    d.buyer = {t.cell(r, "buyerUser"), t.cell(r, "buyer"), ticket, t.cell(r, "buyer")};
+    d.seller = {t.cell(r, "sellerUser"), t.cell(r, "seller"),
+                ticket.empty() ? ticket : "Q" + ticket.substr(1), t.cell(r, "seller")};
+    // Nobody is logged in yet: nothing goes out.
+    std::vector<Envelope> none;
+    if (!irsDealMade(d, false, none, error)) {
+        error = "an IRS deal needs an instrument of rate index, tenor and quote set (6 digits), "
+                "a rate, a quantity and a time: " + error;
+        return false;
+    }
+    return true;
+}
+
+void DealFile::keepIrsDay()
+{
+    logic_.dayCounters().add(irsDealNumbers_);
+    // One line per deal: number, seller first (1/0), index, tenor, maturity,
+    // rate, notional in hundredths, time, then the buyer and the seller
+    // (user, firm, ticket, shown firm, shown ticket).
+    logic_.dayStore().addSection(
+        "irs-deals",
+        [this](std::vector<std::string> &lines) {
+            for (const IrsDayDeal &m : irsMade_) {
+                const IrsDeal &d = m.deal;
+                std::vector<std::string> f{
+                    std::to_string(m.number),
+                    m.sellerFirst ? "1" : "0",
+                    d.index,
+                    d.tenor,
+                    d.maturity,
+                    std::to_string(d.rate),
+                    std::to_string(std::llround(d.notional * kHundredthsPerYi)),
+                    d.time};
+                for (const DealParty *p : {&d.buyer, &d.seller})
+                    for (const std::string &v : partyFields(*p))
+                        f.push_back(v);
+                lines.push_back(DayStore::fields(f));
+            }
+        },
+        [this](const std::vector<std::string> &lines, std::function<void()> &take,
+               std::string &error) {
+            std::vector<IrsDayDeal> kept;
+            std::vector<std::string> f;
+            for (const std::string &line : lines) {
+                IrsDayDeal m;
+                std::string why;
+                if (DayStore::split(line, 18, f) && digitsOf(f[0], 6) &&
+                    (f[1] == "0" || f[1] == "1") && digitsOf(f[5], 7) && digitsOf(f[6], 9)) {
+                    m.number = std::atoi(f[0].c_str());
+                    m.sellerFirst = f[1] == "1";
+                    m.deal.index = f[2];
+                    m.deal.tenor = f[3];
+                    m.deal.maturity = f[4];
+                    m.deal.rate = std::atoll(f[5].c_str());
+                    m.deal.notional = double(std::atoll(f[6].c_str())) / kHundredthsPerYi;
+                    m.deal.time = f[7];
+                    m.deal.buyer = partyOf(f, 8);
+                    m.deal.seller = partyOf(f, 13);
+                }
+                std::string probe;
+                if (m.number == 0 || irsQuotaIndex(m.deal.tenor) < 0 ||
+                    m.deal.maturity.size() != 8 || !allDigits(m.deal.maturity) ||
+                    m.deal.time.size() != 6 || !allDigits(m.deal.time) ||
+                    !irsDealLine(m.deal, true, m.number, probe, why) ||
+                    !irsDealLine(m.deal, false, m.number, probe, why)) {
+                    error = "not an IRS deal: [" + line + "]";
+                    return false;
+                }
+                kept.push_back(m);
+            }
+            take = [this, kept] {
+                irsMade_ = kept;
+                recount();
+            };
+            return true;
+        });
 }
 
 } // namespace korzgw

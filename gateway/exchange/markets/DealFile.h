@@ -1,16 +1,17 @@
 // The day's deals of each party as the deal query shows them: every deal the
 // market makes comes here once ("a deal was made"), which keeps each party's
 // deal line, lowers his quota's remaining amount and sends him the own-deal
-// broadcast (0522). The deal query (0520) is answered with 0521 and the code
-// of a file that holds the lines it asked for. The sample market's deals
-// (deals.csv) are the first deals of the day. The day's deals are kept in the
-// day store (section "fra-deals"); the market board and the quote range rule
-// read them here.
+// broadcast (0522; IRS 0542). The deal query (0520; IRS 0540) is answered
+// with 0521 (0541) and the code of a file that holds the lines it asked for.
+// The sample market's deals (deals.csv) are the first deals of the day. The
+// day's deals are kept in the day store (sections "fra-deals", "irs-deals");
+// the market board and the quote range rule read them here.
 #ifndef KORZGW_DEALFILE_H
 #define KORZGW_DEALFILE_H
 
 #include "exchange/DayCounter.h"
 #include "exchange/ExchangeLogic.h"
+#include "stores/CsvTable.h"
 #include "stores/FileCatalog.h"
 
 #include <map>
@@ -50,6 +51,23 @@ struct DayDeal {
     bool sellerFirst = false;
 };
 
+// An IRS deal: the rate index code ("01"), the tenor in years and months
+// ("0200"), the maturity date (yyyymmdd), the rate in ten-thousandths, the
+// notional in 億元 (kept exact to the hundredth), the time (hhmmss).
+struct IrsDeal {
+    DealParty buyer, seller;
+    std::string index, tenor, maturity;
+    long long rate = 0;
+    double notional = 0;
+    std::string time;
+};
+
+struct IrsDayDeal {
+    IrsDeal deal;
+    int number = 0;
+    bool sellerFirst = false;
+};
+
 class DealFile
 {
   public:
@@ -72,6 +90,27 @@ class DealFile
     // the taker).
     void fraDealMade(const FraDeal &deal, bool sellerFirst, std::vector<Envelope> &out);
 
+    // Whether an IRS deal can still get its deal number today (the IRS
+    // desk numbers its deals on its own).
+    bool hasIrsNumberLeft() const { return irsDealNumbers_.hasLeft(); }
+    // An IRS deal was made: as fraDealMade, with the 107-byte line, the
+    // quota of the deal's tenor band lowered and 0542. False with the reason,
+    // and nothing kept, for a deal whose line cannot be made.
+    bool irsDealMade(const IrsDeal &deal, bool sellerFirst, std::vector<Envelope> &out,
+                     std::string &error);
+    // The 107-byte IRS deal line of one party, as 0542 carries it from its
+    // position 23; false with the reason for a value that does not fit.
+    bool irsDealLine(const IrsDeal &deal, bool buyerSide, int number, std::string &line,
+                     std::string &error) const;
+    // The quota (0-8 of the trader's nine) that an IRS deal of the tenor
+    // ("0200") uses: 3 up to one year, 4 up to two ... 7 up to five years,
+    // 8 beyond; -1 for a tenor that is not four digits or is zero.
+    static int irsQuotaIndex(const std::string &tenor);
+    // The maturity (yyyymmdd) of a swap dealt on the day for the tenor; the
+    // day is the last of its month where the month is shorter. Empty for a
+    // day or tenor it cannot read.
+    static std::string irsMaturity(const std::string &day, const std::string &tenor);
+
     // The 99-byte FRA deal line of one party.
     std::string fraLine(const FraDeal &deal, bool buyerSide, int number) const;
     // The lines a 0520 body (the firm and the trader number, all "?" for his
@@ -80,26 +119,50 @@ class DealFile
     std::string query(const std::string &user, const std::string &key,
                       std::string &errorCode) const;
 
+    // The same for a 0540 body: the day's IRS lines.
+    std::string irsQuery(const std::string &user, const std::string &key,
+                         std::string &errorCode) const;
+
     // The day's FRA deals, oldest first.
     const std::vector<DayDeal> &fraDeals() const { return made_; }
+    // The day's IRS deals, oldest first.
+    const std::vector<IrsDayDeal> &irsDeals() const { return irsMade_; }
     // The rate of the contract's last deal of the day; false when it had none.
     bool lastFraRate(const std::string &index, const std::string &contract, long long &rate) const;
 
     static const char *fraFileCode() { return "520"; }
+    static const char *irsFileCode() { return "540"; }
 
     // The day's deal numbers, to keep and restore.
-    std::vector<DayCounter *> counters() { return {&dealNumbers_}; }
+    std::vector<DayCounter *> counters() { return {&dealNumbers_, &irsDealNumbers_}; }
 
   private:
     struct Kept {
         std::string firm, number, line;
     };
-    void keep(const DealParty &party, const std::string &line);
+    // One desk's query: its records and the file of each user's last one.
+    struct Desk {
+        RecordShape query;
+        FieldSpot firm, trader;
+        RecordShape answer;
+        FieldSpot file;
+        const char *fileCode;
+        std::map<std::string, std::string> lastFile;
+    };
+    void keep(std::vector<Kept> &lines, const DealParty &party, const std::string &line);
     void lowerQuota(const std::string &user, size_t index, long long units);
-    void fraQuery(const Request &req, std::vector<Envelope> &out);
+    std::string queryLines(const std::vector<Kept> &lines, const Desk &desk,
+                           const std::string &user, const std::string &key,
+                           std::string &errorCode) const;
+    void answerQuery(Desk &desk, const std::vector<Kept> &lines, const Request &req,
+                     std::vector<Envelope> &out);
+    bool loadIrsSample(const CsvTable &t, size_t row, std::string &error);
+    // The IRS parties' lines and quotas of a deal of the day.
+    void keepIrs(const IrsDayDeal &m);
     // The kept lines and the quotas used, again from the day's deals.
     void recount();
     void keepDay();
+    void keepIrsDay();
 
     // Where the fields of the deal records lie, resolved by name when the
     // deals are made: the deal query (0520), its answer (0521), and a party's
@@ -111,16 +174,23 @@ class DealFile
         RecordShape answer;
         FieldSpot file;
         RecordShape ownDeal;
+        // The IRS own deal (0542) and the spots of its body's fields in the
+        // IRS deal line.
+        RecordShape irsOwnDeal;
+        size_t irsLineWidth;
+        FieldSpot lFirm, lTicket, lName, lTime, lTenor, lMaturity, lSide, lRate, lNotional,
+            lOtherFirm, lOtherTicket, lNumber, lIndex;
     };
 
     ExchangeLogic &logic_;
     const Fields f_;
+    Desk fraDesk_, irsDesk_;
     std::vector<DayDeal> made_;
-    std::vector<Kept> fra_;
+    std::vector<IrsDayDeal> irsMade_;
+    std::vector<Kept> fra_, irs_;
     std::map<std::string, std::string> indexNames_;
-    // The file of each user's last query.
-    std::map<std::string, std::string> lastFile_;
     DayCounter dealNumbers_{"FraDealNumber", 999999};
+    DayCounter irsDealNumbers_{"IrsDealNumber", 999999};
 };
 
 } // namespace korzgw
