@@ -98,9 +98,12 @@ DealFile::DealFile(ExchangeLogic &logic) : logic_(logic), f_(logic.fields())
 {
     RecordFields &f = logic.fields();
     fraDesk_ = Desk{f_.query, f_.firm, f_.trader, f_.answer, f_.file, fraFileCode(), {}};
-    irsDesk_ = Desk{f.shape("0540"),      f.spot("0540", "UserFirm"),
-                    f.spot("0540", "UserNumber"), f.shape("0541"),
-                    f.spot("0541", "FileCode"),   irsFileCode(),
+    irsDesk_ = Desk{f.shape("0540"),
+                    f.spot("0540", "UserFirm"),
+                    f.spot("0540", "UserNumber"),
+                    f.shape("0541"),
+                    f.spot("0541", "FileCode"),
+                    irsFileCode(),
                     {}};
 }
 
@@ -378,7 +381,8 @@ int DealFile::irsQuotaIndex(const std::string &tenor)
 {
     if (tenor.size() != 4 || !allDigits(tenor))
         return -1;
-    const int months = std::atoi(tenor.substr(0, 2).c_str()) * 12 + std::atoi(tenor.substr(2).c_str());
+    const int months =
+        std::atoi(tenor.substr(0, 2).c_str()) * 12 + std::atoi(tenor.substr(2).c_str());
     if (months == 0)
         return -1;
     // Up to a whole year the first band, then one band per year, all beyond five the last.
@@ -506,7 +510,8 @@ bool DealFile::loadIrsSample(const CsvTable &t, size_t r, std::string &error)
     std::vector<Envelope> none;
     if (!irsDealMade(d, false, none, error)) {
         error = "an IRS deal needs an instrument of rate index, tenor and quote set (6 digits), "
-                "a rate, a quantity and a time: " + error;
+                "a rate, a quantity and a time: " +
+                error;
         return false;
     }
     return true;
