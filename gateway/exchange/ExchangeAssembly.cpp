@@ -14,6 +14,7 @@
 #include "exchange/markets/FraInquiryAnswers.h"
 #include "exchange/markets/FraMarket.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/IrsPublicBook.h"
 #include "exchange/markets/QuoteBookVerbs.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/BaseArchive.h"
@@ -130,6 +131,10 @@ bool ExchangeAssembly::build(std::string &error)
         return false;
     irs_->install();
     irs_->setLog(logLine);
+    // The IRS public quotes start from the sample market's.
+    irsPublic_.reset(new IrsPublicBook(*logic_, kIrsDesk));
+    if (options_.sampleMarket && !irsPublic_->load(book_->quoteFile("IRSPUB"), error))
+        return false;
 
     catalog_.reset(new FileCatalog(sample + "/files", keptFile("profiles")));
     flows_.reset(new FileFlows(*logic_, *catalog_, *book_, *base_));
@@ -138,6 +143,8 @@ bool ExchangeAssembly::build(std::string &error)
     QuoteMarket &irs = *irs_;
     flows_->setQuoteFile(kIrsDesk.name,
                          [&irs](const std::string &user) { return irs.quoteFile(user); });
+    IrsPublicBook &irsPublic = *irsPublic_;
+    flows_->setQuoteFile("IRSPUB", [&irsPublic](const std::string &) { return irsPublic.quoteFile(); });
     flows_->install();
     // The FRA market board: the day before's figures from the sample market.
     if (options_.sampleMarket) {
@@ -194,7 +201,8 @@ bool ExchangeAssembly::build(std::string &error)
 
 std::vector<ControlVerbs *> ExchangeAssembly::verbs()
 {
-    return {fraVerbs_.get(), irsVerbs_.get(), announcements_.get()};
+    // irs-public before the IRS books' commands, which own every other "irs-" word.
+    return {fraVerbs_.get(), irsPublic_.get(), irsVerbs_.get(), announcements_.get()};
 }
 
 void ExchangeAssembly::tick(std::vector<Envelope> &out)

@@ -28,6 +28,7 @@ class FraControlVerbs;
 class FraInquiries;
 class FraInquiryAnswers;
 class FraMarket;
+class IrsPublicBook;
 class MarketBook;
 class QuoteBookVerbs;
 class QuoteMarket;
@@ -90,6 +91,7 @@ class ExchangeAssembly
     DealFile &deals() { return *deals_; }
     FraMarket &fra() { return *fra_; }
     QuoteMarket &irs() { return *irs_; }
+    IrsPublicBook &irsPublic() { return *irsPublic_; }
     FraInquiries &inquiries() { return *inquiries_; }
     FraInquiryAnswers &answers() { return *answers_; }
     AdminQueries &admin() { return *admin_; }
@@ -118,6 +120,7 @@ class ExchangeAssembly
     std::unique_ptr<DealFile> deals_;
     std::unique_ptr<FraMarket> fra_;
     std::unique_ptr<QuoteMarket> irs_;
+    std::unique_ptr<IrsPublicBook> irsPublic_;
     std::unique_ptr<FraInquiries> inquiries_;
     std::unique_ptr<FraInquiryAnswers> answers_;
     std::unique_ptr<FileCatalog> catalog_;

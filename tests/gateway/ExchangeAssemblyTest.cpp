@@ -40,13 +40,20 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     long long close = 0;
     EXPECT_TRUE(exchange.fra().board().previousClose("01", "0306", close));
     EXPECT_FALSE(exchange.suspended().list("0002", "FRA").empty());
-    // The control commands of the markets come with it.
-    ASSERT_EQ(exchange.verbs().size(), 3u);
-    EXPECT_TRUE(exchange.verbs()[0]->owns("fra-quote"));
-    EXPECT_TRUE(exchange.verbs()[1]->owns("irs-quote"));
+    // The control commands of the markets come with it; the first set that
+    // owns a word runs it.
+    const auto owner = [&exchange](const std::string &verb) -> ControlVerbs * {
+        for (ControlVerbs *v : exchange.verbs())
+            if (v->owns(verb))
+                return v;
+        return nullptr;
+    };
+    for (const char *verb : {"fra-quote", "irs-quote", "irs-public", "announce"})
+        EXPECT_NE(owner(verb), nullptr) << verb;
+    // The public book's word is not taken by the IRS books, which own "irs-".
+    EXPECT_NE(owner("irs-public"), owner("irs-quote"));
     // The IRS books start from the sample market's IRS quotes.
     EXPECT_EQ(exchange.irs().side("01", "0203", 'B').size(), 2u);
-    EXPECT_TRUE(exchange.verbs()[2]->owns("announce"));
 }
 
 TEST(ExchangeAssemblyTest, ATestsOwnMarketStartsEmpty)
