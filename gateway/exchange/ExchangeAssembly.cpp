@@ -14,6 +14,7 @@
 #include "exchange/markets/FraInquiryAnswers.h"
 #include "exchange/markets/FraMarket.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/IrsMarket.h"
 #include "exchange/markets/IrsPublicBook.h"
 #include "exchange/markets/QuoteBookVerbs.h"
 #include "exchange/markets/QuoteMarket.h"
@@ -125,8 +126,9 @@ bool ExchangeAssembly::build(std::string &error)
     if (!options_.fraAutoFirm.empty())
         inquiries_->setScripted(options_.fraAutoFirm, options_.fraAutoDelay, kScriptedBid,
                                 kScriptedAsk);
-    // The IRS books start from the sample market's IRS quotes.
-    irs_.reset(new QuoteMarket(*logic_, kIrsDesk));
+    // The IRS books start from the sample market's IRS quotes; their deals
+    // go to the day's deals.
+    irs_.reset(new IrsMarket(*logic_, *deals_));
     if (options_.sampleMarket && !irs_->loadQuotes(book_->quoteFile(kIrsDesk.name), error))
         return false;
     irs_->install();

@@ -356,7 +356,6 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
             << error;
         ASSERT_TRUE(day.fra.trade("00002", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.irs.trade("00022", 1, "0003", out, trade, error)) << error;
-        ASSERT_TRUE(day.deals.irsDealMade(anIrsDeal(), false, out, error)) << error;
         // The day's last change: nothing but its book ticket is kept of it.
         ASSERT_TRUE(day.logic.dayStore().flush());
         ASSERT_TRUE(
@@ -398,7 +397,6 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         again.irs.postQuote("0002", "01", "0203", 'S', 3, "001.8600", true, out, irsBook, error))
         << error;
     ASSERT_TRUE(again.irs.trade(irsBook, 1, "0003", out, irsTrade, error)) << error;
-    ASSERT_TRUE(again.deals.irsDealMade(anIrsDeal(), false, out, error)) << error;
     const std::map<std::string, long long> next = {
         {"FraBookTicket", std::atoll(book.c_str())},
         {"FraDealNumber", again.deals.fraDeals().back().number},

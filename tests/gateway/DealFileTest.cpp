@@ -8,6 +8,7 @@
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/FraMarket.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 #include "stores/MemberFiles.h"
 
@@ -408,6 +409,32 @@ TEST_F(DealFileTest, TheSampleIrsDealsAreTheFirstOfTheDayWithTheirTraders)
         quotaList(sample.logic().data(), *sample.logic().data().findUser("dealer1"));
     EXPECT_EQ(quotas.substr(27 + 24 * 7, 24), "000000300000000000270000");
     EXPECT_EQ(quotas.substr(27 + 24 * 4, 24), "000000300000000000300000");
+}
+
+// A deal on the IRS books is an IRS deal of the day: the tenor in years,
+// the notional the units times the quote set's 億, the maturity from today.
+TEST_F(DealFileTest, ADealOnTheIrsBooksIsAnIrsDealOfTheDay)
+{
+    QuoteMarket &irs = exchange.irs();
+    std::vector<Envelope> out;
+    std::string book, trade, error;
+    ASSERT_TRUE(irs.postQuote("0002", "01", "0205", 'S', 3, "001.8000", false, out, book, error))
+        << error;
+    out.clear();
+    ASSERT_TRUE(irs.trade(book, 2, "alice", out, trade, error)) << error;
+    std::string own;
+    for (const Envelope &e : out)
+        if (e.terminal == "T1" && e.record.compare(0, 4, "0542") == 0)
+            own = e.record.substr(22);
+    ASSERT_EQ(own.size(), 107u);
+    EXPECT_EQ(own.substr(0, 9), "0001" + trade);
+    EXPECT_EQ(own.substr(35, 13), "020020020101B"); // the test's day is 2000-01-01
+    EXPECT_EQ(own.substr(51, 20), "001.8000  10.00 0002");
+    EXPECT_EQ(own.substr(81, 5), book);
+    std::string code;
+    EXPECT_EQ(deals.irsQuery("alice", "000110001", code), own + "\r\n");
+    // Two units of 5億: 100 000 of her 二年期 quota.
+    EXPECT_EQ(quotaPair("alice", 4), "000000200000000000100000");
 }
 
 TEST(IrsMaturity, IsTheDayOfTheTenorAfterTheDeal)
