@@ -146,7 +146,8 @@ bool ExchangeAssembly::build(std::string &error)
     flows_->setQuoteFile(kIrsDesk.name,
                          [&irs](const std::string &user) { return irs.quoteFile(user); });
     IrsPublicBook &irsPublic = *irsPublic_;
-    flows_->setQuoteFile("IRSPUB", [&irsPublic](const std::string &) { return irsPublic.quoteFile(); });
+    flows_->setQuoteFile("IRSPUB",
+                         [&irsPublic](const std::string &) { return irsPublic.quoteFile(); });
     flows_->install();
     // The FRA market board: the day before's figures from the sample market.
     if (options_.sampleMarket) {
