@@ -20,6 +20,7 @@
 #include "exchange/markets/IrsInquiries.h"
 #include "exchange/markets/MarketBoard.h"
 #include "exchange/markets/IrsMarket.h"
+#include "exchange/markets/IrsPublicBook.h"
 #include "exchange/markets/QuoteBookVerbs.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/BaseArchive.h"
@@ -147,6 +148,10 @@ bool ExchangeAssembly::build(std::string &error)
     if (!options_.irsAutoFirm.empty())
         irsInquiries_->setScripted(options_.irsAutoFirm, options_.irsAutoDelay, kScriptedBid,
                                    kScriptedAsk);
+    // The IRS public quotes start from the sample market's.
+    irsPublic_.reset(new IrsPublicBook(*logic_, kIrsDesk));
+    if (options_.sampleMarket && !irsPublic_->load(book_->quoteFile("IRSPUB"), error))
+        return false;
 
     catalog_.reset(new FileCatalog(sample + "/files", keptFile("profiles")));
     flows_.reset(new FileFlows(*logic_, *catalog_, *book_, *base_));
@@ -155,6 +160,9 @@ bool ExchangeAssembly::build(std::string &error)
     QuoteMarket &irs = *irs_;
     flows_->setQuoteFile(kIrsDesk.name,
                          [&irs](const std::string &user) { return irs.quoteFile(user); });
+    IrsPublicBook &irsPublic = *irsPublic_;
+    flows_->setQuoteFile("IRSPUB",
+                         [&irsPublic](const std::string &) { return irsPublic.quoteFile(); });
     flows_->install();
     // The market boards: the day before's figures from the sample market;
     // the IRS board's day starts with the sample's IRS deals and follows
@@ -238,9 +246,10 @@ bool ExchangeAssembly::build(std::string &error)
 
 std::vector<ControlVerbs *> ExchangeAssembly::verbs()
 {
-    // The IRS inquiries' verbs before the books', which own every "irs-".
-    return {fraVerbs_.get(), irsInquiryVerbs_.get(), irsVerbs_.get(), announcements_.get(),
-            bondSpot_.get()};
+    // The IRS inquiries' verbs and irs-public before the books', which own
+    // every "irs-".
+    return {fraVerbs_.get(), irsInquiryVerbs_.get(), irsPublic_.get(),
+            irsVerbs_.get(), announcements_.get(),   bondSpot_.get()};
 }
 
 void ExchangeAssembly::tick(std::vector<Envelope> &out)

@@ -32,6 +32,7 @@ class FraInquiries;
 class FraMarket;
 class InquiryVerbs;
 class IrsInquiries;
+class IrsPublicBook;
 class MarketBoard;
 class MarketBook;
 class QuoteBookVerbs;
@@ -99,6 +100,7 @@ class ExchangeAssembly
     FraMarket &fra() { return *fra_; }
     QuoteMarket &irs() { return *irs_; }
     MarketBoard &irsBoard() { return *irsBoard_; }
+    IrsPublicBook &irsPublic() { return *irsPublic_; }
     FraInquiries &inquiries() { return *inquiries_; }
     DeskInquiryAnswers &answers() { return *answers_; }
     IrsInquiries &irsInquiries() { return *irsInquiries_; }
@@ -132,6 +134,7 @@ class ExchangeAssembly
     std::unique_ptr<FraMarket> fra_;
     std::unique_ptr<QuoteMarket> irs_;
     std::unique_ptr<MarketBoard> irsBoard_;
+    std::unique_ptr<IrsPublicBook> irsPublic_;
     std::unique_ptr<FraInquiries> inquiries_;
     std::unique_ptr<DeskInquiryAnswers> answers_;
     std::unique_ptr<IrsInquiries> irsInquiries_;

@@ -58,6 +58,22 @@ void writeText(const std::string &path, const std::string &text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// dealer1 buys a two-year swap of 3 億 from dealer2.
+IrsDeal anIrsDeal()
+{
+    IrsDeal d;
+    d.buyer = {"dealer1", "0001", "Q0007"};
+    d.seller = {"dealer2", "0002", "T0009"};
+    d.index = "01";
+    d.tenor = "02";
+    d.set = "03";
+    d.rate = 17500;
+    d.units = 1;
+    d.date = "20260305";
+    d.time = "093000";
+    return d;
+}
+
 // korzgw's FRA day as korzgw puts it together, on the sample market (its
 // quotes and deals), with a clock the test sets.
 class KorzgwDay
@@ -170,13 +186,18 @@ TEST_F(DayStoreTest, AWriteFailureIsLoggedOnce)
 
 TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
 {
-    std::string deals1, deals2, board, inquiries;
+    std::string deals1, deals2, irs1, board, inquiries;
     {
         KorzgwDay day(onDay(5, 9, 30));
         EXPECT_EQ(day.open(file()), DayStore::Start::Fresh);
         aDayOfTrading(day);
         deals1 = day.dealsOf("dealer1", "000110001");
         deals2 = day.dealsOf("dealer2", "000220001");
+        std::vector<Envelope> out;
+        std::string code;
+        day.deals.irsDealMade(anIrsDeal(), false, out);
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        irs1 = day.deals.irsQuery("dealer1", "000110001", code);
         board = day.fra.board().marketFile();
         inquiries = day.inquiries.describe();
     }
@@ -199,8 +220,14 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
     EXPECT_EQ(again.logic.dayNumber("dealer1", "FraTradeNumber"), 23);
     EXPECT_EQ(again.logic.dayNumber("dealer1", "FraIOINumber"), 31);
     EXPECT_EQ(again.logic.dayNumber("dealer2", "FraQuoteNumber"), 18);
+    // His IRS deals: the sample's five-year one and today's two-year one.
+    std::string code;
+    EXPECT_EQ(again.deals.irsQuery("dealer1", "000110001", code), irs1);
+    EXPECT_EQ(std::count(irs1.begin(), irs1.end(), '\n'), 2);
     // The quota counts every deal of the day once.
     EXPECT_EQ(again.logic.data().findUser("dealer1")->quotaUsed.at(0), 90000);
+    EXPECT_EQ(again.logic.data().findUser("dealer1")->quotaUsed.at(4), 30000);
+    EXPECT_EQ(again.logic.data().findUser("dealer1")->quotaUsed.at(7), 30000);
     // The next deal and the next inquiry take new numbers.
     std::vector<Envelope> out;
     std::string book, trade, error;
@@ -208,7 +235,8 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
         again.fra.postQuote("0002", "01", "0306", 'S', 3, "001.7000", true, out, book, error))
         << error;
     ASSERT_TRUE(again.fra.trade(book, 1, "0003", out, trade, error)) << error;
-    EXPECT_EQ(again.deals.fraDeals().back().number, 6);
+    // One numbering for the FRA and IRS deals: the sample's six, today's two.
+    EXPECT_EQ(again.deals.fraDeals().back().number, 9);
     std::string next;
     ASSERT_TRUE(
         again.inquiries.houseInquiry("0003", "0002", "01", "0306", "03.5", next, out, error))
@@ -269,8 +297,9 @@ TEST_F(DayStoreTest, ARestartGoesOnWithTheIrsDealsOfBothWays)
             << error;
         day.logic.receive("KORZT011",
                           "211600000103" + now + "0000N00053T0024" + serial + ticket + "001.7250");
-        ASSERT_EQ(day.deals.irsDeals().size(), 2u);
-        EXPECT_EQ(DealFile::irsNotional(day.deals.irsDeals()[1].deal), 2.5);
+        // After the sample's two IRS deals.
+        ASSERT_EQ(day.deals.irsDeals().size(), 4u);
+        EXPECT_EQ(DealFile::irsNotional(day.deals.irsDeals()[3].deal), 2.5);
         lines = linesOf(day);
         used = day.logic.data().findUser("dealer1")->quotaUsed;
         ASSERT_TRUE(day.logic.dayStore().flush());
@@ -279,7 +308,7 @@ TEST_F(DayStoreTest, ARestartGoesOnWithTheIrsDealsOfBothWays)
     ASSERT_GT(used.size(), DealFile::irsQuotaBand("02"));
     EXPECT_EQ(used[DealFile::irsQuotaBand("02")], 55000);
     // dealer1 bought on the inquiry: 2 years 6 months from 5 March 2026.
-    EXPECT_EQ(lines[2].substr(35, 13), "020620280905B");
+    EXPECT_EQ(lines[6].substr(35, 13), "020620280905B");
 
     KorzgwDay again(onDay(5, 9, 30, 35));
     EXPECT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();

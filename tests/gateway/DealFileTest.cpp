@@ -1,12 +1,14 @@
-// korzgw's day of deals: a deal made gives each party his deal line (0522)
-// and lowers his quota's remaining amount; the deal query (0520) is answered
-// with 0521 and a file of the lines the user may read; the sample deals are
-// the first of the day; a trade on the FRA board goes through it.
+// korzgw's day of deals: a deal made gives each party his deal line (0522;
+// IRS 0542) and lowers his quota's remaining amount; the deal query (0520;
+// IRS 0540) is answered with 0521 (0541) and a file of the lines the user may
+// read; the sample deals are the first of the day; a trade on the FRA board
+// goes through it.
 #include "exchange/markets/DealFile.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/FraMarket.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 #include "stores/MemberFiles.h"
 
@@ -28,8 +30,9 @@ GatewayData dealMarket()
     GatewayData d;
     for (const char *f : {"0001", "0002", "0003"})
         d.addFirm(f);
-    const std::vector<std::string> quotas{"500000", "200000", "50000", "1", "2",
-                                          "3",      "4",      "5",     "6"};
+    // FRA, bond forwards, bond options, then the IRS tenor bands.
+    const std::vector<std::string> quotas{"500000", "200000", "50000",  "100000", "200000",
+                                          "300000", "400000", "500000", "600000"};
     GatewayUser alice{"alice", "pw1", "0001", false, 'N', "15", "Alice", "10001", quotas};
     GatewayUser dave{"dave", "pw4", "0001", false, 'N', "131087", "Dave", "10002"};
     GatewayUser bob{"bob", "pw2", "0002", false, 'N', "15", "Bob", "20001"};
@@ -79,6 +82,35 @@ class DealFileTest : public ::testing::Test
         d.quantity = 5;
         d.time = kTime;
         return d;
+    }
+
+    // Alice (her quote Q0001, book ticket 00042) buys a two-year swap of
+    // 3 億 (one unit of the 3億 set) at 1.75 from Bob (trade ticket T0007),
+    // who sees her firm.
+    IrsDeal aliceSwapsWithBob() const
+    {
+        IrsDeal d;
+        d.buyer = {"alice", "0001", "Q0001", "0001", "00042"};
+        d.seller = {"bob", "0002", "T0007"};
+        d.index = "01";
+        d.tenor = "02";
+        d.set = "03";
+        d.units = 1;
+        d.rate = 17500;
+        d.date = "20260305";
+        d.time = kTime;
+        return d;
+    }
+    // The quota of this index (0-8) in a user's line of the "022" file and
+    // what remains of it.
+    std::string quotaPair(const std::string &user, size_t index) const
+    {
+        const std::vector<std::string> lines =
+            crlfLines(quotaList(logic.data(), *logic.data().findUser(user)));
+        for (const std::string &l : lines)
+            if (l.compare(9, user.size(), user) == 0)
+                return l.substr(27 + 24 * index, 24);
+        return std::string();
     }
 
     korztest::Exchange exchange{dealMarket(), &nineThirty};
@@ -228,7 +260,173 @@ TEST_F(DealFileTest, TheSampleDealsAreTheFirstOfTheDay)
     EXPECT_TRUE(out.empty()); // dealer2 is not logged in
     const std::vector<std::string> his = crlfLines(sampleDeals.query("dealer2", "000220001", code));
     ASSERT_EQ(his.size(), 3u);
-    EXPECT_EQ(his[2].substr(78, 6), "000005");
+    // The sample's two IRS deals took the numbers 5 and 6: one numbering for both desks.
+    EXPECT_EQ(his[2].substr(78, 6), "000007");
+}
+
+TEST_F(DealFileTest, AnIrsDealGivesEachPartyHisLineAndLowersTheQuotaOfItsTenor)
+{
+    std::vector<Envelope> out;
+    deals.irsDealMade(aliceSwapsWithBob(), false, out);
+    const std::string aliceLine = "0001Q0001Alice     " + std::string(8, ' ') + kTime + "  " +
+                                  "020020280305B   001.7500   3.00 0002" + std::string(10, ' ') +
+                                  "T0007000001" + pad("01", 15);
+    const std::string bobLine = "0002T0007Bob       " + std::string(8, ' ') + kTime + "  " +
+                                "020020280305S   001.7500   3.00 0001" + std::string(10, ' ') +
+                                "00042000001" + pad("01", 15);
+    ASSERT_EQ(aliceLine.size(), 107u);
+    EXPECT_EQ(out, (std::vector<Envelope>{{"T1", "054200000000" + kTime + "0000" + aliceLine},
+                                          {"T2", "054200000000" + kTime + "0000" + bobLine}}));
+
+    // The tenor's band of the nine quotas: GetQuota 3 (一年期) to 8 (五年以上),
+    // by the tenor's whole years.
+    struct Case {
+        const char *tenor;
+        size_t quota;
+    } cases[] = {{"0006", 3}, {"0100", 3}, {"0103", 3}, {"0200", 4}, {"0409", 6},
+                 {"0500", 7}, {"0503", 7}, {"0600", 8}, {"1000", 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tenor);
+        const std::string before = quotaPair("alice", c.quota);
+        // An inquiry's deal: no quote set, the amount in 億.
+        IrsDeal d = aliceSwapsWithBob();
+        d.tenor = c.tenor;
+        d.set.clear();
+        d.units = 0;
+        d.amount = 2.5;
+        out.clear();
+        deals.irsDealMade(d, false, out);
+        EXPECT_EQ(DealFile::irsQuotaBand(c.tenor), c.quota);
+        // 2.5 億 is 25 000 of the remaining amount; the quota stays.
+        const std::string after = quotaPair("alice", c.quota);
+        EXPECT_EQ(after.substr(0, 12), before.substr(0, 12));
+        EXPECT_EQ(std::atoll(after.substr(12).c_str()),
+                  std::atoll(before.substr(12).c_str()) - 25000);
+        EXPECT_EQ(quotaPair("alice", 0), "000000500000000000500000"); // FRA's untouched
+    }
+}
+
+TEST_F(DealFileTest, TheIrsDealQueryAnswersWithTheLinesTheUserMayRead)
+{
+    std::vector<Envelope> out;
+    deals.irsDealMade(aliceSwapsWithBob(), false, out);
+    // A FRA deal of the day stays out of the IRS file, and the other way round.
+    deals.fraDealMade(aliceBuysFromBob(), false, out);
+    struct Case {
+        const char *terminal, *user, *key, *error;
+        int lines;
+    } cases[] = {
+        {"T1", "alice", "000110001", "0000", 1}, // his own
+        {"T1", "alice", "0001?????", "0002", 0}, // the firm's: not without the right
+        {"T1", "alice", "000210001", "0002", 0}, // another firm
+        {"T1", "alice", "000210002", "0002", 0}, // another firm's trader of her number
+        {"T4", "dave", "0001?????", "0000", 1},  // deal reports: the firm's traders
+        {"T4", "dave", "????10001", "0000", 1},  // the whole company is his firm
+        {"T4", "dave", "????????\?", "0000", 1}, // all of them
+        {"T4", "dave", "000110002", "0001", 0},  // nothing today
+        {"T2", "bob", "000220001", "0000", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.key);
+        out = logic.receive(c.terminal, "054000000003" + kTime + "0000" + c.key);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].record, "054100000003" + kTime + c.error +
+                                     (std::string(c.error) == "0000" ? "540" : "   "));
+        if (c.lines == 0)
+            continue;
+        std::string bytes;
+        ASSERT_EQ(std::string(catalog->download("540", c.user, bytes)), "0000");
+        const std::vector<std::string> lines = crlfLines(bytes);
+        ASSERT_EQ(int(lines.size()), c.lines);
+        EXPECT_EQ(lines[0].size(), 107u);
+        EXPECT_EQ(lines[0].substr(48 - 1, 1), std::string(c.user) == "bob" ? "S" : "B");
+        EXPECT_EQ(lines[0].substr(36 - 1, 4), "0200");
+    }
+    // The FRA query still finds only the FRA deal.
+    std::string code;
+    EXPECT_EQ(crlfLines(deals.query("alice", "000110001", code)).size(), 1u);
+    EXPECT_EQ(crlfLines(deals.query("alice", "000110001", code))[0].size(), 99u);
+    // A query that is not 31 characters, and one of a user korzgw lost.
+    out = logic.receive("T1", "054000000003" + kTime + "000000011000");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].record.substr(18, 7), "0003   ");
+    EXPECT_EQ(deals.irsQuery("nobody", "000110001", code), "");
+    EXPECT_EQ(code, "0003");
+}
+
+TEST_F(DealFileTest, TheSampleIrsDealsAreTheFirstOfTheDayWithTheirTraders)
+{
+    korztest::Exchange sample{korztest::exchangeOptions(&nineThirty)};
+    DealFile &sampleDeals = sample.deals();
+    std::string code;
+    // dealer1 bought the five-year swap of 3億 (set 03, one lot) from firm 0004.
+    const std::vector<std::string> lines =
+        crlfLines(sampleDeals.irsQuery("dealer1", "000110001", code));
+    EXPECT_EQ(code, "0000");
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string &l = lines[0];
+    ASSERT_EQ(l.size(), 107u);
+    EXPECT_EQ(l.substr(0, 9), "0001T0005");
+    EXPECT_EQ(l.substr(27, 6), "094530");
+    // Dealt today (the test's clock, 2000-01-01) for five years.
+    EXPECT_EQ(sample.logic().today(), "20000101");
+    EXPECT_EQ(l.substr(35, 13), "050020050101B");
+    EXPECT_EQ(l.substr(51, 20), "001.9700   3.00 0004");
+    // The sample's four FRA deals took the numbers before it.
+    EXPECT_EQ(l.substr(81, 26), "Q0005000005" + pad("Taibor", 15));
+    // His counterparty dealer4 sold it; trader3 sold the other one to dealer2.
+    EXPECT_EQ(crlfLines(sampleDeals.irsQuery("dealer4", "000440001", code)).size(), 1u);
+    const std::vector<std::string> his =
+        crlfLines(sampleDeals.irsQuery("trader3", "000330001", code));
+    ASSERT_EQ(his.size(), 1u);
+    EXPECT_EQ(his[0].substr(35, 13), "020020020101S");
+    EXPECT_EQ(his[0].substr(86, 6), "000006");
+    // The main window's "022": dealer1's 五年期 quota (GetQuota 7) has 3 億 less.
+    const std::string quotas =
+        quotaList(sample.logic().data(), *sample.logic().data().findUser("dealer1"));
+    EXPECT_EQ(quotas.substr(27 + 24 * 7, 24), "000000300000000000270000");
+    EXPECT_EQ(quotas.substr(27 + 24 * 4, 24), "000000300000000000300000");
+}
+
+// A deal on the IRS books is an IRS deal of the day: the tenor in years,
+// the notional the units times the quote set's 億, the maturity from today.
+TEST_F(DealFileTest, ADealOnTheIrsBooksIsAnIrsDealOfTheDay)
+{
+    QuoteMarket &irs = exchange.irs();
+    std::vector<Envelope> out;
+    std::string book, trade, error;
+    ASSERT_TRUE(irs.postQuote("0002", "01", "0205", 'S', 3, "001.8000", false, out, book, error))
+        << error;
+    out.clear();
+    ASSERT_TRUE(irs.trade(book, 2, "alice", out, trade, error)) << error;
+    std::string own;
+    for (const Envelope &e : out)
+        if (e.terminal == "T1" && e.record.compare(0, 4, "0542") == 0)
+            own = e.record.substr(22);
+    ASSERT_EQ(own.size(), 107u);
+    EXPECT_EQ(own.substr(0, 9), "0001" + trade);
+    EXPECT_EQ(own.substr(35, 13), "020020020101B"); // the test's day is 2000-01-01
+    EXPECT_EQ(own.substr(51, 20), "001.8000  10.00 0002");
+    EXPECT_EQ(own.substr(81, 5), book);
+    std::string code;
+    EXPECT_EQ(deals.irsQuery("alice", "000110001", code), own + "\r\n");
+    // Two units of 5億: 100 000 of her 二年期 quota.
+    EXPECT_EQ(quotaPair("alice", 4), "000000200000000000100000");
+}
+
+TEST(IrsMaturity, IsTheDayOfTheTenorAfterTheDeal)
+{
+    struct Case {
+        const char *day, *tenor, *maturity;
+    } cases[] = {
+        {"20260305", "0200", "20280305"}, {"20260305", "0006", "20260905"},
+        {"20261130", "0003", "20270228"}, // the last day of a shorter month
+        {"20240229", "0100", "20250228"}, {"20230831", "0006", "20240229"}, // leap year
+        {"20260305", "02", "20280305"}, // a quote set's tenor in years
+        {"2026035", "0200", "2026035"}, // a date that is none, as it came
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DealFile::irsMaturity(c.day, c.tenor), c.maturity) << c.day << " " << c.tenor;
 }
 
 } // namespace

@@ -40,16 +40,29 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     long long close = 0;
     EXPECT_TRUE(exchange.fra().board().previousClose("01", "0306", close));
     EXPECT_FALSE(exchange.suspended().list("0002", "FRA").empty());
-    // The control commands of the markets come with it.
-    ASSERT_EQ(exchange.verbs().size(), 5u);
+    // The control commands of the markets come with it; the first set that
+    // owns a word runs it.
+    ASSERT_EQ(exchange.verbs().size(), 6u);
     EXPECT_TRUE(exchange.verbs()[0]->owns("fra-quote"));
     EXPECT_TRUE(exchange.verbs()[1]->owns("irs-answer"));
     EXPECT_FALSE(exchange.verbs()[1]->owns("irs-quote"));
-    EXPECT_TRUE(exchange.verbs()[2]->owns("irs-quote"));
+    EXPECT_TRUE(exchange.verbs()[2]->owns("irs-public"));
+    EXPECT_FALSE(exchange.verbs()[2]->owns("irs-quote"));
+    EXPECT_TRUE(exchange.verbs()[3]->owns("irs-quote"));
     // The IRS books start from the sample market's IRS quotes.
     EXPECT_EQ(exchange.irs().side("01", "0203", 'B').size(), 2u);
-    EXPECT_TRUE(exchange.verbs()[3]->owns("announce"));
-    EXPECT_TRUE(exchange.verbs()[4]->owns("bond-spot"));
+    EXPECT_TRUE(exchange.verbs()[4]->owns("announce"));
+    EXPECT_TRUE(exchange.verbs()[5]->owns("bond-spot"));
+    const auto owner = [&exchange](const std::string &verb) -> ControlVerbs * {
+        for (ControlVerbs *v : exchange.verbs())
+            if (v->owns(verb))
+                return v;
+        return nullptr;
+    };
+    // The public book's and the inquiries' words are not taken by the IRS
+    // books, which own "irs-".
+    EXPECT_EQ(owner("irs-public"), exchange.verbs()[2]);
+    EXPECT_EQ(owner("irs-answer"), exchange.verbs()[1]);
 }
 
 TEST(ExchangeAssemblyTest, ATestsOwnMarketStartsEmpty)

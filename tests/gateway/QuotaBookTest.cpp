@@ -47,7 +47,8 @@ const std::vector<long long> kManager1 = {900000, 900000, 900000, 900000, 900000
 // The sample market's quotas behind the file requests and upload notices,
 // every record through korzgw's converter as on the wire. The sample deals
 // have used 7 億 of dealer1's FRA quota (with firm 0002) and 3 億 of
-// manager1's (with firm 0004).
+// manager1's (with firm 0004), and dealer1's five-year IRS deal 3 億 of his
+// 五年期 quota (index 7, with firm 0004).
 class QuotaBookTest : public ::testing::Test
 {
   protected:
@@ -149,7 +150,7 @@ TEST_F(QuotaBookTest, TheWindowsFilesAreServedForTheUsersFirm)
                         {300000, 0, 0, 200000, 200000, 200000, 200000, 200000, 200000}) +
                   " 00\r\n" + "0004" +
                   pairs({500000, 200000, 0, 300000, 300000, 300000, 300000, 300000, 300000},
-                        {470000, 200000, 0, 300000, 300000, 300000, 300000, 300000, 300000}) +
+                        {470000, 200000, 0, 300000, 300000, 300000, 300000, 270000, 300000}) +
                   " 00\r\n" + "0005" + pairs({}, {}) + " 00\r\n");
     for (const std::string &line : {dealers.substr(0, 223)})
         EXPECT_EQ(line.size(), 223u);
@@ -157,6 +158,7 @@ TEST_F(QuotaBookTest, TheWindowsFilesAreServedForTheUsersFirm)
     const std::string traders = download("022");
     std::vector<long long> left = kDealer1;
     left[0] -= 70000;
+    left[7] -= 30000;
     EXPECT_NE(traders.find(kDealer1Key + pairs(kDealer1, left) + " 00\r\n"), std::string::npos);
 
     // "fail 0121 0005": the busy answer under the window's mark.
@@ -192,13 +194,13 @@ TEST_F(QuotaBookTest, DeclarationTable)
         {"below today's use", "manager1", "020", kDealer1Key + quotas(belowUse) + "\r\n", "0000",
          "00001", "021",
          kDealer1Key +
-             pairs(belowUse, {0, 200000, 50000, 300000, 300000, 300000, 300000, 300000, 300000}) +
+             pairs(belowUse, {0, 200000, 50000, 300000, 300000, 300000, 300000, 270000, 300000}) +
              " 03\r\n",
          500000},
         {"not twelve digits", "manager1", "020", notDigits + "\r\n", "0000", "00001", "021",
          kDealer1Key +
              pairs(kDealer1,
-                   {430000, 200000, 50000, 300000, 300000, 300000, 300000, 300000, 300000}) +
+                   {430000, 200000, 50000, 300000, 300000, 300000, 300000, 270000, 300000}) +
              " 02\r\n",
          500000},
         {"another firm's trader and one taken", "manager1", "020",
@@ -207,7 +209,7 @@ TEST_F(QuotaBookTest, DeclarationTable)
          "0000", "00001", "021",
          "000220001dealer2   xx      " + pairs(raised, raised) + " 01\r\n" + kDealer1Key +
              pairs(raised,
-                   {530000, 200000, 50000, 300000, 300000, 300000, 300000, 300000, 300000}) +
+                   {530000, 200000, 50000, 300000, 300000, 300000, 300000, 270000, 300000}) +
              " 00\r\n",
          600000},
         {"no right", "dealer1", "020", kDealer1Key + quotas(raised) + "\r\n", "0004", "00000", "",
@@ -232,7 +234,8 @@ TEST_F(QuotaBookTest, DeclarationTable)
 TEST_F(QuotaBookTest, DeclaredQuotasOutliveARestart)
 {
     login("manager1", "boss1111");
-    ASSERT_EQ(declare("020", kDealer1Key + quotas({800000}) + "\r\n"),
+    // His 五年期 quota stays above what the sample IRS deal used of it.
+    ASSERT_EQ(declare("020", kDealer1Key + quotas({800000, 0, 0, 0, 0, 0, 0, 300000}) + "\r\n"),
               result("0000", "020", "00000"));
     ASSERT_EQ(declare("023", "0003" + quotas({400000, 1}) + "\r\n"),
               result("0000", "023", "00000"));

@@ -60,7 +60,18 @@ DealFile::Fields::Fields(RecordFields &f)
     irsOwnDeal = f.shape("0542");
 }
 
-DealFile::DealFile(ExchangeLogic &logic) : logic_(logic), f_(logic.fields()) {}
+DealFile::DealFile(ExchangeLogic &logic) : logic_(logic), f_(logic.fields())
+{
+    RecordFields &f = logic.fields();
+    fraDesk_ = Desk{f_.query, f_.firm, f_.trader, f_.answer, f_.file, fraFileCode(), {}};
+    irsDesk_ = Desk{f.shape("0540"),
+                    f.spot("0540", "UserFirm"),
+                    f.spot("0540", "UserNumber"),
+                    f.shape("0541"),
+                    f.spot("0541", "FileCode"),
+                    irsFileCode(),
+                    {}};
+}
 
 bool DealFile::load(const std::string &folder, std::string &error)
 {
@@ -77,6 +88,10 @@ bool DealFile::load(const std::string &folder, std::string &error)
     if (!t.loadFile(dir + "deals.csv", error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
+        if (t.cell(r, "product") == "IRS" && !loadIrsSample(t, r, error)) {
+            error = dir + "deals.csv row " + std::to_string(r + 1) + ": " + error;
+            return false;
+        }
         if (t.cell(r, "product") != "FRA")
             continue;
         FraDeal d;
@@ -107,15 +122,22 @@ bool DealFile::load(const std::string &folder, std::string &error)
 void DealFile::install(FileCatalog &catalog)
 {
     keepDay();
-    logic_.setHandler("0520", [this](ExchangeLogic &, const Request &req,
-                                     std::vector<Envelope> &out) { fraQuery(req, out); });
-    catalog.putUserFile(fraFileCode(), [this](const std::string &user, std::string &bytes) {
-        const auto it = lastFile_.find(user);
-        if (it == lastFile_.end())
-            return false;
-        bytes = it->second;
-        return true;
-    });
+    logic_.setHandler(fraDesk_.query.funCode,
+                      [this](ExchangeLogic &, const Request &req, std::vector<Envelope> &out) {
+                          answerQuery(fraDesk_, fra_, req, out);
+                      });
+    logic_.setHandler(irsDesk_.query.funCode,
+                      [this](ExchangeLogic &, const Request &req, std::vector<Envelope> &out) {
+                          answerQuery(irsDesk_, irs_, req, out);
+                      });
+    for (Desk *desk : {&fraDesk_, &irsDesk_})
+        catalog.putUserFile(desk->fileCode, [desk](const std::string &user, std::string &bytes) {
+            const auto it = desk->lastFile.find(user);
+            if (it == desk->lastFile.end())
+                return false;
+            bytes = it->second;
+            return true;
+        });
 }
 
 std::string DealFile::fraLine(const FraDeal &d, bool buyerSide, int dealNumber) const
@@ -281,9 +303,22 @@ void DealFile::lowerQuota(const std::string &user, size_t index, long long units
 std::string DealFile::query(const std::string &user, const std::string &key,
                             std::string &errorCode) const
 {
+    return queryLines(fra_, fraDesk_, user, key, errorCode);
+}
+
+std::string DealFile::irsQuery(const std::string &user, const std::string &key,
+                               std::string &errorCode) const
+{
+    return queryLines(irs_, irsDesk_, user, key, errorCode);
+}
+
+std::string DealFile::queryLines(const std::vector<Kept> &lines, const Desk &desk,
+                                 const std::string &user, const std::string &key,
+                                 std::string &errorCode) const
+{
     const GatewayUser *u = logic_.data().findUser(user);
-    const size_t firmWidth = f_.firm.width;
-    if (!u || key.size() != firmWidth + f_.trader.width) {
+    const size_t firmWidth = desk.firm.width;
+    if (!u || key.size() != firmWidth + desk.trader.width) {
         errorCode = "0003";
         return std::string();
     }
@@ -298,25 +333,58 @@ std::string DealFile::query(const std::string &user, const std::string &key,
         return std::string();
     }
     std::string file;
-    for (const Kept &k : fra_)
+    for (const Kept &k : lines)
         if (k.firm == firm && (trader == std::string(trader.size(), '?') || k.number == trader))
             file += k.line + "\r\n";
     errorCode = file.empty() ? "0001" : "0000";
     return file;
 }
 
-void DealFile::fraQuery(const Request &req, std::vector<Envelope> &out)
+void DealFile::answerQuery(Desk &desk, const std::vector<Kept> &lines, const Request &req,
+                           std::vector<Envelope> &out)
 {
     std::string errorCode = "0003";
     std::string file;
     const std::string &r = req.record;
-    if (r.size() == f_.query.length)
-        file = query(req.user, fieldAt(r, f_.firm) + fieldAt(r, f_.trader), errorCode);
+    if (r.size() == desk.query.length)
+        file = queryLines(lines, desk, req.user, fieldAt(r, desk.firm) + fieldAt(r, desk.trader),
+                          errorCode);
     if (errorCode == "0000")
-        lastFile_[req.user] = file;
+        desk.lastFile[req.user] = file;
     logic_.send(out, req.terminal,
-                logic_.record(f_.answer, req.formID(), errorCode)
-                    .set(f_.file, errorCode == "0000" ? fraFileCode() : ""));
+                logic_.record(desk.answer, req.formID(), errorCode)
+                    .set(desk.file, errorCode == "0000" ? desk.fileCode : ""));
+}
+
+bool DealFile::loadIrsSample(const CsvTable &t, size_t r, std::string &error)
+{
+    // The instrument is rate index, tenor in years and quote set; the
+    // quantity is the units of the set (3億 or 5億 each).
+    const std::string instrument = t.cell(r, "instrument");
+    const std::string qty = t.cell(r, "qty");
+    IrsDeal d;
+    const std::string set = instrument.size() == 6 ? instrument.substr(4) : std::string();
+    if (instrument.size() != 6 || !allDigits(instrument) || (set != "03" && set != "05") ||
+        !digitsOf(qty, 3) || !parseFraRate(t.cell(r, "rate"), d.rate) ||
+        t.cell(r, "time").size() != 6 || !allDigits(t.cell(r, "time"))) {
+        error = "an IRS deal needs an instrument of rate index, tenor and quote set (6 digits), "
+                "a rate, a quantity and a time";
+        return false;
+    }
+    d.index = instrument.substr(0, 2);
+    d.tenor = instrument.substr(2, 2);
+    d.set = set;
+    d.units = std::atoi(qty.c_str());
+    d.date = logic_.today();
+    d.time = t.cell(r, "time");
+    const std::string ticket = t.cell(r, "ticket");
+    d.buyer = {t.cell(r, "buyerUser"), t.cell(r, "buyer"), ticket, t.cell(r, "buyer")};
+    d.seller = {t.cell(r, "sellerUser"), t.cell(r, "seller"),
+                ticket.empty() ? ticket : "Q" + ticket.substr(1), t.cell(r, "seller")};
+    // Nobody is logged in yet: nothing goes out.
+    std::vector<Envelope> none;
+    irsDealMade(d, false, none);
+    return true;
 }
 
 } // namespace korzgw

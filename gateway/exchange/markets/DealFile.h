@@ -1,16 +1,17 @@
 // The day's deals of each party as the deal query shows them: every deal the
 // market makes comes here once ("a deal was made"), which keeps each party's
 // deal line, lowers his quota's remaining amount and sends him the own-deal
-// broadcast (0522). The deal query (0520) is answered with 0521 and the code
-// of a file that holds the lines it asked for. The sample market's deals
-// (deals.csv) are the first deals of the day. The day's deals are kept in the
-// day store (section "fra-deals"); the market board and the quote range rule
-// read them here.
+// broadcast (0522; IRS 0542). The deal query (0520; IRS 0540) is answered
+// with 0521 (0541) and the code of a file that holds the lines it asked for.
+// The sample market's deals (deals.csv) are the first deals of the day. The
+// day's deals are kept in the day store (sections "fra-deals", "irs-deals");
+// the market board and the quote range rule read them here.
 #ifndef KORZGW_DEALFILE_H
 #define KORZGW_DEALFILE_H
 
 #include "exchange/DayCounter.h"
 #include "exchange/ExchangeLogic.h"
+#include "stores/CsvTable.h"
 #include "stores/FileCatalog.h"
 
 #include <functional>
@@ -119,6 +120,9 @@ class DealFile
     // the 0521 error code.
     std::string query(const std::string &user, const std::string &key,
                       std::string &errorCode) const;
+    // The same for a 0540 body: the day's IRS lines.
+    std::string irsQuery(const std::string &user, const std::string &key,
+                         std::string &errorCode) const;
 
     // The day's FRA deals, oldest first.
     const std::vector<DayDeal> &fraDeals() const { return made_; }
@@ -126,6 +130,7 @@ class DealFile
     bool lastFraRate(const std::string &index, const std::string &contract, long long &rate) const;
 
     static const char *fraFileCode() { return "520"; }
+    static const char *irsFileCode() { return "540"; }
 
     // The day's deal numbers, to keep and restore.
     std::vector<DayCounter *> counters() { return {&dealNumbers_}; }
@@ -134,13 +139,27 @@ class DealFile
     struct Kept {
         std::string firm, number, line;
     };
+    // One desk's query: its records and the file of each user's last one.
+    struct Desk {
+        RecordShape query;
+        FieldSpot firm, trader;
+        RecordShape answer;
+        FieldSpot file;
+        const char *fileCode;
+        std::map<std::string, std::string> lastFile;
+    };
     void keep(const DealParty &party, const std::string &line);
     void keepIrs(const DealParty &party, const std::string &line);
     void irsDayLines(std::vector<std::string> &lines) const;
     bool readIrsDay(const std::vector<std::string> &lines, std::function<void()> &take,
                     std::string &error);
     void lowerQuota(const std::string &user, size_t index, long long units);
-    void fraQuery(const Request &req, std::vector<Envelope> &out);
+    std::string queryLines(const std::vector<Kept> &lines, const Desk &desk,
+                           const std::string &user, const std::string &key,
+                           std::string &errorCode) const;
+    void answerQuery(Desk &desk, const std::vector<Kept> &lines, const Request &req,
+                     std::vector<Envelope> &out);
+    bool loadIrsSample(const CsvTable &t, size_t row, std::string &error);
     // The kept lines and the quotas used, again from the day's deals.
     void recount();
     void keepDay();
@@ -159,13 +178,12 @@ class DealFile
 
     ExchangeLogic &logic_;
     const Fields f_;
+    Desk fraDesk_, irsDesk_;
     std::vector<DayDeal> made_;
     std::vector<Kept> fra_;
     std::vector<IrsDayDeal> irsMade_;
     std::vector<Kept> irs_;
     std::map<std::string, std::string> indexNames_;
-    // The file of each user's last query.
-    std::map<std::string, std::string> lastFile_;
     DayCounter dealNumbers_{"FraDealNumber", 999999};
 };
 

@@ -1,0 +1,218 @@
+#include "exchange/markets/IrsPublicBook.h"
+
+#include "stores/GatewayText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace korzgw
+{
+
+namespace
+{
+
+const char kPublicVerb[] = "irs-public";
+// The count of a side is one digit.
+const size_t kMostPublicPrices = 9;
+const char kPublicUsage[] = "ERR usage: irs-public INDEX TENOR SET B|S PRICE... (at most nine)";
+
+} // namespace
+
+IrsPublicBook::Fields::Fields(RecordFields &f, const QuoteDesk &d)
+{
+    // The public broadcast names its book as the dealers' book broadcast does.
+    record = f.shape("0543");
+    product = f.spot("0543", "Unread1");
+    tenor = f.spot("0543", d.keyParts.at(0).field);
+    set = f.spot("0543", d.keyParts.at(1).field);
+    side = f.spot("0543", d.sideField);
+    index = f.spot("0543", d.indexField);
+    count = f.spot("0543", "GroupCount");
+    price = f.itemSpot("0543", "Rate");
+    priceWidth = f.itemWidth("0543");
+}
+
+IrsPublicBook::IrsPublicBook(ExchangeLogic &logic, const QuoteDesk &desk)
+    : logic_(logic), desk_(desk), f_(logic.fields(), desk)
+{
+}
+
+bool IrsPublicBook::priceText(const std::string &typed, std::string &text) const
+{
+    // Digits with at most one point: strtod alone would take "inf" or hex.
+    const size_t point = typed.find('.');
+    if (point != std::string::npos && typed.find('.', point + 1) != std::string::npos)
+        return false;
+    std::string digits = typed;
+    if (point != std::string::npos)
+        digits.erase(point, 1);
+    if (digits.empty() || !allDigits(digits))
+        return false;
+    const double value = std::strtod(typed.c_str(), nullptr);
+    if (value >= 1000)
+        return false;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%08.4f", value);
+    text = buf;
+    return text.size() == f_.priceWidth;
+}
+
+bool IrsPublicBook::load(const std::string &publicFile, std::string &error)
+{
+    const size_t keyWidth = f_.index.width + f_.tenor.width + f_.set.width;
+    const size_t lineWidth = keyWidth + 2 * f_.priceWidth;
+    std::map<QuoteBookKey, std::vector<std::string>> books;
+    std::istringstream lines(publicFile);
+    std::string line;
+    for (int n = 1; std::getline(lines, line); ++n) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        const std::string where = "IRS public quote line " + std::to_string(n);
+        if (line.size() != lineWidth || !allDigits(line.substr(0, keyWidth))) {
+            error = where + " is not a key of " + std::to_string(keyWidth) + " digits and two " +
+                    std::to_string(f_.priceWidth) + "-byte prices";
+            return false;
+        }
+        for (int s = 0; s < 2; ++s) {
+            const std::string price =
+                line.substr(keyWidth + f_.priceWidth * size_t(s), f_.priceWidth);
+            if (trimBlanks(price).empty())
+                continue;
+            std::string text;
+            if (!priceText(trimBlanks(price), text)) {
+                error = where + ": a price that is no number";
+                return false;
+            }
+            QuoteBookKey key{line.substr(0, f_.index.width),
+                             line.substr(f_.index.width, keyWidth - f_.index.width),
+                             s == 0 ? 'B' : 'S'};
+            std::vector<std::string> &side = books[key];
+            if (side.size() == kMostPublicPrices) {
+                error = where + ": more than nine prices on a side";
+                return false;
+            }
+            side.push_back(price);
+        }
+    }
+    books_ = books;
+    return true;
+}
+
+std::string IrsPublicBook::quoteFile() const
+{
+    const std::string blank(f_.priceWidth, ' ');
+    std::string file;
+    for (auto b = books_.begin(); b != books_.end(); ++b) {
+        const QuoteBookKey &key = b->first;
+        // Each instrument once, from its buy side or, without one, its sell side.
+        if (key.side != 'B' && books_.count(QuoteBookKey{key.index, key.instrument, 'B'}))
+            continue;
+        const auto buy = books_.find(QuoteBookKey{key.index, key.instrument, 'B'});
+        const auto sell = books_.find(QuoteBookKey{key.index, key.instrument, 'S'});
+        const std::vector<std::string> none;
+        const std::vector<std::string> &bs = buy == books_.end() ? none : buy->second;
+        const std::vector<std::string> &ss = sell == books_.end() ? none : sell->second;
+        for (size_t i = 0; i < std::max(bs.size(), ss.size()); ++i)
+            file += key.index + key.instrument + (i < bs.size() ? bs[i] : blank) +
+                    (i < ss.size() ? ss[i] : blank) + "\r\n";
+    }
+    return file;
+}
+
+std::vector<std::string> IrsPublicBook::prices(const std::string &index, const std::string &tenor,
+                                               const std::string &set, char side) const
+{
+    const auto b = books_.find(QuoteBookKey{index, tenor + set, side});
+    return b == books_.end() ? std::vector<std::string>() : b->second;
+}
+
+bool IrsPublicBook::set(const std::string &index, const std::string &tenor, const std::string &set,
+                        const std::string &side, const std::vector<std::string> &prices,
+                        std::vector<Envelope> &out, std::string &error)
+{
+    const std::string market = desk_.name;
+    const std::vector<std::string> &sets = desk_.keyParts.at(1).values;
+    if (index.size() != f_.index.width ||
+        !logic_.data().marketRefusal(market, MarketTerms{index, std::string()}).empty()) {
+        error = "the " + market + " market has no rate index " + index;
+        return false;
+    }
+    if (tenor.size() != f_.tenor.width ||
+        !logic_.data().marketRefusal(market, MarketTerms{index, tenor}).empty()) {
+        error = "the " + market + " market has no tenor " + tenor;
+        return false;
+    }
+    if (std::find(sets.begin(), sets.end(), set) == sets.end()) {
+        error = "no quote set " + set + " (03 or 05)";
+        return false;
+    }
+    if (side != "B" && side != "S") {
+        error = "no side " + side + " (B or S)";
+        return false;
+    }
+    if (prices.size() > kMostPublicPrices) {
+        error = "more than nine prices";
+        return false;
+    }
+    std::vector<std::string> texts;
+    for (const std::string &p : prices) {
+        std::string text;
+        if (!priceText(p, text)) {
+            error = "the price " + p + " is no number below 1000";
+            return false;
+        }
+        texts.push_back(text);
+    }
+    RecordBuilder record = logic_.record(f_.record, "00000000", "0000");
+    record.set(f_.product, desk_.productDigit)
+        .set(f_.tenor, tenor)
+        .set(f_.set, set)
+        .set(f_.side, side)
+        .set(f_.index, index)
+        .set(f_.count, std::to_string(texts.size()));
+    for (const std::string &t : texts)
+        record.add(RecordBuilder::item(f_.priceWidth).set(f_.price, t));
+    std::string built;
+    if (!record.build(built, error))
+        return false;
+    const QuoteBookKey key{index, tenor + set, side[0]};
+    if (texts.empty())
+        books_.erase(key);
+    else
+        books_[key] = texts;
+    for (const auto &login : logic_.loggedIn())
+        logic_.send(out, login.second, record);
+    return true;
+}
+
+std::vector<std::string> IrsPublicBook::verbs() const
+{
+    return {kPublicVerb};
+}
+
+bool IrsPublicBook::owns(const std::string &verb) const
+{
+    return verb == kPublicVerb;
+}
+
+std::string IrsPublicBook::run(const std::string &, std::istringstream &args,
+                               const Deliver &deliver)
+{
+    std::string index, tenor, set, side, word;
+    args >> index >> tenor >> set >> side;
+    std::vector<std::string> prices;
+    while (args >> word)
+        prices.push_back(word);
+    if (side.empty())
+        return kPublicUsage;
+    std::vector<Envelope> out;
+    std::string error;
+    if (!this->set(index, tenor, set, side, prices, out, error))
+        return "ERR " + error;
+    return deliver(out) ? "OK " + std::to_string(out.size()) : "ERR not sent";
+}
+
+} // namespace korzgw
