@@ -29,9 +29,13 @@ using korztest::waitFor;
 class FraQuoteAtGateway : public korztest::MainWindowAtGateway
 {
   protected:
-    // The window of the rate index, as its menu item opens it.
+    // The window of the rate index, as its menu item opens it, once the
+    // login's FRA quote file is in: a file that lands after a deal would show
+    // the book from before it.
     TfrmFraQuote *openQuoteWindow(const QString &index)
     {
+        EXPECT_TRUE(waitFor([this] { return logText().find(" Code=512 ") != std::string::npos; }))
+            << logText();
         registerFraWindows();
         QMenu *menu = main->Menu().menu("mnuFraQuote");
         for (QAction *a : menu ? menu->actions() : QList<QAction *>())
