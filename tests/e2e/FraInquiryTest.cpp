@@ -159,6 +159,11 @@ TEST_F(FraInquiryAtGateway, AnInquiryDealIsOfTheQuotesAmount)
     ASSERT_TRUE(waitFor([&] { return q->engine().shown().size() == 3; })) << logText();
     QPointer<TfrmFraMarket> board = openFromMenu<TfrmFraMarket>("mnuFraMarket");
     ASSERT_TRUE(board) << logText();
+    // The board's own file first: a deal's broadcast during its load is not
+    // in the file asked for before it.
+    ASSERT_TRUE(waitFor([&] {
+        return board && board->engine().buttonsEnabled() && !board->engine().rows().empty();
+    })) << logText();
 
     QPointer<TfrmFraInquiry> w = openInquiryWindow("Taibor");
     ASSERT_TRUE(w) << logText();
