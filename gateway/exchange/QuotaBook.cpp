@@ -25,7 +25,6 @@ const size_t kAmountWidth = 12;
 // The leading fields of a change file's line: firm, trader number, ID and
 // name (traders), the counterparty firm (dealers).
 const size_t kTraderKey = 27, kDealerKey = 4;
-const long long kQuotaUnitsPerYi = 10000;
 // The rights that may declare: bit 31 company manager, bit 18 risk control.
 const unsigned long long kManagerBit = 1ULL << 31, kRiskBit = 1ULL << 18;
 
@@ -151,13 +150,13 @@ QuotaBook::Quotas QuotaBook::dealerUse(const std::string &firm, const std::strin
     for (const DayDeal &d : deals_.fraDeals()) {
         const std::string &b = d.deal.buyer.firm, &s = d.deal.seller.firm;
         if ((b == firm && s == dealer) || (b == dealer && s == firm))
-            used[0] += std::llround(d.deal.quantity * kQuotaUnitsPerYi);
+            used[0] += std::llround(d.deal.quantity * DealFile::kQuotaUnitsPerYi);
     }
     for (const IrsDayDeal &d : deals_.irsDeals()) {
         const std::string &b = d.deal.buyer.firm, &s = d.deal.seller.firm;
         if ((b == firm && s == dealer) || (b == dealer && s == firm))
             used[DealFile::irsQuotaBand(d.deal.tenor)] +=
-                std::llround(DealFile::irsNotional(d.deal) * kQuotaUnitsPerYi);
+                std::llround(DealFile::irsNotional(d.deal) * DealFile::kQuotaUnitsPerYi);
     }
     return used;
 }

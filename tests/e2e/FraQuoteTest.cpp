@@ -34,8 +34,7 @@ class FraQuoteAtGateway : public korztest::MainWindowAtGateway
     // the book from before it.
     TfrmFraQuote *openQuoteWindow(const QString &index)
     {
-        EXPECT_TRUE(waitFor([this] { return logText().find(" Code=512 ") != std::string::npos; }))
-            << logText();
+        EXPECT_TRUE(waitFor([this] { return fileDownloaded("512"); })) << logText();
         registerFraWindows();
         QMenu *menu = main->Menu().menu("mnuFraQuote");
         for (QAction *a : menu ? menu->actions() : QList<QAction *>())

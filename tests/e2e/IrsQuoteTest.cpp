@@ -36,8 +36,7 @@ class IrsQuoteAtGateway : public korztest::MainWindowAtGateway
     // the book from before it.
     TfrmIrsQuote *openQuoteWindow(const QString &index)
     {
-        EXPECT_TRUE(waitFor([this] { return logText().find(" Code=532 ") != std::string::npos; }))
-            << logText();
+        EXPECT_TRUE(waitFor([this] { return fileDownloaded("532"); })) << logText();
         registerIrsWindows();
         QMenu *menu = main->Menu().menu("mnuIRSQuote");
         for (QAction *a : menu ? menu->actions() : QList<QAction *>())

@@ -122,6 +122,14 @@ class MainWindowAtGateway : public ::testing::Test
             << logText() << readFileBytes(gw().root() + "korzgw.log");
     }
 
+    // Whether the download of the file with this code has ended (the log
+    // line the main window writes for it); a window opened before its login
+    // file lands would show the book from before a later deal.
+    bool fileDownloaded(const char *code) const
+    {
+        return logText().find(std::string(" Code=") + code + " ") != std::string::npos;
+    }
+
     std::string shownText() const
     {
         std::string out;

@@ -19,10 +19,6 @@ namespace
 // The rights that see the deals of the firm's other traders: company
 // manager (bit 31), risk control (18), deal reports (17), back office (16).
 const unsigned long long kSeesFirmDeals = (1ULL << 31) | (1ULL << 18) | (1ULL << 17) | (1ULL << 16);
-// 10 000 yuan to the 億元.
-const long long kUnitsPerYi = 10000;
-// The day store keeps a quantity in hundredths of 億元, exactly.
-const long long kHundredthsPerYi = 100;
 
 bool digitsOf(const std::string &s, size_t most)
 {
@@ -174,7 +170,7 @@ void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envel
         if (party.user.empty())
             continue;
         // The exact amount: a deal of 2.5億 uses 25 000, not 30 000.
-        lowerQuota(party.user, 0, std::llround(d.quantity * kUnitsPerYi));
+        lowerQuota(party.user, 0, std::llround(d.quantity * kQuotaUnitsPerYi));
         logic_.push(party.user, logic_.record(f_.ownDeal, "00000000", "0000").setBody(line), out);
     }
     logic_.dayStore().changed();
@@ -208,7 +204,7 @@ void DealFile::recount()
             const DealParty &party = buyerSide ? m.deal.buyer : m.deal.seller;
             keep(party, fraLine(m.deal, buyerSide, m.number));
             if (!party.user.empty())
-                lowerQuota(party.user, 0, std::llround(m.deal.quantity * kUnitsPerYi));
+                lowerQuota(party.user, 0, std::llround(m.deal.quantity * kQuotaUnitsPerYi));
         }
     }
     for (const IrsDayDeal &m : irsMade_) {
@@ -218,7 +214,7 @@ void DealFile::recount()
             keepIrs(party, irsLine(m.deal, buyerSide, m.number));
             if (!party.user.empty())
                 lowerQuota(party.user, irsQuotaBand(m.deal.tenor),
-                           std::llround(irsNotional(m.deal) * kUnitsPerYi));
+                           std::llround(irsNotional(m.deal) * kQuotaUnitsPerYi));
         }
     }
 }

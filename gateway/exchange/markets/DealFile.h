@@ -111,6 +111,10 @@ class DealFile
     static size_t irsQuotaBand(const std::string &tenor);
     // The notional of an IRS deal in 億.
     static double irsNotional(const IrsDeal &deal);
+    // Quotas count in 10 000 yuan: so many to the 億元.
+    static constexpr long long kQuotaUnitsPerYi = 10000;
+    // The day store keeps an amount in hundredths of 億元, exactly.
+    static constexpr long long kHundredthsPerYi = 100;
     // The maturity (yyyymmdd) of a tenor ("02" years, or "0206" years and
     // months) dealt on the date (yyyymmdd); a day past the end of its month
     // is the month's last. The date as it came when it is not yyyymmdd.

@@ -17,13 +17,9 @@ namespace korzgw
 namespace irsdeals
 {
 
-// 10 000 yuan to the 億元.
-const long long kQuotaUnitsPerYi = 10000;
 // The quotas of the IRS tenors: 1 to 5 years one each, then the longer ones.
 const size_t kFirstBand = 3;
 const int kBandedYears = 5;
-// The day store keeps an inquiry's amount in hundredths of 億元, exactly.
-const long long kHundredthsPerYi = 100;
 
 std::vector<std::string> irsPartyFields(const DealParty &p)
 {
@@ -109,7 +105,7 @@ void DealFile::irsDealMade(const IrsDeal &d, bool sellerFirst, std::vector<Envel
         if (party.user.empty())
             continue;
         lowerQuota(party.user, irsQuotaBand(d.tenor),
-                   std::llround(irsNotional(d) * irsdeals::kQuotaUnitsPerYi));
+                   std::llround(irsNotional(d) * kQuotaUnitsPerYi));
         logic_.push(party.user, logic_.record(f_.irsOwnDeal, "00000000", "0000").setBody(line),
                     out);
     }
@@ -140,7 +136,7 @@ void DealFile::irsDayLines(std::vector<std::string> &lines) const
             std::to_string(d.units),
             d.date,
             d.time,
-            std::to_string(std::llround(d.amount * irsdeals::kHundredthsPerYi))};
+            std::to_string(std::llround(d.amount * DealFile::kHundredthsPerYi))};
         for (const DealParty *p : {&d.buyer, &d.seller})
             for (const std::string &v : irsdeals::irsPartyFields(*p))
                 f.push_back(v);
@@ -173,7 +169,7 @@ bool DealFile::readIrsDay(const std::vector<std::string> &lines, std::function<v
         m.deal.units = std::atoi(f[6].c_str());
         m.deal.date = f[7];
         m.deal.time = f[8];
-        m.deal.amount = double(std::atoll(f[9].c_str())) / irsdeals::kHundredthsPerYi;
+        m.deal.amount = double(std::atoll(f[9].c_str())) / DealFile::kHundredthsPerYi;
         m.deal.buyer = irsdeals::irsPartyOf(f, 10);
         m.deal.seller = irsdeals::irsPartyOf(f, 15);
         kept.push_back(m);
