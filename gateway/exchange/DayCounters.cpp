@@ -12,9 +12,10 @@ DayCounters::DayCounters(DayStore &store) : store_(store)
     // One line per counter: its name, the last number it gave.
     store.addSection(
         "counters",
-        [this](std::vector<std::string> &lines) {
+        [this](std::vector<DayStore::Entry> &entries) {
             for (const auto &c : lastNumbers())
-                lines.push_back(DayStore::fields({c.first, std::to_string(c.second)}));
+                entries.push_back(
+                    {c.first, {DayStore::fields({c.first, std::to_string(c.second)})}});
         },
         [this](const std::vector<std::string> &lines, std::function<void()> &take,
                std::string &error) {
@@ -54,8 +55,13 @@ void DayCounters::add(DayCounter &counter)
     if (last != kept_.end())
         counter.continueAfter(last->second);
     DayStore &store = store_;
-    counter.onChange([&store] { store.changed(); });
-    store.changed();
+    const DayCounter *c = &counter;
+    const auto keep = [&store, c] {
+        store.put("counters", c->name(),
+                  {DayStore::fields({c->name(), std::to_string(c->last())})});
+    };
+    counter.onChange(keep);
+    keep();
 }
 
 std::map<std::string, long long> DayCounters::lastNumbers() const

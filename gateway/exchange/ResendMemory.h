@@ -72,15 +72,15 @@ class ResendMemory
         return seq + "|" + ticket;
     }
 
-    void changed() const
-    {
-        if (changed_)
-            changed_();
-    }
+    // The user's line and the request's entry in the day store.
+    void keepUser(const std::string &user) const;
+    void keepRequest(const std::string &user, const std::string &key) const;
+    void forget(const std::string &user, const std::string &key) const;
 
     size_t perUser_;
     std::map<std::string, Memory> users_;
-    std::function<void()> changed_;
+    DayStore *store_ = nullptr;
+    std::string section_;
 };
 
 } // namespace korzgw
