@@ -6,6 +6,7 @@
 #include "stores/DayStore.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
+#include "KorzgwDay.h"
 #include "TestFiles.h"
 #include "exchange/DayCounters.h"
 #include "exchange/ExchangeLogic.h"
@@ -27,48 +28,15 @@
 #include <sstream>
 
 using namespace korzgw;
-using korztest::kSampleDataDir;
-using korztest::pad;
+using korztest::dayOf;
+using korztest::fileText;
+using korztest::KorzgwDay;
+using korztest::onDay;
 using korztest::to;
+using korztest::writeText;
 
 namespace
 {
-
-LocalTime onDay(int day, int hour, int minute, int second = 5)
-{
-    LocalTime t;
-    t.year = 2026;
-    t.month = 3;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = second;
-    return t;
-}
-
-std::string fileText(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The day a journal names in its first line after its head; empty when it
-// names none there.
-std::string dayOf(const std::string &journal)
-{
-    const std::string head = "korzgw day journal\n";
-    const size_t day = journal.find(" day\t", head.size());
-    return journal.compare(0, head.size(), head) == 0 && day == head.size() + 18
-               ? journal.substr(day + 5, 8)
-               : std::string();
-}
-
-void writeText(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // dealer1 buys a two-year swap of 3 億 from dealer2.
 IrsDeal anIrsDeal()
@@ -85,48 +53,6 @@ IrsDeal anIrsDeal()
     d.time = "093000";
     return d;
 }
-
-// korzgw's FRA day as korzgw puts it together, on the sample market (its
-// quotes and deals), with a clock the test sets.
-class KorzgwDay
-{
-  public:
-    explicit KorzgwDay(LocalTime at) : now(at) {}
-    DayStore::Start open(const std::string &file)
-    {
-        return logic.dayStore().open(file, logic.today(),
-                                     [this](const std::string &line) { logged.push_back(line); });
-    }
-    void login(const std::string &terminal, const std::string &user, const std::string &pw,
-               const std::string &firm)
-    {
-        logic.receive(terminal,
-                      "0201VQR     0929590000" + pad(user, 8) + pad(pw, 8) + firm + "02100");
-    }
-    // What a restart must keep.
-    std::string dealsOf(const std::string &user, const std::string &key)
-    {
-        std::string code;
-        return deals.query(user, key, code);
-    }
-    std::string logText() const
-    {
-        std::string text;
-        for (const std::string &l : logged)
-            text += l + "\n";
-        return text;
-    }
-
-    LocalTime now;
-    korztest::Exchange exchange{korztest::exchangeOptions([this] { return now; })};
-    ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
-    QuoteMarket &irs = exchange.irs();
-    DealFile &deals = exchange.deals();
-    FraInquiries &inquiries = exchange.inquiries();
-    IrsInquiries &irsInquiries = exchange.irsInquiries();
-    std::vector<std::string> logged;
-};
 
 class DayStoreTest : public ::testing::Test
 {
@@ -378,6 +304,12 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
                              "T0005\t0001\t\tdealer4\t0004\tQ0005\t0004\t";
     std::string garbled = whole;
     garbled[garbled.size() / 2] ^= 0x01;
+    // The same of a day store of the former form (the whole day closed by
+    // an end line).
+    const std::string former =
+        fileText(std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/former-day.store");
+    std::string formerGarbled = former;
+    formerGarbled[former.size() / 2] ^= 0x01;
     std::string later;
     {
         DayStore tomorrow;
@@ -391,6 +323,9 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
     } cases[] = {
         {"torn", whole.substr(0, whole.size() / 2), "(torn)"},
         {"garbled", garbled, "(garbled)"},
+        {"of the former form, torn", former.substr(0, former.size() / 2), "(torn)"},
+        {"of the former form, without its end", former.substr(0, former.rfind("end ")), "(torn)"},
+        {"of the former form, garbled", formerGarbled, "(garbled)"},
         {"a deal it cannot read", unreadable({{"fra-deals", {"no deal"}}}),
          "section [fra-deals]: not an FRA deal: [no deal]"},
         {"a counter it cannot read", unreadable({{"counters", {"FraBookTicket\t-3"}}}),

@@ -7,6 +7,7 @@
 #include "GatewayTestSupport.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraMarket.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
