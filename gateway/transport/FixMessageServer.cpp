@@ -1,7 +1,7 @@
 #include "transport/FixMessageServer.h"
 
 #include "transport/FileFrame.h"
-#include "transport/HeldMessageStore.h"
+#include "transport/HeldStoreFactory.h"
 #include "transport/Listener.h"
 #include "transport/PrebuiltMessage.h"
 #include "transport/SendQueue.h"

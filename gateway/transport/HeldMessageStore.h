@@ -48,23 +48,6 @@ class HeldMessageStore : public FIX::MessageStore
     int nextTarget_ = 0;
 };
 
-// The sessions' stores: FIX file stores behind held ones.
-class HeldStoreFactory : public FIX::MessageStoreFactory
-{
-  public:
-    explicit HeldStoreFactory(const std::string &folder);
-    ~HeldStoreFactory() override;
-
-    FIX::MessageStore *create(const FIX::SessionID &id) override;
-    void destroy(FIX::MessageStore *store) override;
-    // Every store's waiting changes to its files.
-    void commit();
-
-  private:
-    std::unique_ptr<FIX::MessageStoreFactory> files_;
-    std::vector<HeldMessageStore *> stores_;
-};
-
 } // namespace korzgw
 
 #endif
