@@ -7,6 +7,17 @@
 namespace korzgw
 {
 
+namespace
+{
+
+// A counter's entry: its name, the last number it gave.
+DayStore::Entry counterEntry(const std::string &name, long long last)
+{
+    return {name, {DayStore::fields({name, std::to_string(last)})}};
+}
+
+} // namespace
+
 DayCounters::DayCounters(DayStore &store) : store_(store)
 {
     // One line per counter: its name, the last number it gave.
@@ -14,8 +25,7 @@ DayCounters::DayCounters(DayStore &store) : store_(store)
         "counters",
         [this](std::vector<DayStore::Entry> &entries) {
             for (const auto &c : lastNumbers())
-                entries.push_back(
-                    {c.first, {DayStore::fields({c.first, std::to_string(c.second)})}});
+                entries.push_back(counterEntry(c.first, c.second));
         },
         [this](const std::vector<std::string> &lines, std::function<void()> &take,
                std::string &error) {
@@ -57,8 +67,8 @@ void DayCounters::add(DayCounter &counter)
     DayStore &store = store_;
     const DayCounter *c = &counter;
     const auto keep = [&store, c] {
-        store.put("counters", c->name(),
-                  {DayStore::fields({c->name(), std::to_string(c->last())})});
+        DayStore::Entry e = counterEntry(c->name(), c->last());
+        store.put("counters", e.key, std::move(e.lines));
     };
     counter.onChange(keep);
     keep();

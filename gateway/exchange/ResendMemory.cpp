@@ -105,30 +105,39 @@ bool givenUpTo(const std::string &s)
 //   answer    the record
 // An "answer" belongs to the request before it. (Lines of the former form
 // name no user in a "request": it belongs to the "user" before it.)
+DayStore::Entry ResendMemory::userEntry(const std::string &user, const Memory &m)
+{
+    return {user, {DayStore::fields({"user", user, std::to_string(m.forgottenUpTo)})}};
+}
+
+DayStore::Entry ResendMemory::requestEntry(const std::string &user, const std::string &key,
+                                           const Request &r)
+{
+    const size_t bar = key.find('|');
+    DayStore::Entry e{
+        DayStore::fields({user, key}),
+        {DayStore::fields({"request", user, key.substr(0, bar), key.substr(bar + 1), r.content})}};
+    for (const std::string &a : r.answers)
+        e.lines.push_back(DayStore::fields({"answer", a}));
+    return e;
+}
+
 void ResendMemory::keepUser(const std::string &user) const
 {
-    if (!store_)
-        return;
     const auto u = users_.find(user);
-    if (u != users_.end())
-        store_->put(section_, user,
-                    {DayStore::fields({"user", user, std::to_string(u->second.forgottenUpTo)})});
+    if (store_ && u != users_.end()) {
+        DayStore::Entry e = userEntry(user, u->second);
+        store_->put(section_, e.key, std::move(e.lines));
+    }
 }
 
 void ResendMemory::keepRequest(const std::string &user, const std::string &key) const
 {
-    if (!store_)
-        return;
     const auto u = users_.find(user);
-    if (u == users_.end() || !u->second.requests.count(key))
+    if (!store_ || u == users_.end() || !u->second.requests.count(key))
         return;
-    const Request &r = u->second.requests.at(key);
-    const size_t bar = key.find('|');
-    std::vector<std::string> lines{
-        DayStore::fields({"request", user, key.substr(0, bar), key.substr(bar + 1), r.content})};
-    for (const std::string &a : r.answers)
-        lines.push_back(DayStore::fields({"answer", a}));
-    store_->put(section_, DayStore::fields({user, key}), std::move(lines));
+    DayStore::Entry e = requestEntry(user, key, u->second.requests.at(key));
+    store_->put(section_, e.key, std::move(e.lines));
 }
 
 void ResendMemory::forget(const std::string &user, const std::string &key) const
@@ -145,19 +154,9 @@ void ResendMemory::keepIn(DayStore &store, const std::string &section)
         section,
         [this](std::vector<DayStore::Entry> &entries) {
             for (const auto &u : users_) {
-                entries.push_back({u.first,
-                                   {DayStore::fields({"user", u.first,
-                                                      std::to_string(u.second.forgottenUpTo)})}});
-                for (const std::string &k : u.second.order) {
-                    const Request &r = u.second.requests.at(k);
-                    const size_t bar = k.find('|');
-                    DayStore::Entry e{DayStore::fields({u.first, k}),
-                                      {DayStore::fields({"request", u.first, k.substr(0, bar),
-                                                         k.substr(bar + 1), r.content})}};
-                    for (const std::string &a : r.answers)
-                        e.lines.push_back(DayStore::fields({"answer", a}));
-                    entries.push_back(std::move(e));
-                }
+                entries.push_back(userEntry(u.first, u.second));
+                for (const std::string &k : u.second.order)
+                    entries.push_back(requestEntry(u.first, k, u.second.requests.at(k)));
             }
         },
         [this](const std::vector<std::string> &lines, std::function<void()> &take,

@@ -568,8 +568,14 @@ bool DayStore::flush()
     for (Section *s : rescans_)
         rescan(*s);
     rescans_.clear();
-    if (compactPending_)
+    if (compactPending_) {
+        // A whole new journal holds every change; tried again at the next
+        // pass that changes something, should this one fail.
+        dirty_.clear();
+        for (auto &s : sections_)
+            s->dirtyKeys.clear();
         return compact();
+    }
     if (dirty_.empty())
         return true;
     std::string text;

@@ -101,7 +101,8 @@ TEST_F(DayStoreTest, FieldsKeepTabsLineBreaksPercentsAndBig5Text)
 }
 
 // A store that cannot be written is said once, not at every change, and
-// written again once it can be.
+// written again once it can be; meanwhile a pass leaves nothing waiting (the
+// loop would go round without a pause).
 TEST_F(DayStoreTest, AWriteFailureIsLoggedOnce)
 {
     std::vector<std::string> logged;
@@ -109,8 +110,12 @@ TEST_F(DayStoreTest, AWriteFailureIsLoggedOnce)
     const std::string folder2 = folder + "/not-yet";
     store.open(folder2 + "/day.store", "20260305",
                [&](const std::string &line) { logged.push_back(line); });
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        store.put("numbers", "dealer1", {"dealer1\tTicketNumber\t" + std::to_string(i)});
+        EXPECT_TRUE(store.pending());
         EXPECT_FALSE(store.flush());
+        EXPECT_FALSE(store.pending());
+    }
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], "day store: cannot write " + folder2 +
                              "/day.store.new; the day is kept again once it can be written");
