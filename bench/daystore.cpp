@@ -8,6 +8,7 @@
 // made the store KORZ_BENCH_STORE_KB big (default 1024; filled with the same
 // trades, sent in batches), and the ratio of the two; the median and p99 of
 // one trade; whether the store lies on a tmpfs (a sync costs nothing there).
+// The goal: the full day at least half the empty day's trades a second.
 // Each measurement is KORZ_BENCH_TRADES trades (default 400).
 //
 //   build/bin/bench_daystore
@@ -241,6 +242,9 @@ int main(int argc, char **argv)
            e.storeBytes / 1024, e.perSecond, e.medianUs, e.p99Us);
     printf("  full day  (store %ld kB at the start): %.0f trades/s, median %.0f us, p99 %.0f us\n",
            f.storeBytes / 1024, f.perSecond, f.medianUs, f.p99Us);
-    printf("  full / empty: %.2fx trades/s\n", e.perSecond > 0 ? f.perSecond / e.perSecond : 0);
+    const double ratio = e.perSecond > 0 ? f.perSecond / e.perSecond : 0;
+    printf("  full / empty: %.2fx trades/s\n", ratio);
+    printf("  goal full day >= 0.5 x the empty day's trades/s: %s\n",
+           ratio >= 0.5 ? "met" : "missed");
     return 0;
 }
