@@ -28,12 +28,19 @@ int ProgramMessageBox::CaptionWidth(const QString &caption, const QFont &font)
     return fm.horizontalAdvance(caption) + 4 * button;
 }
 
-void ProgramMessageBox::showEvent(QShowEvent *event)
+bool ProgramMessageBox::event(QEvent *event)
 {
-    // QMessageBox fixes its size while it is shown; the caption's width
-    // comes on top of that.
-    QMessageBox::showEvent(event);
-    widenForCaption();
+    const bool done = QMessageBox::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::LayoutRequest:
+    case QEvent::Resize:
+        widenForCaption();
+        break;
+    default:
+        break;
+    }
+    return done;
 }
 
 void ProgramMessageBox::widenForCaption()

@@ -21,7 +21,9 @@ class ProgramMessageBox : public QMessageBox
     static int CaptionWidth(const QString &caption, const QFont &font);
 
   protected:
-    void showEvent(QShowEvent *event) override;
+    // QMessageBox fixes its size when shown and again on every layout
+    // request; the caption's width comes on top of each.
+    bool event(QEvent *event) override;
 
   private:
     void widenForCaption();

@@ -62,6 +62,9 @@ TEST(ScreenMessageBoxes, ABoxIsWideEnoughForItsWholeCaption)
         plain.show();
         const auto box = makeMessageBox({MsgKind::Information, text, caption, mbOK});
         box->show();
+        // A box laid out again once shown (as on a screen) keeps its width.
+        QEvent relayout(QEvent::LayoutRequest);
+        QApplication::sendEvent(box.get(), &relayout);
         EXPECT_EQ(box->width(), std::max(plain.width(), ProgramMessageBox::CaptionWidth(
                                                             caption, QApplication::font())));
         EXPECT_EQ(box->height(), plain.height());
