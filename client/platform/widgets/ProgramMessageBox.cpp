@@ -1,7 +1,9 @@
 #include "platform/widgets/ProgramMessageBox.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QScreen>
 
 #include <algorithm>
@@ -13,6 +15,16 @@ ProgramMessageBox::ProgramMessageBox(Icon icon, const QString &caption, const QS
                                      QWidget *owner)
     : QMessageBox(icon, caption, text, QMessageBox::NoButton, owner)
 {
+    // The box takes the width its layout needs whenever it lays itself out;
+    // the row of buttons spans it, so the caption's width is asked there.
+    auto *buttons = findChild<QDialogButtonBox *>();
+    if (!buttons || !layout())
+        return;
+    const QMargins m = layout()->contentsMargins();
+    int need = CaptionWidth(caption, QApplication::font()) - m.left() - m.right();
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        need = std::min(need, s->availableGeometry().width() / 2);
+    buttons->setMinimumWidth(need);
 }
 
 int ProgramMessageBox::CaptionWidth(const QString &caption, const QFont &font)
@@ -26,30 +38,6 @@ int ProgramMessageBox::CaptionWidth(const QString &caption, const QFont &font)
     const QFontMetrics fm(title);
     const int button = fm.height() + 8;
     return fm.horizontalAdvance(caption) + 4 * button;
-}
-
-bool ProgramMessageBox::event(QEvent *event)
-{
-    const bool done = QMessageBox::event(event);
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::LayoutRequest:
-    case QEvent::Resize:
-        widenForCaption();
-        break;
-    default:
-        break;
-    }
-    return done;
-}
-
-void ProgramMessageBox::widenForCaption()
-{
-    int need = CaptionWidth(windowTitle(), QApplication::font());
-    if (const QScreen *s = screen())
-        need = std::min(need, s->availableGeometry().width());
-    if (width() < need)
-        setFixedSize(need, height());
 }
 
 } // namespace korz

@@ -2,8 +2,9 @@
 // The program's message box: a QMessageBox at least as wide as its caption
 // needs in the window manager's title bar. The window manager draws the
 // caption in its own font beside its icon and buttons and cuts what does not
-// fit ("霽嵐交··· 易系統"); QMessageBox sizes itself for its text and only
-// a little more than the caption in the application's font.
+// fit ("霽嵐交··· 易系統"); QMessageBox sizes itself for its contents and
+// only a little more than the caption in the application's font, so its
+// buttons' row is given the caption's width as its least.
 #include <QMessageBox>
 
 namespace korz
@@ -19,14 +20,6 @@ class ProgramMessageBox : public QMessageBox
     // a bold font a quarter larger than the given one (title bars often use
     // one), and room for the icon and three buttons.
     static int CaptionWidth(const QString &caption, const QFont &font);
-
-  protected:
-    // QMessageBox fixes its size when shown and again on every layout
-    // request; the caption's width comes on top of each.
-    bool event(QEvent *event) override;
-
-  private:
-    void widenForCaption();
 };
 
 } // namespace korz
