@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <exception>
 #include <system_error>
 #include <thread>
 
@@ -178,6 +179,21 @@ int batch(fixs_t *s, int sock, bool gw, bool ap, bool *hbTimeout)
     return rc < 0 ? rc : crc;
 }
 
+// A part of the session thread's work. An exception from it (memory, or a
+// callback of the caller's) is logged and ends the session as an error
+// would: nothing is thrown out of the thread, which would end the process.
+template <class F> int guarded(fixs_t *s, const char *part, F f)
+{
+    try {
+        return f();
+    } catch (const std::exception &e) {
+        logErr(s->log, "Session thread, exception in %s: %s\n", part, e.what());
+    } catch (...) {
+        logErr(s->log, "Session thread, exception in %s\n", part);
+    }
+    return -2000;
+}
+
 int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
 {
     for (;;) {
@@ -262,7 +278,7 @@ void fixSessIn(fixs_t *s)
     int sock = s->thrSock;
     g_stopFlag.store(0);
     bool hbTimeout = false;
-    int rc = sessTurns(s, sock, &hbTimeout);
+    int rc = guarded(s, "the session", [&] { return sessTurns(s, sock, &hbTimeout); });
     if (hbTimeout && rc != -2017)
         rc = -2017;
     logMsg(s->log, "Session thread is terminating, rc=%d\n", rc);
@@ -270,7 +286,7 @@ void fixSessIn(fixs_t *s)
         fixSendLock lock(s);
         // What the caller's channel takes now is handed on; the rest ends
         // with the session.
-        fixBatchFlushCaller(s);
+        guarded(s, "handing on the rest", [&] { return fixBatchFlushCaller(s); });
         fixBatchFree(s);
         sessCloseSess(s, 0);
         logMsg(s->log, "fixSess close AP channel\n");
@@ -284,8 +300,11 @@ void fixSessIn(fixs_t *s)
             slClose(&s->slide);
         }
     }
-    if (s->eventFn)
-        s->eventFn(1, s->eventArg);
+    guarded(s, "the end's callback", [&] {
+        if (s->eventFn)
+            s->eventFn(1, s->eventArg);
+        return 0;
+    });
     setState(s, FIX_ST_UNCONNECTED);
     logMsg(s->log, "Session thread is terminated\n");
     __atomic_store_n(&s->thrRunning, 0, __ATOMIC_RELEASE);
