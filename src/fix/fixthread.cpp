@@ -194,6 +194,33 @@ template <class F> int guarded(fixs_t *s, const char *part, F f)
     return -2000;
 }
 
+bool callerLeaving(const fixs_t *s)
+{
+    return __atomic_load_n(&s->callerLeft, __ATOMIC_ACQUIRE) ||
+           __atomic_load_n(&s->stopReq, __ATOMIC_ACQUIRE) || g_stopFlag.load();
+}
+
+// Everything accepted from the gateway is counted as received already, so
+// all of it reaches the caller before its channel closes, however slowly the
+// caller reads. Only a caller that leaves (a disconnect, a stop) or closes
+// its end cuts the wait short; what it left is dropped with a line.
+int handOnRest(fixs_t *s)
+{
+    for (;;) {
+        {
+            fixSendLock lock(s);
+            if (fixBatchFlushCaller(s) != 0 || fixBatchCallerBacklog(s) == 0)
+                return 0;
+            if (callerLeaving(s)) {
+                fixBatchDropCaller(s, "the caller left");
+                return 0;
+            }
+        }
+        struct pollfd p = {s->sessApfd, POLLOUT, 0};
+        poll(&p, 1, 10);
+    }
+}
+
 int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
 {
     for (;;) {
@@ -284,13 +311,7 @@ void fixSessIn(fixs_t *s)
     logMsg(s->log, "Session thread is terminating, rc=%d\n", rc);
     {
         fixSendLock lock(s);
-        // What the caller's channel takes now is handed on; the rest ends
-        // with the session.
-        guarded(s, "handing on the rest", [&] { return fixBatchFlushCaller(s); });
-        fixBatchFree(s);
         sessCloseSess(s, 0);
-        logMsg(s->log, "fixSess close AP channel\n");
-        closeFd(&s->sessApfd);
         logMsg(s->log, "fixSess close socket from FIX Server\n");
         closeFd(&s->sock);
         s->logoutFlag = 0;
@@ -300,12 +321,21 @@ void fixSessIn(fixs_t *s)
             slClose(&s->slide);
         }
     }
+    // Nothing goes to the gateway any more: FixSend says so while the caller
+    // still reads what was accepted.
+    setState(s, FIX_ST_UNCONNECTED);
+    guarded(s, "handing on the rest", [&] { return handOnRest(s); });
+    {
+        fixSendLock lock(s);
+        fixBatchFree(s);
+        logMsg(s->log, "fixSess close AP channel\n");
+        closeFd(&s->sessApfd);
+    }
     guarded(s, "the end's callback", [&] {
         if (s->eventFn)
             s->eventFn(1, s->eventArg);
         return 0;
     });
-    setState(s, FIX_ST_UNCONNECTED);
     logMsg(s->log, "Session thread is terminated\n");
     __atomic_store_n(&s->thrRunning, 0, __ATOMIC_RELEASE);
 }
@@ -377,6 +407,7 @@ int fixThread(fixs_t *s, int sock)
     s->sessApIn.rpos = s->sessApIn.wpos = 0;
     s->callerApIn.rpos = s->callerApIn.wpos = 0;
     __atomic_store_n(&s->stopReq, 0, __ATOMIC_RELEASE);
+    __atomic_store_n(&s->callerLeft, 0, __ATOMIC_RELEASE);
     __atomic_store_n(&s->thrRunning, 1, __ATOMIC_RELEASE);
     try {
         s->thr = new std::thread(fixSessIn, s);
@@ -394,6 +425,8 @@ void fixStopThread(fixs_t *s, int forceStopFlg)
            forceStopFlg ? "FIX Engine" : "AP FixDisconnect");
     if (!s->thr)
         return;
+    // The caller reads no more: the thread's end does not wait for it.
+    __atomic_store_n(&s->callerLeft, 1, __ATOMIC_RELEASE);
     if (forceStopFlg && s->apfd >= 0 && fixApSend(s->apfd, "", 0) != 0) {
         g_stopFlag.store(1);
         logMsg(s->log, "force to stop session thread\n");
