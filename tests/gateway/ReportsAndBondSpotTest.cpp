@@ -154,6 +154,8 @@ TEST_F(ReportsAndBondSpotTest, SnapshotAndTheBondSpotCommand)
         {"A140101 1.5 x 1 1", "ERR the low yield x is no number from 0 to below 1000"},
         {"A140101 1.5 1 -1 1", "ERR the latest yield -1 is no number from 0 to below 1000"},
         {"A140101 1000 1 1 1", "ERR the high yield 1000 is no number from 0 to below 1000"},
+        {"A140101 1 999.99995 1 1", "ERR the low yield 999.99995 does not fit its 8 characters"},
+        {"A140101 1 1 999.99999 1", "ERR the latest yield 999.99999 does not fit its 8 characters"},
         {"A140101 1 1 1 1.5", "ERR the amount 1.5 is no whole number of at most nine digits"},
         {"A140101 1 1 1", "ERR usage: bond-spot BOND HIGH LOW LATEST AMOUNT"},
         {"A140101 1 1 1 1 1", "ERR usage: bond-spot BOND HIGH LOW LATEST AMOUNT"},
