@@ -47,6 +47,13 @@ std::string FileCatalog::profilePath(const std::string &user) const
 std::string FileCatalog::download(const std::string &code, const std::string &rawUser,
                                   std::string &bytes, char type) const
 {
+    const std::string status = find(code, rawUser, bytes, type);
+    return status == FileStatus::Empty && emptyAllowed(code) ? FileStatus::Ok : status;
+}
+
+std::string FileCatalog::find(const std::string &code, const std::string &rawUser,
+                              std::string &bytes, char type) const
+{
     bytes.clear();
     const std::string user = trimRight(rawUser);
     if (code == keepAliveCode())
