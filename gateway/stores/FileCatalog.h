@@ -58,6 +58,11 @@ class FileCatalog
     // Stores an uploaded file; "0000" or a failure status.
     std::string upload(const std::string &code, const std::string &user, const std::string &bytes);
 
+    // Only the users who pass may fetch the code's file; the others get
+    // "0004" (the error table's "insufficient rights").
+    using MayFetch = std::function<bool(const std::string &user)>;
+    void limitTo(const std::string &code, MayFetch may) { limits_[code] = std::move(may); }
+
     // An empty file of this code is a file: its download is one of no bytes
     // (status "0000"), and an empty upload of it is taken. Every other code's
     // empty file is "nothing" (status "0001"), and its empty upload refused.
@@ -93,6 +98,7 @@ class FileCatalog
     std::set<std::string> held_;
     std::set<std::string> noticed_;
     std::set<std::string> emptyAllowed_;
+    std::map<std::string, MayFetch> limits_;
     // By user and code.
     std::map<std::pair<std::string, std::string>, std::string> uploads_;
 };
