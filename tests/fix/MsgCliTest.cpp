@@ -251,12 +251,7 @@ TEST(MsgCli, RefusedRecordsAreLoggedWithoutTheirPassword)
     EXPECT_EQ(-3, msgCliSend(h, "L01", (int)unknown.size(), unknown.data()));
     EXPECT_EQ(-4, msgCliSend(h, "L03", (int)login.size(), login.data()));
     EXPECT_EQ(0, disconnect(p, h));
-    std::string logText;
-    for (const auto &e : std::filesystem::recursive_directory_iterator(p.base() + "/plog")) {
-        std::ifstream in(e.path().string(), std::ios::binary);
-        if (e.is_regular_file())
-            logText.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string logText = p.logText();
     // The login's layout names its password; a code without a layout keeps
     // only the header.
     EXPECT_NE(std::string::npos,
