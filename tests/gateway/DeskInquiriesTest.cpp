@@ -320,7 +320,7 @@ TEST_P(DeskInquiriesTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
     answers().setLog([&](const std::string &l) { logged.push_back(l); });
     std::vector<std::string> serials;
     for (int i = 1; i <= 30; ++i) {
-        char no[8];
+        char no[16];
         std::snprintf(no, sizeof no, "I%04d", i);
         const auto out = logic.receive("T1", inquiry("0002", GetParam().instrument, no));
         ASSERT_EQ(to(out, "T2").size(), 1u) << i;
@@ -331,13 +331,13 @@ TEST_P(DeskInquiriesTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
     const size_t n = static_cast<size_t>(std::atoi(list[0].substr(22, 2).c_str()));
     ASSERT_EQ(list[0].size(), 24 + 40 * n);
     ASSERT_LT(n, serials.size());
-    std::string more = list[0];
     for (size_t i = 0; i < n; ++i)
         EXPECT_EQ(list[0].substr(24 + 40 * i, 5), serials[i]) << i;
     EXPECT_LE(korztest::longestMessage(exchange.converter(), list[0]), korztest::kLibraryReads);
     // One inquiry more would not fit.
     char count[8];
     std::snprintf(count, sizeof count, "%02zu", n + 1);
+    std::string more = list[0];
     more.replace(22, 2, count);
     more += inquiries().inquiryEntry(serials[n]);
     EXPECT_GT(korztest::longestMessage(exchange.converter(), more), korztest::kLibraryReads);
