@@ -12,6 +12,7 @@ PACKAGES=(
   netbase
   poppler-utils
   xvfb xauth
+  alsa-utils
 )
 
 missing=()
