@@ -13,6 +13,7 @@ PACKAGES=(
   poppler-utils
   xdg-utils
   xvfb xauth
+  alsa-utils
 )
 
 missing=()
