@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -186,6 +187,33 @@ TEST_F(MessageServerTest, APeerThatReadsNothingIsDroppedAndItsSessionFreed)
     const int again = logOn(2);
     EXPECT_GE(again, 0);
     ::close(again);
+}
+
+// Small answers leave at once, not after the peer's delayed acknowledgement:
+// each accepted connection has TCP_NODELAY, read back from the socket as the
+// library's test reads its own.
+TEST_F(MessageServerTest, AcceptedConnectionsSendWithoutDelay)
+{
+    start(GatewayLimits());
+    const int idle = loopbackConnect(server->port());
+    const int terminal = logOn(1);
+    ASSERT_GE(terminal, 0);
+    std::vector<pollfd> fds;
+    server->collectPollFds(fds);
+    int accepted = 0;
+    for (const pollfd &p : fds) {
+        int listening = 0, on = -1;
+        socklen_t len = sizeof listening;
+        if (::getsockopt(p.fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || listening)
+            continue;
+        len = sizeof on;
+        ASSERT_EQ(::getsockopt(p.fd, IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
+        EXPECT_EQ(on, 1) << "descriptor " << p.fd;
+        ++accepted;
+    }
+    EXPECT_EQ(accepted, 2);
+    ::close(idle);
+    ::close(terminal);
 }
 
 // The window keys (FormID, 80003) of the application messages a connection
