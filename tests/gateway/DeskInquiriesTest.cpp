@@ -29,7 +29,9 @@ struct DeskColumn {
     const char *instrument; // a valid one
     const char *otherRight; // a user type with the other desk's right only
     const char *ownDeal;    // each party's own deal
-    std::vector<std::pair<std::string, bool>> instruments; // accepted?
+    // Instruments and the reply's code: 0002 no instrument, 0082 not one
+    // of the market.
+    std::vector<std::pair<std::string, std::string>> instruments;
 };
 
 std::ostream &operator<<(std::ostream &os, const DeskColumn &c)
@@ -38,19 +40,28 @@ std::ostream &operator<<(std::ostream &os, const DeskColumn &c)
 }
 
 const DeskColumn kFraColumn{
-    "FRA", "1",    "0104",
-    "2",   "0522", {{"0104", true}, {"0401", false}, {"0000", false}, {"ab06", false}}};
+    "FRA",
+    "1",
+    "0104",
+    "2",
+    "0522",
+    {{"0104", "0000"}, {"0401", "0002"}, {"0000", "0002"}, {"ab06", "0002"}, {"0105", "0082"}}};
+// A tenor's months are those of a year.
 const DeskColumn kIrsColumn{"IRS",
                             "2",
                             "0206",
                             "1",
                             "0542",
-                            {{"0206", true},
-                             {"1000", true},
-                             {"0003", true},
-                             {"0000", false},
-                             {"ab06", false},
-                             {"-106", false}}};
+                            {{"0206", "0000"},
+                             {"1000", "0000"},
+                             {"0003", "0000"},
+                             {"9911", "0000"},
+                             {"0012", "0082"},
+                             {"0099", "0082"},
+                             {"0112", "0082"},
+                             {"0000", "0002"},
+                             {"ab06", "0002"},
+                             {"-106", "0002"}}};
 
 GatewayData deskInquiryMarket()
 {
@@ -187,11 +198,11 @@ TEST_P(DeskInquiriesTest, EachDeskAcceptsItsOwnInstruments)
     int n = 0;
     for (const auto &c : GetParam().instruments) {
         SCOPED_TRACE(c.first);
-        const std::string no = "I" + std::string(3, '0') + std::to_string(++n);
+        char no[8];
+        std::snprintf(no, sizeof no, "I%04d", ++n);
         const auto out = logic.receive("T1", inquiry("0002", c.first, no));
-        EXPECT_EQ(codesOf(to(out, "T1")),
-                  (std::vector<std::string>{code("110") + (c.second ? "/0000" : "/0002")}));
-        EXPECT_EQ(to(out, "T2").size(), c.second ? 1u : 0u);
+        EXPECT_EQ(codesOf(to(out, "T1")), (std::vector<std::string>{code("110") + "/" + c.second}));
+        EXPECT_EQ(to(out, "T2").size(), c.second == "0000" ? 1u : 0u);
     }
 }
 

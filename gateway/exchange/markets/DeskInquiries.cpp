@@ -217,13 +217,14 @@ void DeskInquiries::install()
 std::string DeskInquiries::marketRefusal(const std::string &index,
                                          const std::string &instrument) const
 {
-    return logic_.data().marketRefusal(
-        desk_.market, MarketTerms{index, desk_.instrumentListed ? instrument : std::string()});
+    return logic_.data().marketRefusal(desk_.market, MarketTerms{index, instrument});
 }
 
 std::string DeskInquiries::rateRefusal(long long rate) const
 {
-    return logic_.data().marketRefusal(desk_.market, MarketTerms{"", "", rate});
+    // Every rate here is named: below 0 is out of range, not "no rate".
+    return rate < 0 ? kRateOutOfRange
+                    : logic_.data().marketRefusal(desk_.market, MarketTerms{"", "", rate});
 }
 
 int64_t DeskInquiries::nowSeconds() const
