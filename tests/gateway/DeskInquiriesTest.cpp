@@ -7,12 +7,16 @@
 #include "exchange/markets/DeskInquiries.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
+#include "LongestMessage.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/FraInquiries.h"
 #include "exchange/markets/IrsInquiries.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace korzgw;
 using korztest::kTime;
@@ -135,6 +139,10 @@ class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
         std::string error;
         EXPECT_TRUE(inquiries().quote(who, serial, ticket, side, rate, "02.5", out, error))
             << error;
+    }
+    DeskInquiryAnswers &answers()
+    {
+        return GetParam().digit == std::string("1") ? exchange.answers() : exchange.irsAnswers();
     }
     DeskInquiries &inquiries()
     {
@@ -371,6 +379,40 @@ TEST_P(DeskInquiriesTest, TheCommandsKeepTheRecordsRules)
     const auto alice = to(delivered, "T1");
     ASSERT_EQ(codesOf(alice), (std::vector<std::string>{code("107") + "/0000"}));
     EXPECT_NE(alice[0].find("B001.6500"), std::string::npos) << alice[0];
+}
+
+// The answer window's list holds what the client can read: the oldest open
+// inquiries, as many as make a message within the library's frame; the
+// rest are logged.
+TEST_P(DeskInquiriesTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
+{
+    std::vector<std::string> logged;
+    answers().setLog([&](const std::string &l) { logged.push_back(l); });
+    std::vector<std::string> serials;
+    for (int i = 1; i <= 30; ++i) {
+        char no[16];
+        std::snprintf(no, sizeof no, "I%04d", i);
+        const auto out = logic.receive("T1", inquiry("0002", GetParam().instrument, no));
+        ASSERT_EQ(to(out, "T2").size(), 1u) << i;
+        serials.push_back(to(out, "T2")[0].substr(22, 5));
+    }
+    const auto list = to(logic.receive("T2", code("114") + "00000104" + kTime + "0000"), "T2");
+    ASSERT_EQ(list.size(), 1u);
+    const size_t n = static_cast<size_t>(std::atoi(list[0].substr(22, 2).c_str()));
+    ASSERT_EQ(list[0].size(), 24 + 40 * n);
+    ASSERT_LT(n, serials.size());
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(list[0].substr(24 + 40 * i, 5), serials[i]) << i;
+    EXPECT_LE(korztest::longestMessage(exchange.converter(), list[0]), korztest::kLibraryReads);
+    // One inquiry more would not fit.
+    char count[8];
+    std::snprintf(count, sizeof count, "%02zu", n + 1);
+    std::string more = list[0];
+    more.replace(22, 2, count);
+    more += inquiries().inquiryEntry(serials[n]);
+    EXPECT_GT(korztest::longestMessage(exchange.converter(), more), korztest::kLibraryReads);
+    EXPECT_EQ(logged, (std::vector<std::string>{code("115") + " to bob: only the oldest " +
+                                                std::to_string(n) + " of 30 open inquiries fit"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, DeskInquiriesTest, ::testing::Values(kFraColumn, kIrsColumn),

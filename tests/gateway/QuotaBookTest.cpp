@@ -306,3 +306,54 @@ TEST_F(QuotaBookTest, DeclaredQuotasOutliveARestart)
     EXPECT_NE(download("025").find("0003" + amount(400000) + amount(400000) + amount(1)),
               std::string::npos);
 }
+
+// Every declaration leaves its own result file, one refused as a whole too:
+// the window fetches it after any refusal, and an earlier declaration's
+// verdicts, or none at all, would tell the dealer something untrue.
+TEST_F(QuotaBookTest, EveryDeclarationLeavesItsOwnResultFile)
+{
+    const std::vector<long long> raised = {600000, 200000, 50000,  300000, 300000,
+                                           300000, 300000, 300000, 300000};
+    const std::vector<long long> raisedLeft = {530000, 200000, 50000,  300000, 300000,
+                                               300000, 300000, 270000, 300000};
+    const std::string line = kDealer1Key + quotas(raised) + "\r\n";
+    const struct {
+        const char *name;
+        const char *user;
+        bool unkept; // the quotas cannot be written
+        bool upload; // the change file was uploaded before the notice
+        const char *error;
+        std::string result;
+    } cases[] = {
+        {"no right", "dealer1", false, true, "0004",
+         kDealer1Key + pairs(raised, raised) + " 04\r\n"},
+        {"not kept", "manager1", true, true, "9002",
+         kDealer1Key + pairs(raised, raisedLeft) + " 05\r\n"},
+        {"no upload", "manager1", false, false, "0003", ""},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        login(c.user, c.user == std::string("dealer1") ? "pass1111" : "boss1111");
+        if (c.user == std::string("manager1")) {
+            // An earlier declaration with a rejected line left its verdicts.
+            ASSERT_EQ(
+                declare("020", "000110009" + korztest::pad("nobody", 18) + quotas(raised) + "\r\n"),
+                result("0000", "020", "00001"));
+        }
+        if (c.unkept) {
+            const std::string kept = store + "/quotas.csv";
+            ASSERT_EQ(std::system(("rm -f '" + kept + "' && mkdir -p '" + kept + "/x'").c_str()),
+                      0);
+        }
+        if (c.upload) {
+            EXPECT_EQ(catalog->upload("020", who, line), FileStatus::Ok) << c.name;
+        }
+        const std::vector<std::string> out = send("010502200003093000    020");
+        ASSERT_EQ(out.size(), 1u) << c.name;
+        EXPECT_EQ(out[0], result(c.error, "020", "00000")) << c.name;
+        std::string bytes;
+        EXPECT_EQ(catalog->download("021", who, bytes), FileStatus::Ok) << c.name;
+        EXPECT_EQ(bytes, c.result) << c.name;
+    }
+}

@@ -398,7 +398,11 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
         prefix = known ? " [ " + cells[1] + " ] " : std::string(" ");
     const std::string key = profile_.captionRawKey ? fieldText(rec, f.keyA) : keyText(cells);
     const std::string caption = profile_.detailCaption(prefix, key, fieldText(rec, f.group));
-    if (trimText(detail_.caption) == trimText(caption)) {
+    // Every deal raises the day's volume that a broadcast carries: one that
+    // does not raise the detail's brings a deal its file held already.
+    const double volume = fieldValue(rec, f.volume);
+    if (trimText(detail_.caption) == trimText(caption) && volume > detail_.volume) {
+        detail_.volume = volume;
         detail_.sumVol = FormatBoardValue(fieldText(rec, f.volume), 1, 100);
         if (detail_.lastVol == "-")
             detail_.lastVol = "0";
@@ -671,6 +675,7 @@ void MarketBoardEngine::sendQuery(char kind, const std::string &rec)
 {
     buttonsEnabled_ = false;
     kind_ = kind;
+    held_.FileAsked(std::string(1, kind));
     frame_.SendChildTCPData(rec);
     wait_.start();
     changed();
@@ -695,9 +700,13 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
     const bool detailReply = fun == profile_.detailReplyCode;
     // Only the reply to the pending query ends its wait.
     const bool own = (boardReply && kind_ == 'A') || (detailReply && kind_ == 'D');
+    // The kind of file a reply announces, or says will not come.
+    const std::string replyKind = boardReply ? "A" : "D";
     if (error != "0000") {
         if (own)
             endWait();
+        if (boardReply || detailReply)
+            held_.FileDone(replyKind);
         changed();
         if (error == "0002")
             box(int(MsgKind::Information), profile_.title + "\r\r尚無資料!");
@@ -714,6 +723,7 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
             appLog(big5("行情回覆檔案代號不正確: [") + rec + "]", 1);
             if (own)
                 endWait();
+            held_.FileDone(replyKind);
             changed();
             box(int(MsgKind::Error), profile_.title + "：下載檔案錯誤[0003]");
             return;
@@ -725,7 +735,7 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
         return;
     }
     if (fun == profile_.broadcastCode)
-        ApplyMarketBroadcast(rec);
+        held_.Receive(rec);
 }
 
 void MarketBoardEngine::FileDone(const std::string &text)
@@ -743,6 +753,7 @@ void MarketBoardEngine::FileDone(const std::string &text)
         endWait();
     long long st = 0;
     if (!parseIntText(status, st) || st != 0) {
+        held_.FileDone(std::string(1, kind));
         changed();
         box(int(MsgKind::Error), profile_.title + "：下載檔案錯誤[" + status + "]");
         return;
@@ -752,6 +763,8 @@ void MarketBoardEngine::FileDone(const std::string &text)
         LoadBoardFile(path);
     else
         LoadDetailFile(path);
+    // The broadcasts that came while it was on its way, after it.
+    held_.FileDone(std::string(1, kind));
     changed();
 }
 
@@ -759,6 +772,7 @@ void MarketBoardEngine::TimerTimer()
 {
     wait_.stop();
     buttonsEnabled_ = true;
+    held_.GiveUp();
     changed();
     box(int(MsgKind::Error),
         !profile_.timeOutText.empty()
