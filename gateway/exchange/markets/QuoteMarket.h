@@ -111,10 +111,9 @@ class QuoteMarket
     // Told of every deal on the books after the side's broadcast went out:
     // rate index, instrument, time (hhmmss), rate and quantity (the market
     // board of a desk that has no deal hooks of its own).
-    using DealListener =
-        std::function<void(const std::string &index, const std::string &instrument,
-                           const std::string &time, long long rate, int quantity,
-                           std::vector<Envelope> &out)>;
+    using DealListener = std::function<void(const std::string &index, const std::string &instrument,
+                                            const std::string &time, long long rate, int quantity,
+                                            std::vector<Envelope> &out)>;
     void setDealListener(DealListener listener) { dealListener_ = std::move(listener); }
 
     // A trade ticket of korzgw's own ("T" and four digits) for a trade that
@@ -133,6 +132,11 @@ class QuoteMarket
     bool mayTrade(const std::string &user) const;
     bool firmInMarket(const std::string &firm) const;
     std::string firmOf(const std::string &user) const;
+    // The firms of a counterparty list that a dealer of `firm` can deal with
+    // on the desk: those in its market other than his own, each once (a
+    // quote or inquiry that names none of them is refused).
+    std::vector<std::string> dealingFirms(const std::string &firm,
+                                          const std::vector<std::string> &codes) const;
 
   protected:
     using Key = QuoteBookKey;
@@ -202,6 +206,10 @@ class QuoteMarket
     // empty; false: none. By default the books' own last deal of the day.
     virtual bool lastRate(const Key &key, long long &rate) const;
 
+    // Why a taker of the firm may not deal on the quote, whether his trade
+    // comes as a record or a control command: "0003" the quote is not shown
+    // to his firm, "0049" it is his own firm's; empty: he may.
+    static std::string takerRefusal(const BookQuote &q, const std::string &firm);
     void removed(const std::string &bookTicket, const Key &key, bool usedUp);
     void insert(const Key &key, BookQuote q);
     // Finds a quote of the user by his quote number.
