@@ -156,16 +156,27 @@ void CompanyRanges::listRequest(const Request &req, std::vector<Envelope> &out) 
     std::vector<GatewayFirm> firms = logic_.data().firms();
     std::sort(firms.begin(), firms.end(),
               [](const GatewayFirm &a, const GatewayFirm &b) { return a.code < b.code; });
-    RecordBuilder answer = logic_.record(f_.list, req.formID(), "0000");
-    answer.set(f_.count, zeroPadded(static_cast<long long>(firms.size()), 3));
-    for (const GatewayFirm &firm : firms) {
-        RecordBuilder entry = RecordBuilder::item(f_.entryWidth);
-        entry.set(f_.entryFirm, firm.code);
-        const FirmRanges r = ranges(firm.code);
-        for (int p = 0; p < kRangeProducts; ++p)
-            entry.set(f_.entryRange[size_t(p)], zeroPadded(r[size_t(p)], 3));
-        answer.add(entry);
-    }
+    // In code order, as many as the client can read in one list.
+    size_t n = 0;
+    const RecordBuilder answer = logic_.readableList(
+        firms.size(),
+        [&](size_t count) {
+            RecordBuilder b = logic_.record(f_.list, req.formID(), "0000");
+            b.set(f_.count, zeroPadded(static_cast<long long>(count), 3));
+            for (size_t i = 0; i < count; ++i) {
+                RecordBuilder entry = RecordBuilder::item(f_.entryWidth);
+                entry.set(f_.entryFirm, firms[i].code);
+                const FirmRanges r = ranges(firms[i].code);
+                for (int p = 0; p < kRangeProducts; ++p)
+                    entry.set(f_.entryRange[size_t(p)], zeroPadded(r[size_t(p)], 3));
+                b.add(entry);
+            }
+            return b;
+        },
+        n);
+    if (n < firms.size())
+        log(f_.list.funCode + " to " + req.user + ": only the first " + std::to_string(n) + " of " +
+            std::to_string(firms.size()) + " firms fit");
     logic_.send(out, req.terminal, answer);
 }
 

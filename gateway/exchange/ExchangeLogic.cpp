@@ -67,7 +67,7 @@ LocalTime ExchangeLogic::systemClock()
 }
 
 ExchangeLogic::ExchangeLogic(GatewayData data, const RecordLayouts &layouts, Clock clock)
-    : data_(std::move(data)), clock_(std::move(clock)), fields_(layouts)
+    : data_(std::move(data)), clock_(std::move(clock)), fields_(layouts), clientFrame_(layouts)
 {
     login_.user = fields_.spot("0201", "UserID");
     login_.password = fields_.spot("0201", "Password");
@@ -144,6 +144,28 @@ std::string ExchangeLogic::made(const RecordBuilder &record) const
     if (log_)
         log_("record not sent: " + error);
     return std::string();
+}
+
+RecordBuilder ExchangeLogic::readableList(size_t available,
+                                          const std::function<RecordBuilder(size_t)> &make,
+                                          size_t &n) const
+{
+    auto fits = [&](size_t count) {
+        std::string text, error;
+        return make(count).build(text, error) && clientFrame_.readable(text);
+    };
+    // Each item makes the message longer: the most that fit lie below the
+    // first that does not.
+    size_t lo = 0, hi = available;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    n = lo;
+    return make(n);
 }
 
 void ExchangeLogic::send(std::vector<Envelope> &out, const std::string &terminal,

@@ -189,6 +189,9 @@ void SuspendedLists::install(FileCatalog &catalog, UploadNotices &notices)
         notices.addCode(p.upload, [this, product](const GatewayUser &user, const std::string &b) {
             return declare(user, product, b);
         });
+        // An emptied list is a list: a firm lifts its last suspension.
+        catalog.allowEmpty(p.download);
+        catalog.allowEmpty(p.upload);
     }
 }
 

@@ -47,6 +47,17 @@ std::string FileCatalog::download(const std::string &code, const std::string &ra
                                   std::string &bytes, char type) const
 {
     bytes.clear();
+    auto limit = limits_.find(code);
+    if (limit != limits_.end() && !limit->second(trimRight(rawUser)))
+        return FileStatus::Denied;
+    const std::string status = find(code, rawUser, bytes, type);
+    return status == FileStatus::Empty && emptyAllowed(code) ? FileStatus::Ok : status;
+}
+
+std::string FileCatalog::find(const std::string &code, const std::string &rawUser,
+                              std::string &bytes, char type) const
+{
+    bytes.clear();
     const std::string user = trimRight(rawUser);
     if (code == keepAliveCode())
         return FileStatus::Empty;

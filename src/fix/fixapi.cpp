@@ -69,7 +69,8 @@ int openFailed(fixs_t *s, int code, bool recOpen)
     return code;
 }
 
-// Step 18: the slide file's last numbers against the session record's.
+// The slide file's last numbers against the session record's: a crash may
+// have left numbers journalled that the record does not count yet.
 void checkSlide(fixs_t *s)
 {
     int32_t lastSeq = 0, lastRSeq = 0;

@@ -69,14 +69,30 @@ void framesTaken(fixs_t *s, fixBatch_s *b)
     if (b->outAt == b->out.size()) {
         b->out.clear();
         b->outAt = 0;
-    } else if (b->outAt >= kCompactAt) {
-        b->out.erase(0, b->outAt);
-        for (fixBatch_s::Frame &f : b->outFrames) {
-            f.start -= b->outAt;
-            f.end -= b->outAt;
-        }
-        b->outAt = 0;
+        return;
     }
+    // The first frame left may be half sent: the bytes go up to its start,
+    // so its offsets stay within the buffer.
+    size_t cut = b->outFrames.empty() ? b->outAt : b->outFrames.front().start;
+    if (cut >= kCompactAt) {
+        b->out.erase(0, cut);
+        for (fixBatch_s::Frame &f : b->outFrames) {
+            f.start -= cut;
+            f.end -= cut;
+        }
+        b->outAt -= cut;
+    }
+}
+
+// What waits for the caller goes, with a line that says how much.
+void dropCaller(fixs_t *s, fixBatch_s *b, const char *why)
+{
+    if (!b->outFrames.empty())
+        logErr(s->log, "%s%d messages for the caller dropped, %s\n", P(s), (int)b->outFrames.size(),
+               why);
+    b->out.clear();
+    b->outAt = 0;
+    b->outFrames.clear();
 }
 
 int flushCaller(fixs_t *s, fixBatch_s *b)
@@ -110,9 +126,7 @@ int flushCaller(fixs_t *s, fixBatch_s *b)
             fixStripBody(msg.data(), (int)msg.size(), shown, sizeof shown);
         logErr(s->log, "%sFailed to forward AP message, rc = %d [%s] (%d %s)\n", P(s), -2006, shown,
                e, logErrText(e));
-        b->out.clear();
-        b->outAt = 0;
-        b->outFrames.clear();
+        dropCaller(s, b, "the channel failed");
         return -2000;
     }
     framesTaken(s, b);
@@ -260,6 +274,13 @@ int fixBatchFlushCaller(fixs_t *s)
 {
     fixSendLock lock(s);
     return s->batch ? flushCaller(s, s->batch) : 0;
+}
+
+void fixBatchDropCaller(fixs_t *s, const char *why)
+{
+    fixSendLock lock(s);
+    if (s->batch)
+        dropCaller(s, s->batch, why);
 }
 
 void fixBatchFree(fixs_t *s)

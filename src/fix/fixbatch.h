@@ -41,4 +41,6 @@ size_t fixBatchCallerBacklog(const fixs_t *s);
 // Hands on what waits for the caller as far as its channel takes it now:
 // 0, or -2000.
 int fixBatchFlushCaller(fixs_t *s);
+// Drops what waits for the caller, logging how many messages and why.
+void fixBatchDropCaller(fixs_t *s, const char *why);
 void fixBatchFree(fixs_t *s);

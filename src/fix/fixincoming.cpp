@@ -58,9 +58,9 @@ int answerHeader(fixs_t *s, int sock, const fixHdrCheck_t &c)
     return 0;
 }
 
-// Steps 7 to 10: deadlines, the lenient sequence number, PossDup. 1 when the
-// message goes on to the dispatch, 0 when it was answered or ignored here,
-// negative to end the call.
+// Counts a message that passed the header check: deadlines, the lenient
+// sequence number, PossDup. 1 when the message goes on to the dispatch, 0 when
+// it was answered or ignored here, negative to end the call.
 int countIn(fixs_t *s, int sock, const char *msg, int len, int admin)
 {
     if (s->HeartBtInt > 0)
@@ -202,7 +202,7 @@ int onLogout(fixs_t *s, int sock)
     return -3000;
 }
 
-// Step 11 in the logged-on states.
+// What a message does once the session is logged on.
 int dispatchLoggedOn(fixs_t *s, int sock, const char *msg, int len, char admin, int seq)
 {
     switch (admin) {
@@ -237,7 +237,7 @@ int dispatchLoggedOn(fixs_t *s, int sock, const char *msg, int len, char admin, 
     }
 }
 
-// Step 6: the gateway's answer to our Logon.
+// The gateway's answer to our Logon.
 int acceptLogon(fixs_t *s, int sock, const char *msg)
 {
     logMsg(s->log, "%scheck Logon\n", P(s));

@@ -133,6 +133,9 @@ typedef struct fixs_s {
     void *thr;      // the session thread (std::thread), joined by fixStopThread
     int thrRunning; // 1 from the thread's start until its end (atomic access)
     int stopReq;    // 1: this context's session thread is to end (atomic access)
+    // 1: the caller takes nothing more from the channel (it disconnects), so
+    // the session thread's end does not wait for it to read (atomic access).
+    int callerLeft;
     // What waits for the next save of the sequence numbers (fix/fixbatch.h);
     // guarded by sendMu, made on first use, freed by fixClose and fixRelease.
     struct fixBatch_s *batch;

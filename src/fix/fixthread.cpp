@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <exception>
 #include <system_error>
 #include <thread>
 
@@ -178,6 +179,48 @@ int batch(fixs_t *s, int sock, bool gw, bool ap, bool *hbTimeout)
     return rc < 0 ? rc : crc;
 }
 
+// A part of the session thread's work. An exception from it (memory, or a
+// callback of the caller's) is logged and ends the session as an error
+// would: nothing is thrown out of the thread, which would end the process.
+template <class F> int guarded(fixs_t *s, const char *part, F f)
+{
+    try {
+        return f();
+    } catch (const std::exception &e) {
+        logErr(s->log, "Session thread, exception in %s: %s\n", part, e.what());
+    } catch (...) {
+        logErr(s->log, "Session thread, exception in %s\n", part);
+    }
+    return -2000;
+}
+
+bool callerLeaving(const fixs_t *s)
+{
+    return __atomic_load_n(&s->callerLeft, __ATOMIC_ACQUIRE) ||
+           __atomic_load_n(&s->stopReq, __ATOMIC_ACQUIRE) || g_stopFlag.load();
+}
+
+// Everything accepted from the gateway is counted as received already, so
+// all of it reaches the caller before its channel closes, however slowly the
+// caller reads. Only a caller that leaves (a disconnect, a stop) or closes
+// its end cuts the wait short; what it left is dropped with a line.
+int handOnRest(fixs_t *s)
+{
+    for (;;) {
+        {
+            fixSendLock lock(s);
+            if (fixBatchFlushCaller(s) != 0 || fixBatchCallerBacklog(s) == 0)
+                return 0;
+            if (callerLeaving(s)) {
+                fixBatchDropCaller(s, "the caller left");
+                return 0;
+            }
+        }
+        struct pollfd p = {s->sessApfd, POLLOUT, 0};
+        poll(&p, 1, 10);
+    }
+}
+
 int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
 {
     for (;;) {
@@ -262,19 +305,13 @@ void fixSessIn(fixs_t *s)
     int sock = s->thrSock;
     g_stopFlag.store(0);
     bool hbTimeout = false;
-    int rc = sessTurns(s, sock, &hbTimeout);
+    int rc = guarded(s, "the session", [&] { return sessTurns(s, sock, &hbTimeout); });
     if (hbTimeout && rc != -2017)
         rc = -2017;
     logMsg(s->log, "Session thread is terminating, rc=%d\n", rc);
     {
         fixSendLock lock(s);
-        // What the caller's channel takes now is handed on; the rest ends
-        // with the session.
-        fixBatchFlushCaller(s);
-        fixBatchFree(s);
         sessCloseSess(s, 0);
-        logMsg(s->log, "fixSess close AP channel\n");
-        closeFd(&s->sessApfd);
         logMsg(s->log, "fixSess close socket from FIX Server\n");
         closeFd(&s->sock);
         s->logoutFlag = 0;
@@ -284,9 +321,21 @@ void fixSessIn(fixs_t *s)
             slClose(&s->slide);
         }
     }
-    if (s->eventFn)
-        s->eventFn(1, s->eventArg);
+    // Nothing goes to the gateway any more: FixSend says so while the caller
+    // still reads what was accepted.
     setState(s, FIX_ST_UNCONNECTED);
+    guarded(s, "handing on the rest", [&] { return handOnRest(s); });
+    {
+        fixSendLock lock(s);
+        fixBatchFree(s);
+        logMsg(s->log, "fixSess close AP channel\n");
+        closeFd(&s->sessApfd);
+    }
+    guarded(s, "the end's callback", [&] {
+        if (s->eventFn)
+            s->eventFn(1, s->eventArg);
+        return 0;
+    });
     logMsg(s->log, "Session thread is terminated\n");
     __atomic_store_n(&s->thrRunning, 0, __ATOMIC_RELEASE);
 }
@@ -358,6 +407,7 @@ int fixThread(fixs_t *s, int sock)
     s->sessApIn.rpos = s->sessApIn.wpos = 0;
     s->callerApIn.rpos = s->callerApIn.wpos = 0;
     __atomic_store_n(&s->stopReq, 0, __ATOMIC_RELEASE);
+    __atomic_store_n(&s->callerLeft, 0, __ATOMIC_RELEASE);
     __atomic_store_n(&s->thrRunning, 1, __ATOMIC_RELEASE);
     try {
         s->thr = new std::thread(fixSessIn, s);
@@ -375,6 +425,8 @@ void fixStopThread(fixs_t *s, int forceStopFlg)
            forceStopFlg ? "FIX Engine" : "AP FixDisconnect");
     if (!s->thr)
         return;
+    // The caller reads no more: the thread's end does not wait for it.
+    __atomic_store_n(&s->callerLeft, 1, __ATOMIC_RELEASE);
     if (forceStopFlg && s->apfd >= 0 && fixApSend(s->apfd, "", 0) != 0) {
         g_stopFlag.store(1);
         logMsg(s->log, "force to stop session thread\n");

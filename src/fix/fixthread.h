@@ -7,7 +7,9 @@
 // Creates the AP channel and starts the session thread on the gateway
 // socket: 0, or -2007 (nothing left open).
 int fixThread(fixs_t *s, int sock);
-// The thread body (started by fixThread).
+// The thread body (started by fixThread). At its end everything accepted
+// for the caller goes into the channel before it closes, unless the caller
+// leaves first (fixStopThread).
 void fixSessIn(fixs_t *s);
 // Waits for the session thread to end (asking it to first when forced) and
 // joins it; a thread that does not end in time is told to stop at its next

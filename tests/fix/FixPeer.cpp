@@ -1,5 +1,8 @@
 #include "FixPeer.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "fix/fixapi.h"
@@ -37,7 +40,7 @@ std::string FixPeer::msg(const std::string &type, const std::string &body, int s
                         "|52=" + kFixTestNowText + "|" + body));
 }
 
-int FixPeer::connect(const std::string &answer, int heartBtInt)
+int FixPeer::connect(const std::string &answer, int heartBtInt, fixEventFn fn, void *arg)
 {
     int rc = FixInitClient("KORZ01", "GW01", dir_.path().c_str(), 43, nullptr, s_.get());
     if (rc != 0)
@@ -50,7 +53,8 @@ int FixPeer::connect(const std::string &answer, int heartBtInt)
         if (!answer.empty())
             gw_->send(answer);
     });
-    rc = FixConnect(s_.get(), "127.0.0.1", gw_->port(), heartBtInt);
+    rc = fn ? fixOpen(s_.get(), s_->SessID, 0, "127.0.0.1", gw_->port(), heartBtInt, 0, 0, fn, arg)
+            : FixConnect(s_.get(), "127.0.0.1", gw_->port(), heartBtInt);
     t.join();
     return rc;
 }
@@ -106,4 +110,15 @@ int FixPeer::disconnect()
     int rc = FixDisconnect(s_.get());
     t.join();
     return rc;
+}
+
+std::string FixPeer::logText() const
+{
+    std::string all;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(base() + "/plog")) {
+        std::ifstream in(e.path().string(), std::ios::binary);
+        if (e.is_regular_file())
+            all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return all;
 }

@@ -30,9 +30,11 @@ class FixPeer
     std::string msg(const std::string &type, const std::string &body, int seq = 0);
     std::string logonAnswer(const std::string &body = "98=0|108=30|") { return msg("A", body); }
 
-    // FixInitClient and FixConnect; the gateway accepts, reads the Logon
-    // (kept in logon()) and sends answer (nothing when empty).
-    int connect(const std::string &answer, int heartBtInt = 30);
+    // FixInitClient and FixConnect (the open with an event callback when fn
+    // is given); the gateway accepts, reads the Logon (kept in logon()) and
+    // sends answer (nothing when empty).
+    int connect(const std::string &answer, int heartBtInt = 30, fixEventFn fn = nullptr,
+                void *arg = nullptr);
     const std::string &logon() const { return logon_; }
     // A new gateway connection for the next connect (the old one closed).
     void reset();
@@ -50,6 +52,8 @@ class FixPeer
     int waitEnd();
     // FixDisconnect with the gateway answering the Logout.
     int disconnect();
+    // Every log file the session wrote, one after the other.
+    std::string logText() const;
 
   private:
     TaipeiTime tz_;

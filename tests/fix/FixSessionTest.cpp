@@ -1,12 +1,14 @@
 // Whole sessions against a scripted gateway on loopback: logon outcomes, the
 // header checks, the administrative messages, timers under the manual clock,
-// resends from the slide file and a same-day reconnect.
+// resends from the slide file and a same-day reconnect, and a session thread
+// that meets an exception.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 
 #include <chrono>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 #include "FixPeer.h"
@@ -37,6 +39,13 @@ bool waitState(FixPeer &p, char state)
 int sendClient(FixPeer &p, const std::string &m)
 {
     return FixSend(p.s(), (int)m.size(), m.data());
+}
+
+// An event callback that fails on the code that arg points to.
+void throwOnCode(int code, void *arg)
+{
+    if (code == *(const int *)arg)
+        throw std::runtime_error("the caller's callback failed");
 }
 
 } // namespace
@@ -490,4 +499,25 @@ TEST(FixSession, CallerInternalRejectAndMalformedFrames)
     frame += big;
     ASSERT_EQ((ssize_t)frame.size(), ::send(p.s()->apfd, frame.data(), frame.size(), MSG_NOSIGNAL));
     EXPECT_EQ(-2006, p.waitEnd());
+}
+
+// Whatever throws in the session thread, a callback of the caller here: the
+// line is logged, the session ends as on an error and the caller gets the
+// session's end codes; the process goes on.
+TEST(FixSession, AnExceptionEndsTheSessionNotTheProcess)
+{
+    // 0 after a message was handed on, 1 at the session's end.
+    for (int code : {0, 1}) {
+        SCOPED_TRACE(code);
+        FixPeer p;
+        ASSERT_EQ(0, p.connect(p.logonAnswer(), 30, throwOnCode, &code));
+        p.send(p.msg("U01", "80001=A|"));
+        EXPECT_EQ("A", fixField(p.recv(), 80001));
+        if (code == 1)
+            p.send(p.msg("5", ""));
+        EXPECT_EQ(-2006, p.waitEnd());
+        EXPECT_EQ(-2024, sendClient(p, clientMsg("U02", "80002=B|")));
+        EXPECT_EQ(0, FixDisconnect(p.s()));
+        EXPECT_NE(std::string::npos, p.logText().find("the caller's callback failed"));
+    }
 }

@@ -1,7 +1,10 @@
 // The session engine against an independent engine: a QuickFIX/C++ acceptor
 // on loopback logs the client on, exchanges application messages both ways,
-// asks for a heartbeat and a resend, and takes a same-day reconnect.
+// asks for a heartbeat and a resend, and takes a same-day reconnect; a burst
+// bigger than the session thread holds for a slow caller reaches the caller
+// whole however the session ends.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <quickfix/Application.h>
@@ -10,22 +13,29 @@
 #include <quickfix/Session.h>
 #include <quickfix/SessionSettings.h>
 #include <quickfix/ThreadedSocketAcceptor.h>
+#include <quickfix/fix43/Logout.h>
 #include <quickfix/fix43/TestRequest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "FreePort.h"
+#include "fix/fixaction.h"
 #include "fix/fixapi.h"
+#include "fix/fixbatch.h"
 #include "fix/fixcheck.h"
 #include "fix/fixengine.h"
 #include "ut/uclock.h"
@@ -313,3 +323,147 @@ TEST_F(QuickFixInterop, SameDayReconnectAndLogoutFromTheAcceptor)
     // The answer to our first Logout carried no text.
     EXPECT_EQ(";bye;", peer_.sentLogoutTexts());
 }
+
+namespace
+{
+
+// How a burst ends: the gateway logs out right behind it; the caller pauses
+// so long that the heartbeat runs out while the backlog waits for it; the
+// caller disconnects without reading it.
+enum class BurstEnd { GatewayLogsOut, HeartbeatRunsOut, CallerLeaves };
+
+struct BurstCase {
+    const char *logBody;
+    BurstEnd end;
+};
+
+class QuickFixBurst : public QuickFixInterop, public ::testing::WithParamInterface<BurstCase>
+{
+  protected:
+    // Bytes that wait for the caller beyond what its channel took.
+    size_t backlog()
+    {
+        fixSendLock lock(s_.get());
+        return fixBatchCallerBacklog(s_.get());
+    }
+    bool waitBacklog(size_t atLeast)
+    {
+        for (int i = 0; i < 20000 && backlog() < atLeast; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return backlog() >= atLeast;
+    }
+    char state() { return __atomic_load_n(&s_->state, __ATOMIC_ACQUIRE); }
+    // The heartbeat deadline, the TestRequest's and the Logout's pass while
+    // the caller reads nothing.
+    bool runHeartbeatOut()
+    {
+        for (int i = 0; i < 2000 && state() != FIX_ST_UNCONNECTED; ++i) {
+            uClockAdvance(5000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        return state() == FIX_ST_UNCONNECTED;
+    }
+    // The numbers of what the caller gets, taken slowly, up to the end of
+    // the stream.
+    std::vector<int> takeSlowly()
+    {
+        std::vector<int> got;
+        char buf[FIX_MAX_MSG + 1];
+        for (int idle = 0; idle < 100;) {
+            int rc = FixRecv(s_.get(), buf, sizeof buf);
+            if (rc < 0)
+                break;
+            if (rc == 0) {
+                ++idle;
+                continue;
+            }
+            got.push_back(std::stoi(field(std::string(buf, (size_t)rc), 80002)));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return got;
+    }
+    std::string logText() { return readTree(dir_ + "/plog"); }
+    // Every file below path, one after the other (no std::filesystem here).
+    static std::string readTree(const std::string &path)
+    {
+        DIR *d = opendir(path.c_str());
+        if (!d) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+        }
+        std::string all;
+        while (dirent *e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                all += readTree(path + "/" + e->d_name);
+        closedir(d);
+        return all;
+    }
+};
+
+} // namespace
+
+TEST_P(QuickFixBurst, EveryAcceptedMessageReachesTheCallerOnceAndInOrder)
+{
+    const BurstCase &c = GetParam();
+    std::ofstream(dir_ + "/GW01.ini")
+        << "[CLIENT]\nLogBody=" << c.logBody << "\nApLogoutTimeout=1\n";
+    ASSERT_EQ(0, connect());
+    ASSERT_TRUE(peer_.waitLogons(1));
+
+    // Well over a megabyte in big messages, so that little of it fits in the
+    // channel and the rest waits in the session thread.
+    const int kBurst = 3000;
+    const std::string pad(1500, 'p');
+    std::thread gateway([&] {
+        for (int i = 1; i <= kBurst; ++i) {
+            FIX::Message m;
+            m.getHeader().setField(FIX::MsgType("U02"));
+            m.setField(80002, std::to_string(i));
+            m.setField(80003, pad);
+            if (!FIX::Session::sendToTarget(m, peer_.id()))
+                return;
+        }
+        // Right behind the burst, not at the acceptor's next timer.
+        FIX43::Logout bye;
+        bye.set(FIX::Text("burst done"));
+        if (c.end == BurstEnd::GatewayLogsOut)
+            FIX::Session::sendToTarget(bye, peer_.id());
+    });
+    // The caller takes nothing until the backlog is full.
+    bool full = waitBacklog(1 << 20);
+    bool ended = full && (c.end != BurstEnd::HeartbeatRunsOut || runHeartbeatOut());
+    std::vector<int> got;
+    if (full && c.end != BurstEnd::CallerLeaves)
+        got = takeSlowly();
+    FixDisconnect(s_.get());
+    gateway.join();
+    ASSERT_TRUE(full);
+    ASSERT_TRUE(ended);
+
+    if (c.end == BurstEnd::CallerLeaves) {
+        // The end does not wait for a caller that left; the log says what
+        // it left.
+        std::string log = logText();
+        EXPECT_NE(std::string::npos, log.find("Session graceful stopped"));
+        EXPECT_NE(std::string::npos, log.find("messages for the caller dropped, the caller left"));
+        return;
+    }
+    ASSERT_FALSE(got.empty());
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ((int)i + 1, got[i]) << "at " << i;
+    }
+    if (c.end == BurstEnd::GatewayLogsOut) {
+        EXPECT_EQ(kBurst, (int)got.size());
+    }
+    // Counted as received is exactly what the caller got: the Logon answer
+    // took number 1, and the gateway's Logout one behind the burst.
+    int counted = s_->RSeq - 2 - (c.end == BurstEnd::GatewayLogsOut ? 1 : 0);
+    EXPECT_EQ((int)got.size(), counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(LogBodyAndEnd, QuickFixBurst,
+                         ::testing::Values(BurstCase{"Y", BurstEnd::GatewayLogsOut},
+                                           BurstCase{"N", BurstEnd::GatewayLogsOut},
+                                           BurstCase{"Y", BurstEnd::HeartbeatRunsOut},
+                                           BurstCase{"N", BurstEnd::CallerLeaves}));

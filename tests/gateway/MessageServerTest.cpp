@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -193,6 +194,33 @@ TEST_F(MessageServerTest, APeerThatReadsNothingIsDroppedAndItsSessionFreed)
     const int again = logOn(2);
     EXPECT_GE(again, 0);
     ::close(again);
+}
+
+// Small answers leave at once, not after the peer's delayed acknowledgement:
+// each accepted connection has TCP_NODELAY, read back from the socket as the
+// library's test reads its own.
+TEST_F(MessageServerTest, AcceptedConnectionsSendWithoutDelay)
+{
+    start(GatewayLimits());
+    const int idle = loopbackConnect(server->port());
+    const int terminal = logOn(1);
+    ASSERT_GE(terminal, 0);
+    std::vector<pollfd> fds;
+    server->collectPollFds(fds);
+    int accepted = 0;
+    for (const pollfd &p : fds) {
+        int listening = 0, on = -1;
+        socklen_t len = sizeof listening;
+        if (::getsockopt(p.fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || listening)
+            continue;
+        len = sizeof on;
+        ASSERT_EQ(::getsockopt(p.fd, IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
+        EXPECT_EQ(on, 1) << "descriptor " << p.fd;
+        ++accepted;
+    }
+    EXPECT_EQ(accepted, 2);
+    ::close(idle);
+    ::close(terminal);
 }
 
 // The window keys (FormID, 80003) of the application messages a connection
@@ -495,6 +523,50 @@ TEST_F(MessageServerRecordsTest, ALoginUnderAnotherMessagesLayoutIsRefusedAndMas
     EXPECT_NE(exchange("UL01", login, {"UL02"}).find("|35=UL02|"), std::string::npos);
     EXPECT_EQ(logic->userOn("KORZT011"), "spy");
     EXPECT_EQ(logText().find("Zx9"), std::string::npos);
+}
+
+// No log line shows a password, whatever carries it and whatever korzgw made
+// of the message: a login under a MsgType korzgw has no layout for, a value
+// spilling past its column into the password's, FIX's own Password field, a
+// field glued to the one before it without a separator, a value no column
+// holds (also in the reason a refusal names).
+TEST_F(MessageServerRecordsTest, NoPasswordReachesTheLogHoweverItIsSent)
+{
+    auto login = [](const std::vector<FixField> &body) {
+        std::vector<FixField> fields = header("0201");
+        fields.insert(fields.end(), body.begin(), body.end());
+        return fields;
+    };
+    struct Case {
+        const char *what, *msgType;
+        std::vector<FixField> body;
+        const char *password;
+    };
+    const std::vector<Case> cases = {
+        {"a MsgType without layout", "UZZ99", login({{80006, "spy"}, {80030, "Pw1Unkno"}}),
+         "Pw1Unkno"},
+        {"no record's MsgType", "ZZ", login({{80006, "spy"}, {80031, "Pw2Other"}}), "Pw2Other"},
+        {"spilling past its column", "UL01",
+         login({{80006, "spy     Pw3Spill"}, {80008, "0001"}, {80009, "02100"}}), "Pw3Spill"},
+        {"FIX's Password", "UL01",
+         login({{80006, "spy"}, {554, "Pw4Fix55"}, {80008, "0001"}, {80009, "02100"}}), "Pw4Fix55"},
+        {"glued to the field before", "UL01",
+         login({{80006, "spy"}, {80008, "000180007=Pw5Glued"}, {80009, "02100"}}), "Pw5Glued"},
+        {"a counterparty too long", "UFQ01",
+         [] {
+             std::vector<FixField> quote = header("1001");
+             quote.insert(quote.end(), {{382, "001"}, {375, "0002Pw6Contr"}});
+             return quote;
+         }(),
+         "Pw6Contr"},
+    };
+    for (const Case &c : cases) {
+        exchange(c.msgType, c.body, {"3", "UL02", "UFQ20"});
+        const std::string logged = logText();
+        EXPECT_NE(logged.find(std::string("35=") + c.msgType + "|"), std::string::npos) << c.what;
+        EXPECT_EQ(logged.find(c.password), std::string::npos) << c.what << "\n" << logged;
+    }
+    EXPECT_EQ(logic->userOn("KORZT011"), "");
 }
 
 } // namespace

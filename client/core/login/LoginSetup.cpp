@@ -86,6 +86,16 @@ bool makeFolder(const std::string &path)
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The product's quote file (failed or not: a missing file changes nothing),
+// then the broadcasts that waited for it.
+void loadQuotes(TTradeObj *Product, const std::string &Path)
+{
+    if (!Product)
+        return;
+    Product->LoadAllQuotes(Path);
+    Product->QuoteBroadcasts.FileDone();
+}
+
 WindowHandle loginWindow()
 {
     std::string key;
@@ -211,28 +221,29 @@ void LoginSetup::HandleFileDone(const std::string &Text)
     } else if (code == FileCodes::BaseData) {
         ProcessBaseData(status);
     } else if (!st.FraQuoteCode.empty() && code == st.FraQuoteCode) {
-        if (FraObj)
-            FraObj->LoadQuoteFile(down + code);
+        loadQuotes(FraObj, down + code);
         s_.Table().EnableProductMenus(0);
     } else if (!st.IrsQuoteCode.empty() && code == st.IrsQuoteCode) {
-        if (IrsObj)
-            IrsObj->LoadAllQuotes(down + code);
+        loadQuotes(IrsObj, down + code);
         s_.Table().EnableProductMenus(1);
     } else if (!st.ForQuoteCode.empty() && code == st.ForQuoteCode) {
-        if (ForObj)
-            ForObj->LoadAllQuotes(down + code);
+        loadQuotes(ForObj, down + code);
         s_.Table().EnableProductMenus(2);
     } else if (!st.OptQuoteCode.empty() && code == st.OptQuoteCode) {
-        if (OptObj)
-            OptObj->LoadAllQuotes(down + code);
+        loadQuotes(OptObj, down + code);
         s_.Table().EnableProductMenus(3);
     } else if (!st.PublicQuoteCode.empty() && code == st.PublicQuoteCode) {
-        if (IrsObj)
+        if (IrsObj) {
             IrsObj->LoadPublicQuotes(down + code);
+            IrsObj->PublicBroadcasts.FileDone();
+        }
         s_.Table().EnableProductMenus(1);
     } else if (!st.NoticeCode.empty() && code == st.NoticeCode) {
-        if (status == 0 && OptObj)
-            OptObj->LoadTradeBonds(down + code);
+        if (OptObj) {
+            if (status == 0)
+                OptObj->LoadTradeBonds(down + code);
+            OptObj->TradeBondBroadcasts.FileDone();
+        }
     } else if (code == FileCodes::LoginTable) {
         if (status == 0) {
             appLog(big5("處理 登入資料檔 \r\n") + sysDir() + "Login.tbl", 0);

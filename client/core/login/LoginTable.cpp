@@ -291,31 +291,39 @@ void LoginTable::LogUserPrivilege()
 void LoginTable::QueryAllQuote(int Product)
 {
     const std::string head = HostRecord::MainFormID + NowHHMMSS() + Statuses::Ok;
-    std::vector<std::string> recs;
+    TTradeObj *obj = objectOf(Product);
+    HeldBroadcasts *book = obj ? &obj->QuoteBroadcasts : nullptr;
+    // Each query with the broadcasts that wait for its file.
+    std::vector<std::pair<std::string, HeldBroadcasts *>> recs;
     switch (Product) {
     case 0:
-        recs = {FunCodes::FraAllQuotes + head + "??????"};
+        recs = {{FunCodes::FraAllQuotes + head + "??????", book}};
         break;
     case 1:
-        recs = {FunCodes::IrsAllQuotes + head + "??????",
-                FunCodes::IrsPublicQuotes + head + "??????"};
+        recs = {{FunCodes::IrsAllQuotes + head + "??????", book},
+                {FunCodes::IrsPublicQuotes + head + "??????",
+                 IrsObj ? &IrsObj->PublicBroadcasts : nullptr}};
         break;
     case 2:
-        recs = {FunCodes::ForAllQuotes + head + "?????????"};
+        recs = {{FunCodes::ForAllQuotes + head + "?????????", book}};
         break;
     case 3:
         RequestOptionBonds();
-        recs = {FunCodes::OptAllQuotes + head + "????????????"};
+        recs = {{FunCodes::OptAllQuotes + head + "????????????", book}};
         break;
     }
-    for (const std::string &rec : recs) {
-        appLog("QueryAllQuote=" + rec, 0);
-        s_.LineOut().SendHostRecord(rec);
+    for (const auto &rec : recs) {
+        appLog("QueryAllQuote=" + rec.first, 0);
+        if (rec.second)
+            rec.second->FileAsked();
+        s_.LineOut().SendHostRecord(rec.first);
     }
 }
 
 void LoginTable::RequestOptionBonds()
 {
+    if (OptObj)
+        OptObj->TradeBondBroadcasts.FileAsked();
     s_.LineOut().SendHostRecord(FunCodes::OptionBonds + std::string(HostRecord::MainFormID) +
                                 NowHHMMSS() + Statuses::Ok);
 }

@@ -2,6 +2,7 @@
 
 #include "core/main/LogoutHost.h"
 #include "core/objects/TUserData.h"
+#include "core/products/ProductByDigit.h"
 #include "core/products/TFor.h"
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
@@ -152,13 +153,20 @@ void LogoutSequence::Logout()
     if (IrsObj) {
         IrsObj->ClearQuoteNodes();
         IrsObj->ClearPublicQuoteNodes();
+        IrsObj->PublicBroadcasts.Forget();
     }
     if (FraObj)
         FraObj->ClearQuoteNodes();
     if (ForObj)
         ForObj->ClearQuoteNodes();
-    if (OptObj)
+    if (OptObj) {
         OptObj->ClearQuoteNodes();
+        OptObj->TradeBondBroadcasts.Forget();
+    }
+    // What waited for this login's files is stale for the next one's.
+    for (int p = 1; p <= 4; ++p)
+        if (TTradeObj *product = ProductByDigit(p))
+            product->QuoteBroadcasts.Forget();
 
     host_.SetLoginMenu(QString::fromUtf8("系統登入"), true);
     host_.SetMainCaption(QString::fromUtf8("霽嵐交易中心[嶧川交易系統]  "));

@@ -109,13 +109,13 @@ void RecordDispatcher::buildTable()
     table_[FunCodes::IrsPublicBook] = [this, toTags](const std::string &rec) {
         if (!userMayTrade(IrsObj))
             return;
-        IrsObj->UpdatePublicQuoteBook(rec);
+        IrsObj->PublicBroadcasts.Receive(rec);
         toTags({209})(rec);
     };
     table_[FunCodes::NoticeFile] = [this](const std::string &rec) { DownloadNoticeFile(rec); };
     table_[FunCodes::TradeBonds] = [toTags](const std::string &rec) {
         if (OptObj)
-            OptObj->UpdateTradeBond(rec);
+            OptObj->TradeBondBroadcasts.Receive(rec);
         toTags({401, 403, 402})(rec);
     };
     table_[FunCodes::BondMarket] = toTags({82});
@@ -155,7 +155,7 @@ void RecordDispatcher::addProductRoutes(int p)
         TTradeObj *product = ProductByDigit(p);
         if (!userMayTrade(product))
             return;
-        product->UpdateQuoteBook(rec);
+        product->QuoteBroadcasts.Receive(rec);
         DispToChild(base + 2, cmTCPData, rec);
         DispToChild(504 + p, cmTCPData, rec);
     };
@@ -377,8 +377,12 @@ void RecordDispatcher::CheckFileRequestReply(const std::string &Rec)
 void RecordDispatcher::DownloadQuoteFile(int p, const std::string &Rec)
 {
     std::string code;
-    if (!downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string(), &code))
+    if (!downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string(), &code)) {
+        // No file will come: the broadcasts that waited for it go on.
+        if (TTradeObj *product = ProductByDigit(p))
+            product->QuoteBroadcasts.FileDone();
         return;
+    }
     std::string *remembered[5] = {nullptr, &s_.State.FraQuoteCode, &s_.State.IrsQuoteCode,
                                   &s_.State.ForQuoteCode, &s_.State.OptQuoteCode};
     *remembered[p] = code;
@@ -389,6 +393,8 @@ void RecordDispatcher::DownloadPublicQuoteFile(const std::string &Rec)
     std::string code;
     if (downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string(), &code))
         s_.State.PublicQuoteCode = code;
+    else if (IrsObj)
+        IrsObj->PublicBroadcasts.FileDone();
 }
 
 void RecordDispatcher::DownloadNoticeFile(const std::string &Rec)
@@ -398,7 +404,11 @@ void RecordDispatcher::DownloadNoticeFile(const std::string &Rec)
     if (err != Statuses::Ok) {
         if (plixAP)
             appLog(plixAP->GetErrMsg(FunCodes::NoticeFile, err), 0);
+        if (OptObj)
+            OptObj->TradeBondBroadcasts.FileDone();
     } else if (!downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string())) {
+        if (OptObj)
+            OptObj->TradeBondBroadcasts.FileDone();
         return;
     }
     s_.State.NoticeCode = code;

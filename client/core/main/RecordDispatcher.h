@@ -2,8 +2,9 @@
 // The one way between the message channel and the windows: records the
 // windows send go out through the session's line out; every received record is routed
 // by its function code to the main window's own handlers, to every window of
-// a tag (the product object applying a broadcast first) or to the window
-// whose key it carries; file completions go the same way.
+// a tag (the product object applying a broadcast first, or keeping it while
+// its file is on the way) or to the window whose key it carries; file
+// completions go the same way.
 #include <cstdio>
 #include <functional>
 #include <map>

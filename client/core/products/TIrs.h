@@ -33,6 +33,9 @@ class TIrs : public TTradeObj
     bool UserMayTrade(const TUserData &User) const override;
     const char *InquiryAnswerMenu() const override { return "mnuIRSInquiryC"; }
     void UpdatePublicQuoteBook(const std::string &Rec);
+    // The public quote broadcasts, held for the public quote file as
+    // QuoteBroadcasts are for the quote file.
+    HeldBroadcasts PublicBroadcasts{[this](const std::string &Rec) { UpdatePublicQuoteBook(Rec); }};
 
     // 82-byte lines per tenor: tenor, set 03 buy/sell, set 05 buy/sell.
     void GetBestQuotes(std::vector<std::string> *Lines, const std::string &RateIndex);

@@ -28,6 +28,8 @@ class TOpt : public TTradeObj
     void LoadTradeBonds(const std::string &FileName);
     // Applies a 0585 broadcast.
     void UpdateTradeBond(const std::string &Rec);
+    // The 0585 broadcasts, held while the traded bonds' file is on its way.
+    HeldBroadcasts TradeBondBroadcasts{[this](const std::string &Rec) { UpdateTradeBond(Rec); }};
     void LoadAllQuotes(const std::string &FileName) override;
     // Applies a 0573 broadcast.
     void UpdateQuoteBook(const std::string &Rec) override;

@@ -2,6 +2,7 @@
 // What every desk needs about its product: instruments, dealers and dealer
 // groups, the quote book, running numbers, and the checks that a new quote
 // does not cross the best quote of the other side.
+#include "core/objects/HeldBroadcasts.h"
 #include "core/products/TQuoteBook.h"
 
 #include <string>
@@ -73,6 +74,9 @@ class TTradeObj
     virtual void UpdateQuoteBook(const std::string &Rec);
     virtual bool UserMayTrade(const TUserData &User) const;
     virtual const char *InquiryAnswerMenu() const { return ""; }
+    // The quote-book broadcasts as they arrive: from the quote file's query
+    // until the file is loaded they wait, then UpdateQuoteBook applies them.
+    HeldBroadcasts QuoteBroadcasts{[this](const std::string &Rec) { UpdateQuoteBook(Rec); }};
 
     // Quote book.
     TQNode *FindOrAddNode(const std::string &K1, const std::string &K2, const std::string &K3,

@@ -1,10 +1,9 @@
 #include "exchange/markets/IrsPublicBook.h"
 
 #include "stores/GatewayText.h"
+#include "stores/NumberText.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace korzgw
 {
@@ -40,21 +39,10 @@ IrsPublicBook::IrsPublicBook(ExchangeLogic &logic, const QuoteDesk &desk)
 
 bool IrsPublicBook::priceText(const std::string &typed, std::string &text) const
 {
-    // Digits with at most one point: strtod alone would take "inf" or hex.
-    const size_t point = typed.find('.');
-    if (point != std::string::npos && typed.find('.', point + 1) != std::string::npos)
+    long long price = 0;
+    if (!readNumber(typed, 4, 0, 9999999, price))
         return false;
-    std::string digits = typed;
-    if (point != std::string::npos)
-        digits.erase(point, 1);
-    if (digits.empty() || !allDigits(digits))
-        return false;
-    const double value = std::strtod(typed.c_str(), nullptr);
-    if (value >= 1000)
-        return false;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%08.4f", value);
-    text = buf;
+    text = quoteRateText(price);
     return text.size() == f_.priceWidth;
 }
 

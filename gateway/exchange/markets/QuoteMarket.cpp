@@ -207,6 +207,17 @@ bool QuoteMarket::firmInMarket(const std::string &firm) const
     return f && (std::strtoull(f->brokerType.c_str(), nullptr, 10) & desk_.firmMarket);
 }
 
+std::vector<std::string> QuoteMarket::dealingFirms(const std::string &firm,
+                                                   const std::vector<std::string> &codes) const
+{
+    std::vector<std::string> firms;
+    for (const std::string &code : codes)
+        if (code != firm && firmInMarket(code) &&
+            std::find(firms.begin(), firms.end(), code) == firms.end())
+            firms.push_back(code);
+    return firms;
+}
+
 bool QuoteMarket::lastRate(const Key &key, long long &rate) const
 {
     const auto last = lastDealt_.find(std::make_pair(key.index, key.instrument));
@@ -355,8 +366,12 @@ void QuoteMarket::newQuote(const Request &req, std::vector<Envelope> &out)
     for (int i = 0; i < n; ++i)
         terms.firms.push_back(
             fieldAt(r.substr(fixed + f_.counterpartyWidth * size_t(i)), f_.counterparty));
-    const std::string refused =
+    std::string refused =
         valuesAllowed(instrument) ? logic_.data().marketRefusal(desk_.name, terms) : kNotInMarket;
+    // A list that names only his own firm or firms outside the market shows
+    // the quote to nobody: as good as naming no firm at all.
+    if (refused.empty() && n > 0 && dealingFirms(firmOf(req.user), terms.firms).empty())
+        refused = kNoSuchFirm;
     if (!refused.empty()) {
         logic_.send(out, req.terminal, reply(req, refused, seq, 0));
         return;

@@ -135,6 +135,11 @@ class QuoteMarket
     bool mayTrade(const std::string &user) const;
     bool firmInMarket(const std::string &firm) const;
     std::string firmOf(const std::string &user) const;
+    // The firms of a counterparty list that a dealer of `firm` can deal with
+    // on the desk: those in its market other than his own, each once (a
+    // quote or inquiry that names none of them is refused).
+    std::vector<std::string> dealingFirms(const std::string &firm,
+                                          const std::vector<std::string> &codes) const;
 
   protected:
     using Key = QuoteBookKey;
@@ -206,6 +211,10 @@ class QuoteMarket
     // empty; false: none. By default the books' own last deal of the day.
     virtual bool lastRate(const Key &key, long long &rate) const;
 
+    // Why a taker of the firm may not deal on the quote, whether his trade
+    // comes as a record or a control command: "0003" the quote is not shown
+    // to his firm, "0049" it is his own firm's; empty: he may.
+    static std::string takerRefusal(const BookQuote &q, const std::string &firm);
     // The quote left the book (its entry leaves the day store).
     void removed(const std::string &bookTicket, const Key &key, bool usedUp);
     // The quote joins the book at its place (and the day store).

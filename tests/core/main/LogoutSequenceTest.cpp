@@ -165,6 +165,12 @@ TEST_F(Logout, ConfirmedLogoutRunsTheStepsInOrder)
 TEST_F(Logout, ForcedLogoutAsksNothingUploadsNothingSendsNoRecord)
 {
     fra.FindOrAddNode("1", "2", "3", "4");
+    // Broadcasts that waited for this login's files.
+    HeldBroadcasts *held[] = {&fra.QuoteBroadcasts, &irs.QuoteBroadcasts, &irs.PublicBroadcasts};
+    for (HeldBroadcasts *h : held) {
+        h->FileAsked();
+        h->Receive("0533");
+    }
     seq.ForcedLogout = true;
     seq.Logout();
     EXPECT_EQ(boxes.count(), 0);
@@ -173,6 +179,11 @@ TEST_F(Logout, ForcedLogoutAsksNothingUploadsNothingSendsNoRecord)
                               tail()));
     EXPECT_FALSE(seq.ForcedLogout);
     EXPECT_EQ(fra.FindNode("1", "2", "3", "4"), nullptr);
+    // None of them waits for the next login's files.
+    for (HeldBroadcasts *h : held) {
+        EXPECT_FALSE(h->Holding());
+        EXPECT_EQ(h->Kept(), 0u);
+    }
     EXPECT_TRUE(user.Password.empty());
 }
 

@@ -1,9 +1,13 @@
 // Where every received record goes, what a sent record looks like in the log,
 // and the main window's requests of the windows.
 #include "core/main/RecordDispatcher.h"
+#include "CoreTestSupport.h"
 #include "LoginTestSupport.h"
 #include "ScriptedMessageBoxes.h"
+#include "core/login/LoginSetup.h"
+#include "core/login/LoginTable.h"
 #include "core/text/CommandCodes.h"
+#include "core/text/CoreText.h"
 #include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
 #include "platform/Big5Text.h"
@@ -11,6 +15,7 @@
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -393,4 +398,132 @@ TEST_F(Dispatch, DailyDealsAreAppendedToOneFileOfTheRun)
     session.Dispatcher().CloseDailyTrades();
     EXPECT_EQ(readFileBytes(path), rec("0595", "FRA ", "0000", "1A") + "\r\n" +
                                        rec("0595", "IRS ", "0000", "2B") + "\r\n");
+}
+
+namespace
+{
+
+// A product's file of the login and its broadcasts: the first restates a side
+// the file holds (the host made the file after it), the second changes the
+// other side after the file was made. Each carries its side's whole state, so
+// applied after the file, both leave the book as the host has it.
+struct LoginFile {
+    const char *what;
+    std::string reply, fileLine, restated, changed;
+    std::function<std::string()> shown; // what the broadcasts address
+    std::string after;                  // shown once the file and both are in
+};
+
+// A node's buy and sell entries.
+std::string nodeSides(const TQNode *n)
+{
+    if (!n)
+        return "none";
+    std::string out;
+    for (const auto *side : {&n->BuyList, &n->SellList}) {
+        out += "[";
+        for (const std::string &e : *side)
+            out += e + ";";
+        out += "]";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Dispatch, BroadcastsWhileALoginFileIsOnItsWayApplyAfterIt)
+{
+    objs.opt.TradeBonds["B000001"].Strikes = {"100.00"};
+    const std::string buy = bookEntry("00001", "001.6500"), sell = bookEntry("00002", "001.7000"),
+                      s1 = bookEntry("00091", "001.6800"), s2 = bookEntry("00092", "001.6900");
+    const std::string book = "[" + buy + ";][" + s1 + ";" + s2 + ";]";
+    const LoginFile logins[] = {
+        {"FRA", rec("0512", "0000", "0000", "F12"), "010306" + buy + sell,
+         rec("0513", "0000", "0000", "X0306B011" + buy),
+         rec("0513", "0000", "0000", "X0306S012" + s1 + s2),
+         [this] {
+             return objs.fra.FraQuoteNodes.empty()
+                        ? std::string("none")
+                        : nodeSides(objs.fra.FraQuoteNodes.front().get());
+         },
+         book},
+        {"IRS", rec("0532", "0000", "0000", "I32"), "010503" + buy + sell,
+         rec("0533", "0000", "0000", "X0503B011" + buy),
+         rec("0533", "0000", "0000", "X0503S012" + s1 + s2),
+         [this] { return nodeSides(objs.irs.FindIrsNode("05", "03", "", "", "01")); }, book},
+        {"IRS public", rec("0545", "0000", "0000", "P45"), "010503001.6500001.7000",
+         rec("0543", "0000", "0000", "X0503B011001.6500"),
+         rec("0543", "0000", "0000", "X0503S012001.6800001.6900"),
+         [this] { return nodeSides(objs.irs.FindPublicNode("05", "03", "", "", "01")); },
+         "[001.6500;][001.6800;001.6900;]"},
+        {"bond forward", rec("0552", "0000", "0000", "B52"), "B00000101" + buy + sell,
+         rec("0553", "0000", "0000", "XB00000101B1" + buy),
+         rec("0553", "0000", "0000", "XB00000101S2" + s1 + s2),
+         [this] { return nodeSides(objs.bfor.FindNode("B000001", "01", "", "")); }, book},
+        {"bond option", rec("0572", "0000", "0000", "O72"), "B0000010201C" + buy + sell,
+         rec("0573", "0000", "0000", "XB0000010201CB1" + buy),
+         rec("0573", "0000", "0000", "XB0000010201CS2" + s1 + s2),
+         [this] { return nodeSides(objs.opt.FindNode("B000001", "02", "100.00", "C")); }, book},
+        {"traded option bonds", rec("0584", "0000", "0000", "N84"), "B000002Y02100.00  101.00  ",
+         rec("0585", "0000", "0000", "B000002Y02100.00101.00"),
+         rec("0585", "0000", "0000", "B000002N01102.50"),
+         [this] {
+             const auto it = objs.opt.TradeBonds.find("B000002");
+             if (it == objs.opt.TradeBonds.end())
+                 return std::string("none");
+             std::string out(1, it->second.Flag ? 'Y' : 'N');
+             for (const std::string &s : it->second.Strikes)
+                 out += " " + s;
+             return out;
+         },
+         "N 102.50"},
+    };
+
+    // The login asks for every desk's files; the replies name them.
+    for (int p = 0; p < 4; ++p)
+        session.Table().QueryAllQuote(p);
+    for (const LoginFile &f : logins)
+        session.Dispatcher().DispatchHostRecord(f.reply);
+    ASSERT_EQ(files.requests.size(), std::size(logins)) << "each file asked for";
+    for (const LoginFile &f : logins) {
+        session.Dispatcher().DispatchHostRecord(f.restated);
+        session.Dispatcher().DispatchHostRecord(f.changed);
+        EXPECT_EQ(f.shown(), "none") << f.what << ": nothing before its file";
+    }
+    for (const LoginFile &f : logins) {
+        const std::string code = midText(f.reply, 23, 3);
+        writeFileBytes(objs.down() + code, f.fileLine + "\r\n");
+        session.Login().HandleFileDone("0000" + code + "0FileName");
+        EXPECT_EQ(f.shown(), f.after) << f.what;
+    }
+}
+
+// A reply that names no file it could fetch ends the wait: what waited for it
+// is applied there and then.
+TEST_F(Dispatch, BroadcastsWaitNoLongerThanAFileThatWillNotCome)
+{
+    const std::string buy = bookEntry("00001", "001.6500");
+    const struct {
+        const char *what;
+        std::string broadcast, reply;
+        std::function<bool()> applied;
+    } cases[] = {
+        {"FRA, an unsafe file code", rec("0513", "0000", "0000", "X0306B011" + buy),
+         rec("0512", "0000", "0000", "/et"), [this] { return !objs.fra.FraQuoteNodes.empty(); }},
+        {"IRS public quotes, an unsafe file code", rec("0543", "0000", "0000", "X0503B011001.6500"),
+         rec("0545", "0000", "0000", "../"),
+         [this] { return objs.irs.FindPublicNode("05", "03", "", "", "01") != nullptr; }},
+        {"traded option bonds, an error", rec("0585", "0000", "0000", "B000002Y01100.00"),
+         rec("0584", "0000", "0012", "N84"),
+         [this] { return objs.opt.TradeBonds.count("B000002") == 1; }},
+    };
+    for (int p = 0; p < 4; ++p)
+        session.Table().QueryAllQuote(p);
+    for (const auto &c : cases) {
+        session.Dispatcher().DispatchHostRecord(c.broadcast);
+        EXPECT_FALSE(c.applied()) << c.what;
+        session.Dispatcher().DispatchHostRecord(c.reply);
+        EXPECT_TRUE(c.applied()) << c.what;
+    }
+    EXPECT_TRUE(files.requests.empty());
 }

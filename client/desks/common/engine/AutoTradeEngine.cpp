@@ -86,6 +86,7 @@ void AutoTradeEngine::Button2Click()
     RecordWriter w(mask.end());
     w.text({"header", 1, kHeaderLength}, frame_.Header(profile_.queryCode));
     w.text(mask, std::string(size_t(mask.width), '?'));
+    held_.FileAsked();
     frame_.SendChildTCPData(w.record());
 }
 
@@ -159,19 +160,22 @@ void AutoTradeEngine::ProcessTcpData(const std::string &rec)
     if (fun == profile_.fileReplyCode) {
         if (int(rec.size()) < profile_.fields.fileCode.end()) {
             appLog(big5("自動交易記錄過短: [") + rec + "]", 1);
+            held_.FileDone(); // no file will come
             return;
         }
         const std::string code = midField(rec, profile_.fields.fileCode);
         if (!SafeFileCode(code)) {
             // The code would name the local file: nothing is downloaded.
             appLog(big5("自動交易：檔案代號不正確 [") + rec + "]", 1);
+            held_.FileDone();
             return;
         }
         fileCode_ = code;
         const std::string dir = plixAP ? plixAP->GetDownLoadDir() : std::string();
-        RequestDownload(frame_.FormID(), fileCode_, dir + fileCode_, " ");
+        if (!RequestDownload(frame_.FormID(), fileCode_, dir + fileCode_, " "))
+            held_.FileDone();
     } else if (fun == profile_.bookCode) {
-        ProcessQuoteBookChange(rec);
+        held_.Receive(rec);
     } else if (fun == profile_.ackCode || fun == profile_.dealCode) {
         const bool ack = fun == profile_.ackCode;
         if (error == "0000") {
@@ -186,10 +190,13 @@ void AutoTradeEngine::ProcessTcpData(const std::string &rec)
 
 void AutoTradeEngine::FileDone(const std::string &text)
 {
-    // A failed transfer leaves whatever file lies there: it is not read.
-    if (fileCode_.empty() || midText(text, 5, 3) != fileCode_ || midText(text, 1, 4) != "0000")
+    if (fileCode_.empty() || midText(text, 5, 3) != fileCode_)
         return;
-    LoadQuoteFile((plixAP ? plixAP->GetDownLoadDir() : std::string()) + fileCode_);
+    // A failed transfer leaves whatever file lies there: it is not read.
+    if (midText(text, 1, 4) == "0000")
+        LoadQuoteFile((plixAP ? plixAP->GetDownLoadDir() : std::string()) + fileCode_);
+    // The quote-book changes that came while it was on its way, after it.
+    held_.FileDone();
 }
 
 void AutoTradeEngine::LoadQuoteFile(const std::string &path)

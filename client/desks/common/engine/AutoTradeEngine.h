@@ -1,11 +1,13 @@
 #pragma once
 // The automatic trade windows without their widgets: a book of the market's
 // quote entries (TQBook) filled from the all-quotes file and the quote-book
-// changes, and a timer that sends a trade request of one unit on the first
-// entry at each tick, counting the requests, their answers and the deal
-// notices. It reaches only through the hidden test menu and sends real
-// orders, so a start and a shot by hand ask first; an interval that is not a
-// positive whole number of milliseconds starts nothing. Memo lines are Big5.
+// changes (those that arrive while the file is on its way go in after it),
+// and a timer that sends a trade request of one unit on the first entry at
+// each tick, counting the requests, their answers and the deal notices. It
+// reaches only through the hidden test menu and sends real orders, so a start
+// and a shot by hand ask first; an interval that is not a positive whole
+// number of milliseconds starts nothing. Memo lines are Big5.
+#include "core/objects/HeldBroadcasts.h"
 #include "desks/common/engine/TQBook.h"
 #include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/LayoutRows.h"
@@ -117,6 +119,7 @@ class AutoTradeEngine
     std::string fileCode_;
     bool stopped_ = false;
     Timer timer_;
+    HeldBroadcasts held_{[this](const std::string &rec) { ProcessQuoteBookChange(rec); }};
     FrameCommands commands_{frame_};
 };
 

@@ -54,6 +54,7 @@ bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &lin
     }
     open = FormatBoardValue(fieldText(line, f.average), 3, 1);
     close = FormatBoardValue(fieldText(line, f.prevClose), 3, 1);
+    volume = fieldValue(line, f.sumVolume);
     sumVol = FormatBoardValue(fieldText(line, f.sumVolume), 1, 100);
     lastVol = FormatBoardValue(fieldText(line, f.lastVolume), 1, 100);
     double closeValue = 0;

@@ -15,6 +15,7 @@ struct MarketBoardDetail {
 
     std::string caption; // panBond
     std::string lastVol, sumVol, high, low, avg, preVol, open, close;
+    double volume = 0;     // sumVol's value: the day's volume in hundredths of 億元
     std::vector<Row> rows; // 5 cells each: number, time, rate, change, volume
 
     // The figures and the n deals of a detail line (the caption stays);

@@ -344,12 +344,19 @@ void MarketBoardEngine::LoadBoardFile(const std::string &path)
         fillPrices(row, group, line, f, true);
         setMarked(r, favourites_.has(rowKeyOf(r)));
     }
+    logRowCount();
     if (favouritesView_)
         ApplyFavouriteFilter();
     if (hooks_.fitWindow)
         hooks_.fitWindow(firstSizing_);
     firstSizing_ = false;
     changed();
+}
+
+void MarketBoardEngine::logRowCount() const
+{
+    if (profile_.logs.rowCount)
+        appLog("allgrid.RowCount = " + std::to_string(rowCount()) + " ", 0);
 }
 
 void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
@@ -386,6 +393,7 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
     for (int c = 1; c < profile_.fixedColumns; ++c)
         row[size_t(c)] = cells[size_t(c)];
     fillPrices(row, group, rec, f, false, true);
+    logRowCount();
     if (added && profile_.look.fitOnNewRow && hooks_.fitWindow)
         hooks_.fitWindow(true);
 
@@ -398,7 +406,11 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
         prefix = known ? " [ " + cells[1] + " ] " : std::string(" ");
     const std::string key = profile_.captionRawKey ? fieldText(rec, f.keyA) : keyText(cells);
     const std::string caption = profile_.detailCaption(prefix, key, fieldText(rec, f.group));
-    if (trimText(detail_.caption) == trimText(caption)) {
+    // Every deal raises the day's volume that a broadcast carries: one that
+    // does not raise the detail's brings a deal its file held already.
+    const double volume = fieldValue(rec, f.volume);
+    if (trimText(detail_.caption) == trimText(caption) && volume > detail_.volume) {
+        detail_.volume = volume;
         detail_.sumVol = FormatBoardValue(fieldText(rec, f.volume), 1, 100);
         if (detail_.lastVol == "-")
             detail_.lastVol = "0";
@@ -526,10 +538,16 @@ void MarketBoardEngine::PopupMenuItemClick(int item)
 void MarketBoardEngine::LoadMarketSettings()
 {
     const std::string dir = plixAP ? plixAP->UserDir : std::string();
-    columns_.applyVisibilityText(ReadAppIni(dir, kGroupIni, profile_.section, kVisibilityKey, ""));
+    const std::string shown = ReadAppIni(dir, kGroupIni, profile_.section, kVisibilityKey, "");
+    if (profile_.logs.settings)
+        appLog(std::string(kVisibilityKey) + "=" + shown, 0);
+    columns_.applyVisibilityText(shown);
     if (!firstSizing_ && hooks_.fitWindow)
         hooks_.fitWindow(false);
-    favourites_.setText(ReadAppIni(dir, kGroupIni, profile_.section, kFavouritesKey, ""));
+    const std::string favourites = ReadAppIni(dir, kGroupIni, profile_.section, kFavouritesKey, "");
+    if (profile_.logs.settings)
+        appLog(std::string(kFavouritesKey) + "=" + favourites, 0);
+    favourites_.setText(favourites);
     changed();
 }
 
@@ -671,7 +689,10 @@ void MarketBoardEngine::sendQuery(char kind, const std::string &rec)
 {
     buttonsEnabled_ = false;
     kind_ = kind;
+    held_.FileAsked(std::string(1, kind));
     frame_.SendChildTCPData(rec);
+    if (kind == 'A' && !profile_.logs.query.empty())
+        appLog(big5(profile_.logs.query.c_str()) + rec, 0);
     wait_.start();
     changed();
 }
@@ -695,9 +716,13 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
     const bool detailReply = fun == profile_.detailReplyCode;
     // Only the reply to the pending query ends its wait.
     const bool own = (boardReply && kind_ == 'A') || (detailReply && kind_ == 'D');
+    // The kind of file a reply announces, or says will not come.
+    const std::string replyKind = boardReply ? "A" : "D";
     if (error != "0000") {
         if (own)
             endWait();
+        if (boardReply || detailReply)
+            held_.FileDone(replyKind);
         changed();
         if (error == "0002")
             box(int(MsgKind::Information), profile_.title + "\r\r尚無資料!");
@@ -714,6 +739,7 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
             appLog(big5("行情回覆檔案代號不正確: [") + rec + "]", 1);
             if (own)
                 endWait();
+            held_.FileDone(replyKind);
             changed();
             box(int(MsgKind::Error), profile_.title + "：下載檔案錯誤[0003]");
             return;
@@ -725,7 +751,7 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
         return;
     }
     if (fun == profile_.broadcastCode)
-        ApplyMarketBroadcast(rec);
+        held_.Receive(rec);
 }
 
 void MarketBoardEngine::FileDone(const std::string &text)
@@ -743,6 +769,7 @@ void MarketBoardEngine::FileDone(const std::string &text)
         endWait();
     long long st = 0;
     if (!parseIntText(status, st) || st != 0) {
+        held_.FileDone(std::string(1, kind));
         changed();
         box(int(MsgKind::Error), profile_.title + "：下載檔案錯誤[" + status + "]");
         return;
@@ -752,6 +779,8 @@ void MarketBoardEngine::FileDone(const std::string &text)
         LoadBoardFile(path);
     else
         LoadDetailFile(path);
+    // The broadcasts that came while it was on its way, after it.
+    held_.FileDone(std::string(1, kind));
     changed();
 }
 
@@ -759,6 +788,7 @@ void MarketBoardEngine::TimerTimer()
 {
     wait_.stop();
     buttonsEnabled_ = true;
+    held_.GiveUp();
     changed();
     box(int(MsgKind::Error),
         !profile_.timeOutText.empty()

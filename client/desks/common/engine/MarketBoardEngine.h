@@ -9,7 +9,9 @@
 // part as a MarketBoardProfile; the view shows rows() and detail().
 //
 // A wait ends on its own reply (an error) or on its own file, never on a
-// broadcast; a file is read by the file code its reply announced.
+// broadcast; a file is read by the file code its reply announced. Broadcasts
+// that arrive while a file is asked for are applied after it.
+#include "core/objects/HeldBroadcasts.h"
 #include "desks/common/engine/MarketBoardColumns.h"
 #include "desks/common/engine/MarketBoardDetail.h"
 #include "desks/common/engine/MarketBoardFavourites.h"
@@ -150,6 +152,7 @@ class MarketBoardEngine
     int groupOfRecord(const std::string &rec, const RecordField &field) const;
     void sendDetail(const MarketKeyCells &key, const std::string &name, int group);
     void sendQuery(char kind, const std::string &rec);
+    void logRowCount() const;
     // The text of a row's key column.
     std::string keyText(const Row &cells) const;
 
@@ -186,6 +189,9 @@ class MarketBoardEngine
     // The file codes the replies announced, and the kind of the pending wait.
     std::string boardFile_, detailFile_;
     OneShotWait wait_{kWaitMs};
+    // The market broadcasts, kept while the board's or the detail's file ("A",
+    // "D") is on its way.
+    HeldBroadcasts held_{[this](const std::string &rec) { ApplyMarketBroadcast(rec); }};
     FrameCommands commands_{frame_};
 };
 

@@ -122,6 +122,48 @@ TEST_P(AutoTradeFamily, TheBookAndItsTicketLines)
     EXPECT_EQ(memo, lines.of(desk()));
 }
 
+// Changes that arrive while the all-quotes file is on its way go into the
+// book after it: the first one's entry the file holds already, the second
+// one's 00011 is newer than the file.
+TEST_P(AutoTradeFamily, ChangesWhileTheFileIsOnItsWayComeAfterIt)
+{
+    engine->FormCreate();
+    const std::string fileReply = profile().fileReplyCode + frame->FormID() + "093001" + "0000";
+    engine->ProcessTcpData(change({entry("00009")}));
+    engine->ProcessTcpData(fileReply + "512");
+    engine->ProcessTcpData(change({entry("00003"), entry("00011")}));
+    EXPECT_EQ(engine->book().Count(), 0) << "nothing before the file";
+    DeskDownloads::write("512", "010503" + entry("00003") + entry("00007") + "\r\n" + "010503" +
+                                    entry("00009") + std::string(20, ' ') + "\r\n");
+    engine->FileDone("0000512");
+    std::vector<std::string> tickets;
+    for (const std::string &e : engine->book().Entries())
+        tickets.push_back(e.substr(0, 5));
+    EXPECT_EQ(tickets, (std::vector<std::string>{"00003", "00007", "00009", "00011"}));
+
+    // A file that will not come holds nothing back.
+    const struct {
+        const char *what;
+        std::string ticket;
+        std::function<void()> end;
+    } ends[] = {
+        {"an unsafe file code", "00020", [&] { engine->ProcessTcpData(fileReply + "../"); }},
+        {"a reply too short", "00021", [&] { engine->ProcessTcpData(fileReply + "51"); }},
+        {"a failed transfer", "00022",
+         [&] {
+             engine->ProcessTcpData(fileReply + "512");
+             engine->FileDone("0003512");
+         }},
+    };
+    for (const auto &e : ends) {
+        engine->Button2Click();
+        engine->ProcessTcpData(change({entry(e.ticket)}));
+        const int before = engine->book().Count();
+        e.end();
+        EXPECT_EQ(engine->book().Count(), before + 1) << e.what;
+    }
+}
+
 TEST_P(AutoTradeFamily, ARequestGoesOnlyAfterAYes)
 {
     engine->book().Assign({entry("00004", "001.6600"), entry("00009")});

@@ -343,6 +343,70 @@ TEST_P(MarketBoardFamily, ABroadcastOfTheShownDetailRaisesItsLatestVolume)
     }
 }
 
+TEST_P(MarketBoardFamily, BroadcastsWhileAFileIsOnItsWayComeAfterIt)
+{
+    // The board: a deal of a row the file holds and one of a row it lacks,
+    // both made after the file. Each broadcast is its row's whole state.
+    engine->btnAllClick();
+    engine->ProcessTcpData(broadcast("01", 5, 5, "000000500"));
+    engine->ProcessTcpData(reply(profile().replyCode, "0000", "515"));
+    engine->ProcessTcpData(broadcast("01", 2, 3, "000000700"));
+    EXPECT_EQ(keys(), std::vector<std::string>{" "}) << "nothing before the file";
+    DeskDownloads::write("515", line("01", 5, 5) + "\r\n");
+    engine->FileDone("0000515");
+    const PerDesk<std::vector<std::string>> rows{{"Taibor  5x 8", "Taibor  2x 5"},
+                                                 {"Taibor 05", "Taibor 02"}};
+    ASSERT_EQ(keys(), rows.of(desk()));
+    // The first row's last group (IRS: 5億), the second row's first (IRS: 3億).
+    const Row first = cells(2), second = cells(3);
+    EXPECT_EQ(Row(first.end() - 6, first.end()),
+              (Row{"1.660", "2.00", "1.900", "1.500", "5.0", "1.640"}));
+    EXPECT_EQ(Row(second.begin() + 3, second.begin() + 9),
+              (Row{"1.660", "2.00", "1.900", "1.500", "7.0", "1.640"}));
+
+    // The detail of the first row (IRS: 5億), its file with 3 億 in all: a
+    // broadcast of 3 億 brings the file's own last deal, one of 4 億 a later one.
+    const int group = int(profile().groups.size()) - 1;
+    engine->btnDetailClick(group, 2);
+    engine->ProcessTcpData(reply(profile().detailReplyCode, "0000", "518"));
+    engine->ProcessTcpData(broadcast("01", 5, 5, "000000300"));
+    engine->ProcessTcpData(broadcast("01", 5, 5, "000000400"));
+    DeskDownloads::write("518", line("01", 5, 5, "001.7000001.6000        001.6400001.6500") +
+                                    "000002500" + "000000100" + "000000300" + "000\r\n");
+    engine->FileDone("0000518");
+    ASSERT_TRUE(engine->detailShown());
+    EXPECT_EQ(engine->detail().sumVol, "4.0");
+    const PerDesk<std::string> oneUnitMore{"2.0", "6.0"};
+    EXPECT_EQ(engine->detail().lastVol, oneUnitMore.of(desk()));
+}
+
+// A file that will not come ends the wait of the broadcasts with its own.
+TEST_P(MarketBoardFamily, BroadcastsWaitNoLongerThanAFileThatWillNotCome)
+{
+    const struct {
+        const char *what;
+        std::function<void()> end;
+    } cases[] = {
+        {"no data", [&] { engine->ProcessTcpData(reply(profile().replyCode, "0002", "")); }},
+        {"an unsafe file code",
+         [&] { engine->ProcessTcpData(reply(profile().replyCode, "0000", "../")); }},
+        {"a failed transfer",
+         [&] {
+             engine->ProcessTcpData(reply(profile().replyCode, "0000", "515"));
+             engine->FileDone("0003515");
+         }},
+        {"no reply in time", [&] { engine->wait().tick(); }},
+    };
+    int k = 2;
+    for (const auto &c : cases) {
+        engine->btnAllClick();
+        engine->ProcessTcpData(broadcast("01", ++k, 3));
+        const size_t before = keys().size();
+        c.end();
+        EXPECT_EQ(keys().size(), before + 1) << c.what;
+    }
+}
+
 TEST_P(MarketBoardFamily, GroupButtonsAndTheirCounters)
 {
     engine->FormCreate(); // the settings show every column: counters at six
