@@ -58,12 +58,12 @@ class DayJournalTest : public ::testing::Test
     void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
     std::string file() const { return folder + "/day.store"; }
 
-    // A trade of the control as firm 0003 on a book quote; its deal number.
+    // A trade of the control as firm 0001 on a book quote; its deal number.
     static int trade(QuoteMarket &market, const std::string &book, int quantity)
     {
         std::vector<Envelope> out;
         std::string ticket, error;
-        EXPECT_TRUE(market.trade(book, quantity, "0003", out, ticket, error)) << error;
+        EXPECT_TRUE(market.trade(book, quantity, "0001", out, ticket, error)) << error;
         return market.lastDealNumber();
     }
 
