@@ -433,7 +433,7 @@ TEST_F(KillRestart, NothingToldIsLostNorGivenTwice)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_TRUE(hasDealerQuote());
 
-        // Both dealers trade on the quotes, up to eight trades ahead of their
+        // Both dealers trade on the quotes, up to 32 trades ahead of their
         // answers, while the control trades too; korzgw is killed as the
         // drawn deal line comes in (a pass's answers go out once the pass is
         // on disk) or the drawn microseconds after it, trades on their way.
@@ -460,7 +460,7 @@ TEST_F(KillRestart, NothingToldIsLostNorGivenTwice)
                 std::mt19937 pick(seed * 31 + unsigned(round) * 7 + unsigned(i));
                 int sent = d.answered;
                 while (!stop) {
-                    if (sent - d.answered < 8) {
+                    if (sent - d.answered < 32) {
                         d.trade(quotes[pick() % quotes.size()]);
                         ++sent;
                     }
