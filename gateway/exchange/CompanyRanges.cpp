@@ -1,12 +1,12 @@
 #include "exchange/CompanyRanges.h"
 
 #include "stores/CsvTable.h"
+#include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace korzgw
@@ -138,21 +138,9 @@ bool CompanyRanges::save(const std::map<std::string, FirmRanges> &ranges) const
             text += "," + zeroPadded(v, 3);
         text += "\n";
     }
-    // Written beside and renamed, so a crash leaves the old ranges whole.
-    const std::string temp = keepFile_ + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), keepFile_.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // On disk before the answer: a crash leaves the old ranges or the new.
+    std::string error;
+    return replaceFileDurably(keepFile_, text, keepFile_ + ".part", error);
 }
 
 void CompanyRanges::install()

@@ -42,6 +42,13 @@ std::string replyCode(const std::string &funCode)
     return buf;
 }
 
+// A user's last number of a key, as the day store keeps it.
+DayStore::Entry numberEntry(const std::string &user, const std::string &key, int number)
+{
+    return DayStore::Entry{DayStore::fields({user, key}),
+                           {DayStore::fields({user, key, std::to_string(number)})}};
+}
+
 } // namespace
 
 LocalTime ExchangeLogic::systemClock()
@@ -73,11 +80,10 @@ ExchangeLogic::ExchangeLogic(GatewayData data, const RecordLayouts &layouts, Clo
     // One line per user and key: user, key, the last number he used.
     dayStore_.addSection(
         "numbers",
-        [this](std::vector<std::string> &lines) {
+        [this](std::vector<DayStore::Entry> &entries) {
             for (const auto &user : dayNumbers_)
                 for (const auto &key : user.second)
-                    lines.push_back(
-                        DayStore::fields({user.first, key.first, std::to_string(key.second)}));
+                    entries.push_back(numberEntry(user.first, key.first, key.second));
         },
         [this](const std::vector<std::string> &lines, std::function<void()> &take,
                std::string &error) {
@@ -413,7 +419,8 @@ void ExchangeLogic::noteNumber(const std::string &user, const std::string &key, 
     int &n = dayNumbers_[user][key];
     if (number > n) {
         n = number;
-        dayStore_.changed();
+        DayStore::Entry e = numberEntry(user, key, number);
+        dayStore_.put("numbers", e.key, std::move(e.lines));
     }
 }
 

@@ -1,12 +1,12 @@
 #include "exchange/QuotaBook.h"
 
 #include "stores/CsvTable.h"
+#include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -362,23 +362,12 @@ bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas>
             t += "," + std::to_string(a);
         t += "\n";
     }
-    // Each written beside and renamed, so a crash leaves the old quotas whole.
+    // Each on disk before the answer: a crash leaves the old quotas or the new.
+    std::string error;
     for (const auto &f : {std::make_pair(keptPath("dealerquotas.csv"), d),
-                          std::make_pair(keptPath("quotas.csv"), t)}) {
-        const std::string temp = f.first + ".part";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out << f.second;
-            if (!out.flush()) {
-                std::remove(temp.c_str());
-                return false;
-            }
-        }
-        if (std::rename(temp.c_str(), f.first.c_str()) != 0) {
-            std::remove(temp.c_str());
+                          std::make_pair(keptPath("quotas.csv"), t)})
+        if (!replaceFileDurably(f.first, f.second, f.first + ".part", error))
             return false;
-        }
-    }
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "stores/GatewayIo.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace korzgw
@@ -124,21 +123,10 @@ std::string FileCatalog::upload(const std::string &code, const std::string &rawU
         return FileStatus::NotStored;
     ::mkdir(profileDir_.c_str(), 0700);
     const std::string path = profilePath(trimRight(rawUser));
-    // Written aside and renamed, so a failed write keeps the old profile.
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::remove(temp.c_str());
-            return FileStatus::NotStored;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return FileStatus::NotStored;
-    }
-    return FileStatus::Ok;
+    // On disk before the answer; a failed write keeps the old profile.
+    std::string error;
+    return replaceFileDurably(path, bytes, path + ".part", error) ? FileStatus::Ok
+                                                                  : FileStatus::NotStored;
 }
 
 } // namespace korzgw

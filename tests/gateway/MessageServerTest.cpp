@@ -58,8 +58,10 @@ class MessageServerTest : public ::testing::Test
         std::system(("rm -rf '" + dir + "'").c_str());
     }
 
-    void start(const GatewayLimits &limits)
+    // held: as korzgw's loop holds a pass's messages.
+    void start(const GatewayLimits &limits, bool held = false)
     {
+        holding = held;
         assembly.reset(new korztest::Exchange(data, &ExchangeLogic::systemClock));
         logic = &assembly->logic();
         server.reset(
@@ -68,18 +70,22 @@ class MessageServerTest : public ::testing::Test
         settings.port = 0;
         settings.storeDir = dir + "/store";
         settings.limits = limits;
+        settings.holdMessages = held;
         std::string error;
         ASSERT_TRUE(server->start(settings, error)) << error;
     }
 
-    // Serves what is ready, a few rounds.
-    void pump(int rounds = 10)
+    // Serves what is ready, a few rounds, each a pass that ends (held: with
+    // what waited sent, unless the pass is not to end).
+    void pump(int rounds = 10, bool endPasses = true)
     {
         for (int i = 0; i < rounds; ++i) {
             std::vector<pollfd> fds;
             server->collectPollFds(fds);
             if (::poll(fds.data(), fds.size(), 5) > 0)
                 server->handleReady(fds);
+            if (holding && endPasses)
+                server->sendHeld();
         }
     }
 
@@ -118,6 +124,7 @@ class MessageServerTest : public ::testing::Test
     std::unique_ptr<korztest::Exchange> assembly;
     ExchangeLogic *logic = nullptr;
     std::unique_ptr<FixMessageServer> server;
+    bool holding = false;
 };
 
 // Whether the peer closed the socket (EOF or reset), reading what is there.
@@ -226,12 +233,12 @@ struct Received {
     int resent = 0;
 };
 
-Received readApp(int fd, size_t count)
+Received readApp(int fd, size_t count, int idleRounds = 200)
 {
     Received r;
     std::string in;
     size_t pos = 0;
-    for (int idle = 0; r.keys.size() < count && idle < 200;) {
+    for (int idle = 0; r.keys.size() < count && idle < idleRounds;) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 10) <= 0) {
             ++idle;
@@ -339,6 +346,33 @@ TEST_F(MessageServerTest, BroadcastsAreSentAgainFromTheStoreInOrder)
     EXPECT_EQ(again.resent, 3);
     ::close(a);
     ::close(b);
+}
+
+// Held as korzgw's loop holds them, a pass's messages and what they change
+// in the session's files wait for sendHeld(), which comes once the pass's
+// day is on disk: a kill before then leaves the files as they were, so a
+// restarted korzgw neither resends nor counts what it never kept.
+TEST_F(MessageServerTest, HeldMessagesAndTheirSessionFilesWaitForThePass)
+{
+    start(GatewayLimits(), true);
+    const int fd = logOn(1);
+    ASSERT_GE(fd, 0);
+    const std::string files = dir + "/store/FIX.4.3-korzMsgSvr-KORZT011.";
+    auto kept = [&files] {
+        return korztest::readFileBytes(files + "seqnums") + korztest::readFileBytes(files + "body");
+    };
+    const std::string before = kept();
+    ASSERT_TRUE(server->deliver({{"KORZT011", notice(1)}, {"KORZT011", notice(2)}}));
+    pump(5, false);
+    EXPECT_TRUE(server->holdsMessages());
+    EXPECT_EQ(kept(), before);
+    EXPECT_TRUE(readApp(fd, 1, 5).keys.empty());
+
+    server->sendHeld();
+    EXPECT_FALSE(server->holdsMessages());
+    EXPECT_EQ(readApp(fd, 2).keys, (std::vector<std::string>{keyText(1), keyText(2)}));
+    EXPECT_NE(kept(), before);
+    ::close(fd);
 }
 
 // A terminal that reads nothing holds back neither the exchange nor another

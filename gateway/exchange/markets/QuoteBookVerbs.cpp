@@ -1,6 +1,7 @@
 #include "exchange/markets/QuoteBookVerbs.h"
 
 #include "exchange/markets/QuoteMarket.h"
+#include "stores/GatewayText.h"
 
 #include "stores/NumberText.h"
 
@@ -75,7 +76,9 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
         if (!market_->trade(ticket, quantity, taker, out, tradeTicket, error))
             return "ERR " + error;
         deliver(out);
-        return "OK " + tradeTicket;
+        // The deal number is told as the parties' deal lines tell it.
+        const int deal = market_->lastDealNumber();
+        return "OK " + tradeTicket + (deal > 0 ? " " + zeroPadded(deal, 6) : std::string());
     }
     if (command == "book") {
         std::string index, word, named;

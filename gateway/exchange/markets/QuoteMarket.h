@@ -116,6 +116,9 @@ class QuoteMarket
                                             std::vector<Envelope> &out)>;
     void setDealListener(DealListener listener) { dealListener_ = std::move(listener); }
 
+    // The deal number of the last deal on the books (0: none yet, or the
+    // desk numbers none).
+    int lastDealNumber() const { return lastDeal_; }
     // A trade ticket of korzgw's own ("T" and four digits) for a trade that
     // korzgw makes as another dealer; false when the day's are used up.
     bool drawTradeTicket(std::string &ticket);
@@ -194,10 +197,12 @@ class QuoteMarket
     void deal(const Key &key, size_t at, int quantity, const Taker &taker,
               std::vector<Envelope> &out);
     // What a desk does with a deal besides its notices: before the book
-    // changes, and after the side's broadcast went out.
-    virtual void dealMade(const Key &, const BookQuote &, int /*quantity*/, const Taker &,
-                          const std::string & /*time*/, std::vector<Envelope> &)
+    // changes (the deal's number, 0 for none), and after the side's
+    // broadcast went out.
+    virtual int dealMade(const Key &, const BookQuote &, int /*quantity*/, const Taker &,
+                         const std::string & /*time*/, std::vector<Envelope> &)
     {
+        return 0;
     }
     virtual void dealShown(const Key &, std::vector<Envelope> &) {}
     // Whether a deal can still get its deal number today.
@@ -210,8 +215,12 @@ class QuoteMarket
     // comes as a record or a control command: "0003" the quote is not shown
     // to his firm, "0049" it is his own firm's; empty: he may.
     static std::string takerRefusal(const BookQuote &q, const std::string &firm);
+    // The quote left the book (its entry leaves the day store).
     void removed(const std::string &bookTicket, const Key &key, bool usedUp);
+    // The quote joins the book at its place (and the day store).
     void insert(const Key &key, BookQuote q);
+    // The quote as it stands now is kept in the day store.
+    void keepQuote(const Key &key, const BookQuote &q);
     // Finds a quote of the user by his quote number.
     bool find(const std::string &user, const std::string &ticket, Key &key, size_t &at) const;
     void broadcast(const Key &key, std::vector<Envelope> &out) const;
@@ -230,6 +239,12 @@ class QuoteMarket
 
   private:
     void installTrading();
+    // The books in the day store, section "<prefix>books" (QuoteMarketDay.cpp):
+    // one entry per quote under its book ticket.
+    void keepBooks();
+    std::string booksSection() const { return std::string(desk_.verbPrefix) + "books"; }
+    DayStore::Entry quoteEntry(const Key &key, const BookQuote &q) const;
+    bool readQuote(const std::string &line, Key &key, BookQuote &q) const;
     // The deal notice of a refusal to the taker's window.
     RecordBuilder tradeRefusal(const Request &req, const std::string &code,
                                const std::string &dealer, int quantity) const;
@@ -260,6 +275,7 @@ class QuoteMarket
     size_t listedPart(size_t &at) const;
 
     long long order_ = 0;
+    int lastDeal_ = 0;
     // The books' last deal rate of the day, by rate index and instrument.
     std::map<std::pair<std::string, std::string>, long long> lastDealt_;
     DayCounter bookTickets_;

@@ -189,6 +189,8 @@ int QuoteMarket::clear(std::vector<Envelope> &out)
     for (auto &b : books_)
         if (!b.second.empty()) {
             emptied.push_back(b.first);
+            for (const BookQuote &q : b.second)
+                logic_.dayStore().erase(booksSection(), q.bookTicket);
             b.second.clear();
         }
     const auto logins = logic_.loggedIn();
