@@ -6,6 +6,7 @@
 #include "GatewayTestSupport.h"
 #include "KorzgwDay.h"
 #include "exchange/markets/IrsPublicBook.h"
+#include "exchange/markets/MarketBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,36 @@ std::vector<std::string> changesOf(const std::string &journal, size_t from)
 // an inquiry), with a request dealer1's memory keeps and the section of a
 // later desk added in its form.
 const std::string kFormer = std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/former-day.store";
+
+// The day store korzgw wrote of a day of both desks' deals (dealer1 dealt on
+// an FRA and an IRS book quote and on an FRA and an IRS inquiry of dealer2),
+// and what korzgw showed of that day once it had read it back.
+const std::string kJournal = std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/journal-day.store";
+const std::string kJournalShown =
+    std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/journal-day.shown";
+
+// What the day shows of the deals: the deal query files, the boards' files
+// and the quotas used, each under a title line.
+std::string shownDeals(KorzgwDay &day)
+{
+    std::string text, code;
+    for (const char *key : {"000110001", "000220001", "0001?????"}) {
+        const std::string user = key[3] == '2' ? "dealer2" : "dealer1";
+        text += std::string("FRA deals ") + key + "\n" + day.deals.query(user, key, code) +
+                std::string("IRS deals ") + key + "\n" + day.deals.irsQuery(user, key, code);
+    }
+    MarketBoard &fraBoard = day.fra.board(), &irsBoard = day.exchange.irsBoard();
+    text += "FRA market\n" + fraBoard.marketFile() + "FRA 010306\n" +
+            fraBoard.detailFile("01", "0306") + "IRS market\n" + irsBoard.marketFile() +
+            "IRS 010203\n" + irsBoard.detailFile("01", "0203");
+    for (const char *user : {"dealer1", "dealer2"}) {
+        text += std::string("quotas of ") + user;
+        for (long long used : day.logic.data().findUser(user)->quotaUsed)
+            text += " " + std::to_string(used);
+        text += "\n";
+    }
+    return text;
+}
 
 // dealer1's resend of the request the day's memory keeps, and what it gets.
 std::vector<std::string> resendOfTheKeptRequest(KorzgwDay &day)
@@ -192,6 +223,17 @@ TEST_F(DayJournalTest, TheFormerFormIsReadAndKeptAsAJournal)
     EXPECT_EQ(again.deals.irsDeals().size(), 3u + passes);
     EXPECT_EQ(resendOfTheKeptRequest(again), std::vector<std::string>{"1202 as first answered"});
     EXPECT_NE(fileText(file()).find(kept), std::string::npos);
+}
+
+// A day store korzgw wrote before is read back into the same day: the same
+// deal lines, boards and quotas, and the numbers go on after its deals.
+TEST_F(DayJournalTest, AJournalWrittenBeforeIsReadIntoTheSameDay)
+{
+    writeText(file(), fileText(kJournal));
+    KorzgwDay day(onDay(5, 9, 31));
+    ASSERT_EQ(day.open(file()), DayStore::Start::Resumed) << day.logText();
+    EXPECT_EQ(shownDeals(day), fileText(kJournalShown));
+    EXPECT_EQ(trade(day.fra, "00002", 1), 11);
 }
 
 // After a restart the books hold what was live at the stop, with what the
