@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace korzgw;
 using korztest::pad;
 
@@ -175,6 +178,42 @@ TEST_F(MarketBoardTest, DealsMakeTheDayAndItsBroadcast)
                                       "001.6800001.6750" + "000002500" + "000000300" + "000000600" +
                                       "003" + "0930001.7100000000200" + "0931001.6900000000100" +
                                       "1002001.7300000000300" + "\r\n");
+}
+
+// The board writes its files' lines where their layouts put each field: a
+// layout that moves fields moves them in the lines.
+TEST(MarketBoardLines, TheFilesFollowTheirLinesLayouts)
+{
+    std::ifstream in(std::string(KORZ_SOURCE_DIR) + "/data/layouts/filelines.csv");
+    std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto &moved : std::vector<std::pair<std::string, std::string>>{
+             {"515,LastRate,80143,6,13", "515,LastRate,80143,14,21"},
+             {"515,HighRate,80144,14,21", "515,HighRate,80144,6,13"},
+             {"518,LastVolume,80908,55,63", "518,LastVolume,80908,64,72"},
+             {"518,MarketVolume,80147,64,72", "518,MarketVolume,80147,55,63"},
+             {"518.item,MinuteTime,80910,0,3", "518.item,MinuteTime,80910,17,20"},
+             {"518.item,MinuteRate,80911,4,11", "518.item,MinuteRate,80911,0,7"},
+             {"518.item,MinuteVolume,80912,12,20", "518.item,MinuteVolume,80912,8,16"}}) {
+        const size_t at = lines.find(moved.first);
+        ASSERT_NE(at, std::string::npos) << moved.first;
+        lines.replace(at, moved.first.size(), moved.second);
+    }
+    RecordLayouts layouts = korztest::layouts();
+    std::string error;
+    ASSERT_TRUE(layouts.parseLines(lines, error)) << error;
+    ExchangeLogic logic(boardMarket(), layouts, [] { return at(10, 0); });
+    MarketBoard board(logic, kFraBoard);
+    ASSERT_TRUE(board.loadPrevious(kPrevious, error)) << error;
+    std::vector<Envelope> out;
+    board.dealMade({"01", "0306", "093010", 17300, 2}, out);
+    board.dealMade({"01", "0306", "100000", 17100, 1.5}, out);
+    EXPECT_EQ(board.marketFile(), "010306" + std::string("001.7300001.7100001.7100001.6800") +
+                                      "000000350\r\n" + "020609" + std::string(24, ' ') +
+                                      "001.6300000000000\r\n");
+    EXPECT_EQ(board.detailFile("01", "0306"),
+              "010306" + std::string("001.7000001.6600") + std::string(8, ' ') +
+                  "001.6800001.6750" + "000002500" + "000000350" + "000000150" + "002" +
+                  "001.73000000002000930" + "001.71000000001501000" + "\r\n");
 }
 
 // The board reads the day's deals where the deal query does: the sample

@@ -26,6 +26,7 @@ const QuoteDesk kFraDesk = {
     "FraBookTicket",  // bookTickets
     "FraTradeTicket", // tradeTickets
     "fra-",           // verbPrefix
+    "512",            // quoteFile
 };
 
 } // namespace korzgw

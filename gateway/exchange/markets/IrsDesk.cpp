@@ -26,6 +26,7 @@ const QuoteDesk kIrsDesk = {
     "IrsBookTicket",  // bookTickets
     "IrsTradeTicket", // tradeTickets
     "irs-",           // verbPrefix
+    "532",            // quoteFile
 };
 
 } // namespace korzgw

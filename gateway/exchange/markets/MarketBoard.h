@@ -130,7 +130,20 @@ class MarketBoard
         RecordShape day;
         std::vector<FieldSpot> dayKey;
         FieldSpot last, high, low, close, volume, index;
+        // A line of the market file, and of the detail file with its minutes.
+        size_t marketLine;
+        std::vector<FieldSpot> marketKey;
+        FieldSpot marketIndex, marketLast, marketHigh, marketLow, marketClose, marketVolume;
+        size_t detailLine;
+        std::vector<FieldSpot> detailLineKey;
+        FieldSpot detailLineIndex, prevHigh, prevLow, prevClose, prevAverage, prevVolume,
+            lastVolume, dayVolume, minuteCount;
+        size_t minuteWidth;
+        FieldSpot minuteTime, minuteRate, minuteVolume;
     };
+    // The instrument's key parts into their fields.
+    void setKey(RecordBuilder &b, const std::vector<FieldSpot> &spots,
+                const std::string &instrument) const;
 
     ExchangeLogic &logic_;
     const MarketBoardDesk &desk_;

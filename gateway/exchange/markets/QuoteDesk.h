@@ -70,6 +70,8 @@ struct QuoteDesk {
     const char *bookTickets, *tradeTickets;
     // The control commands' prefix ("fra-": fra-quote, fra-trade ...).
     const char *verbPrefix;
+    // The code of the all-quotes file of the books.
+    const char *quoteFile;
 };
 
 } // namespace korzgw

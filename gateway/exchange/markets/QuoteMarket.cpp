@@ -79,6 +79,17 @@ QuoteMarket::Fields::Fields(RecordFields &f, const QuoteDesk &d)
     dealQty = f.spot(d.dealNotice, "Quantity");
     dealRate = f.spot(d.dealNotice, "Rate");
     dealTime = f.spot(d.dealNotice, "DealTime");
+    fileLine = f.lineWidth(d.quoteFile);
+    fileEntry = f.lineItemWidth(d.quoteFile);
+    fileIndex = f.lineSpot(d.quoteFile, d.indexField);
+    for (const QuoteKeyPart &part : d.keyParts)
+        fileKey.push_back(f.lineSpot(d.quoteFile, part.field));
+    fileBuy = f.lineSpot(d.quoteFile, "BuyQuote");
+    fileSell = f.lineSpot(d.quoteFile, "SellQuote");
+    fileTicket = f.lineItemSpot(d.quoteFile, "QuoteID");
+    fileFirm = f.lineItemSpot(d.quoteFile, "ContraBroker");
+    fileRate = f.lineItemSpot(d.quoteFile, "Rate");
+    fileQty = f.lineItemSpot(d.quoteFile, "Quantity");
 }
 
 QuoteMarket::QuoteMarket(ExchangeLogic &logic, const QuoteDesk &desk)
@@ -108,8 +119,6 @@ size_t QuoteMarket::listedPart(size_t &at) const
 
 bool QuoteMarket::loadQuotes(const std::string &quoteFile, std::string &error)
 {
-    const size_t keyWidth = f_.newIndex.width + instrumentWidth();
-    const size_t lineWidth = keyWidth + 2 * f_.entryWidth;
     const std::string what = std::string(desk_.name) + " quote line ";
     std::istringstream lines(quoteFile);
     std::string line;
@@ -120,28 +129,29 @@ bool QuoteMarket::loadQuotes(const std::string &quoteFile, std::string &error)
             line.pop_back();
         if (line.empty())
             continue;
-        if (line.size() != lineWidth) {
-            error = what + std::to_string(n) + " is not " + std::to_string(lineWidth) + " bytes";
+        if (line.size() != f_.fileLine) {
+            error = what + std::to_string(n) + " is not " + std::to_string(f_.fileLine) + " bytes";
             return false;
         }
-        for (int s = 0; s < 2; ++s) {
-            const std::string e = line.substr(keyWidth + f_.entryWidth * size_t(s), f_.entryWidth);
+        std::string instrument;
+        for (const FieldSpot &part : f_.fileKey)
+            instrument += fieldAt(line, part);
+        for (const FieldSpot *side : {&f_.fileBuy, &f_.fileSell}) {
+            const std::string e = fieldAt(line, *side);
             if (trimBlanks(e).empty())
                 continue;
             BookQuote q;
-            q.bookTicket = fieldAt(e, f_.entryTicket);
+            q.bookTicket = fieldAt(e, f_.fileTicket);
             q.ticket = q.bookTicket;
-            q.firm = fieldAt(e, f_.entryFirm);
-            q.quantity = std::atoi(fieldAt(e, f_.entryQty).c_str());
+            q.firm = fieldAt(e, f_.fileFirm);
+            q.quantity = std::atoi(fieldAt(e, f_.fileQty).c_str());
             q.anonymous = false;
-            if (!parseQuoteRate(fieldAt(e, f_.entryRate), q.rate) || !allDigits(q.bookTicket)) {
+            if (!parseQuoteRate(fieldAt(e, f_.fileRate), q.rate) || !allDigits(q.bookTicket)) {
                 error = what + std::to_string(n) + ": no ticket or rate";
                 return false;
             }
             bookTickets_.continueAfter(std::atoll(q.bookTicket.c_str()));
-            insert(Key{line.substr(0, f_.newIndex.width),
-                       line.substr(f_.newIndex.width, keyWidth - f_.newIndex.width),
-                       s == 0 ? 'B' : 'S'},
+            insert(Key{fieldAt(line, f_.fileIndex), instrument, side == &f_.fileBuy ? 'B' : 'S'},
                    q);
         }
     }
@@ -526,11 +536,8 @@ RecordBuilder QuoteMarket::bookRecord(const Key &key, const std::string &firm) c
                 break; // the count is one digit
             if (!visibleTo(q, firm))
                 continue;
-            record.add(RecordBuilder::item(f_.entryWidth)
-                           .set(f_.entryTicket, q.bookTicket)
-                           .set(f_.entryFirm, q.anonymous && q.firm != firm ? "XXXX" : q.firm)
-                           .set(f_.entryRate, quoteRateText(q.rate))
-                           .set(f_.entryQty, zeroPadded(q.quantity, 3)));
+            record.add(entry(q, firm, f_.entryWidth, f_.entryTicket, f_.entryFirm, f_.entryRate,
+                             f_.entryQty));
             ++n;
         }
     record.set(f_.bookProduct, desk_.productDigit)
@@ -543,6 +550,18 @@ RecordBuilder QuoteMarket::bookRecord(const Key &key, const std::string &firm) c
         at += part.width;
     }
     return record;
+}
+
+RecordBuilder QuoteMarket::entry(const BookQuote &q, const std::string &firm, size_t width,
+                                 const FieldSpot &ticket, const FieldSpot &dealer,
+                                 const FieldSpot &rate, const FieldSpot &qty) const
+{
+    RecordBuilder e = RecordBuilder::item(width);
+    e.set(ticket, q.bookTicket)
+        .set(dealer, q.anonymous && q.firm != firm ? "XXXX" : q.firm)
+        .set(rate, quoteRateText(q.rate))
+        .set(qty, zeroPadded(q.quantity, int(qty.width)));
+    return e;
 }
 
 void QuoteMarket::broadcast(const Key &key, std::vector<Envelope> &out) const
@@ -578,28 +597,42 @@ void QuoteMarket::userGone(const std::string &user, std::vector<Envelope> &out)
 std::string QuoteMarket::quoteFile(const std::string &user) const
 {
     const std::string firm = firmOf(user);
-    const std::string blank(f_.entryWidth, ' ');
     std::string file;
     std::map<std::pair<std::string, std::string>, int> done;
     for (const auto &b : books_) {
         const std::pair<std::string, std::string> node(b.first.index, b.first.instrument);
         if (done[node]++)
             continue;
-        std::vector<std::string> sides[2];
+        std::vector<const BookQuote *> sides[2];
         for (int s = 0; s < 2; ++s) {
             auto book = books_.find(Key{node.first, node.second, s == 0 ? 'B' : 'S'});
             if (book == books_.end())
                 continue;
             for (const BookQuote &q : book->second)
                 if (visibleTo(q, firm))
-                    sides[s].push_back(q.bookTicket +
-                                       (q.anonymous && q.firm != firm ? "XXXX" : q.firm) +
-                                       quoteRateText(q.rate) + zeroPadded(q.quantity, 3));
+                    sides[s].push_back(&q);
         }
         const size_t levels = std::max(sides[0].size(), sides[1].size());
-        for (size_t i = 0; i < levels; ++i)
-            file += node.first + node.second + (i < sides[0].size() ? sides[0][i] : blank) +
-                    (i < sides[1].size() ? sides[1][i] : blank) + "\r\n";
+        for (size_t i = 0; i < levels; ++i) {
+            RecordBuilder line = RecordBuilder::line(desk_.quoteFile, f_.fileLine);
+            line.set(f_.fileIndex, node.first);
+            size_t at = 0;
+            for (const FieldSpot &part : f_.fileKey) {
+                line.set(part, node.second.substr(std::min(at, node.second.size()), part.width));
+                at += part.width;
+            }
+            for (int s = 0; s < 2; ++s) {
+                if (i >= sides[s].size())
+                    continue;
+                const std::string e =
+                    logic_.made(entry(*sides[s][i], firm, f_.fileEntry, f_.fileTicket, f_.fileFirm,
+                                      f_.fileRate, f_.fileQty));
+                line.set(s ? f_.fileSell : f_.fileBuy, e);
+            }
+            const std::string made = logic_.made(line);
+            if (!made.empty())
+                file += made + "\r\n";
+        }
     }
     return file;
 }

@@ -52,9 +52,9 @@ class QuoteMarket
 
     const QuoteDesk &desk() const { return desk_; }
 
-    // The market's quotes from an all-quotes file (rate index 2, instrument,
-    // buy entry 20, sell entry 20 per line). False with a reason for a line
-    // it cannot read.
+    // The market's quotes from an all-quotes file (rate index, instrument,
+    // buy entry, sell entry per line). False with a reason for a line it
+    // cannot read.
     bool loadQuotes(const std::string &quoteFile, std::string &error);
     // The request handlers (the quote and trade windows'), the leaving
     // users' hook and the running numbers.
@@ -173,6 +173,12 @@ class QuoteMarket
         // The deal notice to the owner and the taker.
         RecordShape deal;
         FieldSpot dealTicket, dealBook, dealQuote, dealParty, dealQty, dealRate, dealTime;
+        // A line of the all-quotes file: the book's key, then its buy and
+        // sell entry at one depth, each an entry of the book broadcast.
+        size_t fileLine, fileEntry;
+        FieldSpot fileIndex, fileBuy, fileSell;
+        std::vector<FieldSpot> fileKey;
+        FieldSpot fileTicket, fileFirm, fileRate, fileQty;
     };
 
     struct Taker {
@@ -266,6 +272,11 @@ class QuoteMarket
     bool outsideRange(const Key &key, long long rate, const std::string &user,
                       const std::string &ticket, const std::string &rangeField);
     RecordBuilder bookRecord(const Key &key, const std::string &firm) const;
+    // A quote as the firm sees it: an entry of the book broadcast or of the
+    // all-quotes file (the spots of its fields).
+    RecordBuilder entry(const BookQuote &q, const std::string &firm, size_t width,
+                        const FieldSpot &ticket, const FieldSpot &dealer, const FieldSpot &rate,
+                        const FieldSpot &qty) const;
     void userGone(const std::string &user, std::vector<Envelope> &out);
     // The next book ticket; false when the day's are used up.
     bool nextBookTicket(std::string &ticket);
