@@ -13,6 +13,7 @@
 #include "exchange/markets/DealFile.h"
 #include "exchange/markets/DeskInquiryAnswers.h"
 #include "exchange/markets/FraControlVerbs.h"
+#include "exchange/markets/FraDesk.h"
 #include "exchange/markets/FraInquiries.h"
 #include "exchange/markets/FraMarket.h"
 #include "exchange/markets/InquiryVerbs.h"
@@ -114,7 +115,7 @@ bool ExchangeAssembly::build(std::string &error)
 
     // The FRA books start from the sample market's quotes, the day's deals of
     // each party from its deals.
-    deals_.reset(new DealFile(*logic_));
+    deals_.reset(new DealFile(*logic_, {&kFraDeals, &kIrsDeals}));
     fra_.reset(new FraMarket(*logic_));
     if (options_.sampleMarket && (!fra_->load(book_->quoteFile("FRA"), std::string(), error) ||
                                   !deals_->load(sample, error)))

@@ -4,11 +4,16 @@
 #include "exchange/DayCounter.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
+#include "exchange/DayCounters.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/FraInquiries.h"
 #include "exchange/markets/FraMarket.h"
+#include "stores/DayStore.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
 
 using namespace korzgw;
 using korztest::kTime;
@@ -52,6 +57,33 @@ GatewayData numberMarket()
     std::string error;
     EXPECT_TRUE(d.load(korztest::kSampleDataDir + "/gateway", error)) << error;
     return d;
+}
+
+// A counter renamed goes on after the number the day kept under its former
+// name, and is kept under its name from then on.
+TEST(DayCountersTest, ARenamedCounterGoesOnAfterItsFormerName)
+{
+    const std::string folder = korztest::tempDir();
+    const std::string file = folder + "/day.store";
+    {
+        DayStore store;
+        DayCounters counters(store);
+        DayCounter former("FraDealNumber", 999999);
+        counters.add(former);
+        store.open(file, "20260305");
+        former.continueAfter(20);
+        ASSERT_TRUE(store.flush());
+    }
+    DayStore store;
+    DayCounters counters(store);
+    DayCounter renamed("DealNumber", 999999);
+    counters.add(renamed, "FraDealNumber");
+    ASSERT_EQ(store.open(file, "20260305"), DayStore::Start::Resumed);
+    long long number = 0;
+    ASSERT_TRUE(renamed.next(number));
+    EXPECT_EQ(number, 21);
+    EXPECT_EQ(counters.lastNumbers(), (std::map<std::string, long long>{{"DealNumber", 21}}));
+    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 class FraNumbersTest : public ::testing::Test
@@ -237,7 +269,7 @@ TEST_F(FraRunningNumbersTest, NoDealWithoutADealNumber)
     ASSERT_TRUE(inquiries.quote(inquiries.houseAnswerer("0002"), serial, quote, 'S', 17000, "05.0",
                                 out, error))
         << error;
-    counter("FraDealNumber").continueAfter(999999);
+    counter("DealNumber").continueAfter(999999);
 
     auto codes = [](const std::vector<Envelope> &got) {
         std::string s;

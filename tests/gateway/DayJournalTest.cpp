@@ -5,6 +5,8 @@
 // were at the stop.
 #include "GatewayTestSupport.h"
 #include "KorzgwDay.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/IrsPublicBook.h"
 #include "exchange/markets/MarketBoard.h"
 
@@ -57,8 +59,9 @@ std::string shownDeals(KorzgwDay &day)
     std::string text, code;
     for (const char *key : {"000110001", "000220001", "0001?????"}) {
         const std::string user = key[3] == '2' ? "dealer2" : "dealer1";
-        text += std::string("FRA deals ") + key + "\n" + day.deals.query(user, key, code) +
-                std::string("IRS deals ") + key + "\n" + day.deals.irsQuery(user, key, code);
+        text += std::string("FRA deals ") + key + "\n" +
+                day.deals.query(kFraDeals, user, key, code) + std::string("IRS deals ") + key +
+                "\n" + day.deals.query(kIrsDeals, user, key, code);
     }
     MarketBoard &fraBoard = day.fra.board(), &irsBoard = day.exchange.irsBoard();
     text += "FRA market\n" + fraBoard.marketFile() + "FRA 010306\n" +
@@ -119,7 +122,7 @@ TEST_F(DayJournalTest, APassWritesOnlyWhatItChanged)
     const std::string first = fileText(file());
     EXPECT_EQ(
         changesOf(first, start.size()),
-        (std::vector<std::string>{"+ put counters FraTradeTicket", "+ put counters FraDealNumber",
+        (std::vector<std::string>{"+ put counters FraTradeTicket", "+ put counters DealNumber",
                                   "+ put fra-deals 5", ". put fra-books 00004"}));
     // The rest of it: the quote leaves the book. The IRS sample quote 00022
     // (1) in another pass.
@@ -128,9 +131,9 @@ TEST_F(DayJournalTest, APassWritesOnlyWhatItChanged)
     ASSERT_TRUE(store.flush());
     EXPECT_EQ(changesOf(fileText(file()), first.size()),
               (std::vector<std::string>{
-                  "+ put counters FraTradeTicket", "+ put counters FraDealNumber",
-                  "+ put fra-deals 6", "+ del fra-books 00004", "+ put counters IrsTradeTicket",
-                  "+ put irs-deals 3", "+ del irs-books 00022", ". put irs-board 3"}));
+                  "+ put counters FraTradeTicket", "+ put counters DealNumber", "+ put fra-deals 6",
+                  "+ del fra-books 00004", "+ put counters IrsTradeTicket", "+ put irs-deals 3",
+                  "+ del irs-books 00022", ". put irs-board 3"}));
 }
 
 TEST_F(DayJournalTest, APassAKillCutShortIsLeftOutWhole)
@@ -169,7 +172,7 @@ TEST_F(DayJournalTest, APassAKillCutShortIsLeftOutWhole)
                   std::string::npos)
             << again.logText();
         // The day as the first pass left it; the second's number was never told.
-        EXPECT_EQ(again.deals.fraDeals().back().number, firstDeal);
+        EXPECT_EQ(again.deals.deals(kFraDeals).back().number, firstDeal);
         EXPECT_EQ(again.fra.side("01", "0306", 'S')[0].quantity, 5);
         EXPECT_EQ(trade(again.fra, "00002", 1), secondDeal);
     }
@@ -190,10 +193,10 @@ TEST_F(DayJournalTest, TheFormerFormIsReadAndKeptAsAJournal)
                                  "section [later-desk] has no owner here; it is kept as it was"})
             EXPECT_NE(day.logText().find(said), std::string::npos) << day.logText();
         // The sample's deals and korzgw's own of that day, and its inquiry.
-        ASSERT_EQ(day.deals.fraDeals().size(), 5u);
-        EXPECT_EQ(day.deals.fraDeals().back().number, 7);
-        ASSERT_EQ(day.deals.irsDeals().size(), 3u);
-        EXPECT_EQ(day.deals.irsDeals().back().number, 8);
+        ASSERT_EQ(day.deals.deals(kFraDeals).size(), 5u);
+        EXPECT_EQ(day.deals.deals(kFraDeals).back().number, 7);
+        ASSERT_EQ(day.deals.deals(kIrsDeals).size(), 3u);
+        EXPECT_EQ(day.deals.deals(kIrsDeals).back().number, 8);
         EXPECT_EQ(day.inquiries.inquiries().size(), 1u);
         EXPECT_EQ(day.logic.dayCounters().lastNumbers().at("FraBookTicket"), 81);
         EXPECT_EQ(resendOfTheKeptRequest(day), std::vector<std::string>{"1202 as first answered"});
@@ -220,7 +223,7 @@ TEST_F(DayJournalTest, TheFormerFormIsReadAndKeptAsAJournal)
     }
     KorzgwDay again(onDay(5, 13, 5));
     ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
-    EXPECT_EQ(again.deals.irsDeals().size(), 3u + passes);
+    EXPECT_EQ(again.deals.deals(kIrsDeals).size(), 3u + passes);
     EXPECT_EQ(resendOfTheKeptRequest(again), std::vector<std::string>{"1202 as first answered"});
     EXPECT_NE(fileText(file()).find(kept), std::string::npos);
 }

@@ -10,7 +10,9 @@
 #include "LongestMessage.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraDesk.h"
 #include "exchange/markets/FraInquiries.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/IrsInquiries.h"
 
 #include <gtest/gtest.h>
@@ -465,9 +467,9 @@ TEST(IrsInquiryDealTest, TheOwnDealCarriesTenorMaturityAndNotional)
     EXPECT_EQ(line(alice[2], 68, 71), "0002");
     EXPECT_EQ(line(alice[2], 82, 86), "Q0001");
     // Not among the FRA deals (the FRA board and quota).
-    EXPECT_EQ(exchange.deals().irsDeals().size(), 1u);
-    for (const DayDeal &d : exchange.deals().fraDeals())
-        EXPECT_NE(d.deal.contract, "0206");
+    EXPECT_EQ(exchange.deals().deals(kIrsDeals).size(), 1u);
+    for (const DayDeal &d : exchange.deals().deals(kFraDeals))
+        EXPECT_NE(d.deal.instrument(), "0206");
 }
 
 TEST(IrsInquiryDealTest, TheMaturityIsTheTenorAfterTheDay)

@@ -4,8 +4,10 @@
 #include "exchange/ExchangeAssembly.h"
 #include "GatewayTestSupport.h"
 #include "exchange/SuspendedLists.h"
+#include "exchange/markets/FraDesk.h"
 #include "exchange/markets/FraInquiries.h"
 #include "exchange/markets/FraMarket.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 
@@ -36,7 +38,7 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     EXPECT_EQ(out[1].record.substr(18, 4), "1000");
     // The sample quotes, deals, closes and lists are the day's first.
     EXPECT_EQ(exchange.fra().side("01", "0306", 'B').size(), 2u);
-    EXPECT_FALSE(exchange.deals().fraDeals().empty());
+    EXPECT_FALSE(exchange.deals().deals(kFraDeals).empty());
     long long close = 0;
     EXPECT_TRUE(exchange.fra().board().previousClose("01", "0306", close));
     EXPECT_FALSE(exchange.suspended().list("0002", "FRA").empty());
@@ -74,7 +76,7 @@ TEST(ExchangeAssemblyTest, ATestsOwnMarketStartsEmpty)
     korztest::Exchange exchange{data, &korztest::nineThirty};
     EXPECT_TRUE(exchange.fra().side("01", "0306", 'B').empty());
     EXPECT_TRUE(exchange.irs().side("01", "0203", 'B').empty());
-    EXPECT_TRUE(exchange.deals().fraDeals().empty());
+    EXPECT_TRUE(exchange.deals().deals(kFraDeals).empty());
     EXPECT_TRUE(exchange.inquiries().inquiries().empty());
     EXPECT_EQ(exchange.logic().data().users().size(), 1u);
 }

@@ -5,6 +5,8 @@
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
 #include "stores/MarketBook.h"
 
 #include <algorithm>
@@ -190,15 +192,15 @@ TEST_F(FraMarketTest, RangeRule0048OnAChangedQuote)
         l.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
         std::vector<Envelope> ignored;
         if (c.dealtToday) {
-            FraDeal d;
+            Deal d;
             d.buyer = {"", "0002", "T0001"};
             d.seller = {"", "0003", "Q0001"};
             d.index = "01";
-            d.contract = "0306";
+            d.key = {"0306"};
             d.rate = 17200;
             d.quantity = 2.5;
             d.time = "091500";
-            f.deals().fraDealMade(d, false, ignored);
+            f.deals().dealMade(kFraDeals, d, false, ignored);
         }
         // Alice's buy at 1.65, posted without a range.
         l.receive("T1",

@@ -6,8 +6,10 @@
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/FraDesk.h"
 #include "exchange/markets/FraInquiries.h"
 #include "exchange/markets/FraMarket.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/IrsInquiries.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/DayStore.h"
@@ -86,7 +88,7 @@ class KorzgwDay
     std::string dealsOf(const std::string &user, const std::string &key)
     {
         std::string code;
-        return deals.query(user, key, code);
+        return deals.query(kFraDeals, user, key, code);
     }
     std::string logText() const
     {

@@ -6,7 +6,9 @@
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/FraDesk.h"
 #include "exchange/markets/FraMarket.h"
+#include "exchange/markets/IrsDesk.h"
 #include "stores/FileCatalog.h"
 
 #include <gtest/gtest.h>
@@ -235,16 +237,16 @@ TEST(MarketBoardDeals, TheSampleDealsAreOnTheBoard)
                   "001.6300001.6300001.6300" + blank + "000001000\r\n" + "030306" +
                   "001.5500001.5500001.5500" + blank + "000000300\r\n");
     // A deal of 2.5 on 3x6 counts 250 hundredths.
-    FraDeal d;
+    Deal d;
     d.buyer = {"", "0002", "T0009"};
     d.seller = {"", "0004", "Q0001"};
     d.index = "01";
-    d.contract = "0306";
+    d.key = {"0306"};
     d.rate = 16900;
     d.quantity = 2.5;
     d.time = "120000";
     std::vector<Envelope> out;
-    deals.fraDealMade(d, false, out);
+    deals.dealMade(kFraDeals, d, false, out);
     EXPECT_EQ(fra.board().marketFile().substr(0, 47),
               "010306" + std::string("001.6900001.6900001.6800") + blank + "000000750");
 }

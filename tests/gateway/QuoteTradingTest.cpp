@@ -9,7 +9,9 @@
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/FraDesk.h"
 #include "exchange/markets/FraMarket.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/GatewayText.h"
 
@@ -410,7 +412,7 @@ TEST(IrsDealTest, ADealGoesIntoEachPartysDealsQuotaAndTheBoard)
             EXPECT_EQ(u->quotaUsed[c.band], c.used) << user << " " << c.tenor;
         }
     }
-    EXPECT_EQ(exchange.deals().irsDeals().size(), 2u);
+    EXPECT_EQ(exchange.deals().deals(kIrsDeals).size(), 2u);
     EXPECT_EQ(exchange.irs().side("01", "0203", 'B').front().quantity, 3);
 }
 
@@ -419,7 +421,7 @@ TEST(IrsDealTest, TheTenorsQuotaBand)
     const std::pair<const char *, size_t> bands[] = {{"01", 3}, {"02", 4}, {"03", 5},
                                                      {"05", 7}, {"07", 8}, {"10", 8}};
     for (const auto &b : bands)
-        EXPECT_EQ(DealFile::irsQuotaBand(b.first), b.second) << b.first;
+        EXPECT_EQ(irsQuotaBand(b.first), b.second) << b.first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, QuoteTradingTest, ::testing::ValuesIn(kDesks),

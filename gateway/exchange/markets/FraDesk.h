@@ -1,10 +1,12 @@
 // The FRA desk as korzgw's exchange knows it: how its records write a rate,
 // and its desk table (the function codes of its quote and trade records, the
 // rights that let a dealer and his firm trade it, the contract field that
-// names a book, its running numbers and control commands).
+// names a book, its running numbers and control commands), and the table of
+// its deals.
 #ifndef KORZGW_FRADESK_H
 #define KORZGW_FRADESK_H
 
+#include "exchange/markets/DealDesk.h"
 #include "exchange/markets/QuoteDesk.h"
 
 #include <string>
@@ -24,6 +26,8 @@ inline std::string fraRateText(long long rate)
 }
 
 extern const QuoteDesk kFraDesk;
+// Its deals: an FRA deal's key is its contract ("0306"), its quantity 億元.
+extern const DealDesk kFraDeals;
 
 } // namespace korzgw
 

@@ -8,16 +8,16 @@ namespace korzgw
 {
 
 FraMarket::FraMarket(ExchangeLogic &logic)
-    : QuoteMarket(logic, kFraDesk), board_(logic), ownDeals_(new DealFile(logic)),
+    : QuoteMarket(logic, kFraDesk), board_(logic), ownDeals_(new DealFile(logic, {&kFraDeals})),
       deals_(ownDeals_.get())
 {
-    board_.readDeals(*deals_);
+    board_.readDeals(*deals_, kFraDeals);
 }
 
 void FraMarket::useDeals(DealFile &deals)
 {
     deals_ = &deals;
-    board_.readDeals(deals);
+    board_.readDeals(deals, kFraDeals);
 }
 
 bool FraMarket::load(const std::string &quoteFile, const std::string &previousDeals,
@@ -39,7 +39,7 @@ bool FraMarket::load(const std::string &quoteFile, const std::string &previousDe
 
 bool FraMarket::lastRate(const Key &key, long long &rate) const
 {
-    return deals_->lastFraRate(key.index, key.instrument, rate) ||
+    return deals_->lastRate(kFraDeals, key.index, key.instrument, rate) ||
            board_.previousClose(key.index, key.instrument, rate);
 }
 
@@ -47,11 +47,12 @@ int FraMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const 
                         const std::string &time, std::vector<Envelope> &out)
 {
     // The deal in each party's deals of the day.
-    FraDeal d;
+    Deal d;
     d.index = key.index;
-    d.contract = key.instrument;
+    d.key = {key.instrument};
     d.rate = q.rate;
     d.quantity = quantity;
+    d.date = logic_.today();
     d.time = time;
     // The quote's owner buys on a buy quote; the taker does the opposite.
     const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
@@ -60,7 +61,7 @@ int FraMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const 
     const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
     d.buyer = key.side == 'B' ? owner : takerParty;
     d.seller = key.side == 'B' ? takerParty : owner;
-    return deals_->fraDealMade(d, key.side != 'B', out);
+    return deals_->dealMade(kFraDeals, d, key.side != 'B', out);
 }
 
 void FraMarket::dealShown(const Key &key, std::vector<Envelope> &out)
@@ -72,16 +73,17 @@ void FraMarket::offBookDeal(const std::string &index, const std::string &contrac
                             long long rate, double notional, const DealParty &quoter,
                             const DealParty &taker, std::vector<Envelope> &out)
 {
-    FraDeal d;
+    Deal d;
     d.index = index;
-    d.contract = contract;
+    d.key = {contract};
     d.rate = rate;
     d.quantity = notional;
+    d.date = logic_.today();
     d.time = logic_.hhmmss();
     // The quoter buys on a buy quote.
     d.buyer = quoteSide == 'B' ? quoter : taker;
     d.seller = quoteSide == 'B' ? taker : quoter;
-    deals_->fraDealMade(d, quoteSide != 'B', out);
+    deals_->dealMade(kFraDeals, d, quoteSide != 'B', out);
     board_.dealt(index, contract, out);
 }
 

@@ -1,6 +1,7 @@
 #include "exchange/markets/IrsInquiries.h"
 
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/IrsDesk.h"
 #include "stores/GatewayText.h"
 
 #include <cstdlib>
@@ -15,7 +16,7 @@ IrsInquiries::IrsInquiries(ExchangeLogic &logic, QuoteMarket &irs, DealFile &dea
 
 std::string IrsInquiries::maturity(const LocalTime &today, const std::string &tenor)
 {
-    return DealFile::irsMaturity(
+    return irsMaturity(
         zeroPadded(today.year, 4) + zeroPadded(today.month, 2) + zeroPadded(today.day, 2), tenor);
 }
 
@@ -23,17 +24,17 @@ void IrsInquiries::dealt(const DeskInquiry &inq, const InquiryQuote &q, const De
                          const DealParty &taker, std::vector<Envelope> &out)
 {
     // No quote set: the inquiry's tenor of years and months and its amount.
-    IrsDeal d;
+    Deal d;
     d.index = inq.index;
-    d.tenor = inq.contract;
+    d.key = {inq.contract, std::string()};
     d.rate = q.rate;
-    d.amount = std::strtod(q.amount.c_str(), nullptr);
+    d.quantity = std::strtod(q.amount.c_str(), nullptr);
     d.date = logic_.today();
     d.time = logic_.hhmmss();
     // The quoter buys on a buy quote.
     d.buyer = q.side == 'B' ? quoter : taker;
     d.seller = q.side == 'B' ? taker : quoter;
-    deals_.irsDealMade(d, q.side != 'B', out);
+    deals_.dealMade(kIrsDeals, d, q.side != 'B', out);
 }
 
 bool IrsInquiries::mayDeal() const

@@ -19,12 +19,12 @@ IrsMarket::IrsMarket(ExchangeLogic &logic, DealFile &deals)
 int IrsMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
                         const std::string &time, std::vector<Envelope> &out)
 {
-    IrsDeal d;
+    Deal d;
     d.index = key.index;
-    d.tenor = key.instrument.substr(0, irsmarket::kTenorWidth);
-    d.set = key.instrument.substr(irsmarket::kTenorWidth);
+    d.key = {key.instrument.substr(0, irsmarket::kTenorWidth),
+             key.instrument.substr(irsmarket::kTenorWidth)};
     d.rate = q.rate;
-    d.units = quantity;
+    d.quantity = quantity;
     d.date = logic_.today();
     d.time = time;
     // The quote's owner buys on a buy quote; the taker does the opposite.
@@ -34,7 +34,7 @@ int IrsMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const 
     const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
     d.buyer = key.side == 'B' ? owner : takerParty;
     d.seller = key.side == 'B' ? takerParty : owner;
-    return deals_.irsDealMade(d, key.side != 'B', out);
+    return deals_.dealMade(kIrsDeals, d, key.side != 'B', out);
 }
 
 } // namespace korzgw

@@ -234,8 +234,8 @@ std::map<std::string, MarketBoard::Today> MarketBoard::today() const
 {
     std::map<std::string, Today> days;
     if (deals_)
-        for (const DayDeal &m : deals_->fraDeals())
-            addDay(days, BoardDeal{m.deal.index, m.deal.contract, m.deal.time, m.deal.rate,
+        for (const DayDeal &m : deals_->deals(*dealDesk_))
+            addDay(days, BoardDeal{m.deal.index, m.deal.instrument(), m.deal.time, m.deal.rate,
                                    m.deal.quantity});
     for (const BoardDeal &d : own_)
         addDay(days, d);

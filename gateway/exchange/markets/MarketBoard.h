@@ -67,8 +67,13 @@ class MarketBoard
     // The day before's close of a contract; false when it had none.
     bool previousClose(const std::string &index, const std::string &contract,
                        long long &rate) const;
-    // Where the day's FRA deals are; they must outlive the board's use of them.
-    void readDeals(const DealFile &deals) { deals_ = &deals; }
+    // Where the day's deals of the desk are; they must outlive the board's
+    // use of them.
+    void readDeals(const DealFile &deals, const DealDesk &desk)
+    {
+        deals_ = &deals;
+        dealDesk_ = &desk;
+    }
     // The query handlers and the two files in the catalog.
     void install(FileCatalog &catalog);
     // The board's own deals kept in the day store under this section.
@@ -149,6 +154,7 @@ class MarketBoard
     const MarketBoardDesk &desk_;
     const Fields f_;
     const DealFile *deals_ = nullptr;
+    const DealDesk *dealDesk_ = nullptr;
     // The deals the board keeps itself, oldest first.
     std::vector<BoardDeal> own_;
     // The day store's section of own_ (empty: not kept).
