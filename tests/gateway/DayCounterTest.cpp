@@ -241,7 +241,7 @@ TEST_F(FraRunningNumbersTest, KorzgwsOwnNumbersStopAtTheirWidths)
     // Its quote tickets on an inquiry, Q9001 to Q9999.
     ASSERT_EQ(ask("0002", "I0001"), "0000");
     serial = inquiries.inquiries().back().counterparties[0].serial;
-    const FraAnswerer house = inquiries.houseAnswerer("0002");
+    const InquiryAnswerer house = inquiries.houseAnswerer("0002");
     counter("FraHouseQuoteTicket").continueAfter(998);
     ASSERT_TRUE(inquiries.quote(house, serial, ticket, 'B', 16500, "05.0", out, error)) << error;
     EXPECT_EQ(ticket, "Q9999");
@@ -286,7 +286,7 @@ TEST_F(FraRunningNumbersTest, NoDealWithoutADealNumber)
               "1117/" + kUsedUp + " ");
     EXPECT_FALSE(fra.trade(book, 1, "0002", out, trade, error));
     EXPECT_EQ(fra.side("01", "0306", 'S').front().quantity, 5);
-    EXPECT_EQ(inquiries.findQuote(serial, quote)->state, FraInquiryQuote::State::Live);
+    EXPECT_EQ(inquiries.findQuote(serial, quote)->state, InquiryQuote::State::Live);
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 #include "exchange/DayCounter.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/ResendMemory.h"
+#include "exchange/markets/DeskInquiryAnswers.h"
 #include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraInquiryAnswers.h"
 #include "exchange/markets/FraMarket.h"
 #include "stores/DeskMarket.h"
 #include "stores/MarketBook.h"
@@ -78,7 +78,7 @@ class FraHostileRequestsTest : public ::testing::Test
     ExchangeLogic *logic = nullptr;
     FraMarket *fra = nullptr;
     FraInquiries *inquiries = nullptr;
-    FraInquiryAnswers *answers = nullptr;
+    DeskInquiryAnswers *answers = nullptr;
 };
 
 TEST_F(FraHostileRequestsTest, AQuoteOnWhatTheMarketDoesNotHaveIsRefusedAndNotBroadcast)
@@ -197,7 +197,7 @@ TEST_F(FraHostileRequestsTest, InquiryQuotesAndTradesOutsideTheRateRangeAreRefus
                                          "000.0000");
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].record.substr(0, 4) + out[0].record.substr(18, 4), "1117" + kOutOfRange);
-    EXPECT_EQ(inquiries->findQuote(serial, "Q0001")->state, FraInquiryQuote::State::Live);
+    EXPECT_EQ(inquiries->findQuote(serial, "Q0001")->state, InquiryQuote::State::Live);
 }
 
 TEST_F(FraHostileRequestsTest, TheControlCommandsKeepToTheMarketToo)

@@ -83,8 +83,8 @@ class FraInquiriesTest : public ::testing::Test
         return "111600000103" + kTime + "0000" + flag + "00012" + tradeTicket + serial + quote +
                rate;
     }
-    FraAnswerer bob() const { return {"bob", "0002", "Bob", "00000104"}; }
-    FraAnswerer carol() const { return {"carol", "0003", "Carol", "00000204"}; }
+    InquiryAnswerer bob() const { return {"bob", "0002", "Bob", "00000104"}; }
+    InquiryAnswerer carol() const { return {"carol", "0003", "Carol", "00000204"}; }
     // Sends the inquiry to 0002 and 0003; the serials they got.
     void sendInquiry()
     {
@@ -95,7 +95,7 @@ class FraInquiriesTest : public ::testing::Test
         serialCarol = to(out, "T3")[0].substr(22, 5);
     }
     // A quote of 2.5億 on the inquiry of 5.0億 (unless amount says otherwise).
-    std::string quote(const FraAnswerer &who, const std::string &serial, std::string ticket,
+    std::string quote(const InquiryAnswerer &who, const std::string &serial, std::string ticket,
                       char side, long long rate, std::vector<Envelope> &out,
                       const std::string &amount = "02.5")
     {
@@ -222,7 +222,7 @@ TEST_F(FraInquiriesTest, ATradeDealsOnceWithBothParties)
     EXPECT_EQ(b[1].substr(22 + 35, 5), "0104B");
     EXPECT_EQ(alice[2].substr(22 + 35, 5), "0104S");
     EXPECT_EQ(alice[2].substr(22 + 43, 15), "001.6500   2.50");
-    EXPECT_EQ(inquiries.findQuote(serialBob, "Q0001")->state, FraInquiryQuote::State::Dealt);
+    EXPECT_EQ(inquiries.findQuote(serialBob, "Q0001")->state, InquiryQuote::State::Dealt);
 
     // A resend gets the same answers and deals nothing more.
     const auto again = logic.receive("T1", trade(serialBob, "Q0001", "001.6500", "T0002", 'Y'));

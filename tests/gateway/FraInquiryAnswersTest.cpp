@@ -3,11 +3,11 @@
 // (1118 -> 1106), withdraws (1108 -> 1113) and declines (1103), each told to
 // the inquirer; the validity's end (1119) and the deal (1220) reach the
 // answer window; korzgw's own inquirer asks and trades.
-#include "exchange/markets/FraInquiryAnswers.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DeskInquiryAnswers.h"
 #include "exchange/markets/FraControlVerbs.h"
 #include "exchange/markets/FraInquiries.h"
 #include "exchange/markets/FraMarket.h"
@@ -88,7 +88,7 @@ class FraInquiryAnswersTest : public ::testing::Test
     ExchangeLogic &logic = exchange.logic();
     FraMarket &fra = exchange.fra();
     FraInquiries &inquiries = exchange.inquiries();
-    FraInquiryAnswers &answers = exchange.answers();
+    DeskInquiryAnswers &answers = exchange.answers();
     std::vector<std::string> logged;
 };
 

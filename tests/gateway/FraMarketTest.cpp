@@ -271,7 +271,7 @@ TEST_F(FraMarketTest, EqualRatesKeepTheirTimeOrder)
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(out[0].record.substr(18, 4), "0000");
         std::vector<std::string> owners;
-        for (const FraQuote &q : fra.side("01", "0306", 'B'))
+        for (const BookQuote &q : fra.side("01", "0306", 'B'))
             owners.push_back(q.user);
         EXPECT_EQ(owners, s.owners);
         // The book every dealer is sent lists them in that order.

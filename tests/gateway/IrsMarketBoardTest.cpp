@@ -6,6 +6,7 @@
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/FraMarket.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/MarketBoard.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"

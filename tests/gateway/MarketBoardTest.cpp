@@ -80,7 +80,7 @@ class MarketBoardTest : public ::testing::Test
         logic.receive("T1", "100100000001" + logic.hhmmss() + "0000N" + "0000" + n + quote +
                                 contract + "S" + "005" + rate + "N00001000");
         std::string ticket;
-        for (const FraQuote &q : fra.side("01", contract, 'S'))
+        for (const BookQuote &q : fra.side("01", contract, 'S'))
             if (q.ticket == quote)
                 ticket = q.bookTicket;
         ASSERT_FALSE(ticket.empty()) << quote;
@@ -255,7 +255,7 @@ TEST_F(MarketBoardTest, ABadSampleRowIsRefused)
 {
     for (const char *row : {"FRA,1,0306,001.7,,,,1", "FRA,01,0306,x,,,,1", "FRA,01,0306,,,,,",
                             "FRA,01,03x6,,,,,000100"}) {
-        MarketBoard board(logic);
+        MarketBoard board(logic, kFraBoard);
         std::string error;
         EXPECT_FALSE(board.loadPrevious(
             std::string("product,index,contract,high,low,close,average,volume\n") + row, error))

@@ -1,6 +1,7 @@
 #include "exchange/markets/FraDesk.h"
 
 #include "exchange/markets/DealFile.h"
+#include "stores/DeskMarket.h"
 #include "stores/GatewayText.h"
 
 #include <cmath>
@@ -110,6 +111,50 @@ const DealDesk kFraDeals = {
     &fraDayFields,         // dayFields
     &fraReadDay,           // readDay
     "an FRA deal",         // dayName
+};
+
+bool fraInquiryContract(const std::string &contract)
+{
+    if (contract.size() != 4 || !allDigits(contract))
+        return false;
+    const int start = std::atoi(contract.substr(0, 2).c_str());
+    const int end = std::atoi(contract.substr(2).c_str());
+    return start >= 1 && end > start;
+}
+
+const InquiryDesk kFraInquiryDesk = {
+    kFraDesk,
+    "1",
+    "FraContract",
+    "FraStartMonth",
+    "FraEndMonth",
+    &fraInquiryContract,
+    kFraInquiries,
+    "FraIOINumber",
+    "FraQuoteNumber",
+    "FraTradeNumber",
+    "FraInquirySerial",
+    "FraHouseInquiry",
+    "FraHouseQuoteTicket",
+    "fra-inquiries",
+    "fra-inquiry-resends",
+    "fra-",
+    "CONTRACT",
+};
+
+const MarketBoardDesk kFraBoard = {
+    "FRA", // product
+    "0514",
+    "0515",
+    "0516",
+    "0517",
+    "0518", // codes
+    "515",
+    "518",                                                          // files
+    "contract",                                                     // keyColumn
+    {{"StartMonth", nullptr, 2, {}}, {"EndMonth", nullptr, 2, {}}}, // keyParts
+    -1,                                                             // unitPart
+    "0003",                                                         // unreadableKey
 };
 
 } // namespace korzgw

@@ -1,5 +1,7 @@
 #include "exchange/markets/FraInquiries.h"
 
+#include "exchange/markets/FraDesk.h"
+
 #include "exchange/markets/FraMarket.h"
 
 #include <cstdlib>

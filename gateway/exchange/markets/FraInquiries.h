@@ -11,11 +11,6 @@ namespace korzgw
 
 class FraMarket;
 
-using FraAnswerer = InquiryAnswerer;
-using FraInquiryQuote = InquiryQuote;
-using FraInquiryCounterparty = InquiryCounterparty;
-using FraInquiry = DeskInquiry;
-
 class FraInquiries : public DeskInquiries
 {
   public:

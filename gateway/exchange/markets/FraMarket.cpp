@@ -8,8 +8,8 @@ namespace korzgw
 {
 
 FraMarket::FraMarket(ExchangeLogic &logic)
-    : QuoteMarket(logic, kFraDesk), board_(logic), ownDeals_(new DealFile(logic, {&kFraDeals})),
-      deals_(ownDeals_.get())
+    : QuoteMarket(logic, kFraDesk), board_(logic, kFraBoard),
+      ownDeals_(new DealFile(logic, {&kFraDeals})), deals_(ownDeals_.get())
 {
     board_.readDeals(*deals_, kFraDeals);
 }
@@ -31,7 +31,7 @@ bool FraMarket::load(const std::string &quoteFile, const std::string &previousDe
     while (std::getline(deals, line)) {
         long long rate = 0;
         // time, ticket, buyer, seller, then the instrument: index and contract
-        if (line.size() >= 42 && parseFraRate(line.substr(31, 8), rate))
+        if (line.size() >= 42 && parseQuoteRate(line.substr(31, 8), rate))
             board_.setClose(line.substr(19, 2), line.substr(21, 4), rate);
     }
     return true;

@@ -20,8 +20,6 @@
 namespace korzgw
 {
 
-using FraQuote = BookQuote;
-
 class FraMarket : public QuoteMarket
 {
   public:

@@ -1,6 +1,7 @@
 #include "exchange/markets/IrsDesk.h"
 
 #include "exchange/markets/DealFile.h"
+#include "stores/DeskMarket.h"
 #include "stores/GatewayText.h"
 
 #include <algorithm>
@@ -174,6 +175,48 @@ const DealDesk kIrsDeals = {
     &irsDayFields,           // dayFields
     &irsReadDay,             // readDay
     "an IRS deal",           // dayName
+};
+
+bool irsInquiryTenor(const std::string &tenor)
+{
+    return tenor.size() == 4 && allDigits(tenor) && tenor != "0000";
+}
+
+const InquiryDesk kIrsInquiryDesk = {
+    kIrsDesk,
+    "2",
+    "IrsInquiryTenor",
+    "IrsTenorYears",
+    "IrsTenorMonths",
+    &irsInquiryTenor,
+    kIrsInquiries,
+    "IrsIOINumber",
+    "IrsQuoteNumber",
+    "IrsTradeNumber",
+    "IrsInquirySerial",
+    "IrsHouseInquiry",
+    "IrsHouseQuoteTicket",
+    "irs-inquiries",
+    "irs-inquiry-resends",
+    "irs-",
+    "TENOR",
+};
+
+// A 0537 that names no tenor, set or index the board has is answered "0002",
+// whatever is wrong with it.
+const MarketBoardDesk kIrsBoard = {
+    "IRS", // product
+    "0534",
+    "0535",
+    "0536",
+    "0537",
+    "0538", // codes
+    "535",
+    "538",                                                                // files
+    nullptr,                                                              // keyColumn
+    {{"IrsTenor", "tenor", 2, {}}, {"QuoteSet", "set", 2, {"03", "05"}}}, // keyParts
+    1,                                                                    // unitPart
+    "0002",                                                               // unreadableKey
 };
 
 } // namespace korzgw

@@ -5,6 +5,8 @@
 #define KORZGW_IRSDESK_H
 
 #include "exchange/markets/DealDesk.h"
+#include "exchange/markets/InquiryDesk.h"
+#include "exchange/markets/MarketBoardDesk.h"
 #include "exchange/markets/QuoteDesk.h"
 
 #include <string>
@@ -17,6 +19,12 @@ extern const QuoteDesk kIrsDesk;
 // quantity the units of the set; a deal on an inquiry has the tenor of years
 // and months ("0206"), no set, and its notional in 億元 as its quantity.
 extern const DealDesk kIrsDeals;
+// Its inquiries: an inquiry's instrument is a tenor "0206", years and months
+// of two digits each, not both 0 (the months of a year are the market's rule).
+bool irsInquiryTenor(const std::string &tenor);
+extern const InquiryDesk kIrsInquiryDesk;
+// Its market board: a row is a rate index, a tenor and a quote set.
+extern const MarketBoardDesk kIrsBoard;
 
 // The user's quota (of nine) that an IRS deal of the tenor (years) uses:
 // one per year up to 5 years, then one for the longer tenors.

@@ -43,7 +43,7 @@ class MarketBoard
     };
 
     // The desk table must outlive the board.
-    explicit MarketBoard(ExchangeLogic &logic, const MarketBoardDesk &desk = kFraBoard);
+    MarketBoard(ExchangeLogic &logic, const MarketBoardDesk &desk);
 
     const MarketBoardDesk &desk() const { return desk_; }
 

@@ -2,7 +2,8 @@
 // board (MarketBoard) the board of one desk. It names the board's function
 // codes and files, the fields that hold the instrument's key parts in the
 // detail query and the broadcast, the columns of the sample market that hold
-// them, and how a deal's quantity becomes 億元. Each desk has one table; what
+// them, and how a deal's quantity becomes 億元. Each desk has one table, in
+// its desk file; what
 // differs between the desks' boards is here, never in the shared code.
 #ifndef KORZGW_MARKETBOARDDESK_H
 #define KORZGW_MARKETBOARDDESK_H
@@ -42,9 +43,6 @@ struct MarketBoardDesk {
     // The answer to a detail query whose key the desk cannot read.
     const char *unreadableKey;
 };
-
-extern const MarketBoardDesk kFraBoard;
-extern const MarketBoardDesk kIrsBoard;
 
 } // namespace korzgw
 
