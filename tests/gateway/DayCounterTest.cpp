@@ -6,8 +6,10 @@
 #include "GatewayTestSupport.h"
 #include "exchange/DayCounters.h"
 #include "exchange/ExchangeLogic.h"
-#include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/DayStore.h"
 
 #include <gtest/gtest.h>
@@ -93,13 +95,13 @@ class FraNumbersTest : public ::testing::Test
     {
         std::string error;
         // The day's book tickets have come up to 99998.
-        ASSERT_TRUE(fra.load("010306"
-                             "99998"
-                             "0002"
-                             "001.6000"
-                             "005" +
-                                 std::string(20, ' ') + "\r\n",
-                             "", error))
+        ASSERT_TRUE(fra.loadQuotes("010306"
+                                   "99998"
+                                   "0002"
+                                   "001.6000"
+                                   "005" +
+                                       std::string(20, ' ') + "\r\n",
+                                   error))
             << error;
         logic.receive("KORZT011", "0201VQR     0929590000" + pad("dealer1", 8) +
                                       pad("pass1111", 8) + "000102100");
@@ -114,7 +116,7 @@ class FraNumbersTest : public ::testing::Test
 
     korztest::Exchange exchange{numberMarket(), &korztest::nineThirty};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
 };
 
 TEST_F(FraNumbersTest, BookTicketsStopAt99999)
@@ -145,9 +147,9 @@ TEST_F(FraNumbersTest, BookTicketsStopAt99999)
 TEST(FraTradeTicketsTest, TradeTicketsStopAt9999)
 {
     korztest::Exchange exchange{numberMarket(), &korztest::nineThirty};
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
     std::string error, ticket, trade, last;
-    ASSERT_TRUE(fra.load("", "", error)) << error;
+    ASSERT_TRUE(fra.loadQuotes("", error)) << error;
     std::vector<Envelope> out;
     int made = 0;
     bool refused = false;
@@ -178,7 +180,7 @@ class FraRunningNumbersTest : public ::testing::Test
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(fra.load("", "", error)) << error;
+        ASSERT_TRUE(fra.loadQuotes("", error)) << error;
         logic.receive("KORZT011", "0201VQR     0929590000" + pad("dealer1", 8) +
                                       pad("pass1111", 8) + "000102100");
         logic.receive("KORZT021", "0201VQR     0929590000" + pad("dealer2", 8) +
@@ -210,8 +212,8 @@ class FraRunningNumbersTest : public ::testing::Test
 
     korztest::Exchange exchange{numberMarket(), &korztest::nineThirty};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
-    FraInquiries &inquiries = exchange.inquiries();
+    QuoteMarket &fra = exchange.market(kFraDesk);
+    DeskInquiries &inquiries = exchange.inquiries(kFraDesk);
 };
 
 TEST_F(FraRunningNumbersTest, InquirySerialsStopAt99999)

@@ -5,10 +5,12 @@
 // were at the stop.
 #include "GatewayTestSupport.h"
 #include "KorzgwDay.h"
+#include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/IrsPublicBook.h"
 #include "exchange/markets/MarketBoard.h"
+#include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +65,7 @@ std::string shownDeals(KorzgwDay &day)
                 day.deals.query(kFraDeals, user, key, code) + std::string("IRS deals ") + key +
                 "\n" + day.deals.query(kIrsDeals, user, key, code);
     }
-    MarketBoard &fraBoard = day.fra.board(), &irsBoard = day.exchange.irsBoard();
+    MarketBoard &fraBoard = day.exchange.board(kFraDesk), &irsBoard = day.exchange.board(kIrsDesk);
     text += "FRA market\n" + fraBoard.marketFile() + "FRA 010306\n" +
             fraBoard.detailFile("01", "0306") + "IRS market\n" + irsBoard.marketFile() +
             "IRS 010203\n" + irsBoard.detailFile("01", "0203");

@@ -12,12 +12,10 @@
 #include "exchange/ExchangeLogic.h"
 #include "exchange/ResendMemory.h"
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/DeskInquiryAnswers.h"
 #include "exchange/markets/FraDesk.h"
-#include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraMarket.h"
 #include "exchange/markets/IrsDesk.h"
-#include "exchange/markets/IrsInquiries.h"
 #include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +138,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
         day.deals.dealMade(kIrsDeals, anIrsDeal(), false, out);
         ASSERT_TRUE(day.logic.dayStore().flush());
         irs1 = day.deals.query(kIrsDeals, "dealer1", "000110001", code);
-        board = day.fra.board().marketFile();
+        board = day.exchange.board(kFraDesk).marketFile();
         inquiries = day.inquiries.describe();
     }
     // Three sample deals of dealer1 and his deal of today.
@@ -155,7 +153,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
     EXPECT_NE(again.logText().find("the day 20260305 goes on"), std::string::npos);
     EXPECT_EQ(again.dealsOf("dealer1", "000110001"), deals1);
     EXPECT_EQ(again.dealsOf("dealer2", "000220001"), deals2);
-    EXPECT_EQ(again.fra.board().marketFile(), board);
+    EXPECT_EQ(again.exchange.board(kFraDesk).marketFile(), board);
     EXPECT_EQ(again.inquiries.describe(), inquiries);
     // The login table goes on after the numbers used.
     EXPECT_EQ(again.logic.dayNumber("dealer1", "TicketNumber"), 52);

@@ -7,8 +7,8 @@
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/FraDesk.h"
-#include "exchange/markets/FraMarket.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
@@ -216,7 +216,7 @@ TEST_F(DealFileTest, TheDealQueryAnswersWithTheLinesTheUserMayRead)
 
 TEST_F(DealFileTest, ATradeOnTheBoardIsADealOfTheDay)
 {
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
     logic.receive("T1", "100100000001" + kTime + "0000N00001Q00010306B005001.8500N00001000");
     const std::string ticket = fra.side("01", "0306", 'B').front().bookTicket;
     std::vector<Envelope> out = logic.receive("T2", "120100000007" + kTime + "0000N00042T0007" +
@@ -392,7 +392,7 @@ TEST_F(DealFileTest, TheSampleIrsDealsAreTheFirstOfTheDayWithTheirTraders)
 // the notional the units times the quote set's 億, the maturity from today.
 TEST_F(DealFileTest, ADealOnTheIrsBooksIsAnIrsDealOfTheDay)
 {
-    QuoteMarket &irs = exchange.irs();
+    QuoteMarket &irs = exchange.market(kIrsDesk);
     std::vector<Envelope> out;
     std::string book, trade, error;
     ASSERT_TRUE(irs.postQuote("0002", "01", "0205", 'S', 3, "001.8000", false, out, book, error))

@@ -11,9 +11,8 @@
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/FraDesk.h"
-#include "exchange/markets/FraInquiries.h"
 #include "exchange/markets/IrsDesk.h"
-#include "exchange/markets/IrsInquiries.h"
+#include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -144,13 +143,14 @@ class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
     }
     DeskInquiryAnswers &answers()
     {
-        return GetParam().digit == std::string("1") ? exchange.answers() : exchange.irsAnswers();
+        return GetParam().digit == std::string("1") ? exchange.answers(kFraDesk)
+                                                    : exchange.answers(kIrsDesk);
     }
     DeskInquiries &inquiries()
     {
         return GetParam().digit == std::string("1")
-                   ? static_cast<DeskInquiries &>(exchange.inquiries())
-                   : exchange.irsInquiries();
+                   ? static_cast<DeskInquiries &>(exchange.inquiries(kFraDesk))
+                   : exchange.inquiries(kIrsDesk);
     }
     // Sends the inquiry to 0002 and 0003; the serials they got.
     void sendInquiry()
@@ -443,8 +443,8 @@ TEST(IrsInquiryDealTest, TheOwnDealCarriesTenorMaturityAndNotional)
     const std::string serial = to(sent, "T2")[0].substr(22, 5);
     std::vector<Envelope> out;
     std::string ticket = "Q0001", error;
-    ASSERT_TRUE(exchange.irsInquiries().quote({"bob", "0002", "bob", "00000104"}, serial, ticket,
-                                              'S', 17250, "02.5", out, error))
+    ASSERT_TRUE(exchange.inquiries(kIrsDesk).quote({"bob", "0002", "bob", "00000104"}, serial,
+                                                   ticket, 'S', 17250, "02.5", out, error))
         << error;
     out = logic.receive("T1",
                         "211600000103" + kTime + "0000N00012T0002" + serial + "Q0001" + "001.7250");
@@ -488,7 +488,9 @@ TEST(IrsInquiryDealTest, TheMaturityIsTheTenorAfterTheDay)
         t.year = c.year;
         t.month = c.month;
         t.day = c.day;
-        EXPECT_EQ(IrsInquiries::maturity(t, c.tenor), c.maturity) << c.tenor;
+        char day[16];
+        std::snprintf(day, sizeof day, "%04d%02d%02d", t.year, t.month, t.day);
+        EXPECT_EQ(irsMaturity(day, c.tenor), c.maturity) << c.tenor;
     }
 }
 

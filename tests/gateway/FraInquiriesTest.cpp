@@ -3,13 +3,15 @@
 // (1104, 1107, 1109), a trade on a live quote (1116) deals once (1117, 1220 to
 // both parties, 0522), the deletion (1111) is told to the counterparties
 // (1112), and the scripted counterparty answers after its delay.
-#include "exchange/markets/FraInquiries.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/FraControlVerbs.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +57,7 @@ class FraInquiriesTest : public ::testing::Test
         now.minute = 30;
         now.second = 5;
         std::string error;
-        ASSERT_TRUE(fra.load("", "", error)) << error;
+        ASSERT_TRUE(fra.loadQuotes("", error)) << error;
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
         login("T3", "carol", "pw3", "0003");
@@ -107,8 +109,8 @@ class FraInquiriesTest : public ::testing::Test
     LocalTime now;
     korztest::Exchange exchange{inquiryMarket(), [this] { return now; }};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
-    FraInquiries &inquiries = exchange.inquiries();
+    QuoteMarket &fra = exchange.market(kFraDesk);
+    DeskInquiries &inquiries = exchange.inquiries(kFraDesk);
     std::string serialBob, serialCarol;
 };
 
@@ -253,7 +255,7 @@ TEST_F(FraInquiriesTest, AnInquiryDealIsOfTheQuotesAmount)
         {"99.9", "099", "  99.90", 9990, 999000},
     };
     auto volume = [this] {
-        const std::string file = fra.board().marketFile();
+        const std::string file = exchange.board(kFraDesk).marketFile();
         const size_t at = file.find("010104");
         return at == std::string::npos ? 0LL : std::atoll(file.substr(at + 38, 9).c_str());
     };

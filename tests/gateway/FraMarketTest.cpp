@@ -1,12 +1,13 @@
 // korzgw's FRA books through the exchange logic, without sockets: the quote
 // window's requests and their answers, the book broadcasts, the 0048 rule,
 // deals made by another dealer, clearing, and dealers who leave.
-#include "exchange/markets/FraMarket.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/MarketBook.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ class FraMarketTest : public ::testing::Test
     {
         std::string error;
         // The last deal of 3x6 in index 01 at 1.68; no quotes yet.
-        ASSERT_TRUE(fra.load("", "093012T000100010002010306      001.6800005\r\n", error)) << error;
+        exchange.board(kFraDesk).loadCloses("093012T000100010002010306      001.6800005\r\n");
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
     }
@@ -80,7 +81,7 @@ class FraMarketTest : public ::testing::Test
 
     korztest::Exchange exchange{bookMarket(), &nineThirty};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
 };
 
 TEST_F(FraMarketTest, ANewQuoteIsAnsweredAndTheSideGoesToEveryLoggedInUser)
@@ -140,9 +141,9 @@ TEST_F(FraMarketTest, RangeRule0048)
     for (const Case &c : cases) {
         korztest::Exchange market{bookMarket(), &nineThirty};
         ExchangeLogic &l = market.logic();
-        FraMarket &f = market.fra();
+        QuoteMarket &f = market.market(kFraDesk);
         std::string error;
-        ASSERT_TRUE(f.load("", "093012T000100010002010306      001.6800005\r\n", error));
+        market.board(kFraDesk).loadCloses("093012T000100010002010306      001.6800005\r\n");
         l.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
         std::vector<Envelope> ignored;
         std::string ticket;
@@ -186,9 +187,9 @@ TEST_F(FraMarketTest, RangeRule0048OnAChangedQuote)
         SCOPED_TRACE(c.name);
         korztest::Exchange market{bookMarket(), &nineThirty};
         ExchangeLogic &l = market.logic();
-        FraMarket &f = market.fra();
+        QuoteMarket &f = market.market(kFraDesk);
         std::string error;
-        ASSERT_TRUE(f.load("", "093012T000100010002010306      001.6800005\r\n", error));
+        market.board(kFraDesk).loadCloses("093012T000100010002010306      001.6800005\r\n");
         l.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
         std::vector<Envelope> ignored;
         if (c.dealtToday) {
@@ -416,8 +417,9 @@ TEST_F(FraMarketTest, TheSampleMarketIsTheFirstBook)
     std::string error;
     ASSERT_TRUE(sample.load(std::string(KORZ_SOURCE_DIR) + "/data/gateway", error)) << error;
     korztest::Exchange market{bookMarket(), &nineThirty};
-    FraMarket &f = market.fra();
-    ASSERT_TRUE(f.load(sample.quoteFile("FRA"), sample.dailyTrades("FRA"), error)) << error;
+    QuoteMarket &f = market.market(kFraDesk);
+    ASSERT_TRUE(f.loadQuotes(sample.quoteFile("FRA"), error)) << error;
+    market.board(kFraDesk).loadCloses(sample.dailyTrades("FRA"));
     EXPECT_EQ(f.side("01", "0306", 'B').size(), 2u);
     EXPECT_EQ(f.side("01", "0306", 'B')[0].rate, 16500);
     // Anyone sees the market's quotes as they were.

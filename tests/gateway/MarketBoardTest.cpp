@@ -6,9 +6,10 @@
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/FraDesk.h"
-#include "exchange/markets/FraMarket.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +56,8 @@ class MarketBoardTest : public ::testing::Test
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(fra.load("", "", error)) << error;
-        ASSERT_TRUE(fra.board().loadPrevious(kPrevious, error)) << error;
+        ASSERT_TRUE(fra.loadQuotes("", error)) << error;
+        ASSERT_TRUE(exchange.board(kFraDesk).loadPrevious(kPrevious, error)) << error;
         struct Login {
             const char *terminal, *user, *pw, *firm;
         };
@@ -92,7 +93,7 @@ class MarketBoardTest : public ::testing::Test
     LocalTime now = at(9, 30);
     korztest::Exchange exchange{boardMarket(), [this] { return now; }};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
     FileCatalog &catalog = exchange.catalog();
     std::vector<Envelope> out;
 };
@@ -229,9 +230,9 @@ TEST(MarketBoardDeals, TheSampleDealsAreOnTheBoard)
     korztest::Exchange exchange{sample, [] { return at(12, 0); }};
     DealFile &deals = exchange.deals();
     ASSERT_TRUE(deals.load(dir, error)) << error;
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
     const std::string blank(8, ' ');
-    EXPECT_EQ(fra.board().marketFile(),
+    EXPECT_EQ(exchange.board(kFraDesk).marketFile(),
               "010306" + std::string("001.6800001.6800001.6800") + blank + "000000500\r\n" +
                   "010609" + "001.7200001.7200001.7200" + blank + "000000200\r\n" + "020609" +
                   "001.6300001.6300001.6300" + blank + "000001000\r\n" + "030306" +
@@ -247,7 +248,7 @@ TEST(MarketBoardDeals, TheSampleDealsAreOnTheBoard)
     d.time = "120000";
     std::vector<Envelope> out;
     deals.dealMade(kFraDeals, d, false, out);
-    EXPECT_EQ(fra.board().marketFile().substr(0, 47),
+    EXPECT_EQ(exchange.board(kFraDesk).marketFile().substr(0, 47),
               "010306" + std::string("001.6900001.6900001.6800") + blank + "000000750");
 }
 

@@ -727,6 +727,30 @@ bool DeskInquiries::houseTrade(const std::string &serial, const std::string &tic
     return true;
 }
 
+void DeskInquiries::dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
+                          const DealParty &taker, std::vector<Envelope> &out)
+{
+    // The inquiry names the instrument in one field: the books' other key
+    // parts (an IRS quote set) it has none of.
+    Deal d;
+    d.index = inq.index;
+    d.key.assign(std::max<size_t>(desk_.quotes.keyParts.size(), 1), std::string());
+    d.key[0] = inq.contract;
+    d.rate = q.rate;
+    d.quantity = std::strtod(q.amount.c_str(), nullptr);
+    d.date = logic_.today();
+    d.time = logic_.hhmmss();
+    // The quoter buys on a buy quote.
+    d.buyer = q.side == 'B' ? quoter : taker;
+    d.seller = q.side == 'B' ? taker : quoter;
+    market_.dealtOffBook(d, q.side != 'B', out);
+}
+
+bool DeskInquiries::mayDeal() const
+{
+    return market_.mayDeal();
+}
+
 std::string DeskInquiries::firmOfSerial(const std::string &serial) const
 {
     Where at;

@@ -173,18 +173,17 @@ class DeskInquiries
     // The day's running numbers of the inquiries, to keep and restore.
     std::vector<DayCounter *> counters() { return {&serials_, &houseInquiries_, &drawnTickets_}; }
 
-  protected:
-    // The desk's deal on an inquiry's quote, after both notices went out:
-    // the day's deals and each party's own deal. The quoter buys on a buy
-    // quote; notional in 億.
-    virtual void dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
-                       const DealParty &taker, std::vector<Envelope> &out) = 0;
-    // Whether a deal can still get its deal number today.
-    virtual bool mayDeal() const = 0;
+  private:
+    // The desk's deal on an inquiry's quote, after both notices went out: a
+    // deal of the desk off its books (the day's deals, each party's own
+    // deal, the board). The quoter buys on a buy quote; the deal's key is
+    // the inquiry's instrument, its quantity the amount in 億.
+    void dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
+               const DealParty &taker, std::vector<Envelope> &out);
+    bool mayDeal() const;
 
     ExchangeLogic &logic_;
 
-  private:
     // The fields of an inquiry as a counterparty gets it: the same in its
     // record (1102) and in an item of the answer window's list (1115).
     struct EntrySpots {

@@ -89,6 +89,8 @@ const QuoteDesk kFraDesk = {
     "FraTradeTicket", // tradeTickets
     "fra-",           // verbPrefix
     "512",            // quoteFile
+    kFraDeals,        // deals
+    true,             // rangeFromTheDay
 };
 
 const DealDesk kFraDeals = {
@@ -155,6 +157,7 @@ const MarketBoardDesk kFraBoard = {
     {{"StartMonth", nullptr, 2, {}}, {"EndMonth", nullptr, 2, {}}}, // keyParts
     -1,                                                             // unitPart
     "0003",                                                         // unreadableKey
+    nullptr,                                                        // ownSection
 };
 
 } // namespace korzgw

@@ -153,6 +153,8 @@ const QuoteDesk kIrsDesk = {
     "IrsTradeTicket", // tradeTickets
     "irs-",           // verbPrefix
     "532",            // quoteFile
+    kIrsDeals,        // deals
+    false,            // rangeFromTheDay
 };
 
 const DealDesk kIrsDeals = {
@@ -217,6 +219,7 @@ const MarketBoardDesk kIrsBoard = {
     {{"IrsTenor", "tenor", 2, {}}, {"QuoteSet", "set", 2, {"03", "05"}}}, // keyParts
     1,                                                                    // unitPart
     "0002",                                                               // unreadableKey
+    "irs-board",                                                          // ownSection
 };
 
 } // namespace korzgw

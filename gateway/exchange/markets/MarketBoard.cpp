@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 
 namespace korzgw
 {
@@ -242,6 +243,37 @@ std::map<std::string, MarketBoard::Today> MarketBoard::today() const
     return days;
 }
 
+void MarketBoard::dealMade(const Deal &deal, std::vector<Envelope> &out)
+{
+    for (const std::string &part : deal.key)
+        if (part.empty())
+            return;
+    const std::string instrument = deal.instrument();
+    if (!readableKey(deal.index, instrument))
+        return;
+    if (deals_)
+        dealt(deal.index, instrument, out);
+    else
+        dealMade(BoardDeal{deal.index, instrument, deal.time, deal.rate, deal.quantity}, out);
+}
+
+void MarketBoard::loadCloses(const std::string &dayBeforeDeals)
+{
+    // Where a line of the daily trades file has the instrument and the rate.
+    const size_t kInstrumentAt = 19, kRateAt = 31, kRateWidth = 8, kQuantityWidth = 3;
+    size_t keyWidth = 0;
+    for (const BoardKeyPart &k : desk_.keyParts)
+        keyWidth += k.width;
+    std::istringstream deals(dayBeforeDeals);
+    std::string line;
+    while (std::getline(deals, line)) {
+        long long r = 0;
+        if (line.size() >= kRateAt + kRateWidth + kQuantityWidth &&
+            parseQuoteRate(line.substr(kRateAt, kRateWidth), r))
+            setClose(line.substr(kInstrumentAt, 2), line.substr(kInstrumentAt + 2, keyWidth), r);
+    }
+}
+
 void MarketBoard::dealMade(const BoardDeal &deal, std::vector<Envelope> &out)
 {
     own_.push_back(deal);
@@ -360,7 +392,7 @@ std::string MarketBoard::detailFile(const std::string &index, const std::string 
         long long volume = 0;
     };
     std::vector<Minute> minutes;
-    for (const Deal &d : t.deals) {
+    for (const Trade &d : t.deals) {
         const std::string hhmm = d.time.substr(0, 4);
         if (minutes.empty() || minutes.back().hhmm != hhmm)
             minutes.push_back({hhmm, 0, 0});

@@ -67,8 +67,8 @@ class MarketBoard
     // The day before's close of a contract; false when it had none.
     bool previousClose(const std::string &index, const std::string &contract,
                        long long &rate) const;
-    // Where the day's deals of the desk are; they must outlive the board's
-    // use of them.
+    // Where the day's deals of the desk are (a board without its own
+    // section); they must outlive the board's use of them.
     void readDeals(const DealFile &deals, const DealDesk &desk)
     {
         deals_ = &deals;
@@ -79,11 +79,18 @@ class MarketBoard
     // The board's own deals kept in the day store under this section.
     void keepOwnDeals(const std::string &section);
 
-    // A deal of the desk's quote books was made (the board's entry point
-    // for every such deal; a desk's inquiry deals stay off it): it joins the
-    // board's own deals of the day and its market broadcast goes to every
-    // logged-in user.
+    // A deal the board keeps itself was made: it joins the board's own
+    // deals of the day and its market broadcast goes to every logged-in user.
     void dealMade(const BoardDeal &deal, std::vector<Envelope> &out);
+    // A deal of the desk was made (the listener of its market): one whose
+    // key names no row of the board (an IRS inquiry's has no quote set)
+    // stays off it; the board's own deals take the others, or, where the
+    // board reads the deal file that has them, their broadcast goes out.
+    void dealMade(const Deal &deal, std::vector<Envelope> &out);
+    // The closes of the day before from its deals (lines of the daily trades
+    // file: time 6, ticket 5, buyer 4, seller 4, the instrument's 12 bytes of
+    // rate index and key, rate 8, quantity 3), each instrument's last.
+    void loadCloses(const std::string &dayBeforeDeals);
     // The instrument was dealt (the deal is among the day's deals that the
     // board reads): its broadcast to every logged-in user.
     void dealt(const std::string &index, const std::string &contract, std::vector<Envelope> &out);
@@ -101,7 +108,7 @@ class MarketBoard
     const char *detailFileCode() const { return desk_.detailFile; }
 
   private:
-    struct Deal {
+    struct Trade {
         std::string time; // hhmmss
         long long rate;
         long long volume; // hundredths of 億元
@@ -109,7 +116,7 @@ class MarketBoard
     struct Today {
         long long high = -1, low = -1, last = -1;
         long long volume = 0; // hundredths of 億元
-        std::vector<Deal> deals;
+        std::vector<Trade> deals;
     };
     // The day's figures by index + contract, from the day's deals.
     std::map<std::string, Today> today() const;

@@ -42,6 +42,11 @@ struct MarketBoardDesk {
     int unitPart;
     // The answer to a detail query whose key the desk cannot read.
     const char *unreadableKey;
+    // The day store's section of the board's own deals, for a board that
+    // keeps the deals it is told of itself (the sample's and its market's);
+    // none: the board reads the desk's deals of the day where the deal query
+    // does.
+    const char *ownSection;
 };
 
 } // namespace korzgw

@@ -1,6 +1,7 @@
 #include "exchange/markets/QuoteMarket.h"
 
 #include "exchange/CompanyRanges.h"
+#include "exchange/markets/MarketBoard.h"
 #include "stores/GatewayText.h"
 
 #include <algorithm>
@@ -92,9 +93,10 @@ QuoteMarket::Fields::Fields(RecordFields &f, const QuoteDesk &d)
     fileQty = f.lineItemSpot(d.quoteFile, "Quantity");
 }
 
-QuoteMarket::QuoteMarket(ExchangeLogic &logic, const QuoteDesk &desk)
-    : logic_(logic), desk_(desk), f_(logic.fields(), desk), tf_(logic.fields(), desk),
-      bookTickets_(desk.bookTickets, 99999), tradeTickets_(desk.tradeTickets, 9999)
+QuoteMarket::QuoteMarket(ExchangeLogic &logic, const QuoteDesk &desk, DealFile &deals)
+    : logic_(logic), desk_(desk), deals_(deals), f_(logic.fields(), desk),
+      tf_(logic.fields(), desk), bookTickets_(desk.bookTickets, 99999),
+      tradeTickets_(desk.tradeTickets, 9999)
 {
 }
 
@@ -230,6 +232,9 @@ std::vector<std::string> QuoteMarket::dealingFirms(const std::string &firm,
 
 bool QuoteMarket::lastRate(const Key &key, long long &rate) const
 {
+    if (desk_.rangeFromTheDay)
+        return deals_.lastRate(desk_.deals, key.index, key.instrument, rate) ||
+               (closes_ && closes_->previousClose(key.index, key.instrument, rate));
     const auto last = lastDealt_.find(std::make_pair(key.index, key.instrument));
     if (last == lastDealt_.end())
         return false;
@@ -661,8 +666,8 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
         logic_.push(q.user, notice(q.formID, q.ticket, taker.firm), out);
     if (!taker.user.empty())
         logic_.push(taker.user, notice(taker.formID, q.bookTicket, shownFirm), out);
-    lastDeal_ = dealMade(key, q, quantity, taker, time, out);
-    const long long rate = q.rate;
+    const Deal made = dealOf(key, q, quantity, taker, time);
+    lastDeal_ = deals_.dealMade(desk_.deals, made, key.side != 'B', out);
     lastDealt_[std::make_pair(key.index, key.instrument)] = q.rate;
     q.quantity -= quantity;
     const std::string bookTicket = q.bookTicket;
@@ -673,9 +678,39 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
         keepQuote(key, q);
     }
     broadcast(key, out);
-    dealShown(key, out);
     if (dealListener_)
-        dealListener_(key.index, key.instrument, time, rate, quantity, out);
+        dealListener_(made, out);
+}
+
+Deal QuoteMarket::dealOf(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
+                         const std::string &time) const
+{
+    Deal d;
+    d.index = key.index;
+    size_t at = 0;
+    for (const FieldSpot &part : f_.newKey) {
+        d.key.push_back(key.instrument.substr(std::min(at, key.instrument.size()), part.width));
+        at += part.width;
+    }
+    d.rate = q.rate;
+    d.quantity = quantity;
+    d.date = logic_.today();
+    d.time = time;
+    // The quote's owner buys on a buy quote; the taker does the opposite.
+    const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
+    const DealParty owner{q.user, q.firm, q.user.empty() ? q.bookTicket : q.ticket, shownFirm,
+                          q.bookTicket};
+    const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
+    d.buyer = key.side == 'B' ? owner : takerParty;
+    d.seller = key.side == 'B' ? takerParty : owner;
+    return d;
+}
+
+void QuoteMarket::dealtOffBook(const Deal &deal, bool sellerFirst, std::vector<Envelope> &out)
+{
+    deals_.dealMade(desk_.deals, deal, sellerFirst, out);
+    if (dealListener_)
+        dealListener_(deal, out);
 }
 
 const std::vector<BookQuote> &QuoteMarket::side(const std::string &index,
