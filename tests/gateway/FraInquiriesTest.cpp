@@ -171,6 +171,24 @@ TEST_F(FraInquiriesTest, ABadInquiryIsRefusedAndKeptNowhere)
               (std::vector<std::string>{"1110/0002"}));
 }
 
+// An inquiry may name a contract of the inquiry window (start and three
+// months on) or one of the product list, whatever its months.
+TEST_F(FraInquiriesTest, AnInquiryNamesAWindowOrAListedContract)
+{
+    struct Case {
+        const char *contract, *code;
+    };
+    const std::vector<Case> cases = {
+        {"0912", "0000"}, {"0612", "0000"}, {"1224", "0000"}, {"0613", kNotInMarket}};
+    int n = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.contract);
+        const std::string no = "I000" + std::to_string(n++);
+        EXPECT_EQ(codes(to(logic.receive("T1", inquiry("0002", no, c.contract)), "T1")),
+                  (std::vector<std::string>{"1110/" + std::string(c.code)}));
+    }
+}
+
 TEST_F(FraInquiriesTest, AnswersGoToTheInquirersWindow)
 {
     sendInquiry();

@@ -230,7 +230,6 @@ TEST(MarketBoardDeals, TheSampleDealsAreOnTheBoard)
     korztest::Exchange exchange{sample, [] { return at(12, 0); }};
     DealFile &deals = exchange.deals();
     ASSERT_TRUE(deals.load(dir, error)) << error;
-    QuoteMarket &fra = exchange.market(kFraDesk);
     const std::string blank(8, ' ');
     EXPECT_EQ(exchange.board(kFraDesk).marketFile(),
               "010306" + std::string("001.6800001.6800001.6800") + blank + "000000500\r\n" +

@@ -143,9 +143,10 @@ class DeskInquiries
     // validity ran out is marked expired and its answerer told (1119).
     void tick(std::vector<Envelope> &out);
 
-    // korzgw asking as a firm (the control interface's inquirer): an inquiry
-    // of `firm` to the counterparty firm `to` (1102 to its dealers); the
-    // serial it went under. Its answers go nowhere but into the state.
+    // korzgw as the other dealer (DeskInquiryDealer.cpp), asking as a firm
+    // (the control interface's inquirer): an inquiry of `firm` to the
+    // counterparty firm `to` (1102 to its dealers); the serial it went
+    // under. Its answers go nowhere but into the state.
     bool houseInquiry(const std::string &firm, const std::string &to, const std::string &index,
                       const std::string &contract, const std::string &amount, std::string &serial,
                       std::vector<Envelope> &out, std::string &error);
@@ -172,6 +173,9 @@ class DeskInquiries
 
     // The day's running numbers of the inquiries, to keep and restore.
     std::vector<DayCounter *> counters() { return {&serials_, &houseInquiries_, &drawnTickets_}; }
+
+    // The amount field "05.0": a number above 0 and below 100.
+    static bool validAmount(const std::string &text);
 
   private:
     // The desk's deal on an inquiry's quote, after both notices went out: a
