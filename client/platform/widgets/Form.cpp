@@ -4,6 +4,7 @@
 #include "platform/Guarded.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/MdiChildFit.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -79,6 +80,8 @@ void Form::ensureFrame()
     // what the layout needs.
     if (testAttribute(Qt::WA_Resized))
         sub_->resize(size().expandedTo(sub_->minimumSizeHint()));
+    // Whatever places or sizes it from now on, it stays inside the area.
+    new MdiChildFit(sub_);
     // A frame being destroyed deletes the form among its children; by then the
     // frame is no longer one to look into or free, and the guard only clears
     // once the frame's QObject part has gone.
