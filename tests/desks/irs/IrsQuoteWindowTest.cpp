@@ -315,6 +315,36 @@ TEST_F(IrsQuoteWindowTest, AStoredLayoutWithASetHidden)
     EXPECT_NE(ini.find("Visibility=T,T,T,T,T,T,T,T,F,F,F,F,F,F"), std::string::npos);
 }
 
+// A 3億 set stored hidden opens with wdg1 down; clicked, it shows the set;
+// the six 3億 items unticked in the menu hide it again and leave wdg1 down
+// offering to show it, which the next click does.
+TEST_F(IrsQuoteWindowTest, ASetButtonFollowsTheColumnsItShows)
+{
+    closeWindow();
+    writeFileBytes(env.groupIni(), "[Irs_Last_QUOTATION]\r\nRowCount=0\r\n"
+                                   "Visibility=T,T,F,F,F,F,F,F,T,T,T,T,T,T\r\n");
+    openWindow();
+    TWidget *wdg1 = button("wdg1");
+    const auto click = [&] {
+        QTest::mouseClick(wdg1->captionWindow(), Qt::LeftButton, {}, wdg1->ButtonRect().center());
+        settle();
+    };
+    const auto expectSet = [&](const char *what, bool shown, const char *hint) {
+        for (int c = 2; c <= 7; ++c)
+            EXPECT_EQ(grid()->ColWidths(c) != -1, shown) << what << " " << c;
+        EXPECT_EQ(wdg1->Down(), !shown) << what;
+        EXPECT_EQ(wdg1->Hint(), QString::fromUtf8(hint)) << what;
+    };
+    expectSet("stored hidden", false, "顯示3億");
+    click();
+    expectSet("clicked", true, "隱藏3億報價");
+    for (int c = 2; c <= 7; ++c)
+        window->visibilityItems[size_t(c)]->trigger();
+    expectSet("unticked in the menu", false, "顯示3億");
+    click();
+    expectSet("clicked again", true, "隱藏3億報價");
+}
+
 // The visibility menu: thirteen columns and the function panel, separated
 // after the counterparty, after the 3億 set and before the panel.
 TEST_F(IrsQuoteWindowTest, TheVisibilityMenu)
