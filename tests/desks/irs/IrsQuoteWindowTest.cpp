@@ -183,6 +183,24 @@ TEST_F(IrsQuoteWindowTest, TypedRowAndRateGiveTheNewQuote)
     EXPECT_EQ(window->engine().model().side(2, 3).ticket, "Q0001");
 }
 
+// A rate typed on each of the four sides goes out in 2001 under its own side
+// and quote set (positions 36-38).
+TEST_F(IrsQuoteWindowTest, EachSideQuotesInItsOwnSet)
+{
+    const std::pair<int, const char *> cases[] = {{4, "B03"}, {5, "S03"}, {10, "B05"}, {11, "S05"}};
+    for (const auto &[col, sideAndSet] : cases) {
+        closeWindow();
+        openWindow();
+        keyedRow();
+        main.clear();
+        grid()->GotoCell(col, 2);
+        type("1.65");
+        key(Qt::Key_Return);
+        ASSERT_EQ(main.records().size(), 1u) << col;
+        EXPECT_EQ(main.lastRecord().substr(35, 3), sideAndSet) << col;
+    }
+}
+
 // The keys of a keyed row in the 5億 set, each from the same start.
 TEST_F(IrsQuoteWindowTest, KeysOfThe5億Set)
 {
