@@ -419,9 +419,12 @@ bool TDeskTradeForm::eventFilter(QObject *watched, QEvent *event)
     if ((watched == CboBond || watched == CboBond->lineEdit()) &&
         event->type() == QEvent::FocusOut) {
         // The combo's own list and a box in front of the window do not
-        // leave the combo.
+        // leave the combo. The list takes the focus as it first drops down
+        // (an ordinary focus change, the focus already given to it).
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        const QWidget *to = QApplication::focusWidget();
+        const bool ownList = to && to->window() == CboBond->view()->window();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !ownList)
             guarded("CboBondExit", [this] { CboBondExit(); });
     }
     return TDeskForm::eventFilter(watched, event);
@@ -435,9 +438,10 @@ void TDeskTradeForm::mnuSelectBondClick(int tag)
         if (!CboBond->isVisible())
             return;
         CboBond->setFocus();
-        // The first key typed replaces the text shown.
-        CboBond->lineEdit()->selectAll();
         CboBond->showPopup();
+        // The first key typed replaces the text shown: selected once the
+        // list has taken the focus, which takes the selection away.
+        CboBond->lineEdit()->selectAll();
         return;
     }
     engine_->SelectRecent(size_t(tag - 1));
