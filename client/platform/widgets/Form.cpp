@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 
 namespace korz
@@ -23,6 +24,17 @@ namespace
 {
 QPointer<QMdiArea> g_area;
 QPointer<Form> g_mainForm;
+
+// Where a window of its own must go to lie on its screen: moved in where it
+// sticks out; one larger than the screen to its top left.
+QPoint onScreen(const QRect &frame, const QRect &screen)
+{
+    const int x =
+        std::max(screen.left(), std::min(frame.x(), screen.x() + screen.width() - frame.width()));
+    const int y =
+        std::max(screen.top(), std::min(frame.y(), screen.y() + screen.height() - frame.height()));
+    return QPoint(x, y);
+}
 } // namespace
 
 Form::Form(Style style, QWidget *parent) : QWidget(parent), style_(style) {}
@@ -160,7 +172,22 @@ void Form::Show()
     QWidget::show();
     if (sub_)
         sub_->show();
+    else
+        keepOnScreen();
     BringToFront();
+}
+
+void Form::keepOnScreen()
+{
+    // A window of its own placed by its caller (a dialog next to the cell
+    // clicked, near a screen edge) opens where it can be seen whole.
+    const QScreen *s = screen();
+    if (!s || isMaximized() || isFullScreen() || isMinimized())
+        return;
+    const QRect frame = frameGeometry();
+    const QPoint to = onScreen(frame, s->availableGeometry());
+    if (to != frame.topLeft())
+        move(to);
 }
 
 void Form::Hide()
@@ -258,6 +285,7 @@ int Form::ShowModal()
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);
     QWidget::show();
+    keepOnScreen();
     raise();
     QEventLoop loop;
     modalLoop_ = &loop;
