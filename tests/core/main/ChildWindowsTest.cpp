@@ -198,7 +198,7 @@ TEST_F(ChildWindows, MissingWindowClassLogsOneLine)
 TEST_F(ChildWindows, ChildWindowsStayInsideASmallMainWindow)
 {
     main->resize(640, 420);
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     const QRect area = main->MDIArea()->viewport()->rect();
     ASSERT_GT(area.width(), 500);
     ASSERT_GT(area.height(), 300);
@@ -269,15 +269,16 @@ TEST_F(ChildWindows, ChildWindowsStayInsideASmallMainWindow)
     QWidget *frame = Form::mdiChildren().back()->frame();
     QCoreApplication::sendPostedEvents();
     frame->setGeometry(20, 20, 200, 150);
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const int right = main->MDIArea()->viewport()->width();
     QWindow *window = main->windowHandle();
     const QPoint grip = frame->mapTo(main.get(), QPoint(60, 8));
+    const QPoint to = grip + QPoint(right - 100, 40);
     QTest::mousePress(window, Qt::LeftButton, {}, grip);
-    QTest::mouseMove(window, grip + QPoint(W - 100, 40));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, grip + QPoint(W - 100, 40));
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(frame->geometry(), QRect(W - 80, 60, 200, 150));
-    setChildWindowClass("TfrmFraTrade", {[] { return new StandIn; }, {}});
+    EXPECT_EQ(frame->geometry(), QRect(right - 80, 60, 200, 150));
 }
 
 // The window groups reopen windows from the menu's own rows.
