@@ -174,10 +174,9 @@ class DeskInquiries
     // The day's running numbers of the inquiries, to keep and restore.
     std::vector<DayCounter *> counters() { return {&serials_, &houseInquiries_, &drawnTickets_}; }
 
+  private:
     // The amount field "05.0": a number above 0 and below 100.
     static bool validAmount(const std::string &text);
-
-  private:
     // The desk's deal on an inquiry's quote, after both notices went out: a
     // deal of the desk off its books (the day's deals, each party's own
     // deal, the board). The quoter buys on a buy quote; the deal's key is
