@@ -270,11 +270,13 @@ TEST_P(DeskInquiriesTest, TheRefusalTableOfATradeOnAnAnswer)
                   c.answers);
         const auto bobGot = codesOf(to(answers, "T2"));
         EXPECT_EQ(!bobGot.empty() && bobGot[0] == deal + "/0000", c.answererTold);
-        if (!c.answererTold)
+        if (!c.answererTold) {
             EXPECT_TRUE(bobGot.empty());
+        }
         // The FRA desk shows a deal's market (0516) to everyone.
-        if (!c.answererTold)
+        if (!c.answererTold) {
             EXPECT_TRUE(to(answers, "T3").empty() || c.terminal == "T3");
+        }
     }
     // A quote whose validity ran out.
     quote(bob(), serialBob, "Q0004", 'S', 17300, out);

@@ -207,9 +207,10 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
         const auto answers = to(logic.receive(c.terminal, c.request), c.terminal);
         ASSERT_EQ(codes(answers), c.answers) << c.what;
         EXPECT_EQ(answers[0].substr(32, 5) + answers[0].substr(37, 5), c.book + c.book) << c.what;
-        if (answers.size() > 1)
+        if (answers.size() > 1) {
             EXPECT_EQ(answers[1].substr(27, 5) + answers[1].substr(32, 5), c.book + c.book)
                 << c.what;
+        }
     }
     // Nothing dealt on the live quote.
     EXPECT_EQ(market().side("01", d.instrument, 'B').front().quantity, 5);
@@ -254,8 +255,9 @@ TEST_P(QuoteTradingTest, ADeletionOnlyWhereOfferedOrOfTheOwnFirm)
         const std::string book = request.substr(32, 5);
         logic.receive("T2", request);
         const auto out = to(logic.receive("T2", deletion(book)), "T2");
-        if (book == gone)
+        if (book == gone) {
             EXPECT_EQ(codes(out), (std::vector<std::string>{code(desk().book, "0000")}));
+        }
         EXPECT_TRUE(logic.receive("T2", deletion(book)).empty()) << book;
     }
 
