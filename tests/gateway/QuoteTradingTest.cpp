@@ -26,7 +26,7 @@ using korztest::to;
 namespace
 {
 
-GatewayData tradingMarket()
+GatewayData quoteTradingMarket()
 {
     GatewayData d;
     for (const char *f : {"0001", "0002", "0003"})
@@ -76,7 +76,7 @@ std::string count(const std::string &parties)
     return zeroPadded(static_cast<long long>(parties.size() / 4), 3);
 }
 
-const Desk kDesks[] = {
+const Desk kQuoteDesks[] = {
     {"FRA", "1001", "1201", "1202", "1220", "1221", "0513",
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "0306" + std::string(1, side) + qty + rate + "N00001" + count(parties) + parties;
@@ -139,7 +139,7 @@ class QuoteTradingTest : public ::testing::TestWithParam<Desk>
         return std::string(fn) + "/" + error;
     }
 
-    korztest::Exchange exchange{tradingMarket(), &nineThirty};
+    korztest::Exchange exchange{quoteTradingMarket(), &nineThirty};
     ExchangeLogic &logic = exchange.logic();
 };
 
@@ -279,7 +279,7 @@ TEST_P(QuoteTradingTest, ADeletionOnlyWhereOfferedOrOfTheOwnFirm)
 // band (3 + years - 1, the tenors over 5 years the last) of both parties.
 TEST(IrsDealTest, ADealGoesIntoEachPartysDealsQuotaAndTheBoard)
 {
-    korztest::Exchange exchange{tradingMarket(), &nineThirty};
+    korztest::Exchange exchange{quoteTradingMarket(), &nineThirty};
     ExchangeLogic &logic = exchange.logic();
     const char *users[][4] = {{"T1", "alice", "pw1", "0001"},
                               {"T2", "bob", "pw2", "0002"},
@@ -353,7 +353,7 @@ TEST(IrsDealTest, TheTenorsQuotaBand)
         EXPECT_EQ(DealFile::irsQuotaBand(b.first), b.second) << b.first;
 }
 
-INSTANTIATE_TEST_SUITE_P(Desks, QuoteTradingTest, ::testing::ValuesIn(kDesks),
+INSTANTIATE_TEST_SUITE_P(Desks, QuoteTradingTest, ::testing::ValuesIn(kQuoteDesks),
                          QuoteTradingTestName);
 
 } // namespace

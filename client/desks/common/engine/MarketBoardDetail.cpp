@@ -8,17 +8,17 @@ namespace korz
 {
 namespace
 {
-std::string fieldText(const std::string &rec, const RecordField &f)
+std::string detailText(const std::string &rec, const RecordField &f)
 {
     std::string out;
     RecordReader(rec).text(f, out);
     return out;
 }
 
-double fieldValue(const std::string &rec, const RecordField &f)
+double detailValue(const std::string &rec, const RecordField &f)
 {
     double v = 0;
-    parseDecimalText(fieldText(rec, f), v);
+    parseDecimalText(detailText(rec, f), v);
     return v;
 }
 } // namespace
@@ -43,20 +43,20 @@ std::string MarketBoardDetail::FormatBoardValue(const std::string &text, int dec
 
 bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &line, long long n)
 {
-    const double preVolume = fieldValue(line, f.prevVolume) / 100;
+    const double preVolume = detailValue(line, f.prevVolume) / 100;
     if (preVolume != 0) {
-        preVol = FormatBoardValue(fieldText(line, f.prevVolume), 1, 100);
-        high = FormatBoardValue(fieldText(line, f.prevHigh), 3, 1);
-        low = FormatBoardValue(fieldText(line, f.prevLow), 3, 1);
-        avg = FormatBoardValue(fieldText(line, f.average), 3, 1);
+        preVol = FormatBoardValue(detailText(line, f.prevVolume), 1, 100);
+        high = FormatBoardValue(detailText(line, f.prevHigh), 3, 1);
+        low = FormatBoardValue(detailText(line, f.prevLow), 3, 1);
+        avg = FormatBoardValue(detailText(line, f.average), 3, 1);
     } else {
         preVol = high = low = avg = "-";
     }
-    open = FormatBoardValue(fieldText(line, f.average), 3, 1);
-    close = FormatBoardValue(fieldText(line, f.prevClose), 3, 1);
-    volume = fieldValue(line, f.sumVolume);
-    sumVol = FormatBoardValue(fieldText(line, f.sumVolume), 1, 100);
-    lastVol = FormatBoardValue(fieldText(line, f.lastVolume), 1, 100);
+    open = FormatBoardValue(detailText(line, f.average), 3, 1);
+    close = FormatBoardValue(detailText(line, f.prevClose), 3, 1);
+    volume = detailValue(line, f.sumVolume);
+    sumVol = FormatBoardValue(detailText(line, f.sumVolume), 1, 100);
+    lastVol = FormatBoardValue(detailText(line, f.lastVolume), 1, 100);
     double closeValue = 0;
     if (close != "-")
         parseDecimalText(close, closeValue);
@@ -68,11 +68,11 @@ bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &lin
             volume{"volume", at + 12, 9};
         if (!RecordReader(line).has(volume))
             return false;
-        const double r = fieldValue(line, rate);
+        const double r = detailValue(line, rate);
         char buf[64];
         Row row(5);
         row[0] = std::to_string(i);
-        row[1] = trimText(fieldText(line, hour)) + ":" + trimText(fieldText(line, minute));
+        row[1] = trimText(detailText(line, hour)) + ":" + trimText(detailText(line, minute));
         std::snprintf(buf, sizeof buf, "%.3f", r);
         row[2] = buf;
         if (r != 0 && closeValue != 0) {
@@ -81,7 +81,7 @@ bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &lin
         } else {
             row[3] = "-";
         }
-        std::snprintf(buf, sizeof buf, "%.1f", fieldValue(line, volume) / 100);
+        std::snprintf(buf, sizeof buf, "%.1f", detailValue(line, volume) / 100);
         row[4] = buf;
         rows.push_back(row);
     }
