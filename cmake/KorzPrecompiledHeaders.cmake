@@ -16,6 +16,7 @@
 # flags of the kind's targets, whose header they reuse. GCC says so
 # (-Winvalid-pch, an error under KORZ_WERROR) when a target's flags would not
 # fit its holder's. The header check compiles every header without them.
+
 # The C++ standard headers that every kind may use (C++14 and later).
 set(KORZ_PCH_STD <algorithm> <array> <atomic> <cerrno> <chrono> <climits> <cmath> <cstddef>
   <cstdint> <cstdio> <cstdlib> <cstring> <ctime> <deque> <exception> <fstream> <functional>
