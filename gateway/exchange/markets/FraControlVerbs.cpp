@@ -1,9 +1,7 @@
 #include "exchange/markets/FraControlVerbs.h"
 
 #include "exchange/markets/FraMarket.h"
-
-#include <cstdio>
-#include <cstdlib>
+#include "stores/NumberText.h"
 
 namespace korzgw
 {
@@ -67,15 +65,13 @@ std::string FraControlVerbs::flood(std::istringstream &in, const Deliver &delive
     const char *const usage = "ERR usage: fra-flood COUNT FIRM INDEX (1 to 10000 changes)";
     std::string countText, firm, index, extra;
     in >> countText >> firm >> index >> extra;
-    int count = 0;
-    if (!countText.empty() && countText.size() <= 5 &&
-        countText.find_first_not_of("0123456789") == std::string::npos)
-        count = std::stoi(countText);
-    if (count < 1 || count > 10000 || firm.empty() || index.size() != 2 || !extra.empty())
+    long long count = 0;
+    if (!readNumber(countText, 0, 1, 10000, count) || firm.empty() || index.size() != 2 ||
+        !extra.empty())
         return usage;
     std::vector<Envelope> out;
     std::string error;
-    if (!fra_->flood(firm, index, count, out, error)) {
+    if (!fra_->flood(firm, index, int(count), out, error)) {
         // The changes made before it stopped go out all the same.
         deliver(out);
         return "ERR " + error;
