@@ -206,7 +206,7 @@ TEST_P(DeskInquiriesTest, EachDeskAcceptsItsOwnInstruments)
     int n = 0;
     for (const auto &c : GetParam().instruments) {
         SCOPED_TRACE(c.first);
-        char no[8];
+        char no[12];
         std::snprintf(no, sizeof no, "I%04d", ++n);
         const auto out = logic.receive("T1", inquiry("0002", c.first, no));
         EXPECT_EQ(codesOf(to(out, "T1")), (std::vector<std::string>{code("110") + "/" + c.second}));
