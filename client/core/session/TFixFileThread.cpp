@@ -168,7 +168,7 @@ void TFixFileThread::stepIdle()
 namespace
 {
 
-bool fileExists(const std::string &path)
+bool pathExists(const std::string &path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
@@ -218,7 +218,7 @@ void TFixFileThread::stepStart()
     buffer_.clear();
     sent_ = 0;
     if (!request_.Download) {
-        if (!fileExists(request_.LocalPath))
+        if (!pathExists(request_.LocalPath))
             return fail(TransferStatus::UploadMissing);
         if (!loadFile(request_.LocalPath, buffer_))
             return fail(TransferStatus::UploadUnreadable);
