@@ -5,6 +5,7 @@
 #include "core/session/FileRequests.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/FileDoneText.h"
 #include "core/text/IniHelpers.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "platform/AppFolders.h"
@@ -763,8 +764,9 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
 
 void MarketBoardEngine::FileDone(const std::string &text)
 {
-    const std::string status = midText(text, 1, 4);
-    const std::string code = midText(text, 5, 3);
+    const FileDoneText done = FileDoneText::Parse(text);
+    const std::string &status = done.Status;
+    const std::string &code = done.FileCode;
     Query kind = Query::None;
     if (!code.empty() && code == boardFile_ && (kind_ == Query::Board || code != detailFile_))
         kind = Query::Board;
