@@ -43,6 +43,9 @@ bool parseNumber(const std::string &s, long &value)
     return true;
 }
 
+// The lines of the files korzgw writes: no records.
+const char *const kFileLines = "filelines.csv";
+
 // The header field in front of the host record, from which the layouts
 // count their offsets: the system identifier of the message channel.
 const char *const kSystemId = "SystemID";
@@ -199,7 +202,7 @@ bool RecordLayouts::loadFields(const std::string &dir, std::string &error)
     while (dirent *e = ::readdir(d)) {
         const std::string name = e->d_name;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0 &&
-            name != "tags.csv" && name != "items.csv")
+            name != "tags.csv" && name != "items.csv" && name != kFileLines)
             names.push_back(name);
     }
     ::closedir(d);

@@ -67,7 +67,8 @@ class RecordLayouts
     static std::string msgName(const std::string &funCode);
 
     // The layouts' tables of a folder: the records' fields (every .csv file
-    // but the tag list tags.csv and the group items items.csv; rows
+    // but the tag list tags.csv, the group items items.csv and the file lines
+    // filelines.csv; rows
     // msgName,field,tag,first,last, the rows of "*" the header of every
     // record) and the items of the records' groups (items.csv, the same rows
     // with offsets inside one item). False with the file, line and reason of a
