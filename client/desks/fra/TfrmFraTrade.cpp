@@ -1,11 +1,13 @@
 #include "desks/fra/TfrmFraTrade.h"
 
+#include "desks/common/frame/DeskWindowClass.h"
 #include "desks/fra/TFraConTrdFrm.h"
 
 namespace korz
 {
 
-TfrmFraTrade::TfrmFraTrade(QWidget *parent) : TDeskTradeForm(FraTradeProfile::instance(), parent)
+TfrmFraTrade::TfrmFraTrade(QWidget *parent)
+    : TDeskTradeForm(FraTradeProfile::instance(), deskWindowTag("TfrmFraTrade"), parent)
 {
     setObjectName(QStringLiteral("frmFraTrade"));
 }

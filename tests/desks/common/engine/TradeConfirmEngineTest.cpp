@@ -370,7 +370,7 @@ class TradeConfirmTwinsTest : public ::testing::Test
         irs.irs.TradeNumber = 6;
         env.ap->BrokerList = {"0002=" + big5("大華證券")};
         FrameSpec spec;
-        spec.registryTag = profile().registryTag;
+        spec.registryTag = profile().tag;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
         TradeConfirmEngine::Hooks hooks;
