@@ -80,9 +80,9 @@ constexpr int kTitleHeight = 30;
 
 } // namespace
 
-TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, const QString &caption,
-                                       QWidget *parent)
-    : TDeskForm(dealQuerySpec(profile.tag), Style::MDIChild, parent), profile_(profile)
+TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, int tag,
+                                       const QString &caption, QWidget *parent)
+    : TDeskForm(dealQuerySpec(tag), Style::MDIChild, parent), profile_(profile)
 {
     setCaption(caption);
     auto *top = new QWidget(this);
