@@ -18,6 +18,7 @@
 #include "desks/common/engine/MarketBoardEngine.h"
 #include "desks/common/engine/QuoteWindowEngine.h"
 #include "desks/common/engine/TradeConfirmEngine.h"
+#include "desks/fra/engine/FraAutoTradeProfile.h"
 #include "desks/fra/engine/FraDealQueryProfile.h"
 #include "desks/fra/engine/FraInquiryAnswerProfile.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
@@ -286,10 +287,7 @@ std::vector<int> marketBoard(EngineCommands &t)
 
 std::vector<int> automaticTrade(EngineCommands &t)
 {
-    AutoTradeProfile p;
-    p.tag = 505;
-    p.product = []() -> TTradeObj * { return FraObj; };
-    AutoTradeEngine e(*t.frame, p, AutoTradeEngine::Hooks{});
+    AutoTradeEngine e(*t.frame, FraAutoTradeProfile(), AutoTradeEngine::Hooks{});
     const std::vector<int> codes = t.frame->commandCodes();
     t.send(cmTCPData, t.head("0512") + "512");
     EXPECT_EQ(t.files.downloads.size(), 1u);
