@@ -20,7 +20,8 @@
 namespace korz
 {
 AutoTradeEngine::AutoTradeEngine(DeskFrame &frame, AutoTradeProfile profile, Hooks hooks)
-    : frame_(frame), profile_(std::move(profile)), hooks_(std::move(hooks))
+    : frame_(frame), profile_(std::move(profile)), hooks_(std::move(hooks)),
+      book_(profile_.fields.entryTicket, profile_.fields.entryRate)
 {
     timer_.setEnabled(false);
     timer_.setOnTimer([this] { Timer1Timer(); });
@@ -117,7 +118,7 @@ void AutoTradeEngine::shoot()
     }
     // Numbers are drawn only for a request that can go out.
     const std::string first = book_.Entries().front();
-    if (TQBook::QuoteNo(first, -1) < 0) {
+    if (book_.QuoteNo(first, -1) < 0) {
         book_.TakeFirst();
         appLog(big5("自動交易：報價序號錯誤 [") + first + "]", 1);
         changed();
@@ -144,7 +145,7 @@ void AutoTradeEngine::shoot()
         return;
     }
     if (profile_.ticketLog.trade)
-        memo("Trade QuoteNo=" + std::to_string(TQBook::QuoteNo(taken, 0)));
+        memo("Trade QuoteNo=" + std::to_string(book_.QuoteNo(taken, 0)));
     frame_.SendChildTCPData(w.record());
     ++counters_.sent;
     changed();
@@ -238,7 +239,7 @@ void AutoTradeEngine::ProcessQuoteBookChange(const std::string &rec)
             continue;
         const AutoTradeProfile::TicketLog &log = profile_.ticketLog;
         const std::string ticket =
-            log.asNumber ? std::to_string(TQBook::QuoteNo(e, 0)) : midField(e, f.entryTicket);
+            log.asNumber ? std::to_string(book_.QuoteNo(e, 0)) : midField(e, f.entryTicket);
         if (log.added && log.everyEntry)
             memo("Add QuoteNo=" + ticket);
         if (book_.Add(e) && log.added && !log.everyEntry)

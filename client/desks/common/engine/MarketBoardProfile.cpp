@@ -70,6 +70,11 @@ MarketBoardProfile::MarketBoardProfile(int digit, const std::vector<std::string>
     detail.count = at("MinuteCount");
     // The minutes follow the line's fixed part.
     detail.firstEntry = layout::lineLength(file) + 1;
+    const std::string minute = file + ".item";
+    detail.minuteTime = layout::lineField(minute, "MinuteTime");
+    detail.minuteRate = layout::lineField(minute, "MinuteRate");
+    detail.minuteVolume = layout::lineField(minute, "MinuteVolume");
+    detail.minuteWidth = layout::lineLength(minute);
     records.fileCode = layout::field(replyCode, "FileCode");
     for (const std::string &name : keys)
         records.detailQuery.push_back(layout::field(detailCode, name));

@@ -66,7 +66,10 @@ struct MarketDetailFields {
     std::vector<RecordField> key;
     RecordField group, prevHigh, prevLow, prevClose, average, prevVolume, lastVolume, sumVolume,
         count;
-    int firstEntry; // position of the first 21-byte deal entry
+    int firstEntry; // position of the first minute
+    // One minute's fields, from 1 in the minute (its time "hhmm"), and its bytes.
+    RecordField minuteTime, minuteRate, minuteVolume;
+    int minuteWidth;
 };
 
 // How the window looks, for its view.

@@ -5,6 +5,7 @@
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
+#include "layouts/CoreLayout.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 
@@ -16,8 +17,8 @@ namespace
 {
 
 // What the display reads of 0543: the tenor and the rate index.
-constexpr RecordField kTenor{"IrsTenor", 24, 2};
-constexpr RecordField kRateIndex{"RateIndex", 29, 2};
+constexpr const RecordField &kTenor = layout::C43::IrsTenor;
+constexpr const RecordField &kRateIndex = layout::C43::RateIndex;
 constexpr int kLevels = 6;
 
 IrsPublicQuoteEngine::Grid emptyGrid(const char *cell)

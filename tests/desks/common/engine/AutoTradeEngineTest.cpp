@@ -25,7 +25,8 @@ std::string autoEntry(const std::string &ticket, const std::string &rate = "001.
 
 TEST(TQBookTest, KeepsAscendingQuoteTickets)
 {
-    TQBook book;
+    const AutoTradeProfile p = FraAutoTradeProfile();
+    TQBook book(p.fields.entryTicket, p.fields.entryRate);
     EXPECT_EQ(book.TakeFirst(), "");
     const struct {
         std::string entry;
