@@ -18,7 +18,7 @@ namespace
 FrameSpec autoTradeSpec(int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     return s;
 }
 

@@ -26,7 +26,7 @@ namespace
 FrameSpec dealQuerySpec(int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     s.notices.activate = true;
     s.notices.activateCode = std::to_string(tag);
     s.notices.activateNumber = 0;

@@ -28,7 +28,7 @@ namespace
 FrameSpec answerSpec(int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     s.notices.deactivate = true;
     s.notices.close = FrameNotices::Close::OwnTag;
     return s;

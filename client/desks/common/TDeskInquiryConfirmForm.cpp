@@ -18,7 +18,7 @@ namespace
 FrameSpec inquiryConfirmSpec(const InquiryProfile &profile)
 {
     FrameSpec s;
-    s.registryTag = profile.confirm.tag;
+    s.tag = profile.confirm.tag;
     // Every desk's dialog reports its closing under 104, whatever its tag.
     s.notices.close = FrameNotices::Close::Code;
     s.notices.closeCode = "104";

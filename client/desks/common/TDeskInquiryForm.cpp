@@ -40,7 +40,7 @@ namespace
 FrameSpec inquirySpec(int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     s.notices.activate = true;
     s.notices.activateCode = "14";
     s.notices.activateNumber = 0;
@@ -88,8 +88,8 @@ const std::vector<TestItem> &testItemTable()
 }
 } // namespace
 
-TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTag, QWidget *parent)
-    : TDeskForm(inquirySpec(registryTag), Style::MDIChild, parent), p_(profile)
+TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidget *parent)
+    : TDeskForm(inquirySpec(tag), Style::MDIChild, parent), p_(profile)
 {
     UP_Panel = new QWidget(this);
     UP_Panel->setObjectName(QStringLiteral("UP_Panel"));

@@ -29,7 +29,7 @@ namespace
 FrameSpec marketSpec(int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     s.notices.close = FrameNotices::Close::OwnTag;
     return s;
 }

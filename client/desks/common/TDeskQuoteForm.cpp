@@ -70,7 +70,7 @@ TDeskQuoteForm::TDeskQuoteForm(std::unique_ptr<QuoteProfile> profile, QWidget *p
     : TDeskForm(
           [&] {
               FrameSpec spec;
-              spec.registryTag = profile->tag();
+              spec.tag = profile->tag();
               spec.notices.close = FrameNotices::Close::OwnTag;
               spec.sendForm = SendForm::Whole;
               spec.result = 1;

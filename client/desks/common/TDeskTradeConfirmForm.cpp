@@ -23,7 +23,7 @@ namespace
 FrameSpec confirmSpec(const TradeConfirmProfile &profile)
 {
     FrameSpec s;
-    s.registryTag = profile.tag;
+    s.tag = profile.tag;
     // Every desk's dialog reports under 103, whatever its tag.
     s.notices.activate = true;
     s.notices.activateCode = "103";

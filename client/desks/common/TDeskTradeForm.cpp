@@ -39,7 +39,7 @@ namespace
 FrameSpec tradeSpec(const TradeBoardProfile &p, int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     s.notices.activate = true;
     s.notices.activateCode = "11";
     s.notices.activateNumber = 100;

@@ -2,6 +2,7 @@
 
 #include "components/grid/Colors.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
+#include "desks/common/frame/DeskWindowClass.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 
@@ -22,7 +23,7 @@ FrameSpec publicQuoteSpec()
 {
     // Registered for its broadcasts; it gives no notices.
     FrameSpec s;
-    s.registryTag = 209;
+    s.tag = deskWindowTag("TIrsPublicMarketOuoteFrm");
     return s;
 }
 

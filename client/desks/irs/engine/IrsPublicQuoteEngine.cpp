@@ -3,6 +3,7 @@
 #include "core/products/TIrs.h"
 #include "core/products/TRateIndexList.h"
 #include "core/text/CommandCodes.h"
+#include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
 #include "layouts/CoreLayout.h"
@@ -140,7 +141,7 @@ void IrsPublicQuoteEngine::ProcessTcpData(const std::string &rec)
                                     fromBig5(replyErrorText(rec)));
         return;
     }
-    if (midField(rec, HeaderField::FunCode) == "0543")
+    if (midField(rec, HeaderField::FunCode) == FunCodes::IrsPublicBook)
         processPublicQuote(rec);
 }
 
@@ -209,7 +210,7 @@ void IrsPublicQuoteEngine::CleanFormContent()
 LayoutRows IrsPublicQuoteEngine::layoutRows()
 {
     LayoutRows rows;
-    rows.fields("0543", {kTenor, kRateIndex});
+    rows.fields(FunCodes::IrsPublicBook, {kTenor, kRateIndex});
     return rows;
 }
 

@@ -54,7 +54,7 @@ class FraAutoTrade : public ::testing::Test
     void SetUp() override
     {
         FrameSpec spec;
-        spec.registryTag = 505;
+        spec.tag = 505;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
         const AutoTradeProfile p = FraAutoTradeProfile();

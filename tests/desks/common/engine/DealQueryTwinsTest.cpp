@@ -146,7 +146,7 @@ class TwinWindow
     static FrameSpec spec(const TwinDesk &d)
     {
         FrameSpec s;
-        s.registryTag = d.tag;
+        s.tag = d.tag;
         return s;
     }
     std::string reply(const char *fn, const char *error, const std::string &body = "") const

@@ -49,7 +49,7 @@ class EngineCommands : public ::testing::Test
         boxes.clear();
         files.downloads.clear();
         FrameSpec spec;
-        spec.registryTag = tag;
+        spec.tag = tag;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         EXPECT_TRUE(frame->Register());
         return *frame;

@@ -50,7 +50,7 @@ class InquiryAnswerFamilyTest : public ::testing::Test
         env.user.SeqNo = 0;
         env.fra.QuoteNumber = env.irs.QuoteNumber = 0;
         FrameSpec spec;
-        spec.registryTag = d.tag;
+        spec.tag = d.tag;
         spec.notices.deactivate = true;
         spec.notices.close = FrameNotices::Close::OwnTag;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());

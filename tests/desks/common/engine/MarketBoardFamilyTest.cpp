@@ -68,7 +68,7 @@ class MarketBoardFamily : public ::testing::TestWithParam<const Desk *>
     void SetUp() override
     {
         FrameSpec spec;
-        spec.registryTag = desk().tag;
+        spec.tag = desk().tag;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
         make();

@@ -350,7 +350,7 @@ TEST_F(QuoteFamilyTest, AKeyStillHeldIsNotGivenAgain)
         }
         MessageSink second;
         FrameSpec spec;
-        spec.registryTag = desk->tag();
+        spec.tag = desk->tag();
         DeskFrame other(spec, second.Handle());
         ASSERT_TRUE(other.Register()) << d.name;
         EXPECT_NE(other.FormID(), formID()) << d.name;
