@@ -2,6 +2,7 @@
 
 #include "desks/common/frame/DeskWindowClass.h"
 #include "desks/fra/TFraConTrdFrm.h"
+#include "desks/fra/engine/FraTradeProfile.h"
 
 namespace korz
 {
