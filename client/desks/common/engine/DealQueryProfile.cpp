@@ -47,6 +47,7 @@ DealQueryProfile::DealQueryProfile(int digit)
       brokerField(inLine(layout::field(ownDealCode, "ContraBroker"))),
       dealNumber(inLine(layout::field(ownDealCode, "DealNumber"))), records(dealRecords(desk))
 {
+    copyHead = DealCopyHeadLines;
 }
 
 DealLineField DealQueryProfile::line(const RecordField &ownDealField, int column, bool trim) const

@@ -104,7 +104,8 @@ struct DealQueryProfile {
     // around the title line and below the rows, and the lines before the
     // titles of the copy.
     std::function<std::vector<std::string>(const DealHead &)> printHead;
-    int printRule = 0;
+    int printRule = 162;
+    // The desks' copy heads are alike: DealCopyHeadLines.
     std::function<std::vector<std::string>(const DealHead &)> copyHead;
     // The records' own fields: the query's firm and user, the file code of
     // its reply and of the trader list's, and the trader of an own deal's

@@ -55,8 +55,6 @@ DealQueryProfile makeDealQueryProfile()
     p.printHead = [](const DealHead &h) {
         return DealPrintHeadLines(h, big5("遠期利率協定-成交狀況查詢"), std::string());
     };
-    p.printRule = 162;
-    p.copyHead = DealCopyHeadLines;
     p.check();
     return p;
 }
@@ -66,24 +64,14 @@ DealQueryProfile makeDealQueryProfile()
 std::string FraDealCellText(int display, const std::string &raw)
 {
     switch (display) {
-    case 0:
-        return trimText(raw);
-    case 2:
-        return DealSideText(raw);
-    case 6:
-        return DealNumberText(raw, 3, 5);
     case 7:
         return DealNumberText(raw, 1, 3);
-    case 9:
-        return DealRocDateText(raw);
-    case 10:
-        return DealTimeText(raw);
     case 11:
         return trimText(raw).empty() ? std::string() : raw;
     case 15:
         return DealPairText(raw, "x");
     default:
-        return std::string();
+        return DealSharedCellText(display, raw);
     }
 }
 

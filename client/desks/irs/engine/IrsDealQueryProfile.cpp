@@ -62,8 +62,6 @@ DealQueryProfile makeIrsDealQueryProfile()
     p.printHead = [](const DealHead &h) {
         return DealPrintHeadLines(h, big5("利率交換-成交狀況查詢"), big5("億元"));
     };
-    p.printRule = 162;
-    p.copyHead = DealCopyHeadLines;
     p.check();
     return p;
 }
@@ -73,18 +71,8 @@ DealQueryProfile makeIrsDealQueryProfile()
 std::string IrsDealCellText(int display, const std::string &raw)
 {
     switch (display) {
-    case 0:
-        return trimText(raw);
-    case 2:
-        return DealSideText(raw);
-    case 6:
-        return DealNumberText(raw, 3, 5);
     case 7:
         return DealNumberText(raw, 0, 0);
-    case 9:
-        return DealRocDateText(raw);
-    case 10:
-        return DealTimeText(raw);
     case 11:
         return DealNumberText(raw, 1, 3);
     case 15:
@@ -92,7 +80,7 @@ std::string IrsDealCellText(int display, const std::string &raw)
     case 16:
         return DealSlashDateText(raw);
     default:
-        return std::string();
+        return DealSharedCellText(display, raw);
     }
 }
 
