@@ -28,7 +28,7 @@ namespace
 FrameSpec answerSpec(int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     s.notices.deactivate = true;
     s.notices.close = FrameNotices::Close::OwnTag;
     return s;
@@ -67,10 +67,11 @@ QLabel *barPanel(QWidget *parent, const char *name, const char *text)
 }
 } // namespace
 
-TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profile, QWidget *parent)
-    : TDeskForm(answerSpec(profile.registryTag), Style::MDIChild, parent)
+TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profile, int tag,
+                                               QWidget *parent)
+    : TDeskForm(answerSpec(tag), Style::MDIChild, parent)
 {
-    setCaption(QString::fromUtf8(profile.caption));
+    setCaption(QString::fromUtf8(profile.caption.get()));
 
     auto *tools = new QWidget(this);
     tools->setObjectName(QStringLiteral("pnlTools"));
@@ -117,10 +118,12 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
                            goDrawFocusSelected | goRowSizing | goColSizing | goEditing | goTabs);
     grdInquiry->Font().SetHeight(-12);
     for (int c = 0; c < InquiryAnswerEngine::kColumns; ++c) {
-        grdInquiry->Columns().Items(c).Title().SetCaption(QString::fromUtf8(profile.titles[c]));
+        grdInquiry->Columns().Items(c).Title().SetCaption(
+            QString::fromUtf8(profile.titles->at(size_t(c))));
         grdInquiry->Columns().Items(c).SetReadOnly(!InquiryAnswerEngine::editable(c));
-        grdInquiry->SetColWidths(c, profile.widths[c]);
-        grdInquiry->Columns().Items(c).SetAlignment(gridAlignment(profile.alignments[c]));
+        grdInquiry->SetColWidths(c, profile.widths->at(size_t(c)));
+        grdInquiry->Columns().Items(c).SetAlignment(
+            gridAlignment(profile.alignments->at(size_t(c))));
     }
 
     auto *bar = new QWidget(this);

@@ -29,7 +29,7 @@ namespace
 FrameSpec marketSpec(int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     s.notices.close = FrameNotices::Close::OwnTag;
     return s;
 }
@@ -85,8 +85,8 @@ const QPixmap &favouriteIcon()
 }
 } // namespace
 
-TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, QWidget *parent)
-    : TDeskForm(marketSpec(profile.tag), Style::MDIChild, parent), profile_(profile)
+TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, int tag, QWidget *parent)
+    : TDeskForm(marketSpec(tag), Style::MDIChild, parent), profile_(profile)
 {
     setCaption(QString::fromUtf8(profile_.look.formCaption));
     buildTop();
@@ -515,7 +515,7 @@ void TDeskMarketForm::fitWindow(bool first)
         height = std::min(height, 630);
     }
     const int shownRows =
-        (height - look.topHeight - std::max(0, look.groupRowHeight) - kBoardTitleHeight) /
+        (height - look.topHeight - std::max(0, look.groupRowHeight.get()) - kBoardTitleHeight) /
         (kBoardRowHeight + line);
     if (shownRows < engine_->rowCount() - MarketBoardEngine::kFirstDataRow)
         width += scroll;
