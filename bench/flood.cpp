@@ -1,15 +1,17 @@
-// korzgw's FRA book to the FRA trade window: a korzgw on free loopback ports,
-// dealer1 logged in through the real main window, the trade window opened from
-// its menu on Taibor's all-contracts view; then korzgw changes another firm's
-// quotes in its real book as fast as it can (its control command "fra-flood")
-// for KORZ_BENCH_SECONDS (default 10). Measured in one run: the broadcasts
-// (0513) a second that reach the window and show there, the longest stall of
-// the event loop meanwhile (the longest gap between two ticks of a 1 ms
-// timer), and whether every contract's row equals korzgw's book at the end.
+// korzgw's book of a desk (--desk fra|irs, default fra) to the desk's trade
+// window: a korzgw on free loopback ports, dealer1 logged in through the real
+// main window, the trade window opened from its menu on Taibor's all-keys
+// view; then korzgw changes another firm's quotes in its real books as fast
+// as it can (its control command PREFIXflood: fra-flood, irs-flood) for
+// KORZ_BENCH_SECONDS (default 10). Measured in one run: the book broadcasts
+// (0513, 0533 ...) a second that reach the window and show there, the longest
+// stall of the event loop meanwhile (the longest gap between two ticks of a
+// 1 ms timer), and whether every key's row equals korzgw's book at the end.
 // korzgw gets its changes in batches and no more than kInFlight changes ahead
 // of the window, so its sockets never hold more than it allows a slow peer.
+// Record positions come from the board's profile (TradeDesks.h).
 //
-//   build/bin/bench_fraflood
+//   build/bin/bench_flood --desk irs
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -24,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,19 +35,18 @@
 #include <vector>
 
 #include "GatewayFixture.h"
+#include "MachineLoad.h"
 #include "MainWindowDriving.h"
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
+#include "TradeDesks.h"
 #include "core/login/TfrmLogin.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
 #include "core/objects/TplixAP.h"
-#include "core/products/TFra.h"
 #include "core/session/TFIXMSG.h"
 #include "core/text/CoreText.h"
-#include "desks/fra/FraWindows.h"
-#include "desks/fra/TfrmFraTrade.h"
 #include "platform/widgets/Form.h"
 
 namespace
@@ -56,7 +58,7 @@ const int kSeconds = [] {
     const char *v = getenv("KORZ_BENCH_SECONDS");
     return v && atoi(v) > 0 ? atoi(v) : 10;
 }();
-const int kBatch = 200;           // changes per fra-flood command
+const int kBatch = 200;           // changes per flood command
 const int kInFlight = 3000;       // changes korzgw may be ahead of the window
 const char *const kFirm = "0003"; // another dealer firm than dealer1's
 const char *const kIndex = "01";  // Taibor
@@ -69,11 +71,14 @@ double msBetween(Clock::time_point a, Clock::time_point b)
 using korztest::loginWindow;
 using korztest::waitFor;
 
-korz::TfrmFraTrade *tradeWindow()
+const korzbench::TradeDesk *g_desk = nullptr;
+std::string g_load;
+
+korz::TDeskTradeForm *tradeWindow()
 {
     for (korz::Form *f : korz::Form::mdiChildren())
-        if (auto *t = qobject_cast<korz::TfrmFraTrade *>(f))
-            return t;
+        if (f->metaObject()->inherits(g_desk->windowClass))
+            return qobject_cast<korz::TDeskTradeForm *>(f);
     return nullptr;
 }
 
@@ -93,31 +98,79 @@ std::string qtyShown(const std::string &text)
     return text.empty() ? std::string() : std::to_string(atoi(text.c_str()));
 }
 
-// The row of the board that shows the contract; null without one.
-const korz::FraTradeEngine::Row *rowOf(korz::TfrmFraTrade *w, const std::string &contract)
+// The row of the board that shows the key; null without one.
+const korz::TradeBoardEngine::Row *rowOf(korz::TDeskTradeForm *w, const std::string &key)
 {
-    const std::string name = korz::TFra::ContractName(contract);
+    const std::string name = g_desk->profile().keyName(key);
     for (const auto &row : w->engine().rows())
         if (row[0] == name)
             return &row;
     return nullptr;
 }
 
-// The row shows this side as the record has it (rate and quantity of its best).
-bool shows(korz::TfrmFraTrade *w, const std::string &rec)
+// A book change of the desk's (the record without the line's "02").
+bool isBookChange(const std::string &rec)
 {
-    const korz::FraTradeEngine::Row *row = rowOf(w, rec.substr(23, 4));
-    if (!row)
+    const korz::TradeBoardProfile &p = g_desk->profile();
+    return int(rec.size()) >= p.bookChange.count.end() &&
+           rec.compare(0, p.bookChangeCode.size(), p.bookChangeCode) == 0;
+}
+
+std::string keyOfChange(const std::string &rec)
+{
+    return korz::trimText(korz::midField(rec, g_desk->profile().bookChange.key));
+}
+
+// The row shows the record's quote kind as the record has it (rate and
+// quantity of its best).
+bool shows(korz::TDeskTradeForm *w, const std::string &rec)
+{
+    const korz::TradeBoardProfile &p = g_desk->profile();
+    const korz::TradeBookChangeFields &b = p.bookChange;
+    const korz::TradeBoardEngine::Row *row = rowOf(w, keyOfChange(rec));
+    std::string code;
+    for (const korz::RecordField &f : b.kind)
+        code += korz::midField(rec, f);
+    const int kind = p.kindOfCode(code);
+    if (!row || kind < 0)
         return false;
-    const bool buy = rec[27] == 'B';
     std::string rate, qty;
-    if (rec[30] != '0' && rec.size() >= 51) {
-        rate = rateShown(rec.substr(40, 8));
-        qty = qtyShown(rec.substr(48, 3));
+    const size_t first = size_t(b.count.end());
+    if (korz::midField(rec, b.count) != "0" && rec.size() >= first + size_t(b.entryWidth)) {
+        const std::string entry = rec.substr(first, size_t(b.entryWidth));
+        rate = rateShown(korz::midField(entry, b.rate));
+        qty = qtyShown(korz::midField(entry, b.quantity));
     }
-    using E = korz::FraTradeEngine;
-    return (*row)[buy ? E::cBuyRate : E::cSellRate] == rate &&
-           (*row)[buy ? E::cBuyQty : E::cSellQty] == qty;
+    const korz::TradeBoardKind &k = p.kinds[size_t(kind)];
+    return (*row)[size_t(k.rateColumn)] == rate && (*row)[size_t(k.quantityColumn)] == qty;
+}
+
+// korzgw's book answer ("OK B: ticket firm user rate qty ... | S: ...", the
+// sides labelled as the book change names the kinds): each kind's best rate
+// and quantity as the board shows them; a kind without quotes has none.
+std::vector<std::pair<std::string, std::string>> bestOfBook(const std::string &book)
+{
+    const korz::TradeBoardProfile &p = g_desk->profile();
+    std::vector<std::pair<std::string, std::string>> best(p.kinds.size());
+    std::istringstream in(book.size() > 3 ? book.substr(3) : std::string());
+    std::string word;
+    int kind = -1, field = 0;
+    while (in >> word) {
+        if (word.size() > 1 && word.back() == ':') {
+            kind = p.kindOfCode(word.substr(0, word.size() - 1));
+            field = 0;
+            continue;
+        }
+        if (word == "|" || kind < 0)
+            continue;
+        // ticket firm owner rate qty; the first quote is the best
+        if (field == 3)
+            best[size_t(kind)].first = rateShown(word);
+        if (field == 4)
+            best[size_t(kind)].second = qtyShown(word);
+        ++field;
+    }
+    return best;
 }
 
 struct Figures {
@@ -125,12 +178,12 @@ struct Figures {
     double seconds = 0, shownPerSecond = 0, maxStallMs = 0, korzgwPerSecond = 0;
     double floodMs = 0, heldBackMs = 0, maxStallAt = 0;
     long ticks = 0, longGaps = 0;
-    int contracts = 0, mismatches = 0;
+    int keys = 0, mismatches = 0;
     std::string firstMismatch;
     bool drained = false;
 } g_fig;
 
-void KorzgwFraFloodToTradeWindow(benchmark::State &state)
+void KorzgwFloodToTradeWindow(benchmark::State &state)
 {
     korztest::NoonTimeZone noon;
     korztest::ProgramFolder program;
@@ -142,7 +195,8 @@ void KorzgwFraFloodToTradeWindow(benchmark::State &state)
     korztest::writeGatewayFixIni(program, gateway);
     korztest::TerminateCounter ends;
     korz::ScriptedMessageBoxes boxes;
-    korz::registerFraWindows();
+    const korzbench::TradeDesk &desk = *g_desk;
+    desk.registerWindows();
     auto main = std::make_unique<korz::TfrmMain>(program.folders);
     main->LoginSendDelayMs = 0;
     main->Show();
@@ -157,19 +211,19 @@ void KorzgwFraFloodToTradeWindow(benchmark::State &state)
     login->txtPassword->setText("pass1111");
     login->cmdLoginClick();
     if (!waitFor([&] { return main->LoginState == 3; }, 30000) ||
-        !waitFor([] { return korz::FraObj && !korz::FraObj->FraQuoteNodes.empty(); }, 30000)) {
-        state.SkipWithError("the login or the FRA book file did not come");
+        !waitFor([&] { return desk.bookLoaded(); }, 30000)) {
+        state.SkipWithError("the login or the book file did not come");
         main->DisconnectFix();
         return;
     }
-    // The trade window from its menu, on Taibor's all-contracts view.
-    QMenu *menu = main->Menu().menu("mnuFraTrade");
+    // The trade window from its menu, on Taibor's all-keys view.
+    QMenu *menu = main->Menu().menu(desk.menu);
     for (QAction *a : menu ? menu->actions() : QList<QAction *>())
         if (a->text() == "Taibor")
             a->trigger();
-    korz::TfrmFraTrade *w = nullptr;
-    if (!waitFor([&] { return (w = tradeWindow()) && rowOf(w, "0306"); }, 10000)) {
-        state.SkipWithError("no FRA trade window with the sample book");
+    korz::TDeskTradeForm *w = nullptr;
+    if (!waitFor([&] { return (w = tradeWindow()) && w->engine().rows().size() > 1; }, 10000)) {
+        state.SkipWithError("no trade window with the sample book");
         main->DisconnectFix();
         return;
     }
@@ -177,19 +231,22 @@ void KorzgwFraFloodToTradeWindow(benchmark::State &state)
     waitFor([] { return false; }, 1000);
 
     Figures &fig = g_fig;
-    QPointer<korz::TfrmFraTrade> window(w);
+    QPointer<korz::TDeskTradeForm> window(w);
+    std::set<std::string> changedKeys;
     std::atomic<long> arrived{0};
     long shown = 0;
     Clock::time_point last;
     korz::TNotifyReceiveData dispatch = main->FixMsg->OnReceiveData;
     main->FixMsg->OnReceiveData = [&](const std::string &line) {
         dispatch(line);
-        // The line is "02" and the record; Taibor's 0513 are the flood's.
-        if (line.size() >= 33 && line.compare(2, 4, "0513") == 0 &&
-            line.compare(30, 2, kIndex) == 0) {
+        // The line is "02" and the record; Taibor's book changes are the
+        // flood's.
+        const std::string rec = line.size() > 2 ? line.substr(2) : std::string();
+        if (isBookChange(rec) && korz::midField(rec, desk.profile().bookChange.index) == kIndex) {
             last = Clock::now();
-            if (window && shows(window, line.substr(2)))
+            if (window && shows(window, rec))
                 ++shown;
+            changedKeys.insert(keyOfChange(rec));
             ++arrived;
         }
     };
@@ -223,8 +280,8 @@ void KorzgwFraFloodToTradeWindow(benchmark::State &state)
         // korzgw's commands return when their broadcasts are in its sockets:
         // they run off the event loop, which goes on meanwhile.
         std::thread flood([&] {
-            const std::string command =
-                "fra-flood " + std::to_string(kBatch) + " " + kFirm + " " + kIndex;
+            const std::string command = std::string(desk.verbPrefix) + "flood " +
+                                        std::to_string(kBatch) + " " + kFirm + " " + kIndex;
             while (Clock::now() < end) {
                 const Clock::time_point wait = Clock::now();
                 while (ordered - arrived > kInFlight && Clock::now() < end)
@@ -264,63 +321,45 @@ void KorzgwFraFloodToTradeWindow(benchmark::State &state)
     fig.ticks = ticks;
     fig.longGaps = longGaps;
 
-    // The board against korzgw's book: every contract of the index.
+    // The board against korzgw's book: every key of the product list and
+    // every key the flood changed.
     waitFor([] { return false; }, 300);
     w = tradeWindow();
-    // The product list's contracts and any other the board shows.
-    std::vector<std::string> codes = korz::FraObj->ProductCodes;
-    if (w)
-        for (const auto &row : w->engine().rows()) {
-            const std::string code = korz::TFra::ContractCodeOf(korz::trimText(row[0]));
-            if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end())
-                codes.push_back(code);
-        }
-    for (const std::string &code : codes) {
-        const std::string book = gateway.gw.command(std::string("fra-book ") + kIndex + " " + code);
-        std::string best[2][2]; // [buy, sell][rate, qty]
-        std::istringstream in(book.size() > 3 ? book.substr(3) : std::string());
-        std::string word;
-        int side = -1, field = 0;
-        bool first = false;
-        while (in >> word) {
-            if (word == "B:" || word == "S:") {
-                side = word == "B:" ? 0 : 1;
-                field = 0;
-                first = true;
-                continue;
-            }
-            if (word == "|")
-                continue;
-            // ticket firm owner rate qty
-            if (first && field == 3)
-                best[side][0] = rateShown(word);
-            if (first && field == 4) {
-                best[side][1] = qtyShown(word);
-                first = false;
-            }
-            field = (field + 1) % 5;
-        }
-        const korz::FraTradeEngine::Row *row = w ? rowOf(w, code) : nullptr;
-        const bool inBook = !best[0][0].empty() || !best[1][0].empty();
+    const korz::TradeBoardProfile &p = desk.profile();
+    std::set<std::string> keys = changedKeys;
+    const std::vector<std::string> items = p.productItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.insert(korz::trimText(p.keyOf(int(i) + 1, items[i])));
+    for (const std::string &key : keys) {
+        const std::string book =
+            gateway.gw.command(std::string(desk.verbPrefix) + "book " + kIndex + " " + key);
+        const auto best = bestOfBook(book);
+        const korz::TradeBoardEngine::Row *row = w ? rowOf(w, key) : nullptr;
+        bool inBook = false;
+        for (const auto &b : best)
+            inBook = inBook || !b.first.empty();
         if (!row && !inBook)
             continue;
-        ++fig.contracts;
-        using E = korz::FraTradeEngine;
-        const bool same = row && (*row)[E::cBuyRate] == best[0][0] &&
-                          (*row)[E::cBuyQty] == best[0][1] && (*row)[E::cSellRate] == best[1][0] &&
-                          (*row)[E::cSellQty] == best[1][1];
+        ++fig.keys;
+        bool same = row != nullptr;
+        std::string shown;
+        for (size_t k = 0; k < p.kinds.size(); ++k) {
+            const korz::TradeBoardKind &kind = p.kinds[k];
+            const std::string rate = row ? (*row)[size_t(kind.rateColumn)] : std::string();
+            const std::string qty = row ? (*row)[size_t(kind.quantityColumn)] : std::string();
+            same = same && rate == best[k].first && qty == best[k].second;
+            shown += std::string(k ? " / " : "") + kind.changeCode + " " + qty + " " + rate;
+        }
         if (!same) {
             ++fig.mismatches;
             if (fig.firstMismatch.empty())
-                fig.firstMismatch = code + ": korzgw " + book + "; board " +
-                                    (row ? (*row)[E::cBuyQty] + " " + (*row)[E::cBuyRate] + " / " +
-                                               (*row)[E::cSellRate] + " " + (*row)[E::cSellQty]
-                                         : std::string("no row"));
+                fig.firstMismatch =
+                    key + ": korzgw " + book + "; board " + (row ? shown : std::string("no row"));
         }
     }
     state.counters["shown_per_s"] = fig.shownPerSecond;
     state.counters["max_stall_ms"] = fig.maxStallMs;
-    state.counters["board_exact"] = fig.mismatches == 0 && fig.contracts > 0 ? 1 : 0;
+    state.counters["board_exact"] = fig.mismatches == 0 && fig.keys > 0 ? 1 : 0;
     main->FixMsg->OnReceiveData = dispatch;
     main->DisconnectFix();
     main.reset();
@@ -329,12 +368,19 @@ void KorzgwFraFloodToTradeWindow(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(KorzgwFraFloodToTradeWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(KorzgwFloodToTradeWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    g_desk = korzbench::takeDeskArgument(argc, argv);
+    if (!g_desk) {
+        fprintf(stderr, "usage: bench_flood [--desk %s] [benchmark options]\n",
+                korzbench::deskNames().c_str());
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_load = korzbench::machineLoad();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -343,8 +389,9 @@ int main(int argc, char **argv)
     const Figures &f = g_fig;
     if (f.ordered <= 0)
         return 1;
-    printf("\nkorzgw's FRA book to the FRA trade window (Taibor, all contracts), %d s:\n",
-           kSeconds);
+    printf("\nkorzgw's %s book to the %s trade window (Taibor, all keys), %d s; at the start "
+           "%s:\n",
+           g_desk->title, g_desk->title, kSeconds, g_load.c_str());
     printf("  %ld changes by korzgw, %ld broadcasts reached the window (all: %s), %ld shown "
            "there, in %.2f s\n",
            f.ordered, f.arrived, f.drained ? "yes" : "NO", f.shown, f.seconds);
@@ -354,11 +401,11 @@ int main(int argc, char **argv)
            "%ld timer ticks came more than 20 ms apart\n",
            f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, f.maxStallMs <= 50 ? "met" : "missed",
            f.longGaps, f.ticks);
-    printf("  the board against korzgw's book: %d contracts, %d differ (goal 0: %s)%s%s\n",
-           f.contracts, f.mismatches, f.mismatches == 0 && f.contracts > 0 ? "met" : "missed",
+    printf("  the board against korzgw's book: %d keys, %d differ (goal 0: %s)%s%s\n", f.keys,
+           f.mismatches, f.mismatches == 0 && f.keys > 0 ? "met" : "missed",
            f.firstMismatch.empty() ? "" : "; first: ", f.firstMismatch.c_str());
-    printf("  korzgw: %.0f changes/s while it made them (%.0f ms in fra-flood), %.0f ms held "
+    printf("  korzgw: %.0f changes/s while it made them (%.0f ms in %sflood), %.0f ms held "
            "back %d changes ahead of the window\n",
-           f.korzgwPerSecond, f.floodMs, f.heldBackMs, kInFlight);
+           f.korzgwPerSecond, f.floodMs, g_desk->verbPrefix, f.heldBackMs, kInFlight);
     return 0;
 }
