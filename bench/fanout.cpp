@@ -15,7 +15,8 @@
 // delivery latency (from the moment a change was due to its arrival at each
 // client's polling thread); then the ratios and the goals at N = 100
 // and 300: deliveries/s at least 0.5 x QuickFIX's, p99 at most 3 x
-// QuickFIX's.
+// QuickFIX's. A case that fails is named in the summary with its reason and
+// the others' figures stand; the bench then ends with status 1.
 //
 // The servers' stores and logs go to the temporary folder (TMPDIR, default
 // /tmp); the clients' folders to KORZ_BENCH_CLIENT_DIR (default /dev/shm
