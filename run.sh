@@ -15,6 +15,14 @@
 #                                 0002:5; "off": none)
 #   KORZGW_IRS_AUTO               the same for the IRS inquiries (default
 #                                 0002:5; "off": none)
+#   --another-client              starts only a client, for a second dealer
+#                                 beside a running ./run.sh: it uses the running
+#                                 korzgw (its ports as above), never starts or
+#                                 stops it, takes the next free sample terminal
+#                                 (KORZT02, then KORZT03; KORZ_TERMINAL chooses)
+#                                 and its own data folder (default: the data
+#                                 folder's name + "-" + the terminal), whose ini
+#                                 file gets [COMMON] SingleInstance=False
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT="$PWD"
@@ -24,27 +32,84 @@ ROOT="$PWD"
 BIN="$ROOT/${KORZ_BUILD_DIR:-build}/bin"
 
 DATA_DIR="${KORZ_HOME:-$HOME/.local/share/KORZClient}"
-CLIENT_ARGS=("$@")
+CLIENT_ARGS=()
 GIVEN_DIR=""
+ANOTHER=0
 while [ $# -gt 0 ]; do
   case "$1" in
-    --data-dir) GIVEN_DIR="${2:-}"; shift ;;
+    --another-client) ANOTHER=1; shift; continue ;;
+    --data-dir) GIVEN_DIR="${2:-}"; CLIENT_ARGS+=("$1" "${2:-}"); shift 2 || shift; continue ;;
     --data-dir=*) GIVEN_DIR="${1#--data-dir=}" ;;
   esac
+  CLIENT_ARGS+=("$1")
   shift
 done
-if [ -n "$GIVEN_DIR" ]; then
-  DATA_DIR="$GIVEN_DIR"
-else
-  CLIENT_ARGS=(--data-dir "$DATA_DIR" "${CLIENT_ARGS[@]}")
-fi
-mkdir -p "$DATA_DIR/korzgw"
-DATA_DIR="$(cd "$DATA_DIR" && pwd)"
 
-TERMINAL="${KORZ_TERMINAL:-KORZT01}"
 MSG_PORT="${KORZGW_PORT:-21188}"
 FILE_PORT="${KORZGW_FILE_PORT:-21288}"
 CONTROL_PORT="${KORZGW_CONTROL_PORT:-21388}"
+
+if [ "$ANOTHER" = 1 ]; then
+  # The running korzgw: its control port must answer; its users tell which
+  # terminals are taken.
+  set +e
+  USERS="$("$BIN/korzgw-ctl" "$CONTROL_PORT" users 2>/dev/null)"
+  CTL=$?
+  set -e
+  if [ "$CTL" = 2 ]; then
+    echo "No korzgw answers on 127.0.0.1, control port $CONTROL_PORT: start one with ./run.sh" >&2
+    echo "first; give this client the same KORZGW_PORT, KORZGW_FILE_PORT and" >&2
+    echo "KORZGW_CONTROL_PORT as that one if it was given any." >&2
+    exit 1
+  fi
+  # A terminal is free when nobody is logged in on it and no other client of
+  # this script holds its data folder.
+  terminal_taken() { [[ " $USERS " == *"=${1}1 "* ]]; }
+  data_dir_of() { if [ -n "$GIVEN_DIR" ]; then echo "$GIVEN_DIR"; else echo "$DATA_DIR-$1"; fi; }
+  hold_data_dir() {
+    mkdir -p "$1"
+    exec 9>>"$1/.another-client.lock"
+    flock -n 9
+  }
+  if [ -n "${KORZ_TERMINAL:-}" ]; then
+    TERMINAL="$KORZ_TERMINAL"
+    if terminal_taken "$TERMINAL" || ! hold_data_dir "$(data_dir_of "$TERMINAL")"; then
+      echo "Terminal $TERMINAL is in use (korzgw: ${USERS#OK }); choose another KORZ_TERMINAL." >&2
+      exit 1
+    fi
+  else
+    TERMINAL=""
+    for t in KORZT02 KORZT03; do
+      if ! terminal_taken "$t" && hold_data_dir "$(data_dir_of "$t")"; then
+        TERMINAL="$t"
+        break
+      fi
+      exec 9>&-
+    done
+    if [ -z "$TERMINAL" ]; then
+      echo "Every sample terminal is in use (korzgw: ${USERS#OK })." >&2
+      exit 1
+    fi
+  fi
+  DATA_DIR="$(data_dir_of "$TERMINAL")"
+  [ -n "$GIVEN_DIR" ] || CLIENT_ARGS=(--data-dir "$DATA_DIR" "${CLIENT_ARGS[@]}")
+  mkdir -p "$DATA_DIR"
+  DATA_DIR="$(cd "$DATA_DIR" && pwd)"
+  # A data folder without session files starts its terminal's day afresh at
+  # korzgw too, as the two are kept together.
+  if ! compgen -G "$DATA_DIR/Log/FIX_${TERMINAL}1_*" >/dev/null; then
+    "$BIN/korzgw-ctl" "$CONTROL_PORT" reset "${TERMINAL}1" >/dev/null
+  fi
+else
+  if [ -n "$GIVEN_DIR" ]; then
+    DATA_DIR="$GIVEN_DIR"
+  else
+    CLIENT_ARGS=(--data-dir "$DATA_DIR" "${CLIENT_ARGS[@]}")
+  fi
+  mkdir -p "$DATA_DIR/korzgw"
+  DATA_DIR="$(cd "$DATA_DIR" && pwd)"
+  TERMINAL="${KORZ_TERMINAL:-KORZT01}"
+fi
 
 # The record-layout profile is delivered beside the program; the FIX section
 # of the program's ini file (CR LF, other sections kept) names the local korzgw.
@@ -72,6 +137,40 @@ LC_ALL=C awk -v fix="$FIX_SECTION" '
 mv "$INI.new" "$INI"
 # A folder that never logged in offers the sample firms in the login window.
 ./scripts/sample-firms.sh "$DATA_DIR" "$INI"
+
+STATUS=0
+run_client() {
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    # xvfb-run picks a free display; the client's shell says which.
+    xvfb-run -a -s "-screen 0 1600x1000x24" sh -c \
+      'echo "KORZClient runs on the virtual display $DISPLAY (Xvfb; no display was set)"; exec "$@"' \
+      sh "$BIN/KORZClient" "${CLIENT_ARGS[@]}" || STATUS=$?
+  else
+    echo "KORZClient runs on display ${DISPLAY:-$WAYLAND_DISPLAY}"
+    "$BIN/KORZClient" "${CLIENT_ARGS[@]}" || STATUS=$?
+  fi
+}
+
+if [ "$ANOTHER" = 1 ]; then
+  # This client's ini alone lets it run beside the first one.
+  LC_ALL=C awk '
+    { line[NR] = $0; sub(/\r$/, "", line[NR]); s = line[NR] }
+    s ~ /^[ \t]*\[/ { section = tolower(s); gsub(/[ \t]/, "", section) }
+    section == "[common]" && s ~ /^[ \t]*\[/ && !header { header = NR }
+    section == "[common]" && tolower(s) ~ /^[ \t]*singleinstance[ \t]*=/ { skip[NR] = 1 }
+    END {
+      for (i = 1; i <= NR; ++i) {
+        if (!skip[i]) printf "%s\r\n", line[i]
+        if (i == header) printf "SingleInstance=False\r\n"
+      }
+      if (!header) printf "[COMMON]\r\nSingleInstance=False\r\n"
+    }' "$INI" > "$INI.new"
+  mv "$INI.new" "$INI"
+  echo "Another client beside korzgw on ports $MSG_PORT/$FILE_PORT (control $CONTROL_PORT)"
+  echo "Client data folder: $DATA_DIR, terminal ${TERMINAL}1/${TERMINAL}3"
+  run_client
+  exit "$STATUS"
+fi
 
 # korzgw's session store (the day's FIX sequence numbers) and stored profiles
 # live in the data folder: they match the client's own session files there,
@@ -112,15 +211,5 @@ fi
 echo "$(grep '^korzgw ready' "$GW_DIR/ready") (log $GW_DIR/korzgw.log)"
 echo "korzgw commands: build/bin/korzgw-ctl $CONTROL_PORT COMMAND... (e.g. users, hold U01)"
 echo "Client data folder: $DATA_DIR, terminal ${TERMINAL}1/${TERMINAL}3"
-
-STATUS=0
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  # xvfb-run picks a free display; the client's shell says which.
-  xvfb-run -a -s "-screen 0 1600x1000x24" sh -c \
-    'echo "KORZClient runs on the virtual display $DISPLAY (Xvfb; no display was set)"; exec "$@"' \
-    sh "$BIN/KORZClient" "${CLIENT_ARGS[@]}" || STATUS=$?
-else
-  echo "KORZClient runs on display ${DISPLAY:-$WAYLAND_DISPLAY}"
-  "$BIN/KORZClient" "${CLIENT_ARGS[@]}" || STATUS=$?
-fi
+run_client
 exit "$STATUS"

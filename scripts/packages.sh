@@ -11,7 +11,9 @@ PACKAGES=(
   fonts-wqy-microhei fonts-arphic-uming qt6-translations-l10n
   netbase
   poppler-utils
+  xdg-utils
   xvfb xauth
+  alsa-utils
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/NumericEditKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,7 @@ namespace
 {
 
 const QColor kRangeBackground(0, 128, 128);
+const QColor kReadOnlyField(212, 208, 200);
 
 FrameSpec bpRangeSpec()
 {
@@ -60,6 +62,7 @@ QLineEdit *rangeEdit(const QString &name)
     e->setAlignment(Qt::AlignRight);
     // Pasting goes through the same rule as typing: digits only.
     e->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,3}"), e));
+    NumericEditKeys::install(e);
     return e;
 }
 
@@ -199,7 +202,15 @@ void TfrmBpRange::refresh()
         };
         show(edtCompany[size_t(p)], e.company()[size_t(p)], e.companyChanged(p));
         show(edtPersonal[size_t(p)], e.personal()[size_t(p)], e.personalChanged(p));
-        edtCompany[size_t(p)]->setReadOnly(e.companyReadOnly());
+        QLineEdit *company = edtCompany[size_t(p)];
+        if (company->isReadOnly() != e.companyReadOnly()) {
+            company->setReadOnly(e.companyReadOnly());
+            // A field that takes nothing looks it: grey, as a read-only box.
+            QPalette pal = company->palette();
+            pal.setColor(QPalette::Base,
+                         e.companyReadOnly() ? kReadOnlyField : palette().color(QPalette::Base));
+            company->setPalette(pal);
+        }
     }
     pnlStatus->setText(fromBig5(e.status()));
     refreshing_ = false;
@@ -241,9 +252,9 @@ bool TfrmBpRange::eventFilter(QObject *watched, QEvent *event)
             }
             return true;
         }
-        // Digits and Backspace are typed, every other character dropped;
-        // keys without a character (arrows, Delete) keep their use.
-        if (!c.isNull() && c != QChar(kCharBack) && !(c >= QChar('0') && c <= QChar('9')))
+        // Digits are typed, every other character dropped; the editing keys
+        // (select all, copy, paste, Backspace, Delete, arrows) keep their use.
+        if (!NumericEditKeys::passes(k) && !c.isNull() && !(c >= QChar('0') && c <= QChar('9')))
             return true;
     } else if (event->type() == QEvent::FocusOut && !entering_) {
         // Only a move to another control of this window leaves the field;

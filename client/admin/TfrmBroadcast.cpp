@@ -64,6 +64,8 @@ TfrmBroadcast::TfrmBroadcast(QWidget *parent) : TDeskForm(broadcastSpec(), Style
     RoseColoredGrid1->SetSelectedRowHightlight(true);
     RoseColoredGrid1->SetSelectedRowGradientBeginColor(clYellow);
     RoseColoredGrid1->SetSelectedRowGradientEndColor(clYellow);
+    // On yellow the chosen row's texts are black, not the selection's white.
+    RoseColoredGrid1->SetSelectedFontColor(clBlack);
     RoseColoredGrid1->SetFixedAlignRow(0, taCenter);
     RoseColoredGrid1->FontFixedRow(0).SetHeight(-15); // 11 points
     RoseColoredGrid1->OnSelectCell = [this](TMyCustomGrid *, int, int row, bool &) {

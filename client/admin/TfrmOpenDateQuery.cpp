@@ -4,6 +4,7 @@
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/NumericEditKeys.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -60,6 +61,7 @@ TfrmOpenDateQuery::TfrmOpenDateQuery(QWidget *parent)
     edtYear->setMaxLength(3);
     edtYear->setFixedWidth(50);
     edtYear->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,3}"), edtYear));
+    NumericEditKeys::install(edtYear);
     inputs->addWidget(edtYear);
     inputs->addWidget(new QLabel(QString::fromUtf8("年")));
     edtMonth = new QLineEdit;
@@ -68,6 +70,7 @@ TfrmOpenDateQuery::TfrmOpenDateQuery(QWidget *parent)
     edtMonth->setFixedWidth(36);
     edtMonth->setValidator(
         new QRegularExpressionValidator(QRegularExpression("\\d{0,2}"), edtMonth));
+    NumericEditKeys::install(edtMonth);
     inputs->addWidget(edtMonth);
     inputs->addWidget(new QLabel(QString::fromUtf8("月")));
     auto *type = new QGroupBox;

@@ -7,14 +7,11 @@
 #include "platform/Spreadsheet.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace korz
@@ -90,9 +87,7 @@ TfrmReports::TfrmReports(QWidget *parent) : TDeskForm(reportsSpec(), Style::MDIC
     ReportsEngine::Hooks hooks;
     hooks.changed = [this] { showEngine(); };
     hooks.openSpreadsheet = [](const std::string &path) { return OpenInSpreadsheet(path); };
-    hooks.openFolder = [](const std::string &folder) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(folder.c_str())));
-    };
+    hooks.openFolder = [](const std::string &folder) { return OpenFolder(folder); };
     engine_ = std::make_unique<ReportsEngine>(deskFrame(), hooks);
 
     connect(btnQuery, &QPushButton::clicked, this,

@@ -22,10 +22,14 @@ SpreadsheetLauncher &installed()
     return l;
 }
 
-bool startConfigured(const std::string &path)
+SpreadsheetLauncher &folderLauncher()
 {
-    const IniFile ini(AppFolders::current().programIniPath());
-    const std::string command = ini.readString("COMMON", "SpreadsheetCommand", "xdg-open");
+    static SpreadsheetLauncher l;
+    return l;
+}
+
+bool startCommand(const std::string &command, const std::string &path)
+{
     QStringList parts = QProcess::splitCommand(QString::fromStdString(command));
     if (parts.isEmpty())
         return false;
@@ -34,6 +38,12 @@ bool startConfigured(const std::string &path)
     return QProcess::startDetached(program, parts);
 }
 } // namespace
+
+std::string SpreadsheetCommand()
+{
+    const IniFile ini(AppFolders::current().programIniPath());
+    return ini.readString("COMMON", "SpreadsheetCommand", "xdg-open");
+}
 
 SpreadsheetLauncher setSpreadsheetLauncher(SpreadsheetLauncher launcher)
 {
@@ -46,7 +56,26 @@ bool OpenInSpreadsheet(const std::string &path)
 {
     if (installed())
         return installed()(path);
-    return startConfigured(path);
+    return startCommand(SpreadsheetCommand(), path);
+}
+
+SpreadsheetLauncher setFolderLauncher(SpreadsheetLauncher launcher)
+{
+    SpreadsheetLauncher old = std::move(folderLauncher());
+    folderLauncher() = std::move(launcher);
+    return old;
+}
+
+const char *FolderCommand()
+{
+    return "xdg-open";
+}
+
+bool OpenFolder(const std::string &folder)
+{
+    if (folderLauncher())
+        return folderLauncher()(folder);
+    return startCommand(FolderCommand(), folder);
 }
 
 bool IsFileInUse(const std::string &path)

@@ -3,7 +3,8 @@
 // asked the shell to "open" it with "Excel"): a configurable command, the
 // program's ini [COMMON] SpreadsheetCommand, by default xdg-open. The command
 // is split into a program and its arguments and started without a shell, the
-// file's path as its last argument. Tests install a launcher of their own.
+// file's path as its last argument. A folder is shown with xdg-open (Debian
+// package xdg-utils) the same way. Tests install launchers of their own.
 #include <functional>
 #include <string>
 
@@ -15,6 +16,16 @@ using SpreadsheetLauncher = std::function<bool(const std::string &path)>;
 SpreadsheetLauncher setSpreadsheetLauncher(SpreadsheetLauncher launcher);
 // Starts the program on the file; false when it could not be started.
 bool OpenInSpreadsheet(const std::string &path);
+// The command that OpenInSpreadsheet starts, as configured.
+std::string SpreadsheetCommand();
+
+// Replaces the folder launcher (empty: xdg-open); returns the old one.
+SpreadsheetLauncher setFolderLauncher(SpreadsheetLauncher launcher);
+// Shows the folder in the desktop's file manager; false when the opener
+// could not be started.
+bool OpenFolder(const std::string &folder);
+// The program OpenFolder starts.
+const char *FolderCommand();
 
 // The file is held by another program: it cannot be opened for reading and
 // writing, or an office program's lock file (".~lock.NAME#") lies beside it.

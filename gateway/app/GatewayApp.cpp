@@ -97,6 +97,8 @@ int GatewayApp::run(const GatewayOptions &options)
     settings.port = options.port;
     settings.storeDir = options.storeDir;
     settings.limits = limits;
+    settings.holdMessages = true;
+    files.holdAnswers();
     if (!server.start(settings, error) || !files.start(options.host, options.filePort, error) ||
         (options.controlPort >= 0 && !control.listen(options.host, options.controlPort, error)))
         return cannotStart(error);
@@ -121,6 +123,15 @@ int GatewayApp::run(const GatewayOptions &options)
               " profile=" + options.profilePath());
     std::cout << ready << std::endl;
 
+    DayStore &day = logic.dayStore();
+    // The end of a pass: its changes on disk (one write, one sync) before
+    // anything it made leaves korzgw, so that nothing told is lost to a kill.
+    const auto endPass = [&] {
+        day.flush();
+        server.sendHeld();
+        files.sendHeld();
+        control.sendHeld();
+    };
     bool stopping = false;
     int64_t nextSecond = monotonicMs() + 1000;
     while (!stopping && !commands.stopRequested()) {
@@ -129,7 +140,10 @@ int GatewayApp::run(const GatewayOptions &options)
         server.collectPollFds(fds);
         files.collectPollFds(fds);
         control.collect(fds);
-        int n = ::poll(fds.data(), fds.size(), 200);
+        // Sending what waited made more (a session that closed): another pass at once.
+        const bool more = day.pending() || server.holdsMessages() || files.holdsAnswers() ||
+                          control.holdsAnswers();
+        int n = ::poll(fds.data(), fds.size(), more ? 0 : 200);
         if (n < 0 && errno != EINTR)
             break;
         if (n > 0) {
@@ -149,11 +163,11 @@ int GatewayApp::run(const GatewayOptions &options)
             if (!out.empty())
                 server.deliver(out);
         }
-        logic.dayStore().flush();
+        endPass();
     }
     // The day as it stands; the sessions that end now take nothing from it.
-    logic.dayStore().flush();
-    logic.dayStore().hold();
+    endPass();
+    day.hold();
     log.write("korzgw stopping");
     files.stop();
     server.stop();

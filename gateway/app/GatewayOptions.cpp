@@ -1,6 +1,6 @@
 #include "app/GatewayOptions.h"
 
-#include <cstdlib>
+#include "stores/NumberText.h"
 
 namespace korzgw
 {
@@ -10,10 +10,11 @@ namespace
 
 bool portNumber(const std::string &s, int low, int &value)
 {
-    if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos)
+    long long n = 0;
+    if (!readNumber(s, 0, low, 65535, n))
         return false;
-    value = std::atoi(s.c_str());
-    return value >= low && value <= 65535;
+    value = int(n);
+    return true;
 }
 
 } // namespace
@@ -61,13 +62,13 @@ bool GatewayOptions::parse(const std::vector<std::string> &args, std::string &er
             const size_t colon = v.find(':');
             const std::string firm = v.substr(0, colon);
             const std::string delay = colon == std::string::npos ? "3" : v.substr(colon + 1);
-            if (firm.size() != 4 || delay.empty() || delay.size() > 4 ||
-                delay.find_first_not_of("0123456789") != std::string::npos) {
+            long long seconds = 0;
+            if (firm.size() != 4 || !readNumber(delay, 0, 0, 9999, seconds)) {
                 error = "bad " + a + " (FIRM[:SECONDS]): " + v;
                 return false;
             }
             (fra ? fraAutoFirm : irsAutoFirm) = firm;
-            (fra ? fraAutoDelay : irsAutoDelay) = std::stoi(delay);
+            (fra ? fraAutoDelay : irsAutoDelay) = int(seconds);
         } else {
             error = "unknown option: " + a;
             return false;

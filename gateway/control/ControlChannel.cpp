@@ -49,6 +49,22 @@ void ControlChannel::handle(const std::vector<pollfd> &fds)
         else if (clients_.count(p.fd))
             readFrom(p.fd, clients_[p.fd], false);
     }
+}
+
+void ControlChannel::sendHeld()
+{
+    for (const auto &a : held_) {
+        if (a.first == 0) {
+            std::cout << a.second << std::flush;
+        } else if (clients_.count(a.first)) {
+            // A control client that does not read its answers loses them.
+            ssize_t w =
+                ::send(a.first, a.second.data(), a.second.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            (void)w;
+        }
+    }
+    held_.clear();
+    // Closed after their last answers.
     for (int fd : closed_) {
         clients_.erase(fd);
         ::close(fd);
@@ -78,14 +94,7 @@ void ControlChannel::readFrom(int fd, std::string &buffer, bool isStdin)
         buffer.erase(0, eol + 1);
         if (line.find_first_not_of(" \r\t") == std::string::npos)
             continue;
-        std::string answer = commands_.execute(line) + "\n";
-        if (isStdin) {
-            std::cout << answer << std::flush;
-        } else {
-            // A control client that does not read its answers loses them.
-            ssize_t w = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            (void)w;
-        }
+        held_.push_back({isStdin ? 0 : fd, commands_.execute(line) + "\n"});
     }
 }
 

@@ -1,5 +1,7 @@
 // Where korzgw's control commands come in: standard input and the control
-// socket, lines in, one answer line out for each.
+// socket, lines in, one answer line out for each. The answers of a pass of
+// korzgw's loop wait for sendHeld(), which the loop calls once the pass's day
+// is on disk (an answer may tell a deal number).
 #ifndef KORZGW_CONTROLCHANNEL_H
 #define KORZGW_CONTROLCHANNEL_H
 
@@ -27,6 +29,9 @@ class ControlChannel
 
     void collect(std::vector<pollfd> &fds) const;
     void handle(const std::vector<pollfd> &fds);
+    // The answers that wait go out.
+    void sendHeld();
+    bool holdsAnswers() const { return !held_.empty(); }
 
   private:
     void readFrom(int fd, std::string &buffer, bool isStdin);
@@ -37,6 +42,8 @@ class ControlChannel
     std::string stdinBuffer_;
     std::map<int, std::string> clients_;
     std::vector<int> closed_;
+    // Answers by descriptor (0: standard output), in their order.
+    std::vector<std::pair<int, std::string>> held_;
 };
 
 } // namespace korzgw

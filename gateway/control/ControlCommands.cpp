@@ -1,6 +1,7 @@
 #include "control/ControlCommands.h"
 
 #include "exchange/UserAdmin.h"
+#include "stores/NumberText.h"
 #include "transport/FileServer.h"
 #include "transport/FixMessageServer.h"
 
@@ -55,15 +56,13 @@ std::string ControlCommands::execute(const std::string &input)
         // (bytes 5-12) numbered from 00000001, so a receiver sees the order.
         std::string user, countText, record, extra;
         in >> user >> countText >> record >> extra;
-        int count = 0;
-        if (countText.size() <= 6 && !countText.empty() &&
-            countText.find_first_not_of("0123456789") == std::string::npos)
-            count = std::stoi(countText);
-        if (user.empty() || count < 1 || count > 100000 || record.size() < 12 || !extra.empty())
+        long long count = 0;
+        if (user.empty() || !readNumber(countText, 0, 1, 100000, count) || record.size() < 12 ||
+            !extra.empty())
             return "ERR usage: burst USER COUNT RECORD (1 to 100000 copies of a record of 12 "
                    "bytes or more, without blanks)";
         std::vector<Envelope> out;
-        for (int i = 1; i <= count; ++i) {
+        for (int i = 1; i <= int(count); ++i) {
             char key[12];
             std::snprintf(key, sizeof key, "%08d", i);
             if (!logic_.push(user, record.substr(0, 4) + key + record.substr(12), out))

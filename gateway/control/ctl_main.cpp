@@ -1,6 +1,7 @@
 // korzgw-ctl: sends commands to a running korzgw's control socket and prints
 // its answers.
 #include "control/ControlClient.h"
+#include "stores/NumberText.h"
 
 #include <iostream>
 #include <string>
@@ -20,10 +21,11 @@ const char *const kUsage =
 
 bool portNumber(const std::string &s, int &port)
 {
-    if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos)
+    long long n = 0;
+    if (!korzgw::readNumber(s, 0, 1, 65535, n))
         return false;
-    port = std::stoi(s);
-    return port >= 1 && port <= 65535;
+    port = int(n);
+    return true;
 }
 
 } // namespace

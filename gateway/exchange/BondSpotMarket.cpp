@@ -130,13 +130,23 @@ bool BondSpotMarket::change(const std::string &bond, const std::string &high,
         const char *name;
         const std::string &text;
         double &value;
-    } yields[] = {{"high", high, v.high}, {"low", low, v.low}, {"latest", latest, v.latest}};
-    for (const auto &y : yields)
+        const FieldSpot &spot;
+    } yields[] = {{"high", high, v.high, high_},
+                  {"low", low, v.low, low_},
+                  {"latest", latest, v.latest, latest_}};
+    for (const auto &y : yields) {
         if (!readYield(y.text, y.value)) {
             error = std::string("the ") + y.name + " yield " + y.text +
                     " is no number from 0 to below 1000";
             return false;
         }
+        // Rounded to four decimals it may no longer fit (999.99995).
+        if (yieldField(y.value).size() > y.spot.width) {
+            error = std::string("the ") + y.name + " yield " + y.text + " does not fit its " +
+                    std::to_string(y.spot.width) + " characters";
+            return false;
+        }
+    }
     if (!readAmount(amount, v.amount)) {
         error = "the amount " + amount + " is no whole number of at most nine digits";
         return false;

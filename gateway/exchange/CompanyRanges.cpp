@@ -1,12 +1,12 @@
 #include "exchange/CompanyRanges.h"
 
 #include "stores/CsvTable.h"
+#include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace korzgw
@@ -138,21 +138,9 @@ bool CompanyRanges::save(const std::map<std::string, FirmRanges> &ranges) const
             text += "," + zeroPadded(v, 3);
         text += "\n";
     }
-    // Written beside and renamed, so a crash leaves the old ranges whole.
-    const std::string temp = keepFile_ + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), keepFile_.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // On disk before the answer: a crash leaves the old ranges or the new.
+    std::string error;
+    return replaceFileDurably(keepFile_, text, keepFile_ + ".part", error);
 }
 
 void CompanyRanges::install()
@@ -168,16 +156,27 @@ void CompanyRanges::listRequest(const Request &req, std::vector<Envelope> &out) 
     std::vector<GatewayFirm> firms = logic_.data().firms();
     std::sort(firms.begin(), firms.end(),
               [](const GatewayFirm &a, const GatewayFirm &b) { return a.code < b.code; });
-    RecordBuilder answer = logic_.record(f_.list, req.formID(), "0000");
-    answer.set(f_.count, zeroPadded(static_cast<long long>(firms.size()), 3));
-    for (const GatewayFirm &firm : firms) {
-        RecordBuilder entry = RecordBuilder::item(f_.entryWidth);
-        entry.set(f_.entryFirm, firm.code);
-        const FirmRanges r = ranges(firm.code);
-        for (int p = 0; p < kRangeProducts; ++p)
-            entry.set(f_.entryRange[size_t(p)], zeroPadded(r[size_t(p)], 3));
-        answer.add(entry);
-    }
+    // In code order, as many as the client can read in one list.
+    size_t n = 0;
+    const RecordBuilder answer = logic_.readableList(
+        firms.size(),
+        [&](size_t count) {
+            RecordBuilder b = logic_.record(f_.list, req.formID(), "0000");
+            b.set(f_.count, zeroPadded(static_cast<long long>(count), 3));
+            for (size_t i = 0; i < count; ++i) {
+                RecordBuilder entry = RecordBuilder::item(f_.entryWidth);
+                entry.set(f_.entryFirm, firms[i].code);
+                const FirmRanges r = ranges(firms[i].code);
+                for (int p = 0; p < kRangeProducts; ++p)
+                    entry.set(f_.entryRange[size_t(p)], zeroPadded(r[size_t(p)], 3));
+                b.add(entry);
+            }
+            return b;
+        },
+        n);
+    if (n < firms.size())
+        log(f_.list.funCode + " to " + req.user + ": only the first " + std::to_string(n) + " of " +
+            std::to_string(firms.size()) + " firms fit");
     logic_.send(out, req.terminal, answer);
 }
 

@@ -1,8 +1,9 @@
 // Each dealer firm's company quote ranges, one per product (three digits;
 // 0 is no company limit): the quote range window lists them (0409 -> 0410,
-// every firm in code order) and a company manager sets his own firm's (0407
-// -> 0408). They start from the sample data (quoteranges.csv) and are kept in
-// korzgw's store across restarts. The quote markets ask range() and decide
+// the firms in code order, as many as one record the client can read holds)
+// and a company manager sets his own firm's (0407 -> 0408). They start from
+// the sample data (quoteranges.csv) and are kept in korzgw's store across
+// restarts. The quote markets ask range() and decide
 // their 0048 with QuoteRangeLimit().
 #ifndef KORZGW_COMPANYRANGES_H
 #define KORZGW_COMPANYRANGES_H

@@ -7,14 +7,25 @@
 namespace korzgw
 {
 
+namespace
+{
+
+// A counter's entry: its name, the last number it gave.
+DayStore::Entry counterEntry(const std::string &name, long long last)
+{
+    return {name, {DayStore::fields({name, std::to_string(last)})}};
+}
+
+} // namespace
+
 DayCounters::DayCounters(DayStore &store) : store_(store)
 {
     // One line per counter: its name, the last number it gave.
     store.addSection(
         "counters",
-        [this](std::vector<std::string> &lines) {
+        [this](std::vector<DayStore::Entry> &entries) {
             for (const auto &c : lastNumbers())
-                lines.push_back(DayStore::fields({c.first, std::to_string(c.second)}));
+                entries.push_back(counterEntry(c.first, c.second));
         },
         [this](const std::vector<std::string> &lines, std::function<void()> &take,
                std::string &error) {
@@ -54,8 +65,13 @@ void DayCounters::add(DayCounter &counter)
     if (last != kept_.end())
         counter.continueAfter(last->second);
     DayStore &store = store_;
-    counter.onChange([&store] { store.changed(); });
-    store.changed();
+    const DayCounter *c = &counter;
+    const auto keep = [&store, c] {
+        DayStore::Entry e = counterEntry(c->name(), c->last());
+        store.put("counters", e.key, std::move(e.lines));
+    };
+    counter.onChange(keep);
+    keep();
 }
 
 std::map<std::string, long long> DayCounters::lastNumbers() const

@@ -11,16 +11,16 @@
 #include "exchange/UploadNotices.h"
 #include "exchange/UserAdmin.h"
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/DeskInquiryAnswers.h"
 #include "exchange/markets/FraControlVerbs.h"
 #include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/DeskInquiryAnswers.h"
 #include "exchange/markets/FraMarket.h"
 #include "exchange/markets/InquiryVerbs.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/IrsInquiries.h"
-#include "exchange/markets/MarketBoard.h"
 #include "exchange/markets/IrsMarket.h"
 #include "exchange/markets/IrsPublicBook.h"
+#include "exchange/markets/MarketBoard.h"
 #include "exchange/markets/QuoteBookVerbs.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/BaseArchive.h"
@@ -152,6 +152,7 @@ bool ExchangeAssembly::build(std::string &error)
     irsPublic_.reset(new IrsPublicBook(*logic_, kIrsDesk));
     if (options_.sampleMarket && !irsPublic_->load(book_->quoteFile("IRSPUB"), error))
         return false;
+    irsPublic_->keepDay();
 
     catalog_.reset(new FileCatalog(sample + "/files", keptFile("profiles")));
     flows_.reset(new FileFlows(*logic_, *catalog_, *book_, *base_));
@@ -210,8 +211,7 @@ bool ExchangeAssembly::build(std::string &error)
     // The firms' trader and dealer quotas, kept across starts: the kept
     // trader quotas over the users' sample ones.
     quotas_.reset(new QuotaBook(*logic_, *deals_, options_.storeDir, logLine));
-    if (!quotas_->load(options_.sampleMarket ? sample + "/dealerquotas.csv" : std::string(),
-                       error))
+    if (!quotas_->load(options_.sampleMarket ? sample + "/dealerquotas.csv" : std::string(), error))
         return false;
     quotas_->install(*catalog_, *notices_);
     notices_->install();

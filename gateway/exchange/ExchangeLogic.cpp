@@ -42,6 +42,13 @@ std::string replyCode(const std::string &funCode)
     return buf;
 }
 
+// A user's last number of a key, as the day store keeps it.
+DayStore::Entry numberEntry(const std::string &user, const std::string &key, int number)
+{
+    return DayStore::Entry{DayStore::fields({user, key}),
+                           {DayStore::fields({user, key, std::to_string(number)})}};
+}
+
 } // namespace
 
 LocalTime ExchangeLogic::systemClock()
@@ -60,7 +67,7 @@ LocalTime ExchangeLogic::systemClock()
 }
 
 ExchangeLogic::ExchangeLogic(GatewayData data, const RecordLayouts &layouts, Clock clock)
-    : data_(std::move(data)), clock_(std::move(clock)), fields_(layouts)
+    : data_(std::move(data)), clock_(std::move(clock)), fields_(layouts), clientFrame_(layouts)
 {
     login_.user = fields_.spot("0201", "UserID");
     login_.password = fields_.spot("0201", "Password");
@@ -73,11 +80,10 @@ ExchangeLogic::ExchangeLogic(GatewayData data, const RecordLayouts &layouts, Clo
     // One line per user and key: user, key, the last number he used.
     dayStore_.addSection(
         "numbers",
-        [this](std::vector<std::string> &lines) {
+        [this](std::vector<DayStore::Entry> &entries) {
             for (const auto &user : dayNumbers_)
                 for (const auto &key : user.second)
-                    lines.push_back(
-                        DayStore::fields({user.first, key.first, std::to_string(key.second)}));
+                    entries.push_back(numberEntry(user.first, key.first, key.second));
         },
         [this](const std::vector<std::string> &lines, std::function<void()> &take,
                std::string &error) {
@@ -138,6 +144,28 @@ std::string ExchangeLogic::made(const RecordBuilder &record) const
     if (log_)
         log_("record not sent: " + error);
     return std::string();
+}
+
+RecordBuilder ExchangeLogic::readableList(size_t available,
+                                          const std::function<RecordBuilder(size_t)> &make,
+                                          size_t &n) const
+{
+    auto fits = [&](size_t count) {
+        std::string text, error;
+        return make(count).build(text, error) && clientFrame_.readable(text);
+    };
+    // Each item makes the message longer: the most that fit lie below the
+    // first that does not.
+    size_t lo = 0, hi = available;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    n = lo;
+    return make(n);
 }
 
 void ExchangeLogic::send(std::vector<Envelope> &out, const std::string &terminal,
@@ -391,7 +419,8 @@ void ExchangeLogic::noteNumber(const std::string &user, const std::string &key, 
     int &n = dayNumbers_[user][key];
     if (number > n) {
         n = number;
-        dayStore_.changed();
+        DayStore::Entry e = numberEntry(user, key, number);
+        dayStore_.put("numbers", e.key, std::move(e.lines));
     }
 }
 

@@ -6,6 +6,7 @@
 #define KORZGW_EXCHANGELOGIC_H
 
 #include "exchange/DayCounters.h"
+#include "stores/ClientFrame.h"
 #include "stores/DayStore.h"
 #include "stores/GatewayData.h"
 #include "stores/RecordBuilder.h"
@@ -142,6 +143,11 @@ class ExchangeLogic
     // The record the builder made; empty when it could not be made, which is
     // logged: nothing is sent then.
     std::string made(const RecordBuilder &record) const;
+    // A list the client can read (ClientFrame): make(n) is the record with
+    // the first n of the available items; the answer is the one with the
+    // most that still fit, and n says how many those are.
+    RecordBuilder readableList(size_t available, const std::function<RecordBuilder(size_t)> &make,
+                               size_t &n) const;
     // The record made, to the terminal (nothing when it could not be made).
     void send(std::vector<Envelope> &out, const std::string &terminal,
               const RecordBuilder &record) const;
@@ -182,6 +188,7 @@ class ExchangeLogic
     GatewayData data_;
     Clock clock_;
     RecordFields fields_;
+    ClientFrame clientFrame_;
     // The login (0201) and its answers (0202, 0204).
     struct LoginFields {
         FieldSpot user, password, firm, version;

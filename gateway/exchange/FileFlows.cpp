@@ -131,8 +131,11 @@ void FileFlows::fileRequest(const Request &req, std::vector<Envelope> &out) cons
                     logic_.record(f_.answer, req.formID(), errorCode).set(f_.answeredFile, code));
     };
     if (status != FileStatus::Ok) {
-        // An empty file ("0001": no data) is told apart from an unknown code.
-        answer(status == FileStatus::Empty ? "0001" : "0003");
+        // An empty file ("0001": no data) and a file the user may not fetch
+        // ("0004") are told apart from an unknown code.
+        answer(status == FileStatus::Empty    ? "0001"
+               : status == FileStatus::Denied ? "0004"
+                                              : "0003");
         return;
     }
     answer("0000");

@@ -1,12 +1,12 @@
 #include "exchange/QuotaBook.h"
 
 #include "stores/CsvTable.h"
+#include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -205,14 +205,39 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
 {
     UploadVerdict v;
     const char *what = dealers ? "dealer" : "trader";
+    const size_t keyWidth = dealers ? kDealerKey : kTraderKey;
+    // The result file of this declaration, whatever becomes of it.
+    auto leaveResult = [&](const std::vector<Line> &lines, const char *whole) {
+        std::string result;
+        for (const Line &l : lines) {
+            std::string line = l.key;
+            for (size_t i = 0; i < kQuotas; ++i)
+                line += amount(l.quotas[i]) + amount(l.quotas[i] - l.used[i]);
+            const bool taken = l.verdict == std::string(QuotaVerdict::Accepted);
+            result += line + " " + (whole && taken ? whole : l.verdict) + "\r\n";
+        }
+        (dealers ? dealerResults_ : traderResults_)[user.id] = result;
+    };
     if (!mayDeclare(user)) {
         v.errorCode = QuotaError::NoRight;
+        std::vector<Line> lines;
+        for (const std::string &text : linesOf(bytes)) {
+            Line l;
+            l.key = text.substr(0, keyWidth);
+            l.key.resize(keyWidth, ' ');
+            for (size_t i = 0; i < kQuotas; ++i) {
+                const size_t at = keyWidth + i * kAmountWidth;
+                amountOf(at < text.size() ? text.substr(at, kAmountWidth) : "", l.quotas[i]);
+            }
+            l.verdict = QuotaVerdict::Accepted;
+            lines.push_back(l);
+        }
+        leaveResult(lines, QuotaVerdict::NoRight);
         if (log_)
             log_(std::string(what) + " quotas of " + user.firm + " refused: " + user.id +
                  " may not declare");
         return v;
     }
-    const size_t keyWidth = dealers ? kDealerKey : kTraderKey;
     auto newDealers = dealers_;
     std::map<std::string, Quotas> newTraders;
     std::vector<Line> lines;
@@ -292,6 +317,7 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
     if (!save(newDealers, allTraders)) {
         v.errorCode = QuotaError::NotKept;
         v.rejectedLines = 0;
+        leaveResult(lines, QuotaVerdict::NotKept);
         if (log_)
             log_(std::string(what) + " quotas of " + user.firm + " not kept in " + keepDir_);
         return v;
@@ -305,14 +331,7 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
     }
 
     // The result file: every line in the full layout with its verdict.
-    std::string result;
-    for (const Line &l : lines) {
-        std::string line = l.key;
-        for (size_t i = 0; i < kQuotas; ++i)
-            line += amount(l.quotas[i]) + amount(l.quotas[i] - l.used[i]);
-        result += line + " " + l.verdict + "\r\n";
-    }
-    (dealers ? dealerResults_ : traderResults_)[user.id] = result;
+    leaveResult(lines, nullptr);
     if (log_)
         log_(std::string(what) + " quotas of " + user.firm + " declared by " + user.id + ": " +
              std::to_string(lines.size() - size_t(v.rejectedLines)) + " lines taken, " +
@@ -343,23 +362,12 @@ bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas>
             t += "," + std::to_string(a);
         t += "\n";
     }
-    // Each written beside and renamed, so a crash leaves the old quotas whole.
+    // Each on disk before the answer: a crash leaves the old quotas or the new.
+    std::string error;
     for (const auto &f : {std::make_pair(keptPath("dealerquotas.csv"), d),
-                          std::make_pair(keptPath("quotas.csv"), t)}) {
-        const std::string temp = f.first + ".part";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out << f.second;
-            if (!out.flush()) {
-                std::remove(temp.c_str());
-                return false;
-            }
-        }
-        if (std::rename(temp.c_str(), f.first.c_str()) != 0) {
-            std::remove(temp.c_str());
+                          std::make_pair(keptPath("quotas.csv"), t)})
+        if (!replaceFileDurably(f.first, f.second, f.first + ".part", error))
             return false;
-        }
-    }
     return true;
 }
 
@@ -378,10 +386,16 @@ void QuotaBook::install(FileCatalog &catalog, UploadNotices &notices)
             bytes = resultFile(id, dealers);
             return true;
         });
-        notices.addCode(dealers ? kDealerFiles[2] : kTraderFiles[2],
-                        [this, dealers](const GatewayUser &user, const std::string &b) {
-                            return declare(user, b, dealers);
-                        });
+        // A result without lines is still this declaration's.
+        catalog.allowEmpty(code);
+        notices.addCode(
+            dealers ? kDealerFiles[2] : kTraderFiles[2],
+            [this, dealers](const GatewayUser &user, const std::string &b) {
+                return declare(user, b, dealers);
+            },
+            [this, dealers](const std::string &user, const UploadVerdict &) {
+                (dealers ? dealerResults_ : traderResults_)[user] = std::string();
+            });
     }
 }
 

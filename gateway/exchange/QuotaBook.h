@@ -4,8 +4,9 @@
 // dealer (file "025"), in units of 10 000 yuan, each with what remains of it
 // after today's deals. Declarations come as change files ("020" traders,
 // "023" dealers) on the upload notice 0105: every line is judged on its own,
-// the accepted ones take effect at once, and when a line is rejected the
-// user's result file ("021", "024") holds every line with its verdict. The
+// the accepted ones take effect at once, and every declaration leaves the
+// user's result file ("021", "024"): every line with its verdict (an empty
+// file when the notice found no upload). The
 // quotas start from the sample data (quotas.csv, dealerquotas.csv) and are
 // kept in korzgw's store across restarts.
 #ifndef KORZGW_QUOTABOOK_H
@@ -35,13 +36,16 @@ const char *const NotKept = "9002";
 
 // A line's verdict in a result file (after a blank): accepted, no trader of
 // the firm or no counterparty firm, a quota that is not twelve digits, a
-// quota below what today's deals used.
+// quota below what today's deals used; and of a declaration refused as a
+// whole: the user may not declare, the quotas could not be kept.
 namespace QuotaVerdict
 {
 const char *const Accepted = "00";
 const char *const Unknown = "01";
 const char *const NotDigits = "02";
 const char *const BelowUse = "03";
+const char *const NoRight = "04";
+const char *const NotKept = "05";
 } // namespace QuotaVerdict
 
 class QuotaBook
@@ -68,7 +72,8 @@ class QuotaBook
     Quotas dealerUse(const std::string &firm, const std::string &dealer) const;
     // The dealer file "025" of a firm: 223 bytes a line, CR LF.
     std::string dealerFile(const std::string &firm) const;
-    // The last result file of the user ("021", "024"); empty when none.
+    // The result file of the user's last declaration ("021", "024"); empty
+    // when none.
     std::string resultFile(const std::string &user, bool dealers) const;
 
     UploadVerdict declareTraders(const GatewayUser &user, const std::string &bytes);

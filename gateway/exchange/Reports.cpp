@@ -6,6 +6,7 @@
 #include "stores/GatewayText.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace korzgw
 {
@@ -19,6 +20,9 @@ bool weekdayDigit(char c)
 {
     return c >= '0' && c <= '6';
 }
+
+// Bit 16 of the user type: the report right, which opens the report window.
+const unsigned long long kReportRight = 0x10000ULL;
 
 bool plainName(const std::string &name)
 {
@@ -87,8 +91,16 @@ std::string Reports::listFile(char weekday) const
     return bytes;
 }
 
+bool Reports::mayFetch(const std::string &userID) const
+{
+    const GatewayUser *user = logic_.data().findUser(userID);
+    return user && (std::strtoull(user->userType.c_str(), nullptr, 10) & kReportRight) != 0;
+}
+
 void Reports::install()
 {
+    const auto mayFetch = [this](const std::string &user) { return this->mayFetch(user); };
+    catalog_.limitTo(kListCode, mayFetch);
     logic_.setHandler("0591", [this](ExchangeLogic &, const Request &req,
                                      std::vector<Envelope> &out) { listRequest(req, out); });
     catalog_.putTypedFile(kListCode, [this](const std::string &, char type, std::string &bytes) {
@@ -101,6 +113,7 @@ void Reports::install()
         if (f.code.empty())
             continue;
         const std::string code = f.code;
+        catalog_.limitTo(code, mayFetch);
         catalog_.putTypedFile(code,
                               [this, code](const std::string &, char type, std::string &bytes) {
                                   for (const ReportFile &r : reports_)
@@ -118,7 +131,9 @@ void Reports::listRequest(const Request &req, std::vector<Envelope> &out) const
 {
     const std::string w = fieldOrBlanks(req.record, weekday_);
     const char *error = "0000";
-    if (w.size() != 1 || !weekdayDigit(w[0]))
+    if (!mayFetch(req.user))
+        error = "0004";
+    else if (w.size() != 1 || !weekdayDigit(w[0]))
         error = "0002";
     else if (listFile(w[0]).empty())
         error = "0001";

@@ -1,8 +1,9 @@
 // The day's report files korzgw publishes per weekday (reports.csv of the
 // sample data, the files' bytes in reports/): the list request 0591 answered
 // with 0592 ("0000" the list is ready as file "099", "0001" the weekday has
-// no reports, "0002" no weekday digit), the list "099" and each report file
-// served under its code for the weekday that the download's type names.
+// no reports, "0002" no weekday digit, "0004" no report right), the list
+// "099" and each report file served under its code for the weekday that the
+// download's type names, to users with the report right only.
 #ifndef KORZGW_REPORTS_H
 #define KORZGW_REPORTS_H
 
@@ -42,6 +43,8 @@ class Reports
 
   private:
     void listRequest(const Request &req, std::vector<Envelope> &out) const;
+    // Whether the user holds the report right.
+    bool mayFetch(const std::string &user) const;
 
     ExchangeLogic &logic_;
     FileCatalog &catalog_;

@@ -40,17 +40,26 @@ void ResendMemory::remember(const std::string &user, const std::string &seq,
     const std::string k = key(seq, ticket);
     if (m.requests.count(k))
         return;
+    const bool first = m.order.empty() && m.forgottenUpTo < 0;
     m.requests[k] = Request{content, answers};
     m.order.push_back(k);
+    if (first)
+        keepUser(user);
+    keepRequest(user, k);
+    bool gaveUp = false;
     while (m.order.size() > perUser_) {
         const std::string oldest = m.order.front();
         m.order.pop_front();
         m.requests.erase(oldest);
+        forget(user, oldest);
         const long number = std::atol(oldest.substr(0, oldest.find('|')).c_str());
-        if (number > m.forgottenUpTo)
+        if (number > m.forgottenUpTo) {
             m.forgottenUpTo = number;
+            gaveUp = true;
+        }
     }
-    changed();
+    if (gaveUp)
+        keepUser(user);
 }
 
 void ResendMemory::add(const std::string &user, const std::string &seq, const std::string &ticket,
@@ -63,7 +72,7 @@ void ResendMemory::add(const std::string &user, const std::string &seq, const st
     if (r == u->second.requests.end())
         return;
     r->second.answers.push_back(answer);
-    changed();
+    keepRequest(user, r->first);
 }
 
 size_t ResendMemory::size(const std::string &user) const
@@ -88,29 +97,66 @@ bool givenUpTo(const std::string &s)
 
 } // namespace
 
+// The section's entries: each user's line under his name, each request with
+// its answers under the user and the request's key. Lines, each its kind
+// first:
+//   user      user, the highest sequence number given up (-1: none)
+//   request   user, sequence number, ticket, content
+//   answer    the record
+// An "answer" belongs to the request before it. (Lines of the former form
+// name no user in a "request": it belongs to the "user" before it.)
+DayStore::Entry ResendMemory::userEntry(const std::string &user, const Memory &m)
+{
+    return {user, {DayStore::fields({"user", user, std::to_string(m.forgottenUpTo)})}};
+}
+
+DayStore::Entry ResendMemory::requestEntry(const std::string &user, const std::string &key,
+                                           const Request &r)
+{
+    const size_t bar = key.find('|');
+    DayStore::Entry e{
+        DayStore::fields({user, key}),
+        {DayStore::fields({"request", user, key.substr(0, bar), key.substr(bar + 1), r.content})}};
+    for (const std::string &a : r.answers)
+        e.lines.push_back(DayStore::fields({"answer", a}));
+    return e;
+}
+
+void ResendMemory::keepUser(const std::string &user) const
+{
+    const auto u = users_.find(user);
+    if (store_ && u != users_.end()) {
+        DayStore::Entry e = userEntry(user, u->second);
+        store_->put(section_, e.key, std::move(e.lines));
+    }
+}
+
+void ResendMemory::keepRequest(const std::string &user, const std::string &key) const
+{
+    const auto u = users_.find(user);
+    if (!store_ || u == users_.end() || !u->second.requests.count(key))
+        return;
+    DayStore::Entry e = requestEntry(user, key, u->second.requests.at(key));
+    store_->put(section_, e.key, std::move(e.lines));
+}
+
+void ResendMemory::forget(const std::string &user, const std::string &key) const
+{
+    if (store_)
+        store_->erase(section_, DayStore::fields({user, key}));
+}
+
 void ResendMemory::keepIn(DayStore &store, const std::string &section)
 {
-    changed_ = [&store] { store.changed(); };
-    // Lines, each its kind first, every user's requests oldest first:
-    //   user      user, the highest sequence number given up (-1: none)
-    //   request   sequence number, ticket, content
-    //   answer    the record
-    // A "request" belongs to the user before it, an "answer" to the request
-    // before it.
+    store_ = &store;
+    section_ = section;
     store.addSection(
         section,
-        [this](std::vector<std::string> &lines) {
+        [this](std::vector<DayStore::Entry> &entries) {
             for (const auto &u : users_) {
-                lines.push_back(
-                    DayStore::fields({"user", u.first, std::to_string(u.second.forgottenUpTo)}));
-                for (const std::string &k : u.second.order) {
-                    const Request &r = u.second.requests.at(k);
-                    const size_t bar = k.find('|');
-                    lines.push_back(DayStore::fields(
-                        {"request", k.substr(0, bar), k.substr(bar + 1), r.content}));
-                    for (const std::string &a : r.answers)
-                        lines.push_back(DayStore::fields({"answer", a}));
-                }
+                entries.push_back(userEntry(u.first, u.second));
+                for (const std::string &k : u.second.order)
+                    entries.push_back(requestEntry(u.first, k, u.second.requests.at(k)));
             }
         },
         [this](const std::vector<std::string> &lines, std::function<void()> &take,
@@ -122,14 +168,22 @@ void ResendMemory::keepIn(DayStore &store, const std::string &section)
                 const std::string kind = line.substr(0, line.find('\t'));
                 bool ok = false;
                 if (kind == "user" && DayStore::split(line, 3, f)) {
-                    ok = !f[1].empty() && givenUpTo(f[2]) && !kept.users_.count(f[1]);
+                    ok = !f[1].empty() && givenUpTo(f[2]);
                     if (ok) {
                         user = f[1];
                         seq.clear();
                         kept.users_[user].forgottenUpTo = std::atol(f[2].c_str());
                     }
-                } else if (kind == "request" && DayStore::split(line, 4, f) && !user.empty()) {
+                } else if (kind == "request" && DayStore::split(line, 5, f) && !f[1].empty()) {
                     // What key() joins: the sequence number is the part before "|".
+                    ok = !f[2].empty() && f[2].find('|') == std::string::npos;
+                    if (ok) {
+                        user = f[1];
+                        seq = f[2];
+                        ticket = f[3];
+                        kept.remember(user, seq, ticket, f[4], {});
+                    }
+                } else if (kind == "request" && DayStore::split(line, 4, f) && !user.empty()) {
                     ok = !f[1].empty() && f[1].find('|') == std::string::npos;
                     if (ok) {
                         seq = f[1];

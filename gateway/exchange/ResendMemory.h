@@ -10,6 +10,8 @@
 #ifndef KORZGW_RESENDMEMORY_H
 #define KORZGW_RESENDMEMORY_H
 
+#include "stores/DayStore.h"
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -18,8 +20,6 @@
 
 namespace korzgw
 {
-
-class DayStore;
 
 // Refusals (texts in the error-message table).
 extern const char *const kForgotten;
@@ -72,15 +72,18 @@ class ResendMemory
         return seq + "|" + ticket;
     }
 
-    void changed() const
-    {
-        if (changed_)
-            changed_();
-    }
+    // The user's line and the request's entry in the day store.
+    static DayStore::Entry userEntry(const std::string &user, const Memory &m);
+    static DayStore::Entry requestEntry(const std::string &user, const std::string &key,
+                                        const Request &r);
+    void keepUser(const std::string &user) const;
+    void keepRequest(const std::string &user, const std::string &key) const;
+    void forget(const std::string &user, const std::string &key) const;
 
     size_t perUser_;
     std::map<std::string, Memory> users_;
-    std::function<void()> changed_;
+    DayStore *store_ = nullptr;
+    std::string section_;
 };
 
 } // namespace korzgw

@@ -1,6 +1,7 @@
 #include "exchange/SuspendedLists.h"
 
 #include "stores/CsvTable.h"
+#include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
 
 #include <algorithm>
@@ -116,21 +117,9 @@ bool SuspendedLists::save(
             text += (i ? " " : "") + l.second[i];
         text += "\n";
     }
-    // Written beside and renamed, so a crash leaves the old lists whole.
-    const std::string temp = keepFile_ + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), keepFile_.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // On disk before the answer: a crash leaves the old lists or the new.
+    std::string error;
+    return replaceFileDurably(keepFile_, text, keepFile_ + ".part", error);
 }
 
 std::vector<std::string> SuspendedLists::list(const std::string &firm,
@@ -200,6 +189,9 @@ void SuspendedLists::install(FileCatalog &catalog, UploadNotices &notices)
         notices.addCode(p.upload, [this, product](const GatewayUser &user, const std::string &b) {
             return declare(user, product, b);
         });
+        // An emptied list is a list: a firm lifts its last suspension.
+        catalog.allowEmpty(p.download);
+        catalog.allowEmpty(p.upload);
     }
 }
 

@@ -20,10 +20,12 @@ UploadNotices::UploadNotices(ExchangeLogic &logic, FileCatalog &catalog)
 {
 }
 
-void UploadNotices::addCode(const std::string &code, Check check)
+void UploadNotices::addCode(const std::string &code, Check check, Refused refused)
 {
     catalog_.acceptUploads(code);
     checks_[code] = std::move(check);
+    if (refused)
+        refused_[code] = std::move(refused);
 }
 
 void UploadNotices::install()
@@ -56,10 +58,14 @@ void UploadNotices::notice(const Request &req, std::vector<Envelope> &out)
     std::string bytes;
     UploadVerdict verdict;
     // The upload is taken whatever follows: a second notice needs a new one.
-    if (!user || check == checks_.end() || !catalog_.takeUpload(code, req.user, bytes))
+    if (!user || check == checks_.end() || !catalog_.takeUpload(code, req.user, bytes)) {
         verdict.errorCode = UploadError::NoUpload;
-    else
+        auto told = refused_.find(code);
+        if (told != refused_.end())
+            told->second(req.user, verdict);
+    } else {
         verdict = check->second(*user, bytes);
+    }
     logic_.send(out, req.terminal, result(req, code, verdict));
 }
 

@@ -36,8 +36,12 @@ class UploadNotices
 
     UploadNotices(ExchangeLogic &logic, FileCatalog &catalog);
 
+    // What a code is told of a notice refused before its check (no upload of
+    // the user's): the user and the refusal.
+    using Refused = std::function<void(const std::string &user, const UploadVerdict &verdict)>;
+
     // The catalog keeps uploads of the code for the notice; the check judges them.
-    void addCode(const std::string &code, Check check);
+    void addCode(const std::string &code, Check check, Refused refused = {});
     // The handler of 0105 and its answer under "fail 0105".
     void install();
 
@@ -62,6 +66,7 @@ class UploadNotices
     const Fields f_;
     FileCatalog &catalog_;
     std::map<std::string, Check> checks_;
+    std::map<std::string, Refused> refused_;
 };
 
 } // namespace korzgw

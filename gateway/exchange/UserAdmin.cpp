@@ -1,6 +1,7 @@
 #include "exchange/UserAdmin.h"
 
 #include "stores/CsvTable.h"
+#include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
 
 #include <algorithm>
@@ -220,23 +221,13 @@ bool UserAdmin::save() const
             << escape(u.eLastName) << ',' << escape(u.eFirstName) << ',' << escape(u.telArea) << ','
             << escape(u.telNumber) << ',' << escape(u.telExt) << "\r\n";
     }
-    // Written beside and renamed, so a crash leaves the old table whole.
-    const std::string temp = keepFile_ + ".new";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        f << out.str();
-        if (!f.flush()) {
-            if (log_)
-                log_("users: cannot write " + temp);
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), keepFile_.c_str()) != 0) {
-        if (log_)
-            log_("users: cannot replace " + keepFile_);
-        return false;
-    }
-    return true;
+    // On disk before the answer: a crash leaves the old table or the new.
+    std::string error;
+    if (replaceFileDurably(keepFile_, out.str(), keepFile_ + ".new", error))
+        return true;
+    if (log_)
+        log_("users: " + error);
+    return false;
 }
 
 int UserAdmin::nextDay()

@@ -1,28 +1,42 @@
 #include "stores/DayStore.h"
 
+#include "stores/GatewayIo.h"
+
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korzgw
 {
 
+const size_t DayStore::kCompactAt;
+
 namespace
 {
 
-const char *const kFirstLine = "korzgw day store";
+const char *const kJournalLine = "korzgw day journal";
+// The first line of the former form: the whole day, closed by an end line.
+const char *const kFormerLine = "korzgw day store";
 
-// FNV-1a: enough to tell a torn or garbled file from a whole one.
-uint64_t checksum(const std::string &text)
+// FNV-1a: enough to tell a torn or garbled line from a whole one.
+uint64_t checksum(const char *data, size_t size)
 {
     uint64_t h = 14695981039346656037ULL;
-    for (unsigned char c : text) {
-        h ^= c;
+    for (size_t i = 0; i < size; ++i) {
+        h ^= static_cast<unsigned char>(data[i]);
         h *= 1099511628211ULL;
     }
     return h;
+}
+
+uint64_t checksum(const std::string &text)
+{
+    return checksum(text.data(), text.size());
 }
 
 std::string hex(uint64_t v)
@@ -43,31 +57,175 @@ bool exists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// The lines of a text, each ended by "\n".
-bool lines(const std::string &text, std::vector<std::string> &out)
+// The lines of a text, each ended by "\n"; the bytes after the last "\n" in
+// rest.
+void lines(const std::string &text, std::vector<std::string> &out, std::string &rest)
 {
     size_t at = 0;
-    while (at < text.size()) {
+    for (;;) {
         const size_t eol = text.find('\n', at);
         if (eol == std::string::npos)
-            return false;
+            break;
         out.push_back(text.substr(at, eol - at));
         at = eol + 1;
     }
-    return true;
+    rest = text.substr(at);
+}
+
+bool startsWith(const std::string &text, const std::string &line)
+{
+    return text.compare(0, line.size() + 1, line + "\n") == 0;
 }
 
 } // namespace
 
+// A section's entries in their order; an entry that is gone leaves its place
+// empty until the next compaction, so the order stays that of the file.
+struct DayStore::Section {
+    struct Slot {
+        std::string key;
+        std::vector<std::string> lines;
+        bool live;
+    };
+    std::string name;
+    Save save;
+    Read read;
+    std::vector<Slot> slots;
+    std::unordered_map<std::string, size_t> at;
+    std::set<std::string> dirtyKeys;
+
+    // False when the entry holds these lines already.
+    bool set(const std::string &key, std::vector<std::string> lines)
+    {
+        const auto it = at.find(key);
+        if (it == at.end()) {
+            at[key] = slots.size();
+            slots.push_back(Slot{key, std::move(lines), true});
+            return true;
+        }
+        Slot &slot = slots[it->second];
+        if (slot.lines == lines)
+            return false;
+        slot.lines = std::move(lines);
+        return true;
+    }
+    bool drop(const std::string &key)
+    {
+        const auto it = at.find(key);
+        if (it == at.end())
+            return false;
+        slots[it->second].live = false;
+        slots[it->second].lines.clear();
+        at.erase(it);
+        return true;
+    }
+    void clear()
+    {
+        slots.clear();
+        at.clear();
+        dirtyKeys.clear();
+    }
+    // The places of the entries that are gone are given up.
+    void pack()
+    {
+        std::vector<Slot> kept;
+        at.clear();
+        for (Slot &s : slots)
+            if (s.live) {
+                at[s.key] = kept.size();
+                kept.push_back(std::move(s));
+            }
+        slots.swap(kept);
+    }
+    Kept entries() const
+    {
+        Kept out;
+        for (const Slot &s : slots)
+            if (s.live)
+                out.push_back({s.key, s.lines});
+        return out;
+    }
+};
+
+DayStore::DayStore() = default;
+
+DayStore::~DayStore()
+{
+    closeJournal();
+}
+
+DayStore::Section &DayStore::section(const std::string &name)
+{
+    const auto it = byName_.find(name);
+    if (it != byName_.end())
+        return *it->second;
+    sections_.emplace_back(new Section);
+    sections_.back()->name = name;
+    byName_[name] = sections_.back().get();
+    return *sections_.back();
+}
+
 void DayStore::addSection(const std::string &name, Save save, Read read)
 {
-    for (Section &s : sections_)
-        if (s.name == name) {
-            s.save = std::move(save);
-            s.read = std::move(read);
-            return;
-        }
-    sections_.push_back(Section{name, std::move(save), std::move(read)});
+    Section &s = section(name);
+    s.save = std::move(save);
+    s.read = std::move(read);
+}
+
+void DayStore::markDirty(Section &s, const std::string &key)
+{
+    if (s.dirtyKeys.insert(key).second)
+        dirty_.push_back({&s, key});
+}
+
+void DayStore::put(const std::string &name, const std::string &key, std::vector<std::string> lines)
+{
+    // Before open() the owners' state is all there is: open() saves it whole.
+    if (journal_ < 0 && !compactPending_)
+        return;
+    Section &s = section(name);
+    if (s.set(key, std::move(lines)))
+        markDirty(s, key);
+}
+
+void DayStore::erase(const std::string &name, const std::string &key)
+{
+    if (journal_ < 0 && !compactPending_)
+        return;
+    Section &s = section(name);
+    if (s.drop(key))
+        markDirty(s, key);
+}
+
+void DayStore::changed(const std::string &name)
+{
+    if (journal_ < 0 && !compactPending_)
+        return;
+    rescans_.insert(&section(name));
+}
+
+void DayStore::rescan(Section &s)
+{
+    if (!s.save)
+        return;
+    std::vector<Entry> now;
+    s.save(now);
+    std::set<std::string> seen;
+    for (Entry &e : now) {
+        // A key given twice would lose an entry: the later one is told apart.
+        std::string key = e.key;
+        for (int n = 2; !seen.insert(key).second; ++n)
+            key = e.key + "#" + std::to_string(n);
+        if (s.set(key, std::move(e.lines)))
+            markDirty(s, key);
+    }
+    std::vector<std::string> gone;
+    for (const Section::Slot &slot : s.slots)
+        if (slot.live && !seen.count(slot.key))
+            gone.push_back(slot.key);
+    for (const std::string &key : gone)
+        if (s.drop(key))
+            markDirty(s, key);
 }
 
 std::string DayStore::fields(const std::vector<std::string> &values)
@@ -93,7 +251,7 @@ std::string DayStore::fields(const std::vector<std::string> &values)
     return line;
 }
 
-bool DayStore::split(const std::string &line, size_t count, std::vector<std::string> &values)
+bool DayStore::splitAll(const std::string &line, std::vector<std::string> &values)
 {
     values.assign(1, std::string());
     for (size_t i = 0; i < line.size(); ++i) {
@@ -119,34 +277,111 @@ bool DayStore::split(const std::string &line, size_t count, std::vector<std::str
             return false;
         i += 2;
     }
-    return values.size() == count;
+    return true;
+}
+
+bool DayStore::split(const std::string &line, size_t count, std::vector<std::string> &values)
+{
+    return splitAll(line, values) && values.size() == count;
+}
+
+// A line of the journal: its checksum, "+" (more of its pass follow) or "."
+// (the pass ends here), then the fields.
+std::string DayStore::record(char mark, const std::vector<std::string> &values) const
+{
+    const std::string body = std::string(1, mark) + " " + fields(values);
+    return hex(checksum(body)) + " " + body + "\n";
 }
 
 std::string DayStore::text() const
 {
-    std::string body = std::string(kFirstLine) + "\n" + "day " + day_ + "\n";
-    size_t count = 2;
-    for (const Section &s : sections_) {
-        std::vector<std::string> kept;
-        s.save(kept);
-        body += "[" + s.name + "] " + std::to_string(kept.size()) + "\n";
-        for (const std::string &line : kept) {
-            // A field joined by fields() has no line break; anything else
-            // would tear the file, so it is not written as it is.
-            body += line.find('\n') == std::string::npos ? line : fields({line});
-            body += "\n";
+    std::string out = std::string(kJournalLine) + "\n";
+    std::vector<std::vector<std::string>> records{{"day", day_}};
+    for (const auto &s : sections_)
+        for (const Section::Slot &slot : s->slots) {
+            if (!slot.live)
+                continue;
+            std::vector<std::string> values{"put", s->name, slot.key};
+            values.insert(values.end(), slot.lines.begin(), slot.lines.end());
+            records.push_back(std::move(values));
         }
-        count += kept.size() + 1;
-    }
-    return body + "end " + std::to_string(count) + " " + hex(checksum(body)) + "\n";
+    for (size_t i = 0; i < records.size(); ++i)
+        out += record(i + 1 == records.size() ? '.' : '+', records[i]);
+    return out;
 }
 
-bool DayStore::parse(const std::string &text, std::string &day,
-                     std::vector<std::pair<std::string, std::vector<std::string>>> &sections,
-                     std::string &error) const
+bool DayStore::parseJournal(const std::string &text, std::string &day, KeptSections &sections,
+                            std::string &error)
 {
     std::vector<std::string> all;
-    if (!lines(text, all) || all.size() < 3) {
+    std::string torn;
+    lines(text, all, torn);
+    // The sections as the passes leave them, each pass whole.
+    std::map<std::string, Section> replayed;
+    std::vector<std::string> order;
+    std::vector<std::vector<std::string>> pass;
+    size_t passLines = 0;
+    for (size_t i = 1; i < all.size(); ++i) {
+        const std::string &line = all[i];
+        std::vector<std::string> values;
+        if (line.size() < 19 || line[16] != ' ' || line[18] != ' ' ||
+            (line[17] != '+' && line[17] != '.') ||
+            line.compare(0, 16, hex(checksum(line.data() + 17, line.size() - 17))) != 0 ||
+            !splitAll(line.substr(19), values)) {
+            error = "line " + std::to_string(i + 1) + " does not match its checksum (garbled)";
+            return false;
+        }
+        pass.push_back(std::move(values));
+        ++passLines;
+        if (line[17] == '+')
+            continue;
+        for (const std::vector<std::string> &r : pass) {
+            const std::string &op = r[0];
+            if (day.empty() != (op == "day")) {
+                error = "line " + std::to_string(i + 1) + " holds a change before the day or " +
+                        "a second day";
+                return false;
+            }
+            if (op == "day" && r.size() == 2 && isDay(r[1])) {
+                day = r[1];
+            } else if ((op == "put" && r.size() >= 3) || (op == "del" && r.size() == 3)) {
+                if (!replayed.count(r[1]))
+                    order.push_back(r[1]);
+                Section &s = replayed[r[1]];
+                if (op == "put")
+                    s.set(r[2], std::vector<std::string>(r.begin() + 3, r.end()));
+                else
+                    s.drop(r[2]);
+            } else {
+                error = "line " + std::to_string(i + 1) + " is no change of the day";
+                return false;
+            }
+        }
+        pass.clear();
+        passLines = 0;
+    }
+    if (day.empty()) {
+        error = "it ends before its day (torn)";
+        return false;
+    }
+    // Nothing of a pass is told before the pass is on disk: one that a stop
+    // cut short is left out whole.
+    if (passLines > 0 || !torn.empty())
+        log("day store " + file_ + ": the last pass was cut short (" +
+            std::to_string(passLines + (torn.empty() ? 0 : 1)) +
+            " lines); it is left out, nothing of it was told");
+    for (const std::string &name : order)
+        sections.push_back({name, replayed[name].entries()});
+    return true;
+}
+
+bool DayStore::parseFormer(const std::string &text, std::string &day, KeptSections &sections,
+                           std::string &error) const
+{
+    std::vector<std::string> all;
+    std::string torn;
+    lines(text, all, torn);
+    if (!torn.empty() || all.size() < 3) {
         error = "it ends in the middle of a line (torn)";
         return false;
     }
@@ -162,7 +397,7 @@ bool DayStore::parse(const std::string &text, std::string &day,
         error = "its end line does not match what it holds (garbled)";
         return false;
     }
-    if (all[0] != kFirstLine || all[1].compare(0, 4, "day ") != 0 || !isDay(all[1].substr(4))) {
+    if (all[1].compare(0, 4, "day ") != 0 || !isDay(all[1].substr(4))) {
         error = "it does not begin as a day store";
         return false;
     }
@@ -181,12 +416,31 @@ bool DayStore::parse(const std::string &text, std::string &day,
             error = "section " + head.substr(0, close + 1) + " holds fewer lines than it says";
             return false;
         }
+        // The whole section is one entry: the former form names none.
         sections.push_back(
             {head.substr(1, close - 1),
-             std::vector<std::string>(all.begin() + long(i) + 1, all.begin() + long(i + 1 + n))});
+             {{std::string(), std::vector<std::string>(all.begin() + long(i) + 1,
+                                                       all.begin() + long(i + 1 + n))}}});
         i += 1 + n;
     }
     return true;
+}
+
+bool DayStore::parse(const std::string &text, std::string &day, KeptSections &sections,
+                     std::string &error)
+{
+    if (startsWith(text, kJournalLine))
+        return parseJournal(text, day, sections, error);
+    if (startsWith(text, kFormerLine)) {
+        if (!parseFormer(text, day, sections, error))
+            return false;
+        log("day store " + file_ + ": read in its former form; kept as a journal from now on");
+        return true;
+    }
+    error = text.empty() || std::string(kJournalLine).compare(0, text.size(), text) == 0
+                ? "it ends before its day (torn)"
+                : "it does not begin as a day store";
+    return false;
 }
 
 std::string DayStore::setAside(const std::string &why)
@@ -212,10 +466,24 @@ std::string DayStore::setAside(const std::string &why)
 
 DayStore::Start DayStore::open(const std::string &file, const std::string &day, Log log)
 {
+    closeJournal();
     file_ = file;
     day_ = day;
     log_ = std::move(log);
     held_ = false;
+    dirty_.clear();
+    rescans_.clear();
+    // The owners' state is what counts now; sections without an owner come
+    // only from the file.
+    for (auto it = sections_.begin(); it != sections_.end();) {
+        (*it)->clear();
+        if ((*it)->save) {
+            ++it;
+            continue;
+        }
+        byName_.erase((*it)->name);
+        it = sections_.erase(it);
+    }
     Start start = Start::Fresh;
     std::ifstream in(file_, std::ios::binary);
     if (!in && exists(file_)) {
@@ -226,33 +494,38 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
         text << in.rdbuf();
         in.close();
         std::string keptDay, error;
-        std::vector<std::pair<std::string, std::vector<std::string>>> kept;
+        KeptSections kept;
         std::vector<std::function<void()>> takes;
+        std::vector<std::pair<std::string, Kept>> ownerless;
         bool readable = parse(text.str(), keptDay, kept, error);
         if (readable && keptDay > day_) {
             readable = false;
             error = "it is of " + keptDay + ", a day after korzgw's " + day_;
         }
         if (readable && keptDay == day_) {
-            for (const auto &section : kept) {
-                const Section *owner = nullptr;
-                for (const Section &s : sections_)
-                    if (s.name == section.first)
-                        owner = &s;
-                if (!owner) {
-                    this->log("day store " + file_ + ": section [" + section.first +
-                              "] has no owner here; it is left out");
+            for (const auto &k : kept) {
+                const auto owner = byName_.find(k.first);
+                if (owner == byName_.end() || !owner->second->read) {
+                    this->log("day store " + file_ + ": section [" + k.first +
+                              "] has no owner here; it is kept as it was");
+                    ownerless.push_back(k);
                     continue;
                 }
+                std::vector<std::string> lines;
+                for (const auto &entry : k.second)
+                    lines.insert(lines.end(), entry.second.begin(), entry.second.end());
                 std::function<void()> take;
                 std::string why;
-                if (!owner->read(section.second, take, why)) {
+                if (!owner->second->read(lines, take, why)) {
                     readable = false;
-                    error = "section [" + section.first + "]: " + why;
+                    error = "section [" + k.first + "]: " + why;
                     break;
                 }
                 takes.push_back(take);
             }
+            for (const Check &check : checks_)
+                if (readable && !check(error))
+                    readable = false;
         }
         if (!readable) {
             setAside(error);
@@ -261,47 +534,135 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
             for (const auto &take : takes)
                 if (take)
                     take();
+            for (auto &k : ownerless) {
+                Section &s = section(k.first);
+                for (auto &entry : k.second)
+                    s.set(entry.first, std::move(entry.second));
+            }
             this->log("day store " + file_ + ": the day " + day_ + " goes on");
             start = Start::Resumed;
         } else {
             this->log("day store " + file_ + ": a new day " + day_ + " after " + keptDay);
         }
     }
-    dirty_ = true;
-    flush();
+    // The journal starts again from the day as it stands.
+    for (auto &s : sections_)
+        rescan(*s);
+    dirty_.clear();
+    for (auto &s : sections_)
+        s->dirtyKeys.clear();
+    if (!held_)
+        compact();
     return start;
 }
 
 bool DayStore::flush()
 {
-    if (!dirty_ || held_ || file_.empty())
+    if (held_ || file_.empty()) {
+        dirty_.clear();
+        rescans_.clear();
+        for (auto &s : sections_)
+            s->dirtyKeys.clear();
         return true;
-    if (!write())
+    }
+    for (Section *s : rescans_)
+        rescan(*s);
+    rescans_.clear();
+    if (compactPending_) {
+        // A whole new journal holds every change; tried again at the next
+        // pass that changes something, should this one fail.
+        dirty_.clear();
+        for (auto &s : sections_)
+            s->dirtyKeys.clear();
+        return compact();
+    }
+    if (dirty_.empty())
+        return true;
+    std::string text;
+    for (size_t i = 0; i < dirty_.size(); ++i) {
+        Section &s = *dirty_[i].first;
+        const std::string &key = dirty_[i].second;
+        const auto at = s.at.find(key);
+        std::vector<std::string> values{at == s.at.end() ? "del" : "put", s.name, key};
+        if (at != s.at.end()) {
+            const std::vector<std::string> &lines = s.slots[at->second].lines;
+            values.insert(values.end(), lines.begin(), lines.end());
+        }
+        text += record(i + 1 == dirty_.size() ? '.' : '+', values);
+        s.dirtyKeys.erase(key);
+    }
+    dirty_.clear();
+    if (!append(text)) {
+        // What the file holds after a failed write is not known: the next
+        // write is a whole new journal.
+        compactPending_ = true;
+        failed("cannot write " + file_);
         return false;
-    dirty_ = false;
+    }
+    size_ += text.size();
+    if (size_ > compactAt_ && size_ > 2 * compactedSize_)
+        return compact();
     return true;
 }
 
-bool DayStore::write()
+bool DayStore::append(const std::string &text)
 {
-    const std::string temp = file_ + ".new";
-    std::string failure;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text();
-        if (!out.flush())
-            failure = "cannot write " + temp;
+    if (journal_ < 0)
+        return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(journal_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
     }
-    // Renamed over the old file, so a crash leaves one whole file or the other.
-    if (failure.empty() && std::rename(temp.c_str(), file_.c_str()) != 0)
-        failure = "cannot replace " + file_;
-    // Said once, not at every change while the disk stays full.
-    if (!failure.empty() && !failing_)
-        log("day store: " + failure + "; the day is kept again once it can be written");
-    if (failure.empty() && failing_)
+    return ::fdatasync(journal_) == 0;
+}
+
+bool DayStore::compact()
+{
+    closeJournal();
+    const std::string whole = text();
+    std::string error;
+    if (!replaceFileDurably(file_, whole, file_ + ".new", error)) {
+        compactPending_ = true;
+        failed(error);
+        return false;
+    }
+    journal_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (journal_ < 0) {
+        compactPending_ = true;
+        failed("cannot write " + file_);
+        return false;
+    }
+    for (auto &s : sections_) {
+        s->pack();
+        s->dirtyKeys.clear();
+    }
+    dirty_.clear();
+    size_ = compactedSize_ = whole.size();
+    compactPending_ = false;
+    if (failing_)
         log("day store: " + file_ + " written again");
-    failing_ = !failure.empty();
-    return !failing_;
+    failing_ = false;
+    return true;
+}
+
+void DayStore::failed(const std::string &failure)
+{
+    // Said once, not at every pass while the disk stays full.
+    if (!failing_)
+        log("day store: " + failure + "; the day is kept again once it can be written");
+    failing_ = true;
+}
+
+void DayStore::closeJournal()
+{
+    if (journal_ >= 0)
+        ::close(journal_);
+    journal_ = -1;
 }
 
 } // namespace korzgw

@@ -1,16 +1,35 @@
 // korzgw's day in one file of its store folder, so that a restart on the same
 // day goes on where it stopped: every owner of day state (the users' running
-// numbers, the day's deals, the open inquiries, and whatever joins later)
-// keeps one section of it, named by the owner, as lines of tab-separated
-// fields. The file is written whole through a temporary file and a rename,
-// and closes with a checksum, so a torn or garbled file is known as such.
+// numbers, the day's deals, the books, the open inquiries, and whatever joins
+// later) keeps one section of it, named by the owner, as entries under a key,
+// each entry lines of tab-separated fields.
+//
+// The file is a journal: a pass of korzgw writes only the entries it changed,
+// one line each (the section, the key and the entry's lines, or that the
+// entry is gone), with one write and one sync to the disk for the whole pass,
+// before any answer of the pass leaves korzgw. Each line carries its checksum
+// and marks whether it ends its pass, so a pass that a kill cut short is
+// known and dropped whole (nothing of it was told); any other line that
+// cannot be read makes the file unreadable. The journal is written anew
+// (compacted: the entries as they stand, through a temporary file, a sync, a
+// rename and a sync of the folder) at the start and when it has grown past
+// kCompactAt and twice its size after the last compaction.
+//
 // A file of an earlier day is replaced by the new day; one that cannot be
-// read is never overwritten: it is set aside and the day starts afresh.
+// read is never overwritten: it is set aside and the day starts afresh. A
+// section that no owner here knows is kept as it was. A day store of the
+// former form (the whole day rewritten at each change) is read and kept as
+// a journal from then on.
 #ifndef KORZGW_DAYSTORE_H
 #define KORZGW_DAYSTORE_H
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace korzgw
@@ -19,14 +38,27 @@ namespace korzgw
 class DayStore
 {
   public:
+    // The journal is compacted once it passes this size (and twice its size
+    // after the last compaction).
+    static const size_t kCompactAt = 4 * 1024 * 1024;
+
     using Log = std::function<void(const std::string &)>;
-    // The section's state now, one line each (fields joined by fields()).
-    using Save = std::function<void(std::vector<std::string> &lines)>;
-    // Reads a section's kept lines without changing anything; on success
-    // sets take to what makes them the owner's state (run only when every
-    // section could be read), else gives the reason.
+    // One entry of a section: its key and its lines (fields joined by fields()).
+    struct Entry {
+        std::string key;
+        std::vector<std::string> lines;
+    };
+    // The section's state now, entry by entry in their order.
+    using Save = std::function<void(std::vector<Entry> &entries)>;
+    // Reads a section's kept lines (its entries' lines, in their order)
+    // without changing anything; on success sets take to what makes them the
+    // owner's state (run only when every section could be read), else gives
+    // the reason.
     using Read = std::function<bool(const std::vector<std::string> &lines,
                                     std::function<void()> &take, std::string &error)>;
+    // Run after every section was read and before any is taken back: what
+    // the sections must agree on between them; false with the reason.
+    using Check = std::function<bool(std::string &error)>;
 
     enum class Start {
         Fresh,   // nothing kept, or an earlier day's: the day starts afresh
@@ -34,25 +66,44 @@ class DayStore
         SetAside // the file could not be read; kept aside, the day starts afresh
     };
 
+    DayStore();
+    ~DayStore();
+    DayStore(const DayStore &) = delete;
+    DayStore &operator=(const DayStore &) = delete;
+
     // An owner's section; a later one of the same name replaces it. The
-    // owner outlives every later save().
+    // owner outlives every later flush().
     void addSection(const std::string &name, Save save, Read read);
+    void addCheck(Check check) { checks_.push_back(std::move(check)); }
 
     // Keeps the day (yyyymmdd) in file from now on, after taking back what
     // the file holds of that day. Every message goes to log.
     Start open(const std::string &file, const std::string &day, Log log = {});
 
-    // Something of the day changed: the next flush() writes it.
-    void changed() { dirty_ = true; }
-    // Writes the file when something changed since the last write; false
-    // when it could not be written (logged).
+    // The section's entry under key is now these lines; written at the next
+    // flush() when they differ from what the file holds.
+    void put(const std::string &section, const std::string &key, std::vector<std::string> lines);
+    // The section's entry under key is gone.
+    void erase(const std::string &section, const std::string &key);
+    // The section is saved whole at the next flush(), which writes only the
+    // entries that differ (for small sections whose owner does not name the
+    // entries it changed).
+    void changed(const std::string &section);
+
+    // Writes what changed since the last write, with one write and a sync;
+    // nothing when nothing changed. False when it could not be written
+    // (logged); what changed is written again at the next flush().
     bool flush();
+    // Changes wait for flush().
+    bool pending() const { return !dirty_.empty() || !rescans_.empty(); }
     // No more writes from now on (korzgw stops: the sessions that end then
     // take nothing away from the day).
     void hold() { held_ = true; }
+    // Another compaction size (tests).
+    void setCompactAt(size_t bytes) { compactAt_ = bytes; }
 
     const std::string &file() const { return file_; }
-    // The whole text a save writes now (tests).
+    // The journal as a compaction writes it now (tests).
     std::string text() const;
 
     // One line of fields; a tab, a line break or "%" in a field is escaped,
@@ -60,30 +111,51 @@ class DayStore
     static std::string fields(const std::vector<std::string> &values);
     // The fields of a line; false unless it has exactly count of them.
     static bool split(const std::string &line, size_t count, std::vector<std::string> &values);
+    // The fields of a line, however many; false for a bad escape.
+    static bool splitAll(const std::string &line, std::vector<std::string> &values);
 
   private:
-    struct Section {
-        std::string name;
-        Save save;
-        Read read;
-    };
-    bool write();
-    // The text's sections by name, or false with the reason.
-    bool parse(const std::string &text, std::string &day,
-               std::vector<std::pair<std::string, std::vector<std::string>>> &sections,
-               std::string &error) const;
+    struct Section;
+    // A section's entries as read from a file (key, lines), in their order.
+    using Kept = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    using KeptSections = std::vector<std::pair<std::string, Kept>>;
+
+    Section &section(const std::string &name);
+    void markDirty(Section &s, const std::string &key);
+    void rescan(Section &s);
+    // Reads the file's text: a journal or the former form.
+    bool parse(const std::string &text, std::string &day, KeptSections &sections,
+               std::string &error);
+    bool parseJournal(const std::string &text, std::string &day, KeptSections &sections,
+                      std::string &error);
+    bool parseFormer(const std::string &text, std::string &day, KeptSections &sections,
+                     std::string &error) const;
+    std::string record(char mark, const std::vector<std::string> &values) const;
+    bool append(const std::string &text);
+    bool compact();
+    void failed(const std::string &failure);
     std::string setAside(const std::string &why);
+    void closeJournal();
     void log(const std::string &line) const
     {
         if (log_)
             log_(line);
     }
 
-    std::vector<Section> sections_;
+    std::vector<std::unique_ptr<Section>> sections_;
+    std::map<std::string, Section *> byName_;
+    std::vector<Check> checks_;
+    // The entries changed since the last write, in the order of their change.
+    std::vector<std::pair<Section *, std::string>> dirty_;
+    std::set<Section *> rescans_;
     std::string file_;
     std::string day_;
     Log log_;
-    bool dirty_ = false;
+    int journal_ = -1;
+    size_t size_ = 0;
+    size_t compactedSize_ = 0;
+    size_t compactAt_ = kCompactAt;
+    bool compactPending_ = false;
     bool held_ = false;
     bool failing_ = false;
 };

@@ -10,6 +10,7 @@ const char *const kNoSuchFirm = "0084";
 const char *const kFraBook = "FRA";
 const char *const kFraInquiries = "FRA inquiries";
 const char *const kIrsBook = "IRS";
+const char *const kIrsInquiries = "IRS inquiries";
 
 const long long DeskMarket::kHighestRate;
 

@@ -22,6 +22,7 @@ extern const char *const kNoSuchFirm;     // a dealer firm that does not exist
 extern const char *const kFraBook;      // FRA quotes and trades: the product list's contracts
 extern const char *const kFraInquiries; // FRA inquiries: any contract the inquiry window forms
 extern const char *const kIrsBook;      // IRS: the product list's tenors
+extern const char *const kIrsInquiries; // IRS inquiries: years and months (0-11) of a tenor
 
 // What a request names; an empty text, a rate below 0 or no firms: not named.
 struct MarketTerms {

@@ -3,7 +3,6 @@
 #include "stores/GatewayIo.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace korzgw
@@ -46,6 +45,17 @@ std::string FileCatalog::profilePath(const std::string &user) const
 
 std::string FileCatalog::download(const std::string &code, const std::string &rawUser,
                                   std::string &bytes, char type) const
+{
+    bytes.clear();
+    auto limit = limits_.find(code);
+    if (limit != limits_.end() && !limit->second(trimRight(rawUser)))
+        return FileStatus::Denied;
+    const std::string status = find(code, rawUser, bytes, type);
+    return status == FileStatus::Empty && emptyAllowed(code) ? FileStatus::Ok : status;
+}
+
+std::string FileCatalog::find(const std::string &code, const std::string &rawUser,
+                              std::string &bytes, char type) const
 {
     bytes.clear();
     const std::string user = trimRight(rawUser);
@@ -113,21 +123,10 @@ std::string FileCatalog::upload(const std::string &code, const std::string &rawU
         return FileStatus::NotStored;
     ::mkdir(profileDir_.c_str(), 0700);
     const std::string path = profilePath(trimRight(rawUser));
-    // Written aside and renamed, so a failed write keeps the old profile.
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::remove(temp.c_str());
-            return FileStatus::NotStored;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return FileStatus::NotStored;
-    }
-    return FileStatus::Ok;
+    // On disk before the answer; a failed write keeps the old profile.
+    std::string error;
+    return replaceFileDurably(path, bytes, path + ".part", error) ? FileStatus::Ok
+                                                                  : FileStatus::NotStored;
 }
 
 } // namespace korzgw

@@ -58,6 +58,17 @@ class FileCatalog
     // Stores an uploaded file; "0000" or a failure status.
     std::string upload(const std::string &code, const std::string &user, const std::string &bytes);
 
+    // Only the users who pass may fetch the code's file; the others get
+    // "0004" (the error table's "insufficient rights").
+    using MayFetch = std::function<bool(const std::string &user)>;
+    void limitTo(const std::string &code, MayFetch may) { limits_[code] = std::move(may); }
+
+    // An empty file of this code is a file: its download is one of no bytes
+    // (status "0000"), and an empty upload of it is taken. Every other code's
+    // empty file is "nothing" (status "0001"), and its empty upload refused.
+    void allowEmpty(const std::string &code) { emptyAllowed_.insert(code); }
+    bool emptyAllowed(const std::string &code) const { return emptyAllowed_.count(code) != 0; }
+
     // Uploads of this code are kept for the user (his last one) until the
     // notice that names them takes them.
     void acceptUploads(const std::string &code) { noticed_.insert(code); }
@@ -75,6 +86,9 @@ class FileCatalog
 
   private:
     std::string profilePath(const std::string &user) const;
+    // The file of the code as made or stored, "0001" when it is empty.
+    std::string find(const std::string &code, const std::string &user, std::string &bytes,
+                     char type) const;
 
     std::string filesDir_;
     std::string profileDir_;
@@ -83,6 +97,8 @@ class FileCatalog
     std::map<std::string, TypedFile> typedFiles_;
     std::set<std::string> held_;
     std::set<std::string> noticed_;
+    std::set<std::string> emptyAllowed_;
+    std::map<std::string, MayFetch> limits_;
     // By user and code.
     std::map<std::pair<std::string, std::string>, std::string> uploads_;
 };

@@ -135,13 +135,14 @@ bool GatewayData::loadMarkets(const std::string &baseFolder, std::string &error)
     std::string missing;
     if (!baseLines(dir + "Irs_List", tenors, missing))
         tenors.clear();
-    DeskMarket fra, inquiries, irs;
+    DeskMarket fra, inquiries, irs, irsInquiries;
     for (const std::string &line : indexes) {
         const std::string code = trimBlanks(line.substr(0, 2));
         if (code.size() == 2) {
             fra.addIndex(code);
             inquiries.addIndex(code);
             irs.addIndex(code);
+            irsInquiries.addIndex(code);
         }
     }
     // The product lists' "1" lines name the instruments.
@@ -155,9 +156,15 @@ bool GatewayData::loadMarkets(const std::string &baseFolder, std::string &error)
     for (const std::string &line : tenors)
         if (line.size() >= 3 && line[0] == '1')
             irs.addKey(line.substr(1, 2));
+    // An IRS inquiry's tenor: whole years and the months of a year, not none.
+    for (int years = 0; years <= 99; ++years)
+        for (int months = 0; months < 12; ++months)
+            if (years > 0 || months > 0)
+                irsInquiries.addKey(zeroPadded(years, 2) + zeroPadded(months, 2));
     markets_[kFraBook] = fra;
     markets_[kFraInquiries] = inquiries;
     markets_[kIrsBook] = irs;
+    markets_[kIrsInquiries] = irsInquiries;
     return true;
 }
 

@@ -1,10 +1,47 @@
 #include "stores/GatewayIo.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace korzgw
 {
+
+namespace
+{
+
+bool writeAll(int fd, const std::string &bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// The rename is on disk once its folder is.
+void syncFolderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
 
 bool readFileBytes(const std::string &path, std::string &bytes, std::string &error)
 {
@@ -16,6 +53,29 @@ bool readFileBytes(const std::string &path, std::string &bytes, std::string &err
     std::ostringstream buf;
     buf << in.rdbuf();
     bytes = buf.str();
+    return true;
+}
+
+bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,
+                        std::string &error)
+{
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = "cannot write " + temp;
+        return false;
+    }
+    const bool written = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+        std::remove(temp.c_str());
+        error = "cannot write " + temp;
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        error = "cannot replace " + path;
+        return false;
+    }
+    syncFolderOf(path);
     return true;
 }
 

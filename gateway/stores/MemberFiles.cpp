@@ -59,7 +59,8 @@ std::string quotaList(const GatewayData &data, const GatewayUser &user)
 {
     std::string t;
     for (const GatewayUser &u : data.users()) {
-        if (u.firm != user.firm || u.quotas.empty())
+        // Every trader of the firm, zeros where no quota was given yet.
+        if (u.firm != user.firm)
             continue;
         std::string line = fitBig5(u.firm, 4) + padLeft(u.userNumber, 5, '0') + fitBig5(u.id, 8) +
                            fitBig5(u.userName, 10);

@@ -19,10 +19,9 @@ std::string loginTable(const GatewayData &data, const GatewayUser &user,
                        const std::function<int(const std::string &key)> &dayNumber = {});
 
 // UserQuota.txt (file "022"): one line of 246 bytes per user of the user's
-// firm: firm (4), user number (5), user ID (8), name (10), then nine pairs of
-// the quota and what remains of it today, each 12 digits in units of 10 000
-// yuan (FRA, bond forward, bond option, IRS 1 to 5 years and over 5), and
-// the result field " 00".
+// firm, zeros for one without quotas: firm (4), user number (5), user ID (8), name (10), then nine
+// pairs of the quota and what remains of it today, each 12 digits in units of 10 000 yuan (FRA,
+// bond forward, bond option, IRS 1 to 5 years and over 5), and the result field " 00".
 std::string quotaList(const GatewayData &data, const GatewayUser &user);
 
 } // namespace korzgw

@@ -1,7 +1,9 @@
 #include "stores/RecordConverter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace korzgw
 {
@@ -74,6 +76,35 @@ std::string fixValue(const std::string &message, int tag)
     p += p == 0 ? key.size() : key.size() + 1;
     const size_t e = message.find('\x01', p);
     return message.substr(p, e == std::string::npos ? std::string::npos : e - p);
+}
+
+// FIX's own password fields (Password, NewPassword): secret in every message.
+bool isFixPasswordTag(int tag)
+{
+    return tag == 554 || tag == 925;
+}
+
+// The standard header and trailer of every FIX message.
+bool isStandardHeaderTag(int tag)
+{
+    static const int tags[] = {8, 9, 10, 34, 35, 43, 49, 50, 52, 56, 57, 97, 115, 122, 128};
+    return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
+}
+
+// The session messages korzgw's FIX engine reads (Heartbeat to Logon).
+bool isSessionMessage(const std::string &msgType)
+{
+    return msgType.size() == 1 && std::string("012345A").find(msgType[0]) != std::string::npos;
+}
+
+// A value that holds another field whose separator is missing: a tag's
+// digits and "=" ("dealer180007=pw").
+bool holdsGluedField(const std::string &value)
+{
+    for (size_t i = 1; i < value.size(); ++i)
+        if (value[i] == '=' && value[i - 1] >= '0' && value[i - 1] <= '9')
+            return true;
+    return false;
 }
 
 // The column's bytes up to a zero byte, as the client library reads them.
@@ -184,7 +215,9 @@ bool RecordConverter::toRecord(const std::string &msgType, const std::vector<Fix
     for (const FixField &f : fields) {
         if (contra && afterCount && f.tag == kContraTag) {
             if (f.value.size() > firmWidth) {
-                error = name + ": counterparty [" + f.value + "] too long";
+                // Its bytes stay out of the log line this error goes to.
+                error = name + ": a counterparty of " + std::to_string(f.value.size()) +
+                        " bytes, longer than " + std::to_string(firmWidth);
                 return false;
             }
             items.push_back(f.value);
@@ -257,16 +290,45 @@ std::string RecordConverter::maskRecord(const std::string &line) const
     return masked;
 }
 
-bool RecordConverter::landsOnSecret(const RecordLayout &own, const RecordLayout &named,
-                                    int tag) const
+bool RecordConverter::reachesSecret(const RecordLayout &layout, size_t first, size_t end) const
 {
-    const Column *c = own.find(tag);
-    if (!c)
-        return false;
-    for (const Column &s : named.columns)
-        if (layouts_.isSecretTag(s.tag) && c->first < s.end() && s.first < c->end())
+    for (const Column &s : layout.columns)
+        if (layouts_.isSecretTag(s.tag) && first < s.end() && s.first < end)
             return true;
     return false;
+}
+
+bool RecordConverter::hiddenInLog(const std::string &msgType, const RecordLayout *own,
+                                  const RecordLayout *named, int tag,
+                                  const std::string &value) const
+{
+    if (layouts_.isSecretTag(tag) || isFixPasswordTag(tag) || holdsGluedField(value))
+        return true;
+    if (isStandardHeaderTag(tag) || isSessionMessage(msgType))
+        return false;
+    // A message korzgw cannot read past its header: its header fields that
+    // fit their columns, nothing else.
+    if (!own) {
+        const NamedField *h = nullptr;
+        for (const NamedField &f : layouts_.header().fields)
+            if (f.tag == tag)
+                h = &f;
+        return !h || value.size() > h->spot.width;
+    }
+    const Column *c = own->find(tag);
+    if (!c) {
+        // Not a column: an item of its group or of its counterparty list, else
+        // nothing korzgw reads.
+        const FieldLayout *item = layouts_.item(own->msgName);
+        for (const NamedField &f : item ? item->fields : std::vector<NamedField>())
+            if (f.tag == tag)
+                return value.size() > f.spot.width;
+        return true;
+    }
+    // Where its bytes would lie, also beyond its column, under its own
+    // layout and under the one its function code names.
+    const size_t end = c->first + std::max(c->length, value.size());
+    return reachesSecret(*own, c->first, end) || (named && reachesSecret(*named, c->first, end));
 }
 
 std::string RecordConverter::maskFix(const std::string &message) const
@@ -276,18 +338,21 @@ std::string RecordConverter::maskFix(const std::string &message) const
     const RecordLayout *own =
         type.size() > 1 && type[0] == 'U' ? layouts_.find(type.substr(1)) : nullptr;
     const RecordLayout *named = layouts_.find(msgName(funCode));
-    if (own == named)
-        named = nullptr;
     std::string out;
     size_t pos = 0;
     while (pos < message.size()) {
         size_t soh = message.find('\x01', pos);
         std::string field =
             message.substr(pos, soh == std::string::npos ? std::string::npos : soh - pos);
-        size_t eq = field.find('=');
-        const int tag = eq == std::string::npos ? 0 : std::atoi(field.substr(0, eq).c_str());
-        if (eq != std::string::npos &&
-            (layouts_.isSecretTag(tag) || (own && named && landsOnSecret(*own, *named, tag))))
+        const size_t eq = field.find('=');
+        const std::string tagText = field.substr(0, eq);
+        const int tag = eq != std::string::npos && !tagText.empty() && tagText.size() <= 9 &&
+                                tagText.find_first_not_of("0123456789") == std::string::npos
+                            ? std::atoi(tagText.c_str())
+                            : 0;
+        if (tag == 0 && !field.empty())
+            field = "********";
+        else if (tag > 0 && hiddenInLog(type, own, named, tag, field.substr(eq + 1)))
             field = field.substr(0, eq + 1) + "********";
         out += field;
         if (soh == std::string::npos)

@@ -54,17 +54,23 @@ class RecordConverter
     // The line with every password column starred out, for logs; a line
     // without a layout shows its header only.
     std::string maskRecord(const std::string &line) const;
-    // A FIX message (SOH-separated) with password values starred out and SOH
-    // shown as "|", for logs: the fields of a secret tag, and those that land
-    // on a password column of the record that their function code (80002)
-    // names when it is not the record of their MsgType.
+    // A FIX message (SOH-separated) for logs, SOH shown as "|", with values
+    // starred out that are or may hold a password: those of a secret tag or
+    // of FIX's password tags, a value holding a field whose separator is
+    // missing, a value whose bytes reach a password column (beyond its own
+    // column too) of its MsgType's record or of the record its function code
+    // (80002) names, a field its record does not have, and of a message whose
+    // MsgType korzgw has no layout for all but the header fields.
     std::string maskFix(const std::string &message) const;
 
     const RecordLayouts &layouts() const { return layouts_; }
 
   private:
-    // Whether the tag's column in own overlaps a password column of named.
-    bool landsOnSecret(const RecordLayout &own, const RecordLayout &named, int tag) const;
+    // Whether bytes first to end overlap a password column of the layout.
+    bool reachesSecret(const RecordLayout &layout, size_t first, size_t end) const;
+    // Whether a field's value stays out of the log (maskFix).
+    bool hiddenInLog(const std::string &msgType, const RecordLayout *own, const RecordLayout *named,
+                     int tag, const std::string &value) const;
 
     RecordLayouts layouts_;
 };

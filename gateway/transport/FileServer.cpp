@@ -50,6 +50,28 @@ size_t FileServer::release(const std::string &code)
     return served;
 }
 
+void FileServer::sendHeld()
+{
+    std::vector<int> closed;
+    for (auto &c : connections_) {
+        c.second.out.release();
+        if (!flush(c.first, c.second))
+            closed.push_back(c.first);
+    }
+    for (int fd : closed)
+        close(fd, std::string());
+}
+
+bool FileServer::holdsAnswers() const
+{
+    if (!holdAnswers_)
+        return false;
+    for (const auto &c : connections_)
+        if (c.second.out.waitsRelease())
+            return true;
+    return false;
+}
+
 size_t FileServer::waiting() const
 {
     size_t n = 0;
@@ -78,7 +100,7 @@ void FileServer::collectPollFds(std::vector<pollfd> &fds) const
     for (const auto &c : connections_) {
         short events = wantsInput(c.second) ? POLLIN : 0;
         // Answers to make wait for room in the socket as well.
-        if (!c.second.out.empty() || c.second.session->ready())
+        if (c.second.out.sendable() || c.second.session->ready())
             events |= POLLOUT;
         fds.push_back({c.first, events, 0});
     }
@@ -151,6 +173,8 @@ void FileServer::accept(int fd, const std::string &peer)
         return;
     }
     Connection c;
+    if (holdAnswers_)
+        c.out.hold();
     c.session.reset(new FileSession(catalog_, access_, log_, peer, limits_));
     c.peer = peer;
     c.idleSince = clock_();

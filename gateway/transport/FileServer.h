@@ -49,6 +49,13 @@ class FileServer
     // waited and returns how many did.
     void hold(const std::string &code) { catalog_.hold(code); }
     size_t release(const std::string &code);
+    // From now on the answers of a pass of korzgw's loop wait for
+    // sendHeld(), which the loop calls once the pass's day is on disk (a
+    // file may show what the pass changed).
+    void holdAnswers() { holdAnswers_ = true; }
+    void sendHeld();
+    // Answers wait for sendHeld().
+    bool holdsAnswers() const;
     // Connections whose transfer waits for a release.
     size_t waiting() const;
     size_t connections() const { return connections_.size(); }
@@ -88,6 +95,7 @@ class FileServer
     SessionsOf sessionsOf_;
     Listener listener_;
     std::map<int, Connection> connections_;
+    bool holdAnswers_ = false;
 };
 
 } // namespace korzgw

@@ -271,7 +271,9 @@ void FileSession::uploadChunk(const Header &h, const std::vector<FixField> &fiel
         upData_ += *data;
         return;
     }
-    if (upData_.empty()) {
+    // An empty file is taken only for the codes whose empty file means
+    // something (an emptied list).
+    if (upData_.empty() && !catalog_.emptyAllowed(upCode_)) {
         refuseUpload("no data", out);
         upload_ = Upload::None;
         return;

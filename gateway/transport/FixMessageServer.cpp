@@ -1,6 +1,7 @@
 #include "transport/FixMessageServer.h"
 
 #include "transport/FileFrame.h"
+#include "transport/HeldStoreFactory.h"
 #include "transport/Listener.h"
 #include "transport/PrebuiltMessage.h"
 #include "transport/SendQueue.h"
@@ -204,6 +205,9 @@ class FixMessageServer::Impl : public FIX::Application
         int64_t lingerUntil = 0;
         // Bytes received since the last whole message.
         size_t pending = 0;
+        // Messages that wait for sendHeld(), and their bytes.
+        std::vector<std::string> held;
+        size_t heldBytes = 0;
         bool send(const std::string &data) override;
         void disconnect() override { finish(); }
         void finish();
@@ -236,6 +240,7 @@ class FixMessageServer::Impl : public FIX::Application
     void sweep();
     void tick();
     bool deliver(const std::vector<Envelope> &envelopes);
+    void sendHeld();
     // A logged-on terminal's next application message, stored for resends
     // and queued; false (and logged) when it could not be.
     bool sendApp(FIX::Session &session, const std::string &terminal, const std::string &message);
@@ -282,7 +287,9 @@ class FixMessageServer::Impl : public FIX::Application
     MaskedLogFactory logFactory_;
     MessageServerSettings settings_;
     std::unique_ptr<Listener> listener_;
-    std::unique_ptr<FIX::FileStoreFactory> storeFactory_;
+    std::unique_ptr<FIX::MessageStoreFactory> storeFactory_;
+    // The same factory when messages are held.
+    HeldStoreFactory *heldStores_ = nullptr;
     std::unique_ptr<FIX::SessionFactory> sessionFactory_;
     std::vector<FIX::Session *> sessions_;
     std::map<std::string, FIX::Session *> sessionByTerminal_;
@@ -316,6 +323,17 @@ bool FixMessageServer::Impl::Connection::send(const std::string &data)
 {
     if (closing || shutDown)
         return false;
+    if (server.settings_.holdMessages) {
+        held.push_back(data);
+        heldBytes += data.size();
+        if (out->waiting() + heldBytes <= server.settings_.limits.maxUnsent)
+            return true;
+        server.log_.write(name() + ": more than " +
+                          std::to_string(server.settings_.limits.maxUnsent) +
+                          " bytes unread; connection closed");
+        closing = true;
+        return false;
+    }
     bool wake = false;
     const size_t waiting = out->push(data, wake);
     if (out->failed()) {
@@ -345,7 +363,12 @@ bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::s
 {
     settings_ = settings;
     try {
-        storeFactory_.reset(new FIX::FileStoreFactory(settings.storeDir));
+        if (settings.holdMessages) {
+            heldStores_ = new HeldStoreFactory(settings.storeDir);
+            storeFactory_.reset(heldStores_);
+        } else {
+            storeFactory_.reset(new FIX::FileStoreFactory(settings.storeDir));
+        }
         sessionFactory_.reset(new FIX::SessionFactory(*this, *storeFactory_, &logFactory_));
         for (const GatewayTerminal &t : logic_.data().terminals()) {
             FIX::Dictionary d;
@@ -393,6 +416,8 @@ void FixMessageServer::Impl::stop()
         }
         c.second->closing = true;
     }
+    // The day is held by now: the Logouts take nothing from it.
+    sendHeld();
     sweep();
     senders_.reset();
     if (listener_)
@@ -404,6 +429,7 @@ void FixMessageServer::Impl::stop()
     sessions_.clear();
     sessionByTerminal_.clear();
     sessionFactory_.reset();
+    heldStores_ = nullptr;
     storeFactory_.reset();
 }
 
@@ -531,8 +557,8 @@ void FixMessageServer::Impl::linger(Connection &c, int64_t now)
     detach(c);
     if (c.out->failed()) {
         c.closing = true;
-    } else if (c.out->waiting() > 0) {
-        // The sender thread is still writing them.
+    } else if (c.out->waiting() > 0 || !c.held.empty()) {
+        // The sender thread is still writing them, or they wait for the pass.
     } else if (!c.shutDown) {
         // The answers are out; the peer reads them up to our end of the
         // stream instead of a reset.
@@ -741,6 +767,41 @@ bool FixMessageServer::Impl::deliver(const std::vector<Envelope> &envelopes)
     return ok;
 }
 
+void FixMessageServer::Impl::sendHeld()
+{
+    if (heldStores_) {
+        try {
+            heldStores_->commit();
+        } catch (const std::exception &e) {
+            log_.write(std::string("session store not written: ") + e.what());
+        }
+    }
+    for (auto &entry : connections_) {
+        Connection &c = *entry.second;
+        if (c.held.empty())
+            continue;
+        std::vector<std::string> held;
+        held.swap(c.held);
+        c.heldBytes = 0;
+        // A connection closing meanwhile drops them: the session's store
+        // has them for its resends.
+        if (c.closing)
+            continue;
+        bool wake = false;
+        for (std::string &m : held) {
+            bool w = false;
+            c.out->push(std::move(m), w);
+            wake = wake || w;
+        }
+        if (c.out->failed())
+            c.closing = true;
+        else if (wake && senders_)
+            senders_->post(c.out);
+    }
+    if (senders_)
+        senders_->kick();
+}
+
 FixMessageServer::FixMessageServer(ExchangeLogic &logic, const RecordConverter &converter,
                                    GatewayLog &log, MonotonicClock clock)
     : impl_(new Impl(logic, converter, log, std::move(clock)))
@@ -817,6 +878,19 @@ void FixMessageServer::tick()
 bool FixMessageServer::deliver(const std::vector<Envelope> &envelopes)
 {
     return impl_->deliver(envelopes);
+}
+
+void FixMessageServer::sendHeld()
+{
+    impl_->sendHeld();
+}
+
+bool FixMessageServer::holdsMessages() const
+{
+    for (const auto &c : impl_->connections_)
+        if (!c.second->held.empty())
+            return true;
+    return false;
 }
 
 size_t FixMessageServer::conversions() const

@@ -13,6 +13,8 @@
 // session day (local midnight to local midnight, like the client's day
 // files), across logons and restarts: a logon above the expected number is
 // answered with a resend request, one below it with a Logout that says so.
+// Held (korzgw's loop), nothing leaves and nothing changes in the sessions'
+// files until the loop has the pass's day on disk (HeldMessageStore).
 #ifndef KORZGW_FIXMESSAGESERVER_H
 #define KORZGW_FIXMESSAGESERVER_H
 
@@ -41,6 +43,10 @@ struct MessageServerSettings {
     GatewayLimits limits;
     // Threads that write the connections' messages to their sockets.
     int senderThreads = 4;
+    // Every message, and every change of the sessions' stores, waits until
+    // sendHeld(): korzgw's loop sends a pass's messages once the day store
+    // has the pass on disk.
+    bool holdMessages = false;
 };
 
 class FixMessageServer
@@ -66,6 +72,11 @@ class FixMessageServer
     // Sends each record to its terminal; false when one could not be sent.
     // Records of the same bytes are converted to FIX once.
     bool deliver(const std::vector<Envelope> &envelopes);
+    // With holdMessages: the sessions' stores take what waits, then the
+    // waiting messages leave, each connection's in their order.
+    void sendHeld();
+    // Messages wait for sendHeld().
+    bool holdsMessages() const;
     // Records converted to FIX so far.
     size_t conversions() const;
 

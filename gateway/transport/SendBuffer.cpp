@@ -22,8 +22,9 @@ void SendBuffer::touch(int64_t now)
 bool SendBuffer::flush(int fd, int64_t now)
 {
     size_t done = 0;
-    while (done < bytes_.size()) {
-        ssize_t n = ::send(fd, bytes_.data() + done, bytes_.size() - done, MSG_NOSIGNAL);
+    const size_t end = held_ ? free_ : bytes_.size();
+    while (done < end) {
+        ssize_t n = ::send(fd, bytes_.data() + done, end - done, MSG_NOSIGNAL);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
@@ -33,10 +34,12 @@ bool SendBuffer::flush(int fd, int64_t now)
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
         bytes_.erase(0, done);
+        free_ -= held_ ? done : 0;
         return false;
     }
     if (done > 0) {
         bytes_.erase(0, done);
+        free_ -= held_ ? done : 0;
         progress_ = now;
     }
     return true;

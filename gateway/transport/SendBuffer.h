@@ -15,8 +15,17 @@ class SendBuffer
 {
   public:
     void append(const std::string &bytes, int64_t now);
-    // Writes what the socket takes now; false on a socket error.
+    // Writes what the socket takes now (held: of what was released); false
+    // on a socket error.
     bool flush(int fd, int64_t now);
+    // From now on the bytes added wait for release() before they are written.
+    void hold() { held_ = true; }
+    // What was added so far may be written.
+    void release() { free_ = bytes_.size(); }
+    // Bytes wait that flush() would write.
+    bool sendable() const { return held_ ? free_ > 0 : !bytes_.empty(); }
+    // Bytes wait for release().
+    bool waitsRelease() const { return held_ && bytes_.size() > free_; }
 
     bool empty() const { return bytes_.empty(); }
     size_t size() const { return bytes_.size(); }
@@ -33,6 +42,9 @@ class SendBuffer
   private:
     std::string bytes_;
     int64_t progress_ = 0;
+    bool held_ = false;
+    // Held: the leading bytes that were released.
+    size_t free_ = 0;
 };
 
 } // namespace korzgw

@@ -24,6 +24,11 @@ size_t SendQueue::push(std::string bytes, bool &wake)
     return waiting_;
 }
 
+ssize_t SendQueue::write(const msghdr &message)
+{
+    return ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
 SendQueue::Drain SendQueue::writeSome(std::deque<std::string> &chunks, size_t &offset)
 {
     // One system call for as many messages as the socket takes.
@@ -39,7 +44,7 @@ SendQueue::Drain SendQueue::writeSome(std::deque<std::string> &chunks, size_t &o
         msghdr msg{};
         msg.msg_iov = iov.data();
         msg.msg_iovlen = iov.size();
-        const ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = write(msg);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

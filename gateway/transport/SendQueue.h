@@ -12,6 +12,8 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <sys/socket.h>
+#include <sys/types.h>
 
 namespace korzgw
 {
@@ -20,6 +22,9 @@ class SendQueue
 {
   public:
     explicit SendQueue(int fd) : fd_(fd) {}
+    virtual ~SendQueue() = default;
+    SendQueue(const SendQueue &) = delete;
+    SendQueue &operator=(const SendQueue &) = delete;
 
     // Producer: adds a message; the bytes now waiting, those being written
     // included. True in wake when the sender thread must be told (the queue
@@ -42,6 +47,11 @@ class SendQueue
     // Bytes written so far (a peer that reads makes it grow).
     uint64_t written() const;
     int fd() const { return fd_; }
+
+  protected:
+    // One non-blocking write of the message's buffers to the socket, without
+    // the queue's lock: sendmsg's result and errno.
+    virtual ssize_t write(const msghdr &message);
 
   private:
     enum class State { Idle, Scheduled, Blocked };

@@ -4,6 +4,7 @@
 // visibility menu, favourites and its CSV file.
 #include "AdminQuerySupport.h"
 #include "CsvEncodingScope.h"
+#include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "admin/TfrmBondMarket.h"
 #include "admin/TfrmReports.h"
@@ -60,7 +61,11 @@ class ReportAndBondMarketWindowsTest : public ::testing::Test
         Form::setMdiArea(&area);
         setSpreadsheetLauncher([this](const std::string &path) {
             opened.push_back(path);
-            return true;
+            return starts;
+        });
+        setFolderLauncher([this](const std::string &folder) {
+            opened.push_back(folder);
+            return starts;
         });
     }
     void TearDown() override
@@ -68,6 +73,7 @@ class ReportAndBondMarketWindowsTest : public ::testing::Test
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Form::setMdiArea(nullptr);
         setSpreadsheetLauncher({});
+        setFolderLauncher({});
     }
 
     QueryEnvironment env;
@@ -78,6 +84,7 @@ class ReportAndBondMarketWindowsTest : public ::testing::Test
     ScopedClock clock{QDateTime(QDate(2024, 5, 8), QTime(9, 30, 0))};
     QMdiArea area;
     std::vector<std::string> opened;
+    bool starts = true;
 };
 
 TEST_F(ReportAndBondMarketWindowsTest, ReportsOfTheDayListedDownloadedAndMade)
@@ -144,6 +151,43 @@ TEST_F(ReportAndBondMarketWindowsTest, ReportsOfTheDayListedDownloadedAndMade)
     const WindowHandle handle = w.Handle();
     w.Close();
     EXPECT_EQ(main.notices.back(), "310:98," + std::to_string(handle));
+}
+
+// "開啟" whose spreadsheet program or folder opener cannot be started says
+// so in a box naming what it could not open, and in the message log.
+TEST_F(ReportAndBondMarketWindowsTest, AnOpenerThatCannotStartIsToldAndLogged)
+{
+    const std::string folder = env.ap->GetReportsDir() + "3/";
+    const std::string workbook = folder + "KORZ20240508.xls";
+    const struct {
+        const char *name;
+        bool workbook; // else the folder is offered
+        std::string opened, box;
+    } cases[] = {
+        {"the workbook", true, workbook, "以Excel開啟檔案[" + workbook + "]失敗(ErrorCode=31)."},
+        {"the folder", false, folder, "無法開啟資料夾[" + folder + "]：無法執行 xdg-open"},
+    };
+    starts = false;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<TfrmReports> window = new TfrmReports;
+        window->Show();
+        deliverTo(*window, cmTCPData, "0592" + window->deskFrame().FormID() + "093001" + "0001");
+        QFile::remove(QString::fromStdString(workbook));
+        if (c.workbook)
+            QueryEnvironment::write(workbook, "xls");
+        opened.clear();
+        boxes.clear();
+        LogRecorder log;
+        boxes.answer(mrYes);
+        QTest::mouseClick(window->btnExcel, Qt::LeftButton);
+        EXPECT_EQ(opened, std::vector<std::string>{c.opened});
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.lastText().toStdString(), c.box);
+        EXPECT_TRUE(log.contains(big5(c.box.c_str())));
+        EXPECT_EQ(log.count(1), 1);
+        window->Close();
+    }
 }
 
 TEST_F(ReportAndBondMarketWindowsTest, BondMarketShowsItsGridMenuAndCsv)
@@ -219,6 +263,36 @@ TEST_F(ReportAndBondMarketWindowsTest, BondMarketShowsItsGridMenuAndCsv)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ReadAppIni(env.ap->UserDir, "Group.ini", "Bond_Market", "Market_Favorites", ""),
               "A140102");
+}
+
+// The display logs its query, the settings it read and the rows it shows.
+TEST_F(ReportAndBondMarketWindowsTest, BondMarketLogsItsQuerySettingsAndRows)
+{
+    WriteAppIni(env.ap->UserDir, "Group.ini", "Bond_Market", "Market_Visibility", "T,T,F,T,T,T");
+    WriteAppIni(env.ap->UserDir, "Group.ini", "Bond_Market", "Market_Favorites", "A140102");
+    LogRecorder log;
+    QPointer<TfrmBondMarket> window = new TfrmBondMarket;
+    TfrmBondMarket &w = *window;
+    w.Show();
+    ASSERT_EQ(main.records.size(), 1u);
+    EXPECT_TRUE(log.has("Market_Visibility=T,T,F,T,T,T", 0));
+    EXPECT_TRUE(log.has("Market_Favorites=A140102", 0));
+    EXPECT_TRUE(log.has(big5("債券交易行情揭示 C -> S :") + main.records[0], 0));
+
+    const std::string formID = main.records[0].substr(4, 8);
+    env.writeDownload("586", "A14010101.5123001.4900001.50000000050000\r\n"
+                             "A14010201.2000001.1000000.00000000000000\r\n"
+                             "A14010301.2000001.1000000.00000000000000\r\n");
+    deliverTo(w, cmTCPData, "0587" + formID + "093001" + "0000" + "586");
+    deliverTo(w, cmFileDone, "0000586");
+    // Logged with every line in, before the favourites' filter.
+    EXPECT_TRUE(log.has("allgrid.RowCount = 5 ", 0));
+    EXPECT_EQ(w.AllGrid->RowCount(), 3);
+    deliverTo(w, cmTCPData,
+              "0588" + std::string("00000000") + "093002" + "0000" +
+                  "A14010401.5234001.1000001.21000000100000");
+    EXPECT_TRUE(log.has("allgrid.RowCount = 4 ", 0));
+    w.Close();
 }
 
 } // namespace

@@ -89,6 +89,11 @@ class TfrmBpRangeTest : public ::testing::Test
     {
         return IniFile(env.groupIni()).value("COMMON", key);
     }
+    // The background at a field's left, where its right-aligned text is not.
+    static QColor fieldBackground(QLineEdit *e)
+    {
+        return e->grab().toImage().pixelColor(4, e->height() / 2);
+    }
     void closeWindow()
     {
         if (window)
@@ -130,6 +135,7 @@ TEST_F(TfrmBpRangeTest, OpensWithTheFirmsAndThePersonalRanges)
     EXPECT_EQ(w.cboBroker->currentText(), QString::fromUtf8("0001 台灣第一銀行"));
     EXPECT_EQ(w.edtCompany[3]->text(), "20");
     EXPECT_FALSE(w.edtCompany[0]->isReadOnly());
+    EXPECT_EQ(fieldBackground(w.edtCompany[0]), fieldBackground(w.edtPersonal[0]));
     w.cboBroker->setCurrentIndex(1);
     EXPECT_EQ(w.edtCompany[0]->text(), "-1");
     EXPECT_EQ(w.edtCompany[3]->text(), "1");
@@ -177,6 +183,59 @@ TEST_F(TfrmBpRangeTest, CompanyFieldsTakeDigitsAndEnterSendsOnce)
     EXPECT_EQ(sets().back(), setRecord("0001012000003020"));
 }
 
+// A field entered by a click or Tab shows its range selected, and the keys
+// that edit pass the digit filter: what is typed replaces the range.
+TEST_F(TfrmBpRangeTest, AClickedOrTabbedFieldIsTypedOver)
+{
+    struct Step {
+        char what; // c click the company field, t Tab from the firm box, k key
+        int arg;   // the field, or the key
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+        const char *body; // the 0407 sent by Enter
+    } cases[] = {
+        {"click, Ctrl+A, 4", {{'c', 0}, {'k', Qt::Key_A, ctrl}, {'k', Qt::Key_4}}, "004010015020"},
+        {"click, 4", {{'c', 0}, {'k', Qt::Key_4}}, "004010015020"},
+        {"click, End, Ctrl+A, 4",
+         {{'c', 0}, {'k', Qt::Key_End}, {'k', Qt::Key_A, ctrl}, {'k', Qt::Key_4}},
+         "004010015020"},
+        {"Tab, 4", {{'t', 0}, {'k', Qt::Key_4}}, "004010015020"},
+        {"click, Right, Backspace, 7",
+         {{'c', 0}, {'k', Qt::Key_Right}, {'k', Qt::Key_Backspace}, {'k', Qt::Key_7}},
+         "007010015020"},
+        {"click, Left, Delete, 8",
+         {{'c', 0}, {'k', Qt::Key_Left}, {'k', Qt::Key_Delete}, {'k', Qt::Key_8}},
+         "008010015020"},
+        {"the IRS range copied and pasted",
+         {{'c', 1}, {'k', Qt::Key_C, ctrl}, {'c', 0}, {'k', Qt::Key_V, ctrl}},
+         "010010015020"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        main.clear();
+        TfrmBpRange &w = *open();
+        for (const Step &s : c.steps) {
+            if (s.what == 'c') {
+                QTest::mouseClick(w.edtCompany[size_t(s.arg)], Qt::LeftButton);
+            } else if (s.what == 't') {
+                w.cboBroker->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            } else {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key(s.arg), s.mods);
+            }
+        }
+        ASSERT_EQ(QApplication::focusWidget(), w.edtCompany[0]);
+        QTest::keyClick(w.edtCompany[0], Qt::Key_Return);
+        EXPECT_EQ(sets(), std::vector<std::string>{setRecord(std::string("0001") + c.body)});
+        EXPECT_EQ(boxes.count(), 0);
+        closeWindow();
+    }
+}
+
 TEST_F(TfrmBpRangeTest, MinusOneIsRefusedAndKeepsTheWindowOpen)
 {
     TfrmBpRange &w = *open();
@@ -207,8 +266,11 @@ TEST_F(TfrmBpRangeTest, WithoutTheManagerRightTheCompanyFieldsAreReadOnly)
 {
     env.user.IsManager = false;
     TfrmBpRange &w = *open();
-    for (QLineEdit *e : w.edtCompany)
+    for (QLineEdit *e : w.edtCompany) {
         EXPECT_TRUE(e->isReadOnly());
+        // They look it: not the editable personal fields' background.
+        EXPECT_NE(fieldBackground(e), fieldBackground(w.edtPersonal[0]));
+    }
     w.edtCompany[0]->setFocus();
     QTest::keyClicks(w.edtCompany[0], "9");
     EXPECT_EQ(w.edtCompany[0]->text(), "5");

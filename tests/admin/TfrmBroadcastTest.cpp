@@ -5,6 +5,7 @@
 #include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -149,4 +150,30 @@ TEST_F(TfrmBroadcastTest, OpensAtItsOwnSizeInTheChildArea)
     window->Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Form::setMdiArea(nullptr);
+}
+
+// The chosen row is yellow, and its texts stand dark on it.
+TEST_F(TfrmBroadcastTest, TheChosenRowsTextIsReadable)
+{
+    write({bulletinLine("0001", "01", "01", "FRA", "WWWWWWWW"),
+           bulletinLine("0002", "01", "01", "FRA", "WWWWWWWW")});
+    window = new TfrmBroadcast;
+    window->show();
+    QApplication::setActiveWindow(window);
+    TRoseColoredGrid &g = *window->RoseColoredGrid1;
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_Down);
+    ASSERT_EQ(g.Row(), 2);
+    const QImage img = g.viewport()->grab().toImage();
+    for (int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        const TRect r = g.CellRect(1, row);
+        int dark = 0;
+        for (int y = r.Top + 2; y < r.Bottom - 2; ++y)
+            for (int x = r.Left + 2; x < r.Right - 2; ++x)
+                dark += qGray(img.pixel(x, y)) < 100;
+        EXPECT_GT(dark, 20);
+    }
+    window->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -47,8 +48,20 @@ class BrokerGroupWindow : public ::testing::Test
     TfrmBrokerGRP &w() { return *window; }
     QToolButton *button(int tab, GroupButton b) { return w().page(tab)->buttons[size_t(b)]; }
     QColor panelColour(int p) { return w().panels[size_t(p)]->palette().color(QPalette::Window); }
+    void clickTab(int tab)
+    {
+        QTabBar *bar = w().PageControl->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    }
+    void pick(QListWidget *list, int row)
+    {
+        list->scrollToItem(list->item(row));
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    }
 
     GroupWindowEnv env;
+    QueryFiles files;
     ScriptedMessageBoxes boxes;
     std::vector<std::string> printList;
     QPointer<TfrmBrokerGRP> window;
@@ -139,6 +152,31 @@ TEST_F(BrokerGroupWindow, ADealerAddsAGroupWithTheButtonsAndLists)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// "全部加入" on the no-inquiry tab while a quote group is being made leaves
+// the quote group the two dealers chosen for it.
+TEST_F(BrokerGroupWindow, AnotherTabsWholeMarketStaysOnItsTab)
+{
+    BrokerGroupPage *quote = w().page(0);
+    QTest::mouseClick(button(0, GroupButton::Add), Qt::LeftButton);
+    quote->edtName->setText("TWO");
+    pick(quote->lstAll, 0);
+    pick(quote->lstAll, 4);
+    QTest::mouseClick(quote->moves[0], Qt::LeftButton);
+    ASSERT_EQ(quote->lstSelected->count(), 2);
+
+    clickTab(2);
+    ASSERT_EQ(w().PageControl->currentIndex(), 2);
+    QTest::mouseClick(button(2, GroupButton::Add), Qt::LeftButton);
+    QTest::mouseClick(w().page(2)->moves[1], Qt::LeftButton);
+    EXPECT_EQ(w().page(2)->lstSelected->count(), 8);
+
+    clickTab(0);
+    QTest::mouseClick(button(0, GroupButton::Send), Qt::LeftButton);
+    EXPECT_EQ(env.value("FRA_QUOTATION_BROKER", "TWO"), std::optional<std::string>("2,1010,1050"));
+    EXPECT_EQ(quote->pnlStatus->text(), u("新增組合〔TWO〕資料成功！"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(BrokerGroupWindow, APanelClickSwitchesTheProduct)
 {
     QTest::mouseClick(w().panels[2], Qt::LeftButton);
@@ -185,4 +223,32 @@ TEST_F(BrokerGroupWindow, TheSpecialTabQueriesWhenShownAndTheWindowClosesWithIts
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(env.main.texts(WM_CHILDREQUEST, cmFormClose),
               std::vector<std::string>{"95," + handle});
+}
+
+// A late answer ignored while the dealer changes the suspended list ends the
+// wait it belonged to: no time-out box breaks into the edit.
+TEST_F(BrokerGroupWindow, ALateAnswerDuringAnEditEndsItsWait)
+{
+    clickTab(3);
+    SuspendedListEngine &special = w().engine().special();
+    for (int i = 0; i < 31; ++i)
+        special.timer().tick();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), u("Server 未在時間內回應結果！"));
+
+    // The answer comes late: its file is fetched.
+    const std::string id = w().deskFrame().FormID();
+    SendMessage(w().Handle(), WM_DISPATCHDATA, cmTCPData, "0115" + id + "1010100000027");
+    ASSERT_TRUE(special.timer().running());
+    QTest::mouseClick(button(3, GroupButton::Modify), Qt::LeftButton);
+    QTest::mouseClick(w().page(3)->moves[1], Qt::LeftButton);
+    ASSERT_EQ(w().page(3)->lstSelected->count(), 8);
+
+    SendMessage(w().Handle(), WM_DISPATCHDATA, cmFileDone, std::string("00000270FileName"));
+    for (int i = 0; i < 40; ++i)
+        special.timer().tick();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(special.state(), SuspendedState::Modifying);
+    EXPECT_EQ(w().page(3)->lstSelected->count(), 8);
+    EXPECT_TRUE(button(3, GroupButton::Send)->isEnabled());
 }

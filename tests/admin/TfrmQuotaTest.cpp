@@ -8,6 +8,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "components/rosegrid/TRCGrid.h"
 #include "components/rosegrid/TRxInplaceEdit.h"
+#include "core/main/PrintListPrinter.h"
 #include "core/objects/TUserQuota.h"
 #include "core/text/CommandCodes.h"
 #include "desks/common/frame/DeskLogin.h"
@@ -209,6 +210,101 @@ TEST_F(QuotaWindow, DeclaringWithAnOpenEditorEndsTheEditAndDeclaresIt)
                      "000000000000000000000000000000000000000000000000"
                      "000000000000\r\n");
     EXPECT_FALSE(w.sbApply->isEnabled());
+}
+
+// A quota nobody touched is declared as it is stored, not as the rounded
+// text it shows (52 500 shows as 5.3); one the dealer typed is taken as typed.
+TEST_F(QuotaWindow, AnUntouchedQuotaIsDeclaredAsStored)
+{
+    const std::string stored = traderLine("0001", "00001", "amy", "Amy", {52500, 20000});
+    const std::string imported = traderLine("0001", "00001", "amy", "Amy", {52345, 20000});
+    const struct {
+        const char *name;
+        char how;        // c current cell, e its editor opened, i imported, t typed
+        const char *fra; // the FRA quota declared
+    } cases[] = {
+        {"the current cell", 'c', "000000052500"},
+        {"its editor opened, nothing typed", 'e', "000000052500"},
+        {"an exact amount imported", 'i', "000000052345"},
+        {"typed over", 't', "000000054000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        files.uploads.clear();
+        TfrmQuota &w = open();
+        arrives("025", {kDealer2});
+        arrives("022", {stored});
+        ASSERT_EQ(w.TraderGrid->Cells(3, 2), "5.3");
+        if (c.how == 'i') {
+            const std::string file = env.ap->GetDownLoadDir() + "import.txt";
+            QueryEnvironment::write(file, crlfLines({imported}));
+            w.OpenDialog = [&] { return QString::fromStdString(file); };
+            QTest::mouseClick(w.sbImport, Qt::LeftButton);
+            EXPECT_EQ(w.TraderGrid->Cells(3, 2), "5.2");
+        }
+        // Another quota changed, so that the declaration has a line to send.
+        type(w.TraderGrid, 5, 2, "3");
+        enter();
+        if (w.TraderGrid->RxEditor()->isVisible())
+            w.TraderGrid->EndEdit(true);
+        if (c.how == 't') {
+            type(w.TraderGrid, 3, 2, "5.4");
+            enter();
+            w.TraderGrid->EndEdit(true);
+        }
+        w.TraderGrid->GotoCell(3, 2);
+        if (c.how == 'e') {
+            w.TraderGrid->StartEdit();
+            ASSERT_TRUE(w.TraderGrid->RxEditor()->isVisible());
+        }
+        QTest::mouseClick(w.sbApply, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(files.uploads.size(), 1u);
+        std::ifstream f(files.uploads[0].LocalPath, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)),
+                                std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.substr(27, 24), std::string(c.fra) + "000000030000");
+        delete window.data();
+    }
+}
+
+// The title "利率交換" spans every IRS column, every quota stands right in
+// its cell, and the printout names the whole firm and keeps its date apart.
+TEST_F(QuotaWindow, TheIrsTitleSpansItsColumnsAndThePrintHeaderIsWhole)
+{
+    env.user.BrokerName = big5("台灣第一銀行");
+    env.user.UserName = big5("林經理");
+    std::vector<std::string> printed;
+    PrintList = &printed;
+    TfrmQuota &w = open();
+    arrives("025", {kDealer2});
+    arrives("022", {traderLine("0001", "00001", "amy", "Amy", {0, 0, 0, 0, 0, 0, 0, 0, 12345000}),
+                    traderLine("0001", "00002", "bob", "Bob", {0, 0, 0, 0, 0, 0, 0, 0, 50000})});
+    TRCGrid *g = w.TraderGrid;
+    ASSERT_EQ(g->Cells(19, 3), "5.0");
+    const QImage img = g->viewport()->grab().toImage();
+    // No line between 5Y and 5Y以上 under the one title.
+    const TRect over = g->CellRect(19, 0);
+    const QColor line = img.pixelColor(over.Left - 1, (over.Top + over.Bottom) / 2);
+    EXPECT_NE(line, QColor(Qt::black));
+    // Bob's 5Y以上 quota in the right part of its cell, none in the left.
+    const TRect cell = g->CellRect(19, 3);
+    const auto dark = [&](int from, int to) {
+        int n = 0;
+        for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+            for (int x = from; x < to; ++x)
+                n += qGray(img.pixel(x, y)) < 100;
+        return n;
+    };
+    const int third = cell.Width() / 3;
+    EXPECT_EQ(dark(cell.Left + 1, cell.Left + third), 0);
+    EXPECT_GT(dark(cell.Right - third, cell.Right - 1), 0);
+
+    QTest::mouseClick(w.sbPrint, Qt::LeftButton);
+    ASSERT_GE(printed.size(), 3u);
+    EXPECT_EQ(printed[2], std::string(105, ' ') + big5("交易商: 台灣第一銀行") + " " +
+                              big5("  交易員: 林經理 列表日期:2026/03/02"));
+    PrintList = nullptr;
 }
 
 TEST_F(QuotaWindow, WithoutTheRightsOnlyQueryExportAndPrint)

@@ -1,7 +1,7 @@
 // The dealer group window against korzgw: a quote group declared and offered
 // by a newly opened FRA quote window; the firm's bond forward suspended list
 // fetched, refused with a line of the dealer's own firm, declared and kept
-// by korzgw across a restart.
+// by korzgw across a restart, and emptied.
 #include "MainWindowLogin.h"
 #include "admin/AdminWindows.h"
 #include "admin/TfrmBrokerGRP.h"
@@ -156,4 +156,24 @@ TEST_F(BrokerGroupsAtGateway, TheSuspendedListIsDeclaredAndOutlivesARestartOfKor
     w->pnlFraClick(2);
     w->PageControl->setCurrentIndex(3);
     EXPECT_EQ(suspendedList(*w), (std::vector<std::string>{"0002", "0005"}));
+}
+
+// The firm lifts its last suspension: the emptied list is declared, and
+// fetched again as the empty list it now is.
+TEST_F(BrokerGroupsAtGateway, TheLastSuspensionIsLifted)
+{
+    logIn("0001", "dealer1", "pass1111");
+    TfrmBrokerGRP *w = groupWindow();
+    ASSERT_NE(w, nullptr) << logText();
+    w->pnlFraClick(2); // bond forward
+    w->PageControl->setCurrentIndex(3);
+    ASSERT_EQ(suspendedList(*w), std::vector<std::string>{"0005"});
+    SuspendedListEngine &s = w->engine().special();
+    s.Modify();
+    s.RemoveAll();
+    boxes.answer(mrOk); // "修改「暫停交易對象名單」成功！ 是否重新查詢 "
+    s.Declare();
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; })) << logText() << s.status;
+    EXPECT_EQ(suspendedList(*w), std::vector<std::string>());
+    EXPECT_EQ(s.status, big5("查詢 「暫停交易對象名單」 成功")) << logText();
 }

@@ -18,6 +18,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace korz;
 
 namespace
@@ -214,6 +217,40 @@ TEST_F(FraInquiryAnswerAtGateway, ADealtInquiryIsNotOfferedAgainAfterANewLogin)
     ASSERT_EQ(w->engine().inquiries().size(), 1u);
     EXPECT_EQ(w->engine().inquiries()[0].Serial, open.substr(3));
     EXPECT_EQ(w->grdInquiry->CellText(E::cForm, 1), "6x9");
+}
+
+// More open inquiries than one list the client can read: the window shows
+// the oldest that fit, and the session goes on (a longer list would end it).
+TEST_F(FraInquiryAnswerAtGateway, MoreOpenInquiriesThanFitShowTheOldestThatDo)
+{
+    std::vector<std::string> serials;
+    for (int i = 0; i < 25; ++i) {
+        const std::string asked = command("fra-ask dealer1 01 0306 5");
+        ASSERT_EQ(asked.compare(0, 3, "OK "), 0) << asked;
+        serials.push_back(asked.substr(3));
+    }
+    logIn("0001", "dealer1", "pass1111");
+    registerFraWindows();
+    QAction *item = main->Menu().item("mnuFraInquiryC");
+    ASSERT_TRUE(waitFor([&] { return item->isEnabled(); }));
+    item->trigger();
+    QPointer<TfrmFraInquiryC> w;
+    ASSERT_TRUE(waitFor([&] {
+        w = answerWindow();
+        return w && w->engine().listReceived();
+    })) << logText();
+    const size_t n = w->engine().inquiries().size();
+    ASSERT_GT(n, 0u);
+    ASSERT_LT(n, serials.size());
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(w->engine().inquiries()[i].Serial, serials[i]) << i;
+    EXPECT_EQ(w->grdInquiry->CellText(E::cForm, int(n)), "3x6");
+    EXPECT_NE(gatewayLog().find("only the oldest " + std::to_string(n) + " of 25"),
+              std::string::npos);
+    const std::string later = command("fra-ask dealer1 01 0609 3");
+    ASSERT_EQ(later.compare(0, 3, "OK "), 0) << later;
+    ASSERT_TRUE(waitFor([&] { return w && w->engine().inquiries().size() == n + 1; })) << logText();
+    EXPECT_TRUE(main->FixMsg->Connected());
 }
 
 } // namespace

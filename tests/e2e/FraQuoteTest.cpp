@@ -86,7 +86,7 @@ TEST_F(FraQuoteAtGateway, APostedQuoteIsInTheBookAndADealOnItShows)
     })) << logText();
 
     // Another dealer trades 2 of it.
-    EXPECT_EQ(command("fra-trade " + ticket + " 2"), "OK T0001");
+    EXPECT_EQ(command("fra-trade " + ticket + " 2"), "OK T0001 000007");
     ASSERT_TRUE(waitFor([&] { return m.side(1, 0).savedQty == "3"; })) << logText();
     EXPECT_EQ(m.text(3, 1), "3");
     const std::string panel = main->State.DealPanels[0];

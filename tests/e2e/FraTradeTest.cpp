@@ -22,6 +22,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace korz;
 
 namespace
@@ -64,6 +68,19 @@ class FraTradeAtGateway : public korztest::MainWindowAtGateway
         return -1;
     }
     std::string command(const std::string &line) { return gw().gw.command(line); }
+    // The tickets of the client's buy quotes of a contract, best first.
+    static std::vector<std::string> buyTickets(const std::string &index,
+                                               const std::string &contract)
+    {
+        std::vector<std::string> tickets;
+        if (!FraObj)
+            return tickets;
+        for (const auto &n : FraObj->FraQuoteNodes)
+            if (n->RateIndex == index && n->Key1 == contract)
+                for (const std::string &e : n->BuyList)
+                    tickets.push_back(e.substr(0, 5));
+        return tickets;
+    }
 };
 
 TEST_F(FraTradeAtGateway, ADealerTradesOnAQuoteWithHisPassword)
@@ -133,15 +150,21 @@ TEST_F(FraTradeAtGateway, AtEqualRatesTheEarlierQuoteIsShownAndDealt)
     ASSERT_EQ(first.compare(0, 3, "OK "), 0) << first;
     const std::string second = command("fra-quote 0002 01 0306 B 6 001.6600 N");
     ASSERT_EQ(second.compare(0, 3, "OK "), 0) << second;
-    int row = -1;
+    // Both bids are in the client's book (and so on the board, which gets each
+    // broadcast with it) before the board is read: the order korzgw gives them
+    // is what is shown.
+    const std::vector<std::string> bids{first.substr(3, 5), second.substr(3, 5)};
+    std::vector<std::string> buys;
     ASSERT_TRUE(waitFor([&] {
-        row = rowOf(w, " 3x6 ");
-        return row > 0 && w->engine().rows()[size_t(row - 1)][3] == "1.660";
+        buys = buyTickets("01", "0306");
+        return std::count(buys.begin(), buys.end(), bids[0]) &&
+               std::count(buys.begin(), buys.end(), bids[1]);
     })) << logText();
-    ASSERT_TRUE(waitFor([&] {
-        row = rowOf(w, " 3x6 ");
-        return row > 0 && w->engine().rows()[size_t(row - 1)][2] == "4";
-    })) << w->engine().rows()[size_t(row - 1)][2];
+    ASSERT_EQ(std::vector<std::string>(buys.begin(), buys.begin() + 2), bids);
+    int row = rowOf(w, " 3x6 ");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(w->engine().rows()[size_t(row - 1)][3], "1.660");
+    EXPECT_EQ(w->engine().rows()[size_t(row - 1)][2], "4");
 
     // dealer1 sells 1 on the best buy: 0003's quote is dealt.
     w->TradeInfoGrid->SetCol(3);

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -65,6 +66,13 @@ class IrsInquiryAtGateway : public korztest::MainWindowAtGateway
         return nullptr;
     }
     std::string command(const std::string &line) { return gw().gw.command(line); }
+    // Types the text over what the combo shows, as the dealer would.
+    static void typeInto(QComboBox *c, const char *text)
+    {
+        c->lineEdit()->selectAll();
+        QTest::keyClick(c->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(c->lineEdit(), QString::fromUtf8(text));
+    }
 };
 
 } // namespace
@@ -111,6 +119,29 @@ TEST_F(IrsInquiryAtGateway, ADealerAsksTheScriptedCounterpartyAndTradesOnItsAnsw
                 return true;
         return false;
     })) << logText();
+}
+
+// The window sends the months as the dealer types them; korzgw's market has
+// a tenor's months only up to 11 and refuses the inquiry (0082), which the
+// window shows with its text.
+TEST_F(IrsInquiryAtGateway, MonthsBeyondAYearAreRefusedByKorzgw)
+{
+    logIn("0001", "dealer1", "pass1111");
+    QPointer<TfrmIrsInquiry> w = openInquiryWindow("Taibor");
+    ASSERT_TRUE(w) << logText();
+    const int item = w->cboBrokerName->findText(QString::fromUtf8("****   主要報價商"));
+    ASSERT_GE(item, 0) << w->cboBrokerName->count();
+    w->cboBrokerName->setCurrentIndex(item);
+    w->edtMoney->setValue(5);
+    typeInto(w->cboYear, "2");
+    typeInto(w->cboMonth, "12");
+    QTest::mouseClick(w->cmdInquiry, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return boxes.count() > 0; })) << logText();
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("新增詢價單錯誤！\r\n市場無此契約或利率指標"));
+    EXPECT_EQ(w->pnlInfo->text(), QString::fromUtf8("新增詢價失敗！"));
+    EXPECT_FALSE(w->engine().inquiryAccepted());
+    EXPECT_EQ(command("irs-inquiries"), "OK ");
+    EXPECT_TRUE(w->cmdInquiry->isEnabled());
 }
 
 TEST_F(IrsInquiryAtGateway, AnInquiryToTheDealersFirmIsAnsweredAndTraded)

@@ -96,6 +96,8 @@ class Session : public MainWindowAtGateway
     {
         EXPECT_FALSE(main->LoggedIn);
         EXPECT_EQ(main->LoginState, 0);
+        // A main window that closed has no session objects left.
+        ASSERT_TRUE(main->FixMsg && main->FixFile) << logText();
         EXPECT_FALSE(main->FixMsg->Connected() || main->FixFile->Connected());
         EXPECT_EQ(main->MenuItem("mnuLogin")->text(), QString::fromUtf8("系統登入"));
         EXPECT_EQ(enabledMenus(kLoggedOutMenus), "mnuLogin");

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace korztest
@@ -111,11 +112,26 @@ class MainWindowAtGateway : public ::testing::Test
         ASSERT_TRUE(waitFor([this] { return !main->Connecting(); }));
     }
 
-    // Logs in and waits for the login table's end of the login (state 3).
+    // The end of a test whose login failed: nothing after it can be run on
+    // a main window that may have closed and freed its session objects.
+    struct LoginFailed : std::runtime_error {
+        LoginFailed() : std::runtime_error("the login failed; the test ends there") {}
+    };
+
+    // Logs in and waits for the login table's end of the login (state 3). A
+    // failed login fails its test and ends it (GoogleTest reports the
+    // exception as that test's failure), never the tests after it.
     void logIn(const char *firm, const char *user, const char *password)
     {
-        submitLogin(firm, user, password);
-        ASSERT_TRUE(main->FixMsg->Connected()) << boxes.lastText().toStdString();
+        tryLogIn(firm, user, password);
+        if (HasFatalFailure())
+            throw LoginFailed();
+    }
+
+    void tryLogIn(const char *firm, const char *user, const char *password)
+    {
+        ASSERT_NO_FATAL_FAILURE(submitLogin(firm, user, password));
+        ASSERT_TRUE(main->FixMsg && main->FixMsg->Connected()) << boxes.lastText().toStdString();
         ASSERT_TRUE(waitFor([this] { return main->LoginState == 3; }))
             << "login state " << main->LoginState << "; last box " << boxes.lastText().toStdString()
             << "; log:\n"

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,6 +74,26 @@ int recvWait(msgCliHdl *h, int size, char *buf)
             return rc;
     }
     return 0;
+}
+
+// The answer window's inquiry list (1115) as a gateway sends it: the header,
+// the count, then each inquiry's serial, firm, trader, number, months,
+// amount, time and rate index; a Text(58) of pad bytes, which no record
+// reads, sets the message's length.
+std::string inquiryList(FixPeer &p, int entries, size_t pad)
+{
+    char count[8];
+    std::snprintf(count, sizeof count, "%02d", entries);
+    std::string body =
+        "80001=02|80002=1115|80003=00000104|80004=093015|80005=0000|296=" + std::string(count) +
+        "|";
+    for (int i = 1; i <= entries; ++i) {
+        char serial[16];
+        std::snprintf(serial, sizeof serial, "%05d", i);
+        body += "80016=" + std::string(serial) + "|375=0002|80018=dealer2   |131=I" +
+                std::string(serial + 1) + "|80300=03|80301=06|38=05.0|80015=093015|80361=01|";
+    }
+    return p.msg("UFI15", body + "58=" + std::string(pad, 'x') + "|", 2);
 }
 
 } // namespace
@@ -285,4 +306,48 @@ TEST(MsgCli, RecvDescriptorTurnsReadableWhenARecordOrTheEndArrives)
     EXPECT_EQ(-4, rc);
     EXPECT_EQ(0, msgCliFixDisconn(h));
     EXPECT_EQ(-1, msgCliRecvFd(h)) << "released";
+}
+
+// The library takes a message into 2,048 bytes with its NUL: one byte more
+// ends the session (the gateway must never send such a list); the client's
+// receive reports the end.
+TEST(MsgCli, AMessageLongerThanTheLibraryReadsEndsTheSession)
+{
+    const struct {
+        size_t bytes;
+        bool read;
+    } cases[] = {{2047, true}, {2048, false}};
+    for (const auto &c : cases) {
+        FixPeer p;
+        int err = 99;
+        msgCliHdl *h = connect(p, p.logonAnswer(), &err);
+        ASSERT_NE(nullptr, h);
+        const size_t shortest = inquiryList(p, 19, 1).size();
+        ASSERT_LT(shortest, c.bytes);
+        const std::string list = inquiryList(p, 19, 1 + c.bytes - shortest);
+        ASSERT_EQ(c.bytes, list.size());
+        p.send(list);
+        char buf[4096];
+        const int rc = recvWait(h, sizeof buf, buf);
+        std::string logText;
+        for (const auto &e : std::filesystem::recursive_directory_iterator(p.base() + "/plog")) {
+            std::ifstream in(e.path().string(), std::ios::binary);
+            if (e.is_regular_file())
+                logText.append(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+        }
+        const bool refused =
+            logText.find("System limitation, buffer is not enough to receive data") !=
+            std::string::npos;
+        if (c.read) {
+            ASSERT_EQ(26 + 19 * 40, rc) << c.bytes;
+            EXPECT_EQ("021115", std::string(buf, 6));
+            EXPECT_FALSE(refused);
+            EXPECT_EQ(0, disconnect(p, h));
+        } else {
+            EXPECT_EQ(-4, rc) << c.bytes;
+            EXPECT_TRUE(refused) << logText;
+            EXPECT_EQ(0, msgCliFixDisconn(h));
+        }
+    }
 }

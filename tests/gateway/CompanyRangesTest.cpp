@@ -1,11 +1,13 @@
 #include "exchange/CompanyRanges.h"
 #include "GatewayTestSupport.h"
+#include "LongestMessage.h"
 #include "exchange/Announcements.h"
 #include "stores/FileCatalog.h"
 #include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -97,6 +99,50 @@ TEST_F(CompanyRangesTest, TheListNamesEveryFirmInCodeOrder)
     EXPECT_EQ(out[0], "041000000084" + korztest::kTime + "0000" + "005" + "0001005003010020" +
                           "0002000000000000" + "0003000000000000" + "0004000000000000" +
                           "0005000000000000");
+}
+
+// With more firms than one 0410 can carry to the client, it lists the
+// first ones in code order, as many as the library's frame holds; the rest
+// are logged.
+TEST(CompanyRangeListTest, MoreFirmsThanFitGiveTheFirstOnesThatTheClientCanRead)
+{
+    GatewayData data;
+    for (int f = 60; f >= 1; --f) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%04d", f);
+        data.addFirm(code);
+    }
+    data.addUser({"alice", "pw1", "0001", false, 'N', "15"});
+    data.addTerminal({"T1", "T1F"});
+    korztest::addSampleMarkets(data);
+    std::vector<std::string> logged;
+    ExchangeOptions options = korztest::exchangeOptions(&korztest::nineThirty, &data);
+    options.log = [&](const std::string &l) { logged.push_back(l); };
+    korztest::Exchange exchange(options);
+    exchange.logic().receive("T1", "0201VQR     0930000000alice   pw1     000102100");
+    logged.clear();
+    const auto out = korztest::to(exchange.logic().receive("T1", "040900000084093000"
+                                                                 "0000"),
+                                  "T1");
+    ASSERT_EQ(out.size(), 1u);
+    const size_t n = static_cast<size_t>(std::atoi(out[0].substr(22, 3).c_str()));
+    ASSERT_EQ(out[0].size(), 25 + 16 * n);
+    ASSERT_LT(n, 60u);
+    for (size_t i = 0; i < n; ++i) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%04zu", i + 1);
+        EXPECT_EQ(out[0].substr(25 + 16 * i, 16), std::string(code) + "000000000000") << i;
+    }
+    EXPECT_LE(korztest::longestMessage(exchange.converter(), out[0]), korztest::kLibraryReads);
+    // One firm more would not fit.
+    char count[8];
+    std::snprintf(count, sizeof count, "%03zu", n + 1);
+    std::string more = out[0];
+    more.replace(22, 3, count);
+    more += "0099000000000000";
+    EXPECT_GT(korztest::longestMessage(exchange.converter(), more), korztest::kLibraryReads);
+    EXPECT_EQ(logged, (std::vector<std::string>{"0410 to alice: only the first " +
+                                                std::to_string(n) + " of 60 firms fit"}));
 }
 
 TEST_F(CompanyRangesTest, OnlyAManagerSetsHisOwnFirmsThreeDigitRanges)

@@ -6,6 +6,7 @@
 #include "stores/DayStore.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
+#include "KorzgwDay.h"
 #include "TestFiles.h"
 #include "exchange/DayCounters.h"
 #include "exchange/ExchangeLogic.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -26,37 +28,15 @@
 #include <sstream>
 
 using namespace korzgw;
-using korztest::kSampleDataDir;
-using korztest::pad;
+using korztest::dayOf;
+using korztest::fileText;
+using korztest::KorzgwDay;
+using korztest::onDay;
 using korztest::to;
+using korztest::writeText;
 
 namespace
 {
-
-LocalTime onDay(int day, int hour, int minute, int second = 5)
-{
-    LocalTime t;
-    t.year = 2026;
-    t.month = 3;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = second;
-    return t;
-}
-
-std::string fileText(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // dealer1 buys a two-year swap of 3 億 from dealer2.
 IrsDeal anIrsDeal()
@@ -73,48 +53,6 @@ IrsDeal anIrsDeal()
     d.time = "093000";
     return d;
 }
-
-// korzgw's FRA day as korzgw puts it together, on the sample market (its
-// quotes and deals), with a clock the test sets.
-class KorzgwDay
-{
-  public:
-    explicit KorzgwDay(LocalTime at) : now(at) {}
-    DayStore::Start open(const std::string &file)
-    {
-        return logic.dayStore().open(file, logic.today(),
-                                     [this](const std::string &line) { logged.push_back(line); });
-    }
-    void login(const std::string &terminal, const std::string &user, const std::string &pw,
-               const std::string &firm)
-    {
-        logic.receive(terminal,
-                      "0201VQR     0929590000" + pad(user, 8) + pad(pw, 8) + firm + "02100");
-    }
-    // What a restart must keep.
-    std::string dealsOf(const std::string &user, const std::string &key)
-    {
-        std::string code;
-        return deals.query(user, key, code);
-    }
-    std::string logText() const
-    {
-        std::string text;
-        for (const std::string &l : logged)
-            text += l + "\n";
-        return text;
-    }
-
-    LocalTime now;
-    korztest::Exchange exchange{korztest::exchangeOptions([this] { return now; })};
-    ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
-    QuoteMarket &irs = exchange.irs();
-    DealFile &deals = exchange.deals();
-    FraInquiries &inquiries = exchange.inquiries();
-    IrsInquiries &irsInquiries = exchange.irsInquiries();
-    std::vector<std::string> logged;
-};
 
 class DayStoreTest : public ::testing::Test
 {
@@ -163,7 +101,8 @@ TEST_F(DayStoreTest, FieldsKeepTabsLineBreaksPercentsAndBig5Text)
 }
 
 // A store that cannot be written is said once, not at every change, and
-// written again once it can be.
+// written again once it can be; meanwhile a pass leaves nothing waiting (the
+// loop would go round without a pause).
 TEST_F(DayStoreTest, AWriteFailureIsLoggedOnce)
 {
     std::vector<std::string> logged;
@@ -172,15 +111,17 @@ TEST_F(DayStoreTest, AWriteFailureIsLoggedOnce)
     store.open(folder2 + "/day.store", "20260305",
                [&](const std::string &line) { logged.push_back(line); });
     for (int i = 0; i < 3; ++i) {
-        store.changed();
+        store.put("numbers", "dealer1", {"dealer1\tTicketNumber\t" + std::to_string(i)});
+        EXPECT_TRUE(store.pending());
         EXPECT_FALSE(store.flush());
+        EXPECT_FALSE(store.pending());
     }
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], "day store: cannot write " + folder2 +
                              "/day.store.new; the day is kept again once it can be written");
     ASSERT_EQ(std::system(("mkdir '" + folder2 + "'").c_str()), 0);
     EXPECT_TRUE(store.flush());
-    EXPECT_EQ(fileText(folder2 + "/day.store").substr(0, 30), "korzgw day store\nday 20260305\n");
+    EXPECT_EQ(dayOf(fileText(folder2 + "/day.store")), "20260305");
     EXPECT_EQ(logged.back(), "day store: " + folder2 + "/day.store written again");
 }
 
@@ -329,7 +270,7 @@ TEST_F(DayStoreTest, ALaterDayStartsFromTheSampleMarket)
     EXPECT_EQ(next.deals.fraDeals().size(), 4u); // the sample's
     EXPECT_EQ(next.logic.dayNumber("dealer1", "TicketNumber"), 0);
     EXPECT_TRUE(next.inquiries.inquiries().empty());
-    EXPECT_EQ(fileText(file()).substr(0, 30), "korzgw day store\nday 20260306\n");
+    EXPECT_EQ(dayOf(fileText(file())), "20260306");
 }
 
 TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
@@ -341,21 +282,39 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
         aDayOfTrading(day);
         whole = fileText(file());
     }
-    // A store whose checksum holds but one of whose lines a restart cannot read.
-    auto unreadable = [this](const std::string &section, const std::string &line) {
+    // A store whose checksums hold but whose sections a restart cannot read:
+    // each section's lines an entry of their own.
+    using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    auto unreadable = [this](const Sections &sections) {
         DayStore other;
-        other.addSection(
-            section, [line](std::vector<std::string> &lines) { lines.push_back(line); },
-            [](const std::vector<std::string> &, std::function<void()> &, std::string &) {
-                return true;
-            });
+        for (const auto &section : sections)
+            other.addSection(
+                section.first,
+                [section](std::vector<DayStore::Entry> &entries) {
+                    for (const std::string &line : section.second)
+                        entries.push_back({std::to_string(entries.size() + 1), {line}});
+                },
+                [](const std::vector<std::string> &, std::function<void()> &, std::string &) {
+                    return true;
+                });
         other.open(folder + "/other.store", "20260305");
         const std::string text = fileText(folder + "/other.store");
         std::system(("rm -f '" + folder + "'/other.store").c_str());
         return text;
     };
+    // Deal number 5 of dealer1 and dealer2, FRA and IRS.
+    const std::string fra5 = "5\t1\t01\t0306\t17300\t200\t093005\tdealer1\t0001\tT0023\t0001\t\t"
+                             "dealer2\t0002\tQ0017\t0002\t00081";
+    const std::string irs5 = "5\t0\t01\t05\t03\t19700\t1\t20260305\t094530\t0\tdealer1\t0001\t"
+                             "T0005\t0001\t\tdealer4\t0004\tQ0005\t0004\t";
     std::string garbled = whole;
     garbled[garbled.size() / 2] ^= 0x01;
+    // The same of a day store of the former form (the whole day closed by
+    // an end line).
+    const std::string former =
+        fileText(std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/former-day.store");
+    std::string formerGarbled = former;
+    formerGarbled[former.size() / 2] ^= 0x01;
     std::string later;
     {
         DayStore tomorrow;
@@ -368,12 +327,20 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
         const char *why;
     } cases[] = {
         {"torn", whole.substr(0, whole.size() / 2), "(torn)"},
-        {"without its end", whole.substr(0, whole.rfind("end ")), "(torn)"},
         {"garbled", garbled, "(garbled)"},
-        {"a deal it cannot read", unreadable("fra-deals", "no deal"),
+        {"of the former form, torn", former.substr(0, former.size() / 2), "(torn)"},
+        {"of the former form, without its end", former.substr(0, former.rfind("end ")), "(torn)"},
+        {"of the former form, garbled", formerGarbled, "(garbled)"},
+        {"a deal it cannot read", unreadable({{"fra-deals", {"no deal"}}}),
          "section [fra-deals]: not an FRA deal: [no deal]"},
-        {"a counter it cannot read", unreadable("counters", "FraBookTicket\t-3"),
+        {"a counter it cannot read", unreadable({{"counters", {"FraBookTicket\t-3"}}}),
          "section [counters]: not a counter's name and last number: [FraBookTicket\t-3]"},
+        {"a deal number twice", unreadable({{"fra-deals", {fra5, fra5}}}),
+         "the deal number 000005 is kept twice"},
+        {"a deal number of FRA and IRS", unreadable({{"fra-deals", {fra5}}, {"irs-deals", {irs5}}}),
+         "the deal number 000005 is kept twice"},
+        {"a quote it cannot read", unreadable({{"fra-books", {"01\t0306\tB\t00001"}}}),
+         "section [fra-books]: not a quote of the FRA books: [01\t0306\tB\t00001]"},
         {"of a later day", later, "it is of 20260306, a day after korzgw's 20260305"},
     };
     for (const Case &c : cases) {
@@ -471,8 +438,8 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         << error;
     ASSERT_TRUE(again.irs.trade(irsBook, 1, "0003", out, irsTrade, error)) << error;
     std::string irsSerial, irsTicket;
-    ASSERT_TRUE(again.irsInquiries.houseInquiry("0003", "0002", "01", "1000", "05.0", irsSerial, out,
-                                                error))
+    ASSERT_TRUE(again.irsInquiries.houseInquiry("0003", "0002", "01", "1000", "05.0", irsSerial,
+                                                out, error))
         << error;
     ASSERT_TRUE(again.irsInquiries.quote(again.irsInquiries.houseAnswerer("0002"), irsSerial,
                                          irsTicket, 'S', 17000, "05.0", out, error))
@@ -526,9 +493,11 @@ TEST_F(DayStoreTest, ACounterOfTheDayWithoutItsOwnerIsKept)
     counters.add(book);
     ASSERT_EQ(store.open(file(), "20260305"), DayStore::Start::Resumed);
     EXPECT_EQ(book.last(), 1);
-    EXPECT_NE(store.text().find("\n[counters] 2\nBookTicket\t1\nDealNumber\t12\n"),
-              std::string::npos)
-        << store.text();
+    for (const char *counter : {"BookTicket%091\n", "DealNumber%0912\n"})
+        EXPECT_NE(store.text().find(" put\tcounters\t" + std::string(counter).substr(0, 10) + "\t" +
+                                    counter),
+                  std::string::npos)
+            << store.text();
     DayCounter deal("DealNumber", 999999);
     counters.add(deal);
     EXPECT_EQ(deal.last(), 12);
@@ -596,7 +565,8 @@ TEST_F(DayStoreTest, AResendAfterARestartDealsNothingMore)
         }
         EXPECT_EQ(again.deals.fraDeals().size(), deals);
     }
-    EXPECT_EQ(again.fra.side("01", "0306", 'S')[1].quantity, 10);
+    // The sample quote keeps what the first deal left of it, and no more went.
+    EXPECT_EQ(again.fra.side("01", "0306", 'S')[1].quantity, 8);
 }
 
 // What a dealer's memory of requests holds outlives the restart whole: the

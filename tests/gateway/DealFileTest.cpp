@@ -141,11 +141,10 @@ TEST_F(DealFileTest, ADealGivesEachPartyHisLineAndLowersHisQuota)
     EXPECT_EQ(out[0].record.substr(22 + 78, 6), "000002");
 
     // Two deals of 5 億元 used 100 000 of Alice's 500 000 (units of 10 000 yuan).
-    const std::vector<std::string> quota =
-        crlfLines(quotaList(logic.data(), *logic.data().findUser("alice")));
-    ASSERT_EQ(quota.size(), 1u); // dave has no quotas
-    EXPECT_EQ(quota[0].substr(27, 24), "000000500000000000400000");
-    EXPECT_EQ(quota[0].substr(51, 24), "000000200000000000200000");
+    EXPECT_EQ(quotaPair("alice", 0), "000000500000000000400000");
+    EXPECT_EQ(quotaPair("alice", 1), "000000200000000000200000");
+    // Dave has no quotas: his line holds zeros.
+    EXPECT_EQ(quotaPair("dave", 0), std::string(24, '0'));
 }
 
 // The quota's remaining amount (units of 10 000 yuan) falls by the exact

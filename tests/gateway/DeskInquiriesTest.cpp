@@ -7,12 +7,16 @@
 #include "exchange/markets/DeskInquiries.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
+#include "LongestMessage.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/FraInquiries.h"
 #include "exchange/markets/IrsInquiries.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace korzgw;
 using korztest::kTime;
@@ -29,7 +33,9 @@ struct DeskColumn {
     const char *instrument; // a valid one
     const char *otherRight; // a user type with the other desk's right only
     const char *ownDeal;    // each party's own deal
-    std::vector<std::pair<std::string, bool>> instruments; // accepted?
+    // Instruments and the reply's code: 0002 no instrument, 0082 not one
+    // of the market.
+    std::vector<std::pair<std::string, std::string>> instruments;
 };
 
 std::ostream &operator<<(std::ostream &os, const DeskColumn &c)
@@ -38,19 +44,28 @@ std::ostream &operator<<(std::ostream &os, const DeskColumn &c)
 }
 
 const DeskColumn kFraColumn{
-    "FRA", "1",    "0104",
-    "2",   "0522", {{"0104", true}, {"0401", false}, {"0000", false}, {"ab06", false}}};
+    "FRA",
+    "1",
+    "0104",
+    "2",
+    "0522",
+    {{"0104", "0000"}, {"0401", "0002"}, {"0000", "0002"}, {"ab06", "0002"}, {"0105", "0082"}}};
+// A tenor's months are those of a year.
 const DeskColumn kIrsColumn{"IRS",
                             "2",
                             "0206",
                             "1",
                             "0542",
-                            {{"0206", true},
-                             {"1000", true},
-                             {"0003", true},
-                             {"0000", false},
-                             {"ab06", false},
-                             {"-106", false}}};
+                            {{"0206", "0000"},
+                             {"1000", "0000"},
+                             {"0003", "0000"},
+                             {"9911", "0000"},
+                             {"0012", "0082"},
+                             {"0099", "0082"},
+                             {"0112", "0082"},
+                             {"0000", "0002"},
+                             {"ab06", "0002"},
+                             {"-106", "0002"}}};
 
 GatewayData deskInquiryMarket()
 {
@@ -125,6 +140,10 @@ class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
         EXPECT_TRUE(inquiries().quote(who, serial, ticket, side, rate, "02.5", out, error))
             << error;
     }
+    DeskInquiryAnswers &answers()
+    {
+        return GetParam().digit == std::string("1") ? exchange.answers() : exchange.irsAnswers();
+    }
     DeskInquiries &inquiries()
     {
         return GetParam().digit == std::string("1")
@@ -187,11 +206,11 @@ TEST_P(DeskInquiriesTest, EachDeskAcceptsItsOwnInstruments)
     int n = 0;
     for (const auto &c : GetParam().instruments) {
         SCOPED_TRACE(c.first);
-        const std::string no = "I" + std::string(3, '0') + std::to_string(++n);
+        char no[8];
+        std::snprintf(no, sizeof no, "I%04d", ++n);
         const auto out = logic.receive("T1", inquiry("0002", c.first, no));
-        EXPECT_EQ(codesOf(to(out, "T1")),
-                  (std::vector<std::string>{code("110") + (c.second ? "/0000" : "/0002")}));
-        EXPECT_EQ(to(out, "T2").size(), c.second ? 1u : 0u);
+        EXPECT_EQ(codesOf(to(out, "T1")), (std::vector<std::string>{code("110") + "/" + c.second}));
+        EXPECT_EQ(to(out, "T2").size(), c.second == "0000" ? 1u : 0u);
     }
 }
 
@@ -301,6 +320,99 @@ TEST_P(DeskInquiriesTest, ADealReachesBothPartiesWithTheirOwnDeal)
                         "0001" + "002001.6500" + kTime);
     EXPECT_EQ(codesOf({alice[2]})[0], GetParam().ownDeal + std::string("/0000"));
     EXPECT_EQ(codesOf({b[1]})[0], GetParam().ownDeal + std::string("/0000"));
+}
+
+// The control commands play a firm of the desk's market under the rules the
+// records keep: each number is read as a record's would be (no "nan", sign or
+// exponent; a rate the market does not have is refused), and a firm outside
+// the market neither asks nor answers. A refused command quotes, asks and
+// sends nothing.
+TEST_P(DeskInquiriesTest, TheCommandsKeepTheRecordsRules)
+{
+    sendInquiry();
+    std::vector<Envelope> delivered;
+    ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
+        delivered.insert(delivered.end(), out.begin(), out.end());
+        return true;
+    });
+    for (ControlVerbs *v : exchange.verbs())
+        commands.addVerbs(*v);
+    const InquiryDesk &desk = inquiries().desk();
+    const std::string p = desk.verbPrefix, name = desk.quotes.name, word = desk.instrumentWord;
+    const std::string instrument = GetParam().instrument;
+    const std::string answerUsage = "ERR usage: " + p + "answer SERIAL B|S RATE [AMOUNT]";
+    const std::string autoUsage =
+        "ERR usage: " + p + "auto FIRM SECONDS [BID ASK] | " + p + "auto off";
+    const std::string outsideMarket = "ERR 0005 is no firm of the " + name + " market";
+    struct Case {
+        std::string line, answer;
+    };
+    const std::vector<Case> cases = {
+        {p + "answer " + serialBob + " B nan", answerUsage},
+        {p + "answer " + serialBob + " S inf", answerUsage},
+        {p + "answer " + serialBob + " S -1.7", answerUsage},
+        {p + "answer " + serialBob + " B 1e0", answerUsage},
+        {p + "answer " + serialBob + " B 0", "ERR the rate is outside the " + name + " range"},
+        {p + "answer " + serialBob + " B 1.65 nan",
+         "ERR the amount is 4 characters, above 0 and below 100 (05.0)"},
+        {p + "auto 0002 0 nan nan", autoUsage},
+        {p + "auto 0002 nan", autoUsage},
+        {p + "auto 0002 0 0 1.7", "ERR the rates are outside the " + name + " range"},
+        {p + "auto 0005 0 1.6 1.7", outsideMarket},
+        {p + "ask bob 01 " + instrument + " nan",
+         "ERR expected INDEX (2 digits), " + word +
+             " (4 digits, e.g. 0306) and AMOUNT (e.g. 05.0)"},
+        {p + "ask bob 01 " + instrument + " 3 0005", outsideMarket},
+        {p + "ask gina 01 " + instrument + " 3 0001", outsideMarket},
+    };
+    const std::string before = inquiries().describe();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(commands.execute(c.line), c.answer);
+    }
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(inquiries().describe(), before);
+
+    // Typed as a number, the answer is quoted.
+    const std::string quoted = commands.execute(p + "answer " + serialBob + " B 1.65");
+    ASSERT_EQ(quoted.substr(0, 3), "OK ") << quoted;
+    const auto alice = to(delivered, "T1");
+    ASSERT_EQ(codesOf(alice), (std::vector<std::string>{code("107") + "/0000"}));
+    EXPECT_NE(alice[0].find("B001.6500"), std::string::npos) << alice[0];
+}
+
+// The answer window's list holds what the client can read: the oldest open
+// inquiries, as many as make a message within the library's frame; the
+// rest are logged.
+TEST_P(DeskInquiriesTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
+{
+    std::vector<std::string> logged;
+    answers().setLog([&](const std::string &l) { logged.push_back(l); });
+    std::vector<std::string> serials;
+    for (int i = 1; i <= 30; ++i) {
+        char no[16];
+        std::snprintf(no, sizeof no, "I%04d", i);
+        const auto out = logic.receive("T1", inquiry("0002", GetParam().instrument, no));
+        ASSERT_EQ(to(out, "T2").size(), 1u) << i;
+        serials.push_back(to(out, "T2")[0].substr(22, 5));
+    }
+    const auto list = to(logic.receive("T2", code("114") + "00000104" + kTime + "0000"), "T2");
+    ASSERT_EQ(list.size(), 1u);
+    const size_t n = static_cast<size_t>(std::atoi(list[0].substr(22, 2).c_str()));
+    ASSERT_EQ(list[0].size(), 24 + 40 * n);
+    ASSERT_LT(n, serials.size());
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(list[0].substr(24 + 40 * i, 5), serials[i]) << i;
+    EXPECT_LE(korztest::longestMessage(exchange.converter(), list[0]), korztest::kLibraryReads);
+    // One inquiry more would not fit.
+    char count[8];
+    std::snprintf(count, sizeof count, "%02zu", n + 1);
+    std::string more = list[0];
+    more.replace(22, 2, count);
+    more += inquiries().inquiryEntry(serials[n]);
+    EXPECT_GT(korztest::longestMessage(exchange.converter(), more), korztest::kLibraryReads);
+    EXPECT_EQ(logged, (std::vector<std::string>{code("115") + " to bob: only the oldest " +
+                                                std::to_string(n) + " of 30 open inquiries fit"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, DeskInquiriesTest, ::testing::Values(kFraColumn, kIrsColumn),

@@ -97,7 +97,6 @@ TEST(ExchangeAssemblyTest, OnlyTheStoreFolderKeepsAnything)
     {
         korztest::Exchange kept{options};
         EXPECT_EQ(std::string(kept.catalog().upload("U01", "dealer1", "profile")), FileStatus::Ok);
-        kept.logic().dayStore().changed();
         EXPECT_TRUE(kept.logic().dayStore().flush());
     }
     EXPECT_TRUE(exists(store + "/users.csv"));

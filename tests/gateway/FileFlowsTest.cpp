@@ -44,7 +44,7 @@ class FileFlowsTest : public ::testing::Test
         GatewayData data;
         std::string error;
         EXPECT_TRUE(data.load(kSampleDataDir + "/gateway", error)) << error;
-        // A user of a firm without quotas: his quota list is empty.
+        // A user of a firm without quotas.
         data.addUser({"solo", "solo5555", "0005", false, 'N'});
         return data;
     }
@@ -130,14 +130,17 @@ TEST_F(FileFlowsTest, FileRequestIsAcknowledgedThenTheFileIsNamedForTheUser)
     EXPECT_EQ(out[0].record, "012200000042101500"
                              "0003"
                              "079");
-    // An empty file is refused as "no data", not as an unknown code.
+    // A firm without quotas still lists its traders, with zeros.
     login("KORZT041", "solo", "solo5555", "0005");
+    EXPECT_EQ(download("022", "solo").substr(0, 4), "0005");
+    // An empty file is refused as "no data", not as an unknown code.
+    catalog->put("088", "");
     out = send("KORZT041", "012100000000101500"
                            "0000"
-                           "022" +
+                           "088" +
                                blanks);
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].record.substr(18, 7), "0001022");
+    EXPECT_EQ(out[0].record.substr(18, 7), "0001088");
     // The download is acknowledged with 0116; nothing answers it.
     EXPECT_TRUE(send("KORZT011", "011600000000101500"
                                  "0000"

@@ -222,6 +222,30 @@ TEST(FileServerTest, ConnectionsNeverServedOrThatStopReadingAreClosed)
     ::close(reader);
 }
 
+// Held as korzgw's loop holds them, the answers of a pass leave once the
+// pass's day is on disk (sendHeld()): a file may show what the pass changed.
+TEST(FileServerTest, HeldAnswersWaitForThePass)
+{
+    FileServerRig rig{korzgw::GatewayLimits()};
+    rig.server_.holdAnswers();
+    rig.catalog_.put("003", "news");
+    rig.messageSession = true;
+    const int client = loopbackConnect(rig.server_.port());
+    ASSERT_GE(client, 0);
+    const std::string wire = clientMessage("0111", "003");
+    ASSERT_EQ(::send(client, wire.data(), wire.size(), MSG_NOSIGNAL), ssize_t(wire.size()));
+    rig.pump(20);
+    EXPECT_TRUE(rig.server_.holdsAnswers());
+    char buf[4096];
+    EXPECT_LT(::recv(client, buf, sizeof buf, MSG_DONTWAIT), 0);
+
+    rig.server_.sendHeld();
+    EXPECT_FALSE(rig.server_.holdsAnswers());
+    EXPECT_EQ(korztest::summary(exchange(client, std::string(), 3)),
+              "0112/0000 0113/0000 0113/0000");
+    ::close(client);
+}
+
 // File connections that have not started a transfer wait at most the idle
 // time, and no more of them at once than the logged-on terminals of their
 // address plus four; one that transfers stays.

@@ -292,6 +292,37 @@ TEST_F(FileSessionTest, UploadsThatDoNotArriveWholeAreRefusedAndTheStoredCopySta
         << log_;
 }
 
+// An empty file is a file for the codes whose emptiness means something (an
+// emptied list): its upload is taken and its download is one of no bytes.
+// Any other code's empty upload is refused, its empty download "nothing".
+TEST_F(FileSessionTest, AnEmptyFileIsAFileOnlyWhereTheCatalogAllowsIt)
+{
+    for (const char *code : {"026", "020"})
+        catalog_.acceptUploads(code);
+    for (const char *code : {"026", "027"})
+        catalog_.allowEmpty(code);
+    for (const char *code : {"027", "021"})
+        catalog_.put(code, "");
+    const struct {
+        const char *code;
+        bool upload;
+        const char *answers;
+    } cases[] = {
+        {"026", true, "0102/0000 0104/0000"},
+        {"020", true, "0102/0000 0104/0004"},
+        {"027", false, "0112/0000 0113/0000"},
+        {"021", false, "0112/0000 0113/0001"},
+    };
+    for (const auto &c : cases) {
+        const std::string request = clientMessage(c.upload ? "0101" : "0111", c.code);
+        EXPECT_EQ(summary(send(request + (c.upload ? chunkMessage("") : ""))), c.answers) << c.code;
+    }
+    std::string bytes = "old";
+    EXPECT_TRUE(catalog_.takeUpload("026", "dealer1", bytes));
+    EXPECT_EQ(bytes, "");
+    EXPECT_FALSE(catalog_.takeUpload("020", "dealer1", bytes));
+}
+
 TEST_F(FileSessionTest, AConnectionSpeaksForOneTerminalOnlyWhileItsMessageSessionIsOn)
 {
     catalog_.put("003", "news");

@@ -37,6 +37,13 @@ bool GatewayProcess::start(std::vector<std::string> args)
             args.push_back(option);
             args.push_back("0");
         }
+    // A korzgw started again talks on pipes of its own.
+    for (int *fd : {&in_, &out_})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+    buffer_.clear();
     int toChild[2], fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
         error_ = "pipe failed";
@@ -127,6 +134,15 @@ int GatewayProcess::stop()
         ::usleep(50000);
     }
     return -1;
+}
+
+void GatewayProcess::kill()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 int GatewayProcess::readyPort(const std::string &key) const

@@ -30,6 +30,8 @@ class GatewayProcess
     std::string command(const std::string &line);
     // SIGTERM and the exit code (-1 when it did not end by itself).
     int stop();
+    // SIGKILL: korzgw ends at once, wherever it is.
+    void kill();
 
     const std::string &readyLine() const { return ready_; }
     // The ports from the ready line (0 when it names none).

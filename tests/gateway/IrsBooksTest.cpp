@@ -7,6 +7,7 @@
 #include "GatewayTestSupport.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraMarket.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
@@ -491,7 +492,7 @@ TEST_F(IrsBooksTest, ControlCommandsActAsAnotherDealer)
          "ERR usage: irs-quote FIRM INDEX TENOR SET B|S QTY RATE [N]"},
         {"irs-book 01 02", "OK 03B: | 03S: 00002 0002 - 001.8500 005 | 05B: " + aliceBook +
                                " 0001 alice 001.8000 004 00003 0003 - 001.7900 003 | 05S:"},
-        {"irs-trade " + aliceBook + " 3 bob", "OK T0001"},
+        {"irs-trade " + aliceBook + " 3 bob", "OK T0001 000001"},
         {"irs-trade " + aliceBook + " 2", "ERR the quote holds 1"},
         {"irs-trade 00099 1", "ERR no IRS quote with the ticket 00099"},
         {"irs-trade 00002", "ERR usage: irs-trade TICKET QTY [TAKER]"},

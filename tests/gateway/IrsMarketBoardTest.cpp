@@ -5,6 +5,7 @@
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/FraMarket.h"
 #include "exchange/markets/MarketBoard.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"

@@ -271,6 +271,9 @@ TEST(MemberFiles, QuotaListHoldsTheUsersOfTheFirm)
     GatewayData data;
     std::string error;
     ASSERT_TRUE(data.load(kSampleDir, error)) << error;
+    // A trader the user maintenance added has no quota yet: he is listed
+    // with zeros, so that one can be given to him.
+    data.addUser({"rookie", "pw9", "0001", false, 'N', "1", "rookie", "10009"});
     std::vector<std::string> lines = fileLines(korzgw::quotaList(data, *data.findUser("dealer1")));
     std::set<std::string> numbers;
     for (const std::string &line : lines) {
@@ -278,9 +281,12 @@ TEST(MemberFiles, QuotaListHoldsTheUsersOfTheFirm)
         ASSERT_EQ(line.size(), 246u);
         EXPECT_EQ(line.substr(243), " 00");
         numbers.insert(line.substr(4, 5));
+        if (line.substr(4, 5) == "10009") {
+            EXPECT_EQ(line.substr(27, 216), std::string(216, '0'));
+        }
     }
-    // dealer1, manager1 and newuser; retired belongs to another firm.
-    EXPECT_EQ(numbers, (std::set<std::string>{"10001", "10002", "10003"}));
+    // dealer1, manager1, newuser and rookie; retired belongs to another firm.
+    EXPECT_EQ(numbers, (std::set<std::string>{"10001", "10002", "10003", "10009"}));
     // The name, then quota k at byte 28 + 24 k (from 1) in units of 10 000
     // yuan, its remaining amount behind it: FRA, bond forward, bond option,
     // IRS 1Y to over 5Y.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,8 +58,10 @@ class MessageServerTest : public ::testing::Test
         std::system(("rm -rf '" + dir + "'").c_str());
     }
 
-    void start(const GatewayLimits &limits)
+    // held: as korzgw's loop holds a pass's messages.
+    void start(const GatewayLimits &limits, bool held = false)
     {
+        holding = held;
         assembly.reset(new korztest::Exchange(data, &ExchangeLogic::systemClock));
         logic = &assembly->logic();
         server.reset(
@@ -67,18 +70,22 @@ class MessageServerTest : public ::testing::Test
         settings.port = 0;
         settings.storeDir = dir + "/store";
         settings.limits = limits;
+        settings.holdMessages = held;
         std::string error;
         ASSERT_TRUE(server->start(settings, error)) << error;
     }
 
-    // Serves what is ready, a few rounds.
-    void pump(int rounds = 10)
+    // Serves what is ready, a few rounds, each a pass that ends (held: with
+    // what waited sent, unless the pass is not to end).
+    void pump(int rounds = 10, bool endPasses = true)
     {
         for (int i = 0; i < rounds; ++i) {
             std::vector<pollfd> fds;
             server->collectPollFds(fds);
             if (::poll(fds.data(), fds.size(), 5) > 0)
                 server->handleReady(fds);
+            if (holding && endPasses)
+                server->sendHeld();
         }
     }
 
@@ -117,6 +124,7 @@ class MessageServerTest : public ::testing::Test
     std::unique_ptr<korztest::Exchange> assembly;
     ExchangeLogic *logic = nullptr;
     std::unique_ptr<FixMessageServer> server;
+    bool holding = false;
 };
 
 // Whether the peer closed the socket (EOF or reset), reading what is there.
@@ -188,6 +196,33 @@ TEST_F(MessageServerTest, APeerThatReadsNothingIsDroppedAndItsSessionFreed)
     ::close(again);
 }
 
+// Small answers leave at once, not after the peer's delayed acknowledgement:
+// each accepted connection has TCP_NODELAY, read back from the socket as the
+// library's test reads its own.
+TEST_F(MessageServerTest, AcceptedConnectionsSendWithoutDelay)
+{
+    start(GatewayLimits());
+    const int idle = loopbackConnect(server->port());
+    const int terminal = logOn(1);
+    ASSERT_GE(terminal, 0);
+    std::vector<pollfd> fds;
+    server->collectPollFds(fds);
+    int accepted = 0;
+    for (const pollfd &p : fds) {
+        int listening = 0, on = -1;
+        socklen_t len = sizeof listening;
+        if (::getsockopt(p.fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || listening)
+            continue;
+        len = sizeof on;
+        ASSERT_EQ(::getsockopt(p.fd, IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
+        EXPECT_EQ(on, 1) << "descriptor " << p.fd;
+        ++accepted;
+    }
+    EXPECT_EQ(accepted, 2);
+    ::close(idle);
+    ::close(terminal);
+}
+
 // The window keys (FormID, 80003) of the application messages a connection
 // receives, in their order, until it has count of them; and their sequence
 // numbers.
@@ -198,12 +233,12 @@ struct Received {
     int resent = 0;
 };
 
-Received readApp(int fd, size_t count)
+Received readApp(int fd, size_t count, int idleRounds = 200)
 {
     Received r;
     std::string in;
     size_t pos = 0;
-    for (int idle = 0; r.keys.size() < count && idle < 200;) {
+    for (int idle = 0; r.keys.size() < count && idle < idleRounds;) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 10) <= 0) {
             ++idle;
@@ -311,6 +346,33 @@ TEST_F(MessageServerTest, BroadcastsAreSentAgainFromTheStoreInOrder)
     EXPECT_EQ(again.resent, 3);
     ::close(a);
     ::close(b);
+}
+
+// Held as korzgw's loop holds them, a pass's messages and what they change
+// in the session's files wait for sendHeld(), which comes once the pass's
+// day is on disk: a kill before then leaves the files as they were, so a
+// restarted korzgw neither resends nor counts what it never kept.
+TEST_F(MessageServerTest, HeldMessagesAndTheirSessionFilesWaitForThePass)
+{
+    start(GatewayLimits(), true);
+    const int fd = logOn(1);
+    ASSERT_GE(fd, 0);
+    const std::string files = dir + "/store/FIX.4.3-korzMsgSvr-KORZT011.";
+    auto kept = [&files] {
+        return korztest::readFileBytes(files + "seqnums") + korztest::readFileBytes(files + "body");
+    };
+    const std::string before = kept();
+    ASSERT_TRUE(server->deliver({{"KORZT011", notice(1)}, {"KORZT011", notice(2)}}));
+    pump(5, false);
+    EXPECT_TRUE(server->holdsMessages());
+    EXPECT_EQ(kept(), before);
+    EXPECT_TRUE(readApp(fd, 1, 5).keys.empty());
+
+    server->sendHeld();
+    EXPECT_FALSE(server->holdsMessages());
+    EXPECT_EQ(readApp(fd, 2).keys, (std::vector<std::string>{keyText(1), keyText(2)}));
+    EXPECT_NE(kept(), before);
+    ::close(fd);
 }
 
 // A terminal that reads nothing holds back neither the exchange nor another
@@ -461,6 +523,50 @@ TEST_F(MessageServerRecordsTest, ALoginUnderAnotherMessagesLayoutIsRefusedAndMas
     EXPECT_NE(exchange("UL01", login, {"UL02"}).find("|35=UL02|"), std::string::npos);
     EXPECT_EQ(logic->userOn("KORZT011"), "spy");
     EXPECT_EQ(logText().find("Zx9"), std::string::npos);
+}
+
+// No log line shows a password, whatever carries it and whatever korzgw made
+// of the message: a login under a MsgType korzgw has no layout for, a value
+// spilling past its column into the password's, FIX's own Password field, a
+// field glued to the one before it without a separator, a value no column
+// holds (also in the reason a refusal names).
+TEST_F(MessageServerRecordsTest, NoPasswordReachesTheLogHoweverItIsSent)
+{
+    auto login = [](const std::vector<FixField> &body) {
+        std::vector<FixField> fields = header("0201");
+        fields.insert(fields.end(), body.begin(), body.end());
+        return fields;
+    };
+    struct Case {
+        const char *what, *msgType;
+        std::vector<FixField> body;
+        const char *password;
+    };
+    const std::vector<Case> cases = {
+        {"a MsgType without layout", "UZZ99", login({{80006, "spy"}, {80030, "Pw1Unkno"}}),
+         "Pw1Unkno"},
+        {"no record's MsgType", "ZZ", login({{80006, "spy"}, {80031, "Pw2Other"}}), "Pw2Other"},
+        {"spilling past its column", "UL01",
+         login({{80006, "spy     Pw3Spill"}, {80008, "0001"}, {80009, "02100"}}), "Pw3Spill"},
+        {"FIX's Password", "UL01",
+         login({{80006, "spy"}, {554, "Pw4Fix55"}, {80008, "0001"}, {80009, "02100"}}), "Pw4Fix55"},
+        {"glued to the field before", "UL01",
+         login({{80006, "spy"}, {80008, "000180007=Pw5Glued"}, {80009, "02100"}}), "Pw5Glued"},
+        {"a counterparty too long", "UFQ01",
+         [] {
+             std::vector<FixField> quote = header("1001");
+             quote.insert(quote.end(), {{382, "001"}, {375, "0002Pw6Contr"}});
+             return quote;
+         }(),
+         "Pw6Contr"},
+    };
+    for (const Case &c : cases) {
+        exchange(c.msgType, c.body, {"3", "UL02", "UFQ20"});
+        const std::string logged = logText();
+        EXPECT_NE(logged.find(std::string("35=") + c.msgType + "|"), std::string::npos) << c.what;
+        EXPECT_EQ(logged.find(c.password), std::string::npos) << c.what << "\n" << logged;
+    }
+    EXPECT_EQ(logic->userOn("KORZT011"), "");
 }
 
 } // namespace

@@ -66,7 +66,7 @@ class QuotaBookTest : public ::testing::Test
     void start()
     {
         exchange.reset();
-        ExchangeOptions options = korztest::exchangeOptions(&korztest::nineThirty);
+        ExchangeOptions options = korztest::exchangeOptions(&korztest::nineThirty, data.get());
         options.storeDir = store;
         exchange.reset(new korztest::Exchange(options));
         logic = &exchange->logic();
@@ -114,6 +114,8 @@ class QuotaBookTest : public ::testing::Test
     }
 
     std::string store, who;
+    // The users and firms in place of the sample market's (none: the sample).
+    std::unique_ptr<GatewayData> data;
     std::unique_ptr<korztest::Exchange> exchange;
     ExchangeLogic *logic = nullptr;
     const RecordConverter *converter = nullptr;
@@ -229,6 +231,61 @@ TEST_F(QuotaBookTest, DeclarationTable)
     }
 }
 
+// A trader line names a trader of the declarer's firm by the firm and his
+// user number: another firm's number under the declarer's firm, or the
+// declarer's trader's number under another firm, writes no one's quotas.
+TEST_F(QuotaBookTest, ATraderLineNamesATraderOfTheDeclarersOwnFirm)
+{
+    login("manager1", "boss1111");
+    std::vector<std::vector<std::string>> before;
+    for (const GatewayUser &u : logic->data().users())
+        before.push_back(u.quotas);
+    const std::string dealer2Number = "000120001dealer2   xx      ";
+    const std::string dealer1Elsewhere = "000210001dealer1   xx      ";
+    const std::vector<long long> raised = {600000, 1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(declare("020", dealer2Number + quotas(raised) + "\r\n" + dealer1Elsewhere +
+                                 quotas(raised) + "\r\n"),
+              result("0000", "020", "00002"));
+    EXPECT_EQ(download("021"), dealer2Number + pairs(raised, raised) + " 01\r\n" +
+                                   dealer1Elsewhere + pairs(raised, raised) + " 01\r\n");
+    std::vector<std::vector<std::string>> after;
+    for (const GatewayUser &u : logic->data().users())
+        after.push_back(u.quotas);
+    EXPECT_EQ(after, before);
+}
+
+// The company manager's right or the risk officer's, either alone, lets a
+// user declare quotas; without both he is refused.
+TEST_F(QuotaBookTest, EitherTheManagersOrTheRiskRightDeclares)
+{
+    const struct {
+        const char *what;
+        unsigned long long rights;
+        const char *error;
+        long long dealer1Fra;
+    } cases[] = {
+        {"company manager", (1ULL << 31) | 15, "0000", 600000},
+        {"risk control", (1ULL << 18) | 15, "0000", 600000},
+        {"account management and deal reports", (1ULL << 19) | (1ULL << 17) | 15, "0004", 500000},
+    };
+    for (const auto &c : cases) {
+        // A store of its own: korzgw keeps the users it started with.
+        TearDown();
+        store = korztest::tempDir();
+        data.reset(new GatewayData);
+        std::string error;
+        ASSERT_TRUE(data->load(korztest::kSampleDataDir + "/gateway", error)) << error;
+        data->findUser("dealer1")->userType = std::to_string(c.rights);
+        start();
+        login("dealer1", "pass1111");
+        EXPECT_EQ(declare("020", kDealer1Key + quotas({600000}) + "\r\n"),
+                  result(c.error, "020", "00000"))
+            << c.what;
+        EXPECT_EQ(logic->data().findUser("dealer1")->quotas[0], std::to_string(c.dealer1Fra))
+            << c.what;
+    }
+}
+
 // A declared quota outlives a restart, and the remaining amounts still
 // follow the day's deals.
 TEST_F(QuotaBookTest, DeclaredQuotasOutliveARestart)
@@ -248,4 +305,55 @@ TEST_F(QuotaBookTest, DeclaredQuotasOutliveARestart)
               std::string::npos);
     EXPECT_NE(download("025").find("0003" + amount(400000) + amount(400000) + amount(1)),
               std::string::npos);
+}
+
+// Every declaration leaves its own result file, one refused as a whole too:
+// the window fetches it after any refusal, and an earlier declaration's
+// verdicts, or none at all, would tell the dealer something untrue.
+TEST_F(QuotaBookTest, EveryDeclarationLeavesItsOwnResultFile)
+{
+    const std::vector<long long> raised = {600000, 200000, 50000,  300000, 300000,
+                                           300000, 300000, 300000, 300000};
+    const std::vector<long long> raisedLeft = {530000, 200000, 50000,  300000, 300000,
+                                               300000, 300000, 270000, 300000};
+    const std::string line = kDealer1Key + quotas(raised) + "\r\n";
+    const struct {
+        const char *name;
+        const char *user;
+        bool unkept; // the quotas cannot be written
+        bool upload; // the change file was uploaded before the notice
+        const char *error;
+        std::string result;
+    } cases[] = {
+        {"no right", "dealer1", false, true, "0004",
+         kDealer1Key + pairs(raised, raised) + " 04\r\n"},
+        {"not kept", "manager1", true, true, "9002",
+         kDealer1Key + pairs(raised, raisedLeft) + " 05\r\n"},
+        {"no upload", "manager1", false, false, "0003", ""},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        login(c.user, c.user == std::string("dealer1") ? "pass1111" : "boss1111");
+        if (c.user == std::string("manager1")) {
+            // An earlier declaration with a rejected line left its verdicts.
+            ASSERT_EQ(
+                declare("020", "000110009" + korztest::pad("nobody", 18) + quotas(raised) + "\r\n"),
+                result("0000", "020", "00001"));
+        }
+        if (c.unkept) {
+            const std::string kept = store + "/quotas.csv";
+            ASSERT_EQ(std::system(("rm -f '" + kept + "' && mkdir -p '" + kept + "/x'").c_str()),
+                      0);
+        }
+        if (c.upload) {
+            EXPECT_EQ(catalog->upload("020", who, line), FileStatus::Ok) << c.name;
+        }
+        const std::vector<std::string> out = send("010502200003093000    020");
+        ASSERT_EQ(out.size(), 1u) << c.name;
+        EXPECT_EQ(out[0], result(c.error, "020", "00000")) << c.name;
+        std::string bytes;
+        EXPECT_EQ(catalog->download("021", who, bytes), FileStatus::Ok) << c.name;
+        EXPECT_EQ(bytes, c.result) << c.name;
+    }
 }

@@ -6,6 +6,7 @@
 // (0536).
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
+#include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DealFile.h"
 #include "exchange/markets/FraMarket.h"
@@ -31,6 +32,8 @@ GatewayData tradingMarket()
     GatewayData d;
     for (const char *f : {"0001", "0002", "0003"})
         d.addFirm(f);
+    // A firm of the bond markets only.
+    d.addFirm(GatewayFirm{"0005", "0005", "3", "0", "FOR OPT"});
     d.addUser({"alice", "pw1", "0001", false, 'N', "15"});
     d.addUser({"bob", "pw2", "0002", false, 'N', "15"});
     d.addUser({"carol", "pw3", "0003", false, 'N', "15"});
@@ -55,6 +58,8 @@ struct Desk {
     std::string instrument;
     const char *unrighted, *unrightedTerminal;
     QuoteMarket &(*market)(korztest::Exchange &);
+    // The instrument as the quote command types it.
+    const char *typedInstrument;
 };
 
 void PrintTo(const Desk &d, std::ostream *os)
@@ -81,13 +86,13 @@ const Desk kDesks[] = {
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "0306" + std::string(1, side) + qty + rate + "N00001" + count(parties) + parties;
      },
-     "0306", "iris", "T6", &fraOf},
+     "0306", "iris", "T6", &fraOf, "0306"},
     {"IRS", "2001", "2201", "2202", "2220", "2221", "0533",
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "02" + std::string(1, side) + "03" + qty + rate + "N00001" + count(parties) +
                 parties;
      },
-     "0203", "fran", "T5", &irsOf},
+     "0203", "fran", "T5", &irsOf, "02 03"},
 };
 
 class QuoteTradingTest : public ::testing::TestWithParam<Desk>
@@ -268,6 +273,72 @@ TEST_P(QuoteTradingTest, ADeletionOnlyWhereOfferedOrOfTheOwnFirm)
               (std::vector<std::string>{code(desk().notice, "0013"), code(desk().book, "0000")}));
     EXPECT_EQ(alice[0].substr(4, 8), "00000001");
     EXPECT_EQ(alice[0].substr(27, 10), live + "Q0001");
+}
+
+// Who may deal is one rule whether the dealer's window or a control command
+// asks: a new quote must be shown to some firm of the desk's market besides
+// the dealer's own (0084 otherwise, as for an unknown firm), a firm outside
+// the market neither quotes nor takes, and a taker never takes his own
+// firm's quote (0049) nor one not shown to his firm (0003). A refusal deals
+// and sends nothing.
+TEST_P(QuoteTradingTest, TheFirmsRulesHoldForWindowsAndCommandsAlike)
+{
+    const Desk &d = desk();
+    struct Quoted {
+        const char *parties, *code;
+    };
+    const Quoted quoted[] = {{"0001", "0084"},
+                             {"0005", "0084"},
+                             {"00010005", "0084"},
+                             {"00010009", "0084"},
+                             {"00050002", "0000"}};
+    int n = 0;
+    for (const Quoted &q : quoted) {
+        const std::string ticket = "Q000" + std::to_string(++n);
+        const auto out = logic.receive("T1", std::string(d.newQuote) + "00000001" + kTime +
+                                                 "0000N0" + ticket.substr(1) + ticket +
+                                                 d.quoteBody('S', "002", "001.9500", q.parties));
+        EXPECT_EQ(codes(to(out, "T1")).front(), code(market().desk().quoteReply, q.code))
+            << q.parties;
+        EXPECT_EQ(to(out, "T2").size(), q.code == std::string("0000") ? 1u : 0u) << q.parties;
+    }
+    const std::string onlyBob = market().side("01", d.instrument, 'S').front().bookTicket;
+    const std::string live = post("Q0009", 'B', "005", "001.8500");
+
+    std::vector<Envelope> sent;
+    ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
+        sent.insert(sent.end(), out.begin(), out.end());
+        return true;
+    });
+    for (ControlVerbs *v : exchange.verbs())
+        commands.addVerbs(*v);
+    const std::string p = market().desk().verbPrefix, name = d.name;
+    struct Case {
+        std::string line, answer;
+    };
+    const std::vector<Case> cases = {
+        {p + "quote 0005 01 " + d.typedInstrument + " B 3 1.8", "ERR 0005 does not trade " + name},
+        {p + "trade " + live + " 1 0005", "ERR 0005 does not trade " + name},
+        {p + "trade " + live + " 1 " + d.unrighted,
+         "ERR " + std::string(d.unrighted) + " does not trade " + name},
+        {p + "trade " + live + " 1 0001",
+         "ERR the quote " + live + " of 0001 is refused to 0001 (0049)"},
+        {p + "trade " + live + " 1 dave",
+         "ERR the quote " + live + " of 0001 is refused to dave (0049)"},
+        {p + "trade " + onlyBob + " 1 0003",
+         "ERR the quote " + onlyBob + " of 0001 is refused to 0003 (0003)"},
+        {p + "trade " + live + " nan 0002", "ERR usage: " + p + "trade TICKET QTY [TAKER]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(commands.execute(c.line), c.answer);
+    }
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(market().side("01", d.instrument, 'B').size(), 1u);
+    EXPECT_EQ(market().side("01", d.instrument, 'B').front().quantity, 5);
+    // A firm that may take it does.
+    EXPECT_EQ(commands.execute(p + "trade " + live + " 1 0002").substr(0, 4), "OK T");
+    EXPECT_EQ(market().side("01", d.instrument, 'B').front().quantity, 4);
 }
 
 // An IRS deal on the books: the deal notices, each party's IRS deal line

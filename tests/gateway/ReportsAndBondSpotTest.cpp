@@ -39,14 +39,17 @@ class ReportsAndBondSpotTest : public ::testing::Test
     void SetUp() override
     {
         exchange.reset(new korztest::Exchange(korztest::exchangeOptions(&korztest::nineThirty)));
-        for (const auto &login :
-             {std::make_pair("KORZT011", "manager1"), std::make_pair("KORZT021", "dealer1")}) {
-            const std::string password = login.second[0] == 'm' ? "boss1111" : "pass1111";
-            ASSERT_EQ(send(login.first, "0201VQR     0930000000" + korztest::pad(login.second, 8) +
-                                            korztest::pad(password, 8) + "000102100")
-                          .size(),
-                      2u);
-        }
+        logIn("KORZT011", "manager1", "boss1111", "0001");
+        logIn("KORZT021", "dealer1", "pass1111", "0001");
+    }
+    void logIn(const std::string &terminal, const std::string &user, const std::string &password,
+               const std::string &firm)
+    {
+        ASSERT_EQ(send(terminal, "0201VQR     0930000000" + korztest::pad(user, 8) +
+                                     korztest::pad(password, 8) + firm + "02100")
+                      .size(),
+                  2u)
+            << user;
     }
     // Through korzgw's converter both ways, as on the wire.
     std::vector<std::string> send(const std::string &terminal, const std::string &record)
@@ -64,9 +67,10 @@ class ReportsAndBondSpotTest : public ::testing::Test
         }
         return out;
     }
-    std::string download(const std::string &code, char type, std::string &bytes)
+    std::string download(const std::string &code, char type, std::string &bytes,
+                         const char *user = "backoff2")
     {
-        return exchange->catalog().download(code, "dealer1", bytes, type);
+        return exchange->catalog().download(code, user, bytes, type);
     }
     std::string bondSpot(const std::string &line, std::vector<Envelope> &sent)
     {
@@ -82,18 +86,23 @@ class ReportsAndBondSpotTest : public ::testing::Test
 
 } // namespace
 
+// The reports go to users with the report right (backoff2); dealer1 and
+// manager1 have none.
 TEST_F(ReportsAndBondSpotTest, TheReportListAndFilesOfAWeekday)
 {
+    logIn("KORZT031", "backoff2", "back2222", "0002");
     const struct {
+        const char *terminal;
         std::string weekday;
         const char *error;
-    } requests[] = {{"3", "0000"}, {"1", "0000"}, {"0", "0001"},
-                    {"6", "0001"}, {"7", "0002"}, {" ", "0002"}};
+    } requests[] = {{"KORZT031", "3", "0000"}, {"KORZT031", "1", "0000"}, {"KORZT031", "0", "0001"},
+                    {"KORZT031", "6", "0001"}, {"KORZT031", "7", "0002"}, {"KORZT031", " ", "0002"},
+                    {"KORZT021", "3", "0004"}, {"KORZT011", "3", "0004"}};
     for (const auto &r : requests) {
         const std::vector<std::string> out =
-            send("KORZT021", "059100000098093000" + std::string("0000") + r.weekday);
-        ASSERT_EQ(out.size(), 1u) << r.weekday;
-        EXPECT_EQ(out[0], "059200000098" + korztest::kTime + r.error) << r.weekday;
+            send(r.terminal, "059100000098093000" + std::string("0000") + r.weekday);
+        ASSERT_EQ(out.size(), 1u) << r.terminal << r.weekday;
+        EXPECT_EQ(out[0], "059200000098" + korztest::kTime + r.error) << r.terminal << r.weekday;
     }
 
     const std::string common = reportLine("101", "每日交易彙總表", "KORZ101.txt") +
@@ -118,6 +127,12 @@ TEST_F(ReportsAndBondSpotTest, TheReportListAndFilesOfAWeekday)
         EXPECT_EQ(download(f.code, f.type, bytes), f.status) << f.code << " " << f.type;
         EXPECT_EQ(bytes, f.bytes) << f.code << " " << f.type;
     }
+    for (const char *user : {"dealer1", "manager1"})
+        for (const char *code : {"099", "101", "104"}) {
+            std::string bytes;
+            EXPECT_EQ(download(code, '3', bytes, user), "0004") << user << " " << code;
+            EXPECT_EQ(bytes, "") << user << " " << code;
+        }
 }
 
 TEST_F(ReportsAndBondSpotTest, SnapshotAndTheBondSpotCommand)
@@ -154,6 +169,8 @@ TEST_F(ReportsAndBondSpotTest, SnapshotAndTheBondSpotCommand)
         {"A140101 1.5 x 1 1", "ERR the low yield x is no number from 0 to below 1000"},
         {"A140101 1.5 1 -1 1", "ERR the latest yield -1 is no number from 0 to below 1000"},
         {"A140101 1000 1 1 1", "ERR the high yield 1000 is no number from 0 to below 1000"},
+        {"A140101 1 999.99995 1 1", "ERR the low yield 999.99995 does not fit its 8 characters"},
+        {"A140101 1 1 999.99999 1", "ERR the latest yield 999.99999 does not fit its 8 characters"},
         {"A140101 1 1 1 1.5", "ERR the amount 1.5 is no whole number of at most nine digits"},
         {"A140101 1 1 1", "ERR usage: bond-spot BOND HIGH LOW LATEST AMOUNT"},
         {"A140101 1 1 1 1 1", "ERR usage: bond-spot BOND HIGH LOW LATEST AMOUNT"},

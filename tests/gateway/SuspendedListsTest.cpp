@@ -94,10 +94,12 @@ TEST_F(SuspendedListsTest, TheFirmsListIsFetchedWhateverTheRequestsErrorCode)
     }
     EXPECT_EQ(download("031"), "0005\r\n");
     EXPECT_EQ(download("027"), "0003\r\n");
-    // No list of the product: the file is empty, the request says so.
-    std::string bytes;
-    EXPECT_EQ(catalog->download("033", "dealer1", bytes), FileStatus::Empty);
-    EXPECT_EQ(send("0121000000030930000000033" + std::string(100, ' '))[0].substr(18, 4), "0001");
+    // No list of the product: an empty list is an empty file, fetched as any.
+    EXPECT_EQ(download("033"), "");
+    const std::vector<std::string> none = send("0121000000030930000000033" + std::string(100, ' '));
+    ASSERT_EQ(none.size(), 2u);
+    EXPECT_EQ(none[0], "012200000003" + korztest::kTime + "0000033");
+    EXPECT_EQ(none[1], "011500000003" + korztest::kTime + "0000033");
 }
 
 // An uploaded list and its notice: every line another dealer firm of the
@@ -114,6 +116,7 @@ TEST_F(SuspendedListsTest, UploadTable)
         std::vector<std::string> after; // the bond forward list
     } cases[] = {
         {"good list", "030", "030", "0005\r\n0002\r\n0005\r\n", "0000", "00000", {"0002", "0005"}},
+        {"emptied list", "030", "030", "", "0000", "00000", {}},
         {"own firm", "030", "030", "0002\r\n0001\r\n", "0020", "00001", {"0005"}},
         {"unknown code", "030", "030", "9999\r\n0002\r\n 12\r\n", "0020", "00002", {"0005"}},
         {"wrong product's code", "030", "030", "0003\r\n", "0020", "00001", {"0005"}},
@@ -133,6 +136,10 @@ TEST_F(SuspendedListsTest, UploadTable)
                   "010600000003" + korztest::kTime + c.errorCode + c.noticed + "00000" + c.rejected)
             << c.name;
         EXPECT_EQ(lists->list("0001", "FOR"), c.after) << c.name;
+        std::string file;
+        for (const std::string &code : c.after)
+            file += code + "\r\n";
+        EXPECT_EQ(download("031"), file) << c.name;
     }
 }
 

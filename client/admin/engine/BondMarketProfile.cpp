@@ -51,6 +51,9 @@ const MarketBoardProfile &BondMarketProfile()
         q.emptyLastFavourite = true;
         q.customCaption = true;
         q.updatesWhileShownOnly = true;
+        q.logs.query = "債券交易行情揭示 C -> S :";
+        q.logs.settings = true;
+        q.logs.rowCount = true;
         q.look.formCaption = "債券交易行情揭示";
         q.look.width = 460;
         q.look.unitLabel = false;

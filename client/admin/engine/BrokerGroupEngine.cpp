@@ -74,7 +74,6 @@ const char *BrokerGroupEngine::panelCaption(int product)
 void BrokerGroupEngine::Open()
 {
     loadAllGroups();
-    shared_.wholeMarket = false;
     lastActed_ = 0;
     for (GroupTabEngine &t : tabs_) {
         t.FillGroupBox({});

@@ -45,7 +45,6 @@ class BrokerGroupEngine
     // A tab became the shown one: its group (or list) shows.
     void ChangeTab(int tab);
     int lastActed() const { return lastActed_; }
-    bool wholeMarket() const { return shared_.wholeMarket; }
 
     // ---- what reaches the window
     void ProcessRecord(const std::string &rec); // cmTCPData

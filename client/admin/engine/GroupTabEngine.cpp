@@ -184,7 +184,7 @@ void GroupTabEngine::Add()
     nameText = b5("未命名");
     nameRepresentable_ = true;
     selected.clear();
-    shared_.wholeMarket = false;
+    wholeMarket_ = false;
     setStatus(t_.addStatus);
     changed();
 }
@@ -209,7 +209,7 @@ void GroupTabEngine::Modify()
     nameText = shownGroup_;
     nameRepresentable_ = true;
     oldName_ = shownGroup_;
-    shared_.wholeMarket = false;
+    wholeMarket_ = false;
     setStatus(t_.modifyStatus);
     changed();
 }
@@ -293,7 +293,7 @@ void GroupTabEngine::Declare()
             shared_.declared();
         return;
     }
-    if (!writeGroup(name, GroupValue(shared_.wholeMarket, selected), !adding)) {
+    if (!writeGroup(name, GroupValue(wholeMarket_, selected), !adding)) {
         state_ = editState_;
         status = before;
         changed();
@@ -366,7 +366,7 @@ bool GroupTabEngine::addEntry(const std::string &entry, bool &stop)
 void GroupTabEngine::markIfWhole()
 {
     if (!all.empty() && selected.size() == all.size())
-        shared_.wholeMarket = true;
+        wholeMarket_ = true;
 }
 
 void GroupTabEngine::AddSelected(const std::vector<int> &allIndices)
@@ -404,7 +404,7 @@ void GroupTabEngine::AddAll()
         return;
     selected = all;
     if (t_.addAllMarks)
-        shared_.wholeMarket = true;
+        wholeMarket_ = true;
     changed();
 }
 
@@ -419,7 +419,7 @@ void GroupTabEngine::RemoveSelected(const std::vector<int> &selectedIndices)
         if (r >= 0 && r < int(selected.size()))
             selected.erase(selected.begin() + r);
     if (selected.size() < all.size())
-        shared_.wholeMarket = false;
+        wholeMarket_ = false;
     changed();
 }
 
@@ -433,7 +433,7 @@ void GroupTabEngine::RemoveAll()
     if (!editing())
         return;
     selected.clear();
-    shared_.wholeMarket = false;
+    wholeMarket_ = false;
     changed();
 }
 

@@ -32,8 +32,6 @@ struct GroupShared {
     std::string productName;      // its name in the section names ("FRA", "Irs" ...)
     std::string ownFirm;          // the user's dealer firm
     std::string userFolder;       // holds Group.ini
-    // The edit in progress is written as "A".
-    bool wholeMarket = false;
     std::function<void(int tab)> actedOn;
     // The declaration's completion, as a finished transfer "U09".
     std::function<void()> declared;
@@ -140,6 +138,9 @@ class GroupTabEngine
     bool lastKeyEnter_ = false;
     bool nameRepresentable_ = true;
     bool declineReplace_ = false;
+    // This tab's edit is written as "A". Each tab keeps its own mark: an
+    // edit on another tab never turns this one's list into the whole market.
+    bool wholeMarket_ = false;
 };
 
 } // namespace korz

@@ -162,6 +162,8 @@ bool QuotaPage::AfterEdit(int col, int row, const std::string &text)
     if (!entryOfRow(row, entry) || quota < 0)
         return false;
     std::string &c = cells_[entry][size_t(col)];
+    if (text == c)
+        return false; // untouched: its amount is not the rounded text it shows
     c = text;
     long long units = 0;
     if (!CellQuotaUnits(text, units))
@@ -184,6 +186,10 @@ bool QuotaPage::Recheck(int col, int row, const std::string &text)
     size_t entry = 0;
     const int quota = p_.quotaOfCol(col);
     if (!entryOfRow(row, entry) || quota < 0)
+        return false;
+    // A cell showing what the page gave it was not touched: a stored 52 500
+    // shown as 5.3, or an imported amount, stays what it is.
+    if (text == cells_[entry][size_t(col)])
         return false;
     cells_[entry][size_t(col)] = text;
     long long units = 0;

@@ -45,10 +45,12 @@ class QuotaPage
     bool ValidEdit(const std::string &text) const;
     // An edit ended on a cell: true when the value differs from the loaded
     // one (the cell rewritten and red, the line marked, the flag set); an
-    // edit back to the loaded value changes nothing.
+    // edit back to the loaded value changes nothing, and neither does a text
+    // equal to what the cell shows (untouched: its amount stays).
     bool AfterEdit(int col, int row, const std::string &text);
-    // The declaration's last look at the current cell: a value that differs
-    // from the loaded one marks its line and sets the flag.
+    // The declaration's last look at the current cell: a text other than
+    // the cell shows is taken as typed, and a value that differs from the
+    // loaded one marks its line and sets the flag.
     bool Recheck(int col, int row, const std::string &text);
 
     // ---- declaration

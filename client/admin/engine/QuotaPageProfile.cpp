@@ -33,8 +33,8 @@ std::vector<std::string> traderHeading(const std::string &dealerName, const std:
     return {
         blanks(73) + big5("交易員交易額度設定與餘額"),
         blanks(120),
-        blanks(105) + fitBig5(big5("交易商: ") + trimText(dealerName), 15) + " " +
-            big5("  交易員: ") + userName + big5("列表日期:") + today,
+        blanks(105) + quotaPadRight(big5("交易商: ") + trimText(dealerName), 15) + " " +
+            big5("  交易員: ") + userName + " " + big5("列表日期:") + today,
         blanks(14) + big5("遠期利率") + blanks(10) + big5("債券遠期") + blanks(10) +
             big5("債券選擇權") + blanks(8) + big5(" 利率交換"),
         blanks(14) + big5("額度(餘額)") + blanks(8) + big5("額度(餘額)") + blanks(8) +
@@ -51,8 +51,8 @@ std::vector<std::string> dealerHeading(const std::string &dealerName, const std:
     return {
         blanks(75) + big5("交易券商額度設定與餘額"),
         blanks(120),
-        blanks(105) + fitBig5(big5("交易商: ") + dealerName, 25) + " " + big5("交易員: ") +
-            userName + big5("列表日期:") + today,
+        blanks(105) + quotaPadRight(big5("交易商: ") + dealerName, 25) + " " + big5("交易員: ") +
+            userName + " " + big5("列表日期:") + today,
         blanks(23) + big5("遠期利率  ") + blanks(7) + big5("債券遠期  ") + blanks(5) +
             big5("債券選擇權") + blanks(8) + big5(" 利率交換"),
         blanks(23) + big5("額度(餘額)") + blanks(7) + big5("額度(餘額)") + blanks(5) +
@@ -93,10 +93,10 @@ std::vector<std::string> pairTitles(std::vector<std::string> row)
     return row;
 }
 
-std::vector<int> quotaColumnsUpTo5Y(int firstCol)
+std::vector<int> quotaColumns(int firstCol)
 {
     std::vector<int> out;
-    for (int i = 0; i < kQuotaCount - 1; ++i)
+    for (int i = 0; i < kQuotaCount; ++i)
         out.push_back(firstCol + 2 * i);
     return out;
 }
@@ -129,8 +129,9 @@ QuotaPageProfile traderProfile()
     p.titles[0] = {"", "", "", "遠期利率", "", "債券遠期", "", "債券選擇權", "", "利率交換"};
     p.titles[0].resize(21);
     p.titles[1] = pairTitles({"券商代號", "帳號", "姓名"});
-    p.titleMerges = {{3, 4}, {5, 6}, {7, 8}, {9, 18}};
-    p.rightAligned = quotaColumnsUpTo5Y(3);
+    // "利率交換" spans every IRS column, the last quota's remainder included.
+    p.titleMerges = {{3, 4}, {5, 6}, {7, 8}, {9, 20}};
+    p.rightAligned = quotaColumns(3);
     p.widenFrom = 6;
     p.widenTo = 17;
     p.leaveRefused = "請先完成交易員額度修改！\r\n才能切換到券商額度頁";
@@ -174,8 +175,8 @@ QuotaPageProfile dealerProfile()
     p.titles[0] = {"", "遠期利率", "", "債券遠期", "", "債券選擇權", "", "利率交換IRS"};
     p.titles[0].resize(19);
     p.titles[1] = pairTitles({"交易對象"});
-    p.titleMerges = {{1, 2}, {3, 4}, {5, 6}, {7, 16}};
-    p.rightAligned = quotaColumnsUpTo5Y(1);
+    p.titleMerges = {{1, 2}, {3, 4}, {5, 6}, {7, 18}};
+    p.rightAligned = quotaColumns(1);
     p.widenFrom = 4;
     p.widenTo = 15;
     p.leaveRefused = "請先完成券商額度修改！\r\n才能切換到交易員額度頁";

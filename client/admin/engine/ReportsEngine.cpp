@@ -10,6 +10,7 @@
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/Spreadsheet.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,10 +234,8 @@ void ReportsEngine::readList()
     for (const std::string &line : lines) {
         if (isBlankText(line))
             continue;
-        if (int(line.size()) < kNamePos) {
-            appLog(big5("報表清單資料錯誤: [") + line + "]", 1);
-            continue;
-        }
+        // A line shorter than its layout is listed with what it has: a
+        // missing name leaves nothing to download it into.
         ReportRow row;
         row.no = std::to_string(++no);
         const std::string title = midText(line, kTitlePos, kTitleWidth);
@@ -253,7 +252,7 @@ void ReportsEngine::readList()
             continue;
         }
         const std::string local = ReportFolder() + name + ".data";
-        if (!PlainFileName(name + ".data") || !SafeFileCode(row.code) ||
+        if (name.empty() || !PlainFileName(name + ".data") || !SafeFileCode(row.code) ||
             !RequestDownload(frame_.FormID(), row.code, local, std::to_string(weekday_))) {
             appLog(big5("報表檔名不正確，不予下載[") + row.code + "] " + name, 1);
             row.state = ReportRow::Failed;
@@ -316,6 +315,9 @@ void ReportsEngine::openWorkbook(const std::string &path)
         return;
     setInfo(u("以Excel開啟檔案[") + shownPath(path) + u("]失敗(ErrorCode=") +
             QString::number(result) + ").");
+    appLog(toBig5(info_) +
+               (result == kNoProgram ? big5(" 無法執行 ") + SpreadsheetCommand() : std::string()),
+           1);
     changed();
     MessageBox(MsgKind::Warning, info_, mbOK);
 }
@@ -346,8 +348,14 @@ void ReportsEngine::btnExcelClick()
     const QString text = u("請先執行「製作」功能，利用Excel巨集進行轉檔，再利用Excel查詢報表！") +
                          u("\r\r目前報表資料夾[") + shownPath(ReportFolder()) +
                          u("]中沒有報表活頁簿，是否開啟該資料夾？");
-    if (MessageBox(MsgKind::Warning, text, mbYes | mbNo) == mrYes && hooks_.openFolder)
-        hooks_.openFolder(ReportFolder());
+    if (MessageBox(MsgKind::Warning, text, mbYes | mbNo) != mrYes)
+        return;
+    if (hooks_.openFolder && hooks_.openFolder(ReportFolder()))
+        return;
+    const QString failed = u("無法開啟資料夾[") + shownPath(ReportFolder()) + u("]：無法執行 ") +
+                           QString::fromLatin1(FolderCommand());
+    appLog(toBig5(failed), 1);
+    MessageBox(MsgKind::Error, failed, mbOK);
 }
 
 } // namespace korz

@@ -37,8 +37,8 @@ class ReportsEngine
         std::function<void()> changed;
         // Starts the spreadsheet program on the file; false when it could not.
         std::function<bool(const std::string &path)> openSpreadsheet;
-        // Shows a folder to the user.
-        std::function<void(const std::string &folder)> openFolder;
+        // Shows a folder to the user; false when it could not.
+        std::function<bool(const std::string &folder)> openFolder;
     };
 
     ReportsEngine(DeskFrame &frame, Hooks hooks);

@@ -135,11 +135,13 @@ void SuspendedListEngine::Query()
     changed();
 }
 
-bool SuspendedListEngine::editingNow(const char *what) const
+bool SuspendedListEngine::editingNow(const char *what)
 {
     if (state_ != SuspendedState::Modifying || uploading_)
         return false;
     appLog(s5("暫停交易對象名單修改中，略過") + what, 0);
+    // The wait it answers is over: its time-out must not break into the edit.
+    timer_.stop();
     return true;
 }
 

@@ -74,7 +74,7 @@ class SuspendedListEngine
     std::string uploadPath() const;
     std::string downloadPath() const;
     // An answer that reaches the tab while the user changes the list.
-    bool editingNow(const char *what) const;
+    bool editingNow(const char *what);
     void expired();
     void changed() const;
 

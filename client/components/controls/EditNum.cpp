@@ -1,5 +1,6 @@
 #include "components/controls/EditNum.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/NumericEditKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,6 +32,7 @@ TEditNum::TEditNum(QWidget *parent)
         if (!fPushing)
             reformatForeignEdit();
     });
+    NumericEditKeys::install(this);
 }
 
 void TEditNum::setDecimals(int value)
@@ -127,8 +129,15 @@ void TEditNum::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (VirtualKeyOf(event->key()) == VK_BACK) {
-        typeChars(QStringLiteral("\b"));
+        // An editing key: the typed-character filter (OnKeyPress) never drops it.
+        pullFromBox();
+        fModel.keyPress(QLatin1Char('\b'));
+        pushToBox();
         event->accept();
+        return;
+    }
+    if (NumericEditKeys::passes(event)) {
+        QLineEdit::keyPressEvent(event);
         return;
     }
     const QString chars = event->text();
@@ -162,6 +171,12 @@ void TEditNum::inputMethodEvent(QInputMethodEvent *event)
 void TEditNum::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
+    // Entered by Tab or a click the text is selected, so that a number typed
+    // replaces it; entered otherwise the caret goes before the decimals.
+    if (NumericEditKeys::selectsOnEntry(event->reason())) {
+        selectAll();
+        return;
+    }
     pullFromBox();
     fModel.enter();
     pushToBox();

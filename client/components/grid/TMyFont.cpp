@@ -92,6 +92,20 @@ QFont TMyFont::ToQFont() const
     return f;
 }
 
+void TMyFont::AssignQFont(const QFont &font, int dpi)
+{
+    TMyFont f(*this);
+    f.name_ = toBig5(font.family());
+    if (font.pixelSize() > 0)
+        f.height_ = -font.pixelSize();
+    else if (font.pointSizeF() > 0 && dpi > 0)
+        f.height_ = -int(font.pointSizeF() * dpi / 72 + 0.5);
+    f.pitch_ = font.fixedPitch() ? fpFixed : fpDefault;
+    f.style_ = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
+               (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0);
+    *this = f;
+}
+
 bool TMyFont::operator==(const TMyFont &o) const
 {
     return name_ == o.name_ && height_ == o.height_ && pitch_ == o.pitch_ && style_ == o.style_ &&

@@ -38,6 +38,10 @@ class TMyFont
     void SetColor(TColor color);
 
     QFont ToQFont() const;
+    // Takes a widget's font (name, size, pitch, style; the colour stays, a
+    // QFont has none): a point size becomes a pixel height at the given dots
+    // per inch. One change notice.
+    void AssignQFont(const QFont &font, int dpi);
     bool operator==(const TMyFont &o) const;
     bool operator!=(const TMyFont &o) const { return !(*this == o); }
 

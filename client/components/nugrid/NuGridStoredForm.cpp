@@ -4,6 +4,11 @@
 #include "components/nugrid/TNuGrid.h"
 #include "components/rosegrid/GridFormProperties.h"
 #include "platform/Big5Text.h"
+#include "platform/widgets/Form.h"
+
+#include <QMenu>
+
+#include <functional>
 
 namespace korz
 {
@@ -19,6 +24,20 @@ const char *const kNgOptionNames[] = {"dgTitles", "dgAlwaysShowSelection", "dgMu
 const char *const kButtonStyles[] = {"cbsAuto", "cbsEllipsis", "cbsNone"};
 const char *const kFormats[] = {"cfString", "cfNumber", "cfDate"};
 const char *const kSortMarkers[] = {"smNoneEh", "smDownEh", "smUpEh"};
+
+// A column's menu by its name: one of the grid's window (the nearest Form
+// around the grid, else its top-level window); null when there is none.
+using MenuByName = std::function<QMenu *(const std::string &name)>;
+
+MenuByName windowMenus(const TCustomNuGrid *grid)
+{
+    return [grid](const std::string &name) -> QMenu * {
+        const QWidget *w = grid ? grid->parentWidget() : nullptr;
+        while (w && !qobject_cast<const Form *>(w) && !w->isWindow())
+            w = w->parentWidget();
+        return w && !name.empty() ? w->findChild<QMenu *>(QString::fromStdString(name)) : nullptr;
+    };
+}
 
 bool fail(std::string *error, const std::string &what)
 {
@@ -70,6 +89,9 @@ std::vector<FormProperty> writeColumn(TColumn &c)
             lines.items.push_back(FormValue::Str(toBig5(line)));
         out.push_back({"PickList.Strings", lines});
     }
+    // A menu is stored by its name; one without a name cannot be found again.
+    if (c.PopupMenu() && !c.PopupMenu()->objectName().isEmpty())
+        out.push_back({"PopupMenu", FormValue::Ident(c.PopupMenu()->objectName().toStdString())});
     if (c.IsReadOnlyStored())
         out.push_back({"ReadOnly", BoolValue(c.ReadOnly())});
     TColumnTitle &t = c.Title();
@@ -98,7 +120,8 @@ bool readText(const FormValue &v, QString &out)
     return true;
 }
 
-bool readColumnValue(TColumn &c, const std::string &key, const FormValue &v)
+bool readColumnValue(TColumn &c, const std::string &key, const FormValue &v,
+                     const MenuByName &menus)
 {
     int n = 0;
     bool b = false;
@@ -176,6 +199,12 @@ bool readColumnValue(TColumn &c, const std::string &key, const FormValue &v)
             c.Title().SetCaption(text);
         return true;
     }
+    if (key == "PopupMenu") {
+        QMenu *menu = v.kind == Kind::Ident ? menus(v.text) : nullptr;
+        if (menu)
+            c.SetPopupMenu(menu);
+        return menu != nullptr;
+    }
     if (key == "PickList.Strings") {
         if (v.kind != Kind::List)
             return false;
@@ -193,13 +222,16 @@ bool readColumnValue(TColumn &c, const std::string &key, const FormValue &v)
 
 // Format first: it clears DisplayMask, wherever the two stand in the item.
 bool readColumn(TColumn &c, const std::vector<FormProperty> &entry, size_t index,
-                std::string *error)
+                const MenuByName &menus, std::string *error)
 {
     for (int pass = 0; pass < 2; ++pass)
         for (const FormProperty &p : entry)
-            if ((p.name == "Format") == (pass == 0) && !readColumnValue(c, p.name, p.value))
+            if ((p.name == "Format") == (pass == 0) && !readColumnValue(c, p.name, p.value, menus))
                 return fail(error, "stored key Columns: item " + std::to_string(index) + ", " +
-                                       p.name + ": not understood");
+                                       p.name +
+                                       (p.name == "PopupMenu" && p.value.kind == Kind::Ident
+                                            ? ": the window has no menu " + p.value.text
+                                            : std::string(": not understood")));
     return true;
 }
 
@@ -218,16 +250,17 @@ bool NuGridStoredForm::ReadColumns(TNuGridColumns &columns, const FormValue &val
 {
     if (value.kind != Kind::Collection)
         return fail(error, "stored key Columns: not a collection");
+    const MenuByName menus = windowMenus(columns.Grid());
     // Every item is tried on a loose column before the collection is touched.
     for (size_t i = 0; i < value.entries.size(); ++i) {
         TColumn trial;
-        if (!readColumn(trial, value.entries[i], i, error))
+        if (!readColumn(trial, value.entries[i], i, menus, error))
             return false;
     }
     columns.BeginUpdate();
     columns.Clear();
     for (size_t i = 0; i < value.entries.size(); ++i)
-        readColumn(*columns.Add(), value.entries[i], i, nullptr);
+        readColumn(*columns.Add(), value.entries[i], i, menus, nullptr);
     columns.EndUpdate();
     return true;
 }
@@ -243,6 +276,8 @@ std::vector<FormProperty> NuGridStoredForm::Write(const TNuGrid &g)
         if (v != def)
             out.push_back({name, FormValue::Int(v)});
     };
+    if (!g.ParentFont())
+        out.push_back({"ParentFont", BoolValue(false)});
     if (g.NgOptions() != d.NgOptions())
         out.push_back({"NgOptions", SetValue(g.NgOptions(), kNgOptionNames)});
     WriteFont("TitleFont.", g.TitleFont(), d.TitleFont(), out);
@@ -313,10 +348,13 @@ NuGridStoredForm::ReadResult NuGridStoredForm::Read(TNuGrid &g, const std::strin
             return GridStoredForm::Malformed(error, key);
         return ReadResult::Read;
     }
-    if (key == "UseMultiTitle" || key == "AutoFitColWidths" || key == "UseQuote") {
+    if (key == "UseMultiTitle" || key == "AutoFitColWidths" || key == "UseQuote" ||
+        key == "ParentFont") {
         if (!ReadBool(v, b))
             return GridStoredForm::Malformed(error, key);
-        if (key == "UseMultiTitle")
+        if (key == "ParentFont")
+            g.SetParentFont(b);
+        else if (key == "UseMultiTitle")
             g.SetUseMultiTitle(b);
         else if (key == "AutoFitColWidths")
             g.SetAutoFitColWidths(b);

@@ -48,10 +48,14 @@ TCustomNuGrid::TCustomNuGrid(QWidget *parent)
       markerDown_(markerPixmap(true)), markerUp_(markerPixmap(false))
 {
     titleFont_.OnChange = [this] {
+        if (!followingParent_ && !loading_)
+            parentFont_ = false;
         if (HasNgOption(dgTitles))
             LayoutChanged();
     };
     Font().OnChange = [this] {
+        if (!followingParent_ && !loading_)
+            parentFont_ = false;
         setFont(Font().ToQFont());
         for (int i = 0; i < columns_->Count(); ++i)
             columns_->Items(i).RefreshDefaultFont();
@@ -67,6 +71,9 @@ TCustomNuGrid::TCustomNuGrid(QWidget *parent)
     while (columns_->Count() < ColCount())
         columns_->Add();
     EndLayout();
+    watchedParent_ = parentWidget();
+    if (watchedParent_)
+        watchedParent_->installEventFilter(this);
 }
 
 TCustomNuGrid::~TCustomNuGrid()
@@ -90,6 +97,45 @@ void TCustomNuGrid::SetNgOptions(TNgOptions value)
 void TCustomNuGrid::SetTitleFont(const TMyFont &value)
 {
     titleFont_ = value; // the font's notice requests the layout
+}
+
+void TCustomNuGrid::SetParentFont(bool value)
+{
+    if (value == parentFont_)
+        return;
+    parentFont_ = value;
+    if (value && !loading_)
+        ParentFontChanged();
+}
+
+bool TCustomNuGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        if (watchedParent_)
+            watchedParent_->removeEventFilter(this);
+        watchedParent_ = parentWidget();
+        if (watchedParent_)
+            watchedParent_->installEventFilter(this);
+    }
+    return TMyCustomGrid::event(event);
+}
+
+bool TCustomNuGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == watchedParent_ && event->type() == QEvent::FontChange)
+        ParentFontChanged();
+    return TMyCustomGrid::eventFilter(watched, event);
+}
+
+void TCustomNuGrid::ParentFontChanged()
+{
+    if (!parentFont_ || !watchedParent_)
+        return;
+    followingParent_ = true;
+    Font().AssignQFont(watchedParent_->font(), logicalDpiY());
+    SetTitleFont(Font());
+    followingParent_ = false;
+    LayoutChanged();
 }
 
 void TCustomNuGrid::SetTitleHeight(int value)

@@ -38,6 +38,12 @@ class TCustomNuGrid : public TMyCustomGrid
     TMyFont &TitleFont() { return titleFont_; }
     const TMyFont &TitleFont() const { return titleFont_; }
     void SetTitleFont(const TMyFont &value);
+    // While on, a change of the parent widget's font becomes the grid's Font
+    // and TitleFont. A change of Font or TitleFont that the grid did not make
+    // itself turns it off (outside loading, where the stored value decides);
+    // turning it on takes the parent's font at once.
+    bool ParentFont() const { return parentFont_; }
+    void SetParentFont(bool value);
     int TitleHeight() const { return titleHeight_; }
     void SetTitleHeight(int value);
     int TitleLines() const { return titleLines_; }
@@ -133,6 +139,10 @@ class TCustomNuGrid : public TMyCustomGrid
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool CanEditShow() override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The parent's font changed.
+    virtual void ParentFontChanged();
 
     // Writes a text into a rectangle of the canvas (see the .cpp).
     void WriteCellText(const TRect &ARect, bool fill, int dx, int dy, const QString &text,
@@ -169,7 +179,10 @@ class TCustomNuGrid : public TMyCustomGrid
     int updateLock_ = 0;
     bool loading_ = false;
     bool sizingRows_ = false;
-    bool settingTitleFont_ = false;
+    bool parentFont_ = true;
+    // The grid itself is changing Font or TitleFont (following its parent).
+    bool followingParent_ = false;
+    QPointer<QWidget> watchedParent_;
     QPixmap markerDown_;
     QPixmap markerUp_;
     QPointer<QMenu> popupMenu_;

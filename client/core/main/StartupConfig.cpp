@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <cstdio>
 #include <fstream>
@@ -191,12 +192,16 @@ void StartupConfig::ReadCommon()
     Common = c;
 }
 
-std::string DealSoundPath(const std::string &soundFile, const std::string &dataDir)
+std::string DealSoundPath(const std::string &soundFile, const std::string &dataDir,
+                          const std::string &programDir)
 {
     const QString name = fromBig5(soundFile);
     if (name.isEmpty() || QDir::isAbsolutePath(name))
         return name.toStdString();
-    return (QDir(QString::fromStdString(dataDir)).filePath(name)).toStdString();
+    const QString inData = QDir(QString::fromStdString(dataDir)).filePath(name);
+    const QString inProgram = QDir(QString::fromStdString(programDir)).filePath(name);
+    return (QFileInfo::exists(inData) || !QFileInfo::exists(inProgram) ? inData : inProgram)
+        .toStdString();
 }
 
 } // namespace korz

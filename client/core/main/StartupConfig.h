@@ -65,9 +65,11 @@ class StartupConfig
 };
 
 // The deal notice's sound as the player takes it (a UTF-8 path): the
-// SoundFile setting (Big5), a relative name taken in the data folder, where
-// the Windows program found it in its working folder.
-std::string DealSoundPath(const std::string &soundFile, const std::string &dataDir);
+// SoundFile setting (Big5). A relative name is taken in the data folder, where
+// the Windows program found it in its working folder, or else in the program
+// folder, where the client's own sound is delivered.
+std::string DealSoundPath(const std::string &soundFile, const std::string &dataDir,
+                          const std::string &programDir);
 
 // Copies a file's bytes over another (through a temporary file beside it);
 // false when the source cannot be read or the target not written.

@@ -644,15 +644,12 @@ void TfrmMain::WMChildRequest(int code, const std::string &text)
 
 void TfrmMain::ShowSystemLog()
 {
-    const bool first = SystemLog == nullptr;
-    if (first)
+    if (!SystemLog)
         new TSystemLog(plixAP->GetLogDir());
     SystemLog->setWindowState(State::Normal);
     const int clientHeight = height() - mainMenu_->sizeHint().height();
     const int h = clientHeight - stBarDealInfo_->sizeHint().height() - 70;
     SystemLog->frame()->setGeometry(1, 1, 300, std::max(h, SystemLog->frame()->minimumHeight()));
-    if (first)
-        SystemLog->AddLog(big5("系統啟動 ") + toBig5(Caption()), 0);
 }
 
 void TfrmMain::mnuSystemlogClick()

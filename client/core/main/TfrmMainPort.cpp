@@ -13,9 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStatusBar>
 
 namespace korz
@@ -177,11 +174,10 @@ void TfrmMainPort::ShowDealPanels(const std::array<std::string, 3> &panels)
 void TfrmMainPort::PlayDealSound()
 {
     const QString path = QString::fromStdString(
-        DealSoundPath(plixAP ? plixAP->SoundFile : std::string(), main_.Folders().dataDir()));
-    const QString player = QStandardPaths::findExecutable(QStringLiteral("aplay"));
-    if (player.isEmpty() || path.isEmpty() || !QFileInfo::exists(path) ||
-        !QProcess::startDetached(player, {QStringLiteral("-q"), path}))
-        QApplication::beep();
+        DealSoundPath(plixAP ? plixAP->SoundFile : std::string(), main_.Folders().dataDir(),
+                      main_.Folders().programDir()));
+    // A sound that cannot be played is the system beep.
+    dealSound_.play(path, [] { QApplication::beep(); });
 }
 
 } // namespace korz

@@ -1,6 +1,7 @@
 #pragma once
 // The main window as the login set-up and the record dispatcher see it.
 #include "core/main/MainWindowPort.h"
+#include "platform/SoundPlayer.h"
 
 namespace korz
 {
@@ -41,6 +42,7 @@ class TfrmMainPort : public MainWindowPort
 
   private:
     TfrmMain &main_;
+    SoundPlayer dealSound_;
 };
 
 } // namespace korz

@@ -672,7 +672,23 @@ void TDeskQuoteForm::refresh()
 void TDeskQuoteForm::showEvent(QShowEvent *event)
 {
     TDeskForm::showEvent(event);
-    guarded("FormShow", [this] { fitFormToGrid(); });
+    guarded("FormShow", [this] {
+        fitFormToGrid();
+        if (!shownOnce_ && !rxfpNewQuote->RestoredAtShow())
+            centreInArea();
+        shownOnce_ = true;
+    });
+}
+
+void TDeskQuoteForm::centreInArea()
+{
+    // Without a stored placement the window opens in the middle of the
+    // main window's client area, the MDI child's desktop.
+    QWidget *f = frame();
+    const QWidget *area = f != this ? f->parentWidget() : nullptr;
+    if (!area)
+        return;
+    f->move((area->width() - f->width()) / 2, (area->height() - f->height()) / 2);
 }
 
 void TDeskQuoteForm::fitFormToGrid()

@@ -84,7 +84,8 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     // FormDeactivate: the hint goes, an open edit is cancelled.
     void FormActivated(bool active) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // The frame exists from the first show on: it takes the grid's width.
+    // The frame exists from the first show on: it takes the grid's width
+    // and, without a stored placement, the middle of the area.
     void showEvent(QShowEvent *event) override;
 
   private:
@@ -96,6 +97,7 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     // Shows the model: rows, cells, looks, columns, caption, input.
     void refresh();
     void fitFormToGrid();
+    void centreInArea();
     void pressButton(QToolButton *button);
     void keyDown(int &key, unsigned shift);
     void keyPress(QChar &key);
@@ -110,6 +112,7 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     bool inputShown_ = true;
     bool saved_ = false;
     bool refreshing_ = false;
+    bool shownOnce_ = false;
     bool flashInverted_ = false;
     int dblClickRow_ = -1; // the row under the pointer of the last double-click
 };

@@ -1,5 +1,6 @@
 #include "desks/common/TDeskTradeForm.h"
 
+#include "components/controls/Widget.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/objects/TUserData.h"
 #include "core/text/CommandCodes.h"
@@ -29,7 +30,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korz
@@ -68,28 +68,29 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, QWidget *parent
     UP_Panel->setObjectName(QStringLiteral("UP_Panel"));
     FutherContentLbl = new QLabel(UP_Panel);
     FutherContentLbl->setObjectName(QStringLiteral("FutherContentLbl"));
-    Widget1 = new QToolButton(UP_Panel);
-    Widget1->setText(QStringLiteral("v"));
-    Widget1->setToolTip(QString::fromUtf8("自動調整高度"));
     auto *top = new QHBoxLayout(UP_Panel);
     top->setContentsMargins(4, 1, 4, 1);
     top->addWidget(FutherContentLbl, 1);
+    // The caption-bar buttons, from the right: the height, then the groups.
+    Widget1 = new TWidget(this);
+    Widget1->setObjectName(QStringLiteral("Widget1"));
+    Widget1->setHint(QString::fromUtf8("自動調整高度"));
+    Widget1->setShowHint(true);
+    Widget1->OnClick = [this](TWidget *) { guarded("Widget1Click", [this] { Widget1Click(); }); };
     for (size_t g = 0; g < profile.groups.size(); ++g) {
         const TradeBoardGroup &group = profile.groups[g];
-        auto *b = new QToolButton(UP_Panel);
+        auto *b = new TWidget(this);
         b->setObjectName(QString::fromLatin1(group.name));
-        b->setText(QString::fromUtf8(group.glyph));
-        b->setToolTip(QString::fromUtf8(group.hideHint));
-        QPalette pal = b->palette();
-        pal.setColor(QPalette::ButtonText, QColor::fromRgb(group.glyphColour));
-        b->setPalette(pal);
+        b->setGlyph(QLatin1Char(group.glyph[0]));
+        b->setFontColor(QColor::fromRgb(group.glyphColour));
+        b->setHint(QString::fromUtf8(group.hideHint));
+        b->setShowHint(true);
         const int index = int(g);
-        connect(b, &QToolButton::clicked, this,
-                [this, index] { guarded("GroupButtonClick", [&] { GroupButtonClick(index); }); });
-        top->addWidget(b);
+        b->OnClick = [this, index](TWidget *) {
+            guarded("GroupButtonClick", [&] { GroupButtonClick(index); });
+        };
         groupButtons.push_back(b);
     }
-    top->addWidget(Widget1);
 
     TradeInfoGrid = new TNuGrid(this);
     TradeInfoGrid->setObjectName(QStringLiteral("TradeInfoGrid"));
@@ -151,8 +152,6 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, QWidget *parent
         guarded("mnuMemorizePasswordClick", [this] { mnuMemorizePasswordClick(); });
     });
     connect(popBondMenu, &QMenu::aboutToShow, this, [this] { popupAboutToShow(); });
-    connect(Widget1, &QToolButton::clicked, this,
-            [this] { guarded("Widget1Click", [this] { Widget1Click(); }); });
     connect(CboBond, QOverload<int>::of(&QComboBox::activated), this,
             [this](int i) { guarded("CboBondChange", [&] { CboBondChange(i); }); });
     connect(CboBond->lineEdit(), &QLineEdit::textEdited, this,
@@ -361,7 +360,7 @@ void TDeskTradeForm::GroupButtonClick(int group)
         return;
     engine_->ToggleGroup(group);
     const TradeBoardGroup &g = profile_.groups[size_t(group)];
-    groupButtons[size_t(group)]->setToolTip(
+    groupButtons[size_t(group)]->setHint(
         QString::fromUtf8(engine_->groupHidden(group) ? g.showHint : g.hideHint));
     rowHeight_ = profile_.groupRowHeight;
     TradeInfoGrid->SetRowsHeight(rowHeight_);
@@ -421,9 +420,12 @@ bool TDeskTradeForm::eventFilter(QObject *watched, QEvent *event)
     if ((watched == CboBond || watched == CboBond->lineEdit()) &&
         event->type() == QEvent::FocusOut) {
         // The combo's own list and a box in front of the window do not
-        // leave the combo.
+        // leave the combo. The list takes the focus as it first drops down
+        // (an ordinary focus change, the focus already given to it).
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        const QWidget *to = QApplication::focusWidget();
+        const bool ownList = to && to->window() == CboBond->view()->window();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !ownList)
             guarded("CboBondExit", [this] { CboBondExit(); });
     }
     return TDeskForm::eventFilter(watched, event);
@@ -437,9 +439,10 @@ void TDeskTradeForm::mnuSelectBondClick(int tag)
         if (!CboBond->isVisible())
             return;
         CboBond->setFocus();
-        // The first key typed replaces the text shown.
-        CboBond->lineEdit()->selectAll();
         CboBond->showPopup();
+        // The first key typed replaces the text shown: selected once the
+        // list has taken the focus, which takes the selection away.
+        CboBond->lineEdit()->selectAll();
         return;
     }
     engine_->SelectRecent(size_t(tag - 1));

@@ -16,12 +16,12 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
-class QToolButton;
 
 namespace korz
 {
 
 class TNuGrid;
+class TWidget;
 class TDeskTradeConfirmForm;
 
 class TDeskTradeForm : public TDeskForm
@@ -48,8 +48,9 @@ class TDeskTradeForm : public TDeskForm
 
     QWidget *UP_Panel;
     QLabel *FutherContentLbl;
-    QToolButton *Widget1;
-    std::vector<QToolButton *> groupButtons; // in the profile's order
+    // Caption-bar buttons: the height and the profile's groups in its order.
+    TWidget *Widget1;
+    std::vector<TWidget *> groupButtons;
     TNuGrid *TradeInfoGrid = nullptr;
     QComboBox *CboBond = nullptr;
     QMenu *popBondMenu;

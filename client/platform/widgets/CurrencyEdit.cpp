@@ -1,9 +1,10 @@
 #include "platform/widgets/CurrencyEdit.h"
 
+#include "platform/widgets/NumericEditKeys.h"
+
 #include <QFocusEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 
 namespace korz
 {
@@ -12,6 +13,7 @@ CurrencyEdit::CurrencyEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setDecimals(decimals_);
+    NumericEditKeys::install(this);
 }
 
 void CurrencyEdit::setDecimals(int decimals)
@@ -39,16 +41,6 @@ void CurrencyEdit::setValue(double value)
 void CurrencyEdit::reformat()
 {
     setValue(value());
-}
-
-void CurrencyEdit::focusInEvent(QFocusEvent *e)
-{
-    QLineEdit::focusInEvent(e);
-    // A mouse click would place the caret after the selection: select after it.
-    QTimer::singleShot(0, this, [this] {
-        if (hasFocus())
-            selectAll();
-    });
 }
 
 void CurrencyEdit::focusOutEvent(QFocusEvent *e)

@@ -2,7 +2,8 @@
 // The amount box of the currency-edit kind: right-aligned, a number with at
 // most the given count of decimals typed as in any edit box (the point starts
 // the decimals), shown in the fixed format ("0.0" for one decimal) once the
-// box is left, and all selected when it is entered so that typing replaces it.
+// box is left, and all selected when it is entered by Tab or a click so that
+// typing replaces it.
 #include <QLineEdit>
 
 namespace korz
@@ -21,7 +22,6 @@ class CurrencyEdit : public QLineEdit
     void setValue(double value);
 
   protected:
-    void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
 
   private:

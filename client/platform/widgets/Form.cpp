@@ -4,6 +4,7 @@
 #include "platform/Guarded.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/MdiChildFit.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 
 namespace korz
@@ -22,6 +24,17 @@ namespace
 {
 QPointer<QMdiArea> g_area;
 QPointer<Form> g_mainForm;
+
+// Where a window of its own must go to lie on its screen: moved in where it
+// sticks out; one larger than the screen to its top left.
+QPoint onScreen(const QRect &frame, const QRect &screen)
+{
+    const int x =
+        std::max(screen.left(), std::min(frame.x(), screen.x() + screen.width() - frame.width()));
+    const int y =
+        std::max(screen.top(), std::min(frame.y(), screen.y() + screen.height() - frame.height()));
+    return QPoint(x, y);
+}
 } // namespace
 
 Form::Form(Style style, QWidget *parent) : QWidget(parent), style_(style) {}
@@ -79,6 +92,8 @@ void Form::ensureFrame()
     // what the layout needs.
     if (testAttribute(Qt::WA_Resized))
         sub_->resize(size().expandedTo(sub_->minimumSizeHint()));
+    // Whatever places or sizes it from now on, it stays inside the area.
+    new MdiChildFit(sub_);
     // A frame being destroyed deletes the form among its children; by then the
     // frame is no longer one to look into or free, and the guard only clears
     // once the frame's QObject part has gone.
@@ -157,7 +172,22 @@ void Form::Show()
     QWidget::show();
     if (sub_)
         sub_->show();
+    else
+        keepOnScreen();
     BringToFront();
+}
+
+void Form::keepOnScreen()
+{
+    // A window of its own placed by its caller (a dialog next to the cell
+    // clicked, near a screen edge) opens where it can be seen whole.
+    const QScreen *s = screen();
+    if (!s || isMaximized() || isFullScreen() || isMinimized())
+        return;
+    const QRect frame = frameGeometry();
+    const QPoint to = onScreen(frame, s->availableGeometry());
+    if (to != frame.topLeft())
+        move(to);
 }
 
 void Form::Hide()
@@ -255,6 +285,7 @@ int Form::ShowModal()
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);
     QWidget::show();
+    keepOnScreen();
     raise();
     QEventLoop loop;
     modalLoop_ = &loop;

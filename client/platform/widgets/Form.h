@@ -41,6 +41,7 @@ class Form : public QWidget, public MessageReceiver
 
     // Shown and not hidden by closing; independent of whether a parent is visible.
     bool Visible() const;
+    // A window of its own is moved onto its screen where it would stick out.
     void Show();
     void Hide();
     void BringToFront();
@@ -89,6 +90,7 @@ class Form : public QWidget, public MessageReceiver
 
   private:
     void ensureFrame();
+    void keepOnScreen();
     void release();
     CloseAction defaultCloseAction() const;
 

@@ -163,7 +163,7 @@ bool FormPlacement::eventFilter(QObject *watched, QEvent *event)
         if (!restored_) {
             restored_ = true;
             if (Active)
-                RestoreFormPlacement();
+                restoredAtShow_ = RestoreFormPlacement();
         }
         capture();
     } else if ((type == QEvent::Move || type == QEvent::Resize ||

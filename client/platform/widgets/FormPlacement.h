@@ -51,6 +51,9 @@ class FormPlacement : public QObject
     // stays where it is).
     bool RestoreFormPlacement();
 
+    // The first show found a stored placement and applied it.
+    bool RestoredAtShow() const { return restoredAtShow_; }
+
     // As last seen: the normal position of the frame and its state.
     QRect NormalRect() const { return normal_; }
     int ShowCmd() const { return showCmd_; }
@@ -69,6 +72,7 @@ class FormPlacement : public QObject
     QRect normal_;
     int showCmd_ = 1;
     bool restored_ = false;
+    bool restoredAtShow_ = false;
 };
 
 } // namespace korz

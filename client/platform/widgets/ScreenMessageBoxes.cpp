@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/widgets/FocusReturn.h"
+#include "platform/widgets/ProgramMessageBox.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -78,8 +79,8 @@ QWidget *messageBoxOwner()
 
 std::unique_ptr<QMessageBox> makeMessageBox(const MessageBoxRequest &req)
 {
-    auto box = std::make_unique<QMessageBox>(iconOf(req.kind), req.caption, req.text,
-                                             QMessageBox::NoButton, messageBoxOwner());
+    std::unique_ptr<QMessageBox> box = std::make_unique<ProgramMessageBox>(
+        iconOf(req.kind), req.caption, req.text, messageBoxOwner());
     for (const Map &m : kOrder)
         if (req.buttons & m.b)
             box->addButton(m.q);

@@ -13,6 +13,9 @@
 namespace korzgw
 {
 
+constexpr const char *DealFile::kFraSection;
+constexpr const char *DealFile::kIrsSection;
+
 namespace
 {
 
@@ -154,14 +157,15 @@ std::string DealFile::fraLine(const FraDeal &d, bool buyerSide, int dealNumber) 
            fitBig5(name == indexNames_.end() ? d.index : name->second, 15);
 }
 
-void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envelope> &out)
+int DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envelope> &out)
 {
     long long number = 0;
     // Every way of dealing asks hasNumberLeft() before it deals.
     if (!dealNumbers_.next(number))
-        return;
+        return 0;
     const int dealNumber = static_cast<int>(number);
     made_.push_back(DayDeal{d, dealNumber, sellerFirst});
+    logic_.dayStore().put(kFraSection, std::to_string(made_.size()), {fraDayLine(made_.back())});
     for (int i = 0; i < 2; ++i) {
         const bool buyerSide = (i == 0) != sellerFirst;
         const DealParty &party = buyerSide ? d.buyer : d.seller;
@@ -173,7 +177,7 @@ void DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envel
         lowerQuota(party.user, 0, std::llround(d.quantity * kQuotaUnitsPerYi));
         logic_.push(party.user, logic_.record(f_.ownDeal, "00000000", "0000").setBody(line), out);
     }
-    logic_.dayStore().changed();
+    return dealNumber;
 }
 
 bool DealFile::lastFraRate(const std::string &index, const std::string &contract,
@@ -219,30 +223,36 @@ void DealFile::recount()
     }
 }
 
+// One line per deal: number, seller first (1/0), index, contract, rate,
+// quantity in hundredths, time, then the buyer and the seller (user, firm,
+// ticket, shown firm, shown ticket).
+std::string DealFile::fraDayLine(const DayDeal &m)
+{
+    const FraDeal &d = m.deal;
+    std::vector<std::string> f{std::to_string(m.number),
+                               m.sellerFirst ? "1" : "0",
+                               d.index,
+                               d.contract,
+                               std::to_string(d.rate),
+                               std::to_string(std::llround(d.quantity * kHundredthsPerYi)),
+                               d.time};
+    for (const DealParty *p : {&d.buyer, &d.seller})
+        for (const std::string &v : partyFields(*p))
+            f.push_back(v);
+    return DayStore::fields(f);
+}
+
 void DealFile::keepDay()
 {
     logic_.dayCounters().add(dealNumbers_);
-    // One line per deal: number, seller first (1/0), index, contract, rate,
-    // quantity in hundredths, time, then the buyer and the seller (user,
-    // firm, ticket, shown firm, shown ticket).
-    logic_.dayStore().addSection(
-        "fra-deals",
-        [this](std::vector<std::string> &lines) {
-            for (const DayDeal &m : made_) {
-                const FraDeal &d = m.deal;
-                std::vector<std::string> f{
-                    std::to_string(m.number),
-                    m.sellerFirst ? "1" : "0",
-                    d.index,
-                    d.contract,
-                    std::to_string(d.rate),
-                    std::to_string(std::llround(d.quantity * kHundredthsPerYi)),
-                    d.time};
-                for (const DealParty *p : {&d.buyer, &d.seller})
-                    for (const std::string &v : partyFields(*p))
-                        f.push_back(v);
-                lines.push_back(DayStore::fields(f));
-            }
+    // Each deal an entry under its place in the day (1, 2 ...): deals are
+    // only ever added, and two of one number are seen when read.
+    DayStore &store = logic_.dayStore();
+    store.addSection(
+        kFraSection,
+        [this](std::vector<DayStore::Entry> &entries) {
+            for (size_t i = 0; i < made_.size(); ++i)
+                entries.push_back({std::to_string(i + 1), {fraDayLine(made_[i])}});
         },
         [this](const std::vector<std::string> &lines, std::function<void()> &take,
                std::string &error) {
@@ -267,17 +277,36 @@ void DealFile::keepDay()
                 m.deal.buyer = partyOf(f, 7);
                 m.deal.seller = partyOf(f, 12);
                 kept.push_back(m);
+                readNumbers_.push_back(m.number);
             }
             take = [this, kept] {
                 made_ = kept;
                 recount();
+                // The numbers go on after every deal kept, whatever the
+                // counters say.
+                for (const DayDeal &m : made_)
+                    dealNumbers_.continueAfter(m.number);
             };
             return true;
         });
-    logic_.dayStore().addSection(
-        "irs-deals", [this](std::vector<std::string> &lines) { irsDayLines(lines); },
+    store.addSection(
+        kIrsSection,
+        [this](std::vector<DayStore::Entry> &entries) {
+            for (size_t i = 0; i < irsMade_.size(); ++i)
+                entries.push_back({std::to_string(i + 1), {irsDayLine(irsMade_[i])}});
+        },
         [this](const std::vector<std::string> &lines, std::function<void()> &take,
                std::string &error) { return readIrsDay(lines, take, error); });
+    // One numbering for the FRA and IRS deals: a number kept twice would be
+    // told twice.
+    store.addCheck([this](std::string &error) {
+        std::sort(readNumbers_.begin(), readNumbers_.end());
+        const auto twice = std::adjacent_find(readNumbers_.begin(), readNumbers_.end());
+        if (twice != readNumbers_.end())
+            error = "the deal number " + zeroPadded(*twice, 6) + " is kept twice";
+        readNumbers_.clear();
+        return error.empty();
+    });
 }
 
 void DealFile::keep(const DealParty &party, const std::string &line)

@@ -92,14 +92,15 @@ class DealFile
     // his FRA quota's remaining amount lowered, and a logged-in party gets
     // 0522; the seller's first with sellerFirst (the quote's owner before
     // the taker).
-    void fraDealMade(const FraDeal &deal, bool sellerFirst, std::vector<Envelope> &out);
+    // The deal number (0: none left, nothing dealt).
+    int fraDealMade(const FraDeal &deal, bool sellerFirst, std::vector<Envelope> &out);
 
     // The 99-byte FRA deal line of one party.
     std::string fraLine(const FraDeal &deal, bool buyerSide, int number) const;
 
     // An IRS deal was made: as fraDealMade, with the quota of the tenor's
     // band (irsQuotaBand) and the IRS own-deal broadcast (0542).
-    void irsDealMade(const IrsDeal &deal, bool sellerFirst, std::vector<Envelope> &out);
+    int irsDealMade(const IrsDeal &deal, bool sellerFirst, std::vector<Envelope> &out);
     // The 107-byte IRS deal line of one party (the deal file's line and the
     // body of 0542): the tenor as years and "00", the maturity the deal date
     // plus those years, the notional in 億 (3 or 5 a unit by the quote set).
@@ -154,7 +155,9 @@ class DealFile
     };
     void keep(const DealParty &party, const std::string &line);
     void keepIrs(const DealParty &party, const std::string &line);
-    void irsDayLines(std::vector<std::string> &lines) const;
+    // A deal's line in the day store.
+    static std::string fraDayLine(const DayDeal &deal);
+    static std::string irsDayLine(const IrsDayDeal &deal);
     bool readIrsDay(const std::vector<std::string> &lines, std::function<void()> &take,
                     std::string &error);
     void lowerQuota(const std::string &user, size_t index, long long units);
@@ -189,6 +192,11 @@ class DealFile
     std::vector<Kept> irs_;
     std::map<std::string, std::string> indexNames_;
     DayCounter dealNumbers_{"FraDealNumber", 999999};
+    // The day store's sections of the deals, and the numbers its sections
+    // hold while it is read.
+    static constexpr const char *kFraSection = "fra-deals";
+    static constexpr const char *kIrsSection = "irs-deals";
+    std::vector<int> readNumbers_;
 };
 
 } // namespace korzgw

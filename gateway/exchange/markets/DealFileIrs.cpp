@@ -89,14 +89,16 @@ std::string DealFile::irsLine(const IrsDeal &d, bool buyerSide, int dealNumber) 
            fitBig5(name == indexNames_.end() ? d.index : name->second, 15);
 }
 
-void DealFile::irsDealMade(const IrsDeal &d, bool sellerFirst, std::vector<Envelope> &out)
+int DealFile::irsDealMade(const IrsDeal &d, bool sellerFirst, std::vector<Envelope> &out)
 {
     long long number = 0;
     // Every way of dealing asks hasNumberLeft() before it deals.
     if (!dealNumbers_.next(number))
-        return;
+        return 0;
     const int dealNumber = static_cast<int>(number);
     irsMade_.push_back(IrsDayDeal{d, dealNumber, sellerFirst});
+    logic_.dayStore().put(kIrsSection, std::to_string(irsMade_.size()),
+                          {irsDayLine(irsMade_.back())});
     for (int i = 0; i < 2; ++i) {
         const bool buyerSide = (i == 0) != sellerFirst;
         const DealParty &party = buyerSide ? d.buyer : d.seller;
@@ -109,7 +111,7 @@ void DealFile::irsDealMade(const IrsDeal &d, bool sellerFirst, std::vector<Envel
         logic_.push(party.user, logic_.record(f_.irsOwnDeal, "00000000", "0000").setBody(line),
                     out);
     }
-    logic_.dayStore().changed();
+    return dealNumber;
 }
 
 void DealFile::keepIrs(const DealParty &party, const std::string &line)
@@ -122,26 +124,23 @@ void DealFile::keepIrs(const DealParty &party, const std::string &line)
 // for an inquiry's deal), rate, units, date, time, an inquiry's amount in
 // hundredths of 億, then the buyer and the seller (user, firm, ticket,
 // shown firm, shown ticket).
-void DealFile::irsDayLines(std::vector<std::string> &lines) const
+std::string DealFile::irsDayLine(const IrsDayDeal &m)
 {
-    for (const IrsDayDeal &m : irsMade_) {
-        const IrsDeal &d = m.deal;
-        std::vector<std::string> f{
-            std::to_string(m.number),
-            m.sellerFirst ? "1" : "0",
-            d.index,
-            d.tenor,
-            d.set,
-            std::to_string(d.rate),
-            std::to_string(d.units),
-            d.date,
-            d.time,
-            std::to_string(std::llround(d.amount * DealFile::kHundredthsPerYi))};
-        for (const DealParty *p : {&d.buyer, &d.seller})
-            for (const std::string &v : irsdeals::irsPartyFields(*p))
-                f.push_back(v);
-        lines.push_back(DayStore::fields(f));
-    }
+    const IrsDeal &d = m.deal;
+    std::vector<std::string> f{std::to_string(m.number),
+                               m.sellerFirst ? "1" : "0",
+                               d.index,
+                               d.tenor,
+                               d.set,
+                               std::to_string(d.rate),
+                               std::to_string(d.units),
+                               d.date,
+                               d.time,
+                               std::to_string(std::llround(d.amount * DealFile::kHundredthsPerYi))};
+    for (const DealParty *p : {&d.buyer, &d.seller})
+        for (const std::string &v : irsdeals::irsPartyFields(*p))
+            f.push_back(v);
+    return DayStore::fields(f);
 }
 
 bool DealFile::readIrsDay(const std::vector<std::string> &lines, std::function<void()> &take,
@@ -173,10 +172,13 @@ bool DealFile::readIrsDay(const std::vector<std::string> &lines, std::function<v
         m.deal.buyer = irsdeals::irsPartyOf(f, 10);
         m.deal.seller = irsdeals::irsPartyOf(f, 15);
         kept.push_back(m);
+        readNumbers_.push_back(m.number);
     }
     take = [this, kept] {
         irsMade_ = kept;
         recount();
+        for (const IrsDayDeal &m : irsMade_)
+            dealNumbers_.continueAfter(m.number);
     };
     return true;
 }

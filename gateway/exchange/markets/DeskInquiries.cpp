@@ -3,9 +3,9 @@
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/DeskMarket.h"
 #include "stores/GatewayText.h"
+#include "stores/NumberText.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,12 +50,8 @@ bool isTicket(const std::string &s, char letter)
 // The amount field "05.0": a number above 0 and below 100.
 bool validAmount(const std::string &text)
 {
-    if (text.size() != 4)
-        return false;
-    char *end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && v > 0 && v < 100 &&
-           text.find_first_not_of("0123456789.") == std::string::npos;
+    long long tenths = 0;
+    return text.size() == 4 && readNumber(text, 1, 1, 999, tenths);
 }
 
 // The quantity field of a deal notice (1220) holds whole 億 in three digits:
@@ -64,8 +60,8 @@ bool validAmount(const std::string &text)
 // and the quota keep the exact amount).
 std::string wholeYi(const std::string &amount)
 {
-    const long long hundredths = std::llround(std::strtod(amount.c_str(), nullptr) * 100);
-    return digits(hundredths < 0 ? 0 : hundredths / 100 % 1000, 3);
+    long long tenths = 0;
+    return digits(readNumber(amount, 1, 0, 9999, tenths) ? tenths / 10 % 1000 : 0, 3);
 }
 
 } // namespace
@@ -217,13 +213,14 @@ void DeskInquiries::install()
 std::string DeskInquiries::marketRefusal(const std::string &index,
                                          const std::string &instrument) const
 {
-    return logic_.data().marketRefusal(
-        desk_.market, MarketTerms{index, desk_.instrumentListed ? instrument : std::string()});
+    return logic_.data().marketRefusal(desk_.market, MarketTerms{index, instrument});
 }
 
 std::string DeskInquiries::rateRefusal(long long rate) const
 {
-    return logic_.data().marketRefusal(desk_.market, MarketTerms{"", "", rate});
+    // Every rate here is named: below 0 is out of range, not "no rate".
+    return rate < 0 ? kRateOutOfRange
+                    : logic_.data().marketRefusal(desk_.market, MarketTerms{"", "", rate});
 }
 
 int64_t DeskInquiries::nowSeconds() const
@@ -282,7 +279,7 @@ void DeskInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
         return;
     }
     const std::string firm = market_.firmOf(req.user);
-    std::vector<std::string> firms;
+    std::vector<std::string> named;
     for (int i = 0; i < n; ++i) {
         const std::string code =
             fieldAt(r.substr(fixed + f_.counterpartyWidth * size_t(i)), f_.counterparty);
@@ -291,12 +288,11 @@ void DeskInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
             answer(kBadTarget);
             return;
         }
-        // A group may hold the inquirer's own firm (nobody asks himself) and
-        // firms outside the desk's market: they are left out.
-        const bool inMarket = market_.firmInMarket(code);
-        if (code != firm && inMarket && std::find(firms.begin(), firms.end(), code) == firms.end())
-            firms.push_back(code);
+        named.push_back(code);
     }
+    // A group may hold the inquirer's own firm (nobody asks himself) and
+    // firms outside the desk's market: they are left out.
+    const std::vector<std::string> firms = market_.dealingFirms(firm, named);
     if (firms.empty()) {
         answer(kBadTarget);
         return;
@@ -648,6 +644,11 @@ bool DeskInquiries::houseInquiry(const std::string &firm, const std::string &to,
         error = "the inquirer and the counterparty are two known firms";
         return false;
     }
+    for (const std::string &party : {firm, to})
+        if (!market_.firmInMarket(party)) {
+            error = party + " is no firm of the " + std::string(desk_.quotes.name) + " market";
+            return false;
+        }
     if (index.size() != 2 || !allDigits(index) || !desk_.instrumentValid(contract) ||
         !validAmount(amount)) {
         error = "expected INDEX (2 digits), " + std::string(desk_.instrumentWord) +

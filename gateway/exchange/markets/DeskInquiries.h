@@ -257,7 +257,7 @@ class DeskInquiries
     bool nextSerial(std::string &serial);
     // The open inquiries in the day store (DeskInquiryDay.cpp).
     void keepDay();
-    void touched() { logic_.dayStore().changed(); }
+    void touched() { logic_.dayStore().changed(desk_.daySection); }
     void log(const std::string &line) const
     {
         if (log_)

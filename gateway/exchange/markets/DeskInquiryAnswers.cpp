@@ -180,25 +180,26 @@ void DeskInquiryAnswers::listRequest(const Request &req, std::vector<Envelope> &
         logic_.send(out, req.terminal, list(req, kAnswerNoRight, 0));
         return;
     }
-    const std::vector<std::string> serials = inquiries_.openFor(req.user);
     std::vector<std::string> entries;
-    size_t n = 0;
-    for (size_t i = 0; i < serials.size(); ++i) {
-        const std::string entry = inquiries_.inquiryEntry(serials[i]);
-        if (entry.size() != f_.entryWidth)
-            continue;
-        if (int(n) == kMaxListEntries) {
-            log(inquiries_.desk().code("115") + " to " + req.user + ": only the oldest " +
-                std::to_string(kMaxListEntries) + " of " + std::to_string(serials.size()) +
-                " open inquiries");
-            break;
-        }
-        entries.push_back(entry);
-        ++n;
+    for (const std::string &serial : inquiries_.openFor(req.user)) {
+        const std::string entry = inquiries_.inquiryEntry(serial);
+        if (entry.size() == f_.entryWidth)
+            entries.push_back(entry);
     }
-    RecordBuilder answer = list(req, "0000", n);
-    for (const std::string &entry : entries)
-        answer.add(RecordBuilder::item(f_.entryWidth).setBody(entry));
+    // Oldest first, as many as the client can read in one list.
+    size_t n = 0;
+    const RecordBuilder answer = logic_.readableList(
+        entries.size(),
+        [&](size_t count) {
+            RecordBuilder b = list(req, "0000", count);
+            for (size_t i = 0; i < count; ++i)
+                b.add(RecordBuilder::item(f_.entryWidth).setBody(entries[i]));
+            return b;
+        },
+        n);
+    if (n < entries.size())
+        log(inquiries_.desk().code("115") + " to " + req.user + ": only the oldest " +
+            std::to_string(n) + " of " + std::to_string(entries.size()) + " open inquiries fit");
     logic_.send(out, req.terminal, answer);
 }
 

@@ -1,6 +1,7 @@
 // The answering side of korzgw's inquiries of a desk (FRA's records named
 // here; IRS's are the same with 21xx): the requests of a dealer's
-// inquiry answer window. The open inquiries sent to his firm (1114 -> 1115),
+// inquiry answer window. The open inquiries sent to his firm (1114 -> 1115,
+// the oldest that fit one list the client can read),
 // a quote on an inquiry (1105 -> 1106), a new rate for it (1118 -> 1106), its
 // withdrawal (1108 -> 1113) and a decline or refusal (1103, no reply). Each
 // goes through DeskInquiries, which tells the inquirer (1107, 1109, 1104),
@@ -38,9 +39,6 @@ class DeskInquiryAnswers
 
     // Where korzgw writes what it refuses (the log; tests keep the lines).
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
-
-    // Entries of one 1115: the client reads no longer record.
-    static const int kMaxListEntries = 36;
 
   private:
     // Where the fields of the answer window's records lie, resolved by name

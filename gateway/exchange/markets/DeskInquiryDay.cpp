@@ -53,8 +53,15 @@ void DeskInquiries::keepDay()
     answered_.keepIn(logic_.dayStore(), desk_.resendSection);
     logic_.dayStore().addSection(
         desk_.daySection,
-        [this](std::vector<std::string> &lines) {
+        [this](std::vector<DayStore::Entry> &entries) {
+            // Each inquiry an entry with its counterparties and quotes, under
+            // its first serial (serials are never given twice in a day).
             for (const DeskInquiry &inq : inquiries_) {
+                entries.push_back({inq.counterparties.empty()
+                                       ? DayStore::fields({inq.user, inq.inquiryNo, inq.time})
+                                       : inq.counterparties.front().serial,
+                                   {}});
+                std::vector<std::string> &lines = entries.back().lines;
                 lines.push_back(DayStore::fields({"inquiry", inq.user, inq.firm, inq.trader,
                                                   inq.formID, inq.inquiryNo, inq.contract,
                                                   inq.amount, inq.index, inq.time}));

@@ -43,8 +43,8 @@ bool FraMarket::lastRate(const Key &key, long long &rate) const
            board_.previousClose(key.index, key.instrument, rate);
 }
 
-void FraMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
-                         const std::string &time, std::vector<Envelope> &out)
+int FraMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
+                        const std::string &time, std::vector<Envelope> &out)
 {
     // The deal in each party's deals of the day.
     FraDeal d;
@@ -60,7 +60,7 @@ void FraMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const
     const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
     d.buyer = key.side == 'B' ? owner : takerParty;
     d.seller = key.side == 'B' ? takerParty : owner;
-    deals_->fraDealMade(d, key.side != 'B', out);
+    return deals_->fraDealMade(d, key.side != 'B', out);
 }
 
 void FraMarket::dealShown(const Key &key, std::vector<Envelope> &out)

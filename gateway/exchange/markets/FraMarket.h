@@ -53,8 +53,8 @@ class FraMarket : public QuoteMarket
   protected:
     // A deal on the books: each party's deal of the day (0522), then, after
     // the side's 0513, the contract's market (0516).
-    void dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
-                  const std::string &time, std::vector<Envelope> &out) override;
+    int dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
+                 const std::string &time, std::vector<Envelope> &out) override;
     void dealShown(const Key &key, std::vector<Envelope> &out) override;
     bool mayDeal() const override { return deals_->hasNumberLeft(); }
     // The contract's last deal of the day, else the day before's close.

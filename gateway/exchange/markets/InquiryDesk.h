@@ -27,10 +27,9 @@ struct InquiryDesk {
     const char *firstHalfField, *secondHalfField;
     // Whether the four characters name an instrument one may ask about.
     bool (*instrumentValid)(const std::string &);
-    // The market whose rate indexes an inquiry may name; with
-    // instrumentListed its keys are the instruments too.
+    // The market whose rate indexes and instruments an inquiry may name
+    // (others are refused 0082).
     const char *market;
-    bool instrumentListed;
     // The user's running numbers of the day (ExchangeLogic::noteNumber).
     const char *inquiryNumber, *quoteNumber, *tradeNumber;
     // korzgw's own running numbers: the serials, its inquirer's inquiry
@@ -47,7 +46,8 @@ struct InquiryDesk {
 
 // An FRA contract "0104": start month from 1, end month after it.
 bool fraInquiryContract(const std::string &contract);
-// An IRS tenor "0206": years and months 00-99 each, not both 0.
+// An IRS tenor "0206": years and months of two digits each, not both 0 (the
+// months of a year are the market's rule).
 bool irsInquiryTenor(const std::string &tenor);
 
 extern const InquiryDesk kFraInquiryDesk;

@@ -3,9 +3,10 @@
 #include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/QuoteMarket.h"
 
+#include "stores/GatewayText.h"
+#include "stores/NumberText.h"
+
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 
 namespace korzgw
 {
@@ -17,26 +18,20 @@ namespace
 const char *const kInquiryWords[] = {"inquiries", "answer", "withdraw", "decline",
                                      "refuse",    "auto",   "ask",      "take"};
 
+// A typed rate ("1.65") in ten-thousandths; the market judges its range.
 bool typedInquiryRate(const std::string &text, long long &rate)
 {
-    char *end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || !end || *end != '\0' || value <= 0 || value >= 1000)
-        return false;
-    rate = static_cast<long long>(value * 10000 + 0.5);
-    return true;
+    return readNumber(text, 4, 0, 9999999, rate);
 }
 
 // A typed amount as the records write it ("5" -> "05.0"); empty when it is
-// not above 0 and below 100.
+// not above 0 and below 100 in tenths.
 std::string typedInquiryAmount(const std::string &text)
 {
-    char *end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    char out[16] = "";
-    if (!text.empty() && end && *end == '\0' && v > 0 && v < 100)
-        std::snprintf(out, sizeof out, "%04.1f", v);
-    return out;
+    long long tenths = 0;
+    if (!readNumber(text, 1, 1, 999, tenths))
+        return std::string();
+    return zeroPadded(tenths / 10, 2) + "." + std::to_string(tenths % 10);
 }
 
 } // namespace
@@ -96,14 +91,18 @@ std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream
             inquiries_->setScripted(std::string(), -1, 0, 0);
             return "OK off";
         }
-        long long bid = 16500, ask = 17000;
+        long long bid = 16500, ask = 17000, seconds = 0;
         const bool rates = !c.empty() || !d.empty();
-        if (a.size() != 4 || b.empty() || b.size() > 4 ||
-            b.find_first_not_of("0123456789") != std::string::npos || !extra.empty() ||
+        if (a.size() != 4 || !readNumber(b, 0, 0, 9999, seconds) || !extra.empty() ||
             (rates && (!typedInquiryRate(c, bid) || !typedInquiryRate(d, ask))))
             return "ERR usage: " + prefix_ + "auto FIRM SECONDS [BID ASK] | " + prefix_ +
                    "auto off";
-        inquiries_->setScripted(a, std::atoi(b.c_str()), bid, ask);
+        const std::string desk = inquiries_->desk().quotes.name;
+        if (!inquiries_->rateRefusal(bid).empty() || !inquiries_->rateRefusal(ask).empty())
+            return "ERR the rates are outside the " + desk + " range";
+        if (!inquiries_->market().firmInMarket(a))
+            return "ERR " + a + " is no firm of the " + desk + " market";
+        inquiries_->setScripted(a, int(seconds), bid, ask);
         return "OK " + a + " answers after " + b + " s";
     }
     // The rest act as the counterparty firm the serial was sent to.

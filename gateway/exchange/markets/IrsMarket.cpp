@@ -16,8 +16,8 @@ IrsMarket::IrsMarket(ExchangeLogic &logic, DealFile &deals)
 {
 }
 
-void IrsMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
-                         const std::string &time, std::vector<Envelope> &out)
+int IrsMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
+                        const std::string &time, std::vector<Envelope> &out)
 {
     IrsDeal d;
     d.index = key.index;
@@ -34,7 +34,7 @@ void IrsMarket::dealMade(const Key &key, const BookQuote &q, int quantity, const
     const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
     d.buyer = key.side == 'B' ? owner : takerParty;
     d.seller = key.side == 'B' ? takerParty : owner;
-    deals_.irsDealMade(d, key.side != 'B', out);
+    return deals_.irsDealMade(d, key.side != 'B', out);
 }
 
 } // namespace korzgw

@@ -22,8 +22,8 @@ class IrsMarket : public QuoteMarket
 
   protected:
     // A deal on the books: each party's IRS deal of the day (0542).
-    void dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
-                  const std::string &time, std::vector<Envelope> &out) override;
+    int dealMade(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
+                 const std::string &time, std::vector<Envelope> &out) override;
     bool mayDeal() const override { return deals_.hasNumberLeft(); }
 
   private:

@@ -1,10 +1,9 @@
 #include "exchange/markets/IrsPublicBook.h"
 
 #include "stores/GatewayText.h"
+#include "stores/NumberText.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace korzgw
 {
@@ -40,21 +39,10 @@ IrsPublicBook::IrsPublicBook(ExchangeLogic &logic, const QuoteDesk &desk)
 
 bool IrsPublicBook::priceText(const std::string &typed, std::string &text) const
 {
-    // Digits with at most one point: strtod alone would take "inf" or hex.
-    const size_t point = typed.find('.');
-    if (point != std::string::npos && typed.find('.', point + 1) != std::string::npos)
+    long long price = 0;
+    if (!readNumber(typed, 4, 0, 9999999, price))
         return false;
-    std::string digits = typed;
-    if (point != std::string::npos)
-        digits.erase(point, 1);
-    if (digits.empty() || !allDigits(digits))
-        return false;
-    const double value = std::strtod(typed.c_str(), nullptr);
-    if (value >= 1000)
-        return false;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%08.4f", value);
-    text = buf;
+    text = quoteRateText(price);
     return text.size() == f_.priceWidth;
 }
 
@@ -179,13 +167,63 @@ bool IrsPublicBook::set(const std::string &index, const std::string &tenor, cons
     if (!record.build(built, error))
         return false;
     const QuoteBookKey key{index, tenor + set, side[0]};
-    if (texts.empty())
+    const DayStore::Entry entry = dayEntry(key, texts);
+    if (texts.empty()) {
         books_.erase(key);
-    else
+        logic_.dayStore().erase(kPublicVerb, entry.key);
+    } else {
         books_[key] = texts;
+        logic_.dayStore().put(kPublicVerb, entry.key, entry.lines);
+    }
     for (const auto &login : logic_.loggedIn())
         logic_.send(out, login.second, record);
     return true;
+}
+
+DayStore::Entry IrsPublicBook::dayEntry(const QuoteBookKey &key,
+                                        const std::vector<std::string> &prices) const
+{
+    std::vector<std::string> f{key.index, key.instrument.substr(0, f_.tenor.width),
+                               key.instrument.substr(f_.tenor.width), std::string(1, key.side)};
+    const std::string name = DayStore::fields(f);
+    f.insert(f.end(), prices.begin(), prices.end());
+    return DayStore::Entry{name, {DayStore::fields(f)}};
+}
+
+void IrsPublicBook::keepDay()
+{
+    logic_.dayStore().addSection(
+        kPublicVerb,
+        [this](std::vector<DayStore::Entry> &entries) {
+            for (const auto &b : books_)
+                entries.push_back(dayEntry(b.first, b.second));
+        },
+        [this](const std::vector<std::string> &lines, std::function<void()> &take,
+               std::string &error) {
+            const std::vector<std::string> &sets = desk_.keyParts.at(1).values;
+            std::map<QuoteBookKey, std::vector<std::string>> kept;
+            std::vector<std::string> f;
+            for (const std::string &line : lines) {
+                bool ok = DayStore::splitAll(line, f) && f.size() >= 5 &&
+                          f.size() <= 4 + kMostPublicPrices && f[0].size() == f_.index.width &&
+                          f[1].size() == f_.tenor.width && allDigits(f[1]) &&
+                          std::find(sets.begin(), sets.end(), f[2]) != sets.end() &&
+                          (f[3] == "B" || f[3] == "S");
+                const QuoteBookKey key{f.size() > 3 ? f[0] : "", f.size() > 3 ? f[1] + f[2] : "",
+                                       f.size() > 3 && !f[3].empty() ? f[3][0] : ' '};
+                for (size_t i = 4; ok && i < f.size(); ++i) {
+                    std::string text;
+                    ok = f[i].size() == f_.priceWidth && priceText(trimBlanks(f[i]), text);
+                }
+                if (!ok || kept.count(key)) {
+                    error = "not a side of the IRS public book: [" + line + "]";
+                    return false;
+                }
+                kept[key].assign(f.begin() + 4, f.end());
+            }
+            take = [this, kept] { books_ = kept; };
+            return true;
+        });
 }
 
 std::vector<std::string> IrsPublicBook::verbs() const

@@ -32,6 +32,9 @@ class IrsPublicBook : public ControlVerbs
     // buy price 8, sell price 8 per line, one line per level); false with a
     // reason for a line it cannot read.
     bool load(const std::string &publicFile, std::string &error);
+    // The book is kept in the day store (section "irs-public") from now on,
+    // so that a restart on the same day has the prices the command set.
+    void keepDay();
     // The public quote file of the book as it is now.
     std::string quoteFile() const;
     // The side's prices replaced (each a number below 1000) and 0543 to
@@ -61,6 +64,9 @@ class IrsPublicBook : public ControlVerbs
     // A price as the book keeps it ("001.5000"); false for a text that is no
     // number below 1000.
     bool priceText(const std::string &typed, std::string &text) const;
+    // A side's entry in the day store: rate index, the desk's key parts,
+    // side, then the prices.
+    DayStore::Entry dayEntry(const QuoteBookKey &key, const std::vector<std::string> &prices) const;
 
     ExchangeLogic &logic_;
     const QuoteDesk &desk_;

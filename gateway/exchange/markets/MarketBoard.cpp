@@ -208,20 +208,27 @@ std::map<std::string, MarketBoard::Today> MarketBoard::today() const
 void MarketBoard::dealMade(const BoardDeal &deal, std::vector<Envelope> &out)
 {
     own_.push_back(deal);
-    logic_.dayStore().changed();
+    if (!ownSection_.empty())
+        logic_.dayStore().put(ownSection_, std::to_string(own_.size()), {dayLine(deal)});
     dealt(deal.index, deal.instrument, out);
+}
+
+// One line per deal: index, instrument, time, rate, quantity in hundredths;
+// each an entry under its place in the day.
+std::string MarketBoard::dayLine(const BoardDeal &d)
+{
+    return DayStore::fields({d.index, d.instrument, d.time, std::to_string(d.rate),
+                             std::to_string(std::llround(d.quantity * kHundredthsPerYi))});
 }
 
 void MarketBoard::keepOwnDeals(const std::string &section)
 {
-    // One line per deal: index, instrument, time, rate, quantity in hundredths.
+    ownSection_ = section;
     logic_.dayStore().addSection(
         section,
-        [this](std::vector<std::string> &lines) {
-            for (const BoardDeal &d : own_)
-                lines.push_back(DayStore::fields(
-                    {d.index, d.instrument, d.time, std::to_string(d.rate),
-                     std::to_string(std::llround(d.quantity * kHundredthsPerYi))}));
+        [this](std::vector<DayStore::Entry> &entries) {
+            for (size_t i = 0; i < own_.size(); ++i)
+                entries.push_back({std::to_string(i + 1), {dayLine(own_[i])}});
         },
         [this](const std::vector<std::string> &lines, std::function<void()> &take,
                std::string &error) {

@@ -108,6 +108,8 @@ class MarketBoard
     };
     // The day's figures by index + contract, from the day's deals.
     std::map<std::string, Today> today() const;
+    // An own deal's line in the day store.
+    static std::string dayLine(const BoardDeal &deal);
     void addDay(std::map<std::string, Today> &days, const BoardDeal &d) const;
     // The volume of a deal in hundredths of 億元.
     long long volumeOf(const BoardDeal &d) const;
@@ -136,6 +138,8 @@ class MarketBoard
     const DealFile *deals_ = nullptr;
     // The deals the board keeps itself, oldest first.
     std::vector<BoardDeal> own_;
+    // The day store's section of own_ (empty: not kept).
+    std::string ownSection_;
     // By index (2) + instrument (4), in that order.
     std::map<std::string, Previous> previous_;
     // The contract each user asked the detail of last.

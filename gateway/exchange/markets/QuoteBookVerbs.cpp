@@ -1,10 +1,11 @@
 #include "exchange/markets/QuoteBookVerbs.h"
 
 #include "exchange/markets/QuoteMarket.h"
+#include "stores/GatewayText.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include "stores/NumberText.h"
+
+#include <climits>
 
 namespace korzgw
 {
@@ -14,16 +15,15 @@ namespace
 
 const char *const kVerbs[] = {"quote", "trade", "book", "flood", "clear"};
 
-bool isNumber(const std::string &text)
+// A typed quantity; false when it is no whole number. One above 999 stays
+// too large for every quote and trade.
+bool typedQuantity(const std::string &text, int &quantity)
 {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// A typed quantity; one too long for three digits stays too large.
-int quantity(const std::string &digits)
-{
-    const size_t first = std::min(digits.find_first_not_of('0'), digits.size());
-    return digits.size() - first > 3 ? 1000 : std::atoi(digits.c_str() + first);
+    long long n = 0;
+    if (!readNumber(text, 0, 0, LLONG_MAX, n))
+        return false;
+    quantity = n > 1000 ? 1000 : int(n);
+    return true;
 }
 
 } // namespace
@@ -72,12 +72,15 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
         std::string ticket, qty, taker, extra;
         in >> ticket >> qty >> taker >> extra;
         std::string tradeTicket;
-        if (ticket.empty() || !isNumber(qty) || !extra.empty())
+        int quantity = 0;
+        if (ticket.empty() || !typedQuantity(qty, quantity) || !extra.empty())
             return usage(command);
-        if (!market_->trade(ticket, quantity(qty), taker, out, tradeTicket, error))
+        if (!market_->trade(ticket, quantity, taker, out, tradeTicket, error))
             return "ERR " + error;
         deliver(out);
-        return "OK " + tradeTicket;
+        // The deal number is told as the parties' deal lines tell it.
+        const int deal = market_->lastDealNumber();
+        return "OK " + tradeTicket + (deal > 0 ? " " + zeroPadded(deal, 6) : std::string());
     }
     if (command == "book") {
         std::string index, word, named;
@@ -109,16 +112,15 @@ std::string QuoteBookVerbs::quote(std::istringstream &in, const Deliver &deliver
     }
     in >> side >> qty >> rate >> named >> extra;
     // The rate as 1.65 or 001.6500.
-    char *end = nullptr;
-    const double value = std::strtod(rate.c_str(), &end);
-    char text[32] = "";
-    if (!rate.empty() && end && *end == '\0' && value >= 0 && value < 1000)
-        std::snprintf(text, sizeof text, "%08.4f", value);
+    long long value = 0;
+    const std::string text = readNumber(rate, 4, 0, 9999999, value) ? quoteRateText(value) : "";
     std::vector<Envelope> out;
     std::string ticket, error;
-    if (side.size() != 1 || !extra.empty() || (!named.empty() && named != "N") || !isNumber(qty) ||
-        !market_->postQuote(firm, index, instrument, side[0], quantity(qty), text, named.empty(),
-                            out, ticket, error))
+    int quantity = 0;
+    if (side.size() != 1 || !extra.empty() || (!named.empty() && named != "N") ||
+        !typedQuantity(qty, quantity) ||
+        !market_->postQuote(firm, index, instrument, side[0], quantity, text, named.empty(), out,
+                            ticket, error))
         return error.empty() ? usage("quote") : "ERR " + error;
     deliver(out);
     return "OK " + ticket;
@@ -131,14 +133,13 @@ std::string QuoteBookVerbs::flood(std::istringstream &in, const Deliver &deliver
     // batches.
     std::string countText, firm, index, extra;
     in >> countText >> firm >> index >> extra;
-    int count = 0;
-    if (!countText.empty() && countText.size() <= 5 && isNumber(countText))
-        count = std::stoi(countText);
-    if (count < 1 || count > 10000 || firm.empty() || index.size() != 2 || !extra.empty())
+    long long count = 0;
+    if (!readNumber(countText, 0, 1, 10000, count) || firm.empty() || index.size() != 2 ||
+        !extra.empty())
         return usage("flood");
     std::vector<Envelope> out;
     std::string error;
-    if (!market_->flood(firm, index, count, out, error)) {
+    if (!market_->flood(firm, index, int(count), out, error)) {
         // The changes made before it stopped go out all the same.
         deliver(out);
         return "ERR " + error;

@@ -1,20 +1,15 @@
 #include "exchange/markets/QuoteDesk.h"
 
-#include "stores/GatewayText.h"
+#include "stores/NumberText.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace korzgw
 {
 
 bool parseQuoteRate(const std::string &text, long long &rate)
 {
-    if (text.size() != 8 || text[3] != '.' || !allDigits(text.substr(0, 3)) ||
-        !allDigits(text.substr(4, 4)))
-        return false;
-    rate = std::atoll(text.substr(0, 3).c_str()) * 10000 + std::atoll(text.substr(4, 4).c_str());
-    return true;
+    return text.size() == 8 && text[3] == '.' && readNumber(text, 4, 0, 9999999, rate);
 }
 
 std::string quoteRateText(long long rate)

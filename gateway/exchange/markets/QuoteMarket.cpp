@@ -175,6 +175,7 @@ void QuoteMarket::install()
         logic_.dayCounters().add(*c);
     installTrading();
     answered_.keepIn(logic_.dayStore(), std::string(desk_.verbPrefix) + "book-resends");
+    keepBooks();
 }
 
 RecordBuilder QuoteMarket::reply(const Request &req, const std::string &error,
@@ -204,6 +205,17 @@ bool QuoteMarket::firmInMarket(const std::string &firm) const
 {
     const GatewayFirm *f = logic_.data().findFirm(firm);
     return f && (std::strtoull(f->brokerType.c_str(), nullptr, 10) & desk_.firmMarket);
+}
+
+std::vector<std::string> QuoteMarket::dealingFirms(const std::string &firm,
+                                                   const std::vector<std::string> &codes) const
+{
+    std::vector<std::string> firms;
+    for (const std::string &code : codes)
+        if (code != firm && firmInMarket(code) &&
+            std::find(firms.begin(), firms.end(), code) == firms.end())
+            firms.push_back(code);
+    return firms;
 }
 
 bool QuoteMarket::lastRate(const Key &key, long long &rate) const
@@ -251,12 +263,20 @@ void QuoteMarket::insert(const Key &key, BookQuote q)
     auto pos = std::find_if(book.begin(), book.end(),
                             [&](const BookQuote &o) { return better(key.side, q, o); });
     book.insert(pos, q);
+    keepQuote(key, q);
 }
 
 void QuoteMarket::removed(const std::string &bookTicket, const Key &key, bool usedUp)
 {
     ticketKeys_[bookTicket] = key;
     gone_[bookTicket] = usedUp;
+    logic_.dayStore().erase(booksSection(), bookTicket);
+}
+
+void QuoteMarket::keepQuote(const Key &key, const BookQuote &q)
+{
+    DayStore::Entry e = quoteEntry(key, q);
+    logic_.dayStore().put(booksSection(), e.key, std::move(e.lines));
 }
 
 bool QuoteMarket::find(const std::string &user, const std::string &ticket, Key &key,
@@ -346,8 +366,12 @@ void QuoteMarket::newQuote(const Request &req, std::vector<Envelope> &out)
     for (int i = 0; i < n; ++i)
         terms.firms.push_back(
             fieldAt(r.substr(fixed + f_.counterpartyWidth * size_t(i)), f_.counterparty));
-    const std::string refused =
+    std::string refused =
         valuesAllowed(instrument) ? logic_.data().marketRefusal(desk_.name, terms) : kNotInMarket;
+    // A list that names only his own firm or firms outside the market shows
+    // the quote to nobody: as good as naming no firm at all.
+    if (refused.empty() && n > 0 && dealingFirms(firmOf(req.user), terms.firms).empty())
+        refused = kNoSuchFirm;
     if (!refused.empty()) {
         logic_.send(out, req.terminal, reply(req, refused, seq, 0));
         return;
@@ -428,9 +452,10 @@ void QuoteMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
         q.quantity = quantity;
         q.anonymous = fieldAt(r, f_.modifyAnonymous) != "N";
         q.formID = req.formID();
-        if (keepsPlace)
+        if (keepsPlace) {
             book.insert(book.begin() + long(where), q);
-        else {
+            keepQuote(key, q);
+        } else {
             q.rate = rate;
             insert(key, q);
         }
@@ -603,7 +628,7 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
         logic_.push(q.user, notice(q.formID, q.ticket, taker.firm), out);
     if (!taker.user.empty())
         logic_.push(taker.user, notice(taker.formID, q.bookTicket, shownFirm), out);
-    dealMade(key, q, quantity, taker, time, out);
+    lastDeal_ = dealMade(key, q, quantity, taker, time, out);
     const long long rate = q.rate;
     lastDealt_[std::make_pair(key.index, key.instrument)] = q.rate;
     q.quantity -= quantity;
@@ -611,6 +636,8 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
     if (q.quantity == 0) {
         removed(bookTicket, key, true);
         book.erase(book.begin() + long(at));
+    } else {
+        keepQuote(key, q);
     }
     broadcast(key, out);
     dealShown(key, out);

@@ -111,12 +111,14 @@ class QuoteMarket
     // Told of every deal on the books after the side's broadcast went out:
     // rate index, instrument, time (hhmmss), rate and quantity (the market
     // board of a desk that has no deal hooks of its own).
-    using DealListener =
-        std::function<void(const std::string &index, const std::string &instrument,
-                           const std::string &time, long long rate, int quantity,
-                           std::vector<Envelope> &out)>;
+    using DealListener = std::function<void(const std::string &index, const std::string &instrument,
+                                            const std::string &time, long long rate, int quantity,
+                                            std::vector<Envelope> &out)>;
     void setDealListener(DealListener listener) { dealListener_ = std::move(listener); }
 
+    // The deal number of the last deal on the books (0: none yet, or the
+    // desk numbers none).
+    int lastDealNumber() const { return lastDeal_; }
     // A trade ticket of korzgw's own ("T" and four digits) for a trade that
     // korzgw makes as another dealer; false when the day's are used up.
     bool drawTradeTicket(std::string &ticket);
@@ -133,6 +135,11 @@ class QuoteMarket
     bool mayTrade(const std::string &user) const;
     bool firmInMarket(const std::string &firm) const;
     std::string firmOf(const std::string &user) const;
+    // The firms of a counterparty list that a dealer of `firm` can deal with
+    // on the desk: those in its market other than his own, each once (a
+    // quote or inquiry that names none of them is refused).
+    std::vector<std::string> dealingFirms(const std::string &firm,
+                                          const std::vector<std::string> &codes) const;
 
   protected:
     using Key = QuoteBookKey;
@@ -190,10 +197,12 @@ class QuoteMarket
     void deal(const Key &key, size_t at, int quantity, const Taker &taker,
               std::vector<Envelope> &out);
     // What a desk does with a deal besides its notices: before the book
-    // changes, and after the side's broadcast went out.
-    virtual void dealMade(const Key &, const BookQuote &, int /*quantity*/, const Taker &,
-                          const std::string & /*time*/, std::vector<Envelope> &)
+    // changes (the deal's number, 0 for none), and after the side's
+    // broadcast went out.
+    virtual int dealMade(const Key &, const BookQuote &, int /*quantity*/, const Taker &,
+                         const std::string & /*time*/, std::vector<Envelope> &)
     {
+        return 0;
     }
     virtual void dealShown(const Key &, std::vector<Envelope> &) {}
     // Whether a deal can still get its deal number today.
@@ -202,8 +211,16 @@ class QuoteMarket
     // empty; false: none. By default the books' own last deal of the day.
     virtual bool lastRate(const Key &key, long long &rate) const;
 
+    // Why a taker of the firm may not deal on the quote, whether his trade
+    // comes as a record or a control command: "0003" the quote is not shown
+    // to his firm, "0049" it is his own firm's; empty: he may.
+    static std::string takerRefusal(const BookQuote &q, const std::string &firm);
+    // The quote left the book (its entry leaves the day store).
     void removed(const std::string &bookTicket, const Key &key, bool usedUp);
+    // The quote joins the book at its place (and the day store).
     void insert(const Key &key, BookQuote q);
+    // The quote as it stands now is kept in the day store.
+    void keepQuote(const Key &key, const BookQuote &q);
     // Finds a quote of the user by his quote number.
     bool find(const std::string &user, const std::string &ticket, Key &key, size_t &at) const;
     void broadcast(const Key &key, std::vector<Envelope> &out) const;
@@ -222,6 +239,12 @@ class QuoteMarket
 
   private:
     void installTrading();
+    // The books in the day store, section "<prefix>books" (QuoteMarketDay.cpp):
+    // one entry per quote under its book ticket.
+    void keepBooks();
+    std::string booksSection() const { return std::string(desk_.verbPrefix) + "books"; }
+    DayStore::Entry quoteEntry(const Key &key, const BookQuote &q) const;
+    bool readQuote(const std::string &line, Key &key, BookQuote &q) const;
     // The deal notice of a refusal to the taker's window.
     RecordBuilder tradeRefusal(const Request &req, const std::string &code,
                                const std::string &dealer, int quantity) const;
@@ -252,6 +275,7 @@ class QuoteMarket
     size_t listedPart(size_t &at) const;
 
     long long order_ = 0;
+    int lastDeal_ = 0;
     // The books' last deal rate of the day, by rate index and instrument.
     std::map<std::pair<std::string, std::string>, long long> lastDealt_;
     DayCounter bookTickets_;

@@ -28,6 +28,10 @@ bool QuoteMarket::postQuote(const std::string &firm, const std::string &index,
                 "B|S QTY RATE [N] (rate as 001.6500)";
         return false;
     }
+    if (!firmInMarket(firm)) {
+        error = firm + " does not trade " + desk_.name;
+        return false;
+    }
     size_t listedAt = 0;
     const size_t listed = listedPart(listedAt);
     const std::string refused =
@@ -93,10 +97,23 @@ bool QuoteMarket::trade(const std::string &bookTicket, int quantity, const std::
                 return false;
             } else {
                 for (const GatewayFirm &f : logic_.data().firms())
-                    if (f.code != q.firm) {
+                    if (takerRefusal(q, f.code).empty() && firmInMarket(f.code)) {
                         takerFirm = f.code;
                         break;
                     }
+            }
+            // The rules of a taker's trade record hold for korzgw's taker too.
+            const std::string who = takerUser.empty() ? takerFirm : takerUser;
+            if (takerFirm.empty() || !firmInMarket(takerFirm) ||
+                (!takerUser.empty() && !mayTrade(takerUser))) {
+                error = (who.empty() ? "no firm" : who) + " does not trade " + desk_.name;
+                return false;
+            }
+            const std::string refused = takerRefusal(q, takerFirm);
+            if (!refused.empty()) {
+                error = "the quote " + bookTicket + " of " + q.firm + " is refused to " + who +
+                        " (" + refused + ")";
+                return false;
             }
             if (!mayDeal() || !drawTradeTicket(tradeTicket)) {
                 error = "the day's trade tickets or deal numbers are used up";
@@ -118,8 +135,9 @@ bool QuoteMarket::flood(const std::string &firm, const std::string &index, int c
         if (b.first.index == index &&
             (instruments.empty() || instruments.back() != b.first.instrument))
             instruments.push_back(b.first.instrument);
-    if (!logic_.data().hasFirm(firm) || instruments.empty() || count < 1) {
+    if (!firmInMarket(firm) || instruments.empty() || count < 1) {
         error = !logic_.data().hasFirm(firm) ? firm + " is no dealer firm"
+                : !firmInMarket(firm)        ? firm + " does not trade " + desk_.name
                 : instruments.empty()
                     ? "no " + std::string(desk_.name) + " book of rate index " + index
                     : "no changes asked for";
@@ -171,6 +189,8 @@ int QuoteMarket::clear(std::vector<Envelope> &out)
     for (auto &b : books_)
         if (!b.second.empty()) {
             emptied.push_back(b.first);
+            for (const BookQuote &q : b.second)
+                logic_.dayStore().erase(booksSection(), q.bookTicket);
             b.second.clear();
         }
     const auto logins = logic_.loggedIn();

@@ -20,6 +20,7 @@ const char *const kWithdrawn = "0045"; // notice: the quote was taken off the bo
 const char *const kTooMany = "0013";   // notice: more than the quote still holds
 const char *const kRateMoved = "0050"; // notice: the quote's rate changed
 const char *const kOwnFirm = "0049";   // reply: a quote of the taker's own firm
+const char *const kNotShown = "0003";  // reply: a quote not shown to the taker's firm
 // The owner's notice of a live quote his firm's dealer took off.
 const char *const kGoneQuoteTaken = kTooMany;
 
@@ -63,6 +64,11 @@ void QuoteMarket::installTrading()
                                    .set(tf_.ackBook, quote)
                                    .set(tf_.ackQuote, quote));
         });
+}
+
+std::string QuoteMarket::takerRefusal(const BookQuote &q, const std::string &firm)
+{
+    return !visibleTo(q, firm) ? kNotShown : q.firm == firm ? kOwnFirm : std::string();
 }
 
 RecordBuilder QuoteMarket::tradeRefusal(const Request &req, const std::string &code,
@@ -182,10 +188,9 @@ void QuoteMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
         }
     } else {
         const BookQuote &q = books_[key][where];
-        if (!visibleTo(q, firm)) {
-            ack("0003");
-        } else if (q.firm == firm) {
-            ack(kOwnFirm);
+        const std::string takerRefused = takerRefusal(q, firm);
+        if (!takerRefused.empty()) {
+            ack(takerRefused);
         } else if (q.rate != rate) {
             ack("0000");
             refuse(kRateMoved, q.anonymous ? "XXXX" : q.firm, quantity);

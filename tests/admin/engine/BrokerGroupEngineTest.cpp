@@ -173,7 +173,9 @@ TEST_F(GroupEngine, TheWholeMarketMark)
 {
     struct Step {
         int tab;
-        char what; // n new, a add all, s add selected, d double-click all, c cancel
+        // n new, a add all, s add selected, d double-click all, r remove
+        // selected, c cancel, t tab shown
+        char what;
         std::vector<int> rows;
     };
     const struct {
@@ -199,6 +201,16 @@ TEST_F(GroupEngine, TheWholeMarketMark)
          "FRA_QUOTATION_BROKER",
          "8,1010,1020,1030,1040,1050,1060,1070,1080"},
         {"no-inquiry add all", {{2, 'n', {}}, {2, 'a', {}}}, 2, "FRA_NO_INQUIRY_BROKER", "A"},
+        {"marked, then a member removed",
+         {{0, 'n', {}}, {0, 's', {0, 1, 2, 3, 4, 5, 6}}, {0, 'd', {7}}, {0, 'r', {0}}},
+         0,
+         "FRA_QUOTATION_BROKER",
+         "7,1020,1030,1040,1050,1060,1070,1080"},
+        {"a quote group of two while the no-inquiry tab adds all",
+         {{0, 'n', {}}, {0, 's', {0, 4}}, {2, 'n', {}}, {2, 'a', {}}, {0, 't', {}}},
+         0,
+         "FRA_QUOTATION_BROKER",
+         "2,1010,1050"},
         {"cancel, then a new quote group of two",
          {{2, 'n', {}}, {2, 'a', {}}, {2, 'c', {}}, {0, 'n', {}}, {0, 's', {0, 4}}},
          0,
@@ -224,6 +236,12 @@ TEST_F(GroupEngine, TheWholeMarketMark)
                 break;
             case 'd':
                 t.DoubleClickAll(s.rows[0]);
+                break;
+            case 'r':
+                t.RemoveSelected(s.rows);
+                break;
+            case 't':
+                e.ChangeTab(s.tab);
                 break;
             case 'c':
                 t.Cancel();

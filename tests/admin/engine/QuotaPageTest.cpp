@@ -318,6 +318,7 @@ TEST_F(QuotaPageRules, ImportedQuotasAreChangesAndExportedLinesAreTheDownloadedO
     letters.replace(27 + 24 * 2, 12, "00000000001x");
     const Line lines[] = {
         {"245 bytes", kAmy.substr(0, 245), false, false},
+        {"247 bytes", traderLine("0001", "00001", "amy", "Amy", {80000}) + "0", false, false},
         {"a quota that is not twelve digits", letters, false, false},
         {"an ID without a row", traderLine("0001", "00001", "zed", "Amy", {90000}), true, false},
         {"another firm", traderLine("0009", "00001", "amy", "Amy", {90000}), true, false},
@@ -356,7 +357,7 @@ TEST_F(QuotaPageRules, PrintLinesOfBothPages)
     const std::vector<std::string> traderExpected = {
         std::string(73, ' ') + b5q("交易員交易額度設定與餘額"),
         std::string(120, ' '),
-        blank105 + b5q("交易商: 大華證 ") + " " + b5q("  交易員: 管理員列表日期:2026/03/02"),
+        blank105 + b5q("交易商: 大華證券") + " " + b5q("  交易員: 管理員 列表日期:2026/03/02"),
         std::string(14, ' ') + b5q("遠期利率") + std::string(10, ' ') + b5q("債券遠期") +
             std::string(10, ' ') + b5q("債券選擇權") + std::string(8, ' ') + b5q(" 利率交換"),
         std::string(14, ' ') + b5q("額度(餘額)") + std::string(8, ' ') + b5q("額度(餘額)") +
@@ -383,7 +384,7 @@ TEST_F(QuotaPageRules, PrintLinesOfBothPages)
         std::string(75, ' ') + b5q("交易券商額度設定與餘額"),
         std::string(120, ' '),
         blank105 + b5q("交易商: 大華證券") + std::string(9, ' ') + " " +
-            b5q("交易員: 管理員列表日期:2026/03/02"),
+            b5q("交易員: 管理員 列表日期:2026/03/02"),
         std::string(23, ' ') + b5q("遠期利率  ") + std::string(7, ' ') + b5q("債券遠期  ") +
             std::string(5, ' ') + b5q("債券選擇權") + std::string(8, ' ') + b5q(" 利率交換"),
         std::string(23, ' ') + b5q("額度(餘額)") + std::string(7, ' ') + b5q("額度(餘額)") +

@@ -42,7 +42,10 @@ class ReportsEngineTest : public ::testing::Test
             opened.push_back(path);
             return starts;
         };
-        hooks.openFolder = [this](const std::string &folder) { folders.push_back(folder); };
+        hooks.openFolder = [this](const std::string &folder) {
+            folders.push_back(folder);
+            return true;
+        };
         engine = std::make_unique<ReportsEngine>(window.frame, hooks);
     }
     std::string reports() const { return env.ap->GetReportsDir(); }
@@ -145,13 +148,17 @@ TEST_F(ReportsEngineTest, ANameThatIsNotPlainFailsItsRow)
 {
     engine->btnQueryClick(2);
     engine->ProcessTcpData(reply("0000"));
+    // The last line ends in its title: listed without a name.
     list({reportListLine("101", "a", "../KORZ101.txt"), reportListLine("102", "b", "x/KORZ102.txt"),
-          reportListLine("103", "c", "KORZ103.txt")});
+          reportListLine("103", "c", "KORZ103.txt"), "104" + big5("短行")});
     // Only the plain name is downloaded.
     ASSERT_EQ(files.downloads.size(), 2u);
     EXPECT_EQ(files.downloads[1].LocalPath, reports() + "2/KORZ103.data");
-    EXPECT_EQ(states(), (std::vector<std::string>{"失敗", "失敗", "未完成"}));
-    EXPECT_EQ(log.count(1), 2);
+    EXPECT_EQ(states(), (std::vector<std::string>{"失敗", "失敗", "未完成", "失敗"}));
+    EXPECT_EQ(engine->rows()[3].no, "4");
+    EXPECT_EQ(engine->rows()[3].title, big5("短行"));
+    EXPECT_EQ(engine->rows()[3].code, "104");
+    EXPECT_EQ(log.count(1), 3);
     arrive("103", "KORZ103.data");
     EXPECT_TRUE(engine->controlsEnabled());
 }

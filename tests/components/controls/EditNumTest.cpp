@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -90,12 +91,58 @@ TEST_F(EditNumFixture, PastedAndInputMethodTextFollowTheRules)
     EXPECT_EQ(marked(), "1,234.|00");
 }
 
+// Entered by Tab or a click the box selects its number, so that typing
+// replaces it; the editing keys pass the box's filter of typed characters.
+TEST_F(EditNumFixture, EnteredByTabOrAClickTheNumberIsTypedOver)
+{
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *month = new TEditNum(&window);
+    month->setDecimals(0);
+    month->setMaxLength(2);
+    month->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    // The month fields' filter: digits only.
+    month->OnKeyPress = [](TEditNum *, QChar &key) {
+        if (!key.isDigit())
+            key = QChar();
+    };
+    const struct {
+        const char *name;
+        bool click; // else Tab from the box before
+        std::vector<int> keys;
+        const char *text;
+    } cases[] = {
+        {"click, 6", true, {Qt::Key_6}, "6"},
+        {"Tab, 6", false, {Qt::Key_6}, "6"},
+        {"click, 1, 2", true, {Qt::Key_1, Qt::Key_2}, "12"},
+        {"click, End, Backspace, 9", true, {Qt::Key_End, Qt::Key_Backspace, Qt::Key_9}, "9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        month->setText(QStringLiteral("3"));
+        before->setFocus();
+        if (c.click) {
+            QTest::mouseClick(month, Qt::LeftButton, {}, QPoint(2, month->height() / 2));
+        } else {
+            QTest::keyClick(before, Qt::Key_Tab);
+        }
+        ASSERT_TRUE(month->hasFocus());
+        EXPECT_EQ(month->selectedText(), QStringLiteral("3"));
+        for (int k : c.keys)
+            QTest::keyClick(month, Qt::Key(k));
+        EXPECT_EQ(month->text(), QString::fromLatin1(c.text));
+    }
+}
+
 TEST_F(EditNumFixture, EnteringPutsTheCaretBeforeTheDecimalsAndKeyUpIsRaised)
 {
     box->setTextAsFloat(3456.78);
     EXPECT_EQ(box->text(), QStringLiteral("3,456.78"));
     box->setCursorPosition(0);
-    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    // Entered otherwise than by Tab or a click (by the program, say).
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
     QApplication::sendEvent(box.get(), &in);
     EXPECT_FALSE(box->hasSelectedText());
     EXPECT_EQ(marked(), "3,456.|78");

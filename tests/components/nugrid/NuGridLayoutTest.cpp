@@ -1,11 +1,13 @@
 #include "components/nugrid/NuGridTitleTree.h"
 #include "components/nugrid/TNuGrid.h"
+#include "platform/Big5Text.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -261,6 +263,90 @@ TEST_F(ShownGrid, RightReleaseShowsTheColumnMenuElseTheGridMenu)
     QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, centre(2, 3));
     EXPECT_TRUE(gridMenu.isVisible());
     gridMenu.hide();
+}
+
+// A parent's font that differs from the grid's in every value it carries.
+QFont parentsFont()
+{
+    QFont f(QStringLiteral("DejaVu Serif"));
+    f.setPixelSize(23);
+    f.setBold(true);
+    f.setItalic(true);
+    return f;
+}
+
+TEST(NuGridFonts, ParentFontFollowsTheParentUntilTheGridsFontsAreSetOtherwise)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TNuGrid &)> before;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"untouched", [](TNuGrid &) {}, true},
+        {"TitleFont given",
+         [](TNuGrid &g) {
+             TMyFont f;
+             f.SetHeight(-17);
+             g.SetTitleFont(f);
+         },
+         false},
+        {"TitleFont changed in place", [](TNuGrid &g) { g.TitleFont().SetStyleBit(fsBold, true); },
+         false},
+        {"Font changed", [](TNuGrid &g) { g.Font().SetHeight(-15); }, false},
+        {"turned off and on", [](TNuGrid &g) { g.SetParentFont(false), g.SetParentFont(true); },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget parent;
+        auto *grid = new TNuGrid(&parent);
+        for (int i = 0; i < grid->Columns().Count(); ++i)
+            grid->Columns().Items(i).Title().SetCaption(QStringLiteral("Buy|Rate"));
+        grid->SetUseMultiTitle(true);
+        c.before(*grid);
+        const TMyFont font = grid->Font();
+        const TMyFont title = grid->TitleFont();
+        const int titleRow = grid->RowHeights(0);
+        parent.setFont(parentsFont());
+        EXPECT_EQ(grid->ParentFont(), c.follows);
+        if (c.follows) {
+            EXPECT_EQ(fromBig5(grid->Font().Name()), QStringLiteral("DejaVu Serif"));
+            EXPECT_EQ(grid->Font().Height(), -23);
+            EXPECT_EQ(grid->Font().Style(), fsBold | fsItalic);
+            EXPECT_EQ(grid->Font().Color(), font.Color()); // a widget's font has no colour
+            EXPECT_EQ(grid->TitleFont(), grid->Font());
+            EXPECT_GT(grid->RowHeights(0), titleRow); // laid out with the larger title font
+        } else {
+            EXPECT_EQ(grid->Font(), font);
+            EXPECT_EQ(grid->TitleFont(), title);
+            EXPECT_EQ(grid->RowHeights(0), titleRow);
+        }
+    }
+}
+
+TEST(NuGridFonts, ParentFontTurnedOnOrMovedTakesTheParentsFontAtOnce)
+{
+    QWidget first;
+    QWidget second;
+    auto *grid = new TNuGrid(&first);
+    grid->SetParentFont(false);
+    first.setFont(parentsFont());
+    EXPECT_NE(grid->Font().Height(), -23);
+    grid->SetParentFont(true);
+    EXPECT_EQ(grid->Font().Height(), -23);
+    EXPECT_EQ(grid->TitleFont(), grid->Font());
+
+    // Moved to another parent: that one's changes count, the old one's no more.
+    grid->setParent(&second);
+    QFont other = parentsFont();
+    other.setPixelSize(31);
+    first.setFont(other);
+    EXPECT_EQ(grid->Font().Height(), -23);
+    second.setFont(other);
+    EXPECT_EQ(grid->Font().Height(), -31);
+    delete grid;
+    second.setFont(parentsFont()); // nothing left to follow
 }
 
 } // namespace

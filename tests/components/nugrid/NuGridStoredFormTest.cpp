@@ -1,7 +1,9 @@
 #include "components/nugrid/NuGridStoredForm.h"
 #include "components/nugrid/TNuGrid.h"
 #include "platform/Big5Text.h"
+#include "platform/widgets/Form.h"
 
+#include <QMenu>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -127,6 +129,98 @@ TEST(NuGridStoredForm, AMalformedCollectionChangesNothing)
     EXPECT_FALSE(NuGridStoredForm::LoadStoredForm(grid, "Colour = clRed\n", &error));
     EXPECT_NE(error.find("Colour"), std::string::npos);
     EXPECT_FALSE(grid.Loading());
+}
+
+// A window with two menus and a grid on a panel of it.
+struct WindowWithMenus {
+    Form window;
+    QWidget *panel = new QWidget(&window);
+    QMenu *rateMenu = new QMenu(&window);
+    QMenu *timeMenu = new QMenu(&window);
+    TNuGrid *grid = new TNuGrid(panel);
+    WindowWithMenus()
+    {
+        rateMenu->setObjectName(QStringLiteral("pmRate"));
+        timeMenu->setObjectName(QStringLiteral("pmTime"));
+    }
+};
+
+TEST(NuGridStoredForm, ColumnMenusAreStoredByNameAndFoundInTheWindow)
+{
+    WindowWithMenus w;
+    std::string error;
+    ASSERT_TRUE(NuGridStoredForm::LoadStoredForm(*w.grid, R"(Columns = <
+  item
+    PopupMenu = pmTime
+  end
+  item
+  end
+  item
+    PopupMenu = pmRate
+  end>
+)",
+                                                 &error))
+        << error;
+    EXPECT_EQ(w.grid->Columns().Items(0).PopupMenu(), w.timeMenu);
+    EXPECT_EQ(w.grid->Columns().Items(1).PopupMenu(), nullptr);
+    EXPECT_EQ(w.grid->Columns().Items(2).PopupMenu(), w.rateMenu);
+
+    // Written and read by another window's grid: its own menus of those names.
+    const std::string text = NuGridStoredForm::StoredForm(*w.grid);
+    WindowWithMenus other;
+    ASSERT_TRUE(NuGridStoredForm::LoadStoredForm(*other.grid, text, &error)) << error;
+    EXPECT_EQ(other.grid->Columns().Items(0).PopupMenu(), other.timeMenu);
+    EXPECT_EQ(other.grid->Columns().Items(2).PopupMenu(), other.rateMenu);
+    EXPECT_EQ(NuGridStoredForm::StoredForm(*other.grid), text);
+
+    // A menu without a name cannot be found again: not stored.
+    w.rateMenu->setObjectName(QString());
+    EXPECT_EQ(NuGridStoredForm::WriteColumns(w.grid->Columns()).entries.at(2),
+              NuGridStoredForm::WriteColumns(w.grid->Columns()).entries.at(1));
+}
+
+TEST(NuGridStoredForm, AColumnMenuTheWindowLacksChangesNothing)
+{
+    WindowWithMenus w;
+    w.grid->Columns().Items(0).SetPopupMenu(w.rateMenu);
+    const std::string before = NuGridStoredForm::StoredForm(*w.grid);
+    TNuGridColumns loose; // belongs to no window
+    const struct {
+        TNuGridColumns *columns;
+        const char *value;
+    } cases[] = {
+        {&w.grid->Columns(), "<\n item\n PopupMenu = pmGone\n end>"},
+        {&w.grid->Columns(), "<\n item\n PopupMenu = 'pmRate'\n end>"}, // a text, no name
+        {&loose, "<\n item\n PopupMenu = pmRate\n end>"},
+    };
+    for (const auto &c : cases) {
+        TNuGridColumns *columns = c.columns;
+        const char *bad = c.value;
+        FormValue v;
+        ASSERT_TRUE(ParseFormValue(bad, v)) << bad;
+        std::string error;
+        EXPECT_FALSE(NuGridStoredForm::ReadColumns(*columns, v, &error)) << bad;
+        EXPECT_NE(error.find("PopupMenu"), std::string::npos) << error;
+    }
+    EXPECT_EQ(NuGridStoredForm::StoredForm(*w.grid), before);
+    EXPECT_EQ(loose.Count(), 0);
+}
+
+TEST(NuGridStoredForm, ParentFontIsStoredWhenOffAndDecidesOverStoredFonts)
+{
+    for (bool follows : {true, false}) {
+        SCOPED_TRACE(follows);
+        TNuGrid grid;
+        grid.TitleFont().SetStyleBit(fsItalic, true);
+        grid.SetParentFont(follows);
+        const std::string text = NuGridStoredForm::StoredForm(grid);
+        EXPECT_EQ(text.find("ParentFont") != std::string::npos, !follows) << text;
+        TNuGrid again;
+        std::string error;
+        ASSERT_TRUE(NuGridStoredForm::LoadStoredForm(again, text, &error)) << error;
+        EXPECT_EQ(again.ParentFont(), follows);
+        EXPECT_TRUE(again.TitleFont().HasStyle(fsItalic));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The login reply and the set-up after it: the clock, the three downloads,
 // the base data, the announcements and the user's profile.
 #include "core/login/LoginSetup.h"
+#include "CoreTestSupport.h"
 #include "GzipFile.h"
 #include "LoginTestSupport.h"
 #include "ScriptedMessageBoxes.h"
@@ -403,6 +404,122 @@ TEST_F(Login, ChangesAFailedUploadLeftAreNotRestoredOver)
     session.Login().ProcessUserProfile(0);
     EXPECT_EQ(readFileBytes(objs.ap->UserDir + "VQRSETUP.ini"), "[host]\r\n");
     ProfileChanged = false;
+}
+
+namespace
+{
+
+// A quote book as text: each node's rate index, key, buy and sell entries.
+std::string quoteBook(const std::vector<const TQNode *> &nodes)
+{
+    std::string out;
+    for (const TQNode *n : nodes) {
+        out += n->RateIndex + "/" + n->JoinedKey() + " B";
+        for (const std::string &e : n->BuyList)
+            out += " " + e;
+        out += " S";
+        for (const std::string &e : n->SellList)
+            out += " " + e;
+        out += ";";
+    }
+    return out;
+}
+
+std::string quoteBook(const TQuoteBook &book)
+{
+    std::vector<const TQNode *> nodes;
+    for (int i = 0; i < book.Count(); ++i)
+        nodes.push_back(&book[i]);
+    return quoteBook(nodes);
+}
+
+} // namespace
+
+// Each product's file, named by its notice to the main window and fetched by
+// it, is in the product object once its download is complete, and the
+// product's menu opens.
+TEST_F(Login, QuoteFilesOfEveryProductFillTheirObjects)
+{
+    session.State.LoggedIn = true;
+    const std::string fb = bookEntry("F0001", "1.6500"), fs = bookEntry("F0002", "1.7000");
+    const std::string ib = bookEntry("I0003", "1.8200"), is = bookEntry("I0004", "1.8600");
+    const std::string wb = bookEntry("W0005", "2.0100"), ws = bookEntry("W0006", "2.0400");
+    const std::string ob = bookEntry("O0007", "12.5000"), os = bookEntry("O0008", "13.0000");
+    const struct {
+        std::string notice;
+        std::string file; // the code's file in the download folder
+        std::vector<std::string> lines;
+        std::function<std::string()> held;
+        std::string expected;
+        const char *menu; // null: none opens
+    } cases[] = {
+        {"0512F12",
+         "F12",
+         {"010306" + fb + fs},
+         [this] {
+             std::vector<const TQNode *> nodes;
+             for (const auto &n : objs.fra.FraQuoteNodes)
+                 nodes.push_back(n.get());
+             return quoteBook(nodes);
+         },
+         "01/0306 B " + fb + " S " + fs + ";",
+         "mnuFra"},
+        {"0532I32",
+         "I32",
+         {"020503" + ib + is},
+         [this] { return quoteBook(objs.irs.QuoteNodes); },
+         "02/0503 B " + ib + " S " + is + ";",
+         "mnuIRS"},
+        {"0552W52",
+         "W52",
+         {"A95101 02" + wb + ws},
+         [this] { return quoteBook(objs.bfor.QuoteNodes); },
+         "/A95101 02 B " + wb + " S " + ws + ";",
+         "mnuFor"},
+        {"0545P45",
+         "P45",
+         {"030205"
+          "1.50000 "
+          "1.70000 "},
+         [this] { return quoteBook(objs.irs.PublicQuoteNodes); },
+         "03/0205 B 1.50000  S 1.70000 ;",
+         "mnuIRS"},
+        // The traded option bonds, whose strikes the option quotes name.
+        {"0584B84",
+         "B84",
+         {"A96102 Y02  100.00  101.50"},
+         [this] {
+             std::string out;
+             for (const auto &b : objs.opt.TradeBonds)
+                 out += b.first + (b.second.Flag ? "Y" : "N") + b.second.Strikes.back() + ";";
+             return out;
+         },
+         "A96102 Y101.50;",
+         nullptr},
+        {"0572O72",
+         "O72",
+         {"A96102 0102C" + ob + os},
+         [this] { return quoteBook(objs.opt.QuoteNodes); },
+         "/A96102 01101.50C B " + ob + " S " + os + ";",
+         "mnuOpt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.notice);
+        port.DisableMenus();
+        session.Dispatcher().DispatchHostRecord(c.notice.substr(0, 4) + "00000000093000" + "0000" +
+                                                c.notice.substr(4));
+        ASSERT_EQ(files.requests.back(), "down 00000000 " + c.file + " " + objs.down() + c.file);
+        std::string bytes;
+        for (const std::string &l : c.lines)
+            bytes += l + "\r\n";
+        writeFileBytes(objs.down() + c.file, bytes);
+        session.Login().HandleFileDone("0000" + c.file + "0FileName");
+        EXPECT_EQ(c.held(), c.expected);
+        if (c.menu)
+            EXPECT_EQ(port.enabled().count(c.menu), 1u);
+        else
+            EXPECT_TRUE(port.enabled().empty());
+    }
 }
 
 TEST_F(Login, MainWindowFileCompletionsByCode)

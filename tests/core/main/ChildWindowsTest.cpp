@@ -7,8 +7,14 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -182,6 +188,97 @@ TEST_F(ChildWindows, MissingWindowClassLogsOneLine)
     EXPECT_EQ(log->lines[0].second, 1);
     EXPECT_NE(log->lines[0].first.find("TfrmForMarket"), std::string::npos);
     EXPECT_EQ(count(306), 0);
+}
+
+// In a small main window every child window opens inside the MDI area:
+// where its program sized and placed it when it fits there, moved in where
+// it would stick out, shrunk to the area (its grid scrolling) where it is
+// larger; a window that grows later is moved in too. Where the user drags
+// it stays his.
+TEST_F(ChildWindows, ChildWindowsStayInsideASmallMainWindow)
+{
+    main->resize(640, 420);
+    QCoreApplication::processEvents();
+    const QRect area = main->MDIArea()->viewport()->rect();
+    ASSERT_GT(area.width(), 500);
+    ASSERT_GT(area.height(), 300);
+    const int W = area.width(), H = area.height();
+    struct Case {
+        const char *what;
+        QSize created;  // the window's own size at creation
+        QRect placed;   // where its program puts it once open; null: the area's spot
+        QSize grown;    // the size it gives itself later; empty: none
+        QRect expected; // null: anywhere inside, at its own size
+    };
+    const Case cases[] = {
+        {"fits where it was put", {300, 200}, {30, 20, 300, 200}, {}, {30, 20, 300, 200}},
+        {"sticks out right and below",
+         {300, 200},
+         {W - 100, H - 50, 300, 200},
+         {},
+         {W - 300, H - 200, 300, 200}},
+        {"sticks out left and above", {300, 200}, {-40, -30, 300, 200}, {}, {0, 0, 300, 200}},
+        {"opened at its own size", {W - 20, H - 20}, {}, {}, {}},
+        {"larger than the area", {W + 300, H + 200}, {}, {}, {0, 0, W, H}},
+        {"grows after opening",
+         {300, 200},
+         {W - 310, 10, 300, 200},
+         {420, 200},
+         {W - 420, 10, 420, 200}},
+    };
+    for (const Case &c : cases) {
+        setChildWindowClass("TfrmFraTrade", {[&c] {
+                                                 auto *f = new StandIn;
+                                                 // As many rows as its own height shows.
+                                                 auto *grid = new QTableWidget(
+                                                     (c.created.height() - 100) / 20, 3, f);
+                                                 grid->verticalHeader()->setDefaultSectionSize(20);
+                                                 grid->setObjectName(QStringLiteral("grid"));
+                                                 (new QVBoxLayout(f))->addWidget(grid);
+                                                 f->resize(c.created);
+                                                 return f;
+                                             },
+                                             {}});
+        fraTrade0->trigger();
+        Form *f = Form::mdiChildren().back();
+        QCoreApplication::sendPostedEvents();
+        if (!c.placed.isNull()) {
+            f->frame()->setGeometry(c.placed);
+            QCoreApplication::sendPostedEvents();
+        }
+        if (!c.grown.isEmpty()) {
+            f->frame()->resize(c.grown);
+            QCoreApplication::sendPostedEvents();
+        }
+        const QRect g = f->frame()->geometry();
+        EXPECT_TRUE(area.contains(g))
+            << c.what << " " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+        if (!c.expected.isNull()) {
+            EXPECT_EQ(g, c.expected) << c.what;
+        } else {
+            EXPECT_EQ(g.size(), c.created) << c.what;
+        }
+        const auto *grid = f->findChild<QTableWidget *>(QStringLiteral("grid"));
+        EXPECT_EQ(grid->verticalScrollBar()->isVisible(), g.height() < c.created.height())
+            << c.what;
+        f->Close();
+    }
+
+    // Dragged partly out by its caption, the window stays where it was left.
+    fraTrade0->trigger();
+    QWidget *frame = Form::mdiChildren().back()->frame();
+    QCoreApplication::sendPostedEvents();
+    frame->setGeometry(20, 20, 200, 150);
+    QCoreApplication::processEvents();
+    const int right = main->MDIArea()->viewport()->width();
+    QWindow *window = main->windowHandle();
+    const QPoint grip = frame->mapTo(main.get(), QPoint(60, 8));
+    const QPoint to = grip + QPoint(right - 100, 40);
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(frame->geometry(), QRect(right - 80, 60, 200, 150));
 }
 
 // The window groups reopen windows from the menu's own rows.

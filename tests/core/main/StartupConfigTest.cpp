@@ -4,6 +4,7 @@
 #include "platform/Big5Text.h"
 #include "platform/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -144,18 +145,26 @@ TEST(StartupConfig, ProfileCopyIsTheFileHandedToTheLibrary)
 }
 
 // A relative sound file lies in the data folder, whatever folder the client
-// was started from; the setting's Big5 name becomes the file system's.
-TEST(StartupConfig, DealSoundPathIsTakenInTheDataFolder)
+// was started from, or else beside the program, where the client's own sound
+// is delivered; the setting's Big5 name becomes the file system's.
+TEST(StartupConfig, DealSoundPathIsTakenInTheDataFolderElseBesideTheProgram)
 {
+    ProgramFolder p;
+    const std::string data = p.root() + "data/";
+    QDir().mkpath(QString::fromStdString(data));
+    for (const std::string &file :
+         {p.bin() + "Notify.wav", p.bin() + "both.wav", data + "both.wav"})
+        korztest::writeFileBytes(file, "RIFF");
     const struct {
         std::string setting, path;
     } cases[] = {
-        {"Notify.wav", "/data/korz/Notify.wav"},
-        {"sounds/ding.wav", "/data/korz/sounds/ding.wav"},
+        {"Notify.wav", p.bin() + "Notify.wav"},
+        {"both.wav", data + "both.wav"},
+        {"sounds/ding.wav", data + "sounds/ding.wav"}, // in neither: the data folder's
         {"/usr/share/sounds/deal.wav", "/usr/share/sounds/deal.wav"},
-        {big5("成交.wav"), "/data/korz/成交.wav"},
+        {big5("成交.wav"), data + "成交.wav"},
         {"", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DealSoundPath(c.setting, "/data/korz/"), c.path) << c.setting;
+        EXPECT_EQ(DealSoundPath(c.setting, data, p.bin()), c.path) << c.setting;
 }

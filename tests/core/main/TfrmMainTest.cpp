@@ -90,8 +90,10 @@ TEST(TfrmMain, StartsWithTheMessageLogAndEndsCleanly)
     EXPECT_EQ(SystemLog, first);
     EXPECT_EQ(SystemLog->WindowState(), Form::State::Normal);
 
+    // The start-up writes no line of its own: the login window's is the first.
     const std::string logFile = program.root() + "Log/S20240105.log";
-    EXPECT_EQ(korztest::readFileBytes(logFile).rfind("09:05:07 - ", 0), 0u);
+    EXPECT_EQ(korztest::readFileBytes(logFile).rfind("09:05:07 - msBroker_ID=", 0), 0u)
+        << korztest::readFileBytes(logFile);
 
     // Closing the main window (confirmed) ends the program, the log's last
     // line first.

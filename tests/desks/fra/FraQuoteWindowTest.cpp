@@ -8,6 +8,7 @@
 #include "components/rosegrid/TRxInplaceEdit.h"
 #include "desks/fra/TfrmFraQuote.h"
 #include "platform/Clock.h"
+#include "platform/widgets/FormPlacement.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,10 +28,17 @@ class FraQuoteWindowTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        // An MDI child, as in the main window.
+        // An MDI child, as in the main window; its placement kept in the
+        // test's own registry.
+        FormPlacement::setRegistryFile(QString::fromStdString(env.dir.path().toStdString()) +
+                                       QStringLiteral("/registry.ini"));
         area.resize(900, 600);
         area.show();
         Form::setMdiArea(&area);
+        openWindow();
+    }
+    void openWindow()
+    {
         window = new TfrmFraQuote();
         ASSERT_TRUE(window->registered());
         window->FutherContentLbl->setText("Taibor");
@@ -40,14 +48,20 @@ class FraQuoteWindowTest : public ::testing::Test
         grid()->setFocus();
         settle();
     }
-    void TearDown() override
+    void closeWindow()
     {
         if (window) {
             window->PrepareClose();
             window->Close();
         }
+        window = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void TearDown() override
+    {
+        closeWindow();
         Form::setMdiArea(nullptr);
+        FormPlacement::setRegistryFile(QString());
     }
     TRoseColoredGrid *grid() const { return window->DataGrid; }
     QWidget *target() const
@@ -80,6 +94,19 @@ class FraQuoteWindowTest : public ::testing::Test
     ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
     TfrmFraQuote *window = nullptr;
 };
+
+// Without a stored placement the window opens centred in the main window's
+// client area; where the dealer left it, it opens there the next time.
+TEST_F(FraQuoteWindowTest, OpensCentredUnlessItHasAPlacement)
+{
+    const QWidget *f = window->frame();
+    EXPECT_EQ(f->geometry().center(), area.viewport()->rect().center());
+    window->frame()->move(20, 30);
+    const QSize size = f->size();
+    closeWindow();
+    openWindow();
+    EXPECT_EQ(window->frame()->geometry(), QRect(QPoint(20, 30), size));
+}
 
 TEST_F(FraQuoteWindowTest, TypedRowAndRateGiveTheNewQuote)
 {

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -97,12 +98,27 @@ class FraTradeWindowTest : public ::testing::Test
             h += g->RowHeights(r) + g->GridLineWidth();
         return h;
     }
+    // "選擇契約" chosen from the menu of a right click on the grid, in the
+    // active window.
+    void selectContractFromTheMenu()
+    {
+        QApplication::setActiveWindow(window);
+        TNuGrid *g = window->TradeInfoGrid;
+        const TRect rc = g->CellRect(1, 1);
+        QTest::mouseClick(g->viewport(), Qt::RightButton, {},
+                          QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+        ASSERT_TRUE(window->popBondMenu->isVisible());
+        QTest::mouseClick(window->popBondMenu, Qt::LeftButton, {},
+                          window->popBondMenu->actionGeometry(window->mnuSelectBond).center());
+        settle();
+    }
     // Typed into the contract combo after "選擇契約", while its list is down
     // (the keys reach the list) or after it was closed.
     void typeContract(const char *text, bool listDown)
     {
-        window->mnuSelectBondClick(0);
+        selectContractFromTheMenu();
         QLineEdit *edit = window->CboBond->lineEdit();
+        ASSERT_TRUE(window->CboBond->isVisible());
         if (listDown) {
             ASSERT_TRUE(window->CboBond->view()->isVisible());
             QTest::keyClicks(window->CboBond->view(), QString::fromUtf8(text));
@@ -307,8 +323,7 @@ TEST_F(FraTradeWindowTest, AContractTypedIntoTheComboIsLookedUp)
             }
         }
     // Leaving the combo hides it.
-    QApplication::setActiveWindow(window);
-    window->mnuSelectBondClick(0);
+    selectContractFromTheMenu();
     window->CboBond->hidePopup();
     ASSERT_TRUE(window->CboBond->isVisible());
     ASSERT_TRUE(window->CboBond->hasFocus());

@@ -183,6 +183,24 @@ TEST_F(IrsQuoteWindowTest, TypedRowAndRateGiveTheNewQuote)
     EXPECT_EQ(window->engine().model().side(2, 3).ticket, "Q0001");
 }
 
+// A rate typed on each of the four sides goes out in 2001 under its own side
+// and quote set (positions 36-38).
+TEST_F(IrsQuoteWindowTest, EachSideQuotesInItsOwnSet)
+{
+    const std::pair<int, const char *> cases[] = {{4, "B03"}, {5, "S03"}, {10, "B05"}, {11, "S05"}};
+    for (const auto &[col, sideAndSet] : cases) {
+        closeWindow();
+        openWindow();
+        keyedRow();
+        main.clear();
+        grid()->GotoCell(col, 2);
+        type("1.65");
+        key(Qt::Key_Return);
+        ASSERT_EQ(main.records().size(), 1u) << col;
+        EXPECT_EQ(main.lastRecord().substr(35, 3), sideAndSet) << col;
+    }
+}
+
 // The keys of a keyed row in the 5億 set, each from the same start.
 TEST_F(IrsQuoteWindowTest, KeysOfThe5億Set)
 {
@@ -313,6 +331,36 @@ TEST_F(IrsQuoteWindowTest, AStoredLayoutWithASetHidden)
     const std::string ini = readFileBytes(env.groupIni());
     EXPECT_NE(ini.find(big5("Row2=全市場,05,Y,N,Y,Y")), std::string::npos);
     EXPECT_NE(ini.find("Visibility=T,T,T,T,T,T,T,T,F,F,F,F,F,F"), std::string::npos);
+}
+
+// A 3億 set stored hidden opens with wdg1 down; clicked, it shows the set;
+// the six 3億 items unticked in the menu hide it again and leave wdg1 down
+// offering to show it, which the next click does.
+TEST_F(IrsQuoteWindowTest, ASetButtonFollowsTheColumnsItShows)
+{
+    closeWindow();
+    writeFileBytes(env.groupIni(), "[Irs_Last_QUOTATION]\r\nRowCount=0\r\n"
+                                   "Visibility=T,T,F,F,F,F,F,F,T,T,T,T,T,T\r\n");
+    openWindow();
+    TWidget *wdg1 = button("wdg1");
+    const auto click = [&] {
+        QTest::mouseClick(wdg1->captionWindow(), Qt::LeftButton, {}, wdg1->ButtonRect().center());
+        settle();
+    };
+    const auto expectSet = [&](const char *what, bool shown, const char *hint) {
+        for (int c = 2; c <= 7; ++c)
+            EXPECT_EQ(grid()->ColWidths(c) != -1, shown) << what << " " << c;
+        EXPECT_EQ(wdg1->Down(), !shown) << what;
+        EXPECT_EQ(wdg1->Hint(), QString::fromUtf8(hint)) << what;
+    };
+    expectSet("stored hidden", false, "顯示3億");
+    click();
+    expectSet("clicked", true, "隱藏3億報價");
+    for (int c = 2; c <= 7; ++c)
+        window->visibilityItems[size_t(c)]->trigger();
+    expectSet("unticked in the menu", false, "顯示3億");
+    click();
+    expectSet("clicked again", true, "隱藏3億報價");
 }
 
 // The visibility menu: thirteen columns and the function panel, separated

@@ -7,6 +7,8 @@
 #include "IrsDeskSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
+#include "components/controls/CaptionSymbol.h"
+#include "components/controls/Widget.h"
 #include "components/grid/Colors.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/main/ChildWindowTable.h"
@@ -30,7 +32,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -177,17 +178,31 @@ TEST_F(IrsTradeWindowTest, HiddenColumnsThroughTheirItems)
     }
 }
 
-// wdgReference hides the 3億 set, wdgFirm the 5億 set; every row is then 17
-// high and the window as wide as what is left; a second click shows them.
+// The caption bar holds Widget1, wdgReference and wdgFirm, drawn as symbols
+// (no letters in the index panel). wdgReference hides the 3億 set, wdgFirm
+// the 5億 set; every row is then 17 high and the window as wide as what is
+// left; a second click shows them.
 TEST_F(IrsTradeWindowTest, TheButtonsHideAndShowAQuoteSet)
 {
+    EXPECT_TRUE(window->UP_Panel->findChildren<QAbstractButton *>().isEmpty());
+    for (TWidget *b : {window->Widget1, window->wdgReference, window->wdgFirm}) {
+        ASSERT_NE(b->captionWindow(), nullptr) << b->objectName().toStdString();
+        EXPECT_EQ(b->captionWindow(), window->frame()) << b->objectName().toStdString();
+        EXPECT_FALSE(b->ButtonRect().isEmpty()) << b->objectName().toStdString();
+        EXPECT_NE(CaptionSymbol::shapeFor(b->Font(), b->Glyph()), CaptionSymbol::Shape::None)
+            << b->objectName().toStdString();
+    }
     TNuGrid *g = window->TradeInfoGrid;
-    EXPECT_EQ(window->wdgReference->toolTip(), QString::fromUtf8("隱藏３億報價"));
-    EXPECT_EQ(window->wdgFirm->toolTip(), QString::fromUtf8("隱藏５億報價"));
+    EXPECT_EQ(window->wdgReference->Hint(), QString::fromUtf8("隱藏３億報價"));
+    EXPECT_EQ(window->wdgFirm->Hint(), QString::fromUtf8("隱藏５億報價"));
     EXPECT_EQ(g->RowHeights(1), 24);
     const int wide = window->width();
+    const auto click = [&](TWidget *b) {
+        QTest::mouseClick(b->captionWindow(), Qt::LeftButton, {}, b->ButtonRect().center());
+        settle();
+    };
     struct Case {
-        QToolButton *button;
+        TWidget *button;
         const char *hint;
         const char *colStr;
     };
@@ -198,9 +213,8 @@ TEST_F(IrsTradeWindowTest, TheButtonsHideAndShowAQuoteSet)
         {window->wdgFirm, "隱藏５億報價", "TTTTTTTTTTTTT"},
     };
     for (const Case &c : cases) {
-        QTest::mouseClick(c.button, Qt::LeftButton);
-        settle();
-        EXPECT_EQ(c.button->toolTip(), QString::fromUtf8(c.hint)) << c.colStr;
+        click(c.button);
+        EXPECT_EQ(c.button->Hint(), QString::fromUtf8(c.hint)) << c.colStr;
         EXPECT_EQ(window->engine().ColStr(), c.colStr);
         for (int col = 1; col < 13; ++col)
             EXPECT_EQ(g->ColWidths(col) == -1, c.colStr[col] == 'F') << c.colStr << " " << col;
@@ -208,8 +222,7 @@ TEST_F(IrsTradeWindowTest, TheButtonsHideAndShowAQuoteSet)
             EXPECT_EQ(g->RowHeights(r), 17) << c.colStr << " row " << r;
     }
     EXPECT_EQ(window->width(), wide);
-    QTest::mouseClick(window->wdgReference, Qt::LeftButton);
-    settle();
+    click(window->wdgReference);
     EXPECT_LT(window->width(), wide);
 }
 

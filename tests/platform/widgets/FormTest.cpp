@@ -2,9 +2,11 @@
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -137,6 +139,42 @@ TEST_F(FormFixture, BringToFrontRestoresAMinimisedChild)
     EXPECT_TRUE(a.Visible());
     EXPECT_EQ(a.WindowState(), Form::State::Normal);
     EXPECT_EQ(area->activeSubWindow(), a.frame());
+}
+
+// A window of its own that its caller placed partly beyond the screen (a
+// dialog beside a cell near the screen's edge) opens on the screen, at its
+// own size, against the edges it went beyond; one placed on the screen stays
+// where it was put.
+TEST(Form, AWindowOfItsOwnOpensOnItsScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char *what;
+        QPoint placed;
+        bool right, bottom; // against the screen's right and bottom edge
+    };
+    const Case cases[] = {
+        {"on the screen", screen.topLeft() + QPoint(40, 30), false, false},
+        {"beyond the bottom right", screen.bottomRight() - QPoint(100, 50), true, true},
+        {"beyond the top left", screen.topLeft() - QPoint(30, 20), false, false},
+    };
+    for (const Case &c : cases) {
+        Probe f;
+        f.resize(300, 200);
+        f.move(c.placed);
+        f.Show();
+        const QRect g = f.frameGeometry();
+        EXPECT_TRUE(screen.contains(g)) << c.what;
+        EXPECT_EQ(f.size(), QSize(300, 200)) << c.what;
+        if (c.right || c.bottom) {
+            EXPECT_EQ(g.right(), screen.right()) << c.what;
+            EXPECT_EQ(g.bottom(), screen.bottom()) << c.what;
+        } else {
+            EXPECT_EQ(g.topLeft(), screen.contains(c.placed) ? c.placed : screen.topLeft())
+                << c.what;
+        }
+        f.hide();
+    }
 }
 
 TEST(Form, ShowModalEndsWithTheModalResult)

@@ -1,5 +1,6 @@
 #include "platform/widgets/ScreenMessageBoxes.h"
 #include "platform/MessageBox.h"
+#include "platform/widgets/ProgramMessageBox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -41,4 +42,36 @@ TEST(ScreenMessageBoxes, ABoxBelongsToTheModalDialogElseTheActiveWindow)
     EXPECT_NE(box->button(QMessageBox::Ok), nullptr);
     EXPECT_EQ(box->button(QMessageBox::Cancel), nullptr);
     dialog.hide();
+}
+
+// A window manager cuts a caption its title bar has no room for: a box is as
+// wide as its text makes it, or as its whole caption needs when that is more.
+TEST(ScreenMessageBoxes, ABoxIsWideEnoughForItsWholeCaption)
+{
+    const struct {
+        const char *caption, *text;
+    } cases[] = {
+        {"霽嵐交易中心嶧川交易系統", "ok"},
+        {"x", "a text much longer than the caption of its box, so the text sets the width"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        const QString caption = QString::fromUtf8(c.caption);
+        const QString text = QString::fromUtf8(c.text);
+        QMessageBox plain(QMessageBox::Information, caption, text, QMessageBox::Ok);
+        plain.show();
+        const auto box = makeMessageBox({MsgKind::Information, text, caption, mbOK});
+        box->show();
+        // A box laid out again once shown (as on a screen) keeps its width.
+        QEvent relayout(QEvent::LayoutRequest);
+        QApplication::sendEvent(box.get(), &relayout);
+        EXPECT_EQ(box->width(), std::max(plain.width(), ProgramMessageBox::CaptionWidth(
+                                                            caption, QApplication::font())));
+        EXPECT_EQ(box->height(), plain.height());
+    }
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QString title = QString::fromUtf8(cases[0].caption);
+    EXPECT_GT(ProgramMessageBox::CaptionWidth(title, QApplication::font()),
+              QFontMetrics(bold).horizontalAdvance(title) + 60);
 }

@@ -6,8 +6,7 @@ namespace korz
 {
 
 MarketBoardColumns::MarketBoardColumns(const MarketBoardProfile &profile)
-    : profile_(profile), visible_(profile.columns.size(), true),
-      counters_(profile.groups.size(), 0), tags_(profile.groups.size(), 0)
+    : profile_(profile), visible_(profile.columns.size(), true), buttons_(profile.groups.size())
 {
 }
 
@@ -36,32 +35,24 @@ bool MarketBoardColumns::SetColumnVisible(int col, bool visible)
 
 void MarketBoardColumns::settle()
 {
-    // The counter is the number of the group's columns shown, counted anew:
-    // counting every show and hide let it drift (a hide of a hidden column,
-    // a button's own count reset by another group's change), and the button
-    // then said "隱藏" over a group that was all hidden.
     const int n = int(profile_.prices.size());
-    for (size_t g = 0; g < counters_.size(); ++g) {
+    for (size_t g = 0; g < buttons_.size(); ++g) {
         const int first = profile_.groups[g].firstColumn;
         int shown = 0;
         for (int c = first; c < first + n; ++c)
             shown += IsColumnVisible(c) ? 1 : 0;
-        counters_[g] = shown;
-        if (shown == n)
-            tags_[g] = 0;
-        else if (shown == 0)
-            tags_[g] = 1;
+        buttons_[g].count(shown, n);
     }
 }
 
 int MarketBoardColumns::counter(int group) const
 {
-    return group >= 0 && group < int(counters_.size()) ? counters_[size_t(group)] : 0;
+    return group >= 0 && group < int(buttons_.size()) ? buttons_[size_t(group)].counter : 0;
 }
 
 int MarketBoardColumns::tag(int group) const
 {
-    return group >= 0 && group < int(tags_.size()) ? tags_[size_t(group)] : 0;
+    return group >= 0 && group < int(buttons_.size()) ? buttons_[size_t(group)].Tag : 0;
 }
 
 std::string MarketBoardColumns::hint(int group) const

@@ -3,10 +3,9 @@
 // signed visibility counter of each column group and the state of the
 // group's caption button, and the visibility text of Group.ini.
 //
-// A group's counter is the number of its columns shown. Its caption button
-// is up (tag 0) once all are shown and down (tag 1) once none is, and keeps
-// its state in between; a click hides all of an up button's columns or shows
-// all of a down one's.
+// Each group's caption button counts as ColumnSetButton says; a click hides
+// all of an up button's columns or shows all of a down one's.
+#include "desks/common/engine/ColumnSetButton.h"
 #include "desks/common/engine/MarketBoardProfile.h"
 
 #include <string>
@@ -41,7 +40,7 @@ class MarketBoardColumns
 
     const MarketBoardProfile &profile_;
     std::vector<bool> visible_;
-    std::vector<int> counters_, tags_;
+    std::vector<ColumnSetButton> buttons_;
 };
 
 } // namespace korz

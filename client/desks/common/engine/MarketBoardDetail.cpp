@@ -8,17 +8,17 @@ namespace korz
 {
 namespace
 {
-std::string fieldText(const std::string &rec, const RecordField &f)
+std::string detailFieldText(const std::string &rec, const RecordField &f)
 {
     std::string out;
     RecordReader(rec).text(f, out);
     return out;
 }
 
-double fieldValue(const std::string &rec, const RecordField &f)
+double detailFieldValue(const std::string &rec, const RecordField &f)
 {
     double v = 0;
-    parseDecimalText(fieldText(rec, f), v);
+    parseDecimalText(detailFieldText(rec, f), v);
     return v;
 }
 } // namespace
@@ -43,20 +43,20 @@ std::string MarketBoardDetail::FormatBoardValue(const std::string &text, int dec
 
 bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &line, long long n)
 {
-    const double preVolume = fieldValue(line, f.prevVolume) / 100;
+    const double preVolume = detailFieldValue(line, f.prevVolume) / 100;
     if (preVolume != 0) {
-        preVol = FormatBoardValue(fieldText(line, f.prevVolume), 1, 100);
-        high = FormatBoardValue(fieldText(line, f.prevHigh), 3, 1);
-        low = FormatBoardValue(fieldText(line, f.prevLow), 3, 1);
-        avg = FormatBoardValue(fieldText(line, f.average), 3, 1);
+        preVol = FormatBoardValue(detailFieldText(line, f.prevVolume), 1, 100);
+        high = FormatBoardValue(detailFieldText(line, f.prevHigh), 3, 1);
+        low = FormatBoardValue(detailFieldText(line, f.prevLow), 3, 1);
+        avg = FormatBoardValue(detailFieldText(line, f.average), 3, 1);
     } else {
         preVol = high = low = avg = "-";
     }
-    open = FormatBoardValue(fieldText(line, f.average), 3, 1);
-    close = FormatBoardValue(fieldText(line, f.prevClose), 3, 1);
-    volume = fieldValue(line, f.sumVolume);
-    sumVol = FormatBoardValue(fieldText(line, f.sumVolume), 1, 100);
-    lastVol = FormatBoardValue(fieldText(line, f.lastVolume), 1, 100);
+    open = FormatBoardValue(detailFieldText(line, f.average), 3, 1);
+    close = FormatBoardValue(detailFieldText(line, f.prevClose), 3, 1);
+    volume = detailFieldValue(line, f.sumVolume);
+    sumVol = FormatBoardValue(detailFieldText(line, f.sumVolume), 1, 100);
+    lastVol = FormatBoardValue(detailFieldText(line, f.lastVolume), 1, 100);
     double closeValue = 0;
     if (close != "-")
         parseDecimalText(close, closeValue);
@@ -68,11 +68,12 @@ bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &lin
             volume{"volume", at + 12, 9};
         if (!RecordReader(line).has(volume))
             return false;
-        const double r = fieldValue(line, rate);
+        const double r = detailFieldValue(line, rate);
         char buf[64];
         Row row(5);
         row[0] = std::to_string(i);
-        row[1] = trimText(fieldText(line, hour)) + ":" + trimText(fieldText(line, minute));
+        row[1] =
+            trimText(detailFieldText(line, hour)) + ":" + trimText(detailFieldText(line, minute));
         std::snprintf(buf, sizeof buf, "%.3f", r);
         row[2] = buf;
         if (r != 0 && closeValue != 0) {
@@ -81,7 +82,7 @@ bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &lin
         } else {
             row[3] = "-";
         }
-        std::snprintf(buf, sizeof buf, "%.1f", fieldValue(line, volume) / 100);
+        std::snprintf(buf, sizeof buf, "%.1f", detailFieldValue(line, volume) / 100);
         row[4] = buf;
         rows.push_back(row);
     }

@@ -344,12 +344,19 @@ void MarketBoardEngine::LoadBoardFile(const std::string &path)
         fillPrices(row, group, line, f, true);
         setMarked(r, favourites_.has(rowKeyOf(r)));
     }
+    logRowCount();
     if (favouritesView_)
         ApplyFavouriteFilter();
     if (hooks_.fitWindow)
         hooks_.fitWindow(firstSizing_);
     firstSizing_ = false;
     changed();
+}
+
+void MarketBoardEngine::logRowCount() const
+{
+    if (profile_.logs.rowCount)
+        appLog("allgrid.RowCount = " + std::to_string(rowCount()) + " ", 0);
 }
 
 void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
@@ -386,6 +393,7 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
     for (int c = 1; c < profile_.fixedColumns; ++c)
         row[size_t(c)] = cells[size_t(c)];
     fillPrices(row, group, rec, f, false, true);
+    logRowCount();
     if (added && profile_.look.fitOnNewRow && hooks_.fitWindow)
         hooks_.fitWindow(true);
 
@@ -530,10 +538,16 @@ void MarketBoardEngine::PopupMenuItemClick(int item)
 void MarketBoardEngine::LoadMarketSettings()
 {
     const std::string dir = plixAP ? plixAP->UserDir : std::string();
-    columns_.applyVisibilityText(ReadAppIni(dir, kGroupIni, profile_.section, kVisibilityKey, ""));
+    const std::string shown = ReadAppIni(dir, kGroupIni, profile_.section, kVisibilityKey, "");
+    if (profile_.logs.settings)
+        appLog(std::string(kVisibilityKey) + "=" + shown, 0);
+    columns_.applyVisibilityText(shown);
     if (!firstSizing_ && hooks_.fitWindow)
         hooks_.fitWindow(false);
-    favourites_.setText(ReadAppIni(dir, kGroupIni, profile_.section, kFavouritesKey, ""));
+    const std::string favourites = ReadAppIni(dir, kGroupIni, profile_.section, kFavouritesKey, "");
+    if (profile_.logs.settings)
+        appLog(std::string(kFavouritesKey) + "=" + favourites, 0);
+    favourites_.setText(favourites);
     changed();
 }
 
@@ -677,6 +691,8 @@ void MarketBoardEngine::sendQuery(char kind, const std::string &rec)
     kind_ = kind;
     held_.FileAsked(std::string(1, kind));
     frame_.SendChildTCPData(rec);
+    if (kind == 'A' && !profile_.logs.query.empty())
+        appLog(big5(profile_.logs.query.c_str()) + rec, 0);
     wait_.start();
     changed();
 }

@@ -152,6 +152,7 @@ class MarketBoardEngine
     int groupOfRecord(const std::string &rec, const RecordField &field) const;
     void sendDetail(const MarketKeyCells &key, const std::string &name, int group);
     void sendQuery(char kind, const std::string &rec);
+    void logRowCount() const;
     // The text of a row's key column.
     std::string keyText(const Row &cells) const;
 

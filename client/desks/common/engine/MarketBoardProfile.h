@@ -157,6 +157,14 @@ struct MarketBoardProfile {
     bool customCaption = false;
     // Broadcasts change the board only while its grid is shown.
     bool updatesWhileShownOnly = false;
+    // Level-0 log lines of the board: the query sent, after this text (Big5
+    // bytes from UTF-8; empty: none), the settings as read, and the grid's
+    // row count after a load or a broadcast.
+    struct Logs {
+        std::string query;
+        bool settings = false;
+        bool rowCount = false;
+    } logs;
     MarketBoardLook look;
     // The records' own fields: the file code of both replies, and the fields
     // of the detail query that detailBody writes. (The market file and the

@@ -23,10 +23,12 @@ QuoteWindowEngine::QuoteWindowEngine(const QuoteProfile &profile, DeskFrame &fra
       requests_(*this)
 {
     keyLists_.resize(size_t(profile.columnCount()));
-    // Counted from 0 before the stored layout shows or hides the columns.
+    // Every column shown until the stored layout says otherwise.
     groups_.resize(profile.groups.size());
-    for (size_t g = 0; g < groups_.size(); ++g)
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        groups_[g].count(profile.groups[g].size(), profile.groups[g].size());
         groups_[g].hint = std::string("隱藏") + profile.groups[g].name + "報價";
+    }
     // The view adds cmSaveLayout: the window's placement goes with the rows.
     commands_.set(cmTCPData, [this](const std::string &rec) { requests_.ProcessQuoteReply(rec); });
     commands_.set(cmReload, [this](const std::string &) { LoadPartyBrokers(); });
@@ -182,26 +184,21 @@ void QuoteWindowEngine::setColumnShown(int col, bool on)
     if (col < 0 || col >= p_.columnCount() || !p_.columns[size_t(col)].item)
         return; // the key columns are always shown
     shown_[size_t(col)] = on;
-    const int g = p_.groupOf(col);
-    if (g >= 0) {
-        groups_[size_t(g)].counter += on ? 1 : -1;
+    if (p_.groupOf(col) >= 0)
         lookAtGroups();
-    }
     changed();
 }
 
 void QuoteWindowEngine::lookAtGroups()
 {
     for (size_t g = 0; g < groups_.size(); ++g) {
+        const QuoteColumnGroup &group = p_.groups[g];
+        int shown = 0;
+        for (int c = group.first; c <= group.last; ++c)
+            shown += shown_[size_t(c)] ? 1 : 0;
         ColumnGroupButton &b = groups_[g];
-        const int size = p_.groups[g].size();
-        if (b.counter != 0 && std::abs(b.counter) != size)
-            continue; // part of the block shown: the button stays as it is
-        if (b.counter == -size)
-            b.counter = 0;
-        b.Tag = b.counter == size ? 0 : 1;
-        b.Down = b.Tag == 1;
-        b.hint = std::string(b.Tag ? "顯示" : "隱藏") + p_.groups[g].name;
+        if (b.count(shown, group.size()))
+            b.hint = std::string(b.Tag ? "顯示" : "隱藏") + group.name;
     }
 }
 
@@ -210,14 +207,12 @@ void QuoteWindowEngine::groupClick(int group)
     if (!inputEnabled_ || group < 0 || group >= int(groups_.size()))
         return;
     const QuoteColumnGroup &g = p_.groups[size_t(group)];
-    // The button's Tag as the click found it decides for every column.
-    const int tag = groups_[size_t(group)].Tag;
+    // The button's state as the click found it decides for every column;
+    // the count then turns the button over.
+    const bool show = groups_[size_t(group)].Tag == 1;
     for (int c = g.first; c <= g.last; ++c)
-        setColumnShown(c, tag == 1);
+        setColumnShown(c, show);
     ColumnGroupButton &b = groups_[size_t(group)];
-    b.counter += tag == 1 ? 1 : -1;
-    b.Tag = 1 - tag;
-    b.Down = b.Tag == 1;
     b.hint = std::string(b.Tag ? "顯示" : "隱藏") + g.name + "報價";
     popupEnabled_ = true;
     changed();

@@ -5,6 +5,7 @@
 // lists, the close rule and the stored rows. The view turns grid events into
 // calls here and shows the model; what the engine wants of the view goes
 // through QuoteWindowHooks. Tests drive it directly.
+#include "desks/common/engine/ColumnSetButton.h"
 #include "desks/common/engine/QuoteEntry.h"
 #include "desks/common/engine/QuoteGridModel.h"
 #include "desks/common/engine/QuoteRequests.h"
@@ -58,12 +59,9 @@ struct ModificationInfo {
 };
 constexpr int kFullyDealt = INT_MAX;
 
-// The caption-bar button of a block of columns (QuoteColumnGroup): the signed
-// count of its columns' shows (+1) and hides (-1), and what the button shows.
-struct ColumnGroupButton {
-    int counter = 0;
-    int Tag = 0; // 0: it hides the block, 1: it shows it
-    bool Down = false;
+// The caption-bar button of a block of columns (QuoteColumnGroup): its count
+// and state as the market board's buttons keep theirs, and its hint.
+struct ColumnGroupButton : ColumnSetButton {
     std::string hint; // UTF-8
 };
 
@@ -115,11 +113,10 @@ class QuoteWindowEngine
     bool popupEnabled() const { return popupEnabled_ && inputEnabled_; }
     void setPopupEnabled(bool on) { popupEnabled_ = on; }
     bool columnShown(int col) const { return shown_[size_t(col)]; }
-    // SetColumnVisible: also when the column has that state already, its
-    // block counts the show or hide and its button follows.
+    // SetColumnVisible: its block is counted anew and its button follows.
     void setColumnShown(int col, bool on);
-    // The blocks' buttons (wdgClick): every column of the block hidden or
-    // shown by the button's Tag, and the button turns over.
+    // The blocks' buttons (wdgClick): every column of the block hidden (the
+    // button up) or shown (down), and the button turns over.
     const ColumnGroupButton &groupButton(int group) const { return groups_[size_t(group)]; }
     void groupClick(int group);
     bool functionPanel() const { return functionPanel_; }
@@ -174,8 +171,8 @@ class QuoteWindowEngine
     std::weak_ptr<int> life() const { return life_; }
 
   private:
-    // After a show or hide: a block whose count stands at 0 or at the
-    // block's size gets its button's state from it (-size counts as 0).
+    // After a show or hide: each block counted anew; one all shown or all
+    // hidden gets its button's state and hint from it.
     void lookAtGroups();
 
     const QuoteProfile &p_;

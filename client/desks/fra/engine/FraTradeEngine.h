@@ -1,7 +1,7 @@
 #pragma once
 // The FRA trade window without its widgets: the desks' trade board
 // (TradeBoardEngine) with the FRA profile (FraTradeProfile), under the names
-// the FRA window's Part gives its contracts and columns.
+// the FRA trade window uses for its contracts and columns.
 #include "desks/common/engine/TradeBoardEngine.h"
 #include "desks/fra/engine/FraTradeProfile.h"
 

@@ -169,52 +169,55 @@ TEST_F(IrsQuoteEngineTest, DeleteLooksAtAllFourSides)
     EXPECT_EQ(cell(cTenor, kRow), "10");
 }
 
-// The set buttons count the shows and hides of their set's columns: loading
-// a layout counts every column, a set hidden whole counts 0 with its button
-// down; the button hides or shows its set and turns over.
+// The set buttons count their set's columns shown, as the market board's
+// do: a button is down once none is shown and up once all are, and a click
+// hides an up button's set or shows a down one's. A 3億 set stored hidden,
+// shown by wdg1 and then hidden item by item through the menu, leaves wdg1
+// down offering to show it; the 5億 set stays shown throughout.
 TEST_F(IrsQuoteEngineTest, SetButtonCounters)
 {
     struct Step {
         const char *what;
-        int group;  // the button clicked; -1: a column through the menu
-        int column; // the column shown or hidden through the menu
+        int group;                // the button clicked; -1: columns through the menu
+        std::vector<int> columns; // shown or hidden through the menu
         bool show;
-        int counter3, counter5;
-        int tag3, tag5;
-        const char *hint3, *hint5;
+        int counter3, tag3;
+        const char *hint3;
     };
+    const std::vector<int> all3 = {c3BuyName,  c3BuyQty,  c3BuyRate,
+                                   c3SellRate, c3SellQty, c3SellName};
     const std::vector<Step> steps = {
-        {"a layout with the 5億 set hidden", -1, -1, false, 6, 0, 0, 1, "隱藏3億", "顯示5億"},
-        {"wdg5 shows the set", 1, -1, false, 6, 7, 0, 0, "隱藏3億", "隱藏5億報價"},
-        {"a 3億 column hidden", -1, c3SellQty, false, 5, 7, 0, 0, "隱藏3億", "隱藏5億報價"},
-        // The hidden column counts once more, and the click itself once.
-        {"wdg1 hides the rest", 0, -1, false, -2, 7, 1, 0, "顯示3億報價", "隱藏5億報價"},
-        {"wdg1 shows them", 0, -1, false, 5, 7, 0, 0, "隱藏3億報價", "隱藏5億報價"},
+        {"a layout with the 3億 set hidden", -1, {}, false, 0, 1, "顯示3億"},
+        {"wdg1 shows the set", 0, {}, false, 6, 0, "隱藏3億報價"},
+        {"the six 3億 items unticked", -1, all3, false, 0, 1, "顯示3億"},
+        {"wdg1 shows them again", 0, {}, false, 6, 0, "隱藏3億報價"},
+        {"a 3億 column hidden", -1, {c3SellQty}, false, 5, 0, "隱藏3億報價"},
+        {"wdg1 hides the rest", 0, {}, false, 0, 1, "顯示3億報價"},
+        {"a 3億 column ticked", -1, {c3BuyRate}, true, 1, 1, "顯示3億報價"},
+        {"wdg1 shows the rest", 0, {}, false, 6, 0, "隱藏3億報價"},
     };
     const std::string ini = env.groupIni();
     writeFileBytes(ini, "[Irs_Last_QUOTATION]\r\nRowCount=0\r\n"
-                        "Visibility=T,T,T,T,T,T,T,T,F,F,F,F,F,F\r\n");
+                        "Visibility=T,T,F,F,F,F,F,F,T,T,T,T,T,T\r\n");
     freshWindow();
     for (const Step &s : steps) {
         if (s.group >= 0)
             engine->groupClick(s.group);
-        else if (s.column >= 0)
-            engine->setColumnShown(s.column, s.show);
+        else if (!s.columns.empty())
+            for (int c : s.columns)
+                engine->setColumnShown(c, s.show);
         else
             QuoteStoredRows(*engine).LoadLastQuotation(ini, profile.lastQuotationRead);
         const ColumnGroupButton &b3 = engine->groupButton(0), &b5 = engine->groupButton(1);
         EXPECT_EQ(b3.counter, s.counter3) << s.what;
-        EXPECT_EQ(b5.counter, s.counter5) << s.what;
         EXPECT_EQ(b3.Tag, s.tag3) << s.what;
-        EXPECT_EQ(b5.Tag, s.tag5) << s.what;
         EXPECT_EQ(b3.Down, s.tag3 == 1) << s.what;
-        EXPECT_EQ(b5.Down, s.tag5 == 1) << s.what;
         EXPECT_EQ(b3.hint, s.hint3) << s.what;
-        EXPECT_EQ(b5.hint, s.hint5) << s.what;
+        EXPECT_EQ(b5.counter, 6) << s.what;
+        EXPECT_EQ(b5.Tag, 0) << s.what;
+        EXPECT_EQ(b5.hint, "隱藏5億") << s.what;
     }
-    for (int c = c5BuyName; c <= c5SellName; ++c)
-        EXPECT_TRUE(engine->columnShown(c)) << c;
-    for (int c = c3BuyName; c <= c3SellName; ++c)
+    for (int c = c3BuyName; c <= c5SellName; ++c)
         EXPECT_TRUE(engine->columnShown(c)) << c;
 }
 

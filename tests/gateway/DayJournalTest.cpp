@@ -1,0 +1,245 @@
+// korzgw's day store as a journal: a pass writes only the entries it changed,
+// a pass a kill cut short is left out whole, the former form of the store is
+// read and kept as a journal, a section no owner knows is kept as it was
+// through passes, compactions and restarts, and the books come back as they
+// were at the stop.
+#include "GatewayTestSupport.h"
+#include "KorzgwDay.h"
+#include "exchange/markets/IrsPublicBook.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace korzgw;
+using korztest::fileText;
+using korztest::KorzgwDay;
+using korztest::onDay;
+using korztest::writeText;
+
+namespace
+{
+
+// A journal's changes from byte `from` on: "put SECTION KEY" or "del SECTION
+// KEY", each with its pass mark ("+" more of the pass follows, "." its end).
+std::vector<std::string> changesOf(const std::string &journal, size_t from)
+{
+    std::vector<std::string> out;
+    std::vector<std::string> f;
+    for (size_t at = from, eol; (eol = journal.find('\n', at)) != std::string::npos; at = eol + 1) {
+        const std::string line = journal.substr(at, eol - at);
+        if (line.size() > 19 && DayStore::splitAll(line.substr(19), f) && f.size() >= 3)
+            out.push_back(line.substr(17, 1) + " " + f[0] + " " + f[1] + " " + f[2]);
+    }
+    return out;
+}
+
+// The day store the former korzgw wrote of a short day (two control trades,
+// an inquiry), with a request dealer1's memory keeps and the section of a
+// later desk added in its form.
+const std::string kFormer = std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/former-day.store";
+
+// dealer1's resend of the request the day's memory keeps, and what it gets.
+std::vector<std::string> resendOfTheKeptRequest(KorzgwDay &day)
+{
+    day.login("KORZT011", "dealer1", "pass1111", "0001");
+    return korztest::to(day.logic.receive("KORZT011", "1201000001020930000000Y00061T003100004"
+                                                      "001.7200002"),
+                        "KORZT011");
+}
+
+class DayJournalTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { folder = korztest::tempDir(); }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    std::string file() const { return folder + "/day.store"; }
+
+    // A trade of the control as firm 0001 on a book quote; its deal number.
+    static int trade(QuoteMarket &market, const std::string &book, int quantity)
+    {
+        std::vector<Envelope> out;
+        std::string ticket, error;
+        EXPECT_TRUE(market.trade(book, quantity, "0001", out, ticket, error)) << error;
+        return market.lastDealNumber();
+    }
+
+    std::string folder;
+};
+
+TEST_F(DayJournalTest, APassWritesOnlyWhatItChanged)
+{
+    KorzgwDay day(onDay(5, 9, 30));
+    ASSERT_EQ(day.open(file()), DayStore::Start::Fresh);
+    DayStore &store = day.logic.dayStore();
+    const std::string start = fileText(file());
+    EXPECT_FALSE(store.pending());
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(fileText(file()), start);
+
+    // 3 of the sample's FRA sell quote 00004 (10): its trade ticket, the deal
+    // number, the deal, what is left of the quote; one pass, one end.
+    trade(day.fra, "00004", 3);
+    EXPECT_TRUE(store.pending());
+    ASSERT_TRUE(store.flush());
+    const std::string first = fileText(file());
+    EXPECT_EQ(
+        changesOf(first, start.size()),
+        (std::vector<std::string>{"+ put counters FraTradeTicket", "+ put counters FraDealNumber",
+                                  "+ put fra-deals 5", ". put fra-books 00004"}));
+    // The rest of it: the quote leaves the book. The IRS sample quote 00022
+    // (1) in another pass.
+    trade(day.fra, "00004", 7);
+    trade(day.irs, "00022", 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(changesOf(fileText(file()), first.size()),
+              (std::vector<std::string>{
+                  "+ put counters FraTradeTicket", "+ put counters FraDealNumber",
+                  "+ put fra-deals 6", "+ del fra-books 00004", "+ put counters IrsTradeTicket",
+                  "+ put irs-deals 3", "+ del irs-books 00022", ". put irs-board 3"}));
+}
+
+TEST_F(DayJournalTest, APassAKillCutShortIsLeftOutWhole)
+{
+    std::string afterFirst, whole;
+    int firstDeal = 0, secondDeal = 0;
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        firstDeal = trade(day.fra, "00004", 3);
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        afterFirst = fileText(file());
+        secondDeal = trade(day.fra, "00002", 1);
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        whole = fileText(file());
+    }
+    ASSERT_GT(secondDeal, firstDeal);
+    const std::string second = whole.substr(afterFirst.size());
+    ASSERT_EQ(std::count(second.begin(), second.end(), '\n'), 4);
+    struct Case {
+        const char *what;
+        std::string text;
+        const char *said;
+    } cases[] = {
+        {"its last line torn", whole.substr(0, whole.size() - 9), "(4 lines)"},
+        {"without its end", whole.substr(0, whole.rfind('\n', whole.size() - 2) + 1), "(3 lines)"},
+        {"its first line torn", afterFirst + second.substr(0, 10), "(1 lines)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(file(), c.text);
+        KorzgwDay again(onDay(5, 9, 31));
+        ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
+        EXPECT_NE(again.logText().find("the last pass was cut short " + std::string(c.said) +
+                                       "; it is left out, nothing of it was told"),
+                  std::string::npos)
+            << again.logText();
+        // The day as the first pass left it; the second's number was never told.
+        EXPECT_EQ(again.deals.fraDeals().back().number, firstDeal);
+        EXPECT_EQ(again.fra.side("01", "0306", 'S')[0].quantity, 5);
+        EXPECT_EQ(trade(again.fra, "00002", 1), secondDeal);
+    }
+}
+
+// korzgw is restarted across the change of its store's form on one day: the
+// day store of the former form goes on as a journal, and so does a section
+// a later desk wrote, which no owner here knows.
+TEST_F(DayJournalTest, TheFormerFormIsReadAndKeptAsAJournal)
+{
+    writeText(file(), fileText(kFormer));
+    const std::string kept = "put\tlater-desk\t\tfirst%09line\tsecond line\n";
+    size_t passes = 0;
+    {
+        KorzgwDay day(onDay(5, 13, 0));
+        ASSERT_EQ(day.open(file()), DayStore::Start::Resumed) << day.logText();
+        for (const char *said : {"read in its former form; kept as a journal from now on",
+                                 "section [later-desk] has no owner here; it is kept as it was"})
+            EXPECT_NE(day.logText().find(said), std::string::npos) << day.logText();
+        // The sample's deals and korzgw's own of that day, and its inquiry.
+        ASSERT_EQ(day.deals.fraDeals().size(), 5u);
+        EXPECT_EQ(day.deals.fraDeals().back().number, 7);
+        ASSERT_EQ(day.deals.irsDeals().size(), 3u);
+        EXPECT_EQ(day.deals.irsDeals().back().number, 8);
+        EXPECT_EQ(day.inquiries.inquiries().size(), 1u);
+        EXPECT_EQ(day.logic.dayCounters().lastNumbers().at("FraBookTicket"), 81);
+        EXPECT_EQ(resendOfTheKeptRequest(day), std::vector<std::string>{"1202 as first answered"});
+        const std::string journal = fileText(file());
+        EXPECT_EQ(korztest::dayOf(journal), "20260305");
+        EXPECT_NE(journal.find(kept), std::string::npos);
+        // Passes, and the compaction once the journal has grown past the
+        // size and twice its size at the start, keep it too.
+        std::vector<Envelope> out;
+        std::string book, error;
+        ASSERT_TRUE(
+            day.irs.postQuote("0004", "01", "0203", 'S', 999, "001.8800", true, out, book, error))
+            << error;
+        day.logic.dayStore().setCompactAt(journal.size() + 100);
+        size_t before = journal.size();
+        for (; passes < 100 && fileText(file()).size() >= before; ++passes) {
+            before = fileText(file()).size();
+            trade(day.irs, book, 1);
+            ASSERT_TRUE(day.logic.dayStore().flush());
+        }
+        EXPECT_LT(passes, 100u);
+        EXPECT_LT(fileText(file()).size(), before);
+        EXPECT_NE(fileText(file()).find(kept), std::string::npos);
+    }
+    KorzgwDay again(onDay(5, 13, 5));
+    ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
+    EXPECT_EQ(again.deals.irsDeals().size(), 3u + passes);
+    EXPECT_EQ(resendOfTheKeptRequest(again), std::vector<std::string>{"1202 as first answered"});
+    EXPECT_NE(fileText(file()).find(kept), std::string::npos);
+}
+
+// After a restart the books hold what was live at the stop, with what the
+// deals left; a dealer's quotes left with his session, the control's stay,
+// and a quote dealt whole is not back.
+TEST_F(DayJournalTest, TheBooksHoldWhatWasLiveAtTheStop)
+{
+    std::string posted;
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        day.login("KORZT021", "dealer2", "pass2222", "0002");
+        day.logic.receive("KORZT021", "100100000101093000" + std::string("0000") +
+                                          "N00041Q00170609S003001.7300N00001000");
+        ASSERT_EQ(day.fra.side("01", "0609", 'S').front().user, "dealer2");
+        std::vector<Envelope> out;
+        std::string error;
+        ASSERT_TRUE(
+            day.irs.postQuote("0004", "02", "0505", 'B', 9, "001.9100", false, out, posted, error))
+            << error;
+        trade(day.irs, posted, 4);
+        trade(day.irs, "00022", 1);
+        trade(day.fra, "00004", 3);
+        ASSERT_TRUE(
+            day.exchange.irsPublic().set("01", "05", "05", "B", {"1.97", "1.96"}, out, error))
+            << error;
+        ASSERT_TRUE(day.logic.dayStore().flush());
+    }
+    KorzgwDay again(onDay(5, 9, 45));
+    ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
+    auto tickets = [](const std::vector<BookQuote> &side) {
+        std::string t;
+        for (const BookQuote &q : side)
+            t += q.bookTicket + "x" + std::to_string(q.quantity) + " ";
+        return t;
+    };
+    EXPECT_EQ(tickets(again.fra.side("01", "0609", 'S')), "00006x10 00008x5 ");
+    EXPECT_EQ(tickets(again.fra.side("01", "0306", 'S')), "00002x5 00004x7 ");
+    EXPECT_EQ(tickets(again.irs.side("01", "0203", 'S')), "00024x1 ");
+    EXPECT_EQ(tickets(again.irs.side("02", "0505", 'B')), posted + "x5 ");
+    EXPECT_EQ(again.exchange.irsPublic().prices("01", "05", "05", 'B'),
+              (std::vector<std::string>{"001.9700", "001.9600"}));
+    // The book ticket of a quote that left is not given again.
+    std::vector<Envelope> out;
+    std::string ticket, error;
+    ASSERT_TRUE(
+        again.fra.postQuote("0004", "01", "0609", 'S', 1, "001.7900", true, out, ticket, error));
+    EXPECT_GT(ticket, posted);
+}
+
+} // namespace

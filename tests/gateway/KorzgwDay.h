@@ -1,0 +1,110 @@
+#pragma once
+// korzgw's day as korzgw puts it together (the exchange on the sample market,
+// its quotes and deals) with a clock the test sets, for the tests of what a
+// restart on the same day keeps; and the store files they read and write.
+#include "FixedWidth.h"
+#include "GatewayTestSupport.h"
+#include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DealFile.h"
+#include "exchange/markets/FraInquiries.h"
+#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/IrsInquiries.h"
+#include "exchange/markets/QuoteMarket.h"
+#include "stores/DayStore.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace korztest
+{
+
+using korzgw::DayStore;
+using korzgw::DealFile;
+using korzgw::ExchangeLogic;
+using korzgw::FraInquiries;
+using korzgw::FraMarket;
+using korzgw::IrsInquiries;
+using korzgw::LocalTime;
+using korzgw::QuoteMarket;
+
+inline LocalTime onDay(int day, int hour, int minute, int second = 5)
+{
+    LocalTime t;
+    t.year = 2026;
+    t.month = 3;
+    t.day = day;
+    t.hour = hour;
+    t.minute = minute;
+    t.second = second;
+    return t;
+}
+
+inline std::string fileText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The day a journal names in its first line after its head; empty when it
+// names none there.
+inline std::string dayOf(const std::string &journal)
+{
+    const std::string head = "korzgw day journal\n";
+    const size_t day = journal.find(" day\t", head.size());
+    return journal.compare(0, head.size(), head) == 0 && day == head.size() + 18
+               ? journal.substr(day + 5, 8)
+               : std::string();
+}
+
+inline void writeText(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// korzgw's FRA day as korzgw puts it together, on the sample market (its
+// quotes and deals), with a clock the test sets.
+class KorzgwDay
+{
+  public:
+    explicit KorzgwDay(LocalTime at) : now(at) {}
+    DayStore::Start open(const std::string &file)
+    {
+        return logic.dayStore().open(file, logic.today(),
+                                     [this](const std::string &line) { logged.push_back(line); });
+    }
+    void login(const std::string &terminal, const std::string &user, const std::string &pw,
+               const std::string &firm)
+    {
+        logic.receive(terminal,
+                      "0201VQR     0929590000" + pad(user, 8) + pad(pw, 8) + firm + "02100");
+    }
+    // What a restart must keep.
+    std::string dealsOf(const std::string &user, const std::string &key)
+    {
+        std::string code;
+        return deals.query(user, key, code);
+    }
+    std::string logText() const
+    {
+        std::string text;
+        for (const std::string &l : logged)
+            text += l + "\n";
+        return text;
+    }
+
+    LocalTime now;
+    korztest::Exchange exchange{korztest::exchangeOptions([this] { return now; })};
+    ExchangeLogic &logic = exchange.logic();
+    FraMarket &fra = exchange.fra();
+    QuoteMarket &irs = exchange.irs();
+    DealFile &deals = exchange.deals();
+    FraInquiries &inquiries = exchange.inquiries();
+    IrsInquiries &irsInquiries = exchange.irsInquiries();
+    std::vector<std::string> logged;
+};
+
+} // namespace korztest
