@@ -1,8 +1,10 @@
 #pragma once
 // The machine's load as the summaries quote it: figures under a load near the
-// number of cores are noise, and a run pinned with taskset says so.
+// number of cores are noise, and a run pinned with taskset says so; and the
+// CPU time a thread had, to tell its own stalls from the machine's.
 #include <sched.h>
 #include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -36,6 +38,16 @@ inline std::string machineLoad()
     if (allowed < cores)
         text += ", the run on " + std::to_string(allowed) + " of them";
     return text;
+}
+
+// The calling thread's CPU time in nanoseconds. A stall much longer than the
+// CPU time spent in it was the machine's (the thread waited for a core), not
+// the code's: the summaries give both.
+inline long long threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
 } // namespace korzbench

@@ -6,7 +6,9 @@
 // KORZ_BENCH_SECONDS (default 10). Measured in one run: the book broadcasts
 // (0513, 0533 ...) a second that reach the window and show there, the longest
 // stall of the event loop meanwhile (the longest gap between two ticks of a
-// 1 ms timer), and whether every key's row equals korzgw's book at the end.
+// 1 ms timer, with the CPU time the loop's thread had in it: far less, the
+// thread waited for a core), and whether every key's row equals korzgw's
+// book at the end.
 // korzgw gets its changes in batches and no more than kInFlight changes ahead
 // of the window, so its sockets never hold more than it allows a slow peer.
 // Record positions come from the board's profile (TradeDesks.h).
@@ -176,7 +178,7 @@ std::vector<std::pair<std::string, std::string>> bestOfBook(const std::string &b
 struct Figures {
     long ordered = 0, arrived = 0, shown = 0;
     double seconds = 0, shownPerSecond = 0, maxStallMs = 0, korzgwPerSecond = 0;
-    double floodMs = 0, heldBackMs = 0, maxStallAt = 0;
+    double floodMs = 0, heldBackMs = 0, maxStallAt = 0, maxStallCpuMs = 0;
     long ticks = 0, longGaps = 0;
     int keys = 0, mismatches = 0;
     std::string firstMismatch;
@@ -251,21 +253,25 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         }
     };
 
-    double maxStall = 0, maxStallAt = 0;
+    double maxStall = 0, maxStallAt = 0, maxStallCpu = 0;
     long ticks = 0, longGaps = 0;
     Clock::time_point tick = Clock::now(), runStart = tick;
+    long long tickCpu = korzbench::threadCpuNs();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         Clock::time_point now = Clock::now();
+        const long long cpu = korzbench::threadCpuNs();
         const double gap = msBetween(tick, now);
         ++ticks;
         longGaps += gap > 20 ? 1 : 0;
         if (gap > maxStall) {
             maxStall = gap;
             maxStallAt = msBetween(runStart, now) / 1000.0;
+            maxStallCpu = double(cpu - tickCpu) / 1e6;
         }
         tick = now;
+        tickCpu = cpu;
     });
 
     for (auto _ : state) {
@@ -276,6 +282,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         const Clock::time_point start = Clock::now();
         const Clock::time_point end = start + std::chrono::seconds(kSeconds);
         tick = runStart = start;
+        tickCpu = korzbench::threadCpuNs();
         ticker.start(1);
         // korzgw's commands return when their broadcasts are in its sockets:
         // they run off the event loop, which goes on meanwhile.
@@ -318,6 +325,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
     }
     fig.maxStallMs = maxStall;
     fig.maxStallAt = maxStallAt;
+    fig.maxStallCpuMs = maxStallCpu;
     fig.ticks = ticks;
     fig.longGaps = longGaps;
 
@@ -397,10 +405,10 @@ int main(int argc, char **argv)
            f.ordered, f.arrived, f.drained ? "yes" : "NO", f.shown, f.seconds);
     printf("  %.0f broadcasts/s shown (goal 2000: %.2fx, %s)\n", f.shownPerSecond,
            f.shownPerSecond / 2000.0, f.shownPerSecond >= 2000 ? "met" : "missed");
-    printf("  longest stall of the event loop: %.1f ms at %.2f s (goal 50: %.2fx, %s); %ld of "
-           "%ld timer ticks came more than 20 ms apart\n",
+    printf("  longest stall of the event loop: %.1f ms at %.2f s (goal 50: %.2fx, %s; %.1f ms of "
+           "it on the CPU); %ld of %ld timer ticks came more than 20 ms apart\n",
            f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, f.maxStallMs <= 50 ? "met" : "missed",
-           f.longGaps, f.ticks);
+           f.maxStallCpuMs, f.longGaps, f.ticks);
     printf("  the board against korzgw's book: %d keys, %d differ (goal 0: %s)%s%s\n", f.keys,
            f.mismatches, f.mismatches == 0 && f.keys > 0 ? "met" : "missed",
            f.firstMismatch.empty() ? "" : "; first: ", f.firstMismatch.c_str());

@@ -5,9 +5,11 @@
 // second the window absorbs, the longest single one (the event loop's stall
 // for it) and whether the board equals that of a window opened afresh on the
 // product's book at the end. The gateway and the message path are not part
-// of this figure. The goals, with the broadcasts of 5 ms handled behind one
-// repaint: 2000 broadcasts a second, none longer than 50 ms, the board the
-// same; painted after every broadcast it shows what a repaint costs.
+// of this figure. The longest broadcast comes with the CPU time it had: far
+// less than its length, the thread waited for a core (a loaded machine).
+// The goals, with the broadcasts of 5 ms handled behind one repaint: 2000
+// broadcasts a second, none longer than 50 ms, the board the same; painted
+// after every broadcast it shows what a repaint costs.
 //
 //   build/bin/bench_trade --desk irs
 #include <benchmark/benchmark.h>
@@ -45,7 +47,7 @@ const korzbench::TradeDesk *g_desk = nullptr;
 std::string g_load;
 
 struct Figures {
-    double perSecond = 0, longestMs = 0;
+    double perSecond = 0, longestMs = 0, longestCpuMs = 0;
     bool exact = false;
     std::string firstDifference;
 };
@@ -127,6 +129,7 @@ void BM_TradeWindowBroadcasts(benchmark::State &state)
 
     long n = 0;
     qint64 longest = 0;
+    long long longestCpu = 0, cpu = korzbench::threadCpuNs();
     QElapsedTimer one, sincePaint, all;
     sincePaint.start();
     all.start();
@@ -139,7 +142,13 @@ void BM_TradeWindowBroadcasts(benchmark::State &state)
             QCoreApplication::processEvents();
             sincePaint.start();
         }
-        longest = std::max(longest, one.nsecsElapsed());
+        const qint64 took = one.nsecsElapsed();
+        const long long cpuBefore = cpu;
+        cpu = korzbench::threadCpuNs();
+        if (took > longest) {
+            longest = took;
+            longestCpu = cpu - cpuBefore;
+        }
     }
     const double seconds = double(all.nsecsElapsed()) / 1e9;
     QCoreApplication::processEvents();
@@ -168,6 +177,7 @@ void BM_TradeWindowBroadcasts(benchmark::State &state)
     }
     fig.perSecond = seconds > 0 ? double(state.iterations()) / seconds : 0;
     fig.longestMs = double(longest) / 1e6;
+    fig.longestCpuMs = double(longestCpu) / 1e6;
     state.counters["broadcasts_per_s"] = fig.perSecond;
     state.counters["longest_ms"] = fig.longestMs;
     state.counters["board_exact"] = fig.exact ? 1 : 0;
@@ -209,14 +219,16 @@ int main(int argc, char **argv)
         const Figures &x = f.second;
         if (f.first == 0)
             // A repaint per broadcast: what one repaint costs, no goal.
-            printf("  painted after every broadcast: %.0f broadcasts/s; longest %.2f ms;\n",
-                   x.perSecond, x.longestMs);
+            printf(
+                "  painted after every broadcast: %.0f broadcasts/s; longest %.2f ms (%.2f ms of "
+                "it on the CPU);\n",
+                x.perSecond, x.longestMs, x.longestCpuMs);
         else
             printf("  painted every %d ms: %.0f broadcasts/s (goal 2000: %.2fx, %s); longest "
-                   "%.2f ms (goal 50: %.2fx, %s);\n",
+                   "%.2f ms (goal 50: %.2fx, %s; %.2f ms of it on the CPU);\n",
                    f.first, x.perSecond, x.perSecond / 2000.0,
                    x.perSecond >= 2000 ? "met" : "missed", x.longestMs, x.longestMs / 50.0,
-                   x.longestMs <= 50 ? "met" : "missed");
+                   x.longestMs <= 50 ? "met" : "missed", x.longestCpuMs);
         printf("    the board against a window opened afresh on the book: %s%s%s\n",
                x.exact ? "the same (met)" : "differs (missed)",
                x.firstDifference.empty() ? "" : "; first at ", x.firstDifference.c_str());
