@@ -15,7 +15,8 @@
 // delivery latency (from the moment a change was due to its arrival at each
 // client's polling thread); then the ratios and the goals at N = 100
 // and 300: deliveries/s at least 0.5 x QuickFIX's, p99 at most 3 x
-// QuickFIX's.
+// QuickFIX's. A case that fails is named in the summary with its reason and
+// the others' figures stand; the bench then ends with status 1.
 //
 // The servers' stores and logs go to the temporary folder (TMPDIR, default
 // /tmp); the clients' folders to KORZ_BENCH_CLIENT_DIR (default /dev/shm
@@ -59,6 +60,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -401,7 +403,18 @@ class OrderedMessage : public FIX::Message
 
 struct Figures {
     std::map<int, Result> korzgw, quickfix;
+    // Why a case has no figures, by N: the summary says so and goes on.
+    std::map<int, std::string> korzgwFailed, quickfixFailed;
 } g_fig;
+
+// A case that cannot go on: its reason for the summary, and the benchmark's
+// error.
+void fail(benchmark::State &state, std::map<int, std::string> &failed, int n,
+          const std::string &why)
+{
+    failed[n] = why;
+    state.SkipWithError(why.c_str());
+}
 
 std::string g_book;   // a broadcast record as a client received it
 std::string g_root;   // the servers' folder
@@ -448,14 +461,22 @@ class AcceptorProcess
   public:
     ~AcceptorProcess() { stop(); }
 
-    bool start(const std::string &dir, int port, int n, OrderedMessage &message)
+    // False with the child's reason when it did not start; unbound is then
+    // true when its port was taken meanwhile (another may be tried).
+    bool start(const std::string &dir, int port, int n, OrderedMessage &message, std::string &error,
+               bool &unbound)
     {
+        unbound = false;
         int up[2], down[2];
-        if (pipe(up) != 0 || pipe(down) != 0)
+        if (pipe(up) != 0 || pipe(down) != 0) {
+            error = "no pipe to the acceptor";
             return false;
+        }
         pid_ = fork();
-        if (pid_ < 0)
+        if (pid_ < 0) {
+            error = "the acceptor's process did not start";
             return false;
+        }
         if (pid_ == 0) {
             ::close(up[0]);
             ::close(down[1]);
@@ -466,7 +487,20 @@ class AcceptorProcess
         from_ = up[0];
         to_ = down[1];
         char ready = 0;
-        return ::read(from_, &ready, 1) == 1 && ready == 'R';
+        if (::read(from_, &ready, 1) == 1 && ready == 'R')
+            return true;
+        // 'B' and its reason: the acceptor could not bind its port.
+        unbound = ready == 'B';
+        char text[512];
+        const ssize_t got = unbound ? ::read(from_, text, sizeof text - 1) : 0;
+        error = got > 0 ? std::string(text, size_t(got)) : "the acceptor ended before it was ready";
+        // It has ended or is ending: nothing is written to it any more.
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        ::close(from_);
+        ::close(to_);
+        pid_ = -1;
+        return false;
     }
 
     // Sends the changes, paced; the moment each was begun.
@@ -526,7 +560,13 @@ class AcceptorProcess
         FIX::SessionSettings settings(acc);
         FIX::FileStoreFactory store(settings);
         FIX::ThreadedSocketAcceptor acceptor(app, store, settings);
-        acceptor.start();
+        try {
+            acceptor.start();
+        } catch (const std::exception &e) {
+            // The port was free when it was picked; another process took it.
+            const std::string why = std::string("B") + e.what();
+            return ::write(out, why.data(), why.size()) > 0 ? 2 : 1;
+        }
         for (int fd : placeholders)
             ::close(fd);
         char c = 'R';
@@ -563,24 +603,24 @@ void KorzgwFanout(benchmark::State &state)
     const int n = int(state.range(0));
     std::string error;
     if (!prepare(error)) {
-        state.SkipWithError(error.c_str());
+        fail(state, g_fig.korzgwFailed, n, error);
         return;
     }
     for (auto _ : state) {
         const std::string run = g_root + "/korzgw-" + std::to_string(n);
         korztest::GatewayProcess gw;
         if (!gw.start({"--data", g_data, "--store", run + "/store", "--log", run + ".log"})) {
-            state.SkipWithError(("korzgw did not start: " + gw.error()).c_str());
+            fail(state, g_fig.korzgwFailed, n, "korzgw did not start: " + gw.error());
             return;
         }
         std::vector<std::unique_ptr<Client>> clients;
         if (!connectAll(clients, n, g_client + "/korzgw-" + std::to_string(n), gw.port(), error)) {
-            state.SkipWithError(error.c_str());
+            fail(state, g_fig.korzgwFailed, n, error);
             return;
         }
         for (int i = 0; i < n; ++i)
             if (!clients[size_t(i)]->send("L01", loginLine(i))) {
-                state.SkipWithError("a login was not sent");
+                fail(state, g_fig.korzgwFailed, n, "a login was not sent");
                 return;
             }
         const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
@@ -593,7 +633,7 @@ void KorzgwFanout(benchmark::State &state)
         while (!allIn() && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!allIn()) {
-            state.SkipWithError("not every dealer of the room logged in");
+            fail(state, g_fig.korzgwFailed, n, "not every dealer of the room logged in");
             return;
         }
         // What the logins still bring settles first.
@@ -605,11 +645,11 @@ void KorzgwFanout(benchmark::State &state)
                 answer = gw.command(flood);
                 return answer.compare(0, 2, "OK") == 0;
             })) {
-            state.SkipWithError(("fra-flood: " + answer).c_str());
+            fail(state, g_fig.korzgwFailed, n, "fra-flood: " + answer);
             return;
         }
         if (!allArrived(clients, kChanges, 120)) {
-            state.SkipWithError("not every change reached every terminal");
+            fail(state, g_fig.korzgwFailed, n, "not every change reached every terminal");
             return;
         }
         const Result r = measure(clients, asked, kChanges);
@@ -629,11 +669,12 @@ void QuickFixFanout(benchmark::State &state)
     const int n = int(state.range(0));
     std::string error;
     if (!prepare(error)) {
-        state.SkipWithError(error.c_str());
+        fail(state, g_fig.quickfixFailed, n, error);
         return;
     }
     if (g_book.empty()) {
-        state.SkipWithError("no broadcast of korzgw to send (its run comes first)");
+        fail(state, g_fig.quickfixFailed, n,
+             "no broadcast of korzgw to send (its run comes first)");
         return;
     }
     // The same message, converted once with korzgw's own conversion.
@@ -643,7 +684,7 @@ void QuickFixFanout(benchmark::State &state)
     if (!layouts.loadFile(data + "/ziravor.ini", error) ||
         !layouts.loadSecretTags(data + "/layouts/tags.csv", error) ||
         !layouts.loadFields(data + "/layouts", error)) {
-        state.SkipWithError(error.c_str());
+        fail(state, g_fig.quickfixFailed, n, error);
         return;
     }
     converter = new korzgw::RecordConverter(layouts);
@@ -652,7 +693,7 @@ void QuickFixFanout(benchmark::State &state)
     const bool converted = converter->toFix(g_book, msgType, fields, error);
     delete converter;
     if (!converted) {
-        state.SkipWithError(("cannot convert the broadcast: " + error).c_str());
+        fail(state, g_fig.quickfixFailed, n, "cannot convert the broadcast: " + error);
         return;
     }
     OrderedMessage message;
@@ -662,26 +703,36 @@ void QuickFixFanout(benchmark::State &state)
 
     for (auto _ : state) {
         const std::string run = g_root + "/quickfix-" + std::to_string(n);
-        const int acceptPort = loopbackFreePort();
+        // A free port may be taken by another process before the acceptor
+        // binds it: it says so, and another port is tried.
+        int acceptPort = 0;
         AcceptorProcess acceptor;
-        if (!acceptor.start(run, acceptPort, n, message)) {
-            state.SkipWithError("the QuickFIX acceptor did not start");
+        bool started = false, unbound = true;
+        for (int attempt = 0; !started && unbound && attempt < 5; ++attempt) {
+            acceptPort = loopbackFreePort();
+            started = acceptor.start(run, acceptPort, n, message, error, unbound);
+            if (!started && unbound)
+                fprintf(stderr, "the QuickFIX acceptor could not bind port %d (%s)%s\n", acceptPort,
+                        error.c_str(), attempt < 4 ? "; another port" : "");
+        }
+        if (!started) {
+            fail(state, g_fig.quickfixFailed, n, "the QuickFIX acceptor did not start: " + error);
             return;
         }
         std::vector<std::unique_ptr<Client>> clients;
         if (!connectAll(clients, n, g_client + "/quickfix-" + std::to_string(n), acceptPort,
                         error)) {
-            state.SkipWithError(error.c_str());
+            fail(state, g_fig.quickfixFailed, n, error);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::vector<Clock::time_point> asked;
         if (!acceptor.sendAll(asked)) {
-            state.SkipWithError("QuickFIX did not send");
+            fail(state, g_fig.quickfixFailed, n, "QuickFIX did not send");
             return;
         }
         if (!allArrived(clients, kChanges, 120)) {
-            state.SkipWithError("not every message reached every client");
+            fail(state, g_fig.quickfixFailed, n, "not every message reached every client");
             return;
         }
         const Result r = measure(clients, asked, kChanges);
@@ -727,24 +778,51 @@ int main(int argc, char **argv)
     printf("\nfan-out of %d changes at %d/s; servers' stores (korzgw's log too) in %s, the "
            "clients' folders in %s;\nQuickFIX's acceptor on a file store without a message log\n",
            kChanges, kRate, tempRoot().c_str(), clientRoot().c_str());
-    for (const auto &k : f.korzgw) {
-        const int n = k.first;
-        const auto q = f.quickfix.find(n);
-        printf("N=%3d: korzgw %.0f deliveries/s, p99 %.0f us (median %.0f us)", n,
-               k.second.perSecond, k.second.p99Us, k.second.medianUs);
-        if (q == f.quickfix.end()) {
-            printf("\n");
-            continue;
+    std::set<int> rooms;
+    for (const auto *m : {&f.korzgw, &f.quickfix})
+        for (const auto &r : *m)
+            rooms.insert(r.first);
+    for (const auto *m : {&f.korzgwFailed, &f.quickfixFailed})
+        for (const auto &r : *m)
+            rooms.insert(r.first);
+    // A failed case names its reason; the others' figures stand.
+    auto engine = [](const char *name, const std::map<int, Result> &figures,
+                     const std::map<int, std::string> &failed, int n) {
+        const auto r = figures.find(n);
+        if (r != figures.end()) {
+            printf("%s %.0f deliveries/s, p99 %.0f us (median %.0f us)", name, r->second.perSecond,
+                   r->second.p99Us, r->second.medianUs);
+            return;
         }
-        const double rate = k.second.perSecond / q->second.perSecond;
-        const double p99 = k.second.p99Us / q->second.p99Us;
-        printf("; QuickFIX %.0f deliveries/s, p99 %.0f us (median %.0f us); ratios %.2fx, %.2fx\n",
-               q->second.perSecond, q->second.p99Us, q->second.medianUs, rate, p99);
-        if (n == 100 || n == 300)
+        const auto why = failed.find(n);
+        printf("%s failed (%s)", name,
+               why != failed.end() ? why->second.c_str() : "not run: --benchmark_filter");
+    };
+    for (const int n : rooms) {
+        printf("N=%3d: ", n);
+        engine("korzgw", f.korzgw, f.korzgwFailed, n);
+        printf("; ");
+        engine("QuickFIX", f.quickfix, f.quickfixFailed, n);
+        const auto k = f.korzgw.find(n);
+        const auto q = f.quickfix.find(n);
+        const bool both = k != f.korzgw.end() && q != f.quickfix.end();
+        const double rate = both ? k->second.perSecond / q->second.perSecond : 0;
+        const double p99 = both ? k->second.p99Us / q->second.p99Us : 0;
+        if (both)
+            printf("; ratios %.2fx, %.2fx", rate, p99);
+        printf("\n");
+        if (n != 100 && n != 300)
+            continue;
+        if (both)
             printf("  N=%d goal deliveries/s >= 0.5x QuickFIX's: %s; goal p99 <= 3x QuickFIX's: "
                    "%s\n",
                    n, rate >= 0.5 ? "met" : "missed", p99 <= 3 ? "met" : "missed");
+        else
+            printf("  N=%d goals deliveries/s >= 0.5x and p99 <= 3x QuickFIX's: not measured, "
+                   "missed\n",
+                   n);
     }
+    const bool failed = !f.korzgwFailed.empty() || !f.quickfixFailed.empty();
     cleanUp();
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -484,9 +484,9 @@ int main(int argc, char **argv)
                goal, f.libRoundTrip <= goal ? "met" : "missed");
     }
     if (f.libBurst > 0 && f.qfBurst > 0)
-        printf("burst of %d: library %.0f msg/s, QuickFIX %.0f msg/s (%.2fx); goal 0.5x: %s\n",
+        printf("burst of %d: library %.0f msg/s, QuickFIX %.0f msg/s (%.2fx); goal 1.0x: %s\n",
                kBurst, f.libBurst, f.qfBurst, f.libBurst / f.qfBurst,
-               f.libBurst >= 0.5 * f.qfBurst ? "met" : "missed");
+               f.libBurst >= f.qfBurst ? "met" : "missed");
     delete world();
     return 0;
 }

@@ -571,3 +571,46 @@ TEST(IrsSampleBooksTest, TheSampleMarketIsTheFirstBook)
 }
 
 } // namespace
+
+// irs-flood plays a busy dealer firm as fra-flood does: its changes move the
+// firm's quotes over the index's tenors, quote sets and sides, and each goes
+// to every logged-in dealer as the IRS book change (0533).
+TEST_F(IrsBooksTest, TheFloodChangesAFirmsQuotesOverTheIndexsBooks)
+{
+    std::vector<Envelope> sent;
+    ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
+        sent.insert(sent.end(), out.begin(), out.end());
+        return true;
+    });
+    for (ControlVerbs *verbs : exchange.verbs())
+        commands.addVerbs(*verbs);
+    const char *const usage = "ERR usage: irs-flood COUNT FIRM INDEX (1 to 10000 changes)";
+    struct Case {
+        std::string line, answer;
+    };
+    const Case cases[] = {
+        {"irs-flood 3 0003 01", "ERR no IRS book of rate index 01"},
+        {"irs-quote 0002 01 02 03 S 5 1.85", "OK 00001"},
+        {"irs-quote 0002 01 05 05 B 3 1.9", "OK 00002"},
+        {"irs-flood 3 0003 01", "OK 3"},
+        {"irs-flood 3 0009 01", "ERR 0009 is no dealer firm"},
+        {"irs-flood 0 0003 01", usage},
+        {"irs-flood 3 0003 1", usage},
+        {"irs-flood 3 0003 01 more", usage},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(commands.execute(c.line), c.answer);
+    }
+    std::vector<std::string> books;
+    for (const std::string &r : to(sent, "T2"))
+        if (r.compare(0, 4, "0533") == 0)
+            books.push_back(r.substr(22));
+    // After the two quotes: a buy of 3億 on 2 years, a buy of 5億 on 5
+    // years (below bob's own quote there), a sell of 3億 on 2 years (before
+    // his).
+    ASSERT_EQ(books.size(), 5u);
+    EXPECT_EQ(books[2], "20203B01100003XXXX001.6200001");
+    EXPECT_EQ(books[3], "20505B012000020002001.900000300004XXXX001.6270002");
+    EXPECT_EQ(books[4], "20203S01200005XXXX001.6840003000010002001.8500005");
+}

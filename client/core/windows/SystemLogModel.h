@@ -3,8 +3,8 @@
 // file. The day file is "S" + yyyymmdd + ".log" in the log folder, named once
 // when the log is created; every line goes to it at once, in one unbuffered
 // write, so the file is complete up to the last line if the program stops.
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace korz
 {
@@ -34,7 +34,9 @@ class SystemLogModel
     // The line and CR LF in one write; false when it fails or no file is open.
     bool WriteLogFile(const std::string &line);
 
-    const std::vector<Line> &lines() const { return lines_; }
+    // The lines grow in blocks: a growing log never copies what it holds (a
+    // run logs every record it receives, hundreds of thousands of lines).
+    const std::deque<Line> &lines() const { return lines_; }
     void Clear() { lines_.clear(); }
     // The lines as a text file (CR LF), replacing the file; false on failure.
     bool SaveToFile(const std::string &path) const;
@@ -43,7 +45,7 @@ class SystemLogModel
     std::string fileName_;
     std::string openError_;
     int fd_ = -1;
-    std::vector<Line> lines_;
+    std::deque<Line> lines_;
 };
 
 } // namespace korz

@@ -258,9 +258,11 @@ void TDeskTradeForm::refresh()
     const auto &rows = engine_->rows();
     TradeInfoGrid->BeginCellUpdate();
     TradeInfoGrid->SetRowCount(std::max<int>(2, int(rows.size()) + 1));
+    // Only the cells that change: a book change touches one row's kind.
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c)
-            TradeInfoGrid->SetCells(int(c), int(r) + 1, rows[r][c]);
+            if (TradeInfoGrid->Cells(int(c), int(r) + 1) != rows[r][c])
+                TradeInfoGrid->SetCells(int(c), int(r) + 1, rows[r][c]);
     TradeInfoGrid->EndCellUpdate();
     TradeInfoGrid->update();
     // The caption at creation stands until the first reading of the book.

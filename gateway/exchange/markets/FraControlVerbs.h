@@ -49,11 +49,11 @@ class FraControlVerbs : public ControlVerbs
   private:
     std::string bookCommand(const std::string &command, std::istringstream &in,
                             const Deliver &deliver);
-    std::string flood(std::istringstream &in, const Deliver &deliver);
 
     ExchangeLogic &logic_;
     QuoteMarket *fra_ = nullptr;
-    // fra-quote, fra-trade, fra-book and fra-clear: the quote books' commands.
+    // fra-quote, fra-trade, fra-book, fra-flood and fra-clear: the quote
+    // books' commands.
     QuoteBookVerbs books_;
     // The inquiries' commands.
     InquiryVerbs inquiries_;

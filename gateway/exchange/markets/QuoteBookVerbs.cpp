@@ -13,7 +13,7 @@ namespace korzgw
 namespace
 {
 
-const char *const kVerbs[] = {"quote", "trade", "book", "clear"};
+const char *const kVerbs[] = {"quote", "trade", "book", "flood", "clear"};
 
 // A typed quantity; false when it is no whole number. One above 999 stays
 // too large for every quote and trade.
@@ -53,6 +53,8 @@ std::string QuoteBookVerbs::usage(const std::string &verb) const
         return "ERR usage: " + name + " FIRM INDEX" + words + " B|S QTY RATE [N]";
     if (verb == "trade")
         return "ERR usage: " + name + " TICKET QTY [TAKER]";
+    if (verb == "flood")
+        return "ERR usage: " + name + " COUNT FIRM INDEX (1 to 10000 changes)";
     return "ERR usage: " + name + " INDEX" + words;
 }
 
@@ -89,6 +91,8 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
             return usage(command);
         return "OK " + market_->describe(index, named);
     }
+    if (command == "flood")
+        return flood(in, deliver);
     if (command == "clear") {
         const int users = market_->clear(out);
         deliver(out);
@@ -120,6 +124,27 @@ std::string QuoteBookVerbs::quote(std::istringstream &in, const Deliver &deliver
         return error.empty() ? usage("quote") : "ERR " + error;
     deliver(out);
     return "OK " + ticket;
+}
+
+std::string QuoteBookVerbs::flood(std::istringstream &in, const Deliver &deliver)
+{
+    // As fast as korzgw can: each change goes out as it is made, so a large
+    // COUNT would pile up in the sockets of a slow client; the caller sends
+    // batches.
+    std::string countText, firm, index, extra;
+    in >> countText >> firm >> index >> extra;
+    long long count = 0;
+    if (!readNumber(countText, 0, 1, 10000, count) || firm.empty() || index.size() != 2 ||
+        !extra.empty())
+        return usage("flood");
+    std::vector<Envelope> out;
+    std::string error;
+    if (!market_->flood(firm, index, int(count), out, error)) {
+        // The changes made before it stopped go out all the same.
+        deliver(out);
+        return "ERR " + error;
+    }
+    return deliver(out) ? "OK " + std::to_string(count) : "ERR not sent";
 }
 
 } // namespace korzgw

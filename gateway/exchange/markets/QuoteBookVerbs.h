@@ -10,6 +10,11 @@
 //                                gets the deal too, or a firm code)
 //   PREFIXbook INDEX KEY...      the books of the key, buy and sell (IRS: the
 //                                tenor's books of both quote sets)
+//   PREFIXflood COUNT FIRM INDEX COUNT changes of the firm's quotes in the
+//                                index's books, over their keys and both
+//                                sides (two quotes a side, then the oldest
+//                                moves), each broadcast as the desk's book
+//                                change to every logged-in user
 //   PREFIXclear                  every book of the desk emptied (0590 with
 //                                the desk's digit to everyone)
 #ifndef KORZGW_QUOTEBOOKVERBS_H
@@ -44,6 +49,7 @@ class QuoteBookVerbs : public ControlVerbs
 
   private:
     std::string quote(std::istringstream &in, const Deliver &deliver);
+    std::string flood(std::istringstream &in, const Deliver &deliver);
     std::string usage(const std::string &verb) const;
 
     const QuoteDesk &desk_;

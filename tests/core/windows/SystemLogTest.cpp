@@ -144,6 +144,21 @@ TEST_F(SystemLogFixture, UnopenableDayFileIsReportedOnceAndTheListStillWorks)
     EXPECT_EQ(log.MessageList()->count(), 2);
 }
 
+// A run logs every record it receives: a log that copied all it holds each
+// time it outgrew its room stalled the event loop (50 to 100 ms at 131072
+// lines). The lines kept stay where they are while more come.
+TEST(SystemLogModelTest, AGrowingLogNeverMovesTheLinesItHolds)
+{
+    SystemLogModel model("/nonexistent/");
+    model.AddLog("first", 0);
+    const SystemLogModel::Line *first = &model.lines().front();
+    for (int i = 0; i < 5000; ++i)
+        model.AddLog("more", 0);
+    EXPECT_EQ(&model.lines().front(), first);
+    EXPECT_EQ(model.lines().size(), 5001u);
+    EXPECT_NE(model.lines().front().text.find("first"), std::string::npos);
+}
+
 TEST_F(SystemLogFixture, IsTheAppLogSinkWhileItLives)
 {
     std::vector<std::string> before;

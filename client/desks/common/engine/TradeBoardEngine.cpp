@@ -275,6 +275,23 @@ void TradeBoardEngine::rebuild()
     changed();
 }
 
+void TradeBoardEngine::rebuildRow(size_t i, int kind)
+{
+    // A change shows in its own row and kind: the board's other cells stay
+    // as they are (read again for every broadcast, a board of many keys and
+    // kinds cost the event loop more than the record itself).
+    if (oneKey_ || grid_.size() != lists_.front().size() || i >= grid_.size()) {
+        rebuild();
+        return;
+    }
+    Row &row = grid_[i];
+    row[0] = p_.keyName(lists_.front()[i].contract);
+    fillSide(row, int(i) + 1, &lists_[size_t(kind)][i], p_.kinds[size_t(kind)]);
+    if (hooks_.flash)
+        hooks_.flash();
+    changed();
+}
+
 void TradeBoardEngine::setColours()
 {
     static const char kLetters[] = "NBRGPYA";
@@ -393,7 +410,8 @@ void TradeBoardEngine::ProcessQuoteBookChange(const std::string &rec)
     const TradeBoardKind &k = p_.kinds[size_t(kind)];
     std::vector<TradeQuoteRow> &list = lists_[size_t(kind)];
     const std::string upper = upperTrim(key);
-    for (TradeQuoteRow &r : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        TradeQuoteRow &r = list[i];
         if (upperTrim(r.contract) != upper)
             continue;
         r.contract = key;
@@ -401,7 +419,7 @@ void TradeBoardEngine::ProcessQuoteBookChange(const std::string &rec)
         r.dealer = dealer;
         r.quantity = qty;
         r.rate = isBlankText(rate) ? k.placeholder() : rate;
-        rebuild();
+        rebuildRow(i, kind);
         return;
     }
     // A new key: a row at the bottom, with only the key in every other kind.

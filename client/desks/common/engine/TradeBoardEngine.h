@@ -152,6 +152,8 @@ class TradeBoardEngine
 
   private:
     void rebuild();
+    // The row of list item i after a change of one kind in the all-keys view.
+    void rebuildRow(size_t i, int kind);
     void fillSide(Row &row, int r, const TradeQuoteRow *q, const TradeBoardKind &kind) const;
     void setColours();
     void enableSelection(bool on);

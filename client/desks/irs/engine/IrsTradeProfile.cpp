@@ -121,7 +121,9 @@ std::string IrsTradeProfile::keyOf(int, const std::string &itemText) const
 
 std::string IrsTradeProfile::keyName(const std::string &key) const
 {
-    return std::to_string(intOrDefault(key, 0)) + big5(" 年");
+    // Every change of a row names its key: the unit is converted once.
+    static const std::string years = big5(" 年");
+    return std::to_string(intOrDefault(key, 0)) + years;
 }
 
 std::string IrsTradeProfile::captionText(const std::string &itemText, const std::string &) const

@@ -429,6 +429,62 @@ TEST_F(TradeBoardTest, BadChangesAndShortColumnTextsChangeNothing)
     }
 }
 
+// A desk's profile that counts the dealer names the board asks it for.
+template <class Profile> class NameCounting : public Profile
+{
+  public:
+    std::string dealerName(const std::string &code) const override
+    {
+        ++names;
+        return Profile::dealerName(code);
+    }
+    mutable int names = 0;
+};
+
+// A busy market sends thousands of changes a second: in the all-keys view a
+// change fills its own row's kind and leaves the rest of the board as it was
+// (reading every row and kind again for each change cost the event loop more
+// the more keys and kinds a desk shows).
+TEST_F(TradeBoardTest, AChangeFillsOnlyItsOwnRowAndKind)
+{
+    env.ap->BrokerList = {"0002=" + big5("大華證券"), "0003=" + big5("群益證券")};
+    const NameCounting<FraTradeProfile> fra;
+    const NameCounting<IrsTradeProfile> irsProfile;
+    for (BoardDesk d : kBoardDesks) {
+        start(d);
+        const int kinds = int(profile().kinds.size());
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < kinds; ++k)
+                book(change(key(i), k,
+                            {boardEntry("0008" + std::to_string(i), "0002", "001.8500", "005")}));
+        const TradeBoardProfile &counted =
+            d == Fra ? static_cast<const TradeBoardProfile &>(fra) : irsProfile;
+        const int &names = d == Fra ? fra.names : irsProfile.names;
+        TradeBoardEngine::Hooks hooks;
+        hooks.indexName = [] { return std::string("Taibor"); };
+        TradeBoardEngine board(counted, *frame, hooks);
+        board.InitQuery();
+        ASSERT_EQ(board.rows().size(), 3u) << boardName(d);
+        const std::vector<TradeBoardEngine::Row> before = board.rows();
+        const int asked = names;
+        const std::string rec =
+            change(key(1), kinds - 1, {boardEntry("00091", "0003", "001.9000", "004")});
+        book(rec);
+        board.ProcessTcpData(rec);
+        EXPECT_EQ(names - asked, 1) << boardName(d);
+        const TradeBoardKind &k = profile().kinds.back();
+        EXPECT_EQ(fromBig5(board.rows()[1][size_t(k.dealerColumn)] + "|" +
+                           board.rows()[1][size_t(k.quantityColumn)] + "|" +
+                           board.rows()[1][size_t(k.rateColumn)]),
+                  QString::fromUtf8("群益證券|4|1.900"))
+            << boardName(d);
+        std::vector<TradeBoardEngine::Row> expected = before;
+        for (size_t c : {size_t(k.dealerColumn), size_t(k.quantityColumn), size_t(k.rateColumn)})
+            expected[1][c] = board.rows()[1][c];
+        EXPECT_EQ(board.rows(), expected) << boardName(d);
+    }
+}
+
 // The print: one line per data row, each cell padded, a blank cell as "-".
 TEST_F(TradeBoardTest, ThePrintHasOneLinePerRow)
 {

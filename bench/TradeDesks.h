@@ -1,0 +1,128 @@
+#pragma once
+// The desks whose trade window the trade benches drive (bench_trade,
+// bench_flood), each as a row of one table: its name on the command line
+// (--desk), its trade window and the board's profile, its product object and
+// its keys, its menu item and korzgw's verbs for its books. A desk joins the
+// benches with a row; the benches read every record position from the
+// board's profile.
+#include "core/products/TFra.h"
+#include "core/products/TIrs.h"
+#include "core/products/TTradeObj.h"
+#include "desks/common/TDeskTradeForm.h"
+#include "desks/fra/FraWindows.h"
+#include "desks/fra/TfrmFraTrade.h"
+#include "desks/fra/engine/FraTradeProfile.h"
+#include "desks/irs/IrsWindows.h"
+#include "desks/irs/TfrmIrsTrade.h"
+#include "desks/irs/engine/IrsTradeProfile.h"
+
+#include <QMetaObject>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korzbench
+{
+
+struct TradeDesk {
+    const char *name;  // on the command line: "fra"
+    const char *title; // in the summaries: "FRA"
+    const korz::TradeBoardProfile &(*profile)();
+    // The desk's digit at the start of its book change's body.
+    const char *productDigit;
+    // Keys of the product list the window bench loads (the product list's
+    // lines are "1" and the key).
+    std::vector<std::string> keys;
+    // A product object of the desk, made the desk's global one; cleared by
+    // forget().
+    std::unique_ptr<korz::TTradeObj> (*makeProduct)();
+    void (*forget)();
+    korz::TDeskTradeForm *(*makeWindow)();
+    const QMetaObject *windowClass;
+    // The main window's menu of the trade window (its items: rate indexes).
+    const char *menu;
+    void (*registerWindows)();
+    // The product object has its book file (the login brought it).
+    bool (*bookLoaded)();
+    // korzgw's verbs: PREFIXflood, PREFIXbook.
+    const char *verbPrefix;
+};
+
+inline const std::vector<TradeDesk> &tradeDesks()
+{
+    static const std::vector<TradeDesk> desks = {
+        {"fra",
+         "FRA",
+         []() -> const korz::TradeBoardProfile & { return korz::FraTradeProfile::instance(); },
+         "1",
+         {"0103", "0306", "0609", "0912", "1215", "0104", "0407", "0710"},
+         []() -> std::unique_ptr<korz::TTradeObj> {
+             auto p = std::make_unique<korz::TFra>();
+             korz::FraObj = p.get();
+             return p;
+         },
+         [] { korz::FraObj = nullptr; },
+         []() -> korz::TDeskTradeForm * { return new korz::TfrmFraTrade(); },
+         &korz::TfrmFraTrade::staticMetaObject,
+         "mnuFraTrade",
+         korz::registerFraWindows,
+         [] { return korz::FraObj && !korz::FraObj->FraQuoteNodes.empty(); },
+         "fra-"},
+        {"irs",
+         "IRS",
+         []() -> const korz::TradeBoardProfile & { return korz::IrsTradeProfile::instance(); },
+         "2",
+         {"02", "03", "05", "07", "10"},
+         []() -> std::unique_ptr<korz::TTradeObj> {
+             auto p = std::make_unique<korz::TIrs>();
+             korz::IrsObj = p.get();
+             return p;
+         },
+         [] { korz::IrsObj = nullptr; },
+         []() -> korz::TDeskTradeForm * { return new korz::TfrmIrsTrade(); },
+         &korz::TfrmIrsTrade::staticMetaObject,
+         "mnuIRSTrade",
+         korz::registerIrsWindows,
+         [] { return korz::IrsObj && korz::IrsObj->QuoteNodes.Count() > 0; },
+         "irs-"},
+    };
+    return desks;
+}
+
+// The desk named by "--desk NAME" (or "--desk=NAME"), which is taken out of
+// the arguments; FRA without one. Null for an unknown name.
+inline const TradeDesk *takeDeskArgument(int &argc, char **argv)
+{
+    std::string name = "fra";
+    for (int i = 1; i < argc; ++i) {
+        int used = 0;
+        if (std::strcmp(argv[i], "--desk") == 0 && i + 1 < argc) {
+            name = argv[i + 1];
+            used = 2;
+        } else if (std::strncmp(argv[i], "--desk=", 7) == 0) {
+            name = argv[i] + 7;
+            used = 1;
+        }
+        if (!used)
+            continue;
+        for (int j = i; j + used <= argc; ++j)
+            argv[j] = argv[j + used];
+        argc -= used;
+        break;
+    }
+    for (const TradeDesk &d : tradeDesks())
+        if (name == d.name)
+            return &d;
+    return nullptr;
+}
+
+inline std::string deskNames()
+{
+    std::string names;
+    for (const TradeDesk &d : tradeDesks())
+        names += (names.empty() ? "" : "|") + std::string(d.name);
+    return names;
+}
+
+} // namespace korzbench

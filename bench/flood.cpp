@@ -1,0 +1,419 @@
+// korzgw's book of a desk (--desk fra|irs, default fra) to the desk's trade
+// window: a korzgw on free loopback ports, dealer1 logged in through the real
+// main window, the trade window opened from its menu on Taibor's all-keys
+// view; then korzgw changes another firm's quotes in its real books as fast
+// as it can (its control command PREFIXflood: fra-flood, irs-flood) for
+// KORZ_BENCH_SECONDS (default 10). Measured in one run: the book broadcasts
+// (0513, 0533 ...) a second that reach the window and show there, the longest
+// stall of the event loop meanwhile (the longest gap between two ticks of a
+// 1 ms timer, with the CPU time the loop's thread had in it: far less, the
+// thread waited for a core), and whether every key's row equals korzgw's
+// book at the end.
+// korzgw gets its changes in batches and no more than kInFlight changes ahead
+// of the window, so its sockets never hold more than it allows a slow peer.
+// Record positions come from the board's profile (TradeDesks.h).
+//
+//   build/bin/bench_flood --desk irs
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GatewayFixture.h"
+#include "MachineLoad.h"
+#include "MainWindowDriving.h"
+#include "NoonTimeZone.h"
+#include "ProgramFolder.h"
+#include "ScriptedMessageBoxes.h"
+#include "TradeDesks.h"
+#include "core/login/TfrmLogin.h"
+#include "core/main/MainMenu.h"
+#include "core/main/TfrmMain.h"
+#include "core/objects/TplixAP.h"
+#include "core/session/TFIXMSG.h"
+#include "core/text/CoreText.h"
+#include "platform/widgets/Form.h"
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+const int kSeconds = [] {
+    const char *v = getenv("KORZ_BENCH_SECONDS");
+    return v && atoi(v) > 0 ? atoi(v) : 10;
+}();
+const int kBatch = 200;           // changes per flood command
+const int kInFlight = 3000;       // changes korzgw may be ahead of the window
+const char *const kFirm = "0003"; // another dealer firm than dealer1's
+const char *const kIndex = "01";  // Taibor
+
+double msBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+using korztest::loginWindow;
+using korztest::waitFor;
+
+const korzbench::TradeDesk *g_desk = nullptr;
+std::string g_load;
+
+korz::TDeskTradeForm *tradeWindow()
+{
+    for (korz::Form *f : korz::Form::mdiChildren())
+        if (f->metaObject()->inherits(g_desk->windowClass))
+            return qobject_cast<korz::TDeskTradeForm *>(f);
+    return nullptr;
+}
+
+std::string rateShown(const std::string &text)
+{
+    char *end = nullptr;
+    const double v = strtod(text.c_str(), &end);
+    if (text.empty() || !end || *end)
+        return std::string();
+    char buf[32];
+    snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
+}
+
+std::string qtyShown(const std::string &text)
+{
+    return text.empty() ? std::string() : std::to_string(atoi(text.c_str()));
+}
+
+// The row of the board that shows the key; null without one.
+const korz::TradeBoardEngine::Row *rowOf(korz::TDeskTradeForm *w, const std::string &key)
+{
+    const std::string name = g_desk->profile().keyName(key);
+    for (const auto &row : w->engine().rows())
+        if (row[0] == name)
+            return &row;
+    return nullptr;
+}
+
+// A book change of the desk's (the record without the line's "02").
+bool isBookChange(const std::string &rec)
+{
+    const korz::TradeBoardProfile &p = g_desk->profile();
+    return int(rec.size()) >= p.bookChange.count.end() &&
+           rec.compare(0, p.bookChangeCode.size(), p.bookChangeCode) == 0;
+}
+
+std::string keyOfChange(const std::string &rec)
+{
+    return korz::trimText(korz::midField(rec, g_desk->profile().bookChange.key));
+}
+
+// The row shows the record's quote kind as the record has it (rate and
+// quantity of its best).
+bool shows(korz::TDeskTradeForm *w, const std::string &rec)
+{
+    const korz::TradeBoardProfile &p = g_desk->profile();
+    const korz::TradeBookChangeFields &b = p.bookChange;
+    const korz::TradeBoardEngine::Row *row = rowOf(w, keyOfChange(rec));
+    std::string code;
+    for (const korz::RecordField &f : b.kind)
+        code += korz::midField(rec, f);
+    const int kind = p.kindOfCode(code);
+    if (!row || kind < 0)
+        return false;
+    std::string rate, qty;
+    const size_t first = size_t(b.count.end());
+    if (korz::midField(rec, b.count) != "0" && rec.size() >= first + size_t(b.entryWidth)) {
+        const std::string entry = rec.substr(first, size_t(b.entryWidth));
+        rate = rateShown(korz::midField(entry, b.rate));
+        qty = qtyShown(korz::midField(entry, b.quantity));
+    }
+    const korz::TradeBoardKind &k = p.kinds[size_t(kind)];
+    return (*row)[size_t(k.rateColumn)] == rate && (*row)[size_t(k.quantityColumn)] == qty;
+}
+
+// korzgw's book answer ("OK B: ticket firm user rate qty ... | S: ...", the
+// sides labelled as the book change names the kinds): each kind's best rate
+// and quantity as the board shows them; a kind without quotes has none.
+std::vector<std::pair<std::string, std::string>> bestOfBook(const std::string &book)
+{
+    const korz::TradeBoardProfile &p = g_desk->profile();
+    std::vector<std::pair<std::string, std::string>> best(p.kinds.size());
+    std::istringstream in(book.size() > 3 ? book.substr(3) : std::string());
+    std::string word;
+    int kind = -1, field = 0;
+    while (in >> word) {
+        if (word.size() > 1 && word.back() == ':') {
+            kind = p.kindOfCode(word.substr(0, word.size() - 1));
+            field = 0;
+            continue;
+        }
+        if (word == "|" || kind < 0)
+            continue;
+        // ticket firm owner rate qty; the first quote is the best
+        if (field == 3)
+            best[size_t(kind)].first = rateShown(word);
+        if (field == 4)
+            best[size_t(kind)].second = qtyShown(word);
+        ++field;
+    }
+    return best;
+}
+
+struct Figures {
+    long ordered = 0, arrived = 0, shown = 0;
+    double seconds = 0, shownPerSecond = 0, maxStallMs = 0, korzgwPerSecond = 0;
+    double floodMs = 0, heldBackMs = 0, maxStallAt = 0, maxStallCpuMs = 0;
+    long ticks = 0, longGaps = 0;
+    int keys = 0, mismatches = 0;
+    std::string firstMismatch;
+    bool drained = false;
+} g_fig;
+
+void KorzgwFloodToTradeWindow(benchmark::State &state)
+{
+    korztest::NoonTimeZone noon;
+    korztest::ProgramFolder program;
+    korztest::Gateway gateway({}, program.root() + "korzgw/store");
+    if (!gateway.ok()) {
+        state.SkipWithError(("korzgw did not start: " + gateway.error()).c_str());
+        return;
+    }
+    korztest::writeGatewayFixIni(program, gateway);
+    korztest::TerminateCounter ends;
+    korz::ScriptedMessageBoxes boxes;
+    const korzbench::TradeDesk &desk = *g_desk;
+    desk.registerWindows();
+    auto main = std::make_unique<korz::TfrmMain>(program.folders);
+    main->LoginSendDelayMs = 0;
+    main->Show();
+    QCoreApplication::sendPostedEvents();
+    if (!waitFor([] { return loginWindow() != nullptr; }, 5000)) {
+        state.SkipWithError("no login window");
+        return;
+    }
+    korz::TfrmLogin *login = loginWindow();
+    login->cboBrokerID->setEditText("0001");
+    login->txtUserID->setText("dealer1");
+    login->txtPassword->setText("pass1111");
+    login->cmdLoginClick();
+    if (!waitFor([&] { return main->LoginState == 3; }, 30000) ||
+        !waitFor([&] { return desk.bookLoaded(); }, 30000)) {
+        state.SkipWithError("the login or the book file did not come");
+        main->DisconnectFix();
+        return;
+    }
+    // The trade window from its menu, on Taibor's all-keys view.
+    QMenu *menu = main->Menu().menu(desk.menu);
+    for (QAction *a : menu ? menu->actions() : QList<QAction *>())
+        if (a->text() == "Taibor")
+            a->trigger();
+    korz::TDeskTradeForm *w = nullptr;
+    if (!waitFor([&] { return (w = tradeWindow()) && w->engine().rows().size() > 1; }, 10000)) {
+        state.SkipWithError("no trade window with the sample book");
+        main->DisconnectFix();
+        return;
+    }
+    // What the login still brings settles first.
+    waitFor([] { return false; }, 1000);
+
+    Figures &fig = g_fig;
+    QPointer<korz::TDeskTradeForm> window(w);
+    std::set<std::string> changedKeys;
+    std::atomic<long> arrived{0};
+    long shown = 0;
+    Clock::time_point last;
+    korz::TNotifyReceiveData dispatch = main->FixMsg->OnReceiveData;
+    main->FixMsg->OnReceiveData = [&](const std::string &line) {
+        dispatch(line);
+        // The line is "02" and the record; Taibor's book changes are the
+        // flood's.
+        const std::string rec = line.size() > 2 ? line.substr(2) : std::string();
+        if (isBookChange(rec) && korz::midField(rec, desk.profile().bookChange.index) == kIndex) {
+            last = Clock::now();
+            if (window && shows(window, rec))
+                ++shown;
+            changedKeys.insert(keyOfChange(rec));
+            ++arrived;
+        }
+    };
+
+    double maxStall = 0, maxStallAt = 0, maxStallCpu = 0;
+    long ticks = 0, longGaps = 0;
+    Clock::time_point tick = Clock::now(), runStart = tick;
+    long long tickCpu = korzbench::threadCpuNs();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        Clock::time_point now = Clock::now();
+        const long long cpu = korzbench::threadCpuNs();
+        const double gap = msBetween(tick, now);
+        ++ticks;
+        longGaps += gap > 20 ? 1 : 0;
+        if (gap > maxStall) {
+            maxStall = gap;
+            maxStallAt = msBetween(runStart, now) / 1000.0;
+            maxStallCpu = double(cpu - tickCpu) / 1e6;
+        }
+        tick = now;
+        tickCpu = cpu;
+    });
+
+    for (auto _ : state) {
+        std::atomic<bool> done{false};
+        std::atomic<long> ordered{0};
+        std::string failure;
+        double floodMs = 0, heldBackMs = 0;
+        const Clock::time_point start = Clock::now();
+        const Clock::time_point end = start + std::chrono::seconds(kSeconds);
+        tick = runStart = start;
+        tickCpu = korzbench::threadCpuNs();
+        ticker.start(1);
+        // korzgw's commands return when their broadcasts are in its sockets:
+        // they run off the event loop, which goes on meanwhile.
+        std::thread flood([&] {
+            const std::string command = std::string(desk.verbPrefix) + "flood " +
+                                        std::to_string(kBatch) + " " + kFirm + " " + kIndex;
+            while (Clock::now() < end) {
+                const Clock::time_point wait = Clock::now();
+                while (ordered - arrived > kInFlight && Clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                const Clock::time_point sent = Clock::now();
+                heldBackMs += msBetween(wait, sent);
+                if (Clock::now() >= end)
+                    break;
+                const std::string answer = gateway.gw.command(command);
+                floodMs += msBetween(sent, Clock::now());
+                if (answer != "OK " + std::to_string(kBatch)) {
+                    failure = answer;
+                    break;
+                }
+                ordered += kBatch;
+            }
+            done = true;
+        });
+        fig.drained = waitFor([&] { return done && arrived >= ordered; }, 1000 * (kSeconds + 60));
+        ticker.stop();
+        flood.join();
+        if (!failure.empty()) {
+            state.SkipWithError(("korzgw refused the flood: " + failure).c_str());
+            break;
+        }
+        fig.ordered = ordered;
+        fig.arrived = arrived;
+        fig.shown = shown;
+        fig.seconds = msBetween(start, last) / 1000.0;
+        fig.shownPerSecond = fig.seconds > 0 ? shown / fig.seconds : 0;
+        fig.floodMs = floodMs;
+        fig.heldBackMs = heldBackMs;
+        fig.korzgwPerSecond = floodMs > 0 ? ordered / (floodMs / 1000.0) : 0;
+    }
+    fig.maxStallMs = maxStall;
+    fig.maxStallAt = maxStallAt;
+    fig.maxStallCpuMs = maxStallCpu;
+    fig.ticks = ticks;
+    fig.longGaps = longGaps;
+
+    // The board against korzgw's book: every key of the product list and
+    // every key the flood changed.
+    waitFor([] { return false; }, 300);
+    w = tradeWindow();
+    const korz::TradeBoardProfile &p = desk.profile();
+    std::set<std::string> keys = changedKeys;
+    const std::vector<std::string> items = p.productItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.insert(korz::trimText(p.keyOf(int(i) + 1, items[i])));
+    for (const std::string &key : keys) {
+        const std::string book =
+            gateway.gw.command(std::string(desk.verbPrefix) + "book " + kIndex + " " + key);
+        const auto best = bestOfBook(book);
+        const korz::TradeBoardEngine::Row *row = w ? rowOf(w, key) : nullptr;
+        bool inBook = false;
+        for (const auto &b : best)
+            inBook = inBook || !b.first.empty();
+        if (!row && !inBook)
+            continue;
+        ++fig.keys;
+        bool same = row != nullptr;
+        std::string shown;
+        for (size_t k = 0; k < p.kinds.size(); ++k) {
+            const korz::TradeBoardKind &kind = p.kinds[k];
+            const std::string rate = row ? (*row)[size_t(kind.rateColumn)] : std::string();
+            const std::string qty = row ? (*row)[size_t(kind.quantityColumn)] : std::string();
+            same = same && rate == best[k].first && qty == best[k].second;
+            shown += std::string(k ? " / " : "") + kind.changeCode + " " + qty + " " + rate;
+        }
+        if (!same) {
+            ++fig.mismatches;
+            if (fig.firstMismatch.empty())
+                fig.firstMismatch =
+                    key + ": korzgw " + book + "; board " + (row ? shown : std::string("no row"));
+        }
+    }
+    state.counters["shown_per_s"] = fig.shownPerSecond;
+    state.counters["max_stall_ms"] = fig.maxStallMs;
+    state.counters["board_exact"] = fig.mismatches == 0 && fig.keys > 0 ? 1 : 0;
+    main->FixMsg->OnReceiveData = dispatch;
+    main->DisconnectFix();
+    main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+BENCHMARK(KorzgwFloodToTradeWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    g_desk = korzbench::takeDeskArgument(argc, argv);
+    if (!g_desk) {
+        fprintf(stderr, "usage: bench_flood [--desk %s] [benchmark options]\n",
+                korzbench::deskNames().c_str());
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_load = korzbench::machineLoad();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    const Figures &f = g_fig;
+    if (f.ordered <= 0)
+        return 1;
+    printf("\nkorzgw's %s book to the %s trade window (Taibor, all keys), %d s; at the start "
+           "%s:\n",
+           g_desk->title, g_desk->title, kSeconds, g_load.c_str());
+    printf("  %ld changes by korzgw, %ld broadcasts reached the window (all: %s), %ld shown "
+           "there, in %.2f s\n",
+           f.ordered, f.arrived, f.drained ? "yes" : "NO", f.shown, f.seconds);
+    printf("  %.0f broadcasts/s shown (goal 2000: %.2fx, %s)\n", f.shownPerSecond,
+           f.shownPerSecond / 2000.0, f.shownPerSecond >= 2000 ? "met" : "missed");
+    printf("  longest stall of the event loop: %.1f ms at %.2f s (goal 50: %.2fx, %s; %.1f ms of "
+           "it on the CPU); %ld of %ld timer ticks came more than 20 ms apart\n",
+           f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, f.maxStallMs <= 50 ? "met" : "missed",
+           f.maxStallCpuMs, f.longGaps, f.ticks);
+    printf("  the board against korzgw's book: %d keys, %d differ (goal 0: %s)%s%s\n", f.keys,
+           f.mismatches, f.mismatches == 0 && f.keys > 0 ? "met" : "missed",
+           f.firstMismatch.empty() ? "" : "; first: ", f.firstMismatch.c_str());
+    printf("  korzgw: %.0f changes/s while it made them (%.0f ms in %sflood), %.0f ms held "
+           "back %d changes ahead of the window\n",
+           f.korzgwPerSecond, f.floodMs, g_desk->verbPrefix, f.heldBackMs, kInFlight);
+    return 0;
+}

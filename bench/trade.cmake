@@ -1,0 +1,2 @@
+# A desk's trade window on the offscreen platform (TradeDesks.h: every desk).
+target_link_libraries(bench_trade PRIVATE korzdesk_fra korzdesk_irs korzcore Qt6::Widgets)
