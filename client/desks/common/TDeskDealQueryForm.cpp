@@ -69,6 +69,8 @@ void fillCombo(QComboBox *combo, const PickList &list)
         combo->clear();
         for (int i = 0; i < list.Count(); ++i)
             combo->addItem(fromBig5(list.Item(i)));
+        // The window is fitted to its minimum: the box keeps its longest line whole.
+        combo->setMinimumWidth(combo->sizeHint().width());
     }
     combo->setCurrentIndex(list.ItemIndex());
     combo->setEnabled(list.Enabled());
@@ -92,9 +94,13 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, const QS
     cboBrokerName->setObjectName(QStringLiteral("cboBrokerName"));
     cboBrokerName->setEnabled(false);
     cboBrokerName->setMinimumContentsLength(16);
+    cboBrokerName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cboTraderName = new QComboBox(top);
     cboTraderName->setObjectName(QStringLiteral("cboTraderName"));
     cboTraderName->setMinimumContentsLength(20);
+    // A trader's line is his name padded to the number behind it: wider than
+    // twenty average characters once the name is Chinese.
+    cboTraderName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmdQuery = new QPushButton(u8("查詢"), top);
     cmdQuery->setObjectName(QStringLiteral("cmdQuery"));
     cmdQuery->setEnabled(false);
