@@ -71,6 +71,9 @@ void fillCombo(QComboBox *combo, const PickList &list)
             combo->addItem(fromBig5(list.Item(i)));
         // The window is fitted to its minimum: the box keeps its longest line whole.
         combo->setMinimumWidth(combo->sizeHint().width());
+        // Now, so that the window's minimum width counts it when fitted.
+        if (QLayout *bar = combo->parentWidget()->layout())
+            bar->activate();
     }
     combo->setCurrentIndex(list.ItemIndex());
     combo->setEnabled(list.Enabled());
@@ -330,7 +333,15 @@ void TDeskDealQueryForm::fitClientWidth()
     w += ShowGrid->GridLineWidth() * (ShowGrid->ColCount() - 1) + 4;
     if (ShowGrid->VisibleRowCount() + 1 < ShowGrid->RowCount())
         w += 20;
-    resize(std::max(w, minimumSizeHint().width()), height());
+    // Never narrower than the boxes and buttons above the grid; an MDI
+    // child's frame follows, or it would squeeze them over each other.
+    if (layout())
+        layout()->activate();
+    const int fitted = std::max(w, minimumSizeHint().width());
+    QWidget *f = frame();
+    if (f && f != this)
+        f->resize(fitted + f->width() - width(), f->height());
+    resize(fitted, height());
 }
 
 } // namespace korz

@@ -150,6 +150,7 @@ TEST_F(FraTransactionQueryWindowTest, TheDealsOfTheDayInTheGrid)
         const QRect field =
             c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
         EXPECT_GE(field.width(), c->fontMetrics().horizontalAdvance(c->currentText()));
+        EXPECT_LT(c->geometry().right(), window->cmdQuery->geometry().left());
     }
     TRoseColoredGrid *g = window->ShowGrid;
     ASSERT_EQ(g->RowCount(), 2);
