@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/packages.sh
-./scripts/build.sh
+# A warning in the project's own code fails the build here (and in CI).
+KORZ_WERROR=ON ./scripts/build.sh
 BUILD_DIR="${KORZ_BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"

@@ -45,6 +45,7 @@
 #include "core/text/CoreText.h"
 #include "desks/fra/FraWindows.h"
 #include "desks/fra/TfrmFraTrade.h"
+#include "desks/fra/engine/FraTradeProfile.h"
 #include "platform/widgets/Form.h"
 
 namespace
@@ -94,7 +95,7 @@ std::string qtyShown(const std::string &text)
 }
 
 // The row of the board that shows the contract; null without one.
-const korz::FraTradeEngine::Row *rowOf(korz::TfrmFraTrade *w, const std::string &contract)
+const korz::TradeBoardEngine::Row *rowOf(korz::TfrmFraTrade *w, const std::string &contract)
 {
     const std::string name = korz::TFra::ContractName(contract);
     for (const auto &row : w->engine().rows())
@@ -106,7 +107,7 @@ const korz::FraTradeEngine::Row *rowOf(korz::TfrmFraTrade *w, const std::string 
 // The row shows this side as the record has it (rate and quantity of its best).
 bool shows(korz::TfrmFraTrade *w, const std::string &rec)
 {
-    const korz::FraTradeEngine::Row *row = rowOf(w, rec.substr(23, 4));
+    const korz::TradeBoardEngine::Row *row = rowOf(w, rec.substr(23, 4));
     if (!row)
         return false;
     const bool buy = rec[27] == 'B';
@@ -115,9 +116,8 @@ bool shows(korz::TfrmFraTrade *w, const std::string &rec)
         rate = rateShown(rec.substr(40, 8));
         qty = qtyShown(rec.substr(48, 3));
     }
-    using E = korz::FraTradeEngine;
-    return (*row)[buy ? E::cBuyRate : E::cSellRate] == rate &&
-           (*row)[buy ? E::cBuyQty : E::cSellQty] == qty;
+    const korz::TradeBoardKind &side = korz::FraTradeProfile::instance().kinds[buy ? 0 : 1];
+    return (*row)[size_t(side.rateColumn)] == rate && (*row)[size_t(side.quantityColumn)] == qty;
 }
 
 struct Figures {
@@ -300,21 +300,21 @@ void KorzgwFraFloodToTradeWindow(benchmark::State &state)
             }
             field = (field + 1) % 5;
         }
-        const korz::FraTradeEngine::Row *row = w ? rowOf(w, code) : nullptr;
+        const korz::TradeBoardEngine::Row *row = w ? rowOf(w, code) : nullptr;
         const bool inBook = !best[0][0].empty() || !best[1][0].empty();
         if (!row && !inBook)
             continue;
         ++fig.contracts;
-        using E = korz::FraTradeEngine;
-        const bool same = row && (*row)[E::cBuyRate] == best[0][0] &&
-                          (*row)[E::cBuyQty] == best[0][1] && (*row)[E::cSellRate] == best[1][0] &&
-                          (*row)[E::cSellQty] == best[1][1];
+        const auto &kinds = korz::FraTradeProfile::instance().kinds;
+        const auto rate = [&](int k) { return (*row)[size_t(kinds[size_t(k)].rateColumn)]; };
+        const auto qty = [&](int k) { return (*row)[size_t(kinds[size_t(k)].quantityColumn)]; };
+        const bool same = row && rate(0) == best[0][0] && qty(0) == best[0][1] &&
+                          rate(1) == best[1][0] && qty(1) == best[1][1];
         if (!same) {
             ++fig.mismatches;
             if (fig.firstMismatch.empty())
                 fig.firstMismatch = code + ": korzgw " + book + "; board " +
-                                    (row ? (*row)[E::cBuyQty] + " " + (*row)[E::cBuyRate] + " / " +
-                                               (*row)[E::cSellRate] + " " + (*row)[E::cSellQty]
+                                    (row ? qty(0) + " " + rate(0) + " / " + rate(1) + " " + qty(1)
                                          : std::string("no row"));
         }
     }

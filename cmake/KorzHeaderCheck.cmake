@@ -49,7 +49,9 @@ function(korz_header_check target)
   endforeach()
   add_library(${target}_headers OBJECT EXCLUDE_FROM_ALL ${sources})
   target_link_libraries(${target}_headers PRIVATE ${target})
-  set_target_properties(${target}_headers PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
+  # Without the precompiled headers, which would hide a missing include.
+  set_target_properties(${target}_headers PROPERTIES UNITY_BUILD OFF AUTOMOC OFF
+    DISABLE_PRECOMPILE_HEADERS ON)
   if(H_CXX_STANDARD)
     set_target_properties(${target}_headers PROPERTIES CXX_STANDARD ${H_CXX_STANDARD})
   endif()

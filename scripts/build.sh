@@ -2,7 +2,8 @@
 # Configures and builds into build/ (or $KORZ_BUILD_DIR). Further arguments go
 # to cmake --build (for example --target KORZClient).
 # KORZ_BUILD_TYPE chooses the build type (default Release; RelWithDebInfo
-# for debug information).
+# for debug information). KORZ_WERROR=ON fails the build on a warning in the
+# project's own code (./test.sh sets it; default OFF).
 #   --quiet   (first) the whole output goes to build.log in the build folder;
 #             nothing is printed when nothing had to be built, one progress
 #             line while something is, and the errors when it fails
@@ -10,20 +11,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${KORZ_BUILD_DIR:-build}"
 BUILD_TYPE="${KORZ_BUILD_TYPE:-Release}"
+CONFIGURE=(-DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DKORZ_WERROR="${KORZ_WERROR:-OFF}")
 QUIET=0
 if [ "${1:-}" = "--quiet" ]; then
   QUIET=1
   shift
 fi
 if [ "$QUIET" = 0 ]; then
-  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
+  cmake -S . -B "$BUILD_DIR" "${CONFIGURE[@]}" >/dev/null
   cmake --build "$BUILD_DIR" -j"$(nproc)" "$@"
   exit 0
 fi
 
 mkdir -p "$BUILD_DIR"
 LOG="$BUILD_DIR/build.log"
-if ! cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >"$LOG" 2>&1; then
+if ! cmake -S . -B "$BUILD_DIR" "${CONFIGURE[@]}" >"$LOG" 2>&1; then
   cat "$LOG" >&2
   echo "Configuring the build failed (log: $LOG)" >&2
   exit 1

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ make pkg-config ccache
+  cmake g++ make pkg-config ccache lld
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libarchive-dev zlib1g-dev libjpeg62-turbo-dev libssl-dev libquickfix-dev

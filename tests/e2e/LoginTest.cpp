@@ -74,8 +74,9 @@ TEST(LoginAgainstGateway, FirstLoginReplyReachesTheReceiveEvent)
         EXPECT_EQ(reply.substr(6, 8), "VQR     ");
     }
     EXPECT_EQ(replies.back().substr(20, 4), "1000");
-    if (replies.size() == 2)
+    if (replies.size() == 2) {
         EXPECT_EQ(replies.front().substr(20, 4), "0000");
+    }
     EXPECT_FALSE(main->tmrLogin->Enabled());
     EXPECT_EQ(boxes.count(), 0);
 

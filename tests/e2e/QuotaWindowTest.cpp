@@ -35,8 +35,9 @@ class QuotaWindowAtGateway : public korztest::MainWindowAtGateway
         for (Form *f : Form::mdiChildren())
             if (auto *q = qobject_cast<TfrmQuota *>(f))
                 w = q;
-        if (w)
+        if (w) {
             EXPECT_TRUE(idle(*w)) << logText();
+        }
         return w;
     }
     bool idle(TfrmQuota &w)

@@ -171,8 +171,9 @@ TEST(CompanyRangeQuotes, TheRangeRuleOfEveryDesk)
             // The quote stands at the rate of the last step that was taken.
             long long expected = -1;
             for (const Step &s : c.steps) {
-                if (std::string(s.code) == "0000")
+                if (std::string(s.code) == "0000") {
                     ASSERT_TRUE(parseQuoteRate(below(s.bp), expected));
+                }
             }
             const auto &side = market.side("01", desk.instrument, 'B');
             if (expected < 0)

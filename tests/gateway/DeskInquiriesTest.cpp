@@ -206,7 +206,7 @@ TEST_P(DeskInquiriesTest, EachDeskAcceptsItsOwnInstruments)
     int n = 0;
     for (const auto &c : GetParam().instruments) {
         SCOPED_TRACE(c.first);
-        char no[8];
+        char no[12];
         std::snprintf(no, sizeof no, "I%04d", ++n);
         const auto out = logic.receive("T1", inquiry("0002", c.first, no));
         EXPECT_EQ(codesOf(to(out, "T1")), (std::vector<std::string>{code("110") + "/" + c.second}));
@@ -289,11 +289,13 @@ TEST_P(DeskInquiriesTest, TheRefusalTableOfATradeOnAnAnswer)
                   c.answers);
         const auto bobGot = codesOf(to(answers, "T2"));
         EXPECT_EQ(!bobGot.empty() && bobGot[0] == deal + "/0000", c.answererTold);
-        if (!c.answererTold)
+        if (!c.answererTold) {
             EXPECT_TRUE(bobGot.empty());
+        }
         // The FRA desk shows a deal's market (0516) to everyone.
-        if (!c.answererTold)
+        if (!c.answererTold) {
             EXPECT_TRUE(to(answers, "T3").empty() || c.terminal == "T3");
+        }
     }
     // A quote whose validity ran out.
     quote(bob(), serialBob, "Q0004", 'S', 17300, out);

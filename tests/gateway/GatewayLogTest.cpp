@@ -12,7 +12,7 @@
 namespace
 {
 
-bool exists(const std::string &path)
+bool logFileExists(const std::string &path)
 {
     struct stat st {
     };
@@ -33,7 +33,7 @@ TEST(GatewayLogTest, ALogFilePastItsSizeIsMovedAsideAndTheOldestGoes)
     const std::string newest = korztest::readFileBytes(path);
     const std::string before = korztest::readFileBytes(path + ".1");
     const std::string oldest = korztest::readFileBytes(path + ".2");
-    EXPECT_FALSE(exists(path + ".3"));
+    EXPECT_FALSE(logFileExists(path + ".3"));
     for (const std::string *file : {&newest, &before, &oldest})
         EXPECT_LE(file->size(), 1000u);
     EXPECT_NE(newest.find("line 199"), std::string::npos);

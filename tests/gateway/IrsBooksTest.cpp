@@ -142,7 +142,7 @@ TEST_F(IrsBooksTest, TheBookBroadcastIs31And20PerEntry)
     EXPECT_TRUE(lastBook(to(out, "T2")).empty()); // nothing changed
     for (int n = 1; n <= 10; ++n) {
         SCOPED_TRACE(n);
-        char seq[8], ticket[8], rate[16];
+        char seq[12], ticket[12], rate[16];
         std::snprintf(seq, sizeof seq, "%05d", n + 1);
         std::snprintf(ticket, sizeof ticket, "Q%04d", n);
         std::snprintf(rate, sizeof rate, "001.%04d", 8000 + n);
@@ -316,10 +316,11 @@ TEST_F(IrsBooksTest, RangeRule0048OnTheIrsKey)
                 << error;
             ASSERT_TRUE(m.trade(ticket, 1, "0003", ignored, trade, error)) << error;
         }
-        if (*c.sell.index)
+        if (*c.sell.index) {
             ASSERT_TRUE(m.postQuote("0002", c.sell.index, c.sell.instrument, 'S', 5, "001.8500",
                                     true, ignored, ticket, error))
                 << error;
+        }
         std::vector<Envelope> out;
         if (c.asChange) {
             l.receive("T1", newQuote("00000001", "00001", "Q0001", "02", 'B', c.set, "004",
@@ -445,8 +446,8 @@ TEST_F(IrsBooksTest, RefusedNewQuotes)
         EXPECT_EQ(out[0].record.substr(18, 4), c.code);
         EXPECT_NE(errmsg.find(std::string("\n") + c.code + "="), std::string::npos);
     }
-    for (const std::string &instrument : {"0403", "0204", "0200", "0203"})
-        for (const std::string &index : {"01", "09"})
+    for (const char *instrument : {"0403", "0204", "0200", "0203"})
+        for (const char *index : {"01", "09"})
             for (char side : {'B', 'S'})
                 EXPECT_TRUE(irs.side(index, instrument, side).empty()) << index << instrument;
     // A refusal ordered through the control's "fail" is a 2020 of the request.

@@ -83,8 +83,8 @@ class Dealer
   public:
     Dealer(std::string user, std::string password, std::string firm, std::string number,
            std::string terminal, std::string fileTerminal, std::string dir)
-        : user(std::move(user)), password_(std::move(password)), firm(std::move(firm)),
-          number(std::move(number)), terminal_(std::move(terminal)),
+        : user(std::move(user)), firm(std::move(firm)), number(std::move(number)),
+          password_(std::move(password)), terminal_(std::move(terminal)),
           fileTerminal_(std::move(fileTerminal)), dir_(std::move(dir))
     {
     }

@@ -14,14 +14,14 @@
 namespace
 {
 
-struct Outcome {
+struct StartOutcome {
     std::string out;
     int status = -1;
 };
 
-Outcome run(const std::string &line)
+StartOutcome runLine(const std::string &line)
 {
-    Outcome r;
+    StartOutcome r;
     FILE *p = ::popen((line + " 2>&1 </dev/null").c_str(), "r");
     if (!p)
         return r;
@@ -68,8 +68,9 @@ TEST(KorzgwStartTest, LayoutsLackingAFieldItNeedsStopItWithTheirNames)
     std::ofstream(dir + "/layouts/core.csv", std::ios::trunc)
         << without(core, {"L01,Password,", "L02,LoginKind,"});
 
-    const Outcome r = run(std::string(KORZ_BIN_DIR) + "/korzgw --data '" + dir + "' --store '" +
-                          dir + "/store' --port 0 --file-port 0 --log '" + dir + "/korzgw.log'");
+    const StartOutcome r =
+        runLine(std::string(KORZ_BIN_DIR) + "/korzgw --data '" + dir + "' --store '" + dir +
+                "/store' --port 0 --file-port 0 --log '" + dir + "/korzgw.log'");
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(r.out, "korzgw: the record layouts have no L01.Password, L02.LoginKind\n");
     EXPECT_NE(korztest::readFileBytes(dir + "/korzgw.log")

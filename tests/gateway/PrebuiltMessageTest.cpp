@@ -12,7 +12,7 @@ namespace
 {
 
 // QuickFIX's message with the body in the given order.
-class OrderedMessage : public FIX::Message
+class PrebuiltOrderedMessage : public FIX::Message
 {
   public:
     void append(int tag, const std::string &value) { appendField(FIX::StringField(tag, value)); }
@@ -21,7 +21,7 @@ class OrderedMessage : public FIX::Message
 std::string quickFixFrame(const std::string &type, const std::vector<FixField> &body,
                           const std::string &target, int seq, const std::string &time)
 {
-    OrderedMessage m;
+    PrebuiltOrderedMessage m;
     FIX::Header &h = m.getHeader();
     h.setField(FIX::BeginString("FIX.4.3"));
     h.setField(FIX::MsgType(type));

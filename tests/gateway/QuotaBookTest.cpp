@@ -224,8 +224,9 @@ TEST_F(QuotaBookTest, DeclarationTable)
         SetUp();
         login(c.user, c.user == std::string("dealer1") ? "pass1111" : "boss1111");
         EXPECT_EQ(declare(c.code, c.bytes), result(c.error, c.code, c.rejected)) << c.name;
-        if (!c.resultCode.empty())
+        if (!c.resultCode.empty()) {
             EXPECT_EQ(download(c.resultCode), c.result) << c.name;
+        }
         EXPECT_EQ(logic->data().findUser("dealer1")->quotas[0], std::to_string(c.dealer1Fra))
             << c.name;
     }

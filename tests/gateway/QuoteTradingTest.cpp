@@ -27,7 +27,7 @@ using korztest::to;
 namespace
 {
 
-GatewayData tradingMarket()
+GatewayData quoteTradingMarket()
 {
     GatewayData d;
     for (const char *f : {"0001", "0002", "0003"})
@@ -81,7 +81,7 @@ std::string count(const std::string &parties)
     return zeroPadded(static_cast<long long>(parties.size() / 4), 3);
 }
 
-const Desk kDesks[] = {
+const Desk kQuoteDesks[] = {
     {"FRA", "1001", "1201", "1202", "1220", "1221", "0513",
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "0306" + std::string(1, side) + qty + rate + "N00001" + count(parties) + parties;
@@ -144,7 +144,7 @@ class QuoteTradingTest : public ::testing::TestWithParam<Desk>
         return std::string(fn) + "/" + error;
     }
 
-    korztest::Exchange exchange{tradingMarket(), &nineThirty};
+    korztest::Exchange exchange{quoteTradingMarket(), &nineThirty};
     ExchangeLogic &logic = exchange.logic();
 };
 
@@ -212,9 +212,10 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
         const auto answers = to(logic.receive(c.terminal, c.request), c.terminal);
         ASSERT_EQ(codes(answers), c.answers) << c.what;
         EXPECT_EQ(answers[0].substr(32, 5) + answers[0].substr(37, 5), c.book + c.book) << c.what;
-        if (answers.size() > 1)
+        if (answers.size() > 1) {
             EXPECT_EQ(answers[1].substr(27, 5) + answers[1].substr(32, 5), c.book + c.book)
                 << c.what;
+        }
     }
     // Nothing dealt on the live quote.
     EXPECT_EQ(market().side("01", d.instrument, 'B').front().quantity, 5);
@@ -259,8 +260,9 @@ TEST_P(QuoteTradingTest, ADeletionOnlyWhereOfferedOrOfTheOwnFirm)
         const std::string book = request.substr(32, 5);
         logic.receive("T2", request);
         const auto out = to(logic.receive("T2", deletion(book)), "T2");
-        if (book == gone)
+        if (book == gone) {
             EXPECT_EQ(codes(out), (std::vector<std::string>{code(desk().book, "0000")}));
+        }
         EXPECT_TRUE(logic.receive("T2", deletion(book)).empty()) << book;
     }
 
@@ -348,7 +350,7 @@ TEST_P(QuoteTradingTest, TheFirmsRulesHoldForWindowsAndCommandsAlike)
 // band (3 + years - 1, the tenors over 5 years the last) of both parties.
 TEST(IrsDealTest, ADealGoesIntoEachPartysDealsQuotaAndTheBoard)
 {
-    korztest::Exchange exchange{tradingMarket(), &nineThirty};
+    korztest::Exchange exchange{quoteTradingMarket(), &nineThirty};
     ExchangeLogic &logic = exchange.logic();
     const char *users[][4] = {{"T1", "alice", "pw1", "0001"},
                               {"T2", "bob", "pw2", "0002"},
@@ -422,7 +424,7 @@ TEST(IrsDealTest, TheTenorsQuotaBand)
         EXPECT_EQ(DealFile::irsQuotaBand(b.first), b.second) << b.first;
 }
 
-INSTANTIATE_TEST_SUITE_P(Desks, QuoteTradingTest, ::testing::ValuesIn(kDesks),
+INSTANTIATE_TEST_SUITE_P(Desks, QuoteTradingTest, ::testing::ValuesIn(kQuoteDesks),
                          QuoteTradingTestName);
 
 } // namespace

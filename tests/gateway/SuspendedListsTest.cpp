@@ -128,8 +128,9 @@ TEST_F(SuspendedListsTest, UploadTable)
         // Each case on the sample lists afresh.
         TearDown();
         SetUp();
-        if (c.uploaded)
+        if (c.uploaded) {
             EXPECT_EQ(catalog->upload(c.uploaded, "dealer1", c.bytes), FileStatus::Ok) << c.name;
+        }
         const std::vector<std::string> out = notice(c.noticed);
         ASSERT_EQ(out.size(), 1u) << c.name;
         EXPECT_EQ(out[0],

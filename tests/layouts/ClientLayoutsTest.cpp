@@ -20,7 +20,7 @@
 #include "desks/fra/engine/FraInquiryProfile.h"
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
-#include "desks/fra/engine/FraTradeEngine.h"
+#include "desks/fra/engine/FraTradeProfile.h"
 #include "desks/irs/engine/IrsAutoTradeProfile.h"
 #include "desks/irs/engine/IrsDealQueryProfile.h"
 #include "desks/irs/engine/IrsInquiryAnswerProfile.h"
@@ -107,7 +107,7 @@ const std::vector<Table> &tables()
         {"FraQuote", [] { return korz::FraQuoteProfile().layoutRows(); }},
         {"FraInquiry", [] { return korz::FraInquiryProfile().layoutRows(); }},
         {"FraInquiryAnswer", [] { return korz::FraInquiryAnswerProfile().layoutRows(); }},
-        {"FraTrade", [] { return korz::FraTradeEngine::layoutRows(); }},
+        {"FraTrade", [] { return korz::FraTradeProfile::instance().layoutRows(); }},
         {"FraDealQuery", [] { return korz::FraDealQueryProfile().layoutRows(); }},
         {"FraMarket", [] { return korz::FraMarketProfile().layoutRows(); }},
         {"IrsInquiry", [] { return korz::IrsInquiryProfile().layoutRows(); }},

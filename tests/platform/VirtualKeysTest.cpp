@@ -27,8 +27,9 @@ TEST(VirtualKeys, QtKeysMeetTheWindowsNumbers)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(int(VirtualKeyOf(c.qt)), c.vk) << std::hex << c.qt;
-        if (c.back)
+        if (c.back) {
             EXPECT_EQ(QtKeyOf(VirtualKey(c.vk)), c.qt) << c.vk;
+        }
     }
     EXPECT_EQ(QtKeyOf(VK_NONE), 0);
     EXPECT_EQ(VirtualKeyOfLetter('t'), VK_T);

@@ -6,6 +6,7 @@
 #include "core/session/FileRequests.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/FileDoneText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -375,7 +376,7 @@ void BondQueryEngine::ProcessRecord(const std::string &rec)
 
 void BondQueryEngine::FileDone(const std::string &text)
 {
-    const std::string status = text.substr(0, 4);
+    const std::string status = FileDoneText::Parse(text).Status;
     long long n = -1;
     if (status.size() != 4 || !parseIntText(status, n))
         n = -1;

@@ -7,6 +7,7 @@
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
 #include "core/text/CommandCodes.h"
+#include "core/text/FileDoneText.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
@@ -171,18 +172,17 @@ void BrokerGroupEngine::FileDone(const std::string &text)
     } else {
         appLog(big5("一般處理"), 0);
     }
-    if (text.size() < 7) {
+    const FileDoneText done = FileDoneText::Parse(text);
+    if (!done.Complete()) {
         appLog(big5("檔案傳輸結果長度不足[") + text + "]", 1);
         return;
     }
-    const std::string status = text.substr(0, 4);
-    const std::string code = text.substr(4, 3);
-    if (code == "U09") {
-        if (status == "0000" && lastActed_ < int(tabs_.size()))
+    if (done.FileCode == "U09") {
+        if (done.Ok() && lastActed_ < int(tabs_.size()))
             tabs_[size_t(lastActed_)].Complete();
         return;
     }
-    special_.FileDone(status, code);
+    special_.FileDone(done.Status, done.FileCode);
 }
 
 std::string BrokerGroupEngine::CopyText(int tab) const

@@ -3,6 +3,7 @@
 #include "core/objects/TplixAP.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/FileDoneText.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -148,17 +149,16 @@ bool CheckFileReply(const std::string &Rec)
 
 bool CheckDownloadResult(const std::string &Text)
 {
-    if (Text.size() < 7) {
+    const FileDoneText done = FileDoneText::Parse(Text);
+    if (!done.Complete()) {
         appLog(big5("下傳結果長度不足[") + std::to_string(Text.size()) + "] " + Text, 1);
         return false;
     }
-    const std::string status = Text.substr(0, 4);
-    const std::string fileCode = Text.substr(4, 3);
-    if (status == "0000") {
+    if (done.Ok()) {
         appLog(big5("下傳檔案完成"), 0);
         return true;
     }
-    appLog(big5("下傳檔案失敗 ErrorCode : ") + fileCode + status, 0);
+    appLog(big5("下傳檔案失敗 ErrorCode : ") + done.FileCode + done.Status, 0);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "core/session/FileRequests.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/FileDoneText.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
@@ -355,12 +356,13 @@ void QuotaEngine::fileReady(const std::string &rec)
 
 void QuotaEngine::FileDone(const std::string &text)
 {
-    if (text.size() < 7) {
+    const FileDoneText done = FileDoneText::Parse(text);
+    if (!done.Complete()) {
         appLog(big5("交易額度：檔案傳送結果長度不足[") + text + "]", 1);
         return;
     }
-    const std::string status = text.substr(0, 4);
-    const std::string code = text.substr(4, 3);
+    const std::string &status = done.Status;
+    const std::string &code = done.FileCode;
     const int download = pageOfDownload(code, false);
     const int result = pageOfDownload(code, true);
     if ((download >= 0 || result >= 0) && !downloading_.count(code)) {

@@ -4,6 +4,7 @@
 #include "core/session/FileRequests.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/FileDoneText.h"
 #include "core/text/TextHelpers.h"
 #include "desks/common/frame/engine/RecordKit.h"
 #include "platform/AppLog.h"
@@ -186,9 +187,10 @@ void ReportsEngine::ProcessTcpData(const std::string &rec)
 
 void ReportsEngine::FileDone(const std::string &text)
 {
-    const std::string status = midText(text, 1, 4);
-    const std::string code = midText(text, 5, 3);
-    if (status == "0000") {
+    const FileDoneText done = FileDoneText::Parse(text);
+    const std::string &status = done.Status;
+    const std::string &code = done.FileCode;
+    if (done.Ok()) {
         appLog(big5("收到下載檔案") + code + big5("通知->") + text, 0);
         setInfo(u("下載檔案中...") + fromBig5(code));
         if (code == kListCode)

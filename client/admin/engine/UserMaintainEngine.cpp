@@ -6,6 +6,7 @@
 #include "core/session/FileRequests.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/FileDoneText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -161,7 +162,8 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
         timer_.stop();
         if (error != "0000") {
             MessageBox(MsgKind::Warning,
-                       QString::fromUtf8("查詢使用者資料錯誤\r\n[") + fromBig5(errorText("0594", error)) + QString::fromUtf8("]"),
+                       QString::fromUtf8("查詢使用者資料錯誤\r\n[") +
+                           fromBig5(errorText("0594", error)) + QString::fromUtf8("]"),
                        mbOK);
             infoText_.clear();
             if (hooks_.info)
@@ -191,7 +193,8 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
     timer_.stop();
     if (error != "0000") {
         MessageBox(MsgKind::Warning,
-                   QString::fromUtf8("異動使用者資料錯誤\r\n[") + fromBig5(errorText("0402", error)) + QString::fromUtf8("]"),
+                   QString::fromUtf8("異動使用者資料錯誤\r\n[") +
+                       fromBig5(errorText("0402", error)) + QString::fromUtf8("]"),
                    mbOK);
         infoText_.clear();
         if (hooks_.info)
@@ -207,7 +210,8 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
     changedId_ = trimText(form.id);
     changedFirm_ = midText(form.firm, 1, 4);
     if (firstLogin_) {
-        MessageBox(MsgKind::Information, QString::fromUtf8("密碼已設定成功\r\n請重新使用新設密碼登入！"));
+        MessageBox(MsgKind::Information,
+                   QString::fromUtf8("密碼已設定成功\r\n請重新使用新設密碼登入！"));
         // Posted: the main window's logout closes this window.
         PostMessage(DeskFrame::mainWindow(), WM_CHILDREQUEST, cmRelogin, 0);
         if (hooks_.close)
@@ -225,17 +229,17 @@ void UserMaintainEngine::ProcessRecord(const std::string &rec)
 
 void UserMaintainEngine::FileDone(const std::string &text)
 {
-    if (text.size() < 7) {
+    const FileDoneText done = FileDoneText::Parse(text);
+    if (!done.Complete()) {
         appLog(big5("User：下載結果長度不足[") + text + "]", 1);
         return;
     }
-    if (awaitedFile_.empty() || text.substr(4, 3) != awaitedFile_)
+    if (awaitedFile_.empty() || done.FileCode != awaitedFile_)
         return;
     awaitedFile_.clear();
     timer_.stop();
-    const std::string status = text.substr(0, 4);
-    if (status != "0000") {
-        downloadFailed(status);
+    if (!done.Ok()) {
+        downloadFailed(done.Status);
         return;
     }
     LoadUserFile((plixAP ? plixAP->GetDownLoadDir() : std::string()) + kUserFileName);
@@ -484,7 +488,8 @@ void UserMaintainEngine::Delete()
 {
     if (number.empty())
         return;
-    if (MessageBox(MsgKind::Warning, QString::fromUtf8("確定刪除使用者資料？"), MsgButtons(mbYes | mbNo)) != mrYes)
+    if (MessageBox(MsgKind::Warning, QString::fromUtf8("確定刪除使用者資料？"),
+                   MsgButtons(mbYes | mbNo)) != mrYes)
         return;
     UserInfo u = formUser();
     u.number = number;

@@ -17,6 +17,7 @@
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/FileDoneText.h"
 #include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
@@ -207,10 +208,11 @@ void LoginSetup::AfterLogin()
 
 void LoginSetup::HandleFileDone(const std::string &Text)
 {
-    const std::string statusText = trimText(midText(Text, 1, 4));
+    const FileDoneText done = FileDoneText::Parse(Text);
+    const std::string statusText = trimText(done.Status);
     long long parsed = 0;
     const int status = parseIntText(statusText, parsed) ? int(parsed) : -99;
-    const std::string code = midText(Text, 5, 3);
+    const std::string &code = done.FileCode;
     const MainLoginState &st = s_.State;
     const std::string down = downDir();
 

@@ -15,6 +15,7 @@
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/FileDoneText.h"
 #include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
@@ -224,7 +225,7 @@ void RecordDispatcher::FileTransferAck(const std::string &FormID, const std::str
         appLog(" Code=" + FileCode + " Status=" + Status + " Des=" + Description +
                    " FormID=" + FormID,
                0);
-    const std::string text = Status + FileCode + "0" + "FileName";
+    const std::string text = FileDoneText::Make(Status, FileCode);
     if (midText(FormID, 5, 4) == HostRecord::MainWindowKey) {
         WMChildRequest(cmFileDone, text);
         return;

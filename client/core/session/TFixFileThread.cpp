@@ -62,7 +62,7 @@ void TFixFileThread::start()
     if (worker_.joinable())
         return;
     stop_ = false;
-    TransferState_ = 0;
+    TransferState_ = TransferStep::Idle;
     {
         std::lock_guard<std::mutex> lock(EndLock);
         running_ = true;
@@ -113,33 +113,30 @@ void TFixFileThread::run()
 void TFixFileThread::step()
 {
     switch (TransferState_) {
-    case 0:
+    case TransferStep::Idle:
         stepIdle();
         break;
-    case 1:
+    case TransferStep::Start:
         stepStart();
         break;
-    case 2:
+    case TransferStep::WaitF02:
         stepWaitF02();
         break;
-    case 4:
+    case TransferStep::SendF03:
         stepSendF03();
         break;
-    case 5:
+    case TransferStep::WaitF04:
         stepWaitF04();
         break;
-    case 6:
+    case TransferStep::WaitF12:
         stepWaitF12();
         break;
-    case 7:
+    case TransferStep::ReceiveF13:
         stepReceiveF13();
         break;
-    case 10:
-        TransferState_ = 0;
+    case TransferStep::Fail:
+        TransferState_ = TransferStep::Idle;
         report();
-        break;
-    default:
-        TransferState_ = 0;
         break;
     }
 }
@@ -147,7 +144,7 @@ void TFixFileThread::step()
 void TFixFileThread::fail(const char *status)
 {
     Status_ = status;
-    TransferState_ = 10;
+    TransferState_ = TransferStep::Fail;
 }
 
 void TFixFileThread::stepIdle()
@@ -159,7 +156,7 @@ void TFixFileThread::stepIdle()
         if (!parseFileRequest(line, request_))
             continue;
         Interval_ = 1;
-        TransferState_ = 1;
+        TransferState_ = TransferStep::Start;
         return;
     }
     Interval_ = 10;
@@ -168,7 +165,7 @@ void TFixFileThread::stepIdle()
 namespace
 {
 
-bool fileExists(const std::string &path)
+bool pathExists(const std::string &path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
@@ -218,7 +215,7 @@ void TFixFileThread::stepStart()
     buffer_.clear();
     sent_ = 0;
     if (!request_.Download) {
-        if (!fileExists(request_.LocalPath))
+        if (!pathExists(request_.LocalPath))
             return fail(TransferStatus::UploadMissing);
         if (!loadFile(request_.LocalPath, buffer_))
             return fail(TransferStatus::UploadUnreadable);
@@ -241,7 +238,7 @@ void TFixFileThread::stepStart()
     }
     if (rc < 0)
         return fail(TransferStatus::SendF01Failed);
-    TransferState_ = 2;
+    TransferState_ = TransferStep::WaitF02;
 }
 
 bool TFixFileThread::sendF11()
@@ -258,7 +255,7 @@ bool TFixFileThread::sendF11()
         fail(TransferStatus::SendFailed);
         return false;
     }
-    TransferState_ = 6;
+    TransferState_ = TransferStep::WaitF12;
     return true;
 }
 
@@ -283,7 +280,7 @@ void TFixFileThread::stepWaitF02()
     if (status == TransferStatus::Ok)
         return stepSendF03();
     Status_ = TransferStatus::F02Refused + std::string(1, status.empty() ? '0' : status[3]);
-    TransferState_ = 10;
+    TransferState_ = TransferStep::Fail;
 }
 
 void TFixFileThread::stepSendF03()
@@ -301,7 +298,7 @@ void TFixFileThread::stepSendF03()
     if (rc < 0)
         return fail(TransferStatus::SendF03Failed);
     sent_ += n;
-    TransferState_ = n > 0 ? 4 : 5;
+    TransferState_ = n > 0 ? TransferStep::SendF03 : TransferStep::WaitF04;
 }
 
 void TFixFileThread::stepWaitF04()
@@ -325,10 +322,10 @@ void TFixFileThread::stepWaitF04()
     const std::string status = answerStatus(rec);
     if (refusedF04(status)) {
         Status_ = TransferStatus::F04Refused + std::string(1, status[3]);
-        TransferState_ = 10;
+        TransferState_ = TransferStep::Fail;
         return;
     }
-    TransferState_ = 0;
+    TransferState_ = TransferStep::Idle;
     report();
 }
 
@@ -349,11 +346,11 @@ void TFixFileThread::stepWaitF12()
         return fail(TransferStatus::NotF12);
     const std::string status = answerStatus(rec);
     if (status == TransferStatus::Ok) {
-        TransferState_ = 7;
+        TransferState_ = TransferStep::ReceiveF13;
         return;
     }
     Status_ = TransferStatus::F12Refused + std::string(1, status.empty() ? '0' : status[3]);
-    TransferState_ = 10;
+    TransferState_ = TransferStep::Fail;
 }
 
 void TFixFileThread::stepReceiveF13()
@@ -372,7 +369,7 @@ void TFixFileThread::stepReceiveF13()
     const std::string status = answerStatus(rec);
     if (status != TransferStatus::Ok) {
         Status_ = TransferStatus::F13Refused + std::string(1, status.empty() ? '0' : status[3]);
-        TransferState_ = 10;
+        TransferState_ = TransferStep::Fail;
         return;
     }
     if (answerFunction(rec) != FileFunctions::F13)
@@ -398,7 +395,7 @@ void TFixFileThread::stepReceiveF13()
     }
     if (!saveFile(request_.LocalPath, buffer_))
         return fail(TransferStatus::SaveFailed);
-    TransferState_ = 0;
+    TransferState_ = TransferStep::Idle;
     report();
 }
 

@@ -50,10 +50,22 @@ class TFixFileThread : public std::enable_shared_from_this<TFixFileThread>
     bool running() const { return worker_.joinable(); }
     FileChannel &channel() { return *channel_; }
 
+    // Where a transfer stands; each state is one step of the machine.
+    enum class TransferStep {
+        Idle,       // waits for a request
+        Start,      // loads an upload, sends F01 or F11
+        WaitF02,    // the upload's answer
+        SendF03,    // the upload's next chunk
+        WaitF04,    // the server has the whole file
+        WaitF12,    // the download's answer
+        ReceiveF13, // the download's chunks
+        Fail,       // reports the status set
+    };
+
     // One step of the state machine; the thread calls it in its loop, tests
     // call it directly.
     void step();
-    int TransferState() const { return TransferState_; }
+    TransferStep TransferState() const { return TransferState_; }
     int Interval() const { return Interval_; }
 
   private:
@@ -78,7 +90,7 @@ class TFixFileThread : public std::enable_shared_from_this<TFixFileThread>
     std::mutex NotifyLock;
     Notify notify_;
 
-    int TransferState_ = 0;
+    TransferStep TransferState_ = TransferStep::Idle;
     int Interval_ = 10;
     FileRequest request_;
     std::string Status_ = TransferStatus::Ok;

@@ -1,6 +1,6 @@
 #include "desks/bondforward/BondForwardWindows.h"
 
-#include "core/main/ChildWindowTable.h"
+#include "desks/common/frame/DeskWindowClass.h"
 
 namespace korz
 {

@@ -336,6 +336,17 @@ QHBoxLayout *TDeskInquiryForm::contractBox()
     return contractBox_;
 }
 
+TEditNum *TDeskInquiryForm::newNumberBox(const char *name, int width, int maxLength)
+{
+    auto *box = new TEditNum(UP_Panel);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setDecimals(0);
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    box->setFixedWidth(width);
+    return box;
+}
+
 InquiryEntry TDeskInquiryForm::entry() const
 {
     InquiryEntry e;

@@ -5,6 +5,7 @@
 // status bar; it shows the engine (engine/InquiryEngine) and turns input into
 // engine calls. A desk's window adds its contract controls, fills the entry
 // from them and creates its confirmation dialog.
+#include "components/controls/EditNum.h"
 #include "desks/common/engine/InquiryEngine.h"
 #include "desks/common/frame/TDeskForm.h"
 
@@ -70,6 +71,9 @@ class TDeskInquiryForm : public TDeskForm
   protected:
     // The desk's contract controls go here, between the amount and the buttons.
     QHBoxLayout *contractBox();
+    // A whole-number box for them (a month, a year) on the header panel, typed
+    // like a cash register; maxLength 0 keeps the box's own limit.
+    TEditNum *newNumberBox(const char *name, int width, int maxLength = 0);
     // The entry's contract part from the desk's controls.
     virtual void fillContract(InquiryEntry &e) const = 0;
     virtual void enableContract(bool on) = 0;

@@ -9,6 +9,7 @@
 #include "platform/Guarded.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/FormColours.h"
 #include "platform/widgets/FormPlacement.h"
 
 #include <QAction>
@@ -33,19 +34,6 @@ namespace korz
 namespace
 {
 const char *const kPlacementSection = "BOND\\NewQuote\\FormPlacement";
-
-QColor bgr(unsigned c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-void fill(QWidget *w, unsigned colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, bgr(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 // The two pictures of the anonymity cells (21 x 13): anonymous, named.
 QPixmap anonymityPicture(bool named)
@@ -152,7 +140,7 @@ void TDeskQuoteForm::buildPanels()
     UP_Panel = new QWidget(this);
     UP_Panel->setObjectName(QStringLiteral("UP_Panel"));
     UP_Panel->setFixedHeight(20);
-    fill(UP_Panel, 0x003E5F80);
+    fillBackground(UP_Panel, 0x003E5F80);
     auto *upLayout = new QHBoxLayout(UP_Panel);
     upLayout->setContentsMargins(4, 0, 4, 0);
     FutherContentLbl = new QLabel(UP_Panel);
@@ -174,7 +162,7 @@ void TDeskQuoteForm::buildPanels()
     pnlFunction = new QWidget(Panel1);
     pnlFunction->setObjectName(QStringLiteral("pnlFunction"));
     pnlFunction->setFixedHeight(24);
-    fill(pnlFunction, 0x00ECECDB);
+    fillBackground(pnlFunction, 0x00ECECDB);
     auto *fl = new QHBoxLayout(pnlFunction);
     fl->setContentsMargins(2, 1, 2, 1);
     fl->setSpacing(2);

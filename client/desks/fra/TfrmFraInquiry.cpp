@@ -1,6 +1,5 @@
 #include "desks/fra/TfrmFraInquiry.h"
 
-#include "components/controls/EditNum.h"
 #include "core/text/CoreText.h"
 #include "desks/fra/TfrmFraConfirmInquiry.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
@@ -20,16 +19,9 @@ TfrmFraInquiry::TfrmFraInquiry(QWidget *parent) : TDeskInquiryForm(FraInquiryPro
 {
     setObjectName(QStringLiteral("frmFraInquiry"));
     setCaption(QString::fromUtf8("遠期利率契約-線上詢價"));
-    edtM1 = new TEditNum(UP_Panel);
-    edtM1->setObjectName(QStringLiteral("edtM1"));
-    edtM1->setDecimals(0);
-    edtM1->setMaxLength(2);
-    edtM1->setFixedWidth(30);
-    edtM2 = new TEditNum(UP_Panel);
-    edtM2->setObjectName(QStringLiteral("edtM2"));
-    edtM2->setDecimals(0);
+    edtM1 = newNumberBox("edtM1", 30, 2);
+    edtM2 = newNumberBox("edtM2", 30);
     edtM2->setEnabled(false);
-    edtM2->setFixedWidth(30);
     contractBox()->addWidget(new QLabel(QString::fromUtf8("契約形式："), UP_Panel));
     contractBox()->addWidget(edtM1);
     contractBox()->addWidget(new QLabel(QStringLiteral("X"), UP_Panel));

@@ -9,8 +9,6 @@ class QLabel;
 namespace korz
 {
 
-class TEditNum;
-
 class TfrmFraInquiry : public TDeskInquiryForm
 {
     Q_OBJECT

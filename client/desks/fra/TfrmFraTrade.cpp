@@ -1,6 +1,7 @@
 #include "desks/fra/TfrmFraTrade.h"
 
 #include "desks/fra/TFraConTrdFrm.h"
+#include "desks/fra/engine/FraTradeProfile.h"
 
 namespace korz
 {

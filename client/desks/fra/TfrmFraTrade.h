@@ -4,7 +4,6 @@
 // quote through the confirmation dialog (TFraConTrdFrm). The desks' trade
 // board with the FRA profile.
 #include "desks/common/TDeskTradeForm.h"
-#include "desks/fra/engine/FraTradeEngine.h"
 
 namespace korz
 {

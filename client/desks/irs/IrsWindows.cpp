@@ -1,15 +1,14 @@
 #include "desks/irs/IrsWindows.h"
 
-#include "core/main/ChildWindowTable.h"
 #include "desks/common/frame/DeskWindowClass.h"
 #include "desks/irs/TIrsPublicMarketOuoteFrm.h"
 #include "desks/irs/TfrmIrsAutoTrade.h"
-#include "desks/irs/TfrmIrsMarket.h"
-#include "desks/irs/TfrmIrsTransactionQuery.h"
 #include "desks/irs/TfrmIrsInquiry.h"
 #include "desks/irs/TfrmIrsInquiryC.h"
+#include "desks/irs/TfrmIrsMarket.h"
 #include "desks/irs/TfrmIrsQuote.h"
 #include "desks/irs/TfrmIrsTrade.h"
+#include "desks/irs/TfrmIrsTransactionQuery.h"
 
 namespace korz
 {

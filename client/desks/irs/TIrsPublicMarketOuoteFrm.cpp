@@ -1,9 +1,9 @@
 #include "desks/irs/TIrsPublicMarketOuoteFrm.h"
 
-#include "components/grid/Colors.h"
-#include "components/rosegrid/TRoseColoredGrid.h"
+#include "desks/common/DeskTextGrid.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
+#include "platform/widgets/FormColours.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -26,14 +26,6 @@ FrameSpec publicQuoteSpec()
     return s;
 }
 
-void paint(QWidget *w, TColor colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, ColorToQColor(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 QFont verdana(int pixels, bool bold)
 {
     QFont f(QStringLiteral("Verdana"));
@@ -42,13 +34,13 @@ QFont verdana(int pixels, bool bold)
     return f;
 }
 
-// The form's colours (TColor numbers, blue-green-red).
-constexpr TColor kUpPanel = 4087680;
-constexpr TColor kIndexLabel = 4351368;
-constexpr TColor kMainPanel = 14417919;
-constexpr TColor kSelectorBar = 12896453;
-constexpr TColor kTitle3e = 14076331;
-constexpr TColor kTitle5e = 11851961;
+// The form's colours (blue-green-red).
+constexpr unsigned kUpPanel = 4087680;
+constexpr unsigned kIndexLabel = 4351368;
+constexpr unsigned kMainPanel = 14417919;
+constexpr unsigned kSelectorBar = 12896453;
+constexpr unsigned kTitle3e = 14076331;
+constexpr unsigned kTitle5e = 11851961;
 constexpr int kClientWidth = 448;
 constexpr int kClientHeight = 305;
 
@@ -65,13 +57,13 @@ TIrsPublicMarketOuoteFrm::TIrsPublicMarketOuoteFrm(QWidget *parent)
     UP_Panel = new QWidget(this);
     UP_Panel->setObjectName(QStringLiteral("UP_Panel"));
     UP_Panel->setFixedHeight(20);
-    paint(UP_Panel, kUpPanel);
+    fillBackground(UP_Panel, kUpPanel);
     auto *up = new QHBoxLayout(UP_Panel);
     up->setContentsMargins(4, 0, 4, 0);
     FutherContentLbl = new QLabel(UP_Panel);
     FutherContentLbl->setObjectName(QStringLiteral("FutherContentLbl"));
     FutherContentLbl->setFont(verdana(12, true));
-    paint(FutherContentLbl, kIndexLabel);
+    fillBackground(FutherContentLbl, kIndexLabel);
     QPalette lp = FutherContentLbl->palette();
     lp.setColor(QPalette::WindowText, Qt::white);
     FutherContentLbl->setPalette(lp);
@@ -80,14 +72,14 @@ TIrsPublicMarketOuoteFrm::TIrsPublicMarketOuoteFrm(QWidget *parent)
 
     MainPanel = new QWidget(this);
     MainPanel->setObjectName(QStringLiteral("MainPanel"));
-    paint(MainPanel, kMainPanel);
+    fillBackground(MainPanel, kMainPanel);
     auto *main = new QVBoxLayout(MainPanel);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
     Panel1 = new QWidget(MainPanel);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(34);
-    paint(Panel1, kSelectorBar);
+    fillBackground(Panel1, kSelectorBar);
     auto *bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(6, 4, 6, 4);
     YearCMB = new QComboBox(Panel1);
@@ -101,7 +93,7 @@ TIrsPublicMarketOuoteFrm::TIrsPublicMarketOuoteFrm(QWidget *parent)
     Splitter1 = new QSplitter(Qt::Horizontal, MainPanel);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     auto half = [this](QWidget *&panel, QLabel *&title, TRoseColoredGrid *&grid, const char *name,
-                       const char *caption, const char *gridName, TColor colour) {
+                       const char *caption, const char *gridName, unsigned colour) {
         panel = new QWidget(Splitter1);
         panel->setObjectName(QString::fromLatin1(name));
         auto *v = new QVBoxLayout(panel);
@@ -114,7 +106,7 @@ TIrsPublicMarketOuoteFrm::TIrsPublicMarketOuoteFrm(QWidget *parent)
         title->setAlignment(Qt::AlignCenter);
         title->setFixedHeight(31);
         title->setFont(verdana(17, true));
-        paint(title, colour);
+        fillBackground(title, colour);
         v->addWidget(title);
         grid = makeGrid(panel, gridName);
         v->addWidget(grid, 1);
@@ -143,22 +135,8 @@ TIrsPublicMarketOuoteFrm::~TIrsPublicMarketOuoteFrm() = default;
 
 TRoseColoredGrid *TIrsPublicMarketOuoteFrm::makeGrid(QWidget *parent, const char *name)
 {
-    auto *g = new TRoseColoredGrid(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->SetColCount(3);
-    g->SetRowCount(2);
-    g->SetFixedCols(0);
-    g->SetFixedRows(1);
-    g->SetEditable(false);
-    const int widths[3] = {40, 85, 85};
-    for (int c = 0; c < 3; ++c) {
-        g->SetColWidths(c, widths[c]);
-        g->SetFixedAlignCol(c, taCenter);
-    }
-    g->SetAlignCol(0, taCenter);
-    g->SetAlignCol(1, taRightJustify);
-    g->SetAlignCol(2, taRightJustify);
-    return g;
+    return DeskTextGrid::create(parent, name,
+                                {{40, taCenter}, {85, taRightJustify}, {85, taRightJustify}});
 }
 
 void TIrsPublicMarketOuoteFrm::refresh()
@@ -178,14 +156,8 @@ void TIrsPublicMarketOuoteFrm::refresh()
         YearCMB->addItems(items);
     }
     YearCMB->setCurrentIndex(e.tenorIndex());
-    for (auto [grid, cells] :
-         {std::make_pair(RCGrid3e, &e.grid3e()), std::make_pair(RCGrid5e, &e.grid5e())}) {
-        grid->SetRowCount(int(cells->size()));
-        for (size_t r = 0; r < cells->size(); ++r)
-            for (size_t c = 0; c < (*cells)[r].size(); ++c)
-                grid->SetCells(int(c), int(r), (*cells)[r][c]);
-        grid->update();
-    }
+    DeskTextGrid::show(*RCGrid3e, e.grid3e());
+    DeskTextGrid::show(*RCGrid5e, e.grid5e());
     refreshing_ = false;
 }
 

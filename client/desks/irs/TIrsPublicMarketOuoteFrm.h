@@ -3,7 +3,6 @@
 // main window writes its name into FutherContentLbl) for a chosen tenor,
 // six levels of the 3億 and the 5億 quote set side by side. It shows the
 // engine (engine/IrsPublicQuoteEngine); a new one opens at every menu choice.
-#include "core/main/ChildFormRoles.h"
 #include "desks/common/frame/TDeskForm.h"
 #include "desks/irs/engine/IrsPublicQuoteEngine.h"
 

@@ -230,8 +230,9 @@ TEST_F(QuotaWindowEngine, AnEndedExchangeLeavesAUsableWindow)
         e.Query();
         c.happen(*this);
         EXPECT_EQ(e.info(), u8b5(c.info));
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(log.has(u8b5(c.logged), 0));
+        }
         EXPECT_EQ(boxes.count(), c.boxes);
         if (c.boxes) {
             EXPECT_EQ(boxes.lastText(), QString::fromUtf8("查詢額度資料錯誤！"));
@@ -441,8 +442,9 @@ TEST_F(QuotaWindowEngine, TheDeclarationTakesTheCurrentCellAsItStands)
         files.uploads.clear();
         e.Declare(3, 2, c.text);
         EXPECT_EQ(files.uploads.size(), c.uploads);
-        if (c.uploads)
+        if (c.uploads) {
             EXPECT_EQ(fileBytes(files.uploads[0].LocalPath).substr(27, 12), "000000090000");
+        }
     }
 }
 

@@ -100,7 +100,7 @@ TEST_F(Fixture, UploadSendsChunksOfAtMost1600AndAnEmptyLastOne)
     EXPECT_EQ(server.sent[2].record, head + "00000010" + data.substr(1600));
     EXPECT_EQ(server.sent[3].record, head + "00000000");
     EXPECT_EQ(notified, 1);
-    EXPECT_EQ(thread.TransferState(), 0);
+    EXPECT_EQ(thread.TransferState(), TFixFileThread::TransferStep::Idle);
 }
 
 TEST_F(Fixture, EmptyUploadIsOneEmptyChunk)
@@ -188,7 +188,7 @@ TEST_F(Fixture, UploadFailures)
         server.sendAnswer["F03"] = c.f03;
         thread.addRequest(makeUploadRequest("1", "101", path("up")));
         EXPECT_EQ(run().Status, c.status) << c.what;
-        EXPECT_EQ(thread.TransferState(), 0) << c.what;
+        EXPECT_EQ(thread.TransferState(), TFixFileThread::TransferStep::Idle) << c.what;
     }
     EXPECT_EQ(korztest::readFileBytes(path("up")), "data");
 }

@@ -189,7 +189,7 @@ TEST_F(FraMarketWindowTest, TheDetailShowsEachContractsOwnDealsWithRoomForThem)
     };
     for (const auto &d : details) {
         SCOPED_TRACE(d.contract);
-        board->engine().SendMarketQuery('D', d.contract, "Taibor");
+        board->engine().SendMarketQuery(MarketBoardEngine::Query::Detail, d.contract, "Taibor");
         DeskDownloads::write("518", d.file + "\r\n");
         deliver(board, cmTCPData, "0518" + formID + "093002" + "0000" + "518");
         deliver(board, cmFileDone, "0000518");

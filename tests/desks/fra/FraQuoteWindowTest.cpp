@@ -242,8 +242,9 @@ TEST_F(FraQuoteWindowTest, ButtonKeysWithTheEditorOpen)
         } else {
             EXPECT_TRUE(main.records().empty()) << c.key << " " << c.mods;
         }
-        if (c.key == Qt::Key_F1)
+        if (c.key == Qt::Key_F1) {
             EXPECT_LT(window->frame()->height(), 500) << "the height is fitted";
+        }
         if (c.sent) {
             // The quote is live until the host answers: its cell shows it.
             EXPECT_FALSE(grid()->Editing());

@@ -193,15 +193,16 @@ TEST_F(FraTradeWindowTest, TheWindowIsAsWideAsItsShownColumns)
             window->Widget1Click();
         settle();
         int shown = 0;
-        for (int col = 0; col < FraTradeEngine::kShownColumns; ++col)
+        for (int col = 0; col < window->engine().profile().shownColumns(); ++col)
             if (c.colStr[col] == 'T')
-                shown += FraTradeEngine::ColumnWidth(col) + g->GridLineWidth();
+                shown += window->engine().columnWidth(col) + g->GridLineWidth();
         const bool scrollBar = c.frameHeight != 0;
         EXPECT_EQ(g->verticalScrollBar()->isVisible(), scrollBar) << c.colStr;
         EXPECT_EQ(g->viewport()->width(), shown) << c.colStr << " " << c.frameHeight;
         EXPECT_EQ(window->width(), window->maximumWidth()) << c.colStr;
         EXPECT_EQ(window->minimumWidth(), window->maximumWidth()) << c.colStr;
-        EXPECT_TRUE(g->CellRect(FraTradeEngine::cBuyIndex, 1).IsEmpty()) << c.colStr;
+        EXPECT_TRUE(g->CellRect(window->engine().profile().kinds[0].indexColumn, 1).IsEmpty())
+            << c.colStr;
     }
 }
 

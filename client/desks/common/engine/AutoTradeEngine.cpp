@@ -6,6 +6,7 @@
 #include "core/session/FileRequests.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/FileDoneText.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "desks/common/frame/engine/RecordKit.h"
 #include "platform/AppLog.h"
@@ -190,10 +191,11 @@ void AutoTradeEngine::ProcessTcpData(const std::string &rec)
 
 void AutoTradeEngine::FileDone(const std::string &text)
 {
-    if (fileCode_.empty() || midText(text, 5, 3) != fileCode_)
+    const FileDoneText done = FileDoneText::Parse(text);
+    if (fileCode_.empty() || done.FileCode != fileCode_)
         return;
     // A failed transfer leaves whatever file lies there: it is not read.
-    if (midText(text, 1, 4) == "0000")
+    if (done.Ok())
         LoadQuoteFile((plixAP ? plixAP->GetDownLoadDir() : std::string()) + fileCode_);
     // The quote-book changes that came while it was on its way, after it.
     held_.FileDone();

@@ -6,6 +6,7 @@
 #include "core/session/FileRequests.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/FileDoneText.h"
 #include "core/text/IniHelpers.h"
 #include "core/text/TextHelpers.h"
 #include "desks/common/engine/DealCellFormat.h"
@@ -172,12 +173,13 @@ void DealQueryEngine::processTraderListReply(const std::string &rec)
 
 void DealQueryEngine::FileDone(const std::string &text)
 {
-    if (text.size() < 7) {
+    const FileDoneText done = FileDoneText::Parse(text);
+    if (!done.Complete()) {
         appLog(big5("成：下載結果長度不足[") + text + "]", 1);
         return;
     }
-    const std::string status = text.substr(0, 4);
-    const std::string code = text.substr(4, 3);
+    const std::string &status = done.Status;
+    const std::string &code = done.FileCode;
     if (!traderFile_.empty() && code == traderFile_) {
         traderFile_.clear();
         loadTraderList(status, code);

@@ -5,6 +5,7 @@
 #include "core/session/FileRequests.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/FileDoneText.h"
 #include "core/text/IniHelpers.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "platform/AppFolders.h"
@@ -23,6 +24,12 @@ namespace
 const char *const kGroupIni = "Group.ini";
 const char *const kVisibilityKey = "Market_Visibility";
 const char *const kFavouritesKey = "Market_Favorites";
+
+// The name the held broadcasts know a query's file by.
+const char *heldFile(MarketBoardEngine::Query kind)
+{
+    return kind == MarketBoardEngine::Query::Detail ? "D" : "A";
+}
 
 std::string fieldText(const std::string &rec, const RecordField &f)
 {
@@ -564,17 +571,17 @@ void MarketBoardEngine::SaveMarketSettings() const
 
 // ---- buttons --------------------------------------------------------------------------------
 
-void MarketBoardEngine::showPanel(char kind)
+void MarketBoardEngine::showPanel(Query kind)
 {
-    detailShown_ = kind == 'D';
+    detailShown_ = kind == Query::Detail;
 }
 
 void MarketBoardEngine::btnAllClick()
 {
-    showPanel('A');
+    showPanel(Query::Board);
     favouritesView_ = false;
     caption_ = captionTitle() + " 【顯示全部】";
-    SendMarketQuery('A');
+    SendMarketQuery(Query::Board);
 }
 
 void MarketBoardEngine::btnCustomClick()
@@ -586,12 +593,12 @@ void MarketBoardEngine::btnCustomClick()
         if (!keyText(rows_[kFirstDataRow]).empty())
             ApplyFavouriteFilter();
         else
-            SendMarketQuery('A');
+            SendMarketQuery(Query::Board);
         return;
     }
-    showPanel('A');
+    showPanel(Query::Board);
     caption_ = captionTitle() + " 【僅顯示自選】";
-    SendMarketQuery('A');
+    SendMarketQuery(Query::Board);
 }
 
 void MarketBoardEngine::btnChangeClick(int row)
@@ -641,16 +648,16 @@ void MarketBoardEngine::AllGridDblClick(int col, int row)
 void MarketBoardEngine::RadioGroup1Click(int index)
 {
     indexOrder_ = index;
-    SendMarketQuery('A');
+    SendMarketQuery(Query::Board);
 }
 
 // ---- the host --------------------------------------------------------------------------------
 
-void MarketBoardEngine::SendMarketQuery(char kind, const std::string &key, const std::string &name,
+void MarketBoardEngine::SendMarketQuery(Query kind, const std::string &key, const std::string &name,
                                         int group)
 {
-    if (kind == 'A')
-        sendQuery('A', frame_.Header(profile_.queryCode));
+    if (kind == Query::Board)
+        sendQuery(Query::Board, frame_.Header(profile_.queryCode));
     else
         sendDetail(MarketKeyCells{key}, name, group);
 }
@@ -682,16 +689,16 @@ void MarketBoardEngine::sendDetail(const MarketKeyCells &key, const std::string 
         changed();
         return;
     }
-    sendQuery('D', frame_.Header(profile_.detailCode) + body);
+    sendQuery(Query::Detail, frame_.Header(profile_.detailCode) + body);
 }
 
-void MarketBoardEngine::sendQuery(char kind, const std::string &rec)
+void MarketBoardEngine::sendQuery(Query kind, const std::string &rec)
 {
     buttonsEnabled_ = false;
     kind_ = kind;
-    held_.FileAsked(std::string(1, kind));
+    held_.FileAsked(heldFile(kind));
     frame_.SendChildTCPData(rec);
-    if (kind == 'A' && !profile_.logs.query.empty())
+    if (kind == Query::Board && !profile_.logs.query.empty())
         appLog(big5(profile_.logs.query.c_str()) + rec, 0);
     wait_.start();
     changed();
@@ -715,9 +722,10 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
     const bool boardReply = fun == profile_.replyCode;
     const bool detailReply = fun == profile_.detailReplyCode;
     // Only the reply to the pending query ends its wait.
-    const bool own = (boardReply && kind_ == 'A') || (detailReply && kind_ == 'D');
+    const bool own =
+        (boardReply && kind_ == Query::Board) || (detailReply && kind_ == Query::Detail);
     // The kind of file a reply announces, or says will not come.
-    const std::string replyKind = boardReply ? "A" : "D";
+    const char *replyKind = heldFile(boardReply ? Query::Board : Query::Detail);
     if (error != "0000") {
         if (own)
             endWait();
@@ -756,31 +764,32 @@ void MarketBoardEngine::ProcessTcpData(const std::string &rec)
 
 void MarketBoardEngine::FileDone(const std::string &text)
 {
-    const std::string status = midText(text, 1, 4);
-    const std::string code = midText(text, 5, 3);
-    char kind = 0;
-    if (!code.empty() && code == boardFile_ && (kind_ == 'A' || code != detailFile_))
-        kind = 'A';
+    const FileDoneText done = FileDoneText::Parse(text);
+    const std::string &status = done.Status;
+    const std::string &code = done.FileCode;
+    Query kind = Query::None;
+    if (!code.empty() && code == boardFile_ && (kind_ == Query::Board || code != detailFile_))
+        kind = Query::Board;
     else if (!code.empty() && code == detailFile_)
-        kind = 'D';
-    if (!kind)
+        kind = Query::Detail;
+    if (kind == Query::None)
         return; // not a file of this board
     if (kind == kind_)
         endWait();
     long long st = 0;
     if (!parseIntText(status, st) || st != 0) {
-        held_.FileDone(std::string(1, kind));
+        held_.FileDone(heldFile(kind));
         changed();
         box(int(MsgKind::Error), profile_.title + "：下載檔案錯誤[" + status + "]");
         return;
     }
     const std::string path = (plixAP ? plixAP->GetDownLoadDir() : std::string()) + code;
-    if (kind == 'A')
+    if (kind == Query::Board)
         LoadBoardFile(path);
     else
         LoadDetailFile(path);
     // The broadcasts that came while it was on its way, after it.
-    held_.FileDone(std::string(1, kind));
+    held_.FileDone(heldFile(kind));
     changed();
 }
 

@@ -37,6 +37,8 @@ class MarketBoardEngine
     using Row = std::vector<std::string>;
 
     using Detail = MarketBoardDetail;
+    // What a query asks for: the whole board, or the detail of one key.
+    enum class Query { None, Board, Detail };
 
     struct Hooks {
         std::function<void()> changed;
@@ -77,7 +79,7 @@ class MarketBoardEngine
     // The single detail button's caption ("明細" / "瀏覽").
     const char *changeCaption() const { return detailShown_ ? "瀏覽" : "明細"; }
     int indexOrder() const { return indexOrder_; }
-    char queryKind() const { return kind_; }
+    Query queryKind() const { return kind_; }
     const std::vector<std::string> &favourites() const { return favourites_.keys(); }
     bool IsColumnVisible(int col) const { return columns_.IsColumnVisible(col); }
     int ColumnWidth(int col) const { return columns_.ColumnWidth(col); } // -1 hidden
@@ -107,9 +109,9 @@ class MarketBoardEngine
     std::string SaveFolder() const;
 
     // ---- the host
-    // Kind "A" the board; "D" the detail of the key (the row key column),
-    // rate index name and group.
-    void SendMarketQuery(char kind, const std::string &key = std::string(),
+    // The board; or the detail of the key (the row key column), rate index
+    // name and group.
+    void SendMarketQuery(Query kind, const std::string &key = std::string(),
                          const std::string &indexName = std::string(), int group = 0);
     void ProcessTcpData(const std::string &rec);
     void FileDone(const std::string &text);
@@ -151,7 +153,7 @@ class MarketBoardEngine
                    const RecordField &indexCode, Row &cells, bool &known, std::string &code) const;
     int groupOfRecord(const std::string &rec, const RecordField &field) const;
     void sendDetail(const MarketKeyCells &key, const std::string &name, int group);
-    void sendQuery(char kind, const std::string &rec);
+    void sendQuery(Query kind, const std::string &rec);
     void logRowCount() const;
     // The text of a row's key column.
     std::string keyText(const Row &cells) const;
@@ -160,7 +162,7 @@ class MarketBoardEngine
     void removeRow(int row);
     void setMarked(int row, bool on);
     void endWait();
-    void showPanel(char kind);
+    void showPanel(Query kind);
     bool pricesReadable(const std::string &rec, const MarketPriceFields &f) const;
     void fillPrices(Row &row, int group, const std::string &rec, const MarketPriceFields &f,
                     bool zeroTest, bool fromBroadcast = false) const;
@@ -182,15 +184,15 @@ class MarketBoardEngine
     bool favouritesView_ = false;
     bool firstSizing_ = true;
     std::string caption_;
-    char kind_ = 0;
+    Query kind_ = Query::None;
     int indexOrder_ = 0;
     MarketBoardFavourites favourites_;
     MarketBoardColumns columns_;
     // The file codes the replies announced, and the kind of the pending wait.
     std::string boardFile_, detailFile_;
     OneShotWait wait_{kWaitMs};
-    // The market broadcasts, kept while the board's or the detail's file ("A",
-    // "D") is on its way.
+    // The market broadcasts, kept while the board's or the detail's file is on
+    // its way.
     HeldBroadcasts held_{[this](const std::string &rec) { ApplyMarketBroadcast(rec); }};
     FrameCommands commands_{frame_};
 };

@@ -30,7 +30,7 @@ bool QuoteEntry::canSelect(int, int)
         allowNextSelect_ = false;
         return true;
     }
-    return editStep_ == 2;
+    return editStep_ == EditStep::PairDone;
 }
 
 void QuoteEntry::beforeEdit(int col, int row)
@@ -173,19 +173,17 @@ void QuoteEntry::pairRule(int col, int row)
     const QuoteProfile &p = e_.profile();
     const int side = p.sideOf(col);
     const QuoteSide &s = p.sides[size_t(side)];
-    if (editStep_ == 2)
-        editStep_ = 0;
-    ++editStep_;
-    if (editStep_ == 1) {
-        if (p.roleOf(col) == QuoteRole::Rate)
-            editStep_ = 2;
-        else if (!trimText(m.text(s.rateColumn, row)).empty())
-            editStep_ = 2;
-    }
+    // The pair's second edit completes it; its first does when it is the
+    // rate, or a quantity beside a rate already there.
+    if (editStep_ == EditStep::RateToFollow || p.roleOf(col) == QuoteRole::Rate ||
+        !trimText(m.text(s.rateColumn, row)).empty())
+        editStep_ = EditStep::PairDone;
+    else
+        editStep_ = EditStep::RateToFollow;
     QuoteCell &qty = m.cell(s.quantityColumn, row);
     if (trimText(qty.text) == "0")
         qty.text = "1";
-    if (editStep_ < 2) {
+    if (editStep_ == EditStep::RateToFollow) {
         // A quantity first: the rate of the side follows.
         if (!e_.columnShown(s.rateColumn))
             e_.setColumnShown(s.rateColumn, true);
@@ -322,7 +320,7 @@ void QuoteEntry::cancelEdit(int col, int row)
     QuoteGridModel &m = e_.model();
     const QuoteProfile &p = e_.profile();
     e_.setPopupEnabled(true);
-    editStep_ = 2;
+    editStep_ = EditStep::PairDone;
     ModificationInfo &mod = e_.modification();
     if (mod.open() && !e_.requests().pending()) {
         TicketPlace at;
@@ -407,7 +405,7 @@ void QuoteEntry::abandonEdit()
     if (!e_.editorOpen())
         return;
     e_.closeEditor();
-    editStep_ = 2;
+    editStep_ = EditStep::PairDone;
     e_.EndModification();
     if (side >= 0 && e_.model().isDataRow(row)) {
         e_.RestoreSide(row, side);

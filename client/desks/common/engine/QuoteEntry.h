@@ -39,10 +39,17 @@ class QuoteEntry
     // Checks and sends one side (SubmitQuote).
     void submit(int row, int side);
 
-    int editStep() const { return editStep_; }
+    // Where the dealer stands in a side's rate/quantity pair: another cell can
+    // be chosen only when the pair is done (or cancelled).
+    enum class EditStep {
+        RateToFollow, // a quantity was keyed and the side has no rate yet
+        PairDone,     // no pair is open
+    };
+
+    EditStep editStep() const { return editStep_; }
     bool allowNextSelect() const { return allowNextSelect_; }
     void setAllowNextSelect() { allowNextSelect_ = true; }
-    void resetEditStep() { editStep_ = 2; }
+    void resetEditStep() { editStep_ = EditStep::PairDone; }
 
   private:
     void pairRule(int col, int row);
@@ -51,7 +58,7 @@ class QuoteEntry
     void abandonEdit();
 
     QuoteWindowEngine &e_;
-    int editStep_ = 2;
+    EditStep editStep_ = EditStep::PairDone;
     bool allowNextSelect_ = false;
     std::string oldKey_;
 };

@@ -5,6 +5,9 @@
 // activation, deactivation and close notices its FrameSpec names, and unregisters
 // when the window really closes (also when it is freed without a close). It
 // prints through the main window's print list and copies to the clipboard.
+// A window that the main window's closing asks more of takes the role from
+// core/main/ChildFormRoles.h, which comes with this header.
+#include "core/main/ChildFormRoles.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "platform/widgets/Form.h"
 

@@ -4,6 +4,7 @@
 #include "core/products/TRateIndexList.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/FileDoneText.h"
 #include "core/text/IniHelpers.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -160,11 +161,12 @@ void IrsPublicQuoteEngine::processPublicQuote(const std::string &rec)
 
 void IrsPublicQuoteEngine::FileDone(const std::string &text)
 {
-    if (text.size() < 4) {
+    const FileDoneText done = FileDoneText::Parse(text);
+    if (!done.HasStatus()) {
         appLog(big5("公開行情：下載結果長度不足[") + text + "]", 1);
         return;
     }
-    const std::string status = text.substr(0, 4);
+    const std::string &status = done.Status;
     long long s = -1;
     if (parseIntText(status, s) && s == 0)
         return;

@@ -17,13 +17,14 @@
 #include "desks/common/engine/InquiryEngine.h"
 #include "desks/common/engine/MarketBoardEngine.h"
 #include "desks/common/engine/QuoteWindowEngine.h"
+#include "desks/common/engine/TradeBoardEngine.h"
 #include "desks/common/engine/TradeConfirmEngine.h"
 #include "desks/fra/engine/FraDealQueryProfile.h"
 #include "desks/fra/engine/FraInquiryAnswerProfile.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "desks/fra/engine/FraQuoteProfile.h"
-#include "desks/fra/engine/FraTradeEngine.h"
+#include "desks/fra/engine/FraTradeProfile.h"
 #include "platform/Clock.h"
 
 #include <functional>
@@ -115,7 +116,7 @@ std::vector<int> tradeConfirmation(EngineCommands &t)
     TradeConfirmEngine::Hooks hooks;
     hooks.loggedIn = [] { return true; };
     hooks.close = [&] { ++closes; };
-    TradeConfirmEngine e(FraTradeEngine::ConfirmProfile(), *t.frame, hooks);
+    TradeConfirmEngine e(FraTradeProfile::confirmProfile(), *t.frame, hooks);
     const std::vector<int> codes = t.frame->commandCodes();
     TradeConfirmHandOver h;
     h.owner = std::to_string(t.owner.Handle());
@@ -318,14 +319,14 @@ std::vector<int> inquiryAnswers(EngineCommands &t)
 std::vector<int> fraTradeWindow(EngineCommands &t)
 {
     std::vector<std::unique_ptr<MessageSink>> dialogs;
-    FraTradeEngine::Hooks hooks;
+    TradeBoardEngine::Hooks hooks;
     hooks.indexName = [] { return std::string("Taibor"); };
     hooks.loggedIn = [] { return true; };
     hooks.openDialog = [&](const TradeConfirmHandOver &, bool) {
         dialogs.push_back(std::make_unique<MessageSink>());
         return dialogs.back()->Handle();
     };
-    FraTradeEngine e(*t.frame, hooks);
+    TradeBoardEngine e(FraTradeProfile::instance(), *t.frame, hooks);
     const std::vector<int> codes = t.frame->commandCodes();
     e.InitQuery();
     const std::string book = "0513000000000900000000" + std::string("1") + "0306" + "B" + "01" +

@@ -126,7 +126,7 @@ TEST_F(FraMarketBoard, QueriesAreTheBoardsRecords)
     env.rates.Clear();
     env.rates.Add("02", "Taibir02");
     main.clear();
-    engine->SendMarketQuery('D', " 1x 4", "Taibor");
+    engine->SendMarketQuery(MarketBoardEngine::Query::Detail, " 1x 4", "Taibor");
     EXPECT_TRUE(main.records().empty());
     EXPECT_TRUE(log.has(big5("找不到利率指標對應編號，指標名稱: Taibor C17不送出"), 1));
     EXPECT_TRUE(engine->buttonsEnabled());
@@ -308,7 +308,7 @@ TEST_F(FraMarketBoard, AWaitEndsOnlyOnItsOwnReplyOrFile)
     env.ap->ErrMsgList = {"0004=0518 0004"};
     for (const auto &c : cases) {
         boxes.clear();
-        engine->SendMarketQuery('D', " 3x 6", "Taibor");
+        engine->SendMarketQuery(MarketBoardEngine::Query::Detail, " 3x 6", "Taibor");
         ASSERT_FALSE(engine->buttonsEnabled()) << c.what;
         c.act();
         EXPECT_TRUE(engine->buttonsEnabled()) << c.what;

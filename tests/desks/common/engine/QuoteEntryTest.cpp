@@ -62,6 +62,25 @@ TEST_F(FraQuoteEngineTest, TypedInputGivesTheNewQuoteRecord)
     }
 }
 
+// A quantity keyed alone holds the dealer in its pair: the window moves him
+// to the side's rate once, and he cannot choose another cell until the rate
+// is keyed or the edit cancelled.
+TEST_F(FraQuoteEngineTest, AQuantityHoldsTheDealerInItsPairUntilTheRate)
+{
+    keyRow(1, "1x3", "全市場");
+    edit(cSellQty, 1, "4");
+    EXPECT_EQ(engine->currentCol(), cSellRate);
+    EXPECT_TRUE(engine->entry().canSelect(cSellRate, 1)); // the window's own move
+    EXPECT_FALSE(engine->entry().canSelect(cBuyRate, 1));
+    engine->entry().cancelEdit(cSellRate, 1);
+    EXPECT_TRUE(engine->entry().canSelect(cBuyRate, 1));
+
+    edit(cSellQty, 1, "4");
+    edit(cSellRate, 1, "2.1");
+    EXPECT_EQ(engine->entry().editStep(), QuoteEntry::EditStep::PairDone);
+    EXPECT_EQ(main.records().size(), 1u);
+}
+
 TEST_F(FraQuoteEngineTest, RecordLengthsOfTheWholeMarketAndAGroupOfThree)
 {
     keyRow(1, "3x6", "全市場");

@@ -9,7 +9,7 @@
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/text/CommandCodes.h"
-#include "desks/fra/engine/FraTradeEngine.h"
+#include "desks/fra/engine/FraTradeProfile.h"
 #include "desks/irs/engine/IrsTradeProfile.h"
 #include "platform/Clock.h"
 
@@ -45,7 +45,7 @@ class TradeConfirmTest : public ::testing::Test
             }
         };
         engine =
-            std::make_unique<TradeConfirmEngine>(FraTradeEngine::ConfirmProfile(), *frame, hooks);
+            std::make_unique<TradeConfirmEngine>(FraTradeProfile::confirmProfile(), *frame, hooks);
         TradeConfirmHandOver h;
         h.owner = std::to_string(owner.Handle());
         h.side = "FB";
@@ -408,7 +408,7 @@ class TradeConfirmTwinsTest : public ::testing::Test
     void TearDown() override { stop(); }
     const TradeConfirmProfile &profile() const
     {
-        return desk == Fra ? FraTradeEngine::ConfirmProfile() : IrsTradeProfile::confirmProfile();
+        return desk == Fra ? FraTradeProfile::confirmProfile() : IrsTradeProfile::confirmProfile();
     }
     std::string code(int n) const { return std::to_string(desk == Fra ? 1200 + n : 2200 + n); }
     std::string ack(const std::string &err) const

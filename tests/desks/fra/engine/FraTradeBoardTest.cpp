@@ -1,12 +1,13 @@
-// The FRA trade window's engine: the board from FraObj's book, 0513 in both
+// The FRA trade board: the board from FraObj's book, 0513 in both
 // views, the colour letters, the pick and its 1201, the replies routed to
 // their dialogs, the columns and the close rule.
-#include "desks/fra/engine/FraTradeEngine.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/IniHelpers.h"
+#include "desks/common/engine/TradeBoardEngine.h"
+#include "desks/fra/engine/FraTradeProfile.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ class FraTradeTest : public ::testing::Test
         spec.registryTag = 102;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
-        FraTradeEngine::Hooks hooks;
+        TradeBoardEngine::Hooks hooks;
         hooks.indexName = [] { return std::string("Taibor"); };
         hooks.loggedIn = [this] { return loggedIn; };
         hooks.fitHeight = [this] { ++fits; };
@@ -56,7 +57,7 @@ class FraTradeTest : public ::testing::Test
             dialogs.push_back(std::make_unique<MessageSink>());
             return dialogs.back()->Handle();
         };
-        engine = std::make_unique<FraTradeEngine>(*frame, hooks);
+        engine = std::make_unique<TradeBoardEngine>(FraTradeProfile::instance(), *frame, hooks);
         engine->setCaptionPrefix(big5("遠期利率交易(Taibor)"));
     }
     void TearDown() override
@@ -69,7 +70,7 @@ class FraTradeTest : public ::testing::Test
         env.fra.UpdateQuoteBook(rec);
         engine->ProcessTcpData(rec);
     }
-    const FraTradeEngine::Row &row(int r) const { return engine->rows()[size_t(r - 1)]; }
+    const TradeBoardEngine::Row &row(int r) const { return engine->rows()[size_t(r - 1)]; }
 
     LoggedInDealer env;
     MainStandIn main;
@@ -78,7 +79,7 @@ class FraTradeTest : public ::testing::Test
     LogRecorder log;
     ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0))};
     std::unique_ptr<DeskFrame> frame;
-    std::unique_ptr<FraTradeEngine> engine;
+    std::unique_ptr<TradeBoardEngine> engine;
     std::vector<TradeConfirmHandOver> handOvers;
     std::vector<bool> buys;
     std::vector<std::unique_ptr<MessageSink>> dialogs;
@@ -162,8 +163,8 @@ TEST_F(FraTradeTest, PriceLevelColours)
              {entry("00081", "0002", "001.8500", "005"), entry("00082", "0003", "001.8500", "001"),
               entry("00083", "0004", "001.8450", "002")}));
     apply(book("0306", 'S', "01", {entry("00084", "0002", "001.9000", "005")}));
-    ASSERT_TRUE(engine->ContractChange(2)); // 3x6
-    EXPECT_TRUE(engine->oneContract());
+    ASSERT_TRUE(engine->CboBondChange(2)); // 3x6
+    EXPECT_TRUE(engine->oneKey());
     ASSERT_EQ(engine->rows().size(), 6u);
     EXPECT_EQ(fromBig5(engine->caption()), QString::fromUtf8("遠期利率交易(Taibor) [0306]"));
     const char *buy[] = {"B", "B", "R", "N", "N", "N"};
@@ -175,8 +176,8 @@ TEST_F(FraTradeTest, PriceLevelColours)
         EXPECT_EQ(engine->colours()[size_t(r - 1)][4], sell[r - 1]) << r;
         EXPECT_EQ(engine->colours()[size_t(r - 1)][5], sell[r - 1]) << r;
     }
-    EXPECT_EQ(FraTradeEngine::LetterColour("B"), 0xC1FFFFu);
-    EXPECT_EQ(FraTradeEngine::LetterColour("R"), 0xFCD0ADu);
+    EXPECT_EQ(TradeBoardEngine::LetterColour("B"), 0xC1FFFFu);
+    EXPECT_EQ(TradeBoardEngine::LetterColour("R"), 0xFCD0ADu);
     // Any 0513 reads the book again in this view, whatever its index.
     env.fra.UpdateQuoteBook(book("0306", 'B', "01", {}));
     engine->ProcessTcpData(book("0609", 'S', "02", {}));
@@ -284,15 +285,15 @@ TEST_F(FraTradeTest, ShownColumns)
     engine->ToggleColumn(1);
     EXPECT_EQ(engine->ColStr(), "TFTTTTT");
     EXPECT_FALSE(engine->columnShown(1));
-    EXPECT_EQ(FraTradeEngine::ColumnWidth(6), 110);
-    EXPECT_EQ(FraTradeEngine::ColumnWidth(7), -1); // the index columns are not sized
+    EXPECT_EQ(engine->columnWidth(6), 110);
+    EXPECT_EQ(engine->columnWidth(7), -1); // the index columns are not sized
 }
 
 TEST_F(FraTradeTest, LayoutKeysAndRecentContracts)
 {
     engine->InitQuery();
-    engine->ContractChange(2);
-    engine->ContractChange(1);
+    engine->CboBondChange(2);
+    engine->CboBondChange(1);
     EXPECT_EQ(engine->recent(), (std::vector<std::string>{" 1x3   ", " 3x6   ", big5("全部契約")}));
     engine->ToggleColumn(2);
     const std::string ini = env.dir.path().toStdString() + "/layout.ini";
@@ -306,9 +307,9 @@ TEST_F(FraTradeTest, LayoutKeysAndRecentContracts)
     MessageSink other;
     DeskFrame frame2(spec, other.Handle());
     ASSERT_TRUE(frame2.Register());
-    FraTradeEngine::Hooks hooks;
+    TradeBoardEngine::Hooks hooks;
     hooks.indexName = [] { return std::string("Taibor"); };
-    FraTradeEngine again(frame2, hooks);
+    TradeBoardEngine again(FraTradeProfile::instance(), frame2, hooks);
     again.LoadTradeSettings(ini, "W1");
     EXPECT_EQ(again.ColStr(), "TTFTTTT");
     EXPECT_EQ(again.selectedItem(), 1);
@@ -336,7 +337,7 @@ TEST_F(FraTradeTest, TheTypedContractIsLookedUpOnEnter)
         engine->ShowCombo();
         engine->ComboTyped(big5(c.typed));
         // A pick in the list while the dealer types is not taken.
-        EXPECT_FALSE(engine->ContractChange(3, FraTradeEngine::ChangeFrom::Combo)) << c.typed;
+        EXPECT_FALSE(engine->CboBondChange(3, TradeBoardEngine::ChangeFrom::Combo)) << c.typed;
         EXPECT_EQ(engine->ComboEnter(), c.item >= 0) << c.typed;
         EXPECT_FALSE(engine->searching()) << c.typed;
         EXPECT_TRUE(fromBig5(engine->caption()).endsWith("[" + QString::fromUtf8(c.caption) + "]"))
@@ -344,7 +345,7 @@ TEST_F(FraTradeTest, TheTypedContractIsLookedUpOnEnter)
         if (c.item >= 0) {
             EXPECT_EQ(engine->selectedItem(), c.item) << c.typed;
             EXPECT_EQ(boxes.count(), 0) << c.typed;
-            EXPECT_TRUE(log.has(big5("由按鍵啟動 ") + engine->contractItems()[size_t(c.item)], 0))
+            EXPECT_TRUE(log.has(big5("由按鍵啟動 ") + engine->items()[size_t(c.item)], 0))
                 << c.typed;
             EXPECT_FALSE(engine->comboShown()) << c.typed;
         } else {
@@ -355,7 +356,7 @@ TEST_F(FraTradeTest, TheTypedContractIsLookedUpOnEnter)
             engine->ComboExit();
         }
         // No item is ever added by typing.
-        EXPECT_EQ(engine->contractItems().size(), 5u) << c.typed;
+        EXPECT_EQ(engine->items().size(), 5u) << c.typed;
     }
 }
 
@@ -363,11 +364,11 @@ TEST_F(FraTradeTest, WhoseContractChangesAreTaken)
 {
     struct Case {
         const char *what;
-        FraTradeEngine::ChangeFrom from;
+        TradeBoardEngine::ChangeFrom from;
         bool selectedBefore, comboShown, typing;
         bool taken;
     };
-    using F = FraTradeEngine::ChangeFrom;
+    using F = TradeBoardEngine::ChangeFrom;
     const Case cases[] = {
         {"combo shown", F::Combo, true, true, false, true},
         {"combo hidden", F::Combo, true, false, false, false},
@@ -385,8 +386,8 @@ TEST_F(FraTradeTest, WhoseContractChangesAreTaken)
             engine->ShowCombo();
         if (c.typing)
             engine->ComboTyped("3");
-        EXPECT_EQ(engine->ContractChange(2, c.from), c.taken) << c.what;
-        EXPECT_EQ(engine->oneContract(), c.taken) << c.what;
+        EXPECT_EQ(engine->CboBondChange(2, c.from), c.taken) << c.what;
+        EXPECT_EQ(engine->oneKey(), c.taken) << c.what;
     }
     // The combo left without Enter: the search is over.
     engine->ShowCombo();
@@ -417,7 +418,7 @@ TEST_F(FraTradeTest, TheHeightIsFittedAfterEachReadingAndNewContractRow)
         {"a 0513 of the wrong length", [&] { apply(book("0609", 'B', "01", {}, 1)); }, 0},
     };
     for (const Case &c : cases) {
-        if (engine->oneContract())
+        if (engine->oneKey())
             engine->InitQuery();
         fits = 0;
         c.act();
