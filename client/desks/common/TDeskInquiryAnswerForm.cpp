@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,10 +117,16 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
     grdInquiry->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine |
                            goDrawFocusSelected | goRowSizing | goColSizing | goEditing | goTabs);
     grdInquiry->Font().SetHeight(-12);
+    // The time stands whole, seconds included, in the grid's font here.
+    const int timeWidth =
+        QFontMetrics(grdInquiry->Font().ToQFont()).horizontalAdvance(QStringLiteral("00:00:00")) +
+        6;
     for (int c = 0; c < InquiryAnswerEngine::kColumns; ++c) {
         grdInquiry->Columns().Items(c).Title().SetCaption(QString::fromUtf8(profile.titles[c]));
         grdInquiry->Columns().Items(c).SetReadOnly(!InquiryAnswerEngine::editable(c));
-        grdInquiry->SetColWidths(c, profile.widths[c]);
+        grdInquiry->SetColWidths(c, c == InquiryAnswerEngine::cTime
+                                        ? std::max(profile.widths[c], timeWidth)
+                                        : profile.widths[c]);
         grdInquiry->Columns().Items(c).SetAlignment(gridAlignment(profile.alignments[c]));
     }
 
@@ -382,7 +389,9 @@ TDeskInquiryAnswerForm::RowButtons TDeskInquiryAnswerForm::buttonsOfRow(int row)
 
 void TDeskInquiryAnswerForm::fitWidth()
 {
-    int w = engine_->gridWidth(grdInquiry->GridLineWidth()) +
+    const int timeExtra = grdInquiry->ColWidths(InquiryAnswerEngine::cTime) -
+                          engine_->profile().widths[InquiryAnswerEngine::cTime];
+    int w = engine_->gridWidth(grdInquiry->GridLineWidth()) + timeExtra +
             2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) - 3;
     if (grdInquiry->verticalScrollBar() && grdInquiry->verticalScrollBar()->isVisible())
         w += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
