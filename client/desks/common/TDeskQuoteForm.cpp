@@ -708,8 +708,11 @@ void TDeskQuoteForm::fitFormToGrid()
         f->resize(w + (f->width() - f->contentsRect().width()), f->height());
     // The form grew while its frame still clipped it, so the panels' repaint
     // was cut to the old width: they are painted again at their new one.
-    UP_Panel->update();
-    pnlFunction->update();
+    for (QWidget *panel : {UP_Panel, pnlFunction}) {
+        panel->update();
+        for (QWidget *w : panel->findChildren<QWidget *>())
+            w->update();
+    }
 }
 
 void TDeskQuoteForm::WMQuoteCommand(int command, std::intptr_t lParam)

@@ -333,6 +333,8 @@ void TDeskTradeForm::layoutColumns()
     // The form grew while its frame still clipped it, so the index bar's
     // repaint was cut to the old width: it is painted again at its new one.
     UP_Panel->update();
+    for (QWidget *w : UP_Panel->findChildren<QWidget *>())
+        w->update();
 }
 
 void TDeskTradeForm::fitHeight()

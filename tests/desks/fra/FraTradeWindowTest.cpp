@@ -463,10 +463,13 @@ TEST_F(FraTradeWindowTest, EnterAndEscInTheConfirmationDialog)
 TEST_F(FraTradeWindowTest, TheIndexBarIsPaintedAcrossTheWindowGrownBack)
 {
     const QColor navy(41, 27, 109);
-    QPalette pal = window->UP_Panel->palette();
-    pal.setColor(QPalette::Window, navy);
-    window->UP_Panel->setPalette(pal);
-    window->UP_Panel->setAutoFillBackground(true);
+    // The rate index's colours, on the panel and its label, as the main window sets them.
+    for (QWidget *w : {window->UP_Panel, static_cast<QWidget *>(window->FutherContentLbl)}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, navy);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
     const auto toggleBrokerColumn = [this] {
         QApplication::setActiveWindow(window);
         TNuGrid *g = window->TradeInfoGrid;

@@ -404,10 +404,13 @@ namespace
 // grows back, and its two panels are painted across the whole width.
 TEST_F(IrsQuoteWindowTest, ThePanelsArePaintedAcrossTheWindowGrownBack)
 {
-    QPalette pal = window->UP_Panel->palette();
-    pal.setColor(QPalette::Window, QColor(41, 27, 109));
-    window->UP_Panel->setPalette(pal);
-    window->UP_Panel->setAutoFillBackground(true);
+    // The rate index's colours, on the panel and its label, as the main window sets them.
+    for (QWidget *w : {window->UP_Panel, static_cast<QWidget *>(window->FutherContentLbl)}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, QColor(41, 27, 109));
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
     TWidget *wdg1 = button("wdg1");
     const int fullWidth = window->width();
     for (int i = 0; i < 2; ++i) {
