@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes data/ziravor.ini from the record layouts in data/layouts/*.csv.
 
+The file lines (data/layouts/filelines.csv) are checked but no section.
+
 The CSV files are the one source of the record layouts; the ini is what the
 library and the gateway read. Run it after every change of a layout:
     scripts/gen_ziravor.py            (writes data/ziravor.ini)
@@ -15,6 +17,9 @@ LAYOUTS = ROOT / "data" / "layouts"
 TARGET = ROOT / "data" / "ziravor.ini"
 MAX_LINE = 509  # the profile reader splits longer lines
 COUNT_TAGS = {"95", "382", "80090", "296"}
+# The lines of the files korzgw writes: laid out beside the records, but no
+# message, so no section of the profile.
+FILE_LINES = "filelines.csv"
 
 
 def rows(path):
@@ -43,8 +48,8 @@ def load_tags():
 def load_sections(tags):
     header, sections = [], {}
     for path in sorted(LAYOUTS.glob("*.csv")):
-        # The tag list and the group items are no sections.
-        if path.name in ("tags.csv", "items.csv"):
+        # The tag list, the group items and the file lines are no sections.
+        if path.name in ("tags.csv", "items.csv", FILE_LINES):
             continue
         for lineno, row in rows(path):
             where = f"{path.name}:{lineno}"
@@ -67,6 +72,29 @@ def load_sections(tags):
             else:
                 sections.setdefault(name, []).append(col)
     return header, sections
+
+
+def check_file_lines(tags):
+    """The file lines' rows name their tags as tags.csv does, lie after one
+    another without overlaps, and each item belongs to a laid-out line."""
+    lines = {}
+    for lineno, row in rows(LAYOUTS / FILE_LINES):
+        where = f"{FILE_LINES}:{lineno}"
+        if len(row) != 5:
+            fail(f"{where}: expected msgName,field,tag,first,last")
+        name, field, tag, first, last = row[0], row[1], row[2], int(row[3]), int(row[4])
+        if tags.get(tag) != field:
+            fail(f"{where}: tag {tag} is {tags.get(tag)!r} in tags.csv, not {field!r}")
+        if first < 0 or last < first:
+            fail(f"{where}: last byte before first")
+        lines.setdefault(name, []).append((first, last, field))
+    for name, cols in lines.items():
+        if name.endswith(".item") and name[: -len(".item")] not in lines:
+            fail(f"{FILE_LINES}: {name} is the item of no line")
+        used = sorted(cols)
+        for a, b in zip(used, used[1:]):
+            if b[0] <= a[1]:
+                fail(f"{FILE_LINES}: [{name}] {a[2]} and {b[2]} overlap")
 
 
 def section_text(name, cols):
@@ -95,6 +123,7 @@ def section_text(name, cols):
 def main():
     tags = load_tags()
     header, sections = load_sections(tags)
+    check_file_lines(tags)
     text = (
         "; Record-layout profile: one section per message name, colName lists the\n"
         "; FIX tag of each column, cobOffset its first and last byte (from 0).\n"

@@ -22,7 +22,7 @@ namespace
 FrameSpec bondSpec()
 {
     FrameSpec spec;
-    spec.registryTag = 94;
+    spec.tag = 94;
     spec.notices.close = FrameNotices::Close::Code;
     spec.notices.closeCode = "94";
     return spec;

@@ -26,7 +26,7 @@ namespace
 FrameSpec brokerSpec()
 {
     FrameSpec spec;
-    spec.registryTag = 93;
+    spec.tag = 93;
     spec.notices.close = FrameNotices::Close::Code;
     spec.notices.closeCode = "93";
     return spec;

@@ -5,7 +5,7 @@
 namespace korz
 {
 
-TfrmBondMarket::TfrmBondMarket(QWidget *parent) : TDeskMarketForm(BondMarketProfile(), parent)
+TfrmBondMarket::TfrmBondMarket(QWidget *parent) : TDeskMarketForm(BondMarketProfile(), 82, parent)
 {
     setObjectName(QStringLiteral("frmBondMarket"));
 }

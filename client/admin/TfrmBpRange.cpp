@@ -32,7 +32,7 @@ const QColor kReadOnlyField(212, 208, 200);
 FrameSpec bpRangeSpec()
 {
     FrameSpec spec;
-    spec.registryTag = 84;
+    spec.tag = 84;
     return spec;
 }
 

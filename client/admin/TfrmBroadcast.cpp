@@ -25,7 +25,7 @@ const int kWidths[kColumns] = {80, 70, 80, 70, 70, 340};
 FrameSpec broadcastSpec()
 {
     FrameSpec spec;
-    spec.registryTag = 99;
+    spec.tag = 99;
     spec.notices.activate = true;
     spec.notices.activateCode = "41";
     spec.notices.activateNumber = 0;

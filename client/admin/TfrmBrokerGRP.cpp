@@ -22,7 +22,7 @@ namespace
 FrameSpec groupSpec()
 {
     FrameSpec spec;
-    spec.registryTag = 95;
+    spec.tag = 95;
     spec.notices.activate = true;
     spec.notices.activateCode = "45";
     spec.notices.activateNumber = 0;

@@ -26,7 +26,7 @@ namespace
 FrameSpec openDateSpec()
 {
     FrameSpec spec;
-    spec.registryTag = 92;
+    spec.tag = 92;
     // The display ratio of the notice is never set by this window.
     spec.notices.activate = true;
     spec.notices.activateCode = "41";

@@ -30,7 +30,7 @@ namespace
 FrameSpec quotaSpec()
 {
     FrameSpec spec;
-    spec.registryTag = 96;
+    spec.tag = 96;
     spec.notices.close = FrameNotices::Close::Code;
     spec.notices.closeCode = "96";
     return spec;

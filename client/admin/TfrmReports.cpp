@@ -21,7 +21,7 @@ namespace
 FrameSpec reportsSpec()
 {
     FrameSpec spec;
-    spec.registryTag = 98;
+    spec.tag = 98;
     spec.notices.close = FrameNotices::Close::Code;
     spec.notices.closeCode = "98";
     return spec;

@@ -121,7 +121,7 @@ TfrmUserMaintain::TfrmUserMaintain(QWidget *parent)
     : TDeskForm(
           [] {
               FrameSpec spec;
-              spec.registryTag = 97;
+              spec.tag = 97;
               spec.notices.activate = true;
               spec.notices.activateCode = "77";
               spec.notices.close = FrameNotices::Close::Code;

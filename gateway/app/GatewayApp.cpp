@@ -55,10 +55,7 @@ int GatewayApp::run(const GatewayOptions &options)
     exchangeOptions.profile = options.profile;
     exchangeOptions.storeDir = options.storeDir;
     exchangeOptions.log = logLine;
-    exchangeOptions.fraAutoFirm = options.fraAutoFirm;
-    exchangeOptions.fraAutoDelay = options.fraAutoDelay;
-    exchangeOptions.irsAutoFirm = options.irsAutoFirm;
-    exchangeOptions.irsAutoDelay = options.irsAutoDelay;
+    exchangeOptions.scripted = options.scripted;
     ExchangeAssembly exchange(exchangeOptions);
     if (!exchange.build(error))
         return cannotStart(error);

@@ -1,6 +1,9 @@
 #include "app/GatewayOptions.h"
 
+#include "exchange/markets/Desks.h"
 #include "stores/NumberText.h"
+
+#include <algorithm>
 
 namespace korzgw
 {
@@ -15,6 +18,38 @@ bool portNumber(const std::string &s, int low, int &value)
         return false;
     value = int(n);
     return true;
+}
+
+// The option of a desk's scripted counterparty ("--fra-auto").
+std::string scriptedOption(const DeskTables &desk)
+{
+    return std::string("--") + desk.quotes.verbPrefix + "auto";
+}
+
+const DeskTables *scriptedDesk(const std::string &option)
+{
+    for (const DeskTables &desk : korzgwDesks())
+        if (option == scriptedOption(desk))
+            return &desk;
+    return nullptr;
+}
+
+// The usage lines of the desks' scripted counterparties, the first desk's
+// said in full.
+std::string scriptedUsage()
+{
+    std::string text;
+    for (const DeskTables &desk : korzgwDesks()) {
+        std::string option = "  " + scriptedOption(desk) + " FIRM[:S]";
+        option.resize(std::max<size_t>(option.size() + 1, 23), ' ');
+        text += option + (text.empty() ? std::string("FIRM answers every ") + desk.quotes.name +
+                                             " inquiry sent to it after S\n"
+                                             "                       seconds (default 3) with a "
+                                             "buy and a sell quote\n"
+                                       : std::string("the same for the ") + desk.quotes.name +
+                                             " inquiries\n");
+    }
+    return text;
 }
 
 } // namespace
@@ -57,8 +92,7 @@ bool GatewayOptions::parse(const std::vector<std::string> &args, std::string &er
                 error = "bad control port: " + v;
                 return false;
             }
-        } else if (a == "--fra-auto" || a == "--irs-auto") {
-            const bool fra = a == "--fra-auto";
+        } else if (const DeskTables *desk = scriptedDesk(a)) {
             const size_t colon = v.find(':');
             const std::string firm = v.substr(0, colon);
             const std::string delay = colon == std::string::npos ? "3" : v.substr(colon + 1);
@@ -67,8 +101,7 @@ bool GatewayOptions::parse(const std::vector<std::string> &args, std::string &er
                 error = "bad " + a + " (FIRM[:SECONDS]): " + v;
                 return false;
             }
-            (fra ? fraAutoFirm : irsAutoFirm) = firm;
-            (fra ? fraAutoDelay : irsAutoDelay) = int(seconds);
+            scripted[desk->quotes.verbPrefix] = ScriptedDealer{firm, int(seconds)};
         } else {
             error = "unknown option: " + a;
             return false;
@@ -98,10 +131,8 @@ std::string GatewayOptions::usage()
            "  --control-port N     control socket port, 0 for any free port (default none)\n"
            "  --store DIR          folder of the FIX session store and the stored\n"
            "                       user profiles (default korzgw-store)\n"
-           "  --log FILE           log file (default standard error)\n"
-           "  --fra-auto FIRM[:S]  FIRM answers every FRA inquiry sent to it after S\n"
-           "                       seconds (default 3) with a buy and a sell quote\n"
-           "  --irs-auto FIRM[:S]  the same for the IRS inquiries\n"
+           "  --log FILE           log file (default standard error)\n" +
+           scriptedUsage() +
            "Commands on standard input or the control socket, one per line:\n"
            "  push USER RECORD | fail FUNCODE ERRCODE | notice FUNCODE ERRCODE [USER]\n"
            "  hold FILECODE | release FILECODE | waiting | users | reset [TERMINAL]\n"

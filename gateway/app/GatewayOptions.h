@@ -2,6 +2,9 @@
 #ifndef KORZGW_GATEWAYOPTIONS_H
 #define KORZGW_GATEWAYOPTIONS_H
 
+#include "exchange/ExchangeAssembly.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,13 +27,11 @@ struct GatewayOptions {
     std::string storeDir = "korzgw-store";
     // Empty: standard error.
     std::string logFile;
-    // The scripted FRA inquiry counterparty: this firm answers every inquiry
-    // sent to it after fraAutoDelay seconds (--fra-auto FIRM[:SECONDS]).
-    std::string fraAutoFirm;
-    int fraAutoDelay = 3;
-    // The same for the IRS inquiries (--irs-auto FIRM[:SECONDS]).
-    std::string irsAutoFirm;
-    int irsAutoDelay = 3;
+    // The scripted inquiry counterparty of a desk, by the desk's control
+    // prefix: this firm answers every inquiry of the desk sent to it after
+    // the delay (--fra-auto FIRM[:SECONDS], --irs-auto ...: the prefix and
+    // "auto").
+    std::map<std::string, ScriptedDealer> scripted;
     bool help = false;
 
     // False with a reason for an unknown option or a bad value.

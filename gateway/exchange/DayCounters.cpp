@@ -41,18 +41,32 @@ DayCounters::DayCounters(DayStore &store) : store_(store)
             }
             take = [this, kept] {
                 kept_ = kept;
-                for (DayCounter *c : counters_) {
-                    const auto last = kept_.find(c->name());
-                    if (last != kept_.end())
-                        c->continueAfter(last->second);
-                }
+                for (DayCounter *c : counters_)
+                    takeBack(*c);
             };
             return true;
         });
 }
 
-void DayCounters::add(DayCounter &counter)
+void DayCounters::takeBack(DayCounter &counter)
 {
+    const auto last = kept_.find(counter.name());
+    if (last != kept_.end())
+        counter.continueAfter(last->second);
+    const auto former = formerNames_.find(counter.name());
+    const auto formerLast = former == formerNames_.end() ? kept_.end() : kept_.find(former->second);
+    if (formerLast != kept_.end()) {
+        counter.continueAfter(formerLast->second);
+        // Kept under its name from now on.
+        kept_.erase(formerLast);
+        store_.erase("counters", former->second);
+    }
+}
+
+void DayCounters::add(DayCounter &counter, const std::string &formerName)
+{
+    if (!formerName.empty())
+        formerNames_[counter.name()] = formerName;
     bool replaced = false;
     for (DayCounter *&c : counters_)
         if (c->name() == counter.name()) {
@@ -61,9 +75,7 @@ void DayCounters::add(DayCounter &counter)
         }
     if (!replaced)
         counters_.push_back(&counter);
-    const auto last = kept_.find(counter.name());
-    if (last != kept_.end())
-        counter.continueAfter(last->second);
+    takeBack(counter);
     DayStore &store = store_;
     const DayCounter *c = &counter;
     const auto keep = [&store, c] {

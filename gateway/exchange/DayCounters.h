@@ -27,14 +27,21 @@ class DayCounters
     // The counter's last number is kept from now on; one kept under its name
     // by the day so far is taken back at once. A later counter of the same
     // name replaces it. The counter outlives every later save of the store.
-    void add(DayCounter &counter);
+    // A counter once kept under another name (formerName) goes on after
+    // the number kept under that name too.
+    void add(DayCounter &counter, const std::string &formerName = std::string());
 
     // The last numbers as the store keeps them (name -> last).
     std::map<std::string, long long> lastNumbers() const;
 
   private:
+    // The counter goes on after what the day so far kept of it.
+    void takeBack(DayCounter &counter);
+
     DayStore &store_;
     std::vector<DayCounter *> counters_;
+    // The former names of counters, by their name now.
+    std::map<std::string, std::string> formerNames_;
     // The day so far's numbers, also of counters nobody added in this run
     // (a desk korzgw does not set up now), so that they are not lost.
     std::map<std::string, long long> kept_;

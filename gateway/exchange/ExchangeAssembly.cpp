@@ -11,14 +11,13 @@
 #include "exchange/UploadNotices.h"
 #include "exchange/UserAdmin.h"
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/DeskInquiryAnswers.h"
+#include "exchange/markets/Desks.h"
 #include "exchange/markets/FraControlVerbs.h"
-#include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/FraDesk.h"
 #include "exchange/markets/InquiryVerbs.h"
 #include "exchange/markets/IrsDesk.h"
-#include "exchange/markets/IrsInquiries.h"
-#include "exchange/markets/IrsMarket.h"
 #include "exchange/markets/IrsPublicBook.h"
 #include "exchange/markets/MarketBoard.h"
 #include "exchange/markets/QuoteBookVerbs.h"
@@ -34,6 +33,14 @@
 
 namespace korzgw
 {
+
+struct ExchangeAssembly::Desk {
+    const DeskTables &tables;
+    std::unique_ptr<QuoteMarket> market;
+    std::unique_ptr<DeskInquiries> inquiries;
+    std::unique_ptr<DeskInquiryAnswers> answers;
+    std::unique_ptr<MarketBoard> board;
+};
 
 namespace
 {
@@ -112,42 +119,18 @@ bool ExchangeAssembly::build(std::string &error)
     if (!users_->start(error))
         return false;
 
-    // The FRA books start from the sample market's quotes, the day's deals of
-    // each party from its deals.
-    deals_.reset(new DealFile(*logic_));
-    fra_.reset(new FraMarket(*logic_));
-    if (options_.sampleMarket && (!fra_->load(book_->quoteFile("FRA"), std::string(), error) ||
-                                  !deals_->load(sample, error)))
+    // The day's deals of every desk, from the sample market's deals; then
+    // each desk's books (from the sample market's quotes), inquiries and
+    // board.
+    std::vector<const DealDesk *> dealDesks;
+    for (const DeskTables &d : korzgwDesks())
+        dealDesks.push_back(&d.quotes.deals);
+    deals_.reset(new DealFile(*logic_, dealDesks));
+    if (options_.sampleMarket && !deals_->load(sample, error))
         return false;
-    fra_->useDeals(*deals_);
-    fra_->install();
-    fra_->setLog(logLine);
-    inquiries_.reset(new FraInquiries(*logic_, *fra_));
-    inquiries_->install();
-    inquiries_->setLog(logLine);
-    answers_.reset(new DeskInquiryAnswers(*logic_, *inquiries_));
-    answers_->install();
-    answers_->setLog(logLine);
-    if (!options_.fraAutoFirm.empty())
-        inquiries_->setScripted(options_.fraAutoFirm, options_.fraAutoDelay, kScriptedBid,
-                                kScriptedAsk);
-    // The IRS books start from the sample market's IRS quotes; their deals
-    // go to the day's deals (and, below, to the IRS board).
-    irs_.reset(new IrsMarket(*logic_, *deals_));
-    if (options_.sampleMarket && !irs_->loadQuotes(book_->quoteFile(kIrsDesk.name), error))
-        return false;
-    irs_->install();
-    irs_->setLog(logLine);
-    // The IRS inquiries: their deals go to the parties with the day's deals.
-    irsInquiries_.reset(new IrsInquiries(*logic_, *irs_, *deals_));
-    irsInquiries_->install();
-    irsInquiries_->setLog(logLine);
-    irsAnswers_.reset(new DeskInquiryAnswers(*logic_, *irsInquiries_));
-    irsAnswers_->install();
-    irsAnswers_->setLog(logLine);
-    if (!options_.irsAutoFirm.empty())
-        irsInquiries_->setScripted(options_.irsAutoFirm, options_.irsAutoDelay, kScriptedBid,
-                                   kScriptedAsk);
+    for (const DeskTables &d : korzgwDesks())
+        if (!buildDesk(d, error))
+            return false;
     // The IRS public quotes start from the sample market's.
     irsPublic_.reset(new IrsPublicBook(*logic_, kIrsDesk));
     if (options_.sampleMarket && !irsPublic_->load(book_->quoteFile("IRSPUB"), error))
@@ -156,37 +139,17 @@ bool ExchangeAssembly::build(std::string &error)
 
     catalog_.reset(new FileCatalog(sample + "/files", keptFile("profiles")));
     flows_.reset(new FileFlows(*logic_, *catalog_, *book_, *base_));
-    FraMarket &fra = *fra_;
-    flows_->setQuoteFile("FRA", [&fra](const std::string &user) { return fra.quoteFile(user); });
-    QuoteMarket &irs = *irs_;
-    flows_->setQuoteFile(kIrsDesk.name,
-                         [&irs](const std::string &user) { return irs.quoteFile(user); });
+    for (const std::unique_ptr<Desk> &d : desks_) {
+        QuoteMarket &market = *d->market;
+        flows_->setQuoteFile(d->tables.quotes.name,
+                             [&market](const std::string &user) { return market.quoteFile(user); });
+    }
     IrsPublicBook &irsPublic = *irsPublic_;
     flows_->setQuoteFile("IRSPUB",
                          [&irsPublic](const std::string &) { return irsPublic.quoteFile(); });
     flows_->install();
-    // The market boards: the day before's figures from the sample market;
-    // the IRS board's day starts with the sample's IRS deals and follows
-    // every deal of the IRS books.
-    irsBoard_.reset(new MarketBoard(*logic_, kIrsBoard));
-    if (options_.sampleMarket) {
-        std::string previous, sampleDeals;
-        if (!readFileBytes(sample + "/market.csv", previous, error) ||
-            !fra_->board().loadPrevious(previous, error) ||
-            !irsBoard_->loadPrevious(previous, error) ||
-            !readFileBytes(sample + "/deals.csv", sampleDeals, error) ||
-            !irsBoard_->loadDeals(sampleDeals, error))
-            return false;
-    }
-    fra_->board().install(*catalog_);
-    irsBoard_->install(*catalog_);
-    irsBoard_->keepOwnDeals("irs-board");
-    MarketBoard &irsBoard = *irsBoard_;
-    irs_->setDealListener([&irsBoard](const std::string &index, const std::string &instrument,
-                                      const std::string &time, long long rate, int quantity,
-                                      std::vector<Envelope> &out) {
-        irsBoard.dealMade(BoardDeal{index, instrument, time, rate, double(quantity)}, out);
-    });
+    if (!buildBoards(error))
+        return false;
     users_->install(*catalog_);
     deals_->install(*catalog_);
     admin_.reset(new AdminQueries(*logic_, *catalog_, *flows_));
@@ -221,17 +184,17 @@ bool ExchangeAssembly::build(std::string &error)
     if (!ranges_->load(options_.sampleMarket ? sample + "/quoteranges.csv" : std::string(), error))
         return false;
     ranges_->install();
-    fra_->useCompanyRanges(*ranges_);
-    irs_->useCompanyRanges(*ranges_);
+    for (const std::unique_ptr<Desk> &d : desks_)
+        d->market->useCompanyRanges(*ranges_);
     announcements_.reset(new Announcements(*logic_, *book_, *catalog_));
 
     fraVerbs_.reset(new FraControlVerbs(*logic_));
-    fraVerbs_->setFraMarket(*fra_);
-    fraVerbs_->setFraInquiries(*inquiries_);
+    fraVerbs_->setFraMarket(market(kFraDesk));
+    fraVerbs_->setFraInquiries(inquiries(kFraDesk));
     irsVerbs_.reset(new QuoteBookVerbs(kIrsDesk));
-    irsVerbs_->setMarket(*irs_);
+    irsVerbs_->setMarket(market(kIrsDesk));
     irsInquiryVerbs_.reset(new InquiryVerbs(*logic_, kIrsDesk.verbPrefix));
-    irsInquiryVerbs_->setInquiries(*irsInquiries_);
+    irsInquiryVerbs_->setInquiries(inquiries(kIrsDesk));
 
     // Every part has asked for the fields it reads and writes: a name the
     // layouts lack stops korzgw here, before anything is served.
@@ -254,8 +217,90 @@ std::vector<ControlVerbs *> ExchangeAssembly::verbs()
 
 void ExchangeAssembly::tick(std::vector<Envelope> &out)
 {
-    inquiries_->tick(out);
-    irsInquiries_->tick(out);
+    for (const std::unique_ptr<Desk> &d : desks_)
+        d->inquiries->tick(out);
+}
+
+bool ExchangeAssembly::buildDesk(const DeskTables &tables, std::string &error)
+{
+    const auto logLine = [this](const std::string &line) { log(line); };
+    desks_.emplace_back(new Desk{tables, nullptr, nullptr, nullptr, nullptr});
+    Desk &d = *desks_.back();
+    d.market.reset(new QuoteMarket(*logic_, tables.quotes, *deals_));
+    if (options_.sampleMarket && !d.market->loadQuotes(book_->quoteFile(tables.quotes.name), error))
+        return false;
+    d.market->install();
+    d.market->setLog(logLine);
+    d.inquiries.reset(new DeskInquiries(*logic_, tables.inquiries, *d.market));
+    d.inquiries->install();
+    d.inquiries->setLog(logLine);
+    d.answers.reset(new DeskInquiryAnswers(*logic_, *d.inquiries));
+    d.answers->install();
+    d.answers->setLog(logLine);
+    const auto scripted = options_.scripted.find(tables.quotes.verbPrefix);
+    if (scripted != options_.scripted.end() && !scripted->second.firm.empty())
+        d.inquiries->setScripted(scripted->second.firm, scripted->second.delay, kScriptedBid,
+                                 kScriptedAsk);
+    return true;
+}
+
+bool ExchangeAssembly::buildBoards(std::string &error)
+{
+    // The day before's figures from the sample market. A board reads the
+    // day's deals of its desk where the deal query does, or keeps those it
+    // is told of itself from the sample's on; every deal of the desk's
+    // market reaches it.
+    std::string previous, sampleDeals;
+    const std::string sample = options_.sampleDataDir();
+    if (options_.sampleMarket && (!readFileBytes(sample + "/market.csv", previous, error) ||
+                                  !readFileBytes(sample + "/deals.csv", sampleDeals, error)))
+        return false;
+    for (const std::unique_ptr<Desk> &d : desks_) {
+        d->board.reset(new MarketBoard(*logic_, d->tables.board));
+        MarketBoard &board = *d->board;
+        if (options_.sampleMarket &&
+            (!board.loadPrevious(previous, error) ||
+             (d->tables.board.ownSection && !board.loadDeals(sampleDeals, error))))
+            return false;
+        if (d->tables.board.ownSection)
+            board.keepOwnDeals(d->tables.board.ownSection);
+        else
+            board.readDeals(*deals_, d->tables.quotes.deals);
+        board.install(*catalog_);
+        d->market->readCloses(board);
+        d->market->setDealListener(
+            [&board](const Deal &deal, std::vector<Envelope> &out) { board.dealMade(deal, out); });
+    }
+    return true;
+}
+
+ExchangeAssembly::Desk &ExchangeAssembly::desk(const QuoteDesk &quotes)
+{
+    for (const std::unique_ptr<Desk> &d : desks_)
+        if (&d->tables.quotes == &quotes)
+            return *d;
+    // Every desk of the list is built with the exchange.
+    return *desks_.front();
+}
+
+QuoteMarket &ExchangeAssembly::market(const QuoteDesk &quotes)
+{
+    return *desk(quotes).market;
+}
+
+DeskInquiries &ExchangeAssembly::inquiries(const QuoteDesk &quotes)
+{
+    return *desk(quotes).inquiries;
+}
+
+DeskInquiryAnswers &ExchangeAssembly::answers(const QuoteDesk &quotes)
+{
+    return *desk(quotes).answers;
+}
+
+MarketBoard &ExchangeAssembly::board(const QuoteDesk &quotes)
+{
+    return *desk(quotes).board;
 }
 
 } // namespace korzgw

@@ -10,6 +10,7 @@
 #include "exchange/ExchangeLogic.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,12 +27,10 @@ class BaseArchive;
 class DealFile;
 class FileCatalog;
 class FileFlows;
+class DeskInquiries;
 class DeskInquiryAnswers;
 class FraControlVerbs;
-class FraInquiries;
-class FraMarket;
 class InquiryVerbs;
-class IrsInquiries;
 class IrsPublicBook;
 class MarketBoard;
 class MarketBook;
@@ -43,6 +42,14 @@ class QuotaBook;
 class SuspendedLists;
 class UploadNotices;
 class UserAdmin;
+struct DeskTables;
+struct QuoteDesk;
+
+// A firm that answers every inquiry of a desk sent to it after delay seconds.
+struct ScriptedDealer {
+    std::string firm;
+    int delay = 3;
+};
 
 struct ExchangeOptions {
     // Holds the record layouts (layouts/), ziravor.ini and the sample data
@@ -63,12 +70,9 @@ struct ExchangeOptions {
     // The sample market's FRA and IRS quotes, its FRA deals, the day before's figures of
     // the board and the suspended lists; without them the day starts empty.
     bool sampleMarket = true;
-    // The scripted FRA inquiry counterparty (empty: none).
-    std::string fraAutoFirm;
-    int fraAutoDelay = 3;
-    // The scripted IRS inquiry counterparty (empty: none).
-    std::string irsAutoFirm;
-    int irsAutoDelay = 3;
+    // The scripted inquiry counterparty of a desk, by the desk's control
+    // prefix ("fra-"); none for a desk without one.
+    std::map<std::string, ScriptedDealer> scripted;
 
     std::string profilePath() const;
     std::string layoutsDir() const;
@@ -97,14 +101,12 @@ class ExchangeAssembly
     FileFlows &flows() { return *flows_; }
     UserAdmin &users() { return *users_; }
     DealFile &deals() { return *deals_; }
-    FraMarket &fra() { return *fra_; }
-    QuoteMarket &irs() { return *irs_; }
-    MarketBoard &irsBoard() { return *irsBoard_; }
+    // A desk's quote books, inquiries, their answers and market board.
+    QuoteMarket &market(const QuoteDesk &desk);
+    DeskInquiries &inquiries(const QuoteDesk &desk);
+    DeskInquiryAnswers &answers(const QuoteDesk &desk);
+    MarketBoard &board(const QuoteDesk &desk);
     IrsPublicBook &irsPublic() { return *irsPublic_; }
-    FraInquiries &inquiries() { return *inquiries_; }
-    DeskInquiryAnswers &answers() { return *answers_; }
-    IrsInquiries &irsInquiries() { return *irsInquiries_; }
-    DeskInquiryAnswers &irsAnswers() { return *irsAnswers_; }
     AdminQueries &admin() { return *admin_; }
     UploadNotices &notices() { return *notices_; }
     SuspendedLists &suspended() { return *suspended_; }
@@ -122,6 +124,14 @@ class ExchangeAssembly
   private:
     void log(const std::string &line) const;
     std::string keptFile(const std::string &name) const;
+    // A desk's markets made and installed; false with the reason.
+    bool buildDesk(const DeskTables &tables, std::string &error);
+    // The boards' day before and their deals, and their files in the catalog.
+    bool buildBoards(std::string &error);
+
+    // The parts of one desk.
+    struct Desk;
+    Desk &desk(const QuoteDesk &quotes);
 
     ExchangeOptions options_;
     std::unique_ptr<RecordLayouts> layouts_;
@@ -131,14 +141,8 @@ class ExchangeAssembly
     std::unique_ptr<ExchangeLogic> logic_;
     std::unique_ptr<UserAdmin> users_;
     std::unique_ptr<DealFile> deals_;
-    std::unique_ptr<FraMarket> fra_;
-    std::unique_ptr<QuoteMarket> irs_;
-    std::unique_ptr<MarketBoard> irsBoard_;
+    std::vector<std::unique_ptr<Desk>> desks_;
     std::unique_ptr<IrsPublicBook> irsPublic_;
-    std::unique_ptr<FraInquiries> inquiries_;
-    std::unique_ptr<DeskInquiryAnswers> answers_;
-    std::unique_ptr<IrsInquiries> irsInquiries_;
-    std::unique_ptr<DeskInquiryAnswers> irsAnswers_;
     std::unique_ptr<FileCatalog> catalog_;
     std::unique_ptr<FileFlows> flows_;
     std::unique_ptr<AdminQueries> admin_;

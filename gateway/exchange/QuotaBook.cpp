@@ -146,18 +146,14 @@ QuotaBook::Quotas QuotaBook::dealerQuotas(const std::string &firm, const std::st
 QuotaBook::Quotas QuotaBook::dealerUse(const std::string &firm, const std::string &dealer) const
 {
     Quotas used{};
-    // korzgw's market deals FRA and IRS: the bond products use nothing yet.
-    for (const DayDeal &d : deals_.fraDeals()) {
-        const std::string &b = d.deal.buyer.firm, &s = d.deal.seller.firm;
-        if ((b == firm && s == dealer) || (b == dealer && s == firm))
-            used[0] += std::llround(d.deal.quantity * DealFile::kQuotaUnitsPerYi);
-    }
-    for (const IrsDayDeal &d : deals_.irsDeals()) {
-        const std::string &b = d.deal.buyer.firm, &s = d.deal.seller.firm;
-        if ((b == firm && s == dealer) || (b == dealer && s == firm))
-            used[DealFile::irsQuotaBand(d.deal.tenor)] +=
-                std::llround(DealFile::irsNotional(d.deal) * DealFile::kQuotaUnitsPerYi);
-    }
+    // Each desk's deals count against the quota its table names.
+    for (const DealDesk *desk : deals_.desks())
+        for (const DayDeal &d : deals_.deals(*desk)) {
+            const std::string &b = d.deal.buyer.firm, &s = d.deal.seller.firm;
+            const size_t quota = desk->quotaOf(d.deal);
+            if (((b == firm && s == dealer) || (b == dealer && s == firm)) && quota < used.size())
+                used[quota] += std::llround(desk->notional(d.deal) * DealFile::kQuotaUnitsPerYi);
+        }
     return used;
 }
 

@@ -11,6 +11,31 @@ namespace korzgw
 const char *const kForgotten = "0085";
 const char *const kNotTheFirst = "0086";
 
+bool ResendMemory::replay(const korzgw::Request &req, const std::string &seq,
+                          const std::string &ticket, const FieldSpot &flag, std::string &content,
+                          const std::function<void(const char *code)> &refuse,
+                          std::vector<Envelope> &out) const
+{
+    const std::string &r = req.record;
+    content = r.substr(0, flag.at) + (flag.end() < r.size() ? r.substr(flag.end()) : "");
+    std::vector<std::string> before;
+    switch (find(req.user, seq, ticket, content, before)) {
+    case Seen::Repeat:
+        for (const std::string &a : before)
+            out.push_back({req.terminal, a});
+        return true;
+    case Seen::Differs:
+        refuse(kNotTheFirst);
+        return true;
+    case Seen::Forgotten:
+        refuse(kForgotten);
+        return true;
+    case Seen::New:
+        break;
+    }
+    return false;
+}
+
 const size_t ResendMemory::kPerUser;
 
 ResendMemory::Seen ResendMemory::find(const std::string &user, const std::string &seq,

@@ -10,6 +10,7 @@
 #ifndef KORZGW_RESENDMEMORY_H
 #define KORZGW_RESENDMEMORY_H
 
+#include "exchange/ExchangeLogic.h"
 #include "stores/DayStore.h"
 
 #include <deque>
@@ -41,6 +42,15 @@ class ResendMemory
     // of the request (everything but its resend flag).
     Seen find(const std::string &user, const std::string &seq, const std::string &ticket,
               const std::string &content, std::vector<std::string> &answers) const;
+    // A request of the user (sequence number seq and ticket, its resend
+    // flag at flag) that was seen before: its first answers go to his
+    // terminal again, or a resend that differs from the first or that the
+    // memory let go is refused through refuse(code). False: a new request,
+    // whose content (all of it but its resend flag) is what remember() keeps.
+    bool replay(const korzgw::Request &req, const std::string &seq, const std::string &ticket,
+                const FieldSpot &flag, std::string &content,
+                const std::function<void(const char *code)> &refuse,
+                std::vector<Envelope> &out) const;
     // The answers of a new request; the oldest of the user's requests gives
     // way when he has more.
     void remember(const std::string &user, const std::string &seq, const std::string &ticket,

@@ -1,5 +1,7 @@
 #include "stores/DeskMarket.h"
 
+#include "stores/GatewayText.h"
+
 namespace korzgw
 {
 
@@ -13,5 +15,37 @@ const char *const kIrsBook = "IRS";
 const char *const kIrsInquiries = "IRS inquiries";
 
 const long long DeskMarket::kHighestRate;
+
+namespace
+{
+
+// Months of the FRA inquiry window's contracts: a start month and the end
+// month three months later, each of two digits.
+const int kInquiryMonths = 3;
+const int kLastInquiryStart = 99 - kInquiryMonths;
+
+void fraInquiryKeys(DeskMarket &market)
+{
+    for (int start = 1; start <= kLastInquiryStart; ++start)
+        market.addKey(zeroPadded(start, 2) + zeroPadded(start + kInquiryMonths, 2));
+}
+
+// An IRS inquiry's tenor: whole years and the months of a year, not none.
+void irsInquiryKeys(DeskMarket &market)
+{
+    for (int years = 0; years <= 99; ++years)
+        for (int months = 0; months < 12; ++months)
+            if (years > 0 || months > 0)
+                market.addKey(zeroPadded(years, 2) + zeroPadded(months, 2));
+}
+
+} // namespace
+
+const std::vector<DeskMarketSource> kDeskMarkets = {
+    {kFraBook, "Fra_List", 4, true, nullptr},
+    {kFraInquiries, "Fra_List", 4, true, &fraInquiryKeys},
+    {kIrsBook, "Irs_List", 2, false, nullptr},
+    {kIrsInquiries, nullptr, 0, false, &irsInquiryKeys},
+};
 
 } // namespace korzgw

@@ -24,6 +24,22 @@ extern const char *const kFraInquiries; // FRA inquiries: any contract the inqui
 extern const char *const kIrsBook;      // IRS: the product list's tenors
 extern const char *const kIrsInquiries; // IRS inquiries: years and months (0-11) of a tenor
 
+// Where a desk's market takes the keys of its instruments: the lines of a
+// product list of the base data that begin with "1" (the key follows, of
+// keyWidth; a list that is not required gives no keys when it is missing),
+// and the keys its inquiries may form (keys). Every market has the rate
+// indexes of the base data.
+class DeskMarket;
+struct DeskMarketSource {
+    const char *name;
+    const char *productList;
+    size_t keyWidth;
+    bool listRequired;
+    void (*keys)(DeskMarket &market);
+};
+// The desks' markets.
+extern const std::vector<DeskMarketSource> kDeskMarkets;
+
 // What a request names; an empty text, a rate below 0 or no firms: not named.
 struct MarketTerms {
     std::string index;

@@ -33,11 +33,6 @@ bool baseLines(const std::string &path, std::vector<std::string> &lines, std::st
     return true;
 }
 
-// Months of the inquiry window's contracts: a start month and the end month
-// three months later, each of two digits.
-const int kInquiryMonths = 3;
-const int kLastInquiryStart = 99 - kInquiryMonths;
-
 std::string orDefault(const std::string &s, const char *fallback)
 {
     return s.empty() ? std::string(fallback) : s;
@@ -128,43 +123,40 @@ bool GatewayData::loadMarkets(const std::string &baseFolder, std::string &error)
 {
     const std::string dir =
         baseFolder.empty() || baseFolder.back() == '/' ? baseFolder : baseFolder + "/";
-    std::vector<std::string> contracts, indexes, tenors;
-    if (!baseLines(dir + "Fra_List", contracts, error) ||
-        !baseLines(dir + "korzfrate", indexes, error))
-        return false;
-    std::string missing;
-    if (!baseLines(dir + "Irs_List", tenors, missing))
-        tenors.clear();
-    DeskMarket fra, inquiries, irs, irsInquiries;
-    for (const std::string &line : indexes) {
-        const std::string code = trimBlanks(line.substr(0, 2));
-        if (code.size() == 2) {
-            fra.addIndex(code);
-            inquiries.addIndex(code);
-            irs.addIndex(code);
-            irsInquiries.addIndex(code);
-        }
+    // The product lists' "1" lines name the instruments; a list that is not
+    // required gives no keys when it is missing.
+    std::map<std::string, std::vector<std::string>> lists;
+    for (const DeskMarketSource &source : kDeskMarkets) {
+        if (!source.productList || !source.listRequired)
+            continue;
+        if (!baseLines(dir + source.productList, lists[source.name], error))
+            return false;
     }
-    // The product lists' "1" lines name the instruments.
-    for (const std::string &line : contracts)
-        if (line.size() >= 5 && line[0] == '1') {
-            fra.addKey(line.substr(1, 4));
-            inquiries.addKey(line.substr(1, 4));
+    std::vector<std::string> indexes;
+    if (!baseLines(dir + "korzfrate", indexes, error))
+        return false;
+    std::map<std::string, DeskMarket> markets;
+    for (const DeskMarketSource &source : kDeskMarkets) {
+        DeskMarket &market = markets[source.name];
+        for (const std::string &line : indexes) {
+            const std::string code = trimBlanks(line.substr(0, 2));
+            if (code.size() == 2)
+                market.addIndex(code);
         }
-    for (int start = 1; start <= kLastInquiryStart; ++start)
-        inquiries.addKey(zeroPadded(start, 2) + zeroPadded(start + kInquiryMonths, 2));
-    for (const std::string &line : tenors)
-        if (line.size() >= 3 && line[0] == '1')
-            irs.addKey(line.substr(1, 2));
-    // An IRS inquiry's tenor: whole years and the months of a year, not none.
-    for (int years = 0; years <= 99; ++years)
-        for (int months = 0; months < 12; ++months)
-            if (years > 0 || months > 0)
-                irsInquiries.addKey(zeroPadded(years, 2) + zeroPadded(months, 2));
-    markets_[kFraBook] = fra;
-    markets_[kFraInquiries] = inquiries;
-    markets_[kIrsBook] = irs;
-    markets_[kIrsInquiries] = irsInquiries;
+        if (source.keys)
+            source.keys(market);
+        if (!source.productList)
+            continue;
+        std::string missing;
+        if (!source.listRequired &&
+            !baseLines(dir + source.productList, lists[source.name], missing))
+            lists[source.name].clear();
+        for (const std::string &line : lists[source.name])
+            if (line.size() > source.keyWidth && line[0] == '1')
+                market.addKey(line.substr(1, source.keyWidth));
+    }
+    for (const auto &m : markets)
+        markets_[m.first] = m.second;
     return true;
 }
 

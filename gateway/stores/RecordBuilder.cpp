@@ -27,6 +27,11 @@ RecordBuilder RecordBuilder::item(size_t width)
     return RecordBuilder("an item", width);
 }
 
+RecordBuilder RecordBuilder::line(const std::string &fileCode, size_t width)
+{
+    return RecordBuilder("a line of file " + fileCode, width);
+}
+
 void RecordBuilder::refuse(const std::string &why)
 {
     if (refused_.empty())

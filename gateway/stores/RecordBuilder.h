@@ -21,6 +21,8 @@ class RecordBuilder
                   const std::string &msgTime, const std::string &errorCode);
     // One item of a record's group, of the item's width.
     static RecordBuilder item(size_t width);
+    // A line of the file with this code, of the line's width (its items follow).
+    static RecordBuilder line(const std::string &fileCode, size_t width);
 
     // The value in the field, blank-padded on the right.
     RecordBuilder &set(const FieldSpot &spot, const std::string &value);

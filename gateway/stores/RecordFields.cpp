@@ -65,6 +65,45 @@ FieldSpot RecordFields::itemSpot(const std::string &funCode, const std::string &
     return f ? f->spot : FieldSpot{field, 0, 0};
 }
 
+const FieldLayout *RecordFields::line(const std::string &name)
+{
+    const FieldLayout *layout = layouts_.line(name);
+    if (!layout)
+        missing("the file line " + name);
+    return layout;
+}
+
+FieldSpot RecordFields::spotIn(const FieldLayout *layout, const std::string &where,
+                               const std::string &field)
+{
+    const NamedField *f = layout ? layout->find(field) : nullptr;
+    if (layout && !f)
+        missing(where + "." + field);
+    return f ? f->spot : FieldSpot{field, 0, 0};
+}
+
+FieldSpot RecordFields::lineSpot(const std::string &fileCode, const std::string &field)
+{
+    return spotIn(line(fileCode), "the file line " + fileCode, field);
+}
+
+size_t RecordFields::lineWidth(const std::string &fileCode)
+{
+    const FieldLayout *layout = line(fileCode);
+    return layout ? layout->length : 0;
+}
+
+FieldSpot RecordFields::lineItemSpot(const std::string &fileCode, const std::string &field)
+{
+    return spotIn(line(fileCode + ".item"), "the file line " + fileCode + ".item", field);
+}
+
+size_t RecordFields::lineItemWidth(const std::string &fileCode)
+{
+    const FieldLayout *layout = line(fileCode + ".item");
+    return layout ? layout->length : 0;
+}
+
 RecordShape RecordFields::shape(const std::string &funCode)
 {
     const FieldLayout *layout = record(funCode);

@@ -41,6 +41,13 @@ class RecordFields
     size_t itemWidth(const std::string &funCode);
     const HeaderSpots &header() const { return header_; }
 
+    // A line of a file korzgw writes (its file code, "515"): the spot of a
+    // field, the width of its fixed part, and the same of one of its items.
+    FieldSpot lineSpot(const std::string &fileCode, const std::string &field);
+    size_t lineWidth(const std::string &fileCode);
+    FieldSpot lineItemSpot(const std::string &fileCode, const std::string &field);
+    size_t lineItemWidth(const std::string &fileCode);
+
     // False with every name asked for that the layouts lack, as "the record
     // layouts have no FI01.FraContract, FT20.DealTime".
     bool complete(std::string &error) const;
@@ -48,6 +55,9 @@ class RecordFields
   private:
     const FieldLayout *record(const std::string &funCode);
     const FieldLayout *item(const std::string &funCode);
+    // A file's line (or its item, "<code>.item"), noted when the layouts lack it.
+    const FieldLayout *line(const std::string &name);
+    FieldSpot spotIn(const FieldLayout *layout, const std::string &where, const std::string &field);
     void missing(const std::string &what);
 
     RecordLayouts layouts_;

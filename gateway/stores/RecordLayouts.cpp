@@ -43,6 +43,9 @@ bool parseNumber(const std::string &s, long &value)
     return true;
 }
 
+// The lines of the files korzgw writes: no records.
+const char *const kFileLines = "filelines.csv";
+
 // The header field in front of the host record, from which the layouts
 // count their offsets: the system identifier of the message channel.
 const char *const kSystemId = "SystemID";
@@ -199,7 +202,7 @@ bool RecordLayouts::loadFields(const std::string &dir, std::string &error)
     while (dirent *e = ::readdir(d)) {
         const std::string name = e->d_name;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0 &&
-            name != "tags.csv" && name != "items.csv")
+            name != "tags.csv" && name != "items.csv" && name != kFileLines)
             names.push_back(name);
     }
     ::closedir(d);
@@ -218,7 +221,41 @@ bool RecordLayouts::loadFields(const std::string &dir, std::string &error)
         error = dir + " holds no record layouts";
         return false;
     }
-    return parseFields(files, items, error);
+    std::string lines;
+    return parseFields(files, items, error) &&
+           readFileBytes(dir + "/" + kFileLines, lines, error) && parseLines(lines, error);
+}
+
+bool RecordLayouts::parseLines(const std::string &text, std::string &error)
+{
+    std::vector<FieldRow> rows;
+    std::vector<std::string> bare;
+    if (!tableRows(kFileLines, text, rows, bare, error))
+        return false;
+    if (!bare.empty()) {
+        error = std::string(kFileLines) + ": " + bare.front() + " has no fields";
+        return false;
+    }
+    std::map<std::string, FieldLayout> lines;
+    for (const FieldRow &row : rows)
+        if (!addField(lines[row.msgName], row.field, std::string(kFileLines) + ": " + row.msgName,
+                      error))
+            return false;
+    for (auto &l : lines)
+        sortByPosition(l.second);
+    lines_ = lines;
+    return true;
+}
+
+const FieldLayout *RecordLayouts::line(const std::string &fileCode) const
+{
+    auto it = lines_.find(fileCode);
+    return it == lines_.end() ? nullptr : &it->second;
+}
+
+const FieldLayout *RecordLayouts::lineItem(const std::string &fileCode) const
+{
+    return line(fileCode + ".item");
 }
 
 bool RecordLayouts::parseFields(const std::vector<NamedText> &recordFiles, const std::string &items,

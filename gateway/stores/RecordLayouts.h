@@ -67,17 +67,26 @@ class RecordLayouts
     static std::string msgName(const std::string &funCode);
 
     // The layouts' tables of a folder: the records' fields (every .csv file
-    // but the tag list tags.csv and the group items items.csv; rows
+    // but the tag list tags.csv, the group items items.csv and the file lines
+    // filelines.csv; rows
     // msgName,field,tag,first,last, the rows of "*" the header of every
-    // record) and the items of the records' groups (items.csv, the same rows
-    // with offsets inside one item). False with the file, line and reason of a
-    // row it cannot read.
+    // record), the items of the records' groups (items.csv, the same rows
+    // with offsets inside one item) and the file lines (parseLines). False
+    // with the file, line and reason of a row it cannot read.
     bool loadFields(const std::string &dir, std::string &error);
     // The same from texts: the records' files (name and text), then
     // items.csv's text.
     using NamedText = std::pair<std::string, std::string>;
     bool parseFields(const std::vector<NamedText> &recordFiles, const std::string &items,
                      std::string &error);
+    // The lines of the files korzgw writes (filelines.csv: rows
+    // code,field,tag,first,last with offsets from the line's first byte; the
+    // rows of "<code>.item" one item of the line). False with the line and
+    // reason of a row it cannot read.
+    bool parseLines(const std::string &text, std::string &error);
+    // A file's line by its code; one item of it; nullptr when none is laid out.
+    const FieldLayout *line(const std::string &fileCode) const;
+    const FieldLayout *lineItem(const std::string &fileCode) const;
     // A record's fields by message name; nullptr when the tables have none.
     const FieldLayout *record(const std::string &msgName) const;
     // The fields of one item of a record's group; nullptr without a group.
@@ -98,6 +107,7 @@ class RecordLayouts
     FieldLayout header_;
     std::map<std::string, FieldLayout> records_;
     std::map<std::string, FieldLayout> items_;
+    std::map<std::string, FieldLayout> lines_;
 };
 
 } // namespace korzgw

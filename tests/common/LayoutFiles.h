@@ -1,8 +1,10 @@
 #pragma once
 // The record layouts of data/layouts as tests read them: per message name its
 // fields (name, first and last offset from 0 at the SystemID) with the header
-// rows of "*", and the fields of one group item from items.csv (offsets from
-// 0 at the item's first byte).
+// rows of "*", the fields of one group item from items.csv (offsets from
+// 0 at the item's first byte), and the lines of the files korzgw writes from
+// filelines.csv (offsets from 0 at the line's first byte; "<code>.item" one
+// item of the line).
 #include <dirent.h>
 
 #include <algorithm>
@@ -28,6 +30,7 @@ struct Layouts {
     Section header;                       // the "*" rows
     std::map<std::string, Section> fixed; // msgName -> its own fields
     std::map<std::string, Section> items; // msgName -> the fields of one item
+    std::map<std::string, Section> lines; // file code (or "<code>.item") -> its fields
     std::vector<std::string> problems;    // lines that are no layout row
 
     const Field *find(const std::string &msgName, const std::string &field) const
@@ -40,6 +43,10 @@ struct Layouts {
     const Field *findItem(const std::string &msgName, const std::string &field) const
     {
         return findIn(items, msgName, field);
+    }
+    const Field *findLine(const std::string &code, const std::string &field) const
+    {
+        return findIn(lines, code, field);
     }
     bool has(const std::string &msgName) const { return fixed.count(msgName) > 0; }
     // The host record's fixed length: the last byte of its layout, the
@@ -98,7 +105,8 @@ inline bool toInt(const std::string &text, int &out)
     return true;
 }
 
-// Every layout file of dir (tags.csv aside; items.csv as the group items).
+// Every layout file of dir (tags.csv aside; items.csv as the group items,
+// filelines.csv as the file lines).
 inline Layouts load(const std::string &dir)
 {
     Layouts l;
@@ -114,6 +122,7 @@ inline Layouts load(const std::string &dir)
     std::sort(files.begin(), files.end());
     for (const std::string &file : files) {
         const bool items = file == "items.csv";
+        const bool lines = file == "filelines.csv";
         for (const auto &row : csvRows(dir + "/" + file)) {
             if (row.size() == 1) {
                 l.fixed[row[0]];
@@ -128,6 +137,8 @@ inline Layouts load(const std::string &dir)
             f.tag = row[2];
             if (items)
                 l.items[row[0]].push_back(f);
+            else if (lines)
+                l.lines[row[0]].push_back(f);
             else if (row[0] == "*")
                 l.header.push_back(f);
             else

@@ -67,9 +67,9 @@ std::vector<std::pair<std::string, std::vector<Column>>> loadLayouts()
     DIR *dir = opendir(layoutDir.c_str());
     while (dirent *e = dir ? readdir(dir) : nullptr) {
         std::string name = e->d_name;
-        // The tag list and the group items are no sections.
+        // The tag list, the group items and the file lines are no sections.
         if (name.size() > 4 && name.substr(name.size() - 4) == ".csv" && name != "tags.csv" &&
-            name != "items.csv")
+            name != "items.csv" && name != "filelines.csv")
             files.push_back(name);
     }
     if (dir)

@@ -6,7 +6,9 @@
 // ranges through his 0407, as the quote range window does.
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +53,7 @@ struct DeskRecords {
 // The window key 00000001, the time, rate index 01, a buy of 1, anonymous,
 // no counterparties; a change keeps the quantity.
 const DeskRecords kDesks[] = {
-    {"FRA", [](korztest::Exchange &e) -> QuoteMarket & { return e.fra(); }, "0306",
+    {"FRA", [](korztest::Exchange &e) -> QuoteMarket & { return e.market(kFraDesk); }, "0306",
      [](const std::string &seq, const std::string &ticket, const std::string &rate,
         const std::string &range) {
          return "1001000000010930000000N" + seq + ticket + "0306B001" + rate + "Y" + range +
@@ -61,7 +63,7 @@ const DeskRecords kDesks[] = {
         const std::string &range) {
          return "1002000000010930000000N" + seq + ticket + "000" + rate + "Y" + range;
      }},
-    {"IRS", [](korztest::Exchange &e) -> QuoteMarket & { return e.irs(); }, "0203",
+    {"IRS", [](korztest::Exchange &e) -> QuoteMarket & { return e.market(kIrsDesk); }, "0203",
      [](const std::string &seq, const std::string &ticket, const std::string &rate,
         const std::string &range) {
          // Tenor 02, side, quote set 03, quantity.

@@ -1,8 +1,11 @@
 #include "control/ControlCommands.h"
 #include "GatewayTestSupport.h"
 #include "app/GatewayOptions.h"
+#include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/FraControlVerbs.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "transport/FileServer.h"
 #include "transport/FixMessageServer.h"
 
@@ -146,6 +149,31 @@ TEST(GatewayOptionsTest, ParsesOptionsAndRefusesBadOnes)
     }
 }
 
+// Each desk's scripted inquiry counterparty has its start option, named by
+// the desk's control prefix.
+TEST(GatewayOptionsTest, EachDeskHasItsScriptedCounterparty)
+{
+    GatewayOptions o;
+    std::string error;
+    ASSERT_TRUE(o.parse({"--irs-auto", "0002:5", "--fra-auto", "0003"}, error)) << error;
+    ASSERT_EQ(o.scripted.size(), 2u);
+    EXPECT_EQ(o.scripted["irs-"].firm, "0002");
+    EXPECT_EQ(o.scripted["irs-"].delay, 5);
+    EXPECT_EQ(o.scripted["fra-"].firm, "0003");
+    EXPECT_EQ(o.scripted["fra-"].delay, 3);
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"--bond-auto", "0002"}, {"--irs-auto", "02"}, {"--fra-auto", "0002:x"}}) {
+        GatewayOptions b;
+        EXPECT_FALSE(b.parse(args, error)) << args[0] << " " << args[1];
+    }
+    const std::string usage = GatewayOptions::usage();
+    EXPECT_NE(usage.find("  --fra-auto FIRM[:S]  FIRM answers every FRA inquiry sent to it after "
+                         "S\n                       seconds (default 3) with a buy and a sell "
+                         "quote\n  --irs-auto FIRM[:S]  the same for the IRS inquiries\n"),
+              std::string::npos)
+        << usage;
+}
+
 } // namespace
 
 // The FRA commands act as another dealer on korzgw's books.
@@ -158,7 +186,7 @@ TEST(ControlCommandsTest, FraCommandsActAsAnotherDealer)
     korztest::addSampleMarkets(data);
     korztest::Exchange exchange{data, &noon};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
     logic.receive("T1", "0201VQR     1200000000dealer1 pw      000102100");
     std::vector<Envelope> sent;
     ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {

@@ -4,11 +4,18 @@
 #include "exchange/DayCounter.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
+#include "exchange/DayCounters.h"
 #include "exchange/ExchangeLogic.h"
-#include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
+#include "stores/DayStore.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
 
 using namespace korzgw;
 using korztest::kTime;
@@ -54,6 +61,33 @@ GatewayData numberMarket()
     return d;
 }
 
+// A counter renamed goes on after the number the day kept under its former
+// name, and is kept under its name from then on.
+TEST(DayCountersTest, ARenamedCounterGoesOnAfterItsFormerName)
+{
+    const std::string folder = korztest::tempDir();
+    const std::string file = folder + "/day.store";
+    {
+        DayStore store;
+        DayCounters counters(store);
+        DayCounter former("FraDealNumber", 999999);
+        counters.add(former);
+        store.open(file, "20260305");
+        former.continueAfter(20);
+        ASSERT_TRUE(store.flush());
+    }
+    DayStore store;
+    DayCounters counters(store);
+    DayCounter renamed("DealNumber", 999999);
+    counters.add(renamed, "FraDealNumber");
+    ASSERT_EQ(store.open(file, "20260305"), DayStore::Start::Resumed);
+    long long number = 0;
+    ASSERT_TRUE(renamed.next(number));
+    EXPECT_EQ(number, 21);
+    EXPECT_EQ(counters.lastNumbers(), (std::map<std::string, long long>{{"DealNumber", 21}}));
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
 class FraNumbersTest : public ::testing::Test
 {
   protected:
@@ -61,13 +95,13 @@ class FraNumbersTest : public ::testing::Test
     {
         std::string error;
         // The day's book tickets have come up to 99998.
-        ASSERT_TRUE(fra.load("010306"
-                             "99998"
-                             "0002"
-                             "001.6000"
-                             "005" +
-                                 std::string(20, ' ') + "\r\n",
-                             "", error))
+        ASSERT_TRUE(fra.loadQuotes("010306"
+                                   "99998"
+                                   "0002"
+                                   "001.6000"
+                                   "005" +
+                                       std::string(20, ' ') + "\r\n",
+                                   error))
             << error;
         logic.receive("KORZT011", "0201VQR     0929590000" + pad("dealer1", 8) +
                                       pad("pass1111", 8) + "000102100");
@@ -82,7 +116,7 @@ class FraNumbersTest : public ::testing::Test
 
     korztest::Exchange exchange{numberMarket(), &korztest::nineThirty};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
 };
 
 TEST_F(FraNumbersTest, BookTicketsStopAt99999)
@@ -113,9 +147,9 @@ TEST_F(FraNumbersTest, BookTicketsStopAt99999)
 TEST(FraTradeTicketsTest, TradeTicketsStopAt9999)
 {
     korztest::Exchange exchange{numberMarket(), &korztest::nineThirty};
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
     std::string error, ticket, trade, last;
-    ASSERT_TRUE(fra.load("", "", error)) << error;
+    ASSERT_TRUE(fra.loadQuotes("", error)) << error;
     std::vector<Envelope> out;
     int made = 0;
     bool refused = false;
@@ -146,7 +180,7 @@ class FraRunningNumbersTest : public ::testing::Test
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(fra.load("", "", error)) << error;
+        ASSERT_TRUE(fra.loadQuotes("", error)) << error;
         logic.receive("KORZT011", "0201VQR     0929590000" + pad("dealer1", 8) +
                                       pad("pass1111", 8) + "000102100");
         logic.receive("KORZT021", "0201VQR     0929590000" + pad("dealer2", 8) +
@@ -178,8 +212,8 @@ class FraRunningNumbersTest : public ::testing::Test
 
     korztest::Exchange exchange{numberMarket(), &korztest::nineThirty};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
-    FraInquiries &inquiries = exchange.inquiries();
+    QuoteMarket &fra = exchange.market(kFraDesk);
+    DeskInquiries &inquiries = exchange.inquiries(kFraDesk);
 };
 
 TEST_F(FraRunningNumbersTest, InquirySerialsStopAt99999)
@@ -209,7 +243,7 @@ TEST_F(FraRunningNumbersTest, KorzgwsOwnNumbersStopAtTheirWidths)
     // Its quote tickets on an inquiry, Q9001 to Q9999.
     ASSERT_EQ(ask("0002", "I0001"), "0000");
     serial = inquiries.inquiries().back().counterparties[0].serial;
-    const FraAnswerer house = inquiries.houseAnswerer("0002");
+    const InquiryAnswerer house = inquiries.houseAnswerer("0002");
     counter("FraHouseQuoteTicket").continueAfter(998);
     ASSERT_TRUE(inquiries.quote(house, serial, ticket, 'B', 16500, "05.0", out, error)) << error;
     EXPECT_EQ(ticket, "Q9999");
@@ -237,7 +271,7 @@ TEST_F(FraRunningNumbersTest, NoDealWithoutADealNumber)
     ASSERT_TRUE(inquiries.quote(inquiries.houseAnswerer("0002"), serial, quote, 'S', 17000, "05.0",
                                 out, error))
         << error;
-    counter("FraDealNumber").continueAfter(999999);
+    counter("DealNumber").continueAfter(999999);
 
     auto codes = [](const std::vector<Envelope> &got) {
         std::string s;
@@ -254,7 +288,7 @@ TEST_F(FraRunningNumbersTest, NoDealWithoutADealNumber)
               "1117/" + kUsedUp + " ");
     EXPECT_FALSE(fra.trade(book, 1, "0002", out, trade, error));
     EXPECT_EQ(fra.side("01", "0306", 'S').front().quantity, 5);
-    EXPECT_EQ(inquiries.findQuote(serial, quote)->state, FraInquiryQuote::State::Live);
+    EXPECT_EQ(inquiries.findQuote(serial, quote)->state, InquiryQuote::State::Live);
 }
 
 } // namespace

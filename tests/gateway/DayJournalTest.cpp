@@ -5,7 +5,12 @@
 // were at the stop.
 #include "GatewayTestSupport.h"
 #include "KorzgwDay.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/IrsPublicBook.h"
+#include "exchange/markets/MarketBoard.h"
+#include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +46,37 @@ std::vector<std::string> changesOf(const std::string &journal, size_t from)
 // an inquiry), with a request dealer1's memory keeps and the section of a
 // later desk added in its form.
 const std::string kFormer = std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/former-day.store";
+
+// The day store korzgw wrote of a day of both desks' deals (dealer1 dealt on
+// an FRA and an IRS book quote and on an FRA and an IRS inquiry of dealer2),
+// and what korzgw showed of that day once it had read it back.
+const std::string kJournal = std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/journal-day.store";
+const std::string kJournalShown =
+    std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/journal-day.shown";
+
+// What the day shows of the deals: the deal query files, the boards' files
+// and the quotas used, each under a title line.
+std::string shownDeals(KorzgwDay &day)
+{
+    std::string text, code;
+    for (const char *key : {"000110001", "000220001", "0001?????"}) {
+        const std::string user = key[3] == '2' ? "dealer2" : "dealer1";
+        text += std::string("FRA deals ") + key + "\n" +
+                day.deals.query(kFraDeals, user, key, code) + std::string("IRS deals ") + key +
+                "\n" + day.deals.query(kIrsDeals, user, key, code);
+    }
+    MarketBoard &fraBoard = day.exchange.board(kFraDesk), &irsBoard = day.exchange.board(kIrsDesk);
+    text += "FRA market\n" + fraBoard.marketFile() + "FRA 010306\n" +
+            fraBoard.detailFile("01", "0306") + "IRS market\n" + irsBoard.marketFile() +
+            "IRS 010203\n" + irsBoard.detailFile("01", "0203");
+    for (const char *user : {"dealer1", "dealer2"}) {
+        text += std::string("quotas of ") + user;
+        for (long long used : day.logic.data().findUser(user)->quotaUsed)
+            text += " " + std::to_string(used);
+        text += "\n";
+    }
+    return text;
+}
 
 // dealer1's resend of the request the day's memory keeps, and what it gets.
 std::vector<std::string> resendOfTheKeptRequest(KorzgwDay &day)
@@ -88,7 +124,7 @@ TEST_F(DayJournalTest, APassWritesOnlyWhatItChanged)
     const std::string first = fileText(file());
     EXPECT_EQ(
         changesOf(first, start.size()),
-        (std::vector<std::string>{"+ put counters FraTradeTicket", "+ put counters FraDealNumber",
+        (std::vector<std::string>{"+ put counters FraTradeTicket", "+ put counters DealNumber",
                                   "+ put fra-deals 5", ". put fra-books 00004"}));
     // The rest of it: the quote leaves the book. The IRS sample quote 00022
     // (1) in another pass.
@@ -97,9 +133,9 @@ TEST_F(DayJournalTest, APassWritesOnlyWhatItChanged)
     ASSERT_TRUE(store.flush());
     EXPECT_EQ(changesOf(fileText(file()), first.size()),
               (std::vector<std::string>{
-                  "+ put counters FraTradeTicket", "+ put counters FraDealNumber",
-                  "+ put fra-deals 6", "+ del fra-books 00004", "+ put counters IrsTradeTicket",
-                  "+ put irs-deals 3", "+ del irs-books 00022", ". put irs-board 3"}));
+                  "+ put counters FraTradeTicket", "+ put counters DealNumber", "+ put fra-deals 6",
+                  "+ del fra-books 00004", "+ put counters IrsTradeTicket", "+ put irs-deals 3",
+                  "+ del irs-books 00022", ". put irs-board 3"}));
 }
 
 TEST_F(DayJournalTest, APassAKillCutShortIsLeftOutWhole)
@@ -138,7 +174,7 @@ TEST_F(DayJournalTest, APassAKillCutShortIsLeftOutWhole)
                   std::string::npos)
             << again.logText();
         // The day as the first pass left it; the second's number was never told.
-        EXPECT_EQ(again.deals.fraDeals().back().number, firstDeal);
+        EXPECT_EQ(again.deals.deals(kFraDeals).back().number, firstDeal);
         EXPECT_EQ(again.fra.side("01", "0306", 'S')[0].quantity, 5);
         EXPECT_EQ(trade(again.fra, "00002", 1), secondDeal);
     }
@@ -159,10 +195,10 @@ TEST_F(DayJournalTest, TheFormerFormIsReadAndKeptAsAJournal)
                                  "section [later-desk] has no owner here; it is kept as it was"})
             EXPECT_NE(day.logText().find(said), std::string::npos) << day.logText();
         // The sample's deals and korzgw's own of that day, and its inquiry.
-        ASSERT_EQ(day.deals.fraDeals().size(), 5u);
-        EXPECT_EQ(day.deals.fraDeals().back().number, 7);
-        ASSERT_EQ(day.deals.irsDeals().size(), 3u);
-        EXPECT_EQ(day.deals.irsDeals().back().number, 8);
+        ASSERT_EQ(day.deals.deals(kFraDeals).size(), 5u);
+        EXPECT_EQ(day.deals.deals(kFraDeals).back().number, 7);
+        ASSERT_EQ(day.deals.deals(kIrsDeals).size(), 3u);
+        EXPECT_EQ(day.deals.deals(kIrsDeals).back().number, 8);
         EXPECT_EQ(day.inquiries.inquiries().size(), 1u);
         EXPECT_EQ(day.logic.dayCounters().lastNumbers().at("FraBookTicket"), 81);
         EXPECT_EQ(resendOfTheKeptRequest(day), std::vector<std::string>{"1202 as first answered"});
@@ -189,9 +225,20 @@ TEST_F(DayJournalTest, TheFormerFormIsReadAndKeptAsAJournal)
     }
     KorzgwDay again(onDay(5, 13, 5));
     ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
-    EXPECT_EQ(again.deals.irsDeals().size(), 3u + passes);
+    EXPECT_EQ(again.deals.deals(kIrsDeals).size(), 3u + passes);
     EXPECT_EQ(resendOfTheKeptRequest(again), std::vector<std::string>{"1202 as first answered"});
     EXPECT_NE(fileText(file()).find(kept), std::string::npos);
+}
+
+// A day store korzgw wrote before is read back into the same day: the same
+// deal lines, boards and quotas, and the numbers go on after its deals.
+TEST_F(DayJournalTest, AJournalWrittenBeforeIsReadIntoTheSameDay)
+{
+    writeText(file(), fileText(kJournal));
+    KorzgwDay day(onDay(5, 9, 31));
+    ASSERT_EQ(day.open(file()), DayStore::Start::Resumed) << day.logText();
+    EXPECT_EQ(shownDeals(day), fileText(kJournalShown));
+    EXPECT_EQ(trade(day.fra, "00002", 1), 11);
 }
 
 // After a restart the books hold what was live at the stop, with what the

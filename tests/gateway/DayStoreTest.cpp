@@ -12,10 +12,10 @@
 #include "exchange/ExchangeLogic.h"
 #include "exchange/ResendMemory.h"
 #include "exchange/markets/DealFile.h"
-#include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraInquiryAnswers.h"
-#include "exchange/markets/FraMarket.h"
-#include "exchange/markets/IrsInquiries.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/DeskInquiryAnswers.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
@@ -39,16 +39,15 @@ namespace
 {
 
 // dealer1 buys a two-year swap of 3 億 from dealer2.
-IrsDeal anIrsDeal()
+Deal anIrsDeal()
 {
-    IrsDeal d;
+    Deal d;
     d.buyer = {"dealer1", "0001", "Q0007"};
     d.seller = {"dealer2", "0002", "T0009"};
     d.index = "01";
-    d.tenor = "02";
-    d.set = "03";
+    d.key = {"02", "03"};
     d.rate = 17500;
-    d.units = 1;
+    d.quantity = 1;
     d.date = "20260305";
     d.time = "093000";
     return d;
@@ -136,10 +135,10 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
         deals2 = day.dealsOf("dealer2", "000220001");
         std::vector<Envelope> out;
         std::string code;
-        day.deals.irsDealMade(anIrsDeal(), false, out);
+        day.deals.dealMade(kIrsDeals, anIrsDeal(), false, out);
         ASSERT_TRUE(day.logic.dayStore().flush());
-        irs1 = day.deals.irsQuery("dealer1", "000110001", code);
-        board = day.fra.board().marketFile();
+        irs1 = day.deals.query(kIrsDeals, "dealer1", "000110001", code);
+        board = day.exchange.board(kFraDesk).marketFile();
         inquiries = day.inquiries.describe();
     }
     // Three sample deals of dealer1 and his deal of today.
@@ -154,7 +153,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
     EXPECT_NE(again.logText().find("the day 20260305 goes on"), std::string::npos);
     EXPECT_EQ(again.dealsOf("dealer1", "000110001"), deals1);
     EXPECT_EQ(again.dealsOf("dealer2", "000220001"), deals2);
-    EXPECT_EQ(again.fra.board().marketFile(), board);
+    EXPECT_EQ(again.exchange.board(kFraDesk).marketFile(), board);
     EXPECT_EQ(again.inquiries.describe(), inquiries);
     // The login table goes on after the numbers used.
     EXPECT_EQ(again.logic.dayNumber("dealer1", "TicketNumber"), 52);
@@ -163,7 +162,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
     EXPECT_EQ(again.logic.dayNumber("dealer2", "FraQuoteNumber"), 18);
     // His IRS deals: the sample's five-year one and today's two-year one.
     std::string code;
-    EXPECT_EQ(again.deals.irsQuery("dealer1", "000110001", code), irs1);
+    EXPECT_EQ(again.deals.query(kIrsDeals, "dealer1", "000110001", code), irs1);
     EXPECT_EQ(std::count(irs1.begin(), irs1.end(), '\n'), 2);
     // The quota counts every deal of the day once.
     EXPECT_EQ(again.logic.data().findUser("dealer1")->quotaUsed.at(0), 90000);
@@ -177,7 +176,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
         << error;
     ASSERT_TRUE(again.fra.trade(book, 1, "0003", out, trade, error)) << error;
     // One numbering for the FRA and IRS deals: the sample's six, today's two.
-    EXPECT_EQ(again.deals.fraDeals().back().number, 9);
+    EXPECT_EQ(again.deals.deals(kFraDeals).back().number, 9);
     std::string next;
     ASSERT_TRUE(
         again.inquiries.houseInquiry("0003", "0002", "01", "0306", "03.5", next, out, error))
@@ -204,9 +203,9 @@ TEST_F(DayStoreTest, ARestartGoesOnWithTheIrsDealsOfBothWays)
     std::vector<long long> used;
     auto linesOf = [](KorzgwDay &day) {
         std::vector<std::string> l;
-        for (const IrsDayDeal &m : day.deals.irsDeals())
+        for (const DayDeal &m : day.deals.deals(kIrsDeals))
             for (bool buyer : {true, false})
-                l.push_back(day.deals.irsLine(m.deal, buyer, m.number));
+                l.push_back(day.deals.line(kIrsDeals, m.deal, buyer, m.number));
         return l;
     };
     const std::string now = "093000";
@@ -239,15 +238,15 @@ TEST_F(DayStoreTest, ARestartGoesOnWithTheIrsDealsOfBothWays)
         day.logic.receive("KORZT011",
                           "211600000103" + now + "0000N00053T0024" + serial + ticket + "001.7250");
         // After the sample's two IRS deals.
-        ASSERT_EQ(day.deals.irsDeals().size(), 4u);
-        EXPECT_EQ(DealFile::irsNotional(day.deals.irsDeals()[3].deal), 2.5);
+        ASSERT_EQ(day.deals.deals(kIrsDeals).size(), 4u);
+        EXPECT_EQ(irsNotional(day.deals.deals(kIrsDeals)[3].deal), 2.5);
         lines = linesOf(day);
         used = day.logic.data().findUser("dealer1")->quotaUsed;
         ASSERT_TRUE(day.logic.dayStore().flush());
     }
     // Both deals are of 2-year tenors: 3億 and 2.5億 on its band.
-    ASSERT_GT(used.size(), DealFile::irsQuotaBand("02"));
-    EXPECT_EQ(used[DealFile::irsQuotaBand("02")], 55000);
+    ASSERT_GT(used.size(), irsQuotaBand("02"));
+    EXPECT_EQ(used[irsQuotaBand("02")], 55000);
     // dealer1 bought on the inquiry: 2 years 6 months from 5 March 2026.
     EXPECT_EQ(lines[6].substr(35, 13), "020620280905B");
 
@@ -267,7 +266,7 @@ TEST_F(DayStoreTest, ALaterDayStartsFromTheSampleMarket)
     KorzgwDay next(onDay(6, 8, 45));
     EXPECT_EQ(next.open(file()), DayStore::Start::Fresh);
     EXPECT_NE(next.logText().find("a new day 20260306 after 20260305"), std::string::npos);
-    EXPECT_EQ(next.deals.fraDeals().size(), 4u); // the sample's
+    EXPECT_EQ(next.deals.deals(kFraDeals).size(), 4u); // the sample's
     EXPECT_EQ(next.logic.dayNumber("dealer1", "TicketNumber"), 0);
     EXPECT_TRUE(next.inquiries.inquiries().empty());
     EXPECT_EQ(dayOf(fileText(file())), "20260306");
@@ -359,7 +358,7 @@ TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
             << day.logText();
         // Kept as it was; the day is the sample's, and kept anew.
         EXPECT_EQ(fileText(aside), c.text);
-        EXPECT_EQ(day.deals.fraDeals().size(), 4u);
+        EXPECT_EQ(day.deals.deals(kFraDeals).size(), 4u);
         EXPECT_TRUE(day.inquiries.inquiries().empty());
         EXPECT_EQ(day.logic.dayNumber("dealer1", "TicketNumber"), 0);
         KorzgwDay restarted(onDay(5, 10, 20));
@@ -446,7 +445,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         << error;
     const std::map<std::string, long long> next = {
         {"FraBookTicket", std::atoll(book.c_str())},
-        {"FraDealNumber", again.deals.fraDeals().back().number},
+        {"DealNumber", again.deals.deals(kFraDeals).back().number},
         {"FraHouseInquiry", std::atoll(again.inquiries.inquiries().back().inquiryNo.c_str() + 1)},
         {"FraHouseQuoteTicket", std::atoll(ticket.c_str() + 1) - 9000},
         {"FraInquirySerial", std::atoll(serial.c_str())},
@@ -529,7 +528,7 @@ TEST_F(DayStoreTest, AResendAfterARestartDealsNothingMore)
             EXPECT_EQ(first[request][1].substr(0, 4) + first[request][1].substr(18, 4), "12200000");
         }
         ASSERT_TRUE(day.logic.dayStore().flush());
-        deals = day.deals.fraDeals().size();
+        deals = day.deals.deals(kFraDeals).size();
     }
     KorzgwDay again(onDay(5, 9, 31));
     ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
@@ -563,7 +562,7 @@ TEST_F(DayStoreTest, AResendAfterARestartDealsNothingMore)
         } else {
             EXPECT_EQ(out, c.answers);
         }
-        EXPECT_EQ(again.deals.fraDeals().size(), deals);
+        EXPECT_EQ(again.deals.deals(kFraDeals).size(), deals);
     }
     // The sample quote keeps what the first deal left of it, and no more went.
     EXPECT_EQ(again.fra.side("01", "0306", 'S')[1].quantity, 8);

@@ -7,7 +7,9 @@
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 #include "stores/MemberFiles.h"
@@ -71,13 +73,13 @@ class DealFileTest : public ::testing::Test
     }
     // Alice (her quote Q0001, book ticket 00042) buys 5 at 1.85 from Bob
     // (trade ticket T0007), who sees her firm.
-    FraDeal aliceBuysFromBob() const
+    Deal aliceBuysFromBob() const
     {
-        FraDeal d;
+        Deal d;
         d.buyer = {"alice", "0001", "Q0001", "0001", "00042"};
         d.seller = {"bob", "0002", "T0007"};
         d.index = "01";
-        d.contract = "0306";
+        d.key = {"0306"};
         d.rate = 18500;
         d.quantity = 5;
         d.time = kTime;
@@ -87,15 +89,14 @@ class DealFileTest : public ::testing::Test
     // Alice (her quote Q0001, book ticket 00042) buys a two-year swap of
     // 3 億 (one unit of the 3億 set) at 1.75 from Bob (trade ticket T0007),
     // who sees her firm.
-    IrsDeal aliceSwapsWithBob() const
+    Deal aliceSwapsWithBob() const
     {
-        IrsDeal d;
+        Deal d;
         d.buyer = {"alice", "0001", "Q0001", "0001", "00042"};
         d.seller = {"bob", "0002", "T0007"};
         d.index = "01";
-        d.tenor = "02";
-        d.set = "03";
-        d.units = 1;
+        d.key = {"02", "03"};
+        d.quantity = 1;
         d.rate = 17500;
         d.date = "20260305";
         d.time = kTime;
@@ -122,7 +123,7 @@ class DealFileTest : public ::testing::Test
 TEST_F(DealFileTest, ADealGivesEachPartyHisLineAndLowersHisQuota)
 {
     std::vector<Envelope> out;
-    deals.fraDealMade(aliceBuysFromBob(), false, out);
+    deals.dealMade(kFraDeals, aliceBuysFromBob(), false, out);
     const std::string aliceLine = "0001Q0001Alice     " + std::string(8, ' ') + kTime +
                                   "  0306B   " + "001.8500   5.00 0002" + std::string(10, ' ') +
                                   "T0007000001" + pad("01", 15);
@@ -135,7 +136,7 @@ TEST_F(DealFileTest, ADealGivesEachPartyHisLineAndLowersHisQuota)
 
     // The seller first when he owned the quote; the next deal has the next number.
     out.clear();
-    deals.fraDealMade(aliceBuysFromBob(), true, out);
+    deals.dealMade(kFraDeals, aliceBuysFromBob(), true, out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].terminal, "T2");
     EXPECT_EQ(out[0].record.substr(22 + 78, 6), "000002");
@@ -167,10 +168,10 @@ TEST_F(DealFileTest, AQuotaFallsByTheExactAmount)
     long long left = 500000;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.notional);
-        FraDeal d = aliceBuysFromBob();
+        Deal d = aliceBuysFromBob();
         d.quantity = c.quantity;
         std::vector<Envelope> out;
-        deals.fraDealMade(d, false, out);
+        deals.dealMade(kFraDeals, d, false, out);
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(out[0].record.substr(22 + 51, 7), c.notional);
         left -= c.units;
@@ -181,7 +182,7 @@ TEST_F(DealFileTest, AQuotaFallsByTheExactAmount)
 TEST_F(DealFileTest, TheDealQueryAnswersWithTheLinesTheUserMayRead)
 {
     std::vector<Envelope> out;
-    deals.fraDealMade(aliceBuysFromBob(), false, out);
+    deals.dealMade(kFraDeals, aliceBuysFromBob(), false, out);
     struct Case {
         const char *terminal, *user, *key, *error;
         int lines;
@@ -215,7 +216,7 @@ TEST_F(DealFileTest, TheDealQueryAnswersWithTheLinesTheUserMayRead)
 
 TEST_F(DealFileTest, ATradeOnTheBoardIsADealOfTheDay)
 {
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
     logic.receive("T1", "100100000001" + kTime + "0000N00001Q00010306B005001.8500N00001000");
     const std::string ticket = fra.side("01", "0306", 'B').front().bookTicket;
     std::vector<Envelope> out = logic.receive("T2", "120100000007" + kTime + "0000N00042T0007" +
@@ -238,7 +239,7 @@ TEST_F(DealFileTest, TheSampleDealsAreTheFirstOfTheDay)
     DealFile &sampleDeals = sample.deals();
     std::string code;
     const std::vector<std::string> lines =
-        crlfLines(sampleDeals.query("dealer1", "000110001", code));
+        crlfLines(sampleDeals.query(kFraDeals, "dealer1", "000110001", code));
     EXPECT_EQ(code, "0000");
     ASSERT_EQ(lines.size(), 2u);
     // The rate index by its name; dealer1 bought the first deal and sold the third.
@@ -248,16 +249,17 @@ TEST_F(DealFileTest, TheSampleDealsAreTheFirstOfTheDay)
     EXPECT_EQ(lines[1].substr(78, 6), "000003");
     // The next deal goes on from the samples' numbers.
     std::vector<Envelope> out;
-    FraDeal d;
+    Deal d;
     d.buyer = {"dealer2", "0002", "T0009"};
     d.seller = {"", "0004", "Q0001"};
     d.index = "01";
-    d.contract = "0306";
+    d.key = {"0306"};
     d.quantity = 1;
     d.time = kTime;
-    sampleDeals.fraDealMade(d, false, out);
+    sampleDeals.dealMade(kFraDeals, d, false, out);
     EXPECT_TRUE(out.empty()); // dealer2 is not logged in
-    const std::vector<std::string> his = crlfLines(sampleDeals.query("dealer2", "000220001", code));
+    const std::vector<std::string> his =
+        crlfLines(sampleDeals.query(kFraDeals, "dealer2", "000220001", code));
     ASSERT_EQ(his.size(), 3u);
     // The sample's two IRS deals took the numbers 5 and 6: one numbering for both desks.
     EXPECT_EQ(his[2].substr(78, 6), "000007");
@@ -266,7 +268,7 @@ TEST_F(DealFileTest, TheSampleDealsAreTheFirstOfTheDay)
 TEST_F(DealFileTest, AnIrsDealGivesEachPartyHisLineAndLowersTheQuotaOfItsTenor)
 {
     std::vector<Envelope> out;
-    deals.irsDealMade(aliceSwapsWithBob(), false, out);
+    deals.dealMade(kIrsDeals, aliceSwapsWithBob(), false, out);
     const std::string aliceLine = "0001Q0001Alice     " + std::string(8, ' ') + kTime + "  " +
                                   "020020280305B   001.7500   3.00 0002" + std::string(10, ' ') +
                                   "T0007000001" + pad("01", 15);
@@ -288,14 +290,13 @@ TEST_F(DealFileTest, AnIrsDealGivesEachPartyHisLineAndLowersTheQuotaOfItsTenor)
         SCOPED_TRACE(c.tenor);
         const std::string before = quotaPair("alice", c.quota);
         // An inquiry's deal: no quote set, the amount in 億.
-        IrsDeal d = aliceSwapsWithBob();
-        d.tenor = c.tenor;
-        d.set.clear();
-        d.units = 0;
-        d.amount = 2.5;
+        Deal d = aliceSwapsWithBob();
+        d.key[0] = c.tenor;
+        d.key[1].clear();
+        d.quantity = 2.5;
         out.clear();
-        deals.irsDealMade(d, false, out);
-        EXPECT_EQ(DealFile::irsQuotaBand(c.tenor), c.quota);
+        deals.dealMade(kIrsDeals, d, false, out);
+        EXPECT_EQ(irsQuotaBand(c.tenor), c.quota);
         // 2.5 億 is 25 000 of the remaining amount; the quota stays.
         const std::string after = quotaPair("alice", c.quota);
         EXPECT_EQ(after.substr(0, 12), before.substr(0, 12));
@@ -308,9 +309,9 @@ TEST_F(DealFileTest, AnIrsDealGivesEachPartyHisLineAndLowersTheQuotaOfItsTenor)
 TEST_F(DealFileTest, TheIrsDealQueryAnswersWithTheLinesTheUserMayRead)
 {
     std::vector<Envelope> out;
-    deals.irsDealMade(aliceSwapsWithBob(), false, out);
+    deals.dealMade(kIrsDeals, aliceSwapsWithBob(), false, out);
     // A FRA deal of the day stays out of the IRS file, and the other way round.
-    deals.fraDealMade(aliceBuysFromBob(), false, out);
+    deals.dealMade(kFraDeals, aliceBuysFromBob(), false, out);
     struct Case {
         const char *terminal, *user, *key, *error;
         int lines;
@@ -343,13 +344,13 @@ TEST_F(DealFileTest, TheIrsDealQueryAnswersWithTheLinesTheUserMayRead)
     }
     // The FRA query still finds only the FRA deal.
     std::string code;
-    EXPECT_EQ(crlfLines(deals.query("alice", "000110001", code)).size(), 1u);
-    EXPECT_EQ(crlfLines(deals.query("alice", "000110001", code))[0].size(), 99u);
+    EXPECT_EQ(crlfLines(deals.query(kFraDeals, "alice", "000110001", code)).size(), 1u);
+    EXPECT_EQ(crlfLines(deals.query(kFraDeals, "alice", "000110001", code))[0].size(), 99u);
     // A query that is not 31 characters, and one of a user korzgw lost.
     out = logic.receive("T1", "054000000003" + kTime + "000000011000");
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].record.substr(18, 7), "0003   ");
-    EXPECT_EQ(deals.irsQuery("nobody", "000110001", code), "");
+    EXPECT_EQ(deals.query(kIrsDeals, "nobody", "000110001", code), "");
     EXPECT_EQ(code, "0003");
 }
 
@@ -360,7 +361,7 @@ TEST_F(DealFileTest, TheSampleIrsDealsAreTheFirstOfTheDayWithTheirTraders)
     std::string code;
     // dealer1 bought the five-year swap of 3億 (set 03, one lot) from firm 0004.
     const std::vector<std::string> lines =
-        crlfLines(sampleDeals.irsQuery("dealer1", "000110001", code));
+        crlfLines(sampleDeals.query(kIrsDeals, "dealer1", "000110001", code));
     EXPECT_EQ(code, "0000");
     ASSERT_EQ(lines.size(), 1u);
     const std::string &l = lines[0];
@@ -374,9 +375,9 @@ TEST_F(DealFileTest, TheSampleIrsDealsAreTheFirstOfTheDayWithTheirTraders)
     // The sample's four FRA deals took the numbers before it.
     EXPECT_EQ(l.substr(81, 26), "Q0005000005" + pad("Taibor", 15));
     // His counterparty dealer4 sold it; trader3 sold the other one to dealer2.
-    EXPECT_EQ(crlfLines(sampleDeals.irsQuery("dealer4", "000440001", code)).size(), 1u);
+    EXPECT_EQ(crlfLines(sampleDeals.query(kIrsDeals, "dealer4", "000440001", code)).size(), 1u);
     const std::vector<std::string> his =
-        crlfLines(sampleDeals.irsQuery("trader3", "000330001", code));
+        crlfLines(sampleDeals.query(kIrsDeals, "trader3", "000330001", code));
     ASSERT_EQ(his.size(), 1u);
     EXPECT_EQ(his[0].substr(35, 13), "020020020101S");
     EXPECT_EQ(his[0].substr(86, 6), "000006");
@@ -391,7 +392,7 @@ TEST_F(DealFileTest, TheSampleIrsDealsAreTheFirstOfTheDayWithTheirTraders)
 // the notional the units times the quote set's 億, the maturity from today.
 TEST_F(DealFileTest, ADealOnTheIrsBooksIsAnIrsDealOfTheDay)
 {
-    QuoteMarket &irs = exchange.irs();
+    QuoteMarket &irs = exchange.market(kIrsDesk);
     std::vector<Envelope> out;
     std::string book, trade, error;
     ASSERT_TRUE(irs.postQuote("0002", "01", "0205", 'S', 3, "001.8000", false, out, book, error))
@@ -408,7 +409,7 @@ TEST_F(DealFileTest, ADealOnTheIrsBooksIsAnIrsDealOfTheDay)
     EXPECT_EQ(own.substr(51, 20), "001.8000  10.00 0002");
     EXPECT_EQ(own.substr(81, 5), book);
     std::string code;
-    EXPECT_EQ(deals.irsQuery("alice", "000110001", code), own + "\r\n");
+    EXPECT_EQ(deals.query(kIrsDeals, "alice", "000110001", code), own + "\r\n");
     // Two units of 5億: 100 000 of her 二年期 quota.
     EXPECT_EQ(quotaPair("alice", 4), "000000200000000000100000");
 }
@@ -425,7 +426,7 @@ TEST(IrsMaturity, IsTheDayOfTheTenorAfterTheDeal)
         {"2026035", "0200", "2026035"}, // a date that is none, as it came
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DealFile::irsMaturity(c.day, c.tenor), c.maturity) << c.day << " " << c.tenor;
+        EXPECT_EQ(irsMaturity(c.day, c.tenor), c.maturity) << c.day << " " << c.tenor;
 }
 
 } // namespace

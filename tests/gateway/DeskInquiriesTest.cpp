@@ -10,8 +10,9 @@
 #include "LongestMessage.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
-#include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/IrsInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -142,13 +143,14 @@ class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
     }
     DeskInquiryAnswers &answers()
     {
-        return GetParam().digit == std::string("1") ? exchange.answers() : exchange.irsAnswers();
+        return GetParam().digit == std::string("1") ? exchange.answers(kFraDesk)
+                                                    : exchange.answers(kIrsDesk);
     }
     DeskInquiries &inquiries()
     {
         return GetParam().digit == std::string("1")
-                   ? static_cast<DeskInquiries &>(exchange.inquiries())
-                   : exchange.irsInquiries();
+                   ? static_cast<DeskInquiries &>(exchange.inquiries(kFraDesk))
+                   : exchange.inquiries(kIrsDesk);
     }
     // Sends the inquiry to 0002 and 0003; the serials they got.
     void sendInquiry()
@@ -443,8 +445,8 @@ TEST(IrsInquiryDealTest, TheOwnDealCarriesTenorMaturityAndNotional)
     const std::string serial = to(sent, "T2")[0].substr(22, 5);
     std::vector<Envelope> out;
     std::string ticket = "Q0001", error;
-    ASSERT_TRUE(exchange.irsInquiries().quote({"bob", "0002", "bob", "00000104"}, serial, ticket,
-                                              'S', 17250, "02.5", out, error))
+    ASSERT_TRUE(exchange.inquiries(kIrsDesk).quote({"bob", "0002", "bob", "00000104"}, serial,
+                                                   ticket, 'S', 17250, "02.5", out, error))
         << error;
     out = logic.receive("T1",
                         "211600000103" + kTime + "0000N00012T0002" + serial + "Q0001" + "001.7250");
@@ -467,9 +469,9 @@ TEST(IrsInquiryDealTest, TheOwnDealCarriesTenorMaturityAndNotional)
     EXPECT_EQ(line(alice[2], 68, 71), "0002");
     EXPECT_EQ(line(alice[2], 82, 86), "Q0001");
     // Not among the FRA deals (the FRA board and quota).
-    EXPECT_EQ(exchange.deals().irsDeals().size(), 1u);
-    for (const DayDeal &d : exchange.deals().fraDeals())
-        EXPECT_NE(d.deal.contract, "0206");
+    EXPECT_EQ(exchange.deals().deals(kIrsDeals).size(), 1u);
+    for (const DayDeal &d : exchange.deals().deals(kFraDeals))
+        EXPECT_NE(d.deal.instrument(), "0206");
 }
 
 TEST(IrsInquiryDealTest, TheMaturityIsTheTenorAfterTheDay)
@@ -488,7 +490,9 @@ TEST(IrsInquiryDealTest, TheMaturityIsTheTenorAfterTheDay)
         t.year = c.year;
         t.month = c.month;
         t.day = c.day;
-        EXPECT_EQ(IrsInquiries::maturity(t, c.tenor), c.maturity) << c.tenor;
+        char day[16];
+        std::snprintf(day, sizeof day, "%04d%02d%02d", t.year, t.month, t.day);
+        EXPECT_EQ(irsMaturity(day, c.tenor), c.maturity) << c.tenor;
     }
 }
 

@@ -4,8 +4,9 @@
 #include "exchange/ExchangeAssembly.h"
 #include "GatewayTestSupport.h"
 #include "exchange/SuspendedLists.h"
-#include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 
@@ -35,10 +36,10 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1].record.substr(18, 4), "1000");
     // The sample quotes, deals, closes and lists are the day's first.
-    EXPECT_EQ(exchange.fra().side("01", "0306", 'B').size(), 2u);
-    EXPECT_FALSE(exchange.deals().fraDeals().empty());
+    EXPECT_EQ(exchange.market(kFraDesk).side("01", "0306", 'B').size(), 2u);
+    EXPECT_FALSE(exchange.deals().deals(kFraDeals).empty());
     long long close = 0;
-    EXPECT_TRUE(exchange.fra().board().previousClose("01", "0306", close));
+    EXPECT_TRUE(exchange.board(kFraDesk).previousClose("01", "0306", close));
     EXPECT_FALSE(exchange.suspended().list("0002", "FRA").empty());
     // The control commands of the markets come with it; the first set that
     // owns a word runs it.
@@ -50,7 +51,7 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     EXPECT_FALSE(exchange.verbs()[2]->owns("irs-quote"));
     EXPECT_TRUE(exchange.verbs()[3]->owns("irs-quote"));
     // The IRS books start from the sample market's IRS quotes.
-    EXPECT_EQ(exchange.irs().side("01", "0203", 'B').size(), 2u);
+    EXPECT_EQ(exchange.market(kIrsDesk).side("01", "0203", 'B').size(), 2u);
     EXPECT_TRUE(exchange.verbs()[4]->owns("announce"));
     EXPECT_TRUE(exchange.verbs()[5]->owns("bond-spot"));
     const auto owner = [&exchange](const std::string &verb) -> ControlVerbs * {
@@ -72,10 +73,10 @@ TEST(ExchangeAssemblyTest, ATestsOwnMarketStartsEmpty)
     data.addUser({"alice", "pw1", "0001", false, 'N', "15"});
     korztest::addSampleMarkets(data);
     korztest::Exchange exchange{data, &korztest::nineThirty};
-    EXPECT_TRUE(exchange.fra().side("01", "0306", 'B').empty());
-    EXPECT_TRUE(exchange.irs().side("01", "0203", 'B').empty());
-    EXPECT_TRUE(exchange.deals().fraDeals().empty());
-    EXPECT_TRUE(exchange.inquiries().inquiries().empty());
+    EXPECT_TRUE(exchange.market(kFraDesk).side("01", "0306", 'B').empty());
+    EXPECT_TRUE(exchange.market(kIrsDesk).side("01", "0203", 'B').empty());
+    EXPECT_TRUE(exchange.deals().deals(kFraDeals).empty());
+    EXPECT_TRUE(exchange.inquiries(kFraDesk).inquiries().empty());
     EXPECT_EQ(exchange.logic().data().users().size(), 1u);
 }
 

@@ -9,9 +9,11 @@
 #include "exchange/DayCounter.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/ResendMemory.h"
-#include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraInquiryAnswers.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/DeskInquiryAnswers.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/DeskMarket.h"
 #include "stores/MarketBook.h"
 
@@ -39,9 +41,9 @@ class FraHostileRequestsTest : public ::testing::Test
         std::string error;
         ASSERT_TRUE(exchange.build(error)) << error;
         logic = &exchange.logic();
-        fra = &exchange.fra();
-        inquiries = &exchange.inquiries();
-        answers = &exchange.answers();
+        fra = &exchange.market(kFraDesk);
+        inquiries = &exchange.inquiries(kFraDesk);
+        answers = &exchange.answers(kFraDesk);
         login("KORZT011", "dealer1", "pass1111", "0001");
         login("KORZT021", "dealer2", "pass2222", "0002");
     }
@@ -76,9 +78,9 @@ class FraHostileRequestsTest : public ::testing::Test
     // The sample market, as korzgw starts on it.
     ExchangeAssembly exchange{korztest::exchangeOptions(&korztest::nineThirty)};
     ExchangeLogic *logic = nullptr;
-    FraMarket *fra = nullptr;
-    FraInquiries *inquiries = nullptr;
-    FraInquiryAnswers *answers = nullptr;
+    QuoteMarket *fra = nullptr;
+    DeskInquiries *inquiries = nullptr;
+    DeskInquiryAnswers *answers = nullptr;
 };
 
 TEST_F(FraHostileRequestsTest, AQuoteOnWhatTheMarketDoesNotHaveIsRefusedAndNotBroadcast)
@@ -197,7 +199,7 @@ TEST_F(FraHostileRequestsTest, InquiryQuotesAndTradesOutsideTheRateRangeAreRefus
                                          "000.0000");
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].record.substr(0, 4) + out[0].record.substr(18, 4), "1117" + kOutOfRange);
-    EXPECT_EQ(inquiries->findQuote(serial, "Q0001")->state, FraInquiryQuote::State::Live);
+    EXPECT_EQ(inquiries->findQuote(serial, "Q0001")->state, InquiryQuote::State::Live);
 }
 
 TEST_F(FraHostileRequestsTest, TheControlCommandsKeepToTheMarketToo)

@@ -3,13 +3,15 @@
 // (1104, 1107, 1109), a trade on a live quote (1116) deals once (1117, 1220 to
 // both parties, 0522), the deletion (1111) is told to the counterparties
 // (1112), and the scripted counterparty answers after its delay.
-#include "exchange/markets/FraInquiries.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/FraControlVerbs.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +57,7 @@ class FraInquiriesTest : public ::testing::Test
         now.minute = 30;
         now.second = 5;
         std::string error;
-        ASSERT_TRUE(fra.load("", "", error)) << error;
+        ASSERT_TRUE(fra.loadQuotes("", error)) << error;
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
         login("T3", "carol", "pw3", "0003");
@@ -83,8 +85,8 @@ class FraInquiriesTest : public ::testing::Test
         return "111600000103" + kTime + "0000" + flag + "00012" + tradeTicket + serial + quote +
                rate;
     }
-    FraAnswerer bob() const { return {"bob", "0002", "Bob", "00000104"}; }
-    FraAnswerer carol() const { return {"carol", "0003", "Carol", "00000204"}; }
+    InquiryAnswerer bob() const { return {"bob", "0002", "Bob", "00000104"}; }
+    InquiryAnswerer carol() const { return {"carol", "0003", "Carol", "00000204"}; }
     // Sends the inquiry to 0002 and 0003; the serials they got.
     void sendInquiry()
     {
@@ -95,7 +97,7 @@ class FraInquiriesTest : public ::testing::Test
         serialCarol = to(out, "T3")[0].substr(22, 5);
     }
     // A quote of 2.5億 on the inquiry of 5.0億 (unless amount says otherwise).
-    std::string quote(const FraAnswerer &who, const std::string &serial, std::string ticket,
+    std::string quote(const InquiryAnswerer &who, const std::string &serial, std::string ticket,
                       char side, long long rate, std::vector<Envelope> &out,
                       const std::string &amount = "02.5")
     {
@@ -107,8 +109,8 @@ class FraInquiriesTest : public ::testing::Test
     LocalTime now;
     korztest::Exchange exchange{inquiryMarket(), [this] { return now; }};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
-    FraInquiries &inquiries = exchange.inquiries();
+    QuoteMarket &fra = exchange.market(kFraDesk);
+    DeskInquiries &inquiries = exchange.inquiries(kFraDesk);
     std::string serialBob, serialCarol;
 };
 
@@ -169,6 +171,24 @@ TEST_F(FraInquiriesTest, ABadInquiryIsRefusedAndKeptNowhere)
               (std::vector<std::string>{"1110/0002"}));
 }
 
+// An inquiry may name a contract of the inquiry window (start and three
+// months on) or one of the product list, whatever its months.
+TEST_F(FraInquiriesTest, AnInquiryNamesAWindowOrAListedContract)
+{
+    struct Case {
+        const char *contract, *code;
+    };
+    const std::vector<Case> cases = {
+        {"0912", "0000"}, {"0612", "0000"}, {"1224", "0000"}, {"0613", kNotInMarket}};
+    int n = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.contract);
+        const std::string no = "I000" + std::to_string(n++);
+        EXPECT_EQ(codes(to(logic.receive("T1", inquiry("0002", no, c.contract)), "T1")),
+                  (std::vector<std::string>{"1110/" + std::string(c.code)}));
+    }
+}
+
 TEST_F(FraInquiriesTest, AnswersGoToTheInquirersWindow)
 {
     sendInquiry();
@@ -222,7 +242,7 @@ TEST_F(FraInquiriesTest, ATradeDealsOnceWithBothParties)
     EXPECT_EQ(b[1].substr(22 + 35, 5), "0104B");
     EXPECT_EQ(alice[2].substr(22 + 35, 5), "0104S");
     EXPECT_EQ(alice[2].substr(22 + 43, 15), "001.6500   2.50");
-    EXPECT_EQ(inquiries.findQuote(serialBob, "Q0001")->state, FraInquiryQuote::State::Dealt);
+    EXPECT_EQ(inquiries.findQuote(serialBob, "Q0001")->state, InquiryQuote::State::Dealt);
 
     // A resend gets the same answers and deals nothing more.
     const auto again = logic.receive("T1", trade(serialBob, "Q0001", "001.6500", "T0002", 'Y'));
@@ -253,7 +273,7 @@ TEST_F(FraInquiriesTest, AnInquiryDealIsOfTheQuotesAmount)
         {"99.9", "099", "  99.90", 9990, 999000},
     };
     auto volume = [this] {
-        const std::string file = fra.board().marketFile();
+        const std::string file = exchange.board(kFraDesk).marketFile();
         const size_t at = file.find("010104");
         return at == std::string::npos ? 0LL : std::atoll(file.substr(at + 38, 9).c_str());
     };

@@ -3,14 +3,16 @@
 // (1118 -> 1106), withdraws (1108 -> 1113) and declines (1103), each told to
 // the inquirer; the validity's end (1119) and the deal (1220) reach the
 // answer window; korzgw's own inquirer asks and trades.
-#include "exchange/markets/FraInquiryAnswers.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/DeskInquiryAnswers.h"
 #include "exchange/markets/FraControlVerbs.h"
-#include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,7 @@ class FraInquiryAnswersTest : public ::testing::Test
         now.minute = 30;
         now.second = 5;
         std::string error;
-        ASSERT_TRUE(fra.load("", "", error)) << error;
+        ASSERT_TRUE(fra.loadQuotes("", error)) << error;
         answers.setLog([this](const std::string &l) { logged.push_back(l); });
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
@@ -86,9 +88,9 @@ class FraInquiryAnswersTest : public ::testing::Test
     LocalTime now;
     korztest::Exchange exchange{answerMarket(), [this] { return now; }};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
-    FraInquiries &inquiries = exchange.inquiries();
-    FraInquiryAnswers &answers = exchange.answers();
+    QuoteMarket &fra = exchange.market(kFraDesk);
+    DeskInquiries &inquiries = exchange.inquiries(kFraDesk);
+    DeskInquiryAnswers &answers = exchange.answers(kFraDesk);
     std::vector<std::string> logged;
 };
 

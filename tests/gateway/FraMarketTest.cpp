@@ -1,10 +1,13 @@
 // korzgw's FRA books through the exchange logic, without sockets: the quote
 // window's requests and their answers, the book broadcasts, the 0048 rule,
 // deals made by another dealer, clearing, and dealers who leave.
-#include "exchange/markets/FraMarket.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/MarketBook.h"
 
 #include <algorithm>
@@ -40,7 +43,7 @@ class FraMarketTest : public ::testing::Test
     {
         std::string error;
         // The last deal of 3x6 in index 01 at 1.68; no quotes yet.
-        ASSERT_TRUE(fra.load("", "093012T000100010002010306      001.6800005\r\n", error)) << error;
+        exchange.board(kFraDesk).loadCloses("093012T000100010002010306      001.6800005\r\n");
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
     }
@@ -78,7 +81,7 @@ class FraMarketTest : public ::testing::Test
 
     korztest::Exchange exchange{bookMarket(), &nineThirty};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
 };
 
 TEST_F(FraMarketTest, ANewQuoteIsAnsweredAndTheSideGoesToEveryLoggedInUser)
@@ -138,9 +141,9 @@ TEST_F(FraMarketTest, RangeRule0048)
     for (const Case &c : cases) {
         korztest::Exchange market{bookMarket(), &nineThirty};
         ExchangeLogic &l = market.logic();
-        FraMarket &f = market.fra();
+        QuoteMarket &f = market.market(kFraDesk);
         std::string error;
-        ASSERT_TRUE(f.load("", "093012T000100010002010306      001.6800005\r\n", error));
+        market.board(kFraDesk).loadCloses("093012T000100010002010306      001.6800005\r\n");
         l.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
         std::vector<Envelope> ignored;
         std::string ticket;
@@ -184,21 +187,21 @@ TEST_F(FraMarketTest, RangeRule0048OnAChangedQuote)
         SCOPED_TRACE(c.name);
         korztest::Exchange market{bookMarket(), &nineThirty};
         ExchangeLogic &l = market.logic();
-        FraMarket &f = market.fra();
+        QuoteMarket &f = market.market(kFraDesk);
         std::string error;
-        ASSERT_TRUE(f.load("", "093012T000100010002010306      001.6800005\r\n", error));
+        market.board(kFraDesk).loadCloses("093012T000100010002010306      001.6800005\r\n");
         l.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
         std::vector<Envelope> ignored;
         if (c.dealtToday) {
-            FraDeal d;
+            Deal d;
             d.buyer = {"", "0002", "T0001"};
             d.seller = {"", "0003", "Q0001"};
             d.index = "01";
-            d.contract = "0306";
+            d.key = {"0306"};
             d.rate = 17200;
             d.quantity = 2.5;
             d.time = "091500";
-            f.deals().fraDealMade(d, false, ignored);
+            f.deals().dealMade(kFraDeals, d, false, ignored);
         }
         // Alice's buy at 1.65, posted without a range.
         l.receive("T1",
@@ -269,7 +272,7 @@ TEST_F(FraMarketTest, EqualRatesKeepTheirTimeOrder)
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(out[0].record.substr(18, 4), "0000");
         std::vector<std::string> owners;
-        for (const FraQuote &q : fra.side("01", "0306", 'B'))
+        for (const BookQuote &q : fra.side("01", "0306", 'B'))
             owners.push_back(q.user);
         EXPECT_EQ(owners, s.owners);
         // The book every dealer is sent lists them in that order.
@@ -414,8 +417,9 @@ TEST_F(FraMarketTest, TheSampleMarketIsTheFirstBook)
     std::string error;
     ASSERT_TRUE(sample.load(std::string(KORZ_SOURCE_DIR) + "/data/gateway", error)) << error;
     korztest::Exchange market{bookMarket(), &nineThirty};
-    FraMarket &f = market.fra();
-    ASSERT_TRUE(f.load(sample.quoteFile("FRA"), sample.dailyTrades("FRA"), error)) << error;
+    QuoteMarket &f = market.market(kFraDesk);
+    ASSERT_TRUE(f.loadQuotes(sample.quoteFile("FRA"), error)) << error;
+    market.board(kFraDesk).loadCloses(sample.dailyTrades("FRA"));
     EXPECT_EQ(f.side("01", "0306", 'B').size(), 2u);
     EXPECT_EQ(f.side("01", "0306", 'B')[0].rate, 16500);
     // Anyone sees the market's quotes as they were.

@@ -5,7 +5,10 @@
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +40,7 @@ class FraTradingTest : public ::testing::Test
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(fra.load("", "093012T000100010002010306      001.6800005\r\n", error)) << error;
+        exchange.board(kFraDesk).loadCloses("093012T000100010002010306      001.6800005\r\n");
         fra.setLog([this](const std::string &l) { logged.push_back(l); });
         login("T1", "alice", "pw1", "0001");
         login("T2", "bob", "pw2", "0002");
@@ -78,7 +81,7 @@ class FraTradingTest : public ::testing::Test
 
     korztest::Exchange exchange{tradingMarket(), &nineThirty};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
     std::string ticket;
     std::vector<std::string> logged;
 };

@@ -3,6 +3,7 @@
 // markets, a morning clock, the records a terminal got and a scratch folder.
 #include "exchange/ExchangeAssembly.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/MarketBoard.h"
 
 #include <stdexcept>
 #include <stdlib.h>

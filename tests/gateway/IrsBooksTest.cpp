@@ -7,7 +7,9 @@
 #include "GatewayTestSupport.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
@@ -100,7 +102,7 @@ class IrsBooksTest : public ::testing::Test
 
     korztest::Exchange exchange{irsMarket(), &nineThirty};
     ExchangeLogic &logic = exchange.logic();
-    QuoteMarket &irs = exchange.irs();
+    QuoteMarket &irs = exchange.market(kIrsDesk);
 };
 
 TEST_F(IrsBooksTest, ANewQuoteIsAnsweredAndItsSideGoesToEveryone)
@@ -306,7 +308,7 @@ TEST_F(IrsBooksTest, RangeRule0048OnTheIrsKey)
         SCOPED_TRACE(c.name);
         korztest::Exchange market{irsMarket(), &nineThirty};
         ExchangeLogic &l = market.logic();
-        QuoteMarket &m = market.irs();
+        QuoteMarket &m = market.market(kIrsDesk);
         l.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
         std::vector<Envelope> ignored;
         std::string ticket, trade, error;
@@ -375,10 +377,10 @@ TEST_F(IrsBooksTest, ALeavingDealerEmptiesHisIrsAndFraQuotes)
     send("T1", newQuote("00000001", "00001", "Q0007", "02", 'B', "05", "001", "001.8000"));
     send("T1", "1001000000020930000000N00002Q00040306B001001.6500Y00501000");
     ASSERT_EQ(irs.side("01", "0205", 'B').size(), 1u);
-    ASSERT_EQ(exchange.fra().side("01", "0306", 'B').size(), 1u);
+    ASSERT_EQ(exchange.market(kFraDesk).side("01", "0306", 'B').size(), 1u);
     const auto out = send("T1", "0203000000000930000000dealer");
     EXPECT_TRUE(irs.side("01", "0205", 'B').empty());
-    EXPECT_TRUE(exchange.fra().side("01", "0306", 'B').empty());
+    EXPECT_TRUE(exchange.market(kFraDesk).side("01", "0306", 'B').empty());
     std::vector<std::string> sides;
     for (const std::string &r : to(out, "T2"))
         sides.push_back(r.substr(0, 4) + "/" + r.substr(22));
@@ -538,7 +540,7 @@ TEST_F(IrsBooksTest, ControlCommandsActAsAnotherDealer)
     sent.clear();
     EXPECT_EQ(commands.execute("irs-clear"), "OK 2");
     EXPECT_EQ(commands.execute("irs-book 01 02"), "OK 03B: | 03S: | 05B: | 05S:");
-    EXPECT_EQ(exchange.fra().side("01", "0306", 'B').size(), 1u);
+    EXPECT_EQ(exchange.market(kFraDesk).side("01", "0306", 'B').size(), 1u);
     const auto cleared = to(sent, "T2");
     ASSERT_FALSE(cleared.empty());
     EXPECT_EQ(cleared[0], "059000000000" + kTime + "0000" + "2");
@@ -553,7 +555,7 @@ TEST_F(IrsBooksTest, ControlCommandsActAsAnotherDealer)
 TEST(IrsSampleBooksTest, TheSampleMarketIsTheFirstBook)
 {
     korztest::Exchange exchange{korztest::exchangeOptions(&nineThirty)};
-    QuoteMarket &irs = exchange.irs();
+    QuoteMarket &irs = exchange.market(kIrsDesk);
     const auto &buys = irs.side("01", "0203", 'B');
     ASSERT_EQ(buys.size(), 2u);
     EXPECT_EQ(buys[0].bookTicket, "00021");

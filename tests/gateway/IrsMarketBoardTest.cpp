@@ -5,7 +5,9 @@
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/MarketBoard.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
@@ -88,7 +90,7 @@ class IrsMarketBoardTest : public ::testing::Test
     LocalTime now = at(9, 30);
     korztest::Exchange exchange{twoDealers(), [this] { return now; }};
     ExchangeLogic &logic = exchange.logic();
-    MarketBoard &board = exchange.irsBoard();
+    MarketBoard &board = exchange.board(kIrsDesk);
     FileCatalog &catalog = exchange.catalog();
 };
 
@@ -141,7 +143,7 @@ TEST_F(IrsMarketBoardTest, TwoDealsMakeTheMarketAndDetailFiles)
                                       "000000000" + "000000500" + "000000500" + "001" +
                                       "0945001.9900000000500" + "\r\n");
     // The FRA board has its own day and files.
-    EXPECT_EQ(exchange.fra().board().marketFile(), "");
+    EXPECT_EQ(exchange.board(kFraDesk).marketFile(), "");
 }
 
 TEST_F(IrsMarketBoardTest, ADetailQueryOfNothingTheBoardHasIsRefused)
@@ -176,7 +178,7 @@ TEST_F(IrsMarketBoardTest, ADetailQueryOfNothingTheBoardHasIsRefused)
 TEST_F(IrsMarketBoardTest, ADealOfTheBooksIsOnTheBoard)
 {
     loadDayBefore();
-    QuoteMarket &irs = exchange.irs();
+    QuoteMarket &irs = exchange.market(kIrsDesk);
     std::vector<Envelope> out;
     std::string ticket, trade, error;
     ASSERT_TRUE(irs.postQuote("0001", "01", "0505", 'S', 2, "001.9700", true, out, ticket, error))
@@ -219,7 +221,7 @@ TEST_F(IrsMarketBoardTest, ABadSampleRowIsRefused)
 TEST(IrsMarketBoardSample, TheSampleDealsAreOnTheBoard)
 {
     korztest::Exchange exchange{korztest::exchangeOptions([] { return at(12, 0); })};
-    const std::string file = exchange.irsBoard().marketFile();
+    const std::string file = exchange.board(kIrsDesk).marketFile();
     EXPECT_NE(
         file.find("010503" + std::string("001.9700001.9700001.9700001.9600") + "000000300\r\n"),
         std::string::npos)
@@ -244,16 +246,16 @@ TEST(IrsMarketBoardDay, ARestartKeepsTheDaysDeals)
     {
         korztest::Exchange exchange{options};
         std::vector<Envelope> out;
-        exchange.irsBoard().dealMade(BoardDeal{"02", "0503", "095959", 18700, 2}, out);
+        exchange.board(kIrsDesk).dealMade(BoardDeal{"02", "0503", "095959", 18700, 2}, out);
         ASSERT_TRUE(exchange.logic().dayStore().flush());
-        before = exchange.irsBoard().marketFile();
+        before = exchange.board(kIrsDesk).marketFile();
     }
     ASSERT_NE(
         before.find("020503" + std::string("001.8700001.8700001.8700001.8800") + "000000600\r\n"),
         std::string::npos)
         << before;
     korztest::Exchange again{options};
-    EXPECT_EQ(again.irsBoard().marketFile(), before);
+    EXPECT_EQ(again.board(kIrsDesk).marketFile(), before);
     std::system(("rm -rf '" + options.storeDir + "'").c_str());
 }
 

@@ -12,6 +12,8 @@
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
 #include "stores/RecordConverter.h"
 #include "stores/RecordFields.h"
 
@@ -348,7 +350,7 @@ class KillRestart : public ::testing::Test
                 auto amount = [&line](size_t quota, bool left) {
                     return std::atoll(line.substr(27 + 24 * quota + (left ? 12 : 0), 12).c_str());
                 };
-                const size_t quotas[2] = {0, korzgw::DealFile::irsQuotaBand("02")};
+                const size_t quotas[2] = {0, korzgw::irsQuotaBand("02")};
                 for (int desk = 0; desk < 2; ++desk)
                     EXPECT_EQ(amount(quotas[desk], true), amount(quotas[desk], false) - used[desk])
                         << d->user << (desk ? " IRS" : " FRA");

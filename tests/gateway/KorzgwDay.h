@@ -6,9 +6,9 @@
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DealFile.h"
-#include "exchange/markets/FraInquiries.h"
-#include "exchange/markets/FraMarket.h"
-#include "exchange/markets/IrsInquiries.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/DayStore.h"
 
@@ -22,10 +22,8 @@ namespace korztest
 
 using korzgw::DayStore;
 using korzgw::DealFile;
+using korzgw::DeskInquiries;
 using korzgw::ExchangeLogic;
-using korzgw::FraInquiries;
-using korzgw::FraMarket;
-using korzgw::IrsInquiries;
 using korzgw::LocalTime;
 using korzgw::QuoteMarket;
 
@@ -86,7 +84,7 @@ class KorzgwDay
     std::string dealsOf(const std::string &user, const std::string &key)
     {
         std::string code;
-        return deals.query(user, key, code);
+        return deals.query(kFraDeals, user, key, code);
     }
     std::string logText() const
     {
@@ -99,11 +97,11 @@ class KorzgwDay
     LocalTime now;
     korztest::Exchange exchange{korztest::exchangeOptions([this] { return now; })};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
-    QuoteMarket &irs = exchange.irs();
+    QuoteMarket &fra = exchange.market(kFraDesk);
+    QuoteMarket &irs = exchange.market(kIrsDesk);
     DealFile &deals = exchange.deals();
-    FraInquiries &inquiries = exchange.inquiries();
-    IrsInquiries &irsInquiries = exchange.irsInquiries();
+    DeskInquiries &inquiries = exchange.inquiries(kFraDesk);
+    DeskInquiries &irsInquiries = exchange.inquiries(kIrsDesk);
     std::vector<std::string> logged;
 };
 

@@ -6,10 +6,16 @@
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DealFile.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 using namespace korzgw;
 using korztest::pad;
@@ -50,8 +56,8 @@ class MarketBoardTest : public ::testing::Test
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(fra.load("", "", error)) << error;
-        ASSERT_TRUE(fra.board().loadPrevious(kPrevious, error)) << error;
+        ASSERT_TRUE(fra.loadQuotes("", error)) << error;
+        ASSERT_TRUE(exchange.board(kFraDesk).loadPrevious(kPrevious, error)) << error;
         struct Login {
             const char *terminal, *user, *pw, *firm;
         };
@@ -75,7 +81,7 @@ class MarketBoardTest : public ::testing::Test
         logic.receive("T1", "100100000001" + logic.hhmmss() + "0000N" + "0000" + n + quote +
                                 contract + "S" + "005" + rate + "N00001000");
         std::string ticket;
-        for (const FraQuote &q : fra.side("01", contract, 'S'))
+        for (const BookQuote &q : fra.side("01", contract, 'S'))
             if (q.ticket == quote)
                 ticket = q.bookTicket;
         ASSERT_FALSE(ticket.empty()) << quote;
@@ -87,7 +93,7 @@ class MarketBoardTest : public ::testing::Test
     LocalTime now = at(9, 30);
     korztest::Exchange exchange{boardMarket(), [this] { return now; }};
     ExchangeLogic &logic = exchange.logic();
-    FraMarket &fra = exchange.fra();
+    QuoteMarket &fra = exchange.market(kFraDesk);
     FileCatalog &catalog = exchange.catalog();
     std::vector<Envelope> out;
 };
@@ -177,6 +183,42 @@ TEST_F(MarketBoardTest, DealsMakeTheDayAndItsBroadcast)
                                       "1002001.7300000000300" + "\r\n");
 }
 
+// The board writes its files' lines where their layouts put each field: a
+// layout that moves fields moves them in the lines.
+TEST(MarketBoardLines, TheFilesFollowTheirLinesLayouts)
+{
+    std::ifstream in(std::string(KORZ_SOURCE_DIR) + "/data/layouts/filelines.csv");
+    std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto &moved : std::vector<std::pair<std::string, std::string>>{
+             {"515,LastRate,80143,6,13", "515,LastRate,80143,14,21"},
+             {"515,HighRate,80144,14,21", "515,HighRate,80144,6,13"},
+             {"518,LastVolume,80908,55,63", "518,LastVolume,80908,64,72"},
+             {"518,MarketVolume,80147,64,72", "518,MarketVolume,80147,55,63"},
+             {"518.item,MinuteTime,80910,0,3", "518.item,MinuteTime,80910,17,20"},
+             {"518.item,MinuteRate,80911,4,11", "518.item,MinuteRate,80911,0,7"},
+             {"518.item,MinuteVolume,80912,12,20", "518.item,MinuteVolume,80912,8,16"}}) {
+        const size_t at = lines.find(moved.first);
+        ASSERT_NE(at, std::string::npos) << moved.first;
+        lines.replace(at, moved.first.size(), moved.second);
+    }
+    RecordLayouts layouts = korztest::layouts();
+    std::string error;
+    ASSERT_TRUE(layouts.parseLines(lines, error)) << error;
+    ExchangeLogic logic(boardMarket(), layouts, [] { return at(10, 0); });
+    MarketBoard board(logic, kFraBoard);
+    ASSERT_TRUE(board.loadPrevious(kPrevious, error)) << error;
+    std::vector<Envelope> out;
+    board.dealMade({"01", "0306", "093010", 17300, 2}, out);
+    board.dealMade({"01", "0306", "100000", 17100, 1.5}, out);
+    EXPECT_EQ(board.marketFile(), "010306" + std::string("001.7300001.7100001.7100001.6800") +
+                                      "000000350\r\n" + "020609" + std::string(24, ' ') +
+                                      "001.6300000000000\r\n");
+    EXPECT_EQ(board.detailFile("01", "0306"),
+              "010306" + std::string("001.7000001.6600") + std::string(8, ' ') +
+                  "001.6800001.6750" + "000002500" + "000000350" + "000000150" + "002" +
+                  "001.73000000002000930" + "001.71000000001501000" + "\r\n");
+}
+
 // The board reads the day's deals where the deal query does: the sample
 // market's deals are on it from the start, each at its exact amount.
 TEST(MarketBoardDeals, TheSampleDealsAreOnTheBoard)
@@ -188,25 +230,24 @@ TEST(MarketBoardDeals, TheSampleDealsAreOnTheBoard)
     korztest::Exchange exchange{sample, [] { return at(12, 0); }};
     DealFile &deals = exchange.deals();
     ASSERT_TRUE(deals.load(dir, error)) << error;
-    FraMarket &fra = exchange.fra();
     const std::string blank(8, ' ');
-    EXPECT_EQ(fra.board().marketFile(),
+    EXPECT_EQ(exchange.board(kFraDesk).marketFile(),
               "010306" + std::string("001.6800001.6800001.6800") + blank + "000000500\r\n" +
                   "010609" + "001.7200001.7200001.7200" + blank + "000000200\r\n" + "020609" +
                   "001.6300001.6300001.6300" + blank + "000001000\r\n" + "030306" +
                   "001.5500001.5500001.5500" + blank + "000000300\r\n");
     // A deal of 2.5 on 3x6 counts 250 hundredths.
-    FraDeal d;
+    Deal d;
     d.buyer = {"", "0002", "T0009"};
     d.seller = {"", "0004", "Q0001"};
     d.index = "01";
-    d.contract = "0306";
+    d.key = {"0306"};
     d.rate = 16900;
     d.quantity = 2.5;
     d.time = "120000";
     std::vector<Envelope> out;
-    deals.fraDealMade(d, false, out);
-    EXPECT_EQ(fra.board().marketFile().substr(0, 47),
+    deals.dealMade(kFraDeals, d, false, out);
+    EXPECT_EQ(exchange.board(kFraDesk).marketFile().substr(0, 47),
               "010306" + std::string("001.6900001.6900001.6800") + blank + "000000750");
 }
 
@@ -214,7 +255,7 @@ TEST_F(MarketBoardTest, ABadSampleRowIsRefused)
 {
     for (const char *row : {"FRA,1,0306,001.7,,,,1", "FRA,01,0306,x,,,,1", "FRA,01,0306,,,,,",
                             "FRA,01,03x6,,,,,000100"}) {
-        MarketBoard board(logic);
+        MarketBoard board(logic, kFraBoard);
         std::string error;
         EXPECT_FALSE(board.loadPrevious(
             std::string("product,index,contract,high,low,close,average,volume\n") + row, error))

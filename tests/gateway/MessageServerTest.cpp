@@ -4,7 +4,9 @@
 #include "GatewayTestSupport.h"
 #include "LoopbackConnect.h"
 #include "TestFiles.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "transport/FileFrame.h"
 #include "transport/FixMessageServer.h"
 
@@ -408,7 +410,7 @@ class MessageServerRecordsTest : public MessageServerTest
         MessageServerTest::SetUp();
         data.addUser({"spy", "Zx9Qw7Lm", "0001", false, 'N', "15"});
         start(GatewayLimits());
-        fra = &assembly->fra();
+        fra = &assembly->market(kFraDesk);
         fd = logOn(1);
         ASSERT_GE(fd, 0);
     }
@@ -456,7 +458,7 @@ class MessageServerRecordsTest : public MessageServerTest
                 {80005, "0000"}};
     }
 
-    FraMarket *fra = nullptr;
+    QuoteMarket *fra = nullptr;
     int fd = -1;
     int seq = 1;
 };

@@ -9,7 +9,9 @@
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DealFile.h"
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/GatewayText.h"
 
@@ -69,11 +71,11 @@ void PrintTo(const Desk &d, std::ostream *os)
 
 QuoteMarket &fraOf(korztest::Exchange &e)
 {
-    return e.fra();
+    return e.market(kFraDesk);
 }
 QuoteMarket &irsOf(korztest::Exchange &e)
 {
-    return e.irs();
+    return e.market(kIrsDesk);
 }
 
 std::string count(const std::string &parties)
@@ -361,8 +363,8 @@ TEST(IrsDealTest, ADealGoesIntoEachPartysDealsQuotaAndTheBoard)
     // Alice: a 3億 buy on tenor 02 and a 5億 sell on tenor 07, with her firm shown.
     logic.receive("T1", "200100000001" + kTime + "0000N00001Q000102B03005001.8500N00001000");
     logic.receive("T1", "200100000001" + kTime + "0000N00002Q000207S05004001.9500N00001000");
-    const std::string three = exchange.irs().side("01", "0203", 'B').front().bookTicket;
-    const std::string five = exchange.irs().side("01", "0705", 'S').front().bookTicket;
+    const std::string three = exchange.market(kIrsDesk).side("01", "0203", 'B').front().bookTicket;
+    const std::string five = exchange.market(kIrsDesk).side("01", "0705", 'S').front().bookTicket;
     const std::string today = logic.today();
     auto yearsOn = [&today](int years) {
         return std::to_string(std::stoi(today.substr(0, 4)) + years) + today.substr(4);
@@ -412,8 +414,8 @@ TEST(IrsDealTest, ADealGoesIntoEachPartysDealsQuotaAndTheBoard)
             EXPECT_EQ(u->quotaUsed[c.band], c.used) << user << " " << c.tenor;
         }
     }
-    EXPECT_EQ(exchange.deals().irsDeals().size(), 2u);
-    EXPECT_EQ(exchange.irs().side("01", "0203", 'B').front().quantity, 3);
+    EXPECT_EQ(exchange.deals().deals(kIrsDeals).size(), 2u);
+    EXPECT_EQ(exchange.market(kIrsDesk).side("01", "0203", 'B').front().quantity, 3);
 }
 
 TEST(IrsDealTest, TheTenorsQuotaBand)
@@ -421,7 +423,7 @@ TEST(IrsDealTest, TheTenorsQuotaBand)
     const std::pair<const char *, size_t> bands[] = {{"01", 3}, {"02", 4}, {"03", 5},
                                                      {"05", 7}, {"07", 8}, {"10", 8}};
     for (const auto &b : bands)
-        EXPECT_EQ(DealFile::irsQuotaBand(b.first), b.second) << b.first;
+        EXPECT_EQ(irsQuotaBand(b.first), b.second) << b.first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, QuoteTradingTest, ::testing::ValuesIn(kQuoteDesks),

@@ -88,6 +88,37 @@ TEST(RecordLayoutsTest, ABadRowIsRefusedWithItsFileAndLine)
     EXPECT_NE(error.find("/nonexistent"), std::string::npos);
 }
 
+// The lines of the files korzgw writes are laid out by file code, from the
+// line's first byte, an item of a line under "<code>.item".
+TEST(RecordLayoutsTest, FileLinesByName)
+{
+    RecordLayouts layouts;
+    std::string error;
+    ASSERT_TRUE(layouts.parseLines("# a market line\n"
+                                   "515,LastRate,80143,6,13\n515,RateIndex,80023,0,1\n"
+                                   "518.item,MinuteTime,80910,0,3\n",
+                                   error))
+        << error;
+    RecordFields fields(layouts);
+    EXPECT_EQ(fields.lineSpot("515", "RateIndex").at, 0u);
+    EXPECT_EQ(fields.lineSpot("515", "LastRate").at, 6u);
+    EXPECT_EQ(fields.lineWidth("515"), 14u);
+    EXPECT_EQ(fields.lineItemSpot("518", "MinuteTime").width, 4u);
+    EXPECT_EQ(fields.lineItemWidth("518"), 4u);
+    EXPECT_EQ(fields.lineSpot("515", "LowRate").width, 0u);
+    fields.lineWidth("535");
+    fields.lineSpot("518", "MinuteCount");
+    EXPECT_FALSE(fields.complete(error));
+    EXPECT_EQ(error, "the record layouts have no *.FunCode, *.FormID, *.MsgTime, *.ErrorCode, "
+                     "the file line 515.LowRate, the file line 535, the file line 518");
+    for (const char *bad : {"515,LastRate,80143,13,6", "515",
+                            "515,LastRate,80143,6,13\n"
+                            "515,LastRate,80143,14,21"}) {
+        EXPECT_FALSE(layouts.parseLines(bad, error)) << bad;
+        EXPECT_NE(error.find("filelines.csv"), std::string::npos) << error;
+    }
+}
+
 // The names are asked for once, when korzgw's parts are made; every one the
 // tables lack is listed in the one message that stops korzgw.
 TEST(RecordFieldsTest, AMissingNameStopsKorzgwWithEveryNameListed)

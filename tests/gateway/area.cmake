@@ -16,8 +16,8 @@ add_dependencies(${target} korzgw-ctl)
 set(gw_rule_dir ${CMAKE_CURRENT_BINARY_DIR}/gateway_include_rules)
 # name | room | the planted include | FAILS or PASSES
 set(gw_rule_cases
-  "TheTransportIncludingAMarketFails|transport|exchange/markets/FraMarket.h|FAILS"
-  "TheControlIncludingAMarketFails|control|exchange/markets/FraInquiries.h|FAILS"
+  "TheTransportIncludingAMarketFails|transport|exchange/markets/QuoteMarket.h|FAILS"
+  "TheControlIncludingAMarketFails|control|exchange/markets/DeskInquiries.h|FAILS"
   "TheExchangeIncludingTheTransportFails|exchange|transport/FixMessageServer.h|FAILS"
   "TheStoresIncludingTheExchangeFails|stores|exchange/ExchangeLogic.h|FAILS"
   "TheTransportIncludingTheLogicTablePasses|transport|exchange/ExchangeLogic.h|PASSES")

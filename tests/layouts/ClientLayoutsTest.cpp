@@ -15,6 +15,7 @@
 #include "core/text/HostRecord.h"
 #include "desks/common/engine/AutoTradeEngine.h"
 #include "desks/common/frame/engine/LayoutRows.h"
+#include "desks/fra/engine/FraAutoTradeProfile.h"
 #include "desks/fra/engine/FraDealQueryProfile.h"
 #include "desks/fra/engine/FraInquiryAnswerProfile.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
@@ -119,7 +120,7 @@ const std::vector<Table> &tables()
         {"FileQuery", [] { return korz::FileQueryLayoutRows(); }},
         {"BpRange", [] { return korz::BpRangeLayoutRows(); }},
         // The FRA automatic trade window takes the profile's defaults.
-        {"FraAutoTrade", [] { return korz::AutoTradeProfile().layoutRows(); }},
+        {"FraAutoTrade", [] { return korz::FraAutoTradeProfile().layoutRows(); }},
         {"IrsDealQuery", [] { return korz::IrsDealQueryProfile().layoutRows(); }},
         {"IrsPublicQuote", [] { return korz::IrsPublicQuoteEngine::layoutRows(); }},
         {"IrsQuote", [] { return korz::IrsQuoteProfile().layoutRows(); }},

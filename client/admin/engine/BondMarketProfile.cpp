@@ -9,7 +9,6 @@ const MarketBoardProfile &BondMarketProfile()
 {
     static const MarketBoardProfile p = [] {
         MarketBoardProfile q;
-        q.tag = 82;
         q.queryCode = "0586";
         q.replyCode = "0587";
         q.broadcastCode = "0588";
@@ -34,19 +33,21 @@ const MarketBoardProfile &BondMarketProfile()
                     {MarketValue::High, 4, 1, 3},
                     {MarketValue::Low, 4, 1, 3},
                     {MarketValue::Volume, 1, 10000}};
-        q.line = {{"index", 0, 0}, {"bond", 1, 7},    {"keyB", 0, 0},
-                  {"group", 0, 0}, {"latest", 24, 8}, {"high", 8, 8},
-                  {"low", 16, 8},  {"close", 0, 0},   {"amount", 32, 9}};
-        q.broadcast = {{"index", 0, 0},     {"BondID", 23, 7},      {"keyB", 0, 0},
-                       {"group", 0, 0},     {"LatestYield", 46, 8}, {"HighYield", 30, 8},
-                       {"LowYield", 38, 8}, {"close", 0, 0},        {"BondAmount", 54, 9}};
-        q.rowKey = [](const std::string &bond, const std::string &, MarketKeyCells &cells) {
-            const std::string id = trimText(bond);
+        q.line = {{"index", 0, 0}, {{"bond", 1, 7}}, {"group", 0, 0}, {"latest", 24, 8},
+                  {"high", 8, 8},  {"low", 16, 8},   {"close", 0, 0}, {"amount", 32, 9}};
+        q.broadcast = {{"index", 0, 0},        {{"BondID", 23, 7}},  {"group", 0, 0},
+                       {"LatestYield", 46, 8}, {"HighYield", 30, 8}, {"LowYield", 38, 8},
+                       {"close", 0, 0},        {"BondAmount", 54, 9}};
+        q.rowKey = [](const std::vector<std::string> &keys, MarketKeyCells &cells) {
+            const std::string id = keys.empty() ? std::string() : trimText(keys.front());
             if (id.empty())
                 return false;
             cells = {id};
             return true;
         };
+        q.crossTake = 1;
+        q.captionRawKey = false;
+        q.browseButton = false;
         q.unreadableAsDash = true;
         q.emptyLastFavourite = true;
         q.customCaption = true;
@@ -56,9 +57,18 @@ const MarketBoardProfile &BondMarketProfile()
         q.logs.rowCount = true;
         q.look.formCaption = "債券交易行情揭示";
         q.look.width = 460;
+        q.look.topHeight = 36;
+        q.look.topColour = 15125759;
+        q.look.groupRowHeight = -1;
+        q.look.selectedColour = -1;
+        q.look.detailWidths = {60, 70, 100, 100, 100};
+        q.look.volumeUnits = false;
+        q.look.firstHeightExtra = 4;
+        q.look.hiddenAllButton = false;
         q.look.unitLabel = false;
         q.look.fitOnNewRow = true;
         q.records.fileCode = {"FileCode", 23, 3};
+        q.check();
         return q;
     }();
     return p;

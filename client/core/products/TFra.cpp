@@ -2,6 +2,9 @@
 
 #include "core/objects/TUserData.h"
 #include "core/text/CoreText.h"
+#include "layouts/CoreLayout.h"
+#include "layouts/FilelinesLayout.h"
+#include "layouts/ItemsLayout.h"
 #include "platform/AppLog.h"
 
 #include <algorithm>
@@ -9,6 +12,12 @@
 
 namespace korz
 {
+namespace
+{
+// A quote-book entry as the changes carry it and the book keeps it.
+constexpr int kEntry = layout::C13Item::kLength;
+constexpr const RecordField &kEntryRate = layout::C13Item::Rate;
+} // namespace
 
 TFra *FraObj = nullptr;
 
@@ -93,22 +102,28 @@ void TFra::LoadQuoteFile(const std::string &FileName)
         return;
     }
     FraQuoteNodes.clear();
+    namespace L = layout::Line512;
+    const auto at = [](const std::string &line, const RecordField &f) {
+        return midText(line, f.pos, f.width);
+    };
     for (const std::string &line : lines) {
-        if (!UsableLine(FileName, line, 46))
+        if (!UsableLine(FileName, line, static_cast<size_t>(L::kLength)))
             continue;
-        TFraQNode *n = FindOrAddFraNode(line.substr(2, 4), line.substr(0, 2));
-        n->AddEntry(0, line.substr(6, 20));
-        n->AddEntry(1, line.substr(26, 20));
+        TFraQNode *n = FindOrAddFraNode(at(line, L::FraContract), at(line, L::RateIndex));
+        n->AddEntry(0, at(line, L::BuyQuote));
+        n->AddEntry(1, at(line, L::SellQuote));
     }
 }
 
 void TFra::UpdateQuoteBook(const std::string &Rec)
 {
+    namespace C = layout::C13;
     std::vector<std::string> entries;
-    if (!ReadBookEntries(Rec, 31, 20, true, entries))
+    if (!ReadBookEntries(Rec, C::GroupCount.pos, kEntry, true, entries))
         return;
-    TFraQNode *n = FindOrAddFraNode(Rec.substr(23, 4), Rec.substr(28, 2));
-    ReplaceSide(*n, Rec[27], std::move(entries));
+    TFraQNode *n = FindOrAddFraNode(midText(Rec, C::FraContract.pos, C::FraContract.width),
+                                    midText(Rec, C::RateIndex.pos, C::RateIndex.width));
+    ReplaceSide(*n, Rec[static_cast<size_t>(C::Side.pos - 1)], std::move(entries));
 }
 
 bool TFra::UserMayTrade(const TUserData &User) const
@@ -123,7 +138,7 @@ void TFra::GetBestQuotes(std::vector<std::string> *Lines, const std::string &Rat
     for (const auto &n : FraQuoteNodes) {
         if (n->RateIndex != RateIndex || (n->BuyList.empty() && n->SellList.empty()))
             continue;
-        const std::string sides = Slot(n->BuyList, 0, 20) + Slot(n->SellList, 0, 20);
+        const std::string sides = Slot(n->BuyList, 0, kEntry) + Slot(n->SellList, 0, kEntry);
         if (!isBlankText(sides))
             Lines->push_back(n->Key1 + sides);
     }
@@ -138,7 +153,7 @@ void TFra::GetQuoteDepth(int Index, std::vector<std::string> *Lines, const std::
     const TFraQNode *n = FindOrAddFraNode(contract, RateIndex);
     const size_t levels = std::max(n->BuyList.size(), n->SellList.size());
     for (size_t i = 0; i < levels; ++i)
-        Lines->push_back(contract + Slot(n->BuyList, i, 20) + Slot(n->SellList, i, 20));
+        Lines->push_back(contract + Slot(n->BuyList, i, kEntry) + Slot(n->SellList, i, kEntry));
 }
 
 bool TFra::CheckIndexPrice(const std::string &Name, double &Rate, const std::string &RateIndex,
@@ -152,7 +167,7 @@ bool TFra::CheckIndexPrice(const std::string &Name, double &Rate, const std::str
     }
     const TFraQNode *n = FindOrAddFraNode(code, RateIndex);
     const auto &other = Buy ? n->SellList : n->BuyList;
-    if (other.empty() || isBlankText(midText(other.front(), 10, 8)))
+    if (other.empty() || isBlankText(midText(other.front(), kEntryRate.pos, kEntryRate.width)))
         return true;
     double best = 0;
     if (!BestOf(other.front(), best))

@@ -2,6 +2,9 @@
 
 #include "core/objects/TUserData.h"
 #include "core/text/CoreText.h"
+#include "layouts/CoreLayout.h"
+#include "layouts/FilelinesLayout.h"
+#include "layouts/ItemsLayout.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 
@@ -24,32 +27,36 @@ void TIrs::LoadProductList(const std::string &FileName)
     }
 }
 
-void TIrs::LoadBook(TQuoteBook &Book, const std::string &FileName, int EntryWidth)
+void TIrs::LoadBook(TQuoteBook &Book, const std::string &FileName, const BookLine &Line)
 {
     std::vector<std::string> lines;
     if (!LoadLines(FileName, lines))
         return;
     Book.Clear();
-    const size_t need = 6 + 2 * static_cast<size_t>(EntryWidth);
+    const size_t need = static_cast<size_t>(Line.sell.end());
     for (const std::string &line : lines) {
         if (!UsableLine(FileName, line, need))
             continue;
-        TQNode *n = Book.FindOrAddIndexedNode(line.substr(2, 2), line.substr(4, 2), "", "",
-                                              line.substr(0, 2));
-        n->AddEntry(0, line.substr(6, static_cast<size_t>(EntryWidth)));
-        n->AddEntry(
-            1, line.substr(6 + static_cast<size_t>(EntryWidth), static_cast<size_t>(EntryWidth)));
+        TQNode *n = Book.FindOrAddIndexedNode(midText(line, Line.tenor.pos, Line.tenor.width),
+                                              midText(line, Line.set.pos, Line.set.width), "", "",
+                                              midText(line, Line.index.pos, Line.index.width));
+        n->AddEntry(0, midText(line, Line.buy.pos, Line.buy.width));
+        n->AddEntry(1, midText(line, Line.sell.pos, Line.sell.width));
     }
 }
 
 void TIrs::LoadAllQuotes(const std::string &FileName)
 {
-    LoadBook(QuoteNodes, FileName, 20);
+    namespace L = layout::Line532;
+    LoadBook(QuoteNodes, FileName,
+             {L::RateIndex, L::IrsTenor, L::QuoteSet, L::BuyQuote, L::SellQuote});
 }
 
 void TIrs::LoadPublicQuotes(const std::string &FileName)
 {
-    LoadBook(PublicQuoteNodes, FileName, 8);
+    namespace L = layout::Line545;
+    LoadBook(PublicQuoteNodes, FileName,
+             {L::RateIndex, L::IrsTenor, L::QuoteSet, L::BuyRate, L::SellRate});
 }
 
 TQNode *TIrs::FindOrAddIrsNode(const std::string &Tenor, const std::string &QuoteSet,
@@ -80,19 +87,23 @@ TPublicQNode *TIrs::FindPublicNode(const std::string &Tenor, const std::string &
     return PublicQuoteNodes.FindIndexedNode(Tenor, QuoteSet, Key3, Key4, RateIndex);
 }
 
-void TIrs::UpdateBook(TQuoteBook &Book, const std::string &Rec, int EntryWidth)
+void TIrs::UpdateBook(TQuoteBook &Book, const std::string &Rec, const BookChange &Change)
 {
     std::vector<std::string> entries;
-    if (!ReadBookEntries(Rec, 31, EntryWidth, false, entries))
+    if (!ReadBookEntries(Rec, Change.count.pos, Change.entryWidth, false, entries))
         return;
-    TQNode *n =
-        Book.FindOrAddIndexedNode(Rec.substr(23, 2), Rec.substr(25, 2), "", "", Rec.substr(28, 2));
-    ReplaceSide(*n, Rec[27], std::move(entries));
+    TQNode *n = Book.FindOrAddIndexedNode(midText(Rec, Change.tenor.pos, Change.tenor.width),
+                                          midText(Rec, Change.set.pos, Change.set.width), "", "",
+                                          midText(Rec, Change.index.pos, Change.index.width));
+    ReplaceSide(*n, Rec[static_cast<size_t>(Change.side.pos - 1)], std::move(entries));
 }
 
 void TIrs::UpdateQuoteBook(const std::string &Rec)
 {
-    UpdateBook(QuoteNodes, Rec, 20);
+    namespace C = layout::C33;
+    UpdateBook(
+        QuoteNodes, Rec,
+        {C::IrsTenor, C::QuoteSet, C::Side, C::RateIndex, C::GroupCount, layout::C33Item::kLength});
 }
 
 bool TIrs::UserMayTrade(const TUserData &User) const
@@ -102,7 +113,10 @@ bool TIrs::UserMayTrade(const TUserData &User) const
 
 void TIrs::UpdatePublicQuoteBook(const std::string &Rec)
 {
-    UpdateBook(PublicQuoteNodes, Rec, 8);
+    namespace C = layout::C43;
+    UpdateBook(
+        PublicQuoteNodes, Rec,
+        {C::IrsTenor, C::QuoteSet, C::Side, C::RateIndex, C::GroupCount, layout::C43Item::kLength});
 }
 
 void TIrs::GetBestQuotes(std::vector<std::string> *Lines, const std::string &RateIndex)
@@ -160,13 +174,13 @@ void TIrs::Depth(const TQuoteBook &Book, int Index, std::vector<std::string> *Li
 
 void TIrs::GetQuoteDepth(int Index, std::vector<std::string> *Lines, const std::string &RateIndex)
 {
-    Depth(QuoteNodes, Index, Lines, RateIndex, 20);
+    Depth(QuoteNodes, Index, Lines, RateIndex, layout::C33Item::kLength);
 }
 
 void TIrs::GetPublicQuoteDepth(int Index, std::vector<std::string> *Lines,
                                const std::string &RateIndex)
 {
-    Depth(PublicQuoteNodes, Index, Lines, RateIndex, 8);
+    Depth(PublicQuoteNodes, Index, Lines, RateIndex, layout::C43Item::kLength);
 }
 
 bool TIrs::CheckIndexPrice(const std::string &Key, double &Rate, const std::string &RateIndex,

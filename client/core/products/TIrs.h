@@ -2,6 +2,7 @@
 // The IRS product: tenors per rate index in two quote sets ("03", "05"), the
 // quote book and the public quote book, and the lines the IRS windows show.
 #include "core/products/TTradeObj.h"
+#include "core/text/RecordField.h"
 
 namespace korz
 {
@@ -48,8 +49,18 @@ class TIrs : public TTradeObj
     bool IsValidIndexSellPrice(const std::string &Key, double &Rate, const std::string &RateIndex);
 
   private:
-    void LoadBook(TQuoteBook &Book, const std::string &FileName, int EntryWidth);
-    void UpdateBook(TQuoteBook &Book, const std::string &Rec, int EntryWidth);
+    // Where a line of a book's file (532, 545) and a change of the book
+    // (0533, 0543) hold what the book reads; the change's entries follow its
+    // count.
+    struct BookLine {
+        RecordField index, tenor, set, buy, sell;
+    };
+    struct BookChange {
+        RecordField tenor, set, side, index, count;
+        int entryWidth;
+    };
+    void LoadBook(TQuoteBook &Book, const std::string &FileName, const BookLine &Line);
+    void UpdateBook(TQuoteBook &Book, const std::string &Rec, const BookChange &Change);
     void Depth(const TQuoteBook &Book, int Index, std::vector<std::string> *Lines,
                const std::string &RateIndex, int EntryWidth) const;
     bool CheckIndexPrice(const std::string &Key, double &Rate, const std::string &RateIndex,

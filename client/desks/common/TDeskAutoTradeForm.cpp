@@ -18,7 +18,7 @@ namespace
 FrameSpec autoTradeSpec(int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     return s;
 }
 
@@ -81,7 +81,7 @@ TDeskAutoTradeForm::TDeskAutoTradeForm(const AutoTradeProfile &profile, QWidget 
     engine_ = std::make_unique<AutoTradeEngine>(deskFrame(), profile, hooks);
 
     resize(335, 343);
-    setCaption(QString::fromStdString(engine_->profile().caption));
+    setCaption(QString::fromStdString(engine_->profile().caption.get()));
     Memo1->clear();
     if (InitForm())
         guarded("FormCreate", [this] { engine_->FormCreate(); });

@@ -26,7 +26,7 @@ namespace
 FrameSpec dealQuerySpec(int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     s.notices.activate = true;
     s.notices.activateCode = std::to_string(tag);
     s.notices.activateNumber = 0;
@@ -85,9 +85,9 @@ constexpr int kTitleHeight = 30;
 
 } // namespace
 
-TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, const QString &caption,
-                                       QWidget *parent)
-    : TDeskForm(dealQuerySpec(profile.tag), Style::MDIChild, parent), profile_(profile)
+TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, int tag,
+                                       const QString &caption, QWidget *parent)
+    : TDeskForm(dealQuerySpec(tag), Style::MDIChild, parent), profile_(profile)
 {
     setCaption(caption);
     auto *top = new QWidget(this);

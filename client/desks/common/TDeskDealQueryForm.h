@@ -23,7 +23,8 @@ class TDeskDealQueryForm : public TDeskForm
 {
     Q_OBJECT
   public:
-    TDeskDealQueryForm(const DealQueryProfile &profile, const QString &caption,
+    // tag: the window's, from the main window's menu table.
+    TDeskDealQueryForm(const DealQueryProfile &profile, int tag, const QString &caption,
                        QWidget *parent = nullptr);
     ~TDeskDealQueryForm() override;
 

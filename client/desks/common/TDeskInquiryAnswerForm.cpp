@@ -29,7 +29,7 @@ namespace
 FrameSpec answerSpec(int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     s.notices.deactivate = true;
     s.notices.close = FrameNotices::Close::OwnTag;
     return s;
@@ -68,10 +68,11 @@ QLabel *barPanel(QWidget *parent, const char *name, const char *text)
 }
 } // namespace
 
-TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profile, QWidget *parent)
-    : TDeskForm(answerSpec(profile.registryTag), Style::MDIChild, parent)
+TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profile, int tag,
+                                               QWidget *parent)
+    : TDeskForm(answerSpec(tag), Style::MDIChild, parent)
 {
-    setCaption(QString::fromUtf8(profile.caption));
+    setCaption(QString::fromUtf8(profile.caption.get()));
 
     auto *tools = new QWidget(this);
     tools->setObjectName(QStringLiteral("pnlTools"));
@@ -122,12 +123,14 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
         QFontMetrics(grdInquiry->Font().ToQFont()).horizontalAdvance(QStringLiteral("00:00:00")) +
         6;
     for (int c = 0; c < InquiryAnswerEngine::kColumns; ++c) {
-        grdInquiry->Columns().Items(c).Title().SetCaption(QString::fromUtf8(profile.titles[c]));
+        grdInquiry->Columns().Items(c).Title().SetCaption(
+            QString::fromUtf8(profile.titles->at(size_t(c))));
         grdInquiry->Columns().Items(c).SetReadOnly(!InquiryAnswerEngine::editable(c));
         grdInquiry->SetColWidths(c, c == InquiryAnswerEngine::cTime
-                                        ? std::max(profile.widths[c], timeWidth)
-                                        : profile.widths[c]);
-        grdInquiry->Columns().Items(c).SetAlignment(gridAlignment(profile.alignments[c]));
+                                        ? std::max(profile.widths->at(size_t(c)), timeWidth)
+                                        : profile.widths->at(size_t(c)));
+        grdInquiry->Columns().Items(c).SetAlignment(
+            gridAlignment(profile.alignments->at(size_t(c))));
     }
 
     auto *bar = new QWidget(this);
@@ -390,7 +393,7 @@ TDeskInquiryAnswerForm::RowButtons TDeskInquiryAnswerForm::buttonsOfRow(int row)
 void TDeskInquiryAnswerForm::fitWidth()
 {
     const int timeExtra = grdInquiry->ColWidths(InquiryAnswerEngine::cTime) -
-                          engine_->profile().widths[InquiryAnswerEngine::cTime];
+                          engine_->profile().widths->at(size_t(InquiryAnswerEngine::cTime));
     int w = engine_->gridWidth(grdInquiry->GridLineWidth()) + timeExtra +
             2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) - 3;
     if (grdInquiry->verticalScrollBar() && grdInquiry->verticalScrollBar()->isVisible())

@@ -27,7 +27,8 @@ class TDeskInquiryAnswerForm : public TDeskForm
 {
     Q_OBJECT
   public:
-    explicit TDeskInquiryAnswerForm(const InquiryAnswerProfile &profile, QWidget *parent = nullptr);
+    // tag: the window's, from the main window's menu table.
+    TDeskInquiryAnswerForm(const InquiryAnswerProfile &profile, int tag, QWidget *parent = nullptr);
     ~TDeskInquiryAnswerForm() override;
 
     InquiryAnswerEngine &engine() { return *engine_; }

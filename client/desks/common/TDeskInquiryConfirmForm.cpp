@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSize>
 
 namespace korz
 {
@@ -19,27 +18,25 @@ namespace
 FrameSpec inquiryConfirmSpec(const InquiryProfile &profile)
 {
     FrameSpec s;
-    s.registryTag = profile.confirmTag;
+    s.tag = profile.confirm.tag;
+    // Every desk's dialog reports its closing under 104, whatever its tag.
     s.notices.close = FrameNotices::Close::Code;
-    s.notices.closeCode = profile.confirmNoticeCode;
+    s.notices.closeCode = "104";
     s.sendForm = SendForm::Parts;
     s.sendMark = LogMark::SentInquiryConfirm;
     return s;
 }
 } // namespace
 
-TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile,
-                                                 const QString &caption,
-                                                 const QString &contractLabel,
-                                                 const QSize &clientSize, QWidget *parent)
+TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, QWidget *parent)
     : TDeskForm(inquiryConfirmSpec(profile), Style::Normal, parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
-    setCaption(caption);
+    setCaption(QString::fromUtf8(profile.confirm.caption.get()));
     ConfirmDialogLayout layout(this);
-    LabBond_Id = layout.addTextRow(contractLabel);
+    LabBond_Id = layout.addTextRow(QString::fromUtf8(profile.confirm.keyCaption.get()));
     LabRate = layout.addTextRow(QString::fromUtf8("成交利率:"));
     LabBuySale = layout.addTextRow(QString::fromUtf8("買賣別:"));
     LabTrader = layout.addTextRow(QString::fromUtf8("交易對象:"));
@@ -52,7 +49,7 @@ TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile,
     lblCounter->setVisible(false);
     layout.addBesideButtons(lblCounter);
     layout.addStatusBar(StatusBar1, {120, 100, 125});
-    resize(clientSize);
+    resize(profile.confirm.width, profile.confirm.height);
 
     InquiryConfirmEngine::Hooks hooks;
     hooks.changed = [this] { refresh(); };

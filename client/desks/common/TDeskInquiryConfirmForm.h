@@ -2,8 +2,8 @@
 // The inquiry-trade confirmation dialog of a desk on the screen: a
 // stay-on-top window (not an MDI child) that shows the quote an inquiry
 // window handed over, takes the password and shows the engine's state
-// (engine/InquiryConfirmEngine). A desk's dialog gives it the desk's profile
-// (with the dialog's registry tag and notice code) and its texts.
+// (engine/InquiryConfirmEngine). A desk's dialog gives it the desk's profile,
+// which holds the dialog's registry tag, caption and size.
 #include "desks/common/engine/InquiryConfirmEngine.h"
 #include "desks/common/frame/TDeskForm.h"
 
@@ -13,7 +13,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSize;
 
 namespace korz
 {
@@ -22,10 +21,7 @@ class TDeskInquiryConfirmForm : public TDeskForm
 {
     Q_OBJECT
   public:
-    // contractLabel: the first label ("契約形式:"); clientSize: the form's.
-    TDeskInquiryConfirmForm(const InquiryProfile &profile, const QString &caption,
-                            const QString &contractLabel, const QSize &clientSize,
-                            QWidget *parent = nullptr);
+    explicit TDeskInquiryConfirmForm(const InquiryProfile &profile, QWidget *parent = nullptr);
     ~TDeskInquiryConfirmForm() override;
 
     InquiryConfirmEngine &engine() { return *engine_; }

@@ -40,7 +40,7 @@ namespace
 FrameSpec inquirySpec(int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     s.notices.activate = true;
     s.notices.activateCode = "14";
     s.notices.activateNumber = 0;
@@ -88,8 +88,8 @@ const std::vector<TestItem> &testItemTable()
 }
 } // namespace
 
-TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTag, QWidget *parent)
-    : TDeskForm(inquirySpec(registryTag), Style::MDIChild, parent), p_(profile)
+TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidget *parent)
+    : TDeskForm(inquirySpec(tag), Style::MDIChild, parent), p_(profile)
 {
     UP_Panel = new QWidget(this);
     UP_Panel->setObjectName(QStringLiteral("UP_Panel"));
@@ -101,7 +101,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     edtMoney = new CurrencyEdit(UP_Panel);
     edtMoney->setObjectName(QStringLiteral("edtMoney"));
     edtMoney->setDecimals(1);
-    edtMoney->setMaxLength(profile.amountMaxLength);
+    edtMoney->setMaxLength(profile.amountMaxLength.get());
     edtMoney->setFixedWidth(50);
     auto button = [this](const char *text, const char *name) {
         auto *b = new QToolButton(UP_Panel);
@@ -135,8 +135,8 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     grdInquire->SetFixedRows(1);
     grdInquire->SetDefaultRowHeight(18);
     grdInquire->SetRowHeights(0, 22);
-    grdInquire->SetColWidths(0, profile.inquiryWidths[0]);
-    grdInquire->SetColWidths(1, profile.inquiryWidths[1]);
+    grdInquire->SetColWidths(0, profile.inquiryWidths.get()[0]);
+    grdInquire->SetColWidths(1, profile.inquiryWidths.get()[1]);
     grdInquire->SetColWidths(2, 0);
     grdQuote = new TNuGrid(this);
     grdQuote->setObjectName(QStringLiteral("grdQuote"));
@@ -146,7 +146,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     grdQuote->SetFixedRows(1);
     grdQuote->SetDefaultRowHeight(18);
     grdQuote->SetRowHeights(0, 22);
-    const char *inquireTitles[2] = {"詢價對象", profile.contractTitle};
+    const char *inquireTitles[2] = {"詢價對象", profile.contractTitle.get()};
     for (int c = 0; c < 2; ++c) {
         grdInquire->Columns().Items(c).Title().SetCaption(QString::fromUtf8(inquireTitles[c]));
         grdInquire->Columns().Items(c).SetAlignment(taCenter);
@@ -156,7 +156,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
         grdQuote->Columns().Items(c).Title().SetCaption(QString::fromUtf8(kQuoteTitles[c]));
         grdQuote->Columns().Items(c).SetAlignment(c >= 5 && c <= 8 ? taRightJustify : taCenter);
         grdQuote->SetCellText(c, 0, QString::fromUtf8(kQuoteTitles[c]));
-        grdQuote->SetColWidths(c, profile.answerWidths[c]);
+        grdQuote->SetColWidths(c, profile.answerWidths.get()[c]);
     }
     auto titled = [this](const char *title, QWidget *grid) {
         auto *box = new QWidget(this);
@@ -172,7 +172,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
     auto *grids = new QHBoxLayout;
     grids->setSpacing(2);
     QWidget *left = titled("查詢對象及契約形式", grdInquire);
-    left->setFixedWidth(profile.inquiryWidths[0] + profile.inquiryWidths[1] + 10);
+    left->setFixedWidth(profile.inquiryWidths.get()[0] + profile.inquiryWidths.get()[1] + 10);
     grids->addWidget(left);
     grids->addWidget(titled("詢  價  回  覆  區", grdQuote), 1);
 
@@ -234,7 +234,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int registryTa
         BringToFront();
     };
     engine_ = std::make_unique<InquiryEngine>(profile, deskFrame(), hooks);
-    if (TTradeObj *product = p_.product ? p_.product() : nullptr) {
+    if (TTradeObj *product = p_.product()) {
         ComboPickList combo(cboBrokerName);
         product->FillInquiryCombo(combo);
         if (cboBrokerName->count() > 0)
@@ -352,7 +352,7 @@ InquiryEntry TDeskInquiryForm::entry() const
     InquiryEntry e;
     e.targetIndex = cboBrokerName->currentIndex();
     e.targetText = toBig5(cboBrokerName->currentText());
-    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    TTradeObj *product = p_.product();
     if (product && e.targetIndex >= 0 && size_t(e.targetIndex) < product->InquiryGroups.size())
         e.targetValue = product->InquiryGroups[size_t(e.targetIndex)].Value;
     e.amountText = toBig5(edtMoney->text());

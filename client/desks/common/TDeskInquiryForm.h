@@ -33,7 +33,7 @@ class TDeskInquiryForm : public TDeskForm
 {
     Q_OBJECT
   public:
-    TDeskInquiryForm(const InquiryProfile &profile, int registryTag, QWidget *parent = nullptr);
+    TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidget *parent = nullptr);
     ~TDeskInquiryForm() override;
 
     InquiryEngine &engine() { return *engine_; }

@@ -29,7 +29,7 @@ namespace
 FrameSpec marketSpec(int tag)
 {
     FrameSpec s;
-    s.registryTag = tag;
+    s.tag = tag;
     s.notices.close = FrameNotices::Close::OwnTag;
     return s;
 }
@@ -85,8 +85,8 @@ const QPixmap &favouriteIcon()
 }
 } // namespace
 
-TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, QWidget *parent)
-    : TDeskForm(marketSpec(profile.tag), Style::MDIChild, parent), profile_(profile)
+TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, int tag, QWidget *parent)
+    : TDeskForm(marketSpec(tag), Style::MDIChild, parent), profile_(profile)
 {
     setCaption(QString::fromUtf8(profile_.look.formCaption));
     buildTop();
@@ -198,7 +198,7 @@ void TDeskMarketForm::buildTop()
     top->addStretch(1);
     // The radio group's title and buttons need more than the classic panel
     // height with the fonts here: the panel grows rather than cut them.
-    pnlTop->setFixedHeight(std::max(look.topHeight, top->sizeHint().height()));
+    pnlTop->setFixedHeight(std::max(look.topHeight.get(), top->sizeHint().height()));
 
     const auto click = [this](TColorButton *b, const char *name, std::function<void()> f) {
         connect(b, &QPushButton::clicked, this, [name, f] { guarded(name, [&] { f(); }); });
@@ -518,7 +518,7 @@ void TDeskMarketForm::fitWindow(bool first)
         height = std::min(height, 630);
     }
     const int shownRows =
-        (height - topHeight - std::max(0, look.groupRowHeight) - kBoardTitleHeight) /
+        (height - topHeight - std::max(0, look.groupRowHeight.get()) - kBoardTitleHeight) /
         (kBoardRowHeight + line);
     if (shownRows < engine_->rowCount() - MarketBoardEngine::kFirstDataRow)
         width += scroll;

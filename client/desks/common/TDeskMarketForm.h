@@ -31,7 +31,8 @@ class TDeskMarketForm : public TDeskForm
 {
     Q_OBJECT
   public:
-    explicit TDeskMarketForm(const MarketBoardProfile &profile, QWidget *parent = nullptr);
+    // tag: the window's, from the main window's menu table.
+    TDeskMarketForm(const MarketBoardProfile &profile, int tag, QWidget *parent = nullptr);
     ~TDeskMarketForm() override;
 
     MarketBoardEngine &engine() { return *engine_; }

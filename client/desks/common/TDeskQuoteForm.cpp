@@ -58,7 +58,7 @@ TDeskQuoteForm::TDeskQuoteForm(std::unique_ptr<QuoteProfile> profile, QWidget *p
     : TDeskForm(
           [&] {
               FrameSpec spec;
-              spec.registryTag = profile->registryTag;
+              spec.tag = profile->tag();
               spec.notices.close = FrameNotices::Close::OwnTag;
               spec.sendForm = SendForm::Whole;
               spec.result = 1;

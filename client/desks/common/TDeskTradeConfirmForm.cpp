@@ -23,12 +23,13 @@ namespace
 FrameSpec confirmSpec(const TradeConfirmProfile &profile)
 {
     FrameSpec s;
-    s.registryTag = profile.registryTag;
+    s.tag = profile.tag;
+    // Every desk's dialog reports under 103, whatever its tag.
     s.notices.activate = true;
-    s.notices.activateCode = profile.noticeCode;
+    s.notices.activateCode = "103";
     s.notices.activateNumber = 0;
     s.notices.close = FrameNotices::Close::Code;
-    s.notices.closeCode = profile.noticeCode;
+    s.notices.closeCode = "103";
     s.sendForm = SendForm::Buffer;
     return s;
 }
@@ -41,17 +42,17 @@ TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile,
                    Qt::WindowTitleHint);
     setAutoFillBackground(true);
     const TradeConfirmProfile::Form &form = profile.form;
-    if (form.caption)
-        setCaption(QString::fromUtf8(form.caption));
+    if (form.caption.get())
+        setCaption(QString::fromUtf8(form.caption.get()));
     ConfirmDialogLayout layout(this);
-    LabBond_Id = layout.addTextRow(QString::fromUtf8(form.keyCaption));
+    LabBond_Id = layout.addTextRow(QString::fromUtf8(form.keyCaption.get()));
     LabBuySale = layout.addTextRow(QString::fromUtf8("買賣別:"));
     LabBuyBroker = layout.addTextRow(QString::fromUtf8("交易對象:"));
     LabRate = layout.addTextRow(QString::fromUtf8("成交利率:"));
     layout.addPasswordRow(txtPassword, CBPassword);
     if (form.fixedQuantity) {
         // One unit of the quote set is traded: its amount shows instead.
-        lbAmount = layout.addTextRow(QString::fromUtf8(form.amountCaption));
+        lbAmount = layout.addTextRow(QString::fromUtf8(form.amountCaption.get()));
         lbAmount->setObjectName("lbAmount");
     } else {
         lblQty = new QLabel(QString::fromUtf8("數量:"));
@@ -63,8 +64,8 @@ TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile,
         layout.addRow(lblQty, edtQty, lblMaxQty);
         lblMaxQty->setVisible(false);
     }
-    layout.addButtons(QString::fromUtf8(form.okText), QString::fromUtf8(form.cancelText), BtnOK,
-                      BtnCancel);
+    layout.addButtons(QString::fromUtf8(form.okText.get()),
+                      QString::fromUtf8(form.cancelText.get()), BtnOK, BtnCancel);
     layout.addStatusBar(StatusBar1, {120, 120, 125});
     setMinimumSize(form.width + 60, form.height);
 

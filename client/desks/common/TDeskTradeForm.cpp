@@ -36,15 +36,15 @@ namespace korz
 {
 namespace
 {
-FrameSpec tradeSpec(const TradeBoardProfile &p)
+FrameSpec tradeSpec(const TradeBoardProfile &p, int tag)
 {
     FrameSpec s;
-    s.registryTag = p.registryTag;
+    s.tag = tag;
     s.notices.activate = true;
     s.notices.activateCode = "11";
     s.notices.activateNumber = 100;
     s.notices.close = FrameNotices::Close::Code;
-    s.notices.closeCode = p.closeCode;
+    s.notices.closeCode = p.closeCode.get();
     return s;
 }
 
@@ -59,8 +59,8 @@ TColor tcolorOfRgb(unsigned rgb)
 }
 } // namespace
 
-TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, QWidget *parent)
-    : TDeskForm(tradeSpec(profile), Style::MDIChild, parent), profile_(profile),
+TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidget *parent)
+    : TDeskForm(tradeSpec(profile, tag), Style::MDIChild, parent), profile_(profile),
       rowHeight_(profile.rowHeight)
 {
     setCaption(QString::fromUtf8(profile.texts.caption));

@@ -28,7 +28,8 @@ class TDeskTradeForm : public TDeskForm
 {
     Q_OBJECT
   public:
-    explicit TDeskTradeForm(const TradeBoardProfile &profile, QWidget *parent = nullptr);
+    // tag: the window's, from the main window's menu table.
+    TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidget *parent = nullptr);
     ~TDeskTradeForm() override;
 
     TradeBoardEngine &engine() { return *engine_; }

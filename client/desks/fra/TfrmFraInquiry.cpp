@@ -1,6 +1,7 @@
 #include "desks/fra/TfrmFraInquiry.h"
 
 #include "core/text/CoreText.h"
+#include "desks/common/frame/DeskWindowClass.h"
 #include "desks/fra/TfrmFraConfirmInquiry.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
 #include "platform/Big5Text.h"
@@ -15,7 +16,8 @@
 namespace korz
 {
 
-TfrmFraInquiry::TfrmFraInquiry(QWidget *parent) : TDeskInquiryForm(FraInquiryProfile(), 103, parent)
+TfrmFraInquiry::TfrmFraInquiry(QWidget *parent)
+    : TDeskInquiryForm(FraInquiryProfile(), deskWindowTag("TfrmFraInquiry"), parent)
 {
     setObjectName(QStringLiteral("frmFraInquiry"));
     setCaption(QString::fromUtf8("遠期利率契約-線上詢價"));

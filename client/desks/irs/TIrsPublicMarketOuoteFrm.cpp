@@ -1,6 +1,7 @@
 #include "desks/irs/TIrsPublicMarketOuoteFrm.h"
 
 #include "desks/common/DeskTextGrid.h"
+#include "desks/common/frame/DeskWindowClass.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/widgets/FormColours.h"
@@ -22,7 +23,7 @@ FrameSpec publicQuoteSpec()
 {
     // Registered for its broadcasts; it gives no notices.
     FrameSpec s;
-    s.registryTag = 209;
+    s.tag = deskWindowTag("TIrsPublicMarketOuoteFrm");
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "desks/irs/TfrmIrsInquiry.h"
 
+#include "desks/common/frame/DeskWindowClass.h"
 #include "desks/irs/TfrmIrsConfirmInquiry.h"
 #include "desks/irs/engine/IrsInquiryProfile.h"
 #include "platform/Big5Text.h"
@@ -28,7 +29,8 @@ QComboBox *tenorCombo(QWidget *parent, const char *name, const QStringList &item
 }
 } // namespace
 
-TfrmIrsInquiry::TfrmIrsInquiry(QWidget *parent) : TDeskInquiryForm(IrsInquiryProfile(), 203, parent)
+TfrmIrsInquiry::TfrmIrsInquiry(QWidget *parent)
+    : TDeskInquiryForm(IrsInquiryProfile(), deskWindowTag("TfrmIrsInquiry"), parent)
 {
     setObjectName(QStringLiteral("frmIrsInquiry"));
     setCaption(QString::fromUtf8("利率交換-線上詢價"));

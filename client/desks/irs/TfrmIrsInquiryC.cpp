@@ -1,12 +1,13 @@
 #include "desks/irs/TfrmIrsInquiryC.h"
 
+#include "desks/common/frame/DeskWindowClass.h"
 #include "desks/irs/engine/IrsInquiryAnswerProfile.h"
 
 namespace korz
 {
 
 TfrmIrsInquiryC::TfrmIrsInquiryC(QWidget *parent)
-    : TDeskInquiryAnswerForm(IrsInquiryAnswerProfile(), parent)
+    : TDeskInquiryAnswerForm(IrsInquiryAnswerProfile(), deskWindowTag("TfrmIrsInquiryC"), parent)
 {
     setObjectName(QStringLiteral("frmIrsInquiryC"));
 }

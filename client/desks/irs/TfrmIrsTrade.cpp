@@ -1,5 +1,6 @@
 #include "desks/irs/TfrmIrsTrade.h"
 
+#include "desks/common/frame/DeskWindowClass.h"
 #include "desks/irs/TIrsConTrdFrm.h"
 #include "desks/irs/engine/IrsTradeProfile.h"
 
@@ -7,8 +8,8 @@ namespace korz
 {
 
 TfrmIrsTrade::TfrmIrsTrade(QWidget *parent)
-    : TDeskTradeForm(IrsTradeProfile::instance(), parent), wdgReference(groupButtons.at(0)),
-      wdgFirm(groupButtons.at(1))
+    : TDeskTradeForm(IrsTradeProfile::instance(), deskWindowTag("TfrmIrsTrade"), parent),
+      wdgReference(groupButtons.at(0)), wdgFirm(groupButtons.at(1))
 {
     setObjectName(QStringLiteral("frmIrsTrade"));
 }

@@ -1,7 +1,8 @@
 #include "exchange/markets/DealFile.h"
 
-#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/QuoteDesk.h"
 #include "stores/CsvTable.h"
+#include "stores/DayStore.h"
 #include "stores/GatewayText.h"
 
 #include <algorithm>
@@ -13,9 +14,6 @@
 namespace korzgw
 {
 
-constexpr const char *DealFile::kFraSection;
-constexpr const char *DealFile::kIrsSection;
-
 namespace
 {
 
@@ -23,19 +21,13 @@ namespace
 // manager (bit 31), risk control (18), deal reports (17), back office (16).
 const unsigned long long kSeesFirmDeals = (1ULL << 31) | (1ULL << 18) | (1ULL << 17) | (1ULL << 16);
 
+// The deal numbers' counter as the day store knew it before it served
+// every desk.
+const char *const kFormerNumbersName = "FraDealNumber";
+
 bool digitsOf(const std::string &s, size_t most)
 {
     return !s.empty() && s.size() <= most && allDigits(s);
-}
-
-std::vector<std::string> partyFields(const DealParty &p)
-{
-    return {p.user, p.firm, p.ticket, p.shownFirm, p.shownTicket};
-}
-
-DealParty partyOf(const std::vector<std::string> &f, size_t at)
-{
-    return DealParty{f[at], f[at + 1], f[at + 2], f[at + 3], f[at + 4]};
 }
 
 std::string trimLine(const std::string &s)
@@ -46,30 +38,64 @@ std::string trimLine(const std::string &s)
     return s.substr(b, s.find_last_not_of(" \r") - b + 1);
 }
 
-} // namespace
-
-DealFile::Fields::Fields(RecordFields &f)
+// The value fitted to its field: blank-padded, or cut at a Big5 character.
+std::string fitted(const std::string &value, const FieldSpot &spot)
 {
-    query = f.shape("0520");
-    firm = f.spot("0520", "UserFirm");
-    trader = f.spot("0520", "UserNumber");
-    answer = f.shape("0521");
-    file = f.spot("0521", "FileCode");
-    ownDeal = f.shape("0522");
-    irsOwnDeal = f.shape("0542");
+    return fitBig5(value, spot.width);
 }
 
-DealFile::DealFile(ExchangeLogic &logic) : logic_(logic), f_(logic.fields())
+} // namespace
+
+std::string Deal::instrument() const
 {
-    RecordFields &f = logic.fields();
-    fraDesk_ = Desk{f_.query, f_.firm, f_.trader, f_.answer, f_.file, fraFileCode(), {}};
-    irsDesk_ = Desk{f.shape("0540"),
-                    f.spot("0540", "UserFirm"),
-                    f.spot("0540", "UserNumber"),
-                    f.shape("0541"),
-                    f.spot("0541", "FileCode"),
-                    irsFileCode(),
-                    {}};
+    std::string text;
+    for (const std::string &part : key)
+        text += part;
+    return text;
+}
+
+DealFile::Desk::Desk(RecordFields &f, const DealDesk &d)
+    : table(&d), query(f.shape(d.query)), firm(f.spot(d.query, "UserFirm")),
+      trader(f.spot(d.query, "UserNumber")), answer(f.shape(d.answer)),
+      file(f.spot(d.answer, "FileCode")), ownDeal(f.shape(d.ownDeal)),
+      lineFirm(f.spot(d.ownDeal, "BrokerID")), lineTicket(f.spot(d.ownDeal, "QuoteID")),
+      lineName(f.spot(d.ownDeal, "UserChineseName")), lineTime(f.spot(d.ownDeal, "DealTime")),
+      lineSide(f.spot(d.ownDeal, "Side")), lineRate(f.spot(d.ownDeal, "Rate")),
+      lineNotional(f.spot(d.ownDeal, "Notional")), lineParty(f.spot(d.ownDeal, "ContraBroker")),
+      lineTicketShown(f.spot(d.ownDeal, "ContraTicket")),
+      lineNumber(f.spot(d.ownDeal, "DealNumber")), lineIndexName(f.spot(d.ownDeal, "RateIndexName"))
+{
+    for (const char *name : d.lineFields)
+        lineOwn.push_back(f.spot(d.ownDeal, name));
+}
+
+DealFile::DealFile(ExchangeLogic &logic, const std::vector<const DealDesk *> &desks) : logic_(logic)
+{
+    desks_.reserve(desks.size());
+    for (const DealDesk *d : desks)
+        desks_.emplace_back(logic.fields(), *d);
+}
+
+std::vector<const DealDesk *> DealFile::desks() const
+{
+    std::vector<const DealDesk *> tables;
+    for (const Desk &d : desks_)
+        tables.push_back(d.table);
+    return tables;
+}
+
+DealFile::Desk &DealFile::deskOf(const DealDesk &desk)
+{
+    return const_cast<Desk &>(static_cast<const DealFile &>(*this).deskOf(desk));
+}
+
+const DealFile::Desk &DealFile::deskOf(const DealDesk &desk) const
+{
+    for (const Desk &d : desks_)
+        if (d.table == &desk)
+            return d;
+    // Every desk that deals is given when the deals are made.
+    return desks_.front();
 }
 
 bool DealFile::load(const std::string &folder, std::string &error)
@@ -87,33 +113,27 @@ bool DealFile::load(const std::string &folder, std::string &error)
     if (!t.loadFile(dir + "deals.csv", error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
-        if (t.cell(r, "product") == "IRS" && !loadIrsSample(t, r, error)) {
-            error = dir + "deals.csv row " + std::to_string(r + 1) + ": " + error;
-            return false;
-        }
-        if (t.cell(r, "product") != "FRA")
+        const auto desk = std::find_if(desks_.begin(), desks_.end(), [&](const Desk &d) {
+            return t.cell(r, "product") == d.table->name;
+        });
+        if (desk == desks_.end())
             continue;
-        FraDeal d;
-        const std::string instrument = t.cell(r, "instrument");
-        const std::string qty = t.cell(r, "qty");
-        if (instrument.size() != 6 || !allDigits(instrument) || !allDigits(qty) ||
-            !parseFraRate(t.cell(r, "rate"), d.rate) || t.cell(r, "time").size() != 6) {
-            error = dir + "deals.csv row " + std::to_string(r + 1) +
-                    ": an FRA deal needs an instrument of rate index and contract (6 digits), "
-                    "a rate, a quantity and a time";
+        const DealDesk &table = *desk->table;
+        Deal d;
+        d.time = t.cell(r, "time");
+        d.date = logic_.today();
+        if (!table.sample(t.cell(r, "instrument"), t.cell(r, "qty"), d) ||
+            !parseQuoteRate(t.cell(r, "rate"), d.rate)) {
+            error = dir + "deals.csv row " + std::to_string(r + 1) + ": " + table.sampleRule;
             return false;
         }
-        d.index = instrument.substr(0, 2);
-        d.contract = instrument.substr(2);
-        d.quantity = std::atoi(qty.c_str());
-        d.time = t.cell(r, "time");
         const std::string ticket = t.cell(r, "ticket");
         d.buyer = {t.cell(r, "buyerUser"), t.cell(r, "buyer"), ticket, t.cell(r, "buyer")};
         d.seller = {t.cell(r, "sellerUser"), t.cell(r, "seller"),
                     ticket.empty() ? ticket : "Q" + ticket.substr(1), t.cell(r, "seller")};
         // Nobody is logged in yet: nothing goes out.
         std::vector<Envelope> none;
-        fraDealMade(d, false, none);
+        dealMade(table, d, false, none);
     }
     return true;
 }
@@ -121,70 +141,99 @@ bool DealFile::load(const std::string &folder, std::string &error)
 void DealFile::install(FileCatalog &catalog)
 {
     keepDay();
-    logic_.setHandler(fraDesk_.query.funCode,
-                      [this](ExchangeLogic &, const Request &req, std::vector<Envelope> &out) {
-                          answerQuery(fraDesk_, fra_, req, out);
-                      });
-    logic_.setHandler(irsDesk_.query.funCode,
-                      [this](ExchangeLogic &, const Request &req, std::vector<Envelope> &out) {
-                          answerQuery(irsDesk_, irs_, req, out);
-                      });
-    for (Desk *desk : {&fraDesk_, &irsDesk_})
-        catalog.putUserFile(desk->fileCode, [desk](const std::string &user, std::string &bytes) {
-            const auto it = desk->lastFile.find(user);
-            if (it == desk->lastFile.end())
+    for (Desk &desk : desks_) {
+        Desk *d = &desk;
+        logic_.setHandler(desk.query.funCode,
+                          [this, d](ExchangeLogic &, const Request &req,
+                                    std::vector<Envelope> &out) { answerQuery(*d, req, out); });
+        catalog.putUserFile(desk.table->fileCode, [d](const std::string &user, std::string &bytes) {
+            const auto it = d->lastFile.find(user);
+            if (it == d->lastFile.end())
                 return false;
             bytes = it->second;
             return true;
         });
+    }
 }
 
-std::string DealFile::fraLine(const FraDeal &d, bool buyerSide, int dealNumber) const
+RecordBuilder DealFile::ownDeal(const Desk &desk, const Deal &d, bool buyerSide,
+                                int dealNumber) const
 {
     const DealParty &me = buyerSide ? d.buyer : d.seller;
     const DealParty &other = buyerSide ? d.seller : d.buyer;
     const GatewayUser *u = me.user.empty() ? nullptr : logic_.data().findUser(me.user);
-    char notional[16];
-    std::snprintf(notional, sizeof notional, "%7.2f", d.quantity);
+    char notional[32];
+    std::snprintf(notional, sizeof notional, "%*.2f", int(desk.lineNotional.width),
+                  desk.table->notional(d));
     const auto name = indexNames_.find(d.index);
-    return fitBig5(me.firm, 4) + fitBig5(me.ticket, 5) + fitBig5(u ? u->userName : "", 10) +
-           std::string(8, ' ') + fitBig5(d.time, 6) + "  " + fitBig5(d.contract, 4) +
-           (buyerSide ? "B" : "S") + "   " + fraRateText(d.rate) + notional + " " +
-           fitBig5(other.shownFirm.empty() ? other.firm : other.shownFirm, 4) +
-           std::string(10, ' ') +
-           fitBig5(other.shownTicket.empty() ? other.ticket : other.shownTicket, 5) +
-           zeroPadded(dealNumber, 6) +
-           fitBig5(name == indexNames_.end() ? d.index : name->second, 15);
+    RecordBuilder b = logic_.record(desk.ownDeal, "00000000", "0000");
+    b.set(desk.lineFirm, fitted(me.firm, desk.lineFirm))
+        .set(desk.lineTicket, fitted(me.ticket, desk.lineTicket))
+        .set(desk.lineName, fitted(u ? u->userName : "", desk.lineName))
+        .set(desk.lineTime, fitted(d.time, desk.lineTime))
+        .set(desk.lineSide, buyerSide ? "B" : "S")
+        .set(desk.lineRate, quoteRateText(d.rate))
+        .set(desk.lineNotional, notional)
+        .set(desk.lineParty,
+             fitted(other.shownFirm.empty() ? other.firm : other.shownFirm, desk.lineParty))
+        .set(desk.lineTicketShown,
+             fitted(other.shownTicket.empty() ? other.ticket : other.shownTicket,
+                    desk.lineTicketShown))
+        .set(desk.lineNumber, zeroPadded(dealNumber, int(desk.lineNumber.width)))
+        .set(desk.lineIndexName,
+             fitted(name == indexNames_.end() ? d.index : name->second, desk.lineIndexName));
+    const std::vector<std::string> own = desk.table->lineValues(d);
+    for (size_t i = 0; i < desk.lineOwn.size() && i < own.size(); ++i)
+        b.set(desk.lineOwn[i], fitted(own[i], desk.lineOwn[i]));
+    return b;
 }
 
-int DealFile::fraDealMade(const FraDeal &d, bool sellerFirst, std::vector<Envelope> &out)
+std::string DealFile::line(const DealDesk &table, const Deal &d, bool buyerSide,
+                           int dealNumber) const
+{
+    const std::string record = logic_.made(ownDeal(deskOf(table), d, buyerSide, dealNumber));
+    const size_t header = logic_.fields().header().length;
+    return record.size() < header ? std::string() : record.substr(header);
+}
+
+int DealFile::dealMade(const DealDesk &table, const Deal &d, bool sellerFirst,
+                       std::vector<Envelope> &out)
 {
     long long number = 0;
     // Every way of dealing asks hasNumberLeft() before it deals.
     if (!dealNumbers_.next(number))
         return 0;
+    Desk &desk = deskOf(table);
     const int dealNumber = static_cast<int>(number);
-    made_.push_back(DayDeal{d, dealNumber, sellerFirst});
-    logic_.dayStore().put(kFraSection, std::to_string(made_.size()), {fraDayLine(made_.back())});
+    desk.made.push_back(DayDeal{d, dealNumber, sellerFirst});
+    logic_.dayStore().put(table.daySection, std::to_string(desk.made.size()),
+                          {dayLine(table, desk.made.back())});
     for (int i = 0; i < 2; ++i) {
         const bool buyerSide = (i == 0) != sellerFirst;
         const DealParty &party = buyerSide ? d.buyer : d.seller;
-        const std::string line = fraLine(d, buyerSide, dealNumber);
-        keep(party, line);
+        const RecordBuilder record = ownDeal(desk, d, buyerSide, dealNumber);
+        keep(desk, party, line(table, d, buyerSide, dealNumber));
         if (party.user.empty())
             continue;
         // The exact amount: a deal of 2.5億 uses 25 000, not 30 000.
-        lowerQuota(party.user, 0, std::llround(d.quantity * kQuotaUnitsPerYi));
-        logic_.push(party.user, logic_.record(f_.ownDeal, "00000000", "0000").setBody(line), out);
+        lowerQuota(party.user, table.quotaOf(d),
+                   std::llround(table.notional(d) * kQuotaUnitsPerYi));
+        logic_.push(party.user, record, out);
     }
     return dealNumber;
 }
 
-bool DealFile::lastFraRate(const std::string &index, const std::string &contract,
-                           long long &rate) const
+const std::vector<DayDeal> &DealFile::deals(const DealDesk &desk) const
 {
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it)
-        if (it->deal.index == index && it->deal.contract == contract) {
+    return deskOf(desk).made;
+}
+
+bool DealFile::lastRate(const DealDesk &table, const std::string &index,
+                        const std::string &instrument, long long &rate) const
+{
+    const std::vector<DayDeal> &made = deskOf(table).made;
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        if (it->deal.index == index && it->deal.instrument() == instrument) {
             rate = it->deal.rate;
             return true;
         }
@@ -193,111 +242,92 @@ bool DealFile::lastFraRate(const std::string &index, const std::string &contract
 
 void DealFile::recount()
 {
-    fra_.clear();
-    irs_.clear();
-    for (GatewayUser &u : logic_.mutableData().mutableUsers()) {
-        if (!u.quotaUsed.empty())
-            u.quotaUsed[0] = 0;
-        // The IRS bands.
-        for (size_t i = irsQuotaBand("01"); i < u.quotaUsed.size(); ++i)
-            u.quotaUsed[i] = 0;
-    }
-    for (const DayDeal &m : made_) {
-        for (int i = 0; i < 2; ++i) {
-            const bool buyerSide = (i == 0) != m.sellerFirst;
-            const DealParty &party = buyerSide ? m.deal.buyer : m.deal.seller;
-            keep(party, fraLine(m.deal, buyerSide, m.number));
-            if (!party.user.empty())
-                lowerQuota(party.user, 0, std::llround(m.deal.quantity * kQuotaUnitsPerYi));
-        }
-    }
-    for (const IrsDayDeal &m : irsMade_) {
-        for (int i = 0; i < 2; ++i) {
-            const bool buyerSide = (i == 0) != m.sellerFirst;
-            const DealParty &party = buyerSide ? m.deal.buyer : m.deal.seller;
-            keepIrs(party, irsLine(m.deal, buyerSide, m.number));
-            if (!party.user.empty())
-                lowerQuota(party.user, irsQuotaBand(m.deal.tenor),
-                           std::llround(irsNotional(m.deal) * kQuotaUnitsPerYi));
-        }
-    }
+    for (Desk &desk : desks_)
+        desk.kept.clear();
+    for (GatewayUser &u : logic_.mutableData().mutableUsers())
+        for (const Desk &desk : desks_)
+            for (size_t i = desk.table->firstQuota;
+                 i < desk.table->firstQuota + desk.table->quotas && i < u.quotaUsed.size(); ++i)
+                u.quotaUsed[i] = 0;
+    for (Desk &desk : desks_)
+        for (const DayDeal &m : desk.made)
+            for (int i = 0; i < 2; ++i) {
+                const bool buyerSide = (i == 0) != m.sellerFirst;
+                const DealParty &party = buyerSide ? m.deal.buyer : m.deal.seller;
+                keep(desk, party, line(*desk.table, m.deal, buyerSide, m.number));
+                if (!party.user.empty())
+                    lowerQuota(party.user, desk.table->quotaOf(m.deal),
+                               std::llround(desk.table->notional(m.deal) * kQuotaUnitsPerYi));
+            }
 }
 
-// One line per deal: number, seller first (1/0), index, contract, rate,
-// quantity in hundredths, time, then the buyer and the seller (user, firm,
-// ticket, shown firm, shown ticket).
-std::string DealFile::fraDayLine(const DayDeal &m)
+// One line per deal: number, seller first (1/0), the desk's fields, then the
+// buyer and the seller (user, firm, ticket, shown firm, shown ticket).
+std::string DealFile::dayLine(const DealDesk &desk, const DayDeal &m)
 {
-    const FraDeal &d = m.deal;
-    std::vector<std::string> f{std::to_string(m.number),
-                               m.sellerFirst ? "1" : "0",
-                               d.index,
-                               d.contract,
-                               std::to_string(d.rate),
-                               std::to_string(std::llround(d.quantity * kHundredthsPerYi)),
-                               d.time};
-    for (const DealParty *p : {&d.buyer, &d.seller})
-        for (const std::string &v : partyFields(*p))
+    std::vector<std::string> f{std::to_string(m.number), m.sellerFirst ? "1" : "0"};
+    for (const std::string &v : desk.dayFields(m.deal))
+        f.push_back(v);
+    for (const DealParty *p : {&m.deal.buyer, &m.deal.seller})
+        for (const std::string &v : {p->user, p->firm, p->ticket, p->shownFirm, p->shownTicket})
             f.push_back(v);
     return DayStore::fields(f);
 }
 
+bool DealFile::readDay(Desk &desk, const std::vector<std::string> &lines,
+                       std::function<void()> &take, std::string &error)
+{
+    const DealDesk &table = *desk.table;
+    const size_t count = 2 + table.dayFieldCount + 10;
+    std::vector<DayDeal> kept;
+    std::vector<std::string> f;
+    for (const std::string &line : lines) {
+        DayDeal m;
+        if (!DayStore::split(line, count, f) || !digitsOf(f[0], 6) ||
+            (f[1] != "0" && f[1] != "1") ||
+            !table.readDay(std::vector<std::string>(f.begin() + 2, f.end() - 10), m.deal)) {
+            error = std::string("not ") + table.dayName + ": [" + line + "]";
+            return false;
+        }
+        m.number = std::atoi(f[0].c_str());
+        m.sellerFirst = f[1] == "1";
+        const size_t parties = count - 10;
+        m.deal.buyer =
+            DealParty{f[parties], f[parties + 1], f[parties + 2], f[parties + 3], f[parties + 4]};
+        m.deal.seller = DealParty{f[parties + 5], f[parties + 6], f[parties + 7], f[parties + 8],
+                                  f[parties + 9]};
+        kept.push_back(m);
+        readNumbers_.push_back(m.number);
+    }
+    Desk *d = &desk;
+    take = [this, d, kept] {
+        d->made = kept;
+        recount();
+        // The numbers go on after every deal kept, whatever the counters say.
+        for (const DayDeal &m : d->made)
+            dealNumbers_.continueAfter(m.number);
+    };
+    return true;
+}
+
 void DealFile::keepDay()
 {
-    logic_.dayCounters().add(dealNumbers_);
-    // Each deal an entry under its place in the day (1, 2 ...): deals are
-    // only ever added, and two of one number are seen when read.
+    logic_.dayCounters().add(dealNumbers_, kFormerNumbersName);
+    // Each deal an entry under its place in the desk's day (1, 2 ...): deals
+    // are only ever added, and two of one number are seen when read.
     DayStore &store = logic_.dayStore();
-    store.addSection(
-        kFraSection,
-        [this](std::vector<DayStore::Entry> &entries) {
-            for (size_t i = 0; i < made_.size(); ++i)
-                entries.push_back({std::to_string(i + 1), {fraDayLine(made_[i])}});
-        },
-        [this](const std::vector<std::string> &lines, std::function<void()> &take,
-               std::string &error) {
-            std::vector<DayDeal> kept;
-            std::vector<std::string> f;
-            for (const std::string &line : lines) {
-                if (!DayStore::split(line, 17, f) || !digitsOf(f[0], 6) ||
-                    (f[1] != "0" && f[1] != "1") || f[2].size() != 2 || f[3].size() != 4 ||
-                    !allDigits(f[3]) || !digitsOf(f[4], 7) || !digitsOf(f[5], 9) ||
-                    f[6].size() != 6 || !allDigits(f[6])) {
-                    error = "not an FRA deal: [" + line + "]";
-                    return false;
-                }
-                DayDeal m;
-                m.number = std::atoi(f[0].c_str());
-                m.sellerFirst = f[1] == "1";
-                m.deal.index = f[2];
-                m.deal.contract = f[3];
-                m.deal.rate = std::atoll(f[4].c_str());
-                m.deal.quantity = double(std::atoll(f[5].c_str())) / kHundredthsPerYi;
-                m.deal.time = f[6];
-                m.deal.buyer = partyOf(f, 7);
-                m.deal.seller = partyOf(f, 12);
-                kept.push_back(m);
-                readNumbers_.push_back(m.number);
-            }
-            take = [this, kept] {
-                made_ = kept;
-                recount();
-                // The numbers go on after every deal kept, whatever the
-                // counters say.
-                for (const DayDeal &m : made_)
-                    dealNumbers_.continueAfter(m.number);
-            };
-            return true;
-        });
-    store.addSection(
-        kIrsSection,
-        [this](std::vector<DayStore::Entry> &entries) {
-            for (size_t i = 0; i < irsMade_.size(); ++i)
-                entries.push_back({std::to_string(i + 1), {irsDayLine(irsMade_[i])}});
-        },
-        [this](const std::vector<std::string> &lines, std::function<void()> &take,
-               std::string &error) { return readIrsDay(lines, take, error); });
-    // One numbering for the FRA and IRS deals: a number kept twice would be
+    for (Desk &desk : desks_) {
+        Desk *d = &desk;
+        store.addSection(
+            desk.table->daySection,
+            [d](std::vector<DayStore::Entry> &entries) {
+                for (size_t i = 0; i < d->made.size(); ++i)
+                    entries.push_back({std::to_string(i + 1), {dayLine(*d->table, d->made[i])}});
+            },
+            [this, d](const std::vector<std::string> &lines, std::function<void()> &take,
+                      std::string &error) { return readDay(*d, lines, take, error); });
+    }
+    // One numbering for every desk's deals: a number kept twice would be
     // told twice.
     store.addCheck([this](std::string &error) {
         std::sort(readNumbers_.begin(), readNumbers_.end());
@@ -309,10 +339,10 @@ void DealFile::keepDay()
     });
 }
 
-void DealFile::keep(const DealParty &party, const std::string &line)
+void DealFile::keep(Desk &desk, const DealParty &party, const std::string &line)
 {
     const GatewayUser *u = party.user.empty() ? nullptr : logic_.data().findUser(party.user);
-    fra_.push_back({party.firm, u ? u->userNumber : std::string(), line});
+    desk.kept.push_back({party.firm, u ? u->userNumber : std::string(), line});
 }
 
 void DealFile::lowerQuota(const std::string &user, size_t index, long long units)
@@ -325,22 +355,10 @@ void DealFile::lowerQuota(const std::string &user, size_t index, long long units
     u->quotaUsed[index] += units;
 }
 
-std::string DealFile::query(const std::string &user, const std::string &key,
+std::string DealFile::query(const DealDesk &table, const std::string &user, const std::string &key,
                             std::string &errorCode) const
 {
-    return queryLines(fra_, fraDesk_, user, key, errorCode);
-}
-
-std::string DealFile::irsQuery(const std::string &user, const std::string &key,
-                               std::string &errorCode) const
-{
-    return queryLines(irs_, irsDesk_, user, key, errorCode);
-}
-
-std::string DealFile::queryLines(const std::vector<Kept> &lines, const Desk &desk,
-                                 const std::string &user, const std::string &key,
-                                 std::string &errorCode) const
-{
+    const Desk &desk = deskOf(table);
     const GatewayUser *u = logic_.data().findUser(user);
     const size_t firmWidth = desk.firm.width;
     if (!u || key.size() != firmWidth + desk.trader.width) {
@@ -358,58 +376,26 @@ std::string DealFile::queryLines(const std::vector<Kept> &lines, const Desk &des
         return std::string();
     }
     std::string file;
-    for (const Kept &k : lines)
+    for (const Kept &k : desk.kept)
         if (k.firm == firm && (trader == std::string(trader.size(), '?') || k.number == trader))
             file += k.line + "\r\n";
     errorCode = file.empty() ? "0001" : "0000";
     return file;
 }
 
-void DealFile::answerQuery(Desk &desk, const std::vector<Kept> &lines, const Request &req,
-                           std::vector<Envelope> &out)
+void DealFile::answerQuery(Desk &desk, const Request &req, std::vector<Envelope> &out)
 {
     std::string errorCode = "0003";
     std::string file;
     const std::string &r = req.record;
     if (r.size() == desk.query.length)
-        file = queryLines(lines, desk, req.user, fieldAt(r, desk.firm) + fieldAt(r, desk.trader),
-                          errorCode);
+        file = query(*desk.table, req.user, fieldAt(r, desk.firm) + fieldAt(r, desk.trader),
+                     errorCode);
     if (errorCode == "0000")
         desk.lastFile[req.user] = file;
     logic_.send(out, req.terminal,
                 logic_.record(desk.answer, req.formID(), errorCode)
-                    .set(desk.file, errorCode == "0000" ? desk.fileCode : ""));
-}
-
-bool DealFile::loadIrsSample(const CsvTable &t, size_t r, std::string &error)
-{
-    // The instrument is rate index, tenor in years and quote set; the
-    // quantity is the units of the set (3億 or 5億 each).
-    const std::string instrument = t.cell(r, "instrument");
-    const std::string qty = t.cell(r, "qty");
-    IrsDeal d;
-    const std::string set = instrument.size() == 6 ? instrument.substr(4) : std::string();
-    if (instrument.size() != 6 || !allDigits(instrument) || (set != "03" && set != "05") ||
-        !digitsOf(qty, 3) || !parseFraRate(t.cell(r, "rate"), d.rate) ||
-        t.cell(r, "time").size() != 6 || !allDigits(t.cell(r, "time"))) {
-        error = "an IRS deal needs an instrument of rate index, tenor and quote set (6 digits), "
-                "a rate, a quantity and a time";
-        return false;
-    }
-    d.index = instrument.substr(0, 2);
-    d.tenor = instrument.substr(2, 2);
-    d.set = set;
-    d.units = std::atoi(qty.c_str());
-    d.date = logic_.today();
-    d.time = t.cell(r, "time");
-    const std::string ticket = t.cell(r, "ticket");
-    d.buyer = {t.cell(r, "buyerUser"), t.cell(r, "buyer"), ticket, t.cell(r, "buyer")};
-    d.seller = {t.cell(r, "sellerUser"), t.cell(r, "seller"),
-                ticket.empty() ? ticket : "Q" + ticket.substr(1), t.cell(r, "seller")};
-    // Nobody is logged in yet: nothing goes out.
-    std::vector<Envelope> none;
-    irsDealMade(d, false, none);
-    return true;
+                    .set(desk.file, errorCode == "0000" ? desk.table->fileCode : ""));
 }
 
 } // namespace korzgw

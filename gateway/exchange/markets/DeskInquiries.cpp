@@ -34,24 +34,10 @@ const char *const kExpired = "0016";          // 1220
 const char *const kInquiryOwnFirm = "0049";   // 1220
 const char *const kInquiryRateMoved = "0050"; // 1220
 
-std::string digits(long long n, int width)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*lld", width, n);
-    return buf;
-}
-
 // A ticket of the letter and four digits; "0000" is no number anybody gives.
 bool isTicket(const std::string &s, char letter)
 {
     return s.size() == 5 && s[0] == letter && allDigits(s.substr(1)) && s.substr(1) != "0000";
-}
-
-// The amount field "05.0": a number above 0 and below 100.
-bool validAmount(const std::string &text)
-{
-    long long tenths = 0;
-    return text.size() == 4 && readNumber(text, 1, 1, 999, tenths);
 }
 
 // The quantity field of a deal notice (1220) holds whole 億 in three digits:
@@ -61,10 +47,16 @@ bool validAmount(const std::string &text)
 std::string wholeYi(const std::string &amount)
 {
     long long tenths = 0;
-    return digits(readNumber(amount, 1, 0, 9999, tenths) ? tenths / 10 % 1000 : 0, 3);
+    return zeroPadded(readNumber(amount, 1, 0, 9999, tenths) ? tenths / 10 % 1000 : 0, 3);
 }
 
 } // namespace
+
+bool DeskInquiries::validAmount(const std::string &text)
+{
+    long long tenths = 0;
+    return text.size() == 4 && readNumber(text, 1, 1, 999, tenths);
+}
 
 void DeskInquiries::EntrySpots::resolve(RecordFields &f, const InquiryDesk &d,
                                         const std::string &funCode, bool item)
@@ -486,7 +478,7 @@ void DeskInquiries::sendQuote(const DeskInquiry &inq, const InquiryCounterparty 
                     .set(f_.quotedTicket, q.ticket)
                     .set(f_.quotedSide, std::string(1, q.side))
                     .set(f_.quotedRate, quoteRateText(q.rate))
-                    .set(f_.quotedValidity, digits(validity_, 3))
+                    .set(f_.quotedValidity, zeroPadded(validity_, 3))
                     .set(f_.quotedAmount, q.amount),
                 out);
 }
@@ -520,7 +512,7 @@ bool DeskInquiries::quote(const InquiryAnswerer &who, const std::string &serial,
             error = "the day's quote tickets of korzgw are used up";
             return false;
         }
-        ticket = "Q" + digits(9000 + drawn, 4);
+        ticket = "Q" + zeroPadded(9000 + drawn, 4);
     } else if (!isTicket(ticket, 'Q')) {
         error = "the quote ticket is Q and four digits";
         return false;
@@ -621,110 +613,28 @@ bool DeskInquiries::decline(const InquiryAnswerer &who, const std::string &seria
     return true;
 }
 
-InquiryAnswerer DeskInquiries::houseAnswerer(const std::string &firm) const
+void DeskInquiries::dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
+                          const DealParty &taker, std::vector<Envelope> &out)
 {
-    InquiryAnswerer who;
-    who.firm = firm;
-    who.trader = "AutoQuote";
-    // The firm's first dealer lends his name.
-    for (const GatewayUser &u : logic_.data().users())
-        if (u.firm == firm && !u.userName.empty()) {
-            who.trader = u.userName;
-            break;
-        }
-    return who;
+    // The inquiry names the instrument in one field: the books' other key
+    // parts (an IRS quote set) it has none of.
+    Deal d;
+    d.index = inq.index;
+    d.key.assign(std::max<size_t>(desk_.quotes.keyParts.size(), 1), std::string());
+    d.key[0] = inq.contract;
+    d.rate = q.rate;
+    d.quantity = std::strtod(q.amount.c_str(), nullptr);
+    d.date = logic_.today();
+    d.time = logic_.hhmmss();
+    // The quoter buys on a buy quote.
+    d.buyer = q.side == 'B' ? quoter : taker;
+    d.seller = q.side == 'B' ? taker : quoter;
+    market_.dealtOffBook(d, q.side != 'B', out);
 }
 
-bool DeskInquiries::houseInquiry(const std::string &firm, const std::string &to,
-                                 const std::string &index, const std::string &contract,
-                                 const std::string &amount, std::string &serial,
-                                 std::vector<Envelope> &out, std::string &error)
+bool DeskInquiries::mayDeal() const
 {
-    if (!logic_.data().hasFirm(firm) || !logic_.data().hasFirm(to) || firm == to) {
-        error = "the inquirer and the counterparty are two known firms";
-        return false;
-    }
-    for (const std::string &party : {firm, to})
-        if (!market_.firmInMarket(party)) {
-            error = party + " is no firm of the " + std::string(desk_.quotes.name) + " market";
-            return false;
-        }
-    if (index.size() != 2 || !allDigits(index) || !desk_.instrumentValid(contract) ||
-        !validAmount(amount)) {
-        error = "expected INDEX (2 digits), " + std::string(desk_.instrumentWord) +
-                " (4 digits, e.g. 0306) and AMOUNT (e.g. 05.0)";
-        return false;
-    }
-    const std::string refused = marketRefusal(index, contract);
-    long long number = 0;
-    if (!refused.empty() || !serials_.hasLeft() || !houseInquiries_.next(number)) {
-        error = refused.empty()
-                    ? "the day's inquiry numbers are used up"
-                    : "the " + std::string(desk_.quotes.name) + " market has no rate index " +
-                          index + " or inquiry " + desk_.instrumentWord + " " + contract;
-        return false;
-    }
-    const InquiryAnswerer house = houseAnswerer(firm);
-    DeskInquiry inq;
-    inq.firm = firm;
-    inq.trader = house.trader;
-    inq.formID = "00000000";
-    inq.inquiryNo = "I" + digits(number, 4);
-    inq.contract = contract;
-    inq.amount = amount;
-    inq.index = index;
-    inq.time = logic_.hhmmss();
-    InquiryCounterparty cp;
-    nextSerial(cp.serial);
-    serial = cp.serial;
-    cp.firm = to;
-    cp.arrivedAt = nowSeconds();
-    inq.counterparties.push_back(cp);
-    inquiries_.push_back(inq);
-    const std::string record = inquiryRecord(serial);
-    for (const auto &login : logic_.loggedIn())
-        if (!record.empty() && market_.firmOf(login.first) == to && market_.mayTrade(login.first))
-            out.push_back({login.second, record});
-    log("house inquiry " + inq.inquiryNo + " of " + firm + " to " + to + " under " + serial);
-    return true;
-}
-
-bool DeskInquiries::houseTrade(const std::string &serial, const std::string &ticket,
-                               std::string &trade, std::vector<Envelope> &out, std::string &error)
-{
-    Where at;
-    if (!findSerial(serial, at) || !inquiries_[at.inquiry].user.empty()) {
-        error = "no open inquiry of korzgw's inquirer has the serial " + serial;
-        return false;
-    }
-    expire(out);
-    InquiryQuote *q = nullptr;
-    for (InquiryQuote &each : inquiries_[at.inquiry].counterparties[at.counterparty].quotes)
-        if (each.ticket == ticket)
-            q = &each;
-    if (!q || q->state != InquiryQuote::State::Live) {
-        error = "the quote " + ticket + " is not live under " + serial;
-        return false;
-    }
-    if (!mayDeal() || !market_.drawTradeTicket(trade)) {
-        error = "the day's trade tickets or deal numbers are used up";
-        return false;
-    }
-    q->state = InquiryQuote::State::Dealt;
-    touched();
-    const DeskInquiry &inq = inquiries_[at.inquiry];
-    const InquiryCounterparty &cp = inq.counterparties[at.counterparty];
-    if (!q->answerer.user.empty())
-        logic_.push(q->answerer.user,
-                    dealNotice(q->answerer.formID, "0000", trade, serial, q->ticket, inq.firm,
-                               q->amount, q->rate, logic_.hhmmss()),
-                    out);
-    DealParty quoter{q->answerer.user, cp.firm, q->ticket};
-    DealParty taker{std::string(), inq.firm, trade};
-    dealt(inq, *q, quoter, taker, out);
-    log("inquiry deal " + trade + " on " + serial + "/" + ticket + " between " + inq.firm +
-        " and " + cp.firm);
-    return true;
+    return market_.mayDeal();
 }
 
 std::string DeskInquiries::firmOfSerial(const std::string &serial) const
@@ -777,25 +687,16 @@ void DeskInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
         return;
     }
     // A resend of a request already answered: the same answers, no second
-    // deal. It keeps everything of the first sending but its resend flag.
-    const std::string content = r.substr(0, f_.tradeFlag.at) + r.substr(f_.tradeFlag.end());
-    std::vector<std::string> before;
-    switch (answered_.find(req.user, seq, trade, content, before)) {
-    case ResendMemory::Seen::Repeat:
-        for (const std::string &a : before)
-            out.push_back({req.terminal, a});
+    // deal.
+    std::string content;
+    if (answered_.replay(
+            req, seq, trade, f_.tradeFlag, content,
+            [&](const char *code) {
+                ack(code);
+                send();
+            },
+            out))
         return;
-    case ResendMemory::Seen::Differs:
-        ack(kNotTheFirst);
-        send();
-        return;
-    case ResendMemory::Seen::Forgotten:
-        ack(kForgotten);
-        send();
-        return;
-    case ResendMemory::Seen::New:
-        break;
-    }
     auto remember = [&] {
         std::vector<std::string> records;
         for (const Envelope &e : answers)
@@ -891,50 +792,6 @@ void DeskInquiries::expire(std::vector<Envelope> &out)
                                 out);
                 q.endTold = true;
             }
-}
-
-void DeskInquiries::setScripted(const std::string &firm, int delay, long long bid, long long ask)
-{
-    scriptedFirm_ = delay < 0 ? std::string() : firm;
-    scriptedDelay_ = delay;
-    scriptedBid_ = bid;
-    scriptedAsk_ = ask;
-    touched();
-    // Inquiries already open are answered too, counted from now.
-    const int64_t now = nowSeconds();
-    for (DeskInquiry &inq : inquiries_)
-        for (InquiryCounterparty &cp : inq.counterparties)
-            if (cp.firm == scriptedFirm_ && cp.quotes.empty() && cp.answer.empty()) {
-                cp.scriptedDone = false;
-                cp.arrivedAt = std::min(cp.arrivedAt, now);
-            }
-}
-
-void DeskInquiries::runScripted(std::vector<Envelope> &out)
-{
-    if (scriptedFirm_.empty() || scriptedDelay_ < 0)
-        return;
-    const int64_t now = nowSeconds();
-    const InquiryAnswerer who = houseAnswerer(scriptedFirm_);
-    std::vector<std::string> due;
-    for (DeskInquiry &inq : inquiries_)
-        for (InquiryCounterparty &cp : inq.counterparties)
-            if (cp.firm == scriptedFirm_ && !cp.scriptedDone &&
-                now - cp.arrivedAt >= scriptedDelay_) {
-                cp.scriptedDone = true;
-                touched();
-                due.push_back(cp.serial);
-            }
-    for (const std::string &serial : due) {
-        Where at;
-        if (!findSerial(serial, at))
-            continue;
-        const std::string amount = inquiries_[at.inquiry].amount;
-        std::string error, buy, sell;
-        if (!quote(who, serial, buy, 'B', scriptedBid_, amount, out, error) ||
-            !quote(who, serial, sell, 'S', scriptedAsk_, amount, out, error))
-            log("scripted answer to " + serial + " failed: " + error);
-    }
 }
 
 void DeskInquiries::tick(std::vector<Envelope> &out)

@@ -143,9 +143,10 @@ class DeskInquiries
     // validity ran out is marked expired and its answerer told (1119).
     void tick(std::vector<Envelope> &out);
 
-    // korzgw asking as a firm (the control interface's inquirer): an inquiry
-    // of `firm` to the counterparty firm `to` (1102 to its dealers); the
-    // serial it went under. Its answers go nowhere but into the state.
+    // korzgw as the other dealer (DeskInquiryDealer.cpp), asking as a firm
+    // (the control interface's inquirer): an inquiry of `firm` to the
+    // counterparty firm `to` (1102 to its dealers); the serial it went
+    // under. Its answers go nowhere but into the state.
     bool houseInquiry(const std::string &firm, const std::string &to, const std::string &index,
                       const std::string &contract, const std::string &amount, std::string &serial,
                       std::vector<Envelope> &out, std::string &error);
@@ -173,18 +174,19 @@ class DeskInquiries
     // The day's running numbers of the inquiries, to keep and restore.
     std::vector<DayCounter *> counters() { return {&serials_, &houseInquiries_, &drawnTickets_}; }
 
-  protected:
-    // The desk's deal on an inquiry's quote, after both notices went out:
-    // the day's deals and each party's own deal. The quoter buys on a buy
-    // quote; notional in 億.
-    virtual void dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
-                       const DealParty &taker, std::vector<Envelope> &out) = 0;
-    // Whether a deal can still get its deal number today.
-    virtual bool mayDeal() const = 0;
+  private:
+    // The amount field "05.0": a number above 0 and below 100.
+    static bool validAmount(const std::string &text);
+    // The desk's deal on an inquiry's quote, after both notices went out: a
+    // deal of the desk off its books (the day's deals, each party's own
+    // deal, the board). The quoter buys on a buy quote; the deal's key is
+    // the inquiry's instrument, its quantity the amount in 億.
+    void dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
+               const DealParty &taker, std::vector<Envelope> &out);
+    bool mayDeal() const;
 
     ExchangeLogic &logic_;
 
-  private:
     // The fields of an inquiry as a counterparty gets it: the same in its
     // record (1102) and in an item of the answer window's list (1115).
     struct EntrySpots {

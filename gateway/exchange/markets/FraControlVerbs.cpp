@@ -1,6 +1,7 @@
 #include "exchange/markets/FraControlVerbs.h"
 
-#include "exchange/markets/FraMarket.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/NumberText.h"
 
 namespace korzgw
@@ -18,7 +19,7 @@ FraControlVerbs::FraControlVerbs(ExchangeLogic &logic)
 {
 }
 
-void FraControlVerbs::setFraMarket(FraMarket &fra)
+void FraControlVerbs::setFraMarket(QuoteMarket &fra)
 {
     fra_ = &fra;
     books_.setMarket(fra);

@@ -28,7 +28,7 @@ namespace korzgw
 {
 
 class DeskInquiries;
-class FraMarket;
+class QuoteMarket;
 
 class FraControlVerbs : public ControlVerbs
 {
@@ -37,7 +37,7 @@ class FraControlVerbs : public ControlVerbs
 
     // The FRA books of the book commands (without them they answer ERR); it
     // must outlive this object.
-    void setFraMarket(FraMarket &fra);
+    void setFraMarket(QuoteMarket &fra);
     // The FRA inquiries of the inquiry commands, likewise.
     void setFraInquiries(DeskInquiries &inquiries) { inquiries_.setInquiries(inquiries); }
 
@@ -52,7 +52,7 @@ class FraControlVerbs : public ControlVerbs
     std::string flood(std::istringstream &in, const Deliver &deliver);
 
     ExchangeLogic &logic_;
-    FraMarket *fra_ = nullptr;
+    QuoteMarket *fra_ = nullptr;
     // fra-quote, fra-trade, fra-book and fra-clear: the quote books' commands.
     QuoteBookVerbs books_;
     // The inquiries' commands.

@@ -1,7 +1,69 @@
 #include "exchange/markets/FraDesk.h"
 
+#include "exchange/markets/DealFile.h"
+#include "stores/DeskMarket.h"
+#include "stores/GatewayText.h"
+
+#include <cmath>
+#include <cstdlib>
+
 namespace korzgw
 {
+
+namespace
+{
+
+bool fraDigits(const std::string &s, size_t most)
+{
+    return !s.empty() && s.size() <= most && allDigits(s);
+}
+
+std::vector<std::string> fraLineValues(const Deal &d)
+{
+    return {d.key.empty() ? std::string() : d.key[0]};
+}
+
+size_t fraQuota(const Deal &)
+{
+    return 0;
+}
+
+double fraNotional(const Deal &d)
+{
+    return d.quantity;
+}
+
+bool fraSample(const std::string &instrument, const std::string &qty, Deal &d)
+{
+    if (instrument.size() != 6 || !allDigits(instrument) || !allDigits(qty) || d.time.size() != 6)
+        return false;
+    d.index = instrument.substr(0, 2);
+    d.key = {instrument.substr(2)};
+    d.quantity = std::atoi(qty.c_str());
+    return true;
+}
+
+// Index, contract, rate, quantity in hundredths, time.
+std::vector<std::string> fraDayFields(const Deal &d)
+{
+    return {d.index, d.key.empty() ? std::string() : d.key[0], std::to_string(d.rate),
+            std::to_string(std::llround(d.quantity * DealFile::kHundredthsPerYi)), d.time};
+}
+
+bool fraReadDay(const std::vector<std::string> &f, Deal &d)
+{
+    if (f[0].size() != 2 || f[1].size() != 4 || !allDigits(f[1]) || !fraDigits(f[2], 7) ||
+        !fraDigits(f[3], 9) || f[4].size() != 6 || !allDigits(f[4]))
+        return false;
+    d.index = f[0];
+    d.key = {f[1]};
+    d.rate = std::atoll(f[2].c_str());
+    d.quantity = double(std::atoll(f[3].c_str())) / DealFile::kHundredthsPerYi;
+    d.time = f[4];
+    return true;
+}
+
+} // namespace
 
 const QuoteDesk kFraDesk = {
     "FRA",       // name
@@ -26,6 +88,76 @@ const QuoteDesk kFraDesk = {
     "FraBookTicket",  // bookTickets
     "FraTradeTicket", // tradeTickets
     "fra-",           // verbPrefix
+    "512",            // quoteFile
+    kFraDeals,        // deals
+    true,             // rangeFromTheDay
+};
+
+const DealDesk kFraDeals = {
+    "FRA",           // name
+    "0520",          // query
+    "0521",          // answer
+    "0522",          // ownDeal
+    "520",           // fileCode
+    "fra-deals",     // daySection
+    {"FraContract"}, // lineFields
+    &fraLineValues,  // lineValues
+    0,               // firstQuota
+    1,               // quotas
+    &fraQuota,       // quotaOf
+    &fraNotional,    // notional
+    &fraSample,      // sample
+    "an FRA deal needs an instrument of rate index and contract (6 digits), a rate, a "
+    "quantity and a time", // sampleRule
+    5,                     // dayFieldCount
+    &fraDayFields,         // dayFields
+    &fraReadDay,           // readDay
+    "an FRA deal",         // dayName
+};
+
+bool fraInquiryContract(const std::string &contract)
+{
+    if (contract.size() != 4 || !allDigits(contract))
+        return false;
+    const int start = std::atoi(contract.substr(0, 2).c_str());
+    const int end = std::atoi(contract.substr(2).c_str());
+    return start >= 1 && end > start;
+}
+
+const InquiryDesk kFraInquiryDesk = {
+    kFraDesk,
+    "1",
+    "FraContract",
+    "FraStartMonth",
+    "FraEndMonth",
+    &fraInquiryContract,
+    kFraInquiries,
+    "FraIOINumber",
+    "FraQuoteNumber",
+    "FraTradeNumber",
+    "FraInquirySerial",
+    "FraHouseInquiry",
+    "FraHouseQuoteTicket",
+    "fra-inquiries",
+    "fra-inquiry-resends",
+    "fra-",
+    "CONTRACT",
+};
+
+const MarketBoardDesk kFraBoard = {
+    "FRA", // product
+    "0514",
+    "0515",
+    "0516",
+    "0517",
+    "0518", // codes
+    "515",
+    "518",                                                          // files
+    "contract",                                                     // keyColumn
+    {{"StartMonth", nullptr, 2, {}}, {"EndMonth", nullptr, 2, {}}}, // keyParts
+    -1,                                                             // unitPart
+    "0003",                                                         // unreadableKey
+    nullptr,                                                        // ownSection
 };
 
 } // namespace korzgw

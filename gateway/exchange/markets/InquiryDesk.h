@@ -5,7 +5,8 @@
 // inquiry's instrument (an FRA contract, an IRS tenor), how that instrument
 // is checked, the market that knows the rate indexes, the day's running
 // numbers and the words of the control commands. What differs between the
-// desks' inquiries is here, never in the shared code.
+// desks' inquiries is here, never in the shared code; each desk's table is
+// in its desk file.
 #ifndef KORZGW_INQUIRYDESK_H
 #define KORZGW_INQUIRYDESK_H
 
@@ -43,15 +44,6 @@ struct InquiryDesk {
     // The function code of the desk's record "1xx" ("101" -> "2101").
     std::string code(const char *rest) const { return codeDigit + std::string(rest); }
 };
-
-// An FRA contract "0104": start month from 1, end month after it.
-bool fraInquiryContract(const std::string &contract);
-// An IRS tenor "0206": years and months of two digits each, not both 0 (the
-// months of a year are the market's rule).
-bool irsInquiryTenor(const std::string &tenor);
-
-extern const InquiryDesk kFraInquiryDesk;
-extern const InquiryDesk kIrsInquiryDesk;
 
 } // namespace korzgw
 

@@ -1,5 +1,6 @@
 #include "exchange/markets/IrsPublicBook.h"
 
+#include "exchange/FileFlows.h"
 #include "stores/GatewayText.h"
 #include "stores/NumberText.h"
 
@@ -30,6 +31,13 @@ IrsPublicBook::Fields::Fields(RecordFields &f, const QuoteDesk &d)
     count = f.spot("0543", "GroupCount");
     price = f.itemSpot("0543", "Rate");
     priceWidth = f.itemWidth("0543");
+    const char *file = FileCode::IrsPublicQuotes;
+    line = f.lineWidth(file);
+    lineIndex = f.lineSpot(file, d.indexField);
+    lineTenor = f.lineSpot(file, d.keyParts.at(0).field);
+    lineSet = f.lineSpot(file, d.keyParts.at(1).field);
+    buy = f.lineSpot(file, "BuyRate");
+    sell = f.lineSpot(file, "SellRate");
 }
 
 IrsPublicBook::IrsPublicBook(ExchangeLogic &logic, const QuoteDesk &desk)
@@ -48,8 +56,6 @@ bool IrsPublicBook::priceText(const std::string &typed, std::string &text) const
 
 bool IrsPublicBook::load(const std::string &publicFile, std::string &error)
 {
-    const size_t keyWidth = f_.index.width + f_.tenor.width + f_.set.width;
-    const size_t lineWidth = keyWidth + 2 * f_.priceWidth;
     std::map<QuoteBookKey, std::vector<std::string>> books;
     std::istringstream lines(publicFile);
     std::string line;
@@ -59,14 +65,16 @@ bool IrsPublicBook::load(const std::string &publicFile, std::string &error)
         if (line.empty())
             continue;
         const std::string where = "IRS public quote line " + std::to_string(n);
-        if (line.size() != lineWidth || !allDigits(line.substr(0, keyWidth))) {
-            error = where + " is not a key of " + std::to_string(keyWidth) + " digits and two " +
-                    std::to_string(f_.priceWidth) + "-byte prices";
+        const std::string index = fieldAt(line, f_.lineIndex),
+                          instrument = fieldAt(line, f_.lineTenor) + fieldAt(line, f_.lineSet);
+        if (line.size() != f_.line || !allDigits(index + instrument)) {
+            error = where + " is not a key of " +
+                    std::to_string(f_.lineIndex.width + f_.lineTenor.width + f_.lineSet.width) +
+                    " digits and two " + std::to_string(f_.priceWidth) + "-byte prices";
             return false;
         }
         for (int s = 0; s < 2; ++s) {
-            const std::string price =
-                line.substr(keyWidth + f_.priceWidth * size_t(s), f_.priceWidth);
+            const std::string price = fieldAt(line, s == 0 ? f_.buy : f_.sell);
             if (trimBlanks(price).empty())
                 continue;
             std::string text;
@@ -74,9 +82,7 @@ bool IrsPublicBook::load(const std::string &publicFile, std::string &error)
                 error = where + ": a price that is no number";
                 return false;
             }
-            QuoteBookKey key{line.substr(0, f_.index.width),
-                             line.substr(f_.index.width, keyWidth - f_.index.width),
-                             s == 0 ? 'B' : 'S'};
+            QuoteBookKey key{index, instrument, s == 0 ? 'B' : 'S'};
             std::vector<std::string> &side = books[key];
             if (side.size() == kMostPublicPrices) {
                 error = where + ": more than nine prices on a side";
@@ -91,7 +97,6 @@ bool IrsPublicBook::load(const std::string &publicFile, std::string &error)
 
 std::string IrsPublicBook::quoteFile() const
 {
-    const std::string blank(f_.priceWidth, ' ');
     std::string file;
     for (auto b = books_.begin(); b != books_.end(); ++b) {
         const QuoteBookKey &key = b->first;
@@ -103,9 +108,17 @@ std::string IrsPublicBook::quoteFile() const
         const std::vector<std::string> none;
         const std::vector<std::string> &bs = buy == books_.end() ? none : buy->second;
         const std::vector<std::string> &ss = sell == books_.end() ? none : sell->second;
-        for (size_t i = 0; i < std::max(bs.size(), ss.size()); ++i)
-            file += key.index + key.instrument + (i < bs.size() ? bs[i] : blank) +
-                    (i < ss.size() ? ss[i] : blank) + "\r\n";
+        for (size_t i = 0; i < std::max(bs.size(), ss.size()); ++i) {
+            RecordBuilder line = RecordBuilder::line(FileCode::IrsPublicQuotes, f_.line);
+            line.set(f_.lineIndex, key.index)
+                .set(f_.lineTenor, key.instrument.substr(0, f_.lineTenor.width))
+                .set(f_.lineSet, key.instrument.substr(f_.lineTenor.width))
+                .set(f_.buy, i < bs.size() ? bs[i] : std::string())
+                .set(f_.sell, i < ss.size() ? ss[i] : std::string());
+            const std::string made = logic_.made(line);
+            if (!made.empty())
+                file += made + "\r\n";
+        }
     }
     return file;
 }

@@ -28,8 +28,8 @@ class IrsPublicBook : public ControlVerbs
     // The desk table (the IRS desk's) must outlive this object.
     IrsPublicBook(ExchangeLogic &logic, const QuoteDesk &desk);
 
-    // The book from a public quote file (rate index 2, tenor 2, quote set 2,
-    // buy price 8, sell price 8 per line, one line per level); false with a
+    // The book from a public quote file (rate index, tenor, quote set, buy
+    // price and sell price per line, one line per level); false with a
     // reason for a line it cannot read.
     bool load(const std::string &publicFile, std::string &error);
     // The book is kept in the day store (section "irs-public") from now on,
@@ -60,6 +60,10 @@ class IrsPublicBook : public ControlVerbs
         RecordShape record;
         FieldSpot product, tenor, set, side, index, count, price;
         size_t priceWidth;
+        // A line of the public quote file: the book's key and a buy and a
+        // sell price at one depth.
+        size_t line;
+        FieldSpot lineIndex, lineTenor, lineSet, buy, sell;
     };
     // A price as the book keeps it ("001.5000"); false for a text that is no
     // number below 1000.

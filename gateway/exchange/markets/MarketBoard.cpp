@@ -1,6 +1,6 @@
 #include "exchange/markets/MarketBoard.h"
 
-#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/QuoteDesk.h"
 #include "stores/CsvTable.h"
 #include "stores/DayStore.h"
 #include "stores/FileCatalog.h"
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 
 namespace korzgw
 {
@@ -22,7 +23,8 @@ const long long kHundredthsPerYi = 100;
 
 std::string rate(long long r)
 {
-    return r < 0 ? std::string(8, ' ') : fraRateText(r);
+    // No rate: the field stays blank.
+    return r < 0 ? std::string() : quoteRateText(r);
 }
 
 bool readRate(const std::string &text, long long &r)
@@ -31,7 +33,7 @@ bool readRate(const std::string &text, long long &r)
         r = -1;
         return true;
     }
-    return parseFraRate(text, r);
+    return parseQuoteRate(text, r);
 }
 
 } // namespace
@@ -55,6 +57,42 @@ MarketBoard::Fields::Fields(RecordFields &f, const MarketBoardDesk &d)
     close = f.spot(d.broadcast, "CloseRate");
     volume = f.spot(d.broadcast, "MarketVolume");
     index = f.spot(d.broadcast, "RateIndex");
+    marketLine = f.lineWidth(d.marketFile);
+    detailLine = f.lineWidth(d.detailFile);
+    for (const BoardKeyPart &k : d.keyParts) {
+        marketKey.push_back(f.lineSpot(d.marketFile, k.field));
+        detailLineKey.push_back(f.lineSpot(d.detailFile, k.field));
+    }
+    marketIndex = f.lineSpot(d.marketFile, "RateIndex");
+    marketLast = f.lineSpot(d.marketFile, "LastRate");
+    marketHigh = f.lineSpot(d.marketFile, "HighRate");
+    marketLow = f.lineSpot(d.marketFile, "LowRate");
+    marketClose = f.lineSpot(d.marketFile, "CloseRate");
+    marketVolume = f.lineSpot(d.marketFile, "MarketVolume");
+    detailLineIndex = f.lineSpot(d.detailFile, "RateIndex");
+    prevHigh = f.lineSpot(d.detailFile, "PrevHighRate");
+    prevLow = f.lineSpot(d.detailFile, "PrevLowRate");
+    prevClose = f.lineSpot(d.detailFile, "CloseRate");
+    prevAverage = f.lineSpot(d.detailFile, "PrevAverageRate");
+    prevVolume = f.lineSpot(d.detailFile, "PrevVolume");
+    lastVolume = f.lineSpot(d.detailFile, "LastVolume");
+    dayVolume = f.lineSpot(d.detailFile, "MarketVolume");
+    minuteCount = f.lineSpot(d.detailFile, "MinuteCount");
+    minuteWidth = f.lineItemWidth(d.detailFile);
+    minuteTime = f.lineItemSpot(d.detailFile, "MinuteTime");
+    minuteRate = f.lineItemSpot(d.detailFile, "MinuteRate");
+    minuteVolume = f.lineItemSpot(d.detailFile, "MinuteVolume");
+}
+
+void MarketBoard::setKey(RecordBuilder &b, const std::vector<FieldSpot> &spots,
+                         const std::string &instrument) const
+{
+    size_t at = 0;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        b.set(spots[i],
+              instrument.substr(std::min(at, instrument.size()), desk_.keyParts[i].width));
+        at += desk_.keyParts[i].width;
+    }
 }
 
 MarketBoard::MarketBoard(ExchangeLogic &logic, const MarketBoardDesk &desk)
@@ -197,12 +235,43 @@ std::map<std::string, MarketBoard::Today> MarketBoard::today() const
 {
     std::map<std::string, Today> days;
     if (deals_)
-        for (const DayDeal &m : deals_->fraDeals())
-            addDay(days, BoardDeal{m.deal.index, m.deal.contract, m.deal.time, m.deal.rate,
+        for (const DayDeal &m : deals_->deals(*dealDesk_))
+            addDay(days, BoardDeal{m.deal.index, m.deal.instrument(), m.deal.time, m.deal.rate,
                                    m.deal.quantity});
     for (const BoardDeal &d : own_)
         addDay(days, d);
     return days;
+}
+
+void MarketBoard::dealMade(const Deal &deal, std::vector<Envelope> &out)
+{
+    for (const std::string &part : deal.key)
+        if (part.empty())
+            return;
+    const std::string instrument = deal.instrument();
+    if (!readableKey(deal.index, instrument))
+        return;
+    if (deals_)
+        dealt(deal.index, instrument, out);
+    else
+        dealMade(BoardDeal{deal.index, instrument, deal.time, deal.rate, deal.quantity}, out);
+}
+
+void MarketBoard::loadCloses(const std::string &dayBeforeDeals)
+{
+    // Where a line of the daily trades file has the instrument and the rate.
+    const size_t kInstrumentAt = 19, kRateAt = 31, kRateWidth = 8, kQuantityWidth = 3;
+    size_t keyWidth = 0;
+    for (const BoardKeyPart &k : desk_.keyParts)
+        keyWidth += k.width;
+    std::istringstream deals(dayBeforeDeals);
+    std::string line;
+    while (std::getline(deals, line)) {
+        long long r = 0;
+        if (line.size() >= kRateAt + kRateWidth + kQuantityWidth &&
+            parseQuoteRate(line.substr(kRateAt, kRateWidth), r))
+            setClose(line.substr(kInstrumentAt, 2), line.substr(kInstrumentAt + 2, keyWidth), r);
+    }
 }
 
 void MarketBoard::dealMade(const BoardDeal &deal, std::vector<Envelope> &out)
@@ -267,11 +336,7 @@ RecordBuilder MarketBoard::broadcastRecord(const std::string &index,
     const Today t = it == days.end() ? Today() : it->second;
     const auto p = previous_.find(index + contract);
     RecordBuilder b = logic_.record(f_.day, "00000000", "0000");
-    size_t at = 0;
-    for (size_t i = 0; i < f_.dayKey.size(); ++i) {
-        b.set(f_.dayKey[i], contract.substr(at, desk_.keyParts[i].width));
-        at += desk_.keyParts[i].width;
-    }
+    setKey(b, f_.dayKey, contract);
     b.set(f_.last, rate(t.last))
         .set(f_.high, rate(t.high))
         .set(f_.low, rate(t.low))
@@ -294,9 +359,17 @@ std::string MarketBoard::marketFile() const
         const auto it = days.find(key);
         const Today t = it == days.end() ? Today() : it->second;
         const auto p = previous_.find(key);
-        file += key + rate(t.last) + rate(t.high) + rate(t.low) +
-                rate(p == previous_.end() ? -1 : p->second.close) + zeroPadded(t.volume, 9) +
-                "\r\n";
+        RecordBuilder line = RecordBuilder::line(desk_.marketFile, f_.marketLine);
+        setKey(line, f_.marketKey, key.substr(f_.marketIndex.width));
+        line.set(f_.marketIndex, key.substr(0, f_.marketIndex.width))
+            .set(f_.marketLast, rate(t.last))
+            .set(f_.marketHigh, rate(t.high))
+            .set(f_.marketLow, rate(t.low))
+            .set(f_.marketClose, rate(p == previous_.end() ? -1 : p->second.close))
+            .set(f_.marketVolume, zeroPadded(t.volume, int(f_.marketVolume.width)));
+        const std::string made = logic_.made(line);
+        if (!made.empty())
+            file += made + "\r\n";
     }
     return file;
 }
@@ -319,24 +392,40 @@ std::string MarketBoard::detailFile(const std::string &index, const std::string 
         long long volume = 0;
     };
     std::vector<Minute> minutes;
-    for (const Deal &d : t.deals) {
+    for (const Trade &d : t.deals) {
         const std::string hhmm = d.time.substr(0, 4);
         if (minutes.empty() || minutes.back().hhmm != hhmm)
             minutes.push_back({hhmm, 0, 0});
         minutes.back().weighted += d.rate * d.volume;
         minutes.back().volume += d.volume;
     }
-    if (minutes.size() > 999)
-        minutes.erase(minutes.begin(), minutes.end() - 999);
-    std::string line = key + rate(prev.high) + rate(prev.low) + std::string(8, ' ') +
-                       rate(prev.close) + rate(prev.average) + zeroPadded(prev.volume, 9) +
-                       zeroPadded(last, 9) + zeroPadded(t.volume, 9) +
-                       zeroPadded(static_cast<long long>(minutes.size()), 3);
+    // The latest minutes that the count can say.
+    size_t most = 1;
+    for (size_t i = 0; i < f_.minuteCount.width; ++i)
+        most *= 10;
+    if (minutes.size() >= most)
+        minutes.erase(minutes.begin(), minutes.end() - long(most - 1));
+    RecordBuilder line = RecordBuilder::line(desk_.detailFile, f_.detailLine);
+    setKey(line, f_.detailLineKey, contract);
+    line.set(f_.detailLineIndex, index)
+        .set(f_.prevHigh, rate(prev.high))
+        .set(f_.prevLow, rate(prev.low))
+        .set(f_.prevClose, rate(prev.close))
+        .set(f_.prevAverage, rate(prev.average))
+        .set(f_.prevVolume, zeroPadded(prev.volume, int(f_.prevVolume.width)))
+        .set(f_.lastVolume, zeroPadded(last, int(f_.lastVolume.width)))
+        .set(f_.dayVolume, zeroPadded(t.volume, int(f_.dayVolume.width)))
+        .set(f_.minuteCount,
+             zeroPadded(static_cast<long long>(minutes.size()), int(f_.minuteCount.width)));
     for (const Minute &m : minutes)
-        line += m.hhmm +
-                fraRateText(m.volume ? (m.weighted + m.volume / 2) / m.volume : m.weighted) +
-                zeroPadded(m.volume, 9);
-    return line + "\r\n";
+        line.add(
+            RecordBuilder::item(f_.minuteWidth)
+                .set(f_.minuteTime, m.hhmm)
+                .set(f_.minuteRate,
+                     quoteRateText(m.volume ? (m.weighted + m.volume / 2) / m.volume : m.weighted))
+                .set(f_.minuteVolume, zeroPadded(m.volume, int(f_.minuteVolume.width))));
+    const std::string made = logic_.made(line);
+    return made.empty() ? made : made + "\r\n";
 }
 
 void MarketBoard::marketQuery(const Request &req, std::vector<Envelope> &out) const

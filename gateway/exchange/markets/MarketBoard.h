@@ -43,7 +43,7 @@ class MarketBoard
     };
 
     // The desk table must outlive the board.
-    explicit MarketBoard(ExchangeLogic &logic, const MarketBoardDesk &desk = kFraBoard);
+    MarketBoard(ExchangeLogic &logic, const MarketBoardDesk &desk);
 
     const MarketBoardDesk &desk() const { return desk_; }
 
@@ -67,18 +67,30 @@ class MarketBoard
     // The day before's close of a contract; false when it had none.
     bool previousClose(const std::string &index, const std::string &contract,
                        long long &rate) const;
-    // Where the day's FRA deals are; they must outlive the board's use of them.
-    void readDeals(const DealFile &deals) { deals_ = &deals; }
+    // Where the day's deals of the desk are (a board without its own
+    // section); they must outlive the board's use of them.
+    void readDeals(const DealFile &deals, const DealDesk &desk)
+    {
+        deals_ = &deals;
+        dealDesk_ = &desk;
+    }
     // The query handlers and the two files in the catalog.
     void install(FileCatalog &catalog);
     // The board's own deals kept in the day store under this section.
     void keepOwnDeals(const std::string &section);
 
-    // A deal of the desk's quote books was made (the board's entry point
-    // for every such deal; a desk's inquiry deals stay off it): it joins the
-    // board's own deals of the day and its market broadcast goes to every
-    // logged-in user.
+    // A deal the board keeps itself was made: it joins the board's own
+    // deals of the day and its market broadcast goes to every logged-in user.
     void dealMade(const BoardDeal &deal, std::vector<Envelope> &out);
+    // A deal of the desk was made (the listener of its market): one whose
+    // key names no row of the board (an IRS inquiry's has no quote set)
+    // stays off it; the board's own deals take the others, or, where the
+    // board reads the deal file that has them, their broadcast goes out.
+    void dealMade(const Deal &deal, std::vector<Envelope> &out);
+    // The closes of the day before from its deals (lines of the daily trades
+    // file: time 6, ticket 5, buyer 4, seller 4, the instrument's 12 bytes of
+    // rate index and key, rate 8, quantity 3), each instrument's last.
+    void loadCloses(const std::string &dayBeforeDeals);
     // The instrument was dealt (the deal is among the day's deals that the
     // board reads): its broadcast to every logged-in user.
     void dealt(const std::string &index, const std::string &contract, std::vector<Envelope> &out);
@@ -96,7 +108,7 @@ class MarketBoard
     const char *detailFileCode() const { return desk_.detailFile; }
 
   private:
-    struct Deal {
+    struct Trade {
         std::string time; // hhmmss
         long long rate;
         long long volume; // hundredths of 億元
@@ -104,7 +116,7 @@ class MarketBoard
     struct Today {
         long long high = -1, low = -1, last = -1;
         long long volume = 0; // hundredths of 億元
-        std::vector<Deal> deals;
+        std::vector<Trade> deals;
     };
     // The day's figures by index + contract, from the day's deals.
     std::map<std::string, Today> today() const;
@@ -130,12 +142,26 @@ class MarketBoard
         RecordShape day;
         std::vector<FieldSpot> dayKey;
         FieldSpot last, high, low, close, volume, index;
+        // A line of the market file, and of the detail file with its minutes.
+        size_t marketLine;
+        std::vector<FieldSpot> marketKey;
+        FieldSpot marketIndex, marketLast, marketHigh, marketLow, marketClose, marketVolume;
+        size_t detailLine;
+        std::vector<FieldSpot> detailLineKey;
+        FieldSpot detailLineIndex, prevHigh, prevLow, prevClose, prevAverage, prevVolume,
+            lastVolume, dayVolume, minuteCount;
+        size_t minuteWidth;
+        FieldSpot minuteTime, minuteRate, minuteVolume;
     };
+    // The instrument's key parts into their fields.
+    void setKey(RecordBuilder &b, const std::vector<FieldSpot> &spots,
+                const std::string &instrument) const;
 
     ExchangeLogic &logic_;
     const MarketBoardDesk &desk_;
     const Fields f_;
     const DealFile *deals_ = nullptr;
+    const DealDesk *dealDesk_ = nullptr;
     // The deals the board keeps itself, oldest first.
     std::vector<BoardDeal> own_;
     // The day store's section of own_ (empty: not kept).

@@ -2,7 +2,8 @@
 // board (MarketBoard) the board of one desk. It names the board's function
 // codes and files, the fields that hold the instrument's key parts in the
 // detail query and the broadcast, the columns of the sample market that hold
-// them, and how a deal's quantity becomes 億元. Each desk has one table; what
+// them, and how a deal's quantity becomes 億元. Each desk has one table, in
+// its desk file; what
 // differs between the desks' boards is here, never in the shared code.
 #ifndef KORZGW_MARKETBOARDDESK_H
 #define KORZGW_MARKETBOARDDESK_H
@@ -41,10 +42,12 @@ struct MarketBoardDesk {
     int unitPart;
     // The answer to a detail query whose key the desk cannot read.
     const char *unreadableKey;
+    // The day store's section of the board's own deals, for a board that
+    // keeps the deals it is told of itself (the sample's and its market's);
+    // none: the board reads the desk's deals of the day where the deal query
+    // does.
+    const char *ownSection;
 };
-
-extern const MarketBoardDesk kFraBoard;
-extern const MarketBoardDesk kIrsBoard;
 
 } // namespace korzgw
 

@@ -8,6 +8,8 @@
 #ifndef KORZGW_QUOTEDESK_H
 #define KORZGW_QUOTEDESK_H
 
+#include "exchange/markets/DealDesk.h"
+
 #include <string>
 #include <vector>
 
@@ -70,6 +72,15 @@ struct QuoteDesk {
     const char *bookTickets, *tradeTickets;
     // The control commands' prefix ("fra-": fra-quote, fra-trade ...).
     const char *verbPrefix;
+    // The code of the all-quotes file of the books.
+    const char *quoteFile;
+    // Where the books' deals go.
+    const DealDesk &deals;
+    // The rate the 0048 rule holds a quote against when the opposite side
+    // is empty: true the instrument's last deal of the day, whichever way it
+    // was made, else the board's close of the day before; false the books'
+    // own last deal of the day.
+    bool rangeFromTheDay;
 };
 
 } // namespace korzgw

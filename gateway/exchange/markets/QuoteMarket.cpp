@@ -1,6 +1,7 @@
 #include "exchange/markets/QuoteMarket.h"
 
 #include "exchange/CompanyRanges.h"
+#include "exchange/markets/MarketBoard.h"
 #include "stores/GatewayText.h"
 
 #include <algorithm>
@@ -79,11 +80,23 @@ QuoteMarket::Fields::Fields(RecordFields &f, const QuoteDesk &d)
     dealQty = f.spot(d.dealNotice, "Quantity");
     dealRate = f.spot(d.dealNotice, "Rate");
     dealTime = f.spot(d.dealNotice, "DealTime");
+    fileLine = f.lineWidth(d.quoteFile);
+    fileEntry = f.lineItemWidth(d.quoteFile);
+    fileIndex = f.lineSpot(d.quoteFile, d.indexField);
+    for (const QuoteKeyPart &part : d.keyParts)
+        fileKey.push_back(f.lineSpot(d.quoteFile, part.field));
+    fileBuy = f.lineSpot(d.quoteFile, "BuyQuote");
+    fileSell = f.lineSpot(d.quoteFile, "SellQuote");
+    fileTicket = f.lineItemSpot(d.quoteFile, "QuoteID");
+    fileFirm = f.lineItemSpot(d.quoteFile, "ContraBroker");
+    fileRate = f.lineItemSpot(d.quoteFile, "Rate");
+    fileQty = f.lineItemSpot(d.quoteFile, "Quantity");
 }
 
-QuoteMarket::QuoteMarket(ExchangeLogic &logic, const QuoteDesk &desk)
-    : logic_(logic), desk_(desk), f_(logic.fields(), desk), tf_(logic.fields(), desk),
-      bookTickets_(desk.bookTickets, 99999), tradeTickets_(desk.tradeTickets, 9999)
+QuoteMarket::QuoteMarket(ExchangeLogic &logic, const QuoteDesk &desk, DealFile &deals)
+    : logic_(logic), desk_(desk), deals_(deals), f_(logic.fields(), desk),
+      tf_(logic.fields(), desk), bookTickets_(desk.bookTickets, 99999),
+      tradeTickets_(desk.tradeTickets, 9999)
 {
 }
 
@@ -108,8 +121,6 @@ size_t QuoteMarket::listedPart(size_t &at) const
 
 bool QuoteMarket::loadQuotes(const std::string &quoteFile, std::string &error)
 {
-    const size_t keyWidth = f_.newIndex.width + instrumentWidth();
-    const size_t lineWidth = keyWidth + 2 * f_.entryWidth;
     const std::string what = std::string(desk_.name) + " quote line ";
     std::istringstream lines(quoteFile);
     std::string line;
@@ -120,28 +131,29 @@ bool QuoteMarket::loadQuotes(const std::string &quoteFile, std::string &error)
             line.pop_back();
         if (line.empty())
             continue;
-        if (line.size() != lineWidth) {
-            error = what + std::to_string(n) + " is not " + std::to_string(lineWidth) + " bytes";
+        if (line.size() != f_.fileLine) {
+            error = what + std::to_string(n) + " is not " + std::to_string(f_.fileLine) + " bytes";
             return false;
         }
-        for (int s = 0; s < 2; ++s) {
-            const std::string e = line.substr(keyWidth + f_.entryWidth * size_t(s), f_.entryWidth);
+        std::string instrument;
+        for (const FieldSpot &part : f_.fileKey)
+            instrument += fieldAt(line, part);
+        for (const FieldSpot *side : {&f_.fileBuy, &f_.fileSell}) {
+            const std::string e = fieldAt(line, *side);
             if (trimBlanks(e).empty())
                 continue;
             BookQuote q;
-            q.bookTicket = fieldAt(e, f_.entryTicket);
+            q.bookTicket = fieldAt(e, f_.fileTicket);
             q.ticket = q.bookTicket;
-            q.firm = fieldAt(e, f_.entryFirm);
-            q.quantity = std::atoi(fieldAt(e, f_.entryQty).c_str());
+            q.firm = fieldAt(e, f_.fileFirm);
+            q.quantity = std::atoi(fieldAt(e, f_.fileQty).c_str());
             q.anonymous = false;
-            if (!parseQuoteRate(fieldAt(e, f_.entryRate), q.rate) || !allDigits(q.bookTicket)) {
+            if (!parseQuoteRate(fieldAt(e, f_.fileRate), q.rate) || !allDigits(q.bookTicket)) {
                 error = what + std::to_string(n) + ": no ticket or rate";
                 return false;
             }
             bookTickets_.continueAfter(std::atoll(q.bookTicket.c_str()));
-            insert(Key{line.substr(0, f_.newIndex.width),
-                       line.substr(f_.newIndex.width, keyWidth - f_.newIndex.width),
-                       s == 0 ? 'B' : 'S'},
+            insert(Key{fieldAt(line, f_.fileIndex), instrument, side == &f_.fileBuy ? 'B' : 'S'},
                    q);
         }
     }
@@ -220,6 +232,9 @@ std::vector<std::string> QuoteMarket::dealingFirms(const std::string &firm,
 
 bool QuoteMarket::lastRate(const Key &key, long long &rate) const
 {
+    if (desk_.rangeFromTheDay)
+        return deals_.lastRate(desk_.deals, key.index, key.instrument, rate) ||
+               (closes_ && closes_->previousClose(key.index, key.instrument, rate));
     const auto last = lastDealt_.find(std::make_pair(key.index, key.instrument));
     if (last == lastDealt_.end())
         return false;
@@ -526,11 +541,8 @@ RecordBuilder QuoteMarket::bookRecord(const Key &key, const std::string &firm) c
                 break; // the count is one digit
             if (!visibleTo(q, firm))
                 continue;
-            record.add(RecordBuilder::item(f_.entryWidth)
-                           .set(f_.entryTicket, q.bookTicket)
-                           .set(f_.entryFirm, q.anonymous && q.firm != firm ? "XXXX" : q.firm)
-                           .set(f_.entryRate, quoteRateText(q.rate))
-                           .set(f_.entryQty, zeroPadded(q.quantity, 3)));
+            record.add(entry(q, firm, f_.entryWidth, f_.entryTicket, f_.entryFirm, f_.entryRate,
+                             f_.entryQty));
             ++n;
         }
     record.set(f_.bookProduct, desk_.productDigit)
@@ -543,6 +555,18 @@ RecordBuilder QuoteMarket::bookRecord(const Key &key, const std::string &firm) c
         at += part.width;
     }
     return record;
+}
+
+RecordBuilder QuoteMarket::entry(const BookQuote &q, const std::string &firm, size_t width,
+                                 const FieldSpot &ticket, const FieldSpot &dealer,
+                                 const FieldSpot &rate, const FieldSpot &qty) const
+{
+    RecordBuilder e = RecordBuilder::item(width);
+    e.set(ticket, q.bookTicket)
+        .set(dealer, q.anonymous && q.firm != firm ? "XXXX" : q.firm)
+        .set(rate, quoteRateText(q.rate))
+        .set(qty, zeroPadded(q.quantity, int(qty.width)));
+    return e;
 }
 
 void QuoteMarket::broadcast(const Key &key, std::vector<Envelope> &out) const
@@ -578,28 +602,42 @@ void QuoteMarket::userGone(const std::string &user, std::vector<Envelope> &out)
 std::string QuoteMarket::quoteFile(const std::string &user) const
 {
     const std::string firm = firmOf(user);
-    const std::string blank(f_.entryWidth, ' ');
     std::string file;
     std::map<std::pair<std::string, std::string>, int> done;
     for (const auto &b : books_) {
         const std::pair<std::string, std::string> node(b.first.index, b.first.instrument);
         if (done[node]++)
             continue;
-        std::vector<std::string> sides[2];
+        std::vector<const BookQuote *> sides[2];
         for (int s = 0; s < 2; ++s) {
             auto book = books_.find(Key{node.first, node.second, s == 0 ? 'B' : 'S'});
             if (book == books_.end())
                 continue;
             for (const BookQuote &q : book->second)
                 if (visibleTo(q, firm))
-                    sides[s].push_back(q.bookTicket +
-                                       (q.anonymous && q.firm != firm ? "XXXX" : q.firm) +
-                                       quoteRateText(q.rate) + zeroPadded(q.quantity, 3));
+                    sides[s].push_back(&q);
         }
         const size_t levels = std::max(sides[0].size(), sides[1].size());
-        for (size_t i = 0; i < levels; ++i)
-            file += node.first + node.second + (i < sides[0].size() ? sides[0][i] : blank) +
-                    (i < sides[1].size() ? sides[1][i] : blank) + "\r\n";
+        for (size_t i = 0; i < levels; ++i) {
+            RecordBuilder line = RecordBuilder::line(desk_.quoteFile, f_.fileLine);
+            line.set(f_.fileIndex, node.first);
+            size_t at = 0;
+            for (const FieldSpot &part : f_.fileKey) {
+                line.set(part, node.second.substr(std::min(at, node.second.size()), part.width));
+                at += part.width;
+            }
+            for (int s = 0; s < 2; ++s) {
+                if (i >= sides[s].size())
+                    continue;
+                const std::string e =
+                    logic_.made(entry(*sides[s][i], firm, f_.fileEntry, f_.fileTicket, f_.fileFirm,
+                                      f_.fileRate, f_.fileQty));
+                line.set(s ? f_.fileSell : f_.fileBuy, e);
+            }
+            const std::string made = logic_.made(line);
+            if (!made.empty())
+                file += made + "\r\n";
+        }
     }
     return file;
 }
@@ -628,8 +666,8 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
         logic_.push(q.user, notice(q.formID, q.ticket, taker.firm), out);
     if (!taker.user.empty())
         logic_.push(taker.user, notice(taker.formID, q.bookTicket, shownFirm), out);
-    lastDeal_ = dealMade(key, q, quantity, taker, time, out);
-    const long long rate = q.rate;
+    const Deal made = dealOf(key, q, quantity, taker, time);
+    lastDeal_ = deals_.dealMade(desk_.deals, made, key.side != 'B', out);
     lastDealt_[std::make_pair(key.index, key.instrument)] = q.rate;
     q.quantity -= quantity;
     const std::string bookTicket = q.bookTicket;
@@ -640,9 +678,39 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
         keepQuote(key, q);
     }
     broadcast(key, out);
-    dealShown(key, out);
     if (dealListener_)
-        dealListener_(key.index, key.instrument, time, rate, quantity, out);
+        dealListener_(made, out);
+}
+
+Deal QuoteMarket::dealOf(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
+                         const std::string &time) const
+{
+    Deal d;
+    d.index = key.index;
+    size_t at = 0;
+    for (const FieldSpot &part : f_.newKey) {
+        d.key.push_back(key.instrument.substr(std::min(at, key.instrument.size()), part.width));
+        at += part.width;
+    }
+    d.rate = q.rate;
+    d.quantity = quantity;
+    d.date = logic_.today();
+    d.time = time;
+    // The quote's owner buys on a buy quote; the taker does the opposite.
+    const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
+    const DealParty owner{q.user, q.firm, q.user.empty() ? q.bookTicket : q.ticket, shownFirm,
+                          q.bookTicket};
+    const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
+    d.buyer = key.side == 'B' ? owner : takerParty;
+    d.seller = key.side == 'B' ? takerParty : owner;
+    return d;
+}
+
+void QuoteMarket::dealtOffBook(const Deal &deal, bool sellerFirst, std::vector<Envelope> &out)
+{
+    deals_.dealMade(desk_.deals, deal, sellerFirst, out);
+    if (dealListener_)
+        dealListener_(deal, out);
 }
 
 const std::vector<BookQuote> &QuoteMarket::side(const std::string &index,

@@ -15,6 +15,7 @@
 #include "exchange/DayCounter.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/ResendMemory.h"
+#include "exchange/markets/DealFile.h"
 #include "exchange/markets/QuoteDesk.h"
 
 #include <functional>
@@ -27,6 +28,7 @@ namespace korzgw
 {
 
 class CompanyRanges;
+class MarketBoard;
 
 struct BookQuote {
     std::string user;   // the owner's login; empty for the market's own quotes
@@ -44,21 +46,20 @@ struct BookQuote {
 class QuoteMarket
 {
   public:
-    // The desk table must outlive the market.
-    QuoteMarket(ExchangeLogic &logic, const QuoteDesk &desk);
-    virtual ~QuoteMarket() = default;
+    // The desk table and the deals must outlive the market.
+    QuoteMarket(ExchangeLogic &logic, const QuoteDesk &desk, DealFile &deals);
     QuoteMarket(const QuoteMarket &) = delete;
     QuoteMarket &operator=(const QuoteMarket &) = delete;
 
     const QuoteDesk &desk() const { return desk_; }
 
-    // The market's quotes from an all-quotes file (rate index 2, instrument,
-    // buy entry 20, sell entry 20 per line). False with a reason for a line
-    // it cannot read.
+    // The market's quotes from an all-quotes file (rate index, instrument,
+    // buy entry, sell entry per line). False with a reason for a line it
+    // cannot read.
     bool loadQuotes(const std::string &quoteFile, std::string &error);
     // The request handlers (the quote and trade windows'), the leaving
     // users' hook and the running numbers.
-    virtual void install();
+    void install();
 
     // The trade window's requests (QuoteTrading.cpp): the trade answered
     // with its reply and then the deal (the deal notice to both parties and
@@ -108,13 +109,20 @@ class QuoteMarket
 
     // Where korzgw writes what it refuses (the log; tests keep the lines).
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
-    // Told of every deal on the books after the side's broadcast went out:
-    // rate index, instrument, time (hhmmss), rate and quantity (the market
-    // board of a desk that has no deal hooks of its own).
-    using DealListener = std::function<void(const std::string &index, const std::string &instrument,
-                                            const std::string &time, long long rate, int quantity,
-                                            std::vector<Envelope> &out)>;
+    // Told of every deal of the desk, on the books (after the side's
+    // broadcast went out) or off them (dealtOffBook): the desk's market board.
+    using DealListener = std::function<void(const Deal &deal, std::vector<Envelope> &out)>;
     void setDealListener(DealListener listener) { dealListener_ = std::move(listener); }
+    // The board whose closes of the day before the 0048 rule reads (the
+    // desk's table says whether); it must outlive the market.
+    void readCloses(const MarketBoard &board) { closes_ = &board; }
+    // A deal of the desk made outside the books (on an inquiry's quote): the
+    // day's deals (each party's own deal), then the deal listener.
+    void dealtOffBook(const Deal &deal, bool sellerFirst, std::vector<Envelope> &out);
+    // Where the desk's deals go.
+    DealFile &deals() { return deals_; }
+    // Whether a deal can still get its deal number today.
+    bool mayDeal() const { return deals_.hasNumberLeft(); }
 
     // The deal number of the last deal on the books (0: none yet, or the
     // desk numbers none).
@@ -173,6 +181,12 @@ class QuoteMarket
         // The deal notice to the owner and the taker.
         RecordShape deal;
         FieldSpot dealTicket, dealBook, dealQuote, dealParty, dealQty, dealRate, dealTime;
+        // A line of the all-quotes file: the book's key, then its buy and
+        // sell entry at one depth, each an entry of the book broadcast.
+        size_t fileLine, fileEntry;
+        FieldSpot fileIndex, fileBuy, fileSell;
+        std::vector<FieldSpot> fileKey;
+        FieldSpot fileTicket, fileFirm, fileRate, fileQty;
     };
 
     struct Taker {
@@ -193,23 +207,15 @@ class QuoteMarket
 
     // Deals quantity of the quote at book position `at`: the deal notice to
     // the owner (a logged-in user) and the taker (to his window, formID),
-    // then dealMade(), the side's broadcast and dealShown().
+    // each party's own deal, the side's broadcast and the deal listener.
     void deal(const Key &key, size_t at, int quantity, const Taker &taker,
               std::vector<Envelope> &out);
-    // What a desk does with a deal besides its notices: before the book
-    // changes (the deal's number, 0 for none), and after the side's
-    // broadcast went out.
-    virtual int dealMade(const Key &, const BookQuote &, int /*quantity*/, const Taker &,
-                         const std::string & /*time*/, std::vector<Envelope> &)
-    {
-        return 0;
-    }
-    virtual void dealShown(const Key &, std::vector<Envelope> &) {}
-    // Whether a deal can still get its deal number today.
-    virtual bool mayDeal() const { return true; }
+    // The deal on the quote as the day's deals keep it.
+    Deal dealOf(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
+                const std::string &time) const;
     // The rate the 0048 rule holds a quote against when the opposite side is
-    // empty; false: none. By default the books' own last deal of the day.
-    virtual bool lastRate(const Key &key, long long &rate) const;
+    // empty (the desk's table says which); false: none.
+    bool lastRate(const Key &key, long long &rate) const;
 
     // Why a taker of the firm may not deal on the quote, whether his trade
     // comes as a record or a control command: "0003" the quote is not shown
@@ -228,6 +234,8 @@ class QuoteMarket
 
     ExchangeLogic &logic_;
     const QuoteDesk &desk_;
+    DealFile &deals_;
+    const MarketBoard *closes_ = nullptr;
     const Fields f_;
     const TradeFields tf_;
     std::map<Key, std::vector<BookQuote>> books_;
@@ -266,6 +274,11 @@ class QuoteMarket
     bool outsideRange(const Key &key, long long rate, const std::string &user,
                       const std::string &ticket, const std::string &rangeField);
     RecordBuilder bookRecord(const Key &key, const std::string &firm) const;
+    // A quote as the firm sees it: an entry of the book broadcast or of the
+    // all-quotes file (the spots of its fields).
+    RecordBuilder entry(const BookQuote &q, const std::string &firm, size_t width,
+                        const FieldSpot &ticket, const FieldSpot &dealer, const FieldSpot &rate,
+                        const FieldSpot &qty) const;
     void userGone(const std::string &user, std::vector<Envelope> &out);
     // The next book ticket; false when the day's are used up.
     bool nextBookTicket(std::string &ticket);

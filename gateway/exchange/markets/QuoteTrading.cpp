@@ -128,25 +128,16 @@ void QuoteMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
         return;
     }
     // A resend of a request already answered: the same answers, no second
-    // deal. It keeps everything of the first sending but its resend flag.
-    const std::string content = r.substr(0, tf_.tradeFlag.at) + r.substr(tf_.tradeFlag.end());
-    std::vector<std::string> before;
-    switch (answered_.find(req.user, seq, ticket, content, before)) {
-    case ResendMemory::Seen::Repeat:
-        for (const std::string &a : before)
-            out.push_back({req.terminal, a});
+    // deal.
+    std::string content;
+    if (answered_.replay(
+            req, seq, ticket, tf_.tradeFlag, content,
+            [&](const char *code) {
+                ack(code);
+                send();
+            },
+            out))
         return;
-    case ResendMemory::Seen::Differs:
-        ack(kNotTheFirst);
-        send();
-        return;
-    case ResendMemory::Seen::Forgotten:
-        ack(kForgotten);
-        send();
-        return;
-    case ResendMemory::Seen::New:
-        break;
-    }
     auto answer = [&] {
         answered_.remember(req.user, seq, ticket, content, answers);
         send();

@@ -39,7 +39,7 @@ class AdminEngineCommands : public ::testing::Test
         boxes.clear();
         files.downloads.clear();
         FrameSpec spec;
-        spec.registryTag = tag;
+        spec.tag = tag;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         EXPECT_TRUE(frame->Register());
         return *frame;

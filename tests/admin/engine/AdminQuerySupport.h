@@ -109,7 +109,7 @@ struct QueryWindow : korz::MessageReceiver {
     static korz::FrameSpec spec(int tag)
     {
         korz::FrameSpec s;
-        s.registryTag = tag;
+        s.tag = tag;
         return s;
     }
     korz::DeskFrame frame;

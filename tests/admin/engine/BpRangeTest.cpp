@@ -129,7 +129,7 @@ class BpRangeEngineTest : public ::testing::Test
     static FrameSpec spec()
     {
         FrameSpec s;
-        s.registryTag = 84;
+        s.tag = 84;
         return s;
     }
     BpRangeEngine &open(bool manager)

@@ -119,7 +119,7 @@ class BroadcastEngineTest : public ::testing::Test
     static FrameSpec spec()
     {
         FrameSpec s;
-        s.registryTag = 99;
+        s.tag = 99;
         return s;
     }
     void write(const std::vector<std::string> &lines) const

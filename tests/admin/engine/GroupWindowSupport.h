@@ -99,7 +99,7 @@ class GroupWindowEnv
     static korz::FrameSpec spec()
     {
         korz::FrameSpec s;
-        s.registryTag = 95;
+        s.tag = 95;
         return s;
     }
 

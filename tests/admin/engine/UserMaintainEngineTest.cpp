@@ -37,7 +37,7 @@ class UserEngine : public ::testing::Test
     static FrameSpec userSpec()
     {
         FrameSpec s;
-        s.registryTag = 97;
+        s.tag = 97;
         return s;
     }
     DeskFrame frame{userSpec(), own.Handle()};

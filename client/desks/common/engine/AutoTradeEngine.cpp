@@ -7,6 +7,7 @@
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/FileDoneText.h"
+#include "core/text/RecordLayout.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "desks/common/frame/engine/RecordKit.h"
 #include "platform/AppLog.h"
@@ -20,7 +21,8 @@
 namespace korz
 {
 AutoTradeEngine::AutoTradeEngine(DeskFrame &frame, AutoTradeProfile profile, Hooks hooks)
-    : frame_(frame), profile_(std::move(profile)), hooks_(std::move(hooks))
+    : frame_(frame), profile_(std::move(profile)), hooks_(std::move(hooks)),
+      book_(profile_.fields.entryTicket, profile_.fields.entryRate)
 {
     timer_.setEnabled(false);
     timer_.setOnTimer([this] { Timer1Timer(); });
@@ -84,7 +86,7 @@ void AutoTradeEngine::Button2Click()
 {
     // Every quote of the book: a mask of question marks.
     const RecordField &mask = profile_.fields.queryMask;
-    RecordWriter w(mask.end());
+    RecordWriter w(layout::length(profile_.queryCode));
     w.text({"header", 1, kHeaderLength}, frame_.Header(profile_.queryCode));
     w.text(mask, std::string(size_t(mask.width), '?'));
     held_.FileAsked();
@@ -110,14 +112,14 @@ void AutoTradeEngine::Timer1Timer()
 
 void AutoTradeEngine::shoot()
 {
-    TTradeObj *product = profile_.product ? profile_.product() : nullptr;
+    TTradeObj *product = profile_.product();
     if (!UserData || !product) {
         appLog(big5("自動交易：尚未登入，不送出"), 1);
         return;
     }
     // Numbers are drawn only for a request that can go out.
     const std::string first = book_.Entries().front();
-    if (TQBook::QuoteNo(first, -1) < 0) {
+    if (book_.QuoteNo(first, -1) < 0) {
         book_.TakeFirst();
         appLog(big5("自動交易：報價序號錯誤 [") + first + "]", 1);
         changed();
@@ -144,7 +146,7 @@ void AutoTradeEngine::shoot()
         return;
     }
     if (profile_.ticketLog.trade)
-        memo("Trade QuoteNo=" + std::to_string(TQBook::QuoteNo(taken, 0)));
+        memo("Trade QuoteNo=" + std::to_string(book_.QuoteNo(taken, 0)));
     frame_.SendChildTCPData(w.record());
     ++counters_.sent;
     changed();
@@ -208,8 +210,8 @@ void AutoTradeEngine::LoadQuoteFile(const std::string &path)
         return;
     std::vector<std::string> entries;
     for (const std::string &line : lines)
-        for (int pos : profile_.fileEntryPos) {
-            const std::string e = midText(line, pos, profile_.fields.entryWidth);
+        for (const RecordField &side : {profile_.fields.fileBuy, profile_.fields.fileSell}) {
+            const std::string e = midField(line, side);
             if (!isBlankText(e))
                 entries.push_back(e);
         }
@@ -239,7 +241,7 @@ void AutoTradeEngine::ProcessQuoteBookChange(const std::string &rec)
             continue;
         const AutoTradeProfile::TicketLog &log = profile_.ticketLog;
         const std::string ticket =
-            log.asNumber ? std::to_string(TQBook::QuoteNo(e, 0)) : midField(e, f.entryTicket);
+            log.asNumber ? std::to_string(book_.QuoteNo(e, 0)) : midField(e, f.entryTicket);
         if (log.added && log.everyEntry)
             memo("Add QuoteNo=" + ticket);
         if (book_.Add(e) && log.added && !log.everyEntry)
@@ -248,12 +250,51 @@ void AutoTradeEngine::ProcessQuoteBookChange(const std::string &rec)
     changed();
 }
 
+namespace
+{
+AutoTradeProfile::Fields autoTradeFields(const AutoTradeProfile &p)
+{
+    using layout::field;
+    const std::string file = p.desk.marketFile(2);
+    AutoTradeProfile::Fields f;
+    f.queryMask = field(p.queryCode, "QueryMask");
+    f.fileCode = field(p.fileReplyCode, "FileCode");
+    f.bookCount = field(p.bookCode, "GroupCount");
+    f.entryTicket = layout::itemField(p.bookCode, "QuoteID");
+    f.entryRate = layout::itemField(p.bookCode, "Rate");
+    f.entryWidth = layout::itemLength(p.bookCode);
+    f.tradeFlag = field(p.tradeCode, "ResendFlag");
+    f.tradeSeq = field(p.tradeCode, "SeqNo");
+    f.tradeTicket = field(p.tradeCode, "TradeTicket");
+    f.tradeQuote = field(p.tradeCode, "QuoteID");
+    f.tradeRate = field(p.tradeCode, "Rate");
+    f.tradeQuantity = field(p.tradeCode, "Quantity");
+    f.tradeLength = layout::length(p.tradeCode);
+    f.fileBuy = layout::lineField(file, "BuyQuote");
+    f.fileSell = layout::lineField(file, "SellQuote");
+    return f;
+}
+} // namespace
+
+AutoTradeProfile::AutoTradeProfile(int digit)
+    : desk(digit), queryCode(desk.marketCode(1)), fileReplyCode(desk.marketCode(2)),
+      bookCode(desk.marketCode(3)), tradeCode(desk.code("201")), ackCode(desk.code("202")),
+      dealCode(desk.code("220")), fields(autoTradeFields(*this))
+{
+}
+
+void AutoTradeProfile::check() const
+{
+    requireGiven("AutoTradeProfile", tag, caption, ticketLog.everyEntry, ticketLog.asNumber,
+                 ticketLog.trade);
+}
+
 LayoutRows AutoTradeProfile::layoutRows() const
 {
     const Fields &f = fields;
     LayoutRows rows;
     rows.fields(queryCode, {f.queryMask})
-        .length(queryCode, f.queryMask.end())
+        .length(queryCode, layout::length(queryCode))
         .fields(fileReplyCode, {f.fileCode})
         .fields(bookCode, {f.bookCount})
         .items(bookCode, {f.entryTicket, f.entryRate})

@@ -8,10 +8,12 @@
 // and a shot by hand ask first; an interval that is not a positive whole
 // number of milliseconds starts nothing. Memo lines are Big5.
 #include "core/objects/HeldBroadcasts.h"
+#include "desks/common/engine/DeskDigit.h"
 #include "desks/common/engine/TQBook.h"
 #include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
+#include "desks/common/frame/engine/Required.h"
 
 #include "platform/Timer.h"
 
@@ -27,39 +29,45 @@ class DeskFrame;
 class TTradeObj;
 
 struct AutoTradeProfile {
-    int tag = 0;
-    std::string caption;            // UTF-8
-    std::string queryCode = "0511"; // the all-quotes query, body "??????"
-    std::string fileReplyCode = "0512";
-    std::string bookCode = "0513";
-    std::vector<int> fileEntryPos{7, 27}; // buy and sell entry of a file line
-    std::string tradeCode = "1201", ackCode = "1202", dealCode = "1220";
-    std::function<TTradeObj *()> product;
+    // The codes and record fields are those of the desk's digit: the
+    // all-quotes query, its reply and the quote-book change of its book
+    // records (0511-0513 for the FRA desk), its trade request, answer and
+    // deal notice (1201, 1202, 1220).
+    explicit AutoTradeProfile(int digit);
+
+    const DeskDigit desk;
+    Required<int> tag{"tag"};
+    Required<std::string> caption{"caption"}; // UTF-8
+    const std::string queryCode;              // the all-quotes query, body "??????"
+    const std::string fileReplyCode, bookCode;
+    const std::string tradeCode, ackCode, dealCode;
+    // The product object (FraObj, IrsObj ...); null before a login.
+    TTradeObj *product() const { return desk.product(); }
     // The memo lines a desk writes of quote tickets: "Add QuoteNo=" for the
     // entries a change appends (FRA: the ticket as it stands) or for every
     // entry it brings, appended or not, with the ticket as a number (IRS);
     // and "Trade QuoteNo=" with the number before each request it sends.
     struct TicketLog {
         bool added = true;
-        bool everyEntry = false;
-        bool asNumber = false;
-        bool trade = false;
+        Required<bool> everyEntry{"ticketLog.everyEntry"};
+        Required<bool> asNumber{"ticketLog.asNumber"};
+        Required<bool> trade{"ticketLog.trade"};
     } ticketLog;
     // Where its records hold their fields: the all-quotes reply's file code,
     // the change's entry count (its entries follow it) and the fields of one
-    // entry, and the trade request it sends.
+    // entry, and the trade request it sends; the buy and the sell entry of a
+    // line of the all-quotes file.
     struct Fields {
-        RecordField queryMask{"QueryMask", 23, 6};
-        RecordField fileCode{"FileCode", 23, 3};
-        RecordField bookCount{"GroupCount", 31, 1};
-        RecordField entryTicket{"QuoteID", 1, 5}, entryRate{"Rate", 10, 8};
-        int entryWidth = 20;
-        RecordField tradeFlag{"ResendFlag", 23, 1}, tradeSeq{"SeqNo", 24, 5},
-            tradeTicket{"TradeTicket", 29, 5}, tradeQuote{"QuoteID", 34, 5},
-            tradeRate{"Rate", 39, 8}, tradeQuantity{"Quantity", 47, 3};
-        int tradeLength = 49;
-    } fields;
+        RecordField queryMask, fileCode, bookCount, entryTicket, entryRate;
+        int entryWidth;
+        RecordField tradeFlag, tradeSeq, tradeTicket, tradeQuote, tradeRate, tradeQuantity;
+        int tradeLength;
+        RecordField fileBuy, fileSell;
+    };
+    const Fields fields;
 
+    // std::logic_error naming the first value the desk did not give.
+    void check() const;
     // Every record field of the table, by function code.
     LayoutRows layoutRows() const;
 };

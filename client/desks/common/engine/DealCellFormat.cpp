@@ -91,4 +91,22 @@ std::string DealPairText(const std::string &raw, const std::string &between,
     return std::to_string(part(1)) + between + std::to_string(part(3)) + after;
 }
 
+std::string DealSharedCellText(int display, const std::string &raw)
+{
+    switch (display) {
+    case 0:
+        return trimText(raw);
+    case 2:
+        return DealSideText(raw);
+    case 6:
+        return DealNumberText(raw, 3, 5);
+    case 9:
+        return DealRocDateText(raw);
+    case 10:
+        return DealTimeText(raw);
+    default:
+        return std::string();
+    }
+}
+
 } // namespace korz

@@ -27,5 +27,9 @@ std::string DealSlashDateText(const std::string &raw);
 // separator ("0306" and "x" give "3x6").
 std::string DealPairText(const std::string &raw, const std::string &between,
                          const std::string &after = std::string());
+// The conversions every desk numbers alike: 0 trimmed, 2 the side, 6 a rate
+// (3 to 5 decimals), 9 a date in the ROC year, 10 a time; any other number
+// empty. A desk's own conversions come before it.
+std::string DealSharedCellText(int display, const std::string &raw);
 
 } // namespace korz

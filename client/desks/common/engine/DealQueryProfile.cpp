@@ -1,8 +1,11 @@
 #include "desks/common/engine/DealQueryProfile.h"
 
 #include "core/text/CoreText.h"
+#include "core/text/RecordLayout.h"
 #include "core/text/TextHelpers.h"
 #include "platform/Big5Text.h"
+
+#include <stdexcept>
 
 namespace korz
 {
@@ -14,11 +17,56 @@ RecordField inRecord(const RecordField &f)
     return {f.name, f.pos + kHeaderLength, f.width};
 }
 
+// A field of the own deal record where it lies in the deal line.
+RecordField inLine(const RecordField &f)
+{
+    return {f.name, f.pos - kHeaderLength, f.width};
+}
+
 std::string firstBytes(const std::string &s, int n)
 {
     return s.substr(0, size_t(big5Prefix(s, n)));
 }
+
+DealQueryProfile::Records dealRecords(const DeskDigit &desk)
+{
+    using layout::field;
+    const std::string query = desk.dealQueryCode(0);
+    DealQueryProfile::Records r;
+    r.queryFirm = field(query, "UserFirm");
+    r.queryUser = field(query, "UserNumber");
+    r.fileCode = field(desk.dealQueryCode(1), "FileCode");
+    r.dealTrader = inLine(field(desk.dealQueryCode(2), "UserChineseName"));
+    return r;
+}
 } // namespace
+
+DealQueryProfile::DealQueryProfile(int digit)
+    : desk(digit), queryCode(desk.dealQueryCode(0)), replyCode(desk.dealQueryCode(1)),
+      ownDealCode(desk.dealQueryCode(2)),
+      brokerField(inLine(layout::field(ownDealCode, "ContraBroker"))),
+      dealNumber(inLine(layout::field(ownDealCode, "DealNumber"))), records(dealRecords(desk))
+{
+    copyHead = DealCopyHeadLines;
+}
+
+DealLineField DealQueryProfile::line(const RecordField &ownDealField, int column, bool trim) const
+{
+    const RecordField f = layout::field(ownDealCode, ownDealField.name);
+    if (f.pos != ownDealField.pos || f.width != ownDealField.width)
+        throw std::logic_error(std::string("DealQueryProfile: ") + ownDealField.name +
+                               " is no field of the own deal record " + ownDealCode);
+    return {inLine(f), column, trim};
+}
+
+void DealQueryProfile::check() const
+{
+    requireGiven("DealQueryProfile", enableSelectorsAfterFile, logSelfQuery, logDealCount);
+    if (quotaLines.empty())
+        requireGiven("DealQueryProfile", quotaIndex);
+    if (columns.empty() || fields.empty())
+        throw std::logic_error("DealQueryProfile: the desk gave no columns or deal line fields");
+}
 
 LayoutRows DealQueryProfile::layoutRows() const
 {

@@ -4,8 +4,10 @@
 // sort keys it offers, its sort orders, its quota and the few texts
 // and conversions that differ between the desks. The engine
 // (DealQueryEngine) is the same for every desk.
+#include "desks/common/engine/DeskDigit.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
+#include "desks/common/frame/engine/Required.h"
 
 #include <functional>
 #include <string>
@@ -59,40 +61,51 @@ struct DealHead {
 };
 
 struct DealQueryProfile {
-    int tag = 0;
-    std::string queryCode, replyCode, ownDealCode; // "0520", "0521", "0522"
-    std::vector<DealColumn> columns;               // column 0 the line number
+    // The codes and record fields are those of the desk's digit: the query
+    // x0, its reply x1 and the own deal x2 of the deal query records (0520,
+    // 0521, 0522 for the FRA desk).
+    explicit DealQueryProfile(int digit);
+
+    const DeskDigit desk;
+    const std::string queryCode, replyCode, ownDealCode;
+    std::vector<DealColumn> columns; // column 0 the line number
     std::vector<DealLineField> fields;
-    // The counterparty firm's code and the column that shows its name.
-    RecordField brokerField{"ContraBroker", 0, 0};
+    // A field of the deal line, by its place in the own deal record's layout
+    // (the deal line is that record's body).
+    DealLineField line(const RecordField &ownDealField, int column, bool trim) const;
+    // The counterparty firm's code (within the deal line) and the column that
+    // shows its name.
+    const RecordField brokerField;
     int brokerColumn = 1;
     // The firm's name for the code (cut to 10 bytes by the engine).
     std::function<std::string(const std::string &code)> brokerName;
-    RecordField dealNumber{"DealNumber", 0, 0}; // within the deal line
-    int sideColumn = 0;                     // "B" counts as a buy
-    int amountColumn = 0;                   // the notional that the totals add
-    int upperColumn = 0;                    // shown column upper-cased before conversion
+    const RecordField dealNumber; // within the deal line
+    int sideColumn = 0;           // "B" counts as a buy
+    int amountColumn = 0;         // the notional that the totals add
+    int upperColumn = 0;          // shown column upper-cased before conversion
     std::vector<DealSortKey> sortKeys;
     std::string initialSpec;
     std::string fallbackSpec; // a layout's PAR0 that is too short
     size_t minSpecLength = 0;
-    int quotaIndex = 0; // TUserQuota field of the limit label
+    // TUserQuota field of the limit label (a window without quota lines).
+    Required<int> quotaIndex{"quotaIndex"};
     // With lines: the limits per tenor in a drop-down in place of the label,
     // refilled after every reply to the query whatever its status and kept
     // over a change of firm or trader; the first line is chosen.
     std::vector<DealQuotaLine> quotaLines;
     // Both selectors usable again (where they list more than one entry) once
     // a deal file has been read or its download failed.
-    bool enableSelectorsAfterFile = false;
-    bool logSelfQuery = false; // "It is (not) FDisplayMySelfData"
-    bool logDealCount = false; // "成交資料有 n 筆資料"
+    Required<bool> enableSelectorsAfterFile{"enableSelectorsAfterFile"};
+    Required<bool> logSelfQuery{"logSelfQuery"}; // "It is (not) FDisplayMySelfData"
+    Required<bool> logDealCount{"logDealCount"}; // "成交資料有 n 筆資料"
     // The shown text of a raw cell by its column's display number.
     std::function<std::string(int display, const std::string &raw)> format;
     // The lines before the title line of the print, the width of the rules
     // around the title line and below the rows, and the lines before the
     // titles of the copy.
     std::function<std::vector<std::string>(const DealHead &)> printHead;
-    int printRule = 0;
+    int printRule = 162;
+    // The desks' copy heads are alike: DealCopyHeadLines.
     std::function<std::vector<std::string>(const DealHead &)> copyHead;
     // The records' own fields: the query's firm and user, the file code of
     // its reply and of the trader list's, and the trader of an own deal's
@@ -100,10 +113,13 @@ struct DealQueryProfile {
     // from the body's first byte).
     struct Records {
         RecordField queryFirm, queryUser, fileCode, dealTrader;
-    } records;
+    };
+    const Records records;
 
     // Every record field of the window, by function code.
     LayoutRows layoutRows() const;
+    // std::logic_error naming the first value the desk did not give.
+    void check() const;
 };
 
 // The print's lines above the titles and the copy's lines above them in

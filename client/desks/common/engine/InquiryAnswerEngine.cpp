@@ -30,7 +30,7 @@ InquiryAnswerEngine::~InquiryAnswerEngine() = default;
 
 TTradeObj *InquiryAnswerEngine::product() const
 {
-    return profile_.product ? profile_.product() : nullptr;
+    return profile_.product();
 }
 
 void InquiryAnswerEngine::Start()

@@ -84,7 +84,7 @@ void InquiryAnswerGridModel::reset()
     const InquiryAnswerProfile &p = e_.profile();
     grid_.assign(2, AnswerRow{});
     for (int c = 0; c < AnswerCol::kColumns; ++c)
-        grid_[0][size_t(c)] = big5(p.titles[c] ? p.titles[c] : "");
+        grid_[0][size_t(c)] = big5(p.titles->at(size_t(c)) ? p.titles->at(size_t(c)) : "");
     currentRow_ = 1;
 }
 
@@ -182,8 +182,8 @@ int InquiryAnswerGridModel::gridWidth(int lineWidth) const
     const InquiryAnswerProfile &p = e_.profile();
     int w = 0;
     for (int c = 0; c < AnswerCol::kColumns; ++c)
-        if (p.widths[c] > 0)
-            w += p.widths[c] + lineWidth;
+        if (p.widths->at(size_t(c)) > 0)
+            w += p.widths->at(size_t(c)) + lineWidth;
     return w;
 }
 

@@ -1,5 +1,7 @@
 #include "desks/common/engine/InquiryAnswerProfile.h"
 
+#include "core/text/RecordLayout.h"
+
 namespace korz
 {
 namespace
@@ -9,7 +11,71 @@ RecordField inItem(const RecordField &f)
 {
     return {f.name, f.pos - kHeaderLength, f.width};
 }
+InquiryAnswerFields answerFields(const DeskDigit &desk)
+{
+    using layout::field;
+    const std::string inquiry = desk.code("102"), list = desk.code("115"),
+                      answer = desk.code("103"), quote = desk.code("105"),
+                      change = desk.code("118"), withdraw = desk.code("108"),
+                      ack = desk.code("106"), withdrawn = desk.code("113"),
+                      deleted = desk.code("112"), end = desk.code("119"), deal = desk.code("220");
+    InquiryAnswerFields f;
+    f.serial = field(inquiry, "Serial");
+    f.party = field(inquiry, "ContraBroker");
+    f.trader = field(inquiry, "Trader");
+    f.inquiryNo = field(inquiry, "InquiryNo");
+    f.amount = field(inquiry, "Amount");
+    f.time = field(inquiry, "InquiryTime");
+    f.indexCode = field(inquiry, "InquiryRateIndex");
+    f.listCount = field(list, "NoInquiries");
+    f.answerKind = field(answer, "AnswerKind");
+    f.answerInquiryNo = field(answer, "InquiryNo");
+    f.answerSerial = field(answer, "Serial");
+    f.answerLength = layout::length(answer);
+    f.newFlag = field(quote, "ResendFlag");
+    f.newSeq = field(quote, "SeqNo");
+    f.newQuote = field(quote, "QuoteID");
+    f.newInquiryNo = field(quote, "InquiryNo");
+    f.newSerial = field(quote, "Serial");
+    f.newSide = field(quote, "Side");
+    f.newRate = field(quote, "Rate");
+    f.newAmount = field(quote, "Amount");
+    f.newLength = layout::length(quote);
+    f.changeFlag = field(change, "ResendFlag");
+    f.changeSeq = field(change, "SeqNo");
+    f.changeQuote = field(change, "QuoteID");
+    f.changeRate = field(change, "Rate");
+    f.changeLength = layout::length(change);
+    f.withdrawFlag = field(withdraw, "ResendFlag");
+    f.withdrawSeq = field(withdraw, "SeqNo");
+    f.withdrawQuote = field(withdraw, "QuoteID");
+    f.withdrawLength = layout::length(withdraw);
+    f.ackQuote = field(ack, "QuoteID");
+    f.ackSeconds = field(ack, "Validity");
+    f.withdrawnQuote = field(withdrawn, "QuoteID");
+    f.deletedSerial = field(deleted, "Serial");
+    f.deletedInquiryNo = field(deleted, "InquiryNo");
+    f.endQuote = field(end, "QuoteID");
+    f.dealTrade = field(deal, "TradeTicket");
+    f.dealQuote = field(deal, "QuoteID");
+    f.dealParty = field(deal, "ContraBroker");
+    f.dealRate = field(deal, "Rate");
+    f.dealTime = field(deal, "DealTime");
+    return f;
+}
 } // namespace
+
+InquiryAnswerProfile::InquiryAnswerProfile(int digit)
+    : desk(digit), inquiryLength(layout::length(desk.code("102"))), fields(answerFields(desk))
+{
+}
+
+void InquiryAnswerProfile::check() const
+{
+    requireGiven("InquiryAnswerProfile", caption, titles, widths, alignments, clientWidth,
+                 productFields, productText, productLabel, productColoured, amountInt, amountFrac,
+                 rateInt, rateFrac, answerCountLimit, dealNotice, resendNamesMissingInquiry);
+}
 
 LayoutRows InquiryAnswerProfile::layoutRows() const
 {
@@ -36,7 +102,7 @@ LayoutRows InquiryAnswerProfile::layoutRows() const
         .fields(code("112"), {f.deletedSerial, f.deletedInquiryNo})
         .fields(code("119"), {f.endQuote})
         .fields(code("220"), {f.dealTrade, f.dealQuote, f.dealParty, f.dealRate, f.dealTime});
-    for (const RecordField &p : f.product)
+    for (const RecordField &p : productFields.get())
         rows.fields(inquiry, {p}).items(list, {inItem(p)});
     return rows;
 }

@@ -1,14 +1,17 @@
 #pragma once
 // What differs between the desks' inquiry answer windows, as data: the
-// product digit of the function codes, the registry tag, the product object,
+// product digit of the function codes, record fields and product object,
 // the grid's titles, widths and alignments, the window's client width, how
 // the product's own columns (contract form, tenor) are read from an inquiry,
 // the typing limits of the rate and amount cells, the length of the answer
 // count, whether a deal is announced to the main window and whether a resend
 // whose inquiry is gone says so.
+#include "desks/common/engine/DeskDigit.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
+#include "desks/common/frame/engine/Required.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,7 +25,6 @@ class TTradeObj;
 struct InquiryAnswerFields {
     // An inquiry (xx02); the list's items are its body.
     RecordField serial, party, trader, inquiryNo, amount, time, indexCode;
-    std::vector<RecordField> product; // what productText reads
     // The list (xx15): its count, the inquiries' bodies following it.
     RecordField listCount;
     // A refusal or decline (xx03).
@@ -46,45 +48,53 @@ struct InquiryAnswerFields {
 };
 
 struct InquiryAnswerProfile {
-    std::string digit; // "1" FRA, "2" IRS ...
-    int registryTag = 0;
-    std::function<TTradeObj *()> product;
-    const char *caption = ""; // UTF-8
+    // The function codes, record fields and product object are those of the
+    // desk's digit (xx02, xx03 ... and x220).
+    explicit InquiryAnswerProfile(int digit);
+
+    const DeskDigit desk;
+    Required<const char *> caption{"caption"}; // UTF-8
 
     // The grid: 16 columns, titles (UTF-8), widths and alignments.
     enum class Align { Left, Right, Center };
-    const char *titles[16] = {};
-    int widths[16] = {};
-    Align alignments[16] = {};
+    Required<std::array<const char *, 16>> titles{"titles"};
+    Required<std::array<int, 16>> widths{"widths"};
+    Required<std::array<Align, 16>> alignments{"alignments"};
     // The window's client width when it opens (it then fits the grid).
-    int clientWidth = 900;
+    Required<int> clientWidth{"clientWidth"};
 
-    // An inquiry (xx02) is at least this long; its product column (5) text,
-    // and the label of that column in the deal failure box (UTF-8).
-    int inquiryLength = 62;
-    std::function<std::string(const std::string &rec)> productText;
-    const char *productLabel = "";
+    // An inquiry (xx02) is at least as long as its layout.
+    const int inquiryLength;
+    // The inquiry's fields of the product column (5), as the desk's layout
+    // names them, its text, and the label of that column in the deal
+    // failure box (UTF-8).
+    Required<std::vector<RecordField>> productFields{"productFields"};
+    Required<std::function<std::string(const std::string &rec)>> productText{"productText"};
+    Required<const char *> productLabel{"productLabel"};
     // The contract column is painted red, bold and italic.
-    bool productColoured = true;
+    Required<bool> productColoured{"productColoured"};
 
     // Typing: digits before and after the point in the amount and rate cells.
-    int amountInt = 2, amountFrac = 1;
-    int rateInt = 3, rateFrac = 2;
+    Required<int> amountInt{"amountInt"}, amountFrac{"amountFrac"};
+    Required<int> rateInt{"rateInt"}, rateFrac{"rateFrac"};
 
     // An acknowledged quote counts from 1 while its count is below this; the
     // tick that finds it there times the quote out (FRA 60, IRS 61).
-    int answerCountLimit = 60;
+    Required<int> answerCountLimit{"answerCountLimit"};
     // The deal on a quote (xx220 "0000") goes to the main window's deal panels.
-    bool dealNotice = true;
+    Required<bool> dealNotice{"dealNotice"};
     // A resent quote (after "0048") whose inquiry is no longer in the list
     // says so in a box; otherwise it is dropped without a word.
-    bool resendNamesMissingInquiry = false;
+    Required<bool> resendNamesMissingInquiry{"resendNamesMissingInquiry"};
 
-    std::string code(const char *lastThree) const { return digit + lastThree; }
+    std::string code(const char *lastThree) const { return desk.code(lastThree); }
+    TTradeObj *product() const { return desk.product(); }
 
-    InquiryAnswerFields fields{};
+    const InquiryAnswerFields fields;
     // Every record field of the table, by function code.
     LayoutRows layoutRows() const;
+    // std::logic_error naming the first value the desk did not give.
+    void check() const;
 };
 
 } // namespace korz

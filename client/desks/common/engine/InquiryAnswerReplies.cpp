@@ -130,7 +130,7 @@ void InquiryAnswerReplies::AddInquiry(const std::string &rec)
     i.BrokerName = product ? product->GetBrokerName(firm) : firm;
     i.Serial = serial;
     i.Trader = midField(rec, f.trader);
-    i.Form = p.productText ? p.productText(rec) : std::string();
+    i.Form = p.productText.get()(rec);
     i.IndexCode = midField(rec, f.indexCode);
     double amount = 0;
     const std::string amountText = midField(rec, f.amount);
@@ -393,7 +393,7 @@ void InquiryAnswerReplies::ProcessDeal(const std::string &rec)
     e_.model().paintSide(*inq, quote->Side);
     e_.setCell(AnswerCol::cCounter, row, "0");
     e_.changed();
-    const std::string text = big5(p.productLabel) + e_.cell(AnswerCol::cForm, row) + "\r\n" +
+    const std::string text = big5(p.productLabel.get()) + e_.cell(AnswerCol::cForm, row) + "\r\n" +
                              big5("利率指標代號：") + e_.cell(AnswerCol::cIndex, row) + "\r\n" +
                              big5("利率：") + rate + "\r\n" + big5("買賣別：") + side + "\r\n" +
                              big5("交易券商：") + midField(rec, f.dealParty) + "  " +

@@ -242,7 +242,7 @@ void InquiryAnswers::ProcessRejectNotice(const std::string &rec)
     }
     const bool refused = kind == "1";
     DeskFrame::WriteLog(big5(refused ? "S->C(I)收到拒收詢價" : "S->C(I)收到詢價不報價") + rec);
-    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    TTradeObj *product = p_.product();
     const std::string name = trimText(product ? product->GetBrokerName(code) : code);
     if (!refused && hooks_.inquiryShown && !hooks_.inquiryShown()) {
         appLog(big5("詢：沒有詢價單卻收到 不報價回應"), 1);
@@ -299,7 +299,7 @@ void InquiryAnswers::ProcessNewQuote(const std::string &rec)
     status(big5("收到新增報價單！") + ticket);
     if (!countdown_.running())
         countdown_.start(INT_MAX);
-    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    TTradeObj *product = p_.product();
     const std::string name = trimText(product ? product->GetBrokerName(code) : code);
     TInquiryQuote fresh;
     fresh.BrokerID = code;
@@ -459,7 +459,7 @@ bool InquiryAnswers::TryTradeOnQuote(int col, int row)
         return false;
     if (q->DialogHandle && IsWindow(q->DialogHandle))
         return false;
-    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    TTradeObj *product = p_.product();
     const std::string tradeTicket = product ? product->NewTicketNo() : std::string();
     if (tradeTicket.empty())
         return false;
@@ -597,8 +597,8 @@ void InquiryAnswers::ProcessDeal(const std::string &rec)
         midText(t, 1, 2) + big5("：") + midText(t, 3, 2) + big5("：") + midText(t, 5, 2);
     if (code == "0000") {
         const std::string side = !q               ? std::string("???????")
-                                 : q->Side == 'B' ? big5(p_.buyQuoteDeal)
-                                                  : big5(p_.sellQuoteDeal);
+                                 : q->Side == 'B' ? big5(p_.buyQuoteDeal.get())
+                                                  : big5(p_.sellQuoteDeal.get());
         const std::string contract = hooks_.contract ? hooks_.contract() : std::string();
         frame_.NotifyMain(cmDealNotice, time + " " + side + " " + contract + " " + rate + " " +
                                             (q ? rowName(*q) : std::string("Broker?")));

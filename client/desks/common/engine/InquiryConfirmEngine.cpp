@@ -107,7 +107,7 @@ void InquiryConfirmEngine::BtnOKClick(const std::string &password, bool remember
     }
     UserData->RememberPassword = rememberPassword;
     DeskFrame::WriteLog(big5("詢價確認：送出交易單"));
-    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    TTradeObj *product = p_.product();
     const std::string seq = UserData->NextSeqNo();
     const std::string ticket = (seq.empty() || !product) ? std::string() : product->NewTicketNo();
     if (seq.empty() || ticket.empty())
@@ -185,7 +185,7 @@ void InquiryConfirmEngine::ProcessTradeResult(const std::string &rec)
     }
     trading_ = false;
     timer1_.stop();
-    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    TTradeObj *product = p_.product();
     const std::string party = midField(rec, f.dealParty);
     const std::string name = product ? product->GetBrokerName(party) : party;
     std::string code = midField(rec, HeaderField::ErrorCode);

@@ -152,7 +152,7 @@ void InquiryEngine::InquiryAction()
         return;
     }
     if (!e.contractValid) {
-        errorBoxUtf8(e.contractError.empty() ? p_.contractRefusal : e.contractError.c_str());
+        errorBoxUtf8(e.contractError.empty() ? p_.contractRefusal.get() : e.contractError.c_str());
         return;
     }
     if (e.targetIndex < 0 || target.empty()) {
@@ -188,11 +188,12 @@ bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)
 {
     const std::string index = GetRateIndexCode(e.indexName);
     if (index == "-999" || index == "-9999" || index.size() != 2) {
-        appLog(big5("找不到利率指標對應編號，指標名稱: ") + e.indexName + big5(p_.indexMissingTail),
+        appLog(big5("找不到利率指標對應編號，指標名稱: ") + e.indexName +
+                   big5(p_.indexMissingTail.get()),
                1);
         return false;
     }
-    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    TTradeObj *product = p_.product();
     if (!product || !UserData)
         return false;
     const std::vector<std::string> members = splitMembers(e.targetValue);
@@ -222,7 +223,7 @@ bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)
     w.text(f.newFlag, "N");
     w.text(f.newSeq, seq);
     w.text(f.newInquiryNo, no);
-    w.text(f.newContract, e.contractCode);
+    w.text(p_.contractField, e.contractCode);
     w.text(f.newAmount, amountText);
     w.text(f.newIndex, index);
     w.digits(f.newCount, long(members.size()));
@@ -470,10 +471,13 @@ std::vector<std::string> InquiryEngine::PrintLines() const
     dealer = fitBig5(dealer, 31);
     lines.push_back(dealer + " " + big5("交易員 :") + (UserData ? UserData->UserName : ""));
     lines.push_back(std::string(105, '-'));
-    const char *titles[] = {
-        " 詢 價 對 象", p_.contractTitle, "    證 券 商", "    交 易 員", "計時",
-        "單 號",        "  狀  態",       "  金  額",     "  買  進",     "  賣  出",
-        "  金  額",     "  狀  態",       "單 號",        "計時"};
+    const char *titles[] = {" 詢 價 對 象", p_.contractTitle.get(),
+                            "    證 券 商", "    交 易 員",
+                            "計時",         "單 號",
+                            "  狀  態",     "  金  額",
+                            "  買  進",     "  賣  出",
+                            "  金  額",     "  狀  態",
+                            "單 號",        "計時"};
     std::string t;
     for (size_t i = 0; i < 14; ++i)
         t += (i ? " " : "") + big5(titles[i]);

@@ -1,13 +1,89 @@
 #include "desks/common/engine/InquiryProfile.h"
 
+#include "core/text/RecordLayout.h"
+
 namespace korz
 {
+namespace
+{
+InquiryRecordFields inquiryFields(const InquiryProfile &p)
+{
+    using layout::field;
+    InquiryRecordFields f;
+    f.newFlag = field(p.newCode, "ResendFlag");
+    f.newSeq = field(p.newCode, "SeqNo");
+    f.newInquiryNo = field(p.newCode, "InquiryNo");
+    f.newAmount = field(p.newCode, "Amount");
+    f.newIndex = field(p.newCode, "RateIndex");
+    f.newCount = field(p.newCode, "NoContraBrokers");
+    f.party = layout::itemField(p.newCode, "ContraBroker");
+    f.newLength = layout::length(p.newCode);
+    f.delFlag = field(p.deleteCode, "ResendFlag");
+    f.delSeq = field(p.deleteCode, "SeqNo");
+    f.delInquiryNo = field(p.deleteCode, "InquiryNo");
+    f.deleteLength = layout::length(p.deleteCode);
+    f.replyInquiryNo = field(p.replyCode, "InquiryNo");
+    f.rejectKind = field(p.rejectCode, "AnswerKind");
+    f.rejectParty = field(p.rejectCode, "ContraBroker");
+    f.rejectTrader = field(p.rejectCode, "Trader");
+    f.quoteInquiryNo = field(p.quoteCode, "InquiryNo");
+    f.quoteSerial = field(p.quoteCode, "Serial");
+    f.quoteParty = field(p.quoteCode, "ContraBroker");
+    f.quoteTrader = field(p.quoteCode, "Trader");
+    f.quoteTicket = field(p.quoteCode, "QuoteID");
+    f.quoteSide = field(p.quoteCode, "Side");
+    f.quoteRate = field(p.quoteCode, "Rate");
+    f.quoteValidity = field(p.quoteCode, "Validity");
+    f.quoteAmount = field(p.quoteCode, "Amount");
+    f.withdrawnSerial = field(p.withdrawCode, "Serial");
+    f.withdrawnTicket = field(p.withdrawCode, "QuoteID");
+    f.tradeFlag = field(p.tradeCode, "ResendFlag");
+    f.tradeSeq = field(p.tradeCode, "SeqNo");
+    f.tradeTicket = field(p.tradeCode, "TradeTicket");
+    f.tradeSerial = field(p.tradeCode, "Serial");
+    f.tradeQuote = field(p.tradeCode, "QuoteID");
+    f.tradeRate = field(p.tradeCode, "Rate");
+    f.tradeLength = layout::length(p.tradeCode);
+    f.ackTicket = field(p.ackCode, "TradeTicket");
+    f.dealTrade = field(p.dealCode, "TradeTicket");
+    f.dealBook = field(p.dealCode, "BookTicket");
+    f.dealQuote = field(p.dealCode, "QuoteID");
+    f.dealParty = field(p.dealCode, "ContraBroker");
+    f.dealQuantity = field(p.dealCode, "Quantity");
+    f.dealRate = field(p.dealCode, "Rate");
+    f.dealTime = field(p.dealCode, "DealTime");
+    f.dealLength = layout::length(p.dealCode);
+    return f;
+}
+
+// What every inquiry window of a desk shares, per digit.
+int quoteValidities[5];
+int framedRows[5];
+} // namespace
+
+InquiryProfile::InquiryProfile(int digit)
+    : desk(digit), newCode(desk.code("101")), deleteCode(desk.code("111")),
+      replyCode(desk.code("110")), rejectCode(desk.code("104")), quoteCode(desk.code("107")),
+      withdrawCode(desk.code("109")), tradeCode(desk.code("116")), ackCode(desk.code("117")),
+      dealCode(desk.code("220")), quoteValidity(&quoteValidities[digit]),
+      framedRow(&framedRows[digit]), fields(inquiryFields(*this))
+{
+}
+
+void InquiryProfile::check() const
+{
+    requireGiven("InquiryProfile", confirm.tag, confirm.caption, confirm.keyCaption, confirm.width,
+                 confirm.height, contractField, contractTitle, contractRefusal, indexMissingTail,
+                 buyQuoteDeal, sellQuoteDeal, ackErrorNamesTicket, quoteDiagnostics,
+                 logEveryUnknownCode, logReceivedOnEntry, logTraderText, answerMenu,
+                 amountMaxLength, inquiryWidths, answerWidths);
+}
 
 LayoutRows InquiryProfile::layoutRows() const
 {
     const InquiryRecordFields &f = fields;
     LayoutRows rows;
-    rows.fields(newCode, {f.newFlag, f.newSeq, f.newInquiryNo, f.newContract, f.newAmount,
+    rows.fields(newCode, {f.newFlag, f.newSeq, f.newInquiryNo, contractField, f.newAmount,
                           f.newIndex, f.newCount})
         .items(newCode, {f.party})
         .length(newCode, f.newLength)

@@ -1,12 +1,15 @@
 #pragma once
 // What an inquiry window and its trade confirmation differ in from desk to
-// desk: the function codes, a few texts, which lines are logged, the grids'
-// widths, the product object and the one copy of the quote validity that
-// every inquiry window of the desk shares.
+// desk: the contract field, a few texts, which lines are logged, the grids'
+// widths and the dialog's caption and size; the function codes, record fields
+// and product object follow the desk's digit, with the one copy of the quote
+// validity that every inquiry window of the desk shares.
+#include "desks/common/engine/DeskDigit.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
+#include "desks/common/frame/engine/Required.h"
 
-#include <functional>
+#include <array>
 #include <string>
 
 namespace korz
@@ -16,8 +19,9 @@ class TTradeObj;
 
 // Where the fields of the inquiry window's and its confirmation's records lie.
 struct InquiryRecordFields {
-    // A new inquiry (its counterparty codes follow the count) and its deletion.
-    RecordField newFlag, newSeq, newInquiryNo, newContract, newAmount, newIndex, newCount;
+    // A new inquiry (its counterparty codes follow the count; its contract
+    // field is the desk's) and its deletion.
+    RecordField newFlag, newSeq, newInquiryNo, newAmount, newIndex, newCount;
     RecordField party; // one counterparty code
     int newLength;
     RecordField delFlag, delSeq, delInquiryNo;
@@ -41,54 +45,65 @@ struct InquiryRecordFields {
 };
 
 struct InquiryProfile {
-    // The inquiry-trade confirmation dialog's frame: its registry tag and the
-    // code of its close notice.
-    int confirmTag = 0;            // 108
-    std::string confirmNoticeCode; // "104"
+    // The function codes, record fields and product object are those of the
+    // desk's digit: 1101, 1111, 1110, 1104, 1107, 1109, 1116, 1117 and 1220 for
+    // the FRA desk.
+    explicit InquiryProfile(int digit);
 
-    std::string newCode;      // "1101"
-    std::string deleteCode;   // "1111"
-    std::string replyCode;    // "1110"
-    std::string rejectCode;   // "1104"
-    std::string quoteCode;    // "1107"
-    std::string withdrawCode; // "1109"
-    std::string tradeCode;    // "1116"
-    std::string ackCode;      // "1117"
-    std::string dealCode;     // "1220"
+    const DeskDigit desk;
+    // The inquiry-trade confirmation dialog (no menu item opens it): its
+    // registry tag, caption, the caption of the contract row and client
+    // size. Its close notice carries 104 at every desk.
+    struct Confirm {
+        Required<int> tag{"confirm.tag"};
+        Required<const char *> caption{"confirm.caption"};
+        Required<const char *> keyCaption{"confirm.keyCaption"};
+        Required<int> width{"confirm.width"}, height{"confirm.height"};
+    } confirm;
+
+    const std::string newCode, deleteCode, replyCode, rejectCode, quoteCode, withdrawCode,
+        tradeCode, ackCode, dealCode;
+    // The new inquiry's contract field (the contract form, the tenor), as the
+    // desk's layout names it.
+    Required<RecordField> contractField{"contractField"};
     // UTF-8 texts.
-    const char *contractTitle = "";    // the inquiry grid's second title ("契約形式")
-    const char *contractRefusal = "";  // a contract the entry refuses, unless it names why
-    const char *indexMissingTail = ""; // " FI01不送出"
-    const char *buyQuoteDeal = "";     // the deal line's side for a buy quote ("Fra 賣出")
-    const char *sellQuoteDeal = "";    // ... for a sell quote ("Fra 買進")
+    Required<const char *> contractTitle{"contractTitle"}; // the inquiry grid's second title
+    // A contract the entry refuses, unless it names why.
+    Required<const char *> contractRefusal{"contractRefusal"};
+    Required<const char *> indexMissingTail{"indexMissingTail"}; // " FI01不送出"
+    // The deal line's side for a buy quote ("Fra 賣出") and for a sell quote.
+    Required<const char *> buyQuoteDeal{"buyQuoteDeal"};
+    Required<const char *> sellQuoteDeal{"sellQuoteDeal"};
     // The status text of a refused trade acknowledgement names the ticket.
-    bool ackErrorNamesTicket = true;
+    Required<bool> ackErrorNamesTicket{"ackErrorNamesTicket"};
     // The three diagnostic lines of a quote record are written.
-    bool quoteDiagnostics = true;
+    Required<bool> quoteDiagnostics{"quoteDiagnostics"};
     // A function code the window does not know is logged also when it is a number.
-    bool logEveryUnknownCode = false;
+    Required<bool> logEveryUnknownCode{"logEveryUnknownCode"};
     // A received record (and cmInquiryReply's text) is logged as it arrives.
-    bool logReceivedOnEntry = true;
+    Required<bool> logReceivedOnEntry{"logReceivedOnEntry"};
     // The quote's dealer and trader are logged when its dialog opens ("BrokerName=").
-    bool logTraderText = true;
+    Required<bool> logTraderText{"logTraderText"};
     // The answer grid has its pop-up menu (inquiry, delete, trade, test items).
-    bool answerMenu = true;
+    Required<bool> answerMenu{"answerMenu"};
     // edtMoney's characters at most.
-    int amountMaxLength = 5;
+    Required<int> amountMaxLength{"amountMaxLength"};
     // The inquiry grid's two columns and the answer grid's twelve, in pixels.
-    int inquiryWidths[2] = {90, 60};
-    int answerWidths[12] = {90, 60, 32, 57, 60, 50, 50, 50, 50, 60, 57, 32};
-    std::function<TTradeObj *()> product;
+    Required<std::array<int, 2>> inquiryWidths{"inquiryWidths"};
+    Required<std::array<int, 12>> answerWidths{"answerWidths"};
     // The seconds a quote stays tradable: the last quote record's, one value
     // for every inquiry window of the desk.
-    int *quoteValidity = nullptr;
+    int *const quoteValidity;
     // The inquiry grid's row last clicked in any inquiry window of the desk:
     // each window frames it in red at its paints (0: none).
-    int *framedRow = nullptr;
-    InquiryRecordFields fields{};
+    int *const framedRow;
+    const InquiryRecordFields fields;
 
+    TTradeObj *product() const { return desk.product(); }
     // Every record field of the table, by function code.
     LayoutRows layoutRows() const;
+    // std::logic_error naming the first value the desk did not give.
+    void check() const;
 };
 
 } // namespace korz

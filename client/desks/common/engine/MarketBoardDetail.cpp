@@ -61,11 +61,15 @@ bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &lin
     if (close != "-")
         parseDecimalText(close, closeValue);
     rows.clear();
-    constexpr int kEntry = 21;
+    // A minute's field where the i-th minute puts it in the line.
+    const auto inLine = [&f](const RecordField &item, long long i) {
+        return RecordField{item.name, f.firstEntry + int(i - 1) * f.minuteWidth + item.pos - 1,
+                           item.width};
+    };
     for (long long i = 1; i <= n; ++i) {
-        const int at = f.firstEntry + int(i - 1) * kEntry;
-        const RecordField hour{"hour", at, 2}, minute{"minute", at + 2, 2}, rate{"rate", at + 4, 8},
-            volume{"volume", at + 12, 9};
+        const RecordField time = inLine(f.minuteTime, i), rate = inLine(f.minuteRate, i),
+                          volume = inLine(f.minuteVolume, i);
+        const RecordField hour{"hour", time.pos, 2}, minute{"minute", time.pos + 2, 2};
         if (!RecordReader(line).has(volume))
             return false;
         const double r = detailFieldValue(line, rate);

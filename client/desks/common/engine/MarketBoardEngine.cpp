@@ -132,12 +132,15 @@ int MarketBoardEngine::FindBoardRow(const Row &cells) const
     return -1;
 }
 
-bool MarketBoardEngine::nameCells(const std::string &rec, const std::string &a,
-                                  const std::string &b, const RecordField &indexCode, Row &cells,
-                                  bool &known, std::string &code) const
+bool MarketBoardEngine::nameCells(const std::string &rec, const std::vector<RecordField> &keyFields,
+                                  const RecordField &indexCode, Row &cells, bool &known,
+                                  std::string &code) const
 {
+    std::vector<std::string> texts;
+    for (const RecordField &f : keyFields)
+        texts.push_back(fieldText(rec, f));
     MarketKeyCells key;
-    if (!profile_.rowKey || !profile_.rowKey(a, b, key))
+    if (!profile_.rowKey || !profile_.rowKey(texts, key))
         return false;
     const int first = profile_.rateIndex ? 2 : 1;
     if (int(key.size()) != profile_.fixedColumns - first)
@@ -278,7 +281,7 @@ std::vector<std::string> MarketBoardEngine::SortQuoteData(const MarketBoardProfi
     }
     std::vector<std::string> out;
     if (order == 0) {
-        const size_t take = size_t(std::max(1, profile.crossTake));
+        const size_t take = size_t(std::max(1, profile.crossTake.get()));
         for (size_t pass = 0;; ++pass) {
             bool any = false;
             for (const Group &g : groups)
@@ -312,9 +315,7 @@ void MarketBoardEngine::LoadBoardFile(const std::string &path)
         bool known = false;
         std::string code;
         if (!RecordReader(line).has(f.volume) ||
-            !nameCells(line, fieldText(line, f.keyA), fieldText(line, f.keyB), f.indexCode, cells,
-                       known, code) ||
-            !pricesReadable(line, f)) {
+            !nameCells(line, f.key, f.indexCode, cells, known, code) || !pricesReadable(line, f)) {
             appLog(big5("行情檔資料錯誤: [") + line + "]", 1);
             continue;
         }
@@ -375,9 +376,7 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
     bool known = false;
     std::string code;
     if (!RecordReader(rec).has(f.volume) ||
-        !nameCells(rec, fieldText(rec, f.keyA), fieldText(rec, f.keyB), f.indexCode, cells, known,
-                   code) ||
-        !pricesReadable(rec, f)) {
+        !nameCells(rec, f.key, f.indexCode, cells, known, code) || !pricesReadable(rec, f)) {
         appLog(big5("行情資料錯誤: [") + rec + "]", 1);
         return;
     }
@@ -411,7 +410,7 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
     std::string prefix;
     if (profile_.rateIndex)
         prefix = known ? " [ " + cells[1] + " ] " : std::string(" ");
-    const std::string key = profile_.captionRawKey ? fieldText(rec, f.keyA) : keyText(cells);
+    const std::string key = profile_.captionRawKey ? fieldText(rec, f.key.front()) : keyText(cells);
     const std::string caption = profile_.detailCaption(prefix, key, fieldText(rec, f.group));
     // Every deal raises the day's volume that a broadcast carries: one that
     // does not raise the detail's brings a deal its file held already.
@@ -450,8 +449,7 @@ void MarketBoardEngine::LoadDetailFile(const std::string &path)
     std::string code;
     long long n = 0;
     if (!RecordReader(line).has(f.count) || !RecordReader(line).number(f.count, n) || n < 0 ||
-        !nameCells(line, fieldText(line, f.keyA), fieldText(line, f.keyB), f.indexCode, cells,
-                   known, code)) {
+        !nameCells(line, f.key, f.indexCode, cells, known, code)) {
         appLog(big5("明細檔資料錯誤: [") + line + "]", 1);
         return;
     }
@@ -464,7 +462,8 @@ void MarketBoardEngine::LoadDetailFile(const std::string &path)
             appLog(big5("找不到利率指標對應名稱: [ ") + code + " ]", 1);
     }
     Detail d;
-    const std::string key = profile_.captionRawKey ? fieldText(line, f.keyA) : keyText(cells);
+    const std::string key =
+        profile_.captionRawKey ? fieldText(line, f.key.front()) : keyText(cells);
     d.caption = profile_.detailCaption(prefix, key, fieldText(line, f.group));
     if (!profile_.captionRawKey)
         d.caption = trimText(d.caption);

@@ -149,7 +149,7 @@ class MarketBoardEngine
     int FindBoardRow(const Row &cells) const;
     std::string rowKeyOf(int row) const;
     // The cells that name a record's row; false when its key cannot be read.
-    bool nameCells(const std::string &rec, const std::string &a, const std::string &b,
+    bool nameCells(const std::string &rec, const std::vector<RecordField> &keyFields,
                    const RecordField &indexCode, Row &cells, bool &known, std::string &code) const;
     int groupOfRecord(const std::string &rec, const RecordField &field) const;
     void sendDetail(const MarketKeyCells &key, const std::string &name, int group);

@@ -1,7 +1,96 @@
 #include "desks/common/engine/MarketBoardProfile.h"
 
+#include "core/text/RecordLayout.h"
+#include "desks/common/engine/DeskDigit.h"
+
+#include <stdexcept>
+
 namespace korz
 {
+namespace
+{
+std::vector<RecordField> keyFields(const std::vector<std::string> &names,
+                                   RecordField (*lookUp)(const std::string &, const std::string &),
+                                   const std::string &code)
+{
+    std::vector<RecordField> out;
+    for (const std::string &name : names)
+        out.push_back(lookUp(code, name));
+    return out;
+}
+
+// No group field: every line is of the only group.
+RecordField groupField(const std::string &name,
+                       RecordField (*lookUp)(const std::string &, const std::string &),
+                       const std::string &code)
+{
+    return name.empty() ? RecordField{"group", 0, 0} : lookUp(code, name);
+}
+
+MarketPriceFields priceFields(const std::vector<std::string> &keys, const std::string &group,
+                              RecordField (*lookUp)(const std::string &, const std::string &),
+                              const std::string &code)
+{
+    MarketPriceFields f;
+    f.indexCode = lookUp(code, "RateIndex");
+    f.key = keyFields(keys, lookUp, code);
+    f.group = groupField(group, lookUp, code);
+    f.latest = lookUp(code, "LastRate");
+    f.high = lookUp(code, "HighRate");
+    f.low = lookUp(code, "LowRate");
+    f.close = lookUp(code, "CloseRate");
+    f.volume = lookUp(code, "MarketVolume");
+    return f;
+}
+} // namespace
+
+MarketBoardProfile::MarketBoardProfile(int digit, const std::vector<std::string> &keys,
+                                       const std::string &group)
+{
+    const DeskDigit desk(digit);
+    queryCode = desk.marketCode(4);
+    replyCode = desk.marketCode(5);
+    broadcastCode = desk.marketCode(6);
+    detailCode = desk.marketCode(7);
+    detailReplyCode = desk.marketCode(8);
+    line = priceFields(keys, group, layout::lineField, desk.marketFile(5));
+    broadcast = priceFields(keys, group, layout::field, broadcastCode);
+    const std::string file = desk.marketFile(8);
+    const auto at = [&file](const char *name) { return layout::lineField(file, name); };
+    detail.indexCode = at("RateIndex");
+    detail.key = keyFields(keys, layout::lineField, file);
+    detail.group = groupField(group, layout::lineField, file);
+    detail.prevHigh = at("PrevHighRate");
+    detail.prevLow = at("PrevLowRate");
+    detail.prevClose = at("CloseRate");
+    detail.average = at("PrevAverageRate");
+    detail.prevVolume = at("PrevVolume");
+    detail.lastVolume = at("LastVolume");
+    detail.sumVolume = at("MarketVolume");
+    detail.count = at("MinuteCount");
+    // The minutes follow the line's fixed part.
+    detail.firstEntry = layout::lineLength(file) + 1;
+    const std::string minute = file + ".item";
+    detail.minuteTime = layout::lineField(minute, "MinuteTime");
+    detail.minuteRate = layout::lineField(minute, "MinuteRate");
+    detail.minuteVolume = layout::lineField(minute, "MinuteVolume");
+    detail.minuteWidth = layout::lineLength(minute);
+    records.fileCode = layout::field(replyCode, "FileCode");
+    for (const std::string &name : keys)
+        records.detailQuery.push_back(layout::field(detailCode, name));
+    if (!group.empty())
+        records.detailQuery.push_back(layout::field(detailCode, group));
+    records.detailQuery.push_back(layout::field(detailCode, "RateIndex"));
+}
+
+void MarketBoardProfile::check() const
+{
+    requireGiven("MarketBoardProfile", crossTake, captionRawKey, browseButton, look.width,
+                 look.topHeight, look.topColour, look.groupRowHeight, look.selectedColour,
+                 look.detailWidths, look.volumeUnits, look.firstHeightExtra, look.hiddenAllButton);
+    if (columns.empty() || groups.empty() || !rowKey)
+        throw std::logic_error("MarketBoardProfile: the board gave no columns, groups or row key");
+}
 
 int MarketBoardProfile::groupOfColumn(int col) const
 {
@@ -17,8 +106,9 @@ LayoutRows MarketBoardProfile::layoutRows() const
 {
     const MarketPriceFields &b = broadcast;
     LayoutRows rows;
-    for (const RecordField &f :
-         {b.indexCode, b.keyA, b.keyB, b.group, b.latest, b.high, b.low, b.close, b.volume})
+    std::vector<RecordField> fields = b.key;
+    fields.insert(fields.end(), {b.indexCode, b.group, b.latest, b.high, b.low, b.close, b.volume});
+    for (const RecordField &f : fields)
         if (f.width > 0)
             rows.fields(broadcastCode, {f});
     rows.fields(replyCode, {records.fileCode});

@@ -13,6 +13,7 @@
 // 3億 in columns 3-8 and 5億 in 9-14); a board of one group has no group field.
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
+#include "desks/common/frame/engine/Required.h"
 
 #include <functional>
 #include <string>
@@ -53,30 +54,41 @@ struct MarketColumnGroup {
 };
 
 // Where a line or a broadcast holds its fields; a field of width 0 is absent.
+// The key fields name the row (FRA: start and end month; IRS: the tenor).
 struct MarketPriceFields {
-    RecordField indexCode, keyA, keyB, group, latest, high, low, close, volume;
+    RecordField indexCode;
+    std::vector<RecordField> key;
+    RecordField group, latest, high, low, close, volume;
 };
 
 struct MarketDetailFields {
-    RecordField indexCode, keyA, keyB, group, prevHigh, prevLow, prevClose, average, prevVolume,
-        lastVolume, sumVolume, count;
-    int firstEntry; // position of the first 21-byte deal entry
+    RecordField indexCode;
+    std::vector<RecordField> key;
+    RecordField group, prevHigh, prevLow, prevClose, average, prevVolume, lastVolume, sumVolume,
+        count;
+    int firstEntry; // position of the first minute
+    // One minute's fields, from 1 in the minute (its time "hhmm"), and its bytes.
+    RecordField minuteTime, minuteRate, minuteVolume;
+    int minuteWidth;
 };
 
 // How the window looks, for its view.
 struct MarketBoardLook {
-    const char *formCaption = ""; // UTF-8, until a view button names the view
-    int width = 530;              // at creation
-    int topHeight = 36;
-    int topColour = 15125759;
-    int groupRowHeight = -1; // row 0: -1 hidden; shown: the group titles, merged
-    int selectedColour = -1; // -1 the grid's own
-    std::vector<int> detailWidths{60, 70, 100, 100, 100};
-    bool volumeUnits = false; // "億元" behind the detail's volume labels
-    int firstHeightExtra = 4; // added to the first height of the window
+    const char *formCaption = "";      // UTF-8, until a view button names the view
+    Required<int> width{"look.width"}; // at creation
+    Required<int> topHeight{"look.topHeight"};
+    Required<int> topColour{"look.topColour"};
+    // Row 0: -1 hidden; shown: the group titles, merged.
+    Required<int> groupRowHeight{"look.groupRowHeight"};
+    Required<int> selectedColour{"look.selectedColour"}; // -1 the grid's own
+    Required<std::vector<int>> detailWidths{"look.detailWidths"};
+    // "億元" behind the detail's volume labels.
+    Required<bool> volumeUnits{"look.volumeUnits"};
+    // Added to the first height of the window.
+    Required<int> firstHeightExtra{"look.firstHeightExtra"};
     // "總覽" is a button of its own beside a hidden "全部" (which the window
     // clicks itself); otherwise "總覽" is the whole-board button.
-    bool hiddenAllButton = false;
+    Required<bool> hiddenAllButton{"look.hiddenAllButton"};
     bool unitLabel = true; // "成交單位︰億元" in the top panel
     // The window is fitted again (its height too) when a broadcast adds a row.
     bool fitOnNewRow = false;
@@ -85,7 +97,17 @@ struct MarketBoardLook {
 using MarketKeyCells = std::vector<std::string>;
 
 struct MarketBoardProfile {
-    int tag = 0;
+    // A board that breaks the desks' rule states its codes and fields itself.
+    MarketBoardProfile() = default;
+    // A desk's board: the codes of its digit (query 4, reply 5, broadcast 6,
+    // detail query 7 and reply 8: 0514-0518 for the FRA desk) and the fields
+    // of their layouts by name: the market file's lines and the detail
+    // file's by file code, the broadcast's by function code. The key fields
+    // name the row, the group field (none: "") chooses the price group. A
+    // name a layout lacks: std::logic_error naming it.
+    MarketBoardProfile(int digit, const std::vector<std::string> &keyFields,
+                       const std::string &groupField);
+
     std::string queryCode, replyCode, broadcastCode, detailCode, detailReplyCode;
     std::string section;   // of Group.ini
     std::string title;     // UTF-8, e.g. "遠期利率協定-成交行情"
@@ -113,14 +135,14 @@ struct MarketBoardProfile {
     int legacyVisibilityLength = 0;
     MarketPriceFields line, broadcast;
     MarketDetailFields detail;
-    // The key cells of a line's row from its two key fields; false when they
-    // cannot be read.
-    std::function<bool(const std::string &a, const std::string &b, MarketKeyCells &cells)> rowKey;
+    // The key cells of a line's row from the texts of its key fields; false
+    // when they cannot be read.
+    std::function<bool(const std::vector<std::string> &keys, MarketKeyCells &cells)> rowKey;
     // The order text of a line within its rate index group; unset: the
     // lines stay in the file's order.
     std::function<std::string(const std::string &line, const MarketPriceFields &f)> orderText;
     // Lines of each rate index the cross order takes per pass.
-    int crossTake = 1;
+    Required<int> crossTake{"crossTake"};
     // A board with a rate index: a market-file line whose index has no name
     // ends the load with these level-1 lines (the lines before stay shown).
     // Unset: the line is shown with "--".
@@ -139,13 +161,13 @@ struct MarketBoardProfile {
         detailCaption;
     // The caption of a file or broadcast takes the key field as it stands,
     // not the row's key cells.
-    bool captionRawKey = false;
+    Required<bool> captionRawKey{"captionRawKey"};
     // A deal of the shown detail raises its latest volume by the group's
     // trading unit (in 億元).
     std::function<double(int group)> unitVolume;
     // The single detail button also leads back ("明細" / "瀏覽"); otherwise
     // each group has its own and the view buttons lead back.
-    bool browseButton = false;
+    Required<bool> browseButton{"browseButton"};
     // A price field that is no number is shown as "-" (logged); otherwise
     // the line is refused whole.
     bool unreadableAsDash = false;
@@ -180,6 +202,8 @@ struct MarketBoardProfile {
 
     // Every record field of the board, by function code.
     LayoutRows layoutRows() const;
+    // std::logic_error naming the first value the board did not give.
+    void check() const;
 };
 
 // The price columns of the rate boards: latest, change, high, low, volume

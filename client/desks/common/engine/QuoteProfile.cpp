@@ -1,47 +1,126 @@
 #include "desks/common/engine/QuoteProfile.h"
 
+#include "core/text/CoreText.h"
+#include "core/text/RecordLayout.h"
+#include "core/text/TextHelpers.h"
+
+#include <stdexcept>
+
 namespace korz
 {
 
-const QuoteRecordFields kRateIndexQuoteFields = {
-    // new quote, 58 + 4n bytes
-    {"ResendFlag", 23, 1},
-    {"SeqNo", 24, 5},
-    {"QuoteID", 29, 5},
-    {"Quantity", 39, 3},
-    {"Rate", 42, 8},
-    {"Anonymous", 50, 1},
-    {"QuoteRange", 51, 3},
-    {"NoContraBrokers", 56, 3},
-    58,
-    // modify, 48 bytes
-    {"ResendFlag", 23, 1},
-    {"SeqNo", 24, 5},
-    {"QuoteID", 29, 5},
-    {"QuantityChange", 34, 3},
-    {"Rate", 37, 8},
-    {"Anonymous", 45, 1},
-    {"QuoteRange", 46, 3},
-    48,
-    // delete, 33 bytes
-    {"ResendFlag", 23, 1},
-    {"SeqNo", 24, 5},
-    {"QuoteID", 29, 5},
-    33,
-    // reply
-    {"QuoteReference", 23, 5},
-    {"Quantity", 28, 3},
-    // deal notice: the window shows the notice's own time
-    HeaderField::MsgTime,
-    {"QuoteID", 33, 5},
-    {"ContraBroker", 38, 4},
-    {"Quantity", 42, 3},
-    {"Rate", 45, 8},
-    // 0590
-    {"ProductDigit", 23, 1},
-    // a counterparty code of a new quote
-    {"ContraBroker", 1, 4},
-};
+namespace
+{
+// A field of the record if its layout has it; else one of width 0 (absent).
+RecordField optionalField(const std::string &code, const char *name)
+{
+    return layout::hasField(code, name) ? layout::field(code, name) : RecordField{name, 0, 0};
+}
+
+QuoteRecordFields quoteFields(const QuoteProfile &p)
+{
+    using layout::field;
+    const std::string &n = p.newCode, &m = p.modifyCode, &d = p.deleteCode;
+    QuoteRecordFields f;
+    f.flag = field(n, "ResendFlag");
+    f.seq = field(n, "SeqNo");
+    f.ticket = field(n, "QuoteID");
+    f.quantity = field(n, "Quantity");
+    f.rate = field(n, "Rate");
+    f.anonymity = field(n, "Anonymous");
+    f.range = field(n, "QuoteRange");
+    f.count = field(n, "NoContraBrokers");
+    f.newQuoteLength = layout::length(n);
+    f.modFlag = field(m, "ResendFlag");
+    f.modSeq = field(m, "SeqNo");
+    f.modTicket = field(m, "QuoteID");
+    f.modChange = field(m, "QuantityChange");
+    f.modRate = field(m, "Rate");
+    f.modAnonymity = field(m, "Anonymous");
+    f.modRange = field(m, "QuoteRange");
+    f.modifyLength = layout::length(m);
+    f.delFlag = field(d, "ResendFlag");
+    f.delSeq = field(d, "SeqNo");
+    f.delTicket = field(d, "QuoteID");
+    f.deleteLength = layout::length(d);
+    f.replyRef = field(p.replyCode, "QuoteReference");
+    f.replyQuantity = field(p.replyCode, "Quantity");
+    // The window shows the deal notice's own time.
+    f.dealTime = field(p.dealCode, "MsgTime");
+    f.dealTicket = field(p.dealCode, "QuoteID");
+    f.dealParty = field(p.dealCode, "ContraBroker");
+    f.dealQuantity = field(p.dealCode, "Quantity");
+    f.dealRate = field(p.dealCode, "Rate");
+    // The all-quotes notice of every desk.
+    f.noticeDigit = field("0590", "ProductDigit");
+    f.party = layout::itemField(n, "ContraBroker");
+    f.side = field(n, "Side");
+    f.quoteSet = optionalField(n, "QuoteSet");
+    f.rateIndex = optionalField(n, "RateIndex");
+    return f;
+}
+} // namespace
+
+QuoteProfile::QuoteProfile(int digit)
+    : desk(digit), newCode(desk.code("001")), modifyCode(desk.code("002")),
+      deleteCode(desk.code("003")), replyCode(desk.code("020")), dealCode(desk.code("220"))
+{
+    fields = quoteFields(*this);
+}
+
+bool QuoteProfile::fillProductFields(RecordWriter &w, const std::vector<std::string> &keys,
+                                     int side) const
+{
+    const QuoteSide &s = sides.at(size_t(side));
+    if (!w.text(keyField, keyCode(keys.at(0))) || !w.text(fields.side, s.buy ? "B" : "S"))
+        return false;
+    return !s.quoteSet || w.text(fields.quoteSet, s.quoteSet);
+}
+
+bool QuoteProfile::fillRateIndex(RecordWriter &w, const std::string &code) const
+{
+    return w.text(fields.rateIndex, code);
+}
+
+bool QuoteProfile::parseStoredRow(const std::string &value, std::vector<std::string> &keys,
+                                  std::vector<char> &flags) const
+{
+    std::vector<std::string> items;
+    int count = 0;
+    SplitStr(value, count, ",", items);
+    if (items.size() < 2)
+        return false;
+    // The key as the pick list holds it; the party's name trimmed.
+    keys = {trimKeyList ? trimText(items[1]) : items[1], trimText(items[0])};
+    flags.clear();
+    for (size_t i = 2; i < 2 + sides.size(); ++i)
+        flags.push_back(i < items.size() && items[i] == "N" ? 'N' : 'Y');
+    return true;
+}
+
+std::string QuoteProfile::storedRow(const std::vector<std::string> &keys,
+                                    const std::vector<char> &flags) const
+{
+    std::string row = keys.at(1) + "," + keys.at(0);
+    for (char f : flags)
+        row += std::string(",") + f;
+    return row;
+}
+
+void QuoteProfile::check() const
+{
+    requireGiven("QuoteProfile", fixedRows, fixedColour, fontHeight, keyFocusColour,
+                 sideFocusColour, windowPopup, widenExtra, trimKeyList, dealErrorMustBeNumber,
+                 buyNotAboveSell, emptyBuyRate, emptySellRate, texts, keyField, lastQuotationRead,
+                 lastQuotationWrite, firstRowKey);
+    if (columns.empty() || sides.empty())
+        throw std::logic_error("QuoteProfile: the desk gave no columns or sides");
+    for (const QuoteSide &s : sides)
+        if (bool(s.quoteSet) != (fields.quoteSet.width > 0))
+            throw std::logic_error(
+                std::string("QuoteProfile: the side ") + s.typeName +
+                (s.quoteSet ? " names a quote set its record lacks" : " names no quote set"));
+}
 
 int QuoteProfile::partyColumn() const
 {
@@ -75,8 +154,8 @@ LayoutRows QuoteProfile::layoutRows() const
 {
     const QuoteRecordFields &f = fields;
     LayoutRows rows;
-    rows.fields(newCode,
-                {f.flag, f.seq, f.ticket, f.quantity, f.rate, f.anonymity, f.range, f.count})
+    rows.fields(newCode, {f.flag, f.seq, f.ticket, f.quantity, f.rate, f.anonymity, f.range,
+                          f.count, keyField, f.side})
         .items(newCode, {f.party})
         .length(newCode, f.newQuoteLength)
         .fields(modifyCode, {f.modFlag, f.modSeq, f.modTicket, f.modChange, f.modRate,
@@ -87,6 +166,9 @@ LayoutRows QuoteProfile::layoutRows() const
         .fields(replyCode, {f.replyRef, f.replyQuantity})
         .fields(dealCode, {f.dealTime, f.dealTicket, f.dealParty, f.dealQuantity, f.dealRate})
         .fields("0590", {f.noticeDigit});
+    for (const RecordField &o : {f.quoteSet, f.rateIndex})
+        if (o.width > 0)
+            rows.fields(newCode, {o});
     return rows;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // What one desk's quote window is made of, as data and a few named hooks: its
-// columns, sides and their texts, its function codes and record fields, the
-// rule between a buy and a sell rate, the product object, the market-best
-// check and the stored rows. The quote engine (QuoteWindowEngine) is the same
+// columns, sides and their texts, the key field of its new quote, the rule
+// between a buy and a sell rate, the market-best check; its function codes,
+// record fields and product object follow the desk's digit, and the stored
+// rows are the family's. The quote engine (QuoteWindowEngine) is the same
 // for every desk; a desk's profile lives in its own engine folder
 // (desks/fra/engine/FraQuoteProfile, desks/irs/engine/IrsQuoteProfile).
+#include "desks/common/engine/DeskDigit.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
+#include "desks/common/frame/engine/Required.h"
 
 #include <string>
 #include <vector>
@@ -36,12 +39,17 @@ struct QuoteSide {
     int other;            // the side of the same set on the other hand
     const char *dealText; // the side in the deal notice (UTF-8)
     int anonymityColumn, quantityColumn, rateColumn;
+    // The quote set a new quote of the side names ("03"); nullptr: the desk's
+    // records have none.
+    const char *quoteSet = nullptr;
 };
 
-// Positions of the records of the quote window family (from 1, in bytes).
+// Positions of the records of the quote window family (from 1, in bytes),
+// from the desk's layouts by the fields' names.
 struct QuoteRecordFields {
     // New quote: the fields after the header that every desk has; the
-    // product's own fields (contract, tenor, side...) come from the hook.
+    // product's own fields (key, side, quote set, rate index) are the
+    // profile's.
     RecordField flag, seq, ticket, quantity, rate, anonymity, range, count;
     int newQuoteLength; // without the counterparty codes
     // Modify.
@@ -58,14 +66,10 @@ struct QuoteRecordFields {
     RecordField noticeDigit;
     // One counterparty code of a new quote, behind the count.
     RecordField party;
+    // The new quote's side, and (desks that have them) its quote set and rate
+    // index; a field of width 0 is absent.
+    RecordField side, quoteSet, rateIndex;
 };
-
-// The record fields of the desks quoted per rate index (FRA, IRS): their new
-// quote, modify, delete, reply and deal notice share every position but the
-// product's own fields.
-extern const QuoteRecordFields kRateIndexQuoteFields;
-// The rate index of their new quote.
-constexpr RecordField kQuoteRateIndex{"RateIndex", 54, 2};
 
 // A block of side columns under one title of the first title row, with a
 // caption-bar button that hides or shows them all (IRS: the quote sets 3億 and
@@ -99,72 +103,83 @@ struct QuoteTexts {
 class QuoteProfile
 {
   public:
+    // The codes and record fields are those of the desk's digit (DeskDigit).
+    explicit QuoteProfile(int digit);
     virtual ~QuoteProfile() = default;
 
-    int registryTag = 0;
-    int fixedRows = 1; // the column titles stand in the last of them
+    const DeskDigit desk;
+    // The window registers under the digit's tag (101, 201 ...); the
+    // all-quotes notice 0590 is routed by it.
+    int tag() const { return desk.number() * 100 + 1; }
+    Required<int> fixedRows{"fixedRows"}; // the column titles stand in the last of them
     std::vector<QuoteColumn> columns;
     std::vector<QuoteSide> sides;
     // Blocks of side columns; none: one title row without blocks.
     std::vector<QuoteColumnGroup> groups;
     // The grid: its fixed colour and font height (0: the default font).
-    unsigned fixedColour = 0x00E6E6FF;
-    int fontHeight = 0;
+    Required<unsigned> fixedColour{"fixedColour"};
+    Required<int> fontHeight{"fontHeight"};
     // Where the focused cell's gradient starts: key and party columns, and
     // side columns outside a block.
-    unsigned keyFocusColour = 0x00FF92C8;
-    unsigned sideFocusColour = 0x0000FFFF;
+    Required<unsigned> keyFocusColour{"keyFocusColour"};
+    Required<unsigned> sideFocusColour{"sideFocusColour"};
     // The visibility menu is also the window's own pop-up menu (else only
     // the grid's).
-    bool windowPopup = false;
+    Required<bool> windowPopup{"windowPopup"};
     // Window command 3 widens the window by its width and this.
-    int widenExtra = 30;
+    Required<int> widenExtra{"widenExtra"};
     // The key columns' pick lists hold the product's texts trimmed (else as
-    // they are).
-    bool trimKeyList = true;
+    // they are); so do the stored rows' keys.
+    Required<bool> trimKeyList{"trimKeyList"};
     // A deal notice whose ErrorCode is no number is logged and changes
     // nothing (else it counts as 0, a deal).
-    bool dealErrorMustBeNumber = false;
-    // Function codes.
-    std::string newCode, modifyCode, deleteCode, replyCode, dealCode;
-    char allQuotesDigit = '0'; // the 0590 digit of this desk
+    Required<bool> dealErrorMustBeNumber{"dealErrorMustBeNumber"};
+    // Function codes: the digit's.
+    const std::string newCode, modifyCode, deleteCode, replyCode, dealCode;
     // The buy rate may not lie above the sell rate (false: not below it), and
     // what an empty confirmed rate of the other side counts as.
-    bool buyNotAboveSell = true;
-    double emptyBuyRate = 0;
-    double emptySellRate = 1000;
+    Required<bool> buyNotAboveSell{"buyNotAboveSell"};
+    Required<double> emptyBuyRate{"emptyBuyRate"};
+    Required<double> emptySellRate{"emptySellRate"};
     QuoteRecordFields fields{};
-    QuoteTexts texts{};
-    // The window needs its rate index code (FRA, IRS).
-    bool usesRateIndex = false;
+    Required<QuoteTexts> texts{"texts"};
+    // The new quote's key field (the contract, the tenor ...), which keyCode
+    // fills; the desk names it in its layout.
+    Required<RecordField> keyField{"keyField"};
     // Group.ini.
-    std::string lastQuotationRead, lastQuotationWrite;
-    int firstRowKey = 1;
+    Required<std::string> lastQuotationRead{"lastQuotationRead"};
+    Required<std::string> lastQuotationWrite{"lastQuotationWrite"};
+    Required<int> firstRowKey{"firstRowKey"};
 
+    // The window needs its rate index code (the new quote's layout has one).
+    bool usesRateIndex() const { return fields.rateIndex.width > 0; }
     // The product object (FraObj, IrsObj ...); may be null before a login.
-    virtual TTradeObj *product() const = 0;
+    TTradeObj *product() const { return desk.product(); }
     // The pick list of a key column (the contract forms).
     virtual std::vector<std::string> keyList(int column) const = 0;
-    // The product's fields of a new quote: instrument and side.
-    virtual bool fillProductFields(RecordWriter &w, const std::vector<std::string> &keys,
-                                   int side) const = 0;
-    // Rate index field of a new quote (desks that use one).
-    virtual bool fillRateIndex(RecordWriter &, const std::string &) const { return true; }
+    // The record's code of a key column's text ("1x4" -> "0104").
+    virtual std::string keyCode(const std::string &keyText) const = 0;
     // The market-best check: true when the rate passes; rate is then (or when
     // it fails) the best opposite rate, when the book has one.
     virtual bool marketCheck(const std::vector<std::string> &keys, int side, double &rate,
                              const std::string &indexCode) const = 0;
-    // A stored row: its keys (in key-column order, party last) and one flag per
-    // side, from a Group.ini value; false when it names no row.
-    virtual bool parseStoredRow(const std::string &value, std::vector<std::string> &keys,
-                                std::vector<char> &flags) const = 0;
-    virtual std::string storedRow(const std::vector<std::string> &keys,
-                                  const std::vector<char> &flags) const = 0;
     // The unit label (" 單位︰1億元"), UTF-8; empty: the window has none.
     virtual std::string unitText() const = 0;
-    // Every record field the window reads or writes, by function code; a desk
-    // adds the fields its hooks write.
-    virtual LayoutRows layoutRows() const;
+
+    // The product's fields of a new quote: key, side and quote set.
+    bool fillProductFields(RecordWriter &w, const std::vector<std::string> &keys, int side) const;
+    // Rate index field of a new quote (desks that use one).
+    bool fillRateIndex(RecordWriter &w, const std::string &code) const;
+    // A stored row: its keys (in key-column order, party last) and one flag per
+    // side, from a Group.ini value; false when it names no row.
+    bool parseStoredRow(const std::string &value, std::vector<std::string> &keys,
+                        std::vector<char> &flags) const;
+    std::string storedRow(const std::vector<std::string> &keys,
+                          const std::vector<char> &flags) const;
+    // Every record field the window reads or writes, by function code.
+    LayoutRows layoutRows() const;
+    // std::logic_error naming the first value the desk did not give.
+    void check() const;
 
     // Derived from the tables.
     int columnCount() const { return int(columns.size()); }

@@ -95,11 +95,11 @@ bool QuoteRequests::sendQuote(int row, int side)
     if (seq.empty())
         return giveUp();
     std::string indexCode;
-    if (!modify && p.usesRateIndex) {
+    if (!modify && p.usesRateIndex()) {
         indexCode = e_.rateIndexCode();
         if (indexCode == "-999" || indexCode == "-9999") {
-            appLog(big5(p.texts.buildIndexMissing) + e_.indexName() +
-                       big5(p.texts.buildIndexMissingTail),
+            appLog(big5(p.texts->buildIndexMissing) + e_.indexName() +
+                       big5(p.texts->buildIndexMissingTail),
                    1);
             return giveUp();
         }
@@ -142,7 +142,7 @@ bool QuoteRequests::sendQuote(int row, int side)
         w.text(f.anonymity, anonymity);
         w.digits(f.range, product->QuoteRange);
         rangeField = f.range;
-        if (p.usesRateIndex)
+        if (p.usesRateIndex())
             p.fillRateIndex(w, indexCode);
         // A group whose members hold "A" is the whole market: no dealer codes.
         const std::vector<std::string> &members = m.row(row).members;
@@ -320,7 +320,7 @@ void QuoteRequests::allQuotesNotice(const std::string &rec)
         badRecord(rec, "報價視窗收到過短的記錄");
         return;
     }
-    if (digit[0] != e_.profile().allQuotesDigit)
+    if (digit[0] != e_.profile().desk.digit())
         return; // another desk's quotes
     e_.closeEditor();
     e_.entry().cancelEdit(e_.currentCol(), e_.currentRow());
@@ -450,9 +450,10 @@ bool QuoteRequests::addModifyReply(const std::string &rec, const std::string &, 
             sent.body.substr(std::min(sent.body.size(), size_t(rateField.pos - kSentBodyFrom)),
                              size_t(rateField.width)),
             rate);
-        QString text = QString::fromUtf8("%1確定以 %2 申報 ?")
-                           .arg(fromBig5(failText) + "\r",
-                                QString::fromStdString(FormatFixed(rate, p.texts.confirmDecimals)));
+        QString text =
+            QString::fromUtf8("%1確定以 %2 申報 ?")
+                .arg(fromBig5(failText) + "\r",
+                     QString::fromStdString(FormatFixed(rate, p.texts->confirmDecimals)));
         questionTicket_ = ticket;
         questionGone_ = false;
         const int answer =

@@ -5,10 +5,10 @@
 namespace korz
 {
 
-long long TQBook::QuoteNo(const std::string &entry, long long def)
+long long TQBook::QuoteNo(const std::string &entry, long long def) const
 {
     long long v = 0;
-    return parseIntText(midText(entry, 1, 5), v) ? v : def;
+    return parseIntText(midText(entry, ticket_.pos, ticket_.width), v) ? v : def;
 }
 
 std::string TQBook::TakeFirst()
@@ -17,9 +17,10 @@ std::string TQBook::TakeFirst()
         return std::string();
     const std::string e = entries_.front();
     entries_.erase(entries_.begin());
-    std::string ticket = midText(e, 1, 5), rate = midText(e, 10, 8);
-    ticket.resize(5, ' ');
-    rate.resize(8, ' ');
+    std::string ticket = midText(e, ticket_.pos, ticket_.width),
+                rate = midText(e, rate_.pos, rate_.width);
+    ticket.resize(size_t(ticket_.width), ' ');
+    rate.resize(size_t(rate_.width), ' ');
     return ticket + rate + "001";
 }
 

@@ -200,7 +200,7 @@ TradeQuoteRow TradeBoardEngine::rowOf(const std::string &line, const TradeBoardK
     const TradeBookChangeFields &f = p_.bookChange;
     const std::string entry = line.substr(size_t(kind.entryPos - 1), size_t(f.entryWidth));
     TradeQuoteRow r;
-    r.contract = trimText(line.substr(0, size_t(p_.keyWidth)));
+    r.contract = trimText(line.substr(0, size_t(p_.keyWidth())));
     r.quoteTicket = midField(entry, f.ticket);
     r.dealer = midField(entry, f.dealer);
     const std::string rate = trimText(midField(entry, f.rate));

@@ -1,7 +1,46 @@
 #include "desks/common/engine/TradeBoardProfile.h"
 
+#include "core/text/RecordLayout.h"
+
+#include <stdexcept>
+
 namespace korz
 {
+namespace
+{
+TradeBookChangeFields bookChangeFields(const std::string &code)
+{
+    using layout::itemField;
+    TradeBookChangeFields b;
+    b.key = {"key", 0, 0};
+    b.index = layout::field(code, "RateIndex");
+    b.count = layout::field(code, "GroupCount");
+    b.ticket = itemField(code, "QuoteID");
+    b.dealer = itemField(code, "ContraBroker");
+    b.rate = itemField(code, "Rate");
+    b.quantity = itemField(code, "Quantity");
+    b.entryWidth = layout::itemLength(code);
+    return b;
+}
+} // namespace
+
+TradeBoardProfile::TradeBoardProfile(int digit)
+    : desk(digit), bookChangeCode(desk.marketCode(3)), bookChange(bookChangeFields(bookChangeCode))
+{
+}
+
+void TradeBoardProfile::check() const
+{
+    requireGiven("TradeBoardProfile", closeCode, hiddenKeyWidth, rowHeight, sortBest,
+                 initQueryFirstItem, logUnknownDialog);
+    if (!groups.empty())
+        requireGiven("TradeBoardProfile", groupRowHeight);
+    if (kinds.empty() || columns.empty() || !confirm || bookChange.key.width <= 0 ||
+        bookChange.kind.empty())
+        throw std::logic_error(
+            "TradeBoardProfile: the desk gave no kinds, columns, dialog or book change key");
+    confirm->check();
+}
 
 int TradeBoardProfile::kindOfCode(const std::string &code) const
 {

@@ -7,9 +7,11 @@
 // desk (the row key and its name, the combo's items, how the book is read).
 // The board (TradeBoardEngine) is the same for every desk; a desk's profile
 // lives in its own engine folder (desks/fra/engine/FraTradeProfile).
+#include "desks/common/engine/DeskDigit.h"
 #include "desks/common/engine/TradeConfirmEngine.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
+#include "desks/common/frame/engine/Required.h"
 
 #include <string>
 #include <vector>
@@ -78,34 +80,37 @@ struct TradeBookChangeFields {
 class TradeBoardProfile
 {
   public:
+    // The quote-book change and the product object are those of the desk's
+    // digit (0513, 0533 ...).
+    explicit TradeBoardProfile(int digit);
     virtual ~TradeBoardProfile() = default;
 
-    // The window's frame: its registry tag and the code of its close notice.
-    int registryTag = 0;
-    std::string closeCode;
+    const DeskDigit desk;
+    // The code of the window's close notice ("11", "202").
+    Required<std::string> closeCode{"closeCode"};
 
     TradeBoardTexts texts{};
     std::vector<TradeBoardKind> kinds;
     std::vector<TradeBoardColumn> columns;
     std::vector<TradeBoardGroup> groups;
-    int keyWidth = 0;        // the row key at the start of a book line
-    int hiddenKeyWidth = -1; // column 0 when hidden (-1: not drawn)
-    int rowHeight = 24;      // the rows' height at creation
-    int groupRowHeight = 17; // after a group button
-    bool sortBest = false;   // the best quotes sorted by their key
+    Required<int> hiddenKeyWidth{"hiddenKeyWidth"}; // column 0 when hidden (-1: not drawn)
+    Required<int> rowHeight{"rowHeight"};           // the rows' height at creation
+    Required<int> groupRowHeight{"groupRowHeight"}; // after a group button (boards with groups)
+    Required<bool> sortBest{"sortBest"};            // the best quotes sorted by their key
     // cmInitQuery selects the combo's first item (else it reads the one selected).
-    bool initQueryFirstItem = true;
+    Required<bool> initQueryFirstItem{"initQueryFirstItem"};
     // A closing dialog that names no open trade is logged.
-    bool logUnknownDialog = true;
+    Required<bool> logUnknownDialog{"logUnknownDialog"};
     // Written into the user's Group.ini at closing (BondIDs, ColStr); "" none.
     std::string closeSection;
     const TradeConfirmProfile *confirm = nullptr;
-    // The quote-book change; the records of the dialog are the confirm profile's.
-    std::string bookChangeCode;
-    TradeBookChangeFields bookChange{};
+    // The quote-book change; the records of the dialog are the confirm
+    // profile's. The desk names the key and the kind fields in its layout.
+    const std::string bookChangeCode;
+    TradeBookChangeFields bookChange;
 
     // The product object (FraObj, IrsObj ...); may be null before a login.
-    virtual TTradeObj *product() const = 0;
+    TTradeObj *product() const { return desk.product(); }
     // The combo's items after the all item.
     virtual std::vector<std::string> productItems() const = 0;
     // The row key of a combo item (1 on).
@@ -127,7 +132,9 @@ class TradeBoardProfile
     // Derived from the tables.
     int shownColumns() const { return int(columns.size()); }
     int workColumns() const { return shownColumns() + int(kinds.size()); }
-    int lineLength() const { return keyWidth + bookChange.entryWidth * int(kinds.size()); }
+    // The row key at the start of a book line is as wide as the change's key.
+    int keyWidth() const { return bookChange.key.width; }
+    int lineLength() const { return keyWidth() + bookChange.entryWidth * int(kinds.size()); }
     // The kind of a change code, or of a quantity or rate column; -1 none.
     int kindOfCode(const std::string &code) const;
     int kindOfPickColumn(int column) const;
@@ -135,6 +142,8 @@ class TradeBoardProfile
 
     // Every record field of the board and its dialog, by function code.
     LayoutRows layoutRows() const;
+    // std::logic_error naming the first value the desk did not give.
+    void check() const;
 };
 
 } // namespace korz

@@ -5,6 +5,7 @@
 #include "core/products/TTradeObj.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
+#include "core/text/RecordLayout.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "desks/common/frame/engine/RecordKit.h"
 #include "platform/AppLog.h"
@@ -42,7 +43,7 @@ TradeConfirmEngine::TradeConfirmEngine(const TradeConfirmProfile &profile, DeskF
 std::string TradeConfirmEngine::brokerName(const std::string &code) const
 {
     if (p_.productNames) {
-        if (TTradeObj *product = p_.product ? p_.product() : nullptr)
+        if (TTradeObj *product = p_.product())
             return product->GetBrokerName(code);
     }
     return plixAP ? plixAP->GetBrokerName(code) : code;
@@ -142,7 +143,7 @@ void TradeConfirmEngine::firstSend(int quantity)
         presses_ = 0;
         return;
     }
-    TTradeObj *product = p_.product ? p_.product() : nullptr;
+    TTradeObj *product = p_.product();
     const std::string seq = UserData->NextSeqNo();
     const std::string ticket = (seq.empty() || !product) ? std::string() : product->NewTicketNo();
     if (seq.empty() || ticket.empty()) {
@@ -175,7 +176,7 @@ void TradeConfirmEngine::firstSend(int quantity)
     ticket_ = ticket;
     frame_.ReportToOwner(cmConfirmSend, PadRight5(h_.quoteTicket) + ticket + seq);
     if (p_.form.firstSendLog)
-        DeskFrame::WriteLog(big5(p_.form.firstSendLog));
+        DeskFrame::WriteLog(big5(p_.form.firstSendLog.get()));
     timer1_.start(kWaitTicks);
     cancelEnabled_ = false;
 }
@@ -208,7 +209,7 @@ void TradeConfirmEngine::resend()
     status_[1] = big5("狀態:再申報交易中");
     awaiting_ = true;
     okEnabled_ = false;
-    for (const char *line : p_.form.resendLogs)
+    for (const char *line : p_.form.resendLogs.get())
         DeskFrame::WriteLog(big5(line));
     timer1_.start(kWaitTicks);
 }
@@ -271,13 +272,13 @@ void TradeConfirmEngine::ProcessConfirmAck(const std::string &rec)
     if (code == "0021") {
         if (offerDeletion(text, midField(rec, p_.fields.ackBook),
                           midField(rec, p_.fields.ackQuote)))
-            DeskFrame::WriteLog(big5(p_.ackDeleteYes));
+            DeskFrame::WriteLog(big5(p_.ackDeleteYes.get()));
         else if (!alive.expired())
-            DeskFrame::WriteLog(big5(p_.ackDeleteNo));
+            DeskFrame::WriteLog(big5(p_.ackDeleteNo.get()));
     } else {
         MessageBox(MsgKind::Error, QString::fromUtf8("送出交易單錯誤\r\n[") + fromBig5(text) + "]");
         if (!alive.expired() && p_.form.ackOtherLog)
-            DeskFrame::WriteLog(big5(p_.form.ackOtherLog) + text);
+            DeskFrame::WriteLog(big5(p_.form.ackOtherLog.get()) + text);
     }
     if (!alive.expired() && loggedIn())
         closeSelf();
@@ -345,13 +346,13 @@ void TradeConfirmEngine::ProcessDeal(const std::string &rec)
                                         midText(t, 5, 2) + " " + sideText + " " + h_.contract +
                                         " " + rate + " " + name);
     changed();
-    const std::string sep = p_.form.dealJoin;
+    const std::string sep = p_.form.dealJoin.get();
     std::string box = big5("報價單號:") + midField(rec, f.dealQuote) + sep + big5("交易對手:") +
                       name + " " + sep + big5("交易數量:") +
                       trimText(midField(rec, f.dealQuantity));
     if (p_.form.dealRateLine)
         box += sep + big5("成交利率:") + rate;
-    box += p_.form.dealLastJoin + big5("狀態:成交");
+    box += p_.form.dealLastJoin.get() + big5("狀態:成交");
     const auto alive = life();
     MessageBox(MsgKind::Information, fromBig5(box));
     if (!alive.expired() && (loggedIn() || p_.form.dealClosesLoggedOut))
@@ -369,7 +370,7 @@ void TradeConfirmEngine::ProcessDealFailure(const std::string &rec)
     std::string message;
     if (code == "0010" || code == "0045") {
         if (offerDeletion(text, midField(rec, f.dealBook), midField(rec, f.dealQuote)))
-            DeskFrame::WriteLog(big5(p_.dealDelete));
+            DeskFrame::WriteLog(big5(p_.dealDelete.get()));
         if (alive.expired())
             return;
         message = text;
@@ -416,6 +417,54 @@ std::string TradeConfirmEngine::PadRightTo(const std::string &s, size_t n)
     std::string r = s.substr(0, n);
     r.resize(n, ' ');
     return r;
+}
+
+namespace
+{
+TradeConfirmFields confirmFields(const DeskDigit &desk)
+{
+    using layout::field;
+    const std::string trade = desk.code("201"), ack = desk.code("202"), deal = desk.code("220"),
+                      del = desk.code("221");
+    TradeConfirmFields f;
+    f.tradeFlag = field(trade, "ResendFlag");
+    f.tradeSeq = field(trade, "SeqNo");
+    f.tradeTicket = field(trade, "TradeTicket");
+    f.tradeQuote = field(trade, "QuoteID");
+    f.tradeRate = field(trade, "Rate");
+    f.tradeQuantity = field(trade, "Quantity");
+    f.ackSeq = field(ack, "SeqNo");
+    f.ackBook = field(ack, "BookTicket");
+    f.ackQuote = field(ack, "QuoteID");
+    f.delBook = field(del, "BookTicket");
+    f.delQuote = field(del, "QuoteID");
+    f.deleteLength = layout::length(del);
+    f.dealTrade = field(deal, "TradeTicket");
+    f.dealBook = field(deal, "BookTicket");
+    f.dealQuote = field(deal, "QuoteID");
+    f.dealParty = field(deal, "ContraBroker");
+    f.dealQuantity = field(deal, "Quantity");
+    f.dealRate = field(deal, "Rate");
+    f.dealTime = field(deal, "DealTime");
+    return f;
+}
+} // namespace
+
+TradeConfirmProfile::TradeConfirmProfile(int digit)
+    : desk(digit), tradeCode(desk.code("201")), ackCode(desk.code("202")),
+      dealCode(desk.code("220")), deleteCode(desk.code("221")),
+      recordLength(layout::length(tradeCode)), fields(confirmFields(desk))
+{
+}
+
+void TradeConfirmProfile::check() const
+{
+    const Form &f = form;
+    requireGiven("TradeConfirmProfile", tag, ackDeleteYes, ackDeleteNo, dealDelete, productNames,
+                 f.fixedQuantity, f.closeQuestion, f.closeAfterTimeout, f.dealClosesLoggedOut,
+                 f.dealRateLine, f.dealJoin, f.dealLastJoin, f.firstSendLog, f.resendLogs,
+                 f.ackOtherLog, f.caption, f.keyCaption, f.amountCaption, f.okText, f.cancelText,
+                 f.width, f.height);
 }
 
 LayoutRows TradeConfirmProfile::layoutRows() const

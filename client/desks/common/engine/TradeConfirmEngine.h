@@ -7,10 +7,12 @@
 // delete a quote that is gone, the deal box and notice, the report to the
 // owner and the close rule. A desk gives its codes and texts as a profile;
 // the view (desks/common/TDeskTradeConfirmForm) shows the state.
+#include "desks/common/engine/DeskDigit.h"
 #include "desks/common/frame/engine/FrameCommands.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 #include "desks/common/frame/engine/ReplyWait.h"
+#include "desks/common/frame/engine/Required.h"
 
 #include <array>
 #include <functional>
@@ -39,24 +41,26 @@ struct TradeConfirmFields {
 };
 
 struct TradeConfirmProfile {
-    // The dialog's frame: its registry tag and the code of its activation and
-    // close notices (a desk's dialog may give a code other than its tag).
-    int registryTag = 0;    // 103
-    std::string noticeCode; // "103"
+    // The codes, record fields and product object are those of the desk's
+    // digit: the trade x201, its acknowledgement x202, the deal x220 and the
+    // quote deletion x221.
+    explicit TradeConfirmProfile(int digit);
 
-    std::string tradeCode;  // "1201"
-    std::string ackCode;    // "1202"
-    std::string dealCode;   // "1220"
-    std::string deleteCode; // "1221"
-    int recordLength = 49;  // the trade request, the quantity in its last 3 bytes
+    const DeskDigit desk;
+    // The dialog's registry tag (no menu item opens it). Its activation and
+    // close notices carry 103 at every desk.
+    Required<int> tag{"tag"};
+
+    const std::string tradeCode, ackCode, dealCode, deleteCode;
+    // The trade request, the quantity in its last bytes.
+    const int recordLength;
     // The log lines of the deletion offers (UTF-8).
-    const char *ackDeleteYes = "";
-    const char *ackDeleteNo = "";
-    const char *dealDelete = "";
-    std::function<TTradeObj *()> product;
+    Required<const char *> ackDeleteYes{"ackDeleteYes"};
+    Required<const char *> ackDeleteNo{"ackDeleteNo"};
+    Required<const char *> dealDelete{"dealDelete"};
     // The counterparty's name in the deal and the failure: the product's
     // ("****" for a dealer without one), else the environment's.
-    bool productNames = false;
+    Required<bool> productNames{"productNames"};
 
     // The dialog's form: the quantity spin box and the cancel button (FRA),
     // or the twins' fixed quantity "001" with an amount label in its place and
@@ -64,38 +68,42 @@ struct TradeConfirmProfile {
     struct Form {
         // "001" is traded; the amount label replaces the spin box and the
         // trade window's quantity set-up (cmDialogReply) is not taken.
-        bool fixedQuantity = false;
+        Required<bool> fixedQuantity{"form.fixedQuantity"};
         // Closing asks while a trade awaits its result and a user is logged in.
-        bool closeQuestion = true;
+        Required<bool> closeQuestion{"form.closeQuestion"};
         // The acknowledgement time-out enables the close button again.
-        bool closeAfterTimeout = false;
+        Required<bool> closeAfterTimeout{"form.closeAfterTimeout"};
         // A deal closes the dialog also while no user is logged in.
-        bool dealClosesLoggedOut = false;
+        Required<bool> dealClosesLoggedOut{"form.dealClosesLoggedOut"};
         // The deal box: its rate line, the joiner of its lines and the one
         // before its last line.
-        bool dealRateLine = true;
-        const char *dealJoin = "\n\r\n\r";
-        const char *dealLastJoin = "\r\n\n\r";
-        // Log lines (UTF-8): the first sending, each resending; after an
-        // acknowledgement's other error, this text and the error (nullptr: none).
-        const char *firstSendLog = "C->S(CTrad)送出交易單";
-        std::vector<const char *> resendLogs = {"再送出交易單", "C->S(CTrad)被報價方送出交易--"};
-        const char *ackOtherLog = nullptr;
+        Required<bool> dealRateLine{"form.dealRateLine"};
+        Required<const char *> dealJoin{"form.dealJoin"};
+        Required<const char *> dealLastJoin{"form.dealLastJoin"};
+        // Log lines (UTF-8): the first sending (nullptr: none), each
+        // resending; after an acknowledgement's other error, this text and
+        // the error (nullptr: none).
+        Required<const char *> firstSendLog{"form.firstSendLog"};
+        Required<std::vector<const char *>> resendLogs{"form.resendLogs"};
+        Required<const char *> ackOtherLog{"form.ackOtherLog"};
         // The view (UTF-8): the dialog's own caption (nullptr: the trade
         // window's), the row key's and the amount's captions, the buttons,
         // the client area.
-        const char *caption = nullptr;
-        const char *keyCaption = "契約形式:";
-        const char *amountCaption = "交易金額:";
-        const char *okText = "確定交易[&D]";
-        const char *cancelText = "取消交易[&C]";
-        int width = 311, height = 200;
+        Required<const char *> caption{"form.caption"};
+        Required<const char *> keyCaption{"form.keyCaption"};
+        Required<const char *> amountCaption{"form.amountCaption"};
+        Required<const char *> okText{"form.okText"};
+        Required<const char *> cancelText{"form.cancelText"};
+        Required<int> width{"form.width"}, height{"form.height"};
     } form;
 
-    TradeConfirmFields fields{};
+    const TradeConfirmFields fields;
 
+    TTradeObj *product() const { return desk.product(); }
     // Every record field of the table, by function code.
     LayoutRows layoutRows() const;
+    // std::logic_error naming the first value the desk did not give.
+    void check() const;
 };
 
 // What the trade window hands over before it shows the dialog (Big5 texts).

@@ -38,7 +38,7 @@ TDeskForm::~TDeskForm()
 
 bool TDeskForm::InitForm()
 {
-    setTag(frame_.spec().registryTag);
+    setTag(frame_.spec().tag);
     return frame_.Register();
 }
 

@@ -1,17 +1,17 @@
 #include "desks/fra/engine/FraAutoTradeProfile.h"
 
-#include "core/products/TFra.h"
-
 namespace korz
 {
 
 AutoTradeProfile FraAutoTradeProfile()
 {
-    // The profile's codes and positions are FRA's.
-    AutoTradeProfile p;
+    AutoTradeProfile p(1);
     p.tag = 505;
     p.caption = "FRA 自動交易測試";
-    p.product = []() -> TTradeObj * { return FraObj; };
+    p.ticketLog.everyEntry = false;
+    p.ticketLog.asNumber = false;
+    p.ticketLog.trade = false;
+    p.check();
     return p;
 }
 

@@ -4,6 +4,7 @@
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
 #include "desks/common/engine/DealCellFormat.h"
+#include "layouts/FraLayout.h"
 #include "platform/Big5Text.h"
 
 namespace korz
@@ -14,11 +15,8 @@ namespace
 DealQueryProfile makeDealQueryProfile()
 {
     using A = DealAlign;
-    DealQueryProfile p;
-    p.tag = 105;
-    p.queryCode = "0520";
-    p.replyCode = "0521";
-    p.ownDealCode = "0522";
+    namespace L = layout::C22;
+    DealQueryProfile p(1);
     p.columns = {
         {"序號", A::Center, 0, 4, 35},      {"成交對象", A::Left, 0, 10, 70},
         {"交易員", A::Left, 0, 10, 60},     {"己方單號", A::Left, 0, 8, 70},
@@ -28,22 +26,16 @@ DealQueryProfile makeDealQueryProfile()
         {"成交時間", A::Center, 10, 8, 70}, {"成交編號", A::Center, 0, 10, 60},
     };
     p.fields = {
-        {{"QuoteID", 5, 5}, 3, true},       {{"UserChineseName", 10, 10}, 2, true},
-        {{"DealTime", 28, 6}, 10, true},    {{"FraContract", 36, 4}, 5, true},
-        {{"Side", 40, 1}, 7, true},         {{"Rate", 44, 8}, 8, true},
-        {{"Notional", 52, 7}, 9, true},     {{"ContraTicket", 74, 5}, 4, true},
-        {{"DealNumber", 79, 6}, 11, false}, {{"RateIndexName", 85, 15}, 6, true},
+        p.line(L::QuoteID, 3, true),      p.line(L::UserChineseName, 2, true),
+        p.line(L::DealTime, 10, true),    p.line(L::FraContract, 5, true),
+        p.line(L::Side, 7, true),         p.line(L::Rate, 8, true),
+        p.line(L::Notional, 9, true),     p.line(L::ContraTicket, 4, true),
+        p.line(L::DealNumber, 11, false), p.line(L::RateIndexName, 6, true),
     };
-    p.brokerField = {"ContraBroker", 60, 4};
     p.brokerColumn = 1;
     p.brokerName = [](const std::string &code) {
         return plixAP ? plixAP->GetBrokerName(code) : code;
     };
-    p.dealNumber = {"DealNumber", 79, 6};
-    p.records.queryFirm = {"UserFirm", 23, 4};
-    p.records.queryUser = {"UserNumber", 27, 5};
-    p.records.fileCode = {"FileCode", 23, 3};
-    p.records.dealTrader = {"UserChineseName", 10, 10};
     p.sideColumn = 7;
     p.amountColumn = 9;
     p.upperColumn = 6;
@@ -56,14 +48,14 @@ DealQueryProfile makeDealQueryProfile()
     p.fallbackSpec = "a123456789b,100000";
     p.minSpecLength = 18;
     p.quotaIndex = 0;
+    p.enableSelectorsAfterFile = false;
     p.logSelfQuery = true;
     p.logDealCount = true;
     p.format = FraDealCellText;
     p.printHead = [](const DealHead &h) {
         return DealPrintHeadLines(h, big5("遠期利率協定-成交狀況查詢"), std::string());
     };
-    p.printRule = 162;
-    p.copyHead = DealCopyHeadLines;
+    p.check();
     return p;
 }
 
@@ -72,24 +64,14 @@ DealQueryProfile makeDealQueryProfile()
 std::string FraDealCellText(int display, const std::string &raw)
 {
     switch (display) {
-    case 0:
-        return trimText(raw);
-    case 2:
-        return DealSideText(raw);
-    case 6:
-        return DealNumberText(raw, 3, 5);
     case 7:
         return DealNumberText(raw, 1, 3);
-    case 9:
-        return DealRocDateText(raw);
-    case 10:
-        return DealTimeText(raw);
     case 11:
         return trimText(raw).empty() ? std::string() : raw;
     case 15:
         return DealPairText(raw, "x");
     default:
-        return std::string();
+        return DealSharedCellText(display, raw);
     }
 }
 

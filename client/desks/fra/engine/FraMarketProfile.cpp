@@ -2,6 +2,7 @@
 
 #include "core/products/TFra.h"
 #include "core/text/CoreText.h"
+#include "layouts/FraLayout.h"
 #include "platform/Big5Text.h"
 
 #include <cstdio>
@@ -26,23 +27,13 @@ std::string twoWide(int m, char fill)
     std::snprintf(buf, sizeof buf, fill == '0' ? "%02d" : "%2d", m);
     return buf;
 }
-
-// The detail query 0517.
-constexpr RecordField kDetailStart{"StartMonth", 23, 2};
-constexpr RecordField kDetailEnd{"EndMonth", 25, 2};
-constexpr RecordField kDetailIndex{"RateIndex", 27, 2};
 } // namespace
 
 const MarketBoardProfile &FraMarketProfile()
 {
     static const MarketBoardProfile p = [] {
-        MarketBoardProfile q;
-        q.tag = 106;
-        q.queryCode = "0514";
-        q.replyCode = "0515";
-        q.broadcastCode = "0516";
-        q.detailCode = "0517";
-        q.detailReplyCode = "0518";
+        namespace L = layout::C17;
+        MarketBoardProfile q(1, {"StartMonth", "EndMonth"}, "");
         q.section = "Fra_Market";
         q.title = "遠期利率協定-成交行情";
         q.noCodeTag = " C17不送出";
@@ -61,34 +52,16 @@ const MarketBoardProfile &FraMarketProfile()
         q.groups = {{"", 3, "", "明細", "", 0, 0}};
         q.prices = rateBoardPrices();
         q.legacyVisibilityLength = 15;
-        q.line = {{"index", 1, 2}, {"start", 3, 2},  {"end", 5, 2},
-                  {"group", 0, 0}, {"latest", 7, 8}, {"high", 15, 8},
-                  {"low", 23, 8},  {"close", 31, 8}, {"volume", 39, 9}};
-        q.broadcast = {{"RateIndex", 74, 2}, {"StartMonth", 29, 2}, {"EndMonth", 31, 2},
-                       {"group", 0, 0},      {"LastRate", 33, 8},   {"HighRate", 41, 8},
-                       {"LowRate", 49, 8},   {"CloseRate", 57, 8},  {"MarketVolume", 65, 9}};
-        q.detail = {{"index", 1, 2},
-                    {"start", 3, 2},
-                    {"end", 5, 2},
-                    {"group", 0, 0},
-                    {"prevHigh", 7, 8},
-                    {"prevLow", 15, 8},
-                    {"prevClose", 31, 8},
-                    {"average", 39, 8},
-                    {"prevVolume", 47, 9},
-                    {"lastVolume", 56, 9},
-                    {"sumVolume", 65, 9},
-                    {"count", 74, 3},
-                    77};
-        q.rowKey = [](const std::string &a, const std::string &b, MarketKeyCells &cells) {
+        q.rowKey = [](const std::vector<std::string> &keys, MarketKeyCells &cells) {
             int s = 0, e = 0;
-            if (!month(a, s) || !month(b, e))
+            if (keys.size() != 2 || !month(keys[0], s) || !month(keys[1], e))
                 return false;
             cells = {twoWide(s, ' ') + "x" + twoWide(e, ' ')};
             return true;
         };
         q.orderText = [](const std::string &line, const MarketPriceFields &f) {
-            return trimText(midField(line, f.keyA)) + "x" + trimText(midField(line, f.keyB));
+            return trimText(midField(line, f.key.at(0))) + "x" +
+                   trimText(midField(line, f.key.at(1)));
         };
         q.detailBody = [](const MarketKeyCells &cells, const std::string &code, int,
                           std::string &body) {
@@ -97,16 +70,18 @@ const MarketBoardProfile &FraMarketProfile()
             if (key.size() < 5 || !month(key.substr(0, 2), s) || !month(key.substr(3, 2), e) ||
                 code.size() != 2)
                 return false;
-            RecordWriter w(kDetailIndex.end());
-            w.text(kDetailStart, twoWide(s, '0'));
-            w.text(kDetailEnd, twoWide(e, '0'));
-            w.text(kDetailIndex, code);
+            RecordWriter w(L::kLength);
+            w.text(L::StartMonth, twoWide(s, '0'));
+            w.text(L::EndMonth, twoWide(e, '0'));
+            w.text(L::RateIndex, code);
             body = w.record().substr(size_t(kHeaderLength));
             return w.ok();
         };
         q.detailCaption = [](const std::string &prefix, const std::string &key,
                              const std::string &) { return prefix + big5("契約形式︰") + key; };
         q.unitVolume = [](int) { return FraObj ? FraObj->UnitValue / 10000.0 : 0.0; };
+        q.crossTake = 1;
+        q.captionRawKey = false;
         q.browseButton = true;
         q.look.formCaption = "遠期利率協定-行情揭示（成交單位︰億元）";
         q.look.width = 530;
@@ -115,9 +90,10 @@ const MarketBoardProfile &FraMarketProfile()
         q.look.groupRowHeight = -1;
         q.look.selectedColour = 0x800000; // navy
         q.look.detailWidths = {60, 70, 100, 100, 100};
+        q.look.volumeUnits = false;
         q.look.firstHeightExtra = 4;
-        q.records.fileCode = {"FileCode", 23, 3};
-        q.records.detailQuery = {kDetailStart, kDetailEnd, kDetailIndex};
+        q.look.hiddenAllButton = false;
+        q.check();
         return q;
     }();
     return p;

@@ -2,6 +2,7 @@
 
 #include "core/objects/TplixAP.h"
 #include "core/products/TFra.h"
+#include "layouts/CoreLayout.h"
 
 namespace korz
 {
@@ -9,51 +10,39 @@ namespace korz
 const TradeConfirmProfile &FraTradeProfile::confirmProfile()
 {
     static const TradeConfirmProfile p = [] {
-        TradeConfirmProfile q;
-        q.registryTag = 103;
-        q.noticeCode = "103";
-        q.tradeCode = "1201";
-        q.ackCode = "1202";
-        q.dealCode = "1220";
-        q.deleteCode = "1221";
-        q.recordLength = 49;
+        TradeConfirmProfile q(1);
+        q.tag = 103;
         q.ackDeleteYes = "fra ProcessConfirmAck sErrorCode=0021_T21送出確認刪除報價Msg";
         q.ackDeleteNo = "fra ProcessConfirmAck sErrorCode=0021_ 使用者不刪除報價Msg";
         q.dealDelete = "fra [0010/0045]T21 送出確認刪除報價Msg";
-        q.product = []() -> TTradeObj * { return FraObj; };
-        q.fields = {
-            // 1201
-            {"ResendFlag", 23, 1},
-            {"SeqNo", 24, 5},
-            {"TradeTicket", 29, 5},
-            {"QuoteID", 34, 5},
-            {"Rate", 39, 8},
-            {"Quantity", 47, 3},
-            // 1202
-            {"SeqNo", 23, 5},
-            {"BookTicket", 33, 5},
-            {"QuoteID", 38, 5},
-            // 1221, 32 bytes
-            {"BookTicket", 23, 5},
-            {"QuoteID", 28, 5},
-            32,
-            // 1220
-            {"TradeTicket", 23, 5},
-            {"BookTicket", 28, 5},
-            {"QuoteID", 33, 5},
-            {"ContraBroker", 38, 4},
-            {"Quantity", 42, 3},
-            {"Rate", 45, 8},
-            {"DealTime", 53, 6},
-        };
+        q.productNames = false;
+        TradeConfirmProfile::Form &f = q.form;
+        f.fixedQuantity = false;
+        f.closeQuestion = true;
+        f.closeAfterTimeout = false;
+        f.dealClosesLoggedOut = false;
+        f.dealRateLine = true;
+        f.dealJoin = "\n\r\n\r";
+        f.dealLastJoin = "\r\n\n\r";
+        f.firstSendLog = "C->S(CTrad)送出交易單";
+        f.resendLogs = {"再送出交易單", "C->S(CTrad)被報價方送出交易--"};
+        f.ackOtherLog = nullptr;
+        // The trade window's kind names the dialog.
+        f.caption = nullptr;
+        f.keyCaption = "契約形式:";
+        f.amountCaption = "交易金額:";
+        f.okText = "確定交易[&D]";
+        f.cancelText = "取消交易[&C]";
+        f.width = 311;
+        f.height = 200;
+        q.check();
         return q;
     }();
     return p;
 }
 
-FraTradeProfile::FraTradeProfile()
+FraTradeProfile::FraTradeProfile() : TradeBoardProfile(1)
 {
-    registryTag = 102;
     closeCode = "11";
     texts.caption = "遠期利率-交易輸入";
     texts.prefix = "遠期利率交易(";
@@ -77,30 +66,21 @@ FraTradeProfile::FraTradeProfile()
         {"量", "賣量", 20, false, 0, 6},
         {"交易商", "報賣商", 110, false, 0, 20},
     };
-    keyWidth = 4;
     hiddenKeyWidth = -1;
     rowHeight = 24;
     sortBest = true;
     initQueryFirstItem = true;
     logUnknownDialog = true;
     confirm = &confirmProfile();
-    bookChangeCode = "0513";
-    bookChange = {
-        {"FraContract", 24, 4}, {{"Side", 28, 1}},   {"RateIndex", 29, 2},
-        {"GroupCount", 31, 1},  {"QuoteID", 1, 5},   {"ContraBroker", 6, 4},
-        {"Rate", 10, 8},        {"Quantity", 18, 3}, 20,
-    };
+    bookChange.key = layout::C13::FraContract;
+    bookChange.kind = {layout::C13::Side};
+    check();
 }
 
 const FraTradeProfile &FraTradeProfile::instance()
 {
     static const FraTradeProfile p;
     return p;
-}
-
-TTradeObj *FraTradeProfile::product() const
-{
-    return FraObj;
 }
 
 std::vector<std::string> FraTradeProfile::productItems() const

@@ -16,7 +16,6 @@ class FraTradeProfile : public TradeBoardProfile
     static const FraTradeProfile &instance();
     static const TradeConfirmProfile &confirmProfile();
 
-    TTradeObj *product() const override;
     std::vector<std::string> productItems() const override;
     std::string keyOf(int item, const std::string &itemText) const override;
     std::string keyName(const std::string &key) const override;

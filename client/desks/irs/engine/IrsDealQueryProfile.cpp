@@ -3,6 +3,7 @@
 #include "core/products/TIrs.h"
 #include "core/text/CoreText.h"
 #include "desks/common/engine/DealCellFormat.h"
+#include "layouts/IrsLayout.h"
 #include "platform/Big5Text.h"
 
 namespace korz
@@ -13,11 +14,8 @@ namespace
 DealQueryProfile makeIrsDealQueryProfile()
 {
     using A = DealAlign;
-    DealQueryProfile p;
-    p.tag = 205;
-    p.queryCode = "0540";
-    p.replyCode = "0541";
-    p.ownDealCode = "0542";
+    namespace L = layout::C42;
+    DealQueryProfile p(2);
     p.columns = {
         {"序號", A::Center, 0, 4, 35},      {"成交對象", A::Left, 0, 10, 70},
         {"交易員", A::Left, 0, 10, 60},     {"己方單號", A::Left, 0, 8, 70},
@@ -28,29 +26,18 @@ DealQueryProfile makeIrsDealQueryProfile()
         {"成交編號", A::Center, 0, 10, 60},
     };
     p.fields = {
-        {{"QuoteID", 5, 5}, 3, true},
-        {{"UserChineseName", 10, 10}, 2, true},
-        {{"DealTime", 28, 6}, 11, true},
-        {{"IrsDealTenor", 36, 4}, 5, true},
-        {{"MaturityDate", 40, 8}, 10, false},
-        {{"Side", 48, 1}, 7, true},
-        {{"Rate", 52, 8}, 8, true},
-        {{"Notional", 60, 7}, 9, true},
-        {{"ContraTicket", 82, 5}, 4, true},
-        {{"DealNumber", 87, 6}, 12, false},
-        {{"RateIndexName", 93, 15}, 6, false},
+        p.line(L::QuoteID, 3, true),        p.line(L::UserChineseName, 2, true),
+        p.line(L::DealTime, 11, true),      p.line(L::IrsDealTenor, 5, true),
+        p.line(L::MaturityDate, 10, false), p.line(L::Side, 7, true),
+        p.line(L::Rate, 8, true),           p.line(L::Notional, 9, true),
+        p.line(L::ContraTicket, 4, true),   p.line(L::DealNumber, 12, false),
+        p.line(L::RateIndexName, 6, false),
     };
-    p.brokerField = {"ContraBroker", 68, 4};
     p.brokerColumn = 1;
     // The dealer list's name, "****" for a firm it lacks a name for.
     p.brokerName = [](const std::string &code) {
         return IrsObj ? IrsObj->GetBrokerName(code) : std::string("****");
     };
-    p.dealNumber = {"DealNumber", 87, 6};
-    p.records.queryFirm = {"UserFirm", 23, 4};
-    p.records.queryUser = {"UserNumber", 27, 5};
-    p.records.fileCode = {"FileCode", 23, 3};
-    p.records.dealTrader = {"UserChineseName", 10, 10};
     p.sideColumn = 7;
     p.amountColumn = 9;
     p.upperColumn = 7;
@@ -75,8 +62,7 @@ DealQueryProfile makeIrsDealQueryProfile()
     p.printHead = [](const DealHead &h) {
         return DealPrintHeadLines(h, big5("利率交換-成交狀況查詢"), big5("億元"));
     };
-    p.printRule = 162;
-    p.copyHead = DealCopyHeadLines;
+    p.check();
     return p;
 }
 
@@ -85,18 +71,8 @@ DealQueryProfile makeIrsDealQueryProfile()
 std::string IrsDealCellText(int display, const std::string &raw)
 {
     switch (display) {
-    case 0:
-        return trimText(raw);
-    case 2:
-        return DealSideText(raw);
-    case 6:
-        return DealNumberText(raw, 3, 5);
     case 7:
         return DealNumberText(raw, 0, 0);
-    case 9:
-        return DealRocDateText(raw);
-    case 10:
-        return DealTimeText(raw);
     case 11:
         return DealNumberText(raw, 1, 3);
     case 15:
@@ -104,7 +80,7 @@ std::string IrsDealCellText(int display, const std::string &raw)
     case 16:
         return DealSlashDateText(raw);
     default:
-        return std::string();
+        return DealSharedCellText(display, raw);
     }
 }
 

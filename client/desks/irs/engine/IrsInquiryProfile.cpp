@@ -1,7 +1,7 @@
 #include "desks/irs/engine/IrsInquiryProfile.h"
 
-#include "core/products/TIrs.h"
 #include "core/text/CoreText.h"
+#include "layouts/IrsLayout.h"
 #include "platform/Big5Text.h"
 
 #include <cstdio>
@@ -11,21 +11,14 @@ namespace korz
 
 const InquiryProfile &IrsInquiryProfile()
 {
-    static int validity = 0;
-    static int framedRow = 0;
     static const InquiryProfile profile = [] {
-        InquiryProfile p;
-        p.confirmTag = 208;
-        p.confirmNoticeCode = "104";
-        p.newCode = "2101";
-        p.deleteCode = "2111";
-        p.replyCode = "2110";
-        p.rejectCode = "2104";
-        p.quoteCode = "2107";
-        p.withdrawCode = "2109";
-        p.tradeCode = "2116";
-        p.ackCode = "2117";
-        p.dealCode = "2220";
+        InquiryProfile p(2);
+        p.confirm.tag = 208;
+        p.confirm.caption = "利率交換詢價交易確認";
+        p.confirm.keyCaption = "契約年限:";
+        p.confirm.width = 328;
+        p.confirm.height = 221;
+        p.contractField = layout::II01::IrsInquiryTenor;
         p.contractTitle = "契約年限";
         p.contractRefusal = "契約年限錯誤！";
         p.indexMissingTail = " II01不送出";
@@ -38,68 +31,9 @@ const InquiryProfile &IrsInquiryProfile()
         p.logTraderText = false;
         p.answerMenu = false;
         p.amountMaxLength = 4;
-        p.inquiryWidths[0] = 88;
-        p.answerWidths[0] = 89;
-        p.answerWidths[2] = 31;
-        p.answerWidths[11] = 31;
-        p.product = []() -> TTradeObj * { return IrsObj; };
-        p.quoteValidity = &validity;
-        p.framedRow = &framedRow;
-        p.fields = {
-            // 2101, 46 bytes and the counterparty codes
-            {"ResendFlag", 23, 1},
-            {"SeqNo", 24, 5},
-            {"InquiryNo", 29, 5},
-            {"IrsInquiryTenor", 34, 4},
-            {"Amount", 38, 4},
-            {"RateIndex", 42, 2},
-            {"NoContraBrokers", 44, 3},
-            {"ContraBroker", 1, 4},
-            46,
-            // 2111, 33 bytes
-            {"ResendFlag", 23, 1},
-            {"SeqNo", 24, 5},
-            {"InquiryNo", 29, 5},
-            33,
-            // 2110
-            {"InquiryNo", 28, 5},
-            // 2104
-            {"AnswerKind", 23, 1},
-            {"ContraBroker", 34, 4},
-            {"Trader", 38, 10},
-            // 2107
-            {"InquiryNo", 23, 5},
-            {"Serial", 28, 5},
-            {"ContraBroker", 33, 4},
-            {"Trader", 37, 10},
-            {"QuoteID", 47, 5},
-            {"Side", 52, 1},
-            {"Rate", 53, 8},
-            {"Validity", 61, 3},
-            {"Amount", 64, 4},
-            // 2109
-            {"Serial", 28, 5},
-            {"QuoteID", 33, 5},
-            // 2116, 51 bytes
-            {"ResendFlag", 23, 1},
-            {"SeqNo", 24, 5},
-            {"TradeTicket", 29, 5},
-            {"Serial", 34, 5},
-            {"QuoteID", 39, 5},
-            {"Rate", 44, 8},
-            51,
-            // 2117
-            {"TradeTicket", 28, 5},
-            // 2220, 58 bytes
-            {"TradeTicket", 23, 5},
-            {"BookTicket", 28, 5},
-            {"QuoteID", 33, 5},
-            {"ContraBroker", 38, 4},
-            {"Quantity", 42, 3},
-            {"Rate", 45, 8},
-            {"DealTime", 53, 6},
-            58,
-        };
+        p.inquiryWidths = {88, 60};
+        p.answerWidths = {89, 60, 31, 57, 60, 50, 50, 50, 50, 60, 57, 31};
+        p.check();
         return p;
     }();
     return profile;

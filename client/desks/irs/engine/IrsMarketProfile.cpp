@@ -2,17 +2,13 @@
 
 #include "core/text/CoreText.h"
 #include "desks/common/frame/engine/RecordKit.h"
+#include "layouts/IrsLayout.h"
 #include "platform/Big5Text.h"
 
 namespace korz
 {
 namespace
 {
-// The detail query 0537.
-constexpr RecordField kDetailTenor{"IrsTenor", 23, 2};
-constexpr RecordField kDetailSet{"QuoteSet", 25, 2};
-constexpr RecordField kDetailIndex{"RateIndex", 27, 2};
-
 // The quote sets, each a group of six price columns.
 const char *const kSets[] = {"3", "5"};
 
@@ -37,13 +33,8 @@ const MarketBoardProfile &IrsMarketProfile()
 {
     static const MarketBoardProfile p = [] {
         constexpr int k3 = 14548991, k5 = 16644588;
-        MarketBoardProfile q;
-        q.tag = 206;
-        q.queryCode = "0534";
-        q.replyCode = "0535";
-        q.broadcastCode = "0536";
-        q.detailCode = "0537";
-        q.detailReplyCode = "0538";
+        namespace L = layout::C37;
+        MarketBoardProfile q(2, {"IrsTenor"}, "QuoteSet");
         q.section = "Irs_Market";
         q.title = "利率交換-成交行情";
         q.noCodeTag = " C37不送出";
@@ -79,40 +70,21 @@ const MarketBoardProfile &IrsMarketProfile()
             return -1;
         };
         q.legacyVisibilityLength = 27;
-        q.line = {{"index", 1, 2}, {"tenor", 3, 2},  {"keyB", 0, 0},
-                  {"set", 5, 2},   {"latest", 7, 8}, {"high", 15, 8},
-                  {"low", 23, 8},  {"close", 31, 8}, {"volume", 39, 9}};
-        q.broadcast = {{"RateIndex", 74, 2}, {"IrsTenor", 29, 2},  {"keyB", 0, 0},
-                       {"QuoteSet", 31, 2},  {"LastRate", 33, 8},  {"HighRate", 41, 8},
-                       {"LowRate", 49, 8},   {"CloseRate", 57, 8}, {"MarketVolume", 65, 9}};
-        q.detail = {{"index", 1, 2},
-                    {"tenor", 3, 2},
-                    {"keyB", 0, 0},
-                    {"set", 5, 2},
-                    {"prevHigh", 7, 8},
-                    {"prevLow", 15, 8},
-                    {"prevClose", 31, 8},
-                    {"average", 39, 8},
-                    {"prevVolume", 47, 9},
-                    {"lastVolume", 56, 9},
-                    {"sumVolume", 65, 9},
-                    {"count", 74, 3},
-                    77};
-        q.rowKey = [](const std::string &tenor, const std::string &, MarketKeyCells &cells) {
-            const std::string t = trimText(tenor);
+        q.rowKey = [](const std::vector<std::string> &keys, MarketKeyCells &cells) {
+            const std::string t = keys.empty() ? std::string() : trimText(keys.front());
             if (t.empty())
                 return false;
             cells = {t};
             return true;
         };
         q.orderText = [](const std::string &line, const MarketPriceFields &f) {
-            return trimText(midField(line, f.keyA)) + "_" + trimText(midField(line, f.group));
+            return trimText(midField(line, f.key.at(0))) + "_" + trimText(midField(line, f.group));
         };
         q.crossTake = 2;
         q.unnamedStop = [f = q.line](const std::string &line, const std::string &code) {
             return std::vector<std::string>{
                 big5("找不到利率指標對應名稱，連結指標代號: [ ") + code + big5(" ] 契約年期: [ ") +
-                    midField(line, f.keyA) + big5(" ] 不輸出行情資料"),
+                    midField(line, f.key.at(0)) + big5(" ] 不輸出行情資料"),
                 big5(": [ 名目本金") + midField(line, f.group) + big5(" ] 今日成交最高利率: [ ") +
                     midField(line, f.high) + big5(" ] 今日成交最低利率: [ ") +
                     midField(line, f.low) + big5(" ] 前一日最後收盤利率: [ ") +
@@ -126,10 +98,10 @@ const MarketBoardProfile &IrsMarketProfile()
             if (!digitsOnly(tenor) || tenor.size() > 2 || code.size() != 2 || group < 0 ||
                 group > 1)
                 return false;
-            RecordWriter w(kDetailIndex.end());
-            w.text(kDetailTenor, std::string(2 - tenor.size(), '0') + tenor);
-            w.text(kDetailSet, std::string("0") + kSets[group]);
-            w.text(kDetailIndex, code);
+            RecordWriter w(L::kLength);
+            w.text(L::IrsTenor, std::string(2 - tenor.size(), '0') + tenor);
+            w.text(L::QuoteSet, std::string("0") + kSets[group]);
+            w.text(L::RateIndex, code);
             body = w.record().substr(size_t(kHeaderLength));
             return w.ok();
         };
@@ -150,8 +122,7 @@ const MarketBoardProfile &IrsMarketProfile()
         q.look.volumeUnits = true;
         q.look.firstHeightExtra = 0;
         q.look.hiddenAllButton = true;
-        q.records.fileCode = {"FileCode", 23, 3};
-        q.records.detailQuery = {kDetailTenor, kDetailSet, kDetailIndex};
+        q.check();
         return q;
     }();
     return p;

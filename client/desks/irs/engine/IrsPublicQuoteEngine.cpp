@@ -3,9 +3,11 @@
 #include "core/products/TIrs.h"
 #include "core/products/TRateIndexList.h"
 #include "core/text/CommandCodes.h"
+#include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/FileDoneText.h"
 #include "core/text/IniHelpers.h"
+#include "layouts/CoreLayout.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 
@@ -17,8 +19,8 @@ namespace
 {
 
 // What the display reads of 0543: the tenor and the rate index.
-constexpr RecordField kTenor{"IrsTenor", 24, 2};
-constexpr RecordField kRateIndex{"RateIndex", 29, 2};
+constexpr const RecordField &kTenor = layout::C43::IrsTenor;
+constexpr const RecordField &kRateIndex = layout::C43::RateIndex;
 constexpr int kLevels = 6;
 
 IrsPublicQuoteEngine::Grid emptyGrid(const char *cell)
@@ -140,7 +142,7 @@ void IrsPublicQuoteEngine::ProcessTcpData(const std::string &rec)
                                     fromBig5(replyErrorText(rec)));
         return;
     }
-    if (midField(rec, HeaderField::FunCode) == "0543")
+    if (midField(rec, HeaderField::FunCode) == FunCodes::IrsPublicBook)
         processPublicQuote(rec);
 }
 
@@ -210,7 +212,7 @@ void IrsPublicQuoteEngine::CleanFormContent()
 LayoutRows IrsPublicQuoteEngine::layoutRows()
 {
     LayoutRows rows;
-    rows.fields("0543", {kTenor, kRateIndex});
+    rows.fields(FunCodes::IrsPublicBook, {kTenor, kRateIndex});
     return rows;
 }
 

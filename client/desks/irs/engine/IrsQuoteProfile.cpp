@@ -2,7 +2,7 @@
 
 #include "core/products/TIrs.h"
 #include "core/text/CoreText.h"
-#include "core/text/TextHelpers.h"
+#include "layouts/IrsLayout.h"
 #include "platform/Big5Text.h"
 
 namespace korz
@@ -15,9 +15,8 @@ constexpr unsigned kYellow = 0x0000FFFF;
 constexpr unsigned kBlue = 0x00FF0000;
 } // namespace
 
-IrsQuoteProfile::IrsQuoteProfile()
+IrsQuoteProfile::IrsQuoteProfile() : QuoteProfile(2)
 {
-    registryTag = 201;
     fixedRows = 2;
     columns = {
         {"契約年期", 66, QuoteRole::Key, -1, kKeyColour, nullptr},
@@ -36,10 +35,10 @@ IrsQuoteProfile::IrsQuoteProfile()
         {"隱名", 38, QuoteRole::Anonymity, 3, kSideColour, "賣出隱名(5億)"},
     };
     sides = {
-        {"qt3Buy", true, 1, "3億買進", 2, 3, 4},
-        {"qt3Sell", false, 0, "3億賣出", 7, 6, 5},
-        {"qt5Buy", true, 3, "5億買進", 8, 9, 10},
-        {"qt5Sell", false, 2, "5億賣出", 13, 12, 11},
+        {"qt3Buy", true, 1, "3億買進", 2, 3, 4, "03"},
+        {"qt3Sell", false, 0, "3億賣出", 7, 6, 5, "03"},
+        {"qt5Buy", true, 3, "5億買進", 8, 9, 10, "05"},
+        {"qt5Sell", false, 2, "5億賣出", 13, 12, 11, "05"},
     };
     groups = {
         {2, 7, "3億", "3億", "wdg1", 'u', kYellow, 0x00DDFFFF},
@@ -48,38 +47,28 @@ IrsQuoteProfile::IrsQuoteProfile()
     fixedColour = 0x00E9D2FF;
     fontHeight = -11;
     keyFocusColour = 0x00CECEFF;
+    sideFocusColour = 0x0000FFFF;
     windowPopup = true;
     widenExtra = 0;
     trimKeyList = false;
     dealErrorMustBeNumber = true;
-    newCode = "2001";
-    modifyCode = "2002";
-    deleteCode = "2003";
-    replyCode = "2020";
-    dealCode = "2220";
-    allQuotesDigit = '2';
     buyNotAboveSell = true;
     emptyBuyRate = 0;
     emptySellRate = 1000;
-    fields = kRateIndexQuoteFields;
-    texts = {"利率不正確,\r賣出利率須大於或等於買進利率！",
-             "您的報價利率有異! [",
-             "(   市場最佳利率  [",
-             3,
-             3,
-             3,
-             " FQ01不送出",
-             "找不到利率指標對應編號，指標名稱: ",
-             " IQ01不送出"};
-    usesRateIndex = true;
+    keyField = layout::IQ01::IrsTenor;
+    texts = QuoteTexts{"利率不正確,\r賣出利率須大於或等於買進利率！",
+                       "您的報價利率有異! [",
+                       "(   市場最佳利率  [",
+                       3,
+                       3,
+                       3,
+                       " FQ01不送出",
+                       "找不到利率指標對應編號，指標名稱: ",
+                       " IQ01不送出"};
     lastQuotationRead = "Irs_Last_QUOTATION";
     lastQuotationWrite = "Irs_Last_QUOTATION";
     firstRowKey = 2;
-}
-
-TTradeObj *IrsQuoteProfile::product() const
-{
-    return IrsObj;
+    check();
 }
 
 std::vector<std::string> IrsQuoteProfile::keyList(int) const
@@ -96,64 +85,14 @@ std::string IrsQuoteProfile::TenorCode(const std::string &tenor)
     return t.substr(t.size() - 2);
 }
 
-std::string IrsQuoteProfile::QuoteSetOf(int side)
-{
-    return side < 2 ? "03" : "05";
-}
-
-bool IrsQuoteProfile::fillProductFields(RecordWriter &w, const std::vector<std::string> &keys,
-                                        int side) const
-{
-    return w.text(Tenor, TenorCode(keys.at(0))) &&
-           w.text(Side, sides.at(size_t(side)).buy ? "B" : "S") &&
-           w.text(QuoteSet, QuoteSetOf(side));
-}
-
-bool IrsQuoteProfile::fillRateIndex(RecordWriter &w, const std::string &code) const
-{
-    return w.text(kQuoteRateIndex, code);
-}
-
 bool IrsQuoteProfile::marketCheck(const std::vector<std::string> &keys, int side, double &rate,
                                   const std::string &indexCode) const
 {
     if (!IrsObj)
         return true;
-    const std::string key = fitBig5(TenorCode(keys.at(0)), 2) + QuoteSetOf(side);
+    const std::string key = fitBig5(TenorCode(keys.at(0)), 2) + sides.at(size_t(side)).quoteSet;
     return sides.at(size_t(side)).buy ? IrsObj->IsValidIndexBuyPrice(key, rate, indexCode)
                                       : IrsObj->IsValidIndexSellPrice(key, rate, indexCode);
-}
-
-bool IrsQuoteProfile::parseStoredRow(const std::string &value, std::vector<std::string> &keys,
-                                     std::vector<char> &flags) const
-{
-    std::vector<std::string> items;
-    int count = 0;
-    SplitStr(value, count, ",", items);
-    if (items.size() < 2)
-        return false;
-    // The tenor as the list holds it; the name trimmed.
-    keys = {items[1], trimText(items[0])};
-    flags.clear();
-    for (size_t i = 2; i < 2 + sides.size(); ++i)
-        flags.push_back(i < items.size() && items[i] == "N" ? 'N' : 'Y');
-    return true;
-}
-
-std::string IrsQuoteProfile::storedRow(const std::vector<std::string> &keys,
-                                       const std::vector<char> &flags) const
-{
-    std::string row = keys.at(1) + "," + keys.at(0);
-    for (char f : flags)
-        row += std::string(",") + f;
-    return row;
-}
-
-LayoutRows IrsQuoteProfile::layoutRows() const
-{
-    LayoutRows rows = QuoteProfile::layoutRows();
-    rows.fields(newCode, {Tenor, Side, QuoteSet, kQuoteRateIndex});
-    return rows;
 }
 
 std::string IrsQuoteProfile::unitText() const

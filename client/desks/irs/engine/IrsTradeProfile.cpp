@@ -2,6 +2,7 @@
 
 #include "core/products/TIrs.h"
 #include "core/text/CoreText.h"
+#include "layouts/CoreLayout.h"
 #include "platform/Big5Text.h"
 #include "platform/PickList.h"
 
@@ -18,70 +19,38 @@ constexpr unsigned kSet5Title = 0xEDF9FD;
 const TradeConfirmProfile &IrsTradeProfile::confirmProfile()
 {
     static const TradeConfirmProfile p = [] {
-        TradeConfirmProfile q;
-        // The dialog registers under a tag of its own; its notices keep the FRA code.
-        q.registryTag = 207;
-        q.noticeCode = "103";
-        q.tradeCode = "2201";
-        q.ackCode = "2202";
-        q.dealCode = "2220";
-        q.deleteCode = "2221";
-        q.recordLength = 49;
+        TradeConfirmProfile q(2);
+        q.tag = 207;
         q.ackDeleteYes = "irs ProcessConfirmAck sErrorCode=0021_T21 送出確認刪除報價Msg";
         q.ackDeleteNo = "irs ProcessConfirmAck sErrorCode=0021_ 使用者不刪除報價Msg";
         q.dealDelete = "irs [0010/0045]T21 送出確認刪除報價Msg";
-        q.product = []() -> TTradeObj * { return IrsObj; };
         q.productNames = true;
-        q.form.fixedQuantity = true;
-        q.form.closeQuestion = false;
-        q.form.closeAfterTimeout = true;
-        q.form.dealClosesLoggedOut = true;
-        q.form.dealRateLine = false;
-        q.form.dealJoin = "\n\r";
-        q.form.dealLastJoin = "\n\r";
-        q.form.firstSendLog = nullptr;
-        q.form.resendLogs = {"再送出交易單"};
-        q.form.ackOtherLog = "irs ProcessConfirmAck others sErrorCode=";
-        q.form.caption = "利率交換－交易確認";
-        q.form.keyCaption = "契約年限:";
-        q.form.amountCaption = "交易金額:";
-        q.form.okText = "確定交易";
-        q.form.cancelText = "關 閉";
-        q.form.width = 314;
-        q.form.height = 220;
-        q.fields = {
-            // 2201
-            {"ResendFlag", 23, 1},
-            {"SeqNo", 24, 5},
-            {"TradeTicket", 29, 5},
-            {"QuoteID", 34, 5},
-            {"Rate", 39, 8},
-            {"Quantity", 47, 3},
-            // 2202
-            {"SeqNo", 23, 5},
-            {"BookTicket", 33, 5},
-            {"QuoteID", 38, 5},
-            // 2221, 32 bytes
-            {"BookTicket", 23, 5},
-            {"QuoteID", 28, 5},
-            32,
-            // 2220
-            {"TradeTicket", 23, 5},
-            {"BookTicket", 28, 5},
-            {"QuoteID", 33, 5},
-            {"ContraBroker", 38, 4},
-            {"Quantity", 42, 3},
-            {"Rate", 45, 8},
-            {"DealTime", 53, 6},
-        };
+        TradeConfirmProfile::Form &f = q.form;
+        f.fixedQuantity = true;
+        f.closeQuestion = false;
+        f.closeAfterTimeout = true;
+        f.dealClosesLoggedOut = true;
+        f.dealRateLine = false;
+        f.dealJoin = "\n\r";
+        f.dealLastJoin = "\n\r";
+        f.firstSendLog = nullptr;
+        f.resendLogs = std::vector<const char *>{"再送出交易單"};
+        f.ackOtherLog = "irs ProcessConfirmAck others sErrorCode=";
+        f.caption = "利率交換－交易確認";
+        f.keyCaption = "契約年限:";
+        f.amountCaption = "交易金額:";
+        f.okText = "確定交易";
+        f.cancelText = "關 閉";
+        f.width = 314;
+        f.height = 220;
+        q.check();
         return q;
     }();
     return p;
 }
 
-IrsTradeProfile::IrsTradeProfile()
+IrsTradeProfile::IrsTradeProfile() : TradeBoardProfile(2)
 {
-    registryTag = 202;
     closeCode = "202";
     texts.caption = "利率交換-交易輸入";
     texts.prefix = "利率交換交易(";
@@ -117,7 +86,6 @@ IrsTradeProfile::IrsTradeProfile()
         {"wdgReference", "w", 0xFFFF00, 1, 6, "隱藏３億報價", "顯示３億報價"},
         {"wdgFirm", "8", 0x00FFFF, 7, 12, "隱藏５億報價", "顯示５億報價"},
     };
-    keyWidth = 2;
     hiddenKeyWidth = 1;
     rowHeight = 24;
     groupRowHeight = 17;
@@ -127,29 +95,15 @@ IrsTradeProfile::IrsTradeProfile()
     logUnknownDialog = false;
     closeSection = "IrsTrade";
     confirm = &confirmProfile();
-    bookChangeCode = "0533";
-    bookChange = {
-        {"IrsTenor", 24, 2},
-        {{"QuoteSet", 26, 2}, {"Side", 28, 1}},
-        {"RateIndex", 29, 2},
-        {"GroupCount", 31, 1},
-        {"QuoteID", 1, 5},
-        {"ContraBroker", 6, 4},
-        {"Rate", 10, 8},
-        {"Quantity", 18, 3},
-        20,
-    };
+    bookChange.key = layout::C33::IrsTenor;
+    bookChange.kind = {layout::C33::QuoteSet, layout::C33::Side};
+    check();
 }
 
 const IrsTradeProfile &IrsTradeProfile::instance()
 {
     static const IrsTradeProfile p;
     return p;
-}
-
-TTradeObj *IrsTradeProfile::product() const
-{
-    return IrsObj;
 }
 
 std::vector<std::string> IrsTradeProfile::productItems() const

@@ -18,7 +18,6 @@ class IrsTradeProfile : public TradeBoardProfile
     static const IrsTradeProfile &instance();
     static const TradeConfirmProfile &confirmProfile();
 
-    TTradeObj *product() const override;
     std::vector<std::string> productItems() const override;
     std::string keyOf(int item, const std::string &itemText) const override;
     std::string keyName(const std::string &key) const override;

@@ -6,6 +6,7 @@
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
+#include "desks/fra/engine/FraAutoTradeProfile.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ std::string autoEntry(const std::string &ticket, const std::string &rate = "001.
 
 TEST(TQBookTest, KeepsAscendingQuoteTickets)
 {
-    TQBook book;
+    const AutoTradeProfile p = FraAutoTradeProfile();
+    TQBook book(p.fields.entryTicket, p.fields.entryRate);
     EXPECT_EQ(book.TakeFirst(), "");
     const struct {
         std::string entry;
@@ -52,12 +54,10 @@ class FraAutoTrade : public ::testing::Test
     void SetUp() override
     {
         FrameSpec spec;
-        spec.registryTag = 505;
+        spec.tag = 505;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
-        AutoTradeProfile p;
-        p.tag = 505;
-        p.product = [this]() -> TTradeObj * { return &env.fra; };
+        const AutoTradeProfile p = FraAutoTradeProfile();
         AutoTradeEngine::Hooks hooks;
         hooks.memo = [this](const std::string &l) { memo.push_back(l); };
         engine = std::make_unique<AutoTradeEngine>(*frame, p, hooks);
@@ -100,9 +100,9 @@ TEST_F(FraAutoTrade, TheBookFillsFromTheFileAndTheChanges)
     engine->FormCreate();
     EXPECT_EQ(main.lastRecord(), "0511" + frame->FormID() + "093000" + "0000" + "??????");
     EXPECT_EQ(main.lastRecord().size(), 28u);
-    quoteFile("010306" + autoEntry("00009") + autoEntry("00004") + "\r\n" + "010609" + autoEntry("00001") +
-              std::string(20, ' ') + "\r\n" + "020306" + std::string(20, ' ') + autoEntry("00006") +
-              "\r\n");
+    quoteFile("010306" + autoEntry("00009") + autoEntry("00004") + "\r\n" + "010609" +
+              autoEntry("00001") + std::string(20, ' ') + "\r\n" + "020306" + std::string(20, ' ') +
+              autoEntry("00006") + "\r\n");
     ASSERT_EQ(files.downloads.size(), 1u);
     EXPECT_EQ(files.downloads[0].FileCode, "512");
     EXPECT_EQ(files.downloads[0].LocalPath, env.ap->GetDownLoadDir() + "512");

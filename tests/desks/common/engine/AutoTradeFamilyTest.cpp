@@ -51,7 +51,7 @@ class AutoTradeFamily : public ::testing::TestWithParam<const Desk *>
     {
         const AutoTradeProfile p = desk().profile();
         FrameSpec spec;
-        spec.registryTag = p.tag;
+        spec.tag = p.tag;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
         IrsObj = &irs;

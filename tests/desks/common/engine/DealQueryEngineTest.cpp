@@ -76,7 +76,7 @@ class Downloads : public FileTransferQueue
 FrameSpec querySpec()
 {
     FrameSpec s;
-    s.registryTag = 105;
+    s.tag = 105;
     return s;
 }
 

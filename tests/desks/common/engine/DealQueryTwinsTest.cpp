@@ -68,11 +68,12 @@ struct TwinDesk {
     std::string (*line)(const TwinDeal &);
     const char *query, *reply, *own;
     size_t lineLength;
+    int tag; // the menu table's
 };
 
 const TwinDesk kTwinDesks[] = {
-    {"FRA", FraDealQueryProfile, fraTwinLine, "0520", "0521", "0522", 99},
-    {"IRS", IrsDealQueryProfile, irsTwinLine, "0540", "0541", "0542", 107},
+    {"FRA", FraDealQueryProfile, fraTwinLine, "0520", "0521", "0522", 99, 105},
+    {"IRS", IrsDealQueryProfile, irsTwinLine, "0540", "0541", "0542", 107, 205},
 };
 constexpr size_t kFra = 0, kIrs = 1;
 
@@ -145,7 +146,7 @@ class TwinWindow
     static FrameSpec spec(const TwinDesk &d)
     {
         FrameSpec s;
-        s.registryTag = d.profile().tag;
+        s.tag = d.tag;
         return s;
     }
     std::string reply(const char *fn, const char *error, const std::string &body = "") const

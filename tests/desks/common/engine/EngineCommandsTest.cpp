@@ -19,6 +19,7 @@
 #include "desks/common/engine/QuoteWindowEngine.h"
 #include "desks/common/engine/TradeBoardEngine.h"
 #include "desks/common/engine/TradeConfirmEngine.h"
+#include "desks/fra/engine/FraAutoTradeProfile.h"
 #include "desks/fra/engine/FraDealQueryProfile.h"
 #include "desks/fra/engine/FraInquiryAnswerProfile.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
@@ -49,7 +50,7 @@ class EngineCommands : public ::testing::Test
         boxes.clear();
         files.downloads.clear();
         FrameSpec spec;
-        spec.registryTag = tag;
+        spec.tag = tag;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         EXPECT_TRUE(frame->Register());
         return *frame;
@@ -287,10 +288,7 @@ std::vector<int> marketBoard(EngineCommands &t)
 
 std::vector<int> automaticTrade(EngineCommands &t)
 {
-    AutoTradeProfile p;
-    p.tag = 505;
-    p.product = []() -> TTradeObj * { return FraObj; };
-    AutoTradeEngine e(*t.frame, p, AutoTradeEngine::Hooks{});
+    AutoTradeEngine e(*t.frame, FraAutoTradeProfile(), AutoTradeEngine::Hooks{});
     const std::vector<int> codes = t.frame->commandCodes();
     t.send(cmTCPData, t.head("0512") + "512");
     EXPECT_EQ(t.files.downloads.size(), 1u);

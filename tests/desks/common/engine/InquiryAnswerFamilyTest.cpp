@@ -29,11 +29,12 @@ namespace inquiry_answer_family_test
 struct Desk {
     const char *name;
     const InquiryAnswerProfile &(*profile)();
+    int tag; // the menu table's
 };
 
 const std::array<Desk, 2> kDesks = {{
-    {"FRA", FraInquiryAnswerProfile},
-    {"IRS", IrsInquiryAnswerProfile},
+    {"FRA", FraInquiryAnswerProfile, 104},
+    {"IRS", IrsInquiryAnswerProfile, 204},
 }};
 
 class InquiryAnswerFamilyTest : public ::testing::Test
@@ -49,7 +50,7 @@ class InquiryAnswerFamilyTest : public ::testing::Test
         env.user.SeqNo = 0;
         env.fra.QuoteNumber = env.irs.QuoteNumber = 0;
         FrameSpec spec;
-        spec.registryTag = d.profile().registryTag;
+        spec.tag = d.tag;
         spec.notices.deactivate = true;
         spec.notices.close = FrameNotices::Close::OwnTag;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());

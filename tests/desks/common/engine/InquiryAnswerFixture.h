@@ -44,7 +44,7 @@ class FraInquiryAnswerTest : public ::testing::Test
     void start()
     {
         korz::FrameSpec spec;
-        spec.registryTag = 104;
+        spec.tag = 104;
         spec.notices.deactivate = true;
         spec.notices.close = korz::FrameNotices::Close::OwnTag;
         frame = std::make_unique<korz::DeskFrame>(spec, self.Handle());

@@ -29,7 +29,7 @@ class FraInquiryConfirmTest : public ::testing::Test
         env.fra.TradeNumber = 8;
         env.ap->ErrMsgList = {"0006=" + big5("查無此筆交易"), "0016=" + big5("報價已逾時")};
         FrameSpec spec;
-        spec.registryTag = 108;
+        spec.tag = 108;
         spec.sendForm = SendForm::Parts;
         spec.sendMark = LogMark::SentInquiryConfirm;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());

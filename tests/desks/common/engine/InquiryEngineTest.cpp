@@ -42,7 +42,7 @@ class FraInquiryTest : public ::testing::Test
                               "0004=" + big5("南山銀行")};
         env.ap->ErrMsgList = {"0002=" + big5("資料格式錯誤"), "0006=" + big5("查無此筆交易")};
         FrameSpec spec;
-        spec.registryTag = 103;
+        spec.tag = 103;
         spec.sendForm = SendForm::Parts;
         spec.sendMark = LogMark::SentInquiry;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());

@@ -64,7 +64,7 @@ struct Window {
     Window(const Desk &d, const InquiryEntry &e) : desk(d), entry(e)
     {
         FrameSpec spec;
-        spec.registryTag = d.tag;
+        spec.tag = d.tag;
         spec.sendForm = SendForm::Parts;
         spec.sendMark = LogMark::SentInquiry;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
@@ -488,7 +488,7 @@ class InquiryConfirmFamilyTest : public ::testing::Test
         env.ap->ErrMsgList = {"12200006=" + big5("FRA 查無此筆交易"),
                               "22200006=" + big5("IRS 查無此筆交易"), "0003=" + big5("錯誤的說明")};
         FrameSpec spec;
-        spec.registryTag = d.profile().confirmTag;
+        spec.tag = d.profile().confirm.tag;
         spec.sendForm = SendForm::Parts;
         spec.sendMark = LogMark::SentInquiryConfirm;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());

@@ -47,7 +47,7 @@ class FraMarketBoard : public ::testing::Test
     {
         env.rates.Add("03", "CP90");
         FrameSpec spec;
-        spec.registryTag = 106;
+        spec.tag = 106;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
         make();

@@ -33,6 +33,7 @@ struct Desk {
     int column; // of the expected values
     const MarketBoardProfile &(*profile)();
     std::string (*key)(int k, int set);
+    int tag; // the menu table's
 };
 
 std::string two(int n)
@@ -50,8 +51,8 @@ std::string irsKey(int k, int set)
     return two(k) + two(set);
 }
 
-const Desk kFra{"FRA", 0, &FraMarketProfile, &fraKey};
-const Desk kIrs{"IRS", 1, &IrsMarketProfile, &irsKey};
+const Desk kFra{"FRA", 0, &FraMarketProfile, &fraKey, 106};
+const Desk kIrs{"IRS", 1, &IrsMarketProfile, &irsKey, 206};
 
 // One expected value per desk.
 template <class T> struct PerDesk {
@@ -67,7 +68,7 @@ class MarketBoardFamily : public ::testing::TestWithParam<const Desk *>
     void SetUp() override
     {
         FrameSpec spec;
-        spec.registryTag = desk().profile().tag;
+        spec.tag = desk().tag;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
         make();

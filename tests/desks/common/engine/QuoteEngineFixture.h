@@ -37,7 +37,7 @@ class QuoteEngineFixture : public ::testing::Test
         TearDown();
         desk = &profile;
         korz::FrameSpec spec;
-        spec.registryTag = profile.registryTag;
+        spec.tag = profile.tag();
         spec.result = 1;
         frame = std::make_unique<korz::DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());

@@ -345,12 +345,12 @@ TEST_F(QuoteFamilyTest, AKeyStillHeldIsNotGivenAgain)
         for (int i = 2; i <= 9997; ++i) {
             std::string key;
             WindowHandle h = 100000 + i;
-            env.ap->FormList.FormRegistry(desk->registryTag, frRegister, key, h);
+            env.ap->FormList.FormRegistry(desk->tag(), frRegister, key, h);
             env.ap->FormList.FormRegistry(0, frUnregister, key, h);
         }
         MessageSink second;
         FrameSpec spec;
-        spec.registryTag = desk->registryTag;
+        spec.tag = desk->tag();
         DeskFrame other(spec, second.Handle());
         ASSERT_TRUE(other.Register()) << d.name;
         EXPECT_NE(other.FormID(), formID()) << d.name;

@@ -55,7 +55,7 @@ class TradeBoardTest : public ::testing::Test
         stop();
         desk = d;
         FrameSpec spec;
-        spec.registryTag = profile().registryTag;
+        spec.tag = desk == Fra ? 102 : 202; // the trade windows' menu tags
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
         TradeBoardEngine::Hooks hooks;

@@ -31,7 +31,7 @@ class TradeConfirmTest : public ::testing::Test
         env.user.SeqNo = 41;
         env.fra.TradeNumber = 6;
         FrameSpec spec;
-        spec.registryTag = 103;
+        spec.tag = 103;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
         TradeConfirmEngine::Hooks hooks;
@@ -370,7 +370,7 @@ class TradeConfirmTwinsTest : public ::testing::Test
         irs.irs.TradeNumber = 6;
         env.ap->BrokerList = {"0002=" + big5("大華證券")};
         FrameSpec spec;
-        spec.registryTag = profile().registryTag;
+        spec.tag = profile().tag;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
         TradeConfirmEngine::Hooks hooks;

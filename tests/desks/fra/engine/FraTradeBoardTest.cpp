@@ -44,7 +44,7 @@ class FraTradeTest : public ::testing::Test
     void SetUp() override
     {
         FrameSpec spec;
-        spec.registryTag = 102;
+        spec.tag = 102;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
         TradeBoardEngine::Hooks hooks;
@@ -303,7 +303,7 @@ TEST_F(FraTradeTest, LayoutKeysAndRecentContracts)
     WriteIniValue("W1", "RateOptoinNum", ini, "Taibor");
 
     FrameSpec spec;
-    spec.registryTag = 102;
+    spec.tag = 102;
     MessageSink other;
     DeskFrame frame2(spec, other.Handle());
     ASSERT_TRUE(frame2.Register());

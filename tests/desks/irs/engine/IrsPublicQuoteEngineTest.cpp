@@ -34,7 +34,7 @@ std::string publicQuote(const std::string &tenor, const std::string &set, char s
 FrameSpec publicDisplaySpec()
 {
     FrameSpec s;
-    s.registryTag = 209;
+    s.tag = 209;
     return s;
 }
 

@@ -42,10 +42,9 @@ bool DeskFrame::Register()
 {
     std::string key;
     WindowHandle h = own_;
-    FormRegistry(spec_.registryTag, frRegister, key, h);
+    FormRegistry(spec_.tag, frRegister, key, h);
     if (key.empty()) {
-        appLog(big5("視窗登錄已滿，無法開啟視窗[tag=") + std::to_string(spec_.registryTag) + "]",
-               1);
+        appLog(big5("視窗登錄已滿，無法開啟視窗[tag=") + std::to_string(spec_.tag) + "]", 1);
         MessageBox(MsgKind::Error, QString::fromUtf8("已開啟的視窗過多，請先關閉部份視窗！"));
         return false;
     }

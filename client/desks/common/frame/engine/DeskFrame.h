@@ -35,7 +35,7 @@ struct FrameNotices {
 };
 
 struct FrameSpec {
-    int registryTag = 0;
+    int tag = 0;
     FrameNotices notices;
     SendForm sendForm = SendForm::Whole;
     std::string sendMark;     // the log prefix of SendForm::Parts ("C->S(I)")

@@ -5,18 +5,14 @@
 // a value that does not fit its field instead of cutting it or shifting it
 // into the next field; reading never passes the end of a record: a record too
 // short for a field is "not this record".
+#include "core/text/RecordField.h"
+#include "layouts/CoreLayout.h"
+
 #include <string>
 #include <vector>
 
 namespace korz
 {
-
-struct RecordField {
-    const char *name;
-    int pos;   // first byte, from 1
-    int width; // bytes
-    int end() const { return pos + width - 1; }
-};
 
 // A record of this length or more is never sent (the main window takes every
 // message as one record, and the inquiry windows would split it).
@@ -84,14 +80,8 @@ class RecordReader
 };
 
 // The common header of every host record.
-namespace HeaderField
-{
-constexpr RecordField FunCode{"FunCode", 1, 4};
-constexpr RecordField FormID{"FormID", 5, 8};
-constexpr RecordField MsgTime{"MsgTime", 13, 6};
-constexpr RecordField ErrorCode{"ErrorCode", 19, 4};
-} // namespace HeaderField
-constexpr int kHeaderLength = 22;
+namespace HeaderField = layout::Header;
+constexpr int kHeaderLength = layout::Header::kLength;
 
 // The bytes of a field that the record holds, fewer at its end (midText by a
 // field); for reads that check the record's length themselves or need none.

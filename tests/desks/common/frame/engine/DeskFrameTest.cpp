@@ -33,7 +33,7 @@ class DeskFrameTest : public ::testing::Test
 TEST_F(DeskFrameTest, RegistersGivesTheHeaderAndUnregisters)
 {
     FrameSpec spec;
-    spec.registryTag = 102;
+    spec.tag = 102;
     DeskFrame f(spec, window.Handle());
     ASSERT_TRUE(f.Register());
     EXPECT_EQ(f.Key(), "0001");
