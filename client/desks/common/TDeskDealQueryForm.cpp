@@ -69,6 +69,11 @@ void fillCombo(QComboBox *combo, const PickList &list)
         combo->clear();
         for (int i = 0; i < list.Count(); ++i)
             combo->addItem(fromBig5(list.Item(i)));
+        // The window is fitted to its minimum: the box keeps its longest line whole.
+        combo->setMinimumWidth(combo->sizeHint().width());
+        // Now, so that the window's minimum width counts it when fitted.
+        if (QLayout *bar = combo->parentWidget()->layout())
+            bar->activate();
     }
     combo->setCurrentIndex(list.ItemIndex());
     combo->setEnabled(list.Enabled());
@@ -92,9 +97,13 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, int tag,
     cboBrokerName->setObjectName(QStringLiteral("cboBrokerName"));
     cboBrokerName->setEnabled(false);
     cboBrokerName->setMinimumContentsLength(16);
+    cboBrokerName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cboTraderName = new QComboBox(top);
     cboTraderName->setObjectName(QStringLiteral("cboTraderName"));
     cboTraderName->setMinimumContentsLength(20);
+    // A trader's line is his name padded to the number behind it: wider than
+    // twenty average characters once the name is Chinese.
+    cboTraderName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmdQuery = new QPushButton(u8("查詢"), top);
     cmdQuery->setObjectName(QStringLiteral("cmdQuery"));
     cmdQuery->setEnabled(false);
@@ -324,7 +333,15 @@ void TDeskDealQueryForm::fitClientWidth()
     w += ShowGrid->GridLineWidth() * (ShowGrid->ColCount() - 1) + 4;
     if (ShowGrid->VisibleRowCount() + 1 < ShowGrid->RowCount())
         w += 20;
-    resize(std::max(w, minimumSizeHint().width()), height());
+    // Never narrower than the boxes and buttons above the grid; an MDI
+    // child's frame follows, or it would squeeze them over each other.
+    if (layout())
+        layout()->activate();
+    const int fitted = std::max(w, minimumSizeHint().width());
+    QWidget *f = frame();
+    if (f && f != this)
+        f->resize(fitted + f->width() - width(), f->height());
+    resize(fitted, height());
 }
 
 } // namespace korz

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,11 +118,17 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
     grdInquiry->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine |
                            goDrawFocusSelected | goRowSizing | goColSizing | goEditing | goTabs);
     grdInquiry->Font().SetHeight(-12);
+    // The time stands whole, seconds included, in the grid's font here.
+    const int timeWidth =
+        QFontMetrics(grdInquiry->Font().ToQFont()).horizontalAdvance(QStringLiteral("00:00:00")) +
+        6;
     for (int c = 0; c < InquiryAnswerEngine::kColumns; ++c) {
         grdInquiry->Columns().Items(c).Title().SetCaption(
             QString::fromUtf8(profile.titles->at(size_t(c))));
         grdInquiry->Columns().Items(c).SetReadOnly(!InquiryAnswerEngine::editable(c));
-        grdInquiry->SetColWidths(c, profile.widths->at(size_t(c)));
+        grdInquiry->SetColWidths(c, c == InquiryAnswerEngine::cTime
+                                        ? std::max(profile.widths->at(size_t(c)), timeWidth)
+                                        : profile.widths->at(size_t(c)));
         grdInquiry->Columns().Items(c).SetAlignment(
             gridAlignment(profile.alignments->at(size_t(c))));
     }
@@ -385,7 +392,9 @@ TDeskInquiryAnswerForm::RowButtons TDeskInquiryAnswerForm::buttonsOfRow(int row)
 
 void TDeskInquiryAnswerForm::fitWidth()
 {
-    int w = engine_->gridWidth(grdInquiry->GridLineWidth()) +
+    const int timeExtra = grdInquiry->ColWidths(InquiryAnswerEngine::cTime) -
+                          engine_->profile().widths->at(size_t(InquiryAnswerEngine::cTime));
+    int w = engine_->gridWidth(grdInquiry->GridLineWidth()) + timeExtra +
             2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) - 3;
     if (grdInquiry->verticalScrollBar() && grdInquiry->verticalScrollBar()->isVisible())
         w += style()->pixelMetric(QStyle::PM_ScrollBarExtent);

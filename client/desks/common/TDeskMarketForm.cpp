@@ -196,6 +196,9 @@ void TDeskMarketForm::buildTop()
     if (profile_.browseButton && !detailButtons.empty())
         btnChange = detailButtons.front();
     top->addStretch(1);
+    // The radio group's title and buttons need more than the classic panel
+    // height with the fonts here: the panel grows rather than cut them.
+    pnlTop->setFixedHeight(std::max(look.topHeight.get(), top->sizeHint().height()));
 
     const auto click = [this](TColorButton *b, const char *name, std::function<void()> f) {
         connect(b, &QPushButton::clicked, this, [name, f] { guarded(name, [&] { f(); }); });
@@ -498,6 +501,7 @@ void TDeskMarketForm::showDetailDeals()
 void TDeskMarketForm::fitWindow(bool first)
 {
     const MarketBoardLook &look = profile_.look;
+    const int topHeight = pnlTop->minimumHeight();
     const int line = AllGrid->GridLineWidth();
     int width = 0;
     for (int c = 0; c < AllGrid->ColCount(); ++c)
@@ -510,12 +514,11 @@ void TDeskMarketForm::fitWindow(bool first)
         height = 0;
         for (int r = 0; r < engine_->rowCount(); ++r)
             height += r == 0 ? look.groupRowHeight : (r == 1 ? kBoardTitleHeight : kBoardRowHeight);
-        height +=
-            line * (engine_->rowCount() - 1) + look.topHeight + 2 * kFrame + look.firstHeightExtra;
+        height += line * (engine_->rowCount() - 1) + topHeight + 2 * kFrame + look.firstHeightExtra;
         height = std::min(height, 630);
     }
     const int shownRows =
-        (height - look.topHeight - std::max(0, look.groupRowHeight.get()) - kBoardTitleHeight) /
+        (height - topHeight - std::max(0, look.groupRowHeight.get()) - kBoardTitleHeight) /
         (kBoardRowHeight + line);
     if (shownRows < engine_->rowCount() - MarketBoardEngine::kFirstDataRow)
         width += scroll;

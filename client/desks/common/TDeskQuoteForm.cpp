@@ -706,6 +706,13 @@ void TDeskQuoteForm::fitFormToGrid()
     // which its old width limits may still hold.
     if (QWidget *f = frame(); f != this)
         f->resize(w + (f->width() - f->contentsRect().width()), f->height());
+    // The form grew while its frame still clipped it, so the panels' repaint
+    // was cut to the old width: they are painted again at their new one.
+    for (QWidget *panel : {UP_Panel, pnlFunction}) {
+        panel->update();
+        for (QWidget *w : panel->findChildren<QWidget *>())
+            w->update();
+    }
 }
 
 void TDeskQuoteForm::WMQuoteCommand(int command, std::intptr_t lParam)

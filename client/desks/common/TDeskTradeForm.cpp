@@ -332,6 +332,11 @@ void TDeskTradeForm::layoutColumns()
     QWidget *f = frame();
     if (f && f != this)
         f->resize(width + f->width() - f->contentsRect().width(), f->height());
+    // The form grew while its frame still clipped it, so the index bar's
+    // repaint was cut to the old width: it is painted again at its new one.
+    UP_Panel->update();
+    for (QWidget *w : UP_Panel->findChildren<QWidget *>())
+        w->update();
 }
 
 void TDeskTradeForm::fitHeight()

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPointer>
@@ -127,6 +128,11 @@ TEST_F(FraInquiryAnswerWindowTest, ListShowsRowsWithButtonsOverTheirCells)
     EXPECT_EQ(g->CellText(E::cTicket, 2), "I0002");
     EXPECT_EQ(g->CellText(E::cForm, 1), "3x6");
     EXPECT_EQ(g->CellText(E::cBuyState, 1), QString::fromUtf8("尚未報價"));
+    // The time whole, its seconds too, beside the cell's margin.
+    const QString time = g->CellText(E::cTime, 1);
+    EXPECT_EQ(time.size(), 8);
+    EXPECT_LE(QFontMetrics(g->Font().ToQFont()).horizontalAdvance(time) + 4,
+              g->ColWidths(E::cTime));
     EXPECT_EQ(window->buttonRows(), 2);
     const auto rb = window->buttonsOfRow(2);
     ASSERT_NE(rb.quote, nullptr);

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -200,6 +201,22 @@ TEST_F(FraMarketWindowTest, TheDetailShowsEachContractsOwnDealsWithRoomForThem)
         // A deal grid under 100 pixels high gets its room back.
         EXPECT_GE(board->DetailGrid->height(), 100);
     }
+}
+
+TEST_F(FraMarketWindowTest, TheIndexOrderButtonsStandWholeInTheTopPanel)
+{
+    board = new TfrmFraMarket();
+    board->Show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(board->RadioGroup1->isVisible());
+    const QRect panel = board->pnlTop->rect();
+    for (QRadioButton *r : board->radioItems) {
+        SCOPED_TRACE(r->text().toStdString());
+        const QRect inPanel(r->mapTo(board->pnlTop, QPoint(0, 0)), r->size());
+        EXPECT_TRUE(panel.contains(inPanel));
+        EXPECT_GE(r->height(), r->sizeHint().height());
+    }
+    EXPECT_GE(board->RadioGroup1->height(), board->RadioGroup1->sizeHint().height());
 }
 
 TEST_F(FraMarketWindowTest, TheAutoTradeWindowAsksAndCounts)

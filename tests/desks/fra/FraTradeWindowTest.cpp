@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -456,3 +457,39 @@ TEST_F(FraTradeWindowTest, EnterAndEscInTheConfirmationDialog)
 }
 
 } // namespace
+
+// A column hidden and shown again through the grid's menu: the window grows
+// back, and the index bar in the rate index's colour is painted across it.
+TEST_F(FraTradeWindowTest, TheIndexBarIsPaintedAcrossTheWindowGrownBack)
+{
+    const QColor navy(41, 27, 109);
+    // The rate index's colours, on the panel and its label, as the main window sets them.
+    for (QWidget *w : {window->UP_Panel, static_cast<QWidget *>(window->FutherContentLbl)}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, navy);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
+    const auto toggleBrokerColumn = [this] {
+        QApplication::setActiveWindow(window);
+        TNuGrid *g = window->TradeInfoGrid;
+        const TRect rc = g->CellRect(0, 1);
+        QTest::mouseClick(g->viewport(), Qt::RightButton, {},
+                          QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+        ASSERT_TRUE(window->popBondMenu->isVisible());
+        QTest::mouseClick(window->popBondMenu, Qt::LeftButton, {},
+                          window->popBondMenu->actionGeometry(window->columnItems[1]).center());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    const int fullWidth = window->width();
+    toggleBrokerColumn();
+    ASSERT_LT(window->width(), fullWidth);
+    toggleBrokerColumn();
+    ASSERT_EQ(window->width(), fullWidth);
+    // What is on the screen, not what the panel would paint now.
+    const QImage shown = area.screen()->grabWindow(area.window()->winId()).toImage();
+    const QPoint left = window->UP_Panel->mapTo(area.window(), QPoint(0, 2));
+    for (int x = 0; x < window->UP_Panel->width(); x += 8)
+        ASSERT_EQ(QColor(shown.pixel(left + QPoint(x, 0))), navy) << x;
+}

@@ -23,6 +23,8 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -138,6 +140,18 @@ TEST_F(FraTransactionQueryWindowTest, TheDealsOfTheDayInTheGrid)
     EXPECT_EQ(main.lastRecord().substr(22), "000110001");
     EXPECT_TRUE(window->cmdQuery->isEnabled());
     EXPECT_EQ(window->cboTraderName->currentText().right(5), QStringLiteral("10001"));
+    {
+        // The whole line, number included, stands in the box.
+        QComboBox *c = window->cboTraderName;
+        QCoreApplication::processEvents();
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const QRect field =
+            c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        EXPECT_GE(field.width(), c->fontMetrics().horizontalAdvance(c->currentText()));
+        EXPECT_LT(c->geometry().right(), window->cmdQuery->geometry().left());
+    }
     TRoseColoredGrid *g = window->ShowGrid;
     ASSERT_EQ(g->RowCount(), 2);
     EXPECT_EQ(g->Cells(1, 0), big5("名目本金"));

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
@@ -118,9 +119,13 @@ TEST_F(IrsInquiryAnswerWindowTest, TheListShowsTheTenorsInTheDesksColumns)
     EXPECT_EQ(g->Columns().Items(E::cIndex).Alignment(), taRightJustify);
     EXPECT_EQ(g->Columns().Items(E::cForm).Alignment(), taLeftJustify);
     const int widths[][2] = {
-        {E::cIndex, 60}, {E::cForm, 60}, {E::cBuyAmount, 50}, {E::cSellAmount, 50}, {E::cTime, 55}};
+        {E::cIndex, 60}, {E::cForm, 60}, {E::cBuyAmount, 50}, {E::cSellAmount, 50}};
     for (const auto &w : widths)
         EXPECT_EQ(g->ColWidths(w[0]), w[1]) << w[0];
+    // The time column is never narrower than 55, nor than its hh:mm:ss.
+    EXPECT_GE(g->ColWidths(E::cTime), 55);
+    EXPECT_LE(QFontMetrics(g->Font().ToQFont()).horizontalAdvance(g->CellText(E::cTime, 1)) + 4,
+              g->ColWidths(E::cTime));
     EXPECT_EQ(window->buttonRows(), 2);
 }
 

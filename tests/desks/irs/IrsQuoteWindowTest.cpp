@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -395,4 +396,37 @@ TEST_F(IrsQuoteWindowTest, WidenByTheWidthOnly)
     EXPECT_EQ(window->frame()->width(), width + 40);
 }
 
+} // namespace
+
+namespace
+{
+// The 3億 set hidden and shown again with its caption-bar button: the window
+// grows back, and its two panels are painted across the whole width.
+TEST_F(IrsQuoteWindowTest, ThePanelsArePaintedAcrossTheWindowGrownBack)
+{
+    // The rate index's colours, on the panel and its label, as the main window sets them.
+    for (QWidget *w : {window->UP_Panel, static_cast<QWidget *>(window->FutherContentLbl)}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, QColor(41, 27, 109));
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
+    TWidget *wdg1 = button("wdg1");
+    const int fullWidth = window->width();
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(wdg1->captionWindow(), Qt::LeftButton, {}, wdg1->ButtonRect().center());
+        for (int k = 0; k < 5; ++k)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(window->width(), fullWidth);
+    // What is on the screen, not what the panels would paint now.
+    const QImage shown = area.screen()->grabWindow(area.window()->winId()).toImage();
+    for (QWidget *panel : {window->UP_Panel, static_cast<QWidget *>(window->pnlFunction)}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        const QPoint left = panel->mapTo(area.window(), QPoint(1, 1));
+        const QRgb colour = shown.pixel(left);
+        for (int x = panel->width() / 2; x < panel->width() - 2; x += 6)
+            ASSERT_EQ(shown.pixel(left + QPoint(x, 0)), colour) << x;
+    }
+}
 } // namespace
