@@ -2,8 +2,10 @@
 
 #include <utility>
 
-namespace korz {
-namespace {
+namespace korz
+{
+namespace
+{
 LogSink &sink()
 {
     static LogSink s;

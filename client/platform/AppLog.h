@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-namespace korz {
+namespace korz
+{
 
 using LogSink = std::function<void(const std::string &text, int level)>;
 

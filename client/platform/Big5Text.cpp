@@ -5,8 +5,10 @@
 #include <iconv.h>
 #include <mutex>
 
-namespace korz {
-namespace {
+namespace korz
+{
+namespace
+{
 
 // iconv descriptors are not thread-safe; one pair guarded by a mutex is cheap
 // enough for the texts the client converts.

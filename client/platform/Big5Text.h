@@ -5,7 +5,8 @@
 #include <QString>
 #include <string>
 
-namespace korz {
+namespace korz
+{
 
 // Big5 (CP950) bytes -> Unicode. A byte sequence that is not Big5 does not
 // lose the rest of the text: each bad byte becomes U+FFFD and decoding goes on.

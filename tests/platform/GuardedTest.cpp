@@ -1,5 +1,5 @@
-#include "LogRecorder.h"
 #include "platform/Guarded.h"
+#include "LogRecorder.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -69,7 +69,8 @@ class ChannelPort : public FakePort
     TFIXMSG &msg_;
 };
 
-std::string hostRecord(const std::string &code, const std::string &err, const std::string &body = "")
+std::string hostRecord(const std::string &code, const std::string &err,
+                       const std::string &body = "")
 {
     return code + "00000000" + "093000" + err + body;
 }

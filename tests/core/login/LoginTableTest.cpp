@@ -74,9 +74,9 @@ TEST_F(Table, ReadsIdentityCountersDealersAndGroups)
     EXPECT_EQ(objs.fra.QuoteNumber, 7);
     EXPECT_EQ(objs.irs.TradeNumber, 1); // no number: 1
     EXPECT_EQ(objs.fra.PersonalBpRange, 3);
-    EXPECT_EQ(objs.irs.PersonalBpRange, 1); // no whole number
+    EXPECT_EQ(objs.irs.PersonalBpRange, 1);  // no whole number
     EXPECT_EQ(objs.bfor.PersonalBpRange, 5); // missing
-    EXPECT_EQ(objs.opt.PersonalBpRange, 1); // written empty: no whole number
+    EXPECT_EQ(objs.opt.PersonalBpRange, 1);  // written empty: no whole number
     EXPECT_EQ(readFileBytes(objs.sys() + "plixBrokerList"),
               "V01T" + PadRight(big5("甲銀行"), 16, ' ') + "FRA IRS FOR OPT\r\n" + "V02T" +
                   PadRight(big5("乙銀行"), 16, ' ') + "IRS\r\n");

@@ -23,8 +23,8 @@ struct Objects {
     Objects()
     {
         opt.UpdateTradeBond(broadcastRecord("0585", "A95101 Y02"
-                                        "100.00"
-                                        "101.50"));
+                                                    "100.00"
+                                                    "101.50"));
     }
 };
 
@@ -82,11 +82,11 @@ TEST(QuoteBookBroadcasts, WellFormedShortAndOverCounted)
 
         korztest::LogRecorder log;
         const std::string bad[] = {
-            broadcastRecord(b.code, b.keys + "3" + e1 + e2),              // promises more than it holds
+            broadcastRecord(b.code, b.keys + "3" + e1 + e2), // promises more than it holds
             broadcastRecord(b.code, b.keys + "2" + e1 + e2.substr(0, 3)), // last entry cut
             broadcastRecord(b.code, b.keys),                              // no count
             broadcastRecord(b.code, b.keys.substr(0, 3)),                 // cut in the keys
-            std::string(b.code),                              // header only
+            std::string(b.code),                                          // header only
             std::string(),
         };
         for (const std::string &r : bad)
@@ -103,14 +103,14 @@ TEST(QuoteBookBroadcasts, TradeBondBroadcast0585)
 {
     Objects o;
     korztest::LogRecorder log;
-    for (const std::string &r :
-         {broadcastRecord("0585", "A95101 Y03"
-                      "100.00"
-                      "101.50"),
-          broadcastRecord("0585", "A95101 Y02"
-                      "100.00"
-                      "101"),
-          broadcastRecord("0585", "A95101 Y"), broadcastRecord("0585", "A95101 Y-1"), std::string("0585")})
+    for (const std::string &r : {broadcastRecord("0585", "A95101 Y03"
+                                                         "100.00"
+                                                         "101.50"),
+                                 broadcastRecord("0585", "A95101 Y02"
+                                                         "100.00"
+                                                         "101"),
+                                 broadcastRecord("0585", "A95101 Y"),
+                                 broadcastRecord("0585", "A95101 Y-1"), std::string("0585")})
         o.opt.UpdateTradeBond(r);
     EXPECT_EQ(log.count(1), 5);
     EXPECT_EQ(o.opt.TradeBonds["A95101 "].Strikes, (std::vector<std::string>{"100.00", "101.50"}));

@@ -138,17 +138,17 @@ TEST(TOpt, TradeBondsStrikesAndTheirBroadcast)
 
     // 0585: 23-29 bond, 30 flag, 31-32 count (2 when no number), 6-byte strikes.
     o.UpdateTradeBond(broadcastRecord("0585", "A99105 Yxx"
-                                  "099.50"
-                                  "100.00"));
+                                              "099.50"
+                                              "100.00"));
     EXPECT_TRUE(log.has(big5("Opt C85 更新的債券不存在，新增 ") + "A99105 ", 0));
     EXPECT_EQ(o.TradeBonds["A99105 "].Strikes, (std::vector<std::string>{"099.50", "100.00"}));
     o.UpdateTradeBond(broadcastRecord("0585", "A95101 N01"
-                                  "098.00"));
+                                              "098.00"));
     EXPECT_EQ(o.TradeBonds["A95101 "].Strikes, (std::vector<std::string>{"098.00"}));
     EXPECT_FALSE(o.TradeBonds["A95101 "].Flag);
     const int before = log.count(1);
     o.UpdateTradeBond(broadcastRecord("0585", "A95101 N03"
-                                  "098.00")); // over-counted
+                                              "098.00")); // over-counted
     o.UpdateTradeBond(broadcastRecord("0585", "A95101 N"));
     EXPECT_EQ(log.count(1), before + 2);
     EXPECT_EQ(o.TradeBonds["A95101 "].Strikes, (std::vector<std::string>{"098.00"}));

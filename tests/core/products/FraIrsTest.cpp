@@ -194,7 +194,7 @@ TEST(TIrs, BroadcastsBestAndDepthLines)
 
     // Public book: 8-byte entries.
     irs.UpdatePublicQuoteBook(broadcastRecord("0543", "X0503B012"
-                                          "1.50000 1.49000 "));
+                                                      "1.50000 1.49000 "));
     irs.GetPublicQuoteDepth(1, &lines, "01");
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "05"
@@ -206,7 +206,7 @@ TEST(TIrs, BroadcastsBestAndDepthLines)
 
     korztest::LogRecorder log;
     irs.UpdatePublicQuoteBook(broadcastRecord("0543", "X0503B013"
-                                          "1.50000 1.49000 "));
+                                                      "1.50000 1.49000 "));
     irs.UpdateQuoteBook(broadcastRecord("0533", "X0505B01"));
     EXPECT_EQ(log.count(1), 2);
     irs.GetPublicQuoteDepth(1, &lines, "01");
