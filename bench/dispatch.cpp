@@ -33,7 +33,6 @@
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/login/TfrmLogin.h"
 #include "core/main/TfrmMain.h"
 #include "core/session/LibraryMsgConnection.h"
 #include "core/session/TFIXMSG.h"
@@ -86,7 +85,6 @@ class TimedConnection : public korz::MsgConnection
     std::shared_ptr<korz::MsgConnection> inner_;
 };
 
-using korztest::loginWindow;
 using korztest::waitFor;
 
 struct Figures {
@@ -120,15 +118,10 @@ void KorzgwToDispatch(benchmark::State &state)
     };
     main->Show();
     QCoreApplication::sendPostedEvents();
-    if (!waitFor([] { return loginWindow() != nullptr; }, 5000)) {
+    if (!korztest::sendLogin()) {
         state.SkipWithError("no login window");
         return;
     }
-    korz::TfrmLogin *login = loginWindow();
-    login->cboBrokerID->setEditText("0001");
-    login->txtUserID->setText("dealer1");
-    login->txtPassword->setText("pass1111");
-    login->cmdLoginClick();
     if (!waitFor([&] { return main->LoginState == 3; }, 30000) || !timed) {
         state.SkipWithError("the login did not complete");
         main->DisconnectFix();

@@ -43,7 +43,6 @@
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
 #include "TradeDesks.h"
-#include "core/login/TfrmLogin.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
 #include "core/objects/TplixAP.h"
@@ -70,7 +69,6 @@ double msBetween(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-using korztest::loginWindow;
 using korztest::waitFor;
 
 const korzbench::TradeDesk *g_desk = nullptr;
@@ -203,15 +201,10 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
     main->LoginSendDelayMs = 0;
     main->Show();
     QCoreApplication::sendPostedEvents();
-    if (!waitFor([] { return loginWindow() != nullptr; }, 5000)) {
+    if (!korztest::sendLogin()) {
         state.SkipWithError("no login window");
         return;
     }
-    korz::TfrmLogin *login = loginWindow();
-    login->cboBrokerID->setEditText("0001");
-    login->txtUserID->setText("dealer1");
-    login->txtPassword->setText("pass1111");
-    login->cmdLoginClick();
     if (!waitFor([&] { return main->LoginState == 3; }, 30000) ||
         !waitFor([&] { return desk.bookLoaded(); }, 30000)) {
         state.SkipWithError("the login or the book file did not come");

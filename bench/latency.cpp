@@ -45,7 +45,6 @@
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/login/TfrmLogin.h"
 #include "core/main/TfrmMain.h"
 #include "core/session/LibraryMsgConnection.h"
 #include "core/session/TFIXMSG.h"
@@ -219,7 +218,6 @@ class TimedConnection : public korz::MsgConnection
     Stamps &takenAt_;
 };
 
-using korztest::loginWindow;
 using korztest::waitFor;
 
 void ClientLatency(benchmark::State &state)
@@ -244,15 +242,10 @@ void ClientLatency(benchmark::State &state)
     };
     main->Show();
     QCoreApplication::sendPostedEvents();
-    if (!waitFor([] { return loginWindow() != nullptr; }, 5000)) {
+    if (!korztest::sendLogin()) {
         state.SkipWithError("no login window");
         return;
     }
-    korz::TfrmLogin *login = loginWindow();
-    login->cboBrokerID->setEditText("0001");
-    login->txtUserID->setText("dealer1");
-    login->txtPassword->setText("pass1111");
-    login->cmdLoginClick();
     if (!waitFor([&] { return main->LoginState == 3; }, 30000)) {
         state.SkipWithError("the login did not complete");
         main->DisconnectFix();

@@ -8,8 +8,10 @@
 #include "core/login/TfrmLogin.h"
 #include "platform/widgets/Form.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <functional>
 #include <string>
 
@@ -42,6 +44,21 @@ inline bool waitFor(const std::function<bool()> &done, int ms = 20000)
     while (!done() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
+}
+
+// Types a dealer into the login window once it opens and sends the login;
+// false when no login window came.
+inline bool sendLogin(const char *firm = "0001", const char *user = "dealer1",
+                      const char *password = "pass1111")
+{
+    if (!waitFor([] { return loginWindow() != nullptr; }, 5000))
+        return false;
+    korz::TfrmLogin *login = loginWindow();
+    login->cboBrokerID->setEditText(QString::fromLatin1(firm));
+    login->txtUserID->setText(QString::fromLatin1(user));
+    login->txtPassword->setText(QString::fromLatin1(password));
+    login->cmdLoginClick();
+    return true;
 }
 
 } // namespace korztest
