@@ -12,7 +12,7 @@ const std::vector<DeskTables> &korzgwDesks()
     static const std::vector<DeskTables> desks = {
         {kFraDesk, &kFraInquiryDesk, &kFraBoard},
         {kIrsDesk, &kIrsInquiryDesk, &kIrsBoard},
-        {kForDesk, nullptr, nullptr},
+        {kForDesk, nullptr, &kForBoard},
     };
     return desks;
 }
