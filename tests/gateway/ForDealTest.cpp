@@ -6,6 +6,7 @@
 // every logged-in user, and all of it again after a restart of the same day.
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/QuotaBook.h"
 #include "exchange/markets/DealFile.h"
 #include "exchange/markets/ForDesk.h"
 #include "exchange/markets/MarketBoard.h"
@@ -166,6 +167,9 @@ TEST(ForDealTest, ADealGoesIntoEachPartysDealsQuotaAndTheBoard)
             ASSERT_GT(u->quotaUsed.size(), kForQuota);
             EXPECT_EQ(u->quotaUsed[kForQuota], c.quotaUsed) << user;
         }
+        // What the two firms granted each other ("025") went down as much.
+        EXPECT_EQ(exchange.quotas().dealerUse("0001", "0002")[kForQuota], c.quotaUsed);
+        EXPECT_EQ(exchange.quotas().dealerUse("0002", "0001")[kForQuota], c.quotaUsed);
     }
     EXPECT_EQ(exchange.deals().deals(kForDeals).size(), 2u);
     EXPECT_EQ(exchange.market(kForDesk).side("", "A14010101", 'B').front().quantity, 3);
