@@ -211,6 +211,17 @@ TEST(ForDealTest, ARestartKeepsTheDealsAndTheBoard)
     std::system(("rm -rf '" + options.storeDir + "'").c_str());
 }
 
+// The sample market's bond forward deal (5 units of A140101 for one week at
+// 1.23) is the board's first of the day.
+TEST(ForDealTest, TheSampleDealIsOnTheBoard)
+{
+    korztest::Exchange exchange{korztest::exchangeOptions(&leapFebruary)};
+    const std::string board =
+        exchange.logic().made(exchange.board(kForDesk).broadcastRecord("", "A14010101"));
+    EXPECT_EQ(board.substr(28), "A14010101" + std::string("001.2300001.2300001.2300") +
+                                    std::string(8, ' ') + "000000250");
+}
+
 // The maturity is seven days a week after the deal date, over the end of a
 // month and of a year, a leap day counted; a term of no week leaves the date.
 TEST(ForDealTest, TheMaturityOfEachTerm)
