@@ -9,8 +9,8 @@ namespace korzgw
 const std::vector<DeskTables> &korzgwDesks()
 {
     static const std::vector<DeskTables> desks = {
-        {kFraDesk, kFraInquiryDesk, kFraBoard},
-        {kIrsDesk, kIrsInquiryDesk, kIrsBoard},
+        {kFraDesk, kFraInquiryDesk, kFraBoard, fraControls},
+        {kIrsDesk, kIrsInquiryDesk, kIrsBoard, irsControls},
     };
     return desks;
 }
