@@ -187,7 +187,7 @@ bool ExchangeAssembly::build(std::string &error)
 
     // Each desk's control commands, as its table makes them.
     for (const std::unique_ptr<Desk> &d : desks_)
-        d->controls = d->tables.controls({*logic_, *d->market, *d->inquiries, *irsPublic_});
+        d->controls = d->tables.controls({*logic_, *d->market, d->inquiries.get(), *irsPublic_});
 
     // Every part has asked for the fields it reads and writes: a name the
     // layouts lack stops korzgw here, before anything is served.
@@ -214,7 +214,8 @@ std::vector<ControlVerbs *> ExchangeAssembly::verbs()
 void ExchangeAssembly::tick(std::vector<Envelope> &out)
 {
     for (const std::unique_ptr<Desk> &d : desks_)
-        d->inquiries->tick(out);
+        if (d->inquiries)
+            d->inquiries->tick(out);
 }
 
 bool ExchangeAssembly::buildDesk(const DeskTables &tables, std::string &error)
@@ -227,7 +228,9 @@ bool ExchangeAssembly::buildDesk(const DeskTables &tables, std::string &error)
         return false;
     d.market->install();
     d.market->setLog(logLine);
-    d.inquiries.reset(new DeskInquiries(*logic_, tables.inquiries, *d.market));
+    if (!tables.inquiries)
+        return true;
+    d.inquiries.reset(new DeskInquiries(*logic_, *tables.inquiries, *d.market));
     d.inquiries->install();
     d.inquiries->setLog(logLine);
     d.answers.reset(new DeskInquiryAnswers(*logic_, *d.inquiries));
@@ -252,14 +255,16 @@ bool ExchangeAssembly::buildBoards(std::string &error)
                                   !readFileBytes(sample + "/deals.csv", sampleDeals, error)))
         return false;
     for (const std::unique_ptr<Desk> &d : desks_) {
-        d->board.reset(new MarketBoard(*logic_, d->tables.board));
+        if (!d->tables.board)
+            continue;
+        const MarketBoardDesk &table = *d->tables.board;
+        d->board.reset(new MarketBoard(*logic_, table));
         MarketBoard &board = *d->board;
-        if (options_.sampleMarket &&
-            (!board.loadPrevious(previous, error) ||
-             (d->tables.board.ownSection && !board.loadDeals(sampleDeals, error))))
+        if (options_.sampleMarket && (!board.loadPrevious(previous, error) ||
+                                      (table.ownSection && !board.loadDeals(sampleDeals, error))))
             return false;
-        if (d->tables.board.ownSection)
-            board.keepOwnDeals(d->tables.board.ownSection);
+        if (table.ownSection)
+            board.keepOwnDeals(table.ownSection);
         else
             board.readDeals(*deals_, d->tables.quotes.deals);
         board.install(*catalog_);

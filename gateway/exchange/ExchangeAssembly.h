@@ -98,7 +98,8 @@ class ExchangeAssembly
     FileFlows &flows() { return *flows_; }
     UserAdmin &users() { return *users_; }
     DealFile &deals() { return *deals_; }
-    // A desk's quote books, inquiries, their answers and market board.
+    // A desk's quote books, inquiries, their answers and market board (only
+    // of a desk that has them: the bond forward desk has books alone).
     QuoteMarket &market(const QuoteDesk &desk);
     DeskInquiries &inquiries(const QuoteDesk &desk);
     DeskInquiryAnswers &answers(const QuoteDesk &desk);

@@ -1,5 +1,5 @@
 // korzgw's answers to the trade windows of the shared quote market, one table
-// for the FRA and the IRS desk: each refusal on its channel (the trade reply
+// for the FRA, the IRS and the bond forward desk: each refusal on its channel (the trade reply
 // or the deal notice) with the quote's book ticket, the resend, and the
 // deletion of a gone quote; then what an IRS deal leaves behind: each party's
 // IRS deal line (0542), the quota of the tenor's band, the market broadcast
@@ -10,6 +10,7 @@
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DealFile.h"
 #include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
@@ -34,8 +35,9 @@ GatewayData quoteTradingMarket()
     GatewayData d;
     for (const char *f : {"0001", "0002", "0003"})
         d.addFirm(f);
-    // A firm of the bond markets only.
+    // A firm of the bond markets only, and one of the rate markets only.
     d.addFirm(GatewayFirm{"0005", "0005", "3", "0", "FOR OPT"});
+    d.addFirm(GatewayFirm{"0006", "0006", "12", "0", "FRA IRS"});
     d.addUser({"alice", "pw1", "0001", false, 'N', "15"});
     d.addUser({"bob", "pw2", "0002", false, 'N', "15"});
     d.addUser({"carol", "pw3", "0003", false, 'N', "15"});
@@ -49,19 +51,21 @@ GatewayData quoteTradingMarket()
 }
 
 // What differs between the desks' trade windows: the function codes, the
-// new quote (side, quantity, rate, counterparty codes) and the instrument it
-// names, and the dealer without the desk's right.
+// new quote (side, quantity, rate, counterparty codes) and the rate index
+// and instrument it names, the dealer without the desk's right and a firm
+// outside the desk's market.
 struct Desk {
     const char *name;
     const char *newQuote, *trade, *reply, *notice, *deleteGone, *book;
     std::function<std::string(char side, const std::string &qty, const std::string &rate,
                               const std::string &parties)>
         quoteBody;
-    std::string instrument;
+    std::string index, instrument;
     const char *unrighted, *unrightedTerminal;
     QuoteMarket &(*market)(korztest::Exchange &);
-    // The instrument as the quote command types it.
+    // The rate index and the instrument as the quote command types them.
     const char *typedInstrument;
+    const char *outsider;
 };
 
 void PrintTo(const Desk &d, std::ostream *os)
@@ -77,6 +81,10 @@ QuoteMarket &irsOf(korztest::Exchange &e)
 {
     return e.market(kIrsDesk);
 }
+QuoteMarket &forOf(korztest::Exchange &e)
+{
+    return e.market(kForDesk);
+}
 
 std::string count(const std::string &parties)
 {
@@ -88,13 +96,19 @@ const Desk kQuoteDesks[] = {
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "0306" + std::string(1, side) + qty + rate + "N00001" + count(parties) + parties;
      },
-     "0306", "iris", "T6", &fraOf, "0306"},
+     "01", "0306", "iris", "T6", &fraOf, "01 0306", "0005"},
     {"IRS", "2001", "2201", "2202", "2220", "2221", "0533",
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "02" + std::string(1, side) + "03" + qty + rate + "N00001" + count(parties) +
                 parties;
      },
-     "0203", "fran", "T5", &irsOf, "02 03"},
+     "01", "0203", "fran", "T5", &irsOf, "01 02 03", "0005"},
+    // Yields, the best buy the lowest; no rate index.
+    {"FOR", "3001", "3201", "3202", "3220", "3221", "0553",
+     [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
+         return "A14010101" + std::string(1, side) + qty + rate + "N000" + count(parties) + parties;
+     },
+     "", "A14010101", "fran", "T5", &forOf, "A140101 01", "0006"},
 };
 
 class QuoteTradingTest : public ::testing::TestWithParam<Desk>
@@ -118,9 +132,11 @@ class QuoteTradingTest : public ::testing::TestWithParam<Desk>
         logic.receive("T1", std::string(desk().newQuote) + "00000001" + kTime + "0000N0" +
                                 quoteNumber.substr(1) + quoteNumber +
                                 desk().quoteBody(side, qty, rate, parties));
-        const auto &quotes = market().side("01", desk().instrument, side);
-        EXPECT_FALSE(quotes.empty()) << quoteNumber;
-        return quotes.empty() ? std::string("-----") : quotes.back().bookTicket;
+        for (const BookQuote &q : market().side(desk().index, desk().instrument, side))
+            if (q.ticket == quoteNumber)
+                return q.bookTicket;
+        ADD_FAILURE() << quoteNumber << " is not in the book";
+        return std::string("-----");
     }
     // A trade window (key 00000007) trades on a quote.
     std::string trade(const std::string &quote, const std::string &qty, const std::string &seq,
@@ -167,7 +183,7 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
                             "0000N00009Q0003");
     const std::string usedUp = post("Q0004", 'B', "001", "001.7900");
     logic.receive("T3", trade(usedUp, "001", "00001", "001.7900").replace(4, 8, "00000003"));
-    ASSERT_EQ(market().side("01", desk().instrument, 'B').size(), 1u);
+    ASSERT_EQ(market().side(desk().index, desk().instrument, 'B').size(), 1u);
 
     struct Case {
         const char *what, *terminal;
@@ -220,7 +236,7 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
         }
     }
     // Nothing dealt on the live quote.
-    EXPECT_EQ(market().side("01", d.instrument, 'B').front().quantity, 5);
+    EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 5);
 }
 
 TEST_P(QuoteTradingTest, AResendGetsTheSameAnswersAndDealsNothingMore)
@@ -233,7 +249,7 @@ TEST_P(QuoteTradingTest, AResendGetsTheSameAnswersAndDealsNothingMore)
     const auto again = logic.receive("T2", trade(live, "002", "00042", "001.8500", 'Y'));
     EXPECT_EQ(to(again, "T2"), (std::vector<std::string>{first[0], first[1]}));
     EXPECT_TRUE(to(again, "T1").empty());
-    EXPECT_EQ(market().side("01", desk().instrument, 'B').front().quantity, 3);
+    EXPECT_EQ(market().side(desk().index, desk().instrument, 'B').front().quantity, 3);
 }
 
 // A deletion takes a quote off only where the dealer was just offered it, or
@@ -249,7 +265,7 @@ TEST_P(QuoteTradingTest, ADeletionOnlyWhereOfferedOrOfTheOwnFirm)
     // refusal that offers nothing.
     logic.receive("T2", trade(live, "006", "00001"));
     EXPECT_TRUE(logic.receive("T2", deletion(live)).empty());
-    ASSERT_EQ(market().side("01", desk().instrument, 'B').size(), 1u);
+    ASSERT_EQ(market().side(desk().index, desk().instrument, 'B').size(), 1u);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find(std::string(desk().deleteGone) + " from bob"), std::string::npos);
 
@@ -271,7 +287,7 @@ TEST_P(QuoteTradingTest, ADeletionOnlyWhereOfferedOrOfTheOwnFirm)
     // Dave takes his colleague's live quote off: gone from the book, and
     // alice's quote window hears of it.
     const auto out = logic.receive("T4", deletion(live));
-    EXPECT_TRUE(market().side("01", desk().instrument, 'B').empty());
+    EXPECT_TRUE(market().side(desk().index, desk().instrument, 'B').empty());
     const auto alice = to(out, "T1");
     ASSERT_EQ(codes(alice),
               (std::vector<std::string>{code(desk().notice, "0013"), code(desk().book, "0000")}));
@@ -289,13 +305,15 @@ TEST_P(QuoteTradingTest, TheFirmsRulesHoldForWindowsAndCommandsAlike)
 {
     const Desk &d = desk();
     struct Quoted {
-        const char *parties, *code;
+        std::string parties;
+        const char *code;
     };
+    const std::string outside = d.outsider;
     const Quoted quoted[] = {{"0001", "0084"},
-                             {"0005", "0084"},
-                             {"00010005", "0084"},
+                             {outside, "0084"},
+                             {"0001" + outside, "0084"},
                              {"00010009", "0084"},
-                             {"00050002", "0000"}};
+                             {outside + "0002", "0000"}};
     int n = 0;
     for (const Quoted &q : quoted) {
         const std::string ticket = "Q000" + std::to_string(++n);
@@ -306,7 +324,7 @@ TEST_P(QuoteTradingTest, TheFirmsRulesHoldForWindowsAndCommandsAlike)
             << q.parties;
         EXPECT_EQ(to(out, "T2").size(), q.code == std::string("0000") ? 1u : 0u) << q.parties;
     }
-    const std::string onlyBob = market().side("01", d.instrument, 'S').front().bookTicket;
+    const std::string onlyBob = market().side(d.index, d.instrument, 'S').front().bookTicket;
     const std::string live = post("Q0009", 'B', "005", "001.8500");
 
     std::vector<Envelope> sent;
@@ -321,8 +339,9 @@ TEST_P(QuoteTradingTest, TheFirmsRulesHoldForWindowsAndCommandsAlike)
         std::string line, answer;
     };
     const std::vector<Case> cases = {
-        {p + "quote 0005 01 " + d.typedInstrument + " B 3 1.8", "ERR 0005 does not trade " + name},
-        {p + "trade " + live + " 1 0005", "ERR 0005 does not trade " + name},
+        {p + "quote " + outside + " " + d.typedInstrument + " B 3 1.8",
+         "ERR " + outside + " does not trade " + name},
+        {p + "trade " + live + " 1 " + outside, "ERR " + outside + " does not trade " + name},
         {p + "trade " + live + " 1 " + d.unrighted,
          "ERR " + std::string(d.unrighted) + " does not trade " + name},
         {p + "trade " + live + " 1 0001",
@@ -338,11 +357,11 @@ TEST_P(QuoteTradingTest, TheFirmsRulesHoldForWindowsAndCommandsAlike)
         EXPECT_EQ(commands.execute(c.line), c.answer);
     }
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(market().side("01", d.instrument, 'B').size(), 1u);
-    EXPECT_EQ(market().side("01", d.instrument, 'B').front().quantity, 5);
+    EXPECT_EQ(market().side(d.index, d.instrument, 'B').size(), 1u);
+    EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 5);
     // A firm that may take it does.
     EXPECT_EQ(commands.execute(p + "trade " + live + " 1 0002").substr(0, 4), "OK T");
-    EXPECT_EQ(market().side("01", d.instrument, 'B').front().quantity, 4);
+    EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 4);
 }
 
 // An IRS deal on the books: the deal notices, each party's IRS deal line

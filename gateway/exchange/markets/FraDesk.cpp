@@ -83,7 +83,9 @@ const QuoteDesk kFraDesk = {
     1ULL << 3,   // firmMarket: bit 3 of the firm's type
     "RateIndex", // indexField
     "Side",      // sideField
-    {{"FraContract", "CONTRACT", {}}},
+    {{"FraContract", "CONTRACT", {}, false}},
+    true,             // bestBuyHighest
+    "RATE",           // rateWord
     "FraQuoteNumber", // quoteNumber
     "FraTradeNumber", // tradeNumber
     "FraBookTicket",  // bookTickets
@@ -166,7 +168,8 @@ DeskControls fraControls(const DeskControlParts &parts)
     DeskControls c;
     auto verbs = std::make_unique<FraControlVerbs>(parts.logic);
     verbs->setFraMarket(parts.market);
-    verbs->setFraInquiries(parts.inquiries);
+    if (parts.inquiries)
+        verbs->setFraInquiries(*parts.inquiries);
     c.order = {verbs.get()};
     c.made.push_back(std::move(verbs));
     return c;

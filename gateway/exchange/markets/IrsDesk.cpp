@@ -148,7 +148,9 @@ const QuoteDesk kIrsDesk = {
     1ULL << 2,   // firmMarket: bit 2 of the firm's type
     "RateIndex", // indexField
     "Side",      // sideField
-    {{"IrsTenor", "TENOR", {}}, {"QuoteSet", "SET", {"03", "05"}}},
+    {{"IrsTenor", "TENOR", {}, false}, {"QuoteSet", "SET", {"03", "05"}, false}},
+    true,             // bestBuyHighest
+    "RATE",           // rateWord
     "IrsQuoteNumber", // quoteNumber
     "IrsTradeNumber", // tradeNumber
     "IrsBookTicket",  // bookTickets
@@ -228,7 +230,8 @@ DeskControls irsControls(const DeskControlParts &parts)
 {
     DeskControls c;
     auto inquiries = std::make_unique<InquiryVerbs>(parts.logic, kIrsDesk.verbPrefix);
-    inquiries->setInquiries(parts.inquiries);
+    if (parts.inquiries)
+        inquiries->setInquiries(*parts.inquiries);
     auto books = std::make_unique<QuoteBookVerbs>(kIrsDesk);
     books->setMarket(parts.market);
     // The inquiries' words and irs-public before the books, which own every
