@@ -93,10 +93,38 @@ function(korz_precompiled_header_holder kind)
   endif()
 endfunction()
 
+# Sets korz_headers_need_moc: whether a header beside one of TARGET's sources
+# declares a Qt object.
+function(korz_headers_need_moc target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+    string(REGEX REPLACE "\\.(cpp|cc|cxx)$" ".h" header ${path})
+    if(NOT header STREQUAL path AND EXISTS ${header})
+      file(STRINGS ${header} qobject REGEX "Q_OBJECT|Q_GADGET" LIMIT_COUNT 1)
+      if(qobject)
+        set(korz_headers_need_moc TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set(korz_headers_need_moc FALSE PARENT_SCOPE)
+endfunction()
+
 function(korz_precompiled_headers target kind)
   if(NOT KORZ_PRECOMPILED_HEADERS)
     return()
   endif()
   korz_precompiled_header_holder(${kind})
   target_precompile_headers(${target} REUSE_FROM korz_pch_${kind})
+  # Loading a precompiled header costs a second or more: a target none of
+  # whose headers needs moc compiles its empty moc unit without it.
+  get_target_property(automoc ${target} AUTOMOC)
+  korz_headers_need_moc(${target})
+  if(automoc AND NOT korz_headers_need_moc)
+    get_target_property(bin ${target} BINARY_DIR)
+    set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()

@@ -111,10 +111,15 @@ void QuoteProfile::check() const
 {
     requireGiven("QuoteProfile", fixedRows, fixedColour, fontHeight, keyFocusColour,
                  sideFocusColour, windowPopup, widenExtra, trimKeyList, dealErrorMustBeNumber,
-                 buyNotAboveSell, emptyBuyRate, emptySellRate, texts, keyField, lastQuotationRead,
-                 lastQuotationWrite, firstRowKey);
+                 buyNotAboveSell, emptyBuyRate, emptySellRate, texts.buySellWrong,
+                 texts.marketWarning, texts.marketBest, texts.marketDecimals, texts.rateDecimals,
+                 texts.confirmDecimals, texts.indexMissingTail, texts.buildIndexMissing,
+                 texts.buildIndexMissingTail, keyField, lastQuotationRead, lastQuotationWrite,
+                 firstRowKey);
     if (columns.empty() || sides.empty())
         throw std::logic_error("QuoteProfile: the desk gave no columns or sides");
+    if (!hooks.keyList || !hooks.keyCode || !hooks.marketCheck || !hooks.unitText)
+        throw std::logic_error("QuoteProfile: the desk gave not every hook");
     for (const QuoteSide &s : sides)
         if (bool(s.quoteSet) != (fields.quoteSet.width > 0))
             throw std::logic_error(
