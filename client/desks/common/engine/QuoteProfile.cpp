@@ -85,6 +85,12 @@ bool QuoteProfile::fillRateIndex(RecordWriter &w, const std::string &code) const
 bool QuoteProfile::parseStoredRow(const std::string &value, std::vector<std::string> &keys,
                                   std::vector<char> &flags) const
 {
+    return parseStoredRowWith(value, keys, flags, 'Y');
+}
+
+bool QuoteProfile::parseStoredRowWith(const std::string &value, std::vector<std::string> &keys,
+                                      std::vector<char> &flags, char missingFlag) const
+{
     std::vector<std::string> items;
     int count = 0;
     SplitStr(value, count, ",", items);
@@ -94,7 +100,7 @@ bool QuoteProfile::parseStoredRow(const std::string &value, std::vector<std::str
     keys = {trimKeyList ? trimText(items[1]) : items[1], trimText(items[0])};
     flags.clear();
     for (size_t i = 2; i < 2 + sides.size(); ++i)
-        flags.push_back(i < items.size() && items[i] == "N" ? 'N' : 'Y');
+        flags.push_back(i >= items.size() ? missingFlag : items[i] == "N" ? 'N' : 'Y');
     return true;
 }
 
@@ -110,9 +116,9 @@ std::string QuoteProfile::storedRow(const std::vector<std::string> &keys,
 void QuoteProfile::check() const
 {
     requireGiven("QuoteProfile", fixedRows, fixedColour, fontHeight, keyFocusColour,
-                 sideFocusColour, windowPopup, widenExtra, trimKeyList, dealErrorMustBeNumber,
-                 buyNotAboveSell, emptyBuyRate, emptySellRate, texts, keyField, lastQuotationRead,
-                 lastQuotationWrite, firstRowKey);
+                 sideFocusColour, windowPopup, functionColour, widenExtra, trimKeyList,
+                 dealErrorMustBeNumber, buyNotAboveSell, emptyBuyRate, emptySellRate, texts,
+                 keyField, lastQuotationRead, lastQuotationWrite, firstRowKey);
     if (columns.empty() || sides.empty())
         throw std::logic_error("QuoteProfile: the desk gave no columns or sides");
     for (const QuoteSide &s : sides)

@@ -71,6 +71,9 @@ struct QuoteRecordFields {
     RecordField side, quoteSet, rateIndex;
 };
 
+// A block's cells in the grid's own colours.
+constexpr unsigned kNoBlockColour = 0xFFFFFFFFu;
+
 // A block of side columns under one title of the first title row, with a
 // caption-bar button that hides or shows them all (IRS: the quote sets 3億 and
 // 5億). The button follows a signed count of the shows and hides of the
@@ -83,6 +86,9 @@ struct QuoteColumnGroup {
     char glyph;           // in the font "Wingdings 2"
     unsigned glyphColour; // 0x00BBGGRR
     unsigned focusColour; // where the focused cell's gradient starts
+    // The background of the block's cells, titles included (kNoBlockColour:
+    // the grid's own).
+    unsigned colour = kNoBlockColour;
     int size() const { return last - first + 1; }
 };
 
@@ -126,6 +132,8 @@ class QuoteProfile
     // The visibility menu is also the window's own pop-up menu (else only
     // the grid's).
     Required<bool> windowPopup{"windowPopup"};
+    // The function panel's background (pnlFunction).
+    Required<unsigned> functionColour{"functionColour"};
     // Window command 3 widens the window by its width and this.
     Required<int> widenExtra{"widenExtra"};
     // The key columns' pick lists hold the product's texts trimmed (else as
@@ -172,8 +180,8 @@ class QuoteProfile
     bool fillRateIndex(RecordWriter &w, const std::string &code) const;
     // A stored row: its keys (in key-column order, party last) and one flag per
     // side, from a Group.ini value; false when it names no row.
-    bool parseStoredRow(const std::string &value, std::vector<std::string> &keys,
-                        std::vector<char> &flags) const;
+    virtual bool parseStoredRow(const std::string &value, std::vector<std::string> &keys,
+                                std::vector<char> &flags) const;
     std::string storedRow(const std::vector<std::string> &keys,
                           const std::vector<char> &flags) const;
     // Every record field the window reads or writes, by function code.
@@ -191,6 +199,12 @@ class QuoteProfile
     // The block of a column; -1 outside every block.
     int groupOf(int column) const;
     unsigned focusColour(int column) const;
+
+  protected:
+    // A stored row whose side flags stop early: the missing ones read as
+    // missingFlag.
+    bool parseStoredRowWith(const std::string &value, std::vector<std::string> &keys,
+                            std::vector<char> &flags, char missingFlag) const;
 };
 
 } // namespace korz

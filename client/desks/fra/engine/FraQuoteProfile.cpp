@@ -34,6 +34,7 @@ FraQuoteProfile::FraQuoteProfile() : QuoteProfile(1)
     fontHeight = 0;
     keyFocusColour = 0x00FF92C8;
     sideFocusColour = 0x0000FFFF;
+    functionColour = 0x00ECECDB;
     windowPopup = false;
     widenExtra = 30;
     trimKeyList = true;

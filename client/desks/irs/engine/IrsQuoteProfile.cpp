@@ -48,6 +48,7 @@ IrsQuoteProfile::IrsQuoteProfile() : QuoteProfile(2)
     fontHeight = -11;
     keyFocusColour = 0x00CECEFF;
     sideFocusColour = 0x0000FFFF;
+    functionColour = 0x00ECECDB;
     windowPopup = true;
     widenExtra = 0;
     trimKeyList = false;
