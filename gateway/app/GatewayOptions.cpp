@@ -29,7 +29,7 @@ std::string scriptedOption(const DeskTables &desk)
 const DeskTables *scriptedDesk(const std::string &option)
 {
     for (const DeskTables &desk : korzgwDesks())
-        if (option == scriptedOption(desk))
+        if (desk.inquiries && option == scriptedOption(desk))
             return &desk;
     return nullptr;
 }
@@ -40,6 +40,8 @@ std::string scriptedUsage()
 {
     std::string text;
     for (const DeskTables &desk : korzgwDesks()) {
+        if (!desk.inquiries)
+            continue;
         std::string option = "  " + scriptedOption(desk) + " FIRM[:S]";
         option.resize(std::max<size_t>(option.size() + 1, 23), ' ');
         text += option + (text.empty() ? std::string("FIRM answers every ") + desk.quotes.name +

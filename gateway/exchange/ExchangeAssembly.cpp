@@ -14,6 +14,7 @@
 #include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/DeskInquiryAnswers.h"
 #include "exchange/markets/Desks.h"
+#include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraControlVerbs.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/InquiryVerbs.h"
@@ -195,6 +196,8 @@ bool ExchangeAssembly::build(std::string &error)
     irsVerbs_->setMarket(market(kIrsDesk));
     irsInquiryVerbs_.reset(new InquiryVerbs(*logic_, kIrsDesk.verbPrefix));
     irsInquiryVerbs_->setInquiries(inquiries(kIrsDesk));
+    forVerbs_.reset(new QuoteBookVerbs(kForDesk));
+    forVerbs_->setMarket(market(kForDesk));
 
     // Every part has asked for the fields it reads and writes: a name the
     // layouts lack stops korzgw here, before anything is served.
@@ -211,14 +214,15 @@ std::vector<ControlVerbs *> ExchangeAssembly::verbs()
 {
     // The IRS inquiries' verbs and irs-public before the books', which own
     // every "irs-".
-    return {fraVerbs_.get(), irsInquiryVerbs_.get(), irsPublic_.get(),
-            irsVerbs_.get(), announcements_.get(),   bondSpot_.get()};
+    return {fraVerbs_.get(), irsInquiryVerbs_.get(), irsPublic_.get(), irsVerbs_.get(),
+            forVerbs_.get(), announcements_.get(),   bondSpot_.get()};
 }
 
 void ExchangeAssembly::tick(std::vector<Envelope> &out)
 {
     for (const std::unique_ptr<Desk> &d : desks_)
-        d->inquiries->tick(out);
+        if (d->inquiries)
+            d->inquiries->tick(out);
 }
 
 bool ExchangeAssembly::buildDesk(const DeskTables &tables, std::string &error)
@@ -231,7 +235,9 @@ bool ExchangeAssembly::buildDesk(const DeskTables &tables, std::string &error)
         return false;
     d.market->install();
     d.market->setLog(logLine);
-    d.inquiries.reset(new DeskInquiries(*logic_, tables.inquiries, *d.market));
+    if (!tables.inquiries)
+        return true;
+    d.inquiries.reset(new DeskInquiries(*logic_, *tables.inquiries, *d.market));
     d.inquiries->install();
     d.inquiries->setLog(logLine);
     d.answers.reset(new DeskInquiryAnswers(*logic_, *d.inquiries));
@@ -256,14 +262,16 @@ bool ExchangeAssembly::buildBoards(std::string &error)
                                   !readFileBytes(sample + "/deals.csv", sampleDeals, error)))
         return false;
     for (const std::unique_ptr<Desk> &d : desks_) {
-        d->board.reset(new MarketBoard(*logic_, d->tables.board));
+        if (!d->tables.board)
+            continue;
+        const MarketBoardDesk &table = *d->tables.board;
+        d->board.reset(new MarketBoard(*logic_, table));
         MarketBoard &board = *d->board;
-        if (options_.sampleMarket &&
-            (!board.loadPrevious(previous, error) ||
-             (d->tables.board.ownSection && !board.loadDeals(sampleDeals, error))))
+        if (options_.sampleMarket && (!board.loadPrevious(previous, error) ||
+                                      (table.ownSection && !board.loadDeals(sampleDeals, error))))
             return false;
-        if (d->tables.board.ownSection)
-            board.keepOwnDeals(d->tables.board.ownSection);
+        if (table.ownSection)
+            board.keepOwnDeals(table.ownSection);
         else
             board.readDeals(*deals_, d->tables.quotes.deals);
         board.install(*catalog_);

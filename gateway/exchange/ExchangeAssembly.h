@@ -101,7 +101,8 @@ class ExchangeAssembly
     FileFlows &flows() { return *flows_; }
     UserAdmin &users() { return *users_; }
     DealFile &deals() { return *deals_; }
-    // A desk's quote books, inquiries, their answers and market board.
+    // A desk's quote books, inquiries, their answers and market board (only
+    // of a desk that has them: the bond forward desk has books alone).
     QuoteMarket &market(const QuoteDesk &desk);
     DeskInquiries &inquiries(const QuoteDesk &desk);
     DeskInquiryAnswers &answers(const QuoteDesk &desk);
@@ -152,6 +153,7 @@ class ExchangeAssembly
     std::unique_ptr<FraControlVerbs> fraVerbs_;
     std::unique_ptr<QuoteBookVerbs> irsVerbs_;
     std::unique_ptr<InquiryVerbs> irsInquiryVerbs_;
+    std::unique_ptr<QuoteBookVerbs> forVerbs_;
     std::unique_ptr<CompanyRanges> ranges_;
     std::unique_ptr<Announcements> announcements_;
     std::unique_ptr<Reports> reports_;

@@ -13,8 +13,10 @@ const char *const kFraBook = "FRA";
 const char *const kFraInquiries = "FRA inquiries";
 const char *const kIrsBook = "IRS";
 const char *const kIrsInquiries = "IRS inquiries";
+const char *const kForBook = "FOR";
 
 const long long DeskMarket::kHighestRate;
+const long long DeskMarket::kHighestYield;
 
 namespace
 {
@@ -42,10 +44,12 @@ void irsInquiryKeys(DeskMarket &market)
 } // namespace
 
 const std::vector<DeskMarketSource> kDeskMarkets = {
-    {kFraBook, "Fra_List", 4, true, nullptr},
-    {kFraInquiries, "Fra_List", 4, true, &fraInquiryKeys},
-    {kIrsBook, "Irs_List", 2, false, nullptr},
-    {kIrsInquiries, nullptr, 0, false, &irsInquiryKeys},
+    {kFraBook, "Fra_List", 4, true, nullptr, DeskMarket::kHighestRate},
+    {kFraInquiries, "Fra_List", 4, true, &fraInquiryKeys, DeskMarket::kHighestRate},
+    {kIrsBook, "Irs_List", 2, false, nullptr, DeskMarket::kHighestRate},
+    {kIrsInquiries, nullptr, 0, false, &irsInquiryKeys, DeskMarket::kHighestRate},
+    // Bond IDs of seven characters (the quote records' width).
+    {kForBook, "bf_list", 7, false, nullptr, DeskMarket::kHighestYield},
 };
 
 } // namespace korzgw

@@ -23,12 +23,14 @@ extern const char *const kFraBook;      // FRA quotes and trades: the product li
 extern const char *const kFraInquiries; // FRA inquiries: any contract the inquiry window forms
 extern const char *const kIrsBook;      // IRS: the product list's tenors
 extern const char *const kIrsInquiries; // IRS inquiries: years and months (0-11) of a tenor
+extern const char *const kForBook;      // bond forward: the product list's bonds (the
+                                        // quote books' tenors "01" to "04" are the desk's)
 
 // Where a desk's market takes the keys of its instruments: the lines of a
 // product list of the base data that begin with "1" (the key follows, of
 // keyWidth; a list that is not required gives no keys when it is missing),
-// and the keys its inquiries may form (keys). Every market has the rate
-// indexes of the base data.
+// and the keys its inquiries may form (keys), and the highest rate it takes.
+// Every market has the rate indexes of the base data.
 class DeskMarket;
 struct DeskMarketSource {
     const char *name;
@@ -36,6 +38,7 @@ struct DeskMarketSource {
     size_t keyWidth;
     bool listRequired;
     void (*keys)(DeskMarket &market);
+    long long highestRate;
 };
 // The desks' markets.
 extern const std::vector<DeskMarketSource> kDeskMarkets;
@@ -66,6 +69,9 @@ class DeskMarket
 
     // FRA and IRS rates: above 0 and at most 999.999.
     static const long long kHighestRate = 9999990;
+    // Bond forward yields: above 0 and at most 999.9999, as the quote
+    // window takes them.
+    static const long long kHighestYield = 9999999;
 
   private:
     std::set<std::string> keys_, indexes_;

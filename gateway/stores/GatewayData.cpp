@@ -138,6 +138,7 @@ bool GatewayData::loadMarkets(const std::string &baseFolder, std::string &error)
     std::map<std::string, DeskMarket> markets;
     for (const DeskMarketSource &source : kDeskMarkets) {
         DeskMarket &market = markets[source.name];
+        market.setRateRange(0, source.highestRate);
         for (const std::string &line : indexes) {
             const std::string code = trimBlanks(line.substr(0, 2));
             if (code.size() == 2)

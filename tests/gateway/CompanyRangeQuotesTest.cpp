@@ -7,6 +7,7 @@
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
@@ -39,10 +40,12 @@ GatewayData rangeMarket()
 }
 
 // What differs between the desks' records for this table: the new quote and
-// the change of one instrument in rate index 01, and the instrument's key.
+// the change of one instrument in rate index 01 (none on the bond forward
+// desk), and the instrument's key.
 struct DeskRecords {
     const char *name;
     std::function<QuoteMarket &(korztest::Exchange &)> market;
+    const char *index;      // for postQuote and side()
     const char *instrument; // for postQuote and side()
     std::string (*newQuote)(const std::string &seq, const std::string &ticket,
                             const std::string &rate, const std::string &range);
@@ -53,7 +56,7 @@ struct DeskRecords {
 // The window key 00000001, the time, rate index 01, a buy of 1, anonymous,
 // no counterparties; a change keeps the quantity.
 const DeskRecords kDesks[] = {
-    {"FRA", [](korztest::Exchange &e) -> QuoteMarket & { return e.market(kFraDesk); }, "0306",
+    {"FRA", [](korztest::Exchange &e) -> QuoteMarket & { return e.market(kFraDesk); }, "01", "0306",
      [](const std::string &seq, const std::string &ticket, const std::string &rate,
         const std::string &range) {
          return "1001000000010930000000N" + seq + ticket + "0306B001" + rate + "Y" + range +
@@ -63,7 +66,7 @@ const DeskRecords kDesks[] = {
         const std::string &range) {
          return "1002000000010930000000N" + seq + ticket + "000" + rate + "Y" + range;
      }},
-    {"IRS", [](korztest::Exchange &e) -> QuoteMarket & { return e.market(kIrsDesk); }, "0203",
+    {"IRS", [](korztest::Exchange &e) -> QuoteMarket & { return e.market(kIrsDesk); }, "01", "0203",
      [](const std::string &seq, const std::string &ticket, const std::string &rate,
         const std::string &range) {
          // Tenor 02, side, quote set 03, quantity.
@@ -73,6 +76,18 @@ const DeskRecords kDesks[] = {
      [](const std::string &seq, const std::string &ticket, const std::string &rate,
         const std::string &range) {
          return "2002000000010930000000N" + seq + ticket + "000" + rate + "Y" + range;
+     }},
+    {"FOR", [](korztest::Exchange &e) -> QuoteMarket & { return e.market(kForDesk); }, "",
+     "A14010101",
+     [](const std::string &seq, const std::string &ticket, const std::string &rate,
+        const std::string &range) {
+         // Bond A140101, tenor 01, side, quantity; no rate index.
+         return "3001000000010930000000N" + seq + ticket + "A14010101B001" + rate + "Y" + range +
+                "000";
+     },
+     [](const std::string &seq, const std::string &ticket, const std::string &rate,
+        const std::string &range) {
+         return "3002000000010930000000N" + seq + ticket + "000" + rate + "Y" + range;
      }},
 };
 
@@ -145,8 +160,9 @@ TEST(CompanyRangeQuotes, TheRangeRuleOfEveryDesk)
             };
             login("T0", "mona", "pw0", "0001");
             char ranges[16];
-            std::snprintf(ranges, sizeof ranges, "%03d%03d000000", c.company, c.company);
-            // The 0407 of firm 0001: FRA and IRS, bond forwards and options 0.
+            std::snprintf(ranges, sizeof ranges, "%03d%03d%03d000", c.company, c.company,
+                          c.company);
+            // The 0407 of firm 0001: FRA, IRS and bond forwards, options 0.
             const auto set =
                 logic.receive("T0", std::string("04070000008409300000000001") + ranges);
             ASSERT_EQ(set.size(), 1u);
@@ -155,8 +171,8 @@ TEST(CompanyRangeQuotes, TheRangeRuleOfEveryDesk)
             login("T1", c.user, isAlice ? "pw1" : "pw2", isAlice ? "0001" : "0002");
             std::vector<Envelope> ignored;
             std::string ticket, error;
-            ASSERT_TRUE(market.postQuote("0003", "01", desk.instrument, 'S', 5, "001.7000", true,
-                                         ignored, ticket, error))
+            ASSERT_TRUE(market.postQuote("0003", desk.index, desk.instrument, 'S', 5, "001.7000",
+                                         true, ignored, ticket, error))
                 << error;
             int seq = 0;
             for (const Step &s : c.steps) {
@@ -177,7 +193,7 @@ TEST(CompanyRangeQuotes, TheRangeRuleOfEveryDesk)
                     ASSERT_TRUE(parseQuoteRate(below(s.bp), expected));
                 }
             }
-            const auto &side = market.side("01", desk.instrument, 'B');
+            const auto &side = market.side(desk.index, desk.instrument, 'B');
             if (expected < 0)
                 EXPECT_TRUE(side.empty());
             else {

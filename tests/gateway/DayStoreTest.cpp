@@ -395,6 +395,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
             << error;
         ASSERT_TRUE(day.fra.trade("00002", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.irs.trade("00022", 1, "0003", out, trade, error)) << error;
+        ASSERT_TRUE(day.bf.trade("00046", 1, "0004", out, trade, error)) << error;
         // The day's last change: nothing but its book ticket is kept of it.
         ASSERT_TRUE(day.logic.dayStore().flush());
         ASSERT_TRUE(
@@ -402,6 +403,9 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
             << error;
         ASSERT_TRUE(
             day.irs.postQuote("0002", "01", "0203", 'S', 3, "001.8600", true, out, book, error))
+            << error;
+        ASSERT_TRUE(
+            day.bf.postQuote("0002", "", "A14010102", 'S', 3, "001.2300", true, out, book, error))
             << error;
         ASSERT_TRUE(day.logic.dayStore().flush());
         before = day.logic.dayCounters().lastNumbers();
@@ -411,7 +415,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         KorzgwDay unstored(onDay(5, 9, 30));
         fresh = unstored.logic.dayCounters().lastNumbers();
     }
-    ASSERT_EQ(before.size(), 11u);
+    ASSERT_EQ(before.size(), 13u);
     for (const auto &c : before)
         EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
 
@@ -436,6 +440,11 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         again.irs.postQuote("0002", "01", "0203", 'S', 3, "001.8600", true, out, irsBook, error))
         << error;
     ASSERT_TRUE(again.irs.trade(irsBook, 1, "0003", out, irsTrade, error)) << error;
+    std::string forBook, forTrade;
+    ASSERT_TRUE(
+        again.bf.postQuote("0002", "", "A14010102", 'S', 3, "001.2300", true, out, forBook, error))
+        << error;
+    ASSERT_TRUE(again.bf.trade(forBook, 1, "0004", out, forTrade, error)) << error;
     std::string irsSerial, irsTicket;
     ASSERT_TRUE(again.irsInquiries.houseInquiry("0003", "0002", "01", "1000", "05.0", irsSerial,
                                                 out, error))
@@ -456,6 +465,8 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
          std::atoll(again.irsInquiries.inquiries().back().inquiryNo.c_str() + 1)},
         {"IrsHouseQuoteTicket", std::atoll(irsTicket.c_str() + 1) - 9000},
         {"IrsInquirySerial", std::atoll(irsSerial.c_str())},
+        {"ForBookTicket", std::atoll(forBook.c_str())},
+        {"ForTradeTicket", std::atoll(forTrade.c_str() + 1)},
     };
     for (const auto &c : next)
         EXPECT_EQ(c.second, before.at(c.first) + 1) << c.first;

@@ -5,6 +5,7 @@
 #include "GatewayTestSupport.h"
 #include "exchange/SuspendedLists.h"
 #include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
@@ -43,7 +44,7 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     EXPECT_FALSE(exchange.suspended().list("0002", "FRA").empty());
     // The control commands of the markets come with it; the first set that
     // owns a word runs it.
-    ASSERT_EQ(exchange.verbs().size(), 6u);
+    ASSERT_EQ(exchange.verbs().size(), 7u);
     EXPECT_TRUE(exchange.verbs()[0]->owns("fra-quote"));
     EXPECT_TRUE(exchange.verbs()[1]->owns("irs-answer"));
     EXPECT_FALSE(exchange.verbs()[1]->owns("irs-quote"));
@@ -52,8 +53,11 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     EXPECT_TRUE(exchange.verbs()[3]->owns("irs-quote"));
     // The IRS books start from the sample market's IRS quotes.
     EXPECT_EQ(exchange.market(kIrsDesk).side("01", "0203", 'B').size(), 2u);
-    EXPECT_TRUE(exchange.verbs()[4]->owns("announce"));
-    EXPECT_TRUE(exchange.verbs()[5]->owns("bond-spot"));
+    EXPECT_TRUE(exchange.verbs()[4]->owns("for-quote"));
+    EXPECT_TRUE(exchange.verbs()[5]->owns("announce"));
+    EXPECT_TRUE(exchange.verbs()[6]->owns("bond-spot"));
+    // The bond forward books start from the sample market's FOR quotes.
+    EXPECT_EQ(exchange.market(kForDesk).side("", "A14010101", 'B').size(), 2u);
     const auto owner = [&exchange](const std::string &verb) -> ControlVerbs * {
         for (ControlVerbs *v : exchange.verbs())
             if (v->owns(verb))
@@ -75,6 +79,7 @@ TEST(ExchangeAssemblyTest, ATestsOwnMarketStartsEmpty)
     korztest::Exchange exchange{data, &korztest::nineThirty};
     EXPECT_TRUE(exchange.market(kFraDesk).side("01", "0306", 'B').empty());
     EXPECT_TRUE(exchange.market(kIrsDesk).side("01", "0203", 'B').empty());
+    EXPECT_TRUE(exchange.market(kForDesk).side("", "A14010101", 'B').empty());
     EXPECT_TRUE(exchange.deals().deals(kFraDeals).empty());
     EXPECT_TRUE(exchange.inquiries(kFraDesk).inquiries().empty());
     EXPECT_EQ(exchange.logic().data().users().size(), 1u);

@@ -7,6 +7,7 @@
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DealFile.h"
 #include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
@@ -99,6 +100,7 @@ class KorzgwDay
     ExchangeLogic &logic = exchange.logic();
     QuoteMarket &fra = exchange.market(kFraDesk);
     QuoteMarket &irs = exchange.market(kIrsDesk);
+    QuoteMarket &bf = exchange.market(kForDesk);
     DealFile &deals = exchange.deals();
     DeskInquiries &inquiries = exchange.inquiries(kFraDesk);
     DeskInquiries &irsInquiries = exchange.inquiries(kIrsDesk);

@@ -48,7 +48,9 @@ struct Deal {
 struct DealDesk {
     // The desk's deals in the sample market (deals.csv's product).
     const char *name;
-    // The deal query, its answer and a party's own deal.
+    // The deal query, its answer and a party's own deal. A desk whose deal
+    // query korzgw does not answer yet has none of the three (nullptr): its
+    // deals are kept for the day, without lines, own deals or a file.
     const char *query, *answer, *ownDeal;
     // The code of the file with the lines a query found.
     const char *fileCode;
@@ -64,7 +66,8 @@ struct DealDesk {
     double (*notional)(const Deal &);
     // A sample deal's instrument and quantity (deals.csv) into the deal,
     // with its time checked; false when they are not the desk's (the rule
-    // says what they must be).
+    // says what they must be). None: the desk's sample deals are only the
+    // day's deals file's lines, not deals of the day that korzgw numbers.
     bool (*sample)(const std::string &instrument, const std::string &quantity, Deal &deal);
     const char *sampleRule;
     // A deal in the day store: the desk's fields between the deal number and

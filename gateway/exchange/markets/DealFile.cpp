@@ -54,17 +54,27 @@ std::string Deal::instrument() const
     return text;
 }
 
-DealFile::Desk::Desk(RecordFields &f, const DealDesk &d)
-    : table(&d), query(f.shape(d.query)), firm(f.spot(d.query, "UserFirm")),
-      trader(f.spot(d.query, "UserNumber")), answer(f.shape(d.answer)),
-      file(f.spot(d.answer, "FileCode")), ownDeal(f.shape(d.ownDeal)),
-      lineFirm(f.spot(d.ownDeal, "BrokerID")), lineTicket(f.spot(d.ownDeal, "QuoteID")),
-      lineName(f.spot(d.ownDeal, "UserChineseName")), lineTime(f.spot(d.ownDeal, "DealTime")),
-      lineSide(f.spot(d.ownDeal, "Side")), lineRate(f.spot(d.ownDeal, "Rate")),
-      lineNotional(f.spot(d.ownDeal, "Notional")), lineParty(f.spot(d.ownDeal, "ContraBroker")),
-      lineTicketShown(f.spot(d.ownDeal, "ContraTicket")),
-      lineNumber(f.spot(d.ownDeal, "DealNumber")), lineIndexName(f.spot(d.ownDeal, "RateIndexName"))
+DealFile::Desk::Desk(RecordFields &f, const DealDesk &d) : table(&d)
 {
+    if (!d.query)
+        return;
+    query = f.shape(d.query);
+    firm = f.spot(d.query, "UserFirm");
+    trader = f.spot(d.query, "UserNumber");
+    answer = f.shape(d.answer);
+    file = f.spot(d.answer, "FileCode");
+    ownDeal = f.shape(d.ownDeal);
+    lineFirm = f.spot(d.ownDeal, "BrokerID");
+    lineTicket = f.spot(d.ownDeal, "QuoteID");
+    lineName = f.spot(d.ownDeal, "UserChineseName");
+    lineTime = f.spot(d.ownDeal, "DealTime");
+    lineSide = f.spot(d.ownDeal, "Side");
+    lineRate = f.spot(d.ownDeal, "Rate");
+    lineNotional = f.spot(d.ownDeal, "Notional");
+    lineParty = f.spot(d.ownDeal, "ContraBroker");
+    lineTicketShown = f.spot(d.ownDeal, "ContraTicket");
+    lineNumber = f.spot(d.ownDeal, "DealNumber");
+    lineIndexName = f.spot(d.ownDeal, "RateIndexName");
     for (const char *name : d.lineFields)
         lineOwn.push_back(f.spot(d.ownDeal, name));
 }
@@ -116,7 +126,7 @@ bool DealFile::load(const std::string &folder, std::string &error)
         const auto desk = std::find_if(desks_.begin(), desks_.end(), [&](const Desk &d) {
             return t.cell(r, "product") == d.table->name;
         });
-        if (desk == desks_.end())
+        if (desk == desks_.end() || !desk->table->sample)
             continue;
         const DealDesk &table = *desk->table;
         Deal d;
@@ -142,6 +152,8 @@ void DealFile::install(FileCatalog &catalog)
 {
     keepDay();
     for (Desk &desk : desks_) {
+        if (!desk.table->query)
+            continue;
         Desk *d = &desk;
         logic_.setHandler(desk.query.funCode,
                           [this, d](ExchangeLogic &, const Request &req,
@@ -191,6 +203,8 @@ RecordBuilder DealFile::ownDeal(const Desk &desk, const Deal &d, bool buyerSide,
 std::string DealFile::line(const DealDesk &table, const Deal &d, bool buyerSide,
                            int dealNumber) const
 {
+    if (!table.ownDeal)
+        return std::string();
     const std::string record = logic_.made(ownDeal(deskOf(table), d, buyerSide, dealNumber));
     const size_t header = logic_.fields().header().length;
     return record.size() < header ? std::string() : record.substr(header);
@@ -211,14 +225,15 @@ int DealFile::dealMade(const DealDesk &table, const Deal &d, bool sellerFirst,
     for (int i = 0; i < 2; ++i) {
         const bool buyerSide = (i == 0) != sellerFirst;
         const DealParty &party = buyerSide ? d.buyer : d.seller;
-        const RecordBuilder record = ownDeal(desk, d, buyerSide, dealNumber);
-        keep(desk, party, line(table, d, buyerSide, dealNumber));
+        if (table.ownDeal)
+            keep(desk, party, line(table, d, buyerSide, dealNumber));
         if (party.user.empty())
             continue;
         // The exact amount: a deal of 2.5億 uses 25 000, not 30 000.
         lowerQuota(party.user, table.quotaOf(d),
                    std::llround(table.notional(d) * kQuotaUnitsPerYi));
-        logic_.push(party.user, record, out);
+        if (table.ownDeal)
+            logic_.push(party.user, ownDeal(desk, d, buyerSide, dealNumber), out);
     }
     return dealNumber;
 }
@@ -254,7 +269,8 @@ void DealFile::recount()
             for (int i = 0; i < 2; ++i) {
                 const bool buyerSide = (i == 0) != m.sellerFirst;
                 const DealParty &party = buyerSide ? m.deal.buyer : m.deal.seller;
-                keep(desk, party, line(*desk.table, m.deal, buyerSide, m.number));
+                if (desk.table->ownDeal)
+                    keep(desk, party, line(*desk.table, m.deal, buyerSide, m.number));
                 if (!party.user.empty())
                     lowerQuota(party.user, desk.table->quotaOf(m.deal),
                                std::llround(desk.table->notional(m.deal) * kQuotaUnitsPerYi));

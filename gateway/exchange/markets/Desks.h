@@ -2,6 +2,7 @@
 // its inquiries and its market board (its deals are named by its quote
 // books' table). korzgw puts together one market of each part for every desk
 // here, in this order; a new desk is its desk file and one line of this list.
+// A desk whose inquiries or board korzgw does not serve yet has none.
 #ifndef KORZGW_DESKS_H
 #define KORZGW_DESKS_H
 
@@ -16,8 +17,8 @@ namespace korzgw
 
 struct DeskTables {
     const QuoteDesk &quotes;
-    const InquiryDesk &inquiries;
-    const MarketBoardDesk &board;
+    const InquiryDesk *inquiries;
+    const MarketBoardDesk *board;
 };
 
 const std::vector<DeskTables> &korzgwDesks();

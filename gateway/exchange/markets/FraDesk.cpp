@@ -82,7 +82,9 @@ const QuoteDesk kFraDesk = {
     1ULL << 3,   // firmMarket: bit 3 of the firm's type
     "RateIndex", // indexField
     "Side",      // sideField
-    {{"FraContract", "CONTRACT", {}}},
+    {{"FraContract", "CONTRACT", {}, false}},
+    true,             // bestBuyHighest
+    "RATE",           // rateWord
     "FraQuoteNumber", // quoteNumber
     "FraTradeNumber", // tradeNumber
     "FraBookTicket",  // bookTickets

@@ -146,7 +146,9 @@ const QuoteDesk kIrsDesk = {
     1ULL << 2,   // firmMarket: bit 2 of the firm's type
     "RateIndex", // indexField
     "Side",      // sideField
-    {{"IrsTenor", "TENOR", {}}, {"QuoteSet", "SET", {"03", "05"}}},
+    {{"IrsTenor", "TENOR", {}, false}, {"QuoteSet", "SET", {"03", "05"}, false}},
+    true,             // bestBuyHighest
+    "RATE",           // rateWord
     "IrsQuoteNumber", // quoteNumber
     "IrsTradeNumber", // tradeNumber
     "IrsBookTicket",  // bookTickets

@@ -49,13 +49,15 @@ std::string QuoteBookVerbs::usage(const std::string &verb) const
         if (verb == "quote" || part.values.empty())
             words += std::string(" ") + part.word;
     const std::string name = desk_.verbPrefix + verb;
+    const std::string index = desk_.indexField ? " INDEX" : "";
     if (verb == "quote")
-        return "ERR usage: " + name + " FIRM INDEX" + words + " B|S QTY RATE [N]";
+        return "ERR usage: " + name + " FIRM" + index + words + " B|S QTY " + desk_.rateWord +
+               " [N]";
     if (verb == "trade")
         return "ERR usage: " + name + " TICKET QTY [TAKER]";
     if (verb == "flood")
-        return "ERR usage: " + name + " COUNT FIRM INDEX (1 to 10000 changes)";
-    return "ERR usage: " + name + " INDEX" + words;
+        return "ERR usage: " + name + " COUNT FIRM" + index + " (1 to 10000 changes)";
+    return "ERR usage: " + name + index + words;
 }
 
 std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
@@ -83,11 +85,23 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
         return "OK " + tradeTicket + (deal > 0 ? " " + zeroPadded(deal, 6) : std::string());
     }
     if (command == "book") {
-        std::string index, word, named;
-        in >> index;
+        std::string index, word;
+        if (desk_.indexField)
+            in >> index;
+        std::vector<std::string> words;
         while (in >> word)
-            named += word;
-        if (index.size() != 2 || !market_->isNamedKey(named))
+            words.push_back(word);
+        // One word a named part (a short bond ID gets its blanks), else the
+        // words run together.
+        std::vector<size_t> parts;
+        for (size_t i = 0; i < desk_.keyParts.size(); ++i)
+            if (desk_.keyParts[i].values.empty())
+                parts.push_back(i);
+        std::string named;
+        for (size_t w = 0; w < words.size(); ++w)
+            named +=
+                words.size() == parts.size() ? market_->typedPart(parts[w], words[w]) : words[w];
+        if ((desk_.indexField && index.size() != 2) || !market_->isNamedKey(named))
             return usage(command);
         return "OK " + market_->describe(index, named);
     }
@@ -104,11 +118,13 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
 std::string QuoteBookVerbs::quote(std::istringstream &in, const Deliver &deliver)
 {
     std::string firm, index, instrument, side, qty, rate, named, extra;
-    in >> firm >> index;
+    in >> firm;
+    if (desk_.indexField)
+        in >> index;
     for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
         std::string part;
         in >> part;
-        instrument += part;
+        instrument += market_->typedPart(i, part);
     }
     in >> side >> qty >> rate >> named >> extra;
     // The rate as 1.65 or 001.6500.
@@ -132,10 +148,13 @@ std::string QuoteBookVerbs::flood(std::istringstream &in, const Deliver &deliver
     // COUNT would pile up in the sockets of a slow client; the caller sends
     // batches.
     std::string countText, firm, index, extra;
-    in >> countText >> firm >> index >> extra;
+    in >> countText >> firm;
+    if (desk_.indexField)
+        in >> index;
+    in >> extra;
     long long count = 0;
-    if (!readNumber(countText, 0, 1, 10000, count) || firm.empty() || index.size() != 2 ||
-        !extra.empty())
+    if (!readNumber(countText, 0, 1, 10000, count) || firm.empty() ||
+        (desk_.indexField && index.size() != 2) || !extra.empty())
         return usage("flood");
     std::vector<Envelope> out;
     std::string error;

@@ -1,6 +1,7 @@
 // The control commands of a desk's quote books, with which tests and the demo
 // play the desk's other dealers; their names carry the desk's prefix (FRA
-// "fra-", IRS "irs-") and its key words:
+// "fra-", IRS "irs-", bond forward "for-") and its key words; a desk without
+// rate indexes names none (for-quote FIRM BOND TENOR B|S QTY YIELD [N]):
 //   PREFIXquote FIRM INDEX KEY... B|S QTY RATE [N]
 //                                another dealer's quote (named with N);
 //                                answers its ticket in the book

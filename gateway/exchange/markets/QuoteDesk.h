@@ -3,8 +3,8 @@
 // function codes of the desk's quote and trade records, the fields of its new
 // quote that name a book, the rights that let a dealer and his firm trade it,
 // the day's running numbers it keeps and the words of its control commands.
-// Each desk has one table (FraDesk.h, IrsDesk.h); what differs between the
-// desks' books is here, never in the shared code.
+// Each desk has one table (FraDesk.h, IrsDesk.h, ForDesk.h); what differs
+// between the desks' books is here, never in the shared code.
 #ifndef KORZGW_QUOTEDESK_H
 #define KORZGW_QUOTEDESK_H
 
@@ -22,8 +22,9 @@ bool parseQuoteRate(const std::string &text, long long &rate);
 std::string quoteRateText(long long rate);
 
 // One part of the instrument key of a book (an FRA contract; an IRS tenor and
-// quote set): the field that holds it in the new quote and in the book
-// broadcast, its word in the control commands, and what it may hold.
+// quote set; a bond and its tenor in weeks): the field that holds it in the
+// new quote and in the book broadcast, its word in the control commands, and
+// what it may hold.
 struct QuoteKeyPart {
     const char *field;
     const char *word;
@@ -31,10 +32,14 @@ struct QuoteKeyPart {
     // product list). The book command names the parts without values and
     // shows the books of every value of the others.
     std::vector<std::string> values;
+    // true: a code of letters and digits, blank-padded on the right (a bond
+    // ID); false: digits filling the field.
+    bool padded;
 };
 
-// One side of one instrument of one rate index: one quote book. The
-// instrument is the key parts run together ("0306"; tenor and set "0203").
+// One side of one instrument of one rate index (none on a desk without rate
+// indexes): one quote book. The instrument is the key parts run together
+// ("0306"; tenor and set "0203"; bond and tenor "A14010101").
 struct QuoteBookKey {
     std::string index, instrument;
     char side = 'B';
@@ -62,9 +67,17 @@ struct QuoteDesk {
     unsigned long long userRight;  // the bit of a user type that trades the desk
     unsigned long long firmMarket; // the bit of a firm's type that is in its market
     // The fields of the new quote and the book broadcast that name the rate
-    // index and the side, and the parts of the instrument key.
+    // index (nullptr: the desk's books have none, and neither do its quote
+    // file's lines and control commands) and the side, and the parts of the
+    // instrument key.
     const char *indexField, *sideField;
     std::vector<QuoteKeyPart> keyParts;
+    // Which buy quote is best: true the highest rate (FRA and IRS rates),
+    // false the lowest (bond forward yields: a lower yield is a higher
+    // price). The sells rank the other way.
+    bool bestBuyHighest;
+    // The word of the quotes' rate in the control commands ("RATE", "YIELD").
+    const char *rateWord;
     // The user's running numbers of the day (ExchangeLogic::noteNumber).
     const char *quoteNumber, *tradeNumber;
     // korzgw's own running numbers: the book tickets and the trade tickets

@@ -5,6 +5,7 @@
 #include "stores/GatewayText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -20,11 +21,16 @@ const std::vector<BookQuote> kNoQuotes;
 // quote's own number.
 const char *const kAllQuotes = "Q0000";
 
-bool better(char side, const BookQuote &a, const BookQuote &b)
+// A bond ID: letters and digits, then blanks to the end of its field.
+bool paddedCode(const std::string &text)
 {
-    if (a.rate != b.rate)
-        return side == 'B' ? a.rate > b.rate : a.rate < b.rate;
-    return a.order < b.order;
+    const size_t end = text.find_last_not_of(' ');
+    if (end == std::string::npos)
+        return false;
+    for (size_t i = 0; i <= end; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -39,7 +45,10 @@ QuoteMarket::Fields::Fields(RecordFields &f, const QuoteDesk &d)
     newRate = f.spot(d.newQuote, "Rate");
     newAnonymous = f.spot(d.newQuote, "Anonymous");
     newRange = f.spot(d.newQuote, "QuoteRange");
-    newIndex = f.spot(d.newQuote, d.indexField);
+    // Without rate indexes the index spots stay empty: no record or line
+    // of the desk has one.
+    if (d.indexField)
+        newIndex = f.spot(d.newQuote, d.indexField);
     newCount = f.spot(d.newQuote, "NoContraBrokers");
     counterparty = f.itemSpot(d.newQuote, "ContraBroker");
     counterpartyWidth = f.itemWidth(d.newQuote);
@@ -59,7 +68,8 @@ QuoteMarket::Fields::Fields(RecordFields &f, const QuoteDesk &d)
     book = f.shape(d.bookChanged);
     bookProduct = f.spot(d.bookChanged, "Unread1");
     bookSide = f.spot(d.bookChanged, d.sideField);
-    bookIndex = f.spot(d.bookChanged, d.indexField);
+    if (d.indexField)
+        bookIndex = f.spot(d.bookChanged, d.indexField);
     bookCount = f.spot(d.bookChanged, "GroupCount");
     for (const QuoteKeyPart &part : d.keyParts) {
         newKey.push_back(f.spot(d.newQuote, part.field));
@@ -82,7 +92,8 @@ QuoteMarket::Fields::Fields(RecordFields &f, const QuoteDesk &d)
     dealTime = f.spot(d.dealNotice, "DealTime");
     fileLine = f.lineWidth(d.quoteFile);
     fileEntry = f.lineItemWidth(d.quoteFile);
-    fileIndex = f.lineSpot(d.quoteFile, d.indexField);
+    if (d.indexField)
+        fileIndex = f.lineSpot(d.quoteFile, d.indexField);
     for (const QuoteKeyPart &part : d.keyParts)
         fileKey.push_back(f.lineSpot(d.quoteFile, part.field));
     fileBuy = f.lineSpot(d.quoteFile, "BuyQuote");
@@ -235,11 +246,53 @@ bool QuoteMarket::lastRate(const Key &key, long long &rate) const
     if (desk_.rangeFromTheDay)
         return deals_.lastRate(desk_.deals, key.index, key.instrument, rate) ||
                (closes_ && closes_->previousClose(key.index, key.instrument, rate));
-    const auto last = lastDealt_.find(std::make_pair(key.index, key.instrument));
-    if (last == lastDealt_.end())
+    // The books' own deals: the quote's owner is shown the book's ticket.
+    // They are the day's deals, so a restart on the same day knows them.
+    const std::vector<DayDeal> &made = deals_.deals(desk_.deals);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        const Deal &d = it->deal;
+        if (d.index == key.index && d.instrument() == key.instrument &&
+            (!d.buyer.shownTicket.empty() || !d.seller.shownTicket.empty())) {
+            rate = d.rate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool QuoteMarket::ranksBefore(char side, const BookQuote &a, const BookQuote &b) const
+{
+    if (a.rate != b.rate)
+        return (side == 'B') == desk_.bestBuyHighest ? a.rate > b.rate : a.rate < b.rate;
+    return a.order < b.order;
+}
+
+bool QuoteMarket::partReadable(size_t part, const std::string &text) const
+{
+    if (part >= f_.newKey.size() || text.size() != f_.newKey[part].width)
         return false;
-    rate = last->second;
+    return desk_.keyParts[part].padded ? paddedCode(text) : allDigits(text);
+}
+
+bool QuoteMarket::instrumentReadable(const std::string &instrument) const
+{
+    if (instrument.size() != instrumentWidth())
+        return false;
+    size_t at = 0;
+    for (size_t i = 0; i < f_.newKey.size(); ++i) {
+        if (!partReadable(i, instrument.substr(at, f_.newKey[i].width)))
+            return false;
+        at += f_.newKey[i].width;
+    }
     return true;
+}
+
+std::string QuoteMarket::typedPart(size_t part, const std::string &word) const
+{
+    if (part < f_.newKey.size() && desk_.keyParts[part].padded &&
+        word.size() < f_.newKey[part].width)
+        return word + std::string(f_.newKey[part].width - word.size(), ' ');
+    return word;
 }
 
 bool QuoteMarket::outsideRange(const Key &key, long long rate, int range) const
@@ -276,7 +329,7 @@ void QuoteMarket::insert(const Key &key, BookQuote q)
     gone_.erase(q.bookTicket);
     std::vector<BookQuote> &book = books_[key];
     auto pos = std::find_if(book.begin(), book.end(),
-                            [&](const BookQuote &o) { return better(key.side, q, o); });
+                            [&](const BookQuote &o) { return ranksBefore(key.side, q, o); });
     book.insert(pos, q);
     keepQuote(key, q);
 }
@@ -337,9 +390,9 @@ bool QuoteMarket::valuesAllowed(const std::string &instrument) const
 std::string QuoteMarket::instrumentOf(const std::string &record, std::string &instrument) const
 {
     instrument.clear();
-    for (const FieldSpot &part : f_.newKey) {
-        const std::string text = fieldAt(record, part);
-        if (!allDigits(text))
+    for (size_t i = 0; i < f_.newKey.size(); ++i) {
+        const std::string text = fieldAt(record, f_.newKey[i]);
+        if (!partReadable(i, text))
             return "0002";
         instrument += text;
     }
@@ -547,8 +600,9 @@ RecordBuilder QuoteMarket::bookRecord(const Key &key, const std::string &firm) c
         }
     record.set(f_.bookProduct, desk_.productDigit)
         .set(f_.bookSide, std::string(1, key.side))
-        .set(f_.bookIndex, key.index)
         .set(f_.bookCount, std::to_string(n));
+    if (indexed())
+        record.set(f_.bookIndex, key.index);
     size_t at = 0;
     for (const FieldSpot &part : f_.bookKey) {
         record.set(part, key.instrument.substr(std::min(at, key.instrument.size()), part.width));
@@ -620,7 +674,8 @@ std::string QuoteMarket::quoteFile(const std::string &user) const
         const size_t levels = std::max(sides[0].size(), sides[1].size());
         for (size_t i = 0; i < levels; ++i) {
             RecordBuilder line = RecordBuilder::line(desk_.quoteFile, f_.fileLine);
-            line.set(f_.fileIndex, node.first);
+            if (indexed())
+                line.set(f_.fileIndex, node.first);
             size_t at = 0;
             for (const FieldSpot &part : f_.fileKey) {
                 line.set(part, node.second.substr(std::min(at, node.second.size()), part.width));
@@ -668,7 +723,6 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
         logic_.push(taker.user, notice(taker.formID, q.bookTicket, shownFirm), out);
     const Deal made = dealOf(key, q, quantity, taker, time);
     lastDeal_ = deals_.dealMade(desk_.deals, made, key.side != 'B', out);
-    lastDealt_[std::make_pair(key.index, key.instrument)] = q.rate;
     q.quantity -= quantity;
     const std::string bookTicket = q.bookTicket;
     if (q.quantity == 0) {

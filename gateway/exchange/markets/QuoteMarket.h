@@ -1,6 +1,6 @@
 // The quote books of one desk at korzgw, made from the desk's table
-// (QuoteDesk): per rate index, instrument and side the quotes, best first (a
-// buy at a higher rate, a sell at a lower one, then time), each with its
+// (QuoteDesk): per rate index (where the desk has them), instrument and side
+// the quotes, best first (as the desk ranks its rates, then time), each with its
 // owner: the user, the key of the window that posted it, his quote number,
 // the host's ticket in the book, quantity, rate, anonymity and the dealers it
 // is shown to. It answers the quote window's new quote, change and deletion
@@ -102,6 +102,11 @@ class QuoteMarket
     std::string describe(const std::string &index, const std::string &named) const;
     // Whether the text is the key parts that describe() names (their widths).
     bool isNamedKey(const std::string &named) const;
+    // A key part as a control command types it: a padded part (a bond ID)
+    // shorter than its field gets its blanks; any other word stays as typed.
+    std::string typedPart(size_t part, const std::string &word) const;
+    // Whether the desk's books have rate indexes (the commands name one).
+    bool indexed() const { return desk_.indexField != nullptr; }
 
     // The firms' company ranges the 0048 rule holds quotes to besides the
     // dealer's own (the desk's name is the product); none: his alone.
@@ -216,6 +221,13 @@ class QuoteMarket
     // The rate the 0048 rule holds a quote against when the opposite side is
     // empty (the desk's table says which); false: none.
     bool lastRate(const Key &key, long long &rate) const;
+    // Whether quote a stands before b on the side (the desk's order of
+    // rates, then time).
+    bool ranksBefore(char side, const BookQuote &a, const BookQuote &b) const;
+    // Whether the text is the key part's code (digits filling the field, or
+    // a padded code), and the instrument all its parts.
+    bool partReadable(size_t part, const std::string &text) const;
+    bool instrumentReadable(const std::string &instrument) const;
 
     // Why a taker of the firm may not deal on the quote, whether his trade
     // comes as a record or a control command: "0003" the quote is not shown
@@ -289,8 +301,6 @@ class QuoteMarket
 
     long long order_ = 0;
     int lastDeal_ = 0;
-    // The books' last deal rate of the day, by rate index and instrument.
-    std::map<std::pair<std::string, std::string>, long long> lastDealt_;
     DayCounter bookTickets_;
     // korzgw's own trades: as another dealer (control commands, inquiries).
     DayCounter tradeTickets_;

@@ -17,15 +17,16 @@ bool QuoteMarket::postQuote(const std::string &firm, const std::string &index,
                             std::string &ticket, std::string &error)
 {
     BookQuote q;
-    std::string words;
+    std::string words = indexed() ? "INDEX " : "";
     for (const QuoteKeyPart &part : desk_.keyParts)
         words += std::string(part.word) + " ";
+    std::string rateWord = desk_.rateWord;
+    std::transform(rateWord.begin(), rateWord.end(), rateWord.begin(), ::tolower);
     if (!logic_.data().hasFirm(firm) || index.size() != f_.newIndex.width ||
-        instrument.size() != instrumentWidth() || !allDigits(instrument) ||
-        (side != 'B' && side != 'S') || quantity < 1 || quantity > 999 ||
-        !parseQuoteRate(rate, q.rate)) {
-        error = "usage: " + std::string(desk_.verbPrefix) + "quote FIRM INDEX " + words +
-                "B|S QTY RATE [N] (rate as 001.6500)";
+        !instrumentReadable(instrument) || (side != 'B' && side != 'S') || quantity < 1 ||
+        quantity > 999 || !parseQuoteRate(rate, q.rate)) {
+        error = "usage: " + std::string(desk_.verbPrefix) + "quote FIRM " + words + "B|S QTY " +
+                desk_.rateWord + " [N] (" + rateWord + " as 001.6500)";
         return false;
     }
     if (!firmInMarket(firm)) {
@@ -45,16 +46,17 @@ bool QuoteMarket::postQuote(const std::string &firm, const std::string &index,
                               q.rate})
             : kNotInMarket;
     if (!refused.empty()) {
-        std::string named;
+        std::string named = indexed() ? "rate index " + index : "";
         size_t at = 0;
         for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
             std::string word = desk_.keyParts[i].word;
             std::transform(word.begin(), word.end(), word.begin(), ::tolower);
-            named += ", " + word + " " + instrument.substr(at, f_.newKey[i].width);
+            named += (named.empty() ? "" : ", ") + word + " " +
+                     trimBlanks(instrument.substr(at, f_.newKey[i].width));
             at += f_.newKey[i].width;
         }
-        error = "the " + std::string(desk_.name) + " market has no rate index " + index + named +
-                " or rate " + rate + " (" + refused + ")";
+        error = "the " + std::string(desk_.name) + " market has no " + named + " or " + rateWord +
+                " " + rate + " (" + refused + ")";
         return false;
     }
     if (!nextBookTicket(q.bookTicket)) {
@@ -138,9 +140,9 @@ bool QuoteMarket::flood(const std::string &firm, const std::string &index, int c
     if (!firmInMarket(firm) || instruments.empty() || count < 1) {
         error = !logic_.data().hasFirm(firm) ? firm + " is no dealer firm"
                 : !firmInMarket(firm)        ? firm + " does not trade " + desk_.name
-                : instruments.empty()
-                    ? "no " + std::string(desk_.name) + " book of rate index " + index
-                    : "no changes asked for";
+                : instruments.empty()        ? "no " + std::string(desk_.name) + " book" +
+                                            (indexed() ? " of rate index " + index : std::string())
+                                      : "no changes asked for";
         return false;
     }
     for (int i = 0; i < count; ++i, ++floods_) {
@@ -149,8 +151,9 @@ bool QuoteMarket::flood(const std::string &firm, const std::string &index, int c
         const char side = (n / books) % 2 ? 'S' : 'B';
         const Key key{index, instruments[c], side};
         // Rates in thousandths around 1.65 (buy) and 1.70 (sell), so the best
-        // quote changes often; quantities 1 to 50.
-        const long long rate = (side == 'B' ? 16200 : 16700) + 10 * ((n * 7) % 60);
+        // quote changes often (yields the other way round); quantities 1 to 50.
+        const bool lowSide = (side == 'B') == desk_.bestBuyHighest;
+        const long long rate = (lowSide ? 16200 : 16700) + 10 * ((n * 7) % 60);
         const int quantity = int(n % 50) + 1;
         std::vector<BookQuote> &book = books_[key];
         size_t oldest = book.size();

@@ -1,10 +1,11 @@
 // A desk's books in korzgw's day store (FRA's section "fra-books", IRS's
-// "irs-books"), so that a restart on the same day has what was live at the
-// stop: each quote under its book ticket, one line of
-//   rate index, the instrument's key parts as the desk's table names them
-//   (one field each), side, book ticket, owner (user, firm, window), his
-//   quote number, quantity, rate (ten-thousandths), anonymous (1/0), time
-//   priority, the firms it is shown to (blank-separated; none: everyone)
+// "irs-books", bond forward's "for-books"), so that a restart on the same day
+// has what was live at the stop: each quote under its book ticket, one line of
+//   rate index (empty on a desk without), the instrument's key parts as the
+//   desk's table names them (one field each), side, book ticket, owner
+//   (user, firm, window), his quote number, quantity, rate
+//   (ten-thousandths), anonymous (1/0), time priority, the firms it is
+//   shown to (blank-separated; none: everyone)
 // A quote leaves its entry when it leaves the book; one dealt in part keeps
 // the quantity left. A dealer's quotes leave the books when he logs out,
 // and every dealer is out after a restart: only the quotes without an owner
@@ -57,7 +58,7 @@ bool QuoteMarket::readQuote(const std::string &line, Key &key, BookQuote &q) con
     key.index = f[0];
     key.instrument.clear();
     for (size_t i = 0; i < parts; ++i) {
-        if (f[1 + i].size() != f_.newKey[i].width || !allDigits(f[1 + i]))
+        if (!partReadable(i, f[1 + i]))
             return false;
         key.instrument += f[1 + i];
     }
@@ -122,11 +123,8 @@ void QuoteMarket::keepBooks()
                 gone_.clear();
                 for (auto &b : books_) {
                     std::stable_sort(b.second.begin(), b.second.end(),
-                                     [&b](const BookQuote &x, const BookQuote &y) {
-                                         if (x.rate != y.rate)
-                                             return b.first.side == 'B' ? x.rate > y.rate
-                                                                        : x.rate < y.rate;
-                                         return x.order < y.order;
+                                     [this, &b](const BookQuote &x, const BookQuote &y) {
+                                         return ranksBefore(b.first.side, x, y);
                                      });
                     for (const BookQuote &q : b.second) {
                         ticketKeys_[q.bookTicket] = b.first;
