@@ -692,13 +692,8 @@ void TDeskQuoteForm::refresh()
                         a->text().contains(QString::fromUtf8("關閉")))
                         a->setEnabled(on);
     }
-    // A failure text stands in the caption while it lasts; else the caption
-    // kept in the Hint (none before the first show: the caption stays).
     const std::string &caption = engine_->captionText();
-    if (!caption.empty())
-        setCaption(fromBig5(caption));
-    else if (!toolTip().isEmpty())
-        setCaption(toolTip());
+    setCaption(caption.empty() ? toolTip() : fromBig5(caption));
     fitFormToGrid();
     DataGrid->InvalidateGrid();
     refreshing_ = false;
