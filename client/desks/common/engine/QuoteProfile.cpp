@@ -85,12 +85,6 @@ bool QuoteProfile::fillRateIndex(RecordWriter &w, const std::string &code) const
 bool QuoteProfile::parseStoredRow(const std::string &value, std::vector<std::string> &keys,
                                   std::vector<char> &flags) const
 {
-    return parseStoredRowWith(value, keys, flags, 'Y');
-}
-
-bool QuoteProfile::parseStoredRowWith(const std::string &value, std::vector<std::string> &keys,
-                                      std::vector<char> &flags, char missingFlag) const
-{
     std::vector<std::string> items;
     int count = 0;
     SplitStr(value, count, ",", items);
@@ -100,7 +94,7 @@ bool QuoteProfile::parseStoredRowWith(const std::string &value, std::vector<std:
     keys = {trimKeyList ? trimText(items[1]) : items[1], trimText(items[0])};
     flags.clear();
     for (size_t i = 2; i < 2 + sides.size(); ++i)
-        flags.push_back(i >= items.size() ? missingFlag : items[i] == "N" ? 'N' : 'Y');
+        flags.push_back(i >= items.size() ? missingStoredFlag.get() : items[i] == "N" ? 'N' : 'Y');
     return true;
 }
 
@@ -117,10 +111,15 @@ void QuoteProfile::check() const
 {
     requireGiven("QuoteProfile", fixedRows, fixedColour, fontHeight, keyFocusColour,
                  sideFocusColour, windowPopup, functionColour, widenExtra, trimKeyList,
-                 dealErrorMustBeNumber, buyNotAboveSell, emptyBuyRate, emptySellRate, texts,
-                 keyField, lastQuotationRead, lastQuotationWrite, firstRowKey);
+                 dealErrorMustBeNumber, buyNotAboveSell, emptyBuyRate, emptySellRate,
+                 texts.buySellWrong, texts.marketWarning, texts.marketBest, texts.marketDecimals,
+                 texts.rateDecimals, texts.confirmDecimals, texts.indexMissingTail,
+                 texts.buildIndexMissing, texts.buildIndexMissingTail, keyField, lastQuotationRead,
+                 lastQuotationWrite, firstRowKey, missingStoredFlag);
     if (columns.empty() || sides.empty())
         throw std::logic_error("QuoteProfile: the desk gave no columns or sides");
+    if (!hooks.keyList || !hooks.keyCode || !hooks.marketCheck || !hooks.unitText)
+        throw std::logic_error("QuoteProfile: the desk gave not every hook");
     for (const QuoteSide &s : sides)
         if (bool(s.quoteSet) != (fields.quoteSet.width > 0))
             throw std::logic_error(

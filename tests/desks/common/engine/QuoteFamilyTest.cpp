@@ -177,7 +177,7 @@ TEST_F(QuoteFamilyTest, BuyNotAboveSellWithinItsSet)
             EXPECT_EQ(boxes.count(), s.sent ? 0 : 1) << c.name << " " << d.name;
             if (!s.sent) {
                 EXPECT_EQ(cell(rateCol(s.entered), firstRow()), "") << c.name << " " << d.name;
-                EXPECT_EQ(boxes.lastText(), QString::fromUtf8(desk->texts->buySellWrong))
+                EXPECT_EQ(boxes.lastText(), QString::fromUtf8(desk->texts.buySellWrong.get()))
                     << c.name << " " << d.name;
             }
         }
