@@ -84,7 +84,7 @@ TEST_F(ForQuoteAtGateway, QuotesOnTwoTenorsAreBookedDealtAndKeptInTheRows)
     TfrmForQuote *w = openQuoteWindow();
     ASSERT_NE(w, nullptr) << logText();
     EXPECT_EQ(w->Tag(), 301);
-    EXPECT_EQ(w->lunit->text().left(4), QString::fromUtf8(" 單位︰"));
+    EXPECT_EQ(w->lunit->text(), QString::fromUtf8(" 單位︰5000萬元"));
 
     // A 1-week buy of 2 at 1.23 and a 2-week sell of 3 at 1.24: within the
     // range of the sample books' best opposite yields (1.20 and 1.27).
