@@ -67,6 +67,7 @@ TDeskQuoteForm::TDeskQuoteForm(std::unique_ptr<QuoteProfile> profile, QWidget *p
           Style::MDIChild, parent),
       profile_(std::move(profile))
 {
+    setSystemMenuOnly(profile_->systemMenuOnly);
     anonymities_[0] = anonymityPicture(false);
     anonymities_[1] = anonymityPicture(true);
     buildPanels();

@@ -157,6 +157,9 @@ TEST_F(ForQuoteWindowTest, CaptionUnitAndTheFourTenors)
     EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("FutherContentLbl")), nullptr);
     EXPECT_EQ(window->pnlFunction->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xBD));
     EXPECT_EQ(window->Tag(), 301);
+    // The system menu alone among the frame's border icons.
+    EXPECT_FALSE(window->frame()->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->frame()->windowFlags() & Qt::WindowMaximizeButtonHint);
 
     EXPECT_EQ(grid()->ColCount(), 26);
     EXPECT_EQ(grid()->FixedRows(), 2);

@@ -110,8 +110,8 @@ std::string QuoteProfile::storedRow(const std::vector<std::string> &keys,
 void QuoteProfile::check() const
 {
     requireGiven("QuoteProfile", fixedRows, fixedColour, fontHeight, keyFocusColour,
-                 sideFocusColour, windowPopup, functionColour, widenExtra, trimKeyList,
-                 dealErrorMustBeNumber, buyNotAboveSell, emptyBuyRate, emptySellRate,
+                 sideFocusColour, windowPopup, systemMenuOnly, functionColour, widenExtra,
+                 trimKeyList, dealErrorMustBeNumber, buyNotAboveSell, emptyBuyRate, emptySellRate,
                  texts.buySellWrong, texts.marketWarning, texts.marketBest, texts.marketDecimals,
                  texts.rateDecimals, texts.confirmDecimals, texts.indexMissingTail,
                  texts.buildIndexMissing, texts.buildIndexMissingTail, keyField, lastQuotationRead,

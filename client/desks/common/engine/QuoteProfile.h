@@ -137,6 +137,8 @@ class QuoteProfile
     // The visibility menu is also the window's own pop-up menu (else only
     // the grid's).
     Required<bool> windowPopup{"windowPopup"};
+    // The window's frame has the system menu alone among its border icons.
+    Required<bool> systemMenuOnly{"systemMenuOnly"};
     // The function panel's background (pnlFunction).
     Required<unsigned> functionColour{"functionColour"};
     // Window command 3 widens the window by its width and this.
