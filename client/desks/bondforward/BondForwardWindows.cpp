@@ -1,5 +1,6 @@
 #include "desks/bondforward/BondForwardWindows.h"
 
+#include "desks/bondforward/TfrmForQuote.h"
 #include "desks/common/frame/DeskWindowClass.h"
 
 namespace korz
@@ -7,8 +8,7 @@ namespace korz
 
 void registerBondForwardWindows()
 {
-    // Deliberately empty: no bond forward desk's window is built yet, so its menu items only
-    // log "視窗尚未提供：" until a window class is set here.
+    setDeskWindowClass<TfrmForQuote>("TfrmForQuote");
 }
 
 } // namespace korz

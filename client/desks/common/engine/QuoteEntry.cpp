@@ -102,7 +102,7 @@ void QuoteEntry::afterEdit(int col, int row, const std::string &text)
     QuoteCell &cell = m.cell(col, row);
     double value = 0;
     if (parseDecimalText(text, value) && role == QuoteRole::Rate)
-        cell.text = FormatFixed(value, p.texts->rateDecimals);
+        cell.text = FormatFixed(value, p.texts.rateDecimals.get());
     if (parseDecimalText(text, value) && value == 0) {
         cell.text = role == QuoteRole::Rate ? st.savedRate : st.savedQty;
         cell.italic = false;
@@ -259,7 +259,7 @@ void QuoteEntry::submit(int row, int side)
     if (p.buyNotAboveSell ? !(buy <= sell) : !(buy >= sell)) {
         e_.EndModification();
         const std::weak_ptr<int> life = e_.life();
-        MessageBox(MsgKind::Error, QString::fromUtf8(p.texts->buySellWrong), mbOK);
+        MessageBox(MsgKind::Error, QString::fromUtf8(p.texts.buySellWrong.get()), mbOK);
         if (!life.expired())
             e_.post(qcRestoreSide, side, row);
         return;
@@ -279,7 +279,7 @@ void QuoteEntry::submit(int row, int side)
         code = e_.rateIndexCode();
         if (code == "-999" || code == "-9999") {
             appLog(big5("找不到利率指標名稱對應編號，指標名稱: ") + e_.indexName() +
-                       big5(p.texts->indexMissingTail),
+                       big5(p.texts.indexMissingTail.get()),
                    1);
             return;
         }
@@ -290,10 +290,10 @@ void QuoteEntry::submit(int row, int side)
     double best = rate;
     if (!p.marketCheck(m.keysOf(row), side, best, code)) {
         const QString text =
-            QString::fromUtf8("提醒您:\r\n\r\n") + QString::fromUtf8(p.texts->marketWarning) +
-            fromBig5(rateText) + "]" + "\r\n" + QString::fromUtf8(p.texts->marketBest) +
-            QString::fromStdString(FormatFixed(best, p.texts->marketDecimals)) + "]  )" + "\r\n" +
-            "\r\n" + QString::fromUtf8("請再次確認!") + "\r\n" + "\r\n" +
+            QString::fromUtf8("提醒您:\r\n\r\n") + QString::fromUtf8(p.texts.marketWarning.get()) +
+            fromBig5(rateText) + "]" + "\r\n" + QString::fromUtf8(p.texts.marketBest.get()) +
+            QString::fromStdString(FormatFixed(best, p.texts.marketDecimals.get())) + "]  )" +
+            "\r\n" + "\r\n" + QString::fromUtf8("請再次確認!") + "\r\n" + "\r\n" +
             QString::fromUtf8("Yes︰繼續將資料傳送到VQR；No︰返回修改價格");
         const std::weak_ptr<int> life = e_.life();
         const int answer = MessageBox(MsgKind::Warning, text, mbYes | mbNo);

@@ -4,13 +4,15 @@
 // between a buy and a sell rate, the market-best check; its function codes,
 // record fields and product object follow the desk's digit, and the stored
 // rows are the family's. The quote engine (QuoteWindowEngine) is the same
-// for every desk; a desk's profile lives in its own engine folder
+// for every desk; a desk's values are its table (data/desks/fra/quote.csv)
+// and its hooks its profile in its own engine folder
 // (desks/fra/engine/FraQuoteProfile, desks/irs/engine/IrsQuoteProfile).
 #include "desks/common/engine/DeskDigit.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 #include "desks/common/frame/engine/Required.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,9 @@ struct QuoteRecordFields {
     RecordField side, quoteSet, rateIndex;
 };
 
+// A block's cells in the grid's own colours.
+constexpr unsigned kNoBlockColour = 0xFFFFFFFFu;
+
 // A block of side columns under one title of the first title row, with a
 // caption-bar button that hides or shows them all (IRS: the quote sets 3億 and
 // 5億). The button follows a signed count of the shows and hides of the
@@ -83,21 +88,27 @@ struct QuoteColumnGroup {
     char glyph;           // in the font "Wingdings 2"
     unsigned glyphColour; // 0x00BBGGRR
     unsigned focusColour; // where the focused cell's gradient starts
+    // The background of the block's cells, titles included (kNoBlockColour:
+    // the grid's own).
+    unsigned colour = kNoBlockColour;
     int size() const { return last - first + 1; }
 };
 
 struct QuoteTexts {
-    const char *buySellWrong;  // "利率不正確,\r賣出利率須大於或等於買進利率！"
-    const char *marketWarning; // "您的報價利率有異! ["
-    const char *marketBest;    // "(   市場最佳利率  ["
-    int marketDecimals;        // the best rate in the question: "0.000" -> 3
-    int rateDecimals;          // a rate cell after an edit: "0.000" -> 3
-    int confirmDecimals;       // the rate in the 0048 question
-    const char
-        *indexMissingTail; // the end of the log line of an index without code (" FQ01不送出")
+    // "利率不正確,\r賣出利率須大於或等於買進利率！"
+    Required<const char *> buySellWrong{"texts.buySellWrong"};
+    Required<const char *> marketWarning{"texts.marketWarning"}; // "您的報價利率有異! ["
+    Required<const char *> marketBest{"texts.marketBest"};       // "(   市場最佳利率  ["
+    // The best rate in the question, a rate cell after an edit, the rate in
+    // the 0048 question: "0.000" -> 3.
+    Required<int> marketDecimals{"texts.marketDecimals"};
+    Required<int> rateDecimals{"texts.rateDecimals"};
+    Required<int> confirmDecimals{"texts.confirmDecimals"};
+    // The end of the log line of an index without code (" FQ01不送出").
+    Required<const char *> indexMissingTail{"texts.indexMissingTail"};
     // The same check once more while the new quote is built: its log line.
-    const char *buildIndexMissing;     // "找不到利率指標名稱對應編號，指標名稱: "
-    const char *buildIndexMissingTail; // " FQ01不送出"
+    Required<const char *> buildIndexMissing{"texts.buildIndexMissing"};
+    Required<const char *> buildIndexMissingTail{"texts.buildIndexMissingTail"};
 };
 
 class QuoteProfile
@@ -126,6 +137,8 @@ class QuoteProfile
     // The visibility menu is also the window's own pop-up menu (else only
     // the grid's).
     Required<bool> windowPopup{"windowPopup"};
+    // The function panel's background (pnlFunction).
+    Required<unsigned> functionColour{"functionColour"};
     // Window command 3 widens the window by its width and this.
     Required<int> widenExtra{"widenExtra"};
     // The key columns' pick lists hold the product's texts trimmed (else as
@@ -142,7 +155,7 @@ class QuoteProfile
     Required<double> emptyBuyRate{"emptyBuyRate"};
     Required<double> emptySellRate{"emptySellRate"};
     QuoteRecordFields fields{};
-    Required<QuoteTexts> texts{"texts"};
+    QuoteTexts texts;
     // The new quote's key field (the contract, the tenor ...), which keyCode
     // fills; the desk names it in its layout.
     Required<RecordField> keyField{"keyField"};
@@ -150,21 +163,38 @@ class QuoteProfile
     Required<std::string> lastQuotationRead{"lastQuotationRead"};
     Required<std::string> lastQuotationWrite{"lastQuotationWrite"};
     Required<int> firstRowKey{"firstRowKey"};
+    // The flag of a side a stored row lacks ('Y' anonymous, 'N' named).
+    Required<char> missingStoredFlag{"missingStoredFlag"};
 
     // The window needs its rate index code (the new quote's layout has one).
     bool usesRateIndex() const { return fields.rateIndex.width > 0; }
     // The product object (FraObj, IrsObj ...); may be null before a login.
     TTradeObj *product() const { return desk.product(); }
-    // The pick list of a key column (the contract forms).
-    virtual std::vector<std::string> keyList(int column) const = 0;
-    // The record's code of a key column's text ("1x4" -> "0104").
-    virtual std::string keyCode(const std::string &keyText) const = 0;
-    // The market-best check: true when the rate passes; rate is then (or when
-    // it fails) the best opposite rate, when the book has one.
-    virtual bool marketCheck(const std::vector<std::string> &keys, int side, double &rate,
-                             const std::string &indexCode) const = 0;
-    // The unit label (" 單位︰1億元"), UTF-8; empty: the window has none.
-    virtual std::string unitText() const = 0;
+    // The rules of the desk that are code, given by its profile; check()
+    // names one it left out.
+    struct Hooks {
+        // The pick list of a key column (the contract forms).
+        std::function<std::vector<std::string>(int column)> keyList;
+        // The record's code of a key column's text ("1x4" -> "0104").
+        std::function<std::string(const std::string &keyText)> keyCode;
+        // The market-best check of a rate of the side: true when it passes;
+        // rate is then (or when it fails) the best opposite rate, when the
+        // book has one.
+        std::function<bool(const std::vector<std::string> &keys, const QuoteSide &side,
+                           double &rate, const std::string &indexCode)>
+            marketCheck;
+        // The unit label (" 單位︰1億元"), UTF-8; empty: the window has none.
+        std::function<std::string()> unitText;
+    };
+    Hooks hooks;
+    std::vector<std::string> keyList(int column) const { return hooks.keyList(column); }
+    std::string keyCode(const std::string &keyText) const { return hooks.keyCode(keyText); }
+    bool marketCheck(const std::vector<std::string> &keys, int side, double &rate,
+                     const std::string &indexCode) const
+    {
+        return hooks.marketCheck(keys, sides.at(size_t(side)), rate, indexCode);
+    }
+    std::string unitText() const { return hooks.unitText(); }
 
     // The product's fields of a new quote: key, side and quote set.
     bool fillProductFields(RecordWriter &w, const std::vector<std::string> &keys, int side) const;

@@ -98,8 +98,8 @@ bool QuoteRequests::sendQuote(int row, int side)
     if (!modify && p.usesRateIndex()) {
         indexCode = e_.rateIndexCode();
         if (indexCode == "-999" || indexCode == "-9999") {
-            appLog(big5(p.texts->buildIndexMissing) + e_.indexName() +
-                       big5(p.texts->buildIndexMissingTail),
+            appLog(big5(p.texts.buildIndexMissing.get()) + e_.indexName() +
+                       big5(p.texts.buildIndexMissingTail.get()),
                    1);
             return giveUp();
         }
@@ -453,7 +453,7 @@ bool QuoteRequests::addModifyReply(const std::string &rec, const std::string &, 
         QString text =
             QString::fromUtf8("%1確定以 %2 申報 ?")
                 .arg(fromBig5(failText) + "\r",
-                     QString::fromStdString(FormatFixed(rate, p.texts->confirmDecimals)));
+                     QString::fromStdString(FormatFixed(rate, p.texts.confirmDecimals.get())));
         questionTicket_ = ticket;
         questionGone_ = false;
         const int answer =

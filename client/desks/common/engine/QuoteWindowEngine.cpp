@@ -160,11 +160,11 @@ QuoteWindowEngine::EditLimits QuoteWindowEngine::editLimits(int col) const
         l.defaultText = "1";
     } else if (p_.roleOf(col) == QuoteRole::Rate) {
         l.integerDigits = 3;
-        l.fractionDigits = unsigned(p_.texts->rateDecimals);
+        l.fractionDigits = unsigned(p_.texts.rateDecimals.get());
         l.minValue = 0;
         double max = 999;
         double step = 1;
-        for (int i = 0; i < p_.texts->rateDecimals; ++i)
+        for (int i = 0; i < p_.texts.rateDecimals.get(); ++i)
             step /= 10;
         l.maxValue = max + 1 - step;
     }
