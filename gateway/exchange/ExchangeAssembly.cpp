@@ -14,14 +14,9 @@
 #include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/DeskInquiryAnswers.h"
 #include "exchange/markets/Desks.h"
-#include "exchange/markets/ForDesk.h"
-#include "exchange/markets/FraControlVerbs.h"
-#include "exchange/markets/FraDesk.h"
-#include "exchange/markets/InquiryVerbs.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/IrsPublicBook.h"
 #include "exchange/markets/MarketBoard.h"
-#include "exchange/markets/QuoteBookVerbs.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/BaseArchive.h"
 #include "stores/FileCatalog.h"
@@ -41,6 +36,7 @@ struct ExchangeAssembly::Desk {
     std::unique_ptr<DeskInquiries> inquiries;
     std::unique_ptr<DeskInquiryAnswers> answers;
     std::unique_ptr<MarketBoard> board;
+    DeskControls controls;
 };
 
 namespace
@@ -189,15 +185,9 @@ bool ExchangeAssembly::build(std::string &error)
         d->market->useCompanyRanges(*ranges_);
     announcements_.reset(new Announcements(*logic_, *book_, *catalog_));
 
-    fraVerbs_.reset(new FraControlVerbs(*logic_));
-    fraVerbs_->setFraMarket(market(kFraDesk));
-    fraVerbs_->setFraInquiries(inquiries(kFraDesk));
-    irsVerbs_.reset(new QuoteBookVerbs(kIrsDesk));
-    irsVerbs_->setMarket(market(kIrsDesk));
-    irsInquiryVerbs_.reset(new InquiryVerbs(*logic_, kIrsDesk.verbPrefix));
-    irsInquiryVerbs_->setInquiries(inquiries(kIrsDesk));
-    forVerbs_.reset(new QuoteBookVerbs(kForDesk));
-    forVerbs_->setMarket(market(kForDesk));
+    // Each desk's control commands, as its table makes them.
+    for (const std::unique_ptr<Desk> &d : desks_)
+        d->controls = d->tables.controls({*logic_, *d->market, d->inquiries.get(), *irsPublic_});
 
     // Every part has asked for the fields it reads and writes: a name the
     // layouts lack stops korzgw here, before anything is served.
@@ -212,10 +202,13 @@ bool ExchangeAssembly::build(std::string &error)
 
 std::vector<ControlVerbs *> ExchangeAssembly::verbs()
 {
-    // The IRS inquiries' verbs and irs-public before the books', which own
-    // every "irs-".
-    return {fraVerbs_.get(), irsInquiryVerbs_.get(), irsPublic_.get(), irsVerbs_.get(),
-            forVerbs_.get(), announcements_.get(),   bondSpot_.get()};
+    // The desks' in the desk list's order, each in its own order.
+    std::vector<ControlVerbs *> all;
+    for (const std::unique_ptr<Desk> &d : desks_)
+        all.insert(all.end(), d->controls.order.begin(), d->controls.order.end());
+    all.push_back(announcements_.get());
+    all.push_back(bondSpot_.get());
+    return all;
 }
 
 void ExchangeAssembly::tick(std::vector<Envelope> &out)
@@ -228,7 +221,7 @@ void ExchangeAssembly::tick(std::vector<Envelope> &out)
 bool ExchangeAssembly::buildDesk(const DeskTables &tables, std::string &error)
 {
     const auto logLine = [this](const std::string &line) { log(line); };
-    desks_.emplace_back(new Desk{tables, nullptr, nullptr, nullptr, nullptr});
+    desks_.emplace_back(new Desk{tables, nullptr, nullptr, nullptr, nullptr, {}});
     Desk &d = *desks_.back();
     d.market.reset(new QuoteMarket(*logic_, tables.quotes, *deals_));
     if (options_.sampleMarket && !d.market->loadQuotes(book_->quoteFile(tables.quotes.name), error))

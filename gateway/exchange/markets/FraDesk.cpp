@@ -1,6 +1,7 @@
 #include "exchange/markets/FraDesk.h"
 
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/FraControlVerbs.h"
 #include "stores/DeskMarket.h"
 #include "stores/GatewayText.h"
 
@@ -161,5 +162,17 @@ const MarketBoardDesk kFraBoard = {
     "0003",                                                         // unreadableKey
     nullptr,                                                        // ownSection
 };
+
+DeskControls fraControls(const DeskControlParts &parts)
+{
+    DeskControls c;
+    auto verbs = std::make_unique<FraControlVerbs>(parts.logic);
+    verbs->setFraMarket(parts.market);
+    if (parts.inquiries)
+        verbs->setFraInquiries(*parts.inquiries);
+    c.order = {verbs.get()};
+    c.made.push_back(std::move(verbs));
+    return c;
+}
 
 } // namespace korzgw

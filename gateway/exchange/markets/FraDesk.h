@@ -7,6 +7,7 @@
 #define KORZGW_FRADESK_H
 
 #include "exchange/markets/DealDesk.h"
+#include "exchange/markets/Desks.h"
 #include "exchange/markets/InquiryDesk.h"
 #include "exchange/markets/MarketBoardDesk.h"
 #include "exchange/markets/QuoteDesk.h"
@@ -25,6 +26,9 @@ bool fraInquiryContract(const std::string &contract);
 extern const InquiryDesk kFraInquiryDesk;
 // Its market board: a row is a rate index and a contract's start and end month.
 extern const MarketBoardDesk kFraBoard;
+// Its control commands: one set, "fra-", of the books' and the inquiries'
+// commands (FraControlVerbs).
+DeskControls fraControls(const DeskControlParts &parts);
 
 } // namespace korzgw
 

@@ -1,6 +1,8 @@
 #include "exchange/markets/IrsDesk.h"
 
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/InquiryVerbs.h"
+#include "exchange/markets/QuoteBookVerbs.h"
 #include "stores/DeskMarket.h"
 #include "stores/GatewayText.h"
 
@@ -223,5 +225,21 @@ const MarketBoardDesk kIrsBoard = {
     "0002",                                                               // unreadableKey
     "irs-board",                                                          // ownSection
 };
+
+DeskControls irsControls(const DeskControlParts &parts)
+{
+    DeskControls c;
+    auto inquiries = std::make_unique<InquiryVerbs>(parts.logic, kIrsDesk.verbPrefix);
+    if (parts.inquiries)
+        inquiries->setInquiries(*parts.inquiries);
+    auto books = std::make_unique<QuoteBookVerbs>(kIrsDesk);
+    books->setMarket(parts.market);
+    // The inquiries' words and irs-public before the books, which own every
+    // "irs-".
+    c.order = {inquiries.get(), &parts.publicBook, books.get()};
+    c.made.push_back(std::move(inquiries));
+    c.made.push_back(std::move(books));
+    return c;
+}
 
 } // namespace korzgw

@@ -5,6 +5,7 @@
 #define KORZGW_IRSDESK_H
 
 #include "exchange/markets/DealDesk.h"
+#include "exchange/markets/Desks.h"
 #include "exchange/markets/InquiryDesk.h"
 #include "exchange/markets/MarketBoardDesk.h"
 #include "exchange/markets/QuoteDesk.h"
@@ -25,6 +26,9 @@ bool irsInquiryTenor(const std::string &tenor);
 extern const InquiryDesk kIrsInquiryDesk;
 // Its market board: a row is a rate index, a tenor and a quote set.
 extern const MarketBoardDesk kIrsBoard;
+// Its control commands: the inquiries', the public book's (irs-public) and
+// the books', which own every "irs-".
+DeskControls irsControls(const DeskControlParts &parts);
 
 // The user's quota (of nine) that an IRS deal of the tenor (years) uses:
 // one per year up to 5 years, then one for the longer tenors.

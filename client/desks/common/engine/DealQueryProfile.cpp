@@ -59,6 +59,12 @@ DealLineField DealQueryProfile::line(const RecordField &ownDealField, int column
     return {inLine(f), column, trim};
 }
 
+void DealQueryProfile::placeLineFields()
+{
+    for (DealLineField &f : fields)
+        f = line(f.field, f.column, f.trim);
+}
+
 void DealQueryProfile::check() const
 {
     requireGiven("DealQueryProfile", enableSelectorsAfterFile, logSelfQuery, logDealCount);

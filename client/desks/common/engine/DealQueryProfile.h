@@ -73,6 +73,10 @@ struct DealQueryProfile {
     // A field of the deal line, by its place in the own deal record's layout
     // (the deal line is that record's body).
     DealLineField line(const RecordField &ownDealField, int column, bool trim) const;
+    // The desk's table gives the fields where they lie in the own deal
+    // record: each to its place in the line (std::logic_error for a field of
+    // another record).
+    void placeLineFields();
     // The counterparty firm's code (within the deal line) and the column that
     // shows its name.
     const RecordField brokerField;

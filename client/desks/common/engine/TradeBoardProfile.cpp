@@ -3,6 +3,7 @@
 #include "core/text/RecordLayout.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace korz
 {
@@ -30,6 +31,11 @@ TradeBoardProfile::TradeBoardProfile(int digit)
 {
 }
 
+TradeBoardProfile::TradeBoardProfile(int digit, Hooks deskHooks) : TradeBoardProfile(digit)
+{
+    hooks = std::move(deskHooks);
+}
+
 void TradeBoardProfile::check() const
 {
     requireGiven("TradeBoardProfile", closeCode, hiddenKeyWidth, rowHeight, sortBest,
@@ -40,6 +46,10 @@ void TradeBoardProfile::check() const
         bookChange.kind.empty())
         throw std::logic_error(
             "TradeBoardProfile: the desk gave no kinds, columns, dialog or book change key");
+    const Hooks &h = hooks;
+    if (!h.productItems || !h.keyOf || !h.keyName || !h.captionText || !h.recentName ||
+        !h.bestQuotes || !h.depth || !h.dealerName)
+        throw std::logic_error("TradeBoardProfile: the desk gave not every hook");
     confirm->check();
 }
 

@@ -13,6 +13,7 @@
 #include "desks/common/frame/engine/RecordKit.h"
 #include "desks/common/frame/engine/Required.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,23 +136,57 @@ class TradeBoardProfile
     }
     // The product object (FraObj, IrsObj ...); may be null before a login.
     TTradeObj *product() const { return desk.product(); }
-    // The combo's items after the all item.
-    virtual std::vector<std::string> productItems() const = 0;
-    // The row key of a combo item (1 on).
-    virtual std::string keyOf(int item, const std::string &itemText) const = 0;
-    // The key as column 0 shows it (" 1x4 ", "5 年").
-    virtual std::string keyName(const std::string &key) const = 0;
-    // The one-key view in the caption, and as a recent entry.
-    virtual std::string captionText(const std::string &itemText, const std::string &key) const = 0;
-    virtual std::string recentName(const std::string &itemText, const std::string &key) const = 0;
-    // The book's lines: the best quotes of each key of a rate index, or the
-    // depth of the key of a combo item (1 on).
-    virtual void bestQuotes(const std::string &indexCode,
-                            std::vector<std::string> &lines) const = 0;
+    // The rules of the desk that are code, given by its profile; check()
+    // names one it left out.
+    struct Hooks {
+        // The combo's items after the all item.
+        std::function<std::vector<std::string>()> productItems;
+        // The row key of a combo item (1 on).
+        std::function<std::string(int item, const std::string &itemText)> keyOf;
+        // The key as column 0 shows it (" 1x4 ", "5 年").
+        std::function<std::string(const std::string &key)> keyName;
+        // The one-key view in the caption, and as a recent entry.
+        std::function<std::string(const std::string &itemText, const std::string &key)> captionText,
+            recentName;
+        // The book's lines: the best quotes of each key of a rate index, or
+        // the depth of the key of a combo item (1 on).
+        std::function<void(const std::string &indexCode, std::vector<std::string> &lines)>
+            bestQuotes;
+        std::function<void(int item, const std::string &itemText, const std::string &indexCode,
+                           std::vector<std::string> &lines)>
+            depth;
+        // A dealer's name in a dealer cell (empty for a blank code).
+        std::function<std::string(const std::string &code)> dealerName;
+    };
+    // The hooks in the order of Hooks.
+    TradeBoardProfile(int digit, Hooks deskHooks);
+    Hooks hooks;
+    // What the board asks the desk, through its hooks (virtual, so that a
+    // test can watch what the board asks).
+    virtual std::vector<std::string> productItems() const { return hooks.productItems(); }
+    virtual std::string keyOf(int item, const std::string &itemText) const
+    {
+        return hooks.keyOf(item, itemText);
+    }
+    virtual std::string keyName(const std::string &key) const { return hooks.keyName(key); }
+    virtual std::string captionText(const std::string &itemText, const std::string &key) const
+    {
+        return hooks.captionText(itemText, key);
+    }
+    virtual std::string recentName(const std::string &itemText, const std::string &key) const
+    {
+        return hooks.recentName(itemText, key);
+    }
+    virtual void bestQuotes(const std::string &indexCode, std::vector<std::string> &lines) const
+    {
+        hooks.bestQuotes(indexCode, lines);
+    }
     virtual void depth(int item, const std::string &itemText, const std::string &indexCode,
-                       std::vector<std::string> &lines) const = 0;
-    // A dealer's name in a dealer cell (empty for a blank code).
-    virtual std::string dealerName(const std::string &code) const = 0;
+                       std::vector<std::string> &lines) const
+    {
+        hooks.depth(item, itemText, indexCode, lines);
+    }
+    virtual std::string dealerName(const std::string &code) const { return hooks.dealerName(code); }
 
     // Derived from the tables.
     int shownColumns() const { return int(columns.size()); }

@@ -1,5 +1,6 @@
 #pragma once
-// The FRA desk's deal query window as data: tag 105, 0520 / 0521 / 0522, the
+// The FRA desk's deal query window (its values in
+// data/desks/fra/dealQuery.csv): tag 105, 0520 / 0521 / 0522, the
 // FRA deal line, its columns, conversions, sort keys, copy and print heads.
 #include "desks/common/engine/DealQueryProfile.h"
 

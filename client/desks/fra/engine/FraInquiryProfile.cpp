@@ -1,7 +1,7 @@
 #include "desks/fra/engine/FraInquiryProfile.h"
 
 #include "core/text/CoreText.h"
-#include "layouts/FraLayout.h"
+#include "desktables/FraInquiry.h"
 
 #include <cstdio>
 
@@ -10,31 +10,7 @@ namespace korz
 
 const InquiryProfile &FraInquiryProfile()
 {
-    static const InquiryProfile profile = [] {
-        InquiryProfile p(1);
-        p.confirm.tag = 108;
-        p.confirm.caption = "債券遠期詢價交易確認";
-        p.confirm.keyCaption = "契約形式:";
-        p.confirm.width = 342;
-        p.confirm.height = 218;
-        p.contractField = layout::FI01::FraContract;
-        p.contractTitle = "契約形式";
-        p.contractRefusal = "契約形式錯誤，需大於0且後大於前！";
-        p.indexMissingTail = " FI01不送出";
-        p.buyQuoteDeal = "Fra 賣出";
-        p.sellQuoteDeal = "Fra 買進";
-        p.ackErrorNamesTicket = true;
-        p.quoteDiagnostics = true;
-        p.logEveryUnknownCode = false;
-        p.logReceivedOnEntry = true;
-        p.logTraderText = true;
-        p.answerMenu = true;
-        p.amountMaxLength = 5;
-        p.inquiryWidths = {90, 60};
-        p.answerWidths = {90, 60, 32, 57, 60, 50, 50, 50, 50, 60, 57, 32};
-        p.check();
-        return p;
-    }();
+    static const InquiryProfile profile = tableProfile(1, desktables::fraInquiry);
     return profile;
 }
 

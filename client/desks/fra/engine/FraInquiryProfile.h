@@ -1,7 +1,8 @@
 #pragma once
 // The FRA desk's inquiry profile (1101 ... 1220, FraObj, the one quote
-// validity of every FRA inquiry window) and its contract form: a start month
-// and the end month three months later.
+// validity of every FRA inquiry window; its values in
+// data/desks/fra/inquiry.csv) and its contract form: a start month and the
+// end month three months later.
 #include "desks/common/engine/InquiryProfile.h"
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "core/products/TFra.h"
 #include "core/text/CoreText.h"
+#include "desktables/FraMarket.h"
 #include "layouts/FraLayout.h"
 #include "platform/Big5Text.h"
 
@@ -34,24 +35,8 @@ const MarketBoardProfile &FraMarketProfile()
     static const MarketBoardProfile p = [] {
         namespace L = layout::C17;
         MarketBoardProfile q(1, {"StartMonth", "EndMonth"}, "");
-        q.section = "Fra_Market";
-        q.title = "遠期利率協定-成交行情";
-        q.noCodeTag = " C17不送出";
-        q.columns = {
-            {"選", nullptr, 20, 'C', -1, 13553407},
-            {"連結指標", nullptr, 69, 'C', -1, 13553407},
-            {"契約形式", nullptr, 63, 'R', 16777215, 13553407},
-            {"最近", "最近", 60, 'R', 14548991, 14548991},
-            {"變動\r\n(bp)", "變動(bp)", 60, 'R', 14548991, 14548991},
-            {"最高", "最高", 60, 'R', 14548991, 14548991},
-            {"最低", "最低", 60, 'R', 14548991, 14548991},
-            {"累計\r\n成交", "累計成交", 66, 'R', 14548991, 14548991},
-            {"前日\r\n收盤", "前日收盤", 66, 'L', 14548991, 14548991},
-        };
-        q.fixedColumns = 3;
-        q.groups = {{"", 3, "", "明細", "", 0, 0}};
+        desktables::fraMarket(q);
         q.prices = rateBoardPrices();
-        q.legacyVisibilityLength = 15;
         q.rowKey = [](const std::vector<std::string> &keys, MarketKeyCells &cells) {
             int s = 0, e = 0;
             if (keys.size() != 2 || !month(keys[0], s) || !month(keys[1], e))
@@ -80,19 +65,6 @@ const MarketBoardProfile &FraMarketProfile()
         q.detailCaption = [](const std::string &prefix, const std::string &key,
                              const std::string &) { return prefix + big5("契約形式︰") + key; };
         q.unitVolume = [](int) { return FraObj ? FraObj->UnitValue / 10000.0 : 0.0; };
-        q.crossTake = 1;
-        q.captionRawKey = false;
-        q.browseButton = true;
-        q.look.formCaption = "遠期利率協定-行情揭示（成交單位︰億元）";
-        q.look.width = 530;
-        q.look.topHeight = 36;
-        q.look.topColour = 15125759;
-        q.look.groupRowHeight = -1;
-        q.look.selectedColour = 0x800000; // navy
-        q.look.detailWidths = {60, 70, 100, 100, 100};
-        q.look.volumeUnits = false;
-        q.look.firstHeightExtra = 4;
-        q.look.hiddenAllButton = false;
         q.check();
         return q;
     }();

@@ -1,18 +1,13 @@
 #include "desks/irs/engine/IrsAutoTradeProfile.h"
 
+#include "desktables/IrsAutoTrade.h"
+
 namespace korz
 {
 
 AutoTradeProfile IrsAutoTradeProfile()
 {
-    AutoTradeProfile p(2);
-    p.tag = 506;
-    p.caption = "Irs 自動交易測試";
-    p.ticketLog.everyEntry = true;
-    p.ticketLog.asNumber = true;
-    p.ticketLog.trade = true;
-    p.check();
-    return p;
+    return tableProfile(2, desktables::irsAutoTrade);
 }
 
 } // namespace korz

@@ -1,5 +1,6 @@
 #pragma once
-// The IRS desk's deal query window as data: tag 205, 0540 / 0541 / 0542, the
+// The IRS desk's deal query window (its values in
+// data/desks/irs/dealQuery.csv): tag 205, 0540 / 0541 / 0542, the
 // IRS deal line with its tenor and maturity, its thirteen columns,
 // conversions, sort keys, the limits per tenor in a drop-down, copy and
 // print heads.

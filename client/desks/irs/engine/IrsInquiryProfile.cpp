@@ -1,7 +1,7 @@
 #include "desks/irs/engine/IrsInquiryProfile.h"
 
 #include "core/text/CoreText.h"
-#include "layouts/IrsLayout.h"
+#include "desktables/IrsInquiry.h"
 #include "platform/Big5Text.h"
 
 #include <cstdio>
@@ -11,31 +11,7 @@ namespace korz
 
 const InquiryProfile &IrsInquiryProfile()
 {
-    static const InquiryProfile profile = [] {
-        InquiryProfile p(2);
-        p.confirm.tag = 208;
-        p.confirm.caption = "利率交換詢價交易確認";
-        p.confirm.keyCaption = "契約年限:";
-        p.confirm.width = 328;
-        p.confirm.height = 221;
-        p.contractField = layout::II01::IrsInquiryTenor;
-        p.contractTitle = "契約年限";
-        p.contractRefusal = "契約年限錯誤！";
-        p.indexMissingTail = " II01不送出";
-        p.buyQuoteDeal = "Irs 賣出";
-        p.sellQuoteDeal = "Irs 買進";
-        p.ackErrorNamesTicket = false;
-        p.quoteDiagnostics = false;
-        p.logEveryUnknownCode = true;
-        p.logReceivedOnEntry = false;
-        p.logTraderText = false;
-        p.answerMenu = false;
-        p.amountMaxLength = 4;
-        p.inquiryWidths = {88, 60};
-        p.answerWidths = {89, 60, 31, 57, 60, 50, 50, 50, 50, 60, 57, 31};
-        p.check();
-        return p;
-    }();
+    static const InquiryProfile profile = tableProfile(2, desktables::irsInquiry);
     return profile;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The IRS desk's inquiry profile (2101 ... 2220, IrsObj, the one quote
-// validity of every IRS inquiry window) and its tenor: years and months.
+// validity of every IRS inquiry window; its values in
+// data/desks/irs/inquiry.csv) and its tenor: years and months.
 #include "desks/common/engine/InquiryProfile.h"
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "core/text/CoreText.h"
 #include "desks/common/frame/engine/RecordKit.h"
+#include "desktables/IrsMarket.h"
 #include "layouts/IrsLayout.h"
 #include "platform/Big5Text.h"
 
@@ -21,44 +22,14 @@ bool digitsOnly(const std::string &s)
             return false;
     return true;
 }
-
-MarketBoardColumn price(const char *title, const char *menuItem, int width, int colour,
-                        char align = 'R')
-{
-    return {title, menuItem, width, align, colour, colour};
-}
 } // namespace
 
 const MarketBoardProfile &IrsMarketProfile()
 {
     static const MarketBoardProfile p = [] {
-        constexpr int k3 = 14548991, k5 = 16644588;
         namespace L = layout::C37;
         MarketBoardProfile q(2, {"IrsTenor"}, "QuoteSet");
-        q.section = "Irs_Market";
-        q.title = "利率交換-成交行情";
-        q.noCodeTag = " C37不送出";
-        q.columns = {
-            {"選", nullptr, 20, 'C', -1, 13553407},
-            {"連結指標", nullptr, 66, 'C', -1, 13553407},
-            {"契約年期", nullptr, 66, 'R', 16777215, 13553407},
-            price("最近", "3億最近", 60, k3),
-            price("變動\r\n(bp)", "3億變動(bp)", 60, k3),
-            price("最高", "3億最高", 60, k3),
-            price("最低", "3億最低", 60, k3),
-            price("累計\r\n成交", "3億累計成交", 66, k3),
-            price("前日\r\n收盤", "3億前日收盤", 66, k3),
-            price("最近", "5億最近", 60, k5),
-            price("變動\r\n(bp)", "5億變動(bp)", 60, k5),
-            price("最高", "5億最高", 60, k5),
-            price("最低", "5億最低", 60, k5),
-            price("累計\r\n成交", "5億累計成交", 66, k5),
-            price("前日\r\n收盤", "5億前日收盤", 66, k5, 0),
-        };
-        q.fixedColumns = 3;
-        // Wingdings 2 "u" in yellow and "y" in blue.
-        q.groups = {{"3", 3, "3億", "3億明細", "3億", 'u', 0x00FFFF},
-                    {"5", 9, "5億", "5億明細", "5億", 'y', 0xFF0000}};
+        desktables::irsMarket(q);
         q.prices = rateBoardPrices();
         q.groupOf = [](const std::string &field) {
             long long set = 0;
@@ -69,7 +40,6 @@ const MarketBoardProfile &IrsMarketProfile()
                     return g;
             return -1;
         };
-        q.legacyVisibilityLength = 27;
         q.rowKey = [](const std::vector<std::string> &keys, MarketKeyCells &cells) {
             const std::string t = keys.empty() ? std::string() : trimText(keys.front());
             if (t.empty())
@@ -80,7 +50,6 @@ const MarketBoardProfile &IrsMarketProfile()
         q.orderText = [](const std::string &line, const MarketPriceFields &f) {
             return trimText(midField(line, f.key.at(0))) + "_" + trimText(midField(line, f.group));
         };
-        q.crossTake = 2;
         q.unnamedStop = [f = q.line](const std::string &line, const std::string &code) {
             return std::vector<std::string>{
                 big5("找不到利率指標對應名稱，連結指標代號: [ ") + code + big5(" ] 契約年期: [ ") +
@@ -109,19 +78,7 @@ const MarketBoardProfile &IrsMarketProfile()
                              const std::string &set) {
             return prefix + tenor + big5("年  ") + set + big5("億");
         };
-        q.captionRawKey = true;
         q.unitVolume = [](int group) { return group == 0 ? 3.0 : 5.0; };
-        q.browseButton = false;
-        q.look.formCaption = "利率交換-成交行情";
-        q.look.width = 514;
-        q.look.topHeight = 37;
-        q.look.topColour = 13151865;
-        q.look.groupRowHeight = 20;
-        q.look.selectedColour = -1;
-        q.look.detailWidths = {60, 70, 120, 120, 120};
-        q.look.volumeUnits = true;
-        q.look.firstHeightExtra = 0;
-        q.look.hiddenAllButton = true;
         q.check();
         return q;
     }();

@@ -5,6 +5,11 @@
 #include "desks/common/engine/DealQueryProfile.h"
 #include "desks/common/engine/DeskDigit.h"
 #include "desks/common/engine/MarketBoardProfile.h"
+#include "desks/common/engine/QuoteProfile.h"
+#include "desks/common/engine/TradeBoardProfile.h"
+#include "desks/fra/engine/FraTradeProfile.h"
+#include "desktables/FraQuote.h"
+#include "desktables/IrsTrade.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -80,6 +85,22 @@ TEST(DeskProfileRulesTest, AValueTheDeskLeftOutIsNamed)
          "look.topHeight"},
         {"deal query without selector rule", [] { DealQueryProfile(2).check(); },
          "enableSelectorsAfterFile"},
+        // A desk's table gives its values, its profile the rules that are code.
+        {"quote window with its table but no hooks",
+         [] {
+             QuoteProfile p(1);
+             desktables::fraQuote(p);
+             p.check();
+         },
+         "hook"},
+        {"trade board with its table but no hooks",
+         [] {
+             TradeBoardProfile p(2);
+             desktables::irsTrade(p);
+             p.confirm = &FraTradeProfile::confirmProfile();
+             p.check();
+         },
+         "hook"},
         // A name the layouts lack, in the key or the group.
         {"board key not in layout", [] { MarketBoardProfile(1, {"IrsTenor"}, ""); }, "IrsTenor"},
         {"board group not in layout", [] { MarketBoardProfile(2, {"IrsTenor"}, "Strike"); },

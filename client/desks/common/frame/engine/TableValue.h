@@ -5,6 +5,7 @@
 // a row (a number where a text belongs, a flag where a width belongs) fails
 // the build instead of giving a desk a wrong value: a number gives no text,
 // flag or character; a flag gives no number; a text gives no flag or number.
+// And how a desk's profile is made from its table (tableProfile).
 #include "desks/common/frame/engine/Required.h"
 
 #include <stdexcept>
@@ -74,6 +75,22 @@ template <class T> struct TableSlot<Required<T>> {
 template <class M> void giveTableValue(M &member, typename TableSlot<M>::type value)
 {
     member = std::move(value);
+}
+
+// A desk's profile of one kind: made for the desk's digit, given its table's
+// values (desktables::fraInquiry ...) and then its hooks, and checked.
+template <class Profile, class Hooks>
+Profile tableProfile(int digit, void (*values)(Profile &), Hooks giveHooks)
+{
+    Profile p(digit);
+    values(p);
+    giveHooks(p);
+    p.check();
+    return p;
+}
+template <class Profile> Profile tableProfile(int digit, void (*values)(Profile &))
+{
+    return tableProfile(digit, values, [](Profile &) {});
 }
 
 } // namespace korz
