@@ -262,6 +262,36 @@ TEST_F(ForTradeWindowTest, EnterInTheComboFindsTheBond)
     }
 }
 
+// OK while logged out sends nothing; the logout closes the window and its
+// dialogs without a question, while one is open it may not close.
+TEST_F(ForTradeWindowTest, ALogoutClosesTheDialogsAndTheyTradeNoMore)
+{
+    main.clear();
+    TNuGrid *g = window->TradeInfoGrid;
+    g->SetCol(4);
+    g->SetRow(1);
+    window->TradeInfoGridDblClick();
+    settle();
+    QPointer<TForConTrdFrm> d = dialog();
+    ASSERT_TRUE(d);
+    // Logged in, the open dialog holds the window.
+    window->Close();
+    settle();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(log.has(big5("尚有交易確認視窗未關閉"), 1));
+    loggedIn = false;
+    QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
+    QTest::keyClick(d->txtPassword, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(main.records().empty());
+    window->Close();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(d);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 // The window as the main window's menu creates it (tag 302, many).
 TEST_F(ForTradeWindowTest, TheMainWindowsClass)
 {

@@ -671,4 +671,24 @@ TEST_F(TradeConfirmTwinsTest, ADealBeforeItsAcknowledgementAndAFailureText)
     }
 }
 
+// Each desk's OK does nothing while no user is logged in; its dialog then
+// closes when asked.
+TEST_F(TradeConfirmTwinsTest, NothingIsSentWhileNoUserIsLoggedIn)
+{
+    for (TwinDesk d : {Fra, Irs, For}) {
+        start(d);
+        loggedIn = false;
+        engine->BtnOKClick("pass1111", 1, false);
+        EXPECT_TRUE(main.records().empty()) << twinName(d);
+        EXPECT_EQ(boxes.count(), 0) << twinName(d);
+        loggedIn = true;
+        engine->BtnOKClick("pass1111", 1, false);
+        EXPECT_EQ(main.records().size(), 1u) << twinName(d);
+        loggedIn = false;
+        engine->CloseRequest();
+        EXPECT_TRUE(closed) << twinName(d);
+        loggedIn = true;
+    }
+}
+
 } // namespace confirm_twins_test
