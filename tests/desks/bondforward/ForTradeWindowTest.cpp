@@ -182,6 +182,9 @@ TEST_F(ForTradeWindowTest, KeysTypedIntoTheGridPickTheQuote)
         EXPECT_EQ(d->lbAmount->text(), QString::fromUtf8("1週"));
         // The tenor's row above the bond's.
         EXPECT_LT(d->lbAmount->y(), d->LabBond_Id->y());
+        // The yield as the board shows it, four decimals: the request's without
+        // its leading zeros.
+        EXPECT_EQ(d->LabRate->text().toStdString(), std::string(c.record).substr(18, 6));
         QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
         QTest::keyClick(d->txtPassword, Qt::Key_Return);
         settle();

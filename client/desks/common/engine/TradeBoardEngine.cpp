@@ -641,7 +641,9 @@ bool TradeBoardEngine::Pick(int col, int row)
     h.side = t.side;
     h.sideLabel = big5(kind.buy ? "己方賣出" : "己方買進");
     h.contract = r[0];
-    h.rate = shownRate(bookRateRead ? bookRate : rate);
+    // As the board shows it: "##0.000#", or a desk's own decimals beyond three.
+    const double shown = bookRateRead ? bookRate : rate;
+    h.rate = p_.rateDecimals > 3 ? FormatFixed(shown, p_.rateDecimals) : shownRate(shown);
     h.dealerName = r[size_t(kind.dealerColumn)];
     h.quoteTicket = q.quoteTicket;
     h.maxQuantity = intOrDefault(q.quantity, 0);

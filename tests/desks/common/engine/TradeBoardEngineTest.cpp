@@ -674,16 +674,17 @@ TEST_F(TradeBoardTest, BondForwardPickOfEachKind)
         int quantityColumn, rateColumn, dealerColumn;
         const char *side, *label, *amount;
         const char *record; // after the FormID
+        const char *rate;   // the dialog's
     };
     const Case cases[] = {
-        {2, 3, 1, "W1B", "己方賣出", "1週", "0930000000N00000T000000081001.2000001"},
-        {5, 4, 6, "W1S", "己方買進", "1週", "0930000000N00000T000000082001.2100001"},
-        {8, 9, 7, "W2B", "己方賣出", "2週", "0930000000N00000T000000083001.2200001"},
-        {11, 10, 12, "W2S", "己方買進", "2週", "0930000000N00000T000000084001.2300001"},
-        {14, 15, 13, "W3B", "己方賣出", "3週", "0930000000N00000T000000085001.2400001"},
-        {17, 16, 18, "W3S", "己方買進", "3週", "0930000000N00000T000000086001.2500001"},
-        {20, 21, 19, "W4B", "己方賣出", "4週", "0930000000N00000T000000087001.2600001"},
-        {23, 22, 24, "W4S", "己方買進", "4週", "0930000000N00000T000000088001.2700001"},
+        {2, 3, 1, "W1B", "己方賣出", "1週", "0930000000N00000T000000081001.2000001", "1.2000"},
+        {5, 4, 6, "W1S", "己方買進", "1週", "0930000000N00000T000000082001.2100001", "1.2100"},
+        {8, 9, 7, "W2B", "己方賣出", "2週", "0930000000N00000T000000083001.2200001", "1.2200"},
+        {11, 10, 12, "W2S", "己方買進", "2週", "0930000000N00000T000000084001.2300001", "1.2300"},
+        {14, 15, 13, "W3B", "己方賣出", "3週", "0930000000N00000T000000085001.2400001", "1.2400"},
+        {17, 16, 18, "W3S", "己方買進", "3週", "0930000000N00000T000000086001.2500001", "1.2500"},
+        {20, 21, 19, "W4B", "己方賣出", "4週", "0930000000N00000T000000087001.2600001", "1.2600"},
+        {23, 22, 24, "W4S", "己方買進", "4週", "0930000000N00000T000000088001.2700001", "1.2700"},
     };
     EXPECT_FALSE(engine->Pick(0, 1));
     for (const Case &c : cases) {
@@ -698,6 +699,7 @@ TEST_F(TradeBoardTest, BondForwardPickOfEachKind)
         EXPECT_EQ(fromBig5(h.amount), QString::fromUtf8(c.amount)) << c.side;
         EXPECT_EQ(h.tradeRecord, "3201" + frame->FormID() + c.record) << c.side;
         EXPECT_EQ(h.tradeRecord.size(), 49u) << c.side;
+        EXPECT_EQ(h.rate, c.rate) << c.side;
         // Its quantity cell brings the same dialog forward.
         EXPECT_TRUE(engine->Pick(c.quantityColumn, 1)) << c.side;
         EXPECT_EQ(handOvers.size(), before + 1) << c.side;
