@@ -1,6 +1,7 @@
 #include "desks/bondforward/BondForwardWindows.h"
 
 #include "desks/bondforward/TfrmForQuote.h"
+#include "desks/bondforward/TfrmForTrade.h"
 #include "desks/common/frame/DeskWindowClass.h"
 
 namespace korz
@@ -9,6 +10,7 @@ namespace korz
 void registerBondForwardWindows()
 {
     setDeskWindowClass<TfrmForQuote>("TfrmForQuote");
+    setDeskWindowClass<TfrmForTrade>("TfrmForTrade");
 }
 
 } // namespace korz
