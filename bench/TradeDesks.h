@@ -5,9 +5,13 @@
 // its keys, its menu item and korzgw's verbs for its books. A desk joins the
 // benches with a row; the benches read every record position from the
 // board's profile.
+#include "core/products/TFor.h"
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
 #include "core/products/TTradeObj.h"
+#include "desks/bondforward/BondForwardWindows.h"
+#include "desks/bondforward/TfrmForTrade.h"
+#include "desks/bondforward/engine/ForTradeProfile.h"
 #include "desks/common/TDeskTradeForm.h"
 #include "desks/fra/FraWindows.h"
 #include "desks/fra/TfrmFraTrade.h"
@@ -40,13 +44,17 @@ struct TradeDesk {
     void (*forget)();
     korz::TDeskTradeForm *(*makeWindow)();
     const QMetaObject *windowClass;
-    // The main window's menu of the trade window (its items: rate indexes).
+    // The main window's menu of the trade window (its items: rate indexes),
+    // or its menu item for a desk without rate index.
     const char *menu;
     void (*registerWindows)();
     // The product object has its book file (the login brought it).
     bool (*bookLoaded)();
     // korzgw's verbs: PREFIXflood, PREFIXbook.
     const char *verbPrefix;
+    // The firm whose quotes the flood makes: another dealer firm than
+    // dealer1's, one with the desk's market.
+    const char *floodFirm = "0003";
 };
 
 inline const std::vector<TradeDesk> &tradeDesks()
@@ -86,6 +94,24 @@ inline const std::vector<TradeDesk> &tradeDesks()
          korz::registerIrsWindows,
          [] { return korz::IrsObj && korz::IrsObj->QuoteNodes.Count() > 0; },
          "irs-"},
+        {"for",
+         "bond forward",
+         []() -> const korz::TradeBoardProfile & { return korz::ForTradeProfile::instance(); },
+         "3",
+         {"A140101", "A140102", "A140103", "A140104"},
+         []() -> std::unique_ptr<korz::TTradeObj> {
+             auto p = std::make_unique<korz::TFor>();
+             korz::ForObj = p.get();
+             return p;
+         },
+         [] { korz::ForObj = nullptr; },
+         []() -> korz::TDeskTradeForm * { return new korz::TfrmForTrade(); },
+         &korz::TfrmForTrade::staticMetaObject,
+         "mnuForTrade",
+         korz::registerBondForwardWindows,
+         [] { return korz::ForObj && korz::ForObj->QuoteNodes.Count() > 0; },
+         "for-",
+         "0004"},
     };
     return desks;
 }

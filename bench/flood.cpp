@@ -59,10 +59,9 @@ const int kSeconds = [] {
     const char *v = getenv("KORZ_BENCH_SECONDS");
     return v && atoi(v) > 0 ? atoi(v) : 10;
 }();
-const int kBatch = 200;           // changes per flood command
-const int kInFlight = 3000;       // changes korzgw may be ahead of the window
-const char *const kFirm = "0003"; // another dealer firm than dealer1's
-const char *const kIndex = "01";  // Taibor
+const int kBatch = 200;          // changes per flood command
+const int kInFlight = 3000;      // changes korzgw may be ahead of the window
+const char *const kIndex = "01"; // Taibor
 
 double msBetween(Clock::time_point a, Clock::time_point b)
 {
@@ -89,8 +88,14 @@ std::string rateShown(const std::string &text)
     if (text.empty() || !end || *end)
         return std::string();
     char buf[32];
-    snprintf(buf, sizeof buf, "%.3f", v);
+    snprintf(buf, sizeof buf, "%.*f", g_desk->profile().rateDecimals, v);
     return buf;
+}
+
+// The rate index's part of korzgw's verbs (" 01"); none for a desk without.
+std::string indexArgument()
+{
+    return g_desk->profile().rateIndex() ? std::string(" ") + kIndex : std::string();
 }
 
 std::string qtyShown(const std::string &text)
@@ -211,8 +216,13 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         main->DisconnectFix();
         return;
     }
-    // The trade window from its menu, on Taibor's all-keys view.
-    QMenu *menu = main->Menu().menu(desk.menu);
+    // The trade window from its menu, on Taibor's all-keys view (a desk
+    // without rate index: its menu item, on all its keys).
+    if (!desk.profile().rateIndex()) {
+        if (QAction *item = main->Menu().item(desk.menu))
+            item->trigger();
+    }
+    QMenu *menu = desk.profile().rateIndex() ? main->Menu().menu(desk.menu) : nullptr;
     for (QAction *a : menu ? menu->actions() : QList<QAction *>())
         if (a->text() == "Taibor")
             a->trigger();
@@ -237,7 +247,8 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         // The line is "02" and the record; Taibor's book changes are the
         // flood's.
         const std::string rec = line.size() > 2 ? line.substr(2) : std::string();
-        if (isBookChange(rec) && korz::midField(rec, desk.profile().bookChange.index) == kIndex) {
+        if (isBookChange(rec) && (!desk.profile().rateIndex() ||
+                                  korz::midField(rec, desk.profile().bookChange.index) == kIndex)) {
             last = Clock::now();
             if (window && shows(window, rec))
                 ++shown;
@@ -281,7 +292,8 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         // they run off the event loop, which goes on meanwhile.
         std::thread flood([&] {
             const std::string command = std::string(desk.verbPrefix) + "flood " +
-                                        std::to_string(kBatch) + " " + kFirm + " " + kIndex;
+                                        std::to_string(kBatch) + " " + desk.floodFirm +
+                                        indexArgument();
             while (Clock::now() < end) {
                 const Clock::time_point wait = Clock::now();
                 while (ordered - arrived > kInFlight && Clock::now() < end)
@@ -333,7 +345,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         keys.insert(korz::trimText(p.keyOf(int(i) + 1, items[i])));
     for (const std::string &key : keys) {
         const std::string book =
-            gateway.gw.command(std::string(desk.verbPrefix) + "book " + kIndex + " " + key);
+            gateway.gw.command(std::string(desk.verbPrefix) + "book" + indexArgument() + " " + key);
         const auto best = bestOfBook(book);
         const korz::TradeBoardEngine::Row *row = w ? rowOf(w, key) : nullptr;
         bool inBook = false;
@@ -390,9 +402,10 @@ int main(int argc, char **argv)
     const Figures &f = g_fig;
     if (f.ordered <= 0)
         return 1;
-    printf("\nkorzgw's %s book to the %s trade window (Taibor, all keys), %d s; at the start "
-           "%s:\n",
-           g_desk->title, g_desk->title, kSeconds, g_load.c_str());
+    printf("\nkorzgw's %s book to the %s trade window (%s), %d s; at the start %s:\n",
+           g_desk->title, g_desk->title,
+           g_desk->profile().rateIndex() ? "Taibor, all keys" : "all keys", kSeconds,
+           g_load.c_str());
     printf("  %ld changes by korzgw, %ld broadcasts reached the window (all: %s), %ld shown "
            "there, in %.2f s\n",
            f.ordered, f.arrived, f.drained ? "yes" : "NO", f.shown, f.seconds);

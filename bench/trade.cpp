@@ -1,4 +1,4 @@
-// A desk's trade window alone (--desk fra|irs, default fra) on the all-keys
+// A desk's trade window alone (--desk fra|irs|for, default fra) on the all-keys
 // view under a stream of its quote-book broadcasts (0513, 0533 ...), as the
 // main window hands them on: the product object updated, then the window's
 // record handler, then the event loop paints. Reports the broadcasts per
@@ -62,7 +62,8 @@ std::string broadcast(const korzbench::TradeDesk &desk, long n)
     const std::string &key = desk.keys[size_t(n % keys)];
     const int count = int(n % 9) + 1;
     std::string rec = p.bookChangeCode + "000000000900000000" + desk.productDigit + key +
-                      p.kinds[size_t((n / keys) % kinds)].changeCode + "01" + std::to_string(count);
+                      p.kinds[size_t((n / keys) % kinds)].changeCode + (p.rateIndex() ? "01" : "") +
+                      std::to_string(count);
     for (int i = 0; i < count; ++i) {
         char e[32];
         std::snprintf(e, sizeof e, "%05ld%04d%03d.%04ld%03d", (n * 9 + i) % 100000, 1 + i % 4, 1,
@@ -212,9 +213,10 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     if (g_fig.empty())
         return 1;
-    printf("\nthe %s trade window alone (Taibor, all keys) under its quote-book broadcasts; at "
+    printf("\nthe %s trade window alone (%s) under its quote-book broadcasts; at "
            "the start %s:\n",
-           g_desk->title, g_load.c_str());
+           g_desk->title, g_desk->profile().rateIndex() ? "Taibor, all keys" : "all keys",
+           g_load.c_str());
     for (const auto &f : g_fig) {
         const Figures &x = f.second;
         if (f.first == 0)

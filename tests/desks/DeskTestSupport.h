@@ -4,6 +4,7 @@
 // client's environment of a logged-in dealer in a temporary folder.
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
+#include "core/products/TFor.h"
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
 #include "core/products/TRateIndexList.h"
@@ -68,8 +69,8 @@ class MainStandIn : public MessageSink
 };
 
 // A dealer logged in: environment, user, the FRA product with its contracts,
-// the IRS product with its tenors, their quote groups and the rate index
-// list, in a fresh folder.
+// the IRS product with its tenors, the bond forward product with its bonds,
+// their quote groups and the rate index list, in a fresh folder.
 class LoggedInDealer
 {
   public:
@@ -108,6 +109,16 @@ class LoggedInDealer
         irs.QuoteRange = 5;
         irs.QuoteGroups = fra.QuoteGroups;
         korz::IrsObj = &irs;
+        // Bonds as the bond list holds them: padded to 7 bytes, keys trimmed.
+        for (const char *bond : {"A140101", "A140102", "B07061 "}) {
+            bf.ProductCodes.push_back(bond);
+            bf.ProductKeys.push_back(korz::trimText(bond));
+            bf.ProductNames.push_back(korz::trimText(bond));
+        }
+        bf.UnitValue = 5000;
+        bf.QuoteRange = 5;
+        bf.QuoteGroups = fra.QuoteGroups;
+        korz::ForObj = &bf;
         rates.Add("01", "Taibor");
         rates.Add("02", "Taibir02");
         korz::RateIndexList = &rates;
@@ -115,6 +126,7 @@ class LoggedInDealer
     ~LoggedInDealer()
     {
         korz::RateIndexList = nullptr;
+        korz::ForObj = nullptr;
         korz::IrsObj = nullptr;
         korz::FraObj = nullptr;
         korz::IrsObj = nullptr;
@@ -129,6 +141,7 @@ class LoggedInDealer
     korz::TUserData user;
     korz::TFra fra;
     korz::TIrs irs;
+    korz::TFor bf;
     korz::TRateIndexList rates;
 };
 

@@ -130,7 +130,7 @@ TEST_F(SampleMarket, BaseDataGivesEveryErrorTextProductListAndRateIndex)
     EXPECT_EQ(bf.ProductKeys,
               (std::vector<std::string>{"A140101", "A140102", "A140103", "A140104"}));
     EXPECT_EQ(bf.ProductNames[0], big5("114年甲類第1期"));
-    EXPECT_EQ(bf.UnitValue, 50000000);
+    EXPECT_EQ(bf.UnitValue, 5000); // 萬元
     TOpt bo;
     bo.LoadBondList(sys + "bondlist", sys + "bo_list");
     EXPECT_EQ(bo.ProductKeys, (std::vector<std::string>{"A140101", "A140102"}));

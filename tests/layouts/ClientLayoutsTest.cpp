@@ -13,6 +13,8 @@
 #include "admin/engine/ReportsEngine.h"
 #include "admin/engine/UserRecords.h"
 #include "core/text/HostRecord.h"
+#include "desks/bondforward/engine/ForQuoteProfile.h"
+#include "desks/bondforward/engine/ForTradeProfile.h"
 #include "desks/common/engine/AutoTradeEngine.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/fra/engine/FraAutoTradeProfile.h"
@@ -127,6 +129,8 @@ const std::vector<Table> &tables()
         {"IrsAutoTrade", [] { return korz::IrsAutoTradeProfile().layoutRows(); }},
         {"BondMarket", [] { return korz::BondMarketProfile().layoutRows(); }},
         {"Reports", [] { return korz::ReportsEngine::layoutRows(); }},
+        {"ForQuote", [] { return korz::ForQuoteProfile().layoutRows(); }},
+        {"ForTrade", [] { return korz::ForTradeProfile::instance().layoutRows(); }},
     };
     return all;
 }

@@ -2,6 +2,9 @@
 
 #include "core/objects/TUserData.h"
 #include "core/text/CoreText.h"
+#include "layouts/CoreLayout.h"
+#include "layouts/FilelinesLayout.h"
+#include "layouts/ItemsLayout.h"
 #include "platform/AppLog.h"
 
 namespace korz
@@ -32,26 +35,32 @@ void TFor::LoadBondList(const std::string &BondFile, const std::string &ListFile
 
 void TFor::LoadAllQuotes(const std::string &FileName)
 {
+    namespace L = layout::Line552;
     std::vector<std::string> lines;
     if (!LoadLines(FileName, lines))
         return;
     QuoteNodes.Clear();
+    const size_t need = static_cast<size_t>(L::SellQuote.end());
     for (const std::string &line : lines) {
-        if (!UsableLine(FileName, line, 49))
+        if (!UsableLine(FileName, line, need))
             continue;
-        TQNode *n = QuoteNodes.FindOrAddNode(line.substr(0, 7), line.substr(7, 2), "", "");
-        n->AddEntry(0, line.substr(9, 20));
-        n->AddEntry(1, line.substr(29, 20));
+        TQNode *n =
+            QuoteNodes.FindOrAddNode(midText(line, L::BondID.pos, L::BondID.width),
+                                     midText(line, L::QuoteSet.pos, L::QuoteSet.width), "", "");
+        n->AddEntry(0, midText(line, L::BuyQuote.pos, L::BuyQuote.width));
+        n->AddEntry(1, midText(line, L::SellQuote.pos, L::SellQuote.width));
     }
 }
 
 void TFor::UpdateQuoteBook(const std::string &Rec)
 {
+    namespace C = layout::C53;
     std::vector<std::string> entries;
-    if (!ReadBookEntries(Rec, 34, 20, false, entries))
+    if (!ReadBookEntries(Rec, C::GroupCount.pos, layout::C53Item::kLength, false, entries))
         return;
-    TQNode *n = QuoteNodes.FindOrAddNode(Rec.substr(23, 7), Rec.substr(30, 2), "", "");
-    ReplaceSide(*n, Rec[32], std::move(entries));
+    TQNode *n = QuoteNodes.FindOrAddNode(midText(Rec, C::BondID.pos, C::BondID.width),
+                                         midText(Rec, C::QuoteSet.pos, C::QuoteSet.width), "", "");
+    ReplaceSide(*n, Rec[static_cast<size_t>(C::Side.pos - 1)], std::move(entries));
 }
 
 bool TFor::UserMayTrade(const TUserData &User) const

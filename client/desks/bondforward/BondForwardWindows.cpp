@@ -1,5 +1,7 @@
 #include "desks/bondforward/BondForwardWindows.h"
 
+#include "desks/bondforward/TfrmForQuote.h"
+#include "desks/bondforward/TfrmForTrade.h"
 #include "desks/common/frame/DeskWindowClass.h"
 
 namespace korz
@@ -7,8 +9,8 @@ namespace korz
 
 void registerBondForwardWindows()
 {
-    // Deliberately empty: no bond forward desk's window is built yet, so its menu items only
-    // log "視窗尚未提供：" until a window class is set here.
+    setDeskWindowClass<TfrmForQuote>("TfrmForQuote");
+    setDeskWindowClass<TfrmForTrade>("TfrmForTrade");
 }
 
 } // namespace korz

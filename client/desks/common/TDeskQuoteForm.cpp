@@ -67,6 +67,7 @@ TDeskQuoteForm::TDeskQuoteForm(std::unique_ptr<QuoteProfile> profile, QWidget *p
           Style::MDIChild, parent),
       profile_(std::move(profile))
 {
+    setSystemMenuOnly(profile_->systemMenuOnly);
     anonymities_[0] = anonymityPicture(false);
     anonymities_[1] = anonymityPicture(true);
     buildPanels();
@@ -83,21 +84,12 @@ TDeskQuoteForm::TDeskQuoteForm(std::unique_ptr<QuoteProfile> profile, QWidget *p
     hooks.cancelQueued = [this] { return DataGrid->EditCancelPending(); };
     hooks.gotoCell = [this](int col, int row) { DataGrid->GotoCell(col, row); };
     hooks.changed = [this] { refresh(); };
-    // While a reply is awaited the rate index panel flashes in inverted colours.
-    hooks.flash = [this](bool inverted) {
-        if (inverted == flashInverted_)
-            return;
-        flashInverted_ = inverted;
-        for (QWidget *w : {UP_Panel, static_cast<QWidget *>(FutherContentLbl)}) {
-            QPalette p = w->palette();
-            const QColor bg = p.color(QPalette::Window), fg = p.color(QPalette::WindowText);
-            p.setColor(QPalette::Window, QColor(255 - bg.red(), 255 - bg.green(), 255 - bg.blue()));
-            p.setColor(QPalette::WindowText,
-                       QColor(255 - fg.red(), 255 - fg.green(), 255 - fg.blue()));
-            w->setPalette(p);
-        }
+    // While a reply is awaited the rate index panel flashes in inverted
+    // colours; a window without one flashes its caption.
+    hooks.flash = [this](bool inverted) { flashWaiting(inverted); };
+    hooks.indexName = [this] {
+        return FutherContentLbl ? toBig5(FutherContentLbl->text()) : std::string();
     };
-    hooks.indexName = [this] { return toBig5(FutherContentLbl->text()); };
     engine_ = std::make_unique<QuoteWindowEngine>(*profile_, deskFrame(), hooks);
     bindGrid();
 
@@ -137,22 +129,27 @@ void TDeskQuoteForm::buildPanels()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    UP_Panel = new QWidget(this);
-    UP_Panel->setObjectName(QStringLiteral("UP_Panel"));
-    UP_Panel->setFixedHeight(20);
-    fillBackground(UP_Panel, 0x003E5F80);
-    auto *upLayout = new QHBoxLayout(UP_Panel);
-    upLayout->setContentsMargins(4, 0, 4, 0);
-    FutherContentLbl = new QLabel(UP_Panel);
-    FutherContentLbl->setObjectName(QStringLiteral("FutherContentLbl"));
-    QFont bold(QStringLiteral("Verdana"));
-    bold.setBold(true);
-    FutherContentLbl->setFont(bold);
-    QPalette lp = FutherContentLbl->palette();
-    lp.setColor(QPalette::WindowText, Qt::white);
-    FutherContentLbl->setPalette(lp);
-    upLayout->addWidget(FutherContentLbl);
-    layout->addWidget(UP_Panel);
+    // The rate index bar: only a window quoting for one rate index has it.
+    UP_Panel = nullptr;
+    FutherContentLbl = nullptr;
+    if (profile_->usesRateIndex()) {
+        UP_Panel = new QWidget(this);
+        UP_Panel->setObjectName(QStringLiteral("UP_Panel"));
+        UP_Panel->setFixedHeight(20);
+        fillBackground(UP_Panel, 0x003E5F80);
+        auto *upLayout = new QHBoxLayout(UP_Panel);
+        upLayout->setContentsMargins(4, 0, 4, 0);
+        FutherContentLbl = new QLabel(UP_Panel);
+        FutherContentLbl->setObjectName(QStringLiteral("FutherContentLbl"));
+        QFont bold(QStringLiteral("Verdana"));
+        bold.setBold(true);
+        FutherContentLbl->setFont(bold);
+        QPalette lp = FutherContentLbl->palette();
+        lp.setColor(QPalette::WindowText, Qt::white);
+        FutherContentLbl->setPalette(lp);
+        upLayout->addWidget(FutherContentLbl);
+        layout->addWidget(UP_Panel);
+    }
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -162,7 +159,7 @@ void TDeskQuoteForm::buildPanels()
     pnlFunction = new QWidget(Panel1);
     pnlFunction->setObjectName(QStringLiteral("pnlFunction"));
     pnlFunction->setFixedHeight(24);
-    fillBackground(pnlFunction, 0x00ECECDB);
+    fillBackground(pnlFunction, profile_->functionColour);
     auto *fl = new QHBoxLayout(pnlFunction);
     fl->setContentsMargins(2, 1, 2, 1);
     fl->setSpacing(2);
@@ -222,8 +219,15 @@ void TDeskQuoteForm::buildGrid()
         const QuoteColumn &col = p.columns[size_t(c)];
         DataGrid->SetColWidths(c, col.width);
         DataGrid->SetCellText(c, titles, QString::fromUtf8(col.title));
-        DataGrid->SetColorFixedCol(c, 0x00F0F0F0);
         DataGrid->FontCol(c).SetColor(TColor(col.colour));
+        const int g = p.groupOf(c);
+        const unsigned block = g >= 0 ? p.groups[size_t(g)].colour : kNoBlockColour;
+        if (block == kNoBlockColour) {
+            DataGrid->SetColorFixedCol(c, 0x00F0F0F0);
+        } else {
+            DataGrid->SetColorFixedCol(c, TColor(block));
+            DataGrid->BrushCol(c).SetColor(TColor(block));
+        }
     }
     // Above them the blocks' titles, each merged over its columns; the
     // columns before the first block share one blank cell.
@@ -398,6 +402,45 @@ void TDeskQuoteForm::bindGrid()
     };
 }
 
+int TDeskQuoteForm::indexBarHeight() const
+{
+    return UP_Panel ? UP_Panel->height() : 0;
+}
+
+void TDeskQuoteForm::flashWaiting(bool inverted)
+{
+    if (inverted == flashInverted_)
+        return;
+    flashInverted_ = inverted;
+    if (!UP_Panel) {
+        flashCaption();
+        return;
+    }
+    for (QWidget *w : {UP_Panel, static_cast<QWidget *>(FutherContentLbl)}) {
+        QPalette p = w->palette();
+        const QColor bg = p.color(QPalette::Window), fg = p.color(QPalette::WindowText);
+        p.setColor(QPalette::Window, QColor(255 - bg.red(), 255 - bg.green(), 255 - bg.blue()));
+        p.setColor(QPalette::WindowText, QColor(255 - fg.red(), 255 - fg.green(), 255 - fg.blue()));
+        w->setPalette(p);
+    }
+}
+
+void TDeskQuoteForm::flashCaption()
+{
+    // The caption bar shows its colours inverted on every other tick and its
+    // own ones again when the wait ends; the title bar is drawn in the
+    // frame's highlight colours.
+    QWidget *f = frame();
+    QPalette p = f->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+            const QColor c = p.color(group, role);
+            p.setColor(group, role, QColor(255 - c.red(), 255 - c.green(), 255 - c.blue()));
+        }
+    f->setPalette(p);
+    f->update();
+}
+
 void TDeskQuoteForm::showEditHint(int col, int row)
 {
     const TRect r = DataGrid->CellRect(col, row);
@@ -569,7 +612,7 @@ void TDeskQuoteForm::sbAdjustHeightClick()
     int h = 0;
     for (int r = 0; r < DataGrid->RowCount(); ++r)
         h += DataGrid->RowHeights(r) + DataGrid->GridLineWidth();
-    h += 4 + UP_Panel->height() + (pnlFunction->isVisible() ? pnlFunction->height() : 0);
+    h += 4 + indexBarHeight() + (pnlFunction->isVisible() ? pnlFunction->height() : 0);
     QWidget *f = frame();
     const int chrome = f->height() - height();
     f->resize(f->width(), h + chrome);
@@ -661,6 +704,10 @@ void TDeskQuoteForm::showEvent(QShowEvent *event)
 {
     TDeskForm::showEvent(event);
     guarded("FormShow", [this] {
+        // FormShow: the caption is kept in the Hint, unless the main window
+        // gave the Hint already.
+        if (toolTip().isEmpty())
+            setToolTip(Caption());
         fitFormToGrid();
         if (!shownOnce_ && !rxfpNewQuote->RestoredAtShow())
             centreInArea();
@@ -700,7 +747,7 @@ void TDeskQuoteForm::fitFormToGrid()
     int rows = 0;
     for (int r = 0; r <= profile_->fixedRows && r < DataGrid->RowCount(); ++r)
         rows += DataGrid->RowHeights(r) + DataGrid->GridLineWidth();
-    setMinimumHeight(UP_Panel->height() + (pnlFunction->isVisible() ? pnlFunction->height() : 0) +
+    setMinimumHeight(indexBarHeight() + (pnlFunction->isVisible() ? pnlFunction->height() : 0) +
                      rows + 6);
     // The frame's own border from its contents, not from the form's width,
     // which its old width limits may still hold.
@@ -709,6 +756,8 @@ void TDeskQuoteForm::fitFormToGrid()
     // The form grew while its frame still clipped it, so the panels' repaint
     // was cut to the old width: they are painted again at their new one.
     for (QWidget *panel : {UP_Panel, pnlFunction}) {
+        if (!panel)
+            continue;
         panel->update();
         for (QWidget *w : panel->findChildren<QWidget *>())
             w->update();

@@ -56,7 +56,8 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     void wdgClick(TWidget *Sender);
     void WMQuoteCommand(int command, std::intptr_t lParam);
 
-    // Components.
+    // Components. The rate index bar only for a profile with a rate index
+    // (else null).
     QWidget *UP_Panel;
     QLabel *FutherContentLbl;
     QWidget *Panel1;
@@ -99,6 +100,10 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     void fitFormToGrid();
     void centreInArea();
     void pressButton(QToolButton *button);
+    int indexBarHeight() const;
+    // The reply wait's flash: the rate index bar, else the caption.
+    void flashWaiting(bool inverted);
+    void flashCaption();
     void keyDown(int &key, unsigned shift);
     void keyPress(QChar &key);
     void drawAnonymity(int col, int row);
@@ -113,8 +118,8 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     bool saved_ = false;
     bool refreshing_ = false;
     bool shownOnce_ = false;
-    bool flashInverted_ = false;
-    int dblClickRow_ = -1; // the row under the pointer of the last double-click
+    bool flashInverted_ = false; // the wait's flash shows its other look
+    int dblClickRow_ = -1;       // the row under the pointer of the last double-click
 };
 
 } // namespace korz

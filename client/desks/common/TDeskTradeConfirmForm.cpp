@@ -45,24 +45,41 @@ TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile,
     if (form.caption.get())
         setCaption(QString::fromUtf8(form.caption.get()));
     ConfirmDialogLayout layout(this);
-    LabBond_Id = layout.addTextRow(QString::fromUtf8(form.keyCaption.get()));
-    LabBuySale = layout.addTextRow(QString::fromUtf8("買賣別:"));
-    LabBuyBroker = layout.addTextRow(QString::fromUtf8("交易對象:"));
-    LabRate = layout.addTextRow(QString::fromUtf8("成交利率:"));
-    layout.addPasswordRow(txtPassword, CBPassword);
-    if (form.fixedQuantity) {
-        // One unit of the quote set is traded: its amount shows instead.
-        lbAmount = layout.addTextRow(QString::fromUtf8(form.amountCaption.get()));
-        lbAmount->setObjectName("lbAmount");
-    } else {
-        lblQty = new QLabel(QString::fromUtf8("數量:"));
-        edtQty = new QSpinBox;
-        edtQty->setRange(1, 9);
-        edtQty->setValue(1);
-        edtQty->setObjectName("edtQty");
-        lblMaxQty = new QLabel;
-        layout.addRow(lblQty, edtQty, lblMaxQty);
-        lblMaxQty->setVisible(false);
+    using Row = TradeConfirmProfile::Form::Row;
+    for (const Row row : form.rows) {
+        switch (row) {
+        case Row::Key:
+            LabBond_Id = layout.addTextRow(QString::fromUtf8(form.keyCaption.get()));
+            break;
+        case Row::Side:
+            LabBuySale = layout.addTextRow(QString::fromUtf8("買賣別:"));
+            break;
+        case Row::Party:
+            LabBuyBroker = layout.addTextRow(QString::fromUtf8("交易對象:"));
+            break;
+        case Row::Rate:
+            LabRate = layout.addTextRow(QString::fromUtf8("成交利率:"));
+            break;
+        case Row::Password:
+            layout.addPasswordRow(txtPassword, CBPassword);
+            break;
+        case Row::Amount:
+            if (form.fixedQuantity) {
+                // One unit of the quote set is traded: its amount shows instead.
+                lbAmount = layout.addTextRow(QString::fromUtf8(form.amountCaption.get()));
+                lbAmount->setObjectName("lbAmount");
+            } else {
+                lblQty = new QLabel(QString::fromUtf8("數量:"));
+                edtQty = new QSpinBox;
+                edtQty->setRange(1, 9);
+                edtQty->setValue(1);
+                edtQty->setObjectName("edtQty");
+                lblMaxQty = new QLabel;
+                layout.addRow(lblQty, edtQty, lblMaxQty);
+                lblMaxQty->setVisible(false);
+            }
+            break;
+        }
     }
     layout.addButtons(QString::fromUtf8(form.okText.get()),
                       QString::fromUtf8(form.cancelText.get()), BtnOK, BtnCancel);

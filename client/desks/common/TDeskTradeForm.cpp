@@ -74,7 +74,7 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
     // The caption-bar buttons, from the right: the height, then the groups.
     Widget1 = new TWidget(this);
     Widget1->setObjectName(QStringLiteral("Widget1"));
-    Widget1->setHint(QString::fromUtf8("自動調整高度"));
+    Widget1->setHint(QString::fromUtf8(profile.texts.heightHint));
     Widget1->setShowHint(true);
     Widget1->OnClick = [this](TWidget *) { guarded("Widget1Click", [this] { Widget1Click(); }); };
     for (size_t g = 0; g < profile.groups.size(); ++g) {
@@ -82,6 +82,11 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
         auto *b = new TWidget(this);
         b->setObjectName(QString::fromLatin1(group.name));
         b->setGlyph(QLatin1Char(group.glyph[0]));
+        if (group.textGlyph) {
+            QFont digits = font();
+            digits.setBold(true);
+            b->setFont(digits);
+        }
         b->setFontColor(QColor::fromRgb(group.glyphColour));
         b->setHint(QString::fromUtf8(group.hideHint));
         b->setShowHint(true);
@@ -119,6 +124,23 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
     all->setSpacing(0);
     all->addWidget(UP_Panel);
     all->addWidget(TradeInfoGrid, 1);
+    // A board of one desk's whole book names no rate index.
+    UP_Panel->setVisible(profile.rateIndex());
+    if (profile.workTablesKey) {
+        // The work tables, hidden: every column with the index columns, and
+        // the level letters of each cell.
+        for (TNuGrid **g : {&MemGrid, &MemColorGrid}) {
+            *g = new TNuGrid(this);
+            (*g)->SetColCount(profile.workColumns());
+            (*g)->SetRowCount(2);
+            (*g)->SetFixedRows(1);
+            (*g)->SetFixedCols(0);
+            (*g)->setVisible(false);
+            all->addWidget(*g, 1);
+        }
+        MemGrid->setObjectName(QStringLiteral("MemGrid"));
+        MemColorGrid->setObjectName(QStringLiteral("MemColorGrid"));
+    }
 
     CboBond = new QComboBox(TradeInfoGrid);
     CboBond->setVisible(false);
@@ -206,6 +228,9 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
             (vk == VK_F1 && (shift & ssCtrl)) || ((vk == VK_T || vk == VK_F5) && (shift & ssAlt));
         if (pick) {
             guarded("TradeInfoGridDblClick", [this] { TradeInfoGridDblClick(); });
+            key = 0;
+        } else if (vk == VK_W && (shift & ssCtrl) && MemGrid) {
+            ToggleWorkTables();
             key = 0;
         }
     };
@@ -296,6 +321,8 @@ void TDeskTradeForm::refresh()
         }
     }
     mnuSeparator->setVisible(!recent.empty());
+    if (MemGrid && MemGrid->isVisible())
+        fillWorkTables();
     CboBond->setEnabled(engine_->selectionEnabled());
     if (CboBond->currentIndex() != engine_->selectedItem() && engine_->selectedItem() >= 0)
         CboBond->setCurrentIndex(engine_->selectedItem());
@@ -304,6 +331,32 @@ void TDeskTradeForm::refresh()
     if (!engine_->selectionEnabled())
         popBondMenu->hide();
     refreshing_ = false;
+}
+
+void TDeskTradeForm::ToggleWorkTables()
+{
+    if (!MemGrid)
+        return;
+    const bool show = !MemGrid->isVisible();
+    MemGrid->setVisible(show);
+    MemColorGrid->setVisible(show);
+    if (show)
+        fillWorkTables();
+}
+
+void TDeskTradeForm::fillWorkTables()
+{
+    const auto &rows = engine_->rows();
+    const auto &letters = engine_->colours();
+    MemGrid->SetRowCount(std::max<int>(2, int(rows.size()) + 1));
+    MemColorGrid->SetRowCount(MemGrid->RowCount());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            MemGrid->SetCells(int(c), int(r) + 1, rows[r][c]);
+            MemColorGrid->SetCells(int(c), int(r) + 1,
+                                   r < letters.size() && c < letters[r].size() ? letters[r][c]
+                                                                               : std::string());
+        }
 }
 
 void TDeskTradeForm::layoutColumns()
@@ -347,7 +400,8 @@ void TDeskTradeForm::fitHeight()
     for (int r = 0; r < g->RowCount(); ++r)
         h += g->RowHeights(r);
     h += g->GridLineWidth() * g->RowCount() + 2 * g->frameWidth();
-    h += UP_Panel->sizeHint().height();
+    if (profile_.rateIndex())
+        h += UP_Panel->sizeHint().height();
     QWidget *f = frame();
     resize(width(), h);
     if (f && f != this)

@@ -46,6 +46,8 @@ class TDeskTradeForm : public TDeskForm
     void GroupButtonClick(int group);
     void CboBondChange(int index);
     void CboBondExit();
+    // Ctrl+W where the desk has it: the work tables shown or hidden.
+    void ToggleWorkTables();
 
     QWidget *UP_Panel;
     QLabel *FutherContentLbl;
@@ -53,6 +55,9 @@ class TDeskTradeForm : public TDeskForm
     TWidget *Widget1;
     std::vector<TWidget *> groupButtons;
     TNuGrid *TradeInfoGrid = nullptr;
+    // The work tables, where the desk shows them (else null).
+    TNuGrid *MemGrid = nullptr;
+    TNuGrid *MemColorGrid = nullptr;
     QComboBox *CboBond = nullptr;
     QMenu *popBondMenu;
     QAction *mnuSelectBond;
@@ -75,6 +80,7 @@ class TDeskTradeForm : public TDeskForm
     void refresh();
     void layoutColumns();
     void fitHeight();
+    void fillWorkTables();
     void popupAboutToShow();
     void flashCaption();
     bool activeChild() const;

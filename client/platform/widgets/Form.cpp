@@ -84,6 +84,9 @@ void Form::ensureFrame()
     if (style_ != Style::MDIChild || sub_ || !g_area)
         return;
     sub_ = g_area->addSubWindow(this);
+    if (systemMenuOnly_)
+        sub_->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     // Freeing is the form's decision (close actions), not the frame's.
     sub_->setAttribute(Qt::WA_DeleteOnClose, false);
     // A size given to the form before it had a frame is the window's outer

@@ -52,6 +52,10 @@ class Form : public QWidget, public MessageReceiver
     void Close();
     // The frame the user sees: the MDI sub-window of a child, else the form.
     QWidget *frame() const;
+    // The border icons of an MDI child's frame: true, the system menu alone
+    // (its close button, no minimise or maximise button); false, all of them.
+    // Taken when the frame is made, at the first Show.
+    void setSystemMenuOnly(bool on) { systemMenuOnly_ = on; }
     // Grows the frame until the form's layout has at least its minimum size,
     // so that texts shown since it was placed are never drawn cut; it never
     // shrinks.
@@ -102,6 +106,7 @@ class Form : public QWidget, public MessageReceiver
     QPointer<QAbstractButton> defaultButton_;
     QPointer<QAbstractButton> cancelButton_;
     bool releasing_ = false;
+    bool systemMenuOnly_ = false;
 };
 
 } // namespace korz

@@ -128,6 +128,26 @@ TEST_F(FormFixture, FrameCloseButtonGoesThroughTheFormsRules)
     EXPECT_TRUE(area->subWindowList().isEmpty());
 }
 
+// A child with the system menu alone has no minimise or maximise button;
+// the program may still minimise it.
+TEST_F(FormFixture, BorderIconsOfAChild)
+{
+    for (const bool systemMenuOnly : {false, true}) {
+        Probe f(Form::Style::MDIChild);
+        f.setSystemMenuOnly(systemMenuOnly);
+        f.Show();
+        const Qt::WindowFlags flags = f.frame()->windowFlags();
+        EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), !systemMenuOnly) << systemMenuOnly;
+        EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), !systemMenuOnly) << systemMenuOnly;
+        EXPECT_TRUE(flags & Qt::WindowSystemMenuHint) << systemMenuOnly;
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << systemMenuOnly;
+        f.setWindowState(Form::State::Minimized);
+        EXPECT_EQ(f.WindowState(), Form::State::Minimized) << systemMenuOnly;
+        f.setWindowState(Form::State::Normal);
+        EXPECT_EQ(f.WindowState(), Form::State::Normal) << systemMenuOnly;
+    }
+}
+
 TEST_F(FormFixture, BringToFrontRestoresAMinimisedChild)
 {
     Probe a(Form::Style::MDIChild), b(Form::Style::MDIChild);

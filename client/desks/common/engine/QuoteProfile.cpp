@@ -94,7 +94,7 @@ bool QuoteProfile::parseStoredRow(const std::string &value, std::vector<std::str
     keys = {trimKeyList ? trimText(items[1]) : items[1], trimText(items[0])};
     flags.clear();
     for (size_t i = 2; i < 2 + sides.size(); ++i)
-        flags.push_back(i < items.size() && items[i] == "N" ? 'N' : 'Y');
+        flags.push_back(i >= items.size() ? missingStoredFlag.get() : items[i] == "N" ? 'N' : 'Y');
     return true;
 }
 
@@ -110,12 +110,12 @@ std::string QuoteProfile::storedRow(const std::vector<std::string> &keys,
 void QuoteProfile::check() const
 {
     requireGiven("QuoteProfile", fixedRows, fixedColour, fontHeight, keyFocusColour,
-                 sideFocusColour, windowPopup, widenExtra, trimKeyList, dealErrorMustBeNumber,
-                 buyNotAboveSell, emptyBuyRate, emptySellRate, texts.buySellWrong,
-                 texts.marketWarning, texts.marketBest, texts.marketDecimals, texts.rateDecimals,
-                 texts.confirmDecimals, texts.indexMissingTail, texts.buildIndexMissing,
-                 texts.buildIndexMissingTail, keyField, lastQuotationRead, lastQuotationWrite,
-                 firstRowKey);
+                 sideFocusColour, windowPopup, systemMenuOnly, functionColour, widenExtra,
+                 trimKeyList, dealErrorMustBeNumber, buyNotAboveSell, emptyBuyRate, emptySellRate,
+                 texts.buySellWrong, texts.marketWarning, texts.marketBest, texts.marketDecimals,
+                 texts.rateDecimals, texts.confirmDecimals, texts.indexMissingTail,
+                 texts.buildIndexMissing, texts.buildIndexMissingTail, keyField, lastQuotationRead,
+                 lastQuotationWrite, firstRowKey, missingStoredFlag);
     if (columns.empty() || sides.empty())
         throw std::logic_error("QuoteProfile: the desk gave no columns or sides");
     if (!hooks.keyList || !hooks.keyCode || !hooks.marketCheck || !hooks.unitText)

@@ -73,6 +73,9 @@ struct QuoteRecordFields {
     RecordField side, quoteSet, rateIndex;
 };
 
+// A block's cells in the grid's own colours.
+constexpr unsigned kNoBlockColour = 0xFFFFFFFFu;
+
 // A block of side columns under one title of the first title row, with a
 // caption-bar button that hides or shows them all (IRS: the quote sets 3億 and
 // 5億). The button follows a signed count of the shows and hides of the
@@ -85,6 +88,9 @@ struct QuoteColumnGroup {
     char glyph;           // in the font "Wingdings 2"
     unsigned glyphColour; // 0x00BBGGRR
     unsigned focusColour; // where the focused cell's gradient starts
+    // The background of the block's cells, titles included (kNoBlockColour:
+    // the grid's own).
+    unsigned colour = kNoBlockColour;
     int size() const { return last - first + 1; }
 };
 
@@ -131,6 +137,10 @@ class QuoteProfile
     // The visibility menu is also the window's own pop-up menu (else only
     // the grid's).
     Required<bool> windowPopup{"windowPopup"};
+    // The window's frame has the system menu alone among its border icons.
+    Required<bool> systemMenuOnly{"systemMenuOnly"};
+    // The function panel's background (pnlFunction).
+    Required<unsigned> functionColour{"functionColour"};
     // Window command 3 widens the window by its width and this.
     Required<int> widenExtra{"widenExtra"};
     // The key columns' pick lists hold the product's texts trimmed (else as
@@ -155,6 +165,8 @@ class QuoteProfile
     Required<std::string> lastQuotationRead{"lastQuotationRead"};
     Required<std::string> lastQuotationWrite{"lastQuotationWrite"};
     Required<int> firstRowKey{"firstRowKey"};
+    // The flag of a side a stored row lacks ('Y' anonymous, 'N' named).
+    Required<char> missingStoredFlag{"missingStoredFlag"};
 
     // The window needs its rate index code (the new quote's layout has one).
     bool usesRateIndex() const { return fields.rateIndex.width > 0; }

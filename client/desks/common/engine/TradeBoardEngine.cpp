@@ -24,9 +24,9 @@ namespace korz
 {
 namespace
 {
-bool realRate(const std::string &rate, const TradeBoardKind &kind)
+bool realRate(const std::string &rate, const std::string &placeholder)
 {
-    return !isBlankText(rate) && rate != kind.placeholder();
+    return !isBlankText(rate) && rate != placeholder;
 }
 
 std::string upperTrim(const std::string &s)
@@ -62,6 +62,9 @@ TradeBoardEngine::TradeBoardEngine(const TradeBoardProfile &profile, DeskFrame &
       grid_{Row(size_t(profile.workColumns()))}, colours_{Row(size_t(profile.workColumns()))},
       colStr_(size_t(profile.shownColumns()), 'T'), groupHidden_(profile.groups.size(), false)
 {
+    // Without a rate index the caption names the desk's board alone.
+    if (!p_.rateIndex())
+        prefix_ = big5(p_.texts.prefix);
     FillItems();
     // The view adds cmInitQuery (its combo box), cmPrint and cmGetScrollPos.
     commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
@@ -172,8 +175,9 @@ bool TradeBoardEngine::CboBondChange(int item, ChangeFrom from)
         return false;
     selected_ = item;
     comboShown_ = false;
-    const std::string name = hooks_.indexName ? hooks_.indexName() : std::string();
-    const std::string code = GetRateIndexCode(name);
+    const std::string name =
+        p_.rateIndex() && hooks_.indexName ? hooks_.indexName() : std::string();
+    const std::string code = p_.rateIndex() ? GetRateIndexCode(name) : std::string();
     if (isUnknownIndex(code)) {
         appLog(big5("找不到指標名稱對應指標編號，指標名稱: ") + name, 1);
         return true;
@@ -204,7 +208,7 @@ TradeQuoteRow TradeBoardEngine::rowOf(const std::string &line, const TradeBoardK
     r.quoteTicket = midField(entry, f.ticket);
     r.dealer = midField(entry, f.dealer);
     const std::string rate = trimText(midField(entry, f.rate));
-    r.rate = rate.empty() ? kind.placeholder() : rate;
+    r.rate = rate.empty() ? p_.placeholder(kind) : rate;
     r.quantity = midField(entry, f.quantity);
     return r;
 }
@@ -238,11 +242,11 @@ void TradeBoardEngine::fillSide(Row &row, int r, const TradeQuoteRow *q,
         return;
     row[size_t(kind.dealerColumn)] =
         isBlankText(q->dealer) ? std::string() : p_.dealerName(q->dealer);
-    if (realRate(q->rate, kind)) {
+    if (realRate(q->rate, p_.placeholder(kind))) {
         row[size_t(kind.quantityColumn)] = std::to_string(intOrDefault(q->quantity, 0));
         double v = 0;
         row[size_t(kind.rateColumn)] =
-            parseDecimalText(q->rate, v) ? FormatFixed(v, 3) : trimText(q->rate);
+            parseDecimalText(q->rate, v) ? FormatFixed(v, p_.rateDecimals) : trimText(q->rate);
         row[size_t(kind.indexColumn)] = std::to_string(r - 1);
     } else {
         row[size_t(kind.quantityColumn)].clear();
@@ -360,27 +364,37 @@ void TradeBoardEngine::ProcessTcpData(const std::string &rec)
 
 void TradeBoardEngine::ProcessQuoteBookChange(const std::string &rec)
 {
+    const TradeBookChangeFields &b = p_.bookChange;
     if (oneKey_) {
-        // The main window has applied it to the product's book already.
+        // The main window has applied it to the product's book already. A
+        // desk whose board reads one key's book reads it for that key only.
+        if (!p_.reloadOwnKeyOnly) {
+            Reread();
+            return;
+        }
+        if (upperTrim(midField(rec, b.key)) != upperTrim(key_))
+            return;
         Reread();
+        appLog("SingleBond Mode", 0);
         return;
     }
-    const TradeBookChangeFields &b = p_.bookChange;
     if (int(rec.size()) < b.count.end()) {
         appLog(big5("報價異動長度不足[") + rec + "]", 1);
         return;
     }
-    const std::string indexCode = midField(rec, b.index);
-    const std::string indexName = GetRateIndexName(indexCode);
-    const std::string mine = hooks_.indexName ? hooks_.indexName() : std::string();
-    if (isUnknownIndex(indexName)) {
-        appLog(big5("找不到這個視窗的指標對應編號: ") + indexCode + big5(p_.texts.unknownIndex) +
-                   mine,
-               1);
-        return;
+    if (p_.rateIndex()) {
+        const std::string indexCode = midField(rec, b.index);
+        const std::string indexName = GetRateIndexName(indexCode);
+        const std::string mine = hooks_.indexName ? hooks_.indexName() : std::string();
+        if (isUnknownIndex(indexName)) {
+            appLog(big5("找不到這個視窗的指標對應編號: ") + indexCode +
+                       big5(p_.texts.unknownIndex) + mine,
+                   1);
+            return;
+        }
+        if (indexName != mine)
+            return;
     }
-    if (indexName != mine)
-        return;
     const std::string key = trimText(midField(rec, b.key));
     std::string code;
     for (const RecordField &f : b.kind)
@@ -418,7 +432,7 @@ void TradeBoardEngine::ProcessQuoteBookChange(const std::string &rec)
         r.quoteTicket = ticket;
         r.dealer = dealer;
         r.quantity = qty;
-        r.rate = isBlankText(rate) ? k.placeholder() : rate;
+        r.rate = isBlankText(rate) ? p_.placeholder(k) : rate;
         rebuildRow(i, kind);
         return;
     }
@@ -426,7 +440,7 @@ void TradeBoardEngine::ProcessQuoteBookChange(const std::string &rec)
     for (size_t other = 0; other < lists_.size(); ++other) {
         TradeQuoteRow added;
         added.contract = key;
-        added.rate = p_.kinds[other].placeholder();
+        added.rate = p_.placeholder(p_.kinds[other]);
         if (int(other) == kind) {
             added.quoteTicket = ticket;
             added.dealer = dealer;
@@ -627,7 +641,9 @@ bool TradeBoardEngine::Pick(int col, int row)
     h.side = t.side;
     h.sideLabel = big5(kind.buy ? "己方賣出" : "己方買進");
     h.contract = r[0];
-    h.rate = shownRate(bookRateRead ? bookRate : rate);
+    // As the board shows it: "##0.000#", or a desk's own decimals beyond three.
+    const double shown = bookRateRead ? bookRate : rate;
+    h.rate = p_.rateDecimals > 3 ? FormatFixed(shown, p_.rateDecimals) : shownRate(shown);
     h.dealerName = r[size_t(kind.dealerColumn)];
     h.quoteTicket = q.quoteTicket;
     h.maxQuantity = intOrDefault(q.quantity, 0);
@@ -694,8 +710,8 @@ void TradeBoardEngine::SaveTradeSettings(const std::string &file, const std::str
 void TradeBoardEngine::LoadTradeSettings(const std::string &file, const std::string &section)
 {
     const std::string par0 = ReadIniValue(section, "PAR0", file);
-    const std::string index = ReadIniValue(section, "RateOptoinNum", file);
-    prefix_ = big5(p_.texts.prefix) + index + ")";
+    if (p_.rateIndex())
+        prefix_ = big5(p_.texts.prefix) + ReadIniValue(section, "RateOptoinNum", file) + ")";
     int item = 0;
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i] == par0) {
@@ -740,7 +756,10 @@ std::vector<std::string> TradeBoardEngine::PrintLines() const
     const std::string roc = std::to_string(d.year() - 1911) + big5("年") +
                             std::to_string(d.month()) + big5("月") + std::to_string(d.day()) +
                             big5("日");
-    out.push_back(big5("列表日期:民國") + roc);
+    std::string dates = big5(p_.texts.printDate) + roc;
+    if (p_.texts.printSecondDate)
+        dates += std::string(5, ' ') + big5(p_.texts.printSecondDate) + roc;
+    out.push_back(dates);
     std::string dealer = big5("交易商   : ") + (UserData ? trimText(UserData->BrokerName) : "");
     if (dealer.size() < 31)
         dealer.resize(31, ' ');
@@ -753,10 +772,14 @@ std::vector<std::string> TradeBoardEngine::PrintLines() const
         return left ? s + std::string(size_t(w - int(s.size())), ' ') + " "
                     : std::string(size_t(w - int(s.size())), ' ') + s + " ";
     };
-    std::string title;
-    for (const TradeBoardColumn &c : p_.columns)
-        title += cell(big5(c.title), c.printWidth, true);
-    out.push_back(title);
+    if (p_.texts.printHeader) {
+        out.push_back(big5(p_.texts.printHeader));
+    } else {
+        std::string title;
+        for (const TradeBoardColumn &c : p_.columns)
+            title += cell(big5(c.title), c.printWidth, true);
+        out.push_back(title);
+    }
     out.push_back(std::string(130, '-'));
     for (const Row &r : grid_) {
         std::string line;

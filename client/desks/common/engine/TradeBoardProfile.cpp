@@ -14,7 +14,8 @@ TradeBookChangeFields bookChangeFields(const std::string &code)
     using layout::itemField;
     TradeBookChangeFields b;
     b.key = {"key", 0, 0};
-    b.index = layout::field(code, "RateIndex");
+    b.index = layout::hasField(code, "RateIndex") ? layout::field(code, "RateIndex")
+                                                  : RecordField{"RateIndex", 0, 0};
     b.count = layout::field(code, "GroupCount");
     b.ticket = itemField(code, "QuoteID");
     b.dealer = itemField(code, "ContraBroker");
@@ -82,8 +83,11 @@ LayoutRows TradeBoardProfile::layoutRows() const
     LayoutRows rows;
     if (confirm)
         rows = confirm->layoutRows();
-    rows.fields(bookChangeCode, {b.key, b.index, b.count})
-        .items(bookChangeCode, {b.ticket, b.dealer, b.rate, b.quantity});
+    if (rateIndex())
+        rows.fields(bookChangeCode, {b.key, b.index, b.count});
+    else
+        rows.fields(bookChangeCode, {b.key, b.count});
+    rows.items(bookChangeCode, {b.ticket, b.dealer, b.rate, b.quantity});
     for (const RecordField &f : b.kind)
         rows.fields(bookChangeCode, {f});
     return rows;

@@ -31,9 +31,6 @@ struct TradeBoardKind {
     int dealerColumn, quantityColumn, rateColumn, indexColumn;
     const char *amount;        // the dialog's amount label (UTF-8), "" none
     const char *dialogCaption; // UTF-8; nullptr: the dialog keeps its own
-
-    // What a side without a quote holds as its rate.
-    const char *placeholder() const { return buy ? "999.9999" : "000.0000"; }
 };
 
 // One shown column of the board (the index columns follow them).
@@ -54,6 +51,8 @@ struct TradeBoardGroup {
     int first, last;      // the columns
     const char *hideHint; // "隱藏３億報價" (UTF-8): the group is shown
     const char *showHint; // "顯示３億報價": it is hidden
+    // The glyph is a letter or digit of the window's font (else a symbol).
+    bool textGlyph = false;
 };
 
 // The board's texts (UTF-8).
@@ -67,10 +66,19 @@ struct TradeBoardTexts {
     const char *allLengthWrong;   // "交易：查詢全部契約回覆長度不同["
     const char *unknownIndex;     // " 指標名稱: ": between the code and the window's index
     const char *closeWriteFailed; // the closing section's log line; nullptr: none
+    // The height button's hint.
+    const char *heightHint = "自動調整高度";
+    // The print: the date line's label before today's date in the ROC
+    // calendar, and a second label with the same date after five blanks
+    // (nullptr: none); the column header (nullptr: the grid's titles).
+    const char *printDate = "列表日期:民國";
+    const char *printSecondDate = nullptr;
+    const char *printHeader = nullptr;
 };
 
 // Where the quote-book change (0513, 0533 ...) holds its fields.
 struct TradeBookChangeFields {
+    // A desk without rate index has no index field (width 0).
     RecordField key;
     std::vector<RecordField> kind; // joined, the kind's change code
     RecordField index, count;
@@ -102,6 +110,15 @@ class TradeBoardProfile
     Required<bool> initQueryFirstItem{"initQueryFirstItem"};
     // A closing dialog that names no open trade is logged.
     Required<bool> logUnknownDialog{"logUnknownDialog"};
+    // The decimals of a shown rate.
+    int rateDecimals = 3;
+    // What a side without a quote holds as its rate, by the kind's side.
+    std::string emptyBuyRate = "999.9999", emptySellRate = "000.0000";
+    // The one-key view reads the book again only for a change of its own key
+    // (else for every change of its rate index).
+    bool reloadOwnKeyOnly = false;
+    // Ctrl+W shows or hides the work tables (every column and the level letters).
+    bool workTablesKey = false;
     // Written into the user's Group.ini at closing (BondIDs, ColStr); "" none.
     std::string closeSection;
     const TradeConfirmProfile *confirm = nullptr;
@@ -110,6 +127,13 @@ class TradeBoardProfile
     const std::string bookChangeCode;
     TradeBookChangeFields bookChange;
 
+    // The quote-book change names a rate index: the board shows one index's
+    // keys, its caption the index.
+    bool rateIndex() const { return bookChange.index.width > 0; }
+    const std::string &placeholder(const TradeBoardKind &kind) const
+    {
+        return kind.buy ? emptyBuyRate : emptySellRate;
+    }
     // The product object (FraObj, IrsObj ...); may be null before a login.
     TTradeObj *product() const { return desk.product(); }
     // The rules of the desk that are code, given by its profile; check()

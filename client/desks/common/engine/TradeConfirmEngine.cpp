@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 namespace korz
 {
@@ -407,8 +408,9 @@ void TradeConfirmEngine::FormClose()
     timer1_.stop();
     timer3_.stop();
     if (!h_.owner.empty())
-        frame_.ReportToOwner(cmDialogReply, PadRightTo(h_.contract, 7) + PadRight5(h_.quoteTicket) +
-                                                PadRightTo(h_.side, 2));
+        frame_.ReportToOwner(cmDialogReply,
+                             PadRightTo(h_.contract, 7) + PadRight5(h_.quoteTicket) +
+                                 PadRightTo(h_.side, std::max<size_t>(2, h_.side.size())));
     closing_ = true;
 }
 
@@ -465,6 +467,10 @@ void TradeConfirmProfile::check() const
                  f.dealRateLine, f.dealJoin, f.dealLastJoin, f.firstSendLog, f.resendLogs,
                  f.ackOtherLog, f.caption, f.keyCaption, f.amountCaption, f.okText, f.cancelText,
                  f.width, f.height);
+    // The view builds every row once.
+    for (int r = 0; r <= int(Form::Row::Amount); ++r)
+        if (std::count(f.rows.begin(), f.rows.end(), Form::Row(r)) != 1)
+            throw std::logic_error("TradeConfirmProfile: form.rows must hold every row once");
 }
 
 LayoutRows TradeConfirmProfile::layoutRows() const

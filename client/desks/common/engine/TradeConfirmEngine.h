@@ -95,6 +95,10 @@ struct TradeConfirmProfile {
         Required<const char *> okText{"form.okText"};
         Required<const char *> cancelText{"form.cancelText"};
         Required<int> width{"form.width"}, height{"form.height"};
+        // The rows from the top (the amount's only in the fixed quantity's form).
+        enum class Row { Key, Side, Party, Rate, Password, Amount };
+        std::vector<Row> rows{Row::Key,  Row::Side,     Row::Party,
+                              Row::Rate, Row::Password, Row::Amount};
     } form;
 
     const TradeConfirmFields fields;

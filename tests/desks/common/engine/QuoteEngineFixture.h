@@ -59,6 +59,7 @@ class QuoteEngineFixture : public ::testing::Test
         env.user.SeqNo = 0;
         env.fra.QuoteNumber = 0;
         env.irs.QuoteNumber = 0;
+        env.bf.QuoteNumber = 0;
         env.ap->FormList = korz::TFormList();
         main.clear();
         boxes.clear();

@@ -1,11 +1,13 @@
 // The quote window family, one table of cases run on every desk built so far
 // with one expected column per desk: the records each desk sends, the rules
 // its profile changes (sets, deal texts, its 0590 digit, its deal codes, its
-// stored rows) and the mends every desk keeps through the shared engine.
+// stored rows, the direction of its buy/sell check) and the mends every desk
+// keeps through the shared engine.
 #include "QuoteEngineFixture.h"
 #include "TestFiles.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/IniHelpers.h"
+#include "desks/bondforward/engine/ForQuoteProfile.h"
 #include "desks/common/engine/QuoteStoredRows.h"
 #include "desks/irs/engine/IrsQuoteProfile.h"
 
@@ -16,7 +18,7 @@ using namespace korztest;
 namespace quote_family_test
 {
 
-enum DeskId { Fra, Irs };
+enum DeskId { Fra, Irs, For };
 
 // What a case needs of a desk: its window, two row keys and the sides of its
 // first set.
@@ -27,6 +29,9 @@ struct Desk {
     const char *key;      // a row key of the product
     const char *otherKey; // another one
     int buy, sell;        // the sides of the first set
+    // A buy and a sell that pass the desk's buy/sell check together, and the
+    // buy as its cell shows it.
+    const char *buyRate, *sellRate, *buyShown;
 };
 
 class QuoteFamilyTest : public QuoteEngineFixture
@@ -34,7 +39,9 @@ class QuoteFamilyTest : public QuoteEngineFixture
   protected:
     std::vector<Desk> desks() const
     {
-        return {{Fra, "FRA", &fra, "3x6", "6x9", 0, 1}, {Irs, "IRS", &irs, "05", "10", 0, 1}};
+        return {{Fra, "FRA", &fra, "3x6", "6x9", 0, 1, "1.6", "1.7", "1.600"},
+                {Irs, "IRS", &irs, "05", "10", 0, 1, "1.6", "1.7", "1.600"},
+                {For, "FOR", &bf, "A140101", "A140102", 0, 1, "1.7", "1.6", "1.7000"}};
     }
     // A new window of the desk, its first data row keyed to the whole market.
     void openKeyed(const Desk &d, const char *party = "全市場")
@@ -44,11 +51,15 @@ class QuoteFamilyTest : public QuoteEngineFixture
         keyRow(firstRow(), d.key, party);
     }
     TTradeObj &product() const { return *desk->product(); }
-    // The desk's column of a case: the FRA or the IRS value.
-    template <class T> static T of(const Desk &d, T fra, T irs) { return d.id == Fra ? fra : irs; }
+    // The desk's column of a case: the FRA, the IRS or the bond forward value.
+    template <class T> static T of(const Desk &d, T fra, T irs, T bf)
+    {
+        return d.id == Fra ? fra : d.id == Irs ? irs : bf;
+    }
 
     FraQuoteProfile fra;
     IrsQuoteProfile irs;
+    ForQuoteProfile bf;
 };
 
 // A new quote of typed input, byte for byte.
@@ -57,58 +68,106 @@ TEST_F(QuoteFamilyTest, TypedInputGivesEachDesksNewQuote)
     struct Case {
         const char *name;
         const char *party;
-        int fraSide, irsSide;
-        const char *fra, *irs; // the record after the FormID
+        int fraSide, irsSide, forSide;
+        const char *fra, *irs, *bf; // the record after the FormID
+        size_t fraSize, irsSize, forSize;
     } cases[] = {
-        {"the last side to the whole market", "全市場", 1, 3,
+        {"the last side to the whole market", "全市場", 1, 3, 7,
          "1011120000N00001Q00010306S001001.6500Y00501000",
-         "1011120000N00001Q000105S05001001.6500Y00501000"},
-        {"the first side to a group of three dealers", "三家", 0, 0,
+         "1011120000N00001Q000105S05001001.6500Y00501000",
+         "1011120000N00001Q0001A14010104S001001.6500Y005000", 58, 58, 61},
+        {"the first side to a group of three dealers", "三家", 0, 0, 0,
          "1011120000N00001Q00010306B001001.6500Y00501003000100020004",
-         "1011120000N00001Q000105B03001001.6500Y00501003000100020004"},
-        {"a group whose members hold A goes to the whole market", "全部", 0, 2,
+         "1011120000N00001Q000105B03001001.6500Y00501003000100020004",
+         "1011120000N00001Q0001A14010101B001001.6500Y005003000100020004", 70, 70, 73},
+        {"a group whose members hold A goes to the whole market", "全部", 0, 2, 4,
          "1011120000N00001Q00010306B001001.6500Y00501000",
-         "1011120000N00001Q000105B05001001.6500Y00501000"},
+         "1011120000N00001Q000105B05001001.6500Y00501000",
+         "1011120000N00001Q0001A14010103B001001.6500Y005000", 58, 58, 61},
     };
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
             openKeyed(d, c.party);
-            edit(rateCol(of(d, c.fraSide, c.irsSide)), firstRow(), "1.65");
+            edit(rateCol(of(d, c.fraSide, c.irsSide, c.forSide)), firstRow(), "1.65");
             ASSERT_EQ(main.records().size(), 1u) << c.name << " " << d.name;
-            const std::string expected = desk->newCode + formID() + of(d, c.fra, c.irs);
+            const std::string expected = desk->newCode + formID() + of(d, c.fra, c.irs, c.bf);
             EXPECT_EQ(main.lastRecord(), expected) << c.name << " " << d.name;
-            EXPECT_EQ(main.lastRecord().size(), std::string(c.party) == "三家" ? 70u : 58u)
+            EXPECT_EQ(main.lastRecord().size(), of(d, c.fraSize, c.irsSize, c.forSize))
                 << c.name << " " << d.name;
         }
 }
 
 // Buy not above sell holds within one set: a side against the confirmed rate
-// of the other side of its own set only.
+// of the other side of its own set only. Yields rank the other way: a bond
+// forward buy may not lie below the sell of its tenor.
 TEST_F(QuoteFamilyTest, BuyNotAboveSellWithinItsSet)
 {
+    constexpr int kNoSide = -1; // the desk has no such case
+    constexpr int kNone = -2;   // no rate confirmed before
     struct DeskSides {
-        int saved, entered; // -1: the desk has no such case
+        int saved, entered;
         bool sent;
     };
     struct Case {
         const char *name;
         const char *saved, *entered;
-        DeskSides fra, irs;
+        DeskSides fra, irs, bf;
     } cases[] = {
-        {"buy above the sell of its set", "1.5", "1.6", {1, 0, false}, {1, 0, false}},
-        {"buy equal to the sell of its set", "1.6", "1.6", {1, 0, true}, {1, 0, true}},
-        {"sell below the buy of its set", "1.6", "1.5", {0, 1, false}, {2, 3, false}},
-        {"3億 buy above the 5億 sell", "1.5", "1.6", {-1, -1, false}, {3, 0, true}},
-        {"5億 buy above the 3億 sell", "1.5", "1.6", {-1, -1, false}, {1, 2, true}},
-        {"5億 sell below the 3億 buy", "1.6", "1.5", {-1, -1, false}, {0, 3, true}},
+        {"buy above the sell of its set", "1.5", "1.6", {1, 0, false}, {1, 0, false}, {1, 0, true}},
+        {"buy equal to the sell of its set",
+         "1.6",
+         "1.6",
+         {1, 0, true},
+         {1, 0, true},
+         {1, 0, true}},
+        {"sell below the buy of its set", "1.6", "1.5", {0, 1, false}, {2, 3, false}, {0, 1, true}},
+        {"sell above the buy of its set", "1.5", "1.6", {0, 1, true}, {0, 1, true}, {0, 1, false}},
+        {"buy below the sell of its set", "1.6", "1.5", {1, 0, true}, {1, 0, true}, {1, 0, false}},
+        {"sell above the buy of another set",
+         "1.5",
+         "1.6",
+         {kNoSide, kNoSide, false},
+         {2, 1, true},
+         {2, 1, true}},
+        {"a sell with no buy confirmed",
+         "",
+         "1.6",
+         {kNone, 1, true},
+         {kNone, 1, true},
+         {kNone, 1, true}},
+        {"a buy with no sell confirmed",
+         "",
+         "1.6",
+         {kNone, 0, true},
+         {kNone, 0, true},
+         {kNone, 0, true}},
+        {"3億 buy above the 5億 sell",
+         "1.5",
+         "1.6",
+         {kNoSide, kNoSide, false},
+         {3, 0, true},
+         {kNoSide, kNoSide, false}},
+        {"5億 buy above the 3億 sell",
+         "1.5",
+         "1.6",
+         {kNoSide, kNoSide, false},
+         {1, 2, true},
+         {kNoSide, kNoSide, false}},
+        {"5億 sell below the 3億 buy",
+         "1.6",
+         "1.5",
+         {kNoSide, kNoSide, false},
+         {0, 3, true},
+         {kNoSide, kNoSide, false}},
     };
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
-            const DeskSides s = of(d, c.fra, c.irs);
-            if (s.saved < 0)
+            const DeskSides s = of(d, c.fra, c.irs, c.bf);
+            if (s.saved == kNoSide)
                 continue;
             openKeyed(d);
-            postConfirmed(firstRow(), rateCol(s.saved), c.saved);
+            if (s.saved != kNone)
+                postConfirmed(firstRow(), rateCol(s.saved), c.saved);
             main.clear();
             boxes.clear();
             boxes.answer(mrOk);
@@ -118,6 +177,8 @@ TEST_F(QuoteFamilyTest, BuyNotAboveSellWithinItsSet)
             EXPECT_EQ(boxes.count(), s.sent ? 0 : 1) << c.name << " " << d.name;
             if (!s.sent) {
                 EXPECT_EQ(cell(rateCol(s.entered), firstRow()), "") << c.name << " " << d.name;
+                EXPECT_EQ(boxes.lastText(), QString::fromUtf8(desk->texts.buySellWrong.get()))
+                    << c.name << " " << d.name;
             }
         }
 }
@@ -130,8 +191,13 @@ TEST_F(QuoteFamilyTest, DealTextOfEverySide)
     const std::vector<const char *> irsTexts = {
         "10：16：00 3億買進 05 1.6000 0002", "10：16：00 3億賣出 05 1.6000 0002",
         "10：16：00 5億買進 05 1.6000 0002", "10：16：00 5億賣出 05 1.6000 0002"};
+    const std::vector<const char *> forTexts = {
+        "10：16：00 1週買進 A140101 1.6000 0002", "10：16：00 1週賣出 A140101 1.6000 0002",
+        "10：16：00 2週買進 A140101 1.6000 0002", "10：16：00 2週賣出 A140101 1.6000 0002",
+        "10：16：00 3週買進 A140101 1.6000 0002", "10：16：00 3週賣出 A140101 1.6000 0002",
+        "10：16：00 4週買進 A140101 1.6000 0002", "10：16：00 4週賣出 A140101 1.6000 0002"};
     for (const Desk &d : desks()) {
-        const std::vector<const char *> &texts = of(d, fraTexts, irsTexts);
+        const std::vector<const char *> &texts = of(d, fraTexts, irsTexts, forTexts);
         ASSERT_EQ(texts.size(), d.profile->sides.size()) << d.name;
         for (size_t s = 0; s < texts.size(); ++s) {
             openKeyed(d);
@@ -150,17 +216,21 @@ TEST_F(QuoteFamilyTest, AllQuotesNoticeActsOnTheDesksDigit)
 {
     struct Case {
         char digit;
-        bool fra, irs; // the window's quotes dropped
-    } cases[] = {{'1', true, false}, {'2', false, true}, {'3', false, false}, {'4', false, false}};
+        bool fra, irs, bf; // the window's quotes dropped
+    } cases[] = {{'1', true, false, false},
+                 {'2', false, true, false},
+                 {'3', false, false, true},
+                 {'4', false, false, false}};
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
             openKeyed(d);
-            postConfirmed(firstRow(), rateCol(d.buy), "1.6");
-            postConfirmed(firstRow(), rateCol(d.sell), "1.7");
+            postConfirmed(firstRow(), rateCol(d.buy), d.buyRate);
+            postConfirmed(firstRow(), rateCol(d.sell), d.sellRate);
+            ASSERT_EQ(engine->model().tickets().size(), 2u) << c.digit << " " << d.name;
             receive(allQuotes(c.digit));
-            const bool dropped = of(d, c.fra, c.irs);
+            const bool dropped = of(d, c.fra, c.irs, c.bf);
             EXPECT_EQ(engine->model().tickets().empty(), dropped) << c.digit << " " << d.name;
-            EXPECT_EQ(cell(rateCol(d.buy), firstRow()), dropped ? "" : "1.600")
+            EXPECT_EQ(cell(rateCol(d.buy), firstRow()), dropped ? "" : d.buyShown)
                 << c.digit << " " << d.name;
             EXPECT_EQ(cell(desk->keyColumns().front(), firstRow()), d.key)
                 << c.digit << " " << d.name;
@@ -173,11 +243,12 @@ TEST_F(QuoteFamilyTest, DealNoticeCodes)
 {
     struct Case {
         const char *error;
-        const char *fraLeft, *irsLeft; // the quote's quantity after it ("": gone)
-        int fraLogs, irsLogs;          // level-1 lines
+        const char *fraLeft, *irsLeft, *forLeft; // the quote's quantity after it ("": gone)
+        int fraLogs, irsLogs, forLogs;           // level-1 lines
     } cases[] = {
-        {"0000", "3", "3", 0, 0}, {"0006", "5", "5", 0, 0}, {"0013", "", "", 0, 0},
-        {"0009", "5", "5", 0, 0}, {"00a0", "3", "5", 0, 1}, {"    ", "3", "5", 0, 1},
+        {"0000", "3", "3", "3", 0, 0, 0}, {"0006", "5", "5", "5", 0, 0, 0},
+        {"0013", "", "", "", 0, 0, 0},    {"0009", "5", "5", "5", 0, 0, 0},
+        {"00a0", "3", "5", "5", 0, 1, 1}, {"    ", "3", "5", "5", 0, 1, 1},
     };
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
@@ -186,18 +257,21 @@ TEST_F(QuoteFamilyTest, DealNoticeCodes)
             main.clear();
             log.lines.clear();
             receive(deal("Q0001", "002", "001.7000", c.error));
-            const std::string left = of(d, c.fraLeft, c.irsLeft);
+            const std::string left = of(d, c.fraLeft, c.irsLeft, c.forLeft);
             EXPECT_EQ(side(firstRow(), d.sell).savedQty, left) << c.error << " " << d.name;
             EXPECT_EQ(side(firstRow(), d.sell).ticket, left.empty() ? "" : "Q0001")
                 << c.error << " " << d.name;
-            EXPECT_EQ(log.count(1), of(d, c.fraLogs, c.irsLogs)) << c.error << " " << d.name;
+            EXPECT_EQ(log.count(1), of(d, c.fraLogs, c.irsLogs, c.forLogs))
+                << c.error << " " << d.name;
             EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmDealNotice).size(), left == "3" ? 1u : 0u)
                 << c.error << " " << d.name;
         }
 }
 
-// The stored rows: FRA's keys count from Row1, IRS's from Row2; a row of the
-// lists comes back with its flags, one whose key is not there is skipped.
+// The stored rows: FRA's keys count from Row1, IRS's and the bond forward's
+// from Row2; a row of the lists comes back with its flags, one whose key is
+// not there is skipped. A flag the row lacks reads as anonymous, at the bond
+// forward desk as named.
 TEST_F(QuoteFamilyTest, StoredRowsFromTheDesksFirstKey)
 {
     struct Stored {
@@ -216,10 +290,15 @@ TEST_F(QuoteFamilyTest, StoredRowsFromTheDesksFirstKey)
                             {"05", "10"},
                             {'N', 'Y', 'Y', 'N'},
                             {"全市場,05,N,Y,Y,N", "三家,10,Y,Y,Y,Y"}};
+    const Stored forRows = {"[For_Last_Quotation]\r\nRowCount=2\r\nRow1=全市場,A140103\r\n"
+                            "Row2=全市場,A140101,N,Y,Y,N,Y,Y,Y\r\nRow3=三家,A140102\r\n",
+                            {"A140101", "A140102"},
+                            {'N', 'Y', 'Y', 'N', 'Y', 'Y', 'Y', 'N'},
+                            {"全市場,A140101,N,Y,Y,N,Y,Y,Y,N", "三家,A140102,N,N,N,N,N,N,N,N"}};
     for (const Desk &d : desks()) {
         desk = d.profile;
         freshWindow();
-        const Stored &s = of(d, fraRows, irsRows);
+        const Stored &s = of(d, fraRows, irsRows, forRows);
         const std::string ini = env.groupIni();
         writeFileBytes(ini, big5(s.section));
         QuoteStoredRows rows(*engine);
@@ -277,7 +356,7 @@ TEST_F(QuoteFamilyTest, TheTimeOutLook)
         openKeyed(d);
         edit(rateCol(d.buy), firstRow(), "1.6");
         receive(deal("Q0009", "001", "001.6000"));
-        receive(allQuotes(of(d, '2', '1')));
+        receive(allQuotes(of(d, '2', '1', '1')));
         EXPECT_TRUE(engine->requests().replyWait().running()) << d.name;
         engine->requests().replyWait().tick();
         EXPECT_TRUE(engine->inputEnabled()) << d.name;
@@ -383,10 +462,15 @@ TEST_F(QuoteFamilyTest, ARecordOf1024BytesIsRefused)
 {
     struct Case {
         int members;
-        bool sent;
-    } cases[] = {{241, true}, {242, false}}; // 58 + 4n: 1022 and 1026 bytes
+        bool fra, irs, bf; // sent
+    } cases[] = {
+        {240, true, true, true},    // 58 + 4n and 61 + 4n: 1018 and 1021 bytes
+        {241, true, true, false},   // 1022 and 1025
+        {242, false, false, false}, // 1026 and 1029
+    };
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
+            const bool sent = of(d, c.fra, c.irs, c.bf);
             desk = d.profile;
             std::string codes;
             for (int m = 0; m < c.members; ++m)
@@ -397,9 +481,10 @@ TEST_F(QuoteFamilyTest, ARecordOf1024BytesIsRefused)
             log.lines.clear();
             edit(rateCol(d.buy), firstRow(), "1.6");
             product().QuoteGroups.pop_back();
-            EXPECT_EQ(main.records().size(), c.sent ? 1u : 0u) << c.members << " " << d.name;
-            if (c.sent) {
-                EXPECT_EQ(main.lastRecord().size(), size_t(58 + 4 * c.members)) << d.name;
+            EXPECT_EQ(main.records().size(), sent ? 1u : 0u) << c.members << " " << d.name;
+            if (sent) {
+                EXPECT_EQ(main.lastRecord().size(), size_t(of(d, 58, 58, 61) + 4 * c.members))
+                    << d.name;
                 continue;
             }
             EXPECT_GE(log.count(1), 1) << c.members << " " << d.name;
@@ -407,6 +492,138 @@ TEST_F(QuoteFamilyTest, ARecordOf1024BytesIsRefused)
             EXPECT_TRUE(engine->model().tickets().empty()) << c.members << " " << d.name;
             EXPECT_FALSE(engine->requests().pending()) << c.members << " " << d.name;
         }
+}
+
+// A stored Visibility shorter than the columns leaves the columns it does not
+// name shown; the key column is shown whatever it says.
+TEST_F(QuoteFamilyTest, AShortVisibilityShowsTheRest)
+{
+    for (const Desk &d : desks()) {
+        desk = d.profile;
+        freshWindow();
+        const std::string ini = env.groupIni();
+        writeFileBytes(ini, "[" + desk->lastQuotationRead.get() + "]\r\nRowCount=0\r\n" +
+                                "Visibility=F,F,T,F\r\n");
+        QuoteStoredRows(*engine).LoadLastQuotation(ini, desk->lastQuotationRead);
+        for (int col = 0; col < desk->columnCount(); ++col)
+            EXPECT_EQ(engine->columnShown(col), col != 1 && col != 3) << d.name << " " << col;
+    }
+}
+
+// A modify carries the change of quantity: as three digits, or when it
+// lowers the quantity as "-" and two.
+TEST_F(QuoteFamilyTest, TheQuantityChangeOfAModify)
+{
+    struct Case {
+        const char *name;
+        const char *savedQty;
+        bool onRate;
+        const char *text;
+        const char *fra, *irs, *bf; // the modify record from the sequence number on
+    } cases[] = {
+        {"lower 5 to 3", "005", false, "3", "00002Q0001-02001.6000Y005",
+         "00002Q0001-02001.6000Y005", "00002Q0001-02001.6000Y005"},
+        {"raise 1 to 4", "001", false, "4", "00002Q0001003001.6000Y005",
+         "00002Q0001003001.6000Y005", "00002Q0001003001.6000Y005"},
+        {"only the rate", "005", true, "1.61", "00002Q0001000001.6100Y005",
+         "00002Q0001000001.6100Y005", "00002Q0001000001.6100Y005"},
+    };
+    for (const Case &c : cases)
+        for (const Desk &d : desks()) {
+            openKeyed(d);
+            postConfirmed(firstRow(), rateCol(d.buy), "1.6", c.savedQty);
+            ASSERT_EQ(side(firstRow(), d.buy).ticket, "Q0001") << c.name << " " << d.name;
+            main.clear();
+            edit(c.onRate ? rateCol(d.buy) : qtyCol(d.buy), firstRow(), c.text);
+            ASSERT_EQ(main.records().size(), 1u) << c.name << " " << d.name;
+            const std::string rec = main.lastRecord();
+            EXPECT_EQ(rec.size(), 48u) << c.name << " " << d.name;
+            EXPECT_EQ(rec.substr(0, 23), desk->modifyCode + formID() + "1011120000N")
+                << c.name << " " << d.name;
+            EXPECT_EQ(rec.substr(23), of(d, c.fra, c.irs, c.bf)) << c.name << " " << d.name;
+        }
+}
+
+// 0048 answered Yes: the request goes again, differing from the first only in
+// its sequence number and in "000" as the quote range; the quote is the
+// same. New quote and modify.
+TEST_F(QuoteFamilyTest, Yes0048ResendsWithANewNumberAndNoRange)
+{
+    for (const bool modify : {false, true})
+        for (const Desk &d : desks()) {
+            openKeyed(d);
+            if (modify)
+                postConfirmed(firstRow(), rateCol(d.buy), "1.6", "002");
+            main.clear();
+            boxes.clear();
+            boxes.answer(mrYes);
+            edit(rateCol(d.buy), firstRow(), "1.65");
+            ASSERT_EQ(main.records().size(), 1u) << modify << " " << d.name;
+            const std::string first = main.lastRecord();
+            receive(reply(first.substr(23, 5), "0048", "002"));
+            ASSERT_EQ(boxes.count(), 1) << modify << " " << d.name;
+            ASSERT_EQ(main.records().size(), 2u) << modify << " " << d.name;
+            const std::string again = main.records()[1];
+            const RecordField &seq = modify ? desk->fields.modSeq : desk->fields.seq;
+            const RecordField &range = modify ? desk->fields.modRange : desk->fields.range;
+            ASSERT_EQ(again.size(), first.size()) << modify << " " << d.name;
+            for (size_t i = 0; i < first.size(); ++i) {
+                const int pos = int(i) + 1;
+                const bool inSeq = pos >= seq.pos && pos < seq.pos + seq.width;
+                const bool inRange = pos >= range.pos && pos < range.pos + range.width;
+                if (inRange) {
+                    EXPECT_EQ(again[i], '0') << modify << " " << d.name << " " << pos;
+                } else if (!inSeq) {
+                    EXPECT_EQ(again[i], first[i]) << modify << " " << d.name << " " << pos;
+                }
+            }
+            EXPECT_NE(again.substr(size_t(seq.pos - 1), size_t(seq.width)),
+                      first.substr(size_t(seq.pos - 1), size_t(seq.width)))
+                << modify << " " << d.name;
+            EXPECT_EQ(first.substr(size_t(range.pos - 1), size_t(range.width)), "005")
+                << modify << " " << d.name;
+        }
+}
+
+// A deal on a quote nobody edits lowers it at once; one on the quote being
+// edited is counted and taken off what the dealer then asks for.
+TEST_F(QuoteFamilyTest, DealsOnAnUneditedAndAnEditedQuote)
+{
+    for (const Desk &d : desks()) {
+        openKeyed(d);
+        postConfirmed(firstRow(), rateCol(d.sell), d.sellRate, "005");
+        receive(deal("Q0001", "002", "001.6000"));
+        EXPECT_EQ(side(firstRow(), d.sell).savedQty, "3") << d.name;
+        EXPECT_EQ(cell(qtyCol(d.sell), firstRow()), "3") << d.name;
+
+        engine->cellSelected(qtyCol(d.sell), firstRow());
+        engine->entry().beforeEdit(qtyCol(d.sell), firstRow());
+        receive(deal("Q0001", "001", "001.6000"));
+        EXPECT_EQ(engine->modification().Dealt, 1) << d.name;
+        EXPECT_EQ(side(firstRow(), d.sell).savedQty, "3") << d.name;
+        main.clear();
+        engine->entry().afterEdit(qtyCol(d.sell), firstRow(), "4");
+        runPosted();
+        // 4 typed while 1 was dealt: 3 asked for where 2 are left, one more.
+        ASSERT_EQ(main.records().size(), 1u) << d.name;
+        EXPECT_EQ(main.lastRecord().substr(size_t(desk->fields.modChange.pos - 1), 3), "001")
+            << d.name;
+    }
+}
+
+// A rate the window cannot read is a level-2 line that ends the handler:
+// nothing is sent and input stays on.
+TEST_F(QuoteFamilyTest, AnUnreadableRateIsALevel2LineThatSendsNothing)
+{
+    for (const Desk &d : desks()) {
+        openKeyed(d);
+        log.lines.clear();
+        edit(rateCol(d.buy), firstRow(), "1.2.3");
+        EXPECT_TRUE(main.records().empty()) << d.name;
+        EXPECT_EQ(log.count(2), 1) << d.name;
+        EXPECT_TRUE(engine->inputEnabled()) << d.name;
+        EXPECT_TRUE(engine->model().tickets().empty()) << d.name;
+    }
 }
 
 } // namespace quote_family_test

@@ -3,7 +3,9 @@
 // stay pinned: the book's lines and its change in both views, the order of
 // the keys, the pick of each quote kind with its prepared request, the
 // replies, the hidden key column, the group buttons, the close section and
-// the print.
+// the print. The bond forward board, without rate index, has its own column
+// where its rules differ: bonds as keys, four decimals, its empty rates, the
+// one-bond view read again for its own bond only, its print.
 #include "desks/common/engine/TradeBoardEngine.h"
 #include "DeskTestSupport.h"
 #include "IrsDeskSupport.h"
@@ -12,6 +14,7 @@
 #include "core/session/FileRequests.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/IniHelpers.h"
+#include "desks/bondforward/engine/ForTradeProfile.h"
 #include "desks/fra/engine/FraTradeProfile.h"
 #include "desks/irs/engine/IrsTradeProfile.h"
 #include "platform/Clock.h"
@@ -26,19 +29,21 @@ using namespace korztest;
 namespace trade_board_test
 {
 
-enum BoardDesk { Fra, Irs };
+enum BoardDesk { Fra, Irs, For };
 const BoardDesk kBoardDesks[] = {Fra, Irs};
 
 const TradeBoardProfile &boardProfile(BoardDesk d)
 {
     if (d == Fra)
         return FraTradeProfile::instance();
+    if (d == For)
+        return ForTradeProfile::instance();
     return IrsTradeProfile::instance();
 }
 
 const char *boardName(BoardDesk d)
 {
-    return d == Fra ? "FRA" : "IRS";
+    return d == Fra ? "FRA" : d == Irs ? "IRS" : "FOR";
 }
 
 std::string boardEntry(const std::string &ticket, const std::string &dealer,
@@ -55,7 +60,7 @@ class TradeBoardTest : public ::testing::Test
         stop();
         desk = d;
         FrameSpec spec;
-        spec.tag = desk == Fra ? 102 : 202; // the trade windows' menu tags
+        spec.tag = desk == Fra ? 102 : desk == Irs ? 202 : 302; // the trade windows' menu tags
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
         TradeBoardEngine::Hooks hooks;
@@ -69,6 +74,7 @@ class TradeBoardTest : public ::testing::Test
         engine = std::make_unique<TradeBoardEngine>(profile(), *frame, hooks);
         env.fra.QuoteNodes.Clear();
         irs.irs.QuoteNodes.Clear();
+        env.bf.QuoteNodes.Clear();
         handOvers.clear();
         log.lines.clear();
     }
@@ -87,14 +93,16 @@ class TradeBoardTest : public ::testing::Test
     {
         static const char *fra[] = {"0103", "0306", "1224"};
         static const char *irsKeys[] = {"02", "05", "10"};
-        return desk == Fra ? fra[i] : irsKeys[i];
+        static const char *bonds[] = {"A140101", "A140102", "B07061 "};
+        return desk == Fra ? fra[i] : desk == Irs ? irsKeys[i] : bonds[i];
     }
     // The quote-book change of a kind of a key.
     std::string change(const std::string &k, int kind, const std::vector<std::string> &entries,
                        int count = -1, const std::string &index = "01") const
     {
         std::string rec = profile().bookChangeCode + "000000000900000000" + "1" + k +
-                          profile().kinds[size_t(kind)].changeCode + index +
+                          profile().kinds[size_t(kind)].changeCode +
+                          (profile().rateIndex() ? index : std::string()) +
                           std::to_string(count < 0 ? int(entries.size()) : count);
         for (const std::string &e : entries)
             rec += e;
@@ -102,18 +110,17 @@ class TradeBoardTest : public ::testing::Test
     }
     void apply(const std::string &rec)
     {
-        if (desk == Fra)
-            env.fra.UpdateQuoteBook(rec);
-        else
-            irs.irs.UpdateQuoteBook(rec);
+        book(rec);
         engine->ProcessTcpData(rec);
     }
     void book(const std::string &rec)
     {
         if (desk == Fra)
             env.fra.UpdateQuoteBook(rec);
-        else
+        else if (desk == Irs)
             irs.irs.UpdateQuoteBook(rec);
+        else
+            env.bf.UpdateQuoteBook(rec);
     }
     const TradeBoardEngine::Row &row(int r) const { return engine->rows()[size_t(r - 1)]; }
     // The three cells of a kind in a row (dealer, quantity, rate).
@@ -511,6 +518,210 @@ TEST_F(TradeBoardTest, ThePrintHasOneLinePerRow)
         EXPECT_EQ(fromBig5(printed), QString::fromUtf8(c.row)) << boardName(c.desk);
         EXPECT_EQ(lines[11], std::string(130, '='));
     }
+}
+
+// The bond forward board in the all-bonds view: no rate index (every change
+// of the desk counts), its caption, yields with four decimals; a change of no
+// entries empties its kind and keeps the row; an unlisted bond appends a row.
+TEST_F(TradeBoardTest, BondForwardAllBondsView)
+{
+    env.ap->BrokerList = {"0002=" + big5("大華證券"), "0003=" + big5("群益證券"),
+                          "0004=" + big5("元大證券")};
+    start(For);
+    book(change(key(0), 0, {boardEntry("00081", "0002", "001.2000", "005")}));
+    book(change(key(0), 3, {boardEntry("00082", "0003", "001.3500", "002")}));
+    engine->InitQuery();
+    EXPECT_EQ(fromBig5(engine->caption()), QString::fromUtf8("債券遠期交易 [全部債券]"));
+    ASSERT_EQ(engine->rows().size(), 1u);
+    EXPECT_EQ(row(1)[0], "A140101");
+    EXPECT_EQ(fromBig5(cells(1, 0)), QString::fromUtf8("大華證券|5|1.2000"));
+    EXPECT_EQ(fromBig5(cells(1, 3)), QString::fromUtf8("群益證券|2|1.3500"));
+    struct Case {
+        std::string rec;
+        int rows;
+        int row, kind;
+        const char *cells;
+    };
+    const Case cases[] = {
+        // n = 0: the kind's cells empty, the row stays.
+        {change(key(0), 0, {}, 0), 1, 1, 0, "||"},
+        {change(key(0), 0, {}, 0), 1, 1, 3, "群益證券|2|1.3500"},
+        // A bond not shown: a row at the bottom with its kind alone.
+        {change(key(1), 7, {boardEntry("00083", "0004", "001.1000", "001")}), 2, 2, 7,
+         "元大證券|1|1.1000"},
+        {change(key(1), 7, {boardEntry("00083", "0004", "001.1000", "001")}), 2, 2, 0, "||"},
+    };
+    for (const Case &c : cases) {
+        apply(c.rec);
+        ASSERT_EQ(int(engine->rows().size()), c.rows) << c.rec;
+        EXPECT_EQ(fromBig5(cells(c.row, c.kind)), QString::fromUtf8(c.cells)) << c.rec;
+    }
+    EXPECT_EQ(row(2)[0], "A140102");
+}
+
+// A side without a quote holds the desk's own empty rate ("1000" for a buy,
+// "-1" for a sell): such an entry shows no quantity and no rate.
+TEST_F(TradeBoardTest, BondForwardEmptyRatesShowNoQuote)
+{
+    env.ap->BrokerList = {"0002=" + big5("大華證券"), "0003=" + big5("群益證券")};
+    start(For);
+    engine->InitQuery();
+    std::string line = "A140101" + boardEntry("00081", "0002", "    1000", "005") +
+                       boardEntry("00082", "0003", "      -1", "002") +
+                       boardEntry("00083", "0002", "      -1", "003") +
+                       boardEntry("00084", "0003", "    1000", "004");
+    line.resize(size_t(profile().lineLength()), ' ');
+    engine->ProcessQueryReply({line});
+    ASSERT_EQ(engine->rows().size(), 1u);
+    struct Case {
+        int kind;
+        const char *cells;
+    };
+    // A sell's "1000" and a buy's "-1" are quotes like any other.
+    const Case cases[] = {{0, "大華證券||"},
+                          {1, "群益證券||"},
+                          {2, "大華證券|3|-1.0000"},
+                          {3, "群益證券|4|1000.0000"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(fromBig5(cells(1, c.kind)), QString::fromUtf8(c.cells)) << c.kind;
+    EXPECT_FALSE(engine->Pick(profile().kinds[0].rateColumn, 1));
+}
+
+// The one-bond view reads ForObj again only for a change of its own bond;
+// its six levels take their colours.
+TEST_F(TradeBoardTest, BondForwardOneBondViewFollowsItsOwnBondOnly)
+{
+    start(For);
+    book(change(key(0), 0, {boardEntry("00081", "0002", "001.2000", "005")}));
+    book(change(key(1), 1,
+                {boardEntry("00091", "0002", "001.3000", "005"),
+                 boardEntry("00092", "0003", "001.3000", "001"),
+                 boardEntry("00093", "0004", "001.3500", "002")}));
+    ASSERT_TRUE(engine->CboBondChange(2));
+    ASSERT_TRUE(engine->oneKey());
+    EXPECT_EQ(fromBig5(engine->caption()), QString::fromUtf8("債券遠期交易 [A140102 - A140102]"));
+    ASSERT_EQ(engine->rows().size(), 6u);
+    const TradeBoardKind &k = profile().kinds[1];
+    const char *letters[] = {"B", "B", "R", "N", "N", "N"};
+    for (int r = 1; r <= 6; ++r) {
+        EXPECT_EQ(row(r)[0], "A140102") << r;
+        EXPECT_EQ(engine->colours()[size_t(r - 1)][size_t(k.rateColumn)], letters[r - 1]) << r;
+    }
+    const auto before = engine->rows();
+    // Another bond's change: ForObj takes it, the view stays as it was.
+    apply(change(key(0), 0, {boardEntry("00082", "0003", "001.1500", "003")}));
+    EXPECT_EQ(engine->rows(), before);
+    EXPECT_FALSE(log.contains("SingleBond Mode"));
+    // Its own: read again, logged.
+    apply(change(key(1), 1, {boardEntry("00094", "0004", "001.2900", "004")}));
+    EXPECT_EQ(row(1)[size_t(k.rateColumn)], "1.2900");
+    EXPECT_TRUE(row(2)[size_t(k.rateColumn)].empty());
+    EXPECT_TRUE(log.has("SingleBond Mode", 0));
+}
+
+// A change whose length is not its count's is logged and changes nothing;
+// more entries than six use the first.
+TEST_F(TradeBoardTest, BondForwardBadChanges)
+{
+    start(For);
+    book(change(key(0), 0, {boardEntry("00081", "0002", "001.2000", "005")}));
+    engine->InitQuery();
+    const std::string before = cells(1, 0);
+    apply(change(key(0), 0, {boardEntry("00091", "0004", "001.9900", "001")}, 2));
+    EXPECT_EQ(cells(1, 0), before);
+    EXPECT_TRUE(log.has(big5("報價異動筆數與長度不符[筆數2/長度20]每筆長度應為20 bytes"), 1));
+    std::vector<std::string> eight;
+    for (int i = 0; i < 8; ++i)
+        eight.push_back(boardEntry("0009" + std::to_string(i), "0004",
+                                   "001.95" + std::to_string(i) + "0", "001"));
+    apply(change(key(0), 0, eight));
+    EXPECT_EQ(row(1)[size_t(profile().kinds[0].rateColumn)], "1.9500");
+}
+
+// The tenor buttons hide their six columns each; all four hidden leave the
+// bond column, which hidden keeps 1 pixel. The shown columns' widths.
+TEST_F(TradeBoardTest, BondForwardTenorButtonsAndWidths)
+{
+    start(For);
+    ASSERT_EQ(profile().groups.size(), 4u);
+    const int widths[] = {55, 42, 30, 60, 60, 30, 42};
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(engine->columnWidth(c), widths[c]) << c;
+    const char *colStrs[] = {"TFFFFFFTTTTTTTTTTTTTTTTTT", "TFFFFFFFFFFFFTTTTTTTTTTTT",
+                             "TFFFFFFFFFFFFFFFFFFTTTTTT", "TFFFFFFFFFFFFFFFFFFFFFFFF"};
+    for (int g = 0; g < 4; ++g) {
+        engine->ToggleGroup(g);
+        EXPECT_EQ(engine->ColStr(), colStrs[g]) << g;
+    }
+    EXPECT_EQ(engine->columnWidth(0), 55);
+    for (int c = 1; c < 25; ++c)
+        EXPECT_EQ(engine->columnWidth(c), -1) << c;
+    engine->ToggleColumn(0);
+    EXPECT_EQ(engine->columnWidth(0), 1);
+}
+
+// The double click: a quantity or rate cell picks its kind, a dealer or bond
+// cell nothing; each kind's request 3201 byte for byte, its side and tenor.
+TEST_F(TradeBoardTest, BondForwardPickOfEachKind)
+{
+    start(For);
+    for (int k = 0; k < 8; ++k)
+        book(change(key(0), k,
+                    {boardEntry("0008" + std::to_string(k + 1), "0002",
+                                "001.2" + std::to_string(k) + "00", "005")}));
+    engine->InitQuery();
+    struct Case {
+        int quantityColumn, rateColumn, dealerColumn;
+        const char *side, *label, *amount;
+        const char *record; // after the FormID
+        const char *rate;   // the dialog's
+    };
+    const Case cases[] = {
+        {2, 3, 1, "W1B", "己方賣出", "1週", "0930000000N00000T000000081001.2000001", "1.2000"},
+        {5, 4, 6, "W1S", "己方買進", "1週", "0930000000N00000T000000082001.2100001", "1.2100"},
+        {8, 9, 7, "W2B", "己方賣出", "2週", "0930000000N00000T000000083001.2200001", "1.2200"},
+        {11, 10, 12, "W2S", "己方買進", "2週", "0930000000N00000T000000084001.2300001", "1.2300"},
+        {14, 15, 13, "W3B", "己方賣出", "3週", "0930000000N00000T000000085001.2400001", "1.2400"},
+        {17, 16, 18, "W3S", "己方買進", "3週", "0930000000N00000T000000086001.2500001", "1.2500"},
+        {20, 21, 19, "W4B", "己方賣出", "4週", "0930000000N00000T000000087001.2600001", "1.2600"},
+        {23, 22, 24, "W4S", "己方買進", "4週", "0930000000N00000T000000088001.2700001", "1.2700"},
+    };
+    EXPECT_FALSE(engine->Pick(0, 1));
+    for (const Case &c : cases) {
+        const size_t before = handOvers.size();
+        EXPECT_FALSE(engine->Pick(c.dealerColumn, 1)) << c.side;
+        ASSERT_TRUE(engine->Pick(c.rateColumn, 1)) << c.side;
+        ASSERT_EQ(handOvers.size(), before + 1) << c.side;
+        const TradeConfirmHandOver &h = handOvers.back();
+        EXPECT_EQ(h.side, c.side);
+        EXPECT_EQ(h.contract, "A140101") << c.side;
+        EXPECT_EQ(fromBig5(h.sideLabel), QString::fromUtf8(c.label)) << c.side;
+        EXPECT_EQ(fromBig5(h.amount), QString::fromUtf8(c.amount)) << c.side;
+        EXPECT_EQ(h.tradeRecord, "3201" + frame->FormID() + c.record) << c.side;
+        EXPECT_EQ(h.tradeRecord.size(), 49u) << c.side;
+        EXPECT_EQ(h.rate, c.rate) << c.side;
+        // Its quantity cell brings the same dialog forward.
+        EXPECT_TRUE(engine->Pick(c.quantityColumn, 1)) << c.side;
+        EXPECT_EQ(handOvers.size(), before + 1) << c.side;
+    }
+}
+
+// The print's date line (today in both places) and its column header, byte
+// for byte; one line per row.
+TEST_F(TradeBoardTest, BondForwardPrint)
+{
+    start(For);
+    book(change(key(0), 0, {boardEntry("00081", "0002", "001.2000", "005")}));
+    engine->InitQuery();
+    const std::vector<std::string> lines = engine->PrintLines();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(fromBig5(lines[5]),
+              QString::fromUtf8("成交日期:民國113年5月6日     給付結算日:民國113年5月6日"));
+    EXPECT_EQ(
+        fromBig5(lines[8]),
+        QString::fromUtf8("債券代號 證 券 商      量  參考買進  參考賣出  量  證 券 商      "
+                          "債券代號  證 券 商      量  確定買進  確定賣出  量  證 券 商      "));
+    EXPECT_EQ(lines[10].substr(0, 8), "A140101 ");
 }
 
 } // namespace trade_board_test

@@ -1,14 +1,16 @@
 // The trade confirmation dialog's engine with the FRA profile: the password
 // table, the sendings and their resends, the waits, the acknowledgement and
 // the deal notice, the deletion offers and the close rule; then the twins'
-// table, each case with an FRA and an IRS column: the quantity or the unit,
-// the close button and question, the log lines, the deal box, the deletion.
+// table, each case with an FRA, an IRS and a bond forward column: the
+// quantity or the unit, the close button and question, the log lines, the
+// deal box, the deletion, the passwords and a deal failure's text.
 #include "desks/common/engine/TradeConfirmEngine.h"
 #include "DeskTestSupport.h"
 #include "IrsDeskSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/text/CommandCodes.h"
+#include "desks/bondforward/engine/ForTradeProfile.h"
 #include "desks/fra/engine/FraTradeProfile.h"
 #include "desks/irs/engine/IrsTradeProfile.h"
 #include "platform/Clock.h"
@@ -345,11 +347,11 @@ TEST_F(TradeConfirmTest, QuantityLimits)
 namespace confirm_twins_test
 {
 
-enum TwinDesk { Fra, Irs };
+enum TwinDesk { Fra, Irs, For };
 
 const char *twinName(TwinDesk d)
 {
-    return d == Fra ? "FRA" : "IRS";
+    return d == Fra ? "FRA" : d == Irs ? "IRS" : "FOR";
 }
 
 class TradeConfirmTwinsTest : public ::testing::Test
@@ -368,6 +370,7 @@ class TradeConfirmTwinsTest : public ::testing::Test
         env.user.SeqNo = 41;
         env.fra.TradeNumber = 6;
         irs.irs.TradeNumber = 6;
+        env.bf.TradeNumber = 6;
         env.ap->BrokerList = {"0002=" + big5("大華證券")};
         FrameSpec spec;
         spec.tag = profile().tag;
@@ -386,7 +389,7 @@ class TradeConfirmTwinsTest : public ::testing::Test
         h.owner = std::to_string(owner.Handle());
         h.side = side;
         h.sideLabel = big5("己方賣出");
-        h.contract = d == Fra ? " 3x6 " : big5("5 年");
+        h.contract = d == Fra ? " 3x6 " : d == Irs ? big5("5 年") : "A140101";
         h.rate = "1.850";
         h.dealerName = "0002";
         h.quoteTicket = "00081";
@@ -408,9 +411,14 @@ class TradeConfirmTwinsTest : public ::testing::Test
     void TearDown() override { stop(); }
     const TradeConfirmProfile &profile() const
     {
+        if (desk == For)
+            return ForTradeProfile::confirmProfile();
         return desk == Fra ? FraTradeProfile::confirmProfile() : IrsTradeProfile::confirmProfile();
     }
-    std::string code(int n) const { return std::to_string(desk == Fra ? 1200 + n : 2200 + n); }
+    std::string code(int n) const
+    {
+        return std::to_string((desk == Fra ? 1200 : desk == Irs ? 2200 : 3200) + n);
+    }
     std::string ack(const std::string &err) const
     {
         return code(2) + frame->FormID() + "090001" + err + "00042" + "T0007" + "00517" + "Q0317";
@@ -454,6 +462,7 @@ TEST_F(TradeConfirmTwinsTest, TheRequestCarriesTheQuantityOrOneUnit)
         {Fra, "FB", "", "1201000010010900050000N00042T000700081001.8500002", true},
         {Irs, "RB", "3 億", "2201000010010900050000N00042T000700081001.8500001", false},
         {Irs, "FS", "5 億", "2201000010010900050000N00042T000700081001.8500001", false},
+        {For, "W2S", "2週", "3201000010010900050000N00042T000700081001.8500001", false},
     };
     for (const Case &c : cases) {
         start(c.desk, c.side, c.amount);
@@ -480,6 +489,7 @@ TEST_F(TradeConfirmTwinsTest, TheCloseButtonAndTheQuestion)
     const Case cases[] = {
         {Fra, false, true, {"再送出交易單", "C->S(CTrad)被報價方送出交易--"}},
         {Irs, true, false, {"再送出交易單"}},
+        {For, true, false, {"再送出交易單"}},
     };
     for (const Case &c : cases) {
         start(c.desk);
@@ -531,6 +541,9 @@ TEST_F(TradeConfirmTwinsTest, TheDealBox)
          "成交利率:1.8475\r\n\n\r狀態:成交",
          false},
         {Irs, "    ", false, "報價單號:Q0318\n\r交易對手:     \n\r交易數量:003\n\r狀態:成交", true},
+        {For, "0002", true, "報價單號:Q0318\n\r交易對手:大華證券 \n\r交易數量:003\n\r狀態:成交",
+         true},
+        {For, "    ", false, "報價單號:Q0318\n\r交易對手:     \n\r交易數量:003\n\r狀態:成交", true},
     };
     for (const Case &c : cases) {
         start(c.desk);
@@ -565,6 +578,11 @@ TEST_F(TradeConfirmTwinsTest, RefusalsAndTheirLogLines)
         {Fra, false, "0045", "00519Q0318", "fra [0010/0045]T21 送出確認刪除報價Msg"},
         {Irs, false, "0045", "00519Q0318", "irs [0010/0045]T21 送出確認刪除報價Msg"},
         {Irs, true, "0004", "", "irs ProcessConfirmAck others sErrorCode=22020004"},
+        {For, true, "0021", "00517Q0317",
+         "for ProcessConfirmAck sErrorCode=0021_T21 送出確認刪除報價Msg"},
+        {For, false, "0045", "00519Q0318", "for [0010/0045]T21 送出確認刪除報價Msg"},
+        {For, false, "0010", "00519Q0318", "for [0010/0045]T21 送出確認刪除報價Msg"},
+        {For, true, "0004", "", "for ProcessConfirmAck others sErrorCode=32020004"},
     };
     for (const Case &c : cases) {
         start(c.desk);
@@ -602,6 +620,75 @@ TEST_F(TradeConfirmTwinsTest, OnlyFraTakesTheQuantitySetUp)
     start(Irs);
     EXPECT_FALSE(frame->handles(cmDialogReply));
     EXPECT_EQ(engine->quantityMax(), 1);
+}
+
+// Each desk's dialog: three wrong passwords ask again, the fourth closes.
+TEST_F(TradeConfirmTwinsTest, WrongPasswords)
+{
+    struct Case {
+        TwinDesk desk;
+        int wrong;
+        const char *lastBox;
+        bool closes;
+    };
+    const Case cases[] = {
+        {Irs, 3, "請輸入正確密碼!!", false},
+        {For, 3, "請輸入正確密碼!!", false},
+        {For, 4, "密碼錯誤超過三次!將結束申報交易!", true},
+    };
+    for (const Case &c : cases) {
+        start(c.desk);
+        for (int i = 0; i < c.wrong; ++i)
+            engine->BtnOKClick("wrong", 1, false);
+        EXPECT_EQ(boxes.count(), c.wrong) << twinName(c.desk) << c.wrong;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.lastBox)) << twinName(c.desk) << c.wrong;
+        EXPECT_EQ(closed, c.closes) << twinName(c.desk) << c.wrong;
+        EXPECT_TRUE(main.records().empty()) << twinName(c.desk);
+    }
+}
+
+// A deal that comes before its acknowledgement is taken; a refused deal
+// names the text at 59-68 after the counterparty's name.
+TEST_F(TradeConfirmTwinsTest, ADealBeforeItsAcknowledgementAndAFailureText)
+{
+    env.ap->ErrMsgList = {"32200013=" + big5("報價已成交完畢"),
+                          "22200013=" + big5("報價已成交完畢")};
+    for (TwinDesk d : {Irs, For}) {
+        start(d);
+        engine->BtnOKClick("pass1111", 1, false);
+        engine->ProcessTcpData(dealNotice("0000"));
+        EXPECT_EQ(engine->status()[1], big5("狀態:成交")) << twinName(d);
+        EXPECT_TRUE(closed) << twinName(d);
+        start(d);
+        engine->BtnOKClick("pass1111", 1, false);
+        engine->ProcessTcpData(ack("0000"));
+        engine->ProcessTcpData(dealNotice("0013"));
+        EXPECT_EQ(boxes.lastText(),
+                  QString::fromUtf8("交易對象：大華證券 ABC\n\r報價單號：Q0318\n\r"
+                                    "交易單號：T0007\n\r報價已成交完畢"))
+            << twinName(d);
+        EXPECT_TRUE(closed) << twinName(d);
+    }
+}
+
+// Each desk's OK does nothing while no user is logged in; its dialog then
+// closes when asked.
+TEST_F(TradeConfirmTwinsTest, NothingIsSentWhileNoUserIsLoggedIn)
+{
+    for (TwinDesk d : {Fra, Irs, For}) {
+        start(d);
+        loggedIn = false;
+        engine->BtnOKClick("pass1111", 1, false);
+        EXPECT_TRUE(main.records().empty()) << twinName(d);
+        EXPECT_EQ(boxes.count(), 0) << twinName(d);
+        loggedIn = true;
+        engine->BtnOKClick("pass1111", 1, false);
+        EXPECT_EQ(main.records().size(), 1u) << twinName(d);
+        loggedIn = false;
+        engine->CloseRequest();
+        EXPECT_TRUE(closed) << twinName(d);
+        loggedIn = true;
+    }
 }
 
 } // namespace confirm_twins_test

@@ -1,0 +1,316 @@
+// The bond forward trade window and its confirmation dialog on the offscreen
+// platform: the board without rate index, the keys typed into the grid that
+// pick a quote (Ctrl+F1, Alt+T) and show the work tables (Ctrl+W), Enter in
+// the bond combo, the tenor buttons on the caption bar, the dialog with the
+// tenor above the bond and its request, and the window as the main window's
+// menu creates it.
+#include "DeskTestSupport.h"
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
+#include "components/controls/CaptionSymbol.h"
+#include "components/controls/Widget.h"
+#include "components/nugrid/TNuGrid.h"
+#include "core/main/ChildWindowTable.h"
+#include "core/text/CommandCodes.h"
+#include "desks/bondforward/BondForwardWindows.h"
+#include "desks/bondforward/TForConTrdFrm.h"
+#include "desks/bondforward/TfrmForTrade.h"
+#include "desks/common/frame/DeskLogin.h"
+#include "platform/Clock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+// A side of a bond's tenor as 0553 carries it: "01B" ... "04S".
+std::string forBook(const std::string &bond, const std::string &tenorSide, const std::string &entry)
+{
+    return "0553000000000900000000" + std::string("1") + bond + tenorSide +
+           (entry.empty() ? "0" : "1") + entry;
+}
+
+class ForTradeWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        setDeskLoggedIn([this] { return loggedIn; });
+        env.user.Password = "pass1111";
+        env.ap->BrokerList = {"0002=" + big5("大華證券"), "0003=" + big5("群益證券")};
+        area.resize(1400, 600);
+        area.show();
+        Form::setMdiArea(&area);
+        for (const std::string &rec : {forBook("A140101", "01B", "000810002001.2000005"),
+                                       forBook("A140101", "01S", "000820003001.2500002"),
+                                       forBook("A140102", "02S", "000830002001.3000001")})
+            env.bf.UpdateQuoteBook(rec);
+        window = new TfrmForTrade();
+        ASSERT_TRUE(window->registered());
+        window->Show();
+        SendMessage(window->Handle(), WM_DISPATCHDATA, cmInitQuery, std::string());
+        settle();
+    }
+    void TearDown() override
+    {
+        loggedIn = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TForConTrdFrm *>(w))
+                d->Close();
+        if (window)
+            window->Close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Form::setMdiArea(nullptr);
+        setDeskLoggedIn({});
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    TForConTrdFrm *dialog() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TForConTrdFrm *>(w))
+                if (d->registered())
+                    return d;
+        return nullptr;
+    }
+    void closeDialogs()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TForConTrdFrm *>(w))
+                d->Close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString cell(int col, int row) const { return window->TradeInfoGrid->CellText(col, row); }
+
+    LoggedInDealer env;
+    MainStandIn main;
+    ScriptedMessageBoxes boxes;
+    LogRecorder log;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0))};
+    QMdiArea area;
+    QPointer<TfrmForTrade> window;
+    bool loggedIn = true;
+};
+
+// The all-bonds view: no index label, the caption names the bond item, the
+// tenors' columns and their buttons on the caption bar.
+TEST_F(ForTradeWindowTest, TheBoardWithoutRateIndex)
+{
+    TNuGrid *g = window->TradeInfoGrid;
+    EXPECT_EQ(window->Tag(), 302);
+    EXPECT_FALSE(window->UP_Panel->isVisible());
+    EXPECT_EQ(window->Caption(), QString::fromUtf8("債券遠期交易 [全部債券]"));
+    EXPECT_EQ(g->ColCount(), 33);
+    const char *titles[] = {"債券代號", "交易商", "數量",  "1週買", "1週賣", "數量",  "交易商",
+                            "交易商",   "數量",   "2週買", "2週賣", "數量",  "交易商"};
+    for (int c = 0; c < 13; ++c)
+        EXPECT_EQ(g->CellText(c, 0), QString::fromUtf8(titles[c])) << c;
+    const char *row1[] = {"A140101", "大華證券", "5", "1.2000", "1.2500", "2", "群益證券"};
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(cell(c, 1), QString::fromUtf8(row1[c])) << c;
+    EXPECT_EQ(cell(10, 2), QStringLiteral("1.3000"));
+    EXPECT_EQ(window->Widget1->Hint(), QString::fromUtf8("調整高度"));
+    const TWidget *buttons[] = {window->WidgetW1, window->WidgetW2, window->WidgetW3,
+                                window->WidgetW4};
+    for (int w = 0; w < 4; ++w) {
+        const TWidget *b = buttons[w];
+        EXPECT_EQ(b->captionWindow(), window->frame()) << w;
+        EXPECT_EQ(b->Glyph(), QChar('1' + w)) << w;
+        // The digit itself, in the window's font: no symbol font stands in.
+        EXPECT_EQ(CaptionSymbol::shapeFor(b->Font(), b->Glyph()), CaptionSymbol::Shape::None) << w;
+        EXPECT_EQ(b->FontColor(), QColor(0, 0, 255)) << w;
+        EXPECT_EQ(b->Hint(),
+                  QString::fromUtf8("隱藏") + QChar('1' + w) + QString::fromUtf8("週報價"));
+    }
+}
+
+// Ctrl+F1 and Alt+T typed into the grid pick the quote of the current cell;
+// the keys alone, or on a dealer cell, do nothing. The dialog shows the
+// tenor above the bond and sends one unit.
+TEST_F(ForTradeWindowTest, KeysTypedIntoTheGridPickTheQuote)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int col;
+        const char *side;   // null: no dialog
+        const char *record; // from the FormID's end
+    } cases[] = {
+        {Qt::Key_F1, Qt::ControlModifier, 3, "己方賣出", "N00042T000700081001.2000001"},
+        {Qt::Key_T, Qt::AltModifier, 4, "己方買進", "N00042T000700082001.2500001"},
+        {Qt::Key_F1, Qt::NoModifier, 3, nullptr, ""},
+        {Qt::Key_T, Qt::NoModifier, 3, nullptr, ""},
+        {Qt::Key_F1, Qt::ControlModifier, 1, nullptr, ""}, // a dealer cell
+    };
+    TNuGrid *g = window->TradeInfoGrid;
+    for (const Case &c : cases) {
+        main.clear();
+        env.user.SeqNo = 41;
+        env.bf.TradeNumber = 6;
+        g->SetCol(c.col);
+        g->SetRow(1);
+        QTest::keyClick(g, c.key, c.mods);
+        settle();
+        QPointer<TForConTrdFrm> d = dialog();
+        if (!c.side) {
+            EXPECT_EQ(d, nullptr) << c.key << " col " << c.col;
+            continue;
+        }
+        ASSERT_TRUE(d) << c.key;
+        EXPECT_EQ(d->Caption(), QString::fromUtf8("債券遠期－交易確認"));
+        EXPECT_EQ(d->Tag(), 207);
+        EXPECT_EQ(d->LabBuySale->text(), QString::fromUtf8(c.side)) << c.key;
+        EXPECT_EQ(d->LabBond_Id->text(), QStringLiteral("A140101"));
+        ASSERT_NE(d->lbAmount, nullptr);
+        EXPECT_EQ(d->lbAmount->text(), QString::fromUtf8("1週"));
+        // The tenor's row above the bond's.
+        EXPECT_LT(d->lbAmount->y(), d->LabBond_Id->y());
+        // The yield as the board shows it, four decimals: the request's without
+        // its leading zeros.
+        EXPECT_EQ(d->LabRate->text().toStdString(), std::string(c.record).substr(18, 6));
+        QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
+        QTest::keyClick(d->txtPassword, Qt::Key_Return);
+        settle();
+        ASSERT_EQ(main.records().size(), 1u) << c.key;
+        EXPECT_EQ(main.lastRecord().substr(0, 4), "3201");
+        EXPECT_EQ(main.lastRecord().substr(22), c.record) << c.key;
+        closeDialogs();
+    }
+}
+
+// Ctrl+W shows the work tables with every column and the level letters,
+// and hides them again.
+TEST_F(ForTradeWindowTest, CtrlWShowsTheWorkTables)
+{
+    ASSERT_NE(window->MemGrid, nullptr);
+    EXPECT_FALSE(window->MemGrid->isVisible());
+    TNuGrid *g = window->TradeInfoGrid;
+    QTest::keyClick(g, Qt::Key_W, Qt::ControlModifier);
+    settle();
+    ASSERT_TRUE(window->MemGrid->isVisible());
+    EXPECT_TRUE(window->MemColorGrid->isVisible());
+    EXPECT_EQ(window->MemGrid->ColCount(), 33);
+    EXPECT_EQ(window->MemGrid->Cells(0, 1), "A140101");
+    EXPECT_EQ(window->MemGrid->Cells(25, 1), "0"); // kind 1's index column
+    // The one-bond view's letters.
+    window->engine().CboBondChange(1);
+    settle();
+    EXPECT_EQ(window->MemColorGrid->Cells(3, 1), "B");
+    EXPECT_EQ(window->MemColorGrid->Cells(3, 2), "N");
+    QTest::keyClick(g, Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(window->MemGrid->isVisible());
+    EXPECT_FALSE(window->MemColorGrid->isVisible());
+}
+
+// "選擇債券" shows the combo at the mouse point; a bond typed with Enter
+// shows its depth, a text no item has gives the box.
+TEST_F(ForTradeWindowTest, EnterInTheComboFindsTheBond)
+{
+    struct Case {
+        const char *typed;
+        const char *caption; // the caption's end after it
+        bool found;
+    };
+    const Case cases[] = {
+        {"a140102 - a140102", "[A140102 - A140102]", true},
+        {"Z999999", "[A140102 - A140102]", false},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        QApplication::setActiveWindow(window);
+        TNuGrid *g = window->TradeInfoGrid;
+        const TRect rc = g->CellRect(1, 1);
+        QTest::mouseClick(g->viewport(), Qt::RightButton, {},
+                          QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+        ASSERT_TRUE(window->popBondMenu->isVisible());
+        EXPECT_EQ(window->mnuSelectBond->text(), QString::fromUtf8("選擇債券"));
+        QTest::mouseClick(window->popBondMenu, Qt::LeftButton, {},
+                          window->popBondMenu->actionGeometry(window->mnuSelectBond).center());
+        settle();
+        ASSERT_TRUE(window->CboBond->isVisible());
+        window->CboBond->hidePopup();
+        QLineEdit *edit = window->CboBond->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(window->Caption().endsWith(QString::fromUtf8(c.caption)))
+            << c.typed << " " << window->Caption().toStdString();
+        if (c.found) {
+            EXPECT_EQ(boxes.count(), 0) << c.typed;
+            EXPECT_EQ(cell(0, 1), QStringLiteral("A140102"));
+            EXPECT_EQ(cell(10, 1), QStringLiteral("1.3000"));
+        } else {
+            ASSERT_EQ(boxes.count(), 1) << c.typed;
+            EXPECT_EQ(boxes.lastText(), QString::fromUtf8("請輸入可電腦議價的債券代號!!"));
+        }
+    }
+}
+
+// OK while logged out sends nothing; the logout closes the window and its
+// dialogs without a question, while one is open it may not close.
+TEST_F(ForTradeWindowTest, ALogoutClosesTheDialogsAndTheyTradeNoMore)
+{
+    main.clear();
+    TNuGrid *g = window->TradeInfoGrid;
+    g->SetCol(4);
+    g->SetRow(1);
+    window->TradeInfoGridDblClick();
+    settle();
+    QPointer<TForConTrdFrm> d = dialog();
+    ASSERT_TRUE(d);
+    // Logged in, the open dialog holds the window.
+    window->Close();
+    settle();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(log.has(big5("尚有交易確認視窗未關閉"), 1));
+    loggedIn = false;
+    QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
+    QTest::keyClick(d->txtPassword, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(main.records().empty());
+    window->Close();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(d);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The window as the main window's menu creates it (tag 302, many).
+TEST_F(ForTradeWindowTest, TheMainWindowsClass)
+{
+    registerBondForwardWindows();
+    const ChildWindowClass *cls = childWindowClass("TfrmForTrade");
+    ASSERT_TRUE(cls && cls->create);
+    QPointer<Form> f = cls->create();
+    ASSERT_TRUE(f);
+    auto *t = qobject_cast<TfrmForTrade *>(f.data());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Caption(), QString::fromUtf8("債券遠期-交易輸入"));
+    SendMessage(t->Handle(), WM_DISPATCHDATA, cmInitQuery, std::string());
+    EXPECT_EQ(t->Caption(), QString::fromUtf8("債券遠期交易 [全部債券]"));
+    f->Close();
+    setChildWindowClass("TfrmForTrade", {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
