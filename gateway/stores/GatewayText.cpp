@@ -1,5 +1,6 @@
 #include "stores/GatewayText.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <iconv.h>
@@ -90,6 +91,17 @@ std::string withCrLf(const std::string &text)
 bool allDigits(const std::string &s)
 {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool paddedCode(const std::string &text)
+{
+    const size_t end = text.find_last_not_of(' ');
+    if (end == std::string::npos)
+        return false;
+    for (size_t i = 0; i <= end; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
 }
 
 std::string fieldAt(const std::string &record, size_t pos, size_t len)

@@ -23,6 +23,9 @@ std::string padLeft(const std::string &text, size_t width, char fill);
 
 // True for a text of one or more ASCII digits.
 bool allDigits(const std::string &s);
+// True for a code of letters and digits, then blanks to the end of its field
+// (a bond ID).
+bool paddedCode(const std::string &text);
 
 // The bytes at pos of a record, or empty when the record is shorter.
 std::string fieldAt(const std::string &record, size_t pos, size_t len);

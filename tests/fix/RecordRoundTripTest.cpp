@@ -103,6 +103,19 @@ std::vector<Record> receivedRecords()
         {"C33", hostRecord("0533", "00000000", "0000", " 0503B011" + e1)},
         {"C43", hostRecord("0543", "00000000", "0000", " 0503S012002.1250002.1300")},
         {"C53", hostRecord("0553", "00000000", "0000", " A93108 02B2" + e1 + e2)},
+        // A failed bond forward deal: the text after the counterparty's name.
+        {"WT20",
+         hostRecord("3220", "00000007", "0013", "T0042A0017Q00010002003001.2500093005LIMIT OVER")},
+        // unread, bond, term, last, high, low, close, volume in hundredths
+        {"C56", hostRecord("0556", "00000000", "0000",
+                           std::string(6, ' ') + "A93108 02001.2500001.2600001.2400001.2300" +
+                               "000000150")},
+        // A bond forward deal line: firm, ticket, trader, time, bond, term,
+        // maturity, side, yield, face, the other firm, his ticket, the number.
+        {"C62", hostRecord("0562", "00000000", "0000",
+                           "0001Q0001" + padTo("dealer1", 18) + "093005  " + "A93108 " + "02" +
+                               "20240229" + "B   " + "001.2500" + "   1.50" + std::string(13, ' ') +
+                               "0002" + std::string(10, ' ') + "T0042" + "000107")},
         // unread, bond, tenor, strike index, call, side, count
         {"C73", hostRecord("0573", "00000000", "0000", " A93108 0403CS1" + e2)},
         {"C85", "020585        0955030000A93108 Y11" + strikes},

@@ -468,14 +468,16 @@ TEST_F(ForBooksTest, ControlCommandsActAsAnotherDealer)
                 deals.push_back(r);
         return deals;
     };
+    // A deal that was made has no failure text at 59-68.
+    const std::string noFailureText(10, ' ');
     const auto deals = dealsIn(to(sent, "T1")), taken = dealsIn(to(sent, "T2"));
     ASSERT_EQ(deals.size(), 1u);
     EXPECT_EQ(deals[0], "322000000001" + kTime + "0000" + "T0001" + aliceBook + "Q0001" + "0002" +
-                            "003" + "001.2500" + kTime);
+                            "003" + "001.2500" + kTime + noFailureText);
     // To the taker, under the book ticket, the owner as he named himself.
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0], "322000000000" + kTime + "0000" + "T0001" + aliceBook + aliceBook + "0001" +
-                            "003" + "001.2500" + kTime);
+                            "003" + "001.2500" + kTime + noFailureText);
     EXPECT_EQ(bf.side("", "A14010101", 'B')[0].quantity, 1);
     // A short bond of a command gets its blanks, as the records carry it.
     EXPECT_EQ(commands.execute("for-book A1401"), "OK 01B: | 01S: | 02B: | 02S: | 03B: | 03S: | "

@@ -66,6 +66,9 @@ struct Desk {
     // The rate index and the instrument as the quote command types them.
     const char *typedInstrument;
     const char *outsider;
+    // The deal notice's length: the bond forward's carries a failure text
+    // at 59-68, blank on korzgw's refusals.
+    size_t noticeLength;
 };
 
 void PrintTo(const Desk &d, std::ostream *os)
@@ -96,19 +99,19 @@ const Desk kQuoteDesks[] = {
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "0306" + std::string(1, side) + qty + rate + "N00001" + count(parties) + parties;
      },
-     "01", "0306", "iris", "T6", &fraOf, "01 0306", "0005"},
+     "01", "0306", "iris", "T6", &fraOf, "01 0306", "0005", 58},
     {"IRS", "2001", "2201", "2202", "2220", "2221", "0533",
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "02" + std::string(1, side) + "03" + qty + rate + "N00001" + count(parties) +
                 parties;
      },
-     "01", "0203", "fran", "T5", &irsOf, "01 02 03", "0005"},
+     "01", "0203", "fran", "T5", &irsOf, "01 02 03", "0005", 58},
     // Yields, the best buy the lowest; no rate index.
     {"FOR", "3001", "3201", "3202", "3220", "3221", "0553",
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "A14010101" + std::string(1, side) + qty + rate + "N000" + count(parties) + parties;
      },
-     "", "A14010101", "fran", "T5", &forOf, "A140101 01", "0006"},
+     "", "A14010101", "fran", "T5", &forOf, "A140101 01", "0006", 68},
 };
 
 class QuoteTradingTest : public ::testing::TestWithParam<Desk>
@@ -233,6 +236,8 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
         if (answers.size() > 1) {
             EXPECT_EQ(answers[1].substr(27, 5) + answers[1].substr(32, 5), c.book + c.book)
                 << c.what;
+            ASSERT_EQ(answers[1].size(), d.noticeLength) << c.what;
+            EXPECT_EQ(answers[1].substr(58), std::string(d.noticeLength - 58, ' ')) << c.what;
         }
     }
     // Nothing dealt on the live quote.

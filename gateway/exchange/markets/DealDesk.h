@@ -49,8 +49,9 @@ struct DealDesk {
     // The desk's deals in the sample market (deals.csv's product).
     const char *name;
     // The deal query, its answer and a party's own deal. A desk whose deal
-    // query korzgw does not answer yet has none of the three (nullptr): its
-    // deals are kept for the day, without lines, own deals or a file.
+    // query korzgw does not answer yet has no query and answer (nullptr);
+    // one without its own deal either keeps its deals for the day without
+    // lines or own deals.
     const char *query, *answer, *ownDeal;
     // The code of the file with the lines a query found.
     const char *fileCode;
@@ -59,6 +60,9 @@ struct DealDesk {
     // The deal line's fields that the desk fills itself, and their values.
     std::vector<const char *> lineFields;
     std::vector<std::string> (*lineValues)(const Deal &);
+    // Whether the deal line names the deal's rate index (a desk without rate
+    // indexes has no such field).
+    bool lineIndexName;
     // The user's quotas the desk's deals count against (first and how many),
     // the one a deal uses and its notional in 億元.
     size_t firstQuota, quotas;

@@ -56,13 +56,15 @@ std::string Deal::instrument() const
 
 DealFile::Desk::Desk(RecordFields &f, const DealDesk &d) : table(&d)
 {
-    if (!d.query)
+    if (d.query) {
+        query = f.shape(d.query);
+        firm = f.spot(d.query, "UserFirm");
+        trader = f.spot(d.query, "UserNumber");
+        answer = f.shape(d.answer);
+        file = f.spot(d.answer, "FileCode");
+    }
+    if (!d.ownDeal)
         return;
-    query = f.shape(d.query);
-    firm = f.spot(d.query, "UserFirm");
-    trader = f.spot(d.query, "UserNumber");
-    answer = f.shape(d.answer);
-    file = f.spot(d.answer, "FileCode");
     ownDeal = f.shape(d.ownDeal);
     lineFirm = f.spot(d.ownDeal, "BrokerID");
     lineTicket = f.spot(d.ownDeal, "QuoteID");
@@ -74,7 +76,8 @@ DealFile::Desk::Desk(RecordFields &f, const DealDesk &d) : table(&d)
     lineParty = f.spot(d.ownDeal, "ContraBroker");
     lineTicketShown = f.spot(d.ownDeal, "ContraTicket");
     lineNumber = f.spot(d.ownDeal, "DealNumber");
-    lineIndexName = f.spot(d.ownDeal, "RateIndexName");
+    if (d.lineIndexName)
+        lineIndexName = f.spot(d.ownDeal, "RateIndexName");
     for (const char *name : d.lineFields)
         lineOwn.push_back(f.spot(d.ownDeal, name));
 }
@@ -191,9 +194,10 @@ RecordBuilder DealFile::ownDeal(const Desk &desk, const Deal &d, bool buyerSide,
         .set(desk.lineTicketShown,
              fitted(other.shownTicket.empty() ? other.ticket : other.shownTicket,
                     desk.lineTicketShown))
-        .set(desk.lineNumber, zeroPadded(dealNumber, int(desk.lineNumber.width)))
-        .set(desk.lineIndexName,
-             fitted(name == indexNames_.end() ? d.index : name->second, desk.lineIndexName));
+        .set(desk.lineNumber, zeroPadded(dealNumber, int(desk.lineNumber.width)));
+    if (desk.table->lineIndexName)
+        b.set(desk.lineIndexName,
+              fitted(name == indexNames_.end() ? d.index : name->second, desk.lineIndexName));
     const std::vector<std::string> own = desk.table->lineValues(d);
     for (size_t i = 0; i < desk.lineOwn.size() && i < own.size(); ++i)
         b.set(desk.lineOwn[i], fitted(own[i], desk.lineOwn[i]));

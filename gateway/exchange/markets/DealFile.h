@@ -2,11 +2,11 @@
 // market makes comes here once ("a deal was made") with its desk's table
 // (DealDesk), which keeps each party's deal line, lowers his quota's
 // remaining amount and sends him the desk's own-deal broadcast (FRA 0522, IRS
-// 0542). The desk's deal query (0520, 0540) is answered with its answer
+// 0542, bond forward 0562). The desk's deal query (0520, 0540) is answered with its answer
 // (0521, 0541) and the code of a file that holds the lines it asked for.
 // The sample market's deals (deals.csv) are the first deals of the day. The
 // day's deals are kept in the day store, one section per desk ("fra-deals",
-// "irs-deals"); the market boards, the quotas and the quote range rule read
+// "irs-deals", "for-deals"); the market boards, the quotas and the quote range rule read
 // them here.
 #ifndef KORZGW_DEALFILE_H
 #define KORZGW_DEALFILE_H

@@ -16,6 +16,8 @@ const double kForUnitYi = 0.5;
 const size_t kForQuota = 1;
 // A bond ID in the records and the day store.
 const size_t kForBondWidth = 7;
+// A term of one week is seven days to the maturity.
+const int kDaysPerWeek = 7;
 
 bool forDigits(const std::string &s, size_t most)
 {
@@ -27,9 +29,16 @@ bool forTenor(const std::string &tenor)
     return tenor == "01" || tenor == "02" || tenor == "03" || tenor == "04";
 }
 
-std::vector<std::string> forLineValues(const Deal &)
+const std::string &forKeyPart(const Deal &d, size_t i)
 {
-    return {};
+    static const std::string none;
+    return d.key.size() > i ? d.key[i] : none;
+}
+
+// The bond, the term in weeks and the maturity.
+std::vector<std::string> forLineValues(const Deal &d)
+{
+    return {forKeyPart(d, 0), forKeyPart(d, 1), forMaturity(d.date, forKeyPart(d, 1))};
 }
 
 size_t forQuota(const Deal &)
@@ -69,6 +78,30 @@ bool forReadDay(const std::vector<std::string> &f, Deal &d)
 
 } // namespace
 
+std::string forMaturity(const std::string &date, const std::string &term)
+{
+    if (date.size() != 8 || !allDigits(date) || !forTenor(term))
+        return date;
+    static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int year = std::atoi(date.substr(0, 4).c_str());
+    int month = std::atoi(date.substr(4, 2).c_str());
+    int day = std::atoi(date.substr(6, 2).c_str()) + kDaysPerWeek * std::atoi(term.c_str());
+    if (month < 1 || month > 12)
+        return date;
+    for (;;) {
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        const int last = kMonthDays[month - 1] + (month == 2 && leap ? 1 : 0);
+        if (day <= last)
+            break;
+        day -= last;
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    }
+    return zeroPadded(year % 10000, 4) + zeroPadded(month, 2) + zeroPadded(day, 2);
+}
+
 const QuoteDesk kForDesk = {
     "FOR",     // name
     "3",       // productDigit
@@ -100,18 +133,19 @@ const QuoteDesk kForDesk = {
 };
 
 const DealDesk kForDeals = {
-    "FOR",          // name
-    nullptr,        // query
-    nullptr,        // answer
-    nullptr,        // ownDeal
-    nullptr,        // fileCode
-    "for-deals",    // daySection
-    {},             // lineFields
-    &forLineValues, // lineValues
-    kForQuota,      // firstQuota
-    1,              // quotas
-    &forQuota,      // quotaOf
-    &forNotional,   // notional
+    "FOR",                                  // name
+    nullptr,                                // query
+    nullptr,                                // answer
+    "0562",                                 // ownDeal
+    nullptr,                                // fileCode
+    "for-deals",                            // daySection
+    {"BondID", "QuoteSet", "MaturityDate"}, // lineFields
+    &forLineValues,                         // lineValues
+    false,                                  // lineIndexName: no rate index
+    kForQuota,                              // firstQuota
+    1,                                      // quotas
+    &forQuota,                              // quotaOf
+    &forNotional,                           // notional
     // The sample's bond forward deal stays a line of the day's deals file:
     // numbering it would move every later deal's number.
     nullptr,               // sample
@@ -120,6 +154,26 @@ const DealDesk kForDeals = {
     &forDayFields,         // dayFields
     &forReadDay,           // readDay
     "a bond forward deal", // dayName
+};
+
+// A 0557 that names no bond and term the board has is answered "0002".
+const MarketBoardDesk kForBoard = {
+    "FOR", // product
+    nullptr,
+    nullptr,
+    "0556",
+    nullptr,
+    nullptr, // codes: the broadcast alone until the board's window comes
+    nullptr,
+    nullptr, // files
+    nullptr, // keyColumn
+    {{"BondID", "bond", kForBondWidth, {}, true},
+     {"QuoteSet", "term", 2, {"01", "02", "03", "04"}, false}}, // keyParts
+    -1,                                                         // unitPart
+    kForUnitYi,                                                 // unitYi
+    false,                                                      // indexed
+    "0002",                                                     // unreadableKey
+    "for-board",                                                // ownSection
 };
 
 } // namespace korzgw

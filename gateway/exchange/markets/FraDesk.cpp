@@ -105,6 +105,7 @@ const DealDesk kFraDeals = {
     "fra-deals",     // daySection
     {"FraContract"}, // lineFields
     &fraLineValues,  // lineValues
+    true,            // lineIndexName
     0,               // firstQuota
     1,               // quotas
     &fraQuota,       // quotaOf
@@ -155,12 +156,14 @@ const MarketBoardDesk kFraBoard = {
     "0517",
     "0518", // codes
     "515",
-    "518",                                                          // files
-    "contract",                                                     // keyColumn
-    {{"StartMonth", nullptr, 2, {}}, {"EndMonth", nullptr, 2, {}}}, // keyParts
-    -1,                                                             // unitPart
-    "0003",                                                         // unreadableKey
-    nullptr,                                                        // ownSection
+    "518",                                                                        // files
+    "contract",                                                                   // keyColumn
+    {{"StartMonth", nullptr, 2, {}, false}, {"EndMonth", nullptr, 2, {}, false}}, // keyParts
+    -1,                                                                           // unitPart
+    1.0,     // unitYi: the quantity is in 億元
+    true,    // indexed
+    "0003",  // unreadableKey
+    nullptr, // ownSection
 };
 
 DeskControls fraControls(const DeskControlParts &parts)

@@ -170,6 +170,7 @@ const DealDesk kIrsDeals = {
     "irs-deals",                      // daySection
     {"IrsDealTenor", "MaturityDate"}, // lineFields
     &irsLineValues,                   // lineValues
+    true,                             // lineIndexName
     kFirstBand,                       // firstQuota
     size_t(kBandedYears) + 1,         // quotas
     &irsQuota,                        // quotaOf
@@ -218,12 +219,14 @@ const MarketBoardDesk kIrsBoard = {
     "0537",
     "0538", // codes
     "535",
-    "538",                                                                // files
-    nullptr,                                                              // keyColumn
-    {{"IrsTenor", "tenor", 2, {}}, {"QuoteSet", "set", 2, {"03", "05"}}}, // keyParts
-    1,                                                                    // unitPart
-    "0002",                                                               // unreadableKey
-    "irs-board",                                                          // ownSection
+    "538",                                                                              // files
+    nullptr,                                                                            // keyColumn
+    {{"IrsTenor", "tenor", 2, {}, false}, {"QuoteSet", "set", 2, {"03", "05"}, false}}, // keyParts
+    1,                                                                                  // unitPart
+    1.0,         // unitYi: the quote set's
+    true,        // indexed
+    "0002",      // unreadableKey
+    "irs-board", // ownSection
 };
 
 DeskControls irsControls(const DeskControlParts &parts)

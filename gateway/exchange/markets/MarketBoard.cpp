@@ -20,6 +20,8 @@ namespace
 {
 
 const long long kHundredthsPerYi = 100;
+// A rate index in front of a row's key.
+const size_t kIndexWidth = 2;
 
 std::string rate(long long r)
 {
@@ -40,36 +42,42 @@ bool readRate(const std::string &text, long long &r)
 
 MarketBoard::Fields::Fields(RecordFields &f, const MarketBoardDesk &d)
 {
-    detail = f.shape(d.detailQuery);
-    for (const BoardKeyPart &k : d.keyParts) {
-        detailKey.push_back(f.spot(d.detailQuery, k.field));
-        dayKey.push_back(f.spot(d.broadcast, k.field));
-    }
-    detailIndex = f.spot(d.detailQuery, "RateIndex");
-    marketAnswer = f.shape(d.marketAnswer);
-    marketFile = f.spot(d.marketAnswer, "FileCode");
-    detailAnswer = f.shape(d.detailAnswer);
-    detailFile = f.spot(d.detailAnswer, "FileCode");
     day = f.shape(d.broadcast);
+    for (const BoardKeyPart &k : d.keyParts)
+        dayKey.push_back(f.spot(d.broadcast, k.field));
     last = f.spot(d.broadcast, "LastRate");
     high = f.spot(d.broadcast, "HighRate");
     low = f.spot(d.broadcast, "LowRate");
     close = f.spot(d.broadcast, "CloseRate");
     volume = f.spot(d.broadcast, "MarketVolume");
-    index = f.spot(d.broadcast, "RateIndex");
+    if (d.indexed)
+        index = f.spot(d.broadcast, "RateIndex");
+    if (!d.marketQuery)
+        return;
+    detail = f.shape(d.detailQuery);
+    for (const BoardKeyPart &k : d.keyParts)
+        detailKey.push_back(f.spot(d.detailQuery, k.field));
+    if (d.indexed)
+        detailIndex = f.spot(d.detailQuery, "RateIndex");
+    marketAnswer = f.shape(d.marketAnswer);
+    marketFile = f.spot(d.marketAnswer, "FileCode");
+    detailAnswer = f.shape(d.detailAnswer);
+    detailFile = f.spot(d.detailAnswer, "FileCode");
     marketLine = f.lineWidth(d.marketFile);
     detailLine = f.lineWidth(d.detailFile);
     for (const BoardKeyPart &k : d.keyParts) {
         marketKey.push_back(f.lineSpot(d.marketFile, k.field));
         detailLineKey.push_back(f.lineSpot(d.detailFile, k.field));
     }
-    marketIndex = f.lineSpot(d.marketFile, "RateIndex");
+    if (d.indexed)
+        marketIndex = f.lineSpot(d.marketFile, "RateIndex");
     marketLast = f.lineSpot(d.marketFile, "LastRate");
     marketHigh = f.lineSpot(d.marketFile, "HighRate");
     marketLow = f.lineSpot(d.marketFile, "LowRate");
     marketClose = f.lineSpot(d.marketFile, "CloseRate");
     marketVolume = f.lineSpot(d.marketFile, "MarketVolume");
-    detailLineIndex = f.lineSpot(d.detailFile, "RateIndex");
+    if (d.indexed)
+        detailLineIndex = f.lineSpot(d.detailFile, "RateIndex");
     prevHigh = f.lineSpot(d.detailFile, "PrevHighRate");
     prevLow = f.lineSpot(d.detailFile, "PrevLowRate");
     prevClose = f.lineSpot(d.detailFile, "CloseRate");
@@ -102,13 +110,15 @@ MarketBoard::MarketBoard(ExchangeLogic &logic, const MarketBoardDesk &desk)
 
 bool MarketBoard::readableKey(const std::string &index, const std::string &instrument) const
 {
-    if (index.size() != 2 || !allDigits(index) || !allDigits(instrument))
+    if (desk_.indexed ? index.size() != kIndexWidth || !allDigits(index) : !index.empty())
         return false;
     size_t at = 0;
     for (const BoardKeyPart &k : desk_.keyParts) {
         if (instrument.size() < at + k.width)
             return false;
         const std::string part = instrument.substr(at, k.width);
+        if (k.padded ? !paddedCode(part) : !allDigits(part))
+            return false;
         if (!k.values.empty() &&
             std::find(k.values.begin(), k.values.end(), part) == k.values.end())
             return false;
@@ -119,7 +129,7 @@ bool MarketBoard::readableKey(const std::string &index, const std::string &instr
 
 long long MarketBoard::volumeOf(const BoardDeal &d) const
 {
-    double unit = 1;
+    double unit = desk_.unitYi;
     size_t at = 0;
     for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
         if (int(i) == desk_.unitPart)
@@ -171,7 +181,9 @@ bool MarketBoard::loadDeals(const std::string &csvText, std::string &error)
         const std::string instrument = t.cell(r, "instrument"), qty = t.cell(r, "qty");
         BoardDeal d;
         d.time = t.cell(r, "time");
-        if (instrument.size() < 2 || !readableKey(instrument.substr(0, 2), instrument.substr(2)) ||
+        const size_t indexWidth = desk_.indexed ? kIndexWidth : 0;
+        if (instrument.size() < indexWidth ||
+            !readableKey(instrument.substr(0, indexWidth), instrument.substr(indexWidth)) ||
             !parseQuoteRate(t.cell(r, "rate"), d.rate) || qty.empty() || qty.size() > 3 ||
             !allDigits(qty) || d.time.size() != 6 || !allDigits(d.time)) {
             error = "deal row " + std::to_string(r + 1) + ": an " + desk_.product +
@@ -179,8 +191,8 @@ bool MarketBoard::loadDeals(const std::string &csvText, std::string &error)
                     "time";
             return false;
         }
-        d.index = instrument.substr(0, 2);
-        d.instrument = instrument.substr(2);
+        d.index = instrument.substr(0, indexWidth);
+        d.instrument = instrument.substr(indexWidth);
         d.quantity = std::atoi(qty.c_str());
         own_.push_back(d);
     }
@@ -189,6 +201,8 @@ bool MarketBoard::loadDeals(const std::string &csvText, std::string &error)
 
 void MarketBoard::install(FileCatalog &catalog)
 {
+    if (!desk_.marketQuery)
+        return;
     logic_.setHandler(desk_.marketQuery,
                       [this](ExchangeLogic &, const Request &r, std::vector<Envelope> &out) {
                           marketQuery(r, out);
@@ -205,7 +219,8 @@ void MarketBoard::install(FileCatalog &catalog)
         const auto asked = detailOf_.find(user);
         if (asked == detailOf_.end())
             return false;
-        bytes = detailFile(asked->second.substr(0, 2), asked->second.substr(2));
+        const size_t at = desk_.indexed ? kIndexWidth : 0;
+        bytes = detailFile(asked->second.substr(0, at), asked->second.substr(at));
         return !bytes.empty();
     });
 }
@@ -341,8 +356,9 @@ RecordBuilder MarketBoard::broadcastRecord(const std::string &index,
         .set(f_.high, rate(t.high))
         .set(f_.low, rate(t.low))
         .set(f_.close, rate(p == previous_.end() ? -1 : p->second.close))
-        .set(f_.volume, zeroPadded(t.volume, int(f_.volume.width)))
-        .set(f_.index, index);
+        .set(f_.volume, zeroPadded(t.volume, int(f_.volume.width)));
+    if (desk_.indexed)
+        b.set(f_.index, index);
     return b;
 }
 

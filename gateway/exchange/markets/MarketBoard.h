@@ -1,10 +1,11 @@
 // korzgw's market board of one desk (its table: MarketBoardDesk): the day's
 // traded prices per rate index and instrument (an FRA contract; an IRS tenor
-// and quote set) from the day's deals, with the day before's figures from the
-// sample market. It answers the board's market query (FRA 0514 -> 0515, IRS
-// 0534 -> 0535, and the market file) and detail query (0517 -> 0518, 0537 ->
-// 0538, and the detail file of the instrument asked for), and after every
-// deal sends the instrument's market broadcast (0516, 0536) to every
+// and quote set; without a rate index, a bond and its term in weeks) from the
+// day's deals, with the day before's figures from the sample market. It
+// answers the board's market query (FRA 0514 -> 0515, IRS 0534 -> 0535, and
+// the market file) and detail query (0517 -> 0518, 0537 -> 0538, and the
+// detail file of the instrument asked for), and after every deal sends the
+// instrument's market broadcast (0516, 0536, bond forward 0556) to every
 // logged-in user. The day's deals are those of the deal query (FRA:
 // readDeals) or the board's own, which a deal brings with dealMade().
 #ifndef KORZGW_MARKETBOARD_H
@@ -23,9 +24,10 @@ namespace korzgw
 
 class FileCatalog;
 
-// A deal on the board's desk: rate index, instrument (its key parts run
-// together), time (hhmmss), rate in ten-thousandths and the quantity as
-// traded (億元; IRS: quote-set units, each the set's 億元).
+// A deal on the board's desk: rate index (none on a desk without), instrument
+// (its key parts run together), time (hhmmss), rate in ten-thousandths and
+// the quantity as traded (億元; IRS: quote-set units, each the set's 億元;
+// bond forward: units of 0.5億).
 struct BoardDeal {
     std::string index, instrument, time;
     long long rate = 0;

@@ -18,19 +18,22 @@ namespace korzgw
 // month; an IRS tenor and quote set): its field in the detail query and the
 // broadcast, its column in market.csv (parts without a column of their own
 // share the desk's keyColumn), its width and the values it may hold (none:
-// any digits).
+// any digits, or, padded, a code of letters and digits blank-padded on the
+// right, as a bond ID).
 struct BoardKeyPart {
     const char *field;
     const char *column;
     size_t width;
     std::vector<std::string> values;
+    bool padded;
 };
 
 struct MarketBoardDesk {
     // The desk's lines in market.csv and deals.csv.
     const char *product;
     // The market query and its answer, the broadcast, the detail query and
-    // its answer.
+    // its answer. A board whose queries korzgw does not answer yet has only
+    // the broadcast (the others and the files nullptr).
     const char *marketQuery, *marketAnswer, *broadcast, *detailQuery, *detailAnswer;
     // The codes of the market file and of the detail file.
     const char *marketFile, *detailFile;
@@ -38,8 +41,11 @@ struct MarketBoardDesk {
     const char *keyColumn;
     std::vector<BoardKeyPart> keyParts;
     // The key part whose value is the 億元 of one traded unit (an IRS quote
-    // set); -1: a deal's quantity is in 億元 already.
+    // set); -1: each traded unit is unitYi 億元.
     int unitPart;
+    double unitYi;
+    // Whether a row is of a rate index (two digits in front of the key) too.
+    bool indexed;
     // The answer to a detail query whose key the desk cannot read.
     const char *unreadableKey;
     // The day store's section of the board's own deals, for a board that

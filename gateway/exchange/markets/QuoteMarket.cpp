@@ -5,7 +5,6 @@
 #include "stores/GatewayText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -20,18 +19,6 @@ const std::vector<BookQuote> kNoQuotes;
 // The quote number of a delete that means all quotes of the window; never a
 // quote's own number.
 const char *const kAllQuotes = "Q0000";
-
-// A bond ID: letters and digits, then blanks to the end of its field.
-bool paddedCode(const std::string &text)
-{
-    const size_t end = text.find_last_not_of(' ');
-    if (end == std::string::npos)
-        return false;
-    for (size_t i = 0; i <= end; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(text[i])))
-            return false;
-    return true;
-}
 
 } // namespace
 
