@@ -8,4 +8,6 @@ KORZ_WERROR=ON ./scripts/build.sh
 BUILD_DIR="${KORZ_BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+# Twice as many tests as cores: the end-to-end tests spend much of their time
+# waiting for korzgw and the client's event loop.
+ctest --output-on-failure -j"$(($(nproc) * 2))" --timeout 300
