@@ -6,12 +6,11 @@
 // the trade is taken off with 2221; a 2221 on another firm's live quote
 // changes nothing.
 #include "MainWindowLogin.h"
+#include "SecondDealer.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
 #include "core/products/TIrs.h"
-#include "core/session/TFIXMSG.h"
-#include "core/text/HostRecord.h"
 #include "desks/irs/IrsWindows.h"
 #include "desks/irs/TIrsConTrdFrm.h"
 #include "desks/irs/TfrmIrsTrade.h"
@@ -38,51 +37,6 @@ using korztest::waitFor;
 // The board's columns a double click picks: the 3億 and the 5億 sell price.
 constexpr int kIrsTrade3Sell = 4;
 constexpr int kIrsTrade5Sell = 10;
-
-// Another dealer's program on a terminal of korzgw, through the library's
-// message channel: what it gets, as function code/ErrorCode, and whole.
-class IrsQuoteOwner
-{
-  public:
-    IrsQuoteOwner(korztest::Gateway &gw, const char *sender, const std::string &folder)
-    {
-        msg.SenderID = sender;
-        msg.TargetID = "korzMsgSvr";
-        msg.Host = "127.0.0.1";
-        msg.Port = gw.msgPort();
-        msg.heartbeat = 30;
-        msg.BasePath = folder;
-        msg.Profile = korztest::Gateway::sourceData() + "/ziravor.ini";
-        msg.PInterval = 5;
-        // The record names of every desk, as the main window gives them.
-        msg.MsgName.clear();
-        for (const HostRecord::MsgClass &c : HostRecord::MsgNameTable())
-            msg.MsgName[c.Digits] = c.Letters;
-        msg.OnReceiveData = [this](const std::string &l) {
-            records.push_back(l.size() < 2 ? l : l.substr(2));
-        };
-        msg.OnReceiveError = [this](const std::string &e) { errors.push_back(e); };
-    }
-    ~IrsQuoteOwner() { msg.Disconnect(); }
-    bool logIn(const std::string &user, const std::string &password, const std::string &firm)
-    {
-        const std::string pad = user + std::string(8 - user.size(), ' ') + password +
-                                std::string(8 - password.size(), ' ');
-        if (msg.Connect() != 0)
-            return false;
-        msg.Send("020201VQR     1015000000" + pad + firm + "02100");
-        return waitFor([this] { return records.size() >= 2; });
-    }
-    void send(const std::string &record) { msg.Send("02" + record); }
-    int countOf(const std::string &codeAndError) const
-    {
-        return int(std::count_if(records.begin(), records.end(), [&](const std::string &r) {
-            return r.size() >= 22 && r.substr(0, 4) + "/" + r.substr(18, 4) == codeAndError;
-        }));
-    }
-    TFIXMSG msg;
-    std::vector<std::string> records, errors;
-};
 
 class IrsTradeAtGateway : public korztest::MainWindowAtGateway
 {
@@ -173,7 +127,7 @@ class IrsTradeAtGateway : public korztest::MainWindowAtGateway
 TEST_F(IrsTradeAtGateway, TradesOnA3And5QuoteEachMakeOneDeal)
 {
     logIn("0001", "dealer1", "pass1111");
-    IrsQuoteOwner owner(gw(), "KORZT021", gw().root() + "owner");
+    korztest::SecondDealer owner(gw(), "KORZT021", gw().root() + "owner");
     ASSERT_TRUE(owner.logIn("dealer2", "pass2222", "0002")) << owner.msg.Description();
     ASSERT_TRUE(waitFor([] { return IrsObj && IrsObj->FindIrsNode("02", "03", "", "", "01"); }))
         << logText();
@@ -243,7 +197,7 @@ TEST_F(IrsTradeAtGateway, TradesOnA3And5QuoteEachMakeOneDeal)
 TEST_F(IrsTradeAtGateway, AGoneQuoteIsTakenOffAndAnotherFirmsLiveQuoteStays)
 {
     logIn("0001", "dealer1", "pass1111");
-    IrsQuoteOwner owner(gw(), "KORZT021", gw().root() + "owner");
+    korztest::SecondDealer owner(gw(), "KORZT021", gw().root() + "owner");
     ASSERT_TRUE(owner.logIn("dealer2", "pass2222", "0002")) << owner.msg.Description();
     ASSERT_TRUE(waitFor([] { return IrsObj && IrsObj->FindIrsNode("02", "03", "", "", "01"); }))
         << logText();
