@@ -435,6 +435,90 @@ TEST_P(DeskInquiriesTest, TheCommandsKeepTheRecordsRules)
     EXPECT_NE(alice[0].find("B001.6500"), std::string::npos) << alice[0];
 }
 
+// The answer window's quotes (x105) each refused with its code in x106 (one
+// refused by "fail" has no validity): an unreadable one, one for an inquiry not
+// sent to the firm, for another inquiry, for a deleted one; and what is
+// taken: a quote, the re-send after a confirmed 0048, which comes without
+// the amount and quotes the inquiry's, a new yield for it (x118), a
+// withdrawal (x108) and no quote (x103), each told to the inquirer.
+TEST_P(DeskInquiriesTest, TheAnswerWindowsQuotesAndTheirRefusals)
+{
+    sendInquiry();
+    const auto quote = [&](const std::string &seq, const std::string &ticket,
+                           const std::string &inquiryNo, const std::string &serial,
+                           const std::string &sideAndRate, const std::string &amount) {
+        return code("105") + "00000104" + kTime + "0000N" + seq + ticket + inquiryNo + serial +
+               sideAndRate + amount;
+    };
+    const auto reply = [&](const std::string &status, const std::string &seq,
+                           const std::string &ticket, const std::string &validity) {
+        return code("106") + "00000104" + kTime + status + seq + ticket + validity;
+    };
+    const auto told = [&](const std::string &ticket, const std::string &sideAndRate,
+                          const std::string &amount) {
+        return code("107") + "00000103" + kTime + "0000" + "I0001" + serialBob + "0002" +
+               pad("bob", 10) + ticket + sideAndRate + "060" + amount;
+    };
+    struct Case {
+        const char *what;
+        std::string record, reply, told;
+    };
+    const std::vector<Case> cases = {
+        {"a yield that is no number",
+         quote("00001", "Q0001", "I0001", serialBob, "B001.6a00", "05.0"),
+         reply("0002", "00001", "Q0001", "060"), ""},
+        {"a record one byte long",
+         quote("00002", "Q0002", "I0001", serialBob, "B001.6500", "05.0") + "0",
+         reply("0002", "00002", "Q0002", "060"), ""},
+        {"not sent to the firm", quote("00003", "Q0003", "I0001", serialCarol, "B001.6500", "05.0"),
+         reply("0003", "00003", "Q0003", "060"), ""},
+        {"another inquiry's number",
+         quote("00004", "Q0004", "I0002", serialBob, "B001.6500", "05.0"),
+         reply("0003", "00004", "Q0004", "060"), ""},
+        {"a quote", quote("00005", "Q0005", "I0001", serialBob, "B001.6500", "02.5"),
+         reply("0000", "00005", "Q0005", "060"), told("Q0005", "B001.6500", "02.5")},
+        {"the re-send after 0048", quote("00007", "Q0007", "I0001", serialBob, "S001.7000", ""),
+         reply("0000", "00007", "Q0007", "060"), told("Q0007", "S001.7000", "05.0")},
+        {"its new yield",
+         code("118") + "00000104" + kTime + "0000N" + "00008" + "Q0007" + "001.6900",
+         reply("0000", "00008", "Q0007", "060"), told("Q0007", "S001.6900", "05.0")},
+        {"a withdrawal", code("108") + "00000104" + kTime + "0000N" + "00010" + "Q0005",
+         code("113") + "00000104" + kTime + "0000" + "00010" + "Q0005",
+         code("109") + "00000103" + kTime + "0000" + "I0001" + serialBob + "Q0005"},
+        {"no quote: no reply awaited",
+         code("103") + "00000104" + kTime + "0000" + "0" + "I0001" + serialBob, "",
+         code("104") + "00000103" + kTime + "0000" + "0" + "I0001" + serialBob + "0002" +
+             pad("bob", 10)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.record.find("00007Q0007") != std::string::npos) {
+            // The quote the re-send follows: refused with 0048 by "fail".
+            logic.failNext(code("105"), "0048");
+            const auto refused = logic.receive(
+                "T2", quote("00006", "Q0006", "I0001", serialBob, "S001.7000", "05.0"));
+            EXPECT_EQ(to(refused, "T2"),
+                      (std::vector<std::string>{reply("0048", "00006", "Q0006", "000")}));
+            EXPECT_TRUE(to(refused, "T1").empty());
+        }
+        const auto out = logic.receive("T2", c.record);
+        EXPECT_EQ(to(out, "T2"),
+                  c.reply.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reply});
+        EXPECT_EQ(to(out, "T1"),
+                  c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+    }
+    // No quote withdrew the live one.
+    EXPECT_EQ(
+        codesOf(to(logic.receive("T1", trade(serialBob, "Q0007", "001.6900", "T0002")), "T1")),
+        (std::vector<std::string>{code("117") + "/0000", code("220") + "/0007"}));
+    // Once the inquirer deleted it, the inquiry takes no quote.
+    const auto deleted = logic.receive("T1", code("111") + "00000103" + kTime + "0000N00013I0001");
+    ASSERT_EQ(codesOf(to(deleted, "T2")), (std::vector<std::string>{code("112") + "/0000"}));
+    const auto late =
+        logic.receive("T2", quote("00009", "Q0009", "I0001", serialBob, "B001.6500", "05.0"));
+    EXPECT_EQ(to(late, "T2"), (std::vector<std::string>{reply("0003", "00009", "Q0009", "060")}));
+}
+
 // The answer window's list holds what the client can read: the oldest open
 // inquiries, as many as make a message within the library's frame; the
 // rest are logged.
