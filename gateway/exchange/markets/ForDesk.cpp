@@ -240,7 +240,7 @@ const InquiryDesk kForInquiryDesk = {
     {"BondID", "ContractDate"},
     {"BondID", "ContractDate"},
     &forInquiryInstrument,
-    kForBook,
+    kForInquiries,
     kForBondWidth, // the market knows the bond
     nullptr,
     nullptr, // no rate index
