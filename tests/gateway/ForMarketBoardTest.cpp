@@ -284,6 +284,11 @@ TEST(ForMarketBoardSample, TheSampleRowsAndDealAreOnTheBoard)
                   "A14010102" + kBlank + kBlank + kBlank + "001.3000" + "000000000\r\n" +
                   "A14010201" + kBlank + kBlank + kBlank + "001.3800" + "000000000\r\n" +
                   "A14010304" + kBlank + kBlank + kBlank + "001.5200" + "000000000\r\n");
+    // Its one-week detail: the day before's figures and the deal at 10:02.
+    EXPECT_EQ(exchange.board(kForDesk).detailFile("", "A14010101"),
+              "A14010101" + std::string("001.2500001.2100") + kBlank + "001.2200001.2300" +
+                  "000000500" + "000000250" + "000000250" + "001" + "1002001.2300000000250" +
+                  "\r\n");
 }
 
 } // namespace forboardtest
