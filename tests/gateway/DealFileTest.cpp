@@ -514,6 +514,32 @@ TEST_F(DealFileTest, TheSampleBondForwardDealIsInItsTradersQueries)
     EXPECT_EQ(sample.logic().data().findUser("dealer2")->quotaUsed.at(1), 25000);
 }
 
+// A deal on the bond forward books is a bond forward deal of the day: the
+// query's file holds the taker's line as his 0562 brought it.
+TEST_F(DealFileTest, ADealOnTheBondForwardBooksIsInTheQuery)
+{
+    QuoteMarket &bf = exchange.market(kForDesk);
+    std::vector<Envelope> out;
+    std::string book, trade, error;
+    ASSERT_TRUE(bf.postQuote("0002", "", "A14010203", 'S', 4, "001.3500", false, out, book, error))
+        << error;
+    out.clear();
+    ASSERT_TRUE(bf.trade(book, 2, "alice", out, trade, error)) << error;
+    std::string own;
+    for (const Envelope &e : out)
+        if (e.terminal == "T1" && e.record.compare(0, 4, "0562") == 0)
+            own = e.record.substr(22);
+    ASSERT_EQ(own.size(), 109u);
+    // Three weeks from the test's day, 2000-01-01; two units are 1億.
+    EXPECT_EQ(own.substr(35, 36), "A1401020320000122B   001.3500   1.00");
+    out = logic.receive("T1", "056000000003" + kTime + "0000" + "000110001");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].record.substr(18, 7), "0000560");
+    std::string bytes;
+    ASSERT_EQ(std::string(catalog->download("560", "alice", bytes)), "0000");
+    EXPECT_EQ(bytes, own + "\r\n");
+}
+
 TEST(IrsMaturity, IsTheDayOfTheTenorAfterTheDeal)
 {
     struct Case {
