@@ -321,6 +321,11 @@ TEST_F(OptBooksTest, ANewStrikeListWithdrawsTheBondsQuotesFirst)
               "OK 01CB: | 01CS: | 01PB: | 01PS: | 02CB: | 02CS: | 02PB: | 02PS: | 03CB: " +
                   bo.side("", "A14010101001.50C", 'B')[0].bookTicket +
                   " 0001 alice 018.5000 001 | 03CS: | 03PB: | 03PS:");
+    // The changes of another dealer's quotes leave the strike that is gone.
+    EXPECT_EQ(commands.execute("opt-flood 8 0003"), "OK 8");
+    for (char side : {'B', 'S'})
+        EXPECT_TRUE(bo.side("", "A14010101001.60C", side).empty()) << side;
+    EXPECT_FALSE(bo.side("", "A14010201001.55C", 'S').empty());
 }
 
 // The opt- commands name a strike by its place in the bond's list, as the
