@@ -15,9 +15,11 @@ const char *const kIrsBook = "IRS";
 const char *const kIrsInquiries = "IRS inquiries";
 const char *const kForBook = "FOR";
 const char *const kForInquiries = "FOR inquiries";
+const char *const kOptBook = "OPT";
 
 const long long DeskMarket::kHighestRate;
 const long long DeskMarket::kHighestYield;
+const long long DeskMarket::kHighestVolatility;
 
 namespace
 {
@@ -52,6 +54,7 @@ const std::vector<DeskMarketSource> kDeskMarkets = {
     // Bond IDs of seven characters (the quote records' width).
     {kForBook, "bf_list", 7, false, nullptr, DeskMarket::kHighestYield},
     {kForInquiries, "bf_list", 7, false, nullptr, DeskMarket::kHighestYield},
+    {kOptBook, "bo_list", 7, false, nullptr, DeskMarket::kHighestVolatility},
 };
 
 } // namespace korzgw
