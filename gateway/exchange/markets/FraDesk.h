@@ -22,7 +22,7 @@ extern const QuoteDesk kFraDesk;
 extern const DealDesk kFraDeals;
 // Its inquiries: an inquiry's instrument is an FRA contract "0104", start
 // month from 1, end month after it.
-bool fraInquiryContract(const std::string &contract);
+bool fraInquiryContract(const std::string &contract, const std::string &today);
 extern const InquiryDesk kFraInquiryDesk;
 // Its market board: a row is a rate index and a contract's start and end month.
 extern const MarketBoardDesk kFraBoard;

@@ -22,7 +22,7 @@ extern const QuoteDesk kIrsDesk;
 extern const DealDesk kIrsDeals;
 // Its inquiries: an inquiry's instrument is a tenor "0206", years and months
 // of two digits each, not both 0 (the months of a year are the market's rule).
-bool irsInquiryTenor(const std::string &tenor);
+bool irsInquiryTenor(const std::string &tenor, const std::string &today);
 extern const InquiryDesk kIrsInquiryDesk;
 // Its market board: a row is a rate index, a tenor and a quote set.
 extern const MarketBoardDesk kIrsBoard;
