@@ -613,6 +613,31 @@ TEST_F(InquiryFamilyTest, TheMendsHoldForEveryDesk)
         EXPECT_EQ(old->state, TInquiryQuote::Withdrawn);
         ASSERT_TRUE(q.engine->answers().TryTradeOnQuote(2, 1));
         EXPECT_EQ(q.handOvers.back().quoteTicket, "Q0002");
+        // A decline of a counterparty that quoted goes into its own row, and
+        // its live quotes can no longer be traded.
+        Window &n = open(d);
+        n.accept();
+        n.engine->ProcessTcpData(n.quote("Q0001", 'S'));
+        n.engine->ProcessTcpData(n.code("104") + n.formId() + "093002" + "0000" + "0" + "I0001" +
+                                 "00001" + "0002" + fitBig5("Bob", 10));
+        ASSERT_EQ(n.engine->answers().cells().size(), 1u);
+        EXPECT_EQ(n.row(1)[4] + "|" + n.row(1)[9], big5("不報價") + "|" + big5("不報價"));
+        EXPECT_EQ(n.engine->answers().FindQuote("00001", "Q0001")->state, TInquiryQuote::Withdrawn);
+        EXPECT_FALSE(n.engine->answers().TryTradeOnQuote(9, 1));
+        // A new inquiry over a standing one: Yes deletes it first, and the
+        // new one goes out only after the deletion's reply.
+        Window &r = open(d);
+        r.accept();
+        main.clear();
+        boxes.answer(mrYes);
+        r.engine->InquiryAction();
+        ASSERT_EQ(main.records().size(), 1u);
+        EXPECT_EQ(main.lastRecord().substr(0, 4), r.code("111"));
+        r.engine->ProcessTcpData(r.code("110") + r.formId() + "093003" + "0000" + "00012" +
+                                 "I0001");
+        ASSERT_EQ(main.records().size(), 2u);
+        EXPECT_EQ(main.lastRecord().substr(0, 4) + main.lastRecord().substr(28, 5),
+                  r.code("101") + "I0002");
     }
 }
 
