@@ -37,7 +37,7 @@ namespace korz
 {
 namespace
 {
-FrameSpec inquirySpec(int tag)
+FrameSpec inquirySpec(const InquiryProfile &profile, int tag)
 {
     FrameSpec s;
     s.tag = tag;
@@ -46,7 +46,7 @@ FrameSpec inquirySpec(int tag)
     s.notices.activateNumber = 0;
     s.notices.deactivate = true;
     s.notices.close = FrameNotices::Close::Code;
-    s.notices.closeCode = "14";
+    s.notices.closeCode = profile.closeCode.get();
     s.sendForm = SendForm::Parts;
     s.sendMark = LogMark::SentInquiry;
     return s;
@@ -89,7 +89,7 @@ const std::vector<TestItem> &testItemTable()
 } // namespace
 
 TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidget *parent)
-    : TDeskForm(inquirySpec(tag), Style::MDIChild, parent), p_(profile)
+    : TDeskForm(inquirySpec(profile, tag), Style::MDIChild, parent), p_(profile)
 {
     UP_Panel = new QWidget(this);
     UP_Panel->setObjectName(QStringLiteral("UP_Panel"));

@@ -185,6 +185,17 @@ TEST_F(ForInquiryWindowTest, TheWindowItsInquiryAndTheDialog)
               std::vector<std::string>{big5("09：30：10 For 買進 2024/05/20/ 1.7000 大華證券")});
 }
 
+// Closing an empty window tells the main window "303," and its handle.
+TEST_F(ForInquiryWindowTest, ClosingTellsTheMainWindowItsTag)
+{
+    const std::string handle = std::to_string(window->Handle());
+    main.clear();
+    window->Close();
+    settle();
+    EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmFormClose), std::vector<std::string>{"303," + handle});
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 // Any key drops the target list, Enter takes the first item holding the
 // typed text; Enter in the amount moves on; a bond typed that is none of the
 // list is refused, one of the list is taken.

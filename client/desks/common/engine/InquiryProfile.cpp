@@ -77,7 +77,7 @@ void InquiryProfile::check() const
 {
     requireGiven("InquiryProfile", confirm.tag, confirm.caption, confirm.rows,
                  confirm.amountOneDecimal, confirm.width, confirm.height, contractFields,
-                 inquiryColumns, printCell, dealCell, keyCell, headColour, contractFirst,
+                 inquiryColumns, printCell, dealCell, keyCell, headColour, closeCode, contractFirst,
                  printTitle, printDealer, contractRefusal, buyQuoteDeal, sellQuoteDeal,
                  ackErrorNamesTicket, quoteDiagnostics, logEveryUnknownCode, logReceivedOnEntry,
                  logTraderText, answerMenu, amountMaxLength, answerWidths, fixedDecimals);

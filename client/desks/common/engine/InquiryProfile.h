@@ -91,6 +91,8 @@ struct InquiryProfile {
     // The header panel's colour (0x00BBGGRR); -1: the main window's rate
     // index colours.
     Required<int> headColour{"headColour"};
+    // The window's close notice to the main window: this code, "," and its handle.
+    Required<const char *> closeCode{"closeCode"};
     // The contract controls stand before the amount in the header.
     Required<bool> contractFirst{"contractFirst"};
     // UTF-8 texts.
