@@ -138,3 +138,28 @@ TEST_F(ForInquiryAtGateway, ADealerAsksTheScriptedCounterpartyAndTradesOnItsAnsw
     ASSERT_NE(deals, std::string::npos) << store;
     EXPECT_NE(store.find(dueCode, deals), std::string::npos) << store.substr(deals);
 }
+
+// An inquiry group of the whole market ("A", as the dealer group window
+// writes it) asks every firm of the bond forward market but the dealer's own.
+TEST_F(ForInquiryAtGateway, AWholeMarketGroupAsksEveryOtherFirm)
+{
+    logIn("0001", "dealer1", "pass1111");
+    ASSERT_EQ(command("for-auto off"), "OK off");
+    ASSERT_TRUE(waitFor([this] { return fileDownloaded("552"); })) << logText();
+    ASSERT_TRUE(ForObj);
+    ForObj->InquiryGroups.insert(ForObj->InquiryGroups.begin(),
+                                 TBrkGRPRec{"****", big5("全市場"), "A"});
+    QPointer<TfrmForInquiry> w = openInquiryWindow();
+    ASSERT_TRUE(w) << logText();
+    ASSERT_EQ(w->cboBrokerName->currentText(), QString::fromUtf8("****   全市場"));
+    w->edtDate->setDate(Clock::now().date().addDays(7));
+    w->edtMoney->setValue(3);
+    w->cmdInquiryClick();
+    ASSERT_TRUE(waitFor([&] { return w && w->engine().inquiryAccepted(); }))
+        << logText() << shownText();
+    // korzgw's sample firms of the bond forward market besides 0001.
+    const std::string asked = command("for-inquiries");
+    for (const char *firm : {"0002", "0004", "0005"})
+        EXPECT_NE(asked.find(std::string("03.0 to ") + firm), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("to 0001"), std::string::npos) << asked;
+}
