@@ -63,7 +63,8 @@ const char *const kQuoteTitles[InquiryAnswers::kColumns] = {"證券商", "交易
                                                             "金額",   "狀態",   "單號", "計時"};
 
 // The test items: a fixed record handed in as if received (UTF-8; the
-// Chinese trader names are Big5 at runtime).
+// Chinese trader names are Big5 at runtime). Each in its record's full
+// layout: the quotes with their amount, the deals with the quote's serial.
 struct TestItem {
     const char *caption;
     std::vector<const char *> records;
@@ -74,13 +75,23 @@ const std::vector<TestItem> &testItemTable()
         {"詢價回應", {"1110userdefi112233000000002I0002"}},
         {"不報價", {"1104userdefi11223300000I000200001585T中文名A   "}},
         {"拒收詢價", {"1104userdefi11223300001I000200001585T中文名B   "}},
-        {"單邊報價", {"1107userdefi1122330000I000200012585T中文名D   Q0001B123.4567060"}},
+        {"單邊報價",
+         {"1107userdefi1122330000I000200012585T中文名D   Q0001B123.4567060"
+          "05.0"}},
         {"雙邊報價",
-         {"1107userdefi1122330000I000200002585T中文名C   Q0001B123.4567060",
-          "1107userdefi1122330000I000200002585T中文名C   Q0002S765.4321060"}},
+         {"1107userdefi1122330000I000200002585T中文名C   Q0001B123.4567060"
+          "05.0",
+          "1107userdefi1122330000I000200002585T中文名C   Q0002S765.4321060"
+          "05.0"}},
         {"交易單回應", {"1117userdefi112233000000003T0002"}},
-        {"交易單成功", {"1220userdefi1122330000T0002Q0001585T001123.4567112233"}},
-        {"交易失敗", {"1220userdefi1122330002T0002Q0001585T001123.4567112233"}},
+        {"交易單成功",
+         {"1220userdefi1122330000T0002"
+          "00002"
+          "Q0001585T001123.4567112233"}},
+        {"交易失敗",
+         {"1220userdefi1122330002T0002"
+          "00002"
+          "Q0001585T001123.4567112233"}},
         {"報價抽回", {"1109userdefi1122330000I000200012Q0001"}},
         {"刪除詢價回應", {"1110userdefi112233000000003I0002"}},
     };

@@ -17,6 +17,7 @@
 #include "platform/widgets/CurrencyEdit.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -246,6 +248,50 @@ TEST_F(ForInquiryWindowTest, EntryKeys)
         }
     }
     EXPECT_EQ(main.lastRecord().substr(33, 15), "A14010220240507");
+}
+
+// The test items, reached only through the hidden menu and asking first,
+// feed their samples in the records' full layout: the two-sided answer to
+// the window's inquiry I0002 with its amounts, and the deal on its buy quote.
+TEST_F(ForInquiryWindowTest, TestItemsFeedFullRecords)
+{
+    EXPECT_FALSE(window->mnuTests->menuAction()->isVisible());
+    window->ShowTestMenu();
+    EXPECT_TRUE(window->mnuTests->menuAction()->isVisible());
+    auto item = [&](const char *caption) {
+        for (QAction *a : window->testItems)
+            if (a->text() == QString::fromUtf8(caption))
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    env.bf.IOINumber = 1;
+    env.bf.TradeNumber = 1;
+    window->edtDate->setDate(QDate(2024, 5, 20));
+    window->edtMoney->setValue(5);
+    QTest::mouseClick(window->cmdInquiry, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(window->engine().InquiryNo(), "I0002");
+    for (const char *caption : {"詢價回應", "雙邊報價"}) {
+        boxes.answer(mrYes);
+        ASSERT_TRUE(item(caption)) << caption;
+        item(caption)->trigger();
+        settle();
+    }
+    EXPECT_EQ(boxes.lastText(),
+              QString::fromUtf8("測試：以假資料「雙邊報價」代替主機回覆，確定執行？"));
+    ASSERT_TRUE(window->engine().inquiryAccepted());
+    EXPECT_EQ(window->grdQuote->CellText(5, 1) + "|" + window->grdQuote->CellText(8, 1),
+              QStringLiteral("5.0|5.0"));
+    window->grdQuote->SetCol(4);
+    window->grdQuote->SetRow(1);
+    QTest::keyClick(window->grdQuote, Qt::Key_T);
+    settle();
+    ASSERT_TRUE(openDialog());
+    ASSERT_EQ(window->engine().answers().FindQuote("00002", "Q0001")->TradeTicket, "T0002");
+    boxes.answer(mrYes);
+    item("交易單成功")->trigger();
+    settle();
+    EXPECT_EQ(window->grdQuote->CellText(4, 1), QString::fromUtf8("成交"));
 }
 
 } // namespace
