@@ -175,8 +175,8 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
         again.fra.postQuote("0002", "01", "0306", 'S', 3, "001.7000", true, out, book, error))
         << error;
     ASSERT_TRUE(again.fra.trade(book, 1, "0003", out, trade, error)) << error;
-    // One numbering for the FRA and IRS deals: the sample's six, today's two.
-    EXPECT_EQ(again.deals.deals(kFraDeals).back().number, 9);
+    // One numbering for every desk's deals: the sample's seven, today's two.
+    EXPECT_EQ(again.deals.deals(kFraDeals).back().number, 10);
     std::string next;
     ASSERT_TRUE(
         again.inquiries.houseInquiry("0003", "0002", "01", "0306", "03.5", next, out, error))
