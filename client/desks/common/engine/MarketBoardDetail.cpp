@@ -42,7 +42,7 @@ std::string MarketBoardDetail::FormatBoardValue(const std::string &text, int dec
 }
 
 bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &line, long long n,
-                             int decimals)
+                             int decimals, bool zeroChangeDash)
 {
     const double preVolume = detailFieldValue(line, f.prevVolume) / 100;
     if (preVolume != 0) {
@@ -83,7 +83,7 @@ bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &lin
         row[2] = buf;
         if (r != 0 && closeValue != 0) {
             std::snprintf(buf, sizeof buf, "%.2f", (r - closeValue) * 100);
-            row[3] = buf;
+            row[3] = zeroChangeDash && FormatValue((r - closeValue) * 100, 2) == "-" ? "-" : buf;
         } else {
             row[3] = "-";
         }

@@ -474,7 +474,7 @@ void MarketBoardEngine::LoadDetailFile(const std::string &path)
     d.caption = profile_.detailCaption(prefix, key, fieldText(line, f.group));
     if (!profile_.captionRawKey)
         d.caption = trimText(d.caption);
-    if (!d.read(f, line, n, profile_.detailDecimals))
+    if (!d.read(f, line, n, profile_.detailDecimals, profile_.detailZeroChangeDash))
         appLog(big5("明細檔筆數不足: [") + line + "]", 1);
     detail_ = d;
     ++detailLoads_;

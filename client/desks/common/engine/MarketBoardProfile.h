@@ -135,6 +135,8 @@ struct MarketBoardProfile {
     std::vector<MarketPriceColumn> prices;
     double changeFactor = 100; // the change in basis points
     int detailDecimals = 3;    // the detail's rates
+    // A detail deal's change of exactly 0 shows "-" (otherwise "0.00").
+    bool detailZeroChangeDash = false;
     // The group of a group field's text; -1: none (the line is skipped).
     // Unset: every line is of the only group.
     std::function<int(const std::string &field)> groupOf;

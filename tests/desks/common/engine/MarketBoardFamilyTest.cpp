@@ -688,18 +688,21 @@ TEST_F(MarketBoardFamilyFor, TheDetailAndTheBroadcastsWhileItIsOnView)
     engine->btnDetailClick(1, 2);
     EXPECT_EQ(engine->detail().caption, big5("A1001  契約期限︰2週"));
     // The day before: high, low, (unread), close, average, volume; today:
-    // latest 1 億, 3 億 in all; two deals.
+    // latest 1 億, 3 億 in all; three deals.
     detail(forLine("A1001", "02", "001.7000").substr(0, 9) + "001.7000" + "001.6000" + "99999999" +
-           "001.6400" + "001.6500" + "000002500" + "000000100" + "000000300" + "002" + "0915" +
-           "001.6600" + "000000100" + "1002" + "001.6300" + "000000200");
+           "001.6400" + "001.6500" + "000002500" + "000000100" + "000000300" + "003" + "0915" +
+           "001.6600" + "000000100" + "1002" + "001.6300" + "000000200" + "1130" + "001.6400" +
+           "000000100");
     ASSERT_TRUE(engine->detailShown());
     const MarketBoardDetail &d = engine->detail();
     EXPECT_EQ(d.caption, big5("A1001  契約期限︰02週"));
     EXPECT_EQ((Row{d.high, d.low, d.avg, d.open, d.close, d.preVol, d.lastVol, d.sumVol}),
               (Row{"1.7000", "1.6000", "1.6500", "1.6500", "1.6400", "25.0", "1.0", "3.0"}));
-    ASSERT_EQ(d.rows.size(), 2u);
+    // A deal at the close shows no change.
+    ASSERT_EQ(d.rows.size(), 3u);
     EXPECT_EQ(d.rows[0], (Row{"1", "09:15", "1.6600", "2.00", "1.0"}));
     EXPECT_EQ(d.rows[1], (Row{"2", "10:02", "1.6300", "-1.00", "2.0"}));
+    EXPECT_EQ(d.rows[2], (Row{"3", "11:30", "1.6400", "-", "1.0"}));
 
     // A deal of the shown bond and term: the board (not on view) changes and
     // the detail's volumes grow by the unit; another term's changes the board only.
