@@ -8,13 +8,17 @@
 #include "DeskTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/controls/ColorButton.h"
+#include "components/controls/Widget.h"
 #include "components/rosegrid/TRCGrid.h"
+#include "components/sortgrid/TSortGrid.h"
 #include "core/text/CommandCodes.h"
 #include "desks/bondforward/TfrmForAutoTrade.h"
 #include "desks/bondforward/TfrmForMarket.h"
 #include "platform/Clock.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -64,6 +68,15 @@ class ForMarketWindowTest : public ::testing::Test
         deliver(board, cmTCPData, "0555" + formID + "093001" + "0000" + "555");
         deliver(board, cmFileDone, "0000555");
         return formID;
+    }
+    void clickWidget(TWidget *w)
+    {
+        QMdiSubWindow *sub = w->captionWindow();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_FALSE(w->ButtonRect().isEmpty());
+        QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, w->ButtonRect().center());
+        // The button's click comes after the release, as a posted call.
+        QCoreApplication::processEvents();
     }
     void search(const QString &text)
     {
@@ -130,6 +143,50 @@ TEST_F(ForMarketWindowTest, ABondTypedIntoTheSearchBoxBecomesTheCurrentRow)
     EXPECT_FALSE(board->btnSearch->isEnabled());
     EXPECT_FALSE(board->edtSearch->isEnabled());
     EXPECT_TRUE(board->btnCustom->isEnabled());
+}
+
+TEST_F(ForMarketWindowTest, FourTermsUnderTheirTitlesAndTheirCaptionBarButtons)
+{
+    loadBoard();
+    EXPECT_EQ(board->Caption(), QString::fromUtf8("債券遠期交易-成交行情 【顯示全部】"));
+    EXPECT_FALSE(board->btnAll->isVisibleTo(board));
+    EXPECT_FALSE(board->RadioGroup1->isVisibleTo(board));
+    const struct {
+        TColorButton *TfrmForMarket::*button;
+        TWidget *TfrmForMarket::*widget;
+        const char *text;
+        int first;
+    } terms[] = {
+        {&TfrmForMarket::btn1, &TfrmForMarket::wdg01, "1週明細", 2},
+        {&TfrmForMarket::btn2, &TfrmForMarket::wdg02, "2週明細", 8},
+        {&TfrmForMarket::btn3, &TfrmForMarket::wdg03, "3週明細", 14},
+        {&TfrmForMarket::btn4, &TfrmForMarket::wdg04, "4週明細", 20},
+    };
+    ASSERT_EQ(board->AllGrid->ColCount(), 26);
+    std::vector<int> widths;
+    for (int c = 0; c < board->DetailGrid->ColCount(); ++c)
+        widths.push_back(board->DetailGrid->ColWidths(c));
+    EXPECT_EQ(widths, (std::vector<int>{60, 70, 120, 120, 120}));
+    for (const auto &t : terms) {
+        EXPECT_EQ((board->*t.button)->text(), QString::fromUtf8(t.text));
+        // Row 0: the term's six columns one merged cell.
+        EXPECT_EQ(board->AllGrid->CellProps(t.first, 0).MergeLastCol, t.first + 5) << t.text;
+        TWidget *w = board->*t.widget;
+        ASSERT_NE(w, nullptr) << t.text;
+        clickWidget(w);
+        EXPECT_TRUE(w->Down()) << t.text;
+        for (int col = t.first; col < t.first + 6; ++col)
+            EXPECT_EQ(board->AllGrid->ColWidths(col), -1) << t.text << " " << col;
+        clickWidget(w);
+        EXPECT_FALSE(w->Down()) << t.text;
+        EXPECT_EQ(board->AllGrid->ColWidths(t.first), 50) << t.text;
+    }
+    // The six 1-week items of the column menu unticked: wdg01 goes down.
+    for (int item = 0; item < 6; ++item)
+        board->visibilityItems[size_t(item)]->trigger();
+    EXPECT_TRUE(board->wdg01->Down());
+    EXPECT_EQ(board->wdg01->Hint(), QString::fromUtf8("顯示1週"));
+    EXPECT_FALSE(board->wdg02->Down());
 }
 
 TEST_F(ForMarketWindowTest, TheAutomaticWindowAsksBeforeItStarts)
