@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -214,10 +215,12 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
             return;
         }
         const VirtualKey vk = VirtualKeyOf(key);
-        if (vk == VK_END)
+        const InquiryAnswerProfile &p = engine_->profile();
+        if (vk == VK_END) {
             key = 0;
-        else if (grdInquiry->Col() == InquiryAnswerEngine::cSellState &&
-                 (vk == VK_RIGHT || vk == VK_TAB))
+            if (p.endMovesTo >= 0)
+                grdInquiry->SetCol(p.endMovesTo);
+        } else if (grdInquiry->Col() == p.keyStopCol && (vk == VK_RIGHT || vk == VK_TAB))
             key = 0;
     };
     grdInquiry->OnTopLeftChanged = [this](TMyCustomGrid *) {
@@ -295,6 +298,9 @@ void TDeskInquiryAnswerForm::refresh()
     pnlInfo->setText(fromBig5(e.info()));
     Panel2->setText(fromBig5(e.refusalText()));
     cmdReject->setText(QString::fromUtf8(e.rejectCaption().c_str()));
+    // The caption's mnemonic would click the button besides the window's own
+    // Alt+R / Alt+I, switching the mode twice: the window's keys have it.
+    cmdReject->setShortcut(QKeySequence());
     cmdReject->setEnabled(e.inputsEnabled());
     cmdDelete->setEnabled(e.inputsEnabled());
     Label1->setEnabled(e.refusalComboEnabled());

@@ -72,9 +72,10 @@ InquiryAnswerProfile::InquiryAnswerProfile(int digit)
 void InquiryAnswerProfile::check() const
 {
     requireGiven("InquiryAnswerProfile", caption, titles, widths, alignments, clientWidth,
-                 itemField, itemIsRateIndex, productFields, productText, productColoured, amountInt,
-                 amountFrac, rateInt, rateFrac, sellAboveBuyAsks, orderQuestion, dealFailureLines,
-                 answerCountLimit, dealNotice, resendCarriesAmount, resendNamesMissingInquiry);
+                 itemField, itemIsRateIndex, productFields, productText, productColoured,
+                 keyStopCol, endMovesTo, amountInt, amountFrac, rateInt, rateFrac, sellAboveBuyAsks,
+                 orderQuestion, dealFailureLines, answerCountLimit, dealNotice, resendCarriesAmount,
+                 resendNamesMissingInquiry);
 }
 
 LayoutRows InquiryAnswerProfile::layoutRows() const

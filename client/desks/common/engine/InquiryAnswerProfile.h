@@ -77,6 +77,11 @@ struct InquiryAnswerProfile {
     // The contract column is painted red, bold and italic.
     Required<bool> productColoured{"productColoured"};
 
+    // Keys in the grid: Right and Tab do nothing in column `keyStopCol`; End
+    // does nothing, or moves to column `endMovesTo` (-1: it stays).
+    Required<int> keyStopCol{"keyStopCol"};
+    Required<int> endMovesTo{"endMovesTo"};
+
     // Typing: digits before and after the point in the amount and rate cells.
     Required<int> amountInt{"amountInt"}, amountFrac{"amountFrac"};
     Required<int> rateInt{"rateInt"}, rateFrac{"rateFrac"};
