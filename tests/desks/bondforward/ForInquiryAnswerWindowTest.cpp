@@ -311,4 +311,35 @@ TEST_F(ForInquiryAnswerWindowTest, DeletingTheLastInquiryResetsTheGrid)
     EXPECT_TRUE(window->engine().inquiries().empty());
 }
 
+// The hide button hides the current row, but not while its buy quote runs;
+// no record goes.
+TEST_F(ForInquiryAnswerWindowTest, HidingTheCurrentRowUnlessItsQuoteRuns)
+{
+    open();
+    receive(list({body("I0001", "00001"), body("I0002", "00002")}));
+    main.clear();
+    typeInto(E::cBuyRate, 2, "1.25");
+    key(Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(main.records().size(), 1u);
+    receive("3106" + formID() + "101500" + "0000" + "00001" + "Q0001" + "060");
+    ASSERT_EQ(shown(E::cBuyState, 2), QString::fromUtf8("已報價"));
+    clickCell(E::cSellRate, 2);
+    QTest::mouseClick(window->cmdDelete, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(boxes.lastText(),
+              QString::fromUtf8("買進報價正在報價計秒中！\r\n不顯示此筆詢價將會收不到報價成交訊息！"
+                                "\r\n不允許不顯示詢價！"));
+    EXPECT_EQ(window->grdInquiry->RowCount(), 3);
+    QPointer<QPushButton> gone = window->buttonsOfRow(1).quote;
+    clickCell(E::cSellRate, 1);
+    QTest::mouseClick(window->cmdDelete, Qt::LeftButton);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(window->grdInquiry->RowCount(), 2);
+    EXPECT_EQ(shown(E::cTicket), "I0002");
+    EXPECT_EQ(window->buttonRows(), 1);
+    EXPECT_EQ(main.records().size(), 1u);
+}
+
 } // namespace

@@ -423,6 +423,14 @@ TEST_F(InquiryAnswerFamilyTest, TheMendsHoldForEveryDesk)
         engine->cmdSendClick(hint(4));
         EXPECT_EQ(cell(E::cSellRate, 4), "");
         EXPECT_TRUE(main.records().empty());
+        // A reply for a quote whose row is gone is logged, not boxed.
+        boxes.clear();
+        log.lines.clear();
+        receive(ack("Q0999"));
+        receive(deal("Q0999"));
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(log.count(2), 2);
+        EXPECT_TRUE(log.contains("Q0999"));
     }
 }
 
