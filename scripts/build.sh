@@ -12,6 +12,12 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${KORZ_BUILD_DIR:-build}"
 BUILD_TYPE="${KORZ_BUILD_TYPE:-Release}"
 CONFIGURE=(-DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DKORZ_WERROR="${KORZ_WERROR:-OFF}")
+# A new build folder compiles with Clang: it builds the project in about two
+# thirds of GCC's time. CC and CXX choose another compiler; a folder keeps
+# the compiler it was made with.
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] && [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
+  export CC=clang CXX=clang++
+fi
 QUIET=0
 if [ "${1:-}" = "--quiet" ]; then
   QUIET=1

@@ -138,6 +138,18 @@ TfrmQuota::TfrmQuota(QWidget *parent) : TDeskForm(quotaSpec(), Style::MDIChild, 
 TfrmQuota::~TfrmQuota()
 {
     StopTimers();
+    // The grids outlive the engine while the window is torn down; an edit
+    // that ends when they lose the focus then must not reach it.
+    for (TRCGrid *g : grids_) {
+        if (!g)
+            continue;
+        g->OnInquireCellEditable = nullptr;
+        g->OnInquireCellEditInfo = nullptr;
+        g->OnBeforeEdit = nullptr;
+        g->OnValidateEdit = nullptr;
+        g->OnAfterEdit = nullptr;
+        g->OnSelectCell = nullptr;
+    }
 }
 
 void TfrmQuota::StopTimers()

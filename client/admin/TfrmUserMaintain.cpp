@@ -218,7 +218,7 @@ void TfrmUserMaintain::build()
     CboUserName->setObjectName("CboUserName");
     CboUserName->setMinimumWidth(150);
     tl->addWidget(CboUserName);
-    auto button = [this](QWidget *parent, const char *name, const char *caption) {
+    auto button = [](QWidget *parent, const char *name, const char *caption) {
         auto *b = new QToolButton(parent);
         b->setObjectName(name);
         b->setText(u8(caption));

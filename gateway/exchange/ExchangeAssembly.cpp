@@ -237,9 +237,12 @@ bool ExchangeAssembly::buildDesk(const DeskTables &tables, std::string &error)
     d.answers->install();
     d.answers->setLog(logLine);
     const auto scripted = options_.scripted.find(tables.quotes.verbPrefix);
+    // Yields rank the other way: there the firm buys at the higher one.
+    const bool yields = !tables.quotes.bestBuyHighest;
     if (scripted != options_.scripted.end() && !scripted->second.firm.empty())
-        d.inquiries->setScripted(scripted->second.firm, scripted->second.delay, kScriptedBid,
-                                 kScriptedAsk);
+        d.inquiries->setScripted(scripted->second.firm, scripted->second.delay,
+                                 yields ? kScriptedAsk : kScriptedBid,
+                                 yields ? kScriptedBid : kScriptedAsk);
     return true;
 }
 

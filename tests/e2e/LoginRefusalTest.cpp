@@ -130,7 +130,7 @@ TEST_P(RefusedLogins, ShowTheirBoxesAndLeaveTheWindowLoggedOut)
         ASSERT_EQ(gw().gw.command(c.failNext), "OK");
     }
     submitLogin(c.firm, c.user, c.password);
-    ASSERT_TRUE(waitFor([this] { return korztest::loginWindow() == nullptr; })) << shownText();
+    ASSERT_TRUE(waitFor([] { return korztest::loginWindow() == nullptr; })) << shownText();
     std::vector<std::string> texts;
     for (const auto &b : boxes.shown())
         texts.push_back(b.request.text.toStdString());
@@ -181,7 +181,7 @@ TEST_F(LoginRefusal, SecondProgramOnTheSameTerminalCannotConnect)
     Terminal first(gw(), "KORZT011", gw().root() + "first");
     ASSERT_TRUE(first.logIn("dealer2", "pass2222", "0002")) << first.msg.Description();
     submitLogin("0001", "dealer1", "pass1111");
-    ASSERT_TRUE(waitFor([this] { return korztest::loginWindow() == nullptr; })) << shownText();
+    ASSERT_TRUE(waitFor([] { return korztest::loginWindow() == nullptr; })) << shownText();
     ASSERT_EQ(boxes.count(), 1) << shownText();
     EXPECT_EQ(boxes.shown()[0].request.text, QString::fromUtf8("無法與 Gateway 連線[正式主機]"));
     expectLoggedOut(*main);

@@ -150,8 +150,8 @@ TEST_F(Ziravor, ColumnsAreNamedTagsInsideTheRecordWithoutOverlaps)
         int table = convtest::isFileMessage(name) ? BND_FILE_TABLE : BND_MSG_TABLE;
         int count = 0;
         const bndConvMap_t *tab = bndConvTable(table, &count);
-        EXPECT_TRUE(
-            std::any_of(tab, tab + count, [&](const bndConvMap_t &e) { return name == e.msgName; }))
+        EXPECT_TRUE(std::any_of(
+            tab, tab + count, [&name = name](const bndConvMap_t &e) { return name == e.msgName; }))
             << name << " is not a message name of its channel";
 
         std::vector<std::pair<int, int>> spans;

@@ -172,8 +172,6 @@ class GridCore
     int fixedCols_ = 1;
     int fixedRows_ = 1;
     bool updating_ = false;
-    int updateOldCols_ = 5;
-    int updateOldRows_ = 5;
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;
     int gridLineWidth_ = 1;

@@ -107,7 +107,7 @@ void RecordDispatcher::buildTable()
             appLog(big5("主：L99 無法與VQR主機連線，所以指令無法使用"), 1);
     };
     table_[FunCodes::IrsPublicQuoteFile] = byKey(&RecordDispatcher::DownloadPublicQuoteFile);
-    table_[FunCodes::IrsPublicBook] = [this, toTags](const std::string &rec) {
+    table_[FunCodes::IrsPublicBook] = [toTags](const std::string &rec) {
         if (!userMayTrade(IrsObj))
             return;
         IrsObj->PublicBroadcasts.Receive(rec);

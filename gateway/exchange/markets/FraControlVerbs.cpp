@@ -7,7 +7,7 @@ namespace korzgw
 {
 
 FraControlVerbs::FraControlVerbs(ExchangeLogic &logic)
-    : logic_(logic), books_(kFraDesk), inquiries_(logic, kFraDesk.verbPrefix)
+    : books_(kFraDesk), inquiries_(logic, kFraDesk.verbPrefix)
 {
 }
 

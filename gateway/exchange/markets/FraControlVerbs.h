@@ -50,7 +50,6 @@ class FraControlVerbs : public ControlVerbs
     std::string bookCommand(const std::string &command, std::istringstream &in,
                             const Deliver &deliver);
 
-    ExchangeLogic &logic_;
     QuoteMarket *fra_ = nullptr;
     // fra-quote, fra-trade, fra-book, fra-flood and fra-clear: the quote
     // books' commands.
