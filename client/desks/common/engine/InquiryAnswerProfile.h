@@ -117,7 +117,7 @@ struct InquiryAnswerProfile {
     // The deal on a quote (xx220 "0000") goes to the main window's deal panels.
     Required<bool> dealNotice{"dealNotice"};
     // A quote resent after "0048" carries its amount as the first did;
-    // otherwise the record ends before it.
+    // otherwise its amount is blank.
     Required<bool> resendCarriesAmount{"resendCarriesAmount"};
     // A resent quote (after "0048") whose inquiry is no longer in the list
     // says so in a box; otherwise it is dropped without a word.

@@ -142,8 +142,7 @@ bool InquiryAnswerRequests::buildNewQuote(const AnswerQuote &q, const AnswerInqu
                                           std::string &rec) const
 {
     const InquiryAnswerFields &f = e_.profile().fields;
-    const int length = withAmount ? f.newLength : f.newAmount.pos - 1;
-    RecordWriter w(length);
+    RecordWriter w(f.newLength);
     w.text({"header", 1, kHeaderLength}, header("105"));
     w.text(f.newFlag, "N");
     w.text(f.newSeq, q.SeqNo);
@@ -152,10 +151,12 @@ bool InquiryAnswerRequests::buildNewQuote(const AnswerQuote &q, const AnswerInqu
     w.text(f.newSerial, inq.Serial);
     w.text(f.newSide, q.Side == 0 ? "B" : "S");
     w.text(f.newRate, FormatDecimal(trimText(rate), 3, 4));
+    // Without its amount the record keeps its length, the amount blank: the
+    // library converts no record shorter than its layout.
     if (withAmount)
         w.text(f.newAmount, FormatDecimal(trimText(q.Amount), 2, 1));
     rec = w.record();
-    return w.ok() && int(rec.size()) == length;
+    return w.ok() && int(rec.size()) == f.newLength;
 }
 
 bool InquiryAnswerRequests::buildChange(const AnswerQuote &q, const std::string &rate,

@@ -56,7 +56,7 @@ class InquiryAnswerRequests : public AnswerTimers
     // A quote whose record did not leave fails at once (failState).
     void notSent(AnswerQuote &quote, AnswerState::Value failState);
     std::string header(const char *lastThree) const;
-    // The amount is left off (a resend after "0048" on a desk whose resend
+    // The amount is left blank (a resend after "0048" on a desk whose resend
     // carries none) when withAmount is false.
     bool buildNewQuote(const AnswerQuote &q, const AnswerInquiry &inq, const std::string &rate,
                        bool withAmount, std::string &rec) const;

@@ -341,8 +341,9 @@ TEST_F(InquiryAnswerFamilyTest, TheDesksOwnRefusalSettingDecides)
 
 TEST_F(InquiryAnswerFamilyTest, ALimitWarningAnsweredYesResendsWithANewTicket)
 {
-    // The bond forward resend ends before the amount (52 characters).
-    const PerDesk<const char *> amount = {"02.5", "02.5", ""};
+    // The bond forward resend carries no amount: blank, so that the library,
+    // which converts no record shorter than its layout, takes it.
+    const PerDesk<const char *> amount = {"02.5", "02.5", "    "};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         SCOPED_TRACE(kDesks[d].name);
         open(kDesks[d]);
