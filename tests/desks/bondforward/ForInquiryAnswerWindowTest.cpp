@@ -342,4 +342,24 @@ TEST_F(ForInquiryAnswerWindowTest, HidingTheCurrentRowUnlessItsQuoteRuns)
     EXPECT_EQ(main.records().size(), 1u);
 }
 
+// Closed while the dealer is logged in with inquiries listed, the window is
+// minimised; logged out, it closes and tells the main window its tag.
+TEST_F(ForInquiryAnswerWindowTest, CloseMinimisesWhileInquiriesAreListed)
+{
+    open();
+    receive(list({body("I0001", "00001")}));
+    window->Close();
+    settle();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->registered());
+    EXPECT_TRUE(main.texts(WM_CHILDREQUEST, cmFormClose).empty());
+    const std::string handle = std::to_string(window->Handle());
+    loggedIn = false;
+    window->Close();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmFormClose), std::vector<std::string>{"304," + handle});
+}
+
 } // namespace
