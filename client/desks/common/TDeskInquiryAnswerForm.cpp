@@ -127,9 +127,15 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
         grdInquiry->Columns().Items(c).Title().SetCaption(
             QString::fromUtf8(profile.titles->at(size_t(c))));
         grdInquiry->Columns().Items(c).SetReadOnly(!InquiryAnswerEngine::editable(c));
-        grdInquiry->SetColWidths(c, c == InquiryAnswerEngine::cTime
-                                        ? std::max(profile.widths->at(size_t(c)), timeWidth)
-                                        : profile.widths->at(size_t(c)));
+        int width = c == InquiryAnswerEngine::cTime
+                        ? std::max(profile.widths->at(size_t(c)), timeWidth)
+                        : profile.widths->at(size_t(c));
+        for (const InquiryAnswerProfile::WideText &w : profile.wideTexts)
+            if (w.col == c)
+                width = std::max(width, QFontMetrics(grdInquiry->Font().ToQFont())
+                                                .horizontalAdvance(QString::fromUtf8(w.text)) +
+                                            6);
+        grdInquiry->SetColWidths(c, width);
         grdInquiry->Columns().Items(c).SetAlignment(
             gridAlignment(profile.alignments->at(size_t(c))));
     }
@@ -398,9 +404,11 @@ TDeskInquiryAnswerForm::RowButtons TDeskInquiryAnswerForm::buttonsOfRow(int row)
 
 void TDeskInquiryAnswerForm::fitWidth()
 {
-    const int timeExtra = grdInquiry->ColWidths(InquiryAnswerEngine::cTime) -
-                          engine_->profile().widths->at(size_t(InquiryAnswerEngine::cTime));
-    int w = engine_->gridWidth(grdInquiry->GridLineWidth()) + timeExtra +
+    // What the grid's font added to the columns' widths.
+    int fontExtra = 0;
+    for (int c = 0; c < InquiryAnswerEngine::kColumns; ++c)
+        fontExtra += grdInquiry->ColWidths(c) - engine_->profile().widths->at(size_t(c));
+    int w = engine_->gridWidth(grdInquiry->GridLineWidth()) + fontExtra +
             2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) - 3;
     if (grdInquiry->verticalScrollBar() && grdInquiry->verticalScrollBar()->isVisible())
         w += style()->pixelMetric(QStyle::PM_ScrollBarExtent);

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPointer>
@@ -171,7 +172,14 @@ TEST_F(ForInquiryAnswerWindowTest, OpenedForAnInquiryItListsItAfterTheList)
     const int widths[] = {55, 45, 55, 55, 55, 66, 60, 32, 55, 55, 32, 60, 55, 55, 55, 55};
     for (int c = 0; c < E::kColumns; ++c) {
         EXPECT_EQ(shown(c, 0), QString::fromUtf8(titles[c])) << c;
-        if (c != E::cTime) { // never narrower than its hh:mm:ss
+        // The time, the bond and the date are never narrower than their
+        // text in the grid's font.
+        if (c == E::cTime || c == E::cIndex || c == E::cForm) {
+            EXPECT_GE(g->ColWidths(c), widths[c]) << c;
+            EXPECT_LE(QFontMetrics(g->Font().ToQFont()).horizontalAdvance(shown(c)) + 4,
+                      g->ColWidths(c))
+                << c;
+        } else {
             EXPECT_EQ(g->ColWidths(c), widths[c]) << c;
         }
     }

@@ -61,6 +61,13 @@ struct InquiryAnswerProfile {
     Required<std::array<const char *, 16>> titles{"titles"};
     Required<std::array<int, 16>> widths{"widths"};
     Required<std::array<Align, 16>> alignments{"alignments"};
+    // Columns that are never narrower than a text of theirs in the grid's
+    // font (a date whole): the column and a widest text (UTF-8).
+    struct WideText {
+        int col;
+        const char *text;
+    };
+    std::vector<WideText> wideTexts;
     // The window's client width when it opens (it then fits the grid).
     Required<int> clientWidth{"clientWidth"};
 
