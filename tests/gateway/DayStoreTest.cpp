@@ -176,8 +176,8 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
         again.fra.postQuote("0002", "01", "0306", 'S', 3, "001.7000", true, out, book, error))
         << error;
     ASSERT_TRUE(again.fra.trade(book, 1, "0003", out, trade, error)) << error;
-    // One numbering for the FRA and IRS deals: the sample's six, today's two.
-    EXPECT_EQ(again.deals.deals(kFraDeals).back().number, 9);
+    // One numbering for every desk's deals: the sample's seven, today's two.
+    EXPECT_EQ(again.deals.deals(kFraDeals).back().number, 10);
     std::string next;
     ASSERT_TRUE(
         again.inquiries.houseInquiry("0003", "0002", "01", "0306", "03.5", next, out, error))
@@ -410,6 +410,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         ASSERT_TRUE(day.fra.trade("00002", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.irs.trade("00022", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.bf.trade("00046", 1, "0004", out, trade, error)) << error;
+        ASSERT_TRUE(day.bo.trade("00062", 1, "0001", out, trade, error)) << error;
         // The day's last change: nothing but its book ticket is kept of it.
         ASSERT_TRUE(day.logic.dayStore().flush());
         ASSERT_TRUE(
@@ -421,6 +422,9 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         ASSERT_TRUE(
             day.bf.postQuote("0002", "", "A14010102", 'S', 3, "001.2300", true, out, book, error))
             << error;
+        ASSERT_TRUE(day.bo.postQuote("0002", "", "A14010101001.50C", 'S', 3, "019.5000", true, out,
+                                     book, error))
+            << error;
         ASSERT_TRUE(day.logic.dayStore().flush());
         before = day.logic.dayCounters().lastNumbers();
     }
@@ -429,7 +433,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         KorzgwDay unstored(onDay(5, 9, 30));
         fresh = unstored.logic.dayCounters().lastNumbers();
     }
-    ASSERT_EQ(before.size(), 16u);
+    ASSERT_EQ(before.size(), 18u);
     for (const auto &c : before)
         EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
 
@@ -471,6 +475,11 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         again.bf.postQuote("0002", "", "A14010102", 'S', 3, "001.2300", true, out, forBook, error))
         << error;
     ASSERT_TRUE(again.bf.trade(forBook, 1, "0004", out, forTrade, error)) << error;
+    std::string optBook, optTrade;
+    ASSERT_TRUE(again.bo.postQuote("0002", "", "A14010101001.50C", 'S', 3, "019.5000", true, out,
+                                   optBook, error))
+        << error;
+    ASSERT_TRUE(again.bo.trade(optBook, 1, "0001", out, optTrade, error)) << error;
     std::string irsSerial, irsTicket;
     ASSERT_TRUE(again.irsInquiries.houseInquiry("0003", "0002", "01", "1000", "05.0", irsSerial,
                                                 out, error))
@@ -504,6 +513,8 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
          std::atoll(again.forInquiries.inquiries().back().inquiryNo.c_str() + 1)},
         {"ForHouseQuoteTicket", std::atoll(forTicket.c_str() + 1) - 9000},
         {"ForInquirySerial", std::atoll(forSerial.c_str())},
+        {"OptBookTicket", std::atoll(optBook.c_str())},
+        {"OptTradeTicket", std::atoll(optTrade.c_str() + 1)},
     };
     for (const auto &c : next)
         EXPECT_EQ(c.second, before.at(c.first) + 1) << c.first;

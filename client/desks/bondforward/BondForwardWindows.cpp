@@ -1,5 +1,6 @@
 #include "desks/bondforward/BondForwardWindows.h"
 
+#include "desks/bondforward/TfrmForInquiry.h"
 #include "desks/bondforward/TfrmForInquiryC.h"
 #include "desks/bondforward/TfrmForQuote.h"
 #include "desks/bondforward/TfrmForTrade.h"
@@ -12,6 +13,7 @@ void registerBondForwardWindows()
 {
     setDeskWindowClass<TfrmForQuote>("TfrmForQuote");
     setDeskWindowClass<TfrmForTrade>("TfrmForTrade");
+    setDeskWindowClass<TfrmForInquiry>("TfrmForInquiry");
     setDeskWindowClass<TfrmForInquiryC>("TfrmForInquiryC");
 }
 

@@ -82,6 +82,19 @@ bool forDate(const std::string &s)
     return s.size() == kForDateWidth && allDigits(s);
 }
 
+// A sample deal: the bond (7) and the term in weeks, units of 5000萬元.
+bool forSample(const std::string &instrument, const std::string &qty, Deal &d)
+{
+    if (instrument.size() != kForBondWidth + 2 ||
+        trimBlanks(instrument.substr(0, kForBondWidth)).empty() ||
+        !forTenor(instrument.substr(kForBondWidth)) || !forDigits(qty, 3) || d.time.size() != 6 ||
+        !allDigits(d.time))
+        return false;
+    d.key = {instrument.substr(0, kForBondWidth), instrument.substr(kForBondWidth)};
+    d.quantity = std::atoi(qty.c_str());
+    return true;
+}
+
 bool forReadDay(const std::vector<std::string> &f, Deal &d)
 {
     // Only an inquiry's deal, which names its maturity, may lie off the terms.
@@ -208,14 +221,15 @@ const QuoteDesk kForDesk = {
     "552",            // quoteFile
     kForDeals,        // deals
     false,            // rangeFromTheDay: the books' own last deal of the day
+    100,              // rangeUnit: basis points
 };
 
 const DealDesk kForDeals = {
     "FOR",                                  // name
-    nullptr,                                // query
-    nullptr,                                // answer
+    "0560",                                 // query
+    "0561",                                 // answer
     "0562",                                 // ownDeal
-    nullptr,                                // fileCode
+    "560",                                  // fileCode
     "for-deals",                            // daySection
     {"BondID", "QuoteSet", "MaturityDate"}, // lineFields
     &forLineValues,                         // lineValues
@@ -224,14 +238,13 @@ const DealDesk kForDeals = {
     1,                                      // quotas
     &forQuota,                              // quotaOf
     &forNotional,                           // notional
-    // The sample's bond forward deal stays a line of the day's deals file:
-    // numbering it would move every later deal's number.
-    nullptr,               // sample
-    nullptr,               // sampleRule
-    7,                     // dayFieldCount
-    &forDayFields,         // dayFields
-    &forReadDay,           // readDay
-    "a bond forward deal", // dayName
+    &forSample,                             // sample
+    "a bond forward deal needs an instrument of a bond (7) and a term of 01 to 04 weeks, a "
+    "yield, a quantity and a time", // sampleRule
+    7,                              // dayFieldCount
+    &forDayFields,                  // dayFields
+    &forReadDay,                    // readDay
+    "a bond forward deal",          // dayName
 };
 
 const InquiryDesk kForInquiryDesk = {
@@ -240,7 +253,7 @@ const InquiryDesk kForInquiryDesk = {
     {"BondID", "ContractDate"},
     {"BondID", "ContractDate"},
     &forInquiryInstrument,
-    kForBook,
+    kForInquiries,
     kForBondWidth, // the market knows the bond
     nullptr,
     nullptr, // no rate index
@@ -273,16 +286,17 @@ DeskControls forControls(const DeskControlParts &parts)
     return c;
 }
 
-// A 0557 that names no bond and term the board has is answered "0002".
+// A 0557 that names no bond and term the board has, or a term outside one
+// to four weeks, is answered "0002".
 const MarketBoardDesk kForBoard = {
     "FOR", // product
-    nullptr,
-    nullptr,
+    "0554",
+    "0555",
     "0556",
-    nullptr,
-    nullptr, // codes: the broadcast alone until the board's window comes
-    nullptr,
-    nullptr, // files
+    "0557",
+    "0558", // codes
+    "555",
+    "558",   // files
     nullptr, // keyColumn
     {{"BondID", "bond", kForBondWidth, {}, true},
      {"QuoteSet", "term", 2, {"01", "02", "03", "04"}, false}}, // keyParts

@@ -2,8 +2,7 @@
 // a bond of the bond forward product list, a tenor of one to four weeks
 // ("01" to "04", in the quote records' quote set field) and a side; there is
 // no rate index. Its quotes are yields, so the best buy is the lowest. Its
-// inquiries name a bond and a contract date. Its board's queries and its
-// deal query come with their windows.
+// inquiries name a bond and a contract date.
 #ifndef KORZGW_FORDESK_H
 #define KORZGW_FORDESK_H
 
@@ -22,8 +21,9 @@ extern const QuoteDesk kForDesk;
 // Its deals: a bond forward deal's key is its bond and tenor, its quantity
 // units of 5000萬元; they use the traders' and dealers' bond forward quota.
 extern const DealDesk kForDeals;
-// Its market board: a row is a bond and a term; a deal's units are 0.5億
-// each. korzgw sends its broadcast after every deal.
+// Its market board: a row is a bond and a term of one to four weeks (a deal
+// of another term stays off it); a deal's units are 0.5億 each. korzgw
+// sends its broadcast after every deal.
 extern const MarketBoardDesk kForBoard;
 // Its inquiries: an inquiry's instrument is a bond of the market (7) and a
 // contract date after korzgw's day (yyyymmdd); a deal on one of its quotes
