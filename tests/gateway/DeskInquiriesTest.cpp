@@ -439,8 +439,8 @@ TEST_P(DeskInquiriesTest, TheCommandsKeepTheRecordsRules)
 // refused by "fail" has no validity): an unreadable one, one for an inquiry not
 // sent to the firm, for another inquiry, for a deleted one; and what is
 // taken: a quote, the re-send after a confirmed 0048, which comes without
-// the amount and quotes the inquiry's, a new yield for it (x118), a
-// withdrawal (x108) and no quote (x103), each told to the inquirer.
+// the amount (or with it blank) and quotes the inquiry's, a new yield for it
+// (x118), a withdrawal (x108) and no quote (x103), each told to the inquirer.
 TEST_P(DeskInquiriesTest, TheAnswerWindowsQuotesAndTheirRefusals)
 {
     sendInquiry();
@@ -485,6 +485,9 @@ TEST_P(DeskInquiriesTest, TheAnswerWindowsQuotesAndTheirRefusals)
         {"a withdrawal", code("108") + "00000104" + kTime + "0000N" + "00010" + "Q0005",
          code("113") + "00000104" + kTime + "0000" + "00010" + "Q0005",
          code("109") + "00000103" + kTime + "0000" + "I0001" + serialBob + "Q0005"},
+        {"the re-send as the library carries it: the amount blank",
+         quote("00011", "Q0011", "I0001", serialBob, "B001.6600", "    "),
+         reply("0000", "00011", "Q0011", "060"), told("Q0011", "B001.6600", "05.0")},
         {"no quote: no reply awaited",
          code("103") + "00000104" + kTime + "0000" + "0" + "I0001" + serialBob, "",
          code("104") + "00000103" + kTime + "0000" + "0" + "I0001" + serialBob + "0002" +

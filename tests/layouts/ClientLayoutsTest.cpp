@@ -13,6 +13,7 @@
 #include "admin/engine/ReportsEngine.h"
 #include "admin/engine/UserRecords.h"
 #include "core/text/HostRecord.h"
+#include "desks/bondforward/engine/ForInquiryAnswerProfile.h"
 #include "desks/bondforward/engine/ForQuoteProfile.h"
 #include "desks/bondforward/engine/ForTradeProfile.h"
 #include "desks/common/engine/AutoTradeEngine.h"
@@ -131,6 +132,7 @@ const std::vector<Table> &tables()
         {"Reports", [] { return korz::ReportsEngine::layoutRows(); }},
         {"ForQuote", [] { return korz::ForQuoteProfile().layoutRows(); }},
         {"ForTrade", [] { return korz::ForTradeProfile::instance().layoutRows(); }},
+        {"ForInquiryAnswer", [] { return korz::ForInquiryAnswerProfile().layoutRows(); }},
     };
     return all;
 }

@@ -2,6 +2,7 @@
 
 #include "desks/bondforward/TfrmForAutoTrade.h"
 #include "desks/bondforward/TfrmForInquiry.h"
+#include "desks/bondforward/TfrmForInquiryC.h"
 #include "desks/bondforward/TfrmForMarket.h"
 #include "desks/bondforward/TfrmForQuote.h"
 #include "desks/bondforward/TfrmForTrade.h"
@@ -19,6 +20,7 @@ void registerBondForwardWindows()
     setDeskWindowClass<TfrmForTransactionQuery>("TfrmForTransactionQuery");
     setDeskWindowClass<TfrmForMarket>("TfrmForMarket");
     setDeskWindowClass<TfrmForAutoTrade>("TfrmForAutoTrade");
+    setDeskWindowClass<TfrmForInquiryC>("TfrmForInquiryC");
 }
 
 } // namespace korz

@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -126,9 +127,15 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
         grdInquiry->Columns().Items(c).Title().SetCaption(
             QString::fromUtf8(profile.titles->at(size_t(c))));
         grdInquiry->Columns().Items(c).SetReadOnly(!InquiryAnswerEngine::editable(c));
-        grdInquiry->SetColWidths(c, c == InquiryAnswerEngine::cTime
-                                        ? std::max(profile.widths->at(size_t(c)), timeWidth)
-                                        : profile.widths->at(size_t(c)));
+        int width = c == InquiryAnswerEngine::cTime
+                        ? std::max(profile.widths->at(size_t(c)), timeWidth)
+                        : profile.widths->at(size_t(c));
+        for (const InquiryAnswerProfile::WideText &w : profile.wideTexts)
+            if (w.col == c)
+                width = std::max(width, QFontMetrics(grdInquiry->Font().ToQFont())
+                                                .horizontalAdvance(QString::fromUtf8(w.text)) +
+                                            6);
+        grdInquiry->SetColWidths(c, width);
         grdInquiry->Columns().Items(c).SetAlignment(
             gridAlignment(profile.alignments->at(size_t(c))));
     }
@@ -214,10 +221,12 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
             return;
         }
         const VirtualKey vk = VirtualKeyOf(key);
-        if (vk == VK_END)
+        const InquiryAnswerProfile &p = engine_->profile();
+        if (vk == VK_END) {
             key = 0;
-        else if (grdInquiry->Col() == InquiryAnswerEngine::cSellState &&
-                 (vk == VK_RIGHT || vk == VK_TAB))
+            if (p.endMovesTo >= 0)
+                grdInquiry->SetCol(p.endMovesTo);
+        } else if (grdInquiry->Col() == p.keyStopCol && (vk == VK_RIGHT || vk == VK_TAB))
             key = 0;
     };
     grdInquiry->OnTopLeftChanged = [this](TMyCustomGrid *) {
@@ -295,6 +304,9 @@ void TDeskInquiryAnswerForm::refresh()
     pnlInfo->setText(fromBig5(e.info()));
     Panel2->setText(fromBig5(e.refusalText()));
     cmdReject->setText(QString::fromUtf8(e.rejectCaption().c_str()));
+    // The caption's mnemonic would click the button besides the window's own
+    // Alt+R / Alt+I, switching the mode twice: the window's keys have it.
+    cmdReject->setShortcut(QKeySequence());
     cmdReject->setEnabled(e.inputsEnabled());
     cmdDelete->setEnabled(e.inputsEnabled());
     Label1->setEnabled(e.refusalComboEnabled());
@@ -392,9 +404,11 @@ TDeskInquiryAnswerForm::RowButtons TDeskInquiryAnswerForm::buttonsOfRow(int row)
 
 void TDeskInquiryAnswerForm::fitWidth()
 {
-    const int timeExtra = grdInquiry->ColWidths(InquiryAnswerEngine::cTime) -
-                          engine_->profile().widths->at(size_t(InquiryAnswerEngine::cTime));
-    int w = engine_->gridWidth(grdInquiry->GridLineWidth()) + timeExtra +
+    // What the grid's font added to the columns' widths.
+    int fontExtra = 0;
+    for (int c = 0; c < InquiryAnswerEngine::kColumns; ++c)
+        fontExtra += grdInquiry->ColWidths(c) - engine_->profile().widths->at(size_t(c));
+    int w = engine_->gridWidth(grdInquiry->GridLineWidth()) + fontExtra +
             2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) - 3;
     if (grdInquiry->verticalScrollBar() && grdInquiry->verticalScrollBar()->isVisible())
         w += style()->pixelMetric(QStyle::PM_ScrollBarExtent);

@@ -235,9 +235,13 @@ void DeskInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> 
         logic_.send(out, req.terminal, quoteReply(req, code, seq, ticket));
     };
     // The re-send after a confirmed 0048 ends before the amount, the
-    // record's last field.
-    const bool resent = f_.quoteAmount.end() == f_.quote.length &&
-                        r.size() == f_.quote.length - f_.quoteAmount.width;
+    // record's last field, or, as the client's library carries it (a record
+    // shorter than its layout never passes it), has the amount blank.
+    const bool lastIsAmount = f_.quoteAmount.end() == f_.quote.length;
+    const bool resent =
+        lastIsAmount && (r.size() == f_.quote.length - f_.quoteAmount.width ||
+                         (r.size() == f_.quote.length &&
+                          fieldAt(r, f_.quoteAmount).find_first_not_of(' ') == std::string::npos));
     long long rate = 0;
     if ((r.size() != f_.quote.length && !resent) || fieldAt(r, f_.quoteFlag) != "N" ||
         !allDigits(seq) || !isAnswerTicket(ticket, 'Q') || !isAnswerTicket(inquiryNo, 'I') ||

@@ -129,12 +129,12 @@ void InquiryAnswerEntry::cmdSendClick(const std::string &hint)
     const std::string sellText = trimText(e_.cell(AnswerCol::cSellRate, row));
     // A cell that holds no number ("." alone, "-" of a declined side) is
     // left to the steps below instead of ending the handler unread.
-    if (cellNumber(buyText, buy) && cellNumber(sellText, sell) && sell < buy) {
+    // Rates rank the other way from yields.
+    const bool sellAbove = e_.profile().sellAboveBuyAsks;
+    if (cellNumber(buyText, buy) && cellNumber(sellText, sell) &&
+        (sellAbove ? sell > buy : sell < buy)) {
         int answer = mrNo;
-        if (!e_.box(MsgKind::Warning,
-                    q("提醒您:\r\n\r\n賣出利率應大於或等於買進利率！\r\n\r\n請再次確認!\r\n\r\n"
-                      "Yes︰繼續傳送資料；No︰返回修改價格"),
-                    mbYes | mbNo, &answer) ||
+        if (!e_.box(MsgKind::Warning, q(e_.profile().orderQuestion), mbYes | mbNo, &answer) ||
             answer != mrYes)
             return;
     }

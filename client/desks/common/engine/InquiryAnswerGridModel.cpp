@@ -132,15 +132,22 @@ void InquiryAnswerGridModel::paintRow(const AnswerInquiry &inq)
     r[AnswerCol::cTicket] = trimText(inq.Ticket);
     r[AnswerCol::cBroker] = trimText(inq.BrokerName);
     r[AnswerCol::cTrader] = trimText(inq.Trader);
-    const std::string name = GetRateIndexName(inq.IndexCode);
+    r[AnswerCol::cIndex] = itemText(inq);
+    r[AnswerCol::cForm] = trimText(inq.Form);
+}
+
+std::string InquiryAnswerGridModel::itemText(const AnswerInquiry &inq) const
+{
+    if (!e_.profile().itemIsRateIndex)
+        return trimText(inq.Item);
+    const std::string name = GetRateIndexName(inq.Item);
     if (name == "-999" || name == "-9999") {
-        r[AnswerCol::cIndex] = "* " + inq.IndexCode;
-        appLog(big5("找不到利率指標對應名稱，指標代號: ") + inq.IndexCode +
+        appLog(big5("找不到利率指標對應名稱，指標代號: ") + inq.Item +
                    big5(" 畫面顯示利率指標代碼"),
                1);
-    } else
-        r[AnswerCol::cIndex] = trimText(name);
-    r[AnswerCol::cForm] = trimText(inq.Form);
+        return "* " + inq.Item;
+    }
+    return trimText(name);
 }
 
 void InquiryAnswerGridModel::paintSide(const AnswerInquiry &inq, int side)

@@ -51,6 +51,9 @@ class InquiryAnswerGridModel
     void removeRow(int row);
 
   private:
+    // Column 4 of an inquiry's row.
+    std::string itemText(const AnswerInquiry &inq) const;
+
     InquiryAnswerEngine &e_;
     std::vector<AnswerRow> grid_;
     int currentRow_ = 1;

@@ -26,7 +26,6 @@ InquiryAnswerFields answerFields(const DeskDigit &desk)
     f.inquiryNo = field(inquiry, "InquiryNo");
     f.amount = field(inquiry, "Amount");
     f.time = field(inquiry, "InquiryTime");
-    f.indexCode = field(inquiry, "InquiryRateIndex");
     f.listCount = field(list, "NoInquiries");
     f.answerKind = field(answer, "AnswerKind");
     f.answerInquiryNo = field(answer, "InquiryNo");
@@ -73,8 +72,10 @@ InquiryAnswerProfile::InquiryAnswerProfile(int digit)
 void InquiryAnswerProfile::check() const
 {
     requireGiven("InquiryAnswerProfile", caption, titles, widths, alignments, clientWidth,
-                 productFields, productText, productLabel, productColoured, amountInt, amountFrac,
-                 rateInt, rateFrac, answerCountLimit, dealNotice, resendNamesMissingInquiry);
+                 itemField, itemIsRateIndex, productFields, productText, productColoured,
+                 keyStopCol, endMovesTo, amountInt, amountFrac, rateInt, rateFrac, sellAboveBuyAsks,
+                 orderQuestion, dealFailureLines, answerCountLimit, dealNotice, resendCarriesAmount,
+                 resendNamesMissingInquiry);
 }
 
 LayoutRows InquiryAnswerProfile::layoutRows() const
@@ -82,11 +83,11 @@ LayoutRows InquiryAnswerProfile::layoutRows() const
     const InquiryAnswerFields &f = fields;
     const std::string inquiry = code("102"), list = code("115");
     LayoutRows rows;
-    rows.fields(inquiry, {f.serial, f.party, f.trader, f.inquiryNo, f.amount, f.time, f.indexCode})
+    rows.fields(inquiry, {f.serial, f.party, f.trader, f.inquiryNo, f.amount, f.time})
         .length(inquiry, inquiryLength)
         .fields(list, {f.listCount})
         .items(list, {inItem(f.serial), inItem(f.party), inItem(f.trader), inItem(f.inquiryNo),
-                      inItem(f.amount), inItem(f.time), inItem(f.indexCode)})
+                      inItem(f.amount), inItem(f.time)})
         .length(code("114"), kHeaderLength)
         .fields(code("103"), {f.answerKind, f.answerInquiryNo, f.answerSerial})
         .length(code("103"), f.answerLength)
@@ -102,6 +103,7 @@ LayoutRows InquiryAnswerProfile::layoutRows() const
         .fields(code("112"), {f.deletedSerial, f.deletedInquiryNo})
         .fields(code("119"), {f.endQuote})
         .fields(code("220"), {f.dealTrade, f.dealQuote, f.dealParty, f.dealRate, f.dealTime});
+    rows.fields(inquiry, {itemField.get()}).items(list, {inItem(itemField.get())});
     for (const RecordField &p : productFields.get())
         rows.fields(inquiry, {p}).items(list, {inItem(p)});
     return rows;

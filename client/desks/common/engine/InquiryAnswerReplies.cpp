@@ -131,7 +131,7 @@ void InquiryAnswerReplies::AddInquiry(const std::string &rec)
     i.Serial = serial;
     i.Trader = midField(rec, f.trader);
     i.Form = p.productText.get()(rec);
-    i.IndexCode = midField(rec, f.indexCode);
+    i.Item = midField(rec, p.itemField.get());
     double amount = 0;
     const std::string amountText = midField(rec, f.amount);
     i.Amount = isBlankText(amountText)          ? std::string()
@@ -393,14 +393,42 @@ void InquiryAnswerReplies::ProcessDeal(const std::string &rec)
     e_.model().paintSide(*inq, quote->Side);
     e_.setCell(AnswerCol::cCounter, row, "0");
     e_.changed();
-    const std::string text = big5(p.productLabel.get()) + e_.cell(AnswerCol::cForm, row) + "\r\n" +
-                             big5("利率指標代號：") + e_.cell(AnswerCol::cIndex, row) + "\r\n" +
-                             big5("利率：") + rate + "\r\n" + big5("買賣別：") + side + "\r\n" +
-                             big5("交易券商：") + midField(rec, f.dealParty) + "  " +
-                             e_.cell(AnswerCol::cBroker, row) + "\r\n" + big5("詢價單號：") +
-                             e_.cell(AnswerCol::cTicket, row) + "\r\n" + big5("報價單號：") +
-                             ticket + "\r\n" + big5("交易單號：") + midField(rec, f.dealTrade) +
-                             "\r\n" + big5("交易失敗！") + e_.requests().errorText("220", error);
+    using Line = InquiryAnswerProfile::DealLine;
+    std::string text;
+    for (const InquiryAnswerProfile::DealFailureLine &l : p.dealFailureLines.get()) {
+        if (!text.empty())
+            text += "\r\n";
+        text += big5(l.label);
+        switch (l.value) {
+        case Line::Product:
+            text += e_.cell(AnswerCol::cForm, row);
+            break;
+        case Line::Item:
+            text += e_.cell(AnswerCol::cIndex, row);
+            break;
+        case Line::Rate:
+            text += rate;
+            break;
+        case Line::Side:
+            text += side;
+            break;
+        case Line::Party:
+            text += midField(rec, f.dealParty) + "  " + e_.cell(AnswerCol::cBroker, row);
+            break;
+        case Line::InquiryTicket:
+            text += e_.cell(AnswerCol::cTicket, row);
+            break;
+        case Line::QuoteTicket:
+            text += ticket;
+            break;
+        case Line::TradeTicket:
+            text += midField(rec, f.dealTrade);
+            break;
+        case Line::Failure:
+            text += e_.requests().errorText("220", error);
+            break;
+        }
+    }
     MessageBox(MsgKind::Error, fromBig5(text), mbOK);
 }
 

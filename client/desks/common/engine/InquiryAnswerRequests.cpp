@@ -138,7 +138,8 @@ bool InquiryAnswerRequests::SendNoQuote(const AnswerInquiry &inq)
 }
 
 bool InquiryAnswerRequests::buildNewQuote(const AnswerQuote &q, const AnswerInquiry &inq,
-                                          const std::string &rate, std::string &rec) const
+                                          const std::string &rate, bool withAmount,
+                                          std::string &rec) const
 {
     const InquiryAnswerFields &f = e_.profile().fields;
     RecordWriter w(f.newLength);
@@ -150,7 +151,10 @@ bool InquiryAnswerRequests::buildNewQuote(const AnswerQuote &q, const AnswerInqu
     w.text(f.newSerial, inq.Serial);
     w.text(f.newSide, q.Side == 0 ? "B" : "S");
     w.text(f.newRate, FormatDecimal(trimText(rate), 3, 4));
-    w.text(f.newAmount, FormatDecimal(trimText(q.Amount), 2, 1));
+    // Without its amount the record keeps its length, the amount blank: the
+    // library converts no record shorter than its layout.
+    if (withAmount)
+        w.text(f.newAmount, FormatDecimal(trimText(q.Amount), 2, 1));
     rec = w.record();
     return w.ok() && int(rec.size()) == f.newLength;
 }
@@ -201,7 +205,7 @@ bool InquiryAnswerRequests::SendNewQuote(int side, AnswerInquiry &inq)
     quote.Amount = e_.cell(amountCol(side), inq.Row).substr(0, 4);
     quote.Counter = 1;
     std::string rec;
-    if (!buildNewQuote(quote, inq, e_.cell(rateCol(side), inq.Row), rec)) {
+    if (!buildNewQuote(quote, inq, e_.cell(rateCol(side), inq.Row), true, rec)) {
         appLog(big5("報價資料不符欄位，不予送出[") + rec + "]", 1);
         MessageBox(MsgKind::Error, q("報價資料不符欄位，不予送出！"), mbOK);
         return false;
@@ -385,7 +389,8 @@ void InquiryAnswerRequests::resendNewQuote(const std::string &quoteTicket)
     quote->Counter = 1;
     inq->slot(quote->Side) = ticket;
     std::string rec;
-    if (!buildNewQuote(*quote, *inq, e_.cell(rateCol(quote->Side), inq->Row), rec) ||
+    if (!buildNewQuote(*quote, *inq, e_.cell(rateCol(quote->Side), inq->Row),
+                       e_.profile().resendCarriesAmount, rec) ||
         !send(rec, "105")) {
         notSent(*quote, AnswerState::AddFailed);
         return;

@@ -56,8 +56,10 @@ class InquiryAnswerRequests : public AnswerTimers
     // A quote whose record did not leave fails at once (failState).
     void notSent(AnswerQuote &quote, AnswerState::Value failState);
     std::string header(const char *lastThree) const;
+    // The amount is left blank (a resend after "0048" on a desk whose resend
+    // carries none) when withAmount is false.
     bool buildNewQuote(const AnswerQuote &q, const AnswerInquiry &inq, const std::string &rate,
-                       std::string &rec) const;
+                       bool withAmount, std::string &rec) const;
     bool buildChange(const AnswerQuote &q, const std::string &rate, std::string &rec) const;
     void replyWaitTick(AnswerAction::Value action, AnswerState::Value failState);
 

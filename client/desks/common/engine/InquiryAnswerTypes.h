@@ -46,7 +46,7 @@ struct AnswerInquiry {
     std::string BuySlot = "QXXXX";
     std::string SellSlot = "QXXXX";
     std::string Ticket;
-    std::string IndexCode;
+    std::string Item; // column 4's field as received (a rate index code, a bond)
     int Row = 0;
     bool buttonsEnabled = true; // false after a no quote
 

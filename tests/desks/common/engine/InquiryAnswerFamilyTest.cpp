@@ -1,12 +1,15 @@
 // The inquiry answer window family of every desk built so far, one expected
-// column per desk: the inquiry's contract form (FRA) or tenor (IRS), the
-// typing rule, the answer count, the deal, the amount the record cannot
-// hold, the product whose refusal setting decides, the resend after "0048"
-// and the mends that hold for every desk.
+// column per desk: the inquiry's contract form (FRA), tenor (IRS) or bond and
+// maturity (bond forward), the typing rule, the check of a rate, the order
+// question, blocked sides, the life of an answer by records and ticks, the
+// answer count, the deal, the amount the record cannot hold, the product
+// whose refusal setting decides, the resend after "0048" and the mends that
+// hold for every desk.
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/text/CommandCodes.h"
+#include "desks/bondforward/engine/ForInquiryAnswerProfile.h"
 #include "desks/common/engine/InquiryAnswerCells.h"
 #include "desks/common/engine/InquiryAnswerEngine.h"
 #include "desks/common/frame/engine/DeskFrame.h"
@@ -26,16 +29,36 @@ using E = InquiryAnswerEngine;
 namespace inquiry_answer_family_test
 {
 
+// An inquiry's body (from the inquirer's number on) with the desk's own
+// fields `product`: the start and end month (FRA), the years and months
+// (IRS), the contract's maturity after the bond A140101 (bond forward).
+std::string rateIndexBody(const std::string &serial, const std::string &firm,
+                          const std::string &ticket, const std::string &product)
+{
+    return serial + firm + "trader2   " + ticket + product + "02.5" + "103015" + "01";
+}
+std::string bondBody(const std::string &serial, const std::string &firm, const std::string &ticket,
+                     const std::string &product)
+{
+    return serial + firm + "trader2   " + ticket + "A140101" + product + "02.5" + "103015";
+}
+
 struct Desk {
     const char *name;
     const InquiryAnswerProfile &(*profile)();
     int tag; // the menu table's
+    std::string (*body)(const std::string &, const std::string &, const std::string &,
+                        const std::string &);
+    const char *product; // the desk's fields of a plain inquiry
 };
 
-const std::array<Desk, 2> kDesks = {{
-    {"FRA", FraInquiryAnswerProfile, 104},
-    {"IRS", IrsInquiryAnswerProfile, 204},
+constexpr size_t kDeskCount = 3;
+const std::array<Desk, kDeskCount> kDesks = {{
+    {"FRA", FraInquiryAnswerProfile, 104, rateIndexBody, "0306"},
+    {"IRS", IrsInquiryAnswerProfile, 204, rateIndexBody, "0306"},
+    {"FOR", ForInquiryAnswerProfile, 304, bondBody, "20240520"},
 }};
+template <class T> using PerDesk = std::array<T, kDeskCount>;
 
 class InquiryAnswerFamilyTest : public ::testing::Test
 {
@@ -48,7 +71,7 @@ class InquiryAnswerFamilyTest : public ::testing::Test
             frame->Unregister();
         desk = &d;
         env.user.SeqNo = 0;
-        env.fra.QuoteNumber = env.irs.QuoteNumber = 0;
+        env.fra.QuoteNumber = env.irs.QuoteNumber = env.bf.QuoteNumber = 0;
         FrameSpec spec;
         spec.tag = d.tag;
         spec.notices.deactivate = true;
@@ -73,13 +96,27 @@ class InquiryAnswerFamilyTest : public ::testing::Test
     }
     std::string code(const char *lastThree) const { return desk->profile().code(lastThree); }
     std::string formID() const { return frame->FormID(); }
-    // An inquiry from firm 0002 for 02.5 億; tenor the years and months
-    // (IRS), or the start and end month (FRA).
+    // An inquiry from firm 0002 for 02.5 億; `product` the desk's own fields
+    // (empty: the desk's plain inquiry).
     std::string inquiry(const std::string &ticket, const std::string &serial = "00001",
-                        const std::string &firm = "0002", const std::string &tenor = "0306") const
+                        const std::string &firm = "0002", const std::string &product = "") const
     {
-        return code("102") + "00000000" + "093001" + "0000" + serial + firm + "trader2   " +
-               ticket + tenor + "02.5" + "103015" + "01";
+        return code("102") + "00000000" + "093001" + "0000" +
+               desk->body(serial, firm, ticket, product.empty() ? desk->product : product);
+    }
+    std::string withdrawAck(const std::string &quoteTicket, const std::string &error = "0000") const
+    {
+        return code("113") + formID() + "101500" + error + "00001" + quoteTicket;
+    }
+    std::string countEnd(const std::string &quoteTicket) const
+    {
+        return code("119") + formID() + "101800" + "0000" + quoteTicket;
+    }
+    // A record the window sent, from its header on: the code, the window's
+    // key, the clock's time and "0000".
+    std::string sent(const char *lastThree, const std::string &body) const
+    {
+        return code(lastThree) + formID() + "101112" + "0000" + body;
     }
     std::string ack(const std::string &quoteTicket, const std::string &error = "0000") const
     {
@@ -93,14 +130,19 @@ class InquiryAnswerFamilyTest : public ::testing::Test
     void receive(const std::string &rec) { engine->ProcessTcpData(rec); }
     const std::string &cell(int col, int row = 1) const { return engine->cell(col, row); }
     std::string hint(int row = 1) const { return E::ButtonHint(*engine->inquiryAt(row)); }
-    // A buy quote on row 1, acknowledged: its ticket.
-    std::string quotedBuy(const char *rate = "1.25")
+    // A buy quote on a row, acknowledged: its ticket.
+    std::string quotedBuy(const char *rate = "1.25", int row = 1)
     {
-        engine->setCell(E::cBuyRate, 1, rate);
-        engine->cmdSendClick(hint());
-        const std::string t = engine->inquiryAt(1)->BuySlot;
+        engine->setCell(E::cBuyRate, row, rate);
+        engine->cmdSendClick(hint(row));
+        const std::string t = engine->inquiryAt(row)->BuySlot;
         receive(ack(t));
         return t;
+    }
+    void ticks(E::TimerId t, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            engine->tick(t);
     }
     // The keys typed into an empty cell, each through the filter.
     std::string typed(int col, const char *keys)
@@ -126,27 +168,35 @@ class InquiryAnswerFamilyTest : public ::testing::Test
 TEST_F(InquiryAnswerFamilyTest, TheInquirysContractOrTenor)
 {
     struct Case {
-        const char *field; // positions 47-50
-        std::array<const char *, 2> shown;
+        PerDesk<const char *> field; // the desk's own fields
+        PerDesk<const char *> shown;
     };
     const std::vector<Case> cases = {
-        {"0206", {"2x6", "02年06月"}},
-        {"1000", {"10x0", "10年00月"}},
-        {"0200", {"2x0", "02年00月"}},
+        {{"0206", "0206", "20240520"}, {"2x6", "02年06月", "2024/05/20"}},
+        {{"1000", "1000", "20241231"}, {"10x0", "10年00月", "2024/12/31"}},
+        {{"0200", "0200", "20250101"}, {"2x0", "02年00月", "2025/01/01"}},
     };
     for (size_t d = 0; d < kDesks.size(); ++d)
         for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(kDesks[d].name) + " " + c.field);
+            SCOPED_TRACE(std::string(kDesks[d].name) + " " + c.field[d]);
             open(kDesks[d]);
-            receive(inquiry("I0001", "00001", "0002", c.field));
+            receive(inquiry("I0001", "00001", "0002", c.field[d]));
             EXPECT_EQ(cell(E::cForm), big5(c.shown[d]));
             // Received again, it shows the same.
-            receive(inquiry("I0001", "00001", "0002", c.field));
+            receive(inquiry("I0001", "00001", "0002", c.field[d]));
             EXPECT_EQ(cell(E::cForm), big5(c.shown[d]));
             EXPECT_EQ(engine->inquiries().size(), 1u);
         }
-    // FRA's contract column is red, bold and italic; IRS's tenor plain.
-    const std::array<bool, 2> coloured = {true, false};
+    // Column 4: the name of the rate index, or the bond (the inquiry has no
+    // index), also for an item of the list.
+    const PerDesk<const char *> item = {"Taibor", "Taibor", "A140101"};
+    for (size_t d = 0; d < kDesks.size(); ++d) {
+        open(kDesks[d]);
+        receive(inquiry("I0001"));
+        EXPECT_EQ(cell(E::cIndex), item[d]) << kDesks[d].name;
+    }
+    // FRA's contract column is red, bold and italic; the others plain.
+    const PerDesk<bool> coloured = {true, false, false};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         open(kDesks[d]);
         receive(inquiry("I0001"));
@@ -163,16 +213,18 @@ TEST_F(InquiryAnswerFamilyTest, TheTypingRule)
         const char *what;
         int col;
         const char *keys;
-        std::array<const char *, 2> text;
+        PerDesk<const char *> text;
     };
     const std::vector<Case> cases = {
-        {"a fourth rate digit is the point", E::cBuyRate, "1234", {"123.", "123."}},
-        {"a third amount digit", E::cBuyAmount, "123", {"12.", "123"}},
-        {"a fourth amount digit", E::cBuyAmount, "1234", {"12.4", "123."}},
-        {"rate decimals", E::cSellRate, "1.2345", {"1.23", "1.234"}},
-        {"amount decimals", E::cBuyAmount, "1.2345", {"1.2", "1.234"}},
-        {"a second point", E::cSellRate, "1..5", {"1.5", "1.5"}},
-        {"letters", E::cBuyRate, "a1b", {"1", "1"}},
+        {"a fourth rate digit is the point", E::cBuyRate, "1234", {"123.", "123.", "123."}},
+        {"a third amount digit", E::cBuyAmount, "123", {"12.", "123", "123"}},
+        {"a fourth amount digit", E::cBuyAmount, "1234", {"12.4", "123.", "123."}},
+        {"rate decimals", E::cSellRate, "1.2345", {"1.23", "1.234", "1.2345"}},
+        {"amount decimals", E::cBuyAmount, "1.2345", {"1.2", "1.234", "1.2345"}},
+        {"a fifth decimal", E::cSellRate, "1.23456", {"1.23", "1.234", "1.2345"}},
+        {"eight characters at most", E::cBuyRate, "123.45678", {"123.45", "123.456", "123.4567"}},
+        {"a second point", E::cSellRate, "1..5", {"1.5", "1.5", "1.5"}},
+        {"letters", E::cBuyRate, "a1b", {"1", "1", "1"}},
     };
     for (size_t d = 0; d < kDesks.size(); ++d) {
         open(kDesks[d]);
@@ -185,7 +237,7 @@ TEST_F(InquiryAnswerFamilyTest, TheTypingRule)
 TEST_F(InquiryAnswerFamilyTest, TheAnswerCount)
 {
     // The last count shown before "報價逾時" on the next tick.
-    const std::array<int, 2> last = {60, 61};
+    const PerDesk<int> last = {60, 61, 60};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         SCOPED_TRACE(kDesks[d].name);
         open(kDesks[d]);
@@ -203,8 +255,8 @@ TEST_F(InquiryAnswerFamilyTest, TheAnswerCount)
 
 TEST_F(InquiryAnswerFamilyTest, TheDealAndItsNotice)
 {
-    const std::array<std::vector<std::string>, 2> notices = {
-        {{"10:16:59 " + big5("買進") + " 3x6 001.2600 " + env.fra.GetBrokerName("0002")}, {}}};
+    const PerDesk<std::vector<std::string>> notices = {
+        {{"10:16:59 " + big5("買進") + " 3x6 001.2600 " + env.fra.GetBrokerName("0002")}, {}, {}}};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         SCOPED_TRACE(kDesks[d].name);
         open(kDesks[d]);
@@ -222,7 +274,8 @@ TEST_F(InquiryAnswerFamilyTest, TheDealAndItsNotice)
         receive(ack(s));
         receive(deal(s, "0011"));
         EXPECT_EQ(cell(E::cSellState, 2), big5("成交失敗"));
-        const char *first[2] = {"契約形式：3x6\r\n", "契約年期：03年06月\r\n"};
+        const char *first[kDeskCount] = {"契約形式：3x6\r\n", "契約年期：03年06月\r\n",
+                                         "債券期別：A140101\r\n"};
         EXPECT_TRUE(boxes.lastText().startsWith(QString::fromUtf8(first[d])))
             << boxes.lastText().toStdString();
     }
@@ -265,16 +318,16 @@ TEST_F(InquiryAnswerFamilyTest, AnAmountTheRecordCannotHoldIsRefused)
 
 TEST_F(InquiryAnswerFamilyTest, TheDesksOwnRefusalSettingDecides)
 {
-    for (TTradeObj *p : {static_cast<TTradeObj *>(&env.fra), static_cast<TTradeObj *>(&env.irs)}) {
+    const PerDesk<TTradeObj *> own = {&env.fra, &env.irs, &env.bf};
+    for (TTradeObj *p : own) {
         p->NoInquiryList = {{"****", big5("全市場"), "A"}};
         p->NoInquiryIndex = 0;
     }
-    const std::array<TTradeObj *, 2> own = {&env.fra, &env.irs};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         SCOPED_TRACE(kDesks[d].name);
         for (const bool ownOn : {false, true}) {
-            own[d]->NoInquiryOn = ownOn;
-            own[1 - d]->NoInquiryOn = !ownOn;
+            for (TTradeObj *p : own)
+                p->NoInquiryOn = p == own[d] ? ownOn : !ownOn;
             open(kDesks[d]);
             receive(inquiry("I0001"));
             EXPECT_EQ(engine->inquiries().size(), ownOn ? 0u : 1u);
@@ -288,9 +341,12 @@ TEST_F(InquiryAnswerFamilyTest, TheDesksOwnRefusalSettingDecides)
 
 TEST_F(InquiryAnswerFamilyTest, ALimitWarningAnsweredYesResendsWithANewTicket)
 {
-    for (const Desk &d : kDesks) {
-        SCOPED_TRACE(d.name);
-        open(d);
+    // The bond forward resend carries no amount: blank, so that the library,
+    // which converts no record shorter than its layout, takes it.
+    const PerDesk<const char *> amount = {"02.5", "02.5", "    "};
+    for (size_t d = 0; d < kDesks.size(); ++d) {
+        SCOPED_TRACE(kDesks[d].name);
+        open(kDesks[d]);
         receive(inquiry("I0001"));
         engine->setCell(E::cBuyRate, 1, "1.25");
         engine->cmdSendClick(hint());
@@ -301,14 +357,14 @@ TEST_F(InquiryAnswerFamilyTest, ALimitWarningAnsweredYesResendsWithANewTicket)
                   QString::fromUtf8("殖利率超過報價漲跌限制\r\n確定以利率 1.25 報價？"));
         EXPECT_EQ(main.records(), std::vector<std::string>{
                                       code("105") + formID() + "101112" + "0000" + "N" + "00002" +
-                                      "Q0002" + "I0001" + "00001" + "B" + "001.2500" + "02.5"});
+                                      "Q0002" + "I0001" + "00001" + "B" + "001.2500" + amount[d]});
         EXPECT_EQ(engine->inquiryAt(1)->BuySlot, "Q0002");
         receive(ack("Q0002"));
         EXPECT_EQ(cell(E::cBuyState), big5("已報價"));
     }
     // The quote's inquiry no longer holds it when Yes is answered: nothing
     // goes out and the quote fails at once; IRS says which inquiry is missing.
-    const std::array<int, 2> told = {0, 1};
+    const PerDesk<int> told = {0, 1, 1};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         SCOPED_TRACE(kDesks[d].name);
         open(kDesks[d]);
@@ -368,6 +424,231 @@ TEST_F(InquiryAnswerFamilyTest, TheMendsHoldForEveryDesk)
         engine->cmdSendClick(hint(4));
         EXPECT_EQ(cell(E::cSellRate, 4), "");
         EXPECT_TRUE(main.records().empty());
+        // A reply for a quote whose row is gone is logged, not boxed.
+        boxes.clear();
+        log.lines.clear();
+        receive(ack("Q0999"));
+        receive(deal("Q0999"));
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(log.count(2), 2);
+        EXPECT_TRUE(log.contains("Q0999"));
+    }
+}
+
+TEST_F(InquiryAnswerFamilyTest, ASideThatWaitsForItsReplyRefusesEveryKey)
+{
+    for (const Desk &d : kDesks) {
+        SCOPED_TRACE(d.name);
+        open(d);
+        receive(inquiry("I0001"));
+        engine->setCell(E::cBuyRate, 1, "1.25");
+        engine->cmdSendClick(hint());
+        for (const int col : {E::cBuyAmount, E::cBuyRate}) {
+            boxes.clear();
+            EXPECT_EQ(engine->KeyPress(col, 1, "1.25", '5'), 0) << col;
+            EXPECT_EQ(boxes.lastText(), QString::fromUtf8("申報中,不可修改！"));
+        }
+        // The other side is still free.
+        boxes.clear();
+        EXPECT_EQ(engine->KeyPress(E::cSellRate, 1, "", '1'), '1');
+        EXPECT_EQ(boxes.count(), 0);
+    }
+}
+
+TEST_F(InquiryAnswerFamilyTest, TheCheckOfARate)
+{
+    struct Case {
+        const char *rate;
+        bool passes;
+        const char *box; // nullptr: none
+    };
+    const std::vector<Case> cases = {
+        {"", false, nullptr},
+        {"0", false, "賣出報價不可為：0.0000\r\n         輸入錯誤！"},
+        {".", false, "賣出報價不可為：0.0000\r\n         輸入錯誤！"},
+        {"20", true, nullptr},
+        {"20.0001", false, "賣出報價殖利率：20.0001\r\n     過高,輸入錯誤！"},
+        {"0.0001", true, nullptr},
+    };
+    for (const Desk &d : kDesks) {
+        open(d);
+        receive(inquiry("I0001"));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(d.name) + " [" + c.rate + "]");
+            boxes.clear();
+            engine->setCell(E::cSellRate, 1, c.rate);
+            EXPECT_EQ(engine->CheckQuote(1, 1), c.passes);
+            if (c.box)
+                EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.box));
+            else
+                EXPECT_EQ(boxes.count(), 0);
+        }
+    }
+}
+
+// Rates: the sell rate at or above the buy rate; yields the other way.
+TEST_F(InquiryAnswerFamilyTest, TheOrderQuestionRunsTheDesksWay)
+{
+    const QString rates =
+        QString::fromUtf8("提醒您:\r\n\r\n賣出利率應大於或等於買進利率！\r\n\r\n請再次確認!\r\n\r\n"
+                          "Yes︰繼續傳送資料；No︰返回修改價格");
+    const QString yields =
+        QString::fromUtf8("提醒您:\r\n\r\n買進利率應大於或等於賣出利率！\r\n\r\n請再次確認!\r\n\r\n"
+                          "Yes︰繼續傳送資料；No︰返回修改價格");
+    const PerDesk<QString> question = {rates, rates, yields};
+    struct Case {
+        const char *sell;
+        PerDesk<bool> asked;
+    };
+    // The buy rate is 1.25.
+    const std::vector<Case> cases = {
+        {"1.30", {false, false, true}},
+        {"1.20", {true, true, false}},
+        {"1.25", {false, false, false}},
+    };
+    for (size_t d = 0; d < kDesks.size(); ++d)
+        for (const Case &c : cases)
+            for (const int answer : {mrNo, mrYes}) {
+                SCOPED_TRACE(std::string(kDesks[d].name) + " sell " + c.sell +
+                             (answer == mrYes ? " Yes" : " No"));
+                open(kDesks[d]);
+                receive(inquiry("I0001"));
+                engine->setCell(E::cBuyRate, 1, "1.25");
+                engine->setCell(E::cSellRate, 1, c.sell);
+                boxes.answer(answer);
+                engine->cmdSendClick(hint());
+                if (c.asked[d]) {
+                    ASSERT_EQ(boxes.count(), 1);
+                    EXPECT_EQ(boxes.lastText(), question[d]);
+                } else {
+                    EXPECT_EQ(boxes.count(), 0);
+                    boxes.clear();
+                }
+                // No keeps both sides unsent; Yes (or no question) sends both.
+                const bool sends = !c.asked[d] || answer == mrYes;
+                EXPECT_EQ(main.records().size(), sends ? 2u : 0u);
+            }
+}
+
+TEST_F(InquiryAnswerFamilyTest, BlockedSides)
+{
+    for (const Desk &d : kDesks) {
+        SCOPED_TRACE(d.name);
+        open(d);
+        receive(inquiry("I0001"));
+        const std::string buy = quotedBuy();
+        receive(deal(buy));
+        // The dealt buy side is skipped; the sell side goes.
+        main.clear();
+        engine->setCell(E::cSellRate, 1, "1.2");
+        boxes.answer(mrYes);
+        engine->cmdSendClick(hint());
+        ASSERT_EQ(main.records().size(), 1u);
+        EXPECT_EQ(main.lastRecord().substr(43, 1), "S");
+        const std::string sell = engine->inquiryAt(1)->SellSlot;
+        receive(ack(sell));
+        receive(deal(sell));
+        // Both dealt: the box, nothing sent.
+        main.clear();
+        boxes.clear();
+        engine->cmdSendClick(hint());
+        EXPECT_TRUE(main.records().empty());
+        EXPECT_EQ(boxes.lastText(),
+                  QString::fromUtf8("買進報價成交！\r\n賣出報價成交！\r\n無法申報報價！\r\nI0001"));
+    }
+}
+
+// The life of an answer, by the records in and out and the ticks.
+TEST_F(InquiryAnswerFamilyTest, TheLifeOfAnAnswer)
+{
+    for (const Desk &d : kDesks) {
+        SCOPED_TRACE(d.name);
+        open(d);
+        receive(inquiry("I0001"));
+        receive(inquiry("I0002", "00002"));
+        // A buy yield on a fresh inquiry, the sell left empty: one record,
+        // side "B" with the buy amount.
+        engine->setCell(E::cBuyRate, 1, "1.25");
+        engine->cmdSendClick(hint());
+        EXPECT_EQ(main.records(),
+                  std::vector<std::string>{sent("105", "N00001Q0001I000100001B001.250002.5")});
+        EXPECT_EQ(cell(E::cBuyState), big5("申報中"));
+        // Unanswered, it fails on the 61st second.
+        ticks(E::tAddNewQuote, 60);
+        EXPECT_EQ(cell(E::cBuyState), big5("申報中"));
+        engine->tick(E::tAddNewQuote);
+        EXPECT_EQ(cell(E::cBuyState), big5("新增失敗"));
+        // Sent again as a new quote with a new ticket, then running.
+        main.clear();
+        engine->cmdSendClick(hint());
+        EXPECT_EQ(main.records(),
+                  std::vector<std::string>{sent("105", "N00002Q0002I000100001B001.250002.5")});
+        receive(ack("Q0002"));
+        EXPECT_EQ(cell(E::cBuyState), big5("已報價"));
+        // Withdrawn: the side shows "取消報價" and empty; a new yield then
+        // goes as a new quote.
+        main.clear();
+        engine->cmdCancelClick(hint());
+        EXPECT_EQ(main.records(), std::vector<std::string>{sent("108", "N00003Q0002")});
+        receive(withdrawAck("Q0002"));
+        EXPECT_EQ(cell(E::cBuyState), big5("取消報價"));
+        EXPECT_EQ(cell(E::cBuyRate), "");
+        main.clear();
+        engine->setCell(E::cBuyRate, 1, "1.3");
+        engine->cmdSendClick(hint());
+        EXPECT_EQ(main.records(),
+                  std::vector<std::string>{sent("105", "N00004Q0003I000100001B001.300002.5")});
+        receive(ack("Q0003"));
+        // A quote on the second inquiry; the end of the first's count ends
+        // that one only, on the next second.
+        const std::string other = quotedBuy("1.4", 2);
+        receive(countEnd("Q0003"));
+        engine->tick(E::tOverTime);
+        EXPECT_EQ(cell(E::cBuyState, 1), big5("報價逾時"));
+        EXPECT_EQ(cell(E::cBuyState, 2), big5("已報價"));
+        EXPECT_EQ(engine->findQuote(other)->Counter, 2);
+    }
+}
+
+TEST_F(InquiryAnswerFamilyTest, NoQuoteDeclinesBothSides)
+{
+    for (const Desk &d : kDesks) {
+        SCOPED_TRACE(d.name);
+        open(d);
+        receive(inquiry("I0001", "00007"));
+        engine->cmdNoQuoteClick(hint());
+        EXPECT_EQ(main.records(), std::vector<std::string>{sent("103", "0I000100007")});
+        for (const int col : {E::cBuyState, E::cSellState})
+            EXPECT_EQ(cell(col), big5("不報價"));
+        EXPECT_EQ(cell(E::cBuyRate), "-");
+        EXPECT_EQ(cell(E::cSellRate), "-");
+        engine->cmdNoQuoteClick(hint());
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8("已申報不報價！"));
+        EXPECT_EQ(main.records().size(), 1u);
+    }
+}
+
+TEST_F(InquiryAnswerFamilyTest, AFailedDealNamesTheDesksInstrument)
+{
+    const PerDesk<const char *> head = {"契約形式：3x6\r\n利率指標代號：Taibor\r\n",
+                                        "契約年期：03年06月\r\n利率指標代號：Taibor\r\n",
+                                        "債券期別：A140101\r\n"};
+    for (size_t d = 0; d < kDesks.size(); ++d) {
+        SCOPED_TRACE(kDesks[d].name);
+        open(kDesks[d]);
+        receive(inquiry("I0001"));
+        const std::string t = quotedBuy();
+        receive(deal(t, "0010"));
+        EXPECT_EQ(cell(E::cBuyState), big5("成交失敗"));
+        EXPECT_EQ(cell(E::cCounter), "0");
+        EXPECT_EQ(boxes.lastText(),
+                  QString::fromUtf8(head[d]) +
+                      QString::fromUtf8("利率：001.2600\r\n買賣別：買進\r\n交易券商：0002  ") +
+                      fromBig5(kDesks[d].profile().product()->GetBrokerName("0002")) +
+                      QString::fromUtf8("\r\n詢價單號：I0001\r\n報價單號：") +
+                      QString::fromStdString(t) +
+                      QString::fromUtf8("\r\n交易單號：T0007\r\n交易失敗！") +
+                      QString::fromStdString(code("220") + "0010"));
     }
 }
 
