@@ -145,6 +145,8 @@ bool ExchangeAssembly::build(std::string &error)
     flows_->setQuoteFile("IRSPUB",
                          [&irsPublic](const std::string &) { return irsPublic.quoteFile(); });
     flows_->install();
+    for (const std::unique_ptr<Desk> &d : desks_)
+        d->market->addFiles(*catalog_);
     if (!buildBoards(error))
         return false;
     users_->install(*catalog_);
@@ -223,7 +225,12 @@ bool ExchangeAssembly::buildDesk(const DeskTables &tables, std::string &error)
     const auto logLine = [this](const std::string &line) { log(line); };
     desks_.emplace_back(new Desk{tables, nullptr, nullptr, nullptr, nullptr, {}});
     Desk &d = *desks_.back();
-    d.market.reset(new QuoteMarket(*logic_, tables.quotes, *deals_));
+    if (tables.market)
+        d.market = tables.market({*logic_, tables.quotes, *deals_, *book_}, error);
+    else
+        d.market.reset(new QuoteMarket(*logic_, tables.quotes, *deals_));
+    if (!d.market)
+        return false;
     if (options_.sampleMarket && !d.market->loadQuotes(book_->quoteFile(tables.quotes.name), error))
         return false;
     d.market->install();

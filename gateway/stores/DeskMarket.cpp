@@ -14,9 +14,11 @@ const char *const kFraInquiries = "FRA inquiries";
 const char *const kIrsBook = "IRS";
 const char *const kIrsInquiries = "IRS inquiries";
 const char *const kForBook = "FOR";
+const char *const kOptBook = "OPT";
 
 const long long DeskMarket::kHighestRate;
 const long long DeskMarket::kHighestYield;
+const long long DeskMarket::kHighestVolatility;
 
 namespace
 {
@@ -50,6 +52,7 @@ const std::vector<DeskMarketSource> kDeskMarkets = {
     {kIrsInquiries, nullptr, 0, false, &irsInquiryKeys, DeskMarket::kHighestRate},
     // Bond IDs of seven characters (the quote records' width).
     {kForBook, "bf_list", 7, false, nullptr, DeskMarket::kHighestYield},
+    {kOptBook, "bo_list", 7, false, nullptr, DeskMarket::kHighestVolatility},
 };
 
 } // namespace korzgw

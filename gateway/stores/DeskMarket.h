@@ -25,6 +25,8 @@ extern const char *const kIrsBook;      // IRS: the product list's tenors
 extern const char *const kIrsInquiries; // IRS inquiries: years and months (0-11) of a tenor
 extern const char *const kForBook;      // bond forward: the product list's bonds (the
                                         // quote books' tenors "01" to "04" are the desk's)
+extern const char *const kOptBook;      // bond option: the product list's bonds (terms
+                                        // and strikes are the desk's market's own)
 
 // Where a desk's market takes the keys of its instruments: the lines of a
 // product list of the base data that begin with "1" (the key follows, of
@@ -72,6 +74,9 @@ class DeskMarket
     // Bond forward yields: above 0 and at most 999.9999, as the quote
     // window takes them.
     static const long long kHighestYield = 9999999;
+    // Bond option volatilities: above 0 and at most 999.99, as the quote
+    // window takes them.
+    static const long long kHighestVolatility = 9999900;
 
   private:
     std::set<std::string> keys_, indexes_;

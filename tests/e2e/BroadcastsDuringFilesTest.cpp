@@ -82,8 +82,8 @@ TEST_F(BroadcastsDuringFiles, TheLoginsBookFilesLandAfterThem)
              return out;
          },
          "N 109.00"},
-        {"bond option", "572", broadcastHead("0573") + "0A1401010401CS1" + entry,
-         [] { return sellSide(OptObj->FindNode("A140101", "04", "100.00", "C")); }, entry + ";"},
+        {"bond option", "572", broadcastHead("0573") + "0A1401010102CS1" + entry,
+         [] { return sellSide(OptObj->FindNode("A140101", "01", "001.50", "C")); }, entry + ";"},
     };
     for (const auto &b : books)
         ASSERT_EQ(control.command(std::string("hold ") + b.file), "OK") << b.what;

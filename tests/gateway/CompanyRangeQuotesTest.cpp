@@ -10,6 +10,7 @@
 #include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/OptDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +42,15 @@ GatewayData rangeMarket()
 
 // What differs between the desks' records for this table: the new quote and
 // the change of one instrument in rate index 01 (none on the bond forward
-// desk), and the instrument's key.
+// and bond option desks), the instrument's key, the opposite sell and the
+// unit of a range (basis points of rates and yields, points of volatility).
 struct DeskRecords {
     const char *name;
     std::function<QuoteMarket &(korztest::Exchange &)> market;
     const char *index;      // for postQuote and side()
     const char *instrument; // for postQuote and side()
+    const char *sell;       // the opposite sell every case starts from
+    long long unit;         // a step of the range, in ten-thousandths
     std::string (*newQuote)(const std::string &seq, const std::string &ticket,
                             const std::string &rate, const std::string &range);
     std::string (*change)(const std::string &seq, const std::string &ticket,
@@ -57,6 +61,7 @@ struct DeskRecords {
 // no counterparties; a change keeps the quantity.
 const DeskRecords kDesks[] = {
     {"FRA", [](korztest::Exchange &e) -> QuoteMarket & { return e.market(kFraDesk); }, "01", "0306",
+     "001.7000", 100,
      [](const std::string &seq, const std::string &ticket, const std::string &rate,
         const std::string &range) {
          return "1001000000010930000000N" + seq + ticket + "0306B001" + rate + "Y" + range +
@@ -67,6 +72,7 @@ const DeskRecords kDesks[] = {
          return "1002000000010930000000N" + seq + ticket + "000" + rate + "Y" + range;
      }},
     {"IRS", [](korztest::Exchange &e) -> QuoteMarket & { return e.market(kIrsDesk); }, "01", "0203",
+     "001.7000", 100,
      [](const std::string &seq, const std::string &ticket, const std::string &rate,
         const std::string &range) {
          // Tenor 02, side, quote set 03, quantity.
@@ -78,7 +84,7 @@ const DeskRecords kDesks[] = {
          return "2002000000010930000000N" + seq + ticket + "000" + rate + "Y" + range;
      }},
     {"FOR", [](korztest::Exchange &e) -> QuoteMarket & { return e.market(kForDesk); }, "",
-     "A14010101",
+     "A14010101", "001.7000", 100,
      [](const std::string &seq, const std::string &ticket, const std::string &rate,
         const std::string &range) {
          // Bond A140101, tenor 01, side, quantity; no rate index.
@@ -89,14 +95,26 @@ const DeskRecords kDesks[] = {
         const std::string &range) {
          return "3002000000010930000000N" + seq + ticket + "000" + rate + "Y" + range;
      }},
+    {"OPT", [](korztest::Exchange &e) -> QuoteMarket & { return e.market(kOptDesk); }, "",
+     "A14010101001.50C", "100.0000", 10000,
+     [](const std::string &seq, const std::string &ticket, const std::string &rate,
+        const std::string &range) {
+         // Bond A140101, term 01, strike 1.50, call, side, quantity; no rate index.
+         return "4001000000010930000000N" + seq + ticket + "A14010101001.50CB001" + rate + "Y" +
+                range + "000";
+     },
+     [](const std::string &seq, const std::string &ticket, const std::string &rate,
+        const std::string &range) {
+         return "4002000000010930000000N" + seq + ticket + "000" + rate + "Y" + range;
+     }},
 };
 
-// A buy this many basis points below the opposite sell at 1.7000.
-std::string below(int bp)
+// A buy this many of the desk's range units below its opposite sell.
+std::string below(const DeskRecords &desk, int steps)
 {
-    char rate[16];
-    std::snprintf(rate, sizeof rate, "001.%04d", 7000 - 100 * bp);
-    return rate;
+    long long sell = 0;
+    parseQuoteRate(desk.sell, sell);
+    return quoteRateText(sell - desk.unit * steps);
 }
 
 TEST(CompanyRangeQuotes, TheRangeRuleOfEveryDesk)
@@ -104,7 +122,7 @@ TEST(CompanyRangeQuotes, TheRangeRuleOfEveryDesk)
     struct Step {
         bool change; // of the quote Q0001, else a new quote Q0001
         const char *range;
-        int bp; // below the sell
+        int steps; // range units below the sell
         const char *code;
     };
     const struct {
@@ -160,9 +178,9 @@ TEST(CompanyRangeQuotes, TheRangeRuleOfEveryDesk)
             };
             login("T0", "mona", "pw0", "0001");
             char ranges[16];
-            std::snprintf(ranges, sizeof ranges, "%03d%03d%03d000", c.company, c.company,
-                          c.company);
-            // The 0407 of firm 0001: FRA, IRS and bond forwards, options 0.
+            std::snprintf(ranges, sizeof ranges, "%03d%03d%03d%03d", c.company, c.company,
+                          c.company, c.company);
+            // The 0407 of firm 0001: FRA, IRS, bond forwards and options.
             const auto set =
                 logic.receive("T0", std::string("04070000008409300000000001") + ranges);
             ASSERT_EQ(set.size(), 1u);
@@ -171,16 +189,16 @@ TEST(CompanyRangeQuotes, TheRangeRuleOfEveryDesk)
             login("T1", c.user, isAlice ? "pw1" : "pw2", isAlice ? "0001" : "0002");
             std::vector<Envelope> ignored;
             std::string ticket, error;
-            ASSERT_TRUE(market.postQuote("0003", desk.index, desk.instrument, 'S', 5, "001.7000",
+            ASSERT_TRUE(market.postQuote("0003", desk.index, desk.instrument, 'S', 5, desk.sell,
                                          true, ignored, ticket, error))
                 << error;
             int seq = 0;
             for (const Step &s : c.steps) {
                 char seqText[8];
                 std::snprintf(seqText, sizeof seqText, "%05d", ++seq);
-                const std::string rec = s.change
-                                            ? desk.change(seqText, "Q0001", below(s.bp), s.range)
-                                            : desk.newQuote(seqText, "Q0001", below(s.bp), s.range);
+                const std::string rate = below(desk, s.steps);
+                const std::string rec = s.change ? desk.change(seqText, "Q0001", rate, s.range)
+                                                 : desk.newQuote(seqText, "Q0001", rate, s.range);
                 const auto out = logic.receive("T1", rec);
                 ASSERT_FALSE(out.empty()) << "step " << seq;
                 EXPECT_EQ(out[0].record.substr(18, 9), std::string(s.code) + seqText)
@@ -190,7 +208,7 @@ TEST(CompanyRangeQuotes, TheRangeRuleOfEveryDesk)
             long long expected = -1;
             for (const Step &s : c.steps) {
                 if (std::string(s.code) == "0000") {
-                    ASSERT_TRUE(parseQuoteRate(below(s.bp), expected));
+                    ASSERT_TRUE(parseQuoteRate(below(desk, s.steps), expected));
                 }
             }
             const auto &side = market.side(desk.index, desk.instrument, 'B');

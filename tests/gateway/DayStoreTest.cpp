@@ -396,6 +396,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         ASSERT_TRUE(day.fra.trade("00002", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.irs.trade("00022", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.bf.trade("00046", 1, "0004", out, trade, error)) << error;
+        ASSERT_TRUE(day.bo.trade("00062", 1, "0001", out, trade, error)) << error;
         // The day's last change: nothing but its book ticket is kept of it.
         ASSERT_TRUE(day.logic.dayStore().flush());
         ASSERT_TRUE(
@@ -407,6 +408,9 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         ASSERT_TRUE(
             day.bf.postQuote("0002", "", "A14010102", 'S', 3, "001.2300", true, out, book, error))
             << error;
+        ASSERT_TRUE(day.bo.postQuote("0002", "", "A14010101001.50C", 'S', 3, "019.5000", true, out,
+                                     book, error))
+            << error;
         ASSERT_TRUE(day.logic.dayStore().flush());
         before = day.logic.dayCounters().lastNumbers();
     }
@@ -415,7 +419,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         KorzgwDay unstored(onDay(5, 9, 30));
         fresh = unstored.logic.dayCounters().lastNumbers();
     }
-    ASSERT_EQ(before.size(), 13u);
+    ASSERT_EQ(before.size(), 15u);
     for (const auto &c : before)
         EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
 
@@ -445,6 +449,11 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         again.bf.postQuote("0002", "", "A14010102", 'S', 3, "001.2300", true, out, forBook, error))
         << error;
     ASSERT_TRUE(again.bf.trade(forBook, 1, "0004", out, forTrade, error)) << error;
+    std::string optBook, optTrade;
+    ASSERT_TRUE(again.bo.postQuote("0002", "", "A14010101001.50C", 'S', 3, "019.5000", true, out,
+                                   optBook, error))
+        << error;
+    ASSERT_TRUE(again.bo.trade(optBook, 1, "0001", out, optTrade, error)) << error;
     std::string irsSerial, irsTicket;
     ASSERT_TRUE(again.irsInquiries.houseInquiry("0003", "0002", "01", "1000", "05.0", irsSerial,
                                                 out, error))
@@ -467,6 +476,8 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         {"IrsInquirySerial", std::atoll(irsSerial.c_str())},
         {"ForBookTicket", std::atoll(forBook.c_str())},
         {"ForTradeTicket", std::atoll(forTrade.c_str() + 1)},
+        {"OptBookTicket", std::atoll(optBook.c_str())},
+        {"OptTradeTicket", std::atoll(optTrade.c_str() + 1)},
     };
     for (const auto &c : next)
         EXPECT_EQ(c.second, before.at(c.first) + 1) << c.first;

@@ -10,6 +10,7 @@
 #include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/OptDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/DayStore.h"
 
@@ -101,6 +102,7 @@ class KorzgwDay
     QuoteMarket &fra = exchange.market(kFraDesk);
     QuoteMarket &irs = exchange.market(kIrsDesk);
     QuoteMarket &bf = exchange.market(kForDesk);
+    QuoteMarket &bo = exchange.market(kOptDesk);
     DealFile &deals = exchange.deals();
     DeskInquiries &inquiries = exchange.inquiries(kFraDesk);
     DeskInquiries &irsInquiries = exchange.inquiries(kIrsDesk);

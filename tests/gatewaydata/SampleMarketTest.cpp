@@ -134,7 +134,7 @@ TEST_F(SampleMarket, BaseDataGivesEveryErrorTextProductListAndRateIndex)
     TOpt bo;
     bo.LoadBondList(sys + "bondlist", sys + "bo_list");
     EXPECT_EQ(bo.ProductKeys, (std::vector<std::string>{"A140101", "A140102"}));
-    EXPECT_EQ(bo.WeekList, (std::vector<std::string>{"01", "02", "04", "08"}));
+    EXPECT_EQ(bo.WeekList, (std::vector<std::string>{"01", "02", "03", "04"}));
     EXPECT_EQ(bo.WhenIssued, "NN");
 
     // The rate-index file as the main window reads it: code 1-2, name 3-17.
@@ -214,12 +214,12 @@ TEST_F(SampleMarket, EveryDeskHasALiveBookRightAfterLogin)
     bo.LoadTradeBonds(file("OptTradeBond.txt", book.optionBonds()));
     std::vector<std::string> strikes;
     bo.GetStrikeList("A140101", strikes);
-    EXPECT_EQ(strikes, (std::vector<std::string>{"100.00", "101.00", "102.00"}));
+    EXPECT_EQ(strikes, (std::vector<std::string>{"001.40", "001.50", "001.60"}));
     bo.LoadAllQuotes(file("572", book.quoteFile("OPT")));
     bo.GetBestQuotes(std::string(15, '?'), &best);
     ASSERT_GE(best.size(), 2u);
-    EXPECT_EQ(best[0].substr(0, 15), "A14010104100.00");
-    bo.GetQuoteDepth("A140101", "04", "100.00", &depth);
+    EXPECT_EQ(best[0].substr(0, 15), "A14010101001.50");
+    bo.GetQuoteDepth("A140101", "01", "001.50", &depth);
     ASSERT_EQ(depth.size(), 6u);
     EXPECT_NE(depth[1].substr(15).find_first_not_of(' '), std::string::npos);
 }

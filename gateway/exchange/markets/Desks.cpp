@@ -3,6 +3,7 @@
 #include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/OptDesk.h"
 #include "exchange/markets/QuoteBookVerbs.h"
 #include "exchange/markets/QuoteMarket.h"
 
@@ -15,6 +16,7 @@ const std::vector<DeskTables> &korzgwDesks()
         {kFraDesk, &kFraInquiryDesk, &kFraBoard, fraControls},
         {kIrsDesk, &kIrsInquiryDesk, &kIrsBoard, irsControls},
         {kForDesk, nullptr, &kForBoard, bookControls},
+        {kOptDesk, nullptr, nullptr, optControls, makeOptMarket},
     };
     return desks;
 }

@@ -13,12 +13,15 @@
 #include "exchange/markets/QuoteDesk.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace korzgw
 {
 
+class DealFile;
 class DeskInquiries;
+class MarketBook;
 class QuoteMarket;
 
 // What a desk's control commands act on: its markets (no inquiries where it
@@ -39,12 +42,24 @@ struct DeskControls {
     std::vector<ControlVerbs *> order;
 };
 
+// What a desk's books are made with.
+struct DeskMarketParts {
+    ExchangeLogic &logic;
+    const QuoteDesk &desk;
+    DealFile &deals;
+    const MarketBook &sample;
+};
+
 struct DeskTables {
     const QuoteDesk &quotes;
     const InquiryDesk *inquiries;
     const MarketBoardDesk *board;
     // Made once the markets are, in the desk's own file.
     DeskControls (*controls)(const DeskControlParts &parts);
+    // Makes the desk's books where they are more than the shared quote
+    // market (none: a QuoteMarket); none made, with the reason, stops korzgw.
+    std::unique_ptr<QuoteMarket> (*market)(const DeskMarketParts &parts,
+                                           std::string &error) = nullptr;
 };
 
 // The control commands of a desk that has only its books' (QuoteBookVerbs).

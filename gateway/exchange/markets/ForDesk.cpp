@@ -130,6 +130,7 @@ const QuoteDesk kForDesk = {
     "552",            // quoteFile
     kForDeals,        // deals
     false,            // rangeFromTheDay: the books' own last deal of the day
+    100,              // rangeUnit: basis points
 };
 
 const DealDesk kForDeals = {

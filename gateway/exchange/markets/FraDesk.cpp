@@ -94,6 +94,7 @@ const QuoteDesk kFraDesk = {
     "512",            // quoteFile
     kFraDeals,        // deals
     true,             // rangeFromTheDay
+    100,              // rangeUnit: basis points
 };
 
 const DealDesk kFraDeals = {

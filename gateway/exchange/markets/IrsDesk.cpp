@@ -159,6 +159,7 @@ const QuoteDesk kIrsDesk = {
     "532",            // quoteFile
     kIrsDeals,        // deals
     false,            // rangeFromTheDay
+    100,              // rangeUnit: basis points
 };
 
 const DealDesk kIrsDeals = {

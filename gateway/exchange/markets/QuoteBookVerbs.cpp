@@ -46,7 +46,7 @@ std::string QuoteBookVerbs::usage(const std::string &verb) const
 {
     std::string words;
     for (const QuoteKeyPart &part : desk_.keyParts)
-        if (verb == "quote" || part.values.empty())
+        if (verb == "quote" || (part.values.empty() && !part.marketValues))
             words += std::string(" ") + part.word;
     const std::string name = desk_.verbPrefix + verb;
     const std::string index = desk_.indexField ? " INDEX" : "";
@@ -95,12 +95,12 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
         // words run together.
         std::vector<size_t> parts;
         for (size_t i = 0; i < desk_.keyParts.size(); ++i)
-            if (desk_.keyParts[i].values.empty())
+            if (market_->namedPart(i))
                 parts.push_back(i);
         std::string named;
         for (size_t w = 0; w < words.size(); ++w)
-            named +=
-                words.size() == parts.size() ? market_->typedPart(parts[w], words[w]) : words[w];
+            named += words.size() == parts.size() ? market_->typedPart(parts[w], words[w], named)
+                                                  : words[w];
         if ((desk_.indexField && index.size() != 2) || !market_->isNamedKey(named))
             return usage(command);
         return "OK " + market_->describe(index, named);
@@ -124,7 +124,7 @@ std::string QuoteBookVerbs::quote(std::istringstream &in, const Deliver &deliver
     for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
         std::string part;
         in >> part;
-        instrument += market_->typedPart(i, part);
+        instrument += market_->typedPart(i, part, instrument);
     }
     in >> side >> qty >> rate >> named >> extra;
     // The rate as 1.65 or 001.6500.

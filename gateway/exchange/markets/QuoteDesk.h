@@ -35,6 +35,15 @@ struct QuoteKeyPart {
     // true: a code of letters and digits, blank-padded on the right (a bond
     // ID); false: digits filling the field.
     bool padded;
+    // The field of the book broadcast and of the all-quotes file's lines
+    // that shows the part, where they show it otherwise than the new quote
+    // (a bond option's strike rate by its place in its bond's strike list);
+    // none: the part's own field.
+    const char *shownField = nullptr;
+    // Its values are the market's own lists (a bond's strikes), which the
+    // market's hooks know: the book command does not name it but shows
+    // every value, as it does the parts with values.
+    bool marketValues = false;
 };
 
 // One side of one instrument of one rate index (none on a desk without rate
@@ -94,6 +103,10 @@ struct QuoteDesk {
     // was made, else the board's close of the day before; false the books'
     // own last deal of the day.
     bool rangeFromTheDay;
+    // One step of a quote range (a dealer's or his firm's), in
+    // ten-thousandths of a rate: 100 a basis point, 10000 a point of
+    // volatility.
+    long long rangeUnit;
 };
 
 } // namespace korzgw

@@ -60,7 +60,7 @@ QuoteMarket::Fields::Fields(RecordFields &f, const QuoteDesk &d)
     bookCount = f.spot(d.bookChanged, "GroupCount");
     for (const QuoteKeyPart &part : d.keyParts) {
         newKey.push_back(f.spot(d.newQuote, part.field));
-        bookKey.push_back(f.spot(d.bookChanged, part.field));
+        bookKey.push_back(f.spot(d.bookChanged, part.shownField ? part.shownField : part.field));
     }
     entryTicket = f.itemSpot(d.bookChanged, "QuoteID");
     entryFirm = f.itemSpot(d.bookChanged, "ContraBroker");
@@ -82,7 +82,7 @@ QuoteMarket::Fields::Fields(RecordFields &f, const QuoteDesk &d)
     if (d.indexField)
         fileIndex = f.lineSpot(d.quoteFile, d.indexField);
     for (const QuoteKeyPart &part : d.keyParts)
-        fileKey.push_back(f.lineSpot(d.quoteFile, part.field));
+        fileKey.push_back(f.lineSpot(d.quoteFile, part.shownField ? part.shownField : part.field));
     fileBuy = f.lineSpot(d.quoteFile, "BuyQuote");
     fileSell = f.lineSpot(d.quoteFile, "SellQuote");
     fileTicket = f.lineItemSpot(d.quoteFile, "QuoteID");
@@ -134,8 +134,15 @@ bool QuoteMarket::loadQuotes(const std::string &quoteFile, std::string &error)
             return false;
         }
         std::string instrument;
-        for (const FieldSpot &part : f_.fileKey)
-            instrument += fieldAt(line, part);
+        for (size_t i = 0; i < f_.fileKey.size(); ++i) {
+            std::string part;
+            if (!keptPart(i, instrument, fieldAt(line, f_.fileKey[i]), part)) {
+                error = what + std::to_string(n) + ": the market has no " +
+                        trimBlanks(fieldAt(line, f_.fileKey[i])) + " of " + trimBlanks(instrument);
+                return false;
+            }
+            instrument += part;
+        }
         for (const FieldSpot *side : {&f_.fileBuy, &f_.fileSell}) {
             const std::string e = fieldAt(line, *side);
             if (trimBlanks(e).empty())
@@ -274,7 +281,30 @@ bool QuoteMarket::instrumentReadable(const std::string &instrument) const
     return true;
 }
 
-std::string QuoteMarket::typedPart(size_t part, const std::string &word) const
+std::string QuoteMarket::partOf(const std::string &instrument, size_t part) const
+{
+    size_t at = 0;
+    for (size_t i = 0; i < part && i < f_.newKey.size(); ++i)
+        at += f_.newKey[i].width;
+    return part < f_.newKey.size() && at < instrument.size()
+               ? instrument.substr(at, f_.newKey[part].width)
+               : std::string();
+}
+
+bool QuoteMarket::shownPart(size_t part, const std::string &instrument, std::string &shown) const
+{
+    shown = partOf(instrument, part);
+    return true;
+}
+
+bool QuoteMarket::keptPart(size_t, const std::string &, const std::string &shown,
+                           std::string &kept) const
+{
+    kept = shown;
+    return true;
+}
+
+std::string QuoteMarket::typedPart(size_t part, const std::string &word, const std::string &) const
 {
     if (part < f_.newKey.size() && desk_.keyParts[part].padded &&
         word.size() < f_.newKey[part].width)
@@ -293,8 +323,7 @@ bool QuoteMarket::outsideRange(const Key &key, long long rate, int range) const
         reference = book->second.front().rate;
     else if (!lastRate(key, reference))
         reference = -1;
-    // A basis point is 0.01 of a rate in percent: 100 ten-thousandths.
-    return reference >= 0 && std::llabs(rate - reference) > 100LL * range;
+    return reference >= 0 && std::llabs(rate - reference) > desk_.rangeUnit * range;
 }
 
 bool QuoteMarket::outsideRange(const Key &key, long long rate, const std::string &user,
@@ -421,8 +450,9 @@ void QuoteMarket::newQuote(const Request &req, std::vector<Envelope> &out)
     for (int i = 0; i < n; ++i)
         terms.firms.push_back(
             fieldAt(r.substr(fixed + f_.counterpartyWidth * size_t(i)), f_.counterparty));
-    std::string refused =
-        valuesAllowed(instrument) ? logic_.data().marketRefusal(desk_.name, terms) : kNotInMarket;
+    std::string refused = valuesAllowed(instrument) && listedInstrument(instrument)
+                              ? logic_.data().marketRefusal(desk_.name, terms)
+                              : kNotInMarket;
     // A list that names only his own firm or firms outside the market shows
     // the quote to nobody: as good as naming no firm at all.
     if (refused.empty() && n > 0 && dealingFirms(firmOf(req.user), terms.firms).empty())
@@ -590,10 +620,11 @@ RecordBuilder QuoteMarket::bookRecord(const Key &key, const std::string &firm) c
         .set(f_.bookCount, std::to_string(n));
     if (indexed())
         record.set(f_.bookIndex, key.index);
-    size_t at = 0;
-    for (const FieldSpot &part : f_.bookKey) {
-        record.set(part, key.instrument.substr(std::min(at, key.instrument.size()), part.width));
-        at += part.width;
+    for (size_t i = 0; i < f_.bookKey.size(); ++i) {
+        std::string shown;
+        // A part the market can no longer show leaves its field blank.
+        if (shownPart(i, key.instrument, shown))
+            record.set(f_.bookKey[i], shown);
     }
     return record;
 }
@@ -663,10 +694,10 @@ std::string QuoteMarket::quoteFile(const std::string &user) const
             RecordBuilder line = RecordBuilder::line(desk_.quoteFile, f_.fileLine);
             if (indexed())
                 line.set(f_.fileIndex, node.first);
-            size_t at = 0;
-            for (const FieldSpot &part : f_.fileKey) {
-                line.set(part, node.second.substr(std::min(at, node.second.size()), part.width));
-                at += part.width;
+            for (size_t k = 0; k < f_.fileKey.size(); ++k) {
+                std::string shown;
+                if (shownPart(k, node.second, shown))
+                    line.set(f_.fileKey[k], shown);
             }
             for (int s = 0; s < 2; ++s) {
                 if (i >= sides[s].size())

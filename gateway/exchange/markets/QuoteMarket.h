@@ -28,6 +28,7 @@ namespace korzgw
 {
 
 class CompanyRanges;
+class FileCatalog;
 class MarketBoard;
 
 struct BookQuote {
@@ -48,6 +49,7 @@ class QuoteMarket
   public:
     // The desk table and the deals must outlive the market.
     QuoteMarket(ExchangeLogic &logic, const QuoteDesk &desk, DealFile &deals);
+    virtual ~QuoteMarket() = default;
     QuoteMarket(const QuoteMarket &) = delete;
     QuoteMarket &operator=(const QuoteMarket &) = delete;
 
@@ -59,7 +61,9 @@ class QuoteMarket
     bool loadQuotes(const std::string &quoteFile, std::string &error);
     // The request handlers (the quote and trade windows'), the leaving
     // users' hook and the running numbers.
-    void install();
+    virtual void install();
+    // The files of the desk's own lists it makes for the users (none here).
+    virtual void addFiles(FileCatalog &) {}
 
     // The trade window's requests (QuoteTrading.cpp): the trade answered
     // with its reply and then the deal (the deal notice to both parties and
@@ -102,9 +106,13 @@ class QuoteMarket
     std::string describe(const std::string &index, const std::string &named) const;
     // Whether the text is the key parts that describe() names (their widths).
     bool isNamedKey(const std::string &named) const;
-    // A key part as a control command types it: a padded part (a bond ID)
-    // shorter than its field gets its blanks; any other word stays as typed.
-    std::string typedPart(size_t part, const std::string &word) const;
+    // Whether the book command names the key part.
+    bool namedPart(size_t part) const;
+    // A key part as a control command types it, after the parts before it:
+    // a padded part (a bond ID) shorter than its field gets its blanks; any
+    // other word stays as typed.
+    virtual std::string typedPart(size_t part, const std::string &word,
+                                  const std::string &before) const;
     // Whether the desk's books have rate indexes (the commands name one).
     bool indexed() const { return desk_.indexField != nullptr; }
 
@@ -226,8 +234,24 @@ class QuoteMarket
     bool ranksBefore(char side, const BookQuote &a, const BookQuote &b) const;
     // Whether the text is the key part's code (digits filling the field, or
     // a padded code), and the instrument all its parts.
-    bool partReadable(size_t part, const std::string &text) const;
+    virtual bool partReadable(size_t part, const std::string &text) const;
     bool instrumentReadable(const std::string &instrument) const;
+    // Hooks of a desk whose key parts are also the market's own lists (a
+    // bond's strikes). Whether the market lists the instrument; the values a
+    // marketValues part has after the parts before it; the part as the book
+    // broadcast and the all-quotes file show it (false: it cannot be
+    // shown), and back from the file to the part.
+    virtual bool listedInstrument(const std::string &) const { return true; }
+    virtual std::vector<std::string> partValues(size_t, const std::string &) const { return {}; }
+    virtual bool shownPart(size_t part, const std::string &instrument, std::string &shown) const;
+    virtual bool keptPart(size_t part, const std::string &before, const std::string &shown,
+                          std::string &kept) const;
+    // The part of the instrument (the key parts' widths).
+    std::string partOf(const std::string &instrument, size_t part) const;
+    // The width of the instrument key and the part that the product list
+    // holds (its position in the key; npos: none).
+    size_t instrumentWidth() const;
+    size_t listedPart(size_t &at) const;
 
     // Why a taker of the firm may not deal on the quote, whether his trade
     // comes as a record or a control command: "0003" the quote is not shown
@@ -294,10 +318,6 @@ class QuoteMarket
     void userGone(const std::string &user, std::vector<Envelope> &out);
     // The next book ticket; false when the day's are used up.
     bool nextBookTicket(std::string &ticket);
-    // The width of the instrument key and the part that the product list
-    // holds (its position in the key; npos: none).
-    size_t instrumentWidth() const;
-    size_t listedPart(size_t &at) const;
 
     long long order_ = 0;
     int lastDeal_ = 0;

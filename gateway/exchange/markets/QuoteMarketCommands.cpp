@@ -36,7 +36,7 @@ bool QuoteMarket::postQuote(const std::string &firm, const std::string &index,
     size_t listedAt = 0;
     const size_t listed = listedPart(listedAt);
     const std::string refused =
-        valuesAllowed(instrument)
+        valuesAllowed(instrument) && listedInstrument(instrument)
             ? logic_.data().marketRefusal(
                   desk_.name,
                   MarketTerms{index,
@@ -206,11 +206,17 @@ int QuoteMarket::clear(std::vector<Envelope> &out)
     return int(logins.size());
 }
 
+bool QuoteMarket::namedPart(size_t part) const
+{
+    return part < desk_.keyParts.size() && desk_.keyParts[part].values.empty() &&
+           !desk_.keyParts[part].marketValues;
+}
+
 bool QuoteMarket::isNamedKey(const std::string &named) const
 {
     size_t width = 0;
     for (size_t i = 0; i < desk_.keyParts.size(); ++i)
-        if (desk_.keyParts[i].values.empty())
+        if (namedPart(i))
             width += f_.newKey[i].width;
     return named.size() == width;
 }
@@ -221,8 +227,7 @@ std::string QuoteMarket::describe(const std::string &index, const std::string &n
     std::vector<std::pair<std::string, std::string>> instruments(1); // (key, label)
     size_t from = 0;
     for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
-        const QuoteKeyPart &part = desk_.keyParts[i];
-        if (part.values.empty()) {
+        if (namedPart(i)) {
             const std::string text = named.substr(std::min(from, named.size()), f_.newKey[i].width);
             from += f_.newKey[i].width;
             for (auto &inst : instruments)
@@ -230,9 +235,15 @@ std::string QuoteMarket::describe(const std::string &index, const std::string &n
             continue;
         }
         std::vector<std::pair<std::string, std::string>> more;
-        for (const auto &inst : instruments)
-            for (const std::string &value : part.values)
-                more.push_back(std::make_pair(inst.first + value, inst.second + value));
+        for (const auto &inst : instruments) {
+            std::string shown;
+            for (const std::string &value : desk_.keyParts[i].marketValues
+                                                ? partValues(i, inst.first)
+                                                : desk_.keyParts[i].values)
+                more.push_back(std::make_pair(
+                    inst.first + value,
+                    inst.second + (shownPart(i, inst.first + value, shown) ? shown : value)));
+        }
         instruments.swap(more);
     }
     std::string text;

@@ -1,0 +1,167 @@
+#include "exchange/markets/OptDesk.h"
+
+#include "exchange/markets/OptMarket.h"
+#include "exchange/markets/OptStrikeVerbs.h"
+#include "exchange/markets/QuoteBookVerbs.h"
+#include "stores/GatewayText.h"
+#include "stores/MarketBook.h"
+
+#include <cstdlib>
+
+namespace korzgw
+{
+
+namespace
+{
+
+// A unit of a bond option quote is 1億元.
+const double kOptUnitYi = 1.0;
+// The bond option quota among the users' quotas (the quota files' "bo").
+const size_t kOptQuota = 2;
+const size_t kOptBondWidth = 7;
+// The strike rate in the day store as the quote records carry it.
+const size_t kOptStrikeWidth = 6;
+
+const std::string &optKeyPart(const Deal &d, size_t i)
+{
+    static const std::string none;
+    return d.key.size() > i ? d.key[i] : none;
+}
+
+std::vector<std::string> optLineValues(const Deal &)
+{
+    return {};
+}
+
+size_t optQuota(const Deal &)
+{
+    return kOptQuota;
+}
+
+double optNotional(const Deal &d)
+{
+    return d.quantity * kOptUnitYi;
+}
+
+// Bond, term, strike rate, call or put, volatility, units, date, time.
+std::vector<std::string> optDayFields(const Deal &d)
+{
+    return {optKeyPart(d, 0),
+            optKeyPart(d, 1),
+            optKeyPart(d, 2),
+            optKeyPart(d, 3),
+            std::to_string(d.rate),
+            std::to_string(static_cast<long long>(d.quantity)),
+            d.date,
+            d.time};
+}
+
+bool optDigits(const std::string &s, size_t most)
+{
+    return !s.empty() && s.size() <= most && allDigits(s);
+}
+
+bool optReadDay(const std::vector<std::string> &f, Deal &d)
+{
+    if (f[0].size() != kOptBondWidth || trimBlanks(f[0]).empty() || f[1].size() != 2 ||
+        !allDigits(f[1]) || f[2].size() != kOptStrikeWidth || (f[3] != "C" && f[3] != "P") ||
+        !optDigits(f[4], 7) || !optDigits(f[5], 3) || f[6].size() != 8 || !allDigits(f[6]) ||
+        f[7].size() != 6 || !allDigits(f[7]))
+        return false;
+    d.key = {f[0], f[1], f[2], f[3]};
+    d.rate = std::atoll(f[4].c_str());
+    d.quantity = std::atoi(f[5].c_str());
+    d.date = f[6];
+    d.time = f[7];
+    return true;
+}
+
+} // namespace
+
+const QuoteDesk kOptDesk = {
+    "OPT",     // name
+    "4",       // productDigit
+    "4001",    // newQuote
+    "4002",    // modifyQuote
+    "4003",    // deleteQuote
+    "4020",    // quoteReply
+    "0573",    // bookChanged
+    "0590",    // booksCleared
+    "4201",    // trade
+    "4202",    // tradeReply
+    "4220",    // dealNotice
+    "4221",    // deleteGone
+    1ULL << 3, // userRight: bit 3 of the user type
+    1ULL << 0, // firmMarket: bit 0 of the firm's type
+    nullptr,   // indexField: no rate index
+    "Side",    // sideField
+    // The term's values are the market's tenors (OptMarket); the book
+    // command names the bond and the term and shows every strike. "C" and
+    // "P" are letter codes.
+    {{"BondID", "BOND", {}, true},
+     {"OptTenor", "TERM", {}, false},
+     {"StrikeRate", "STRIKE", {}, false, "StrikeIndex", true},
+     {"PutOrCall", "C|P", {"C", "P"}, true}},
+    true,             // bestBuyHighest: volatilities, the highest buy first
+    "VOL",            // rateWord
+    "OptQuoteNumber", // quoteNumber
+    "OptTradeNumber", // tradeNumber
+    "OptBookTicket",  // bookTickets
+    "OptTradeTicket", // tradeTickets
+    "opt-",           // verbPrefix
+    "572",            // quoteFile
+    kOptDeals,        // deals
+    false,            // rangeFromTheDay: the books' own last deal of the day
+    10000,            // rangeUnit: points of volatility
+};
+
+const DealDesk kOptDeals = {
+    "OPT",          // name
+    nullptr,        // query
+    nullptr,        // answer
+    nullptr,        // ownDeal: none yet
+    nullptr,        // fileCode
+    "opt-deals",    // daySection
+    {},             // lineFields
+    &optLineValues, // lineValues
+    false,          // lineIndexName: no rate index
+    kOptQuota,      // firstQuota
+    1,              // quotas
+    &optQuota,      // quotaOf
+    &optNotional,   // notional
+    // The sample's bond option deal stays a line of the day's deals file.
+    nullptr,              // sample
+    nullptr,              // sampleRule
+    8,                    // dayFieldCount
+    &optDayFields,        // dayFields
+    &optReadDay,          // readDay
+    "a bond option deal", // dayName
+};
+
+std::unique_ptr<QuoteMarket> makeOptMarket(const DeskMarketParts &parts, std::string &error)
+{
+    // The terms of one to four weeks the product list offers.
+    std::unique_ptr<OptMarket> market(
+        new OptMarket(parts.logic, parts.desk, parts.deals, {"01", "02", "03", "04"}));
+    if (!market->loadStrikes(parts.sample.optionBonds(), error))
+        return nullptr;
+    return market;
+}
+
+DeskControls optControls(const DeskControlParts &parts)
+{
+    DeskControls c;
+    auto strikes = std::make_unique<OptStrikeVerbs>(kOptDesk.verbPrefix);
+    // The books are the desk's OptMarket (makeOptMarket).
+    if (auto *market = dynamic_cast<OptMarket *>(&parts.market))
+        strikes->setMarket(*market);
+    auto books = std::make_unique<QuoteBookVerbs>(kOptDesk);
+    books->setMarket(parts.market);
+    // opt-strikes before the books, which own every "opt-".
+    c.order = {strikes.get(), books.get()};
+    c.made.push_back(std::move(strikes));
+    c.made.push_back(std::move(books));
+    return c;
+}
+
+} // namespace korzgw
