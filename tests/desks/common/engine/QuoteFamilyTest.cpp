@@ -95,7 +95,14 @@ TEST_F(QuoteFamilyTest, TypedInputGivesEachDesksNewQuote)
          "1011120000N00001Q000105B05001001.6500Y00501000",
          "1011120000N00001Q0001A14010103B001001.6500Y005000",
          "1011120000N00001Q0001A14010101001.50PB001001.6500Y005000", 58, 58, 61, 68},
+        {"the first sell to a group of two dealers", "兩家", 1, 1, 1, 1,
+         "1011120000N00001Q00010306S001001.6500Y0050100200030005",
+         "1011120000N00001Q000105S03001001.6500Y0050100200030005",
+         "1011120000N00001Q0001A14010101S001001.6500Y00500200030005",
+         "1011120000N00001Q0001A14010101001.50CS001001.6500Y00500200030005", 66, 66, 69, 76},
     };
+    for (TTradeObj *obj : std::vector<TTradeObj *>{&env.fra, &env.irs, &env.bf, &env.opt})
+        obj->QuoteGroups.push_back({"****", big5("兩家"), "0003,0005"});
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
             openKeyed(d, c.party);
