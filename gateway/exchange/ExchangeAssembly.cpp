@@ -164,6 +164,8 @@ bool ExchangeAssembly::build(std::string &error)
     if (!bondSpot_->load(sample, options_.sampleMarket, error))
         return false;
     bondSpot_->install();
+    for (const std::unique_ptr<Desk> &d : desks_)
+        d->market->useBondSpot(*bondSpot_);
     // The firms' suspended counterparty lists, kept across starts.
     notices_.reset(new UploadNotices(*logic_, *catalog_));
     suspended_.reset(new SuspendedLists(logic_->data(), keptFile("suspended.csv"), logLine));
@@ -244,9 +246,12 @@ bool ExchangeAssembly::buildDesk(const DeskTables &tables, std::string &error)
     d.answers->install();
     d.answers->setLog(logLine);
     const auto scripted = options_.scripted.find(tables.quotes.verbPrefix);
+    // Yields rank the other way: there the firm buys at the higher one.
+    const bool yields = !tables.quotes.bestBuyHighest;
     if (scripted != options_.scripted.end() && !scripted->second.firm.empty())
-        d.inquiries->setScripted(scripted->second.firm, scripted->second.delay, kScriptedBid,
-                                 kScriptedAsk);
+        d.inquiries->setScripted(scripted->second.firm, scripted->second.delay,
+                                 yields ? kScriptedAsk : kScriptedBid,
+                                 yields ? kScriptedBid : kScriptedAsk);
     return true;
 }
 

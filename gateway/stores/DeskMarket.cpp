@@ -14,6 +14,7 @@ const char *const kFraInquiries = "FRA inquiries";
 const char *const kIrsBook = "IRS";
 const char *const kIrsInquiries = "IRS inquiries";
 const char *const kForBook = "FOR";
+const char *const kForInquiries = "FOR inquiries";
 const char *const kOptBook = "OPT";
 
 const long long DeskMarket::kHighestRate;
@@ -52,6 +53,7 @@ const std::vector<DeskMarketSource> kDeskMarkets = {
     {kIrsInquiries, nullptr, 0, false, &irsInquiryKeys, DeskMarket::kHighestRate},
     // Bond IDs of seven characters (the quote records' width).
     {kForBook, "bf_list", 7, false, nullptr, DeskMarket::kHighestYield},
+    {kForInquiries, "bf_list", 7, false, nullptr, DeskMarket::kHighestYield},
     {kOptBook, "bo_list", 7, false, nullptr, DeskMarket::kHighestVolatility},
 };
 

@@ -25,6 +25,8 @@ extern const char *const kIrsBook;      // IRS: the product list's tenors
 extern const char *const kIrsInquiries; // IRS inquiries: years and months (0-11) of a tenor
 extern const char *const kForBook;      // bond forward: the product list's bonds (the
                                         // quote books' tenors "01" to "04" are the desk's)
+extern const char *const kForInquiries; // bond forward inquiries: the product list's bonds
+                                        // (the contract date is the desk's rule)
 extern const char *const kOptBook;      // bond option: the product list's bonds (terms
                                         // and strikes are the desk's market's own)
 

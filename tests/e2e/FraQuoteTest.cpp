@@ -85,8 +85,9 @@ TEST_F(FraQuoteAtGateway, APostedQuoteIsInTheBookAndADealOnItShows)
         return !n->BuyList.empty() && n->BuyList.front() == ticket + "0001001.6600005";
     })) << logText();
 
-    // Another dealer trades 2 of it.
-    EXPECT_EQ(command("fra-trade " + ticket + " 2"), "OK T0001 000007");
+    // Another dealer trades 2 of it: the deal number after the sample's
+    // seven deals of every desk.
+    EXPECT_EQ(command("fra-trade " + ticket + " 2"), "OK T0001 000008");
     ASSERT_TRUE(waitFor([&] { return m.side(1, 0).savedQty == "3"; })) << logText();
     EXPECT_EQ(m.text(3, 1), "3");
     const std::string panel = main->State.DealPanels[0];

@@ -120,7 +120,8 @@ TEST_F(IrsDeskAtGateway, TheDealQueryShowsTheDaysDealsWithTheSixLimits)
     // One numbering for both desks: the sample's four FRA deals came first.
     EXPECT_EQ(sample[12], "000005");
 
-    // Another firm's 5億 sell quote of two years, which dealer1 takes 2 of.
+    // Another firm's 5億 sell quote of two years, which dealer1 takes 2 of:
+    // its number follows the sample's seven deals of every desk.
     const std::string posted = gw().gw.command("irs-quote 0003 01 02 05 S 3 001.8200 N");
     ASSERT_EQ(posted.compare(0, 3, "OK "), 0) << posted;
     const std::string traded = gw().gw.command("irs-trade " + posted.substr(3, 5) + " 2 dealer1");
@@ -134,7 +135,7 @@ TEST_F(IrsDeskAtGateway, TheDealQueryShowsTheDaysDealsWithTheSixLimits)
     bool twoYears = false;
     for (const auto &row : w->engine().shown())
         twoYears = twoYears || (row[6] == big5("2年0月") && row[8] == big5("買進") &&
-                                row[9] == "1.820" && row[10] == "10.0" && row[12] == "000007");
+                                row[9] == "1.820" && row[10] == "10.0" && row[12] == "000008");
     EXPECT_TRUE(twoYears) << logText();
     EXPECT_EQ(w->engine().quotaLines().size(), 6u);
 }

@@ -155,12 +155,16 @@ TEST(GatewayOptionsTest, EachDeskHasItsScriptedCounterparty)
 {
     GatewayOptions o;
     std::string error;
-    ASSERT_TRUE(o.parse({"--irs-auto", "0002:5", "--fra-auto", "0003"}, error)) << error;
-    ASSERT_EQ(o.scripted.size(), 2u);
+    ASSERT_TRUE(
+        o.parse({"--irs-auto", "0002:5", "--fra-auto", "0003", "--for-auto", "0005:2"}, error))
+        << error;
+    ASSERT_EQ(o.scripted.size(), 3u);
     EXPECT_EQ(o.scripted["irs-"].firm, "0002");
     EXPECT_EQ(o.scripted["irs-"].delay, 5);
     EXPECT_EQ(o.scripted["fra-"].firm, "0003");
     EXPECT_EQ(o.scripted["fra-"].delay, 3);
+    EXPECT_EQ(o.scripted["for-"].firm, "0005");
+    EXPECT_EQ(o.scripted["for-"].delay, 2);
     for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
              {"--bond-auto", "0002"}, {"--irs-auto", "02"}, {"--fra-auto", "0002:x"}}) {
         GatewayOptions b;

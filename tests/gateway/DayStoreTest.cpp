@@ -14,6 +14,7 @@
 #include "exchange/markets/DealFile.h"
 #include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/DeskInquiryAnswers.h"
+#include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
@@ -175,8 +176,8 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
         again.fra.postQuote("0002", "01", "0306", 'S', 3, "001.7000", true, out, book, error))
         << error;
     ASSERT_TRUE(again.fra.trade(book, 1, "0003", out, trade, error)) << error;
-    // One numbering for the FRA and IRS deals: the sample's six, today's two.
-    EXPECT_EQ(again.deals.deals(kFraDeals).back().number, 9);
+    // One numbering for every desk's deals: the sample's seven, today's two.
+    EXPECT_EQ(again.deals.deals(kFraDeals).back().number, 10);
     std::string next;
     ASSERT_TRUE(
         again.inquiries.houseInquiry("0003", "0002", "01", "0306", "03.5", next, out, error))
@@ -393,6 +394,19 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         ASSERT_TRUE(day.irsInquiries.quote(day.irsInquiries.houseAnswerer("0002"), irsSerial,
                                            irsTicket, 'B', 16500, "05.0", out, error))
             << error;
+        std::string forSerial, forTicket;
+        ASSERT_TRUE(day.forInquiries.houseInquiry("0004", "0002", "", "A14010120260320", "05.0",
+                                                  forSerial, out, error))
+            << error;
+        ASSERT_TRUE(day.forInquiries.quote(day.forInquiries.houseAnswerer("0002"), forSerial,
+                                           forTicket, 'B', 12500, "05.0", out, error))
+            << error;
+        // A deal on a bond forward inquiry: 2 weeks to the contract date.
+        std::string forDealt;
+        ASSERT_TRUE(day.forInquiries.quote(day.forInquiries.houseAnswerer("0002"), forSerial,
+                                           forDealt, 'S', 12600, "02.5", out, error))
+            << error;
+        ASSERT_TRUE(day.forInquiries.houseTrade(forSerial, forDealt, trade, out, error)) << error;
         ASSERT_TRUE(day.fra.trade("00002", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.irs.trade("00022", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.bf.trade("00046", 1, "0004", out, trade, error)) << error;
@@ -419,13 +433,25 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         KorzgwDay unstored(onDay(5, 9, 30));
         fresh = unstored.logic.dayCounters().lastNumbers();
     }
-    ASSERT_EQ(before.size(), 15u);
+    ASSERT_EQ(before.size(), 18u);
     for (const auto &c : before)
         EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
 
     KorzgwDay again(onDay(5, 11, 0));
     ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
     EXPECT_EQ(again.logic.dayCounters().lastNumbers(), before);
+    // The bond forward inquiry and its deal, with the deal's own maturity
+    // and a face amount of 2.5億 (five units of the books).
+    ASSERT_EQ(again.forInquiries.inquiries().size(), 1u);
+    EXPECT_EQ(again.forInquiries.inquiries()[0].contract, "A14010120260320");
+    EXPECT_EQ(again.forInquiries.inquiries()[0].index, "");
+    Deal forDeal;
+    for (const DayDeal &d : again.deals.deals(kForDeals))
+        if (!d.deal.maturity.empty())
+            forDeal = d.deal;
+    EXPECT_EQ(forDeal.key, (std::vector<std::string>{"A140101", "02"}));
+    EXPECT_EQ(forDeal.maturity, "20260320");
+    EXPECT_EQ(forDeal.quantity, 5.0);
     // Each draws the number after the last.
     std::vector<Envelope> out;
     std::string serial, ticket, trade, book, error;
@@ -461,6 +487,13 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
     ASSERT_TRUE(again.irsInquiries.quote(again.irsInquiries.houseAnswerer("0002"), irsSerial,
                                          irsTicket, 'S', 17000, "05.0", out, error))
         << error;
+    std::string forSerial, forTicket;
+    ASSERT_TRUE(again.forInquiries.houseInquiry("0004", "0002", "", "A14010220260402", "02.5",
+                                                forSerial, out, error))
+        << error;
+    ASSERT_TRUE(again.forInquiries.quote(again.forInquiries.houseAnswerer("0002"), forSerial,
+                                         forTicket, 'S', 12400, "02.5", out, error))
+        << error;
     const std::map<std::string, long long> next = {
         {"FraBookTicket", std::atoll(book.c_str())},
         {"DealNumber", again.deals.deals(kFraDeals).back().number},
@@ -476,6 +509,10 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         {"IrsInquirySerial", std::atoll(irsSerial.c_str())},
         {"ForBookTicket", std::atoll(forBook.c_str())},
         {"ForTradeTicket", std::atoll(forTrade.c_str() + 1)},
+        {"ForHouseInquiry",
+         std::atoll(again.forInquiries.inquiries().back().inquiryNo.c_str() + 1)},
+        {"ForHouseQuoteTicket", std::atoll(forTicket.c_str() + 1) - 9000},
+        {"ForInquirySerial", std::atoll(forSerial.c_str())},
         {"OptBookTicket", std::atoll(optBook.c_str())},
         {"OptTradeTicket", std::atoll(optTrade.c_str() + 1)},
     };

@@ -1,13 +1,14 @@
 // korzgw's day of deals: a deal made gives each party his deal line (0522;
-// IRS 0542) and lowers his quota's remaining amount; the deal query (0520;
-// IRS 0540) is answered with 0521 (0541) and a file of the lines the user may
-// read; the sample deals are the first of the day; a trade on the FRA board
-// goes through it.
+// IRS 0542, bond forward 0562) and lowers his quota's remaining amount; the
+// deal query (0520; IRS 0540, bond forward 0560) is answered with 0521 (0541,
+// 0561) and a file of the lines the user may read; the sample deals are the
+// first of the day; a trade on the FRA board goes through it.
 #include "exchange/markets/DealFile.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
@@ -261,8 +262,9 @@ TEST_F(DealFileTest, TheSampleDealsAreTheFirstOfTheDay)
     const std::vector<std::string> his =
         crlfLines(sampleDeals.query(kFraDeals, "dealer2", "000220001", code));
     ASSERT_EQ(his.size(), 3u);
-    // The sample's two IRS deals took the numbers 5 and 6: one numbering for both desks.
-    EXPECT_EQ(his[2].substr(78, 6), "000007");
+    // The sample's two IRS deals took the numbers 5 and 6 and its bond
+    // forward deal 7: one numbering for every desk.
+    EXPECT_EQ(his[2].substr(78, 6), "000008");
 }
 
 TEST_F(DealFileTest, AnIrsDealGivesEachPartyHisLineAndLowersTheQuotaOfItsTenor)
@@ -412,6 +414,130 @@ TEST_F(DealFileTest, ADealOnTheIrsBooksIsAnIrsDealOfTheDay)
     EXPECT_EQ(deals.query(kIrsDeals, "alice", "000110001", code), own + "\r\n");
     // Two units of 5億: 100 000 of her 二年期 quota.
     EXPECT_EQ(quotaPair("alice", 4), "000000200000000000100000");
+}
+
+// Alice (her quote Q0001, book ticket 00042) buys 3 units (1.5億) of
+// A140101 in two weeks at 1.25 from Bob (trade ticket T0007), who sees her
+// firm; dealt on 2026-03-05, so it matures on 2026-03-19.
+Deal aliceBuysABondForward()
+{
+    Deal d;
+    d.buyer = {"alice", "0001", "Q0001", "0001", "00042"};
+    d.seller = {"bob", "0002", "T0007"};
+    d.key = {"A140101", "02"};
+    d.quantity = 3;
+    d.rate = 12500;
+    d.date = "20260305";
+    d.time = kTime;
+    return d;
+}
+
+TEST_F(DealFileTest, TheBondForwardDealQueryAnswersWithTheLinesTheUserMayRead)
+{
+    std::vector<Envelope> out;
+    deals.dealMade(kForDeals, aliceBuysABondForward(), false, out);
+    // An FRA and an IRS deal of the day stay out of the bond forward file.
+    deals.dealMade(kFraDeals, aliceBuysFromBob(), false, out);
+    deals.dealMade(kIrsDeals, aliceSwapsWithBob(), false, out);
+    const std::string aliceLine = "0001Q0001Alice     " + std::string(8, ' ') + kTime + "  " +
+                                  "A14010102" + "20260319" + "B   001.2500   1.50" +
+                                  std::string(13, ' ') + "0002" + std::string(10, ' ') + "T0007" +
+                                  "000001";
+    const std::string bobLine = "0002T0007Bob       " + std::string(8, ' ') + kTime + "  " +
+                                "A14010102" + "20260319" + "S   001.2500   1.50" +
+                                std::string(13, ' ') + "0001" + std::string(10, ' ') + "00042" +
+                                "000001";
+    ASSERT_EQ(aliceLine.size(), 109u);
+    struct Case {
+        const char *terminal, *user, *key, *error;
+        std::string file;
+    } cases[] = {
+        {"T1", "alice", "000110001", "0000", aliceLine + "\r\n"}, // his own
+        {"T1", "alice", "0001?????", "0002", ""}, // the firm's: not without the right
+        {"T1", "alice", "000210001", "0002", ""}, // another firm
+        {"T4", "dave", "0001?????", "0000", aliceLine + "\r\n"},  // deal reports: the firm's
+        {"T4", "dave", "????????\?", "0000", aliceLine + "\r\n"}, // all of them
+        {"T4", "dave", "000110002", "0001", ""},                  // nothing today
+        {"T2", "bob", "000220001", "0000", bobLine + "\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.key);
+        out = logic.receive(c.terminal, "056000000003" + kTime + "0000" + c.key);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].record, "056100000003" + kTime + c.error +
+                                     (std::string(c.error) == "0000" ? "560" : "   "));
+        if (c.file.empty())
+            continue;
+        std::string bytes;
+        ASSERT_EQ(std::string(catalog->download("560", c.user, bytes)), "0000");
+        EXPECT_EQ(bytes, c.file);
+    }
+    // The other desks' files keep their own deals.
+    std::string code;
+    EXPECT_EQ(crlfLines(deals.query(kFraDeals, "alice", "000110001", code)).size(), 1u);
+    EXPECT_EQ(crlfLines(deals.query(kIrsDeals, "alice", "000110001", code)).size(), 1u);
+    // A query that is not 31 characters.
+    out = logic.receive("T1", "056000000003" + kTime + "000000011000");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].record.substr(18, 7), "0003   ");
+}
+
+// The sample's bond forward deal: dealer2 of firm 0002 bought 5 units of
+// A140101 for one week at 1.23 from dealer1 of firm 0001; the seventh
+// sample deal, its number 7.
+TEST_F(DealFileTest, TheSampleBondForwardDealIsInItsTradersQueries)
+{
+    korztest::Exchange sample{korztest::exchangeOptions(&nineThirty)};
+    std::string code;
+    struct Case {
+        const char *user, *key, *start, *middle, *end;
+    } cases[] = {
+        {"dealer1", "000110001", "0001Q0007", "A1401010120000108S   001.2300   2.50",
+         "0002          T0007000007"},
+        {"dealer2", "000220001", "0002T0007", "A1401010120000108B   001.2300   2.50",
+         "0001          Q0007000007"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user);
+        const std::vector<std::string> lines =
+            crlfLines(sample.deals().query(kForDeals, c.user, c.key, code));
+        EXPECT_EQ(code, "0000");
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines[0].size(), 109u);
+        EXPECT_EQ(lines[0].substr(0, 9), c.start);
+        EXPECT_EQ(lines[0].substr(27, 6), "100210");
+        EXPECT_EQ(lines[0].substr(35, 36), c.middle);
+        EXPECT_EQ(lines[0].substr(84), c.end);
+    }
+    // 2.5億 of each one's bond forward quota.
+    EXPECT_EQ(sample.logic().data().findUser("dealer1")->quotaUsed.at(1), 25000);
+    EXPECT_EQ(sample.logic().data().findUser("dealer2")->quotaUsed.at(1), 25000);
+}
+
+// A deal on the bond forward books is a bond forward deal of the day: the
+// query's file holds the taker's line as his 0562 brought it.
+TEST_F(DealFileTest, ADealOnTheBondForwardBooksIsInTheQuery)
+{
+    QuoteMarket &bf = exchange.market(kForDesk);
+    std::vector<Envelope> out;
+    std::string book, trade, error;
+    ASSERT_TRUE(bf.postQuote("0002", "", "A14010203", 'S', 4, "001.3500", false, out, book, error))
+        << error;
+    out.clear();
+    ASSERT_TRUE(bf.trade(book, 2, "alice", out, trade, error)) << error;
+    std::string own;
+    for (const Envelope &e : out)
+        if (e.terminal == "T1" && e.record.compare(0, 4, "0562") == 0)
+            own = e.record.substr(22);
+    ASSERT_EQ(own.size(), 109u);
+    // Three weeks from the test's day, 2000-01-01; two units are 1億.
+    EXPECT_EQ(own.substr(35, 36), "A1401020320000122B   001.3500   1.00");
+    out = logic.receive("T1", "056000000003" + kTime + "0000" + "000110001");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].record.substr(18, 7), "0000560");
+    std::string bytes;
+    ASSERT_EQ(std::string(catalog->download("560", "alice", bytes)), "0000");
+    EXPECT_EQ(bytes, own + "\r\n");
 }
 
 TEST(IrsMaturity, IsTheDayOfTheTenorAfterTheDeal)

@@ -1,8 +1,9 @@
-// korzgw's inquiries of each desk on the one shared code, FRA's and IRS's
-// side by side: the inquiry reaches the counterparty firms byte for byte
-// (x102), the instrument each desk accepts, the refusal table of a trade on
-// an answer (each code on its channel, never to the answerer), the deal at
-// both parties (IRS: 0542 with tenor, maturity and notional) and the control
+// korzgw's inquiries of each desk on the one shared code, FRA's, IRS's and
+// bond forward's side by side: the inquiry reaches the counterparty firms
+// byte for byte (x102), the instrument each desk accepts, the refusal table
+// of a trade on an answer (each code on its channel, never to the answerer),
+// the deal at both parties (IRS: 0542 with tenor, maturity and notional;
+// bond forward: 0562 with the weeks to the contract date) and the control
 // commands that play the counterparty and the inquirer.
 #include "exchange/markets/DeskInquiries.h"
 #include "FixedWidth.h"
@@ -10,6 +11,7 @@
 #include "LongestMessage.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
@@ -32,11 +34,19 @@ struct DeskColumn {
     const char *name;
     const char *digit;      // of its function codes
     const char *instrument; // a valid one
+    const char *index;      // the inquiry's rate index; none: empty
     const char *otherRight; // a user type with the other desk's right only
     const char *ownDeal;    // each party's own deal
     // Instruments and the reply's code: 0002 no instrument, 0082 not one
     // of the market.
     std::vector<std::pair<std::string, std::string>> instruments;
+    size_t entryWidth;    // an inquiry as a counterparty gets it (x102's body)
+    const char *dealTail; // the deal notice's bytes after the time
+    // The asking command's index and instrument words, and its answer to
+    // an amount that is no number.
+    const char *askTerms, *askRule;
+    // A firm outside the desk's market, its dealer and his terminal.
+    const char *outsider, *outsiderUser, *outsiderTerminal;
 };
 
 std::ostream &operator<<(std::ostream &os, const DeskColumn &c)
@@ -48,25 +58,67 @@ const DeskColumn kFraColumn{
     "FRA",
     "1",
     "0104",
+    "01",
     "2",
     "0522",
-    {{"0104", "0000"}, {"0401", "0002"}, {"0000", "0002"}, {"ab06", "0002"}, {"0105", "0082"}}};
+    {{"0104", "0000"}, {"0401", "0002"}, {"0000", "0002"}, {"ab06", "0002"}, {"0105", "0082"}},
+    40,
+    "",
+    "01 0104",
+    "ERR expected INDEX (2 digits), CONTRACT (4 digits, e.g. 0306) and AMOUNT (e.g. 05.0)",
+    "0005",
+    "gina",
+    "T5"};
 // A tenor's months are those of a year.
-const DeskColumn kIrsColumn{"IRS",
-                            "2",
-                            "0206",
-                            "1",
-                            "0542",
-                            {{"0206", "0000"},
-                             {"1000", "0000"},
-                             {"0003", "0000"},
-                             {"9911", "0000"},
-                             {"0012", "0082"},
-                             {"0099", "0082"},
-                             {"0112", "0082"},
-                             {"0000", "0002"},
-                             {"ab06", "0002"},
-                             {"-106", "0002"}}};
+const DeskColumn kIrsColumn{
+    "IRS",
+    "2",
+    "0206",
+    "01",
+    "1",
+    "0542",
+    {{"0206", "0000"},
+     {"1000", "0000"},
+     {"0003", "0000"},
+     {"9911", "0000"},
+     {"0012", "0082"},
+     {"0099", "0082"},
+     {"0112", "0082"},
+     {"0000", "0002"},
+     {"ab06", "0002"},
+     {"-106", "0002"}},
+    40,
+    "",
+    "01 0206",
+    "ERR expected INDEX (2 digits), TENOR (4 digits, e.g. 0306) and AMOUNT (e.g. 05.0)",
+    "0005",
+    "gina",
+    "T5"};
+// A bond of the market and a contract date after korzgw's day (31 March);
+// no rate index. The deal notice ends with the failure text's room.
+const DeskColumn kForColumn{
+    "FOR",
+    "3",
+    "A14010120260415",
+    "",
+    "1",
+    "0562",
+    {{"A14010120260415", "0000"},
+     {"A14010220260401", "0000"},
+     {"A14010120260331", "0002"},
+     {"A14010120260330", "0002"},
+     {"A14010120260431", "0002"},
+     {"A140101202604xx", "0002"},
+     {"       20260415", "0002"},
+     {"B99999920260415", "0082"}},
+    49,
+    "          ",
+    "A140101 20260415",
+    "ERR expected BOND DATE (a bond of 7 characters at most and a contract date yyyymmdd "
+    "after today) and AMOUNT (e.g. 05.0)",
+    "0006",
+    "hank",
+    "T6"};
 
 GatewayData deskInquiryMarket()
 {
@@ -75,13 +127,16 @@ GatewayData deskInquiryMarket()
         d.addFirm(f);
     // A firm of the bond markets only.
     d.addFirm(GatewayFirm{"0005", "0005", "3", "0", "FOR OPT"});
+    // A firm of the rate markets only.
+    d.addFirm(GatewayFirm{"0006", "0006", "12", "0", "FRA IRS"});
     d.addUser({"alice", "pw1", "0001", false, 'N', "15"});
     d.addUser({"bob", "pw2", "0002", false, 'N', "15"});
     d.addUser({"carol", "pw3", "0003", false, 'N', "15"});
     d.addUser({"erin", "pw5", "0001", false, 'N', "1"});
     d.addUser({"frank", "pw6", "0001", false, 'N', "2"});
     d.addUser({"gina", "pw7", "0005", false, 'N', "15"});
-    for (const char *t : {"T1", "T2", "T3", "T4", "T5"})
+    d.addUser({"hank", "pw8", "0006", false, 'N', "15"});
+    for (const char *t : {"T1", "T2", "T3", "T4", "T5", "T6"})
         d.addTerminal({t, std::string(t) + "F"});
     korztest::addSampleMarkets(d);
     return d;
@@ -110,6 +165,7 @@ class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
         login("T2", "bob", "pw2", "0002");
         login("T3", "carol", "pw3", "0003");
         login("T5", "gina", "pw7", "0005");
+        login("T6", "hank", "pw8", "0006");
     }
     void login(const std::string &terminal, const std::string &user, const std::string &pw,
                const std::string &firm)
@@ -118,14 +174,15 @@ class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
                       "0201VQR     0929590000" + pad(user, 8) + pad(pw, 8) + firm + "02100");
     }
     std::string code(const char *rest) const { return GetParam().digit + std::string(rest); }
-    // Alice's inquiry window (key 00000103): amount 5.0, rate index 01.
+    // Alice's inquiry window (key 00000103): amount 5.0, the desk's rate
+    // index.
     std::string inquiry(const std::string &codes, const std::string &instrument,
                         const std::string &no = "I0001") const
     {
         char count[32];
         std::snprintf(count, sizeof count, "%03zu", codes.size() / 4);
-        return code("101") + "00000103" + kTime + "0000N00011" + no + instrument + "05.0" + "01" +
-               count + codes;
+        return code("101") + "00000103" + kTime + "0000N00011" + no + instrument + "05.0" +
+               GetParam().index + count + codes;
     }
     std::string trade(const std::string &serial, const std::string &quote, const std::string &rate,
                       const std::string &ticket) const
@@ -141,17 +198,13 @@ class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
         EXPECT_TRUE(inquiries().quote(who, serial, ticket, side, rate, "02.5", out, error))
             << error;
     }
-    DeskInquiryAnswers &answers()
+    const QuoteDesk &desk() const
     {
-        return GetParam().digit == std::string("1") ? exchange.answers(kFraDesk)
-                                                    : exchange.answers(kIrsDesk);
+        const std::string digit = GetParam().digit;
+        return digit == "1" ? kFraDesk : digit == "2" ? kIrsDesk : kForDesk;
     }
-    DeskInquiries &inquiries()
-    {
-        return GetParam().digit == std::string("1")
-                   ? static_cast<DeskInquiries &>(exchange.inquiries(kFraDesk))
-                   : exchange.inquiries(kIrsDesk);
-    }
+    DeskInquiryAnswers &answers() { return exchange.answers(desk()); }
+    DeskInquiries &inquiries() { return exchange.inquiries(desk()); }
     // Sends the inquiry to 0002 and 0003; the serials they got.
     void sendInquiry()
     {
@@ -172,8 +225,6 @@ class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
 
 TEST_P(DeskInquiriesTest, AnInquiryReachesTheCounterpartyFirmsByteForByte)
 {
-    const std::string half1 = std::string(GetParam().instrument).substr(0, 2);
-    const std::string half2 = std::string(GetParam().instrument).substr(2);
     // To one dealer, and to a group holding the inquirer's own firm and a
     // firm outside the desk's market, which are left out.
     struct Case {
@@ -183,21 +234,21 @@ TEST_P(DeskInquiriesTest, AnInquiryReachesTheCounterpartyFirmsByteForByte)
     };
     const std::vector<Case> cases = {
         {"one dealer", "0002", "I0001", {"T2"}},
-        {"a group", "0001000200030005", "I0002", {"T2", "T3"}},
+        {"a group", "000100020003" + std::string(GetParam().outsider), "I0002", {"T2", "T3"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const auto out = logic.receive("T1", inquiry(c.codes, GetParam().instrument, c.no));
         EXPECT_EQ(codesOf(to(out, "T1")), (std::vector<std::string>{code("110") + "/0000"}));
-        EXPECT_TRUE(to(out, "T5").empty());
+        EXPECT_TRUE(to(out, GetParam().outsiderTerminal).empty());
         for (const std::string &t : c.reached) {
             ASSERT_EQ(to(out, t).size(), 1u) << t;
             const std::string sent = to(out, t)[0];
             const std::string firm = t == "T2" ? "0002" : "0003";
             EXPECT_EQ(sent, code("102") + "00000000" + kTime + "0000" + sent.substr(22, 5) +
-                                "0001" + pad("alice", 10) + c.no + half1 + half2 + "05.0" + kTime +
-                                "01");
-            EXPECT_EQ(sent.size(), 62u);
+                                "0001" + pad("alice", 10) + c.no + GetParam().instrument + "05.0" +
+                                kTime + GetParam().index);
+            EXPECT_EQ(sent.size(), 22 + GetParam().entryWidth);
             EXPECT_EQ(inquiries().firmOfSerial(sent.substr(22, 5)), firm);
         }
     }
@@ -319,9 +370,9 @@ TEST_P(DeskInquiriesTest, ADealReachesBothPartiesWithTheirOwnDeal)
     ASSERT_GE(alice.size(), 3u);
     ASSERT_GE(b.size(), 2u);
     EXPECT_EQ(alice[1], code("220") + "00000103" + kTime + "0000" + "T0002" + serialBob + "Q0001" +
-                            "0002" + "002001.6500" + kTime);
+                            "0002" + "002001.6500" + kTime + GetParam().dealTail);
     EXPECT_EQ(b[0], code("220") + "00000104" + kTime + "0000" + "T0002" + serialBob + "Q0001" +
-                        "0001" + "002001.6500" + kTime);
+                        "0001" + "002001.6500" + kTime + GetParam().dealTail);
     EXPECT_EQ(codesOf({alice[2]})[0], GetParam().ownDeal + std::string("/0000"));
     EXPECT_EQ(codesOf({b[1]})[0], GetParam().ownDeal + std::string("/0000"));
 }
@@ -342,12 +393,13 @@ TEST_P(DeskInquiriesTest, TheCommandsKeepTheRecordsRules)
     for (ControlVerbs *v : exchange.verbs())
         commands.addVerbs(*v);
     const InquiryDesk &desk = inquiries().desk();
-    const std::string p = desk.verbPrefix, name = desk.quotes.name, word = desk.instrumentWord;
-    const std::string instrument = GetParam().instrument;
+    const std::string p = desk.verbPrefix, name = desk.quotes.name;
+    const std::string terms = GetParam().askTerms;
     const std::string answerUsage = "ERR usage: " + p + "answer SERIAL B|S RATE [AMOUNT]";
     const std::string autoUsage =
         "ERR usage: " + p + "auto FIRM SECONDS [BID ASK] | " + p + "auto off";
-    const std::string outsideMarket = "ERR 0005 is no firm of the " + name + " market";
+    const std::string outsider = GetParam().outsider;
+    const std::string outsideMarket = "ERR " + outsider + " is no firm of the " + name + " market";
     struct Case {
         std::string line, answer;
     };
@@ -362,12 +414,10 @@ TEST_P(DeskInquiriesTest, TheCommandsKeepTheRecordsRules)
         {p + "auto 0002 0 nan nan", autoUsage},
         {p + "auto 0002 nan", autoUsage},
         {p + "auto 0002 0 0 1.7", "ERR the rates are outside the " + name + " range"},
-        {p + "auto 0005 0 1.6 1.7", outsideMarket},
-        {p + "ask bob 01 " + instrument + " nan",
-         "ERR expected INDEX (2 digits), " + word +
-             " (4 digits, e.g. 0306) and AMOUNT (e.g. 05.0)"},
-        {p + "ask bob 01 " + instrument + " 3 0005", outsideMarket},
-        {p + "ask gina 01 " + instrument + " 3 0001", outsideMarket},
+        {p + "auto " + outsider + " 0 1.6 1.7", outsideMarket},
+        {p + "ask bob " + terms + " nan", GetParam().askRule},
+        {p + "ask bob " + terms + " 3 " + outsider, outsideMarket},
+        {p + "ask " + GetParam().outsiderUser + " " + terms + " 3 0001", outsideMarket},
     };
     const std::string before = inquiries().describe();
     for (const Case &c : cases) {
@@ -383,6 +433,90 @@ TEST_P(DeskInquiriesTest, TheCommandsKeepTheRecordsRules)
     const auto alice = to(delivered, "T1");
     ASSERT_EQ(codesOf(alice), (std::vector<std::string>{code("107") + "/0000"}));
     EXPECT_NE(alice[0].find("B001.6500"), std::string::npos) << alice[0];
+}
+
+// The answer window's quotes (x105) each refused with its code in x106 (one
+// refused by "fail" has no validity): an unreadable one, one for an inquiry not
+// sent to the firm, for another inquiry, for a deleted one; and what is
+// taken: a quote, the re-send after a confirmed 0048, which comes without
+// the amount and quotes the inquiry's, a new yield for it (x118), a
+// withdrawal (x108) and no quote (x103), each told to the inquirer.
+TEST_P(DeskInquiriesTest, TheAnswerWindowsQuotesAndTheirRefusals)
+{
+    sendInquiry();
+    const auto quote = [&](const std::string &seq, const std::string &ticket,
+                           const std::string &inquiryNo, const std::string &serial,
+                           const std::string &sideAndRate, const std::string &amount) {
+        return code("105") + "00000104" + kTime + "0000N" + seq + ticket + inquiryNo + serial +
+               sideAndRate + amount;
+    };
+    const auto reply = [&](const std::string &status, const std::string &seq,
+                           const std::string &ticket, const std::string &validity) {
+        return code("106") + "00000104" + kTime + status + seq + ticket + validity;
+    };
+    const auto told = [&](const std::string &ticket, const std::string &sideAndRate,
+                          const std::string &amount) {
+        return code("107") + "00000103" + kTime + "0000" + "I0001" + serialBob + "0002" +
+               pad("bob", 10) + ticket + sideAndRate + "060" + amount;
+    };
+    struct Case {
+        const char *what;
+        std::string record, reply, told;
+    };
+    const std::vector<Case> cases = {
+        {"a yield that is no number",
+         quote("00001", "Q0001", "I0001", serialBob, "B001.6a00", "05.0"),
+         reply("0002", "00001", "Q0001", "060"), ""},
+        {"a record one byte long",
+         quote("00002", "Q0002", "I0001", serialBob, "B001.6500", "05.0") + "0",
+         reply("0002", "00002", "Q0002", "060"), ""},
+        {"not sent to the firm", quote("00003", "Q0003", "I0001", serialCarol, "B001.6500", "05.0"),
+         reply("0003", "00003", "Q0003", "060"), ""},
+        {"another inquiry's number",
+         quote("00004", "Q0004", "I0002", serialBob, "B001.6500", "05.0"),
+         reply("0003", "00004", "Q0004", "060"), ""},
+        {"a quote", quote("00005", "Q0005", "I0001", serialBob, "B001.6500", "02.5"),
+         reply("0000", "00005", "Q0005", "060"), told("Q0005", "B001.6500", "02.5")},
+        {"the re-send after 0048", quote("00007", "Q0007", "I0001", serialBob, "S001.7000", ""),
+         reply("0000", "00007", "Q0007", "060"), told("Q0007", "S001.7000", "05.0")},
+        {"its new yield",
+         code("118") + "00000104" + kTime + "0000N" + "00008" + "Q0007" + "001.6900",
+         reply("0000", "00008", "Q0007", "060"), told("Q0007", "S001.6900", "05.0")},
+        {"a withdrawal", code("108") + "00000104" + kTime + "0000N" + "00010" + "Q0005",
+         code("113") + "00000104" + kTime + "0000" + "00010" + "Q0005",
+         code("109") + "00000103" + kTime + "0000" + "I0001" + serialBob + "Q0005"},
+        {"no quote: no reply awaited",
+         code("103") + "00000104" + kTime + "0000" + "0" + "I0001" + serialBob, "",
+         code("104") + "00000103" + kTime + "0000" + "0" + "I0001" + serialBob + "0002" +
+             pad("bob", 10)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.record.find("00007Q0007") != std::string::npos) {
+            // The quote the re-send follows: refused with 0048 by "fail".
+            logic.failNext(code("105"), "0048");
+            const auto refused = logic.receive(
+                "T2", quote("00006", "Q0006", "I0001", serialBob, "S001.7000", "05.0"));
+            EXPECT_EQ(to(refused, "T2"),
+                      (std::vector<std::string>{reply("0048", "00006", "Q0006", "000")}));
+            EXPECT_TRUE(to(refused, "T1").empty());
+        }
+        const auto out = logic.receive("T2", c.record);
+        EXPECT_EQ(to(out, "T2"),
+                  c.reply.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reply});
+        EXPECT_EQ(to(out, "T1"),
+                  c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+    }
+    // No quote withdrew the live one.
+    EXPECT_EQ(
+        codesOf(to(logic.receive("T1", trade(serialBob, "Q0007", "001.6900", "T0002")), "T1")),
+        (std::vector<std::string>{code("117") + "/0000", code("220") + "/0007"}));
+    // Once the inquirer deleted it, the inquiry takes no quote.
+    const auto deleted = logic.receive("T1", code("111") + "00000103" + kTime + "0000N00013I0001");
+    ASSERT_EQ(codesOf(to(deleted, "T2")), (std::vector<std::string>{code("112") + "/0000"}));
+    const auto late =
+        logic.receive("T2", quote("00009", "Q0009", "I0001", serialBob, "B001.6500", "05.0"));
+    EXPECT_EQ(to(late, "T2"), (std::vector<std::string>{reply("0003", "00009", "Q0009", "060")}));
 }
 
 // The answer window's list holds what the client can read: the oldest open
@@ -403,10 +537,11 @@ TEST_P(DeskInquiriesTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
     const auto list = to(logic.receive("T2", code("114") + "00000104" + kTime + "0000"), "T2");
     ASSERT_EQ(list.size(), 1u);
     const size_t n = static_cast<size_t>(std::atoi(list[0].substr(22, 2).c_str()));
-    ASSERT_EQ(list[0].size(), 24 + 40 * n);
+    const size_t width = GetParam().entryWidth;
+    ASSERT_EQ(list[0].size(), 24 + width * n);
     ASSERT_LT(n, serials.size());
     for (size_t i = 0; i < n; ++i)
-        EXPECT_EQ(list[0].substr(24 + 40 * i, 5), serials[i]) << i;
+        EXPECT_EQ(list[0].substr(24 + width * i, 5), serials[i]) << i;
     EXPECT_LE(korztest::longestMessage(exchange.converter(), list[0]), korztest::kLibraryReads);
     // One inquiry more would not fit.
     char count[8];
@@ -419,7 +554,8 @@ TEST_P(DeskInquiriesTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
                                                 std::to_string(n) + " of 30 open inquiries fit"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desks, DeskInquiriesTest, ::testing::Values(kFraColumn, kIrsColumn),
+INSTANTIATE_TEST_SUITE_P(Desks, DeskInquiriesTest,
+                         ::testing::Values(kFraColumn, kIrsColumn, kForColumn),
                          [](const ::testing::TestParamInfo<DeskColumn> &info) {
                              return std::string(info.param.name);
                          });
@@ -563,4 +699,200 @@ TEST(IrsInquiryCommandsTest, TheInquirerAndTheCounterpartyArePlayed)
         commands.execute("irs-inquiries").find(autoSerial + " alice I0001 01 1000 05.0 to 0002"),
         std::string::npos);
     EXPECT_EQ(commands.execute("irs-auto off"), "OK off");
+}
+
+// A bond forward inquiry deal is a deal of the books' line (0562): the bond,
+// its term the whole weeks to the contract date, the contract date as its
+// maturity, the face amount; only a term of one to four weeks is a row of
+// the board (0556).
+TEST(ForInquiryDealTest, TheTermIsTheWholeWeeksToTheContractDate)
+{
+    struct Case {
+        const char *what, *contract, *term;
+        bool board;
+    };
+    const Case cases[] = {
+        {"6 days", "20260406", "  ", false}, {"1 week", "20260407", "01", true},
+        {"13 days", "20260413", "01", true}, {"4 weeks", "20260428", "04", true},
+        {"34 days", "20260504", "04", true}, {"5 weeks", "20260505", "  ", false},
+        {"a year", "20270331", "  ", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalTime now;
+        now.year = 2026;
+        now.month = 3;
+        now.day = 31;
+        now.hour = 9;
+        now.minute = 30;
+        now.second = 5;
+        korztest::Exchange exchange{deskInquiryMarket(), [&now] { return now; }};
+        ExchangeLogic &logic = exchange.logic();
+        logic.receive("T1",
+                      "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
+        logic.receive("T2", "0201VQR     0929590000" + pad("bob", 8) + pad("pw2", 8) + "000202100");
+        char no[8];
+        std::snprintf(no, sizeof no, "I%04d", ++n);
+        const auto sent = logic.receive("T1", "310100000103" + kTime + "0000N00011" + no +
+                                                  "A140102" + c.contract + "02.5001" + "0002");
+        ASSERT_EQ(to(sent, "T2").size(), 1u);
+        const std::string serial = to(sent, "T2")[0].substr(22, 5);
+        std::vector<Envelope> out;
+        std::string ticket = "Q0001", error;
+        ASSERT_TRUE(exchange.inquiries(kForDesk).quote({"bob", "0002", "bob", "00000104"}, serial,
+                                                       ticket, 'B', 12875, "02.5", out, error))
+            << error;
+        out = logic.receive("T1", "311600000103" + kTime + "0000N00012T0002" + serial + "Q0001" +
+                                      "001.2875");
+        const auto alice = to(out, "T1"), bob = to(out, "T2");
+        ASSERT_GE(alice.size(), 3u);
+        EXPECT_EQ(codesOf({alice[0], alice[1], alice[2]}),
+                  (std::vector<std::string>{"3117/0000", "3220/0000", "0562/0000"}));
+        // Positions of the deal line from 1 (the record's body from 23).
+        const auto line = [](const std::string &record, size_t from, size_t to) {
+            return record.substr(22 + from - 1, to - from + 1);
+        };
+        // Bob bought on his buy quote: Alice sold the bond for the date.
+        EXPECT_EQ(line(alice[2], 1, 9), "0001T0002");
+        EXPECT_EQ(line(alice[2], 36, 53), std::string("A140102") + c.term + c.contract + "S");
+        EXPECT_EQ(line(alice[2], 57, 71), "001.2875   2.50");
+        ASSERT_GE(bob.size(), 2u);
+        EXPECT_EQ(line(bob[1], 36, 53), std::string("A140102") + c.term + c.contract + "B");
+        bool board = false;
+        for (const Envelope &e : out)
+            board = board || e.record.substr(0, 4) == "0556";
+        EXPECT_EQ(board, c.board);
+        ASSERT_EQ(exchange.deals().deals(kForDeals).size(), 1u);
+        EXPECT_EQ(exchange.deals().deals(kForDeals)[0].deal.quantity, 5.0);
+    }
+}
+
+TEST(ForInquiryDealTest, TheTermCountsWholeWeeksAcrossMonthsAndYears)
+{
+    struct Case {
+        const char *date, *maturity, *term;
+    };
+    const Case cases[] = {
+        {"20261229", "20270105", "01"}, {"20280222", "20280321", "04"},
+        {"20270222", "20270321", "03"}, {"20270222", "20270322", "04"},
+        {"20270222", "20270329", ""},   {"20260331", "20260331", ""},
+        {"20260331", "20260324", ""},   {"20260331", "20260230", ""},
+        {"2026033x", "20260407", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(forTerm(c.date, c.maturity), c.term) << c.date << " " << c.maturity;
+}
+
+// The bond forward control commands: korzgw's inquirer asks a dealer for a
+// bond and a contract date (for-ask), the dealer answers from his window
+// (3105), korzgw takes it (for-take); the scripted counterparty (for-auto)
+// buys at the higher yield and sells at the lower.
+TEST(ForInquiryCommandsTest, TheInquirerAndTheCounterpartyArePlayed)
+{
+    LocalTime now;
+    now.year = 2026;
+    now.month = 3;
+    now.day = 31;
+    now.hour = 9;
+    now.minute = 30;
+    now.second = 5;
+    korztest::Exchange exchange{deskInquiryMarket(), [&now] { return now; }};
+    ExchangeLogic &logic = exchange.logic();
+    logic.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
+    logic.receive("T2", "0201VQR     0929590000" + pad("bob", 8) + pad("pw2", 8) + "000202100");
+    std::vector<Envelope> delivered;
+    ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
+        delivered.insert(delivered.end(), out.begin(), out.end());
+        return true;
+    });
+    for (ControlVerbs *v : exchange.verbs())
+        commands.addVerbs(*v);
+
+    const std::string asked = commands.execute("for-ask bob A140103 20260414 3 0003");
+    ASSERT_EQ(asked.substr(0, 3), "OK ") << asked;
+    const std::string serial = asked.substr(3);
+    ASSERT_EQ(to(delivered, "T2").size(), 1u);
+    const std::string inquiry = to(delivered, "T2")[0];
+    EXPECT_EQ(inquiry, "3102" + std::string("00000000") + kTime + "0000" + serial + "0003" +
+                           pad("AutoQuote", 10) + inquiry.substr(41, 5) + "A14010320260414" +
+                           "03.0" + kTime);
+    const auto answered = logic.receive("T2", "310500000104" + kTime + "0000N00001Q0001" +
+                                                  inquiry.substr(41, 5) + serial + "S001.287503.0");
+    EXPECT_EQ(codesOf(to(answered, "T2")), (std::vector<std::string>{"3106/0000"}));
+    delivered.clear();
+    const std::string taken = commands.execute("for-take " + serial + " Q0001");
+    ASSERT_EQ(taken.substr(0, 4), "OK T") << taken;
+    // Two weeks to the contract date: a row of the board.
+    EXPECT_EQ(codesOf(to(delivered, "T2")),
+              (std::vector<std::string>{"3220/0000", "0562/0000", "0556/0000"}));
+
+    struct Case {
+        std::string line, answer;
+    };
+    const std::vector<Case> cases = {
+        {"for-ask bob A140101 20260331",
+         "ERR expected BOND DATE (a bond of 7 characters at most and a contract date yyyymmdd "
+         "after today) and AMOUNT (e.g. 05.0)"},
+        {"for-ask bob A1401010 20260414",
+         "ERR expected BOND DATE (a bond of 7 characters at most and a contract date yyyymmdd "
+         "after today) and AMOUNT (e.g. 05.0)"},
+        {"for-ask bob B999999 20260414", "ERR the FOR market has no inquiry BOND DATE B999999 "
+                                         "20260414"},
+        {"for-ask bob A140101", "ERR usage: for-ask USER BOND DATE [AMOUNT [FIRM]]"},
+        {"for-ask bob A140101 20260414 3 0002 x",
+         "ERR usage: for-ask USER BOND DATE [AMOUNT [FIRM]]"},
+        {"for-auto 0002 2", "OK 0002 answers after 2 s"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(commands.execute(c.line), c.answer);
+    }
+    // The scripted counterparty quotes both sides two seconds after.
+    const auto sent = logic.receive("T1", "310100000103" + kTime + "0000N00011I0001" +
+                                              "A14010120260415" + "05.0001" + "0002");
+    ASSERT_EQ(to(sent, "T2").size(), 1u);
+    const std::string autoSerial = to(sent, "T2")[0].substr(22, 5);
+    now.second += 2;
+    std::vector<Envelope> ticked;
+    exchange.tick(ticked);
+    const auto quotes = to(ticked, "T1");
+    ASSERT_EQ(codesOf(quotes), (std::vector<std::string>{"3107/0000", "3107/0000"}));
+    EXPECT_EQ(quotes[0].substr(51, 9), "B001.7000");
+    EXPECT_EQ(quotes[1].substr(51, 9), "S001.6500");
+    EXPECT_NE(commands.execute("for-inquiries")
+                  .find(autoSerial + " alice I0001 A140101 20260415 05.0 to 0002"),
+              std::string::npos);
+    EXPECT_EQ(commands.execute("for-auto off"), "OK off");
+}
+
+// The scripted counterparty of the start option quotes yields as for-auto
+// does: the higher one to buy.
+TEST(ForInquiryCommandsTest, TheStartOptionsCounterpartyBuysAtTheHigherYield)
+{
+    LocalTime now;
+    now.year = 2026;
+    now.month = 3;
+    now.day = 31;
+    now.hour = 9;
+    now.minute = 30;
+    now.second = 5;
+    const GatewayData data = deskInquiryMarket();
+    ExchangeOptions options = korztest::exchangeOptions([&now] { return now; }, &data);
+    options.scripted["for-"] = ScriptedDealer{"0002", 1};
+    korztest::Exchange exchange{options};
+    ExchangeLogic &logic = exchange.logic();
+    logic.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
+    ASSERT_EQ(to(logic.receive("T1", "310100000103" + kTime + "0000N00011I0001" +
+                                         "A14010120260415" + "05.0001" + "0002"),
+                 "T1"),
+              (std::vector<std::string>{"3110" + std::string("00000103") + kTime + "0000" +
+                                        "00011" + "I0001"}));
+    now.second += 1;
+    std::vector<Envelope> ticked;
+    exchange.tick(ticked);
+    const auto quotes = to(ticked, "T1");
+    ASSERT_EQ(codesOf(quotes), (std::vector<std::string>{"3107/0000", "3107/0000"}));
+    EXPECT_EQ(quotes[0].substr(51, 9), "B001.7000");
+    EXPECT_EQ(quotes[1].substr(51, 9), "S001.6500");
 }

@@ -610,7 +610,8 @@ TEST(ForDayTest, ARestartOnTheSameDayKeepsTheBooksAndTheDeals)
     EXPECT_EQ(bf.side("", "A14010202", 'S')[0].quantity, 3);
     EXPECT_EQ(bf.side("", "A14010301", 'B').size(), 2u);
     EXPECT_EQ(again.logic.dayNumber("dealer1", "ForQuoteNumber"), 1);
-    EXPECT_EQ(again.exchange.deals().deals(kForDeals).size(), 2u);
+    // The sample's deal and the day's two.
+    EXPECT_EQ(again.exchange.deals().deals(kForDeals).size(), 3u);
     // The next book and trade tickets go on after the day's.
     std::vector<Envelope> out;
     std::string ticket, nextTrade, error;

@@ -212,14 +212,14 @@ TEST(ForDealTest, ARestartKeepsTheDealsAndTheBoard)
 }
 
 // The sample market's bond forward deal (5 units of A140101 for one week at
-// 1.23) is the board's first of the day.
+// 1.23) is the board's first of the day, beside the day before's close.
 TEST(ForDealTest, TheSampleDealIsOnTheBoard)
 {
     korztest::Exchange exchange{korztest::exchangeOptions(&leapFebruary)};
     const std::string board =
         exchange.logic().made(exchange.board(kForDesk).broadcastRecord("", "A14010101"));
-    EXPECT_EQ(board.substr(28), "A14010101" + std::string("001.2300001.2300001.2300") +
-                                    std::string(8, ' ') + "000000250");
+    EXPECT_EQ(board.substr(28),
+              "A14010101" + std::string("001.2300001.2300001.2300") + "001.2200" + "000000250");
 }
 
 // The maturity is seven days a week after the deal date, over the end of a

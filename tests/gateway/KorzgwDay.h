@@ -106,6 +106,7 @@ class KorzgwDay
     DealFile &deals = exchange.deals();
     DeskInquiries &inquiries = exchange.inquiries(kFraDesk);
     DeskInquiries &irsInquiries = exchange.inquiries(kIrsDesk);
+    DeskInquiries &forInquiries = exchange.inquiries(kForDesk);
     std::vector<std::string> logged;
 };
 

@@ -147,9 +147,10 @@ TEST_F(LibraryFileTransfer, LoggedInUsersFetchTheFilesTheirRecordsName)
 
     // 0121 -> 0122 and 0115 naming the file, the file over the library, 0116.
     // The sample deals of the day used 7 億元 of dealer1's FRA quota and 3 of
-    // manager1's, and 3 of dealer1's 五年期 IRS quota (units of 10 000 yuan).
+    // manager1's, 3 of dealer1's 五年期 IRS quota and 2.5 of his bond forward
+    // quota (units of 10 000 yuan).
     korzgw::GatewayData quotas = data;
-    quotas.findUser("dealer1")->quotaUsed = {70000, 0, 0, 0, 0, 0, 0, 30000};
+    quotas.findUser("dealer1")->quotaUsed = {70000, 25000, 0, 0, 0, 0, 0, 30000};
     quotas.findUser("manager1")->quotaUsed = {30000};
     const std::pair<std::string, std::string> requested[] = {
         {"004", korzgw::loginTable(data, *data.findUser("dealer1"))},

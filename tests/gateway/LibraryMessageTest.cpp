@@ -237,24 +237,38 @@ TEST_F(LibraryMessage, PushedRecordsNoticesAndInjectedFailuresArrive)
 TEST_F(LibraryMessage, AnInquiryListOfMoreThanFitsReachesTheClientWithTheOldest)
 {
     connect(first, "KORZT011", "dealer1", "pass1111", "0001");
-    std::vector<std::string> serials;
-    for (int i = 0; i < 25; ++i) {
-        const std::string asked = gw.command("fra-ask dealer1 01 0306 5");
-        ASSERT_EQ(asked.compare(0, 3, "OK "), 0) << asked;
-        serials.push_back(asked.substr(3));
-        ASSERT_EQ(codes(first.recv()), "1102 0000");
+    // Each desk's inquiries: the command that asks, the desk's digit and the
+    // width of an item of its list. A bond forward contract date lies after
+    // any day korzgw runs on.
+    struct Desk {
+        const char *ask, *digit;
+        size_t itemWidth;
+    };
+    const Desk desks[] = {{"fra-ask dealer1 01 0306 5", "1", 40},
+                          {"for-ask dealer1 A140101 20991231 5", "3", 49}};
+    for (const Desk &d : desks) {
+        SCOPED_TRACE(d.ask);
+        const std::string digit = d.digit;
+        std::vector<std::string> serials;
+        for (int i = 0; i < 25; ++i) {
+            const std::string asked = gw.command(d.ask);
+            ASSERT_EQ(asked.compare(0, 3, "OK "), 0) << asked;
+            serials.push_back(asked.substr(3));
+            ASSERT_EQ(codes(first.recv()), digit + "102 0000");
+        }
+        const std::string ask = recordLine(digit + "114");
+        ASSERT_EQ(first.send(msgName(ask), ask), 0);
+        const std::string list = first.recv();
+        ASSERT_EQ(codes(list), digit + "115 0000") << list;
+        const size_t n = static_cast<size_t>(std::atoi(list.substr(24, 2).c_str()));
+        ASSERT_EQ(list.size(), 26 + d.itemWidth * n);
+        EXPECT_GT(n, 0u);
+        EXPECT_LT(n, serials.size());
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(list.substr(26 + d.itemWidth * i, 5), serials[i]) << i;
+        EXPECT_TRUE(
+            logged({digit + "115 to dealer1: only the oldest " + std::to_string(n) + " of 25"}, 1));
     }
-    const std::string ask = recordLine("1114");
-    ASSERT_EQ(first.send(msgName(ask), ask), 0);
-    const std::string list = first.recv();
-    ASSERT_EQ(codes(list), "1115 0000") << list;
-    const size_t n = static_cast<size_t>(std::atoi(list.substr(24, 2).c_str()));
-    ASSERT_EQ(list.size(), 26 + 40 * n);
-    EXPECT_GT(n, 0u);
-    EXPECT_LT(n, serials.size());
-    for (size_t i = 0; i < n; ++i)
-        EXPECT_EQ(list.substr(26 + 40 * i, 5), serials[i]) << i;
-    EXPECT_TRUE(logged({"1115 to dealer1: only the oldest " + std::to_string(n) + " of 25"}, 1));
     // The session goes on.
     ASSERT_EQ(first.send("L03", recordLine("0203")), 0);
     EXPECT_EQ(codes(first.recv()), "0204 0000");

@@ -47,8 +47,9 @@ const std::vector<long long> kManager1 = {900000, 900000, 900000, 900000, 900000
 // The sample market's quotas behind the file requests and upload notices,
 // every record through korzgw's converter as on the wire. The sample deals
 // have used 7 億 of dealer1's FRA quota (with firm 0002) and 3 億 of
-// manager1's (with firm 0004), and dealer1's five-year IRS deal 3 億 of his
-// 五年期 quota (index 7, with firm 0004).
+// manager1's (with firm 0004), dealer1's five-year IRS deal 3 億 of his
+// 五年期 quota (index 7, with firm 0004) and his bond forward deal 2.5 億 of
+// his bond forward quota (index 1, with firm 0002).
 class QuotaBookTest : public ::testing::Test
 {
   protected:
@@ -146,7 +147,7 @@ TEST_F(QuotaBookTest, TheWindowsFilesAreServedForTheUsersFirm)
     EXPECT_EQ(dealers,
               "0002" +
                   pairs({1000000, 500000, 200000, 800000, 800000, 800000, 800000, 800000, 800000},
-                        {930000, 500000, 200000, 800000, 800000, 800000, 800000, 800000, 800000}) +
+                        {930000, 475000, 200000, 800000, 800000, 800000, 800000, 800000, 800000}) +
                   " 00\r\n" + "0003" +
                   pairs({300000, 0, 0, 200000, 200000, 200000, 200000, 200000, 200000},
                         {300000, 0, 0, 200000, 200000, 200000, 200000, 200000, 200000}) +
@@ -160,6 +161,7 @@ TEST_F(QuotaBookTest, TheWindowsFilesAreServedForTheUsersFirm)
     const std::string traders = download("022");
     std::vector<long long> left = kDealer1;
     left[0] -= 70000;
+    left[1] -= 25000;
     left[7] -= 30000;
     EXPECT_NE(traders.find(kDealer1Key + pairs(kDealer1, left) + " 00\r\n"), std::string::npos);
 
@@ -196,13 +198,13 @@ TEST_F(QuotaBookTest, DeclarationTable)
         {"below today's use", "manager1", "020", kDealer1Key + quotas(belowUse) + "\r\n", "0000",
          "00001", "021",
          kDealer1Key +
-             pairs(belowUse, {0, 200000, 50000, 300000, 300000, 300000, 300000, 270000, 300000}) +
+             pairs(belowUse, {0, 175000, 50000, 300000, 300000, 300000, 300000, 270000, 300000}) +
              " 03\r\n",
          500000},
         {"not twelve digits", "manager1", "020", notDigits + "\r\n", "0000", "00001", "021",
          kDealer1Key +
              pairs(kDealer1,
-                   {430000, 200000, 50000, 300000, 300000, 300000, 300000, 270000, 300000}) +
+                   {430000, 175000, 50000, 300000, 300000, 300000, 300000, 270000, 300000}) +
              " 02\r\n",
          500000},
         {"another firm's trader and one taken", "manager1", "020",
@@ -211,7 +213,7 @@ TEST_F(QuotaBookTest, DeclarationTable)
          "0000", "00001", "021",
          "000220001dealer2   xx      " + pairs(raised, raised) + " 01\r\n" + kDealer1Key +
              pairs(raised,
-                   {530000, 200000, 50000, 300000, 300000, 300000, 300000, 270000, 300000}) +
+                   {530000, 175000, 50000, 300000, 300000, 300000, 300000, 270000, 300000}) +
              " 00\r\n",
          600000},
         {"no right", "dealer1", "020", kDealer1Key + quotas(raised) + "\r\n", "0004", "00000", "",
@@ -292,15 +294,16 @@ TEST_F(QuotaBookTest, EitherTheManagersOrTheRiskRightDeclares)
 TEST_F(QuotaBookTest, DeclaredQuotasOutliveARestart)
 {
     login("manager1", "boss1111");
-    // His 五年期 quota stays above what the sample IRS deal used of it.
-    ASSERT_EQ(declare("020", kDealer1Key + quotas({800000, 0, 0, 0, 0, 0, 0, 300000}) + "\r\n"),
+    // His bond forward and 五年期 quotas stay above what the sample deals
+    // used of them.
+    ASSERT_EQ(declare("020", kDealer1Key + quotas({800000, 30000, 0, 0, 0, 0, 0, 300000}) + "\r\n"),
               result("0000", "020", "00000"));
     ASSERT_EQ(declare("023", "0003" + quotas({400000, 1}) + "\r\n"),
               result("0000", "023", "00000"));
     start();
     login("manager1", "boss1111");
     EXPECT_EQ(logic->data().findUser("dealer1")->quotas[0], "800000");
-    EXPECT_EQ(logic->data().findUser("dealer1")->quotas[1], "0");
+    EXPECT_EQ(logic->data().findUser("dealer1")->quotas[1], "30000");
     EXPECT_EQ(exchange->quotas().dealerQuotas("0001", "0003")[1], 1);
     EXPECT_NE(download("022").find(kDealer1Key + amount(800000) + amount(730000)),
               std::string::npos);
@@ -315,7 +318,7 @@ TEST_F(QuotaBookTest, EveryDeclarationLeavesItsOwnResultFile)
 {
     const std::vector<long long> raised = {600000, 200000, 50000,  300000, 300000,
                                            300000, 300000, 300000, 300000};
-    const std::vector<long long> raisedLeft = {530000, 200000, 50000,  300000, 300000,
+    const std::vector<long long> raisedLeft = {530000, 175000, 50000,  300000, 300000,
                                                300000, 300000, 270000, 300000};
     const std::string line = kDealer1Key + quotas(raised) + "\r\n";
     const struct {

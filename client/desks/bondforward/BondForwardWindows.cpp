@@ -1,7 +1,11 @@
 #include "desks/bondforward/BondForwardWindows.h"
 
+#include "desks/bondforward/TfrmForAutoTrade.h"
+#include "desks/bondforward/TfrmForInquiry.h"
+#include "desks/bondforward/TfrmForMarket.h"
 #include "desks/bondforward/TfrmForQuote.h"
 #include "desks/bondforward/TfrmForTrade.h"
+#include "desks/bondforward/TfrmForTransactionQuery.h"
 #include "desks/common/frame/DeskWindowClass.h"
 
 namespace korz
@@ -11,6 +15,10 @@ void registerBondForwardWindows()
 {
     setDeskWindowClass<TfrmForQuote>("TfrmForQuote");
     setDeskWindowClass<TfrmForTrade>("TfrmForTrade");
+    setDeskWindowClass<TfrmForInquiry>("TfrmForInquiry");
+    setDeskWindowClass<TfrmForTransactionQuery>("TfrmForTransactionQuery");
+    setDeskWindowClass<TfrmForMarket>("TfrmForMarket");
+    setDeskWindowClass<TfrmForAutoTrade>("TfrmForAutoTrade");
 }
 
 } // namespace korz

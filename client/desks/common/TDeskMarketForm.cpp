@@ -8,6 +8,7 @@
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/Spreadsheet.h"
+#include "platform/VirtualKeys.h"
 
 #include <QAction>
 #include <QFile>
@@ -15,7 +16,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
@@ -157,6 +160,16 @@ void TDeskMarketForm::buildTop()
     pnlTop->setPalette(pal);
     auto *top = new QHBoxLayout(pnlTop);
     top->setContentsMargins(2, 2, 2, 2);
+    if (*look.searchLabel) {
+        lblSearch = new QLabel(QString::fromUtf8(look.searchLabel), pnlTop);
+        edtSearch = new QLineEdit(pnlTop);
+        edtSearch->setObjectName(QStringLiteral("edtSearch"));
+        edtSearch->setFixedWidth(80);
+        edtSearch->installEventFilter(this);
+        btnSearch = colourButton("搜尋", pnlTop);
+        for (QWidget *w : std::initializer_list<QWidget *>{lblSearch, edtSearch, btnSearch})
+            top->addWidget(w);
+    }
     // Without a button of its own, "總覽" is the whole-board button itself.
     btnAll = colourButton(look.hiddenAllButton ? "全部" : "總覽", pnlTop);
     top->addWidget(btnAll);
@@ -208,6 +221,8 @@ void TDeskMarketForm::buildTop()
         click(btnPAll, "btnPAllClick", [this] { btnAllClick(); });
     click(btnCustom, "btnCustomClick", [this] { btnCustomClick(); });
     click(btnSave, "btnSaveClick", [this] { btnSaveClick(); });
+    if (btnSearch)
+        click(btnSearch, "btnSearchClick", [this] { btnSearchClick(); });
     if (btnChange)
         click(btnChange, "btnChangeClick", [this] { btnChangeClick(); });
     else
@@ -419,6 +434,37 @@ void TDeskMarketForm::btnSaveClick()
     engine_->Save(chosen.isEmpty() ? std::string() : QFile::encodeName(chosen).toStdString());
 }
 
+void TDeskMarketForm::btnSearchClick()
+{
+    if (!edtSearch)
+        return;
+    const int row = engine_->Search(toBig5(edtSearch->text()));
+    if (row >= 0)
+        AllGrid->GotoCell(profile_.keyColumn(), row);
+}
+
+bool TDeskMarketForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == edtSearch && e->type() == QEvent::KeyPress &&
+        VirtualKeyOf(static_cast<QKeyEvent *>(e)->key()) == VK_RETURN) {
+        guarded("edtSearchKeyPress", [this] { btnSearchClick(); });
+        return true;
+    }
+    return TDeskForm::eventFilter(watched, e);
+}
+
+void TDeskMarketForm::showEvent(QShowEvent *e)
+{
+    TDeskForm::showEvent(e);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    // The board opens at the top-left corner of the main window's client area.
+    QWidget *f = frame();
+    if (profile_.look.topLeft && f && f != this)
+        f->move(0, 0);
+}
+
 void TDeskMarketForm::refresh()
 {
     if (refreshing_ || !engine_)
@@ -427,6 +473,11 @@ void TDeskMarketForm::refresh()
     const MarketBoardEngine &e = *engine_;
     for (TColorButton *b : buttons())
         b->setEnabled(e.buttonsEnabled());
+    // The search finds rows of the board, never of the detail.
+    const bool search = e.buttonsEnabled() && !e.detailShown();
+    for (QWidget *w : std::initializer_list<QWidget *>{lblSearch, edtSearch, btnSearch})
+        if (w)
+            w->setEnabled(search);
     if (btnChange)
         btnChange->setText(QString::fromUtf8(e.changeCaption()));
     if (!e.caption().empty())

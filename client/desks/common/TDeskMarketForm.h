@@ -16,6 +16,7 @@
 class QAction;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QRadioButton;
 
@@ -45,6 +46,8 @@ class TDeskMarketForm : public TDeskForm
     // A group's detail button on the current row.
     void btnDetailClick(int group);
     void btnSaveClick();
+    // "搜尋" (and Enter in the search box): the row of the text becomes current.
+    void btnSearchClick();
     void RadioGroup1Click(int index) { engine_->RadioGroup1Click(index); }
     void PopupMenuItemClick(QAction *item);
     // On the cell last pressed with the mouse (else the current one).
@@ -56,6 +59,10 @@ class TDeskMarketForm : public TDeskForm
     std::function<QString(const QString &startFolder)> DlgSave;
 
     QWidget *pnlTop;
+    // The search of a board that has one (the profile's look.searchLabel).
+    QLabel *lblSearch = nullptr;
+    QLineEdit *edtSearch = nullptr;
+    TColorButton *btnSearch = nullptr;
     TColorButton *btnAll;
     // "總覽" beside a hidden "全部" (btnAll); nullptr where btnAll is "總覽".
     TColorButton *btnPAll = nullptr;
@@ -82,6 +89,8 @@ class TDeskMarketForm : public TDeskForm
   protected:
     void DeskFormClose(CloseAction &action) override;
     void StopTimers() override { engine_->FormClose(); }
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
   private:
     void buildTop();
@@ -97,6 +106,7 @@ class TDeskMarketForm : public TDeskForm
     bool refreshing_ = false;
     int clickedCol_ = -1;
     int shownDetailLoads_ = 0;
+    bool shownOnce_ = false;
 };
 
 } // namespace korz

@@ -320,8 +320,10 @@ bool DealFile::readDay(Desk &desk, const std::vector<std::string> &lines,
         readNumbers_.push_back(m.number);
     }
     Desk *d = &desk;
+    readDesks_.push_back(d);
     take = [this, d, kept] {
         d->made = kept;
+        dropSamplesNumberedTwice();
         recount();
         // The numbers go on after every deal kept, whatever the counters say.
         for (const DayDeal &m : d->made)
@@ -354,9 +356,24 @@ void DealFile::keepDay()
         const auto twice = std::adjacent_find(readNumbers_.begin(), readNumbers_.end());
         if (twice != readNumbers_.end())
             error = "the deal number " + zeroPadded(*twice, 6) + " is kept twice";
+        storeNumbers_.swap(readNumbers_);
         readNumbers_.clear();
         return error.empty();
     });
+}
+
+void DealFile::dropSamplesNumberedTwice()
+{
+    for (Desk &desk : desks_) {
+        if (std::find(readDesks_.begin(), readDesks_.end(), &desk) != readDesks_.end())
+            continue;
+        desk.made.erase(std::remove_if(desk.made.begin(), desk.made.end(),
+                                       [this](const DayDeal &m) {
+                                           return std::binary_search(storeNumbers_.begin(),
+                                                                     storeNumbers_.end(), m.number);
+                                       }),
+                        desk.made.end());
+    }
 }
 
 void DealFile::keep(Desk &desk, const DealParty &party, const std::string &line)

@@ -2,8 +2,9 @@
 // market makes comes here once ("a deal was made") with its desk's table
 // (DealDesk), which keeps each party's deal line, lowers his quota's
 // remaining amount and sends him the desk's own-deal broadcast (FRA 0522, IRS
-// 0542, bond forward 0562). The desk's deal query (0520, 0540) is answered with its answer
-// (0521, 0541) and the code of a file that holds the lines it asked for.
+// 0542, bond forward 0562). The desk's deal query (0520, 0540, 0560) is
+// answered with its answer (0521, 0541, 0561) and the code of a file that
+// holds the lines it asked for.
 // The sample market's deals (deals.csv) are the first deals of the day. The
 // day's deals are kept in the day store, one section per desk ("fra-deals",
 // "irs-deals", "for-deals"); the market boards, the quotas and the quote range rule read
@@ -113,6 +114,10 @@ class DealFile
     void answerQuery(Desk &desk, const Request &req, std::vector<Envelope> &out);
     // The kept lines and the quotas used, again from the day's deals.
     void recount();
+    // A desk whose section the day store lacked kept its sample deals; one
+    // whose number the store gave another deal (a store written before the
+    // desk's samples were numbered) was never told and leaves the day.
+    void dropSamplesNumberedTwice();
     void keepDay();
 
     ExchangeLogic &logic_;
@@ -120,8 +125,11 @@ class DealFile
     std::map<std::string, std::string> indexNames_;
     // One numbering for every desk's deals.
     DayCounter dealNumbers_{"DealNumber", 999999};
-    // The numbers the day store's sections hold while it is read.
+    // The numbers the day store's sections hold while it is read, the
+    // desks whose sections it holds, and the numbers of the day it read.
     std::vector<int> readNumbers_;
+    std::vector<const Desk *> readDesks_;
+    std::vector<int> storeNumbers_;
 };
 
 } // namespace korzgw

@@ -68,11 +68,12 @@ void DeskInquiries::EntrySpots::resolve(RecordFields &f, const InquiryDesk &d,
     firm = spot("ContraBroker");
     trader = spot("Trader");
     inquiryNo = spot("InquiryNo");
-    startMonth = spot(d.firstHalfField);
-    endMonth = spot(d.secondHalfField);
+    for (const char *name : d.entryFields)
+        pieces.push_back(spot(name));
     amount = spot("Amount");
     time = spot("InquiryTime");
-    index = spot("InquiryRateIndex");
+    if (d.entryIndexField)
+        index = spot(d.entryIndexField);
 }
 
 DeskInquiries::Fields::Fields(RecordFields &f, const InquiryDesk &d)
@@ -81,9 +82,14 @@ DeskInquiries::Fields::Fields(RecordFields &f, const InquiryDesk &d)
     flag = f.spot(d.code("101"), "ResendFlag");
     seq = f.spot(d.code("101"), "SeqNo");
     inquiryNo = f.spot(d.code("101"), "InquiryNo");
-    contract = f.spot(d.code("101"), d.instrumentField);
+    instrumentWidth = 0;
+    for (const char *name : d.instrumentFields) {
+        instrument.push_back(f.spot(d.code("101"), name));
+        instrumentWidth += instrument.back().width;
+    }
     amount = f.spot(d.code("101"), "Amount");
-    index = f.spot(d.code("101"), "RateIndex");
+    if (d.indexField)
+        index = f.spot(d.code("101"), d.indexField);
     count = f.spot(d.code("101"), "NoContraBrokers");
     counterparty = f.itemSpot(d.code("101"), "ContraBroker");
     counterpartyWidth = f.itemWidth(d.code("101"));
@@ -205,7 +211,34 @@ void DeskInquiries::install()
 std::string DeskInquiries::marketRefusal(const std::string &index,
                                          const std::string &instrument) const
 {
-    return logic_.data().marketRefusal(desk_.market, MarketTerms{index, instrument});
+    const std::string key =
+        desk_.marketKeyWidth > 0 ? instrument.substr(0, desk_.marketKeyWidth) : instrument;
+    return logic_.data().marketRefusal(desk_.market, MarketTerms{index, key});
+}
+
+bool DeskInquiries::instrumentOf(const std::vector<std::string> &words,
+                                 std::string &instrument) const
+{
+    if (words.size() != f_.instrument.size())
+        return false;
+    instrument.clear();
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i].empty() || words[i].size() > f_.instrument[i].width)
+            return false;
+        instrument += words[i] + std::string(f_.instrument[i].width - words[i].size(), ' ');
+    }
+    return true;
+}
+
+std::string DeskInquiries::shownInstrument(const std::string &instrument) const
+{
+    std::string shown;
+    size_t at = 0;
+    for (const FieldSpot &piece : f_.instrument) {
+        shown += (shown.empty() ? "" : " ") + trimBlanks(fieldAt(instrument, at, piece.width));
+        at += piece.width;
+    }
+    return shown;
 }
 
 std::string DeskInquiries::rateRefusal(long long rate) const
@@ -249,14 +282,17 @@ void DeskInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
                         .set(f_.answerSeq, seq)
                         .set(f_.answerInquiryNo, inquiryNo));
     };
-    const std::string contract = fieldAt(r, f_.contract), count = fieldAt(r, f_.count);
+    std::string contract;
+    for (const FieldSpot &piece : f_.instrument)
+        contract += fieldAt(r, piece);
+    const std::string count = fieldAt(r, f_.count);
     const int n = allDigits(count) ? std::atoi(count.c_str()) : -1;
     const std::string flag = fieldAt(r, f_.flag);
     const size_t fixed = f_.inquiry.length;
     if (r.size() < fixed || (flag != "N" && flag != "Y") || !allDigits(seq) ||
-        !isTicket(inquiryNo, 'I') || !desk_.instrumentValid(contract) ||
-        !validAmount(fieldAt(r, f_.amount)) || n < 1 || n > kMaxCounterparties ||
-        r.size() != fixed + f_.counterpartyWidth * size_t(n)) {
+        !isTicket(inquiryNo, 'I') || contract.size() != f_.instrumentWidth ||
+        !desk_.instrumentValid(contract, logic_.today()) || !validAmount(fieldAt(r, f_.amount)) ||
+        n < 1 || n > kMaxCounterparties || r.size() != fixed + f_.counterpartyWidth * size_t(n)) {
         log(r.substr(0, 4) + " from " + req.user + " refused: not a new inquiry [" + r + "]");
         answer(kBadRecord);
         return;
@@ -349,11 +385,15 @@ void DeskInquiries::fillEntry(RecordBuilder &b, const EntrySpots &spots, const s
         .set(spots.firm, inq.firm)
         .set(spots.trader, inq.trader)
         .set(spots.inquiryNo, inq.inquiryNo)
-        .set(spots.startMonth, inq.contract.substr(0, 2))
-        .set(spots.endMonth, inq.contract.substr(2))
         .set(spots.amount, inq.amount)
-        .set(spots.time, inq.time)
-        .set(spots.index, inq.index);
+        .set(spots.time, inq.time);
+    size_t at = 0;
+    for (const FieldSpot &piece : spots.pieces) {
+        b.set(piece, fieldAt(inq.contract, at, piece.width));
+        at += piece.width;
+    }
+    if (spots.index.width > 0)
+        b.set(spots.index, inq.index);
 }
 
 std::string DeskInquiries::inquiryEntry(const std::string &serial) const
@@ -616,16 +656,21 @@ bool DeskInquiries::decline(const InquiryAnswerer &who, const std::string &seria
 void DeskInquiries::dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
                           const DealParty &taker, std::vector<Envelope> &out)
 {
-    // The inquiry names the instrument in one field: the books' other key
-    // parts (an IRS quote set) it has none of.
     Deal d;
     d.index = inq.index;
-    d.key.assign(std::max<size_t>(desk_.quotes.keyParts.size(), 1), std::string());
-    d.key[0] = inq.contract;
     d.rate = q.rate;
-    d.quantity = std::strtod(q.amount.c_str(), nullptr);
     d.date = logic_.today();
     d.time = logic_.hhmmss();
+    const double amount = std::strtod(q.amount.c_str(), nullptr);
+    if (desk_.inquiryDeal) {
+        desk_.inquiryDeal(inq.contract, amount, d);
+    } else {
+        // The instrument is the books' first key part: their others (an IRS
+        // quote set) it has none of.
+        d.key.assign(std::max<size_t>(desk_.quotes.keyParts.size(), 1), std::string());
+        d.key[0] = inq.contract;
+        d.quantity = amount;
+    }
     // The quoter buys on a buy quote.
     d.buyer = q.side == 'B' ? quoter : taker;
     d.seller = q.side == 'B' ? taker : quoter;
@@ -808,8 +853,9 @@ std::string DeskInquiries::describe() const
         for (const InquiryCounterparty &cp : inq.counterparties) {
             if (!text.empty())
                 text += "; ";
-            text += cp.serial + " " + inq.user + " " + inq.inquiryNo + " " + inq.index + " " +
-                    inq.contract + " " + inq.amount + " to " + cp.firm;
+            text += cp.serial + " " + inq.user + " " + inq.inquiryNo + " " +
+                    (inq.index.empty() ? std::string() : inq.index + " ") +
+                    shownInstrument(inq.contract) + " " + inq.amount + " to " + cp.firm;
             if (cp.answer == "0")
                 text += " declined";
             else if (cp.answer == "1")

@@ -68,9 +68,10 @@ struct InquiryCounterparty {
 struct DeskInquiry {
     std::string user, firm, trader, formID; // the inquirer and his window
     std::string inquiryNo;                  // his "I" number
-    std::string contract;                   // the instrument: "0104", IRS "0206"
+    std::string contract;                   // the instrument: "0104", IRS "0206",
+                                            // bond forward "A140101 20260415"
     std::string amount;                     // "05.0"
-    std::string index;                      // rate index code "01"
+    std::string index;                      // rate index code "01"; none: empty
     std::string time;                       // hhmmss when it arrived
     std::vector<InquiryCounterparty> counterparties;
 };
@@ -126,6 +127,13 @@ class DeskInquiries
     // quotes' counts have all ended.
     std::vector<std::string> openFor(const std::string &user) const;
 
+    // The instrument of the words a command types for the desk's instrument
+    // fields, each blank-padded to its field ("A14010" -> "A14010 "); false
+    // when their number is not the fields' or one is wider than its field.
+    bool instrumentOf(const std::vector<std::string> &words, std::string &instrument) const;
+    // Whether the desk's inquiries name a rate index.
+    bool indexed() const { return f_.index.width > 0; }
+
     // The refusal of an inquiry's rate index and instrument, and of a rate
     // (GatewayData::marketRefusal); empty: none.
     std::string marketRefusal(const std::string &index, const std::string &instrument) const;
@@ -177,6 +185,9 @@ class DeskInquiries
   private:
     // The amount field "05.0": a number above 0 and below 100.
     static bool validAmount(const std::string &text);
+    // The instrument as the open inquiries command shows it: its fields'
+    // texts, trimmed, between blanks.
+    std::string shownInstrument(const std::string &instrument) const;
     // The desk's deal on an inquiry's quote, after both notices went out: a
     // deal of the desk off its books (the day's deals, each party's own
     // deal, the board). The quoter buys on a buy quote; the deal's key is
@@ -190,7 +201,9 @@ class DeskInquiries
     // The fields of an inquiry as a counterparty gets it: the same in its
     // record (1102) and in an item of the answer window's list (1115).
     struct EntrySpots {
-        FieldSpot serial, firm, trader, inquiryNo, startMonth, endMonth, amount, time, index;
+        FieldSpot serial, firm, trader, inquiryNo, amount, time, index;
+        // The pieces of the instrument, in order.
+        std::vector<FieldSpot> pieces;
         void resolve(RecordFields &f, const InquiryDesk &d, const std::string &funCode, bool item);
     };
     // Where the fields of the records the inquiries read and write lie,
@@ -200,8 +213,9 @@ class DeskInquiries
         // The inquiry (1101) with its counterparty codes, its deletion
         // (1111) and the trade on a quote (1116).
         RecordShape inquiry;
-        FieldSpot flag, seq, inquiryNo, contract, amount, index, count, counterparty;
-        size_t counterpartyWidth;
+        FieldSpot flag, seq, inquiryNo, amount, index, count, counterparty;
+        std::vector<FieldSpot> instrument;
+        size_t counterpartyWidth, instrumentWidth;
         RecordShape remove;
         FieldSpot removeSeq, removeInquiryNo;
         RecordShape trade;

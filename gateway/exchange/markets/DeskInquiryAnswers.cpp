@@ -67,6 +67,7 @@ DeskInquiryAnswers::Fields::Fields(RecordFields &f, const InquiryDesk &d)
     list = f.shape(d.code("115"));
     listCount = f.spot(d.code("115"), "NoInquiries");
     entryInquiryNo = f.itemSpot(d.code("115"), "InquiryNo");
+    entryAmount = f.itemSpot(d.code("115"), "Amount");
     entryWidth = f.itemWidth(d.code("115"));
 }
 
@@ -229,15 +230,19 @@ void DeskInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> 
     const std::string &r = req.record;
     const std::string seq = fieldAt(r, f_.quoteSeq), ticket = fieldAt(r, f_.quoteTicket);
     const std::string serial = fieldAt(r, f_.quoteSerial), side = fieldAt(r, f_.quoteSide);
-    const std::string amount = fieldAt(r, f_.quoteAmount);
     const std::string inquiryNo = fieldAt(r, f_.quoteInquiryNo);
     auto answer = [&](const std::string &code) {
         logic_.send(out, req.terminal, quoteReply(req, code, seq, ticket));
     };
+    // The re-send after a confirmed 0048 ends before the amount, the
+    // record's last field.
+    const bool resent = f_.quoteAmount.end() == f_.quote.length &&
+                        r.size() == f_.quote.length - f_.quoteAmount.width;
     long long rate = 0;
-    if (r.size() != f_.quote.length || fieldAt(r, f_.quoteFlag) != "N" || !allDigits(seq) ||
-        !isAnswerTicket(ticket, 'Q') || !isAnswerTicket(inquiryNo, 'I') || !allDigits(serial) ||
-        (side != "B" && side != "S") || !parseQuoteRate(fieldAt(r, f_.quoteRate), rate)) {
+    if ((r.size() != f_.quote.length && !resent) || fieldAt(r, f_.quoteFlag) != "N" ||
+        !allDigits(seq) || !isAnswerTicket(ticket, 'Q') || !isAnswerTicket(inquiryNo, 'I') ||
+        !allDigits(serial) || (side != "B" && side != "S") ||
+        !parseQuoteRate(fieldAt(r, f_.quoteRate), rate)) {
         log(r.substr(0, 4) + " from " + req.user + " refused: not a quote [" + r + "]");
         answer(kAnswerBadRecord);
         return;
@@ -261,6 +266,7 @@ void DeskInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> 
     }
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     logic_.noteNumber(req.user, inquiries_.desk().quoteNumber, std::atoi(ticket.substr(1).c_str()));
+    const std::string amount = resent ? fieldAt(entry, f_.entryAmount) : fieldAt(r, f_.quoteAmount);
     std::string drawn = ticket, error;
     std::vector<Envelope> told;
     if (!inquiries_.quote(answerer(req), serial, drawn, side[0], rate, amount, told, error)) {

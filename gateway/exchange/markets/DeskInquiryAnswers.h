@@ -2,7 +2,9 @@
 // here; IRS's are the same with 21xx): the requests of a dealer's
 // inquiry answer window. The open inquiries sent to his firm (1114 -> 1115,
 // the oldest that fit one list the client can read),
-// a quote on an inquiry (1105 -> 1106), a new rate for it (1118 -> 1106), its
+// a quote on an inquiry (1105 -> 1106; its re-send after the client confirmed
+// a rate beyond the limit comes without the amount and quotes the inquiry's),
+// a new rate for it (1118 -> 1106), its
 // withdrawal (1108 -> 1113) and a decline or refusal (1103, no reply). Each
 // goes through DeskInquiries, which tells the inquirer (1107, 1109, 1104),
 // ends a quote's validity (1119) and deals on it (1220).
@@ -63,7 +65,7 @@ class DeskInquiryAnswers
         FieldSpot withdrawnSeq, withdrawnTicket;
         // The open inquiries (1115) and the inquiry number in an item.
         RecordShape list;
-        FieldSpot listCount, entryInquiryNo;
+        FieldSpot listCount, entryInquiryNo, entryAmount;
         size_t entryWidth;
     };
 

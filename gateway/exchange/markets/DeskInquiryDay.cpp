@@ -1,10 +1,10 @@
 // A desk's open inquiries in korzgw's day store (FRA's section
-// "fra-inquiries", IRS's "irs-inquiries"), so
+// "fra-inquiries", IRS's "irs-inquiries", bond forward's "for-inquiries"), so
 // that a restart on the same day keeps them and their answers (the serials
 // and tickets they drew are kept with korzgw's other running numbers, in the
 // day counters). Lines, each its kind first:
-//   inquiry   user, firm, trader, window, inquiry number, contract, amount,
-//             rate index, time
+//   inquiry   user, firm, trader, window, inquiry number, instrument,
+//             amount, rate index (empty for a desk without), time
 //   to        serial, firm, answer, arrival, scripted answer done (1/0)
 //   quote     ticket, side, rate, amount, answerer (user, firm, trader,
 //             window), sent, state, end told (1/0)
@@ -97,8 +97,8 @@ void DeskInquiries::keepDay()
                     inq.index = f[8];
                     inq.time = f[9];
                     ok = inq.formID.size() == 8 && inq.inquiryNo.size() == 5 &&
-                         inq.contract.size() == 4 && inq.amount.size() == 4 &&
-                         inq.index.size() == 2 && inq.time.size() == 6;
+                         inq.contract.size() == f_.instrumentWidth && inq.amount.size() == 4 &&
+                         inq.index.size() == f_.index.width && inq.time.size() == 6;
                     if (ok)
                         kept.push_back(inq);
                 } else if (kind == "to" && DayStore::split(line, 6, f) && !kept.empty()) {

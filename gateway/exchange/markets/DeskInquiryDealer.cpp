@@ -40,10 +40,11 @@ bool DeskInquiries::houseInquiry(const std::string &firm, const std::string &to,
             error = party + " is no firm of the " + std::string(desk_.quotes.name) + " market";
             return false;
         }
-    if (index.size() != 2 || !allDigits(index) || !desk_.instrumentValid(contract) ||
-        !validAmount(amount)) {
-        error = "expected INDEX (2 digits), " + std::string(desk_.instrumentWord) +
-                " (4 digits, e.g. 0306) and AMOUNT (e.g. 05.0)";
+    const bool indexRead = indexed() ? index.size() == 2 && allDigits(index) : index.empty();
+    if (!indexRead || contract.size() != f_.instrumentWidth ||
+        !desk_.instrumentValid(contract, logic_.today()) || !validAmount(amount)) {
+        error = "expected " + std::string(indexed() ? "INDEX (2 digits), " : "") +
+                desk_.instrumentWord + " " + desk_.instrumentRule + " and AMOUNT (e.g. 05.0)";
         return false;
     }
     const std::string refused = marketRefusal(index, contract);
@@ -51,8 +52,9 @@ bool DeskInquiries::houseInquiry(const std::string &firm, const std::string &to,
     if (!refused.empty() || !serials_.hasLeft() || !houseInquiries_.next(number)) {
         error = refused.empty()
                     ? "the day's inquiry numbers are used up"
-                    : "the " + std::string(desk_.quotes.name) + " market has no rate index " +
-                          index + " or inquiry " + desk_.instrumentWord + " " + contract;
+                    : "the " + std::string(desk_.quotes.name) + " market has no " +
+                          (indexed() ? "rate index " + index + " or " : "") + "inquiry " +
+                          desk_.instrumentWord + " " + shownInstrument(contract);
         return false;
     }
     const InquiryAnswerer house = houseAnswerer(firm);

@@ -15,7 +15,7 @@ const std::vector<DeskTables> &korzgwDesks()
     static const std::vector<DeskTables> desks = {
         {kFraDesk, &kFraInquiryDesk, &kFraBoard, fraControls},
         {kIrsDesk, &kIrsInquiryDesk, &kIrsBoard, irsControls},
-        {kForDesk, nullptr, &kForBoard, bookControls},
+        {kForDesk, &kForInquiryDesk, &kForBoard, forControls},
         {kOptDesk, nullptr, nullptr, optControls, makeOptMarket},
     };
     return desks;

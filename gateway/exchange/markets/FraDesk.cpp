@@ -120,7 +120,7 @@ const DealDesk kFraDeals = {
     "an FRA deal",         // dayName
 };
 
-bool fraInquiryContract(const std::string &contract)
+bool fraInquiryContract(const std::string &contract, const std::string &)
 {
     if (contract.size() != 4 || !allDigits(contract))
         return false;
@@ -132,11 +132,13 @@ bool fraInquiryContract(const std::string &contract)
 const InquiryDesk kFraInquiryDesk = {
     kFraDesk,
     "1",
-    "FraContract",
-    "FraStartMonth",
-    "FraEndMonth",
+    {"FraContract"},
+    {"FraStartMonth", "FraEndMonth"},
     &fraInquiryContract,
     kFraInquiries,
+    0,
+    "RateIndex",
+    "InquiryRateIndex",
     "FraIOINumber",
     "FraQuoteNumber",
     "FraTradeNumber",
@@ -147,6 +149,8 @@ const InquiryDesk kFraInquiryDesk = {
     "fra-inquiry-resends",
     "fra-",
     "CONTRACT",
+    "(4 digits, e.g. 0306)",
+    nullptr,
 };
 
 const MarketBoardDesk kFraBoard = {

@@ -21,8 +21,8 @@ extern const QuoteDesk kFraDesk;
 // Its deals: an FRA deal's key is its contract ("0306"), its quantity 億元.
 extern const DealDesk kFraDeals;
 // Its inquiries: an inquiry's instrument is an FRA contract "0104", start
-// month from 1, end month after it.
-bool fraInquiryContract(const std::string &contract);
+// month from 1, end month after it, on any day.
+bool fraInquiryContract(const std::string &contract, const std::string &today);
 extern const InquiryDesk kFraInquiryDesk;
 // Its market board: a row is a rate index and a contract's start and end month.
 extern const MarketBoardDesk kFraBoard;

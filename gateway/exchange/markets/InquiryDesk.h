@@ -2,17 +2,20 @@
 // the shared inquiries (DeskInquiries, DeskInquiryAnswers) the inquiries of
 // one desk. Every inquiry record of a desk is its digit and "1" and two more
 // ("1101", "2101"); the table names that digit, the fields that hold the
-// inquiry's instrument (an FRA contract, an IRS tenor), how that instrument
-// is checked, the market that knows the rate indexes, the day's running
-// numbers and the words of the control commands. What differs between the
-// desks' inquiries is here, never in the shared code; each desk's table is
-// in its desk file.
+// inquiry's instrument (an FRA contract, an IRS tenor, a bond and a contract
+// date), how that instrument is checked, the market that knows the rate
+// indexes and instruments, how a deal on an inquiry's quote is the desk's
+// deal, the day's running numbers and the words of the control commands.
+// What differs between the desks' inquiries is here, never in the shared
+// code; each desk's table is in its desk file.
 #ifndef KORZGW_INQUIRYDESK_H
 #define KORZGW_INQUIRYDESK_H
 
+#include "exchange/markets/DealDesk.h"
 #include "exchange/markets/QuoteDesk.h"
 
 #include <string>
+#include <vector>
 
 namespace korzgw
 {
@@ -22,15 +25,25 @@ struct InquiryDesk {
     const QuoteDesk &quotes;
     // The first digit of the inquiry records' function codes.
     const char *codeDigit;
-    // The instrument in the new inquiry (4 characters), and its two halves in
-    // the inquiry a counterparty gets and in an item of its list.
-    const char *instrumentField;
-    const char *firstHalfField, *secondHalfField;
-    // Whether the four characters name an instrument one may ask about.
-    bool (*instrumentValid)(const std::string &);
+    // The fields of the new inquiry that name its instrument, in order: the
+    // instrument is their bytes run together ("0306"; a bond of 7 and a
+    // date "A140101" "20260415").
+    std::vector<const char *> instrumentFields;
+    // The fields that show the instrument to a counterparty, in its record
+    // and in an item of its list: the instrument cut into pieces of their
+    // widths, in order (an FRA contract's two months; the bond and the date).
+    std::vector<const char *> entryFields;
+    // Whether the instrument names one that may be asked about on korzgw's
+    // day (yyyymmdd).
+    bool (*instrumentValid)(const std::string &instrument, const std::string &today);
     // The market whose rate indexes and instruments an inquiry may name
-    // (others are refused 0082).
+    // (others are refused 0082), and how many of the instrument's first
+    // bytes are the key that market knows (0: all of them).
     const char *market;
+    size_t marketKeyWidth;
+    // The rate index of the new inquiry and of the inquiry a counterparty
+    // gets; nullptr both for a desk without rate indexes.
+    const char *indexField, *entryIndexField;
     // The user's running numbers of the day (ExchangeLogic::noteNumber).
     const char *inquiryNumber, *quoteNumber, *tradeNumber;
     // korzgw's own running numbers: the serials, its inquirer's inquiry
@@ -38,8 +51,14 @@ struct InquiryDesk {
     const char *serials, *houseInquiries, *houseTickets;
     // The day store's sections of the open inquiries and the trade answers.
     const char *daySection, *resendSection;
-    // The control commands' prefix ("fra-") and the instrument's word.
-    const char *verbPrefix, *instrumentWord;
+    // The control commands' prefix ("fra-"), the words of the instrument's
+    // fields ("CONTRACT"; "BOND DATE") and what they must be.
+    const char *verbPrefix, *instrumentWord, *instrumentRule;
+    // The desk's deal on a quote of an inquiry of the instrument: its key
+    // parts, quantity and maturity from the instrument, the amount in 億 and
+    // the deal's date (set before). nullptr: the instrument is the first key
+    // part (the books' others stay empty) and the amount the quantity.
+    void (*inquiryDeal)(const std::string &instrument, double amountYi, Deal &deal);
 
     // The function code of the desk's record "1xx" ("101" -> "2101").
     std::string code(const char *rest) const { return codeDigit + std::string(rest); }

@@ -1,12 +1,14 @@
 #include "exchange/markets/InquiryVerbs.h"
 
 #include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/InquiryDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 
 #include "stores/GatewayText.h"
 #include "stores/NumberText.h"
 
 #include <cctype>
+#include <utility>
 
 namespace korzgw
 {
@@ -92,6 +94,9 @@ std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream
             return "OK off";
         }
         long long bid = 16500, ask = 17000, seconds = 0;
+        // Yields rank the other way: the firm buys at the higher one.
+        if (!inquiries_->desk().quotes.bestBuyHighest)
+            std::swap(bid, ask);
         const bool rates = !c.empty() || !d.empty();
         if (a.size() != 4 || !readNumber(b, 0, 0, 9999, seconds) || !extra.empty() ||
             (rates && (!typedInquiryRate(c, bid) || !typedInquiryRate(d, ask))))
@@ -136,34 +141,45 @@ std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream
 std::string InquiryVerbs::askCommand(const std::string &w, std::istringstream &in,
                                      const Deliver &deliver)
 {
-    std::string a, b, c, d, e, extra;
-    in >> a >> b >> c >> d >> e >> extra;
+    std::vector<std::string> words;
+    for (std::string each; in >> each;)
+        words.push_back(each);
     std::vector<Envelope> out;
     std::string error;
     if (w == "take") {
-        if (a.empty() || b.empty() || !c.empty())
+        if (words.size() != 2)
             return "ERR usage: " + prefix_ + "take SERIAL TICKET";
         std::string trade;
-        if (!inquiries_->houseTrade(a, b, trade, out, error))
+        if (!inquiries_->houseTrade(words[0], words[1], trade, out, error))
             return "ERR " + error;
         deliver(out);
         return "OK " + trade;
     }
-    const std::string usage = "ERR usage: " + prefix_ + "ask USER INDEX " +
-                              inquiries_->desk().instrumentWord + " [AMOUNT [FIRM]]";
-    if (a.empty() || b.empty() || c.empty() || !extra.empty())
-        return usage;
-    const GatewayUser *user = logic_.data().findUser(a);
+    // USER, the rate index where the desk has one, a word for each of the
+    // instrument's fields, then AMOUNT and FIRM if given.
+    const InquiryDesk &desk = inquiries_->desk();
+    const size_t indexWords = inquiries_->indexed() ? 1 : 0;
+    const size_t terms = 1 + indexWords + desk.instrumentFields.size();
+    if (words.size() < terms || words.size() > terms + 2)
+        return "ERR usage: " + prefix_ + "ask USER " + (indexWords ? "INDEX " : "") +
+               desk.instrumentWord + " [AMOUNT [FIRM]]";
+    const GatewayUser *user = logic_.data().findUser(words[0]);
     if (!user)
-        return "ERR unknown user " + a;
-    const std::string amount = d.empty() ? "05.0" : typedInquiryAmount(d);
+        return "ERR unknown user " + words[0];
+    const std::string index = indexWords ? words[1] : std::string();
+    std::string instrument;
+    if (!inquiries_->instrumentOf(std::vector<std::string>(words.begin() + long(1 + indexWords),
+                                                           words.begin() + long(terms)),
+                                  instrument))
+        instrument.clear(); // refused below with what the words must be
+    const std::string amount = words.size() > terms ? typedInquiryAmount(words[terms]) : "05.0";
     // By default the first other firm in the desk's market asks.
-    std::string firm = e;
+    std::string firm = words.size() > terms + 1 ? words[terms + 1] : std::string();
     for (const GatewayFirm &f : logic_.data().firms())
         if (firm.empty() && f.code != user->firm && inquiries_->market().firmInMarket(f.code))
             firm = f.code;
     std::string serial;
-    if (!inquiries_->houseInquiry(firm, user->firm, b, c, amount, serial, out, error))
+    if (!inquiries_->houseInquiry(firm, user->firm, index, instrument, amount, serial, out, error))
         return "ERR " + error;
     deliver(out);
     return "OK " + serial;

@@ -1,7 +1,8 @@
 // The control commands of a desk's inquiries, with which tests and the demo
 // play the other dealers of the desk's inquiries; their names carry the
-// desk's prefix (FRA "fra-", IRS "irs-") and its instrument word (an FRA
-// CONTRACT "0306", an IRS TENOR "0206" of years and months):
+// desk's prefix (FRA "fra-", IRS "irs-", bond forward "for-") and its
+// instrument words (an FRA CONTRACT "0306", an IRS TENOR "0206" of years and
+// months, a bond forward BOND DATE "A140101 20260415"):
 //   PREFIXinquiries              the open inquiries, one per serial
 //   PREFIXanswer SERIAL B|S RATE [AMOUNT]
 //                                the serial's counterparty firm quotes
@@ -13,7 +14,8 @@
 //   PREFIXask USER INDEX INSTRUMENT [AMOUNT [FIRM]]
 //                                korzgw's inquirer (FIRM, else another firm
 //                                of the desk's market) sends an inquiry to
-//                                USER's firm
+//                                USER's firm; a desk without rate indexes
+//                                takes no INDEX
 //   PREFIXtake SERIAL TICKET     korzgw's inquirer trades on that quote
 #ifndef KORZGW_INQUIRYVERBS_H
 #define KORZGW_INQUIRYVERBS_H

@@ -185,7 +185,7 @@ const DealDesk kIrsDeals = {
     "an IRS deal",           // dayName
 };
 
-bool irsInquiryTenor(const std::string &tenor)
+bool irsInquiryTenor(const std::string &tenor, const std::string &)
 {
     return tenor.size() == 4 && allDigits(tenor) && tenor != "0000";
 }
@@ -193,11 +193,13 @@ bool irsInquiryTenor(const std::string &tenor)
 const InquiryDesk kIrsInquiryDesk = {
     kIrsDesk,
     "2",
-    "IrsInquiryTenor",
-    "IrsTenorYears",
-    "IrsTenorMonths",
+    {"IrsInquiryTenor"},
+    {"IrsTenorYears", "IrsTenorMonths"},
     &irsInquiryTenor,
     kIrsInquiries,
+    0,
+    "RateIndex",
+    "InquiryRateIndex",
     "IrsIOINumber",
     "IrsQuoteNumber",
     "IrsTradeNumber",
@@ -208,6 +210,8 @@ const InquiryDesk kIrsInquiryDesk = {
     "irs-inquiry-resends",
     "irs-",
     "TENOR",
+    "(4 digits, e.g. 0306)",
+    nullptr,
 };
 
 // A 0537 that names no tenor, set or index the board has is answered "0002",

@@ -21,8 +21,9 @@ extern const QuoteDesk kIrsDesk;
 // and months ("0206"), no set, and its notional in 億元 as its quantity.
 extern const DealDesk kIrsDeals;
 // Its inquiries: an inquiry's instrument is a tenor "0206", years and months
-// of two digits each, not both 0 (the months of a year are the market's rule).
-bool irsInquiryTenor(const std::string &tenor);
+// of two digits each, not both 0 (the months of a year are the market's
+// rule), on any day.
+bool irsInquiryTenor(const std::string &tenor, const std::string &today);
 extern const InquiryDesk kIrsInquiryDesk;
 // Its market board: a row is a rate index, a tenor and a quote set.
 extern const MarketBoardDesk kIrsBoard;

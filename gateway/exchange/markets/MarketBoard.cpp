@@ -160,9 +160,10 @@ bool MarketBoard::loadPrevious(const std::string &csvText, std::string &error)
             !readRate(t.cell(r, "low"), p.low) || !readRate(t.cell(r, "close"), p.close) ||
             !readRate(t.cell(r, "average"), p.average) || volume.empty() || volume.size() > 9 ||
             !allDigits(volume)) {
-            error = "market row " + std::to_string(r + 1) + ": " + desk_.product +
-                    " needs a two-digit index, the key of one of its instruments, rates as "
-                    "001.6500 and a volume in hundredths";
+            error = "market row " + std::to_string(r + 1) + ": " + desk_.product + " needs " +
+                    (desk_.indexed ? "a two-digit index, " : "no index, ") +
+                    "the key of one of its instruments, rates as 001.6500 and a volume in "
+                    "hundredths";
             return false;
         }
         p.volume = std::stoll(volume);
@@ -377,8 +378,10 @@ std::string MarketBoard::marketFile() const
         const auto p = previous_.find(key);
         RecordBuilder line = RecordBuilder::line(desk_.marketFile, f_.marketLine);
         setKey(line, f_.marketKey, key.substr(f_.marketIndex.width));
-        line.set(f_.marketIndex, key.substr(0, f_.marketIndex.width))
-            .set(f_.marketLast, rate(t.last))
+        // A board without rate indexes has no field for one.
+        if (desk_.indexed)
+            line.set(f_.marketIndex, key.substr(0, f_.marketIndex.width));
+        line.set(f_.marketLast, rate(t.last))
             .set(f_.marketHigh, rate(t.high))
             .set(f_.marketLow, rate(t.low))
             .set(f_.marketClose, rate(p == previous_.end() ? -1 : p->second.close))
@@ -423,8 +426,9 @@ std::string MarketBoard::detailFile(const std::string &index, const std::string 
         minutes.erase(minutes.begin(), minutes.end() - long(most - 1));
     RecordBuilder line = RecordBuilder::line(desk_.detailFile, f_.detailLine);
     setKey(line, f_.detailLineKey, contract);
-    line.set(f_.detailLineIndex, index)
-        .set(f_.prevHigh, rate(prev.high))
+    if (desk_.indexed)
+        line.set(f_.detailLineIndex, index);
+    line.set(f_.prevHigh, rate(prev.high))
         .set(f_.prevLow, rate(prev.low))
         .set(f_.prevClose, rate(prev.close))
         .set(f_.prevAverage, rate(prev.average))

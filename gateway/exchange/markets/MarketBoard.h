@@ -2,11 +2,11 @@
 // traded prices per rate index and instrument (an FRA contract; an IRS tenor
 // and quote set; without a rate index, a bond and its term in weeks) from the
 // day's deals, with the day before's figures from the sample market. It
-// answers the board's market query (FRA 0514 -> 0515, IRS 0534 -> 0535, and
-// the market file) and detail query (0517 -> 0518, 0537 -> 0538, and the
-// detail file of the instrument asked for), and after every deal sends the
-// instrument's market broadcast (0516, 0536, bond forward 0556) to every
-// logged-in user. The day's deals are those of the deal query (FRA:
+// answers the board's market query (FRA 0514 -> 0515, IRS 0534 -> 0535, bond
+// forward 0554 -> 0555, and the market file) and detail query (0517 -> 0518,
+// 0537 -> 0538, 0557 -> 0558, and the detail file of the instrument asked
+// for), and after every deal sends the instrument's market broadcast (0516,
+// 0536, bond forward 0556) to every logged-in user. The day's deals are those of the deal query (FRA:
 // readDeals) or the board's own, which a deal brings with dealMade().
 #ifndef KORZGW_MARKETBOARD_H
 #define KORZGW_MARKETBOARD_H

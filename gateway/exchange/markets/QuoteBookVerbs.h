@@ -1,7 +1,10 @@
 // The control commands of a desk's quote books, with which tests and the demo
 // play the desk's other dealers; their names carry the desk's prefix (FRA
-// "fra-", IRS "irs-", bond forward "for-") and its key words; a desk without
-// rate indexes names none (for-quote FIRM BOND TENOR B|S QTY YIELD [N]):
+// "fra-", IRS "irs-", bond forward "for-", bond option "opt-") and its key
+// words; a desk without rate indexes names none (for-quote FIRM BOND TENOR
+// B|S QTY YIELD [N]); the book command names the key parts without values of
+// their own and shows every value of the others (a bond option's strikes, as
+// its market lists them):
 //   PREFIXquote FIRM INDEX KEY... B|S QTY RATE [N]
 //                                another dealer's quote (named with N);
 //                                answers its ticket in the book

@@ -133,8 +133,10 @@ bool QuoteMarket::flood(const std::string &firm, const std::string &index, int c
                         std::vector<Envelope> &out, std::string &error)
 {
     std::vector<std::string> instruments;
+    // A book the market no longer lists (a strike gone from its bond's
+    // list) stays empty.
     for (const auto &b : books_)
-        if (b.first.index == index &&
+        if (b.first.index == index && listedInstrument(b.first.instrument) &&
             (instruments.empty() || instruments.back() != b.first.instrument))
             instruments.push_back(b.first.instrument);
     if (!firmInMarket(firm) || instruments.empty() || count < 1) {

@@ -42,11 +42,11 @@ void AutoTradeEngine::memo(const std::string &line)
         hooks_.memo(line);
 }
 
-bool AutoTradeEngine::IntervalOf(const std::string &text, int &ms)
+bool AutoTradeEngine::IntervalOf(const std::string &text, int &ms, double unreadable)
 {
-    double seconds = 1;
+    double seconds = unreadable;
     if (!parseDecimalText(text, seconds))
-        seconds = 1; // not a number: one second
+        seconds = unreadable;
     const double value = seconds * 1000;
     const double whole = std::round(value);
     if (!(value > 0) || std::fabs(value - whole) > 1e-6 * std::max(1.0, whole) ||
@@ -68,7 +68,7 @@ void AutoTradeEngine::Button1Click(const std::string &intervalText)
         return;
     }
     int ms = 0;
-    if (!IntervalOf(intervalText, ms))
+    if (!IntervalOf(intervalText, ms, profile_.unreadableInterval))
         return;
     if (MessageBox(
             MsgKind::Confirmation,
@@ -146,7 +146,9 @@ void AutoTradeEngine::shoot()
         return;
     }
     if (profile_.ticketLog.trade)
-        memo("Trade QuoteNo=" + std::to_string(book_.QuoteNo(taken, 0)));
+        memo("Trade QuoteNo=" + (profile_.ticketLog.asNumber
+                                     ? std::to_string(book_.QuoteNo(taken, 0))
+                                     : midText(taken, 1, f.tradeQuote.width)));
     frame_.SendChildTCPData(w.record());
     ++counters_.sent;
     changed();
@@ -285,8 +287,8 @@ AutoTradeProfile::AutoTradeProfile(int digit)
 
 void AutoTradeProfile::check() const
 {
-    requireGiven("AutoTradeProfile", tag, caption, ticketLog.everyEntry, ticketLog.asNumber,
-                 ticketLog.trade);
+    requireGiven("AutoTradeProfile", tag, caption, unreadableInterval, ticketLog.everyEntry,
+                 ticketLog.asNumber, ticketLog.trade);
 }
 
 LayoutRows AutoTradeProfile::layoutRows() const

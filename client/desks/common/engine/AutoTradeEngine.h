@@ -38,7 +38,10 @@ struct AutoTradeProfile {
     const DeskDigit desk;
     Required<int> tag{"tag"};
     Required<std::string> caption{"caption"}; // UTF-8
-    const std::string queryCode;              // the all-quotes query, body "??????"
+    // The seconds an interval text that is no number counts as (FRA: 1; a
+    // desk whose 0 starts nothing refuses it).
+    Required<double> unreadableInterval{"unreadableInterval"};
+    const std::string queryCode; // the all-quotes query, body "??????"
     const std::string fileReplyCode, bookCode;
     const std::string tradeCode, ackCode, dealCode;
     // The product object (FraObj, IrsObj ...); null before a login.
@@ -46,7 +49,8 @@ struct AutoTradeProfile {
     // The memo lines a desk writes of quote tickets: "Add QuoteNo=" for the
     // entries a change appends (FRA: the ticket as it stands) or for every
     // entry it brings, appended or not, with the ticket as a number (IRS);
-    // and "Trade QuoteNo=" with the number before each request it sends.
+    // and "Trade QuoteNo=" before each request it sends, its ticket in the
+    // same form.
     struct TicketLog {
         bool added = true;
         Required<bool> everyEntry{"ticketLog.everyEntry"};
@@ -110,9 +114,10 @@ class AutoTradeEngine
     void FileDone(const std::string &text);
     void LoadQuoteFile(const std::string &path);
     void ProcessQuoteBookChange(const std::string &rec);
-    // The interval in ms of a text of seconds; false (and a message) when it
-    // is not above 0 or not a whole number of milliseconds.
-    static bool IntervalOf(const std::string &text, int &ms);
+    // The interval in ms of a text of seconds (one that is no number counts
+    // as the unreadable seconds); false (and a message) when it is not above
+    // 0 or not a whole number of milliseconds.
+    static bool IntervalOf(const std::string &text, int &ms, double unreadable = 1);
 
   private:
     void shoot();

@@ -55,6 +55,8 @@ DealQueryEngine::DealQueryEngine(DeskFrame &frame, const DealQueryProfile &profi
             setInfo(big5("查詢交易員名單中... ") + std::to_string(count));
     });
     iniz_.setOnExpired([this] {
+        // A list that comes after the window gave up is not read.
+        traderFile_.clear();
         if (!box(MsgKind::Information, u8("無法取得交易員名單,查詢失敗！")))
             return;
         setInfo(big5("查詢失敗！"));
@@ -140,7 +142,8 @@ void DealQueryEngine::ProcessTcpData(const std::string &rec)
 
 void DealQueryEngine::processTraderListReply(const std::string &rec)
 {
-    iniz_.stop();
+    // The list's download keeps the wait: the window closes on its 31st tick
+    // also when the file never comes.
     const std::string error = midField(rec, HeaderField::ErrorCode);
     long long e = -1;
     if (!parseIntText(error, e))
@@ -158,6 +161,7 @@ void DealQueryEngine::processTraderListReply(const std::string &rec)
             loadTraderList("0003", code);
         return;
     }
+    iniz_.stop();
     QString text;
     if (e == 1)
         text = u8("交易員名單為空檔，查詢失敗！\r\n本視窗即將關閉");
@@ -191,6 +195,7 @@ void DealQueryEngine::FileDone(const std::string &text)
 
 void DealQueryEngine::loadTraderList(const std::string &status, const std::string &code)
 {
+    iniz_.stop();
     traderFile_.clear();
     if (status != "0000") {
         setInfo(big5("查詢交易員名冊檔失敗"));

@@ -41,19 +41,20 @@ std::string MarketBoardDetail::FormatBoardValue(const std::string &text, int dec
     return FormatValue(v / divisor, decimals);
 }
 
-bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &line, long long n)
+bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &line, long long n,
+                             int decimals, bool zeroChangeDash)
 {
     const double preVolume = detailFieldValue(line, f.prevVolume) / 100;
     if (preVolume != 0) {
         preVol = FormatBoardValue(detailFieldText(line, f.prevVolume), 1, 100);
-        high = FormatBoardValue(detailFieldText(line, f.prevHigh), 3, 1);
-        low = FormatBoardValue(detailFieldText(line, f.prevLow), 3, 1);
-        avg = FormatBoardValue(detailFieldText(line, f.average), 3, 1);
+        high = FormatBoardValue(detailFieldText(line, f.prevHigh), decimals, 1);
+        low = FormatBoardValue(detailFieldText(line, f.prevLow), decimals, 1);
+        avg = FormatBoardValue(detailFieldText(line, f.average), decimals, 1);
     } else {
         preVol = high = low = avg = "-";
     }
-    open = FormatBoardValue(detailFieldText(line, f.average), 3, 1);
-    close = FormatBoardValue(detailFieldText(line, f.prevClose), 3, 1);
+    open = FormatBoardValue(detailFieldText(line, f.average), decimals, 1);
+    close = FormatBoardValue(detailFieldText(line, f.prevClose), decimals, 1);
     volume = detailFieldValue(line, f.sumVolume);
     sumVol = FormatBoardValue(detailFieldText(line, f.sumVolume), 1, 100);
     lastVol = FormatBoardValue(detailFieldText(line, f.lastVolume), 1, 100);
@@ -78,11 +79,11 @@ bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &lin
         row[0] = std::to_string(i);
         row[1] =
             trimText(detailFieldText(line, hour)) + ":" + trimText(detailFieldText(line, minute));
-        std::snprintf(buf, sizeof buf, "%.3f", r);
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
         row[2] = buf;
         if (r != 0 && closeValue != 0) {
             std::snprintf(buf, sizeof buf, "%.2f", (r - closeValue) * 100);
-            row[3] = buf;
+            row[3] = zeroChangeDash && FormatValue((r - closeValue) * 100, 2) == "-" ? "-" : buf;
         } else {
             row[3] = "-";
         }

@@ -20,8 +20,10 @@ struct MarketBoardDetail {
 
     // The figures and the n deals of a detail line (the caption stays);
     // false when the line holds fewer deals than it announces (those it
-    // holds are read).
-    bool read(const MarketDetailFields &f, const std::string &line, long long n);
+    // holds are read). Rates are shown with the decimals; a deal's change of
+    // exactly 0 shows "-" when zeroChangeDash.
+    bool read(const MarketDetailFields &f, const std::string &line, long long n, int decimals = 3,
+              bool zeroChangeDash = false);
 
     // "-" for an empty or zero field, else value / divisor with the decimals.
     static std::string FormatBoardValue(const std::string &text, int decimals, double divisor);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace korz
 {
@@ -254,6 +255,12 @@ std::vector<std::string> MarketBoardEngine::SortQuoteData(const MarketBoardProfi
                                                           const std::vector<std::string> &lines,
                                                           int order)
 {
+    if (profile.descendingLines) {
+        std::vector<std::string> out(lines);
+        std::sort(out.begin(), out.end(), std::greater<std::string>());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
     if (!profile.orderText)
         return lines;
     struct Group {
@@ -467,7 +474,7 @@ void MarketBoardEngine::LoadDetailFile(const std::string &path)
     d.caption = profile_.detailCaption(prefix, key, fieldText(line, f.group));
     if (!profile_.captionRawKey)
         d.caption = trimText(d.caption);
-    if (!d.read(f, line, n))
+    if (!d.read(f, line, n, profile_.detailDecimals, profile_.detailZeroChangeDash))
         appLog(big5("明細檔筆數不足: [") + line + "]", 1);
     detail_ = d;
     ++detailLoads_;
@@ -656,7 +663,7 @@ void MarketBoardEngine::SendMarketQuery(Query kind, const std::string &key, cons
                                         int group)
 {
     if (kind == Query::Board)
-        sendQuery(Query::Board, frame_.Header(profile_.queryCode));
+        sendQuery(Query::Board, frame_.Header(profile_.queryCode) + profile_.queryBody);
     else
         sendDetail(MarketKeyCells{key}, name, group);
 }
@@ -802,6 +809,30 @@ void MarketBoardEngine::TimerTimer()
         !profile_.timeOutText.empty()
             ? profile_.timeOutText
             : "成交行情視窗訊息︰\r\r中心端主機未在時間內回應，\r請檢查網路連線或重新查詢！");
+}
+
+// ---- search ----------------------------------------------------------------------------------
+
+int MarketBoardEngine::FindText(const std::string &text) const
+{
+    const size_t col = size_t(profile_.keyColumn());
+    for (int r = 0; r < rowCount(); ++r)
+        if (rows_[size_t(r)][col].find(text) != std::string::npos)
+            return r;
+    return -1;
+}
+
+int MarketBoardEngine::Search(const std::string &text) const
+{
+    const std::string t = trimText(text);
+    if (t.empty() || detailShown_)
+        return -1;
+    const int row = FindText(t);
+    if (row < 0)
+        box(int(MsgKind::Information),
+            std::string(profile_.columns[size_t(profile_.keyColumn())].title) +
+                fromBig5(t).toStdString() + " 找不到！");
+    return row;
 }
 
 // ---- saving -----------------------------------------------------------------------------------

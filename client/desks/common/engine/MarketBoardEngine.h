@@ -103,6 +103,12 @@ class MarketBoardEngine
     void RadioGroup1Click(int index);
     void PopupMenuItemClick(int item);
     void SetColumnVisible(int col, bool visible);
+    // The first row from row 0 (the title rows too) whose key column holds
+    // the text (Big5, case-sensitive); -1 none.
+    int FindText(const std::string &text) const;
+    // "搜尋" (only on the board): the row found for the trimmed text, or -1
+    // after the box that names the text not found; -1 for an empty text.
+    int Search(const std::string &text) const;
     // "存檔列印" with the name chosen in the save dialog (empty: cancelled).
     void Save(const std::string &chosenName);
     // The folder the save dialog starts in: the user's.

@@ -19,7 +19,8 @@ std::vector<RecordField> keyFields(const std::vector<std::string> &names,
     return out;
 }
 
-// No group field: every line is of the only group.
+// No group field: every line is of the only group (and without an index
+// field, of no rate index).
 RecordField groupField(const std::string &name,
                        RecordField (*lookUp)(const std::string &, const std::string &),
                        const std::string &code)
@@ -28,11 +29,12 @@ RecordField groupField(const std::string &name,
 }
 
 MarketPriceFields priceFields(const std::vector<std::string> &keys, const std::string &group,
+                              const std::string &index,
                               RecordField (*lookUp)(const std::string &, const std::string &),
                               const std::string &code)
 {
     MarketPriceFields f;
-    f.indexCode = lookUp(code, "RateIndex");
+    f.indexCode = groupField(index, lookUp, code);
     f.key = keyFields(keys, lookUp, code);
     f.group = groupField(group, lookUp, code);
     f.latest = lookUp(code, "LastRate");
@@ -45,19 +47,20 @@ MarketPriceFields priceFields(const std::vector<std::string> &keys, const std::s
 } // namespace
 
 MarketBoardProfile::MarketBoardProfile(int digit, const std::vector<std::string> &keys,
-                                       const std::string &group)
+                                       const std::string &group, const std::string &index)
 {
+    rateIndex = !index.empty();
     const DeskDigit desk(digit);
     queryCode = desk.marketCode(4);
     replyCode = desk.marketCode(5);
     broadcastCode = desk.marketCode(6);
     detailCode = desk.marketCode(7);
     detailReplyCode = desk.marketCode(8);
-    line = priceFields(keys, group, layout::lineField, desk.marketFile(5));
-    broadcast = priceFields(keys, group, layout::field, broadcastCode);
+    line = priceFields(keys, group, index, layout::lineField, desk.marketFile(5));
+    broadcast = priceFields(keys, group, index, layout::field, broadcastCode);
     const std::string file = desk.marketFile(8);
     const auto at = [&file](const char *name) { return layout::lineField(file, name); };
-    detail.indexCode = at("RateIndex");
+    detail.indexCode = groupField(index, layout::lineField, file);
     detail.key = keyFields(keys, layout::lineField, file);
     detail.group = groupField(group, layout::lineField, file);
     detail.prevHigh = at("PrevHighRate");
@@ -80,7 +83,8 @@ MarketBoardProfile::MarketBoardProfile(int digit, const std::vector<std::string>
         records.detailQuery.push_back(layout::field(detailCode, name));
     if (!group.empty())
         records.detailQuery.push_back(layout::field(detailCode, group));
-    records.detailQuery.push_back(layout::field(detailCode, "RateIndex"));
+    if (!index.empty())
+        records.detailQuery.push_back(layout::field(detailCode, index));
 }
 
 void MarketBoardProfile::check() const

@@ -92,6 +92,11 @@ struct MarketBoardLook {
     bool unitLabel = true; // "成交單位︰億元" in the top panel
     // The window is fitted again (its height too) when a broadcast adds a row.
     bool fitOnNewRow = false;
+    // The search box's caption in the top panel ("債券:", UTF-8), with the box
+    // and "搜尋"; empty: the board has no search.
+    const char *searchLabel = "";
+    // The window opens at the top-left corner of the main window's client area.
+    bool topLeft = false;
 };
 
 using MarketKeyCells = std::vector<std::string>;
@@ -104,11 +109,13 @@ struct MarketBoardProfile {
     // of their layouts by name: the market file's lines and the detail
     // file's by file code, the broadcast's by function code. The key fields
     // name the row, the group field (none: "") chooses the price group. A
-    // name a layout lacks: std::logic_error naming it.
+    // name a layout lacks: std::logic_error naming it. A board without rate
+    // index (indexField "") has no such field anywhere.
     MarketBoardProfile(int digit, const std::vector<std::string> &keyFields,
-                       const std::string &groupField);
+                       const std::string &groupField, const std::string &indexField = "RateIndex");
 
     std::string queryCode, replyCode, broadcastCode, detailCode, detailReplyCode;
+    std::string queryBody; // the board query's body after the header ("" none)
     std::string section;   // of Group.ini
     std::string title;     // UTF-8, e.g. "遠期利率協定-成交行情"
     std::string noCodeTag; // UTF-8, the log line's end, e.g. " C17不送出"
@@ -127,6 +134,9 @@ struct MarketBoardProfile {
     std::vector<MarketColumnGroup> groups;
     std::vector<MarketPriceColumn> prices;
     double changeFactor = 100; // the change in basis points
+    int detailDecimals = 3;    // the detail's rates
+    // A detail deal's change of exactly 0 shows "-" (otherwise "0.00").
+    bool detailZeroChangeDash = false;
     // The group of a group field's text; -1: none (the line is skipped).
     // Unset: every line is of the only group.
     std::function<int(const std::string &field)> groupOf;
@@ -141,6 +151,10 @@ struct MarketBoardProfile {
     // The order text of a line within its rate index group; unset: the
     // lines stay in the file's order.
     std::function<std::string(const std::string &line, const MarketPriceFields &f)> orderText;
+    // The market file's lines sorted descending as whole lines (case-sensitive),
+    // identical ones once, so each key's lines follow each other; this takes
+    // the place of the file's order and of orderText.
+    bool descendingLines = false;
     // Lines of each rate index the cross order takes per pass.
     Required<int> crossTake{"crossTake"};
     // A board with a rate index: a market-file line whose index has no name

@@ -1,11 +1,13 @@
 // The automatic trade family: every case runs on each desk's window, with one
 // expected column per desk (its codes, its trade tickets and the ticket lines
-// it writes in its memo).
+// it writes in its memo). The bond forward window keys its book by bond and
+// term and counts an interval that is no number as 0 seconds.
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/products/TIrs.h"
+#include "desks/bondforward/engine/ForAutoTradeProfile.h"
 #include "desks/common/engine/AutoTradeEngine.h"
 #include "desks/fra/engine/FraAutoTradeProfile.h"
 #include "desks/irs/engine/IrsAutoTradeProfile.h"
@@ -27,16 +29,19 @@ struct Desk {
     int column;
     AutoTradeProfile (*profile)();
     // The quote-book change's fields before its count: contract or tenor and
-    // quote set, side and rate index.
+    // quote set, side and rate index (bond forward: bond, term and side).
     const char *bookKey;
+    // An all-quotes line's fields before its buy entry.
+    const char *fileKey;
 };
 
-const Desk kFra{"FRA", 0, &FraAutoTradeProfile, "10306B01"};
-const Desk kIrs{"IRS", 1, &IrsAutoTradeProfile, "10503S01"};
+const Desk kFra{"FRA", 0, &FraAutoTradeProfile, "10306B01", "010503"};
+const Desk kIrs{"IRS", 1, &IrsAutoTradeProfile, "10503S01", "010503"};
+const Desk kFor{"FOR", 2, &ForAutoTradeProfile, "1A1001  02B", "A1001  02"};
 
 template <class T> struct PerDesk {
-    T fra, irs;
-    const T &of(const Desk &d) const { return d.column == 0 ? fra : irs; }
+    T fra, irs, bf;
+    const T &of(const Desk &d) const { return d.column == 0 ? fra : d.column == 1 ? irs : bf; }
 };
 
 std::string entry(const std::string &ticket, const std::string &rate = "001.6500")
@@ -93,15 +98,18 @@ class AutoTradeFamily : public ::testing::TestWithParam<const Desk *>
 TEST_P(AutoTradeFamily, TheBookAndItsTicketLines)
 {
     engine->FormCreate();
-    const PerDesk<std::string> query{"0511", "0531"};
-    EXPECT_EQ(main.lastRecord(), query.of(desk()) + frame->FormID() + "093000" + "0000" + "??????");
-    EXPECT_EQ(main.lastRecord().size(), 28u);
+    const PerDesk<std::string> query{"0511", "0531", "0551"};
+    // Every instrument: six question marks, nine for the bond forward book.
+    const PerDesk<std::string> mask{"??????", "??????", "?????????"};
+    EXPECT_EQ(main.lastRecord(),
+              query.of(desk()) + frame->FormID() + "093000" + "0000" + mask.of(desk()));
+    EXPECT_EQ(main.lastRecord().size(), 22 + mask.of(desk()).size());
 
     // The all-quotes file: index, contract or tenor and quote set, buy, sell.
-    const PerDesk<std::string> fileReply{"0512", "0532"};
+    const PerDesk<std::string> fileReply{"0512", "0532", "0552"};
     engine->ProcessTcpData(fileReply.of(desk()) + frame->FormID() + "093001" + "0000" + "512");
     ASSERT_EQ(files.downloads.size(), 1u);
-    DeskDownloads::write("512", "010503" + entry("00007") + entry("00003") + "\r\n");
+    DeskDownloads::write("512", desk().fileKey + entry("00007") + entry("00003") + "\r\n");
     engine->FileDone("0003512"); // a failed transfer is not read
     EXPECT_EQ(engine->book().Count(), 0);
     engine->FileDone("0000512");
@@ -109,7 +117,8 @@ TEST_P(AutoTradeFamily, TheBookAndItsTicketLines)
     memo.clear();
 
     // A change's entries: FRA logs those appended as they stand; IRS every
-    // entry by its ticket's number, appended or not.
+    // entry by its ticket's number, appended or not; the bond forward window
+    // every entry as it stands.
     engine->ProcessTcpData(change(
         {entry("00010"), entry("00005"), std::string(20, ' '), entry("00042"), entry("0004x")}));
     std::vector<std::string> tickets;
@@ -118,7 +127,8 @@ TEST_P(AutoTradeFamily, TheBookAndItsTicketLines)
     EXPECT_EQ(tickets, (std::vector<std::string>{"00003", "00007", "00010", "00042"}));
     const PerDesk<std::vector<std::string>> lines{
         {"Add QuoteNo=00010", "Add QuoteNo=00042"},
-        {"Add QuoteNo=10", "Add QuoteNo=5", "Add QuoteNo=42", "Add QuoteNo=0"}};
+        {"Add QuoteNo=10", "Add QuoteNo=5", "Add QuoteNo=42", "Add QuoteNo=0"},
+        {"Add QuoteNo=00010", "Add QuoteNo=00005", "Add QuoteNo=00042", "Add QuoteNo=0004x"}};
     EXPECT_EQ(memo, lines.of(desk()));
 }
 
@@ -133,8 +143,9 @@ TEST_P(AutoTradeFamily, ChangesWhileTheFileIsOnItsWayComeAfterIt)
     engine->ProcessTcpData(fileReply + "512");
     engine->ProcessTcpData(change({entry("00003"), entry("00011")}));
     EXPECT_EQ(engine->book().Count(), 0) << "nothing before the file";
-    DeskDownloads::write("512", "010503" + entry("00003") + entry("00007") + "\r\n" + "010503" +
-                                    entry("00009") + std::string(20, ' ') + "\r\n");
+    DeskDownloads::write("512", desk().fileKey + entry("00003") + entry("00007") + "\r\n" +
+                                    desk().fileKey + entry("00009") + std::string(20, ' ') +
+                                    "\r\n");
     engine->FileDone("0000512");
     std::vector<std::string> tickets;
     for (const std::string &e : engine->book().Entries())
@@ -189,14 +200,16 @@ TEST_P(AutoTradeFamily, ARequestGoesOnlyAfterAYes)
     engine->Button3Click();
     ASSERT_EQ(main.records().size(), 1u);
     const std::string ticket = main.lastRecord().substr(28, 5);
-    const PerDesk<std::string> trade{"1201", "2201"};
+    const PerDesk<std::string> trade{"1201", "2201", "3201"};
     EXPECT_EQ(main.lastRecord(), trade.of(desk()) + frame->FormID() + "093000" + "0000" + "N" +
                                      "00042" + ticket + "00004" + "001.6600" + "001");
     // The trade ticket is the desk's product's.
-    TTradeObj &product = desk().column == 0 ? static_cast<TTradeObj &>(env.fra) : irs;
+    TTradeObj &product = desk().column == 0   ? static_cast<TTradeObj &>(env.fra)
+                         : desk().column == 1 ? static_cast<TTradeObj &>(irs)
+                                              : static_cast<TTradeObj &>(env.bf);
     EXPECT_EQ(ticket[0], 'T');
     EXPECT_EQ(std::stoi(product.NewTicketNo().substr(1)), std::stoi(ticket.substr(1)) + 1);
-    const PerDesk<std::vector<std::string>> lines{{}, {"Trade QuoteNo=4"}};
+    const PerDesk<std::vector<std::string>> lines{{}, {"Trade QuoteNo=4"}, {"Trade QuoteNo=00004"}};
     EXPECT_EQ(memo, lines.of(desk()));
 
     // A start with a yes: each tick trades the next entry; an empty book
@@ -210,7 +223,7 @@ TEST_P(AutoTradeFamily, ARequestGoesOnlyAfterAYes)
         engine->timer().trigger();
     ASSERT_EQ(main.records().size(), 2u);
     EXPECT_EQ(main.lastRecord().substr(33, 5), "00009");
-    const PerDesk<std::vector<std::string>> tick{{}, {"Trade QuoteNo=9"}};
+    const PerDesk<std::vector<std::string>> tick{{}, {"Trade QuoteNo=9"}, {"Trade QuoteNo=00009"}};
     EXPECT_EQ(memo, tick.of(desk()));
     boxes.clear();
     engine->Button3Click();
@@ -221,7 +234,8 @@ TEST_P(AutoTradeFamily, ARequestGoesOnlyAfterAYes)
 TEST_P(AutoTradeFamily, RepliesAndDealsAreCounted)
 {
     const PerDesk<std::vector<std::string>> codes{{"1202", "1202", "1220", "1220", "2202"},
-                                                  {"2202", "2202", "2220", "2220", "1202"}};
+                                                  {"2202", "2202", "2220", "2220", "1202"},
+                                                  {"3202", "3202", "3220", "3220", "2202"}};
     const char *const errors[] = {"0000", "0021", "0000", "0010", "0000"};
     for (size_t i = 0; i < 5; ++i)
         engine->ProcessTcpData(codes.of(desk())[i] + frame->FormID() + "093001" + errors[i] +
@@ -232,7 +246,46 @@ TEST_P(AutoTradeFamily, RepliesAndDealsAreCounted)
               (std::vector<int>{0, 1, 1, 1, 1}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desks, AutoTradeFamily, ::testing::Values(&kFra, &kIrs),
+// A book file of three buy and two sell entries: five entries in their text's
+// order, five ticks five trades, the sixth none; the interval's texts.
+TEST_P(AutoTradeFamily, FiveEntriesFiveTradesAndTheInterval)
+{
+    engine->FormCreate();
+    engine->ProcessTcpData(profile().fileReplyCode + frame->FormID() + "093001" + "0000" + "512");
+    const std::string none(20, ' ');
+    DeskDownloads::write("512", desk().fileKey + entry("00030") + entry("00020") + "\r\n" +
+                                    desk().fileKey + entry("00050") + none + "\r\n" +
+                                    desk().fileKey + entry("00010") + entry("00040") + "\r\n");
+    engine->FileDone("0000512");
+    ASSERT_EQ(engine->book().Count(), 5);
+    main.clear();
+    boxes.answer(mrYes);
+    engine->Button1Click("0.2");
+    ASSERT_TRUE(engine->running());
+    EXPECT_EQ(engine->timer().Interval(), 200);
+    for (int t = 0; t < 6; ++t)
+        engine->timer().trigger();
+    std::vector<std::string> quotes;
+    for (const std::string &rec : main.records())
+        quotes.push_back(rec.substr(33, 5));
+    EXPECT_EQ(quotes, (std::vector<std::string>{"00010", "00020", "00030", "00040", "00050"}));
+    EXPECT_EQ(engine->counters().sent, 5);
+    engine->Button1Click("0.2"); // stop
+
+    // An interval that is no number: one second (FRA, IRS), refused (bond forward).
+    boxes.clear();
+    boxes.answer(mrYes);
+    engine->Button1Click("abc");
+    const PerDesk<bool> runs{true, true, false};
+    EXPECT_EQ(engine->running(), runs.of(desk()));
+    const PerDesk<int> ms{1000, 1000, 200};
+    EXPECT_EQ(engine->timer().Interval(), ms.of(desk()));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown()[0].request.kind,
+              runs.of(desk()) ? MsgKind::Confirmation : MsgKind::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, AutoTradeFamily, ::testing::Values(&kFra, &kIrs, &kFor),
                          [](const ::testing::TestParamInfo<const Desk *> &info) {
                              return std::string(info.param->name);
                          });

@@ -3,7 +3,9 @@
 // cells, the conversions, the trader's limit (a label for FRA, the limits
 // per tenor for IRS), the print widths, the fallback order, the own deals,
 // the copy and print heads, a value no conversion reads, the waits, the
-// selectors after the file and the log lines.
+// selectors after the file and the log lines. The bond forward window
+// (bond, term in weeks, maturity) joins the cases every desk shares and has
+// its own column below.
 #include "../../DeskDownloads.h"
 #include "../../DeskTestSupport.h"
 #include "LogRecorder.h"
@@ -13,6 +15,7 @@
 #include "core/products/TIrs.h"
 #include "core/text/IniHelpers.h"
 #include "core/text/TextHelpers.h"
+#include "desks/bondforward/engine/ForDealQueryProfile.h"
 #include "desks/common/engine/DealQueryEngine.h"
 #include "desks/fra/engine/FraDealQueryProfile.h"
 #include "desks/irs/engine/IrsDealQueryProfile.h"
@@ -62,6 +65,15 @@ std::string irsTwinLine(const TwinDeal &d)
            "6465666768" + d.other + d.number + twinPad(d.index, 15);
 }
 
+// The bond forward line: the index is the bond (7 bytes), the product's
+// first two digits the term in weeks.
+std::string forTwinLine(const TwinDeal &d)
+{
+    return "0001" + d.ticket + twinPad(big5(d.trader), 10) + "20261214" + d.time + "77" +
+           twinPad(d.index, 7) + d.product.substr(0, 2) + d.maturity + d.side + "442" + d.rate +
+           d.notional + "7891234567890" + d.firm + "6465666768" + d.other + d.number;
+}
+
 struct TwinDesk {
     const char *name;
     const DealQueryProfile &(*profile)();
@@ -74,8 +86,9 @@ struct TwinDesk {
 const TwinDesk kTwinDesks[] = {
     {"FRA", FraDealQueryProfile, fraTwinLine, "0520", "0521", "0522", 99, 105},
     {"IRS", IrsDealQueryProfile, irsTwinLine, "0540", "0541", "0542", 107, 205},
+    {"FOR", ForDealQueryProfile, forTwinLine, "0560", "0561", "0562", 109, 305},
 };
-constexpr size_t kFra = 0, kIrs = 1;
+constexpr size_t kFra = 0, kIrs = 1, kFor = 2;
 
 const TwinDeal kD1{"Q0001",    "王大明",  "093000", "0200",  "20281214", 'B',
                    "001.8500", "   5.00", "0002",   "T0007", "000001",   "Taibor"};
@@ -336,7 +349,10 @@ TEST(DealQueryTwins, ASideOtherThanBOrSShowsNothingAndCountsAsASell)
     for (const TwinDesk &d : kTwinDesks) {
         TwinWindow w(d);
         w.openWithDeals({odd, kD3});
-        EXPECT_EQ(w.column("買賣別"), big5All({"", "買進"})) << d.name;
+        // The bond forward window shows the later deal (kD3) first.
+        EXPECT_EQ(w.column("買賣別"),
+                  &d == &kTwinDesks[kFor] ? big5All({"買進", ""}) : big5All({"", "買進"}))
+            << d.name;
         EXPECT_EQ(w.engine->total(0), "      2.5") << d.name;
         EXPECT_EQ(w.engine->total(1), "      5.0") << d.name;
     }
@@ -469,7 +485,8 @@ TEST(DealQueryTwins, AnOwnDealWithAListedNumberReplacesItsLine)
         w.engine->ProcessTcpData(w.ownDeal(d.line(changed)));
         EXPECT_EQ(w.engine->ownDeals(), (std::vector<std::string>{d.line(changed), d.line(kD2)}))
             << d.name;
-        std::vector<std::string> notional = w.column("名目本金");
+        std::vector<std::string> notional =
+            w.column(w.profile.columns[size_t(w.profile.amountColumn)].title);
         std::sort(notional.begin(), notional.end());
         EXPECT_EQ(notional, (std::vector<std::string>{"10.0", "7.0"})) << d.name;
         // A new number comes first.
@@ -575,5 +592,152 @@ TEST(DealQueryTwins, TheQuerysLogLines)
         w.openWithDeals({kD1});
         EXPECT_EQ(log.has("It is FDisplayMySelfData", 0), logged[i]) << kTwinDesks[i].name;
         EXPECT_EQ(log.has(big5("成交資料有 1 筆資料"), 0), logged[i]) << kTwinDesks[i].name;
+    }
+}
+
+TEST(DealQueryTwins, TheTraderListsDownloadEndsOnTheThirtyFirstTick)
+{
+    for (const TwinDesk &d : kTwinDesks) {
+        TwinWindow w(d);
+        w.engine->FormCreate();
+        for (int i = 0; i < 10; ++i)
+            w.engine->traderListWait().tick();
+        // The list is ready but its file never comes: the wait goes on.
+        w.engine->ProcessTcpData(w.reply("0594", "0000", "UXX"));
+        for (int i = 10; i < 30; ++i)
+            w.engine->traderListWait().tick();
+        EXPECT_EQ(w.boxes.count(), 0) << d.name;
+        w.engine->traderListWait().tick();
+        ASSERT_EQ(w.boxes.count(), 1) << d.name;
+        EXPECT_EQ(w.boxes.lastText(), QString::fromUtf8("無法取得交易員名單,查詢失敗！"));
+        EXPECT_EQ(w.engine->info(), big5("查詢失敗！")) << d.name;
+        // A list that comes after the window gave up asks nothing.
+        const size_t sent = w.main.records().size();
+        w.engine->FileDone("0000UXX");
+        EXPECT_EQ(w.main.records().size(), sent) << d.name;
+        EXPECT_FALSE(w.engine->queryEnabled()) << d.name;
+    }
+}
+
+// The bond forward window's own column: its deal line, conversions, limit,
+// totals, print head and fallback order.
+namespace
+{
+const TwinDeal kF1{"Q0001",    "王大明",  "093000", "0300",  "20281214", 'B',
+                   "001.8500", "   5.00", "0002",   "T0007", "000001",   "a10101"};
+const TwinDeal kF2{"T0002",    "王大明",  "101500", "0100",  "20270115", 'S',
+                   "001.7000", "  10.25", "0003",   "Q0004", "000002",   "B20202"};
+const TwinDeal kF3{"T0003",    "王大明",  "111500", "0000",  "20270122", 'X',
+                   "001.6000", "   2.50", "0002",   "Q0009", "000003",   "C3"};
+} // namespace
+
+TEST(DealQueryTwins, TheBondForwardDealLineIntoItsCells)
+{
+    TwinWindow w(kTwinDesks[kFor]);
+    ASSERT_EQ(forTwinLine(kF1).size(), 109u);
+    w.openWithDeals({kF1, kF2, kF3});
+    // 成交時間 first, the latest deal first; the bond (shown column 6)
+    // upper-cased; a term of 0 weeks and a side neither B nor S empty.
+    const std::vector<std::vector<std::string>> expected = {
+        big5All({"序號", "成交時間", "成交對象", "交易員", "己方單號", "對方單號", "債券代號",
+                 "契約期限", "到期日", "買賣別", "成交利率", "面額(億)", "成交編號"}),
+        big5All({"1", "11:15:00", "大華證券", "王大明", "T0003", "Q0009", "C3", "", "2027/01/22",
+                 "", "1.6000", "2.5", "000003"}),
+        big5All({"2", "10:15:00", "永昌票券", "王大明", "T0002", "Q0004", "B20202", "1 週",
+                 "2027/01/15", "賣出", "1.7000", "10.25", "000002"}),
+        big5All({"3", "09:30:00", "大華證券", "王大明", "Q0001", "T0007", "A10101", "3 週",
+                 "2028/12/14", "買進", "1.8500", "5.0", "000001"}),
+    };
+    EXPECT_EQ(w.engine->shown(), expected);
+    // The other side counts as a sale.
+    const std::string totals[] = {"      5.0", "    12.75", "    17.75", "    -7.75"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.engine->total(i), totals[i]) << i;
+    EXPECT_EQ(w.boxes.count(), 0);
+}
+
+TEST(DealQueryTwins, TheBondForwardConversions)
+{
+    const struct {
+        int display;
+        const char *raw;
+        const char *shown;
+    } cases[] = {
+        {6, "001.8500", "1.8500"},
+        {6, "  12345.6", "12,345.6000"},
+        {6, "  ", ""},
+        {11, "  10.00", "10.0"},
+        {11, "1234.5678", "1,234.568"},
+        {11, "  ", ""},
+        {16, "20281214", "2028/12/14"},
+        {16, "2028121", "2028121"},
+        {16, "", ""},
+        {17, "03", "3 週"},
+        {17, "12", "12 週"},
+        {17, "00", ""},
+        {17, "-1", ""},
+        {17, "2x", ""},
+        {17, "  ", ""},
+        {2, "S", "賣出"},
+        {10, "093005", "09:30:05"},
+        {0, " a1 ", "a1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ForDealCellText(c.display, c.raw), big5(c.shown))
+            << c.display << " [" << c.raw << "]";
+}
+
+TEST(DealQueryTwins, TheBondForwardLimitIsQuotaFieldOne)
+{
+    const struct {
+        const char *what;
+        int trader; // index in the trader selector; -1 the user himself
+        const char *error;
+        const char *limit;
+    } cases[] = {
+        {"his own limit", -1, "0000", "7 億元"},
+        {"no quota line", 2, "0001", "0 億元"},
+        {"no right", 2, "0002", "0 億元"},
+    };
+    for (const auto &c : cases) {
+        TwinWindow w(kTwinDesks[kFor]);
+        // Field 0 would show 50, field 2 40.
+        w.quota.Lines = {twinQuotaLine("10001", {500000, 70000, 400000, 0, 0, 0, 0, 0, 0})};
+        w.openToQuery();
+        if (c.trader >= 0)
+            w.engine->TraderChanged(c.trader);
+        w.engine->ProcessTcpData(w.reply("0561", c.error, "777"));
+        EXPECT_EQ(w.engine->limitText(), big5(c.limit)) << c.what;
+    }
+}
+
+TEST(DealQueryTwins, TheBondForwardPrintAndFallbackOrder)
+{
+    TwinWindow w(kTwinDesks[kFor]);
+    w.quota.Lines = {twinQuotaLine("10001", {500000, 70000, 0, 0, 0, 0, 0, 0, 0})};
+    w.openWithDeals({kF1, kF2});
+    w.engine->BtnPrnClick();
+    ASSERT_EQ(w.printed.size(), 14u);
+    EXPECT_EQ(w.printed[0], std::string(50, ' ') + big5("債券遠期-成交狀況查詢"));
+    EXPECT_EQ(w.printed[2], std::string(96, ' ') + big5("列表日期:") + "2026/12/14");
+    EXPECT_EQ(w.printed[4], std::string(120, '='));
+    EXPECT_EQ(w.printed[6], twinPad(big5("累計買進 : ") + "      5.0" + big5("億元"), 31) + " " +
+                                twinPad(big5("累計成交 : ") + "    15.25" + big5("億元"), 27) +
+                                " " + big5("成交日期 : ") + "2026/12/14");
+    EXPECT_EQ(w.printed[7], twinPad(big5("累計賣出 : ") + "    10.25" + big5("億元"), 31) + " " +
+                                twinPad(big5("買賣超　 : ") + "    -5.25" + big5("億元"), 27) +
+                                " " + big5("交易員限額 : ") + big5("7 億元"));
+    EXPECT_EQ(w.printed[8], std::string(120, '-'));
+    EXPECT_EQ(w.printed[10], std::string(120, '-'));
+    EXPECT_EQ(w.printed[13], std::string(120, '='));
+
+    // A layout without PAR0, or with one too short, gives the initial order.
+    const std::string file = w.env.ap->UserDir + "layout.ini";
+    WriteIniValue("Window2", "PAR0", file, "c123456789ab,00000");
+    for (const char *section : {"Window1", "Window2"}) {
+        w.sortAnswer = "c123456789ab,000000";
+        w.engine->BtnSortClick();
+        w.engine->LoadSortSpec(file + "," + section);
+        EXPECT_EQ(w.engine->sortSpec(), "b123456789ac,100000") << section;
     }
 }

@@ -67,10 +67,19 @@ TEST(DeskProfileRulesTest, AValueTheDeskLeftOutIsNamed)
              AutoTradeProfile p(2);
              p.tag = 506;
              p.caption = "x";
+             p.unreadableInterval = 1;
              p.ticketLog.everyEntry = true;
              p.check();
          },
          "ticketLog.asNumber"},
+        {"automatic trade without the interval that is no number",
+         [] {
+             AutoTradeProfile p(3);
+             p.tag = 507;
+             p.caption = "x";
+             p.check();
+         },
+         "unreadableInterval"},
         {"board without cross order",
          [] { MarketBoardProfile(2, {"IrsTenor"}, "QuoteSet").check(); }, "crossTake"},
         {"board without look",

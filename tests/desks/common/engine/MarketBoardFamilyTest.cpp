@@ -1,11 +1,14 @@
 // The market board family: every case runs on each desk's board, with one
 // expected column per desk (FRA: a row per contract, one group of prices;
 // IRS: a row per tenor, the 3億 and 5億 quote sets in columns 3-8 and 9-14).
+// The bond forward board (a row per bond, no rate index, four term groups
+// from column 2 on) has its own fixture below.
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/text/IniHelpers.h"
+#include "desks/bondforward/engine/ForMarketProfile.h"
 #include "desks/common/engine/MarketBoardEngine.h"
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "desks/irs/engine/IrsMarketProfile.h"
@@ -502,5 +505,267 @@ INSTANTIATE_TEST_SUITE_P(Desks, MarketBoardFamily, ::testing::Values(&kFra, &kIr
                          [](const ::testing::TestParamInfo<const Desk *> &info) {
                              return std::string(info.param->name);
                          });
+
+// ---- the bond forward row ------------------------------------------------------------------
+
+// A board line: bond, term, latest, high, low, previous close, volume.
+std::string forLine(const std::string &bond, const std::string &term,
+                    const std::string &latest = "001.6500", const std::string &volume = "000001250")
+{
+    std::string b = bond;
+    b.resize(7, ' ');
+    return b + term + latest + "001.7000" + "001.6000" + "001.6000" + volume;
+}
+
+class MarketBoardFamilyFor : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        FrameSpec spec;
+        spec.tag = 306;
+        frame = std::make_unique<DeskFrame>(spec, self.Handle());
+        ASSERT_TRUE(frame->Register());
+        env.bf.UnitValue = 5000; // 0.5 億 a deal
+        MarketBoardEngine::Hooks hooks;
+        hooks.gridShown = [] { return false; };
+        engine = std::make_unique<MarketBoardEngine>(*frame, ForMarketProfile(), hooks);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        frame->Unregister();
+    }
+    const MarketBoardProfile &profile() const { return ForMarketProfile(); }
+    std::string reply(const std::string &code, const std::string &error,
+                      const std::string &file) const
+    {
+        return code + frame->FormID() + "093001" + error + file;
+    }
+    std::string broadcast(const std::string &bond, const std::string &term,
+                          const std::string &latest = "001.6600",
+                          const std::string &volume = "000000400") const
+    {
+        std::string b = bond;
+        b.resize(7, ' ');
+        return "0556" + std::string(8, '0') + "093000" + "0000" + "123456" + b + term + latest +
+               "001.9000" + "001.5000" + "001.6400" + volume;
+    }
+    void board(const std::vector<std::string> &lines)
+    {
+        std::string bytes;
+        for (const std::string &l : lines)
+            bytes += l + "\r\n";
+        DeskDownloads::write("555", bytes);
+        engine->ProcessTcpData(reply("0555", "0000", "555"));
+        engine->FileDone("0000555");
+    }
+    void detail(const std::string &line)
+    {
+        engine->ProcessTcpData(reply("0558", "0000", "558"));
+        DeskDownloads::write("558", line + "\r\n");
+        engine->FileDone("0000558");
+    }
+    Row cells(int row) const { return engine->rows()[size_t(row)]; }
+    // The bond of each data row.
+    std::vector<std::string> bonds() const
+    {
+        std::vector<std::string> out;
+        for (int r = MarketBoardEngine::kFirstDataRow; r < engine->rowCount(); ++r)
+            out.push_back(cells(r)[1]);
+        return out;
+    }
+    // The six cells of a row's term group (1 to 4).
+    Row group(int row, int term) const
+    {
+        const Row r = cells(row);
+        return Row(r.begin() + 2 + 6 * (term - 1), r.begin() + 8 + 6 * (term - 1));
+    }
+
+    LoggedInDealer env;
+    MainStandIn main;
+    MessageSink self;
+    ScriptedMessageBoxes boxes;
+    LogRecorder log;
+    DeskDownloads files;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0))};
+    std::unique_ptr<DeskFrame> frame;
+    std::unique_ptr<MarketBoardEngine> engine;
+};
+
+TEST_F(MarketBoardFamilyFor, TheQueriesOfTheBoardAndOfADetail)
+{
+    engine->btnAllClick();
+    EXPECT_EQ(main.lastRecord(), "0554" + frame->FormID() + "093000" + "0000" + "??");
+    EXPECT_EQ(engine->caption(), "債券遠期交易-成交行情 【顯示全部】");
+    board({forLine("A1001", "02")});
+    // A term's button or a double click in its columns: the bond padded to
+    // 7, "0" and the term's digit; the caption with the one digit.
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        std::string body, caption;
+    } cases[] = {
+        {"1週明細", [&] { engine->btnDetailClick(0, 2); }, "A1001  01", "A1001  契約期限︰1週"},
+        {"4週明細", [&] { engine->btnDetailClick(3, 2); }, "A1001  04", "A1001  契約期限︰4週"},
+        {"a double click in 3週", [&] { engine->AllGridDblClick(14, 2); }, "A1001  03",
+         "A1001  契約期限︰3週"},
+    };
+    for (const auto &c : cases) {
+        engine->btnAllClick();
+        engine->ProcessTcpData(reply("0555", "0002", ""));
+        main.clear();
+        c.act();
+        ASSERT_EQ(main.records().size(), 1u) << c.what;
+        EXPECT_EQ(main.lastRecord(), "0557" + frame->FormID() + "093000" + "0000" + c.body)
+            << c.what;
+        EXPECT_EQ(engine->detail().caption, big5(c.caption.c_str())) << c.what;
+    }
+    EXPECT_EQ(profile().look.detailWidths.get(), (std::vector<int>{60, 70, 120, 120, 120}));
+}
+
+TEST_F(MarketBoardFamilyFor, LinesDescendingAndIdenticalOnesOnce)
+{
+    engine->btnAllClick();
+    const std::string a1 = forLine("A1001", "01"), a2 = forLine("A1001", "02", "001.7000"),
+                      b2 = forLine("B2002", "02", "001.8000"), b4 = forLine("B2002", "04");
+    const std::vector<std::string> file = {a1, b2, a2, b2, a1, b4};
+    EXPECT_EQ(MarketBoardEngine::SortQuoteData(profile(), file, 0),
+              (std::vector<std::string>{b4, b2, a2, a1}));
+    board(file);
+    EXPECT_EQ(bonds(), (std::vector<std::string>{"B2002", "A1001"}));
+    // 最近, 變動(bp) against the previous close, 最高, 最低, 累計成交 in 億, 前日收盤.
+    EXPECT_EQ(group(2, 2), (Row{"1.8000", "20.00", "1.7000", "1.6000", "12.5", "1.6000"}));
+    EXPECT_EQ(group(2, 4), (Row{"1.6500", "5.00", "1.7000", "1.6000", "12.5", "1.6000"}));
+    EXPECT_EQ(group(2, 1), Row(6));
+    EXPECT_EQ(group(3, 1), (Row{"1.6500", "5.00", "1.7000", "1.6000", "12.5", "1.6000"}));
+    EXPECT_EQ(group(3, 2), (Row{"1.7000", "10.00", "1.7000", "1.6000", "12.5", "1.6000"}));
+    // Row 0: each term's title over its first column.
+    EXPECT_EQ(cells(0)[2], big5("1週"));
+    EXPECT_EQ(cells(0)[20], big5("4週"));
+}
+
+TEST_F(MarketBoardFamilyFor, UnreadableValuesAndUnknownTerms)
+{
+    engine->btnAllClick();
+    board({forLine("C3003", "01", "001.6x00"), forLine("B2002", "05"), forLine("A1001", "01"),
+           forLine("A1001", "02", "000.0000")});
+    // A latest yield that is no number shows "-" and the rest of the file is
+    // shown; a term outside one to four weeks is skipped, both logged.
+    EXPECT_EQ(bonds(), (std::vector<std::string>{"C3003", "A1001"}));
+    EXPECT_EQ(group(2, 1), (Row{"-", "-", "1.7000", "1.6000", "12.5", "1.6000"}));
+    EXPECT_TRUE(
+        log.has(big5("行情資料無對應欄位群組，不輸出: [") + forLine("B2002", "05") + "]", 1));
+    EXPECT_EQ(log.count(1), 2);
+    // A latest yield of 0: "-" in 最近 and 變動(bp).
+    EXPECT_EQ(group(3, 2), (Row{"-", "-", "1.7000", "1.6000", "12.5", "1.6000"}));
+    // A broadcast of an unknown term changes nothing.
+    const auto before = engine->rows();
+    engine->ProcessTcpData(broadcast("A1001", "07"));
+    EXPECT_EQ(engine->rows(), before);
+}
+
+TEST_F(MarketBoardFamilyFor, BroadcastsAddRowsAtTheBottomAlsoInTheFavouritesView)
+{
+    engine->btnAllClick();
+    board({forLine("B2002", "01"), forLine("A1001", "01")});
+    engine->ToggleFavourite(3); // A1001
+    engine->btnCustomClick();
+    ASSERT_EQ(bonds(), std::vector<std::string>{"A1001"});
+    engine->ProcessTcpData(broadcast("Z9009", "03"));
+    EXPECT_EQ(bonds(), (std::vector<std::string>{"A1001", "Z9009"}));
+    EXPECT_EQ(group(3, 3), (Row{"1.6600", "2.00", "1.9000", "1.5000", "4.0", "1.6400"}));
+    // Un-favouring the last row of the view leaves it, plain.
+    engine->ToggleFavourite(2);
+    EXPECT_EQ(bonds(), std::vector<std::string>{"Z9009"});
+    EXPECT_EQ(engine->caption(), "債券遠期交易-成交行情 【顯示全部】");
+}
+
+TEST_F(MarketBoardFamilyFor, TheDetailAndTheBroadcastsWhileItIsOnView)
+{
+    engine->btnAllClick();
+    board({forLine("A1001", "02")});
+    engine->btnDetailClick(1, 2);
+    EXPECT_EQ(engine->detail().caption, big5("A1001  契約期限︰2週"));
+    // The day before: high, low, (unread), close, average, volume; today:
+    // latest 1 億, 3 億 in all; three deals.
+    detail(forLine("A1001", "02", "001.7000").substr(0, 9) + "001.7000" + "001.6000" + "99999999" +
+           "001.6400" + "001.6500" + "000002500" + "000000100" + "000000300" + "003" + "0915" +
+           "001.6600" + "000000100" + "1002" + "001.6300" + "000000200" + "1130" + "001.6400" +
+           "000000100");
+    ASSERT_TRUE(engine->detailShown());
+    const MarketBoardDetail &d = engine->detail();
+    EXPECT_EQ(d.caption, big5("A1001  契約期限︰02週"));
+    EXPECT_EQ((Row{d.high, d.low, d.avg, d.open, d.close, d.preVol, d.lastVol, d.sumVol}),
+              (Row{"1.7000", "1.6000", "1.6500", "1.6500", "1.6400", "25.0", "1.0", "3.0"}));
+    // A deal at the close shows no change.
+    ASSERT_EQ(d.rows.size(), 3u);
+    EXPECT_EQ(d.rows[0], (Row{"1", "09:15", "1.6600", "2.00", "1.0"}));
+    EXPECT_EQ(d.rows[1], (Row{"2", "10:02", "1.6300", "-1.00", "2.0"}));
+    EXPECT_EQ(d.rows[2], (Row{"3", "11:30", "1.6400", "-", "1.0"}));
+
+    // A deal of the shown bond and term: the board (not on view) changes and
+    // the detail's volumes grow by the unit; another term's changes the board only.
+    engine->ProcessTcpData(broadcast("A1001", "02", "001.6600", "000000400"));
+    EXPECT_EQ(group(2, 2), (Row{"1.6600", "2.00", "1.9000", "1.5000", "4.0", "1.6400"}));
+    EXPECT_EQ(engine->detail().sumVol, "4.0");
+    EXPECT_EQ(engine->detail().lastVol, "1.5");
+    engine->ProcessTcpData(broadcast("A1001", "03", "001.6700", "000000900"));
+    EXPECT_EQ(group(2, 3)[0], "1.6700");
+    EXPECT_EQ(engine->detail().sumVol, "4.0");
+}
+
+TEST_F(MarketBoardFamilyFor, TheOneWeekItemsAndTheirButton)
+{
+    engine->FormCreate();
+    std::vector<int> tags;
+    for (int item = 0; item < 6; ++item) {
+        engine->PopupMenuItemClick(item);
+        tags.push_back(engine->groupTag(0));
+    }
+    EXPECT_EQ(tags, (std::vector<int>{0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(engine->groupHint(0), "顯示1週");
+    for (int c = 2; c <= 7; ++c)
+        EXPECT_FALSE(engine->IsColumnVisible(c)) << c;
+    EXPECT_TRUE(engine->IsColumnVisible(8));
+    // wdg01 down: a click shows the six again.
+    engine->wdgclick(0);
+    for (int c = 2; c <= 7; ++c)
+        EXPECT_TRUE(engine->IsColumnVisible(c)) << c;
+    EXPECT_EQ(engine->groupHint(0), "隱藏1週");
+    EXPECT_EQ(engine->groupHint(3), "隱藏4週");
+}
+
+TEST_F(MarketBoardFamilyFor, TheSearch)
+{
+    engine->btnAllClick();
+    board({forLine("C3003", "01"), forLine("B2002", "01"), forLine("A1001", "01")});
+    const struct {
+        const char *what;
+        std::string text;
+        int row;
+        const char *box; // "" none
+    } cases[] = {
+        {"a bond's part", "B20", 3, ""},
+        {"trimmed", " A1 ", 4, ""},
+        {"the first row", "C3003", 2, ""},
+        {"a title row", big5("債券"), 1, ""},
+        {"case-sensitive", "a1001", -1, "債券代號a1001 找不到！"},
+        {"not listed", "X9", -1, "債券代號X9 找不到！"},
+        {"empty", "  ", -1, ""},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        EXPECT_EQ(engine->Search(c.text), c.row) << c.what;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.box)) << c.what;
+    }
+    // Not in the detail.
+    engine->btnDetailClick(0, 2);
+    engine->ProcessTcpData(reply("0558", "0002", ""));
+    ASSERT_TRUE(engine->detailShown());
+    boxes.clear();
+    EXPECT_EQ(engine->Search("X9"), -1);
+    EXPECT_EQ(boxes.count(), 0);
+}
 
 } // namespace market_board_family
