@@ -7,6 +7,7 @@
 #include "core/products/TFor.h"
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
+#include "core/products/TOpt.h"
 #include "core/products/TRateIndexList.h"
 #include "core/text/CoreText.h"
 #include "desks/common/frame/engine/DeskFrame.h"
@@ -70,6 +71,7 @@ class MainStandIn : public MessageSink
 
 // A dealer logged in: environment, user, the FRA product with its contracts,
 // the IRS product with its tenors, the bond forward product with its bonds,
+// the bond option product with its bonds, strikes and terms,
 // their quote groups and the rate index list, in a fresh folder.
 class LoggedInDealer
 {
@@ -119,6 +121,16 @@ class LoggedInDealer
         bf.QuoteRange = 5;
         bf.QuoteGroups = fra.QuoteGroups;
         korz::ForObj = &bf;
+        // Option bonds with their strikes as the strike list holds them (a
+        // strike of 0 is never offered) and the terms of one to four weeks.
+        opt.TradeBonds["A140101"] = {"A140101", true, {"001.40", "001.50", "001.60"}};
+        opt.TradeBonds["A140102"] = {"A140102", true, {"002.00", "002.25"}};
+        opt.TradeBonds["B07061 "] = {"B07061 ", true, {"000.00", "003.10"}};
+        opt.WeekList = {"01", "02", "03", "04"};
+        opt.UnitValue = 10000;
+        opt.QuoteRange = 5;
+        opt.QuoteGroups = fra.QuoteGroups;
+        korz::OptObj = &opt;
         rates.Add("01", "Taibor");
         rates.Add("02", "Taibir02");
         korz::RateIndexList = &rates;
@@ -126,6 +138,7 @@ class LoggedInDealer
     ~LoggedInDealer()
     {
         korz::RateIndexList = nullptr;
+        korz::OptObj = nullptr;
         korz::ForObj = nullptr;
         korz::IrsObj = nullptr;
         korz::FraObj = nullptr;
@@ -142,6 +155,7 @@ class LoggedInDealer
     korz::TFra fra;
     korz::TIrs irs;
     korz::TFor bf;
+    korz::TOpt opt;
     korz::TRateIndexList rates;
 };
 

@@ -15,6 +15,7 @@
 #include "core/text/HostRecord.h"
 #include "desks/bondforward/engine/ForQuoteProfile.h"
 #include "desks/bondforward/engine/ForTradeProfile.h"
+#include "desks/bondoption/engine/OptQuoteProfile.h"
 #include "desks/common/engine/AutoTradeEngine.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/fra/engine/FraAutoTradeProfile.h"
@@ -130,6 +131,7 @@ const std::vector<Table> &tables()
         {"BondMarket", [] { return korz::BondMarketProfile().layoutRows(); }},
         {"Reports", [] { return korz::ReportsEngine::layoutRows(); }},
         {"ForQuote", [] { return korz::ForQuoteProfile().layoutRows(); }},
+        {"OptQuote", [] { return korz::OptQuoteProfile().layoutRows(); }},
         {"ForTrade", [] { return korz::ForTradeProfile::instance().layoutRows(); }},
     };
     return all;

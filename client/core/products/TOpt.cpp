@@ -2,6 +2,8 @@
 
 #include "core/objects/TUserData.h"
 #include "core/text/CoreText.h"
+#include "layouts/CoreLayout.h"
+#include "layouts/ItemsLayout.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/CLocaleNumber.h"
@@ -135,17 +137,21 @@ void TOpt::LoadAllQuotes(const std::string &FileName)
 
 void TOpt::UpdateQuoteBook(const std::string &Rec)
 {
+    namespace C = layout::C73;
     std::vector<std::string> entries;
-    if (!ReadBookEntries(Rec, 37, 20, false, entries))
+    if (!ReadBookEntries(Rec, C::GroupCount.pos, layout::C73Item::kLength, false, entries))
         return;
-    const std::string bond = Rec.substr(23, 7);
-    const std::string strike = GetStrikeRate(bond, Rec.substr(32, 2));
+    const std::string bond = midText(Rec, C::BondID.pos, C::BondID.width);
+    const std::string strike =
+        GetStrikeRate(bond, midText(Rec, C::StrikeIndex.pos, C::StrikeIndex.width));
     if (strike.empty()) {
         appLog(big5("未建立本債券可交易,略過 ") + bond, 0);
         return;
     }
-    TQNode *n = QuoteNodes.FindOrAddNode(bond, Rec.substr(30, 2), strike, Rec.substr(34, 1));
-    ReplaceSide(*n, Rec[35], std::move(entries));
+    TQNode *n =
+        QuoteNodes.FindOrAddNode(bond, midText(Rec, C::OptTenor.pos, C::OptTenor.width), strike,
+                                 midText(Rec, C::PutOrCall.pos, C::PutOrCall.width));
+    ReplaceSide(*n, Rec[static_cast<size_t>(C::Side.pos - 1)], std::move(entries));
 }
 
 bool TOpt::UserMayTrade(const TUserData &User) const

@@ -1,5 +1,6 @@
 #include "desks/bondoption/BondOptionWindows.h"
 
+#include "desks/bondoption/TfrmOptQuote.h"
 #include "desks/common/frame/DeskWindowClass.h"
 
 namespace korz
@@ -7,8 +8,7 @@ namespace korz
 
 void registerBondOptionWindows()
 {
-    // Deliberately empty: no bond option desk's window is built yet, so its menu items only
-    // log "視窗尚未提供：" until a window class is set here.
+    setDeskWindowClass<TfrmOptQuote>("TfrmOptQuote");
 }
 
 } // namespace korz

@@ -329,8 +329,8 @@ void TDeskQuoteForm::bindGrid()
             break;
         }
     };
-    DataGrid->OnGetPicklist = [&e](TMyCustomGrid *, int c, int, std::vector<std::string> &list) {
-        list = e.pickList(c);
+    DataGrid->OnGetPicklist = [&e](TMyCustomGrid *, int c, int r, std::vector<std::string> &list) {
+        list = e.pickList(c, r);
     };
     DataGrid->OnInquireValidateEditWithList = [&e](TMyCustomGrid *, int c, int, bool &result) {
         result = e.mustBeInList(c);
@@ -394,7 +394,10 @@ void TDeskQuoteForm::bindGrid()
         drawAnonymity(c, r);
     };
     DataGrid->OnFocusCellColor = [this](TMyCustomGrid *, int c, int, TColor &begin, TColor &end) {
-        begin = profile_->focusColour(c);
+        const unsigned from = profile_->focusColour(c);
+        if (from == kNoBlockColour)
+            return; // the grid's own
+        begin = from;
         end = 0x00FFFFFF;
     };
     DataGrid->OnCheckButton = [](TMyCustomGrid *, int c, int r, bool &enabled) {

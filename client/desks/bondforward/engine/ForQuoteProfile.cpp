@@ -9,7 +9,7 @@ namespace korz
 namespace
 {
 // ForObj's bonds (the window trims, sorts and drops the doubles).
-std::vector<std::string> forBonds(int)
+std::vector<std::string> forBonds(int, const std::vector<std::string> &)
 {
     return ForObj ? ForObj->ProductKeys : std::vector<std::string>();
 }

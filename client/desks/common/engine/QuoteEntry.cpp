@@ -7,6 +7,7 @@
 #include "platform/Big5Text.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace korz
@@ -91,6 +92,8 @@ void QuoteEntry::afterEdit(int col, int row, const std::string &text)
         m.row(row).members = pb->members;
         m.row(row).partyKnown = true;
     }
+    if (role == QuoteRole::Key && p.firstKeyOwnsRow && col == p.keyColumns().front())
+        emptyOwnedCells(row);
     if (role == QuoteRole::Key || role == QuoteRole::Party) {
         keyEdited(col, row);
         e_.changed();
@@ -120,10 +123,31 @@ void QuoteEntry::afterEdit(int col, int row, const std::string &text)
     pairRule(col, row);
 }
 
+void QuoteEntry::emptyOwnedCells(int row)
+{
+    QuoteGridModel &m = e_.model();
+    const QuoteProfile &p = e_.profile();
+    const std::vector<int> keys = p.keyColumns();
+    for (size_t k = 1; k < keys.size(); ++k)
+        m.cell(keys[k], row).text.clear();
+    m.row(row).members.clear();
+    m.row(row).partyKnown = false;
+    for (int s = 0; s < int(p.sides.size()); ++s) {
+        m.cell(p.sides[size_t(s)].rateColumn, row).text.clear();
+        m.cell(p.sides[size_t(s)].quantityColumn, row).text.clear();
+        m.plainLook(row, s);
+        m.side(row, s).savedRate.clear();
+        m.side(row, s).savedQty.clear();
+    }
+}
+
 void QuoteEntry::keyEdited(int col, int row)
 {
     QuoteGridModel &m = e_.model();
     const QuoteProfile &p = e_.profile();
+    // A row no longer keyed leaves the index under its old key.
+    if (!m.keyed(row) && !oldKey_.empty() && m.rowOfKey(oldKey_) == row)
+        m.removeRowKey(oldKey_);
     if (m.keyed(row)) {
         const std::string key = m.rowKey(row);
         const int other = m.rowOfKey(key);
@@ -150,14 +174,11 @@ void QuoteEntry::keyEdited(int col, int row)
         e_.moveTo(e_.firstShownSideColumn(), row);
         return;
     }
-    const int party = p.partyColumn();
-    if (trimText(m.text(party, row)).empty() && e_.columnShown(party)) {
-        e_.entry().setAllowNextSelect();
-        e_.post(qcEditCell, party, row);
-        return;
-    }
-    for (int k : p.keyColumns())
-        if (k != party && trimText(m.text(k, row)).empty()) {
+    // The editor goes to the first empty key cell shown, in grid order.
+    std::vector<int> keys = p.keyColumns();
+    std::sort(keys.begin(), keys.end());
+    for (int k : keys)
+        if (trimText(m.text(k, row)).empty() && e_.columnShown(k)) {
             e_.entry().setAllowNextSelect();
             e_.post(qcEditCell, k, row);
             return;

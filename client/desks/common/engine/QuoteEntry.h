@@ -54,6 +54,9 @@ class QuoteEntry
   private:
     void pairRule(int col, int row);
     void keyEdited(int col, int row);
+    // A new value of the key that owns the row: the other keys, the
+    // counterparty and every quote cell go.
+    void emptyOwnedCells(int row);
     // Editor closed and the side back to its confirmed values (Delete keys).
     void abandonEdit();
 

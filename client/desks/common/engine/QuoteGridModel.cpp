@@ -63,8 +63,8 @@ bool QuoteGridModel::keyed(int r) const
 std::string QuoteGridModel::rowKey(int r) const
 {
     std::string key;
-    for (const std::string &k : keysOf(r))
-        key += k;
+    for (int c : p_.rowKeyColumns())
+        key += trimText(text(c, r));
     return key;
 }
 

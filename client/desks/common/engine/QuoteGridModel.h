@@ -71,7 +71,8 @@ class QuoteGridModel
     std::vector<std::string> keysOf(int r) const;
     // Every key column and the party filled.
     bool keyed(int r) const;
-    // Contract form + counterparty name, trimmed, no separator.
+    // The keys trimmed in the profile's row key order (contract form +
+    // counterparty name), no separator.
     std::string rowKey(int r) const;
     bool hasTicket(int r) const; // any side of the row holds a quote number
 

@@ -4,6 +4,7 @@
 #include "core/text/RecordLayout.h"
 #include "core/text/TextHelpers.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korz
@@ -115,11 +116,18 @@ void QuoteProfile::check() const
                  texts.buySellWrong, texts.marketWarning, texts.marketBest, texts.marketDecimals,
                  texts.rateDecimals, texts.confirmDecimals, texts.indexMissingTail,
                  texts.buildIndexMissing, texts.buildIndexMissingTail, keyField, lastQuotationRead,
-                 lastQuotationWrite, firstRowKey, missingStoredFlag);
+                 lastQuotationWrite, firstRowKey, missingStoredFlag, sortKeyLists, firstKeyOwnsRow);
     if (columns.empty() || sides.empty())
         throw std::logic_error("QuoteProfile: the desk gave no columns or sides");
     if (!hooks.keyList || !hooks.keyCode || !hooks.marketCheck || !hooks.unitText)
         throw std::logic_error("QuoteProfile: the desk gave not every hook");
+    if (!rowKeyOrder.empty()) {
+        std::vector<int> given = rowKeyOrder, keys = keyColumns();
+        std::sort(given.begin(), given.end());
+        std::sort(keys.begin(), keys.end());
+        if (given != keys)
+            throw std::logic_error("QuoteProfile: the row key order names not every key column");
+    }
     for (const QuoteSide &s : sides)
         if (bool(s.quoteSet) != (fields.quoteSet.width > 0))
             throw std::logic_error(
@@ -143,6 +151,11 @@ std::vector<int> QuoteProfile::keyColumns() const
             keys.push_back(c);
     keys.push_back(partyColumn());
     return keys;
+}
+
+std::vector<int> QuoteProfile::rowKeyColumns() const
+{
+    return rowKeyOrder.empty() ? keyColumns() : rowKeyOrder;
 }
 
 bool QuoteProfile::isSideColumn(int column) const
@@ -192,6 +205,9 @@ int QuoteProfile::groupOf(int column) const
 
 unsigned QuoteProfile::focusColour(int column) const
 {
+    if (std::find(gridFocusColumns.begin(), gridFocusColumns.end(), column) !=
+        gridFocusColumns.end())
+        return kNoBlockColour;
     if (!isSideColumn(column))
         return keyFocusColour;
     const int g = groupOf(column);

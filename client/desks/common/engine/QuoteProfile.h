@@ -44,6 +44,8 @@ struct QuoteSide {
     // The quote set a new quote of the side names ("03"); nullptr: the desk's
     // records have none.
     const char *quoteSet = nullptr;
+    // The option type of the side ("C" call, "P" put); nullptr: no options.
+    const char *putOrCall = nullptr;
 };
 
 // Positions of the records of the quote window family (from 1, in bytes),
@@ -167,6 +169,16 @@ class QuoteProfile
     Required<int> firstRowKey{"firstRowKey"};
     // The flag of a side a stored row lacks ('Y' anonymous, 'N' named).
     Required<char> missingStoredFlag{"missingStoredFlag"};
+    // The key lists are sorted as text (else in the product's order).
+    Required<bool> sortKeyLists{"sortKeyLists"};
+    // The first key column owns the row: the other keys are keyed only after
+    // it, and a new value of it empties the rest of the row (a bond's
+    // strikes belong to the bond).
+    Required<bool> firstKeyOwnsRow{"firstKeyOwnsRow"};
+    // The key columns in the order the row key joins them; empty: grid order.
+    std::vector<int> rowKeyOrder;
+    // Columns whose focused cell keeps the grid's own focus colour.
+    std::vector<int> gridFocusColumns;
 
     // The window needs its rate index code (the new quote's layout has one).
     bool usesRateIndex() const { return fields.rateIndex.width > 0; }
@@ -175,8 +187,10 @@ class QuoteProfile
     // The rules of the desk that are code, given by its profile; check()
     // names one it left out.
     struct Hooks {
-        // The pick list of a key column (the contract forms).
-        std::function<std::vector<std::string>(int column)> keyList;
+        // The pick list of a key column (the contract forms) for a row whose
+        // keys stand so far as given (key-column order, party last).
+        std::function<std::vector<std::string>(int column, const std::vector<std::string> &rowKeys)>
+            keyList;
         // The record's code of a key column's text ("1x4" -> "0104").
         std::function<std::string(const std::string &keyText)> keyCode;
         // The market-best check of a rate of the side: true when it passes;
@@ -189,7 +203,10 @@ class QuoteProfile
         std::function<std::string()> unitText;
     };
     Hooks hooks;
-    std::vector<std::string> keyList(int column) const { return hooks.keyList(column); }
+    std::vector<std::string> keyList(int column, const std::vector<std::string> &rowKeys) const
+    {
+        return hooks.keyList(column, rowKeys);
+    }
     std::string keyCode(const std::string &keyText) const { return hooks.keyCode(keyText); }
     bool marketCheck(const std::vector<std::string> &keys, int side, double &rate,
                      const std::string &indexCode) const
@@ -199,17 +216,18 @@ class QuoteProfile
     std::string unitText() const { return hooks.unitText(); }
 
     // The product's fields of a new quote: key, side and quote set.
-    bool fillProductFields(RecordWriter &w, const std::vector<std::string> &keys, int side) const;
+    virtual bool fillProductFields(RecordWriter &w, const std::vector<std::string> &keys,
+                                   int side) const;
     // Rate index field of a new quote (desks that use one).
     bool fillRateIndex(RecordWriter &w, const std::string &code) const;
     // A stored row: its keys (in key-column order, party last) and one flag per
     // side, from a Group.ini value; false when it names no row.
-    bool parseStoredRow(const std::string &value, std::vector<std::string> &keys,
-                        std::vector<char> &flags) const;
-    std::string storedRow(const std::vector<std::string> &keys,
-                          const std::vector<char> &flags) const;
+    virtual bool parseStoredRow(const std::string &value, std::vector<std::string> &keys,
+                                std::vector<char> &flags) const;
+    virtual std::string storedRow(const std::vector<std::string> &keys,
+                                  const std::vector<char> &flags) const;
     // Every record field the window reads or writes, by function code.
-    LayoutRows layoutRows() const;
+    virtual LayoutRows layoutRows() const;
     // std::logic_error naming the first value the desk did not give.
     void check() const;
 
@@ -217,11 +235,14 @@ class QuoteProfile
     int columnCount() const { return int(columns.size()); }
     int partyColumn() const;
     std::vector<int> keyColumns() const; // the key columns, the party column last
+    // The key and party columns in the order the row key joins them.
+    std::vector<int> rowKeyColumns() const;
     bool isSideColumn(int column) const;
     int sideOf(int column) const;
     QuoteRole roleOf(int column) const;
     // The block of a column; -1 outside every block.
     int groupOf(int column) const;
+    // Where the focused cell's gradient starts; kNoBlockColour: the grid's own.
     unsigned focusColour(int column) const;
 };
 

@@ -31,16 +31,27 @@ void QuoteStoredRows::LoadLastQuotation(const std::string &file, const std::stri
         std::vector<char> flags;
         if (value.empty() || !p.parseStoredRow(value, keys, flags) || keys.size() != keyCols.size())
             continue;
-        bool known = true;
+        // Each key against the list of the row as it stands so far; a key
+        // after the first that the profile could not give back (a strike
+        // that is gone) stays empty and the row waits for it.
+        bool known = true, complete = true;
+        std::vector<std::string> sofar(keys.size());
         for (size_t k = 0; k + 1 < keys.size(); ++k) {
-            const std::vector<std::string> &list = e_.keyList(keyCols[k]);
+            if (keys[k].empty() && k > 0) {
+                complete = false;
+                continue;
+            }
+            const std::vector<std::string> list = e_.keyListFor(keyCols[k], sofar);
             known = known && std::find(list.begin(), list.end(), keys[k]) != list.end();
+            sofar[k] = keys[k];
         }
         const PartyBroker *party = e_.partyByName(keys.back());
         std::string key;
-        for (const std::string &k : keys)
-            key += k;
-        if (!known || !party || m.rowOfKey(key) >= 0)
+        for (int c : p.rowKeyColumns())
+            for (size_t k = 0; k < keyCols.size(); ++k)
+                if (keyCols[k] == c)
+                    key += keys[k];
+        if (!known || !party || (complete && m.rowOfKey(key) >= 0))
             continue;
         bool lastEmpty = true;
         for (int c : keyCols)
@@ -53,11 +64,13 @@ void QuoteStoredRows::LoadLastQuotation(const std::string &file, const std::stri
         m.row(r).members = party->members;
         m.row(r).partyKnown = true;
         for (int s = 0; s < int(p.sides.size()); ++s) {
-            m.cell(p.sides[size_t(s)].quantityColumn, r).text = "1";
+            if (complete)
+                m.cell(p.sides[size_t(s)].quantityColumn, r).text = "1";
             const char flag = size_t(s) < flags.size() ? flags[size_t(s)] : 'Y';
             m.side(r, s).shown = m.side(r, s).confirmed = flag == 'N' ? 'N' : 'Y';
         }
-        m.setRowKey(key, r);
+        if (complete)
+            m.setRowKey(key, r);
     }
     const std::string visibility = ReadIniValue(section, "Visibility", file);
     std::vector<std::string> items;

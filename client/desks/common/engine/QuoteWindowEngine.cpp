@@ -39,16 +39,8 @@ QuoteWindowEngine::~QuoteWindowEngine() = default;
 void QuoteWindowEngine::LoadPartyBrokers()
 {
     for (int c = 0; c < p_.columnCount(); ++c)
-        if (p_.roleOf(c) == QuoteRole::Key) {
-            std::vector<std::string> list;
-            for (const std::string &k : p_.keyList(c)) {
-                const std::string t = p_.trimKeyList ? trimText(k) : k;
-                if (!t.empty() && std::find(list.begin(), list.end(), t) == list.end())
-                    list.push_back(t);
-            }
-            std::sort(list.begin(), list.end());
-            keyLists_[size_t(c)] = list;
-        }
+        if (p_.roleOf(c) == QuoteRole::Key)
+            keyLists_[size_t(c)] = keyListFor(c, std::vector<std::string>());
     parties_.clear();
     if (const TTradeObj *obj = p_.product()) {
         for (const TBrkGRPRec &g : obj->QuoteGroups) {
@@ -92,6 +84,20 @@ const std::vector<std::string> &QuoteWindowEngine::keyList(int column) const
     return keyLists_[size_t(column)];
 }
 
+std::vector<std::string>
+QuoteWindowEngine::keyListFor(int column, const std::vector<std::string> &rowKeys) const
+{
+    std::vector<std::string> list;
+    for (const std::string &k : p_.keyList(column, rowKeys)) {
+        const std::string t = p_.trimKeyList ? trimText(k) : k;
+        if (!t.empty() && std::find(list.begin(), list.end(), t) == list.end())
+            list.push_back(t);
+    }
+    if (p_.sortKeyLists)
+        std::sort(list.begin(), list.end());
+    return list;
+}
+
 const PartyBroker *QuoteWindowEngine::partyByName(const std::string &name) const
 {
     const std::string n = trimText(name);
@@ -105,9 +111,14 @@ bool QuoteWindowEngine::cellEditable(int col, int row) const
 {
     if (!model_.isDataRow(row) || col < 0 || col >= p_.columnCount())
         return false;
+    const std::vector<int> keys = p_.keyColumns();
     switch (p_.roleOf(col)) {
     case QuoteRole::Key:
     case QuoteRole::Party:
+        // The other keys follow the one that owns the row.
+        if (p_.firstKeyOwnsRow && col != keys.front() &&
+            trimText(model_.text(keys.front(), row)).empty())
+            return false;
         return !model_.hasTicket(row);
     case QuoteRole::Anonymity:
         return false;
@@ -128,13 +139,14 @@ QuoteWindowEngine::EditStyle QuoteWindowEngine::editStyle(int col) const
     return role == QuoteRole::Party ? EditStyle::PickList : EditStyle::Simple;
 }
 
-std::vector<std::string> QuoteWindowEngine::pickList(int col) const
+std::vector<std::string> QuoteWindowEngine::pickList(int col, int row) const
 {
     std::vector<std::string> list;
     if (col < 0 || col >= p_.columnCount())
         return list;
     if (p_.roleOf(col) == QuoteRole::Key)
-        list = keyList(col);
+        list = keyListFor(col,
+                          model_.isDataRow(row) ? model_.keysOf(row) : std::vector<std::string>());
     else if (p_.roleOf(col) == QuoteRole::Party)
         for (const PartyBroker &pb : parties_)
             list.push_back(pb.entry);

@@ -90,7 +90,11 @@ class QuoteWindowEngine
 
     // ---- lists: the key lists and the counterparties (also on cmReload)
     void LoadPartyBrokers();
+    // A key column's list as the last reload built it for a row without keys.
     const std::vector<std::string> &keyList(int column) const;
+    // A key column's list for a row whose keys stand so far as given (key
+    // column order, party last), built now.
+    std::vector<std::string> keyListFor(int column, const std::vector<std::string> &rowKeys) const;
     const std::vector<PartyBroker> &partyBrokers() const { return parties_; }
     const PartyBroker *partyByName(const std::string &name) const;
 
@@ -98,7 +102,10 @@ class QuoteWindowEngine
     bool cellEditable(int col, int row) const;
     enum class EditStyle { Simple, PickList, DescendingPickList };
     EditStyle editStyle(int col) const;
-    std::vector<std::string> pickList(int col) const;
+    // The pick list of a column, built when it drops down: a key column's of
+    // the row's keys so far.
+    std::vector<std::string> pickList(int col, int row) const;
+    std::vector<std::string> pickList(int col) const { return pickList(col, -1); }
     bool mustBeInList(int col) const;
     struct EditLimits {
         double maxValue = 0, minValue = 0;

@@ -8,7 +8,7 @@ namespace korz
 {
 namespace
 {
-std::vector<std::string> fraContractForms(int)
+std::vector<std::string> fraContractForms(int, const std::vector<std::string> &)
 {
     return FraObj ? FraObj->ProductNames : std::vector<std::string>();
 }

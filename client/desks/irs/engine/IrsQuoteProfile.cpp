@@ -9,7 +9,7 @@ namespace korz
 {
 namespace
 {
-std::vector<std::string> irsTenorKeys(int)
+std::vector<std::string> irsTenorKeys(int, const std::vector<std::string> &)
 {
     return IrsObj ? IrsObj->ProductKeys : std::vector<std::string>();
 }

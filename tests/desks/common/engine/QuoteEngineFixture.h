@@ -60,6 +60,7 @@ class QuoteEngineFixture : public ::testing::Test
         env.fra.QuoteNumber = 0;
         env.irs.QuoteNumber = 0;
         env.bf.QuoteNumber = 0;
+        env.opt.QuoteNumber = 0;
         env.ap->FormList = korz::TFormList();
         main.clear();
         boxes.clear();
@@ -91,10 +92,13 @@ class QuoteEngineFixture : public ::testing::Test
         runPosted();
     }
     // The key (contract form, tenor) and counterparty (the pick list's entry)
-    // of a row.
+    // of a row; the desk's further keys (strike, week) from moreKeys.
     void keyRow(int row, const char *key, const char *party)
     {
-        edit(desk->keyColumns().front(), row, key);
+        const std::vector<int> keys = desk->keyColumns();
+        edit(keys.front(), row, key);
+        for (size_t k = 0; k < moreKeys.size() && k + 2 < keys.size(); ++k)
+            edit(keys[k + 1], row, moreKeys[k]);
         edit(desk->partyColumn(), row, (std::string("**** - ") + party).c_str());
     }
     const std::string &cell(int col, int row) const { return engine->model().text(col, row); }
@@ -112,13 +116,23 @@ class QuoteEngineFixture : public ::testing::Test
     {
         return desk->replyCode + formID() + "101500" + error + seq + qty;
     }
-    // A deal on one of the window's quotes; its deal time (53-58) is not its
-    // MsgTime, which the window shows.
+    // A deal on one of the window's quotes, each value where the desk's
+    // layout has it; its deal time (behind the rate) is not its MsgTime,
+    // which the window shows.
     std::string deal(const std::string &ticket, const std::string &qty, const std::string &rate,
                      const std::string &error = "0000", const std::string &party = "0002") const
     {
-        return desk->dealCode + formID() + "101600" + error + "T0001" + "00081" + ticket + party +
-               qty + rate + "101559";
+        const korz::QuoteRecordFields &f = desk->fields;
+        std::string rec = desk->dealCode + formID() + "101600" + error + "T0001" + "00081";
+        rec.resize(size_t(f.dealRate.pos - 1 + f.dealRate.width), ' ');
+        const auto put = [&rec](const korz::RecordField &at, const std::string &value) {
+            rec.replace(size_t(at.pos - 1), value.size(), value);
+        };
+        put(f.dealTicket, ticket);
+        put(f.dealParty, party);
+        put(f.dealQuantity, qty);
+        put(f.dealRate, rate);
+        return rec + "101559";
     }
     // The all-quotes notice for the desk of this digit.
     static std::string allQuotes(char digit)
@@ -151,6 +165,9 @@ class QuoteEngineFixture : public ::testing::Test
     std::vector<std::tuple<int, int, int>> posted;
     bool editorOpen = false;
     std::string indexName = "Taibor";
+    // The keys keyRow gives after the first (UTF-8): none but at desks of
+    // more key columns.
+    std::vector<const char *> moreKeys;
 };
 
 // Grid columns of the FRA quote window.

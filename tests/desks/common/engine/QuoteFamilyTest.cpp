@@ -8,6 +8,7 @@
 #include "core/text/CommandCodes.h"
 #include "core/text/IniHelpers.h"
 #include "desks/bondforward/engine/ForQuoteProfile.h"
+#include "desks/bondoption/engine/OptQuoteProfile.h"
 #include "desks/common/engine/QuoteStoredRows.h"
 #include "desks/irs/engine/IrsQuoteProfile.h"
 
@@ -18,7 +19,7 @@ using namespace korztest;
 namespace quote_family_test
 {
 
-enum DeskId { Fra, Irs, For };
+enum DeskId { Fra, Irs, For, Opt };
 
 // What a case needs of a desk: its window, two row keys and the sides of its
 // first set.
@@ -32,6 +33,8 @@ struct Desk {
     // A buy and a sell that pass the desk's buy/sell check together, and the
     // buy as its cell shows it.
     const char *buyRate, *sellRate, *buyShown;
+    // The keys after the first (the option's strike and week).
+    std::vector<const char *> moreKeys = {};
 };
 
 class QuoteFamilyTest : public QuoteEngineFixture
@@ -39,27 +42,32 @@ class QuoteFamilyTest : public QuoteEngineFixture
   protected:
     std::vector<Desk> desks() const
     {
-        return {{Fra, "FRA", &fra, "3x6", "6x9", 0, 1, "1.6", "1.7", "1.600"},
-                {Irs, "IRS", &irs, "05", "10", 0, 1, "1.6", "1.7", "1.600"},
-                {For, "FOR", &bf, "A140101", "A140102", 0, 1, "1.7", "1.6", "1.7000"}};
+        return {
+            {Fra, "FRA", &fra, "3x6", "6x9", 0, 1, "1.6", "1.7", "1.600"},
+            {Irs, "IRS", &irs, "05", "10", 0, 1, "1.6", "1.7", "1.600"},
+            {For, "FOR", &bf, "A140101", "A140102", 0, 1, "1.7", "1.6", "1.7000"},
+            {Opt, "OPT", &opt, "A140101", "A140102", 0, 1, "1.6", "1.7", "1.60", {"1.50", "01週"}}};
     }
     // A new window of the desk, its first data row keyed to the whole market.
     void openKeyed(const Desk &d, const char *party = "全市場")
     {
         desk = d.profile;
+        moreKeys = d.moreKeys;
         freshWindow();
         keyRow(firstRow(), d.key, party);
     }
     TTradeObj &product() const { return *desk->product(); }
-    // The desk's column of a case: the FRA, the IRS or the bond forward value.
-    template <class T> static T of(const Desk &d, T fra, T irs, T bf)
+    // The desk's column of a case: the FRA, the IRS, the bond forward or the
+    // bond option value.
+    template <class T> static T of(const Desk &d, T fra, T irs, T bf, T opt)
     {
-        return d.id == Fra ? fra : d.id == Irs ? irs : bf;
+        return d.id == Fra ? fra : d.id == Irs ? irs : d.id == For ? bf : opt;
     }
 
     FraQuoteProfile fra;
     IrsQuoteProfile irs;
     ForQuoteProfile bf;
+    OptQuoteProfile opt;
 };
 
 // A new quote of typed input, byte for byte.
@@ -68,31 +76,42 @@ TEST_F(QuoteFamilyTest, TypedInputGivesEachDesksNewQuote)
     struct Case {
         const char *name;
         const char *party;
-        int fraSide, irsSide, forSide;
-        const char *fra, *irs, *bf; // the record after the FormID
-        size_t fraSize, irsSize, forSize;
+        int fraSide, irsSide, forSide, optSide;
+        const char *fra, *irs, *bf, *opt; // the record after the FormID
+        size_t fraSize, irsSize, forSize, optSize;
     } cases[] = {
-        {"the last side to the whole market", "全市場", 1, 3, 7,
+        {"the last side to the whole market", "全市場", 1, 3, 7, 3,
          "1011120000N00001Q00010306S001001.6500Y00501000",
          "1011120000N00001Q000105S05001001.6500Y00501000",
-         "1011120000N00001Q0001A14010104S001001.6500Y005000", 58, 58, 61},
-        {"the first side to a group of three dealers", "三家", 0, 0, 0,
+         "1011120000N00001Q0001A14010104S001001.6500Y005000",
+         "1011120000N00001Q0001A14010101001.50PS001001.6500Y005000", 58, 58, 61, 68},
+        {"the first side to a group of three dealers", "三家", 0, 0, 0, 0,
          "1011120000N00001Q00010306B001001.6500Y00501003000100020004",
          "1011120000N00001Q000105B03001001.6500Y00501003000100020004",
-         "1011120000N00001Q0001A14010101B001001.6500Y005003000100020004", 70, 70, 73},
-        {"a group whose members hold A goes to the whole market", "全部", 0, 2, 4,
+         "1011120000N00001Q0001A14010101B001001.6500Y005003000100020004",
+         "1011120000N00001Q0001A14010101001.50CB001001.6500Y005003000100020004", 70, 70, 73, 80},
+        {"a group whose members hold A goes to the whole market", "全部", 0, 2, 4, 2,
          "1011120000N00001Q00010306B001001.6500Y00501000",
          "1011120000N00001Q000105B05001001.6500Y00501000",
-         "1011120000N00001Q0001A14010103B001001.6500Y005000", 58, 58, 61},
+         "1011120000N00001Q0001A14010103B001001.6500Y005000",
+         "1011120000N00001Q0001A14010101001.50PB001001.6500Y005000", 58, 58, 61, 68},
+        {"the first sell to a group of two dealers", "兩家", 1, 1, 1, 1,
+         "1011120000N00001Q00010306S001001.6500Y0050100200030005",
+         "1011120000N00001Q000105S03001001.6500Y0050100200030005",
+         "1011120000N00001Q0001A14010101S001001.6500Y00500200030005",
+         "1011120000N00001Q0001A14010101001.50CS001001.6500Y00500200030005", 66, 66, 69, 76},
     };
+    for (TTradeObj *obj : std::vector<TTradeObj *>{&env.fra, &env.irs, &env.bf, &env.opt})
+        obj->QuoteGroups.push_back({"****", big5("兩家"), "0003,0005"});
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
             openKeyed(d, c.party);
-            edit(rateCol(of(d, c.fraSide, c.irsSide, c.forSide)), firstRow(), "1.65");
+            edit(rateCol(of(d, c.fraSide, c.irsSide, c.forSide, c.optSide)), firstRow(), "1.65");
             ASSERT_EQ(main.records().size(), 1u) << c.name << " " << d.name;
-            const std::string expected = desk->newCode + formID() + of(d, c.fra, c.irs, c.bf);
+            const std::string expected =
+                desk->newCode + formID() + of(d, c.fra, c.irs, c.bf, c.opt);
             EXPECT_EQ(main.lastRecord(), expected) << c.name << " " << d.name;
-            EXPECT_EQ(main.lastRecord().size(), of(d, c.fraSize, c.irsSize, c.forSize))
+            EXPECT_EQ(main.lastRecord().size(), of(d, c.fraSize, c.irsSize, c.forSize, c.optSize))
                 << c.name << " " << d.name;
         }
 }
@@ -108,25 +127,52 @@ TEST_F(QuoteFamilyTest, BuyNotAboveSellWithinItsSet)
         int saved, entered;
         bool sent;
     };
+    constexpr DeskSides kNo = {kNoSide, kNoSide, false};
     struct Case {
         const char *name;
         const char *saved, *entered;
-        DeskSides fra, irs, bf;
+        DeskSides fra, irs, bf, opt;
     } cases[] = {
-        {"buy above the sell of its set", "1.5", "1.6", {1, 0, false}, {1, 0, false}, {1, 0, true}},
+        {"buy above the sell of its set",
+         "1.5",
+         "1.6",
+         {1, 0, false},
+         {1, 0, false},
+         {1, 0, true},
+         {1, 0, false}},
         {"buy equal to the sell of its set",
          "1.6",
          "1.6",
          {1, 0, true},
          {1, 0, true},
+         {1, 0, true},
          {1, 0, true}},
-        {"sell below the buy of its set", "1.6", "1.5", {0, 1, false}, {2, 3, false}, {0, 1, true}},
-        {"sell above the buy of its set", "1.5", "1.6", {0, 1, true}, {0, 1, true}, {0, 1, false}},
-        {"buy below the sell of its set", "1.6", "1.5", {1, 0, true}, {1, 0, true}, {1, 0, false}},
+        {"sell below the buy of its set",
+         "1.6",
+         "1.5",
+         {0, 1, false},
+         {2, 3, false},
+         {0, 1, true},
+         {2, 3, false}},
+        {"sell above the buy of its set",
+         "1.5",
+         "1.6",
+         {0, 1, true},
+         {0, 1, true},
+         {0, 1, false},
+         {0, 1, true}},
+        {"buy below the sell of its set",
+         "1.6",
+         "1.5",
+         {1, 0, true},
+         {1, 0, true},
+         {1, 0, false},
+         {3, 2, true}},
         {"sell above the buy of another set",
          "1.5",
          "1.6",
-         {kNoSide, kNoSide, false},
+         kNo,
+         {2, 1, true},
          {2, 1, true},
          {2, 1, true}},
         {"a sell with no buy confirmed",
@@ -134,35 +180,26 @@ TEST_F(QuoteFamilyTest, BuyNotAboveSellWithinItsSet)
          "1.6",
          {kNone, 1, true},
          {kNone, 1, true},
-         {kNone, 1, true}},
+         {kNone, 1, true},
+         {kNone, 3, true}},
         {"a buy with no sell confirmed",
          "",
          "1.6",
          {kNone, 0, true},
          {kNone, 0, true},
-         {kNone, 0, true}},
-        {"3億 buy above the 5億 sell",
-         "1.5",
-         "1.6",
-         {kNoSide, kNoSide, false},
-         {3, 0, true},
-         {kNoSide, kNoSide, false}},
-        {"5億 buy above the 3億 sell",
-         "1.5",
-         "1.6",
-         {kNoSide, kNoSide, false},
-         {1, 2, true},
-         {kNoSide, kNoSide, false}},
-        {"5億 sell below the 3億 buy",
-         "1.6",
-         "1.5",
-         {kNoSide, kNoSide, false},
-         {0, 3, true},
-         {kNoSide, kNoSide, false}},
+         {kNone, 0, true},
+         {kNone, 2, true}},
+        {"a buy of 999.99 with no sell confirmed", "", "999.99", kNo, kNo, kNo, {kNone, 0, true}},
+        {"3億 buy above the 5億 sell", "1.5", "1.6", kNo, {3, 0, true}, kNo, kNo},
+        {"5億 buy above the 3億 sell", "1.5", "1.6", kNo, {1, 2, true}, kNo, kNo},
+        {"5億 sell below the 3億 buy", "1.6", "1.5", kNo, {0, 3, true}, kNo, kNo},
+        {"call buy above the put sell", "1.5", "1.6", kNo, kNo, kNo, {3, 0, true}},
+        {"put buy above the call sell", "1.5", "1.6", kNo, kNo, kNo, {1, 2, true}},
+        {"put buy above the put sell", "1.5", "1.6", kNo, kNo, kNo, {3, 2, false}},
     };
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
-            const DeskSides s = of(d, c.fra, c.irs, c.bf);
+            const DeskSides s = of(d, c.fra, c.irs, c.bf, c.opt);
             if (s.saved == kNoSide)
                 continue;
             openKeyed(d);
@@ -196,8 +233,11 @@ TEST_F(QuoteFamilyTest, DealTextOfEverySide)
         "10：16：00 2週買進 A140101 1.6000 0002", "10：16：00 2週賣出 A140101 1.6000 0002",
         "10：16：00 3週買進 A140101 1.6000 0002", "10：16：00 3週賣出 A140101 1.6000 0002",
         "10：16：00 4週買進 A140101 1.6000 0002", "10：16：00 4週賣出 A140101 1.6000 0002"};
+    const std::vector<const char *> optTexts = {
+        "10：16：00 CALL買進 A140101 1.6000 0002", "10：16：00 CALL賣出 A140101 1.6000 0002",
+        "10：16：00 PUT買進 A140101 1.6000 0002", "10：16：00 PUT賣出 A140101 1.6000 0002"};
     for (const Desk &d : desks()) {
-        const std::vector<const char *> &texts = of(d, fraTexts, irsTexts, forTexts);
+        const std::vector<const char *> &texts = of(d, fraTexts, irsTexts, forTexts, optTexts);
         ASSERT_EQ(texts.size(), d.profile->sides.size()) << d.name;
         for (size_t s = 0; s < texts.size(); ++s) {
             openKeyed(d);
@@ -216,11 +256,11 @@ TEST_F(QuoteFamilyTest, AllQuotesNoticeActsOnTheDesksDigit)
 {
     struct Case {
         char digit;
-        bool fra, irs, bf; // the window's quotes dropped
-    } cases[] = {{'1', true, false, false},
-                 {'2', false, true, false},
-                 {'3', false, false, true},
-                 {'4', false, false, false}};
+        bool fra, irs, bf, opt; // the window's quotes dropped
+    } cases[] = {{'1', true, false, false, false},
+                 {'2', false, true, false, false},
+                 {'3', false, false, true, false},
+                 {'4', false, false, false, true}};
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
             openKeyed(d);
@@ -228,7 +268,7 @@ TEST_F(QuoteFamilyTest, AllQuotesNoticeActsOnTheDesksDigit)
             postConfirmed(firstRow(), rateCol(d.sell), d.sellRate);
             ASSERT_EQ(engine->model().tickets().size(), 2u) << c.digit << " " << d.name;
             receive(allQuotes(c.digit));
-            const bool dropped = of(d, c.fra, c.irs, c.bf);
+            const bool dropped = of(d, c.fra, c.irs, c.bf, c.opt);
             EXPECT_EQ(engine->model().tickets().empty(), dropped) << c.digit << " " << d.name;
             EXPECT_EQ(cell(rateCol(d.buy), firstRow()), dropped ? "" : d.buyShown)
                 << c.digit << " " << d.name;
@@ -243,12 +283,13 @@ TEST_F(QuoteFamilyTest, DealNoticeCodes)
 {
     struct Case {
         const char *error;
-        const char *fraLeft, *irsLeft, *forLeft; // the quote's quantity after it ("": gone)
-        int fraLogs, irsLogs, forLogs;           // level-1 lines
+        // the quote's quantity after it ("": gone)
+        const char *fraLeft, *irsLeft, *forLeft, *optLeft;
+        int fraLogs, irsLogs, forLogs, optLogs; // level-1 lines
     } cases[] = {
-        {"0000", "3", "3", "3", 0, 0, 0}, {"0006", "5", "5", "5", 0, 0, 0},
-        {"0013", "", "", "", 0, 0, 0},    {"0009", "5", "5", "5", 0, 0, 0},
-        {"00a0", "3", "5", "5", 0, 1, 1}, {"    ", "3", "5", "5", 0, 1, 1},
+        {"0000", "3", "3", "3", "3", 0, 0, 0, 0}, {"0006", "5", "5", "5", "5", 0, 0, 0, 0},
+        {"0013", "", "", "", "", 0, 0, 0, 0},     {"0009", "5", "5", "5", "5", 0, 0, 0, 0},
+        {"00a0", "3", "5", "5", "5", 0, 1, 1, 1}, {"    ", "3", "5", "5", "5", 0, 1, 1, 1},
     };
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
@@ -257,11 +298,11 @@ TEST_F(QuoteFamilyTest, DealNoticeCodes)
             main.clear();
             log.lines.clear();
             receive(deal("Q0001", "002", "001.7000", c.error));
-            const std::string left = of(d, c.fraLeft, c.irsLeft, c.forLeft);
+            const std::string left = of(d, c.fraLeft, c.irsLeft, c.forLeft, c.optLeft);
             EXPECT_EQ(side(firstRow(), d.sell).savedQty, left) << c.error << " " << d.name;
             EXPECT_EQ(side(firstRow(), d.sell).ticket, left.empty() ? "" : "Q0001")
                 << c.error << " " << d.name;
-            EXPECT_EQ(log.count(1), of(d, c.fraLogs, c.irsLogs, c.forLogs))
+            EXPECT_EQ(log.count(1), of(d, c.fraLogs, c.irsLogs, c.forLogs, c.optLogs))
                 << c.error << " " << d.name;
             EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmDealNotice).size(), left == "3" ? 1u : 0u)
                 << c.error << " " << d.name;
@@ -295,10 +336,16 @@ TEST_F(QuoteFamilyTest, StoredRowsFromTheDesksFirstKey)
                             {"A140101", "A140102"},
                             {'N', 'Y', 'Y', 'N', 'Y', 'Y', 'Y', 'N'},
                             {"全市場,A140101,N,Y,Y,N,Y,Y,Y,N", "三家,A140102,N,N,N,N,N,N,N,N"}};
+    // The option's term padded, its strike by its place in the bond's list.
+    const Stored optRows = {"[Opt_Last_Quotation]\r\nRowCount=2\r\nRow1=全市場,A140102,01,01\r\n"
+                            "Row2=全市場,A140101,1,02,N,Y,Y,N\r\nRow3=三家,A140102,02,02\r\n",
+                            {"A140101", "A140102"},
+                            {'N', 'Y', 'Y', 'N'},
+                            {"全市場,A140101,01,02,N,Y,Y,N", "三家,A140102,02,02,N,N,N,N"}};
     for (const Desk &d : desks()) {
         desk = d.profile;
         freshWindow();
-        const Stored &s = of(d, fraRows, irsRows, forRows);
+        const Stored &s = of(d, fraRows, irsRows, forRows, optRows);
         const std::string ini = env.groupIni();
         writeFileBytes(ini, big5(s.section));
         QuoteStoredRows rows(*engine);
@@ -356,7 +403,7 @@ TEST_F(QuoteFamilyTest, TheTimeOutLook)
         openKeyed(d);
         edit(rateCol(d.buy), firstRow(), "1.6");
         receive(deal("Q0009", "001", "001.6000"));
-        receive(allQuotes(of(d, '2', '1', '1')));
+        receive(allQuotes(of(d, '2', '1', '1', '1')));
         EXPECT_TRUE(engine->requests().replyWait().running()) << d.name;
         engine->requests().replyWait().tick();
         EXPECT_TRUE(engine->inputEnabled()) << d.name;
@@ -462,16 +509,19 @@ TEST_F(QuoteFamilyTest, ARecordOf1024BytesIsRefused)
 {
     struct Case {
         int members;
-        bool fra, irs, bf; // sent
+        bool fra, irs, bf, opt; // sent
     } cases[] = {
-        {240, true, true, true},    // 58 + 4n and 61 + 4n: 1018 and 1021 bytes
-        {241, true, true, false},   // 1022 and 1025
-        {242, false, false, false}, // 1026 and 1029
+        {238, true, true, true, true},     // 58 + 4n, 61 + 4n, 68 + 4n: 1010, 1013, 1020
+        {239, true, true, true, false},    // 1014, 1017, 1024
+        {240, true, true, true, false},    // 1018, 1021, 1028
+        {241, true, true, false, false},   // 1022, 1025
+        {242, false, false, false, false}, // 1026, 1029
     };
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
-            const bool sent = of(d, c.fra, c.irs, c.bf);
+            const bool sent = of(d, c.fra, c.irs, c.bf, c.opt);
             desk = d.profile;
+            moreKeys = d.moreKeys;
             std::string codes;
             for (int m = 0; m < c.members; ++m)
                 codes += (m ? "," : "") + std::to_string(1000 + m);
@@ -483,7 +533,7 @@ TEST_F(QuoteFamilyTest, ARecordOf1024BytesIsRefused)
             product().QuoteGroups.pop_back();
             EXPECT_EQ(main.records().size(), sent ? 1u : 0u) << c.members << " " << d.name;
             if (sent) {
-                EXPECT_EQ(main.lastRecord().size(), size_t(of(d, 58, 58, 61) + 4 * c.members))
+                EXPECT_EQ(main.lastRecord().size(), size_t(of(d, 58, 58, 61, 68) + 4 * c.members))
                     << d.name;
                 continue;
             }
@@ -495,7 +545,8 @@ TEST_F(QuoteFamilyTest, ARecordOf1024BytesIsRefused)
 }
 
 // A stored Visibility shorter than the columns leaves the columns it does not
-// name shown; the key column is shown whatever it says.
+// name shown; the key columns are shown whatever it says (the option's strike
+// in column 1 too).
 TEST_F(QuoteFamilyTest, AShortVisibilityShowsTheRest)
 {
     for (const Desk &d : desks()) {
@@ -506,7 +557,8 @@ TEST_F(QuoteFamilyTest, AShortVisibilityShowsTheRest)
                                 "Visibility=F,F,T,F\r\n");
         QuoteStoredRows(*engine).LoadLastQuotation(ini, desk->lastQuotationRead);
         for (int col = 0; col < desk->columnCount(); ++col)
-            EXPECT_EQ(engine->columnShown(col), col != 1 && col != 3) << d.name << " " << col;
+            EXPECT_EQ(engine->columnShown(col), (col != 1 || d.id == Opt) && col != 3)
+                << d.name << " " << col;
     }
 }
 
@@ -519,14 +571,14 @@ TEST_F(QuoteFamilyTest, TheQuantityChangeOfAModify)
         const char *savedQty;
         bool onRate;
         const char *text;
-        const char *fra, *irs, *bf; // the modify record from the sequence number on
+        const char *fra, *irs, *bf, *opt; // the modify record from the sequence number on
     } cases[] = {
         {"lower 5 to 3", "005", false, "3", "00002Q0001-02001.6000Y005",
-         "00002Q0001-02001.6000Y005", "00002Q0001-02001.6000Y005"},
+         "00002Q0001-02001.6000Y005", "00002Q0001-02001.6000Y005", "00002Q0001-02001.6000Y005"},
         {"raise 1 to 4", "001", false, "4", "00002Q0001003001.6000Y005",
-         "00002Q0001003001.6000Y005", "00002Q0001003001.6000Y005"},
+         "00002Q0001003001.6000Y005", "00002Q0001003001.6000Y005", "00002Q0001003001.6000Y005"},
         {"only the rate", "005", true, "1.61", "00002Q0001000001.6100Y005",
-         "00002Q0001000001.6100Y005", "00002Q0001000001.6100Y005"},
+         "00002Q0001000001.6100Y005", "00002Q0001000001.6100Y005", "00002Q0001000001.6100Y005"},
     };
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
@@ -540,7 +592,7 @@ TEST_F(QuoteFamilyTest, TheQuantityChangeOfAModify)
             EXPECT_EQ(rec.size(), 48u) << c.name << " " << d.name;
             EXPECT_EQ(rec.substr(0, 23), desk->modifyCode + formID() + "1011120000N")
                 << c.name << " " << d.name;
-            EXPECT_EQ(rec.substr(23), of(d, c.fra, c.irs, c.bf)) << c.name << " " << d.name;
+            EXPECT_EQ(rec.substr(23), of(d, c.fra, c.irs, c.bf, c.opt)) << c.name << " " << d.name;
         }
 }
 
