@@ -310,8 +310,8 @@ TradeQuoteRow TradeBoardEngine::rowOf(const std::string &line, const TradeBoardK
     TradeQuoteRow r;
     r.contract = trimText(line.substr(0, size_t(p_.keyWidth())));
     if (p_.keyColumns > 1) {
-        // The key's first part names the row; the strike shows beside it.
-        r.contract = trimText(line.substr(0, size_t(p_.strikeAt - 1)));
+        // The change's key (the bond) names the row; the strike shows beside it.
+        r.contract = trimText(line.substr(0, size_t(p_.bookChange.key.width)));
         r.strike = line.substr(size_t(p_.strikeAt - 1), size_t(p_.strikeWidth));
     }
     r.quoteTicket = midField(entry, f.ticket);
