@@ -164,6 +164,8 @@ bool ExchangeAssembly::build(std::string &error)
     if (!bondSpot_->load(sample, options_.sampleMarket, error))
         return false;
     bondSpot_->install();
+    for (const std::unique_ptr<Desk> &d : desks_)
+        d->market->useBondSpot(*bondSpot_);
     // The firms' suspended counterparty lists, kept across starts.
     notices_.reset(new UploadNotices(*logic_, *catalog_));
     suspended_.reset(new SuspendedLists(logic_->data(), keptFile("suspended.csv"), logLine));

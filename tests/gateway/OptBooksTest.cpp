@@ -371,6 +371,57 @@ TEST_F(OptBooksTest, ControlCommandsActAsAnotherDealer)
     EXPECT_TRUE(bo.side("", "A14010102001.40P", 'S').empty());
 }
 
+// opt-flood, as the flood bench runs it on the sample market (dealer1's
+// window, another firm of the option market), changes that firm's quotes in
+// the sample's option books: every change goes out as 0573 naming a listed
+// strike by its place, and the books stay within two of its quotes a side.
+TEST(OptFloodTest, TheFloodChangesTheSampleOptionBooks)
+{
+    korztest::Exchange exchange{korztest::exchangeOptions(&nineThirty)};
+    ExchangeLogic &logic = exchange.logic();
+    logic.receive("KORZT011",
+                  "0201VQR     0929590000" + pad("dealer1", 8) + pad("pass1111", 8) + "000102100");
+    std::vector<Envelope> sent;
+    ControlCommands commands{logic, [&sent](const std::vector<Envelope> &out) {
+                                 sent.insert(sent.end(), out.begin(), out.end());
+                                 return true;
+                             }};
+    for (ControlVerbs *verbs : exchange.verbs())
+        commands.addVerbs(*verbs);
+    struct Case {
+        std::string line, answer;
+        size_t books;
+    } cases[] = {
+        {"opt-flood 40 0005", "OK 40", 40},
+        {"opt-flood 40 0003", "ERR 0003 does not trade OPT", 0},
+        {"opt-flood 0 0005", "ERR usage: opt-flood COUNT FIRM (1 to 10000 changes)", 0},
+    };
+    OptMarket &opt = dynamic_cast<OptMarket &>(exchange.market(kOptDesk));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        sent.clear();
+        EXPECT_EQ(commands.execute(c.line), c.answer);
+        const auto books = optRecords(to(sent, "KORZT011"), "0573");
+        ASSERT_EQ(books.size(), c.books);
+        for (const std::string &b : books) {
+            const std::string bond = b.substr(23, 7), place = b.substr(32, 2);
+            const size_t listed = opt.strikes(bond).size();
+            EXPECT_TRUE(std::atoi(place.c_str()) >= 1 && size_t(std::atoi(place.c_str())) <= listed)
+                << b;
+        }
+    }
+    for (const char *series : {"A1401010102C", "A1401010102P", "A1401020401C", "A1401020401P"})
+        for (char side : {'B', 'S'}) {
+            const std::string bond = std::string(series).substr(0, 7);
+            const std::string kept = bond + std::string(series).substr(7, 2) +
+                                     opt.strikes(bond)[size_t(series[10] - '1')] + series[11];
+            int mine = 0;
+            for (const BookQuote &q : opt.side("", kept, side))
+                mine += q.firm == "0005" && q.user.empty();
+            EXPECT_LE(mine, 2) << kept << side;
+        }
+}
+
 // A restart on the same day has the changed strike lists, the books by
 // their strike rates and the deals; a list the day did not change is the
 // sample's.

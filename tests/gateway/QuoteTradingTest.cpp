@@ -1,9 +1,8 @@
 // korzgw's answers to the trade windows of the shared quote market, one table
-// for the FRA, the IRS and the bond forward desk: each refusal on its channel (the trade reply
-// or the deal notice) with the quote's book ticket, the resend, and the
-// deletion of a gone quote; then what an IRS deal leaves behind: each party's
-// IRS deal line (0542), the quota of the tenor's band, the market broadcast
-// (0536).
+// for the FRA, the IRS, the bond forward and the bond option desk: each refusal on its channel (the
+// trade reply or the deal notice) with the quote's book ticket, the resend, and the deletion of a
+// gone quote; then what an IRS deal leaves behind: each party's IRS deal line (0542), the quota of
+// the tenor's band, the market broadcast (0536).
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "control/ControlCommands.h"
@@ -13,13 +12,16 @@
 #include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/OptDesk.h"
 #include "exchange/markets/QuoteMarket.h"
+#include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
+#include <set>
 
 using namespace korzgw;
 using korztest::kTime;
@@ -66,9 +68,10 @@ struct Desk {
     // The rate index and the instrument as the quote command types them.
     const char *typedInstrument;
     const char *outsider;
-    // The deal notice's length: the bond forward's carries a failure text
-    // at 59-68, blank on korzgw's refusals.
-    size_t noticeLength;
+    // The deal notice's length and where its failure text starts (from 0):
+    // the bond forward's carries one at 59-68, the bond option's at 65-74,
+    // blank on korzgw's refusals.
+    size_t noticeLength, failureText;
 };
 
 void PrintTo(const Desk &d, std::ostream *os)
@@ -88,6 +91,10 @@ QuoteMarket &forOf(korztest::Exchange &e)
 {
     return e.market(kForDesk);
 }
+QuoteMarket &optOf(korztest::Exchange &e)
+{
+    return e.market(kOptDesk);
+}
 
 std::string count(const std::string &parties)
 {
@@ -99,19 +106,28 @@ const Desk kQuoteDesks[] = {
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "0306" + std::string(1, side) + qty + rate + "N00001" + count(parties) + parties;
      },
-     "01", "0306", "iris", "T6", &fraOf, "01 0306", "0005", 58},
+     "01", "0306", "iris", "T6", &fraOf, "01 0306", "0005", 58, 58},
     {"IRS", "2001", "2201", "2202", "2220", "2221", "0533",
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "02" + std::string(1, side) + "03" + qty + rate + "N00001" + count(parties) +
                 parties;
      },
-     "01", "0203", "fran", "T5", &irsOf, "01 02 03", "0005", 58},
+     "01", "0203", "fran", "T5", &irsOf, "01 02 03", "0005", 58, 58},
     // Yields, the best buy the lowest; no rate index.
     {"FOR", "3001", "3201", "3202", "3220", "3221", "0553",
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "A14010101" + std::string(1, side) + qty + rate + "N000" + count(parties) + parties;
      },
-     "", "A14010101", "fran", "T5", &forOf, "A140101 01", "0006", 68},
+     "", "A14010101", "fran", "T5", &forOf, "A140101 01", "0006", 68, 58},
+    // Volatilities, the best buy the highest; a series is a bond, a term, a
+    // strike rate of the bond's list (the commands name it by its place)
+    // and call or put.
+    {"OPT", "4001", "4201", "4202", "4220", "4221", "0573",
+     [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
+         return "A14010104001.60P" + std::string(1, side) + qty + rate + "N000" + count(parties) +
+                parties;
+     },
+     "", "A14010104001.60P", "fran", "T5", &optOf, "A140101 04 3 P", "0006", 74, 64},
 };
 
 class QuoteTradingTest : public ::testing::TestWithParam<Desk>
@@ -229,15 +245,30 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
          live,
          {code(d.reply, "0004")}},
     };
+    // The dealer reads the refusals of the books in the error-message
+    // table under the record's function code and the error code (the
+    // others are the market's general ones).
+    const std::set<std::string> ofTheBooks = {"0021", "0049", "0010", "0013", "0045", "0050"};
+    std::string errmsg, error;
+    ASSERT_TRUE(readFileBytes(korztest::kSampleDataDir + "/gateway/base/errmsg", errmsg, error));
     for (const Case &c : cases) {
         const auto answers = to(logic.receive(c.terminal, c.request), c.terminal);
         ASSERT_EQ(codes(answers), c.answers) << c.what;
+        for (const std::string &a : answers) {
+            if (ofTheBooks.count(a.substr(18, 4))) {
+                EXPECT_NE(errmsg.find("\n" + a.substr(0, 4) + a.substr(18, 4) + "="),
+                          std::string::npos)
+                    << c.what << ": " << a.substr(0, 4) << a.substr(18, 4);
+            }
+        }
         EXPECT_EQ(answers[0].substr(32, 5) + answers[0].substr(37, 5), c.book + c.book) << c.what;
         if (answers.size() > 1) {
             EXPECT_EQ(answers[1].substr(27, 5) + answers[1].substr(32, 5), c.book + c.book)
                 << c.what;
             ASSERT_EQ(answers[1].size(), d.noticeLength) << c.what;
-            EXPECT_EQ(answers[1].substr(58), std::string(d.noticeLength - 58, ' ')) << c.what;
+            EXPECT_EQ(answers[1].substr(d.failureText),
+                      std::string(d.noticeLength - d.failureText, ' '))
+                << c.what;
         }
     }
     // Nothing dealt on the live quote.

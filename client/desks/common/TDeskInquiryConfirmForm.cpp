@@ -36,11 +36,31 @@ TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, 
     setAutoFillBackground(true);
     setCaption(QString::fromUtf8(profile.confirm.caption.get()));
     ConfirmDialogLayout layout(this);
-    LabBond_Id = layout.addTextRow(QString::fromUtf8(profile.confirm.keyCaption.get()));
-    LabRate = layout.addTextRow(QString::fromUtf8("成交利率:"));
-    LabBuySale = layout.addTextRow(QString::fromUtf8("買賣別:"));
-    LabTrader = layout.addTextRow(QString::fromUtf8("交易對象:"));
-    lblAmount = layout.addTextRow(QString::fromUtf8("名目本金:"));
+    using Item = InquiryProfile::Confirm::Item;
+    for (const InquiryProfile::Confirm::Row &row : profile.confirm.rows.get()) {
+        QLabel *value = layout.addTextRow(QString::fromUtf8(row.caption));
+        value->setObjectName(QString::fromUtf8(row.objectName));
+        switch (row.item) {
+        case Item::Key:
+            LabBond_Id = value;
+            break;
+        case Item::DueDate:
+            LblDueDate = value;
+            break;
+        case Item::Rate:
+            LabRate = value;
+            break;
+        case Item::Side:
+            LabBuySale = value;
+            break;
+        case Item::Party:
+            LabTrader = value;
+            break;
+        case Item::Amount:
+            lblAmount = value;
+            break;
+        }
+    }
     layout.addPasswordRow(txtPassword, CBPassword);
     layout.addButtons(QString::fromUtf8("確定交易[&D]"), QString::fromUtf8("離    開[&X]"), BtnOK,
                       BtnCancel);
@@ -80,6 +100,8 @@ void TDeskInquiryConfirmForm::HandOver(const InquiryConfirmHandOver &h)
     p.setColor(QPalette::Window, h.buyQuote ? QColor(204, 255, 204) : QColor(255, 193, 193));
     setPalette(p);
     LabBond_Id->setText(fromBig5(h.contract));
+    if (LblDueDate)
+        LblDueDate->setText(fromBig5(h.dueDate));
     LabRate->setText(fromBig5(h.rate));
     lblAmount->setText(fromBig5(h.amount));
     LabBuySale->setText(QString::fromUtf8(h.buyQuote ? "確定賣出" : "確定買進"));

@@ -31,11 +31,13 @@ class TDeskInquiryConfirmForm : public TDeskForm
     void BtnOKClick();
     void BtnCancelClick();
 
-    QLabel *LabBond_Id;
-    QLabel *LabRate;
-    QLabel *LabBuySale;
-    QLabel *LabTrader;
-    QLabel *lblAmount;
+    // The rows of the desk's profile (LblDueDate only where it has one).
+    QLabel *LabBond_Id = nullptr;
+    QLabel *LblDueDate = nullptr;
+    QLabel *LabRate = nullptr;
+    QLabel *LabBuySale = nullptr;
+    QLabel *LabTrader = nullptr;
+    QLabel *lblAmount = nullptr;
     QLabel *lblCounter;
     QLineEdit *txtPassword;
     QPushButton *BtnOK;

@@ -37,7 +37,7 @@ namespace korz
 {
 namespace
 {
-FrameSpec inquirySpec(int tag)
+FrameSpec inquirySpec(const InquiryProfile &profile, int tag)
 {
     FrameSpec s;
     s.tag = tag;
@@ -46,7 +46,7 @@ FrameSpec inquirySpec(int tag)
     s.notices.activateNumber = 0;
     s.notices.deactivate = true;
     s.notices.close = FrameNotices::Close::Code;
-    s.notices.closeCode = "14";
+    s.notices.closeCode = profile.closeCode.get();
     s.sendForm = SendForm::Parts;
     s.sendMark = LogMark::SentInquiry;
     return s;
@@ -63,7 +63,8 @@ const char *const kQuoteTitles[InquiryAnswers::kColumns] = {"證券商", "交易
                                                             "金額",   "狀態",   "單號", "計時"};
 
 // The test items: a fixed record handed in as if received (UTF-8; the
-// Chinese trader names are Big5 at runtime).
+// Chinese trader names are Big5 at runtime). Each in its record's full
+// layout: the quotes with their amount, the deals with the quote's serial.
 struct TestItem {
     const char *caption;
     std::vector<const char *> records;
@@ -74,13 +75,23 @@ const std::vector<TestItem> &testItemTable()
         {"詢價回應", {"1110userdefi112233000000002I0002"}},
         {"不報價", {"1104userdefi11223300000I000200001585T中文名A   "}},
         {"拒收詢價", {"1104userdefi11223300001I000200001585T中文名B   "}},
-        {"單邊報價", {"1107userdefi1122330000I000200012585T中文名D   Q0001B123.4567060"}},
+        {"單邊報價",
+         {"1107userdefi1122330000I000200012585T中文名D   Q0001B123.4567060"
+          "05.0"}},
         {"雙邊報價",
-         {"1107userdefi1122330000I000200002585T中文名C   Q0001B123.4567060",
-          "1107userdefi1122330000I000200002585T中文名C   Q0002S765.4321060"}},
+         {"1107userdefi1122330000I000200002585T中文名C   Q0001B123.4567060"
+          "05.0",
+          "1107userdefi1122330000I000200002585T中文名C   Q0002S765.4321060"
+          "05.0"}},
         {"交易單回應", {"1117userdefi112233000000003T0002"}},
-        {"交易單成功", {"1220userdefi1122330000T0002Q0001585T001123.4567112233"}},
-        {"交易失敗", {"1220userdefi1122330002T0002Q0001585T001123.4567112233"}},
+        {"交易單成功",
+         {"1220userdefi1122330000T0002"
+          "00002"
+          "Q0001585T001123.4567112233"}},
+        {"交易失敗",
+         {"1220userdefi1122330002T0002"
+          "00002"
+          "Q0001585T001123.4567112233"}},
         {"報價抽回", {"1109userdefi1122330000I000200012Q0001"}},
         {"刪除詢價回應", {"1110userdefi112233000000003I0002"}},
     };
@@ -89,7 +100,7 @@ const std::vector<TestItem> &testItemTable()
 } // namespace
 
 TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidget *parent)
-    : TDeskForm(inquirySpec(tag), Style::MDIChild, parent), p_(profile)
+    : TDeskForm(inquirySpec(profile, tag), Style::MDIChild, parent), p_(profile)
 {
     UP_Panel = new QWidget(this);
     UP_Panel->setObjectName(QStringLiteral("UP_Panel"));
@@ -115,29 +126,47 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
     auto *head = new QHBoxLayout(UP_Panel);
     head->setContentsMargins(4, 2, 4, 2);
     head->addWidget(FutherContentLbl);
+    // The rate index bar only where the inquiry carries an index.
+    FutherContentLbl->setVisible(profile.hasRateIndex());
     head->addWidget(new QLabel(QString::fromUtf8("詢價對象："), UP_Panel));
     head->addWidget(cboBrokerName);
+    contractBox_ = new QHBoxLayout;
+    if (profile.contractFirst)
+        head->addLayout(contractBox_);
     head->addWidget(new QLabel(QString::fromUtf8("交易金額："), UP_Panel));
     head->addWidget(edtMoney);
     head->addWidget(new QLabel(QString::fromUtf8("億"), UP_Panel));
-    contractBox_ = new QHBoxLayout;
-    head->addLayout(contractBox_);
+    if (!profile.contractFirst)
+        head->addLayout(contractBox_);
+    if (profile.headColour >= 0) {
+        const int bgr = profile.headColour;
+        UP_Panel->setAutoFillBackground(true);
+        QPalette pal = UP_Panel->palette();
+        pal.setColor(QPalette::Window, QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+        UP_Panel->setPalette(pal);
+    }
     head->addWidget(cmdInquiry);
     head->addWidget(cmdDelete);
     head->addWidget(cmdTrade);
     head->addStretch(1);
 
+    // The desk's columns, then the hidden amount.
+    const std::vector<InquiryProfile::Column> &columns = profile.inquiryColumns;
+    const int shown = int(columns.size());
     grdInquire = new TNuGrid(this);
     grdInquire->setObjectName(QStringLiteral("grdInquire"));
-    grdInquire->SetColCount(3);
+    grdInquire->SetColCount(shown + 1);
     grdInquire->SetRowCount(2);
     grdInquire->SetFixedCols(0);
     grdInquire->SetFixedRows(1);
     grdInquire->SetDefaultRowHeight(18);
     grdInquire->SetRowHeights(0, 22);
-    grdInquire->SetColWidths(0, profile.inquiryWidths.get()[0]);
-    grdInquire->SetColWidths(1, profile.inquiryWidths.get()[1]);
-    grdInquire->SetColWidths(2, 0);
+    int inquireWidth = 0;
+    for (int c = 0; c < shown; ++c) {
+        grdInquire->SetColWidths(c, columns[size_t(c)].width);
+        inquireWidth += columns[size_t(c)].width;
+    }
+    grdInquire->SetColWidths(shown, 0);
     grdQuote = new TNuGrid(this);
     grdQuote->setObjectName(QStringLiteral("grdQuote"));
     grdQuote->SetColCount(InquiryAnswers::kColumns);
@@ -146,11 +175,11 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
     grdQuote->SetFixedRows(1);
     grdQuote->SetDefaultRowHeight(18);
     grdQuote->SetRowHeights(0, 22);
-    const char *inquireTitles[2] = {"詢價對象", profile.contractTitle.get()};
-    for (int c = 0; c < 2; ++c) {
-        grdInquire->Columns().Items(c).Title().SetCaption(QString::fromUtf8(inquireTitles[c]));
+    for (int c = 0; c < shown; ++c) {
+        const QString title = QString::fromUtf8(columns[size_t(c)].title);
+        grdInquire->Columns().Items(c).Title().SetCaption(title);
         grdInquire->Columns().Items(c).SetAlignment(taCenter);
-        grdInquire->SetCellText(c, 0, QString::fromUtf8(inquireTitles[c]));
+        grdInquire->SetCellText(c, 0, title);
     }
     for (int c = 0; c < InquiryAnswers::kColumns; ++c) {
         grdQuote->Columns().Items(c).Title().SetCaption(QString::fromUtf8(kQuoteTitles[c]));
@@ -172,7 +201,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
     auto *grids = new QHBoxLayout;
     grids->setSpacing(2);
     QWidget *left = titled("查詢對象及契約形式", grdInquire);
-    left->setFixedWidth(profile.inquiryWidths.get()[0] + profile.inquiryWidths.get()[1] + 10);
+    left->setFixedWidth(inquireWidth + 10);
     grids->addWidget(left);
     grids->addWidget(titled("詢  價  回  覆  區", grdQuote), 1);
 
@@ -315,6 +344,8 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
             [this] { guarded("grdQuoteDblClick", [this] { grdQuoteDblClick(); }); });
     // Any key in the target combo opens its list.
     cboBrokerName->installEventFilter(this);
+    brokerList_ = cboBrokerName->view();
+    brokerList_->installEventFilter(this);
     // The header's texts follow the rate index colour the main window gives it.
     UP_Panel->installEventFilter(this);
     // Enter in the amount moves on to the next control.
@@ -387,9 +418,10 @@ void TDeskInquiryForm::refresh()
         return;
     refreshing_ = true;
     const InquiryEngine &e = *engine_;
-    grdInquire->SetCells(0, 1, e.targetName());
-    grdInquire->SetCells(1, 1, e.contract());
-    grdInquire->SetCells(2, 1, e.amountText());
+    const std::vector<std::string> &cells = e.inquiryCells();
+    for (size_t c = 0; c < cells.size(); ++c)
+        grdInquire->SetCells(int(c), 1, cells[c]);
+    grdInquire->SetCells(int(cells.size()), 1, e.amountText());
     const auto &rows = e.answers().cells();
     grdQuote->BeginCellUpdate();
     grdQuote->SetRowCount(int(rows.size()) + 1);
@@ -500,11 +532,37 @@ bool TDeskInquiryForm::eventFilter(QObject *watched, QEvent *e)
         headerTextReadable();
     if (watched == cboBrokerName && e->type() == QEvent::KeyPress &&
         !cboBrokerName->view()->isVisible()) {
-        const VirtualKey vk = VirtualKeyOf(static_cast<QKeyEvent *>(e)->key());
+        auto *key = static_cast<QKeyEvent *>(e);
+        const VirtualKey vk = VirtualKeyOf(key->key());
         if (vk != VK_TAB && vk != VK_MENU && vk != VK_ESCAPE) {
+            brokerTyped_.clear();
+            if (vk != VK_RETURN)
+                brokerTyped_ = key->text().trimmed();
             cboBrokerName->showPopup();
             return true;
         }
+    }
+    // In the open list the typed text gathers; Enter takes the first item
+    // that contains it.
+    if (e->type() == QEvent::KeyPress && watched == brokerList_) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        const VirtualKey vk = VirtualKeyOf(key->key());
+        if (vk == VK_RETURN) {
+            const int found = brokerTyped_.isEmpty()
+                                  ? -1
+                                  : cboBrokerName->findText(brokerTyped_, Qt::MatchContains);
+            if (found >= 0)
+                cboBrokerName->setCurrentIndex(found);
+            else
+                cboBrokerName->setCurrentIndex(cboBrokerName->view()->currentIndex().row());
+            brokerTyped_.clear();
+            cboBrokerName->hidePopup();
+            return true;
+        }
+        if (vk == VK_BACK)
+            brokerTyped_.chop(1);
+        else if (!key->text().trimmed().isEmpty() && !(key->modifiers() & Qt::ControlModifier))
+            brokerTyped_ += key->text().trimmed();
     }
     return TDeskForm::eventFilter(watched, e);
 }

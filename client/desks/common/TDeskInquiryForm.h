@@ -9,6 +9,8 @@
 #include "desks/common/engine/InquiryEngine.h"
 #include "desks/common/frame/TDeskForm.h"
 
+#include <QString>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +104,8 @@ class TDeskInquiryForm : public TDeskForm
     RowFrameOverlay *rowFrame_ = nullptr;
     bool refreshing_ = false;
     bool sized_ = false;
+    QString brokerTyped_;           // typed into cboBrokerName's open list
+    QObject *brokerList_ = nullptr; // that list
 };
 
 } // namespace korz

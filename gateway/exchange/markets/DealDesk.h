@@ -34,7 +34,9 @@ struct DealParty {
 // set, or without one the notional in 億元; an inquiry's has a decimal, kept
 // exact to the hundredth), the deal date (yyyymmdd) and time (hhmmss), and
 // the maturity where the deal names it (a bond forward inquiry's contract
-// date; empty: the desk's rule from the date and the key).
+// date; empty: the desk's rule from the date and the key), and the bond
+// market's latest yield of the deal's bond when it was made, in
+// ten-thousandths (a bond option deal's lines show it; -1: none).
 struct Deal {
     DealParty buyer, seller;
     std::string index;
@@ -43,6 +45,7 @@ struct Deal {
     double quantity = 0;
     std::string date, time;
     std::string maturity{};
+    long long bondYield = -1;
 
     // The key parts run together ("0306", "0203").
     std::string instrument() const;

@@ -43,7 +43,8 @@ double optNotional(const Deal &d)
     return d.quantity * kOptUnitYi;
 }
 
-// Bond, term, strike rate, call or put, volatility, units, date, time.
+// Bond, term, strike rate, call or put, volatility, units, date, time, the
+// bond's latest yield at the deal (empty: the bond market had none).
 std::vector<std::string> optDayFields(const Deal &d)
 {
     return {optKeyPart(d, 0),
@@ -53,7 +54,8 @@ std::vector<std::string> optDayFields(const Deal &d)
             std::to_string(d.rate),
             std::to_string(static_cast<long long>(d.quantity)),
             d.date,
-            d.time};
+            d.time,
+            d.bondYield < 0 ? std::string() : std::to_string(d.bondYield)};
 }
 
 bool optDigits(const std::string &s, size_t most)
@@ -66,13 +68,14 @@ bool optReadDay(const std::vector<std::string> &f, Deal &d)
     if (f[0].size() != kOptBondWidth || trimBlanks(f[0]).empty() || f[1].size() != 2 ||
         !allDigits(f[1]) || f[2].size() != kOptStrikeWidth || (f[3] != "C" && f[3] != "P") ||
         !optDigits(f[4], 7) || !optDigits(f[5], 3) || f[6].size() != 8 || !allDigits(f[6]) ||
-        f[7].size() != 6 || !allDigits(f[7]))
+        f[7].size() != 6 || !allDigits(f[7]) || (!f[8].empty() && !optDigits(f[8], 7)))
         return false;
     d.key = {f[0], f[1], f[2], f[3]};
     d.rate = std::atoll(f[4].c_str());
     d.quantity = std::atoi(f[5].c_str());
     d.date = f[6];
     d.time = f[7];
+    d.bondYield = f[8].empty() ? -1 : std::atoll(f[8].c_str());
     return true;
 }
 
@@ -132,7 +135,7 @@ const DealDesk kOptDeals = {
     // The sample's bond option deal stays a line of the day's deals file.
     nullptr,              // sample
     nullptr,              // sampleRule
-    8,                    // dayFieldCount
+    9,                    // dayFieldCount
     &optDayFields,        // dayFields
     &optReadDay,          // readDay
     "a bond option deal", // dayName

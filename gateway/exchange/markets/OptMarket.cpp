@@ -1,10 +1,12 @@
 #include "exchange/markets/OptMarket.h"
 
+#include "exchange/BondSpotMarket.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayText.h"
 #include "stores/NumberText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -22,6 +24,8 @@ const size_t kFileStrikeWidth = 8;
 const long long kHighestStrike = 99999;
 const char *const kOptionBondsFile = "584";
 const char *const kStrikeSection = "opt-strikes";
+// A deal keeps its bond's yield in ten-thousandths, as the rates.
+const double kYieldUnitsPerPercent = 10000;
 
 // "1.5", "001.50" -> "001.50"; empty for no strike rate.
 std::string strikeText(const std::string &typed)
@@ -98,6 +102,16 @@ void OptMarket::install()
 {
     QuoteMarket::install();
     keepStrikes();
+}
+
+int OptMarket::dealMade(Deal &deal, bool sellerFirst, std::vector<Envelope> &out)
+{
+    // The option's price is the bond's as it stood at the deal: its latest
+    // yield then, not the one its lines are shown with later.
+    double yield = 0;
+    if (bondSpot_ && !deal.key.empty() && bondSpot_->latestYield(trimBlanks(deal.key[0]), yield))
+        deal.bondYield = std::llround(yield * kYieldUnitsPerPercent);
+    return QuoteMarket::dealMade(deal, sellerFirst, out);
 }
 
 void OptMarket::addFiles(FileCatalog &catalog)

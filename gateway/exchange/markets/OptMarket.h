@@ -32,6 +32,8 @@ class OptMarket : public QuoteMarket
     // False with a reason for a line it cannot read.
     bool loadStrikes(const std::string &file, std::string &error);
     void install() override;
+    // Every deal keeps its bond's latest yield of this market.
+    void useBondSpot(const BondSpotMarket &spot) override { bondSpot_ = &spot; }
     // The option bonds' file as the lists stand, for every user.
     void addFiles(FileCatalog &catalog) override;
     std::string strikeFile() const;
@@ -45,6 +47,8 @@ class OptMarket : public QuoteMarket
                     std::vector<Envelope> &out, int &withdrawn, std::string &error);
 
   protected:
+    // The deal with its bond's latest yield to the day's deals.
+    int dealMade(Deal &deal, bool sellerFirst, std::vector<Envelope> &out) override;
     bool partReadable(size_t part, const std::string &text) const override;
     std::string typedPart(size_t part, const std::string &word,
                           const std::string &before) const override;
@@ -73,6 +77,7 @@ class OptMarket : public QuoteMarket
     size_t strikeItemWidth_ = 0;
     std::vector<std::string> tenors_;
     std::map<std::string, OptionBond> bonds_; // by bond, blank-padded
+    const BondSpotMarket *bondSpot_ = nullptr;
 };
 
 } // namespace korzgw

@@ -739,8 +739,8 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
         logic_.push(q.user, notice(q.formID, q.ticket, taker.firm), out);
     if (!taker.user.empty())
         logic_.push(taker.user, notice(taker.formID, q.bookTicket, shownFirm), out);
-    const Deal made = dealOf(key, q, quantity, taker, time);
-    lastDeal_ = deals_.dealMade(desk_.deals, made, key.side != 'B', out);
+    Deal made = dealOf(key, q, quantity, taker, time);
+    lastDeal_ = dealMade(made, key.side != 'B', out);
     q.quantity -= quantity;
     const std::string bookTicket = q.bookTicket;
     if (q.quantity == 0) {
@@ -778,11 +778,17 @@ Deal QuoteMarket::dealOf(const Key &key, const BookQuote &q, int quantity, const
     return d;
 }
 
+int QuoteMarket::dealMade(Deal &deal, bool sellerFirst, std::vector<Envelope> &out)
+{
+    return deals_.dealMade(desk_.deals, deal, sellerFirst, out);
+}
+
 void QuoteMarket::dealtOffBook(const Deal &deal, bool sellerFirst, std::vector<Envelope> &out)
 {
-    deals_.dealMade(desk_.deals, deal, sellerFirst, out);
+    Deal made = deal;
+    dealMade(made, sellerFirst, out);
     if (dealListener_)
-        dealListener_(deal, out);
+        dealListener_(made, out);
 }
 
 const std::vector<BookQuote> &QuoteMarket::side(const std::string &index,

@@ -27,6 +27,7 @@
 namespace korzgw
 {
 
+class BondSpotMarket;
 class CompanyRanges;
 class FileCatalog;
 class MarketBoard;
@@ -115,6 +116,10 @@ class QuoteMarket
                                   const std::string &before) const;
     // Whether the desk's books have rate indexes (the commands name one).
     bool indexed() const { return desk_.indexField != nullptr; }
+
+    // The bond market whose yields a desk's deals keep (the bond options');
+    // it must outlive the market. Others read none.
+    virtual void useBondSpot(const BondSpotMarket &) {}
 
     // The firms' company ranges the 0048 rule holds quotes to besides the
     // dealer's own (the desk's name is the product); none: his alone.
@@ -223,6 +228,10 @@ class QuoteMarket
     // each party's own deal, the side's broadcast and the deal listener.
     void deal(const Key &key, size_t at, int quantity, const Taker &taker,
               std::vector<Envelope> &out);
+    // A deal of the desk goes to the day's deals (DealFile::dealMade); its
+    // deal number. A desk whose deals keep more than the books know fills
+    // it in first.
+    virtual int dealMade(Deal &deal, bool sellerFirst, std::vector<Envelope> &out);
     // The deal on the quote as the day's deals keep it.
     Deal dealOf(const Key &key, const BookQuote &q, int quantity, const Taker &taker,
                 const std::string &time) const;

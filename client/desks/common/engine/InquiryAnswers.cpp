@@ -24,6 +24,17 @@ const char *const kDeclinedSell = "QYYYY";
 const char *const kRefusedBuy = "QVVVV";
 const char *const kRefusedSell = "QWWWW";
 
+// "0.0000"; "-" for no number.
+std::string rateFourDecimals(const std::string &text)
+{
+    double v = 0;
+    if (trimText(text).empty() || !parseDecimalText(trimText(text), v))
+        return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    return buf;
+}
+
 // "0.000#": three decimals at least, four at most; "-" for no number.
 std::string rateShown(const std::string &text)
 {
@@ -54,6 +65,17 @@ std::string amountShown(const std::string &text)
     return s;
 }
 
+// The amount with one decimal (05.0 gives 5.0); "-" for none.
+std::string amountOneDecimal(const std::string &text)
+{
+    double v = 0;
+    if (trimText(text).empty() || !parseDecimalText(trimText(text), v))
+        return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
 std::string padRight(const std::string &s, int width)
 {
     return fitBig5(s, width);
@@ -75,6 +97,11 @@ void InquiryAnswers::changed()
 {
     if (hooks_.changed)
         hooks_.changed();
+}
+
+std::string InquiryAnswers::inquiryCell(int cell) const
+{
+    return hooks_.inquiryCell ? hooks_.inquiryCell(cell) : std::string();
 }
 
 void InquiryAnswers::status(const std::string &text)
@@ -192,8 +219,12 @@ void InquiryAnswers::ShowQuote(const TInquiryQuote &q)
             shown = true;
     if (!shown)
         return;
-    writeSide(q.Row, buy, std::to_string(q.Counter), q.QuoteTicket, StateText(&q),
-              amountShown(q.Amount), rateShown(q.Rate));
+    if (p_.fixedDecimals)
+        writeSide(q.Row, buy, std::to_string(q.Counter), q.QuoteTicket, StateText(&q),
+                  amountOneDecimal(q.Amount), rateFourDecimals(q.Rate));
+    else
+        writeSide(q.Row, buy, std::to_string(q.Counter), q.QuoteTicket, StateText(&q),
+                  amountShown(q.Amount), rateShown(q.Rate));
 }
 
 void InquiryAnswers::RedrawAnswerRows()
@@ -468,7 +499,8 @@ bool InquiryAnswers::TryTradeOnQuote(int col, int row)
     h.quoteTicket = q->QuoteTicket;
     h.ownerKey = frame_.Key();
     h.owner = std::to_string(frame_.Handle());
-    h.contract = hooks_.contract ? hooks_.contract() : std::string();
+    h.contract = inquiryCell(p_.keyCell);
+    h.dueDate = hooks_.dueDate ? hooks_.dueDate() : std::string();
     double rate = 0;
     if (parseDecimalText(trimText(q->Rate), rate)) {
         char buf[32];
@@ -477,7 +509,7 @@ bool InquiryAnswers::TryTradeOnQuote(int col, int row)
     } else {
         h.rate = "-";
     }
-    h.amount = amountShown(q->Amount);
+    h.amount = p_.confirm.amountOneDecimal ? amountOneDecimal(q->Amount) : amountShown(q->Amount);
     h.buyQuote = q->Side == 'B';
     const std::string trader = q->BrokerID + trimText(q->Trader);
     h.traderText = trader.substr(0, size_t(big5Prefix(trader, 14)));
@@ -599,7 +631,7 @@ void InquiryAnswers::ProcessDeal(const std::string &rec)
         const std::string side = !q               ? std::string("???????")
                                  : q->Side == 'B' ? big5(p_.buyQuoteDeal.get())
                                                   : big5(p_.sellQuoteDeal.get());
-        const std::string contract = hooks_.contract ? hooks_.contract() : std::string();
+        const std::string contract = inquiryCell(p_.dealCell);
         frame_.NotifyMain(cmDealNotice, time + " " + side + " " + contract + " " + rate + " " +
                                             (q ? rowName(*q) : std::string("Broker?")));
         if (!q) {

@@ -50,9 +50,10 @@ struct InquiryConfirmHandOver {
     std::string quoteTicket;
     std::string ownerKey;    // the inquiry window's registry key
     std::string owner;       // its handle, decimal
-    std::string contract;    // LabBond_Id
+    std::string contract;    // LabBond_Id (and the failure box's first line)
+    std::string dueDate;     // LblDueDate: the contract date ("" where none)
     std::string rate;        // LabRate, "0.0000" ("-" when no number)
-    std::string amount;      // lblAmount
+    std::string amount;      // lblAmount ("5", or "5.0" where one decimal)
     bool buyQuote = true;    // "確定賣出" on a buy quote
     std::string traderText;  // LabTrader: dealer code and trader
     std::string tradeTicket; // the ticket attached to the quote
@@ -67,8 +68,10 @@ class InquiryAnswers
     struct Hooks {
         std::function<void()> changed;
         std::function<void(const std::string &)> status; // pnlInfo (Big5)
-        // The contract form of the inquiry shown (the inquiry grid's second cell).
-        std::function<std::string()> contract;
+        // A cell of the inquiry shown (the inquiry grid's row 1) and its
+        // contract date for the dialog.
+        std::function<std::string(int)> inquiryCell;
+        std::function<std::string()> dueDate;
         // Whether an inquiry is shown (target and contract in the inquiry grid).
         std::function<bool()> inquiryShown;
         std::function<std::string()> inquiryNo;
@@ -124,6 +127,7 @@ class InquiryAnswers
     std::string rowName(const TInquiryQuote &q) const;
     void status(const std::string &text);
     void changed();
+    std::string inquiryCell(int cell) const;
 
     const InquiryProfile &p_;
     DeskFrame &frame_;

@@ -61,13 +61,16 @@ InquiryEngine::InquiryEngine(const InquiryProfile &profile, DeskFrame &frame, Ho
       answers_(profile, frame,
                InquiryAnswers::Hooks{
                    [this] { changed(); }, [this](const std::string &t) { setInfo(t); },
-                   [this] { return contract_; },
-                   [this] { return !target_.empty() && !contract_.empty(); },
+                   [this](int cell) {
+                       return size_t(cell) < cells_.size() ? cells_[size_t(cell)] : std::string();
+                   },
+                   [this] { return dueDate_; }, [this] { return inquiryShown(); },
                    [this] { return inquiryNo_; },
                    [this](const InquiryConfirmHandOver &h) {
                        return hooks_.openDialog ? hooks_.openDialog(h) : WindowHandle(0);
                    }})
 {
+    clearInquiryRow();
     tmrInquiry_.setOnTick([this](int) { inquiryTick(); });
     tmrDel_.setOnTick([this](int) { deleteTick(); });
     info_ = big5("申報訊息");
@@ -104,6 +107,35 @@ void InquiryEngine::changed()
 bool InquiryEngine::loggedIn() const
 {
     return hooks_.loggedIn && hooks_.loggedIn();
+}
+
+void InquiryEngine::clearInquiryRow()
+{
+    cells_.assign(p_.inquiryColumns->size(), std::string());
+    amount_.clear();
+    dueDate_.clear();
+}
+
+bool InquiryEngine::inquiryShown() const
+{
+    return !cells_[0].empty() && !cells_[1].empty();
+}
+
+std::vector<std::string> InquiryEngine::MemberCodes(const std::string &value) const
+{
+    std::vector<std::string> members = splitMembers(value);
+    if (members.size() != 1 || members[0] != "A")
+        return members;
+    members.clear();
+    const TTradeObj *product = p_.product();
+    const std::string own = UserData ? UserData->BrokerID.substr(0, 4) : std::string();
+    if (product)
+        for (const std::string &line : product->Brokers) {
+            const std::string code = trimText(midText(line, 1, 4));
+            if (!code.empty() && code != own)
+                members.push_back(code);
+        }
+    return members;
 }
 
 void InquiryEngine::setInfo(const std::string &text)
@@ -159,23 +191,27 @@ void InquiryEngine::InquiryAction()
         errorBoxUtf8("未選取報價播送對象,請選取播送對象！");
         return;
     }
-    // A group larger than the record's room is refused whole, never cut.
-    if (int(splitMembers(e.targetValue).size()) > kMaxCounterparties) {
+    // A group larger than the record's room is refused whole, never cut (the
+    // whole market counted after its expansion).
+    if (int(MemberCodes(e.targetValue).size()) > kMaxCounterparties) {
         errorBoxUtf8("詢價對象超過 51 家交易商，請選取較小的詢價群組！");
         return;
     }
     live_ = false;
-    target_ = target.size() > 7 ? trimText(target.substr(7)) : std::string();
-    contract_ = e.contractText;
+    clearInquiryRow();
+    cells_[0] = target.size() > 7 ? trimText(target.substr(7)) : std::string();
+    cells_[1] = e.contractText;
+    for (size_t i = 0; i < e.moreCells.size() && i + 2 < cells_.size(); ++i)
+        cells_[i + 2] = e.moreCells[i];
     amount_ = e.amountText;
+    dueDate_ = e.dueDate;
     state_ = RequestState::NewSent;
     waitTicks_ = 0;
     EnableInquiryInputs(false);
     if (!SendNewInquiry(e)) {
         // Nothing went out: nothing to wait for.
         state_ = RequestState::Idle;
-        target_.clear();
-        contract_.clear();
+        clearInquiryRow();
         setInfo(big5("新增詢價失敗！"));
         EnableInquiryInputs(true);
         return;
@@ -186,17 +222,25 @@ void InquiryEngine::InquiryAction()
 
 bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)
 {
-    const std::string index = GetRateIndexCode(e.indexName);
-    if (index == "-999" || index == "-9999" || index.size() != 2) {
-        appLog(big5("找不到利率指標對應編號，指標名稱: ") + e.indexName +
-                   big5(p_.indexMissingTail.get()),
-               1);
+    std::string index;
+    if (p_.hasRateIndex()) {
+        index = GetRateIndexCode(e.indexName);
+        if (index == "-999" || index == "-9999" || index.size() != 2) {
+            appLog(big5("找不到利率指標對應編號，指標名稱: ") + e.indexName +
+                       big5(p_.indexMissingTail.get()),
+                   1);
+            return false;
+        }
+    }
+    const std::vector<RecordField> &contractFields = p_.contractFields;
+    if (contractFields.size() != e.moreCodes.size() + 1) {
+        appLog(big5("詢價：契約欄位數不符"), 2);
         return false;
     }
     TTradeObj *product = p_.product();
     if (!product || !UserData)
         return false;
-    const std::vector<std::string> members = splitMembers(e.targetValue);
+    const std::vector<std::string> members = MemberCodes(e.targetValue);
     std::string codes;
     for (const std::string &m : members) {
         if (int(m.size()) != p_.fields.party.width) {
@@ -223,9 +267,12 @@ bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)
     w.text(f.newFlag, "N");
     w.text(f.newSeq, seq);
     w.text(f.newInquiryNo, no);
-    w.text(p_.contractField, e.contractCode);
+    w.text(contractFields[0], e.contractCode);
+    for (size_t i = 0; i < e.moreCodes.size(); ++i)
+        w.text(contractFields[i + 1], e.moreCodes[i]);
     w.text(f.newAmount, amountText);
-    w.text(f.newIndex, index);
+    if (p_.hasRateIndex())
+        w.text(f.newIndex, index);
     w.digits(f.newCount, long(members.size()));
     w.append(codes);
     if (!w.ok()) {
@@ -244,7 +291,7 @@ void InquiryEngine::DeleteAction(bool byClose)
 {
     if (state_ != RequestState::Idle)
         return;
-    if (target_.empty() || contract_.empty()) {
+    if (!inquiryShown()) {
         if (!byClose)
             errorBoxUtf8("沒有詢價單可刪除！刪除錯誤！");
         return;
@@ -376,9 +423,7 @@ void InquiryEngine::ProcessNewInquiryReply(const std::string &rec)
         appLog(big5("詢價：收到新增詢價單失敗回應") + rec, 0);
         state_ = RequestState::Idle;
         accepted_ = false;
-        target_.clear();
-        contract_.clear();
-        amount_.clear();
+        clearInquiryRow();
         waitTicks_ = 0;
         setInfo(big5("新增詢價失敗！"));
         EnableInquiryInputs(true);
@@ -393,8 +438,7 @@ void InquiryEngine::ProcessNewInquiryReply(const std::string &rec)
     if (no != inquiryNo_) {
         appLog(big5("詢價：新增詢價回應但詢價單號不符[") + inquiryNo_ + "/" + no + "]", 2);
         accepted_ = false;
-        target_.clear();
-        contract_.clear();
+        clearInquiryRow();
         setInfo(big5("新增詢價失敗！"));
     } else {
         live_ = true;
@@ -425,9 +469,7 @@ void InquiryEngine::ProcessDeleteInquiryReply(const std::string &rec)
         DeskFrame::WriteLog(big5("S->C(I)收到刪除詢價單成功回應") + rec);
         setInfo(big5("刪除詢價單成功！"));
         inquiryNo_.clear();
-        target_.clear();
-        contract_.clear();
-        amount_.clear();
+        clearInquiryRow();
         answers_.Clear();
         EnableInquiryInputs(true);
     }
@@ -441,7 +483,7 @@ bool InquiryEngine::CloseQuery()
         MessageBox(MsgKind::Warning, QString::fromUtf8("交易確認中無法關閉！"), mbOK);
         return false;
     }
-    if (!target_.empty() && loggedIn() && accepted_) {
+    if (!cells_[0].empty() && loggedIn() && accepted_) {
         const auto alive = std::weak_ptr<int>(life_);
         const int answer = MessageBox(
             MsgKind::Warning, QString::fromUtf8("關閉此視窗將會刪除此詢價單,確定關閉視窗？"),
@@ -467,17 +509,15 @@ std::vector<std::string> InquiryEngine::PrintLines() const
                     Clock::now().date().toString("yyyy/MM/dd").toStdString());
     lines.push_back(std::string(105, ' '));
     lines.push_back(std::string(105, '='));
-    std::string dealer = big5("交易商   : ") + (UserData ? trimText(UserData->BrokerName) : "");
+    std::string dealer =
+        big5(p_.printDealer.get()) + (UserData ? trimText(UserData->BrokerName) : "");
     dealer = fitBig5(dealer, 31);
     lines.push_back(dealer + " " + big5("交易員 :") + (UserData ? UserData->UserName : ""));
     lines.push_back(std::string(105, '-'));
-    const char *titles[] = {" 詢 價 對 象", p_.contractTitle.get(),
-                            "    證 券 商", "    交 易 員",
-                            "計時",         "單 號",
-                            "  狀  態",     "  金  額",
-                            "  買  進",     "  賣  出",
-                            "  金  額",     "  狀  態",
-                            "單 號",        "計時"};
+    const char *titles[] = {
+        " 詢 價 對 象", p_.printTitle.get(), "    證 券 商", "    交 易 員", "計時",
+        "單 號",        "  狀  態",          "  金  額",     "  買  進",     "  賣  出",
+        "  金  額",     "  狀  態",          "單 號",        "計時"};
     std::string t;
     for (size_t i = 0; i < 14; ++i)
         t += (i ? " " : "") + big5(titles[i]);
@@ -485,7 +525,8 @@ std::vector<std::string> InquiryEngine::PrintLines() const
     lines.push_back(std::string(105, '-'));
     const int widths[12] = {12, 12, 4, 5, 8, 8, 8, 8, 8, 8, 8, 8};
     for (const InquiryAnswers::Row &row : answers_.cells()) {
-        std::string line = printCell(target_, 12, false) + " " + printCell(contract_, 8, false);
+        std::string line = printCell(cells_[0], 12, false) + " " +
+                           printCell(cells_[size_t(p_.printCell.get())], 8, false);
         for (int c = 0; c < InquiryAnswers::kColumns; ++c)
             line += " " + printCell(row[size_t(c)], widths[c], false);
         lines.push_back(line);

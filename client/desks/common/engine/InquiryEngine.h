@@ -23,8 +23,14 @@ struct InquiryEntry {
     std::string targetValue;  // the selected entry's member codes ("0002,0003")
     std::string amountText;   // edtMoney's text
     double amount = 0;        // its value
-    std::string contractText; // the inquiry grid's text ("1X4")
-    std::string contractCode; // the record's 4 digits ("0104")
+    std::string contractText; // the inquiry grid's cell after the target ("1X4")
+    std::string contractCode; // the record's first contract field ("0104")
+    // The grid's further cells and the record's further contract fields, in
+    // the profile's order (the bond forward desk: the bond; the date).
+    std::vector<std::string> moreCells;
+    std::vector<std::string> moreCodes;
+    // The contract date the confirmation dialog shows ("2026/12/29"; none: "").
+    std::string dueDate;
     bool contractValid = true;
     std::string contractError; // why it is refused (UTF-8); empty: the profile's text
     std::string indexName;     // FutherContentLbl's caption
@@ -72,9 +78,11 @@ class InquiryEngine
     int waitTicks() const { return waitTicks_; }
     const std::string &InquiryNo() const { return inquiryNo_; }
     const std::string &info() const { return info_; } // pnlInfo
-    // The inquiry grid's data row: target name, contract form, hidden amount.
-    const std::string &targetName() const { return target_; }
-    const std::string &contract() const { return contract_; }
+    // The inquiry grid's data row: target name, the desk's cells (the
+    // contract form first), hidden amount.
+    const std::string &targetName() const { return cells_[0]; }
+    const std::string &contract() const { return cells_[1]; }
+    const std::vector<std::string> &inquiryCells() const { return cells_; }
     const std::string &amountText() const { return amount_; }
     bool inputsEnabled() const { return inputs_; }
     // A new quote restarted the grid's geometry (a successful deletion).
@@ -83,6 +91,10 @@ class InquiryEngine
 
     // ---- print: the lines of the listing
     std::vector<std::string> PrintLines() const;
+
+    // The counterparty codes of a target's member list: "A" (the whole
+    // market) is every dealer of the desk's product but the own firm.
+    std::vector<std::string> MemberCodes(const std::string &value) const;
 
   private:
     bool SendNewInquiry(const InquiryEntry &e);
@@ -96,6 +108,8 @@ class InquiryEngine
     void setInfo(const std::string &text);
     void changed();
     bool loggedIn() const;
+    void clearInquiryRow();
+    bool inquiryShown() const;
 
     const InquiryProfile &p_;
     DeskFrame &frame_;
@@ -110,7 +124,9 @@ class InquiryEngine
     int waitTicks_ = 0;
     std::string inquiryNo_;
     std::string info_;
-    std::string target_, contract_, amount_;
+    // Target name, the desk's cells; "" while no inquiry is shown.
+    std::vector<std::string> cells_;
+    std::string amount_, dueDate_;
     bool inputs_ = true;
     FrameCommands commands_{frame_};
 };

@@ -2,6 +2,8 @@
 
 #include "core/text/RecordLayout.h"
 
+#include <stdexcept>
+
 namespace korz
 {
 namespace
@@ -14,7 +16,8 @@ InquiryRecordFields inquiryFields(const InquiryProfile &p)
     f.newSeq = field(p.newCode, "SeqNo");
     f.newInquiryNo = field(p.newCode, "InquiryNo");
     f.newAmount = field(p.newCode, "Amount");
-    f.newIndex = field(p.newCode, "RateIndex");
+    if (layout::hasField(p.newCode, "RateIndex"))
+        f.newIndex = field(p.newCode, "RateIndex");
     f.newCount = field(p.newCode, "NoContraBrokers");
     f.party = layout::itemField(p.newCode, "ContraBroker");
     f.newLength = layout::length(p.newCode);
@@ -72,19 +75,42 @@ InquiryProfile::InquiryProfile(int digit)
 
 void InquiryProfile::check() const
 {
-    requireGiven("InquiryProfile", confirm.tag, confirm.caption, confirm.keyCaption, confirm.width,
-                 confirm.height, contractField, contractTitle, contractRefusal, indexMissingTail,
-                 buyQuoteDeal, sellQuoteDeal, ackErrorNamesTicket, quoteDiagnostics,
-                 logEveryUnknownCode, logReceivedOnEntry, logTraderText, answerMenu,
-                 amountMaxLength, inquiryWidths, answerWidths);
+    requireGiven("InquiryProfile", confirm.tag, confirm.caption, confirm.rows,
+                 confirm.amountOneDecimal, confirm.width, confirm.height, contractFields,
+                 inquiryColumns, printCell, dealCell, keyCell, headColour, closeCode, contractFirst,
+                 printTitle, printDealer, contractRefusal, buyQuoteDeal, sellQuoteDeal,
+                 ackErrorNamesTicket, quoteDiagnostics, logEveryUnknownCode, logReceivedOnEntry,
+                 logTraderText, answerMenu, amountMaxLength, answerWidths, fixedDecimals);
+    // Only a desk whose inquiry carries a rate index names it when missing.
+    if (hasRateIndex())
+        requireGiven("InquiryProfile", indexMissingTail);
+    // Every row of the dialog but the contract date is every desk's.
+    using Item = Confirm::Item;
+    for (const Item item : {Item::Key, Item::Rate, Item::Side, Item::Party, Item::Amount}) {
+        bool found = false;
+        for (const Confirm::Row &row : confirm.rows.get())
+            found = found || row.item == item;
+        if (!found)
+            throw std::logic_error("InquiryProfile: the dialog lacks one of its rows");
+    }
+    const int cells = int(inquiryColumns.get().size());
+    for (const int cell : {printCell.get(), dealCell.get(), keyCell.get()})
+        if (cell < 1 || cell >= cells)
+            throw std::logic_error("InquiryProfile: a cell beyond the inquiry grid's columns");
 }
 
 LayoutRows InquiryProfile::layoutRows() const
 {
     const InquiryRecordFields &f = fields;
     LayoutRows rows;
-    rows.fields(newCode, {f.newFlag, f.newSeq, f.newInquiryNo, contractField, f.newAmount,
-                          f.newIndex, f.newCount})
+    std::vector<RecordField> newFields = {f.newFlag, f.newSeq, f.newInquiryNo};
+    for (const RecordField &c : contractFields.get())
+        newFields.push_back(c);
+    newFields.push_back(f.newAmount);
+    if (hasRateIndex())
+        newFields.push_back(f.newIndex);
+    newFields.push_back(f.newCount);
+    rows.fields(newCode, newFields)
         .items(newCode, {f.party})
         .length(newCode, f.newLength)
         .fields(deleteCode, {f.delFlag, f.delSeq, f.delInquiryNo})

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace korz
 {
@@ -20,7 +21,8 @@ class TTradeObj;
 // Where the fields of the inquiry window's and its confirmation's records lie.
 struct InquiryRecordFields {
     // A new inquiry (its counterparty codes follow the count; its contract
-    // field is the desk's) and its deletion.
+    // fields are the desk's; a desk without a rate index has no newIndex,
+    // its width 0) and its deletion.
     RecordField newFlag, newSeq, newInquiryNo, newAmount, newIndex, newCount;
     RecordField party; // one counterparty code
     int newLength;
@@ -52,22 +54,50 @@ struct InquiryProfile {
 
     const DeskDigit desk;
     // The inquiry-trade confirmation dialog (no menu item opens it): its
-    // registry tag, caption, the caption of the contract row and client
-    // size. Its close notice carries 104 at every desk.
+    // registry tag, caption, its rows of terms from the top and client size.
+    // Its close notice carries 104 at every desk.
     struct Confirm {
         Required<int> tag{"confirm.tag"};
         Required<const char *> caption{"confirm.caption"};
-        Required<const char *> keyCaption{"confirm.keyCaption"};
+        // Key: the inquiry's cell keyCell (also the failure box's line);
+        // DueDate: the inquiry's contract date; the others the quote's.
+        enum class Item { Key, DueDate, Rate, Side, Party, Amount };
+        struct Row {
+            Item item;
+            const char *caption;    // UTF-8
+            const char *objectName; // the value label's name
+        };
+        Required<std::vector<Row>> rows{"confirm.rows"};
+        // The amount with one decimal ("5.0"); else in its shortest form ("5").
+        Required<bool> amountOneDecimal{"confirm.amountOneDecimal"};
         Required<int> width{"confirm.width"}, height{"confirm.height"};
     } confirm;
 
     const std::string newCode, deleteCode, replyCode, rejectCode, quoteCode, withdrawCode,
         tradeCode, ackCode, dealCode;
-    // The new inquiry's contract field (the contract form, the tenor), as the
-    // desk's layout names it.
-    Required<RecordField> contractField{"contractField"};
+    // The new inquiry's contract fields (the contract form, the tenor; the
+    // bond and the contract date), as the desk's layout names them, in the
+    // order of InquiryEntry's codes.
+    Required<std::vector<RecordField>> contractFields{"contractFields"};
+    // The inquiry grid's shown columns, the target first (its hidden amount
+    // follows them), and which of its cells the listing prints after the
+    // target, the deal line names and the dialog's key row shows.
+    struct Column {
+        const char *title; // UTF-8
+        int width;
+    };
+    Required<std::vector<Column>> inquiryColumns{"inquiryColumns"};
+    Required<int> printCell{"printCell"}, dealCell{"dealCell"}, keyCell{"keyCell"};
+    // The header panel's colour (0x00BBGGRR); -1: the main window's rate
+    // index colours.
+    Required<int> headColour{"headColour"};
+    // The window's close notice to the main window: this code, "," and its handle.
+    Required<const char *> closeCode{"closeCode"};
+    // The contract controls stand before the amount in the header.
+    Required<bool> contractFirst{"contractFirst"};
     // UTF-8 texts.
-    Required<const char *> contractTitle{"contractTitle"}; // the inquiry grid's second title
+    Required<const char *> printTitle{"printTitle"};   // the listing's second title
+    Required<const char *> printDealer{"printDealer"}; // "交易商   : "
     // A contract the entry refuses, unless it names why.
     Required<const char *> contractRefusal{"contractRefusal"};
     Required<const char *> indexMissingTail{"indexMissingTail"}; // " FI01不送出"
@@ -88,9 +118,11 @@ struct InquiryProfile {
     Required<bool> answerMenu{"answerMenu"};
     // edtMoney's characters at most.
     Required<int> amountMaxLength{"amountMaxLength"};
-    // The inquiry grid's two columns and the answer grid's twelve, in pixels.
-    Required<std::array<int, 2>> inquiryWidths{"inquiryWidths"};
+    // The answer grid's twelve columns, in pixels.
     Required<std::array<int, 12>> answerWidths{"answerWidths"};
+    // The answer grid shows amounts "0.0" and yields "0.0000"; else amounts
+    // in their shortest form and yields "0.000#".
+    Required<bool> fixedDecimals{"fixedDecimals"};
     // The seconds a quote stays tradable: the last quote record's, one value
     // for every inquiry window of the desk.
     int *const quoteValidity;
@@ -100,6 +132,8 @@ struct InquiryProfile {
     const InquiryRecordFields fields;
 
     TTradeObj *product() const { return desk.product(); }
+    // The new inquiry carries a rate index (the desk's layout has its field).
+    bool hasRateIndex() const { return fields.newIndex.width > 0; }
     // Every record field of the table, by function code.
     LayoutRows layoutRows() const;
     // std::logic_error naming the first value the desk did not give.

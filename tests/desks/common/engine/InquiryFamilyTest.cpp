@@ -1,6 +1,8 @@
 // The inquiry window family of every desk built so far, one expected column
-// per desk: the new inquiry byte for byte with its contract (FRA) or tenor
-// (IRS), the contracts and tenors each desk refuses, what each desk logs, the
+// per desk: the new inquiry byte for byte with its contract (FRA), tenor
+// (IRS) or bond and contract date (bond forward, no rate index), the
+// contracts and tenors each desk refuses, the check order, the whole market
+// expanded, what each desk logs, the
 // refused trade acknowledgement, the deal line, the quote validity that the
 // windows of one desk share, the trade record of the confirmation and its
 // results, and the mends that hold for every desk.
@@ -8,6 +10,7 @@
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/text/CommandCodes.h"
+#include "desks/bondforward/engine/ForInquiryProfile.h"
 #include "desks/common/engine/InquiryConfirmEngine.h"
 #include "desks/common/engine/InquiryEngine.h"
 #include "desks/common/frame/engine/RecordKit.h"
@@ -54,10 +57,23 @@ void irsTenor(InquiryEntry &e, const std::string &a, const std::string &b)
     e.contractError = t.error;
 }
 
-const std::array<Desk, 2> kDesks = {{
+// The bond forward contract: a bond and the contract date that many days
+// after the test's day (2024/05/06).
+void forContract(InquiryEntry &e, const std::string &bond, const std::string &days)
+{
+    long long n = 0;
+    parseIntText(days, n);
+    const QDate today(2024, 5, 6);
+    ForInquiryContract(e, bond, today.addDays(n), today, {"A140101", "A140102", "B07061 "});
+}
+
+const std::array<Desk, 3> kDesks = {{
     {"FRA", FraInquiryProfile, 103, fraContract, "1", "4"},
     {"IRS", IrsInquiryProfile, 203, irsTenor, "2", "6"},
+    {"FOR", ForInquiryProfile, 303, forContract, "A140101", "14"},
 }};
+// The desks whose contract is a form or a tenor of two numbers.
+constexpr size_t kNumberContracts = 2;
 
 // One inquiry window of a desk: its frame and engine, and the dialogs it opened.
 struct Window {
@@ -122,22 +138,25 @@ class InquiryFamilyTest : public ::testing::Test
         env.ap->BrokerList = {"0002=" + big5("大華證券"), "0003=" + big5("永昌票券"),
                               "0004=" + big5("南山銀行")};
         env.ap->ErrMsgList = {"0002=" + big5("資料格式錯誤")};
-        for (TTradeObj *p :
-             {static_cast<TTradeObj *>(&env.fra), static_cast<TTradeObj *>(&env.irs)})
+        for (TTradeObj *p : products()) {
             p->InquiryGroups = {
-                {"****", big5("三家"), "0002, 0003,0004"},
-                {"0001", big5("台灣第一銀行"), "0001"},
-                {"0002", big5("大華證券"), "0002"},
+                {"****", big5("三家"), "0002, 0003,0004"}, {"0001", big5("台灣第一銀行"), "0001"},
+                {"0002", big5("大華證券"), "0002"},        {"****", big5("全市場"), "A"},
+                {"****", big5("含自家"), "0003,0001"},
             };
+            p->Brokers = {"0001=" + big5("台灣第一銀行"), "0002=" + big5("大華證券"),
+                          "0003=" + big5("永昌票券"), "0004=" + big5("南山銀行")};
+        }
     }
+    std::vector<TTradeObj *> products() { return {&env.fra, &env.irs, &env.bf}; }
     // A fresh window of the desk, its entry for one dealer, 7.5 億 and a
     // contract the desk takes.
     Window &open(const Desk &d)
     {
         windows.clear();
         env.user.SeqNo = 10;
-        env.fra.IOINumber = env.irs.IOINumber = 0;
-        env.fra.TradeNumber = env.irs.TradeNumber = 4;
+        env.fra.IOINumber = env.irs.IOINumber = env.bf.IOINumber = 0;
+        env.fra.TradeNumber = env.irs.TradeNumber = env.bf.TradeNumber = 4;
         Window &w = another(d);
         main.clear();
         boxes.clear();
@@ -180,26 +199,43 @@ TEST_F(InquiryFamilyTest, TheNewInquiryByteForByte)
         const char *what;
         int item;
         double amount;
-        std::array<std::array<const char *, 2>, 2> contract; // per desk
-        std::array<const char *, 2> code;                    // positions 34-37
-        std::string tail;                                    // amount, index, count, codes
-        std::array<const char *, 2> shown;                   // the inquiry grid's text
+        std::array<std::array<const char *, 2>, 3> contract; // per desk
+        // Per desk: from position 34 on, the contract, amount, index, count, codes.
+        std::array<std::string, 3> tail;
+        std::array<const char *, 3> shown; // the inquiry grid's contract cell
     };
+    const std::string three = "003" + std::string("000200030004");
     const std::vector<Case> cases = {
         {"one dealer",
          2,
          5,
-         {{{"1", "4"}, {"2", "6"}}},
-         {"0104", "0206"},
-         "05.0" + std::string("01") + "001" + "0002",
-         {"1X4", "2年6月"}},
+         {{{"1", "4"}, {"2", "6"}, {"A140101", "14"}}},
+         {"0104" + std::string("05.0") + "01" + "001" + "0002",
+          "0206" + std::string("05.0") + "01" + "001" + "0002",
+          "A140101" + std::string("20240520") + "05.0" + "001" + "0002"},
+         {"1X4", "2年6月", "2024/05/20/"}},
         {"a group",
          0,
          12.5,
-         {{{"3", "6"}, {"10", "0"}}},
-         {"0306", "1000"},
-         "12.5" + std::string("01") + "003" + "000200030004",
-         {"3X6", "10年0月"}},
+         {{{"3", "6"}, {"10", "0"}, {"B07061 ", "1"}}},
+         {"0306" + std::string("12.5") + "01" + three, "1000" + std::string("12.5") + "01" + three,
+          "B07061 " + std::string("20240507") + "12.5" + three},
+         {"3X6", "10年0月", "2024/05/07/"}},
+        {"the whole market: every dealer but the own firm",
+         3,
+         0.1,
+         {{{"1", "4"}, {"2", "6"}, {"A140102", "30"}}},
+         {"0104" + std::string("00.1") + "01" + three, "0206" + std::string("00.1") + "01" + three,
+          "A140102" + std::string("20240605") + "00.1" + three},
+         {"1X4", "2年6月", "2024/06/05/"}},
+        {"a group holding the own firm sends it too",
+         4,
+         99.9,
+         {{{"1", "4"}, {"2", "6"}, {"A140101", "14"}}},
+         {"0104" + std::string("99.9") + "01" + "002" + "00030001",
+          "0206" + std::string("99.9") + "01" + "002" + "00030001",
+          "A140101" + std::string("20240520") + "99.9" + "002" + "00030001"},
+         {"1X4", "2年6月", "2024/05/20/"}},
     };
     for (size_t d = 0; d < kDesks.size(); ++d)
         for (const Case &c : cases) {
@@ -210,10 +246,70 @@ TEST_F(InquiryFamilyTest, TheNewInquiryByteForByte)
             kDesks[d].contract(w.entry, c.contract[d][0], c.contract[d][1]);
             w.engine->InquiryAction();
             const std::string rec =
-                w.code("101") + w.formId() + "093000" + "0000N00011I0001" + c.code[d] + c.tail;
+                w.code("101") + w.formId() + "093000" + "0000N00011I0001" + c.tail[d];
             EXPECT_EQ(main.records(), std::vector<std::string>{rec});
             EXPECT_EQ(w.engine->contract(), big5(c.shown[d]));
             EXPECT_EQ(boxes.count(), 0);
+        }
+    // The bond forward grid shows the bond beside the date.
+    Window &w = open(kDesks[2]);
+    w.engine->InquiryAction();
+    EXPECT_EQ(w.engine->inquiryCells(),
+              (std::vector<std::string>{big5("大華證券"), "2024/05/20/", "A140101"}));
+}
+
+// The checks in their order, for every desk: the own firm first, then an
+// open dialog, a pending request, the target, the amount, the contract and
+// the size of the target's list.
+TEST_F(InquiryFamilyTest, TheChecksInTheirOrder)
+{
+    const char *own = "不可對自己所在交易商詢價！";
+    const char *target = "未選取報價播送對象,請選取播送對象！";
+    const char *amount = "交易金額需大於0，小於100億！";
+    const char *tooMany = "詢價對象超過 51 家交易商，請選取較小的詢價群組！";
+    struct Case {
+        const char *what;
+        int item;
+        double amount;
+        bool contractOk;
+        int dealers; // the whole market's size (0: the fixture's four)
+        const char *box;
+    };
+    const std::vector<Case> cases = {
+        {"own firm before an empty amount", 1, 0, false, 0, own},
+        {"no target before the amount", -1, 0, false, 0, target},
+        {"0 億", 2, 0, false, 0, amount},
+        {"100 億", 2, 100, true, 0, amount},
+        {"the contract after the amount", 2, 5, false, 0, nullptr},
+        {"52 dealers of the whole market beside the own firm", 3, 5, true, 53, tooMany},
+        {"51 dealers of the whole market beside the own firm", 3, 5, true, 52, ""},
+    };
+    const std::array<const char *, 3> refusal = {"契約形式錯誤，需大於0且後大於前！",
+                                                 "契約年限不可為0年0月！", "契約期限需大於今日"};
+    for (size_t d = 0; d < kDesks.size(); ++d)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(kDesks[d].name) + " " + c.what);
+            Window &w = open(kDesks[d]);
+            if (c.dealers)
+                for (TTradeObj *p : products()) {
+                    p->Brokers.clear();
+                    for (int i = 0; i < c.dealers; ++i)
+                        p->Brokers.push_back((i ? std::to_string(1001 + i) : "0001") + "=X");
+                }
+            pick(w, c.item);
+            w.entry.amount = c.amount;
+            if (!c.contractOk)
+                kDesks[d].contract(w.entry, "0", "0");
+            w.engine->InquiryAction();
+            const char *box = c.box ? c.box : refusal[d];
+            if (*box) {
+                EXPECT_EQ(boxes.lastText(), QString::fromUtf8(box));
+                EXPECT_TRUE(main.records().empty());
+            } else {
+                ASSERT_EQ(main.records().size(), 1u);
+                EXPECT_EQ(boxes.count(), 0);
+            }
+            SetUp();
         }
 }
 
@@ -243,7 +339,7 @@ TEST_F(InquiryFamilyTest, TheContractsEachDeskRefuses)
         {"2", "6", {"0206", "0206"}, {true, true}},
         {" 3", "9 ", {"0309", "0309"}, {true, true}},
     };
-    for (size_t d = 0; d < kDesks.size(); ++d)
+    for (size_t d = 0; d < kNumberContracts; ++d)
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(kDesks[d].name) + " [" + c.a + "][" + c.b + "]");
             Window &w = open(kDesks[d]);
@@ -269,6 +365,42 @@ TEST_F(InquiryFamilyTest, TheContractsEachDeskRefuses)
     }
 }
 
+// The bond forward contract: a date after today and a bond of the desk's
+// list (a typed code that is none would shift the fields behind it).
+TEST_F(InquiryFamilyTest, TheBondForwardContractsRefused)
+{
+    const char *date = "契約期限需大於今日";
+    const char *bond = "請輸入可電腦議價的債券代號!!";
+    struct Case {
+        const char *bond, *days;
+        const char *box; // nullptr: sent, with these bytes at 34-48
+        const char *sent;
+    };
+    const std::vector<Case> cases = {
+        {"A140101", "0", date, nullptr},
+        {"A140101", "-3", date, nullptr},
+        {"A140101", "1", nullptr, "A14010120240507"},
+        {"B07061", "7", nullptr, "B07061 20240513"},
+        {"A1401", "7", bond, nullptr},
+        {"A1401011", "7", bond, nullptr},
+        {"", "7", bond, nullptr},
+        {"X999999", "0", date, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.bond) + " +" + c.days);
+        Window &w = open(kDesks[2]);
+        forContract(w.entry, c.bond, c.days);
+        w.engine->InquiryAction();
+        if (c.box) {
+            EXPECT_TRUE(main.records().empty());
+            EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.box));
+        } else {
+            ASSERT_EQ(main.records().size(), 1u);
+            EXPECT_EQ(main.lastRecord().substr(33, 15), c.sent);
+        }
+    }
+}
+
 TEST_F(InquiryFamilyTest, WhatEachDeskLogs)
 {
     struct Case {
@@ -276,7 +408,7 @@ TEST_F(InquiryFamilyTest, WhatEachDeskLogs)
         // Runs the event; the line it should log (level 0 unless said).
         std::function<std::string(Window &)> run;
         int level;
-        std::array<bool, 2> logged;
+        std::array<bool, 3> logged;
     };
     const std::vector<Case> cases = {
         {"a record on entry",
@@ -287,35 +419,35 @@ TEST_F(InquiryFamilyTest, WhatEachDeskLogs)
              return std::string(LogMark::ReceivedInquiry) + rec;
          },
          0,
-         {true, false}},
+         {true, false, true}},
         {"the dialog's close report by cmInquiryReply",
          [](Window &w) {
              w.frame->ReceiveDispatchData(cmInquiryReply, "00001Q0001");
              return std::string(LogMark::ReceivedInquiry) + "00001Q0001";
          },
          0,
-         {true, false}},
+         {true, false, true}},
         {"the dialog's close report by cmDialogReply",
          [](Window &w) {
              w.frame->ReceiveDispatchData(cmDialogReply, "00001Q0001");
              return std::string(LogMark::ReceivedInquiry) + "00001Q0001";
          },
          0,
-         {true, true}},
+         {true, true, true}},
         {"an unknown numeric code",
          [](Window &w) {
              w.engine->ProcessTcpData(w.code("199") + w.formId() + "093000" + "0000");
              return big5("詢價：收到不明FunCode=") + w.code("199");
          },
          1,
-         {false, true}},
+         {false, true, true}},
         {"a code that is no number",
          [](Window &w) {
              w.engine->ProcessTcpData("12AB" + w.formId() + "093000" + "0000");
              return big5("詢價：收到不明FunCode=12AB");
          },
          1,
-         {true, true}},
+         {true, true, true}},
         {"a quote's diagnostic line",
          [](Window &w) {
              w.accept();
@@ -323,7 +455,7 @@ TEST_F(InquiryFamilyTest, WhatEachDeskLogs)
              return std::string("pTicket.UesrName") + "Bob";
          },
          0,
-         {true, false}},
+         {true, false, false}},
         {"the dealer and trader as the dialog opens",
          [](Window &w) {
              w.accept();
@@ -332,7 +464,7 @@ TEST_F(InquiryFamilyTest, WhatEachDeskLogs)
              return std::string("BrokerName=0002Bob");
          },
          0,
-         {true, false}},
+         {true, false, false}},
     };
     for (size_t d = 0; d < kDesks.size(); ++d)
         for (const Case &c : cases) {
@@ -341,12 +473,17 @@ TEST_F(InquiryFamilyTest, WhatEachDeskLogs)
             const std::string line = c.run(w);
             EXPECT_EQ(log.has(line, c.level), c.logged[d]);
         }
-    // An unknown rate index names the desk's record.
-    const std::array<const char *, 2> tails = {" FI01不送出", " II01不送出"};
+    // An unknown rate index names the desk's record; a desk without an
+    // index sends all the same.
+    const std::array<const char *, 3> tails = {" FI01不送出", " II01不送出", nullptr};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         Window &w = open(kDesks[d]);
         w.entry.indexName = "Nowhere";
         w.engine->InquiryAction();
+        if (!tails[d]) {
+            EXPECT_EQ(main.records().size(), 1u) << kDesks[d].name;
+            continue;
+        }
         EXPECT_TRUE(log.has(big5("找不到利率指標對應編號，指標名稱: Nowhere") + big5(tails[d]), 1))
             << kDesks[d].name;
         EXPECT_TRUE(main.records().empty());
@@ -355,10 +492,13 @@ TEST_F(InquiryFamilyTest, WhatEachDeskLogs)
 
 TEST_F(InquiryFamilyTest, ARefusedAcknowledgementAndTheDeal)
 {
-    const std::array<const char *, 2> status = {"收到交易單回應錯誤[T0009][資料格式錯誤]",
-                                                "收到交易單回應錯誤[資料格式錯誤]"};
-    const std::array<const char *, 2> line = {"10：15：30 Fra 賣出 1X4 1.6500 大華證券",
-                                              "10：15：30 Irs 賣出 2年6月 1.6500 大華證券"};
+    const std::array<const char *, 3> status = {"收到交易單回應錯誤[T0009][資料格式錯誤]",
+                                                "收到交易單回應錯誤[資料格式錯誤]",
+                                                "收到交易單回應錯誤[T0009][資料格式錯誤]"};
+    const std::array<const char *, 3> line = {"10：15：30 Fra 賣出 1X4 1.6500 大華證券",
+                                              "10：15：30 Irs 賣出 2年6月 1.6500 大華證券",
+                                              "10：15：30 For 賣出 2024/05/20/ 1.6500 大華證券"};
+    const std::array<std::string, 3> failureText = {"", "", std::string(10, ' ')};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         SCOPED_TRACE(kDesks[d].name);
         Window &w = open(kDesks[d]);
@@ -370,11 +510,12 @@ TEST_F(InquiryFamilyTest, ARefusedAcknowledgementAndTheDeal)
         w.engine->ProcessTcpData(w.code("117") + w.formId() + "093011" + "0002" + "00020" +
                                  "T0009");
         EXPECT_EQ(w.engine->info(), big5(status[d]));
-        // The dialog gets it in the deal notice's own layout, under its code.
+        // The dialog gets it in the deal notice's own layout, under its code
+        // (the bond forward one with its blank failure text).
         EXPECT_EQ(w.dialogs[0]->texts(WM_DISPATCHDATA, cmDialogReply),
                   std::vector<std::string>{w.code("220") + "00000000" + "093011" + "0002" +
                                            "T0009" + "00001" + "Q0001" + "0002" + "001" +
-                                           "001.6500" + "093011"});
+                                           "001.6500" + "093011" + failureText[d]});
         // Traded again, and dealt: the deal line names the desk and the contract.
         w.engine->answers().ResetTradeTicket(w.code("116") + w.formId() + "093012" +
                                              "0000N00021T0010" + "00001" + "Q0001" + "001.6500");
@@ -386,14 +527,17 @@ TEST_F(InquiryFamilyTest, ARefusedAcknowledgementAndTheDeal)
     }
 }
 
-// The listing titles the desk's contract column; IRS prints no settlement
-// date line (it has no date to show), so the dealer's line stays the sixth.
+// The listing titles the desk's contract column (the bond forward desk's
+// bond) and names the dealer's firm in the desk's words; IRS prints no
+// settlement date line (it has no date to show), so the dealer's line stays
+// the sixth.
 TEST_F(InquiryFamilyTest, TheListing)
 {
     env.user.BrokerName = big5("台灣第一銀行");
     env.user.UserName = big5("王大明");
-    const std::array<const char *, 2> title = {"契約形式", "契約年限"};
-    const std::array<const char *, 2> contract = {"     1X4", "  2年6月"};
+    const std::array<const char *, 3> title = {"契約形式", "契約年限", "債券代號"};
+    const std::array<const char *, 3> contract = {"     1X4", "  2年6月", " A140101"};
+    const std::array<const char *, 3> firm = {"交易商   : ", "交易商   : ", "證券商   : "};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         SCOPED_TRACE(kDesks[d].name);
         Window &w = open(kDesks[d]);
@@ -402,7 +546,7 @@ TEST_F(InquiryFamilyTest, TheListing)
         const auto lines = w.engine->PrintLines();
         ASSERT_EQ(lines.size(), 11u);
         EXPECT_EQ(lines[4], std::string(105, '='));
-        EXPECT_EQ(lines[5].substr(0, 11), big5("交易商   : "));
+        EXPECT_EQ(lines[5].substr(0, 11), big5(firm[d]));
         EXPECT_EQ(lines[7].substr(13, 8), big5(title[d]));
         EXPECT_EQ(lines[9].substr(13, 8), big5(contract[d]));
     }
@@ -432,6 +576,8 @@ TEST_F(InquiryFamilyTest, TheQuoteValidityIsOneForTheWindowsOfADesk)
     EXPECT_EQ(fra.engine->answers().validity(), 45);
     EXPECT_NE(FraInquiryProfile().framedRow, nullptr);
     EXPECT_NE(FraInquiryProfile().framedRow, IrsInquiryProfile().framedRow);
+    EXPECT_NE(ForInquiryProfile().framedRow, IrsInquiryProfile().framedRow);
+    EXPECT_NE(ForInquiryProfile().quoteValidity, FraInquiryProfile().quoteValidity);
 }
 
 // FRA desk III's mends, through the shared engine, for every desk.
@@ -467,6 +613,86 @@ TEST_F(InquiryFamilyTest, TheMendsHoldForEveryDesk)
         EXPECT_EQ(old->state, TInquiryQuote::Withdrawn);
         ASSERT_TRUE(q.engine->answers().TryTradeOnQuote(2, 1));
         EXPECT_EQ(q.handOvers.back().quoteTicket, "Q0002");
+        // A decline of a counterparty that quoted goes into its own row, and
+        // its live quotes can no longer be traded.
+        Window &n = open(d);
+        n.accept();
+        n.engine->ProcessTcpData(n.quote("Q0001", 'S'));
+        n.engine->ProcessTcpData(n.code("104") + n.formId() + "093002" + "0000" + "0" + "I0001" +
+                                 "00001" + "0002" + fitBig5("Bob", 10));
+        ASSERT_EQ(n.engine->answers().cells().size(), 1u);
+        EXPECT_EQ(n.row(1)[4] + "|" + n.row(1)[9], big5("不報價") + "|" + big5("不報價"));
+        EXPECT_EQ(n.engine->answers().FindQuote("00001", "Q0001")->state, TInquiryQuote::Withdrawn);
+        EXPECT_FALSE(n.engine->answers().TryTradeOnQuote(9, 1));
+        // A new inquiry over a standing one: Yes deletes it first, and the
+        // new one goes out only after the deletion's reply.
+        Window &r = open(d);
+        r.accept();
+        main.clear();
+        boxes.answer(mrYes);
+        r.engine->InquiryAction();
+        ASSERT_EQ(main.records().size(), 1u);
+        EXPECT_EQ(main.lastRecord().substr(0, 4), r.code("111"));
+        r.engine->ProcessTcpData(r.code("110") + r.formId() + "093003" + "0000" + "00012" +
+                                 "I0001");
+        ASSERT_EQ(main.records().size(), 2u);
+        EXPECT_EQ(main.lastRecord().substr(0, 4) + main.lastRecord().substr(28, 5),
+                  r.code("101") + "I0002");
+    }
+}
+
+// The answers, for every desk: a two-sided answer in one row, a one-sided
+// sell, the countdown of "060" to the 61st tick, another inquiry number
+// ignored, no dialog on an expired quote or one of the own firm, "0009"
+// back to a live quote with its counter kept; amounts and yields in the
+// desk's form.
+TEST_F(InquiryFamilyTest, TheAnswersOfEveryDesk)
+{
+    const std::array<const char *, 3> shown = {"5|1.650", "5|1.650", "5.0|1.6500"};
+    for (size_t d = 0; d < kDesks.size(); ++d) {
+        SCOPED_TRACE(kDesks[d].name);
+        Window &w = open(kDesks[d]);
+        w.accept();
+        auto amount = [](std::string rec, const char *a) { return rec.replace(63, 4, a); };
+        w.engine->ProcessTcpData(amount(w.quote("Q0001", 'B'), "05.0"));
+        w.engine->ProcessTcpData(w.quote("Q0002", 'S', "060", "001.7000"));
+        ASSERT_EQ(w.engine->answers().cells().size(), 1u) << "two sides, one row";
+        EXPECT_EQ(w.row(1)[4] + "|" + w.row(1)[9], big5("已報價") + "|" + big5("已報價"));
+        EXPECT_EQ(w.row(1)[5] + "|" + w.row(1)[6], shown[d]);
+        // A one-sided sell of another counterparty.
+        std::string sell = w.quote("Q0007", 'S');
+        sell.replace(32, 14, "0003" + fitBig5("Carl", 10));
+        w.engine->ProcessTcpData(sell);
+        ASSERT_EQ(w.engine->answers().cells().size(), 2u);
+        EXPECT_EQ(w.row(2)[4] + "|" + w.row(2)[9], big5("尚未報價") + "|" + big5("已報價"));
+        // A quote of another inquiry number changes nothing.
+        const auto before = w.engine->answers().cells();
+        std::string other = w.quote("Q0009", 'B');
+        other.replace(22, 5, "I0099");
+        w.engine->ProcessTcpData(other);
+        EXPECT_EQ(w.engine->answers().cells(), before);
+        // A quote of the own firm opens no dialog.
+        std::string own = w.quote("Q0011", 'B');
+        own.replace(32, 14, "0001" + fitBig5("Me", 10));
+        w.engine->ProcessTcpData(own);
+        EXPECT_FALSE(w.engine->answers().TryTradeOnQuote(2, 3));
+        // Traded, refused with "0009": live again, its counter kept.
+        for (int i = 0; i < 20; ++i)
+            w.engine->answers().countdown().tick();
+        ASSERT_TRUE(w.engine->answers().TryTradeOnQuote(9, 1));
+        w.engine->answers().ResetTradeTicket(w.code("116") + w.formId() + "093010" +
+                                             "0000N00020T0005" + "00001" + "Q0002" + "001.7000");
+        w.engine->ProcessTcpData(w.code("220") + w.formId() + "093013" + "0009" + "T0005" +
+                                 "00001" + "Q0002" + "0002" + "001" + "001.7000" + "093013");
+        EXPECT_EQ(w.row(1)[9] + "|" + w.row(1)[11], big5("已報價") + "|20");
+        w.engine->answers().ReleaseQuoteDialog("00001Q0002");
+        // 60 seconds counted, the 61st expires: no dialog then.
+        for (int i = 20; i < 60; ++i)
+            w.engine->answers().countdown().tick();
+        EXPECT_EQ(w.row(1)[2] + "|" + w.row(1)[4], "60|" + big5("已報價"));
+        w.engine->answers().countdown().tick();
+        EXPECT_EQ(w.row(1)[2] + "|" + w.row(1)[4], "60|" + big5("報價逾時"));
+        EXPECT_FALSE(w.engine->answers().TryTradeOnQuote(2, 1));
     }
 }
 
@@ -484,9 +710,11 @@ class InquiryConfirmFamilyTest : public ::testing::Test
         env.user.SeqNo = 19;
         env.fra.TradeNumber = 8;
         env.irs.TradeNumber = 41;
+        env.bf.TradeNumber = 70;
         // The texts of the desk's deal notice.
         env.ap->ErrMsgList = {"12200006=" + big5("FRA 查無此筆交易"),
-                              "22200006=" + big5("IRS 查無此筆交易"), "0003=" + big5("錯誤的說明")};
+                              "22200006=" + big5("IRS 查無此筆交易"),
+                              "32200006=" + big5("FOR 查無此筆交易"), "0003=" + big5("錯誤的說明")};
         FrameSpec spec;
         spec.tag = d.profile().confirm.tag;
         spec.sendForm = SendForm::Parts;
@@ -544,8 +772,9 @@ class InquiryConfirmFamilyTest : public ::testing::Test
 
 TEST_F(InquiryConfirmFamilyTest, TheTradeRecordAndItsResults)
 {
-    const std::array<const char *, 2> ticket = {"T0009", "T0042"};
-    const std::array<const char *, 2> noSuch = {"FRA 查無此筆交易", "IRS 查無此筆交易"};
+    const std::array<const char *, 3> ticket = {"T0009", "T0042", "T0071"};
+    const std::array<const char *, 3> noSuch = {"FRA 查無此筆交易", "IRS 查無此筆交易",
+                                                "FOR 查無此筆交易"};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         const Desk &desk = kDesks[d];
         SCOPED_TRACE(desk.name);
@@ -569,6 +798,35 @@ TEST_F(InquiryConfirmFamilyTest, TheTradeRecordAndItsResults)
                 QString::fromUtf8("\r\n殖利率：1.6500\r\n買賣別：確定賣出\r\n交易券商：0002   "
                                   "\r\n報價單號：Q0001\r\n交易單號：") +
                 ticket[d] + "\r\n" + QString::fromUtf8(noSuch[d]));
+        EXPECT_TRUE(closed);
+    }
+}
+
+// The dialog of every desk: ten wrong passwords each refused and nothing
+// sent, the yield 1.5 sent as 001.5000, the 32nd second of the wait gives up.
+TEST_F(InquiryConfirmFamilyTest, PasswordsYieldAndTheWait)
+{
+    for (const Desk &desk : kDesks) {
+        SCOPED_TRACE(desk.name);
+        open(desk);
+        for (int i = 0; i < 10; ++i)
+            engine->BtnOKClick("wrong" + std::to_string(i), false);
+        EXPECT_EQ(boxes.count(), 10);
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8("請輸入正確密碼!!"));
+        EXPECT_TRUE(main.records().empty());
+        EXPECT_FALSE(engine->trading());
+        InquiryConfirmHandOver h = engine->quote();
+        h.rate = "1.5";
+        engine->HandOver(h);
+        engine->BtnOKClick(" pass1111 ", false);
+        ASSERT_EQ(main.records().size(), 1u);
+        EXPECT_EQ(main.lastRecord().substr(43, 8), "001.5000");
+        for (int i = 0; i < InquiryConfirmEngine::kLastCount; ++i)
+            engine->timer1().tick();
+        EXPECT_EQ(engine->counter(), 31);
+        EXPECT_FALSE(closed);
+        engine->timer1().tick();
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8("等待成交超出時間！"));
         EXPECT_TRUE(closed);
     }
 }

@@ -11,6 +11,13 @@ LayoutRows &LayoutRows::fields(const std::string &funCode,
     return *this;
 }
 
+LayoutRows &LayoutRows::fields(const std::string &funCode, const std::vector<RecordField> &fields)
+{
+    for (const RecordField &f : fields)
+        rows_.push_back({funCode, f, false});
+    return *this;
+}
+
 LayoutRows &LayoutRows::items(const std::string &funCode, std::initializer_list<RecordField> fields)
 {
     for (const RecordField &f : fields)

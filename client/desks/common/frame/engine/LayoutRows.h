@@ -28,6 +28,7 @@ class LayoutRows
 {
   public:
     LayoutRows &fields(const std::string &funCode, std::initializer_list<RecordField> fields);
+    LayoutRows &fields(const std::string &funCode, const std::vector<RecordField> &fields);
     LayoutRows &items(const std::string &funCode, std::initializer_list<RecordField> fields);
     LayoutRows &length(const std::string &funCode, int length);
     LayoutRows &add(const LayoutRows &other);
