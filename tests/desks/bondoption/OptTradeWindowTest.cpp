@@ -282,6 +282,32 @@ TEST_F(OptTradeWindowTest, TheCombosReadTheView)
     }
 }
 
+// The bond combo stays shown: an item chosen in it by a key, its list open
+// or not, is taken.
+TEST_F(OptTradeWindowTest, TheBondComboTakesAChosenItem)
+{
+    QApplication::setActiveWindow(window);
+    struct Case {
+        bool listOpen;
+        const char *caption;
+        int strikes;
+    };
+    const Case cases[] = {{false, "[A140101]", 4}, {true, "[A140102]", 3}};
+    for (const Case &c : cases) {
+        window->CboBond->setFocus();
+        if (c.listOpen) {
+            window->CboBond->showPopup();
+            QTest::keyClick(window->CboBond->view(), Qt::Key_Down);
+            QTest::keyClick(window->CboBond->view(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(window->CboBond, Qt::Key_Down);
+        }
+        settle();
+        EXPECT_EQ(window->Caption(), QString::fromUtf8("債券選擇權交易 ") + c.caption) << c.caption;
+        EXPECT_EQ(window->cboRate->count(), c.strikes) << c.caption;
+    }
+}
+
 // A click on the strike column's title under "全部利率" reads the view
 // again; another column's title does not.
 TEST_F(OptTradeWindowTest, TheStrikeTitleReadsTheViewAgain)

@@ -183,7 +183,7 @@ bool TradeBoardEngine::CboBondChange(int item, ChangeFrom from)
 {
     if (item < 0 || item >= int(items_.size()))
         return false;
-    if (from == ChangeFrom::Combo && (searching_ || !(comboShown_ || selected_ < 0)))
+    if (from == ChangeFrom::Combo && (searching_ || !(comboShown() || selected_ < 0)))
         return false;
     selected_ = item;
     comboShown_ = false;
