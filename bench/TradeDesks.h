@@ -8,10 +8,14 @@
 #include "core/products/TFor.h"
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
+#include "core/products/TOpt.h"
 #include "core/products/TTradeObj.h"
 #include "desks/bondforward/BondForwardWindows.h"
 #include "desks/bondforward/TfrmForTrade.h"
 #include "desks/bondforward/engine/ForTradeProfile.h"
+#include "desks/bondoption/BondOptionWindows.h"
+#include "desks/bondoption/TfrmOptTrade.h"
+#include "desks/bondoption/engine/OptTradeProfile.h"
 #include "desks/common/TDeskTradeForm.h"
 #include "desks/fra/FraWindows.h"
 #include "desks/fra/TfrmFraTrade.h"
@@ -111,6 +115,29 @@ inline const std::vector<TradeDesk> &tradeDesks()
          korz::registerBondForwardWindows,
          [] { return korz::ForObj && korz::ForObj->QuoteNodes.Count() > 0; },
          "for-",
+         "0004"},
+        // An option's key: its bond, term "01" and the first strike of the
+        // bond's list; the book change's first byte is not read.
+        {"opt",
+         "bond option",
+         []() -> const korz::TradeBoardProfile & { return korz::OptTradeProfile::instance(); },
+         "1",
+         {"A1401010101", "A1401020101", "A1401030101", "A1401040101"},
+         []() -> std::unique_ptr<korz::TTradeObj> {
+             auto p = std::make_unique<korz::TOpt>();
+             for (const char *bond : {"A140101", "A140102", "A140103", "A140104"})
+                 p->TradeBonds[bond] = {bond, true, {"001.50", "001.75"}};
+             p->WeekList = {"01", "02", "03", "04"};
+             korz::OptObj = p.get();
+             return p;
+         },
+         [] { korz::OptObj = nullptr; },
+         []() -> korz::TDeskTradeForm * { return new korz::TfrmOptTrade(); },
+         &korz::TfrmOptTrade::staticMetaObject,
+         "mnuOptTrade",
+         korz::registerBondOptionWindows,
+         [] { return korz::OptObj && korz::OptObj->QuoteNodes.Count() > 0; },
+         "opt-",
          "0004"},
     };
     return desks;

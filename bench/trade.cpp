@@ -1,4 +1,4 @@
-// A desk's trade window alone (--desk fra|irs|for, default fra) on the all-keys
+// A desk's trade window alone (--desk fra|irs|for|opt, default fra) on the all-keys
 // view under a stream of its quote-book broadcasts (0513, 0533 ...), as the
 // main window hands them on: the product object updated, then the window's
 // record handler, then the event loop paints. Reports the broadcasts per

@@ -1,6 +1,7 @@
 #include "desks/bondoption/BondOptionWindows.h"
 
 #include "desks/bondoption/TfrmOptQuote.h"
+#include "desks/bondoption/TfrmOptTrade.h"
 #include "desks/common/frame/DeskWindowClass.h"
 
 namespace korz
@@ -9,6 +10,7 @@ namespace korz
 void registerBondOptionWindows()
 {
     setDeskWindowClass<TfrmOptQuote>("TfrmOptQuote");
+    setDeskWindowClass<TfrmOptTrade>("TfrmOptTrade");
 }
 
 } // namespace korz

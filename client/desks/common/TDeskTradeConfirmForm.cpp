@@ -58,7 +58,11 @@ TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile,
             LabBuyBroker = layout.addTextRow(QString::fromUtf8("交易對象:"));
             break;
         case Row::Rate:
-            LabRate = layout.addTextRow(QString::fromUtf8("成交利率:"));
+            LabRate = layout.addTextRow(QString::fromUtf8(form.rateCaption));
+            break;
+        case Row::Kind:
+            lblRight = layout.addTextRow(QString::fromUtf8(form.kindCaption));
+            lblRight->setObjectName("lblRight");
             break;
         case Row::Password:
             layout.addPasswordRow(txtPassword, CBPassword);
@@ -125,6 +129,8 @@ void TDeskTradeConfirmForm::HandOver(const TradeConfirmHandOver &h, bool buyQuot
     LabBuyBroker->setText(fromBig5(h.dealerName));
     if (lbAmount)
         lbAmount->setText(fromBig5(h.amount));
+    if (lblRight)
+        lblRight->setText(fromBig5(h.kindText));
     if (UserData && UserData->RememberPassword) {
         CBPassword->setChecked(true);
         txtPassword->setText(fromBig5(UserData->Password));

@@ -44,6 +44,8 @@ class TDeskTradeConfirmForm : public TDeskForm
     QLabel *lblMaxQty = nullptr;
     QSpinBox *edtQty = nullptr;
     QLabel *lbAmount = nullptr;
+    // The kind row, where the form has one (the option's call or put).
+    QLabel *lblRight = nullptr;
     QLineEdit *txtPassword;
     QPushButton *BtnOK;
     QPushButton *BtnCancel;

@@ -103,7 +103,8 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
     TradeInfoGrid->SetRowCount(2);
     TradeInfoGrid->SetFixedCols(0);
     TradeInfoGrid->SetFixedRows(1);
-    TradeInfoGrid->SetFixedColor(clBtnFace);
+    TradeInfoGrid->SetFixedColor(profile.fixedColour ? tcolorOfRgb(profile.fixedColour)
+                                                     : TColor(clBtnFace));
     TradeInfoGrid->SetRowsHeight(rowHeight_);
     // Only rows scroll: the index columns beyond the window stay out of reach.
     TradeInfoGrid->SetScrollBars(ssVertical);
@@ -125,7 +126,7 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
     all->addWidget(UP_Panel);
     all->addWidget(TradeInfoGrid, 1);
     // A board of one desk's whole book names no rate index.
-    UP_Panel->setVisible(profile.rateIndex());
+    UP_Panel->setVisible(profile.rateIndex() || profile.strikes());
     if (profile.workTablesKey) {
         // The work tables, hidden: every column with the index columns, and
         // the level letters of each cell.
@@ -143,6 +144,37 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
     }
 
     CboBond = new QComboBox(TradeInfoGrid);
+    if (profile.strikes()) {
+        // The combo panel: the key, the strike and the term, always shown.
+        FutherContentLbl->setVisible(false);
+        UP_Panel->setFixedHeight(30);
+        UP_Panel->setAutoFillBackground(true);
+        QPalette pal = UP_Panel->palette();
+        pal.setColor(QPalette::Window, QColor::fromRgb(profile.fixedColour));
+        UP_Panel->setPalette(pal);
+        CboBond->setParent(UP_Panel);
+        cboRate = new QComboBox(UP_Panel);
+        cboRate->setObjectName(QStringLiteral("cboRate"));
+        cboRate->setMaxVisibleItems(12);
+        cboWeek = new QComboBox(UP_Panel);
+        cboWeek->setObjectName(QStringLiteral("cboWeek"));
+        for (const char *term : profile.terms)
+            cboWeek->addItem(QString::fromUtf8(term));
+        lblRemind = new QLabel(UP_Panel);
+        lblRemind->setObjectName(QStringLiteral("lblRemind"));
+        const std::pair<const char *, QComboBox *> panel[] = {
+            {"債券代號:", CboBond}, {"履約利率:", cboRate}, {"契約期限:", cboWeek}};
+        for (const auto &p : panel) {
+            top->addWidget(new QLabel(QString::fromUtf8(p.first), UP_Panel));
+            top->addWidget(p.second);
+        }
+        top->addWidget(lblRemind);
+        connect(cboRate, QOverload<int>::of(&QComboBox::activated), this,
+                [this](int i) { guarded("cboRateChange", [&] { cboRateChange(i); }); });
+        connect(cboWeek, QOverload<int>::of(&QComboBox::activated), this,
+                [this](int i) { guarded("cboWeekChange", [&] { cboWeekChange(i); }); });
+    }
+    CboBond->setObjectName(QStringLiteral("CboBond"));
     CboBond->setVisible(false);
     CboBond->setEnabled(false);
     CboBond->setEditable(true);
@@ -195,8 +227,13 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
     hooks.flash = [this] { flashCaption(); };
     hooks.fitHeight = [this] { fitHeight(); };
     engine_ = std::make_unique<TradeBoardEngine>(profile, deskFrame(), hooks);
-    for (const std::string &item : engine_->items())
+    shownItems_ = engine_->items();
+    for (const std::string &item : shownItems_)
         CboBond->addItem(fromBig5(item));
+    TradeInfoGrid->OnCellClick = [this](int col, int row) {
+        if (row == 0)
+            guarded("TradeInfoGridFixedColClick", [&] { engine_->TitleClick(col); });
+    };
 
     TradeInfoGrid->OnGetCellColor = [this](TMyCustomGrid *, int row, int col, TGridDrawState state,
                                            TMyBrush &brush, TMyFont &font) {
@@ -323,10 +360,29 @@ void TDeskTradeForm::refresh()
     mnuSeparator->setVisible(!recent.empty());
     if (MemGrid && MemGrid->isVisible())
         fillWorkTables();
+    if (engine_->items() != shownItems_) {
+        shownItems_ = engine_->items();
+        CboBond->clear();
+        for (const std::string &item : shownItems_)
+            CboBond->addItem(fromBig5(item));
+    }
+    if (cboRate) {
+        if (engine_->strikeItems() != shownStrikes_) {
+            shownStrikes_ = engine_->strikeItems();
+            cboRate->clear();
+            for (const std::string &item : shownStrikes_)
+                cboRate->addItem(fromBig5(item));
+        }
+        if (cboRate->currentIndex() != engine_->selectedStrike())
+            cboRate->setCurrentIndex(engine_->selectedStrike());
+        if (cboWeek->currentIndex() != engine_->selectedTerm())
+            cboWeek->setCurrentIndex(engine_->selectedTerm());
+        lblRemind->setText(fromBig5(engine_->remind()));
+    }
     CboBond->setEnabled(engine_->selectionEnabled());
     if (CboBond->currentIndex() != engine_->selectedItem() && engine_->selectedItem() >= 0)
         CboBond->setCurrentIndex(engine_->selectedItem());
-    if (CboBond->isVisible() != engine_->comboShown())
+    if (CboBond->isHidden() == engine_->comboShown())
         CboBond->setVisible(engine_->comboShown());
     if (!engine_->selectionEnabled())
         popBondMenu->hide();
@@ -400,7 +456,9 @@ void TDeskTradeForm::fitHeight()
     for (int r = 0; r < g->RowCount(); ++r)
         h += g->RowHeights(r);
     h += g->GridLineWidth() * g->RowCount() + 2 * g->frameWidth();
-    if (profile_.rateIndex())
+    if (profile_.strikes())
+        h += UP_Panel->height();
+    else if (profile_.rateIndex())
         h += UP_Panel->sizeHint().height();
     QWidget *f = frame();
     resize(width(), h);
@@ -448,6 +506,16 @@ bool TDeskTradeForm::activeChild() const
     return isActiveWindow();
 }
 
+void TDeskTradeForm::cboRateChange(int index)
+{
+    engine_->StrikeChange(index);
+}
+
+void TDeskTradeForm::cboWeekChange(int index)
+{
+    engine_->TermChange(index);
+}
+
 void TDeskTradeForm::CboBondExit()
 {
     engine_->ComboExit();
@@ -493,7 +561,8 @@ bool TDeskTradeForm::eventFilter(QObject *watched, QEvent *event)
 void TDeskTradeForm::mnuSelectBondClick(int tag)
 {
     if (tag == 0) {
-        CboBond->move(mouseX_, mouseY_);
+        if (!profile_.strikes())
+            CboBond->move(mouseX_, mouseY_);
         engine_->ShowCombo();
         if (!CboBond->isVisible())
             return;

@@ -46,6 +46,8 @@ class TDeskTradeForm : public TDeskForm
     void GroupButtonClick(int group);
     void CboBondChange(int index);
     void CboBondExit();
+    void cboRateChange(int index);
+    void cboWeekChange(int index);
     // Ctrl+W where the desk has it: the work tables shown or hidden.
     void ToggleWorkTables();
 
@@ -59,6 +61,11 @@ class TDeskTradeForm : public TDeskForm
     TNuGrid *MemGrid = nullptr;
     TNuGrid *MemColorGrid = nullptr;
     QComboBox *CboBond = nullptr;
+    // The combo panel's strike and term combos and the view's label, where
+    // the board has them (else null).
+    QComboBox *cboRate = nullptr;
+    QComboBox *cboWeek = nullptr;
+    QLabel *lblRemind = nullptr;
     QMenu *popBondMenu;
     QAction *mnuSelectBond;
     QAction *mnuSeparator;
@@ -94,6 +101,7 @@ class TDeskTradeForm : public TDeskForm
     std::string shownColStr_;
     int shownRows_ = -1;
     std::vector<std::string> shownRecent_;
+    std::vector<std::string> shownItems_, shownStrikes_;
 };
 
 } // namespace korz

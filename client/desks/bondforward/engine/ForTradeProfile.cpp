@@ -49,15 +49,15 @@ std::string forItemItself(const std::string &itemText, const std::string &)
     return itemText;
 }
 
-void forBestQuotes(const std::string &, std::vector<std::string> &lines)
+void forBestQuotes(const TradeBoardSelection &, std::vector<std::string> &lines)
 {
     if (ForObj)
         ForObj->GetBestQuotes(&lines);
 }
 
-void forDepth(int, const std::string &itemText, const std::string &,
-              std::vector<std::string> &lines)
+void forDepth(const TradeBoardSelection &s, std::vector<std::string> &lines)
 {
+    const std::string &itemText = s.itemText;
     if (!ForObj)
         return;
     // The first item of the bond: its place in ForObj's list.
@@ -79,7 +79,7 @@ std::string forDealerName(const std::string &code)
 
 ForTradeProfile::ForTradeProfile()
     : DeskTradeProfile(3, {forBondItems, forKeyOf, forBondName, forItemItself, forItemItself,
-                           forBestQuotes, forDepth, forDealerName})
+                           forBestQuotes, forDepth, forDealerName, nullptr})
 {
     desktables::bondforwardTrade(*this);
     confirm = &confirmProfile();

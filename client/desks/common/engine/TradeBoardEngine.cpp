@@ -51,6 +51,16 @@ std::string shownRate(double v)
     return s;
 }
 
+// At least `least` decimals, at most four.
+std::string rateWithDecimals(double v, int least)
+{
+    std::string s = FormatFixed(v, 4);
+    const size_t dot = s.find('.');
+    while (dot != std::string::npos && s.size() > dot + 1 + size_t(least) && s.back() == '0')
+        s.pop_back();
+    return s;
+}
+
 bool isUnknownIndex(const std::string &s)
 {
     return s == "-999" || s == "-9999";
@@ -66,6 +76,8 @@ TradeBoardEngine::TradeBoardEngine(const TradeBoardProfile &profile, DeskFrame &
     if (!p_.rateIndex())
         prefix_ = big5(p_.texts.prefix);
     FillItems();
+    if (p_.strikes())
+        strikeItems_ = {big5(p_.texts.allStrike)};
     // The view adds cmInitQuery (its combo box), cmPrint and cmGetScrollPos.
     commands_.set(cmTCPData, [this](const std::string &rec) { ProcessTcpData(rec); });
     commands_.set(cmDialogReply, [this](const std::string &text) { DialogReply(text); });
@@ -120,7 +132,7 @@ std::string TradeBoardEngine::currentName() const
 std::string TradeBoardEngine::caption() const
 {
     const std::string shown =
-        oneKey_ && selected_ > 0 ? p_.captionText(items_[size_t(selected_)], key_) : items_.front();
+        selected_ > 0 ? p_.captionText(items_[size_t(selected_)], key_) : items_.front();
     return prefix_ + " [" + shown + "]";
 }
 
@@ -171,32 +183,124 @@ bool TradeBoardEngine::CboBondChange(int item, ChangeFrom from)
 {
     if (item < 0 || item >= int(items_.size()))
         return false;
-    if (from == ChangeFrom::Combo && (searching_ || !(comboShown_ || selected_ < 0)))
+    if (from == ChangeFrom::Combo && (searching_ || !(comboShown() || selected_ < 0)))
         return false;
     selected_ = item;
     comboShown_ = false;
+    if (p_.strikes()) {
+        // The strike combo holds the key's strikes, its all item selected.
+        strikeItems_ = {big5(p_.texts.allStrike)};
+        if (item > 0) {
+            const std::vector<std::string> more = p_.strikeItems(items_[size_t(item)]);
+            strikeItems_.insert(strikeItems_.end(), more.begin(), more.end());
+        }
+        strike_ = 0;
+    }
+    LoadBookView();
+    UpdateRecent();
+    return true;
+}
+
+TradeBoardSelection TradeBoardEngine::selection() const
+{
+    TradeBoardSelection s;
+    s.item = selected_ < 0 ? 0 : selected_;
+    s.itemText = items_[size_t(s.item)];
+    s.strike = strike_;
+    s.strikeText = strike_ > 0 && size_t(strike_) < strikeItems_.size()
+                       ? strikeItems_[size_t(strike_)]
+                       : std::string();
+    s.term = term_;
+    return s;
+}
+
+void TradeBoardEngine::LoadBookView()
+{
+    TradeBoardSelection s = selection();
     const std::string name =
         p_.rateIndex() && hooks_.indexName ? hooks_.indexName() : std::string();
-    const std::string code = p_.rateIndex() ? GetRateIndexCode(name) : std::string();
-    if (isUnknownIndex(code)) {
+    s.indexCode = p_.rateIndex() ? GetRateIndexCode(name) : std::string();
+    if (isUnknownIndex(s.indexCode)) {
         appLog(big5("找不到指標名稱對應指標編號，指標名稱: ") + name, 1);
-        return true;
+        return;
     }
     std::vector<std::string> lines;
-    if (item > 0) {
-        key_ = p_.keyOf(item, items_[size_t(item)]);
+    // With strikes, the depth is one key's strike; the key alone lists its strikes.
+    if (s.item > 0 && (!p_.strikes() || s.strike > 0)) {
+        key_ = p_.keyOf(s.item, s.itemText);
         oneKey_ = true;
-        p_.depth(item, items_[size_t(item)], code, lines);
+        p_.depth(s, lines);
     } else {
-        key_.clear();
+        key_ = s.item > 0 ? p_.keyOf(s.item, s.itemText) : std::string();
         oneKey_ = false;
-        p_.bestQuotes(code, lines);
+        p_.bestQuotes(s, lines);
         if (p_.sortBest)
             std::sort(lines.begin(), lines.end());
     }
     ProcessQueryReply(lines);
-    UpdateRecent();
-    return true;
+}
+
+void TradeBoardEngine::StrikeChange(int item)
+{
+    if (item < 0 || size_t(item) >= strikeItems_.size())
+        return;
+    strike_ = item;
+    LoadBookView();
+}
+
+void TradeBoardEngine::TermChange(int item)
+{
+    if (item < 0 || size_t(item) >= p_.terms.size())
+        return;
+    term_ = item;
+    LoadBookView();
+}
+
+void TradeBoardEngine::TitleClick(int col)
+{
+    if (p_.strikes() && col == 1 && strike_ == 0)
+        CboBondChange(selected_ < 0 ? 0 : selected_);
+}
+
+std::string TradeBoardEngine::remind() const
+{
+    const char *text = oneKey_ ? p_.texts.remindDepth : p_.texts.remindAll;
+    return text ? big5(text) : std::string();
+}
+
+void TradeBoardEngine::RefreshItems()
+{
+    const std::string current =
+        selected_ >= 0 && size_t(selected_) < items_.size() ? items_[size_t(selected_)] : "";
+    FillItems();
+    const auto same = std::find(items_.begin(), items_.end(), current);
+    // A key no longer listed leaves the all item.
+    selected_ = same == items_.end() ? (selected_ < 0 ? -1 : 0) : int(same - items_.begin());
+    changed();
+}
+
+void TradeBoardEngine::MergeOptionRows()
+{
+    TradeBoardSelection s = selection();
+    std::vector<std::string> fresh;
+    p_.bestQuotes(s, fresh);
+    std::vector<std::string> lines;
+    const size_t keyWidth = size_t(p_.keyWidth());
+    const std::string noQuotes(size_t(p_.lineLength()) - keyWidth, ' ');
+    for (const std::string &key : lineKeys_) {
+        const auto it = std::find_if(fresh.begin(), fresh.end(), [&](const std::string &l) {
+            return l.compare(0, key.size(), key) == 0;
+        });
+        if (it == fresh.end()) {
+            lines.push_back(key + noQuotes);
+        } else {
+            lines.push_back(*it);
+            fresh.erase(it);
+        }
+    }
+    lines.insert(lines.end(), fresh.begin(), fresh.end());
+    oneKey_ = false;
+    ProcessQueryReply(lines);
 }
 
 TradeQuoteRow TradeBoardEngine::rowOf(const std::string &line, const TradeBoardKind &kind) const
@@ -205,6 +309,11 @@ TradeQuoteRow TradeBoardEngine::rowOf(const std::string &line, const TradeBoardK
     const std::string entry = line.substr(size_t(kind.entryPos - 1), size_t(f.entryWidth));
     TradeQuoteRow r;
     r.contract = trimText(line.substr(0, size_t(p_.keyWidth())));
+    if (p_.keyColumns > 1) {
+        // The change's key (the bond) names the row; the strike shows beside it.
+        r.contract = trimText(line.substr(0, size_t(p_.bookChange.key.width)));
+        r.strike = line.substr(size_t(p_.strikeAt - 1), size_t(p_.strikeWidth));
+    }
     r.quoteTicket = midField(entry, f.ticket);
     r.dealer = midField(entry, f.dealer);
     const std::string rate = trimText(midField(entry, f.rate));
@@ -217,6 +326,7 @@ void TradeBoardEngine::ProcessQueryReply(const std::vector<std::string> &lines)
 {
     for (auto &l : lists_)
         l.clear();
+    lineKeys_.clear();
     const size_t line = size_t(p_.lineLength());
     size_t total = 0;
     for (const std::string &l : lines)
@@ -227,9 +337,12 @@ void TradeBoardEngine::ProcessQueryReply(const std::vector<std::string> &lines)
                1);
         return;
     }
-    for (const std::string &l : lines)
+    for (const std::string &l : lines) {
         for (size_t k = 0; k < p_.kinds.size(); ++k)
             lists_[k].push_back(rowOf(l, p_.kinds[k]));
+        if (!oneKey_ && !isBlankText(l.substr(0, size_t(p_.keyWidth()))))
+            lineKeys_.push_back(l.substr(0, size_t(p_.keyWidth())));
+    }
     rebuild();
     enableSelection(true);
     fitHeight();
@@ -265,6 +378,18 @@ void TradeBoardEngine::rebuild()
     for (size_t i = 0; i < n; ++i) {
         Row row(width);
         row[0] = p_.keyName(oneKey_ ? key_ : first[i].contract);
+        if (p_.keyColumns > 1 && oneKey_) {
+            // The depth's rows: the lines' key, the strike combo's text.
+            if (!first.empty())
+                row[0] = p_.keyName(first.front().contract);
+            row[1] = strike_ > 0 && size_t(strike_) < strikeItems_.size()
+                         ? strikeItems_[size_t(strike_)]
+                         : std::string();
+        } else if (p_.keyColumns > 1 && i < first.size()) {
+            double strike = 0;
+            row[1] = parseDecimalText(first[i].strike, strike) ? FormatFixed(strike, 2)
+                                                               : trimText(first[i].strike);
+        }
         for (size_t k = 0; k < p_.kinds.size(); ++k)
             fillSide(row, int(i) + 1, i < lists_[k].size() ? &lists_[k][i] : nullptr, p_.kinds[k]);
         grid_.push_back(row);
@@ -344,6 +469,8 @@ void TradeBoardEngine::ProcessTcpData(const std::string &rec)
     const TradeConfirmProfile &c = *p_.confirm;
     if (fun == p_.bookChangeCode) {
         ProcessQuoteBookChange(rec);
+    } else if (!p_.itemsRefreshCode.empty() && fun == p_.itemsRefreshCode) {
+        RefreshItems();
     } else if (fun == c.ackCode || fun == c.dealCode) {
         const TradeConfirmFields &f = c.fields;
         const bool ack = fun == c.ackCode;
@@ -365,6 +492,14 @@ void TradeBoardEngine::ProcessTcpData(const std::string &rec)
 void TradeBoardEngine::ProcessQuoteBookChange(const std::string &rec)
 {
     const TradeBookChangeFields &b = p_.bookChange;
+    if (p_.mergeOnChange) {
+        // The main window has applied it to the product's book: read, not parsed.
+        if (oneKey_)
+            LoadBookView();
+        else
+            MergeOptionRows();
+        return;
+    }
     if (oneKey_) {
         // The main window has applied it to the product's book already. A
         // desk whose board reads one key's book reads it for that key only.
@@ -495,7 +630,7 @@ int TradeBoardEngine::columnWidth(int col) const
         return -1;
     if (columnShown(col))
         return p_.columns[size_t(col)].width;
-    return col == 0 ? p_.hiddenKeyWidth : -1;
+    return col < p_.keyColumns ? p_.hiddenKeyWidth : -1;
 }
 
 bool TradeBoardEngine::groupHidden(int group) const
@@ -610,11 +745,10 @@ bool TradeBoardEngine::Pick(int col, int row)
     const TradeBoardKind &kind = p_.kinds[size_t(kindIndex)];
     const Row &r = grid_[size_t(row - 1)];
     const std::string &rateText = r[size_t(kind.rateColumn)];
-    if (trimText(rateText).empty())
-        return false;
     double rate = 0;
-    if (!parseDecimalText(rateText, rate))
-        rate = 0;
+    // A cell that is no number offers no trade (a trade at 0 would be none).
+    if (trimText(rateText).empty() || !parseDecimalText(rateText, rate))
+        return false;
     const int index = intOrDefault(r[size_t(kind.indexColumn)], -1);
     const std::vector<TradeQuoteRow> &list = lists_[size_t(kindIndex)];
     if (index < 0 || index >= int(list.size()))
@@ -643,11 +777,17 @@ bool TradeBoardEngine::Pick(int col, int row)
     h.contract = r[0];
     // As the board shows it: "##0.000#", or a desk's own decimals beyond three.
     const double shown = bookRateRead ? bookRate : rate;
-    h.rate = p_.rateDecimals > 3 ? FormatFixed(shown, p_.rateDecimals) : shownRate(shown);
+    h.rate = p_.dialogRateDecimals >= 0 ? rateWithDecimals(shown, p_.dialogRateDecimals)
+             : p_.rateDecimals > 3      ? FormatFixed(shown, p_.rateDecimals)
+                                        : shownRate(shown);
     h.dealerName = r[size_t(kind.dealerColumn)];
     h.quoteTicket = q.quoteTicket;
     h.maxQuantity = intOrDefault(q.quantity, 0);
     h.amount = big5(kind.amount);
+    if (h.amount.empty() && size_t(term_) < p_.terms.size())
+        h.amount = big5(p_.terms[size_t(term_)]);
+    if (size_t(kindIndex) < p_.kindTexts.size())
+        h.kindText = big5(p_.kindTexts[size_t(kindIndex)]);
     h.tradeRecord = BuildTradeRecord(t);
     t.dialog = hooks_.openDialog(h, kind.buy);
     if (!t.dialog) {

@@ -26,6 +26,7 @@ class DeskFrame;
 // One displayed quote of one kind (TTradeQuoteRec).
 struct TradeQuoteRow {
     std::string contract; // the row key: contract code, tenor ...
+    std::string strike;   // the line's strike, where the board shows one
     std::string rate;     // "000.0000"; the kind's placeholder when it has no quote
     std::string quoteTicket;
     std::string dealer;
@@ -72,12 +73,32 @@ class TradeBoardEngine
     // cmInitQuery and message 900.
     void InitQuery();
     void Reread() { CboBondChange(selected_ < 0 ? 0 : selected_); }
+    // The key combo filled again (the record that changes the product's
+    // list), its item of the same text selected again.
+    void RefreshItems();
+
+    // ---- the strike and term combos, where the board has them
+    // The strike combo: its all item, then the selected key's strikes.
+    const std::vector<std::string> &strikeItems() const { return strikeItems_; }
+    int selectedStrike() const { return strike_; }
+    int selectedTerm() const { return term_; }
+    // cboRateChange, cboWeekChange: the view is read again.
+    void StrikeChange(int item);
+    void TermChange(int item);
+    // A click on a column's title: the strike column's, under the strike
+    // combo's all item, reads the view again.
+    void TitleClick(int col);
+    // The combos' view of the book, read by LoadBookView.
+    TradeBoardSelection selection() const;
+    // "最佳一筆" / "最佳六筆" by the view (Big5; empty where the desk has none).
+    std::string remind() const;
     bool oneKey() const { return oneKey_; }
     // The item equal to the typed text (trimmed, upper case); -1 when none.
     int findItem(const std::string &typed) const;
 
     // ---- the combo while the dealer picks a key (mnuSelectBond)
-    bool comboShown() const { return comboShown_; }
+    // A board with a combo panel shows its key combo always.
+    bool comboShown() const { return comboShown_ || p_.strikes(); }
     void ShowCombo();
     // Text typed into the combo (Big5): the typed search is under way.
     void ComboTyped(const std::string &text);
@@ -151,6 +172,11 @@ class TradeBoardEngine
     std::vector<std::string> PrintLines() const;
 
   private:
+    // Reads the view the combos name (the one key's depth or the best quotes).
+    void LoadBookView();
+    // A book change in the all-keys view: the rows keep their places, a key
+    // without quotes keeps an empty row, new keys come at the bottom.
+    void MergeOptionRows();
     void rebuild();
     // The row of list item i after a change of one kind in the all-keys view.
     void rebuildRow(size_t i, int kind);
@@ -171,6 +197,10 @@ class TradeBoardEngine
     int selected_ = -1;
     bool oneKey_ = false;
     std::string key_; // the selected key; empty: all keys
+    std::vector<std::string> strikeItems_;
+    int strike_ = 0, term_ = 0;
+    // The keys of the lines the all-keys view shows, in their order.
+    std::vector<std::string> lineKeys_;
     std::vector<std::vector<TradeQuoteRow>> lists_;
     std::vector<Row> grid_;
     std::vector<Row> colours_;

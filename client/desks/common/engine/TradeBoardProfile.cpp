@@ -48,8 +48,11 @@ void TradeBoardProfile::check() const
             "TradeBoardProfile: the desk gave no kinds, columns, dialog or book change key");
     const Hooks &h = hooks;
     if (!h.productItems || !h.keyOf || !h.keyName || !h.captionText || !h.recentName ||
-        !h.bestQuotes || !h.depth || !h.dealerName)
+        !h.bestQuotes || !h.depth || !h.dealerName || (strikes() && !h.strikeItems))
         throw std::logic_error("TradeBoardProfile: the desk gave not every hook");
+    if (keyColumns == 2 &&
+        (strikeAt < 1 || strikeWidth <= 0 || strikeAt + strikeWidth - 1 > keyWidth()))
+        throw std::logic_error("TradeBoardProfile: the strike column names no part of the key");
     confirm->check();
 }
 

@@ -33,6 +33,17 @@ struct TradeBoardKind {
     const char *dialogCaption; // UTF-8; nullptr: the dialog keeps its own
 };
 
+// What the board's view follows: the key combo's item and, on a board with
+// strike and term combos, their items.
+struct TradeBoardSelection {
+    int item = 0; // the key combo's; 0: its all item
+    std::string itemText;
+    std::string indexCode; // the rate index's code, where the desk has one
+    int strike = 0;        // the strike combo's item; 0: its all item
+    std::string strikeText;
+    int term = 0; // the term combo's item, from 0
+};
+
 // One shown column of the board (the index columns follow them).
 struct TradeBoardColumn {
     const char *title;    // UTF-8
@@ -72,6 +83,11 @@ struct TradeBoardTexts {
     // calendar, and a second label with the same date after five blanks
     // (nullptr: none); the column header (nullptr: the grid's titles).
     const char *printDate = "列表日期:民國";
+    // The strike combo's all item; nullptr: the board has no strike combo.
+    const char *allStrike = nullptr;
+    // The shown view: all keys' best quotes, one key's depth (nullptr: none).
+    const char *remindAll = nullptr;
+    const char *remindDepth = nullptr;
     const char *printSecondDate = nullptr;
     const char *printHeader = nullptr;
 };
@@ -100,6 +116,8 @@ class TradeBoardProfile
 
     TradeBoardTexts texts{};
     std::vector<TradeBoardKind> kinds;
+    // The dialog's kind row of each kind ("買權Call"), where its form has one (UTF-8).
+    std::vector<const char *> kindTexts;
     std::vector<TradeBoardColumn> columns;
     std::vector<TradeBoardGroup> groups;
     Required<int> hiddenKeyWidth{"hiddenKeyWidth"}; // column 0 when hidden (-1: not drawn)
@@ -110,6 +128,8 @@ class TradeBoardProfile
     Required<bool> initQueryFirstItem{"initQueryFirstItem"};
     // A closing dialog that names no open trade is logged.
     Required<bool> logUnknownDialog{"logUnknownDialog"};
+    // The grid's fixed colour (0x00RRGGBB; 0: the system's), the combo panel's too.
+    unsigned fixedColour = 0;
     // The decimals of a shown rate.
     int rateDecimals = 3;
     // What a side without a quote holds as its rate, by the kind's side.
@@ -119,6 +139,23 @@ class TradeBoardProfile
     bool reloadOwnKeyOnly = false;
     // Ctrl+W shows or hides the work tables (every column and the level letters).
     bool workTablesKey = false;
+    // The key columns from column 0: a second one shows the line's strike
+    // (the line's bytes strikeAt, strikeWidth from 1) with two decimals.
+    int keyColumns = 1;
+    int strikeAt = 0, strikeWidth = 0;
+    // A book line's key is this wide (0: the change's key).
+    int lineKeyWidth = 0;
+    // The term combo's items (UTF-8; none: no term combo); the dialog's amount
+    // is the term's where the kind names none.
+    std::vector<const char *> terms;
+    // A book change is not read: the depth view is read again, the all-keys
+    // view merged in place (its rows keep their places).
+    bool mergeOnChange = false;
+    // The record that refills the key combo ("" none).
+    std::string itemsRefreshCode;
+    // The dialog's rate: at least this many decimals, at most four (-1: three
+    // and a fourth when not 0, or the board's decimals beyond three).
+    int dialogRateDecimals = -1;
     // Written into the user's Group.ini at closing (BondIDs, ColStr); "" none.
     std::string closeSection;
     const TradeConfirmProfile *confirm = nullptr;
@@ -150,13 +187,14 @@ class TradeBoardProfile
             recentName;
         // The book's lines: the best quotes of each key of a rate index, or
         // the depth of the key of a combo item (1 on).
-        std::function<void(const std::string &indexCode, std::vector<std::string> &lines)>
+        std::function<void(const TradeBoardSelection &, std::vector<std::string> &lines)>
             bestQuotes;
-        std::function<void(int item, const std::string &itemText, const std::string &indexCode,
-                           std::vector<std::string> &lines)>
-            depth;
+        std::function<void(const TradeBoardSelection &, std::vector<std::string> &lines)> depth;
         // A dealer's name in a dealer cell (empty for a blank code).
         std::function<std::string(const std::string &code)> dealerName;
+        // The strike combo's items after its all item for a key combo item;
+        // only where the board has a strike combo.
+        std::function<std::vector<std::string>(const std::string &itemText)> strikeItems;
     };
     // The hooks in the order of Hooks.
     TradeBoardProfile(int digit, Hooks deskHooks);
@@ -177,22 +215,26 @@ class TradeBoardProfile
     {
         return hooks.recentName(itemText, key);
     }
-    virtual void bestQuotes(const std::string &indexCode, std::vector<std::string> &lines) const
+    virtual void bestQuotes(const TradeBoardSelection &s, std::vector<std::string> &lines) const
     {
-        hooks.bestQuotes(indexCode, lines);
+        hooks.bestQuotes(s, lines);
     }
-    virtual void depth(int item, const std::string &itemText, const std::string &indexCode,
-                       std::vector<std::string> &lines) const
+    virtual void depth(const TradeBoardSelection &s, std::vector<std::string> &lines) const
     {
-        hooks.depth(item, itemText, indexCode, lines);
+        hooks.depth(s, lines);
     }
+    virtual std::vector<std::string> strikeItems(const std::string &itemText) const
+    {
+        return hooks.strikeItems ? hooks.strikeItems(itemText) : std::vector<std::string>();
+    }
+    bool strikes() const { return texts.allStrike != nullptr; }
     virtual std::string dealerName(const std::string &code) const { return hooks.dealerName(code); }
 
     // Derived from the tables.
     int shownColumns() const { return int(columns.size()); }
     int workColumns() const { return shownColumns() + int(kinds.size()); }
     // The row key at the start of a book line is as wide as the change's key.
-    int keyWidth() const { return bookChange.key.width; }
+    int keyWidth() const { return lineKeyWidth > 0 ? lineKeyWidth : bookChange.key.width; }
     int lineLength() const { return keyWidth() + bookChange.entryWidth * int(kinds.size()); }
     // The kind of a change code, or of a quantity or rate column; -1 none.
     int kindOfCode(const std::string &code) const;

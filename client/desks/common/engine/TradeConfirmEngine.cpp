@@ -471,6 +471,8 @@ void TradeConfirmProfile::check() const
     for (int r = 0; r <= int(Form::Row::Amount); ++r)
         if (std::count(f.rows.begin(), f.rows.end(), Form::Row(r)) != 1)
             throw std::logic_error("TradeConfirmProfile: form.rows must hold every row once");
+    if (std::count(f.rows.begin(), f.rows.end(), Form::Row::Kind) != (f.kindCaption ? 1 : 0))
+        throw std::logic_error("TradeConfirmProfile: the kind row needs its caption, once");
 }
 
 LayoutRows TradeConfirmProfile::layoutRows() const

@@ -95,8 +95,13 @@ struct TradeConfirmProfile {
         Required<const char *> okText{"form.okText"};
         Required<const char *> cancelText{"form.cancelText"};
         Required<int> width{"form.width"}, height{"form.height"};
-        // The rows from the top (the amount's only in the fixed quantity's form).
-        enum class Row { Key, Side, Party, Rate, Password, Amount };
+        // The rate row's caption; the kind row's ("選擇權形式:"), where the
+        // rows hold it.
+        const char *rateCaption = "成交利率:";
+        const char *kindCaption = nullptr;
+        // The rows from the top (the amount's only in the fixed quantity's
+        // form); every row once, the kind row where the form has one.
+        enum class Row { Key, Side, Party, Rate, Password, Amount, Kind };
         std::vector<Row> rows{Row::Key,  Row::Side,     Row::Party,
                               Row::Rate, Row::Password, Row::Amount};
     } form;
@@ -121,6 +126,7 @@ struct TradeConfirmHandOver {
     std::string quoteTicket; // 5 bytes
     int maxQuantity = 0;
     std::string amount;      // the amount of the quote set ("3 億"), twins' form
+    std::string kindText;    // the kind row's text ("買權Call"), where the form has one
     std::string tradeRecord; // the request as the window prepared it
 };
 

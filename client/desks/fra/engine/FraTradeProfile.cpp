@@ -45,17 +45,16 @@ std::string fraContractName(const std::string &, const std::string &key)
     return TFra::ContractName(key);
 }
 
-void fraBestQuotes(const std::string &indexCode, std::vector<std::string> &lines)
+void fraBestQuotes(const TradeBoardSelection &s, std::vector<std::string> &lines)
 {
     if (FraObj)
-        FraObj->GetBestQuotes(&lines, indexCode);
+        FraObj->GetBestQuotes(&lines, s.indexCode);
 }
 
-void fraDepth(int item, const std::string &, const std::string &indexCode,
-              std::vector<std::string> &lines)
+void fraDepth(const TradeBoardSelection &s, std::vector<std::string> &lines)
 {
     if (FraObj)
-        FraObj->GetQuoteDepth(item - 1, &lines, indexCode);
+        FraObj->GetQuoteDepth(s.item - 1, &lines, s.indexCode);
 }
 
 std::string fraDealerName(const std::string &code)
@@ -66,7 +65,7 @@ std::string fraDealerName(const std::string &code)
 
 FraTradeProfile::FraTradeProfile()
     : DeskTradeProfile(1, {fraContractNames, fraContractOf, fraContractKeyName, fraKeyItself,
-                           fraContractName, fraBestQuotes, fraDepth, fraDealerName})
+                           fraContractName, fraBestQuotes, fraDepth, fraDealerName, nullptr})
 {
     desktables::fraTrade(*this);
     confirm = &confirmProfile();

@@ -44,15 +44,16 @@ std::string irsItemItself(const std::string &itemText, const std::string &)
     return itemText;
 }
 
-void irsBestQuotes(const std::string &indexCode, std::vector<std::string> &lines)
+void irsBestQuotes(const TradeBoardSelection &s, std::vector<std::string> &lines)
 {
     if (IrsObj)
-        IrsObj->GetBestQuotes(&lines, indexCode);
+        IrsObj->GetBestQuotes(&lines, s.indexCode);
 }
 
-void irsDepth(int, const std::string &itemText, const std::string &indexCode,
-              std::vector<std::string> &lines)
+void irsDepth(const TradeBoardSelection &s, std::vector<std::string> &lines)
 {
+    const std::string &itemText = s.itemText;
+    const std::string &indexCode = s.indexCode;
     if (!IrsObj)
         return;
     // The first item of the tenor's two digits: its place in IrsObj's list.
@@ -72,7 +73,7 @@ std::string irsDealerName(const std::string &code)
 
 IrsTradeProfile::IrsTradeProfile()
     : DeskTradeProfile(2, {irsTenorItems, irsTenorOf, irsTenorName, irsItemItself, irsItemItself,
-                           irsBestQuotes, irsDepth, irsDealerName})
+                           irsBestQuotes, irsDepth, irsDealerName, nullptr})
 {
     desktables::irsTrade(*this);
     confirm = &confirmProfile();

@@ -5,7 +5,9 @@
 // replies, the hidden key column, the group buttons, the close section and
 // the print. The bond forward board, without rate index, has its own column
 // where its rules differ: bonds as keys, four decimals, its empty rates, the
-// one-bond view read again for its own bond only, its print.
+// one-bond view read again for its own bond only, its print. The bond option
+// board has its own column too: the bond, strike and term combos, the strike
+// beside the bond, a book change merged in place, its four kinds.
 #include "desks/common/engine/TradeBoardEngine.h"
 #include "DeskTestSupport.h"
 #include "IrsDeskSupport.h"
@@ -15,6 +17,7 @@
 #include "core/text/CommandCodes.h"
 #include "core/text/IniHelpers.h"
 #include "desks/bondforward/engine/ForTradeProfile.h"
+#include "desks/bondoption/engine/OptTradeProfile.h"
 #include "desks/fra/engine/FraTradeProfile.h"
 #include "desks/irs/engine/IrsTradeProfile.h"
 #include "platform/Clock.h"
@@ -29,7 +32,7 @@ using namespace korztest;
 namespace trade_board_test
 {
 
-enum BoardDesk { Fra, Irs, For };
+enum BoardDesk { Fra, Irs, For, Opt };
 const BoardDesk kBoardDesks[] = {Fra, Irs};
 
 const TradeBoardProfile &boardProfile(BoardDesk d)
@@ -38,12 +41,14 @@ const TradeBoardProfile &boardProfile(BoardDesk d)
         return FraTradeProfile::instance();
     if (d == For)
         return ForTradeProfile::instance();
+    if (d == Opt)
+        return OptTradeProfile::instance();
     return IrsTradeProfile::instance();
 }
 
 const char *boardName(BoardDesk d)
 {
-    return d == Fra ? "FRA" : d == Irs ? "IRS" : "FOR";
+    return d == Fra ? "FRA" : d == Irs ? "IRS" : d == For ? "FOR" : "OPT";
 }
 
 std::string boardEntry(const std::string &ticket, const std::string &dealer,
@@ -60,7 +65,8 @@ class TradeBoardTest : public ::testing::Test
         stop();
         desk = d;
         FrameSpec spec;
-        spec.tag = desk == Fra ? 102 : desk == Irs ? 202 : 302; // the trade windows' menu tags
+        // The trade windows' menu tags.
+        spec.tag = desk == Fra ? 102 : desk == Irs ? 202 : desk == For ? 302 : 402;
         frame = std::make_unique<DeskFrame>(spec, self.Handle());
         ASSERT_TRUE(frame->Register());
         TradeBoardEngine::Hooks hooks;
@@ -75,6 +81,7 @@ class TradeBoardTest : public ::testing::Test
         env.fra.QuoteNodes.Clear();
         irs.irs.QuoteNodes.Clear();
         env.bf.QuoteNodes.Clear();
+        env.opt.QuoteNodes.Clear();
         handOvers.clear();
         log.lines.clear();
     }
@@ -119,8 +126,10 @@ class TradeBoardTest : public ::testing::Test
             env.fra.UpdateQuoteBook(rec);
         else if (desk == Irs)
             irs.irs.UpdateQuoteBook(rec);
-        else
+        else if (desk == For)
             env.bf.UpdateQuoteBook(rec);
+        else
+            env.opt.UpdateQuoteBook(rec);
     }
     const TradeBoardEngine::Row &row(int r) const { return engine->rows()[size_t(r - 1)]; }
     // The three cells of a kind in a row (dealer, quantity, rate).
@@ -722,6 +731,306 @@ TEST_F(TradeBoardTest, BondForwardPrint)
         QString::fromUtf8("債券代號 證 券 商      量  參考買進  參考賣出  量  證 券 商      "
                           "債券代號  證 券 商      量  確定買進  確定賣出  量  證 券 商      "));
     EXPECT_EQ(lines[10].substr(0, 8), "A140101 ");
+}
+
+// ---- the bond option board
+
+// A side of an option as 0573 carries it: bond, term, the strike's place in
+// the bond's list, "C"/"P" and "B"/"S", the entries.
+std::string optChange(const std::string &bond, const std::string &term, const std::string &strike,
+                      const std::string &kind, const std::vector<std::string> &entries)
+{
+    std::string rec = "0573000000000900000000" + std::string("1") + bond + term + strike + kind +
+                      std::to_string(entries.size());
+    for (const std::string &e : entries)
+        rec += e;
+    return rec;
+}
+
+class OptBoardTest : public TradeBoardTest
+{
+  protected:
+    void SetUp() override
+    {
+        env.ap->BrokerList = {"0002=" + big5("大華證券"), "0003=" + big5("群益證券")};
+        start(Opt);
+        // A140101's strikes are 1.40, 1.50 and 1.60; A140102's 2.00 and 2.25.
+        book(optChange("A140101", "01", "01", "CB",
+                       {boardEntry("00081", "0002", "012.5000", "005")}));
+        book(optChange("A140101", "01", "01", "CS",
+                       {boardEntry("00082", "0003", "013.0000", "002")}));
+        book(optChange("A140101", "01", "02", "PS",
+                       {boardEntry("00083", "0002", "014.2500", "001"),
+                        boardEntry("00084", "0003", "014.5000", "003")}));
+        book(optChange("A140102", "01", "01", "CB",
+                       {boardEntry("00085", "0003", "011.0000", "004")}));
+        book(optChange("A140101", "02", "01", "PB",
+                       {boardEntry("00086", "0002", "010.0000", "006")}));
+    }
+    // Column 0, column 1 and a kind's three cells.
+    std::string keys(int r) const { return row(r)[0] + "|" + row(r)[1]; }
+};
+
+// The view follows the three combos: every option of the term ("最佳一筆"),
+// a bond's strikes, one option's six levels ("最佳六筆") with the strike
+// combo's text; a term change keeps the strike.
+TEST_F(OptBoardTest, TheViewFollowsBondStrikeAndTerm)
+{
+    engine->InitQuery();
+    struct Case {
+        const char *step; // "bond N", "strike N", "term N"
+        int n;
+        const char *remind, *caption;
+        std::vector<const char *> keys; // column 0 | column 1 of each row
+        int kind, r;                    // a kind's cells in a row
+        const char *cells;
+    };
+    const Case cases[] = {
+        {"init",
+         0,
+         "最佳一筆",
+         "[全部債券]",
+         {"A140101|1.40", "A140101|1.50", "A140102|2.00"},
+         0,
+         1,
+         "大華證券|5|12.50"},
+        {"init",
+         0,
+         "最佳一筆",
+         "[全部債券]",
+         {"A140101|1.40", "A140101|1.50", "A140102|2.00"},
+         3,
+         2,
+         "大華證券|1|14.25"},
+        {"bond",
+         1,
+         "最佳一筆",
+         "[A140101]",
+         {"A140101|1.40", "A140101|1.50"},
+         1,
+         1,
+         "群益證券|2|13.00"},
+        {"strike",
+         2,
+         "最佳六筆",
+         "[A140101]",
+         {"A140101|1.50", "A140101|1.50", "A140101|1.50", "A140101|1.50", "A140101|1.50",
+          "A140101|1.50"},
+         3,
+         2,
+         "群益證券|3|14.50"},
+        // The term's depth of the same strike: no quotes, the strike kept.
+        {"term",
+         1,
+         "最佳六筆",
+         "[A140101]",
+         {"A140101|1.50", "A140101|1.50", "A140101|1.50", "A140101|1.50", "A140101|1.50",
+          "A140101|1.50"},
+         3,
+         1,
+         "||"},
+        {"strike", 0, "最佳一筆", "[A140101]", {"A140101|1.40"}, 2, 1, "大華證券|6|10.00"},
+        {"bond", 0, "最佳一筆", "[全部債券]", {"A140101|1.40"}, 2, 1, "大華證券|6|10.00"},
+    };
+    for (const Case &c : cases) {
+        const std::string step = c.step;
+        if (step == "bond")
+            ASSERT_TRUE(engine->CboBondChange(c.n));
+        else if (step == "strike")
+            engine->StrikeChange(c.n);
+        else if (step == "term")
+            engine->TermChange(c.n);
+        const std::string what = step + " " + std::to_string(c.n);
+        EXPECT_EQ(fromBig5(engine->remind()), QString::fromUtf8(c.remind)) << what;
+        EXPECT_EQ(fromBig5(engine->caption()),
+                  QString::fromUtf8("債券選擇權交易 ") + QString::fromUtf8(c.caption))
+            << what;
+        ASSERT_EQ(engine->rows().size(), c.keys.size()) << what;
+        for (size_t r = 0; r < c.keys.size(); ++r)
+            EXPECT_EQ(keys(int(r) + 1), c.keys[r]) << what << " row " << r + 1;
+        EXPECT_EQ(fromBig5(cells(c.r, c.kind)), QString::fromUtf8(c.cells)) << what;
+    }
+    // A bond's strikes in the strike combo, and its all item alone for all bonds.
+    ASSERT_TRUE(engine->CboBondChange(2));
+    EXPECT_EQ(engine->strikeItems(), (std::vector<std::string>{big5("全部利率"), "2.00", "2.25"}));
+    EXPECT_EQ(engine->selectedStrike(), 0);
+    ASSERT_TRUE(engine->CboBondChange(0));
+    EXPECT_EQ(engine->strikeItems(), std::vector<std::string>{big5("全部利率")});
+}
+
+// Only the depth view has level letters: its quantity and volatility cells.
+TEST_F(OptBoardTest, TheDepthViewsLevelLetters)
+{
+    engine->InitQuery();
+    for (const auto &r : engine->colours())
+        for (const std::string &letter : r)
+            EXPECT_TRUE(letter.empty());
+    ASSERT_TRUE(engine->CboBondChange(1));
+    engine->StrikeChange(2);
+    const char *letters[] = {"B", "R", "N"};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(engine->colours()[size_t(r)][11], letters[r]) << r;
+        EXPECT_EQ(engine->colours()[size_t(r)][12], letters[r]) << r;
+    }
+}
+
+// A book change in the all-options view: the rows keep their places, the
+// last quote of an option gone leaves its row empty, a new option comes at
+// the bottom; a reading of the view drops the empty row and sorts again. A
+// change in the depth view reads it again; a short change does no harm.
+TEST_F(OptBoardTest, ABookChangeMergesInPlace)
+{
+    engine->InitQuery();
+    apply(optChange("A140101", "01", "01", "CB", {}));
+    apply(optChange("A140101", "01", "01", "CS", {}));
+    apply(optChange("A140102", "01", "02", "PB", {boardEntry("00087", "0002", "009.7500", "002")}));
+    apply(optChange("A140101", "01", "03", "CS", {boardEntry("00088", "0003", "015.0000", "001")}));
+    const char *shown[] = {"A140101|1.40", "A140101|1.50", "A140102|2.00", "A140102|2.25",
+                           "A140101|1.60"};
+    ASSERT_EQ(engine->rows().size(), 5u);
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(keys(r), shown[r - 1]) << r;
+    EXPECT_EQ(fromBig5(cells(1, 0)), QString::fromUtf8("||"));
+    EXPECT_EQ(fromBig5(cells(1, 1)), QString::fromUtf8("||"));
+    EXPECT_EQ(fromBig5(cells(4, 2)), QString::fromUtf8("大華證券|2|9.75"));
+    EXPECT_EQ(fromBig5(cells(5, 1)), QString::fromUtf8("群益證券|1|15.00"));
+    // Nothing of a short record is read: the view stays.
+    const auto before = engine->rows();
+    engine->ProcessTcpData("0573000000000900000000");
+    EXPECT_EQ(engine->rows(), before);
+    engine->InitQuery();
+    const char *read[] = {"A140101|1.50", "A140101|1.60", "A140102|2.00", "A140102|2.25"};
+    ASSERT_EQ(engine->rows().size(), 4u);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(keys(r), read[r - 1]) << r;
+    // The depth view of 1.50 takes the change of its option.
+    ASSERT_TRUE(engine->CboBondChange(1));
+    engine->StrikeChange(2);
+    apply(optChange("A140101", "01", "02", "PS", {boardEntry("00089", "0002", "013.9000", "002")}));
+    EXPECT_EQ(fromBig5(cells(1, 3)), QString::fromUtf8("大華證券|2|13.90"));
+    EXPECT_EQ(fromBig5(cells(2, 3)), QString::fromUtf8("||"));
+}
+
+// 0585 fills the bond combo again and keeps the bond shown while it is
+// listed; unknown records are logged.
+TEST_F(OptBoardTest, TheBondListRefreshKeepsTheBond)
+{
+    engine->InitQuery();
+    ASSERT_TRUE(engine->CboBondChange(2));
+    env.opt.TradeBonds["A140100"] = {"A140100", true, {"001.00"}};
+    engine->ProcessTcpData("0585000000000900000000" + std::string("A140100Y01001.00"));
+    ASSERT_EQ(engine->items().size(), 5u);
+    EXPECT_EQ(engine->items()[1], "A140100");
+    EXPECT_EQ(engine->selectedItem(), 3);
+    EXPECT_EQ(engine->items()[3], "A140102");
+    env.opt.TradeBonds.erase("A140102");
+    engine->ProcessTcpData("0585000000000900000000");
+    EXPECT_EQ(engine->selectedItem(), 0);
+    engine->ProcessTcpData("4299000000000900000000");
+    EXPECT_TRUE(log.has(big5("交易視窗收到不明資料[4299]"), 1));
+}
+
+// The double click: the quantity and volatility cells of each kind open its
+// dialog with the term, the option's kind and the volatility (the book's,
+// "##0.00##"), its request 4201 with "000.0000"; the bond, strike and dealer
+// columns nothing. A closed dialog releases its quote.
+TEST_F(OptBoardTest, APickOfEachKind)
+{
+    env.opt.QuoteNodes.Clear();
+    book(optChange("A140101", "01", "01", "CB", {boardEntry("00081", "0002", "012.5000", "005")}));
+    book(optChange("A140101", "01", "01", "CS", {boardEntry("00082", "0003", "013.0000", "002")}));
+    book(optChange("A140101", "01", "01", "PB", {boardEntry("00083", "0002", "011.2500", "001")}));
+    book(optChange("A140101", "01", "01", "PS", {boardEntry("00084", "0003", "014.1234", "003")}));
+    engine->InitQuery();
+    struct Case {
+        int columns[2];
+        const char *side, *label, *kindText;
+        const char *record; // after the FormID
+        const char *rate;   // the dialog's
+    };
+    const Case cases[] = {
+        {{3, 4},
+         "CallBuy",
+         "己方賣出",
+         "買權Call",
+         "0930000000N00000T000000081012.5000001",
+         "12.50"},
+        {{6, 5},
+         "CallSell",
+         "己方買進",
+         "買權Call",
+         "0930000000N00000T000000082013.0000001",
+         "13.00"},
+        {{9, 10},
+         "PutBuy",
+         "己方賣出",
+         "賣權Put",
+         "0930000000N00000T000000083011.2500001",
+         "11.25"},
+        {{12, 11},
+         "PutSell",
+         "己方買進",
+         "賣權Put",
+         "0930000000N00000T000000084014.1234001",
+         "14.1234"},
+    };
+    EXPECT_EQ(row(1)[11], "14.12");
+    for (int col : {0, 1, 2, 7, 8, 13})
+        EXPECT_FALSE(engine->Pick(col, 1)) << col;
+    EXPECT_TRUE(handOvers.empty());
+    for (const Case &c : cases) {
+        const size_t before = handOvers.size();
+        ASSERT_TRUE(engine->Pick(c.columns[0], 1)) << c.side;
+        ASSERT_EQ(handOvers.size(), before + 1) << c.side;
+        const TradeConfirmHandOver &h = handOvers.back();
+        EXPECT_EQ(h.side, c.side);
+        EXPECT_EQ(h.contract, "A140101") << c.side;
+        EXPECT_EQ(fromBig5(h.sideLabel), QString::fromUtf8(c.label)) << c.side;
+        EXPECT_EQ(fromBig5(h.kindText), QString::fromUtf8(c.kindText)) << c.side;
+        EXPECT_EQ(fromBig5(h.amount), QString::fromUtf8("1週")) << c.side;
+        EXPECT_EQ(h.tradeRecord, "4201" + frame->FormID() + c.record) << c.side;
+        EXPECT_EQ(h.rate, c.rate) << c.side;
+        EXPECT_TRUE(engine->Pick(c.columns[1], 1)) << c.side;
+        EXPECT_EQ(handOvers.size(), before + 1) << c.side;
+    }
+    // The dialog of CallSell closes: its quote opens a new one.
+    engine->DialogReply("A14010100082CallSell");
+    ASSERT_TRUE(engine->Pick(5, 1));
+    EXPECT_EQ(handOvers.size(), 5u);
+    EXPECT_EQ(handOvers.back().side, "CallSell");
+}
+
+// A volatility cell that is no number opens nothing.
+TEST_F(OptBoardTest, AVolatilityThatIsNoNumberOpensNothing)
+{
+    engine->InitQuery();
+    std::string line = "A14010101001.40" + boardEntry("00081", "0002", "  abc   ", "005");
+    line.resize(size_t(profile().lineLength()), ' ');
+    engine->ProcessQueryReply({line});
+    ASSERT_EQ(row(1)[4], "abc");
+    EXPECT_FALSE(engine->Pick(4, 1));
+    EXPECT_TRUE(handOvers.empty());
+}
+
+// The widths of the shown columns, the call and put buttons, a short ColStr.
+TEST_F(OptBoardTest, ColumnsAndButtons)
+{
+    const int widths[] = {55, 55, 64, 20, 46, 46, 20, 64, 64, 20, 46, 46, 20, 64};
+    for (int c = 0; c < 14; ++c)
+        EXPECT_EQ(engine->columnWidth(c), widths[c]) << c;
+    struct Case {
+        int group;
+        const char *colStr;
+    };
+    const Case cases[] = {{0, "TTFFFFFFTTTTTT"}, {1, "TTFFFFFFFFFFFF"}, {0, "TTTTTTTTFFFFFF"}};
+    for (const Case &c : cases) {
+        engine->ToggleGroup(c.group);
+        EXPECT_EQ(engine->ColStr(), c.colStr) << c.group;
+    }
+    engine->setColStr("TF");
+    EXPECT_EQ(engine->ColStr(), "TFTTTTTTTTTTTT");
+    EXPECT_EQ(engine->columnWidth(1), 1);
+    EXPECT_EQ(engine->columnWidth(2), 64);
 }
 
 } // namespace trade_board_test

@@ -1,9 +1,10 @@
 // The trade confirmation dialog's engine with the FRA profile: the password
 // table, the sendings and their resends, the waits, the acknowledgement and
 // the deal notice, the deletion offers and the close rule; then the twins'
-// table, each case with an FRA, an IRS and a bond forward column: the
-// quantity or the unit, the close button and question, the log lines, the
-// deal box, the deletion, the passwords and a deal failure's text.
+// table, each case with an FRA, an IRS, a bond forward and a bond option
+// column: the quantity or the unit, the close button and question, the log
+// lines, the deal box, the deletion, the passwords and a deal failure's text
+// (the option's deal with six unread bytes before its quantity).
 #include "desks/common/engine/TradeConfirmEngine.h"
 #include "DeskTestSupport.h"
 #include "IrsDeskSupport.h"
@@ -11,6 +12,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "core/text/CommandCodes.h"
 #include "desks/bondforward/engine/ForTradeProfile.h"
+#include "desks/bondoption/engine/OptTradeProfile.h"
 #include "desks/fra/engine/FraTradeProfile.h"
 #include "desks/irs/engine/IrsTradeProfile.h"
 #include "platform/Clock.h"
@@ -347,11 +349,11 @@ TEST_F(TradeConfirmTest, QuantityLimits)
 namespace confirm_twins_test
 {
 
-enum TwinDesk { Fra, Irs, For };
+enum TwinDesk { Fra, Irs, For, Opt };
 
 const char *twinName(TwinDesk d)
 {
-    return d == Fra ? "FRA" : d == Irs ? "IRS" : "FOR";
+    return d == Fra ? "FRA" : d == Irs ? "IRS" : d == For ? "FOR" : "OPT";
 }
 
 class TradeConfirmTwinsTest : public ::testing::Test
@@ -371,6 +373,7 @@ class TradeConfirmTwinsTest : public ::testing::Test
         env.fra.TradeNumber = 6;
         irs.irs.TradeNumber = 6;
         env.bf.TradeNumber = 6;
+        env.opt.TradeNumber = 6;
         env.ap->BrokerList = {"0002=" + big5("大華證券")};
         FrameSpec spec;
         spec.tag = profile().tag;
@@ -390,6 +393,7 @@ class TradeConfirmTwinsTest : public ::testing::Test
         h.side = side;
         h.sideLabel = big5("己方賣出");
         h.contract = d == Fra ? " 3x6 " : d == Irs ? big5("5 年") : "A140101";
+        h.kindText = d == Opt ? big5("賣權Put") : std::string();
         h.rate = "1.850";
         h.dealerName = "0002";
         h.quoteTicket = "00081";
@@ -413,11 +417,17 @@ class TradeConfirmTwinsTest : public ::testing::Test
     {
         if (desk == For)
             return ForTradeProfile::confirmProfile();
+        if (desk == Opt)
+            return OptTradeProfile::confirmProfile();
         return desk == Fra ? FraTradeProfile::confirmProfile() : IrsTradeProfile::confirmProfile();
     }
     std::string code(int n) const
     {
-        return std::to_string((desk == Fra ? 1200 : desk == Irs ? 2200 : 3200) + n);
+        return std::to_string((desk == Fra   ? 1200
+                               : desk == Irs ? 2200
+                               : desk == For ? 3200
+                                             : 4200) +
+                              n);
     }
     std::string ack(const std::string &err) const
     {
@@ -425,8 +435,9 @@ class TradeConfirmTwinsTest : public ::testing::Test
     }
     std::string dealNotice(const std::string &err, const std::string &party = "0002") const
     {
+        // The option's deal holds six bytes no one reads before its quantity.
         return code(20) + frame->FormID() + "090002" + err + "T0007" + "00519" + "Q0318" + party +
-               "003" + "001.8475" + "085958" + "ABC       ";
+               (desk == Opt ? "9X8Y7Z" : "") + "003" + "001.8475" + "085958" + "ABC       ";
     }
     void ticks(TickWait &t, int n)
     {
@@ -463,6 +474,7 @@ TEST_F(TradeConfirmTwinsTest, TheRequestCarriesTheQuantityOrOneUnit)
         {Irs, "RB", "3 億", "2201000010010900050000N00042T000700081001.8500001", false},
         {Irs, "FS", "5 億", "2201000010010900050000N00042T000700081001.8500001", false},
         {For, "W2S", "2週", "3201000010010900050000N00042T000700081001.8500001", false},
+        {Opt, "PutSell", "3週", "4201000010010900050000N00042T000700081001.8500001", false},
     };
     for (const Case &c : cases) {
         start(c.desk, c.side, c.amount);
@@ -490,6 +502,7 @@ TEST_F(TradeConfirmTwinsTest, TheCloseButtonAndTheQuestion)
         {Fra, false, true, {"再送出交易單", "C->S(CTrad)被報價方送出交易--"}},
         {Irs, true, false, {"再送出交易單"}},
         {For, true, false, {"再送出交易單"}},
+        {Opt, true, false, {"再送出交易單"}},
     };
     for (const Case &c : cases) {
         start(c.desk);
@@ -544,6 +557,8 @@ TEST_F(TradeConfirmTwinsTest, TheDealBox)
         {For, "0002", true, "報價單號:Q0318\n\r交易對手:大華證券 \n\r交易數量:003\n\r狀態:成交",
          true},
         {For, "    ", false, "報價單號:Q0318\n\r交易對手:     \n\r交易數量:003\n\r狀態:成交", true},
+        {Opt, "0002", true, "報價單號:Q0318\n\r交易對手:大華證券 \n\r交易數量:003\n\r狀態:成交",
+         true},
     };
     for (const Case &c : cases) {
         start(c.desk);
@@ -583,6 +598,11 @@ TEST_F(TradeConfirmTwinsTest, RefusalsAndTheirLogLines)
         {For, false, "0045", "00519Q0318", "for [0010/0045]T21 送出確認刪除報價Msg"},
         {For, false, "0010", "00519Q0318", "for [0010/0045]T21 送出確認刪除報價Msg"},
         {For, true, "0004", "", "for ProcessConfirmAck others sErrorCode=32020004"},
+        {Opt, true, "0021", "00517Q0317",
+         "opt ProcessConfirmAck sErrorCode=0021_T21 送出確認刪除報價Msg"},
+        // The deletion from a deal: its 28-32 and 33-37.
+        {Opt, false, "0045", "00519Q0318", "opt [0010/0045]T21 送出確認刪除報價Msg"},
+        {Opt, false, "0010", "00519Q0318", "opt [0010/0045]T21 送出確認刪除報價Msg"},
     };
     for (const Case &c : cases) {
         start(c.desk);
@@ -648,12 +668,14 @@ TEST_F(TradeConfirmTwinsTest, WrongPasswords)
 }
 
 // A deal that comes before its acknowledgement is taken; a refused deal
-// names the text at 59-68 after the counterparty's name.
+// names the text after the deal time (59-68, the option's 65-74) after the
+// counterparty's name.
 TEST_F(TradeConfirmTwinsTest, ADealBeforeItsAcknowledgementAndAFailureText)
 {
     env.ap->ErrMsgList = {"32200013=" + big5("報價已成交完畢"),
-                          "22200013=" + big5("報價已成交完畢")};
-    for (TwinDesk d : {Irs, For}) {
+                          "22200013=" + big5("報價已成交完畢"),
+                          "42200013=" + big5("報價已成交完畢")};
+    for (TwinDesk d : {Irs, For, Opt}) {
         start(d);
         engine->BtnOKClick("pass1111", 1, false);
         engine->ProcessTcpData(dealNotice("0000"));
@@ -675,7 +697,7 @@ TEST_F(TradeConfirmTwinsTest, ADealBeforeItsAcknowledgementAndAFailureText)
 // closes when asked.
 TEST_F(TradeConfirmTwinsTest, NothingIsSentWhileNoUserIsLoggedIn)
 {
-    for (TwinDesk d : {Fra, Irs, For}) {
+    for (TwinDesk d : {Fra, Irs, For, Opt}) {
         start(d);
         loggedIn = false;
         engine->BtnOKClick("pass1111", 1, false);
