@@ -9,6 +9,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
 #include "platform/Clock.h"
+#include "platform/widgets/Form.h"
 #include "platform/widgets/FormPlacement.h"
 
 #include <QApplication>
@@ -87,7 +88,7 @@ template <class Window> class QuoteWindowFixture : public ::testing::Test
     QMdiArea area;
     LoggedInDealer env;
     MainStandIn main;
-    ScriptedMessageBoxes boxes;
+    korz::ScriptedMessageBoxes boxes;
     LogRecorder log;
     korz::ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
     Window *window = nullptr;
