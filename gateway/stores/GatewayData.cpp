@@ -120,19 +120,27 @@ bool GatewayData::load(const std::string &folder, std::string &error)
         if (!ini.value("Login", "Version").empty())
             version_ = ini.value("Login", "Version");
         const std::string rate = ini.value("Option", "RiskFreeRate");
-        if (!rate.empty()) {
-            char *end = nullptr;
-            const double percent = std::strtod(rate.c_str(), &end);
-            if (*end != '\0' || !std::isfinite(percent) || percent < 0 || percent >= 1000) {
-                error = dir + "gateway.ini: [Option] RiskFreeRate \"" + rate +
-                        "\" is no rate in percent";
-                return false;
-            }
-            riskFreeRate_ = percent;
+        if (!rate.empty() && !readRiskFreeRate(rate, riskFreeRate_)) {
+            error =
+                dir + "gateway.ini: [Option] RiskFreeRate \"" + rate + "\" is no rate in percent";
+            return false;
         }
     }
     error.clear();
     return loadMarkets(dir + "base", error);
+}
+
+bool GatewayData::readRiskFreeRate(const std::string &text, double &percent)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+        return false;
+    char *end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    // Below 1000 with four decimals fits the eight characters of a rate.
+    if (*end != '\0' || !std::isfinite(value) || value >= 999.99995)
+        return false;
+    percent = value;
+    return true;
 }
 
 bool GatewayData::loadMarkets(const std::string &baseFolder, std::string &error)

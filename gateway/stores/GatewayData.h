@@ -92,6 +92,9 @@ class GatewayData
     // (gateway.ini [Option] RiskFreeRate).
     void setRiskFreeRate(double percent) { riskFreeRate_ = percent; }
     double riskFreeRate() const { return riskFreeRate_; }
+    // A rate in percent as gateway.ini writes it ("1.5000"); false for no
+    // number or one that a rate field ("000.0000") cannot carry.
+    static bool readRiskFreeRate(const std::string &text, double &percent);
 
     // The user with this ID (as userKey reads it), or null.
     const GatewayUser *findUser(const std::string &id) const;

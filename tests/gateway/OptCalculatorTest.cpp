@@ -205,4 +205,22 @@ TEST(OptCalculatorSample, TheSampleRatesOfABond)
     EXPECT_EQ(out[0], "040400000009" + kTime + "0000A140101001.5000001.5100");
 }
 
+TEST(OptCalculatorSample, TheRiskFreeRateOfTheSettings)
+{
+    struct Case {
+        const char *text;
+        bool read;
+        double percent;
+    };
+    for (const Case &c :
+         {Case{"1.5000", true, 1.5}, Case{"0", true, 0}, Case{"999.9999", true, 999.9999},
+          Case{"1000", false, 0}, Case{"-0.5", false, 0}, Case{"1,5", false, 0},
+          Case{"1.5%", false, 0}, Case{"1.2.3", false, 0}, Case{".", false, 0}}) {
+        SCOPED_TRACE(c.text);
+        double percent = -1;
+        EXPECT_EQ(GatewayData::readRiskFreeRate(c.text, percent), c.read);
+        EXPECT_EQ(percent, c.read ? c.percent : -1);
+    }
+}
+
 } // namespace optcalculatortest
