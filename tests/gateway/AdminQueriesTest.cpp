@@ -107,7 +107,7 @@ TEST_F(AdminQueriesTest, SettlementDaysOfTheSampleCalendar)
     for (const Case &c : {Case{"20260213", true}, Case{"20260214", false}, Case{"20260216", false},
                           Case{"20260220", false}, Case{"20260223", true}, Case{"20260101", false},
                           Case{"20260102", true}, Case{"20260230", false}, Case{"2026021", false},
-                          Case{"2026021x", false}}) {
+                          Case{"2026021x", false}, Case{"20261231", false}}) {
         EXPECT_EQ(admin->isSettlementDay(c.date), c.settles) << c.date;
     }
 }
