@@ -5,6 +5,9 @@
 #include "stores/GatewayText.h"
 #include "stores/IniText.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace korzgw
 {
 
@@ -113,10 +116,31 @@ bool GatewayData::load(const std::string &folder, std::string &error)
         addTerminal({terminals.cell(r, "msgSenderID"), terminals.cell(r, "fileSenderID")});
 
     IniText ini;
-    if (ini.loadFile(dir + "gateway.ini", error) && !ini.value("Login", "Version").empty())
-        version_ = ini.value("Login", "Version");
+    if (ini.loadFile(dir + "gateway.ini", error)) {
+        if (!ini.value("Login", "Version").empty())
+            version_ = ini.value("Login", "Version");
+        const std::string rate = ini.value("Option", "RiskFreeRate");
+        if (!rate.empty() && !readRiskFreeRate(rate, riskFreeRate_)) {
+            error =
+                dir + "gateway.ini: [Option] RiskFreeRate \"" + rate + "\" is no rate in percent";
+            return false;
+        }
+    }
     error.clear();
     return loadMarkets(dir + "base", error);
+}
+
+bool GatewayData::readRiskFreeRate(const std::string &text, double &percent)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+        return false;
+    char *end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    // Below 1000 with four decimals fits the eight characters of a rate.
+    if (*end != '\0' || !std::isfinite(value) || value >= 999.99995)
+        return false;
+    percent = value;
+    return true;
 }
 
 bool GatewayData::loadMarkets(const std::string &baseFolder, std::string &error)
