@@ -15,26 +15,34 @@
 
 namespace korz
 {
+// The calculator's records (positions from 1, names of the record layouts).
+namespace OptCalcField
+{
+const RecordField BondID{"BondID", 23, 7};
+const RecordField TradeDate{"OptTradeDate", 30, 8}, ExpiryDate{"OptExpiryDate", 38, 8},
+    NoRisk{"RiskFreeRate", 46, 8}, Yield{"OptBondYield", 54, 8}, Volatility{"OptVolatility", 62, 8};
+const RecordField Strikes[3] = {
+    {"CalcStrike1", 70, 6}, {"CalcStrike2", 76, 6}, {"CalcStrike3", 82, 6}};
+const RecordField Strike{"StrikeRate", 62, 6}, PutOrCall{"PutOrCall", 68, 1},
+    Premium{"OptPremium", 69, 12};
+// 0404
+const RecordField ReplyNoRisk{"RiskFreeRate", 30, 8}, ReplyYield{"OptBondYield", 38, 8};
+// 0406: the two dates, then three results of strike, call and put.
+const RecordField PricedPremiumDate{"PremiumSettleDate", 70, 8},
+    PricedBondDate{"BondSettleDate", 78, 8};
+const RecordField Results[3][3] = {
+    {{"CalcStrike1", 86, 6}, {"CallPremium1", 92, 12}, {"PutPremium1", 104, 12}},
+    {{"CalcStrike2", 116, 6}, {"CallPremium2", 122, 12}, {"PutPremium2", 134, 12}},
+    {{"CalcStrike3", 146, 6}, {"CallPremium3", 152, 12}, {"PutPremium3", 164, 12}}};
+// 0416
+const RecordField ImpliedVolatility{"ImpliedVolatility", 81, 8},
+    ImpliedPremiumDate{"PremiumSettleDate", 89, 8}, ImpliedBondDate{"BondSettleDate", 97, 8};
+const int kBondLength = 29, kBondReplyLength = 45, kPremiumLength = 87, kPricedLength = 175,
+          kImpliedLength = 80, kImpliedReplyLength = 104;
+} // namespace OptCalcField
+
 namespace
 {
-
-// The calculator's records (positions from 1).
-const RecordField kCalcBond{"BondID", 23, 7};
-const RecordField kCalcTrade{"TradeDate", 30, 8}, kCalcExpiry{"ExpiryDate", 38, 8},
-    kCalcNoRisk{"RiskFreeRate", 46, 8}, kCalcYield{"BondYield", 54, 8},
-    kCalcVolatility{"Volatility", 62, 8};
-const RecordField kCalcStrikes[3] = {{"Strike1", 70, 6}, {"Strike2", 76, 6}, {"Strike3", 82, 6}};
-const RecordField kCalcOneStrike{"Strike", 62, 6}, kCalcType{"OptionType", 68, 1},
-    kCalcPremium{"Premium", 69, 12};
-// 0404
-const RecordField kReplyNoRisk{"RiskFreeRate", 30, 8}, kReplyYield{"BondYield", 38, 8};
-// 0406: the two dates, then three results of strike, call and put.
-const RecordField kPricedPremiumDate{"PremiumSettleDate", 70, 8},
-    kPricedBondDate{"BondSettleDate", 78, 8};
-const int kResultPos = 86, kResultWidth = 30;
-// 0416
-const RecordField kImpliedVolatility{"ImpliedVolatility", 81, 8},
-    kImpliedPremiumDate{"PremiumSettleDate", 89, 8}, kImpliedBondDate{"BondSettleDate", 97, 8};
 
 const char *const kCallLabels[3] = {"lblC1", "lblC2", "lblC3"};
 const char *const kPutLabels[3] = {"lblP1", "lblP2", "lblP3"};
@@ -63,6 +71,28 @@ void logBadField(const std::string &funCode, const RecordField &f, const std::st
 }
 
 } // namespace
+
+LayoutRows OptCalcLayoutRows()
+{
+    using namespace OptCalcField;
+    LayoutRows rows;
+    rows.fields("0403", {BondID})
+        .length("0403", kBondLength)
+        .fields("0404", {ReplyNoRisk, ReplyYield})
+        .length("0404", kBondReplyLength)
+        .fields("0405", {BondID, TradeDate, ExpiryDate, NoRisk, Yield, Volatility, Strikes[0],
+                         Strikes[1], Strikes[2]})
+        .length("0405", kPremiumLength)
+        .fields("0406", {PricedPremiumDate, PricedBondDate})
+        .length("0406", kPricedLength)
+        .fields("0415", {BondID, TradeDate, ExpiryDate, NoRisk, Yield, Strike, PutOrCall, Premium})
+        .length("0415", kImpliedLength)
+        .fields("0416", {ImpliedVolatility, ImpliedPremiumDate, ImpliedBondDate})
+        .length("0416", kImpliedReplyLength);
+    for (const auto &result : Results)
+        rows.fields("0406", {result[0], result[1], result[2]});
+    return rows;
+}
 
 bool OptRateField(const std::string &text, std::string &out)
 {
@@ -162,9 +192,9 @@ bool OptCalculatorEngine::ChooseBond(const std::string &text)
         return false;
     }
     texts_.clear();
-    RecordWriter w(29);
+    RecordWriter w(OptCalcField::kBondLength);
     w.text({"Header", 1, 22}, frame_.Header("0403"));
-    if (!w.text(kCalcBond, bond)) {
+    if (!w.text(OptCalcField::BondID, bond)) {
         MessageBox(MsgKind::Error, QString::fromUtf8(caption()) +
                                        QString::fromUtf8("視窗訊息︰\r\r債券期別過長！"));
         changed();
@@ -183,15 +213,15 @@ bool OptCalculatorEngine::Calculate(Page page, const OptCalcInputs &in)
         const RecordField &field;
         const char *caption;
     };
-    std::vector<Rate> rates = {{in.noRisk, kCalcNoRisk, "無風險利率"},
-                               {in.rate, kCalcYield, "債券殖利率"}};
+    std::vector<Rate> rates = {{in.noRisk, OptCalcField::NoRisk, "無風險利率"},
+                               {in.rate, OptCalcField::Yield, "債券殖利率"}};
     if (!implied)
-        rates.push_back({in.volatility, kCalcVolatility, "波動度"});
-    RecordWriter w(implied ? 80 : 87);
+        rates.push_back({in.volatility, OptCalcField::Volatility, "波動度"});
+    RecordWriter w(implied ? OptCalcField::kImpliedLength : OptCalcField::kPremiumLength);
     w.text({"Header", 1, 22}, frame_.Header(implied ? "0415" : "0405"));
-    w.text(kCalcBond, trimText(in.bond));
-    w.text(kCalcTrade, in.trade);
-    w.text(kCalcExpiry, in.expiry);
+    w.text(OptCalcField::BondID, trimText(in.bond));
+    w.text(OptCalcField::TradeDate, in.trade);
+    w.text(OptCalcField::ExpiryDate, in.expiry);
     for (const Rate &r : rates) {
         std::string field;
         if (!OptRateField(r.text, field)) {
@@ -204,12 +234,12 @@ bool OptCalculatorEngine::Calculate(Page page, const OptCalcInputs &in)
         w.text(r.field, field);
     }
     if (implied) {
-        w.text(kCalcOneStrike, OptStrikeField(in.strikeRate));
-        w.text(kCalcType, in.call ? "C" : "P");
-        w.text(kCalcPremium, PadLeft(trimText(in.premium), 12, '0'));
+        w.text(OptCalcField::Strike, OptStrikeField(in.strikeRate));
+        w.text(OptCalcField::PutOrCall, in.call ? "C" : "P");
+        w.text(OptCalcField::Premium, PadLeft(trimText(in.premium), 12, '0'));
     } else {
         for (int i = 0; i < 3; ++i)
-            w.text(kCalcStrikes[i], OptStrikeField(in.strikes[size_t(i)]));
+            w.text(OptCalcField::Strikes[i], OptStrikeField(in.strikes[size_t(i)]));
     }
     if (!w.ok()) {
         appLog(big5("債券選擇權計算器欄位過長[") + w.refused() + "]", 1);
@@ -250,8 +280,8 @@ void OptCalculatorEngine::ProcessRecord(const std::string &rec)
             MessageBox(MsgKind::Error, QString::fromUtf8("錯誤:") + fromBig5(text));
             return;
         }
-        texts_["edtNoRisk"] = trimText(midField(rec, kReplyNoRisk));
-        texts_["edtRate"] = trimText(midField(rec, kReplyYield));
+        texts_["edtNoRisk"] = trimText(midField(rec, OptCalcField::ReplyNoRisk));
+        texts_["edtRate"] = trimText(midField(rec, OptCalcField::ReplyYield));
         changed();
     } else if (code == "0406") {
         priced(rec);
@@ -272,7 +302,7 @@ void OptCalculatorEngine::priced(const std::string &rec)
         return;
     }
     setDates(rec);
-    const RecordField dates[2] = {kPricedPremiumDate, kPricedBondDate};
+    const RecordField dates[2] = {OptCalcField::PricedPremiumDate, OptCalcField::PricedBondDate};
     const char *const dateLabels[2] = {"lblDate1", "lblDate2"};
     for (int i = 0; i < 2; ++i) {
         std::string shown;
@@ -284,9 +314,8 @@ void OptCalculatorEngine::priced(const std::string &rec)
         texts_[dateLabels[i]] = shown;
     }
     for (int i = 0; i < 3; ++i) {
-        const int at = kResultPos + i * kResultWidth;
-        const RecordField strike{"Strike", at, 6}, call{"CallPremium", at + 6, 12},
-            put{"PutPremium", at + 18, 12};
+        const RecordField &strike = OptCalcField::Results[i][0],
+                          &call = OptCalcField::Results[i][1], &put = OptCalcField::Results[i][2];
         const std::string s = trimText(midField(rec, strike));
         texts_[kStrikeEdits[i]] = s;
         if (s.empty())
@@ -321,7 +350,7 @@ void OptCalculatorEngine::implied(const std::string &rec)
         return;
     }
     setDates(rec);
-    const RecordField dates[2] = {kImpliedPremiumDate, kImpliedBondDate};
+    const RecordField dates[2] = {OptCalcField::ImpliedPremiumDate, OptCalcField::ImpliedBondDate};
     const char *const dateLabels[2] = {"lblDate1", "lblDate2"};
     for (int i = 0; i < 2; ++i) {
         std::string shown;
@@ -332,12 +361,12 @@ void OptCalculatorEngine::implied(const std::string &rec)
         }
         texts_[dateLabels[i]] = shown;
     }
-    const std::string raw = midField(rec, kImpliedVolatility);
+    const std::string raw = midField(rec, OptCalcField::ImpliedVolatility);
     double v = 0;
     if (parseDecimalText(trimText(raw), v)) {
         texts_[kImpliedLabel] = DealNumberText(v, 0, 4);
     } else {
-        logBadField("0416", kImpliedVolatility, raw);
+        logBadField("0416", OptCalcField::ImpliedVolatility, raw);
         texts_[kImpliedLabel] = "--";
     }
     changed();

@@ -6,6 +6,7 @@
 // computes nothing: every figure is the host's.
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "desks/common/frame/engine/FrameCommands.h"
+#include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/ReplyWait.h"
 
 #include <array>
@@ -23,6 +24,9 @@ struct OptCalcInputs {
     std::string strikeRate, premium;
     bool call = true;
 };
+
+// The calculator's records as the layouts must have them.
+LayoutRows OptCalcLayoutRows();
 
 // A rate of the requests: FormatDecimal with 3 and 4 digits. False when that
 // is not eight characters of digits around the point ("1234.567", "-0.5"):
