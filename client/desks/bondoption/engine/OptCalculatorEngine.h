@@ -72,6 +72,7 @@ class OptCalculatorEngine
     // after 0404, the strike edits after 0406, the "lbl" labels and
     // ImpliedVolatilityLabel. A name missing reads as empty.
     const std::string &text(const std::string &name) const;
+    bool has(const std::string &name) const { return texts_.count(name) != 0; }
     // Where the last refusal sends the focus (once).
     Focus takeFocus();
     // "清空輸入" of a page: its results "--".
