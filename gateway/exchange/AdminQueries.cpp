@@ -343,6 +343,18 @@ std::string AdminQueries::calendarLine(int year, int month, char type,
     return line;
 }
 
+bool AdminQueries::isSettlementDay(const std::string &yyyymmdd) const
+{
+    if (yyyymmdd.size() != 8 || yyyymmdd.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int year = std::atoi(yyyymmdd.substr(0, 4).c_str());
+    const int month = std::atoi(yyyymmdd.substr(4, 2).c_str());
+    const int day = std::atoi(yyyymmdd.substr(6, 2).c_str());
+    if (month < 1 || month > 12 || day < 1 || day > daysOfMonth(year, month))
+        return false;
+    return calendarLine(year, month, '3', holidays_)[size_t(day - 1)] == '1';
+}
+
 void AdminQueries::install()
 {
     logic_.setHandler("0411", [this](ExchangeLogic &, const Request &req,

@@ -58,6 +58,9 @@ class AdminQueries
     // 0 Sunday .. 6 Saturday.
     static int weekday(int year, int month, int day);
     static int daysOfMonth(int year, int month);
+    // True when the date (yyyymmdd) is a weekday that holidays.csv does not
+    // close for settlement; false for no valid date.
+    bool isSettlementDay(const std::string &yyyymmdd) const;
 
     const std::vector<FirmDetails> &firms() const { return firms_; }
     const std::vector<BondInfo> &bonds() const { return bonds_; }

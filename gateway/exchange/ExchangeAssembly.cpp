@@ -17,6 +17,9 @@
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/IrsPublicBook.h"
 #include "exchange/markets/MarketBoard.h"
+#include "exchange/markets/OptCalculator.h"
+#include "exchange/markets/OptDesk.h"
+#include "exchange/markets/OptMarket.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/BaseArchive.h"
 #include "stores/FileCatalog.h"
@@ -166,6 +169,12 @@ bool ExchangeAssembly::build(std::string &error)
     bondSpot_->install();
     for (const std::unique_ptr<Desk> &d : desks_)
         d->market->useBondSpot(*bondSpot_);
+    // The option calculator prices the option market's bonds on their spot
+    // yields, settling on the calendar's business days.
+    if (const OptMarket *options = dynamic_cast<const OptMarket *>(desk(kOptDesk).market.get())) {
+        calculator_.reset(new OptCalculator(*logic_, *options, *bondSpot_, *admin_));
+        calculator_->install();
+    }
     // The firms' suspended counterparty lists, kept across starts.
     notices_.reset(new UploadNotices(*logic_, *catalog_));
     suspended_.reset(new SuspendedLists(logic_->data(), keptFile("suspended.csv"), logLine));

@@ -21,6 +21,7 @@ namespace korzgw
 class AdminQueries;
 class Announcements;
 class BondSpotMarket;
+class OptCalculator;
 class Reports;
 class CompanyRanges;
 class BaseArchive;
@@ -151,6 +152,7 @@ class ExchangeAssembly
     std::unique_ptr<Announcements> announcements_;
     std::unique_ptr<Reports> reports_;
     std::unique_ptr<BondSpotMarket> bondSpot_;
+    std::unique_ptr<OptCalculator> calculator_;
 };
 
 } // namespace korzgw

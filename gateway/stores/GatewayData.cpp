@@ -5,6 +5,9 @@
 #include "stores/GatewayText.h"
 #include "stores/IniText.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace korzgw
 {
 
@@ -113,8 +116,21 @@ bool GatewayData::load(const std::string &folder, std::string &error)
         addTerminal({terminals.cell(r, "msgSenderID"), terminals.cell(r, "fileSenderID")});
 
     IniText ini;
-    if (ini.loadFile(dir + "gateway.ini", error) && !ini.value("Login", "Version").empty())
-        version_ = ini.value("Login", "Version");
+    if (ini.loadFile(dir + "gateway.ini", error)) {
+        if (!ini.value("Login", "Version").empty())
+            version_ = ini.value("Login", "Version");
+        const std::string rate = ini.value("Option", "RiskFreeRate");
+        if (!rate.empty()) {
+            char *end = nullptr;
+            const double percent = std::strtod(rate.c_str(), &end);
+            if (*end != '\0' || !std::isfinite(percent) || percent < 0 || percent >= 1000) {
+                error = dir + "gateway.ini: [Option] RiskFreeRate \"" + rate +
+                        "\" is no rate in percent";
+                return false;
+            }
+            riskFreeRate_ = percent;
+        }
+    }
     error.clear();
     return loadMarkets(dir + "base", error);
 }

@@ -88,6 +88,10 @@ class GatewayData
     void addFirm(const GatewayFirm &firm) { firms_.push_back(firm); }
     void addTerminal(const GatewayTerminal &t) { terminals_.push_back(t); }
     void setRequiredVersion(const std::string &v) { version_ = v; }
+    // The risk-free rate in percent the option calculator prices with
+    // (gateway.ini [Option] RiskFreeRate).
+    void setRiskFreeRate(double percent) { riskFreeRate_ = percent; }
+    double riskFreeRate() const { return riskFreeRate_; }
 
     // The user with this ID (as userKey reads it), or null.
     const GatewayUser *findUser(const std::string &id) const;
@@ -109,6 +113,7 @@ class GatewayData
     std::vector<GatewayTerminal> terminals_;
     std::map<std::string, DeskMarket> markets_;
     std::string version_ = "02100";
+    double riskFreeRate_ = 0;
 };
 
 } // namespace korzgw

@@ -96,6 +96,22 @@ TEST(AdminCalendar, WeekdaysLessTheHolidaysOfTheType)
         EXPECT_EQ(AdminQueries::weekday(c.y, c.m, c.d), c.w) << c.y << "-" << c.m << "-" << c.d;
 }
 
+// The settlement days of the sample calendar: weekdays less the holidays
+// that close settlement; anything that is no date is none.
+TEST_F(AdminQueriesTest, SettlementDaysOfTheSampleCalendar)
+{
+    struct Case {
+        const char *date;
+        bool settles;
+    };
+    for (const Case &c : {Case{"20260213", true}, Case{"20260214", false}, Case{"20260216", false},
+                          Case{"20260220", false}, Case{"20260223", true}, Case{"20260101", false},
+                          Case{"20260102", true}, Case{"20260230", false}, Case{"2026021", false},
+                          Case{"2026021x", false}}) {
+        EXPECT_EQ(admin->isSettlementDay(c.date), c.settles) << c.date;
+    }
+}
+
 TEST_F(AdminQueriesTest, FirmQueryFromTheSampleFirms)
 {
     std::vector<Envelope> out = send("0411000000071015000000"

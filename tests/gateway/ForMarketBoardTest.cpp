@@ -4,6 +4,7 @@
 // 0557, a deal of a term outside one to four weeks off the board, the day's
 // deals and the deal query's file after a restart, and the sample market's
 // rows.
+#include "BoardExchange.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/markets/DealFile.h"
@@ -17,32 +18,12 @@
 #include <cstdlib>
 
 using namespace korzgw;
+using korztest::boardClock;
+using korztest::boardFirms;
 using korztest::pad;
 
 namespace forboardtest
 {
-
-GatewayData twoFirms()
-{
-    GatewayData d;
-    for (const char *f : {"0001", "0002"})
-        d.addFirm(f);
-    d.addUser({"alice", "pw1", "0001", false, 'N', "15"});
-    d.addUser({"bob", "pw2", "0002", false, 'N', "15"});
-    for (const char *t : {"T1", "T2"})
-        d.addTerminal({t, std::string(t) + "F"});
-    korztest::addSampleMarkets(d);
-    return d;
-}
-
-LocalTime at(int hour, int minute)
-{
-    LocalTime t;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = 5;
-    return t;
-}
 
 // The day before: A140101 in one week traded, A140102 in three weeks a
 // close only; an IRS line is the IRS board's.
@@ -54,44 +35,16 @@ const char *const kDayBefore =
 
 const std::string kBlank(8, ' ');
 
-class ForMarketBoardTest : public ::testing::Test
+class ForMarketBoardTest : public korztest::BoardExchange
 {
   protected:
-    void SetUp() override
-    {
-        struct Login {
-            const char *terminal, *user, *pw, *firm;
-        };
-        for (const Login &l :
-             {Login{"T1", "alice", "pw1", "0001"}, Login{"T2", "bob", "pw2", "0002"}})
-            logic.receive(l.terminal, "0201VQR     0929590000" + pad(l.user, 8) + pad(l.pw, 8) +
-                                          l.firm + "02100");
-    }
     void loadDayBefore()
     {
         std::string error;
         ASSERT_TRUE(board.loadPrevious(kDayBefore, error)) << error;
     }
-    std::string file(const std::string &code, const std::string &user)
-    {
-        std::string bytes;
-        EXPECT_EQ(catalog.download(code, user, bytes), "0000") << code;
-        return bytes;
-    }
-    static std::vector<Envelope> broadcasts(const std::vector<Envelope> &out)
-    {
-        std::vector<Envelope> b;
-        for (const Envelope &e : out)
-            if (e.record.compare(0, 4, "0556") == 0)
-                b.push_back(e);
-        return b;
-    }
 
-    LocalTime now = at(9, 30);
-    korztest::Exchange exchange{twoFirms(), [this] { return now; }};
-    ExchangeLogic &logic = exchange.logic();
     MarketBoard &board = exchange.board(kForDesk);
-    FileCatalog &catalog = exchange.catalog();
 };
 
 TEST_F(ForMarketBoardTest, TwoDealsMakeTheMarketAndDetailFiles)
@@ -110,13 +63,13 @@ TEST_F(ForMarketBoardTest, TwoDealsMakeTheMarketAndDetailFiles)
     board.dealMade(BoardDeal{"", "A14010101", "093012", 12400, 4}, out);
     const std::string first = "055600000000093005" + std::string("0000") + "      " + "A140101" +
                               "01" + "001.2400001.2400001.2400" + "001.2200" + "000000200";
-    EXPECT_EQ(broadcasts(out), (std::vector<Envelope>{{"T1", first}, {"T2", first}}));
-    now = at(9, 45);
+    EXPECT_EQ(recordsOf(out, "0556"), (std::vector<Envelope>{{"T1", first}, {"T2", first}}));
+    now = boardClock(9, 45);
     out.clear();
     board.dealMade(BoardDeal{"", "A14010204", "094501", 15000, 3}, out);
     const std::string second = "055600000000094505" + std::string("0000") + "      " + "A140102" +
                                "04" + "001.5000001.5000001.5000" + kBlank + "000000150";
-    EXPECT_EQ(broadcasts(out), (std::vector<Envelope>{{"T1", second}, {"T2", second}}));
+    EXPECT_EQ(recordsOf(out, "0556"), (std::vector<Envelope>{{"T1", second}, {"T2", second}}));
 
     // One line per bond and term traded today or with a close the day before.
     EXPECT_EQ(logic.receive("T1", "055400000003094500"
@@ -201,7 +154,7 @@ TEST_F(ForMarketBoardTest, ADealOfATermOutsideOneToFourWeeksStaysOffTheBoard)
         d.time = "093005";
         std::vector<Envelope> out;
         board.dealMade(d, out);
-        EXPECT_EQ(broadcasts(out).size(), c.onBoard ? 2u : 0u);
+        EXPECT_EQ(recordsOf(out, "0556").size(), c.onBoard ? 2u : 0u);
         EXPECT_EQ(board.marketFile() != before, c.onBoard);
     }
     EXPECT_NE(board.marketFile().find("A14010102" + std::string("001.3100001.3100001.3100") +
@@ -238,7 +191,7 @@ TEST_F(ForMarketBoardTest, ABadSampleRowIsRefused)
 // store section "for-board") and the deal query's lines are back.
 TEST(ForMarketBoardDay, ARestartKeepsTheBoardAndTheDealQuery)
 {
-    korzgw::ExchangeOptions options = korztest::exchangeOptions([] { return at(10, 0); });
+    korzgw::ExchangeOptions options = korztest::exchangeOptions([] { return boardClock(10, 0); });
     options.storeDir = korztest::tempDir();
     std::string market, detail, dealer1;
     std::string code;
@@ -278,7 +231,7 @@ TEST(ForMarketBoardDay, ARestartKeepsTheBoardAndTheDealQuery)
 // units of A140101 in one week at 1.23) are on the board from the start.
 TEST(ForMarketBoardSample, TheSampleRowsAndDealAreOnTheBoard)
 {
-    korztest::Exchange exchange{korztest::exchangeOptions([] { return at(12, 0); })};
+    korztest::Exchange exchange{korztest::exchangeOptions([] { return boardClock(12, 0); })};
     EXPECT_EQ(exchange.board(kForDesk).marketFile(),
               "A14010101" + std::string("001.2300001.2300001.2300001.2200") + "000000250\r\n" +
                   "A14010102" + kBlank + kBlank + kBlank + "001.3000" + "000000000\r\n" +

@@ -2,6 +2,7 @@
 // market query 0534 and the 47-character market file per rate index, tenor
 // and quote set, the detail query 0537 and its detail file, the refused
 // 0537, and the broadcast 0536 after each deal of the IRS books.
+#include "BoardExchange.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
@@ -17,32 +18,12 @@
 #include <cstdlib>
 
 using namespace korzgw;
+using korztest::boardClock;
+using korztest::boardFirms;
 using korztest::pad;
 
 namespace irsboardtest
 {
-
-GatewayData twoDealers()
-{
-    GatewayData d;
-    for (const char *f : {"0001", "0002"})
-        d.addFirm(f);
-    d.addUser({"alice", "pw1", "0001", false, 'N', "15"});
-    d.addUser({"bob", "pw2", "0002", false, 'N', "15"});
-    for (const char *t : {"T1", "T2"})
-        d.addTerminal({t, std::string(t) + "F"});
-    korztest::addSampleMarkets(d);
-    return d;
-}
-
-LocalTime at(int hour, int minute)
-{
-    LocalTime t;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = 5;
-    return t;
-}
 
 // The day before: 01 5y 3億 traded, 01 5y 5億 with a close only; an FRA line
 // of the same index is the FRA board's.
@@ -53,45 +34,15 @@ const char *const kDayBefore = "product,index,contract,tenor,set,high,low,close,
 
 const std::string kBlank(8, ' ');
 
-class IrsMarketBoardTest : public ::testing::Test
+class IrsMarketBoardTest : public korztest::BoardExchange
 {
   protected:
-    void SetUp() override
-    {
-        struct Login {
-            const char *terminal, *user, *pw, *firm;
-        };
-        for (const Login &l :
-             {Login{"T1", "alice", "pw1", "0001"}, Login{"T2", "bob", "pw2", "0002"}})
-            logic.receive(l.terminal, "0201VQR     0929590000" + pad(l.user, 8) + pad(l.pw, 8) +
-                                          l.firm + "02100");
-    }
     void loadDayBefore()
     {
         std::string error;
         ASSERT_TRUE(board.loadPrevious(kDayBefore, error)) << error;
     }
-    std::string file(const std::string &code, const std::string &user)
-    {
-        std::string bytes;
-        EXPECT_EQ(catalog.download(code, user, bytes), "0000") << code;
-        return bytes;
-    }
-    // The 0536 records among the envelopes, with their receivers.
-    static std::vector<Envelope> broadcasts(const std::vector<Envelope> &out)
-    {
-        std::vector<Envelope> b;
-        for (const Envelope &e : out)
-            if (e.record.compare(0, 4, "0536") == 0)
-                b.push_back(e);
-        return b;
-    }
-
-    LocalTime now = at(9, 30);
-    korztest::Exchange exchange{twoDealers(), [this] { return now; }};
-    ExchangeLogic &logic = exchange.logic();
     MarketBoard &board = exchange.board(kIrsDesk);
-    FileCatalog &catalog = exchange.catalog();
 };
 
 TEST_F(IrsMarketBoardTest, TwoDealsMakeTheMarketAndDetailFiles)
@@ -110,13 +61,13 @@ TEST_F(IrsMarketBoardTest, TwoDealsMakeTheMarketAndDetailFiles)
     board.dealMade(BoardDeal{"01", "0503", "093012", 19800, 1}, out);
     const std::string first = "053600000000093005" + std::string("0000") + "      " + "05" + "03" +
                               "001.9800001.9800001.9800" + "001.9600" + "000000300" + "01";
-    EXPECT_EQ(broadcasts(out), (std::vector<Envelope>{{"T1", first}, {"T2", first}}));
-    now = at(9, 45);
+    EXPECT_EQ(recordsOf(out, "0536"), (std::vector<Envelope>{{"T1", first}, {"T2", first}}));
+    now = boardClock(9, 45);
     out.clear();
     board.dealMade(BoardDeal{"01", "0505", "094501", 19900, 1}, out);
     const std::string second = "053600000000094505" + std::string("0000") + "      " + "05" + "05" +
                                "001.9900001.9900001.9900" + "001.9800" + "000000500" + "01";
-    EXPECT_EQ(broadcasts(out), (std::vector<Envelope>{{"T1", second}, {"T2", second}}));
+    EXPECT_EQ(recordsOf(out, "0536"), (std::vector<Envelope>{{"T1", second}, {"T2", second}}));
 
     EXPECT_EQ(logic.receive("T1", "053400000003094500"
                                   "0000"),
@@ -194,7 +145,7 @@ TEST_F(IrsMarketBoardTest, ADealOfTheBooksIsOnTheBoard)
     }
     ASSERT_LT(market, out.size());
     EXPECT_LT(book, market);
-    EXPECT_EQ(broadcasts(out).size(), 2u);
+    EXPECT_EQ(recordsOf(out, "0536").size(), 2u);
     EXPECT_EQ(out[market].record.substr(18), "0000" + std::string("      ") + "05" + "05" +
                                                  "001.9700001.9700001.9700" + "001.9800" +
                                                  "000000500" + "01");
@@ -220,7 +171,7 @@ TEST_F(IrsMarketBoardTest, ABadSampleRowIsRefused)
 // The sample market's IRS deals of the day are on the board from the start.
 TEST(IrsMarketBoardSample, TheSampleDealsAreOnTheBoard)
 {
-    korztest::Exchange exchange{korztest::exchangeOptions([] { return at(12, 0); })};
+    korztest::Exchange exchange{korztest::exchangeOptions([] { return boardClock(12, 0); })};
     const std::string file = exchange.board(kIrsDesk).marketFile();
     EXPECT_NE(
         file.find("010503" + std::string("001.9700001.9700001.9700001.9600") + "000000300\r\n"),
@@ -240,7 +191,7 @@ namespace irsboardtest
 // korzgw started again on the same day goes on with the board's own deals.
 TEST(IrsMarketBoardDay, ARestartKeepsTheDaysDeals)
 {
-    korzgw::ExchangeOptions options = korztest::exchangeOptions([] { return at(10, 0); });
+    korzgw::ExchangeOptions options = korztest::exchangeOptions([] { return boardClock(10, 0); });
     options.storeDir = korztest::tempDir();
     std::string before;
     {

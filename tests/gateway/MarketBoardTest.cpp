@@ -2,6 +2,7 @@
 // and the detail file of the contract asked for, and the broadcast after a
 // deal, with the day before from the sample market.
 #include "exchange/markets/MarketBoard.h"
+#include "BoardExchange.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
@@ -18,39 +19,19 @@
 #include <iterator>
 
 using namespace korzgw;
+using korztest::boardClock;
+using korztest::boardFirms;
 using korztest::pad;
 
 namespace
 {
-
-GatewayData boardMarket()
-{
-    GatewayData d;
-    for (const char *f : {"0001", "0002"})
-        d.addFirm(f);
-    d.addUser({"alice", "pw1", "0001", false, 'N', "15"});
-    d.addUser({"bob", "pw2", "0002", false, 'N', "15"});
-    for (const char *t : {"T1", "T2"})
-        d.addTerminal({t, std::string(t) + "F"});
-    korztest::addSampleMarkets(d);
-    return d;
-}
-
-LocalTime at(int hour, int minute)
-{
-    LocalTime t;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = 5;
-    return t;
-}
 
 const char *const kPrevious = "product,index,contract,high,low,close,average,volume\n"
                               "FRA,01,0306,001.7000,001.6600,001.6800,001.6750,002500\n"
                               "IRS,01,0305,001.7000,001.6600,001.6800,001.6750,002500\n"
                               "FRA,02,0609,,,001.6300,,000000\n";
 
-class MarketBoardTest : public ::testing::Test
+class MarketBoardTest : public korztest::BoardExchange
 {
   protected:
     void SetUp() override
@@ -58,19 +39,7 @@ class MarketBoardTest : public ::testing::Test
         std::string error;
         ASSERT_TRUE(fra.loadQuotes("", error)) << error;
         ASSERT_TRUE(exchange.board(kFraDesk).loadPrevious(kPrevious, error)) << error;
-        struct Login {
-            const char *terminal, *user, *pw, *firm;
-        };
-        for (const Login &l :
-             {Login{"T1", "alice", "pw1", "0001"}, Login{"T2", "bob", "pw2", "0002"}})
-            logic.receive(l.terminal, "0201VQR     0929590000" + pad(l.user, 8) + pad(l.pw, 8) +
-                                          l.firm + "02100");
-    }
-    std::string file(const std::string &code, const std::string &user)
-    {
-        std::string bytes;
-        EXPECT_EQ(catalog.download(code, user, bytes), "0000") << code;
-        return bytes;
+        logIn();
     }
     // Alice posts a sell of the contract; bob takes qty of it.
     void deal(const std::string &contract, const std::string &rate, const std::string &qty)
@@ -90,11 +59,7 @@ class MarketBoardTest : public ::testing::Test
     }
     int deals = 0;
 
-    LocalTime now = at(9, 30);
-    korztest::Exchange exchange{boardMarket(), [this] { return now; }};
-    ExchangeLogic &logic = exchange.logic();
     QuoteMarket &fra = exchange.market(kFraDesk);
-    FileCatalog &catalog = exchange.catalog();
     std::vector<Envelope> out;
 };
 
@@ -165,9 +130,9 @@ TEST_F(MarketBoardTest, DealsMakeTheDayAndItsBroadcast)
         }
     EXPECT_EQ(broadcasts, 2);
 
-    now = at(9, 31);
+    now = boardClock(9, 31);
     deal("0306", "001.6900", "001");
-    now = at(10, 2);
+    now = boardClock(10, 2);
     deal("0306", "001.7300", "003");
     EXPECT_EQ(out.back().record, "051600000000100205" + std::string("0000") + "      " + "0306" +
                                      "001.7300001.7300001.6900" + "001.6800" + "000000600" + "01");
@@ -204,7 +169,7 @@ TEST(MarketBoardLines, TheFilesFollowTheirLinesLayouts)
     RecordLayouts layouts = korztest::layouts();
     std::string error;
     ASSERT_TRUE(layouts.parseLines(lines, error)) << error;
-    ExchangeLogic logic(boardMarket(), layouts, [] { return at(10, 0); });
+    ExchangeLogic logic(boardFirms(), layouts, [] { return boardClock(10, 0); });
     MarketBoard board(logic, kFraBoard);
     ASSERT_TRUE(board.loadPrevious(kPrevious, error)) << error;
     std::vector<Envelope> out;
@@ -227,7 +192,7 @@ TEST(MarketBoardDeals, TheSampleDealsAreOnTheBoard)
     GatewayData sample;
     std::string error;
     ASSERT_TRUE(sample.load(dir, error)) << error;
-    korztest::Exchange exchange{sample, [] { return at(12, 0); }};
+    korztest::Exchange exchange{sample, [] { return boardClock(12, 0); }};
     DealFile &deals = exchange.deals();
     ASSERT_TRUE(deals.load(dir, error)) << error;
     const std::string blank(8, ' ');

@@ -5,6 +5,7 @@
 // question of yields; automatic refusal with the whole-market group; the
 // deletion of the last inquiry resets the grid.
 #include "DeskTestSupport.h"
+#include "InquiryAnswerWindowFixture.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/grid/TInplaceEdit.h"
@@ -32,46 +33,10 @@ using E = InquiryAnswerEngine;
 namespace
 {
 
-class ForInquiryAnswerWindowTest : public ::testing::Test
+class ForInquiryAnswerWindowTest : public InquiryAnswerWindowFixture<TfrmForInquiryC>
 {
   protected:
-    void SetUp() override
-    {
-        setDeskLoggedIn([this] { return loggedIn; });
-        area.resize(1300, 500);
-        area.show();
-        Form::setMdiArea(&area);
-    }
-    // The window as the main window opens it for an arriving inquiry (or
-    // from the menu): it asks for the open inquiries itself.
-    void open()
-    {
-        window = new TfrmForInquiryC();
-        ASSERT_TRUE(window->registered());
-        window->Show();
-        settle();
-    }
-    void TearDown() override
-    {
-        loggedIn = false;
-        if (window)
-            window->Close();
-        settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Form::setMdiArea(nullptr);
-        setDeskLoggedIn({});
-    }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::sendPostedEvents();
-    }
-    std::string formID() const { return window->deskFrame().FormID(); }
-    void receive(const std::string &rec)
-    {
-        SendMessage(window->Handle(), WM_DISPATCHDATA, cmTCPData, rec);
-        settle();
-    }
+    ForInquiryAnswerWindowTest() { opensAtOnce = false; }
     // An inquiry's body: bond A140101, maturity 2024/05/20, 2.5 億.
     static std::string body(const std::string &ticket, const std::string &serial,
                             const std::string &firm = "0002")
@@ -127,15 +92,6 @@ class ForInquiryAnswerWindowTest : public ::testing::Test
         }
     }
     QString shown(int col, int row = 1) const { return window->grdInquiry->CellText(col, row); }
-
-    LoggedInDealer env;
-    MainStandIn main;
-    ScriptedMessageBoxes boxes;
-    LogRecorder log;
-    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
-    QMdiArea area;
-    QPointer<TfrmForInquiryC> window;
-    bool loggedIn = true;
 };
 
 TEST_F(ForInquiryAnswerWindowTest, OpenedForAnInquiryItListsItAfterTheList)

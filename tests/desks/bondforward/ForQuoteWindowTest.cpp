@@ -5,6 +5,7 @@
 // reply is awaited, the stored rows and the close rule.
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
+#include "QuoteWindowFixture.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestFiles.h"
 #include "components/controls/Widget.h"
@@ -29,66 +30,12 @@ using namespace korztest;
 namespace
 {
 
-class ForQuoteWindowTest : public ::testing::Test
+class ForQuoteWindowTest : public QuoteWindowFixture<TfrmForQuote>
 {
   protected:
-    void SetUp() override
-    {
-        FormPlacement::setRegistryFile(QString::fromStdString(env.dir.path().toStdString()) +
-                                       QStringLiteral("/registry.ini"));
-        area.resize(1000, 600);
-        area.show();
-        Form::setMdiArea(&area);
-        openWindow();
-    }
-    void openWindow()
-    {
-        window = new TfrmForQuote();
-        ASSERT_TRUE(window->registered());
-        window->Show();
-        QApplication::setActiveWindow(window);
-        grid()->setFocus();
-        settle();
-    }
-    void closeWindow()
-    {
-        if (window) {
-            window->PrepareClose();
-            window->Close();
-        }
-        window = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void TearDown() override
-    {
-        closeWindow();
-        Form::setMdiArea(nullptr);
-        FormPlacement::setRegistryFile(QString());
-    }
-    TRoseColoredGrid *grid() const { return window->DataGrid; }
     TWidget *button(const char *name) const
     {
         return window->findChild<TWidget *>(QString::fromLatin1(name));
-    }
-    QWidget *target() const
-    {
-        QWidget *f = QApplication::focusWidget();
-        return f ? f : grid();
-    }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::sendPostedEvents();
-    }
-    void type(const char *text)
-    {
-        QTest::keyClicks(target(), QString::fromUtf8(text));
-        settle();
-    }
-    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QTest::keyClick(target(), k, m);
-        settle();
     }
     void click(int c, int r)
     {
@@ -97,7 +44,6 @@ class ForQuoteWindowTest : public ::testing::Test
                           QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
         settle();
     }
-    std::string cell(int c, int r) const { return grid()->Cells(c, r); }
     // Row 2 keyed to a bond and a counterparty, without quotes.
     void keyedRow(const char *bond = "A140101", const char *party = "全市場")
     {
@@ -135,14 +81,6 @@ class ForQuoteWindowTest : public ::testing::Test
     {
         return "3020" + window->deskFrame().FormID() + "1012000000" + seq + qty;
     }
-
-    QMdiArea area;
-    LoggedInDealer env;
-    MainStandIn main;
-    ScriptedMessageBoxes boxes;
-    LogRecorder log;
-    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
-    TfrmForQuote *window = nullptr;
 };
 
 TEST_F(ForQuoteWindowTest, CaptionUnitAndTheFourTenors)

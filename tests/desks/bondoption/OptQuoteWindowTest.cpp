@@ -5,6 +5,7 @@
 // swallowed.
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
+#include "QuoteWindowFixture.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/controls/Widget.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
@@ -26,64 +27,9 @@ using namespace korztest;
 namespace
 {
 
-class OptQuoteWindowTest : public ::testing::Test
+class OptQuoteWindowTest : public QuoteWindowFixture<TfrmOptQuote>
 {
   protected:
-    void SetUp() override
-    {
-        FormPlacement::setRegistryFile(QString::fromStdString(env.dir.path().toStdString()) +
-                                       QStringLiteral("/registry.ini"));
-        area.resize(1000, 600);
-        area.show();
-        Form::setMdiArea(&area);
-        openWindow();
-    }
-    void openWindow()
-    {
-        window = new TfrmOptQuote();
-        ASSERT_TRUE(window->registered());
-        window->Show();
-        QApplication::setActiveWindow(window);
-        grid()->setFocus();
-        settle();
-    }
-    void closeWindow()
-    {
-        if (window) {
-            window->PrepareClose();
-            window->Close();
-        }
-        window = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void TearDown() override
-    {
-        closeWindow();
-        Form::setMdiArea(nullptr);
-        FormPlacement::setRegistryFile(QString());
-    }
-    TRoseColoredGrid *grid() const { return window->DataGrid; }
-    QWidget *target() const
-    {
-        QWidget *f = QApplication::focusWidget();
-        return f ? f : grid();
-    }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::sendPostedEvents();
-    }
-    void type(const char *text)
-    {
-        QTest::keyClicks(target(), QString::fromUtf8(text));
-        settle();
-    }
-    void key(Qt::Key k)
-    {
-        QTest::keyClick(target(), k);
-        settle();
-    }
-    std::string cell(int c, int r) const { return grid()->Cells(c, r); }
     // Row 2's keys as given (UTF-8; empty: none), keyed when all four stand.
     void row2(const char *bond, const char *strike = "", const char *week = "",
               const char *party = "")
@@ -117,14 +63,6 @@ class OptQuoteWindowTest : public ::testing::Test
                 items.push_back(big5(l->item(i)->text().toStdString().c_str()));
         return items;
     }
-
-    QMdiArea area;
-    LoggedInDealer env;
-    MainStandIn main;
-    ScriptedMessageBoxes boxes;
-    LogRecorder log;
-    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
-    TfrmOptQuote *window = nullptr;
 };
 
 TEST_F(OptQuoteWindowTest, CaptionUnitAndTheTwoBlocks)

@@ -3,6 +3,7 @@
 // buttons and the Alt keys sending their records, hiding a row with its
 // buttons and the close rule.
 #include "DeskTestSupport.h"
+#include "InquiryAnswerWindowFixture.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/grid/TInplaceEdit.h"
@@ -30,41 +31,9 @@ using E = InquiryAnswerEngine;
 namespace
 {
 
-class FraInquiryAnswerWindowTest : public ::testing::Test
+class FraInquiryAnswerWindowTest : public InquiryAnswerWindowFixture<TfrmFraInquiryC>
 {
   protected:
-    void SetUp() override
-    {
-        setDeskLoggedIn([this] { return loggedIn; });
-        area.resize(1300, 500);
-        area.show();
-        Form::setMdiArea(&area);
-        window = new TfrmFraInquiryC();
-        ASSERT_TRUE(window->registered());
-        window->Show();
-        settle();
-    }
-    void TearDown() override
-    {
-        loggedIn = false;
-        if (window)
-            window->Close();
-        settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Form::setMdiArea(nullptr);
-        setDeskLoggedIn({});
-    }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::sendPostedEvents();
-    }
-    std::string formID() const { return window->deskFrame().FormID(); }
-    void receive(const std::string &rec)
-    {
-        SendMessage(window->Handle(), WM_DISPATCHDATA, cmTCPData, rec);
-        settle();
-    }
     static std::string body(const std::string &ticket, const std::string &serial)
     {
         return serial + "0002" + "trader2   " + ticket + "0306" + "02.5" + "103015" + "01";
@@ -105,15 +74,6 @@ class FraInquiryAnswerWindowTest : public ::testing::Test
             settle();
         }
     }
-
-    LoggedInDealer env;
-    MainStandIn main;
-    ScriptedMessageBoxes boxes;
-    LogRecorder log;
-    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
-    QMdiArea area;
-    QPointer<TfrmFraInquiryC> window;
-    bool loggedIn = true;
 };
 
 TEST_F(FraInquiryAnswerWindowTest, ListShowsRowsWithButtonsOverTheirCells)

@@ -2,6 +2,7 @@
 // become records, replies and deals show in its cells, the close rule.
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
+#include "QuoteWindowFixture.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestFiles.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
@@ -23,76 +24,15 @@ using namespace korztest;
 namespace
 {
 
-class FraQuoteWindowTest : public ::testing::Test
+class FraQuoteWindowTest : public QuoteWindowFixture<TfrmFraQuote>
 {
   protected:
-    void SetUp() override
+    FraQuoteWindowTest() { areaWidth = 900; }
+    void prepare(TfrmFraQuote &w) override
     {
-        // An MDI child, as in the main window; its placement kept in the
-        // test's own registry.
-        FormPlacement::setRegistryFile(QString::fromStdString(env.dir.path().toStdString()) +
-                                       QStringLiteral("/registry.ini"));
-        area.resize(900, 600);
-        area.show();
-        Form::setMdiArea(&area);
-        openWindow();
+        w.FutherContentLbl->setText("Taibor");
+        w.setToolTip(QString::fromUtf8("遠期利率(Taibor) - 報價輸入"));
     }
-    void openWindow()
-    {
-        window = new TfrmFraQuote();
-        ASSERT_TRUE(window->registered());
-        window->FutherContentLbl->setText("Taibor");
-        window->setToolTip(QString::fromUtf8("遠期利率(Taibor) - 報價輸入"));
-        window->Show();
-        QApplication::setActiveWindow(window);
-        grid()->setFocus();
-        settle();
-    }
-    void closeWindow()
-    {
-        if (window) {
-            window->PrepareClose();
-            window->Close();
-        }
-        window = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void TearDown() override
-    {
-        closeWindow();
-        Form::setMdiArea(nullptr);
-        FormPlacement::setRegistryFile(QString());
-    }
-    TRoseColoredGrid *grid() const { return window->DataGrid; }
-    QWidget *target() const
-    {
-        QWidget *f = QApplication::focusWidget();
-        return f ? f : grid();
-    }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::sendPostedEvents();
-    }
-    void type(const char *text)
-    {
-        QTest::keyClicks(target(), QString::fromUtf8(text));
-        settle();
-    }
-    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QTest::keyClick(target(), k, m);
-        settle();
-    }
-    std::string cell(int c, int r) const { return grid()->Cells(c, r); }
-
-    QMdiArea area;
-    LoggedInDealer env;
-    MainStandIn main;
-    ScriptedMessageBoxes boxes;
-    LogRecorder log;
-    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
-    TfrmFraQuote *window = nullptr;
 };
 
 // Without a stored placement the window opens centred in the main window's

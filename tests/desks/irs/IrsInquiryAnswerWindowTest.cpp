@@ -3,6 +3,7 @@
 // into an amount through the grid's editor, a quote by its row button, and a
 // hidden row that frees its buttons.
 #include "DeskTestSupport.h"
+#include "InquiryAnswerWindowFixture.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/grid/TInplaceEdit.h"
@@ -28,41 +29,9 @@ using E = InquiryAnswerEngine;
 namespace
 {
 
-class IrsInquiryAnswerWindowTest : public ::testing::Test
+class IrsInquiryAnswerWindowTest : public InquiryAnswerWindowFixture<TfrmIrsInquiryC>
 {
   protected:
-    void SetUp() override
-    {
-        setDeskLoggedIn([this] { return loggedIn; });
-        area.resize(1300, 500);
-        area.show();
-        Form::setMdiArea(&area);
-        window = new TfrmIrsInquiryC();
-        ASSERT_TRUE(window->registered());
-        window->Show();
-        settle();
-    }
-    void TearDown() override
-    {
-        loggedIn = false;
-        if (window)
-            window->Close();
-        settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Form::setMdiArea(nullptr);
-        setDeskLoggedIn({});
-    }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::sendPostedEvents();
-    }
-    std::string formID() const { return window->deskFrame().FormID(); }
-    void receive(const std::string &rec)
-    {
-        SendMessage(window->Handle(), WM_DISPATCHDATA, cmTCPData, rec);
-        settle();
-    }
     // An inquiry's body: 2 years 6 months, 2.5 億.
     static std::string body(const std::string &ticket, const std::string &serial)
     {
@@ -94,15 +63,6 @@ class IrsInquiryAnswerWindowTest : public ::testing::Test
             settle();
         }
     }
-
-    LoggedInDealer env;
-    MainStandIn main;
-    ScriptedMessageBoxes boxes;
-    LogRecorder log;
-    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
-    QMdiArea area;
-    QPointer<TfrmIrsInquiryC> window;
-    bool loggedIn = true;
 };
 
 TEST_F(IrsInquiryAnswerWindowTest, TheListShowsTheTenorsInTheDesksColumns)

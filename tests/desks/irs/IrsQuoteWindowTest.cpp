@@ -3,6 +3,7 @@
 // bar with the visibility menu, and what differs from the FRA window.
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
+#include "QuoteWindowFixture.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestFiles.h"
 #include "components/controls/Widget.h"
@@ -27,67 +28,18 @@ using namespace korztest;
 namespace
 {
 
-class IrsQuoteWindowTest : public ::testing::Test
+class IrsQuoteWindowTest : public QuoteWindowFixture<TfrmIrsQuote>
 {
   protected:
-    void SetUp() override
+    void prepare(TfrmIrsQuote &w) override
     {
-        area.resize(1000, 600);
-        area.show();
-        Form::setMdiArea(&area);
-        openWindow();
+        w.FutherContentLbl->setText("Taibor");
+        w.setToolTip(QString::fromUtf8("利率交換(Taibor) - 報價輸入"));
     }
-    void openWindow()
-    {
-        window = new TfrmIrsQuote();
-        ASSERT_TRUE(window->registered());
-        window->FutherContentLbl->setText("Taibor");
-        window->setToolTip(QString::fromUtf8("利率交換(Taibor) - 報價輸入"));
-        window->Show();
-        QApplication::setActiveWindow(window);
-        grid()->setFocus();
-        settle();
-    }
-    void closeWindow()
-    {
-        if (window) {
-            window->PrepareClose();
-            window->Close();
-        }
-        window = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void TearDown() override
-    {
-        closeWindow();
-        Form::setMdiArea(nullptr);
-    }
-    TRoseColoredGrid *grid() const { return window->DataGrid; }
     TWidget *button(const char *name) const
     {
         return window->findChild<TWidget *>(QString::fromLatin1(name));
     }
-    QWidget *target() const
-    {
-        QWidget *f = QApplication::focusWidget();
-        return f ? f : grid();
-    }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::sendPostedEvents();
-    }
-    void type(const char *text)
-    {
-        QTest::keyClicks(target(), QString::fromUtf8(text));
-        settle();
-    }
-    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QTest::keyClick(target(), k, m);
-        settle();
-    }
-    std::string cell(int c, int r) const { return grid()->Cells(c, r); }
     // Row 2 keyed to tenor 05 and the whole market, without quotes.
     void keyedRow()
     {
@@ -108,14 +60,6 @@ class IrsQuoteWindowTest : public ::testing::Test
         a->setChecked(on);
         window->PopupMenuItemClick(a);
     }
-
-    QMdiArea area;
-    LoggedInDealer env;
-    MainStandIn main;
-    ScriptedMessageBoxes boxes;
-    LogRecorder log;
-    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
-    TfrmIrsQuote *window = nullptr;
 };
 
 TEST_F(IrsQuoteWindowTest, TwoTitleRowsAndFourteenColumns)

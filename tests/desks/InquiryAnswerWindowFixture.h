@@ -1,0 +1,81 @@
+// A desk's inquiry answer window as an MDI child of a test area, while the
+// dealer is logged in (until the test ends), fed records as the main window
+// dispatches them.
+#ifndef KORZ_TESTS_INQUIRYANSWERWINDOWFIXTURE_H
+#define KORZ_TESTS_INQUIRYANSWERWINDOWFIXTURE_H
+
+#include "DeskTestSupport.h"
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
+#include "core/text/CommandCodes.h"
+#include "desks/common/frame/DeskLogin.h"
+#include "platform/Clock.h"
+#include "platform/widgets/Form.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace korztest
+{
+
+template <class Window> class InquiryAnswerWindowFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        korz::setDeskLoggedIn([this] { return loggedIn; });
+        area.resize(1300, 500);
+        area.show();
+        korz::Form::setMdiArea(&area);
+        if (opensAtOnce)
+            open();
+    }
+    // The window as the main window opens it for an arriving inquiry (or
+    // from the menu).
+    void open()
+    {
+        window = new Window();
+        ASSERT_TRUE(window->registered());
+        window->Show();
+        settle();
+    }
+    void TearDown() override
+    {
+        loggedIn = false;
+        if (window)
+            window->Close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        korz::Form::setMdiArea(nullptr);
+        korz::setDeskLoggedIn({});
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    std::string formID() const { return window->deskFrame().FormID(); }
+    void receive(const std::string &rec)
+    {
+        korz::SendMessage(window->Handle(), korz::WM_DISPATCHDATA, korz::cmTCPData, rec);
+        settle();
+    }
+
+    bool opensAtOnce = true;
+    LoggedInDealer env;
+    MainStandIn main;
+    korz::ScriptedMessageBoxes boxes;
+    LogRecorder log;
+    korz::ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
+    QMdiArea area;
+    QPointer<Window> window;
+    bool loggedIn = true;
+};
+
+} // namespace korztest
+
+#endif
