@@ -188,7 +188,12 @@ TfrmOptCalculator::TfrmOptCalculator(QWidget *parent)
 
     if (!InitForm())
         return;
+    // Creation empties the rate edits (the currency edit shows its zero).
+    for (QLineEdit *e : {static_cast<QLineEdit *>(edtNoRisk), static_cast<QLineEdit *>(edtRate),
+                         static_cast<QLineEdit *>(edtVolatility)})
+        e->clear();
     showEngine();
+    ImpliedVolatilityLabel->setText("--");
 }
 
 TfrmOptCalculator::~TfrmOptCalculator() = default;

@@ -192,4 +192,30 @@ TEST_F(OptCalculatorWindowTest, BondChosenThenPricedAndTheExpiryRed)
     EXPECT_EQ(w->lblDate2->text(), "2026/03/30");
     EXPECT_TRUE(w->dSettle->styleSheet().contains("red"));
     EXPECT_EQ(boxes.count(), 0);
+
+    // A refusal: the window has its inputs back and shows the dashes while
+    // the box is up.
+    QTest::mouseClick(w->btnCalculator, Qt::LeftButton);
+    bool readyUnderTheBox = false;
+    boxes.onShow([&](const MessageBoxRequest &) {
+        readyUnderTheBox = w->btnCalculator->isEnabled() && w->lblC[0]->text() == "--";
+    });
+    std::string refused = header("0406") + "0035";
+    refused.resize(175, ' ');
+    SendMessage(w->Handle(), WM_DISPATCHDATA, cmTCPData, refused);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(readyUnderTheBox);
+    EXPECT_TRUE(w->edtVolatility->hasFocus());
+}
+
+TEST_F(OptCalculatorWindowTest, CreationEmptiesTheEditsAndLabels)
+{
+    for (QLineEdit *e :
+         {static_cast<QLineEdit *>(w->edtNoRisk), static_cast<QLineEdit *>(w->edtRate),
+          static_cast<QLineEdit *>(w->edtVolatility)})
+        EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
+    EXPECT_EQ(w->ImpliedVolatilityLabel->text(), "--");
+    EXPECT_EQ(w->lblC[0]->text(), "");
+    EXPECT_EQ(w->dTrade->date(), QDate(2026, 3, 2));
+    EXPECT_EQ(w->dSettle->date(), QDate(2026, 3, 2));
 }

@@ -251,14 +251,20 @@ bool OptCalculatorEngine::Calculate(Page page, const OptCalcInputs &in)
     return send(w.record());
 }
 
-bool OptCalculatorEngine::refuse(const std::string &rec, const char *funCode)
+bool OptCalculatorEngine::refused(const std::string &rec, const char *funCode, std::string &box)
 {
     const std::string err = midField(rec, HeaderField::ErrorCode);
     if (err == "0000" || err == "0001")
         return false;
-    const std::string text = plixAP ? plixAP->GetErrMsg(funCode, err) : funCode + err;
-    MessageBox(MsgKind::Error, QString::fromUtf8("錯誤:") + fromBig5(text));
+    box = plixAP ? plixAP->GetErrMsg(funCode, err) : funCode + err;
     return true;
+}
+
+void OptCalculatorEngine::showRefusal(const std::string &box)
+{
+    // The window shows the dashes and takes its inputs back before the box.
+    changed();
+    MessageBox(MsgKind::Error, QString::fromUtf8("錯誤:") + fromBig5(box));
 }
 
 void OptCalculatorEngine::setDates(const std::string &rec)
@@ -275,9 +281,7 @@ void OptCalculatorEngine::ProcessRecord(const std::string &rec)
         endWait();
         const std::string err = midField(rec, HeaderField::ErrorCode);
         if (err != "0000") {
-            changed();
-            const std::string text = plixAP ? plixAP->GetErrMsg("0404", err) : "0404" + err;
-            MessageBox(MsgKind::Error, QString::fromUtf8("錯誤:") + fromBig5(text));
+            showRefusal(plixAP ? plixAP->GetErrMsg("0404", err) : "0404" + err);
             return;
         }
         texts_["edtNoRisk"] = trimText(midField(rec, OptCalcField::ReplyNoRisk));
@@ -294,11 +298,12 @@ void OptCalculatorEngine::priced(const std::string &rec)
 {
     clearResults();
     endWait();
-    if (refuse(rec, "0406")) {
+    std::string box;
+    if (refused(rec, "0406", box)) {
         for (int i = 0; i < 3; ++i)
             texts_[kCallLabels[i]] = texts_[kPutLabels[i]] = "--";
         focus_ = Focus::Volatility;
-        changed();
+        showRefusal(box);
         return;
     }
     setDates(rec);
@@ -343,10 +348,11 @@ void OptCalculatorEngine::implied(const std::string &rec)
 {
     clearResults();
     endWait();
-    if (refuse(rec, "0416")) {
+    std::string box;
+    if (refused(rec, "0416", box)) {
         texts_[kImpliedLabel] = "--";
         focus_ = Focus::StrikeRate;
-        changed();
+        showRefusal(box);
         return;
     }
     setDates(rec);

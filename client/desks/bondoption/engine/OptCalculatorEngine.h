@@ -84,7 +84,9 @@ class OptCalculatorEngine
     void endWait();
     void changed();
     bool send(const std::string &rec);
-    bool refuse(const std::string &rec, const char *funCode);
+    // A code other than "0000" and "0001": the error text of the box.
+    bool refused(const std::string &rec, const char *funCode, std::string &box);
+    void showRefusal(const std::string &box);
     void setDates(const std::string &rec);
     void priced(const std::string &rec);
     void implied(const std::string &rec);
