@@ -16,6 +16,7 @@
 #include "desks/bondforward/engine/ForInquiryAnswerProfile.h"
 #include "desks/bondforward/engine/ForQuoteProfile.h"
 #include "desks/bondforward/engine/ForTradeProfile.h"
+#include "desks/bondoption/engine/OptCalculatorEngine.h"
 #include "desks/bondoption/engine/OptQuoteProfile.h"
 #include "desks/common/engine/AutoTradeEngine.h"
 #include "desks/common/frame/engine/LayoutRows.h"
@@ -135,6 +136,7 @@ const std::vector<Table> &tables()
         {"OptQuote", [] { return korz::OptQuoteProfile().layoutRows(); }},
         {"ForTrade", [] { return korz::ForTradeProfile::instance().layoutRows(); }},
         {"ForInquiryAnswer", [] { return korz::ForInquiryAnswerProfile().layoutRows(); }},
+        {"OptCalculator", [] { return korz::OptCalcLayoutRows(); }},
     };
     return all;
 }

@@ -1,6 +1,5 @@
 #include "admin/engine/QueryTexts.h"
 
-#include "core/objects/TplixAP.h"
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/Big5Text.h"
@@ -16,21 +15,6 @@ bool RocDateText(const std::string &yyyymmdd, std::string &out)
     out = big5("民國") + std::to_string(year - 1911) + big5("年") + yyyymmdd.substr(4, 2) +
           big5("月") + yyyymmdd.substr(6, 2) + big5("日");
     return true;
-}
-
-int QueryTimeOutSeconds()
-{
-    const std::string text = plixAP ? trimText(plixAP->TimeOut) : std::string();
-    if (text.empty())
-        return 30;
-    const int seconds = intOrDefault(text, 0);
-    return seconds > 0 ? seconds : 30;
-}
-
-std::string NoReplyBoxText(const std::string &captionUtf8)
-{
-    return captionUtf8 + "視窗訊息︰" + "\r\r" + "中心端主機未在時間內回應，" + "\r" +
-           "請檢查網路連線或重新查詢！";
 }
 
 const std::string &LabelTexts::operator[](const std::string &name) const

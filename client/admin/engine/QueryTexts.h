@@ -1,7 +1,9 @@
 #pragma once
-// Texts and settings the query windows share: dates of the Republic of China
-// era, the reply limit of the program's ini, the time-out box and the "xl"
-// labels a window shows (Big5 by component name).
+// Texts the query windows share: dates of the Republic of China era, the
+// firm list's typed choice and the "xl" labels a window shows (Big5 by
+// component name). The reply limit and the time-out box are the frame's.
+#include "desks/common/frame/engine/QueryTimeOut.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -12,14 +14,6 @@ namespace korz
 // "民國" + (year - 1911) + "年" + mm + "月" + dd + "日" (Big5), month and day
 // as stored. False for a text that is not eight digits.
 bool RocDateText(const std::string &yyyymmdd, std::string &out);
-
-// The "Time Out" of section COMMON in seconds: 30 when empty. What is not a
-// positive number also gives 30: a reply wait that never ends would leave
-// the window's inputs disabled for good.
-int QueryTimeOutSeconds();
-
-// caption + "視窗訊息︰\r\r中心端主機未在時間內回應，\r請檢查網路連線或重新查詢！" (UTF-8).
-std::string NoReplyBoxText(const std::string &captionUtf8);
 
 // The item of a firm list (items "code - name") that a typed text names: the
 // item whose trimmed text equals it without regard to the case of ASCII

@@ -1,5 +1,6 @@
 #include "desks/bondoption/BondOptionWindows.h"
 
+#include "desks/bondoption/TfrmOptCalculator.h"
 #include "desks/bondoption/TfrmOptQuote.h"
 #include "desks/bondoption/TfrmOptTrade.h"
 #include "desks/common/frame/DeskWindowClass.h"
@@ -11,6 +12,7 @@ void registerBondOptionWindows()
 {
     setDeskWindowClass<TfrmOptQuote>("TfrmOptQuote");
     setDeskWindowClass<TfrmOptTrade>("TfrmOptTrade");
+    setDeskWindowClass<TfrmOptCalculator>("TfrmOptCalculator");
 }
 
 } // namespace korz

@@ -1,0 +1,401 @@
+#include "desks/bondoption/engine/OptCalculatorEngine.h"
+
+#include "core/objects/TplixAP.h"
+#include "core/products/TOpt.h"
+#include "core/text/CommandCodes.h"
+#include "core/text/CoreText.h"
+#include "core/text/TextHelpers.h"
+#include "desks/common/engine/DealCellFormat.h"
+#include "desks/common/frame/engine/QueryTimeOut.h"
+#include "desks/common/frame/engine/RecordKit.h"
+#include "platform/AppLog.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+
+namespace korz
+{
+// The calculator's records (positions from 1, names of the record layouts).
+namespace OptCalcField
+{
+const RecordField BondID{"BondID", 23, 7};
+const RecordField TradeDate{"OptTradeDate", 30, 8}, ExpiryDate{"OptExpiryDate", 38, 8},
+    NoRisk{"RiskFreeRate", 46, 8}, Yield{"OptBondYield", 54, 8}, Volatility{"OptVolatility", 62, 8};
+const RecordField Strikes[3] = {
+    {"CalcStrike1", 70, 6}, {"CalcStrike2", 76, 6}, {"CalcStrike3", 82, 6}};
+const RecordField Strike{"StrikeRate", 62, 6}, PutOrCall{"PutOrCall", 68, 1},
+    Premium{"OptPremium", 69, 12};
+// 0404
+const RecordField ReplyNoRisk{"RiskFreeRate", 30, 8}, ReplyYield{"OptBondYield", 38, 8};
+// 0406: the two dates, then three results of strike, call and put.
+const RecordField PricedPremiumDate{"PremiumSettleDate", 70, 8},
+    PricedBondDate{"BondSettleDate", 78, 8};
+const RecordField Results[3][3] = {
+    {{"CalcStrike1", 86, 6}, {"CallPremium1", 92, 12}, {"PutPremium1", 104, 12}},
+    {{"CalcStrike2", 116, 6}, {"CallPremium2", 122, 12}, {"PutPremium2", 134, 12}},
+    {{"CalcStrike3", 146, 6}, {"CallPremium3", 152, 12}, {"PutPremium3", 164, 12}}};
+// 0416
+const RecordField ImpliedVolatility{"ImpliedVolatility", 81, 8},
+    ImpliedPremiumDate{"PremiumSettleDate", 89, 8}, ImpliedBondDate{"BondSettleDate", 97, 8};
+const int kBondLength = 29, kBondReplyLength = 45, kPremiumLength = 87, kPricedLength = 175,
+          kImpliedLength = 80, kImpliedReplyLength = 104;
+} // namespace OptCalcField
+
+namespace
+{
+
+const char *const kCallLabels[3] = {"lblC1", "lblC2", "lblC3"};
+const char *const kPutLabels[3] = {"lblP1", "lblP2", "lblP3"};
+const char *const kStrikeEdits[3] = {"edtStrike1", "edtStrike2", "edtStrike3"};
+const char *const kImpliedLabel = "ImpliedVolatilityLabel";
+
+bool isRateText(const std::string &s)
+{
+    if (s.size() != 8 || s[3] != '.')
+        return false;
+    return IsAllDigits(s.substr(0, 3)) && IsAllDigits(s.substr(4));
+}
+
+// yyyymmdd as yyyy/mm/dd; false for a text that is not eight digits.
+bool slashDate(const std::string &raw, std::string &out)
+{
+    if (raw.size() != 8 || !IsAllDigits(raw))
+        return false;
+    out = raw.substr(0, 4) + "/" + raw.substr(4, 2) + "/" + raw.substr(6, 2);
+    return true;
+}
+
+void logBadField(const std::string &funCode, const RecordField &f, const std::string &raw)
+{
+    appLog(big5("債券選擇權計算器回覆欄位錯誤[") + funCode + " " + f.name + "] " + raw, 1);
+}
+
+} // namespace
+
+LayoutRows OptCalcLayoutRows()
+{
+    using namespace OptCalcField;
+    LayoutRows rows;
+    rows.fields("0403", {BondID})
+        .length("0403", kBondLength)
+        .fields("0404", {ReplyNoRisk, ReplyYield})
+        .length("0404", kBondReplyLength)
+        .fields("0405", {BondID, TradeDate, ExpiryDate, NoRisk, Yield, Volatility, Strikes[0],
+                         Strikes[1], Strikes[2]})
+        .length("0405", kPremiumLength)
+        .fields("0406", {PricedPremiumDate, PricedBondDate})
+        .length("0406", kPricedLength)
+        .fields("0415", {BondID, TradeDate, ExpiryDate, NoRisk, Yield, Strike, PutOrCall, Premium})
+        .length("0415", kImpliedLength)
+        .fields("0416", {ImpliedVolatility, ImpliedPremiumDate, ImpliedBondDate})
+        .length("0416", kImpliedReplyLength);
+    for (const auto &result : Results)
+        rows.fields("0406", {result[0], result[1], result[2]});
+    return rows;
+}
+
+bool OptRateField(const std::string &text, std::string &out)
+{
+    // FormatDecimal pads but also cuts a longer part: only what it writes
+    // whole may go out.
+    const std::string t = trimText(text);
+    const size_t dot = t.find('.');
+    const std::string whole = t.substr(0, dot);
+    const std::string frac = dot == std::string::npos ? std::string() : t.substr(dot + 1);
+    if (whole.size() > 3 || frac.size() > 4 || (!whole.empty() && !IsAllDigits(whole)) ||
+        (!frac.empty() && !IsAllDigits(frac)))
+        return false;
+    out = FormatDecimal(t, 3, 4);
+    return isRateText(out);
+}
+
+std::string OptStrikeField(const std::string &text)
+{
+    const std::string t = trimText(text);
+    return t.empty() ? std::string(6, ' ') : FormatDecimal(t, 3, 2);
+}
+
+bool OptStrikeExit(std::string &text)
+{
+    const std::string t = trimText(text);
+    if (t.empty())
+        return true;
+    double v = 0;
+    if (!parseDecimalText(t, v) || !(v > -99.991 && v < 999.991))
+        return false;
+    text = DealNumberText(v, 2, 2);
+    // "#,##0.00" groups thousands; the field shows "0.00", which never
+    // reaches them in this range.
+    return true;
+}
+
+OptCalculatorEngine::OptCalculatorEngine(DeskFrame &frame, OptCalcHooks hooks, int timeOutSeconds)
+    : frame_(frame), hooks_(std::move(hooks)), timer_(timeOutSeconds * 1000)
+{
+    timer_.setOnExpired([this] { TimerTimer(); });
+    commands_.set(cmTCPData, [this](const std::string &rec) { ProcessRecord(rec); });
+}
+
+std::vector<std::string> OptCalculatorEngine::BondItems()
+{
+    return OptObj ? OptObj->ProductCodes : std::vector<std::string>();
+}
+
+const std::string &OptCalculatorEngine::text(const std::string &name) const
+{
+    static const std::string empty;
+    auto it = texts_.find(name);
+    return it == texts_.end() ? empty : it->second;
+}
+
+OptCalculatorEngine::Focus OptCalculatorEngine::takeFocus()
+{
+    const Focus f = focus_;
+    focus_ = Focus::None;
+    return f;
+}
+
+void OptCalculatorEngine::changed()
+{
+    if (hooks_.changed)
+        hooks_.changed();
+}
+
+void OptCalculatorEngine::clearResults()
+{
+    for (auto it = texts_.begin(); it != texts_.end();)
+        it = it->first.compare(0, 3, "lbl") == 0 ? texts_.erase(it) : std::next(it);
+}
+
+void OptCalculatorEngine::endWait()
+{
+    timer_.stop();
+    busy_ = false;
+}
+
+bool OptCalculatorEngine::send(const std::string &rec)
+{
+    if (!frame_.SendChildTCPData(rec))
+        return false;
+    busy_ = true;
+    timer_.start();
+    changed();
+    return true;
+}
+
+bool OptCalculatorEngine::ChooseBond(const std::string &text)
+{
+    const std::string bond = trimText(text);
+    if (bond.empty()) {
+        focus_ = Focus::BondID;
+        changed();
+        return false;
+    }
+    texts_.clear();
+    RecordWriter w(OptCalcField::kBondLength);
+    w.text({"Header", 1, 22}, frame_.Header("0403"));
+    if (!w.text(OptCalcField::BondID, bond)) {
+        MessageBox(MsgKind::Error, QString::fromUtf8(caption()) +
+                                       QString::fromUtf8("視窗訊息︰\r\r債券期別過長！"));
+        changed();
+        return true;
+    }
+    send(w.record());
+    changed();
+    return true;
+}
+
+bool OptCalculatorEngine::Calculate(Page page, const OptCalcInputs &in)
+{
+    const bool implied = page == Page::Implied;
+    struct Rate {
+        const std::string &text;
+        const RecordField &field;
+        const char *caption;
+    };
+    std::vector<Rate> rates = {{in.noRisk, OptCalcField::NoRisk, "無風險利率"},
+                               {in.rate, OptCalcField::Yield, "債券殖利率"}};
+    if (!implied)
+        rates.push_back({in.volatility, OptCalcField::Volatility, "波動度"});
+    RecordWriter w(implied ? OptCalcField::kImpliedLength : OptCalcField::kPremiumLength);
+    w.text({"Header", 1, 22}, frame_.Header(implied ? "0415" : "0405"));
+    w.text(OptCalcField::BondID, trimText(in.bond));
+    w.text(OptCalcField::TradeDate, in.trade);
+    w.text(OptCalcField::ExpiryDate, in.expiry);
+    for (const Rate &r : rates) {
+        std::string field;
+        if (!OptRateField(r.text, field)) {
+            MessageBox(MsgKind::Error,
+                       QString::fromUtf8(caption()) + QString::fromUtf8("視窗訊息︰\r\r") +
+                           QString::fromUtf8(r.caption) +
+                           QString::fromUtf8("須為三位整數、四位小數以內的正數，請檢查您的輸入！"));
+            return false;
+        }
+        w.text(r.field, field);
+    }
+    if (implied) {
+        w.text(OptCalcField::Strike, OptStrikeField(in.strikeRate));
+        w.text(OptCalcField::PutOrCall, in.call ? "C" : "P");
+        w.text(OptCalcField::Premium, PadLeft(trimText(in.premium), 12, '0'));
+    } else {
+        for (int i = 0; i < 3; ++i)
+            w.text(OptCalcField::Strikes[i], OptStrikeField(in.strikes[size_t(i)]));
+    }
+    if (!w.ok()) {
+        appLog(big5("債券選擇權計算器欄位過長[") + w.refused() + "]", 1);
+        MessageBox(MsgKind::Error,
+                   QString::fromUtf8(caption()) +
+                       QString::fromUtf8("視窗訊息︰\r\r輸入過長，請檢查您的輸入！"));
+        return false;
+    }
+    return send(w.record());
+}
+
+bool OptCalculatorEngine::refused(const std::string &rec, const char *funCode, std::string &box)
+{
+    const std::string err = midField(rec, HeaderField::ErrorCode);
+    if (err == "0000" || err == "0001")
+        return false;
+    box = plixAP ? plixAP->GetErrMsg(funCode, err) : funCode + err;
+    return true;
+}
+
+void OptCalculatorEngine::showRefusal(const std::string &box)
+{
+    // The window shows the dashes and takes its inputs back before the box.
+    changed();
+    MessageBox(MsgKind::Error, QString::fromUtf8("錯誤:") + fromBig5(box));
+}
+
+void OptCalculatorEngine::setDates(const std::string &rec)
+{
+    expiryRed_ = midField(rec, HeaderField::ErrorCode) == "0001";
+}
+
+void OptCalculatorEngine::ProcessRecord(const std::string &rec)
+{
+    if (int(rec.size()) < kHeaderLength)
+        return;
+    const std::string code = GetFunCode(rec);
+    if (code == "0404") {
+        endWait();
+        const std::string err = midField(rec, HeaderField::ErrorCode);
+        if (err != "0000") {
+            showRefusal(plixAP ? plixAP->GetErrMsg("0404", err) : "0404" + err);
+            return;
+        }
+        texts_["edtNoRisk"] = trimText(midField(rec, OptCalcField::ReplyNoRisk));
+        texts_["edtRate"] = trimText(midField(rec, OptCalcField::ReplyYield));
+        changed();
+    } else if (code == "0406") {
+        priced(rec);
+    } else if (code == "0416") {
+        implied(rec);
+    }
+}
+
+void OptCalculatorEngine::priced(const std::string &rec)
+{
+    clearResults();
+    endWait();
+    std::string box;
+    if (refused(rec, "0406", box)) {
+        for (int i = 0; i < 3; ++i)
+            texts_[kCallLabels[i]] = texts_[kPutLabels[i]] = "--";
+        focus_ = Focus::Volatility;
+        showRefusal(box);
+        return;
+    }
+    setDates(rec);
+    const RecordField dates[2] = {OptCalcField::PricedPremiumDate, OptCalcField::PricedBondDate};
+    const char *const dateLabels[2] = {"lblDate1", "lblDate2"};
+    for (int i = 0; i < 2; ++i) {
+        std::string shown;
+        const std::string raw = midField(rec, dates[i]);
+        if (!slashDate(raw, shown)) {
+            logBadField("0406", dates[i], raw);
+            shown = "--";
+        }
+        texts_[dateLabels[i]] = shown;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const RecordField &strike = OptCalcField::Results[i][0],
+                          &call = OptCalcField::Results[i][1], &put = OptCalcField::Results[i][2];
+        const std::string s = trimText(midField(rec, strike));
+        texts_[kStrikeEdits[i]] = s;
+        if (s.empty())
+            continue;
+        double v = 0;
+        if (parseDecimalText(s, v))
+            texts_[kStrikeEdits[i]] = DealNumberText(v, 0, 6);
+        const RecordField premiums[2] = {call, put};
+        const char *const labels[2] = {kCallLabels[i], kPutLabels[i]};
+        for (int k = 0; k < 2; ++k) {
+            const std::string raw = midField(rec, premiums[k]);
+            double p = 0;
+            if (parseDecimalText(trimText(raw), p)) {
+                texts_[labels[k]] = DealNumberText(p, 0, 0);
+            } else {
+                logBadField("0406", premiums[k], raw);
+                texts_[labels[k]] = "--";
+            }
+        }
+    }
+    changed();
+}
+
+void OptCalculatorEngine::implied(const std::string &rec)
+{
+    clearResults();
+    endWait();
+    std::string box;
+    if (refused(rec, "0416", box)) {
+        texts_[kImpliedLabel] = "--";
+        focus_ = Focus::StrikeRate;
+        showRefusal(box);
+        return;
+    }
+    setDates(rec);
+    const RecordField dates[2] = {OptCalcField::ImpliedPremiumDate, OptCalcField::ImpliedBondDate};
+    const char *const dateLabels[2] = {"lblDate1", "lblDate2"};
+    for (int i = 0; i < 2; ++i) {
+        std::string shown;
+        const std::string raw = midField(rec, dates[i]);
+        if (!slashDate(raw, shown)) {
+            logBadField("0416", dates[i], raw);
+            shown = "--";
+        }
+        texts_[dateLabels[i]] = shown;
+    }
+    const std::string raw = midField(rec, OptCalcField::ImpliedVolatility);
+    double v = 0;
+    if (parseDecimalText(trimText(raw), v)) {
+        texts_[kImpliedLabel] = DealNumberText(v, 0, 4);
+    } else {
+        logBadField("0416", OptCalcField::ImpliedVolatility, raw);
+        texts_[kImpliedLabel] = "--";
+    }
+    changed();
+}
+
+void OptCalculatorEngine::Clean(Page page)
+{
+    if (page == Page::Premium) {
+        for (int i = 0; i < 3; ++i) {
+            texts_[kCallLabels[i]] = texts_[kPutLabels[i]] = "--";
+            texts_[kStrikeEdits[i]].clear();
+        }
+    } else {
+        texts_[kImpliedLabel] = "--";
+    }
+    changed();
+}
+
+void OptCalculatorEngine::TimerTimer()
+{
+    endWait();
+    changed();
+    MessageBox(MsgKind::Error, QString::fromUtf8(NoReplyBoxText(caption()).c_str()));
+}
+
+} // namespace korz
