@@ -250,11 +250,10 @@ bool ExchangeAssembly::buildDesk(const DeskTables &tables, std::string &error)
     // Yields rank the other way: there the firm buys at the higher one.
     const bool yields = !tables.quotes.bestBuyHighest;
     if (scripted != options_.scripted.end() && !scripted->second.firm.empty())
-        d.inquiries->setScripted(scripted->second.firm, scripted->second.delay,
-                                 yields ? tables.inquiries->scriptedAsk
-                                        : tables.inquiries->scriptedBid,
-                                 yields ? tables.inquiries->scriptedBid
-                                        : tables.inquiries->scriptedAsk);
+        d.inquiries->setScripted(
+            scripted->second.firm, scripted->second.delay,
+            yields ? tables.inquiries->scriptedAsk : tables.inquiries->scriptedBid,
+            yields ? tables.inquiries->scriptedBid : tables.inquiries->scriptedAsk);
     return true;
 }
 

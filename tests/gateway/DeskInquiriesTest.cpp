@@ -238,7 +238,10 @@ class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
     const QuoteDesk &desk() const
     {
         const std::string digit = GetParam().digit;
-        return digit == "1" ? kFraDesk : digit == "2" ? kIrsDesk : digit == "3" ? kForDesk : kOptDesk;
+        return digit == "1"   ? kFraDesk
+               : digit == "2" ? kIrsDesk
+               : digit == "3" ? kForDesk
+                              : kOptDesk;
     }
     DeskInquiryAnswers &answers() { return exchange.answers(desk()); }
     DeskInquiries &inquiries() { return exchange.inquiries(desk()); }
@@ -957,7 +960,8 @@ class OptInquiryTest : public ::testing::Test
         now.hour = 9;
         now.minute = 30;
         now.second = 5;
-        logic.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
+        logic.receive("T1",
+                      "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
         logic.receive("T2", "0201VQR     0929590000" + pad("bob", 8) + pad("pw2", 8) + "000202100");
         for (ControlVerbs *v : exchange.verbs())
             commands.addVerbs(*v);
@@ -1112,16 +1116,15 @@ TEST_F(OptInquiryTest, TheTermIsTheWholeWeeksToTheContractDate)
         char no[8];
         std::snprintf(no, sizeof no, "I%04d", ++n);
         const std::string serial = ask(std::string("A140101") + c.date + "001.40VC", no);
-        std::string ticket, trade, error;
+        std::string ticket, error;
         std::vector<Envelope> out;
         DeskInquiries &inquiries = exchange.inquiries(kOptDesk);
-        ASSERT_TRUE(inquiries.quote({"bob", "0002", "bob", "00000104"}, serial, ticket, 'B',
-                                    190000, "01.0", out, error))
+        ASSERT_TRUE(inquiries.quote({"bob", "0002", "bob", "00000104"}, serial, ticket, 'B', 190000,
+                                    "01.0", out, error))
             << error;
         const auto answers = logic.receive("T1", "411600000103" + kTime + "0000N00012" + "T" +
                                                      (no + 1) + serial + ticket + "019.0000");
-        ASSERT_EQ(codesOf(to(answers, "T1")),
-                  (std::vector<std::string>{"4117/0000", "4220/0000"}));
+        ASSERT_EQ(codesOf(to(answers, "T1")), (std::vector<std::string>{"4117/0000", "4220/0000"}));
         const Deal &d = exchange.deals().deals(kOptDeals).back().deal;
         EXPECT_EQ(d.key[1], c.term);
         EXPECT_EQ(d.maturity, c.date);

@@ -82,7 +82,8 @@ struct InquiryDesk {
     // The instrument of the words a control command types for it, in the
     // order of instrumentWord; false when they are not one. nullptr: a word
     // for each instrument field in order, blank-padded to its width.
-    bool (*typedInstrument)(const std::vector<std::string> &words, std::string &instrument) = nullptr;
+    bool (*typedInstrument)(const std::vector<std::string> &words,
+                            std::string &instrument) = nullptr;
 
     // The function code of the desk's record "1xx" ("101" -> "2101").
     std::string code(const char *rest) const { return codeDigit + std::string(rest); }
