@@ -11,6 +11,7 @@
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
 #include "core/products/TTradeObj.h"
+#include "core/text/CoreText.h"
 #include "desks/bondforward/BondForwardWindows.h"
 #include "desks/bondforward/TfrmForTrade.h"
 #include "desks/bondforward/engine/ForTradeProfile.h"
@@ -24,7 +25,6 @@
 #include "desks/irs/IrsWindows.h"
 #include "desks/irs/TfrmIrsTrade.h"
 #include "desks/irs/engine/IrsTradeProfile.h"
-#include "core/text/CoreText.h"
 #include "layouts/CoreLayout.h"
 
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-// korzgw's book of a desk (--desk fra|irs, default fra) to the desk's trade
+// korzgw's book of a desk (--desk, a row of TradeDesks.h; default fra) to the desk's trade
 // window: a korzgw on free loopback ports, dealer1 logged in through the real
 // main window, the trade window opened from its menu on Taibor's all-keys
 // view; then korzgw changes another firm's quotes in its real books as fast
