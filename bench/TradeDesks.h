@@ -4,12 +4,14 @@
 // (--desk), its trade window and the board's profile, its product object and
 // its keys, its menu item and korzgw's verbs for its books. A desk joins the
 // benches with a row; the benches read every record position from the
-// board's profile.
+// board's profile; how a desk's keys are named in book changes, on the board
+// and in korzgw's book command is its row's BookKeys.
 #include "core/products/TFor.h"
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
 #include "core/products/TTradeObj.h"
+#include "core/text/CoreText.h"
 #include "desks/bondforward/BondForwardWindows.h"
 #include "desks/bondforward/TfrmForTrade.h"
 #include "desks/bondforward/engine/ForTradeProfile.h"
@@ -23,15 +25,106 @@
 #include "desks/irs/IrsWindows.h"
 #include "desks/irs/TfrmIrsTrade.h"
 #include "desks/irs/engine/IrsTradeProfile.h"
+#include "layouts/CoreLayout.h"
 
 #include <QMetaObject>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace korzbench
 {
+
+// A book's key as the benches name it, and where it shows: the row of the
+// board, the view of the board that has the row, korzgw's book command and
+// the labels of its kinds in the command's answer.
+struct BookKeys {
+    // The key of a book change (the record without the line's "02").
+    std::string (*ofChange)(const korz::TradeBoardProfile &, const std::string &rec);
+    // Every key of the product list (the logged-in product object's).
+    std::vector<std::string> (*listed)(const korz::TradeBoardProfile &);
+    // The texts of the row's key columns, from column 0.
+    std::vector<std::string> (*rowCells)(const korz::TradeBoardProfile &, const std::string &key);
+    // The term combo's item whose view has the row; -1: every view.
+    int (*term)(const std::string &key);
+    // The words after korzgw's PREFIXbook [INDEX] that name the key's book.
+    std::string (*bookWords)(const std::string &key);
+    // What precedes the kinds' change codes in the answer's labels ("02" of
+    // "02CB:"); "" where a label is the code alone.
+    std::string (*label)(const std::string &key);
+};
+
+// A key that is one field: the book change's key, column 0, korzgw's word.
+inline BookKeys plainKeys()
+{
+    return {
+        [](const korz::TradeBoardProfile &p, const std::string &rec) {
+            return korz::trimText(korz::midField(rec, p.bookChange.key));
+        },
+        [](const korz::TradeBoardProfile &p) {
+            std::vector<std::string> keys;
+            const std::vector<std::string> items = p.productItems();
+            for (size_t i = 0; i < items.size(); ++i)
+                keys.push_back(korz::trimText(p.keyOf(int(i) + 1, items[i])));
+            return keys;
+        },
+        [](const korz::TradeBoardProfile &p, const std::string &key) {
+            return std::vector<std::string>{p.keyName(key)};
+        },
+        [](const std::string &) { return -1; },
+        [](const std::string &key) { return key; },
+        [](const std::string &) { return std::string(); },
+    };
+}
+
+// An option: "BOND TERM STRIKE", the bond trimmed, the term ("01") and the
+// strike's place in the bond's list ("02") as the book change holds them.
+// Its row shows the bond and the strike rate in the view of its term;
+// korzgw's book command names the bond and the term and labels each strike's
+// kinds by the place: "02CB:".
+inline std::string keyWord(const std::string &key, int n)
+{
+    std::istringstream in(key);
+    std::string w;
+    for (int i = 0; i <= n; ++i)
+        if (!(in >> w))
+            return std::string();
+    return w;
+}
+
+inline BookKeys optionKeys()
+{
+    using korz::OptObj;
+    return {
+        [](const korz::TradeBoardProfile &p, const std::string &rec) {
+            namespace C = korz::layout::C73;
+            return korz::trimText(korz::midField(rec, p.bookChange.key)) + " " +
+                   korz::midField(rec, C::OptTenor) + " " + korz::midField(rec, C::StrikeIndex);
+        },
+        [](const korz::TradeBoardProfile &) {
+            std::vector<std::string> keys;
+            if (!OptObj)
+                return keys;
+            for (const auto &b : OptObj->TradeBonds)
+                for (const std::string &term : OptObj->WeekList)
+                    for (size_t k = 1; k <= b.second.Strikes.size() && k < 100; ++k)
+                        keys.push_back(korz::trimText(b.first) + " " + term + " " +
+                                       (k < 10 ? "0" : "") + std::to_string(k));
+            return keys;
+        },
+        [](const korz::TradeBoardProfile &, const std::string &key) {
+            std::string bond = keyWord(key, 0);
+            bond.resize(7, ' ');
+            return std::vector<std::string>{
+                keyWord(key, 0), OptObj ? OptObj->GetStrikeRateText(bond, keyWord(key, 2)) : ""};
+        },
+        [](const std::string &key) { return atoi(keyWord(key, 1).c_str()) - 1; },
+        [](const std::string &key) { return keyWord(key, 0) + " " + keyWord(key, 1); },
+        [](const std::string &key) { return keyWord(key, 2); },
+    };
+}
 
 struct TradeDesk {
     const char *name;  // on the command line: "fra"
@@ -59,6 +152,7 @@ struct TradeDesk {
     // The firm whose quotes the flood makes: another dealer firm than
     // dealer1's, one with the desk's market.
     const char *floodFirm = "0003";
+    BookKeys bookKeys = plainKeys();
 };
 
 inline const std::vector<TradeDesk> &tradeDesks()
@@ -138,7 +232,8 @@ inline const std::vector<TradeDesk> &tradeDesks()
          korz::registerBondOptionWindows,
          [] { return korz::OptObj && korz::OptObj->QuoteNodes.Count() > 0; },
          "opt-",
-         "0004"},
+         "0002",
+         optionKeys()},
     };
     return desks;
 }

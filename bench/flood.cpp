@@ -1,4 +1,4 @@
-// korzgw's book of a desk (--desk fra|irs, default fra) to the desk's trade
+// korzgw's book of a desk (--desk, a row of TradeDesks.h; default fra) to the desk's trade
 // window: a korzgw on free loopback ports, dealer1 logged in through the real
 // main window, the trade window opened from its menu on Taibor's all-keys
 // view; then korzgw changes another firm's quotes in its real books as fast
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -103,12 +104,17 @@ std::string qtyShown(const std::string &text)
     return text.empty() ? std::string() : std::to_string(atoi(text.c_str()));
 }
 
-// The row of the board that shows the key; null without one.
+// The row of the board that shows the key in the board's view; null
+// without one.
 const korz::TradeBoardEngine::Row *rowOf(korz::TDeskTradeForm *w, const std::string &key)
 {
-    const std::string name = g_desk->profile().keyName(key);
+    const korzbench::BookKeys &k = g_desk->bookKeys;
+    const int term = k.term(key);
+    if (term >= 0 && term != w->engine().selectedTerm())
+        return nullptr;
+    const std::vector<std::string> cells = k.rowCells(g_desk->profile(), key);
     for (const auto &row : w->engine().rows())
-        if (row[0] == name)
+        if (row.size() >= cells.size() && std::equal(cells.begin(), cells.end(), row.begin()))
             return &row;
     return nullptr;
 }
@@ -123,7 +129,7 @@ bool isBookChange(const std::string &rec)
 
 std::string keyOfChange(const std::string &rec)
 {
-    return korz::trimText(korz::midField(rec, g_desk->profile().bookChange.key));
+    return g_desk->bookKeys.ofChange(g_desk->profile(), rec);
 }
 
 // The row shows the record's quote kind as the record has it (rate and
@@ -151,9 +157,12 @@ bool shows(korz::TDeskTradeForm *w, const std::string &rec)
 }
 
 // korzgw's book answer ("OK B: ticket firm user rate qty ... | S: ...", the
-// sides labelled as the book change names the kinds): each kind's best rate
-// and quantity as the board shows them; a kind without quotes has none.
-std::vector<std::pair<std::string, std::string>> bestOfBook(const std::string &book)
+// sides labelled as the book change names the kinds, after the label's
+// prefix of the key where the answer holds several keys' books): each kind's
+// best rate and quantity as the board shows them; a kind without quotes has
+// none.
+std::vector<std::pair<std::string, std::string>> bestOfBook(const std::string &book,
+                                                            const std::string &label)
 {
     const korz::TradeBoardProfile &p = g_desk->profile();
     std::vector<std::pair<std::string, std::string>> best(p.kinds.size());
@@ -162,7 +171,9 @@ std::vector<std::pair<std::string, std::string>> bestOfBook(const std::string &b
     int kind = -1, field = 0;
     while (in >> word) {
         if (word.size() > 1 && word.back() == ':') {
-            kind = p.kindOfCode(word.substr(0, word.size() - 1));
+            kind = word.compare(0, label.size(), label) == 0
+                       ? p.kindOfCode(word.substr(label.size(), word.size() - 1 - label.size()))
+                       : -1;
             field = 0;
             continue;
         }
@@ -227,7 +238,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         if (a->text() == "Taibor")
             a->trigger();
     korz::TDeskTradeForm *w = nullptr;
-    if (!waitFor([&] { return (w = tradeWindow()) && w->engine().rows().size() > 1; }, 10000)) {
+    if (!waitFor([&] { return (w = tradeWindow()) && !w->engine().rows().empty(); }, 10000)) {
         state.SkipWithError("no trade window with the sample book");
         main->DisconnectFix();
         return;
@@ -335,18 +346,25 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
     fig.longGaps = longGaps;
 
     // The board against korzgw's book: every key of the product list and
-    // every key the flood changed.
+    // every key the flood changed, each in the board's view that has it.
     waitFor([] { return false; }, 300);
     w = tradeWindow();
     const korz::TradeBoardProfile &p = desk.profile();
+    const korzbench::BookKeys &bookKeys = desk.bookKeys;
     std::set<std::string> keys = changedKeys;
-    const std::vector<std::string> items = p.productItems();
-    for (size_t i = 0; i < items.size(); ++i)
-        keys.insert(korz::trimText(p.keyOf(int(i) + 1, items[i])));
+    for (const std::string &key : bookKeys.listed(p))
+        keys.insert(key);
+    std::map<std::string, std::string> books; // by the command's words
     for (const std::string &key : keys) {
-        const std::string book =
-            gateway.gw.command(std::string(desk.verbPrefix) + "book" + indexArgument() + " " + key);
-        const auto best = bestOfBook(book);
+        const std::string words = bookKeys.bookWords(key);
+        if (!books.count(words))
+            books[words] = gateway.gw.command(std::string(desk.verbPrefix) + "book" +
+                                              indexArgument() + " " + words);
+        const std::string &book = books[words];
+        const auto best = bestOfBook(book, bookKeys.label(key));
+        const int term = bookKeys.term(key);
+        if (w && term >= 0 && term != w->engine().selectedTerm())
+            w->cboWeekChange(term);
         const korz::TradeBoardEngine::Row *row = w ? rowOf(w, key) : nullptr;
         bool inBook = false;
         for (const auto &b : best)
@@ -355,19 +373,22 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
             continue;
         ++fig.keys;
         bool same = row != nullptr;
-        std::string shown;
+        std::string shown, held;
         for (size_t k = 0; k < p.kinds.size(); ++k) {
             const korz::TradeBoardKind &kind = p.kinds[k];
             const std::string rate = row ? (*row)[size_t(kind.rateColumn)] : std::string();
             const std::string qty = row ? (*row)[size_t(kind.quantityColumn)] : std::string();
             same = same && rate == best[k].first && qty == best[k].second;
             shown += std::string(k ? " / " : "") + kind.changeCode + " " + qty + " " + rate;
+            held += std::string(k ? " / " : "") + kind.changeCode + " " + best[k].second + " " +
+                    best[k].first;
         }
         if (!same) {
             ++fig.mismatches;
             if (fig.firstMismatch.empty())
-                fig.firstMismatch =
-                    key + ": korzgw " + book + "; board " + (row ? shown : std::string("no row"));
+                fig.firstMismatch = key + ": korzgw " +
+                                    (book.compare(0, 3, "OK ") == 0 ? held : book) + "; board " +
+                                    (row ? shown : std::string("no row"));
         }
     }
     state.counters["shown_per_s"] = fig.shownPerSecond;
