@@ -594,11 +594,11 @@ TEST_F(DealFileTest, AnOptionDealGivesEachPartyHisLineWithPremiumAndDelta)
     const Priced alice = priced(aliceBuysAnOption(), 1.25, 14, true);
     const Priced bob = priced(aliceBuysAnOption(), 1.25, 14, false);
     const std::string aliceLine = "0001Q0001Alice     " + std::string(8, ' ') + kTime + "  " +
-                                  "A140101  001.50001.550020260319CB   018.5000   5.00" +
+                                  "A14010102001.50001.550020260319CB   018.5000   5.00" +
                                   alice.premium + alice.delta + " 0002" + std::string(10, ' ') +
                                   "T0007000001";
     const std::string bobLine = "0002T0007Bob       " + std::string(8, ' ') + kTime + "  " +
-                                "A140101  001.50001.550020260319CS   018.5000   5.00" +
+                                "A14010102001.50001.550020260319CS   018.5000   5.00" +
                                 bob.premium + bob.delta + " 0001" + std::string(10, ' ') +
                                 "00042000001";
     ASSERT_EQ(aliceLine.size(), 132u);
@@ -644,7 +644,8 @@ TEST_F(DealFileTest, AnOptionDealGivesEachPartyHisLineWithPremiumAndDelta)
 }
 
 // The option line's fields against the model, one deal each: its type, its
-// term or an inquiry's maturity, a bond without a yield, the volatility.
+// term or an inquiry's maturity (and no term off one to four weeks), a bond
+// without a yield, the volatility.
 TEST_F(DealFileTest, AnOptionLineIsTheModelsPriceOfItsDeal)
 {
     logic.mutableData().setRiskFreeRate(1.25);
@@ -660,8 +661,10 @@ TEST_F(DealFileTest, AnOptionLineIsTheModelsPriceOfItsDeal)
          "018.5000", "   3.00"},
         {"a put out of the money", "P", "04", "", 17000, 201250, 12, 28, "20260402", "001.7000",
          "020.1250", "  12.00"},
-        {"an inquiry's deal to its date", "C", "", "20260320", 14800, 190000, 2, 15, "20260320",
-         "001.4800", "019.0000", "   2.00"},
+        {"an inquiry's deal of two weeks and a day", "C", "02", "20260320", 14800, 190000, 2, 15,
+         "20260320", "001.4800", "019.0000", "   2.00"},
+        {"an inquiry's deal of five weeks", "P", "", "20260409", 14800, 190000, 1, 35, "20260409",
+         "001.4800", "019.0000", "   1.00"},
         {"a bond without a yield", "C", "02", "", -1, 185000, 5, 0, "20260319", "        ",
          "018.5000", "   5.00"},
     };
@@ -677,6 +680,7 @@ TEST_F(DealFileTest, AnOptionLineIsTheModelsPriceOfItsDeal)
         for (const bool buyer : {true, false}) {
             const std::string line = deals.line(kOptDeals, d, buyer, 9);
             ASSERT_EQ(line.size(), 132u);
+            EXPECT_EQ(line.substr(42, 2), *c.term ? c.term : "  ");
             EXPECT_EQ(line.substr(50, 8), c.underlying);
             EXPECT_EQ(line.substr(58, 8), c.shownMaturity);
             EXPECT_EQ(line.substr(66, 2), std::string(c.type) + (buyer ? "B" : "S"));

@@ -45,13 +45,13 @@ std::string optMaturity(const Deal &d)
     return d.maturity.empty() ? forMaturity(d.date, optKeyPart(d, 1)) : d.maturity;
 }
 
-// The bond, the strike rate, the bond's yield when the deal was made (blank
-// without one), the maturity and call or put.
+// The bond, the term, the strike rate, the bond's yield when the deal was
+// made (blank without one), the maturity and call or put.
 std::vector<std::string> optLineValues(const Deal &d)
 {
-    return {optKeyPart(d, 0), optKeyPart(d, 2),
-            d.bondYield < 0 ? std::string() : quoteRateText(d.bondYield), optMaturity(d),
-            optKeyPart(d, 3)};
+    return {optKeyPart(d, 0), optKeyPart(d, 1),
+            optKeyPart(d, 2), d.bondYield < 0 ? std::string() : quoteRateText(d.bondYield),
+            optMaturity(d),   optKeyPart(d, 3)};
 }
 
 // The model's inputs of the deal: its bond's yield as the forward, its
@@ -184,19 +184,20 @@ const QuoteDesk kOptDesk = {
 };
 
 const DealDesk kOptDeals = {
-    "OPT",                                                                   // name
-    "0580",                                                                  // query
-    "0581",                                                                  // answer
-    "0582",                                                                  // ownDeal
-    "580",                                                                   // fileCode
-    "opt-deals",                                                             // daySection
-    {"BondID", "StrikeRate", "UnderlyingRate", "MaturityDate", "PutOrCall"}, // lineFields
-    &optLineValues,                                                          // lineValues
-    false,        // lineIndexName: no rate index
-    kOptQuota,    // firstQuota
-    1,            // quotas
-    &optQuota,    // quotaOf
-    &optNotional, // notional
+    "OPT",       // name
+    "0580",      // query
+    "0581",      // answer
+    "0582",      // ownDeal
+    "580",       // fileCode
+    "opt-deals", // daySection
+    {"BondID", "OptTenor", "StrikeRate", "UnderlyingRate", "MaturityDate",
+     "PutOrCall"},  // lineFields
+    &optLineValues, // lineValues
+    false,          // lineIndexName: no rate index
+    kOptQuota,      // firstQuota
+    1,              // quotas
+    &optQuota,      // quotaOf
+    &optNotional,   // notional
     // The sample's bond option deal stays a line of the day's deals file.
     nullptr,                             // sample
     nullptr,                             // sampleRule
