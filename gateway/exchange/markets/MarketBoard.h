@@ -1,13 +1,17 @@
 // korzgw's market board of one desk (its table: MarketBoardDesk): the day's
 // traded prices per rate index and instrument (an FRA contract; an IRS tenor
-// and quote set; without a rate index, a bond and its term in weeks) from the
-// day's deals, with the day before's figures from the sample market. It
-// answers the board's market query (FRA 0514 -> 0515, IRS 0534 -> 0535, bond
-// forward 0554 -> 0555, and the market file) and detail query (0517 -> 0518,
-// 0537 -> 0538, 0557 -> 0558, and the detail file of the instrument asked
+// and quote set; without a rate index, a bond and its term in weeks, or a
+// bond option series) from the day's deals, with the day before's figures
+// from the sample market. It answers the board's market query (FRA 0514 ->
+// 0515, IRS 0534 -> 0535, bond forward 0554 -> 0555, bond option 0574 ->
+// 0575, and the market file) and detail query (0517 -> 0518, 0537 -> 0538,
+// 0557 -> 0558, 0577 -> 0578, and the detail file of the instrument asked
 // for), and after every deal sends the instrument's market broadcast (0516,
-// 0536, bond forward 0556) to every logged-in user. The day's deals are those of the deal query
-// (FRA: readDeals) or the board's own, which a deal brings with dealMade().
+// 0536, 0556, 0576) to every logged-in user. The day's deals are those of
+// the deal query (FRA: readDeals) or the board's own, which a deal brings
+// with dealMade(). Instruments are kept in the form of the desk's books (a
+// bond option's strike rate) and written in the records' (its place in the
+// bond's strike list, as it stands when they are made).
 #ifndef KORZGW_MARKETBOARD_H
 #define KORZGW_MARKETBOARD_H
 
