@@ -693,6 +693,64 @@ TEST_F(DealFileTest, AnOptionLineIsTheModelsPriceOfItsDeal)
     }
 }
 
+// A deal on an inquiry in premiums keeps its own premium per 1億 (times the
+// face) and shows the volatility the model gives it, its Delta at that
+// volatility; a premium no volatility reaches shows neither.
+TEST_F(DealFileTest, APremiumDealShowsItsOwnPremiumAndTheVolatilityItImplies)
+{
+    logic.mutableData().setRiskFreeRate(1.25);
+    struct Case {
+        const char *what, *type;
+        long long vol; // the volatility whose premium is dealt; 0: none
+        long long premiumPerYi;
+    } cases[] = {
+        {"a call at the premium of 18.5%", "C", 185000, 0},
+        {"a put at the premium of 21.25%", "P", 212500, 0},
+        {"a premium above the highest volatility's", "C", 0, 99999999},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Deal byVol = aliceBuysAnOption();
+        byVol.key = {"A140101", "", "001.50", c.type};
+        byVol.maturity = "20260320";
+        byVol.quantity = 3;
+        byVol.rate = c.vol;
+        Deal byPremium = byVol;
+        byPremium.method = "F";
+        byPremium.rate = c.premiumPerYi;
+        if (c.vol) {
+            Deal one = byVol;
+            one.quantity = 1;
+            byPremium.rate = std::atoll(priced(one, 1.25, 15, true).premium.c_str());
+        }
+        for (const bool buyer : {true, false}) {
+            const std::string line = deals.line(kOptDeals, byPremium, buyer, 9);
+            ASSERT_EQ(line.size(), 132u);
+            char premium[32];
+            std::snprintf(premium, sizeof premium, "%012lld", byPremium.rate * 3);
+            EXPECT_EQ(line.substr(86, 12), premium);
+            if (!c.vol) {
+                EXPECT_EQ(line.substr(71, 8), std::string(8, ' '));
+                EXPECT_EQ(line.substr(98, 8), std::string(8, ' '));
+                continue;
+            }
+            // The model's volatility of the premium, and the Delta at it.
+            OptionPricing::Inputs in;
+            in.forward = byVol.bondYield / 1e6;
+            in.strike = 0.015;
+            in.rate = 0.0125;
+            in.years = 15 / 365.0;
+            double implied = 0;
+            ASSERT_TRUE(
+                OptionPricing::impliedVolatility(in, *c.type == 'C', byPremium.rate, implied));
+            byVol.rate = std::llround(implied * 1e6);
+            EXPECT_EQ(line.substr(71, 8), quoteRateText(byVol.rate));
+            EXPECT_NEAR(double(byVol.rate), double(c.vol), 5);
+            EXPECT_EQ(line.substr(98, 8), priced(byVol, 1.25, 15, buyer).delta);
+        }
+    }
+}
+
 TEST(IrsMaturity, IsTheDayOfTheTenorAfterTheDeal)
 {
     struct Case {

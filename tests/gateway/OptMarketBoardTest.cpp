@@ -13,6 +13,7 @@
 #include "exchange/markets/DealFile.h"
 #include "exchange/markets/MarketBoard.h"
 #include "exchange/markets/OptDesk.h"
+#include "exchange/markets/QuoteDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 
@@ -163,6 +164,33 @@ TEST_F(OptMarketBoardTest, ADealOnTheBooksIsBroadcastBesideTheTakersOwnDeal)
     EXPECT_TRUE(recordsOf(out, "0576").empty());
     EXPECT_EQ(board.marketFile(),
               "A1401010203C" + std::string("020.0000020.0000020.0000") + kBlank + "000000200\r\n");
+
+    // An inquiry's deal in a premium, two weeks: off the board while the
+    // bond has no yield, on it by the volatility the premium implies once it
+    // has one.
+    Deal premium = inquiry;
+    premium.key = {"A140101", "02", "001.40", "P"};
+    premium.maturity = "20000115";
+    premium.method = "F";
+    premium.rate = 120;
+    out.clear();
+    books.dealtOffBook(premium, false, out);
+    EXPECT_TRUE(recordsOf(out, "0576").empty());
+    ControlCommands control(logic, [](const std::vector<Envelope> &) { return true; });
+    for (ControlVerbs *verbs : exchange.verbs())
+        control.addVerbs(*verbs);
+    ASSERT_EQ(control.execute("bond-spot A140101 1.5400 1.4900 1.5000 160000"), "OK 2");
+    out.clear();
+    books.dealtOffBook(premium, false, out);
+    const auto implied = recordsOf(out, "0576");
+    ASSERT_EQ(implied.size(), 2u);
+    const Deal kept = exchange.deals().deals(kOptDeals).back().deal;
+    EXPECT_EQ(kept.rate, 120);
+    EXPECT_EQ(kept.method, "F");
+    long long volatility = 0;
+    ASSERT_TRUE(optDealVolatility(kept, logic.data().riskFreeRate(), volatility));
+    EXPECT_GT(volatility, 0);
+    EXPECT_EQ(implied[0].record.substr(28, 20), "A1401010201P" + quoteRateText(volatility));
 }
 
 // The board keeps a series by its strike rate: a new list moves the strike's

@@ -80,8 +80,10 @@ DealFile::Desk::Desk(RecordFields &f, const DealDesk &d) : table(&d)
         lineIndexName = f.spot(d.ownDeal, "RateIndexName");
     for (const char *name : d.lineFields)
         lineOwn.push_back(f.spot(d.ownDeal, name));
-    for (const char *name : d.partyFields)
+    for (const char *name : d.partyFields) {
         lineParty.push_back(f.spot(d.ownDeal, name));
+        rateByParty = rateByParty || std::string(name) == "Rate";
+    }
 }
 
 DealFile::DealFile(ExchangeLogic &logic, const std::vector<const DealDesk *> &desks) : logic_(logic)
@@ -189,7 +191,6 @@ RecordBuilder DealFile::ownDeal(const Desk &desk, const Deal &d, bool buyerSide,
         .set(desk.lineName, fitted(u ? u->userName : "", desk.lineName))
         .set(desk.lineTime, fitted(d.time, desk.lineTime))
         .set(desk.lineSide, buyerSide ? "B" : "S")
-        .set(desk.lineRate, quoteRateText(d.rate))
         .set(desk.lineNotional, notional)
         .set(desk.lineContra,
              fitted(other.shownFirm.empty() ? other.firm : other.shownFirm, desk.lineContra))
@@ -197,6 +198,10 @@ RecordBuilder DealFile::ownDeal(const Desk &desk, const Deal &d, bool buyerSide,
              fitted(other.shownTicket.empty() ? other.ticket : other.shownTicket,
                     desk.lineTicketShown))
         .set(desk.lineNumber, zeroPadded(dealNumber, int(desk.lineNumber.width)));
+    // A desk whose rate is no rate of the books (a bond option's premium)
+    // writes the field itself.
+    if (!desk.rateByParty)
+        b.set(desk.lineRate, quoteRateText(d.rate));
     if (desk.table->lineIndexName)
         b.set(desk.lineIndexName,
               fitted(name == indexNames_.end() ? d.index : name->second, desk.lineIndexName));

@@ -97,6 +97,7 @@ class DealFile
         FieldSpot lineFirm, lineTicket, lineName, lineTime, lineSide, lineRate, lineNotional,
             lineContra, lineTicketShown, lineNumber, lineIndexName;
         std::vector<FieldSpot> lineOwn, lineParty;
+        bool rateByParty = false;
         std::vector<DayDeal> made;
         std::vector<Kept> kept;
         std::map<std::string, std::string> lastFile;

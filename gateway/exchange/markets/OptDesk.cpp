@@ -54,9 +54,16 @@ std::vector<std::string> optLineValues(const Deal &d)
             optMaturity(d),   optKeyPart(d, 3)};
 }
 
-// The model's inputs of the deal: its bond's yield as the forward, its
-// strike, its volatility, the risk-free rate and the years to its maturity.
-// False when the deal lacks one (no yield of its bond, no time left).
+// A deal priced in a premium per 1億 rather than a volatility.
+bool optPremiumDeal(const Deal &d)
+{
+    return d.method == "F";
+}
+
+// The model's inputs of the deal but the volatility: its bond's yield as
+// the forward, its strike, the risk-free rate and the years to its
+// maturity. False when the deal lacks one (no yield of its bond, no time
+// left).
 bool optInputs(const Deal &d, double riskFreeRate, OptionPricing::Inputs &in)
 {
     long from = 0, to = 0;
@@ -66,35 +73,44 @@ bool optInputs(const Deal &d, double riskFreeRate, OptionPricing::Inputs &in)
         return false;
     in.forward = double(d.bondYield) / kOptRateUnitsPerPercent / 100;
     in.strike = std::atof(strike.c_str()) / 100;
-    in.volatility = double(d.rate) / kOptRateUnitsPerPercent / 100;
     in.rate = riskFreeRate / 100;
     in.years = double(to - from) / kDaysPerYear;
     return in.strike > 0;
 }
 
 // The volatility dealt, the premium of the face amount in yuan (the
-// model's per 1億 at that volatility) and the party's Delta per unit of
-// face, negative for the seller; the premium and Delta blank where the
-// model has no price.
+// model's per 1億 at that volatility; a premium deal's own, its volatility
+// the one the model gives that premium) and the party's Delta per unit of
+// face, negative for the seller; blank what the model cannot price.
 std::vector<std::string> optPartyValues(const Deal &d, const DealLineTerms &terms)
 {
-    std::vector<std::string> v{quoteRateText(d.rate), std::string(), std::string()};
-    OptionPricing::Inputs in;
-    if (!optInputs(d, terms.riskFreeRate, in))
-        return v;
+    std::vector<std::string> v(3);
+    long long volatility = 0;
+    const bool priced = optDealVolatility(d, terms.riskFreeRate, volatility);
+    if (priced)
+        v[0] = quoteRateText(volatility);
     const bool call = optKeyPart(d, 3) == "C";
-    const double perYi = call ? OptionPricing::call(in) : OptionPricing::put(in);
-    const long long premium =
-        std::llround(double(OptionPricing::premium(perYi)) * d.quantity * kOptUnitYi);
+    OptionPricing::Inputs in;
+    const bool modelled = priced && optInputs(d, terms.riskFreeRate, in);
+    in.volatility = double(volatility) / kOptRateUnitsPerPercent / 100;
+    long long premium = -1;
+    if (optPremiumDeal(d))
+        premium = std::llround(double(d.rate) * d.quantity * kOptUnitYi);
+    else if (modelled)
+        premium = std::llround(double(OptionPricing::premium(call ? OptionPricing::call(in)
+                                                                  : OptionPricing::put(in))) *
+                               d.quantity * kOptUnitYi);
     char buf[48];
     if (premium >= 0 && premium <= kMostLinePremium) {
         std::snprintf(buf, sizeof buf, "%012lld", premium);
         v[1] = buf;
     }
-    const double delta = OptionPricing::delta(in, call) * (terms.buyerSide ? 1 : -1);
-    std::snprintf(buf, sizeof buf, "%8.4f", delta);
-    // "-0.0000" would tell a sale of nothing.
-    v[2] = std::string(buf) == " -0.0000" ? "  0.0000" : buf;
+    if (modelled) {
+        const double delta = OptionPricing::delta(in, call) * (terms.buyerSide ? 1 : -1);
+        std::snprintf(buf, sizeof buf, "%8.4f", delta);
+        // "-0.0000" would tell a sale of nothing.
+        v[2] = std::string(buf) == " -0.0000" ? "  0.0000" : buf;
+    }
     return v;
 }
 
@@ -145,6 +161,21 @@ bool optReadDay(const std::vector<std::string> &f, Deal &d)
 }
 
 } // namespace
+
+bool optDealVolatility(const Deal &deal, double riskFreeRate, long long &rate)
+{
+    if (!optPremiumDeal(deal)) {
+        rate = deal.rate;
+        return true;
+    }
+    OptionPricing::Inputs in;
+    double volatility = 0;
+    if (!optInputs(deal, riskFreeRate, in) ||
+        !OptionPricing::impliedVolatility(in, optKeyPart(deal, 3) == "C", deal.rate, volatility))
+        return false;
+    rate = std::llround(volatility * 100 * kOptRateUnitsPerPercent);
+    return true;
+}
 
 const QuoteDesk kOptDesk = {
     "OPT",     // name

@@ -29,6 +29,12 @@ extern const DealDesk kOptDeals;
 // unit is 1億元; its deals in the day store's "opt-board".
 extern const MarketBoardDesk kOptBoard;
 
+// The volatility of a bond option deal in ten-thousandths of a percent: its
+// rate, or for a deal priced in a premium per 1億 the volatility the pricing
+// model gives that premium on the deal's yield, strike and days to its
+// maturity at the risk-free rate (percent). False when there is none.
+bool optDealVolatility(const Deal &deal, double riskFreeRate, long long &rate);
+
 // The desk's books: an OptMarket with the strike lists of the sample
 // market's option bonds; none, with the reason, when they cannot be read.
 std::unique_ptr<QuoteMarket> makeOptMarket(const DeskMarketParts &parts, std::string &error);

@@ -2,6 +2,7 @@
 
 #include "exchange/BondSpotMarket.h"
 #include "exchange/markets/MarketBoard.h"
+#include "exchange/markets/OptDesk.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayText.h"
 #include "stores/NumberText.h"
@@ -112,7 +113,16 @@ int OptMarket::dealMade(Deal &deal, bool sellerFirst, std::vector<Envelope> &out
     double yield = 0;
     if (bondSpot_ && !deal.key.empty() && bondSpot_->latestYield(trimBlanks(deal.key[0]), yield))
         deal.bondYield = std::llround(yield * kYieldUnitsPerPercent);
-    return QuoteMarket::dealMade(deal, sellerFirst, out);
+    const int number = QuoteMarket::dealMade(deal, sellerFirst, out);
+    // The day's deals keep a premium deal as it was priced; the board, told
+    // next, shows volatilities: the one the premium implies, or none, which
+    // keeps the deal off it.
+    long long volatility = 0;
+    if (!optDealVolatility(deal, logic_.data().riskFreeRate(), volatility))
+        deal.key.clear();
+    deal.rate = volatility;
+    deal.method.clear();
+    return number;
 }
 
 void OptMarket::addFiles(FileCatalog &catalog)
