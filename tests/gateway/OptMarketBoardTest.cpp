@@ -228,6 +228,29 @@ TEST_F(OptMarketBoardTest, TheFilesFollowTheStrikesPlaceAndADealtStrikeStays)
               "0000578");
 }
 
+TEST_F(OptMarketBoardTest, ABadSampleRowIsRefused)
+{
+    const struct {
+        const char *what, *row;
+    } cases[] = {
+        {"a type other than C or P", "OPT,,,,,,,018.5000,,000000,A140101,01,001.50,X"},
+        {"a strike of four characters", "OPT,,,,,,,018.5000,,000000,A140101,01,1.50,C"},
+        {"no strike", "OPT,,,,,,,018.5000,,000000,A140101,01,,C"},
+        {"a term of five weeks", "OPT,,,,,,,018.5000,,000000,A140101,05,001.50,C"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MarketBoard fresh(logic, kOptBoard);
+        std::string error;
+        EXPECT_FALSE(
+            fresh.loadPrevious(std::string("product,index,contract,tenor,set,high,low,"
+                                           "close,average,volume,bond,term,strike,type\n") +
+                                   c.row,
+                               error));
+        EXPECT_NE(error.find("market row 1: OPT needs no index"), std::string::npos) << error;
+    }
+}
+
 // korzgw started again on the same day: the board's own deals (its day
 // store section "opt-board") are back, the sample's deal among them.
 TEST(OptMarketBoardDay, ARestartKeepsTheBoard)
