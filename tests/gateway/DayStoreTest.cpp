@@ -407,6 +407,15 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
                                            forDealt, 'S', 12600, "02.5", out, error))
             << error;
         ASSERT_TRUE(day.forInquiries.houseTrade(forSerial, forDealt, trade, out, error)) << error;
+        // A deal on a bond option inquiry in volatilities.
+        std::string optSerial, optTicket;
+        ASSERT_TRUE(day.optInquiries.houseInquiry("0001", "0002", "", "A14010120260320001.50VC",
+                                                  "05.0", optSerial, out, error))
+            << error;
+        ASSERT_TRUE(day.optInquiries.quote(day.optInquiries.houseAnswerer("0002"), optSerial,
+                                           optTicket, 'S', 200000, "02.0", out, error))
+            << error;
+        ASSERT_TRUE(day.optInquiries.houseTrade(optSerial, optTicket, trade, out, error)) << error;
         ASSERT_TRUE(day.fra.trade("00002", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.irs.trade("00022", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.bf.trade("00046", 1, "0004", out, trade, error)) << error;
@@ -433,7 +442,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         KorzgwDay unstored(onDay(5, 9, 30));
         fresh = unstored.logic.dayCounters().lastNumbers();
     }
-    ASSERT_EQ(before.size(), 18u);
+    ASSERT_EQ(before.size(), 21u);
     for (const auto &c : before)
         EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
 
@@ -452,6 +461,17 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
     EXPECT_EQ(forDeal.key, (std::vector<std::string>{"A140101", "02"}));
     EXPECT_EQ(forDeal.maturity, "20260320");
     EXPECT_EQ(forDeal.quantity, 5.0);
+    // The bond option inquiry and its deal in volatilities, with its maturity
+    // and method.
+    ASSERT_EQ(again.optInquiries.inquiries().size(), 1u);
+    Deal optDeal;
+    for (const DayDeal &d : again.deals.deals(kOptDeals))
+        if (!d.deal.method.empty())
+            optDeal = d.deal;
+    EXPECT_EQ(optDeal.key, (std::vector<std::string>{"A140101", "02", "001.50", "C"}));
+    EXPECT_EQ(optDeal.maturity, "20260320");
+    EXPECT_EQ(optDeal.method, "V");
+    EXPECT_EQ(optDeal.rate, 200000);
     // Each draws the number after the last.
     std::vector<Envelope> out;
     std::string serial, ticket, trade, book, error;

@@ -693,6 +693,33 @@ TEST_F(DealFileTest, AnOptionLineIsTheModelsPriceOfItsDeal)
     }
 }
 
+// An inquiry's deal as the option inquiries make it: its term the whole
+// weeks to the contract date, blank under one or over four, its maturity
+// that date, its face the inquiry's amount.
+TEST_F(DealFileTest, AnOptionInquirysDealHasTheWholeWeeksToItsDateAsItsTerm)
+{
+    struct Case {
+        const char *date, *term, *face;
+        double amount;
+    } cases[] = {
+        {"20260311", "  ", "   2.50", 2.5}, {"20260312", "01", "   1.00", 1},
+        {"20260401", "03", "  10.00", 10},  {"20260402", "04", "   5.00", 5},
+        {"20260409", "  ", "   3.00", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date);
+        Deal d = aliceBuysAnOption();
+        d.key.clear();
+        kOptInquiryDesk.inquiryDeal(std::string("A140101") + c.date + "001.50VC", c.amount, d);
+        d.method = "V";
+        const std::string line = deals.line(kOptDeals, d, true, 9);
+        ASSERT_EQ(line.size(), 132u);
+        EXPECT_EQ(line.substr(35, 15), std::string("A140101") + c.term + "001.50");
+        EXPECT_EQ(line.substr(58, 10), std::string(c.date) + "CB");
+        EXPECT_EQ(line.substr(79, 7), c.face);
+    }
+}
+
 // A deal on an inquiry in premiums keeps its own premium per 1億 (times the
 // face) and shows the volatility the model gives it, its Delta at that
 // volatility; a premium no volatility reaches shows neither.

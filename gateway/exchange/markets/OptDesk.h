@@ -3,12 +3,13 @@
 // "04"), a strike rate of the bond's strike list and call or put ("C", "P"),
 // and a side; there is no rate index. Its quotes are volatilities in percent;
 // as on the FRA desk the best buy is the highest. Its books are an OptMarket,
-// which keeps the strike lists; its inquiries come with their windows.
+// which keeps the strike lists.
 #ifndef KORZGW_OPTDESK_H
 #define KORZGW_OPTDESK_H
 
 #include "exchange/markets/DealDesk.h"
 #include "exchange/markets/Desks.h"
+#include "exchange/markets/InquiryDesk.h"
 #include "exchange/markets/MarketBoardDesk.h"
 #include "exchange/markets/QuoteDesk.h"
 
@@ -24,6 +25,12 @@ extern const QuoteDesk kOptDesk;
 // line has the bond's yield when the deal was made, the premium of the
 // pricing model at the deal's volatility and his Delta.
 extern const DealDesk kOptDeals;
+// Its inquiries: an inquiry's instrument is a bond of the market (7), a
+// contract date after korzgw's day (yyyymmdd), a strike rate of the bond's
+// list ("000.00"), the quote method ("V" volatilities, "F" premiums) and
+// call or put; a deal on one of its quotes matures on the contract date,
+// its term the whole weeks to it.
+extern const InquiryDesk kOptInquiryDesk;
 // Its board: a row is a series (bond, term, strike, call or put), kept by
 // its strike rate and carried by the strike's place in the bond's list; a
 // unit is 1億元; its deals in the day store's "opt-board".
@@ -38,7 +45,7 @@ bool optDealVolatility(const Deal &deal, double riskFreeRate, long long &rate);
 // The desk's books: an OptMarket with the strike lists of the sample
 // market's option bonds; none, with the reason, when they cannot be read.
 std::unique_ptr<QuoteMarket> makeOptMarket(const DeskMarketParts &parts, std::string &error);
-// Its control commands: the books' ("opt-") and opt-strikes.
+// Its control commands: the books' ("opt-"), the inquiries' and opt-strikes.
 DeskControls optControls(const DeskControlParts &parts);
 
 } // namespace korzgw
