@@ -1073,7 +1073,11 @@ TEST_F(OptInquiryTest, APremiumDealKeepsItsTermsInTheDaysDeals)
         {"a volatility for a premium", trade("012.5000", "T0001"), {"4117/0002"}},
         {"no number", trade("0000087a", "T0002"), {"4117/0002"}},
         {"another premium", trade("00000876", "T0003"), {"4117/0000", "4220/0050"}},
-        {"the premium", trade("00000875", "T0004"), {"4117/0000", "4220/0000"}},
+        // The deal: each party's deal line (0582) and the series' board line
+        // (0576) follow the notice.
+        {"the premium",
+         trade("00000875", "T0004"),
+         {"4117/0000", "4220/0000", "0582/0000", "0576/0000"}},
     };
     std::vector<std::string> dealt;
     for (const Case &c : cases) {
@@ -1081,9 +1085,10 @@ TEST_F(OptInquiryTest, APremiumDealKeepsItsTermsInTheDaysDeals)
         const auto answers = logic.receive("T1", c.record);
         EXPECT_EQ(codesOf(to(answers, "T1")), c.alice);
         dealt = to(answers, "T2");
-        if (c.alice.back() == "4220/0000") {
+        if (c.alice.size() > 2) {
             EXPECT_EQ(to(answers, "T1")[1].substr(47, 14), "00200000875" + kTime.substr(0, 3));
-            ASSERT_EQ(dealt.size(), 1u);
+            ASSERT_EQ(codesOf(dealt),
+                      (std::vector<std::string>{"4220/0000", "0582/0000", "0576/0000"}));
             EXPECT_EQ(dealt[0].substr(0, 4) + dealt[0].substr(47, 11), "422000200000875");
         } else {
             EXPECT_TRUE(dealt.empty());
@@ -1124,7 +1129,11 @@ TEST_F(OptInquiryTest, TheTermIsTheWholeWeeksToTheContractDate)
             << error;
         const auto answers = logic.receive("T1", "411600000103" + kTime + "0000N00012" + "T" +
                                                      (no + 1) + serial + ticket + "019.0000");
-        ASSERT_EQ(codesOf(to(answers, "T1")), (std::vector<std::string>{"4117/0000", "4220/0000"}));
+        // A deal of one to four weeks is on the board too.
+        std::vector<std::string> told{"4117/0000", "4220/0000", "0582/0000"};
+        if (*c.term)
+            told.push_back("0576/0000");
+        ASSERT_EQ(codesOf(to(answers, "T1")), told);
         const Deal &d = exchange.deals().deals(kOptDeals).back().deal;
         EXPECT_EQ(d.key[1], c.term);
         EXPECT_EQ(d.maturity, c.date);

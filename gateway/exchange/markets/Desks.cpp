@@ -16,7 +16,7 @@ const std::vector<DeskTables> &korzgwDesks()
         {kFraDesk, &kFraInquiryDesk, &kFraBoard, fraControls},
         {kIrsDesk, &kIrsInquiryDesk, &kIrsBoard, irsControls},
         {kForDesk, &kForInquiryDesk, &kForBoard, forControls},
-        {kOptDesk, &kOptInquiryDesk, nullptr, optControls, makeOptMarket},
+        {kOptDesk, &kOptInquiryDesk, &kOptBoard, optControls, makeOptMarket},
     };
     return desks;
 }

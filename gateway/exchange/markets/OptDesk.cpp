@@ -12,6 +12,7 @@
 #include "stores/NumberText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,9 +36,86 @@ const std::string &optKeyPart(const Deal &d, size_t i)
     return d.key.size() > i ? d.key[i] : none;
 }
 
-std::vector<std::string> optLineValues(const Deal &)
+// Rates, yields and volatilities are kept in ten-thousandths of a percent.
+const double kOptRateUnitsPerPercent = 10000;
+const double kDaysPerYear = 365;
+// The deal line's premium field: twelve digits of yuan.
+const long long kMostLinePremium = 999999999999LL;
+
+// A deal's maturity: an inquiry's deal names it, a deal on the books is
+// its term's weeks after the deal date.
+std::string optMaturity(const Deal &d)
 {
-    return {};
+    return d.maturity.empty() ? forMaturity(d.date, optKeyPart(d, 1)) : d.maturity;
+}
+
+// The bond, the term, the strike rate, the bond's yield when the deal was
+// made (blank without one), the maturity and call or put.
+std::vector<std::string> optLineValues(const Deal &d)
+{
+    return {optKeyPart(d, 0), optKeyPart(d, 1),
+            optKeyPart(d, 2), d.bondYield < 0 ? std::string() : quoteRateText(d.bondYield),
+            optMaturity(d),   optKeyPart(d, 3)};
+}
+
+// A deal priced in a premium per 1億 rather than a volatility.
+bool optPremiumDeal(const Deal &d)
+{
+    return d.method == "F";
+}
+
+// The model's inputs of the deal but the volatility: its bond's yield as
+// the forward, its strike, the risk-free rate and the years to its
+// maturity. False when the deal lacks one (no yield of its bond, no time
+// left).
+bool optInputs(const Deal &d, double riskFreeRate, OptionPricing::Inputs &in)
+{
+    long from = 0, to = 0;
+    const std::string strike = optKeyPart(d, 2);
+    if (d.bondYield <= 0 || d.rate <= 0 || !OptionPricing::dayNumber(d.date, from) ||
+        !OptionPricing::dayNumber(optMaturity(d), to) || to <= from || strike.empty())
+        return false;
+    in.forward = double(d.bondYield) / kOptRateUnitsPerPercent / 100;
+    in.strike = std::atof(strike.c_str()) / 100;
+    in.rate = riskFreeRate / 100;
+    in.years = double(to - from) / kDaysPerYear;
+    return in.strike > 0;
+}
+
+// The volatility dealt, the premium of the face amount in yuan (the
+// model's per 1億 at that volatility; a premium deal's own, its volatility
+// the one the model gives that premium) and the party's Delta per unit of
+// face, negative for the seller; blank what the model cannot price.
+std::vector<std::string> optPartyValues(const Deal &d, const DealLineTerms &terms)
+{
+    std::vector<std::string> v(3);
+    long long volatility = 0;
+    const bool priced = optDealVolatility(d, terms.riskFreeRate, volatility);
+    if (priced)
+        v[0] = quoteRateText(volatility);
+    const bool call = optKeyPart(d, 3) == "C";
+    OptionPricing::Inputs in;
+    const bool modelled = priced && optInputs(d, terms.riskFreeRate, in);
+    in.volatility = double(volatility) / kOptRateUnitsPerPercent / 100;
+    long long premium = -1;
+    if (optPremiumDeal(d))
+        premium = std::llround(double(d.rate) * d.quantity * kOptUnitYi);
+    else if (modelled)
+        premium = std::llround(double(OptionPricing::premium(call ? OptionPricing::call(in)
+                                                                  : OptionPricing::put(in))) *
+                               d.quantity * kOptUnitYi);
+    char buf[48];
+    if (premium >= 0 && premium <= kMostLinePremium) {
+        std::snprintf(buf, sizeof buf, "%012lld", premium);
+        v[1] = buf;
+    }
+    if (modelled) {
+        const double delta = OptionPricing::delta(in, call) * (terms.buyerSide ? 1 : -1);
+        std::snprintf(buf, sizeof buf, "%8.4f", delta);
+        // "-0.0000" would tell a sale of nothing.
+        v[2] = std::string(buf) == " -0.0000" ? "  0.0000" : buf;
+    }
+    return v;
 }
 
 size_t optQuota(const Deal &)
@@ -216,6 +294,21 @@ bool optTypedInstrument(const std::vector<std::string> &words, std::string &inst
 
 } // namespace
 
+bool optDealVolatility(const Deal &deal, double riskFreeRate, long long &rate)
+{
+    if (!optPremiumDeal(deal)) {
+        rate = deal.rate;
+        return true;
+    }
+    OptionPricing::Inputs in;
+    double volatility = 0;
+    if (!optInputs(deal, riskFreeRate, in) ||
+        !OptionPricing::impliedVolatility(in, optKeyPart(deal, 3) == "C", deal.rate, volatility))
+        return false;
+    rate = std::llround(volatility * 100 * kOptRateUnitsPerPercent);
+    return true;
+}
+
 const QuoteDesk kOptDesk = {
     "OPT",     // name
     "4",       // productDigit
@@ -254,13 +347,14 @@ const QuoteDesk kOptDesk = {
 };
 
 const DealDesk kOptDeals = {
-    "OPT",          // name
-    nullptr,        // query
-    nullptr,        // answer
-    nullptr,        // ownDeal: none yet
-    nullptr,        // fileCode
-    "opt-deals",    // daySection
-    {},             // lineFields
+    "OPT",       // name
+    "0580",      // query
+    "0581",      // answer
+    "0582",      // ownDeal
+    "580",       // fileCode
+    "opt-deals", // daySection
+    {"BondID", "OptTenor", "StrikeRate", "UnderlyingRate", "MaturityDate",
+     "PutOrCall"},  // lineFields
     &optLineValues, // lineValues
     false,          // lineIndexName: no rate index
     kOptQuota,      // firstQuota
@@ -268,12 +362,38 @@ const DealDesk kOptDeals = {
     &optQuota,      // quotaOf
     &optNotional,   // notional
     // The sample's bond option deal stays a line of the day's deals file.
-    nullptr,              // sample
-    nullptr,              // sampleRule
-    11,                   // dayFieldCount
-    &optDayFields,        // dayFields
-    &optReadDay,          // readDay
-    "a bond option deal", // dayName
+    nullptr,                             // sample
+    nullptr,                             // sampleRule
+    11,                                  // dayFieldCount
+    &optDayFields,                       // dayFields
+    &optReadDay,                         // readDay
+    "a bond option deal",                // dayName
+    {"Rate", "DealPremium", "OptDelta"}, // partyFields
+    &optPartyValues,                     // partyValues
+};
+
+// A 0577 that names no series the board has, a term outside one to four
+// weeks, a strike index the bond's list lacks or a type other than C or P
+// is answered "0002".
+const MarketBoardDesk kOptBoard = {
+    "OPT", // product
+    "0574",
+    "0575",
+    "0576",
+    "0577",
+    "0578", // codes
+    "575",
+    "578",   // files
+    nullptr, // keyColumn
+    {{"BondID", "bond", kOptBondWidth, {}, true},
+     {"OptTenor", "term", 2, {"01", "02", "03", "04"}, false},
+     {"StrikeIndex", "strike", 2, {}, false, kOptStrikeWidth},
+     {"PutOrCall", "type", 1, {"C", "P"}, true}}, // keyParts
+    -1,                                           // unitPart
+    kOptUnitYi,                                   // unitYi
+    false,                                        // indexed
+    "0002",                                       // unreadableKey
+    "opt-board",                                  // ownSection
 };
 
 const InquiryDesk kOptInquiryDesk = {

@@ -1,6 +1,8 @@
 #include "exchange/markets/OptMarket.h"
 
 #include "exchange/BondSpotMarket.h"
+#include "exchange/markets/MarketBoard.h"
+#include "exchange/markets/OptDesk.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayText.h"
 #include "stores/NumberText.h"
@@ -111,7 +113,16 @@ int OptMarket::dealMade(Deal &deal, bool sellerFirst, std::vector<Envelope> &out
     double yield = 0;
     if (bondSpot_ && !deal.key.empty() && bondSpot_->latestYield(trimBlanks(deal.key[0]), yield))
         deal.bondYield = std::llround(yield * kYieldUnitsPerPercent);
-    return QuoteMarket::dealMade(deal, sellerFirst, out);
+    const int number = QuoteMarket::dealMade(deal, sellerFirst, out);
+    // The day's deals keep a premium deal as it was priced; the board, told
+    // next, shows volatilities: the one the premium implies, or none, which
+    // keeps the deal off it.
+    long long volatility = 0;
+    if (!optDealVolatility(deal, logic_.data().riskFreeRate(), volatility))
+        deal.key.clear();
+    deal.rate = volatility;
+    deal.method.clear();
+    return number;
 }
 
 bool OptMarket::latestYield(const std::string &bond, double &yield) const
@@ -248,6 +259,13 @@ bool OptMarket::setStrikes(const std::string &typedBond, bool tradable,
         error = "at most " + std::to_string(kMostStrikes) + " strikes";
         return false;
     }
+    // A strike dealt today stays listed: the board shows its deals by its
+    // place in the list.
+    for (const std::string &s : dealtStrikes(bond))
+        if (!std::binary_search(next.strikes.begin(), next.strikes.end(), s)) {
+            error = "the strike " + s + " of " + trimBlanks(bond) + " was dealt today";
+            return false;
+        }
     // The quotes leave under the strikes' places of the old list: those are
     // the books the users hold.
     withdrawn = 0;
@@ -278,6 +296,19 @@ bool OptMarket::setStrikes(const std::string &typedBond, bool tradable,
     for (const auto &login : logic_.loggedIn())
         logic_.send(out, login.second, strikeRecord(bond, next));
     return true;
+}
+
+std::vector<std::string> OptMarket::dealtStrikes(const std::string &bond) const
+{
+    std::vector<std::string> dealt;
+    for (const DayDeal &m : deals_.deals(desk_.deals))
+        if (m.deal.key.size() > strikePart_ && m.deal.key[bondPart_] == bond)
+            dealt.push_back(m.deal.key[strikePart_]);
+    if (closes_)
+        for (const std::string &instrument : closes_->dealtInstruments())
+            if (partOf(instrument, bondPart_) == bond)
+                dealt.push_back(partOf(instrument, strikePart_));
+    return dealt;
 }
 
 void OptMarket::keepStrikes()
