@@ -1,5 +1,6 @@
 #include "desks/bondoption/BondOptionWindows.h"
 
+#include "desks/bondoption/TfrmOptAutoTrade.h"
 #include "desks/bondoption/TfrmOptCalculator.h"
 #include "desks/bondoption/TfrmOptQuote.h"
 #include "desks/bondoption/TfrmOptTrade.h"
@@ -13,6 +14,7 @@ void registerBondOptionWindows()
     setDeskWindowClass<TfrmOptQuote>("TfrmOptQuote");
     setDeskWindowClass<TfrmOptTrade>("TfrmOptTrade");
     setDeskWindowClass<TfrmOptCalculator>("TfrmOptCalculator");
+    setDeskWindowClass<TfrmOptAutoTrade>("TfrmOptAutoTrade");
 }
 
 } // namespace korz
