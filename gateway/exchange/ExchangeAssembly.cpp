@@ -281,6 +281,7 @@ bool ExchangeAssembly::buildBoards(std::string &error)
         const MarketBoardDesk &table = *d->tables.board;
         d->board.reset(new MarketBoard(*logic_, table));
         MarketBoard &board = *d->board;
+        board.useBooks(*d->market);
         if (options_.sampleMarket && (!board.loadPrevious(previous, error) ||
                                       (table.ownSection && !board.loadDeals(sampleDeals, error))))
             return false;

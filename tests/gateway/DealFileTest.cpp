@@ -1,8 +1,9 @@
 // korzgw's day of deals: a deal made gives each party his deal line (0522;
-// IRS 0542, bond forward 0562) and lowers his quota's remaining amount; the
-// deal query (0520; IRS 0540, bond forward 0560) is answered with 0521 (0541,
-// 0561) and a file of the lines the user may read; the sample deals are the
-// first of the day; a trade on the FRA board goes through it.
+// IRS 0542, bond forward 0562, bond option 0582) and lowers his quota's
+// remaining amount; the deal query (0520; IRS 0540, bond forward 0560, bond
+// option 0580) is answered with 0521 (0541, 0561, 0581) and a file of the
+// lines the user may read; the sample deals are the first of the day; a
+// trade on the FRA board goes through it.
 #include "exchange/markets/DealFile.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
@@ -11,12 +12,15 @@
 #include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/OptDesk.h"
+#include "exchange/markets/OptionPricing.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 #include "stores/MemberFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -538,6 +542,151 @@ TEST_F(DealFileTest, ADealOnTheBondForwardBooksIsInTheQuery)
     std::string bytes;
     ASSERT_EQ(std::string(catalog->download("560", "alice", bytes)), "0000");
     EXPECT_EQ(bytes, own + "\r\n");
+}
+
+// Alice (her quote Q0001, book ticket 00042) buys 5 calls (5億) of A140101
+// in two weeks at the strike 1.50 and a volatility of 18.5% from Bob (trade
+// ticket T0007), who sees her firm; the bond yielded 1.55% when it was made
+// on 2026-03-05, so it matures on 2026-03-19.
+Deal aliceBuysAnOption()
+{
+    Deal d;
+    d.buyer = {"alice", "0001", "Q0001", "0001", "00042"};
+    d.seller = {"bob", "0002", "T0007"};
+    d.key = {"A140101", "02", "001.50", "C"};
+    d.quantity = 5;
+    d.rate = 185000;
+    d.bondYield = 15500;
+    d.date = "20260305";
+    d.time = kTime;
+    return d;
+}
+
+// The pricing model's premium of the deal's face amount and a party's Delta,
+// as the line writes them: the deal's yield, strike and volatility, the
+// risk-free rate, the days to the maturity.
+struct Priced {
+    std::string premium, delta;
+};
+Priced priced(const Deal &d, double riskFree, int days, bool buyer)
+{
+    OptionPricing::Inputs in;
+    in.forward = d.bondYield / 1e6;
+    in.strike = std::atof(d.key[2].c_str()) / 100;
+    in.volatility = d.rate / 1e6;
+    in.rate = riskFree / 100;
+    in.years = days / 365.0;
+    const bool call = d.key[3] == "C";
+    char premium[32], delta[32];
+    std::snprintf(premium, sizeof premium, "%012lld",
+                  std::llround(double(OptionPricing::premium(call ? OptionPricing::call(in)
+                                                                  : OptionPricing::put(in))) *
+                               d.quantity));
+    std::snprintf(delta, sizeof delta, "%8.4f", OptionPricing::delta(in, call) * (buyer ? 1 : -1));
+    return {premium, delta};
+}
+
+TEST_F(DealFileTest, AnOptionDealGivesEachPartyHisLineWithPremiumAndDelta)
+{
+    logic.mutableData().setRiskFreeRate(1.25);
+    std::vector<Envelope> out;
+    deals.dealMade(kOptDeals, aliceBuysAnOption(), false, out);
+    const Priced alice = priced(aliceBuysAnOption(), 1.25, 14, true);
+    const Priced bob = priced(aliceBuysAnOption(), 1.25, 14, false);
+    const std::string aliceLine = "0001Q0001Alice     " + std::string(8, ' ') + kTime + "  " +
+                                  "A140101  001.50001.550020260319CB   018.5000   5.00" +
+                                  alice.premium + alice.delta + " 0002" + std::string(10, ' ') +
+                                  "T0007000001";
+    const std::string bobLine = "0002T0007Bob       " + std::string(8, ' ') + kTime + "  " +
+                                "A140101  001.50001.550020260319CS   018.5000   5.00" +
+                                bob.premium + bob.delta + " 0001" + std::string(10, ' ') +
+                                "00042000001";
+    ASSERT_EQ(aliceLine.size(), 132u);
+    EXPECT_EQ(out, (std::vector<Envelope>{{"T1", "058200000000" + kTime + "0000" + aliceLine},
+                                          {"T2", "058200000000" + kTime + "0000" + bobLine}}));
+    // A call in the money has a Delta between a half and one, the seller's
+    // its negative.
+    EXPECT_GT(std::atof(alice.delta.c_str()), 0.5);
+    EXPECT_LT(std::atof(alice.delta.c_str()), 1.0);
+    EXPECT_EQ(std::atof(bob.delta.c_str()), -std::atof(alice.delta.c_str()));
+    // 5億 of her bond option quota (50 000 of 10 000 yuan).
+    EXPECT_EQ(quotaPair("alice", 2), "000000050000000000000000");
+
+    // The query finds the lines a user may read, in the file "580".
+    struct Case {
+        const char *terminal, *user, *key, *error;
+        std::string file;
+    } cases[] = {
+        {"T1", "alice", "000110001", "0000", aliceLine + "\r\n"},
+        {"T1", "alice", "0001?????", "0002", ""},
+        {"T4", "dave", "????????\?", "0000", aliceLine + "\r\n"},
+        {"T4", "dave", "000110002", "0001", ""},
+        {"T2", "bob", "000220001", "0000", bobLine + "\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.key);
+        out = logic.receive(c.terminal, "058000000003" + kTime + "0000" + c.key);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].record, "058100000003" + kTime + c.error +
+                                     (std::string(c.error) == "0000" ? "580" : "   "));
+        std::string bytes;
+        if (!c.file.empty() && catalog->download("580", c.user, bytes) == std::string("0000"))
+            EXPECT_EQ(bytes, c.file);
+        else
+            EXPECT_TRUE(c.file.empty());
+    }
+    // A query that is not 31 characters; the other desks' files lack it.
+    out = logic.receive("T1", "058000000003" + kTime + "000000011000");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].record.substr(18, 7), "0003   ");
+    std::string code;
+    EXPECT_EQ(deals.query(kForDeals, "alice", "000110001", code), "");
+}
+
+// The option line's fields against the model, one deal each: its type, its
+// term or an inquiry's maturity, a bond without a yield, the volatility.
+TEST_F(DealFileTest, AnOptionLineIsTheModelsPriceOfItsDeal)
+{
+    logic.mutableData().setRiskFreeRate(1.25);
+    struct Case {
+        const char *what, *type, *term, *maturity;
+        long long yield, vol;
+        int quantity, days;
+        const char *shownMaturity, *underlying, *shownVol, *face;
+    } cases[] = {
+        {"a call of two weeks", "C", "02", "", 15500, 185000, 5, 14, "20260319", "001.5500",
+         "018.5000", "   5.00"},
+        {"a put of one week", "P", "01", "", 15500, 185000, 3, 7, "20260312", "001.5500",
+         "018.5000", "   3.00"},
+        {"a put out of the money", "P", "04", "", 17000, 201250, 12, 28, "20260402", "001.7000",
+         "020.1250", "  12.00"},
+        {"an inquiry's deal to its date", "C", "", "20260320", 14800, 190000, 2, 15, "20260320",
+         "001.4800", "019.0000", "   2.00"},
+        {"a bond without a yield", "C", "02", "", -1, 185000, 5, 0, "20260319", "        ",
+         "018.5000", "   5.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Deal d = aliceBuysAnOption();
+        d.key[1] = c.term;
+        d.key[3] = c.type;
+        d.maturity = c.maturity;
+        d.bondYield = c.yield;
+        d.rate = c.vol;
+        d.quantity = c.quantity;
+        for (const bool buyer : {true, false}) {
+            const std::string line = deals.line(kOptDeals, d, buyer, 9);
+            ASSERT_EQ(line.size(), 132u);
+            EXPECT_EQ(line.substr(50, 8), c.underlying);
+            EXPECT_EQ(line.substr(58, 8), c.shownMaturity);
+            EXPECT_EQ(line.substr(66, 2), std::string(c.type) + (buyer ? "B" : "S"));
+            EXPECT_EQ(line.substr(71, 8), c.shownVol);
+            EXPECT_EQ(line.substr(79, 7), c.face);
+            const Priced p = c.days ? priced(d, 1.25, c.days, buyer) : Priced{"", ""};
+            EXPECT_EQ(line.substr(86, 12), c.days ? p.premium : std::string(12, ' '));
+            EXPECT_EQ(line.substr(98, 8), c.days ? p.delta : std::string(8, ' '));
+        }
+    }
 }
 
 TEST(IrsMaturity, IsTheDayOfTheTenorAfterTheDeal)

@@ -51,6 +51,13 @@ struct Deal {
     std::string instrument() const;
 };
 
+// What a party's own fields of a deal line are made with: his side and the
+// day's terms of korzgw (the risk-free rate in percent, gateway.ini's).
+struct DealLineTerms {
+    bool buyerSide;
+    double riskFreeRate;
+};
+
 struct DealDesk {
     // The desk's deals in the sample market (deals.csv's product).
     const char *name;
@@ -87,6 +94,11 @@ struct DealDesk {
     std::vector<std::string> (*dayFields)(const Deal &);
     bool (*readDay)(const std::vector<std::string> &fields, Deal &deal);
     const char *dayName;
+    // The deal line's fields whose values differ between the parties or
+    // need korzgw's terms (a bond option's premium and Delta), set after
+    // the others; none: the desk has none.
+    std::vector<const char *> partyFields{};
+    std::vector<std::string> (*partyValues)(const Deal &, const DealLineTerms &) = nullptr;
 };
 
 } // namespace korzgw

@@ -73,13 +73,15 @@ DealFile::Desk::Desk(RecordFields &f, const DealDesk &d) : table(&d)
     lineSide = f.spot(d.ownDeal, "Side");
     lineRate = f.spot(d.ownDeal, "Rate");
     lineNotional = f.spot(d.ownDeal, "Notional");
-    lineParty = f.spot(d.ownDeal, "ContraBroker");
+    lineContra = f.spot(d.ownDeal, "ContraBroker");
     lineTicketShown = f.spot(d.ownDeal, "ContraTicket");
     lineNumber = f.spot(d.ownDeal, "DealNumber");
     if (d.lineIndexName)
         lineIndexName = f.spot(d.ownDeal, "RateIndexName");
     for (const char *name : d.lineFields)
         lineOwn.push_back(f.spot(d.ownDeal, name));
+    for (const char *name : d.partyFields)
+        lineParty.push_back(f.spot(d.ownDeal, name));
 }
 
 DealFile::DealFile(ExchangeLogic &logic, const std::vector<const DealDesk *> &desks) : logic_(logic)
@@ -189,8 +191,8 @@ RecordBuilder DealFile::ownDeal(const Desk &desk, const Deal &d, bool buyerSide,
         .set(desk.lineSide, buyerSide ? "B" : "S")
         .set(desk.lineRate, quoteRateText(d.rate))
         .set(desk.lineNotional, notional)
-        .set(desk.lineParty,
-             fitted(other.shownFirm.empty() ? other.firm : other.shownFirm, desk.lineParty))
+        .set(desk.lineContra,
+             fitted(other.shownFirm.empty() ? other.firm : other.shownFirm, desk.lineContra))
         .set(desk.lineTicketShown,
              fitted(other.shownTicket.empty() ? other.ticket : other.shownTicket,
                     desk.lineTicketShown))
@@ -201,6 +203,12 @@ RecordBuilder DealFile::ownDeal(const Desk &desk, const Deal &d, bool buyerSide,
     const std::vector<std::string> own = desk.table->lineValues(d);
     for (size_t i = 0; i < desk.lineOwn.size() && i < own.size(); ++i)
         b.set(desk.lineOwn[i], fitted(own[i], desk.lineOwn[i]));
+    if (desk.table->partyValues) {
+        const std::vector<std::string> party =
+            desk.table->partyValues(d, DealLineTerms{buyerSide, logic_.data().riskFreeRate()});
+        for (size_t i = 0; i < desk.lineParty.size() && i < party.size(); ++i)
+            b.set(desk.lineParty[i], fitted(party[i], desk.lineParty[i]));
+    }
     return b;
 }
 

@@ -7,8 +7,8 @@
 // holds the lines it asked for.
 // The sample market's deals (deals.csv) are the first deals of the day. The
 // day's deals are kept in the day store, one section per desk ("fra-deals",
-// "irs-deals", "for-deals"); the market boards, the quotas and the quote range rule read
-// them here.
+// "irs-deals", "for-deals", "opt-deals"); the market boards, the quotas and the quote range rule
+// read them here.
 #ifndef KORZGW_DEALFILE_H
 #define KORZGW_DEALFILE_H
 
@@ -95,8 +95,8 @@ class DealFile
         FieldSpot file;
         RecordShape ownDeal;
         FieldSpot lineFirm, lineTicket, lineName, lineTime, lineSide, lineRate, lineNotional,
-            lineParty, lineTicketShown, lineNumber, lineIndexName;
-        std::vector<FieldSpot> lineOwn;
+            lineContra, lineTicketShown, lineNumber, lineIndexName;
+        std::vector<FieldSpot> lineOwn, lineParty;
         std::vector<DayDeal> made;
         std::vector<Kept> kept;
         std::map<std::string, std::string> lastFile;

@@ -1,6 +1,7 @@
 #include "exchange/markets/MarketBoard.h"
 
 #include "exchange/markets/QuoteDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/CsvTable.h"
 #include "stores/DayStore.h"
 #include "stores/FileCatalog.h"
@@ -108,23 +109,73 @@ MarketBoard::MarketBoard(ExchangeLogic &logic, const MarketBoardDesk &desk)
 {
 }
 
-bool MarketBoard::readableKey(const std::string &index, const std::string &instrument) const
+bool MarketBoard::readableKey(const std::string &index, const std::string &instrument,
+                              bool kept) const
 {
     if (desk_.indexed ? index.size() != kIndexWidth || !allDigits(index) : !index.empty())
         return false;
     size_t at = 0;
-    for (const BoardKeyPart &k : desk_.keyParts) {
-        if (instrument.size() < at + k.width)
+    for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
+        const BoardKeyPart &k = desk_.keyParts[i];
+        const size_t width = kept ? keptWidth(i) : k.width;
+        if (instrument.size() < at + width)
             return false;
-        const std::string part = instrument.substr(at, k.width);
+        const std::string part = instrument.substr(at, width);
+        at += width;
+        // Whether the books still list it is asked when it is shown.
+        if (kept && k.keptWidth) {
+            if (trimBlanks(part).empty())
+                return false;
+            continue;
+        }
         if (k.padded ? !paddedCode(part) : !allDigits(part))
             return false;
         if (!k.values.empty() &&
             std::find(k.values.begin(), k.values.end(), part) == k.values.end())
             return false;
-        at += k.width;
     }
     return at == instrument.size();
+}
+
+size_t MarketBoard::keptWidth(size_t part) const
+{
+    const BoardKeyPart &k = desk_.keyParts[part];
+    return k.keptWidth ? k.keptWidth : k.width;
+}
+
+bool MarketBoard::shownInstrument(const std::string &kept, std::string &shown) const
+{
+    shown.clear();
+    size_t at = 0;
+    for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
+        const BoardKeyPart &k = desk_.keyParts[i];
+        std::string part = kept.substr(std::min(at, kept.size()), keptWidth(i));
+        at += keptWidth(i);
+        if (k.keptWidth &&
+            (!books_ || !books_->recordPart(i, kept, part) || part.size() != k.width))
+            return false;
+        shown += part;
+    }
+    return true;
+}
+
+bool MarketBoard::keptInstrument(const std::string &shown, std::string &kept) const
+{
+    kept.clear();
+    size_t at = 0;
+    for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
+        const BoardKeyPart &k = desk_.keyParts[i];
+        std::string part = shown.substr(std::min(at, shown.size()), k.width);
+        at += k.width;
+        if (k.keptWidth) {
+            std::string turned;
+            if (!books_ || !books_->bookPart(i, kept, part, turned) || turned.size() != k.keptWidth)
+                return false;
+            part = turned;
+        }
+        kept += part;
+    }
+    return true;
 }
 
 long long MarketBoard::volumeOf(const BoardDeal &d) const
@@ -133,8 +184,8 @@ long long MarketBoard::volumeOf(const BoardDeal &d) const
     size_t at = 0;
     for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
         if (int(i) == desk_.unitPart)
-            unit = std::atof(d.instrument.substr(at, desk_.keyParts[i].width).c_str());
-        at += desk_.keyParts[i].width;
+            unit = std::atof(d.instrument.substr(at, keptWidth(i)).c_str());
+        at += keptWidth(i);
     }
     // The exact amount: an inquiry deal of 2.5億 counts 250 hundredths.
     return std::llround(d.quantity * unit * kHundredthsPerYi);
@@ -156,7 +207,7 @@ bool MarketBoard::loadPrevious(const std::string &csvText, std::string &error)
                 key += t.cell(r, k.column);
         Previous p;
         const std::string volume = t.cell(r, "volume");
-        if (!readableKey(index, key) || !readRate(t.cell(r, "high"), p.high) ||
+        if (!readableKey(index, key, true) || !readRate(t.cell(r, "high"), p.high) ||
             !readRate(t.cell(r, "low"), p.low) || !readRate(t.cell(r, "close"), p.close) ||
             !readRate(t.cell(r, "average"), p.average) || volume.empty() || volume.size() > 9 ||
             !allDigits(volume)) {
@@ -183,8 +234,10 @@ bool MarketBoard::loadDeals(const std::string &csvText, std::string &error)
         BoardDeal d;
         d.time = t.cell(r, "time");
         const size_t indexWidth = desk_.indexed ? kIndexWidth : 0;
+        // The sample names the instrument as the records carry it.
         if (instrument.size() < indexWidth ||
             !readableKey(instrument.substr(0, indexWidth), instrument.substr(indexWidth)) ||
+            !keptInstrument(instrument.substr(indexWidth), d.instrument) ||
             !parseQuoteRate(t.cell(r, "rate"), d.rate) || qty.empty() || qty.size() > 3 ||
             !allDigits(qty) || d.time.size() != 6 || !allDigits(d.time)) {
             error = "deal row " + std::to_string(r + 1) + ": an " + desk_.product +
@@ -193,7 +246,6 @@ bool MarketBoard::loadDeals(const std::string &csvText, std::string &error)
             return false;
         }
         d.index = instrument.substr(0, indexWidth);
-        d.instrument = instrument.substr(indexWidth);
         d.quantity = std::atoi(qty.c_str());
         own_.push_back(d);
     }
@@ -265,7 +317,7 @@ void MarketBoard::dealMade(const Deal &deal, std::vector<Envelope> &out)
         if (part.empty())
             return;
     const std::string instrument = deal.instrument();
-    if (!readableKey(deal.index, instrument))
+    if (!readableKey(deal.index, instrument, true))
         return;
     if (deals_)
         dealt(deal.index, instrument, out);
@@ -320,9 +372,9 @@ void MarketBoard::keepOwnDeals(const std::string &section)
             std::vector<BoardDeal> kept;
             std::vector<std::string> f;
             for (const std::string &line : lines) {
-                if (!DayStore::split(line, 5, f) || !readableKey(f[0], f[1]) || f[2].size() != 6 ||
-                    !allDigits(f[2]) || f[3].empty() || f[3].size() > 7 || !allDigits(f[3]) ||
-                    f[4].empty() || f[4].size() > 9 || !allDigits(f[4])) {
+                if (!DayStore::split(line, 5, f) || !readableKey(f[0], f[1], true) ||
+                    f[2].size() != 6 || !allDigits(f[2]) || f[3].empty() || f[3].size() > 7 ||
+                    !allDigits(f[3]) || f[4].empty() || f[4].size() > 9 || !allDigits(f[4])) {
                     error = std::string("not a deal of the ") + desk_.product + " board: [" + line +
                             "]";
                     return false;
@@ -338,6 +390,10 @@ void MarketBoard::keepOwnDeals(const std::string &section)
 void MarketBoard::dealt(const std::string &index, const std::string &contract,
                         std::vector<Envelope> &out)
 {
+    std::string shown;
+    // A series the books no longer list has no broadcast.
+    if (!shownInstrument(contract, shown))
+        return;
     const std::string market = logic_.made(broadcastRecord(index, contract));
     for (const auto &login : logic_.loggedIn())
         if (!market.empty())
@@ -352,7 +408,8 @@ RecordBuilder MarketBoard::broadcastRecord(const std::string &index,
     const Today t = it == days.end() ? Today() : it->second;
     const auto p = previous_.find(index + contract);
     RecordBuilder b = logic_.record(f_.day, "00000000", "0000");
-    setKey(b, f_.dayKey, contract);
+    std::string shown;
+    setKey(b, f_.dayKey, shownInstrument(contract, shown) ? shown : std::string());
     b.set(f_.last, rate(t.last))
         .set(f_.high, rate(t.high))
         .set(f_.low, rate(t.low))
@@ -361,6 +418,14 @@ RecordBuilder MarketBoard::broadcastRecord(const std::string &index,
     if (desk_.indexed)
         b.set(f_.index, index);
     return b;
+}
+
+std::vector<std::string> MarketBoard::dealtInstruments() const
+{
+    std::vector<std::string> dealt;
+    for (const auto &t : today())
+        dealt.push_back(t.first);
+    return dealt;
 }
 
 std::string MarketBoard::marketFile() const
@@ -376,8 +441,12 @@ std::string MarketBoard::marketFile() const
         const auto it = days.find(key);
         const Today t = it == days.end() ? Today() : it->second;
         const auto p = previous_.find(key);
+        std::string shown;
+        // A series whose strike left its bond's list is off the file.
+        if (!shownInstrument(key.substr(f_.marketIndex.width), shown))
+            continue;
         RecordBuilder line = RecordBuilder::line(desk_.marketFile, f_.marketLine);
-        setKey(line, f_.marketKey, key.substr(f_.marketIndex.width));
+        setKey(line, f_.marketKey, shown);
         // A board without rate indexes has no field for one.
         if (desk_.indexed)
             line.set(f_.marketIndex, key.substr(0, f_.marketIndex.width));
@@ -399,7 +468,8 @@ std::string MarketBoard::detailFile(const std::string &index, const std::string 
     const auto days = today();
     const auto it = days.find(key);
     const auto p = previous_.find(key);
-    if (it == days.end() && p == previous_.end())
+    std::string shown;
+    if ((it == days.end() && p == previous_.end()) || !shownInstrument(contract, shown))
         return std::string();
     const Today t = it == days.end() ? Today() : it->second;
     const Previous prev = p == previous_.end() ? Previous() : p->second;
@@ -425,7 +495,7 @@ std::string MarketBoard::detailFile(const std::string &index, const std::string 
     if (minutes.size() >= most)
         minutes.erase(minutes.begin(), minutes.end() - long(most - 1));
     RecordBuilder line = RecordBuilder::line(desk_.detailFile, f_.detailLine);
-    setKey(line, f_.detailLineKey, contract);
+    setKey(line, f_.detailLineKey, shown);
     if (desk_.indexed)
         line.set(f_.detailLineIndex, index);
     line.set(f_.prevHigh, rate(prev.high))
@@ -459,14 +529,14 @@ void MarketBoard::marketQuery(const Request &req, std::vector<Envelope> &out) co
 void MarketBoard::detailQuery(const Request &req, std::vector<Envelope> &out)
 {
     const std::string &r = req.record;
-    std::string key;
+    std::string shown, key;
     for (const FieldSpot &k : f_.detailKey)
-        key += fieldAt(r, k);
+        shown += fieldAt(r, k);
     const std::string index = fieldAt(r, f_.detailIndex);
     std::string error = "0000";
     if (r.size() != f_.detail.length)
         error = "0003";
-    else if (!readableKey(index, key))
+    else if (!readableKey(index, shown) || !keptInstrument(shown, key))
         error = desk_.unreadableKey;
     else if (detailFile(index, key).empty())
         error = "0002";

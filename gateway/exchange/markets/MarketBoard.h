@@ -6,8 +6,8 @@
 // forward 0554 -> 0555, and the market file) and detail query (0517 -> 0518,
 // 0537 -> 0538, 0557 -> 0558, and the detail file of the instrument asked
 // for), and after every deal sends the instrument's market broadcast (0516,
-// 0536, bond forward 0556) to every logged-in user. The day's deals are those of the deal query (FRA:
-// readDeals) or the board's own, which a deal brings with dealMade().
+// 0536, bond forward 0556) to every logged-in user. The day's deals are those of the deal query
+// (FRA: readDeals) or the board's own, which a deal brings with dealMade().
 #ifndef KORZGW_MARKETBOARD_H
 #define KORZGW_MARKETBOARD_H
 
@@ -23,6 +23,7 @@ namespace korzgw
 {
 
 class FileCatalog;
+class QuoteMarket;
 
 // A deal on the board's desk: rate index (none on a desk without), instrument
 // (its key parts run together), time (hhmmss), rate in ten-thousandths and
@@ -80,6 +81,10 @@ class MarketBoard
     void install(FileCatalog &catalog);
     // The board's own deals kept in the day store under this section.
     void keepOwnDeals(const std::string &section);
+    // The desk's books, which turn the key parts the board keeps in their
+    // form (BoardKeyPart::keptWidth) into the records' and back; before the
+    // sample's deals are read. They must outlive the board.
+    void useBooks(const QuoteMarket &books) { books_ = &books; }
 
     // A deal the board keeps itself was made: it joins the board's own
     // deals of the day and its market broadcast goes to every logged-in user.
@@ -96,6 +101,9 @@ class MarketBoard
     // The instrument was dealt (the deal is among the day's deals that the
     // board reads): its broadcast to every logged-in user.
     void dealt(const std::string &index, const std::string &contract, std::vector<Envelope> &out);
+
+    // The instruments (as kept, index in front) dealt today.
+    std::vector<std::string> dealtInstruments() const;
 
     std::string marketFile() const;
     // The detail file of a contract (index + contract); empty when the
@@ -127,8 +135,16 @@ class MarketBoard
     void addDay(std::map<std::string, Today> &days, const BoardDeal &d) const;
     // The volume of a deal in hundredths of 億元.
     long long volumeOf(const BoardDeal &d) const;
-    // Whether the key parts of an instrument are what the desk's may hold.
-    bool readableKey(const std::string &index, const std::string &instrument) const;
+    // Whether the key parts of an instrument are what the desk's may hold,
+    // as the records carry them or, kept, as the board keeps them (a part
+    // the books turn: not blank).
+    bool readableKey(const std::string &index, const std::string &instrument,
+                     bool kept = false) const;
+    size_t keptWidth(size_t part) const;
+    // The instrument as the board keeps it into the records' form and back;
+    // false where the books cannot turn a part (a strike no longer listed).
+    bool shownInstrument(const std::string &kept, std::string &shown) const;
+    bool keptInstrument(const std::string &shown, std::string &kept) const;
 
     // Where the fields of the board's records lie, resolved by name when
     // the board is made.
@@ -164,11 +180,12 @@ class MarketBoard
     const Fields f_;
     const DealFile *deals_ = nullptr;
     const DealDesk *dealDesk_ = nullptr;
+    const QuoteMarket *books_ = nullptr;
     // The deals the board keeps itself, oldest first.
     std::vector<BoardDeal> own_;
     // The day store's section of own_ (empty: not kept).
     std::string ownSection_;
-    // By index (2) + instrument (4), in that order.
+    // By index (2) + instrument as kept, in that order.
     std::map<std::string, Previous> previous_;
     // The contract each user asked the detail of last.
     std::map<std::string, std::string> detailOf_;

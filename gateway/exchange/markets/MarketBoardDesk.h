@@ -26,6 +26,11 @@ struct BoardKeyPart {
     size_t width;
     std::vector<std::string> values;
     bool padded;
+    // The width the board keeps the part in where the desk's books keep it
+    // in another form than its records carry (a bond option's strike rate
+    // "000.00", carried as its two-digit place in the bond's strike list):
+    // the books turn it (MarketBoard::useBooks). 0: kept as carried.
+    size_t keptWidth = 0;
 };
 
 struct MarketBoardDesk {

@@ -1,11 +1,15 @@
 #include "exchange/markets/OptDesk.h"
 
+#include "exchange/markets/ForDesk.h"
 #include "exchange/markets/OptMarket.h"
 #include "exchange/markets/OptStrikeVerbs.h"
+#include "exchange/markets/OptionPricing.h"
 #include "exchange/markets/QuoteBookVerbs.h"
 #include "stores/GatewayText.h"
 #include "stores/MarketBook.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace korzgw
@@ -28,9 +32,70 @@ const std::string &optKeyPart(const Deal &d, size_t i)
     return d.key.size() > i ? d.key[i] : none;
 }
 
-std::vector<std::string> optLineValues(const Deal &)
+// Rates, yields and volatilities are kept in ten-thousandths of a percent.
+const double kOptRateUnitsPerPercent = 10000;
+const double kDaysPerYear = 365;
+// The deal line's premium field: twelve digits of yuan.
+const long long kMostLinePremium = 999999999999LL;
+
+// A deal's maturity: an inquiry's deal names it, a deal on the books is
+// its term's weeks after the deal date.
+std::string optMaturity(const Deal &d)
 {
-    return {};
+    return d.maturity.empty() ? forMaturity(d.date, optKeyPart(d, 1)) : d.maturity;
+}
+
+// The bond, the strike rate, the bond's yield when the deal was made (blank
+// without one), the maturity and call or put.
+std::vector<std::string> optLineValues(const Deal &d)
+{
+    return {optKeyPart(d, 0), optKeyPart(d, 2),
+            d.bondYield < 0 ? std::string() : quoteRateText(d.bondYield), optMaturity(d),
+            optKeyPart(d, 3)};
+}
+
+// The model's inputs of the deal: its bond's yield as the forward, its
+// strike, its volatility, the risk-free rate and the years to its maturity.
+// False when the deal lacks one (no yield of its bond, no time left).
+bool optInputs(const Deal &d, double riskFreeRate, OptionPricing::Inputs &in)
+{
+    long from = 0, to = 0;
+    const std::string strike = optKeyPart(d, 2);
+    if (d.bondYield <= 0 || d.rate <= 0 || !OptionPricing::dayNumber(d.date, from) ||
+        !OptionPricing::dayNumber(optMaturity(d), to) || to <= from || strike.empty())
+        return false;
+    in.forward = double(d.bondYield) / kOptRateUnitsPerPercent / 100;
+    in.strike = std::atof(strike.c_str()) / 100;
+    in.volatility = double(d.rate) / kOptRateUnitsPerPercent / 100;
+    in.rate = riskFreeRate / 100;
+    in.years = double(to - from) / kDaysPerYear;
+    return in.strike > 0;
+}
+
+// The volatility dealt, the premium of the face amount in yuan (the
+// model's per 1億 at that volatility) and the party's Delta per unit of
+// face, negative for the seller; the premium and Delta blank where the
+// model has no price.
+std::vector<std::string> optPartyValues(const Deal &d, const DealLineTerms &terms)
+{
+    std::vector<std::string> v{quoteRateText(d.rate), std::string(), std::string()};
+    OptionPricing::Inputs in;
+    if (!optInputs(d, terms.riskFreeRate, in))
+        return v;
+    const bool call = optKeyPart(d, 3) == "C";
+    const double perYi = call ? OptionPricing::call(in) : OptionPricing::put(in);
+    const long long premium =
+        std::llround(double(OptionPricing::premium(perYi)) * d.quantity * kOptUnitYi);
+    char buf[48];
+    if (premium >= 0 && premium <= kMostLinePremium) {
+        std::snprintf(buf, sizeof buf, "%012lld", premium);
+        v[1] = buf;
+    }
+    const double delta = OptionPricing::delta(in, call) * (terms.buyerSide ? 1 : -1);
+    std::snprintf(buf, sizeof buf, "%8.4f", delta);
+    // "-0.0000" would tell a sale of nothing.
+    v[2] = std::string(buf) == " -0.0000" ? "  0.0000" : buf;
+    return v;
 }
 
 size_t optQuota(const Deal &)
@@ -119,26 +184,52 @@ const QuoteDesk kOptDesk = {
 };
 
 const DealDesk kOptDeals = {
-    "OPT",          // name
-    nullptr,        // query
-    nullptr,        // answer
-    nullptr,        // ownDeal: none yet
-    nullptr,        // fileCode
-    "opt-deals",    // daySection
-    {},             // lineFields
-    &optLineValues, // lineValues
-    false,          // lineIndexName: no rate index
-    kOptQuota,      // firstQuota
-    1,              // quotas
-    &optQuota,      // quotaOf
-    &optNotional,   // notional
+    "OPT",                                                                   // name
+    "0580",                                                                  // query
+    "0581",                                                                  // answer
+    "0582",                                                                  // ownDeal
+    "580",                                                                   // fileCode
+    "opt-deals",                                                             // daySection
+    {"BondID", "StrikeRate", "UnderlyingRate", "MaturityDate", "PutOrCall"}, // lineFields
+    &optLineValues,                                                          // lineValues
+    false,        // lineIndexName: no rate index
+    kOptQuota,    // firstQuota
+    1,            // quotas
+    &optQuota,    // quotaOf
+    &optNotional, // notional
     // The sample's bond option deal stays a line of the day's deals file.
-    nullptr,              // sample
-    nullptr,              // sampleRule
-    9,                    // dayFieldCount
-    &optDayFields,        // dayFields
-    &optReadDay,          // readDay
-    "a bond option deal", // dayName
+    nullptr,                             // sample
+    nullptr,                             // sampleRule
+    9,                                   // dayFieldCount
+    &optDayFields,                       // dayFields
+    &optReadDay,                         // readDay
+    "a bond option deal",                // dayName
+    {"Rate", "DealPremium", "OptDelta"}, // partyFields
+    &optPartyValues,                     // partyValues
+};
+
+// A 0577 that names no series the board has, a term outside one to four
+// weeks, a strike index the bond's list lacks or a type other than C or P
+// is answered "0002".
+const MarketBoardDesk kOptBoard = {
+    "OPT", // product
+    "0574",
+    "0575",
+    "0576",
+    "0577",
+    "0578", // codes
+    "575",
+    "578",   // files
+    nullptr, // keyColumn
+    {{"BondID", "bond", kOptBondWidth, {}, true},
+     {"OptTenor", "term", 2, {"01", "02", "03", "04"}, false},
+     {"StrikeIndex", "strike", 2, {}, false, kOptStrikeWidth},
+     {"PutOrCall", "type", 1, {"C", "P"}, true}}, // keyParts
+    -1,                                           // unitPart
+    kOptUnitYi,                                   // unitYi
+    false,                                        // indexed
+    "0002",                                       // unreadableKey
+    "opt-board",                                  // ownSection
 };
 
 std::unique_ptr<QuoteMarket> makeOptMarket(const DeskMarketParts &parts, std::string &error)

@@ -1,6 +1,7 @@
 #include "exchange/markets/OptMarket.h"
 
 #include "exchange/BondSpotMarket.h"
+#include "exchange/markets/MarketBoard.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayText.h"
 #include "stores/NumberText.h"
@@ -243,6 +244,13 @@ bool OptMarket::setStrikes(const std::string &typedBond, bool tradable,
         error = "at most " + std::to_string(kMostStrikes) + " strikes";
         return false;
     }
+    // A strike dealt today stays listed: the board shows its deals by its
+    // place in the list.
+    for (const std::string &s : dealtStrikes(bond))
+        if (!std::binary_search(next.strikes.begin(), next.strikes.end(), s)) {
+            error = "the strike " + s + " of " + trimBlanks(bond) + " was dealt today";
+            return false;
+        }
     // The quotes leave under the strikes' places of the old list: those are
     // the books the users hold.
     withdrawn = 0;
@@ -273,6 +281,19 @@ bool OptMarket::setStrikes(const std::string &typedBond, bool tradable,
     for (const auto &login : logic_.loggedIn())
         logic_.send(out, login.second, strikeRecord(bond, next));
     return true;
+}
+
+std::vector<std::string> OptMarket::dealtStrikes(const std::string &bond) const
+{
+    std::vector<std::string> dealt;
+    for (const DayDeal &m : deals_.deals(desk_.deals))
+        if (m.deal.key.size() > strikePart_ && m.deal.key[bondPart_] == bond)
+            dealt.push_back(m.deal.key[strikePart_]);
+    if (closes_)
+        for (const std::string &instrument : closes_->dealtInstruments())
+            if (partOf(instrument, bondPart_) == bond)
+                dealt.push_back(partOf(instrument, strikePart_));
+    return dealt;
 }
 
 void OptMarket::keepStrikes()

@@ -5,8 +5,9 @@
 // file name it by its place in that list, as it stands when they are made.
 // A new strike list takes every quote of its bond off the books first (the
 // owners are told as of a quote that is gone), then goes to every logged-in
-// user (0585) and into the option bonds' file. The lists are kept in the
-// day store, so a restart on the same day has the changed ones.
+// user (0585) and into the option bonds' file; a list that drops a strike
+// dealt today is refused. The lists are kept in the day store, so a restart
+// on the same day has the changed ones.
 #ifndef KORZGW_OPTMARKET_H
 #define KORZGW_OPTMARKET_H
 
@@ -63,6 +64,9 @@ class OptMarket : public QuoteMarket
         bool tradable = false;
         std::vector<std::string> strikes; // "000.00", ascending
     };
+    // The strike rates of the bond's deals of the day, on the books, off
+    // them and on the desk's board.
+    std::vector<std::string> dealtStrikes(const std::string &bond) const;
     // The strike's place (from 1) in the bond's list; 0: not there.
     size_t strikePlace(const std::string &bond, const std::string &strike) const;
     std::string paddedBond(const std::string &bond) const;

@@ -5,7 +5,9 @@
 //                   every quote of the bond leaves the books first (its
 //                   owner told as of a gone quote), then every logged-in
 //                   user gets the list (0585) and the option bonds' file
-//                   has it; answers the quotes withdrawn and the users told
+//                   has it; answers the quotes withdrawn and the users told;
+//                   ERR for a list without a strike the bond was dealt at
+//                   today (the board shows its deals by their strikes)
 #ifndef KORZGW_OPTSTRIKEVERBS_H
 #define KORZGW_OPTSTRIKEVERBS_H
 

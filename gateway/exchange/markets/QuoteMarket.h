@@ -116,6 +116,19 @@ class QuoteMarket
                                   const std::string &before) const;
     // Whether the desk's books have rate indexes (the commands name one).
     bool indexed() const { return desk_.indexField != nullptr; }
+    // A key part of a book's instrument as the records carry it, and back
+    // after the parts before it (a bond option's strike by its place in the
+    // bond's list): for the desk's market board, which keeps the books'.
+    // False where it cannot be turned.
+    bool recordPart(size_t part, const std::string &instrument, std::string &shown) const
+    {
+        return shownPart(part, instrument, shown);
+    }
+    bool bookPart(size_t part, const std::string &before, const std::string &shown,
+                  std::string &kept) const
+    {
+        return keptPart(part, before, shown, kept);
+    }
 
     // The bond market whose yields a desk's deals keep (the bond options');
     // it must outlive the market. Others read none.
