@@ -109,7 +109,13 @@ TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, int tag, QWi
         if (!group.glyph)
             continue;
         auto *w = new TWidget(this);
-        w->setFont(QFont(QStringLiteral("Wingdings 2")));
+        if (profile_.look.textGlyphs) {
+            QFont letters = font();
+            letters.setBold(true);
+            w->setFont(letters);
+        } else {
+            w->setFont(QFont(QStringLiteral("Wingdings 2")));
+        }
         w->setGlyph(QLatin1Char(group.glyph));
         w->setFontColor(TColor(group.glyphColour));
         w->setShowHint(true);

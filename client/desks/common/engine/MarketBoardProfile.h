@@ -101,6 +101,9 @@ struct MarketBoardLook {
     Required<int> firstHeightLimit{"look.firstHeightLimit"};
     // The window opens at the top-left corner of the main window's client area.
     bool topLeft = false;
+    // The caption-bar buttons' glyphs are letters of the window's font, bold;
+    // otherwise symbols of "Wingdings 2".
+    bool textGlyphs = false;
 };
 
 using MarketKeyCells = std::vector<std::string>;
