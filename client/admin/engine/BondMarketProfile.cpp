@@ -62,6 +62,8 @@ const MarketBoardProfile &BondMarketProfile()
         q.look.groupRowHeight = -1;
         q.look.selectedColour = -1;
         q.look.detailWidths = {60, 70, 100, 100, 100};
+        q.look.detailTitles = {"序號", "時間", "加權平均", "變動(bp)", "成交面額"};
+        q.look.firstHeightLimit = 630;
         q.look.volumeUnits = false;
         q.look.firstHeightExtra = 4;
         q.look.hiddenAllButton = false;

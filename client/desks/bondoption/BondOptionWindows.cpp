@@ -1,8 +1,11 @@
 #include "desks/bondoption/BondOptionWindows.h"
 
+#include "desks/bondoption/TfrmOptAutoTrade.h"
 #include "desks/bondoption/TfrmOptCalculator.h"
+#include "desks/bondoption/TfrmOptMarket.h"
 #include "desks/bondoption/TfrmOptQuote.h"
 #include "desks/bondoption/TfrmOptTrade.h"
+#include "desks/bondoption/TfrmOptTransactionQuery.h"
 #include "desks/common/frame/DeskWindowClass.h"
 
 namespace korz
@@ -13,6 +16,9 @@ void registerBondOptionWindows()
     setDeskWindowClass<TfrmOptQuote>("TfrmOptQuote");
     setDeskWindowClass<TfrmOptTrade>("TfrmOptTrade");
     setDeskWindowClass<TfrmOptCalculator>("TfrmOptCalculator");
+    setDeskWindowClass<TfrmOptTransactionQuery>("TfrmOptTransactionQuery");
+    setDeskWindowClass<TfrmOptMarket>("TfrmOptMarket");
+    setDeskWindowClass<TfrmOptAutoTrade>("TfrmOptAutoTrade");
 }
 
 } // namespace korz

@@ -1,5 +1,6 @@
 #include "desks/common/TDeskDealQueryForm.h"
 
+#include "components/grid/Colors.h"
 #include "components/nugrid/SortKey.h"
 #include "components/nugrid/TNuGrid.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -149,9 +151,17 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, int tag,
         limit->addWidget(new QLabel(u8("億元"), strip));
         sums->addLayout(limit, 0, 7);
     }
+    if (profile.sum.column >= 0) {
+        // The column's sum beside the limit, under the same caption column.
+        sums->addWidget(new QLabel(u8(profile.sum.label), strip), 0, 8);
+        lblDelta = new QLabel(strip);
+        lblDelta->setObjectName(QStringLiteral("lblDelta"));
+        lblDelta->setMinimumWidth(80);
+        sums->addWidget(lblDelta, 0, 9);
+    }
     sums->addWidget(new QLabel(u8("成交日"), strip), 1, 6);
     sums->addWidget(lblTradeDate, 1, 7);
-    sums->setColumnStretch(8, 1);
+    sums->setColumnStretch(10, 1);
 
     ShowGrid = new TRoseColoredGrid(this);
     ShowGrid->setObjectName(QStringLiteral("ShowGrid"));
@@ -160,7 +170,7 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, int tag,
     ShowGrid->SetFixedCols(0);
     ShowGrid->SetFixedRows(1);
     ShowGrid->SetEditable(false);
-    ShowGrid->SetDefaultRowHeight(kRowHeight);
+    ShowGrid->SetDefaultRowHeight(profile.rowHeight > 0 ? profile.rowHeight : kRowHeight);
     ShowGrid->SetRowHeights(0, kTitleHeight);
     ShowGrid->Font().SetHeight(-13); // 10 points
     ShowGrid->SetScrollBars(ssVertical);
@@ -171,6 +181,22 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, int tag,
     pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
     pnlInfo->setStyleSheet(QStringLiteral("QLabel { background: black; color: yellow; }"));
     pnlInfo->setMinimumHeight(22);
+
+    if (profile.topColour >= 0) {
+        top->setAutoFillBackground(true);
+        QPalette pal = top->palette();
+        pal.setColor(QPalette::Window, ColorToQColor(TColor(profile.topColour)));
+        top->setPalette(pal);
+    }
+    if (!profile.idleMenuItems.empty()) {
+        // Items kept from the host's test tools: shown, and they do nothing.
+        pmIdle = new QMenu(this);
+        for (const std::string &item : profile.idleMenuItems)
+            pmIdle->addAction(QString::fromStdString(item));
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &p) { pmIdle->popup(mapToGlobal(p)); });
+    }
 
     auto *all = new QVBoxLayout(this);
     all->setContentsMargins(0, 0, 0, 0);
@@ -291,6 +317,8 @@ void TDeskDealQueryForm::refresh()
         totals[i]->setText(fromBig5(e.total(i)));
     if (lblLimit)
         lblLimit->setText(fromBig5(e.limit()));
+    if (lblDelta)
+        lblDelta->setText(fromBig5(e.sumText()));
     if (cboQuota) {
         QStringList lines;
         for (const std::string &l : e.quotaLines())

@@ -12,6 +12,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace korz
@@ -50,6 +51,10 @@ class TDeskDealQueryForm : public TDeskForm
     // drop-down of his limits per tenor; the other one is null.
     QLabel *lblLimit = nullptr;
     QComboBox *cboQuota = nullptr;
+    // The profile's column sum ("Delta加總"); null without one.
+    QLabel *lblDelta = nullptr;
+    // The right-click menu of items that do nothing; null without them.
+    QMenu *pmIdle = nullptr;
     QLabel *lblTradeDate;
     QLabel *pnlInfo;
     TRoseColoredGrid *ShowGrid;

@@ -40,7 +40,6 @@ FrameSpec marketSpec(int tag)
 constexpr int kBoardTitleHeight = 36;
 constexpr int kBoardRowHeight = 20;
 constexpr int kFrame = 4;
-const char *const kDetailTitles[] = {"序號", "時間", "加權平均", "變動(bp)", "成交面額"};
 
 TAlignment alignmentOf(char a)
 {
@@ -110,7 +109,13 @@ TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, int tag, QWi
         if (!group.glyph)
             continue;
         auto *w = new TWidget(this);
-        w->setFont(QFont(QStringLiteral("Wingdings 2")));
+        if (profile_.look.textGlyphs) {
+            QFont letters = font();
+            letters.setBold(true);
+            w->setFont(letters);
+        } else {
+            w->setFont(QFont(QStringLiteral("Wingdings 2")));
+        }
         w->setGlyph(QLatin1Char(group.glyph));
         w->setFontColor(TColor(group.glyphColour));
         w->setShowHint(true);
@@ -364,7 +369,7 @@ void TDeskMarketForm::buildDetail()
         const std::vector<int> &widths = profile_.look.detailWidths;
         if (c < int(widths.size()))
             DetailGrid->SetColWidths(c, widths[size_t(c)]);
-        DetailGrid->SetCells(c, 0, big5(kDetailTitles[c]));
+        DetailGrid->SetCells(c, 0, big5(profile_.look.detailTitles.get()[size_t(c)].c_str()));
     }
     DetailGrid->OnGetCellFormat = [](TMyCustomGrid *, int col, int row, TGridDrawState,
                                      TFormatOptions &f, bool &, bool &, bool &) {
@@ -566,7 +571,8 @@ void TDeskMarketForm::fitWindow(bool first)
         for (int r = 0; r < engine_->rowCount(); ++r)
             height += r == 0 ? look.groupRowHeight : (r == 1 ? kBoardTitleHeight : kBoardRowHeight);
         height += line * (engine_->rowCount() - 1) + topHeight + 2 * kFrame + look.firstHeightExtra;
-        height = std::min(height, 630);
+        if (look.firstHeightLimit > 0)
+            height = std::min(height, look.firstHeightLimit.get());
     }
     const int shownRows =
         (height - topHeight - std::max(0, look.groupRowHeight.get()) - kBoardTitleHeight) /

@@ -32,7 +32,9 @@ std::string DealNumberText(double value, int minDecimals, int maxDecimals)
             grouped += ',';
         grouped += whole[i];
     }
-    const bool negative = value < 0 && grouped.find_first_not_of("0,") != std::string::npos;
+    // A value that rounds to zero has no sign; one between -1 and 0 keeps it.
+    const bool negative =
+        value < 0 && (grouped + fraction).find_first_not_of("0,.") != std::string::npos;
     return (negative ? "-" : "") + grouped + fraction;
 }
 

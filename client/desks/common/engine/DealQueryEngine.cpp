@@ -578,12 +578,23 @@ void DealQueryEngine::showTotals()
     const double values[4] = {buy, sell, buy + sell, buy - sell};
     for (int i = 0; i < 4; ++i)
         totals_[i] = PadLeft(DealNumberText(values[i], 1, 2), 9, ' ');
+    const DealColumnSum &s = profile_.sum;
+    if (s.column < 0)
+        return;
+    double sum = 0;
+    for (size_t r = 1; r < table_.size(); ++r) {
+        double v = 0;
+        if (size_t(s.column) < table_[r].size() && parseDecimalText(table_[r][size_t(s.column)], v))
+            sum += v;
+    }
+    sum_ = PadLeft(DealNumberText(sum, s.minDecimals, s.maxDecimals), s.width, ' ');
 }
 
 void DealQueryEngine::clearTotals()
 {
     for (std::string &t : totals_)
         t.clear();
+    sum_.clear();
 }
 
 void DealQueryEngine::clearGrid()

@@ -94,6 +94,8 @@ class DealQueryEngine
     const std::string &tradeDate() const { return tradeDate_; }
     // Buy, sell, sum and difference as the boxes show them.
     const std::string &total(int i) const { return totals_[size_t(i)]; }
+    // The profile's column sum as shown; empty before a list.
+    const std::string &sumText() const { return sum_; }
     bool queryEnabled() const { return queryEnabled_; }
     // The deal table in file order, row 0 the titles (the sort dialog's grid).
     const Table &dealTable() const { return table_; }
@@ -166,6 +168,7 @@ class DealQueryEngine
     int quotaChosen_ = 0;
     std::string tradeDate_;
     std::string totals_[4];
+    std::string sum_;
     bool queryEnabled_ = false;
     bool closed_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

@@ -60,6 +60,15 @@ struct DealHead {
     std::string listDate; // today, "YYYY/MM/DD"
 };
 
+// A figure beside the limit: the sum of a column over every row, whatever
+// its side, under its label (UTF-8), with minDecimals to maxDecimals
+// decimals, padded on the left to width.
+struct DealColumnSum {
+    int column = -1; // -1: none
+    const char *label = "";
+    int minDecimals = 0, maxDecimals = 0, width = 0;
+};
+
 struct DealQueryProfile {
     // The codes and record fields are those of the desk's digit: the query
     // x0, its reply x1 and the own deal x2 of the deal query records (0520,
@@ -87,6 +96,13 @@ struct DealQueryProfile {
     int sideColumn = 0;           // "B" counts as a buy
     int amountColumn = 0;         // the notional that the totals add
     int upperColumn = 0;          // shown column upper-cased before conversion
+    DealColumnSum sum;
+    // Items of the window's right-click menu that do nothing (UTF-8).
+    std::vector<std::string> idleMenuItems;
+    // The top bar's colour (TColor; -1 the window's own) and the grid's row
+    // height (0 the window's own).
+    int topColour = -1;
+    int rowHeight = 0;
     std::vector<DealSortKey> sortKeys;
     std::string initialSpec;
     std::string fallbackSpec; // a layout's PAR0 that is too short

@@ -42,7 +42,7 @@ std::string MarketBoardDetail::FormatBoardValue(const std::string &text, int dec
 }
 
 bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &line, long long n,
-                             int decimals, bool zeroChangeDash)
+                             int decimals, bool zeroChangeDash, double changeFactor)
 {
     const double preVolume = detailFieldValue(line, f.prevVolume) / 100;
     if (preVolume != 0) {
@@ -82,8 +82,9 @@ bool MarketBoardDetail::read(const MarketDetailFields &f, const std::string &lin
         std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
         row[2] = buf;
         if (r != 0 && closeValue != 0) {
-            std::snprintf(buf, sizeof buf, "%.2f", (r - closeValue) * 100);
-            row[3] = zeroChangeDash && FormatValue((r - closeValue) * 100, 2) == "-" ? "-" : buf;
+            const double change = (r - closeValue) * changeFactor;
+            std::snprintf(buf, sizeof buf, "%.2f", change);
+            row[3] = zeroChangeDash && FormatValue(change, 2) == "-" ? "-" : buf;
         } else {
             row[3] = "-";
         }

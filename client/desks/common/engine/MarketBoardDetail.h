@@ -20,10 +20,11 @@ struct MarketBoardDetail {
 
     // The figures and the n deals of a detail line (the caption stays);
     // false when the line holds fewer deals than it announces (those it
-    // holds are read). Rates are shown with the decimals; a deal's change of
-    // exactly 0 shows "-" when zeroChangeDash.
+    // holds are read). Rates are shown with the decimals; a deal's change
+    // (times changeFactor: 100 in basis points) of exactly 0 shows "-" when
+    // zeroChangeDash.
     bool read(const MarketDetailFields &f, const std::string &line, long long n, int decimals = 3,
-              bool zeroChangeDash = false);
+              bool zeroChangeDash = false, double changeFactor = 100);
 
     // "-" for an empty or zero field, else value / divisor with the decimals.
     static std::string FormatBoardValue(const std::string &text, int decimals, double divisor);

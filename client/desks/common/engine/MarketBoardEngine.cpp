@@ -113,12 +113,22 @@ void MarketBoardEngine::setMarked(int row, bool on)
 
 std::string MarketBoardEngine::rowKeyOf(int row) const
 {
-    if (row < 0 || row >= rowCount())
-        return std::string();
     std::string key;
-    for (int c = 1; c < profile_.fixedColumns; ++c)
-        key += (c > 1 ? "_" : "") + trimText(rows_[size_t(row)][size_t(c)]);
+    favouriteKeyOf(row, key);
     return key;
+}
+
+bool MarketBoardEngine::favouriteKeyOf(int row, std::string &key) const
+{
+    key.clear();
+    if (row < 0 || row >= rowCount())
+        return true;
+    const Row &cells = rows_[size_t(row)];
+    if (profile_.favouriteKey)
+        return profile_.favouriteKey(cells, key);
+    for (int c = 1; c < profile_.fixedColumns; ++c)
+        key += (c > 1 ? "_" : "") + trimText(cells[size_t(c)]);
+    return true;
 }
 
 int MarketBoardEngine::FindBoardRow(const Row &cells) const
@@ -410,7 +420,7 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
     if (added && profile_.look.fitOnNewRow && hooks_.fitWindow)
         hooks_.fitWindow(true);
 
-    if (!profile_.detailCaption) {
+    if (!profile_.detailCaption && !profile_.seriesCaption) {
         changed(); // a board without detail
         return;
     }
@@ -418,11 +428,16 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
     if (profile_.rateIndex)
         prefix = known ? " [ " + cells[1] + " ] " : std::string(" ");
     const std::string key = profile_.captionRawKey ? fieldText(rec, f.key.front()) : keyText(cells);
-    const std::string caption = profile_.detailCaption(prefix, key, fieldText(rec, f.group));
+    // A board that names its series in other words follows the series itself.
+    const bool shown =
+        profile_.seriesCaption
+            ? sameSeries(cells, group)
+            : trimText(detail_.caption) ==
+                  trimText(profile_.detailCaption(prefix, key, fieldText(rec, f.group)));
     // Every deal raises the day's volume that a broadcast carries: one that
     // does not raise the detail's brings a deal its file held already.
     const double volume = fieldValue(rec, f.volume);
-    if (trimText(detail_.caption) == trimText(caption) && volume > detail_.volume) {
+    if (shown && volume > detail_.volume) {
         detail_.volume = volume;
         detail_.sumVol = FormatBoardValue(fieldText(rec, f.volume), 1, 100);
         if (detail_.lastVol == "-")
@@ -435,6 +450,16 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
         detail_.lastVol = buf;
     }
     changed();
+}
+
+bool MarketBoardEngine::sameSeries(const Row &cells, int group) const
+{
+    if (group != detailGroup_ || detailSeries_.size() != cells.size())
+        return false;
+    for (int c = 1; c < profile_.fixedColumns; ++c)
+        if (trimText(cells[size_t(c)]) != trimText(detailSeries_[size_t(c)]))
+            return false;
+    return true;
 }
 
 std::string MarketBoardEngine::keyText(const Row &cells) const
@@ -469,12 +494,20 @@ void MarketBoardEngine::LoadDetailFile(const std::string &path)
             appLog(big5("找不到利率指標對應名稱: [ ") + code + " ]", 1);
     }
     Detail d;
-    const std::string key =
-        profile_.captionRawKey ? fieldText(line, f.key.front()) : keyText(cells);
-    d.caption = profile_.detailCaption(prefix, key, fieldText(line, f.group));
-    if (!profile_.captionRawKey)
-        d.caption = trimText(d.caption);
-    if (!d.read(f, line, n, profile_.detailDecimals, profile_.detailZeroChangeDash))
+    if (profile_.seriesCaption) {
+        const int group = groupOfRecord(line, f.group);
+        d.caption = profile_.seriesCaption(cells, group, false);
+        detailSeries_ = cells;
+        detailGroup_ = group;
+    } else {
+        const std::string key =
+            profile_.captionRawKey ? fieldText(line, f.key.front()) : keyText(cells);
+        d.caption = profile_.detailCaption(prefix, key, fieldText(line, f.group));
+        if (!profile_.captionRawKey)
+            d.caption = trimText(d.caption);
+    }
+    if (!d.read(f, line, n, profile_.detailDecimals, profile_.detailZeroChangeDash,
+                profile_.changeFactor))
         appLog(big5("明細檔筆數不足: [") + line + "]", 1);
     detail_ = d;
     ++detailLoads_;
@@ -507,10 +540,12 @@ void MarketBoardEngine::ToggleFavourite(int row)
 
 void MarketBoardEngine::ApplyFavouriteFilter()
 {
+    std::string key;
+    // A row without a favourite key stays, unless it is the first.
     for (int r = rowCount() - 1; r >= kFirstDataRow; --r)
-        if (!favourites_.has(rowKeyOf(r)))
+        if (favouriteKeyOf(r, key) && !favourites_.has(key))
             removeRow(r);
-    if (!favourites_.has(rowKeyOf(kFirstDataRow))) {
+    if (!favouriteKeyOf(kFirstDataRow, key) || !favourites_.has(key)) {
         rows_[kFirstDataRow] = Row(profile_.columns.size());
         setMarked(kFirstDataRow, false);
     }
@@ -627,8 +662,14 @@ void MarketBoardEngine::btnDetailClick(int group, int row)
     const Row &r = rows_[size_t(row)];
     const std::string name = profile_.rateIndex ? r[1] : std::string();
     const std::string prefix = profile_.rateIndex ? "[ " + name + " ] " : std::string();
-    detail_.caption =
-        profile_.detailCaption(prefix, keyText(r), profile_.groups[size_t(group)].code);
+    if (profile_.seriesCaption) {
+        detail_.caption = profile_.seriesCaption(r, group, true);
+        detailSeries_ = r;
+        detailGroup_ = group;
+    } else {
+        detail_.caption =
+            profile_.detailCaption(prefix, keyText(r), profile_.groups[size_t(group)].code);
+    }
     changed();
     MarketKeyCells key;
     for (int c = profile_.rateIndex ? 2 : 1; c < profile_.fixedColumns; ++c)
@@ -638,12 +679,14 @@ void MarketBoardEngine::btnDetailClick(int group, int row)
 
 void MarketBoardEngine::AllGridDblClick(int col, int row)
 {
-    if (col < profile_.fixedColumns) {
+    const int toggling = profile_.favouriteClickColumns >= 0 ? profile_.favouriteClickColumns
+                                                             : profile_.fixedColumns;
+    if (col < toggling) {
         ToggleFavourite(row);
         return;
     }
     const int group = profile_.groupOfColumn(col);
-    if (group < 0)
+    if (group < 0 || !profile_.clickDetail)
         return;
     if (profile_.browseButton)
         btnChangeClick(row);
@@ -828,7 +871,11 @@ int MarketBoardEngine::Search(const std::string &text) const
     if (t.empty() || detailShown_)
         return -1;
     const int row = FindText(t);
-    if (row < 0)
+    if (row < 0 && !profile_.searchMissing.empty())
+        box(int(MsgKind::Information), QString::fromStdString(profile_.searchMissing)
+                                           .arg(fromBig5(t))
+                                           .toStdString());
+    else if (row < 0)
         box(int(MsgKind::Information),
             std::string(profile_.columns[size_t(profile_.keyColumn())].title) +
                 fromBig5(t).toStdString() + " 找不到！");

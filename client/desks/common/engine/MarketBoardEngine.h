@@ -154,6 +154,10 @@ class MarketBoardEngine
     // The first data row named by the cells (columns 1 .. the key column).
     int FindBoardRow(const Row &cells) const;
     std::string rowKeyOf(int row) const;
+    // The row's favourite key; false when the row has none.
+    bool favouriteKeyOf(int row, std::string &key) const;
+    // The detail shows the series of these cells and this group.
+    bool sameSeries(const Row &cells, int group) const;
     // The cells that name a record's row; false when its key cannot be read.
     bool nameCells(const std::string &rec, const std::vector<RecordField> &keyFields,
                    const RecordField &indexCode, Row &cells, bool &known, std::string &code) const;
@@ -184,6 +188,9 @@ class MarketBoardEngine
     std::vector<Row> rows_;
     std::vector<bool> marked_;
     Detail detail_;
+    // The series and group of the detail (boards with seriesCaption).
+    Row detailSeries_;
+    int detailGroup_ = -1;
     int detailLoads_ = 0;
     bool detailShown_ = false;
     bool buttonsEnabled_ = true;

@@ -95,8 +95,15 @@ struct MarketBoardLook {
     // The search box's caption in the top panel ("債券:", UTF-8), with the box
     // and "搜尋"; empty: the board has no search.
     const char *searchLabel = "";
+    // The detail grid's five titles (UTF-8): the change names its unit.
+    Required<std::vector<std::string>> detailTitles{"look.detailTitles"};
+    // The first height of the window at most this; -1: as high as its rows.
+    Required<int> firstHeightLimit{"look.firstHeightLimit"};
     // The window opens at the top-left corner of the main window's client area.
     bool topLeft = false;
+    // The caption-bar buttons' glyphs are letters of the window's font, bold;
+    // otherwise symbols of "Wingdings 2".
+    bool textGlyphs = false;
 };
 
 using MarketKeyCells = std::vector<std::string>;
@@ -173,6 +180,13 @@ struct MarketBoardProfile {
     std::function<std::string(const std::string &prefix, const std::string &key,
                               const std::string &group)>
         detailCaption;
+    // A board whose button and file name a series in different words: the
+    // detail caption (Big5) from the row's cells (from 0, the marker's
+    // empty) and the group, as the button (button) or the loaded file gives
+    // it. It takes the place of detailCaption, and the detail follows the
+    // broadcasts of the series and group it shows, whatever its caption.
+    std::function<std::string(const std::vector<std::string> &cells, int group, bool button)>
+        seriesCaption;
     // The caption of a file or broadcast takes the key field as it stands,
     // not the row's key cells.
     Required<bool> captionRawKey{"captionRawKey"};
@@ -191,6 +205,22 @@ struct MarketBoardProfile {
     // "自選" names the view in the caption also when it only filters the
     // board; otherwise only when it leaves the detail.
     bool customCaption = false;
+    // The column that names a row to the search, the bold favourite mark and
+    // the empty-row test; -1: the last fixed column.
+    int nameColumn = -1;
+    // The favourite key of a row from its cells (from 0, the marker's
+    // empty); false when the row has none (it then stays through the
+    // favourites filter, unless it is the first data row). Unset: the cells
+    // that name the row, trimmed and joined by "_".
+    std::function<bool(const std::vector<std::string> &cells, std::string &key)> favouriteKey;
+    // A double click in the columns before this toggles the favourite (-1:
+    // the fixed columns); in a group's column it opens the group's detail
+    // unless clickDetail is false.
+    int favouriteClickColumns = -1;
+    bool clickDetail = true;
+    // The box of a search that finds nothing, "%1" the text (UTF-8); empty:
+    // the name column's title, the text and " 找不到！".
+    std::string searchMissing;
     // Broadcasts change the board only while its grid is shown.
     bool updatesWhileShownOnly = false;
     // Level-0 log lines of the board: the query sent, after this text (Big5
@@ -212,7 +242,7 @@ struct MarketBoardProfile {
 
     // The group of a column; -1 for a fixed column.
     int groupOfColumn(int col) const;
-    int keyColumn() const { return fixedColumns - 1; }
+    int keyColumn() const { return nameColumn >= 0 ? nameColumn : fixedColumns - 1; }
 
     // Every record field of the board, by function code.
     LayoutRows layoutRows() const;

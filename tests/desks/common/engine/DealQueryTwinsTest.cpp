@@ -4,8 +4,9 @@
 // per tenor for IRS), the print widths, the fallback order, the own deals,
 // the copy and print heads, a value no conversion reads, the waits, the
 // selectors after the file and the log lines. The bond forward window
-// (bond, term in weeks, maturity) joins the cases every desk shares and has
-// its own column below.
+// (bond, term in weeks, maturity) and the bond option window (bond, strike,
+// call or put, volatility, premium and Delta) join the cases every desk
+// shares and have their own columns below.
 #include "../../DeskDownloads.h"
 #include "../../DeskTestSupport.h"
 #include "LogRecorder.h"
@@ -16,6 +17,7 @@
 #include "core/text/IniHelpers.h"
 #include "core/text/TextHelpers.h"
 #include "desks/bondforward/engine/ForDealQueryProfile.h"
+#include "desks/bondoption/engine/OptDealQueryProfile.h"
 #include "desks/common/engine/DealQueryEngine.h"
 #include "desks/fra/engine/FraDealQueryProfile.h"
 #include "desks/irs/engine/IrsDealQueryProfile.h"
@@ -74,21 +76,33 @@ std::string forTwinLine(const TwinDeal &d)
            d.notional + "7891234567890" + d.firm + "6465666768" + d.other + d.number;
 }
 
+// The bond option line: the index is the bond, the rate the volatility; a
+// call at strike 1.75 whose Delta follows the side.
+std::string optTwinLine(const TwinDeal &d)
+{
+    return "0001" + d.ticket + twinPad(big5(d.trader), 10) + "20261214" + d.time + "77" +
+           twinPad(d.index, 7) + "88" + "001.75" + "001.6800" + d.maturity + "C" + d.side + "442" +
+           d.rate + d.notional + "000001234567" + (d.side == 'B' ? "  0.5000" : " -0.5000") +
+           "7" + d.firm + "6465666768" + d.other + d.number;
+}
+
 struct TwinDesk {
     const char *name;
     const DealQueryProfile &(*profile)();
     std::string (*line)(const TwinDeal &);
     const char *query, *reply, *own;
     size_t lineLength;
-    int tag; // the menu table's
+    int tag;               // the menu table's
+    const char *rateTitle; // the column of the deal's rate
 };
 
 const TwinDesk kTwinDesks[] = {
-    {"FRA", FraDealQueryProfile, fraTwinLine, "0520", "0521", "0522", 99, 105},
-    {"IRS", IrsDealQueryProfile, irsTwinLine, "0540", "0541", "0542", 107, 205},
-    {"FOR", ForDealQueryProfile, forTwinLine, "0560", "0561", "0562", 109, 305},
+    {"FRA", FraDealQueryProfile, fraTwinLine, "0520", "0521", "0522", 99, 105, "成交利率"},
+    {"IRS", IrsDealQueryProfile, irsTwinLine, "0540", "0541", "0542", 107, 205, "成交利率"},
+    {"FOR", ForDealQueryProfile, forTwinLine, "0560", "0561", "0562", 109, 305, "成交利率"},
+    {"OPT", OptDealQueryProfile, optTwinLine, "0580", "0581", "0582", 132, 405, "波動度"},
 };
-constexpr size_t kFra = 0, kIrs = 1, kFor = 2;
+constexpr size_t kFra = 0, kIrs = 1, kFor = 2, kOpt = 3;
 
 const TwinDeal kD1{"Q0001",    "王大明",  "093000", "0200",  "20281214", 'B',
                    "001.8500", "   5.00", "0002",   "T0007", "000001",   "Taibor"};
@@ -336,7 +350,7 @@ TEST(DealQueryTwins, AValueNoConversionReadsShowsAsItCame)
         TwinWindow w(d);
         korztest::LogRecorder log;
         w.openWithDeals({odd});
-        EXPECT_EQ(w.column("成交利率"), std::vector<std::string>{"1.8x"}) << d.name;
+        EXPECT_EQ(w.column(d.rateTitle), std::vector<std::string>{"1.8x"}) << d.name;
         EXPECT_TRUE(log.has(big5("成：數值無法轉換[1.8x]"), 1)) << d.name;
         EXPECT_EQ(w.boxes.count(), 0) << d.name;
     }
@@ -349,9 +363,9 @@ TEST(DealQueryTwins, ASideOtherThanBOrSShowsNothingAndCountsAsASell)
     for (const TwinDesk &d : kTwinDesks) {
         TwinWindow w(d);
         w.openWithDeals({odd, kD3});
-        // The bond forward window shows the later deal (kD3) first.
-        EXPECT_EQ(w.column("買賣別"),
-                  &d == &kTwinDesks[kFor] ? big5All({"買進", ""}) : big5All({"", "買進"}))
+        // The bond forward and option windows show the later deal (kD3) first.
+        const bool latestFirst = &d == &kTwinDesks[kFor] || &d == &kTwinDesks[kOpt];
+        EXPECT_EQ(w.column("買賣別"), latestFirst ? big5All({"買進", ""}) : big5All({"", "買進"}))
             << d.name;
         EXPECT_EQ(w.engine->total(0), "      2.5") << d.name;
         EXPECT_EQ(w.engine->total(1), "      5.0") << d.name;
@@ -739,5 +753,190 @@ TEST(DealQueryTwins, TheBondForwardPrintAndFallbackOrder)
         w.engine->BtnSortClick();
         w.engine->LoadSortSpec(file + "," + section);
         EXPECT_EQ(w.engine->sortSpec(), "b123456789ac,100000") << section;
+    }
+}
+
+// The bond option window's own column: its deal line, conversions, the Delta
+// sum, limit, copy and print heads and fallback order.
+namespace
+{
+struct OptDeal {
+    std::string ticket, time, bond, strike, underlying, maturity;
+    char type, side;
+    std::string volatility, face, premium, delta, firm, other, number;
+};
+
+// The bytes the window does not read hold digits.
+std::string optDealLine(const OptDeal &d)
+{
+    return "0001" + d.ticket + twinPad(big5("王大明"), 10) + "20261214" + d.time + "77" +
+           twinPad(d.bond, 7) + "88" + d.strike + d.underlying + d.maturity + d.type + d.side +
+           "442" + d.volatility + d.face + d.premium + d.delta + "7" + d.firm + "6465666768" +
+           d.other + d.number;
+}
+
+const OptDeal kO1{"Q0001",    "093000",  "a140101",      "001.75",   "001.6800",
+                  "20261221", 'C',       'B',            "012.5000", "   5.00",
+                  "000001234567", "  0.5432", "0002",    "T0007",    "000001"};
+const OptDeal kO2{"T0002",    "101500",  "B150202",      "002.00",   "001.9000",
+                  "20261228", 'P',       'S',            "013.2500", "  10.25",
+                  "000000987654", " -0.4321", "0003",    "Q0004",    "000002"};
+// A type neither C nor P, a short maturity, no underlying rate and no premium.
+const OptDeal kO3{"T0003",    "111500", "C3",           "001.50",   "        ",
+                  "202701  ", 'X',      'B',            "000.0000", "   2.50",
+                  "            ", "  1.2000", "0002", "Q0009",    "000003"};
+} // namespace
+
+TEST(DealQueryTwins, TheBondOptionDealLineIntoItsCells)
+{
+    TwinWindow w(kTwinDesks[kOpt]);
+    ASSERT_EQ(optDealLine(kO1).size(), 132u);
+    w.openToQuery();
+    DeskDownloads::write("777", optDealLine(kO1) + "\r\n" + optDealLine(kO2) + "\r\n" +
+                                    optDealLine(kO3) + "\r\n");
+    w.engine->ProcessTcpData(w.reply("0581", "0000", "777"));
+    w.engine->FileDone("0000777");
+    // 成交時間 first, the latest deal first; the bond upper-cased.
+    const std::vector<std::vector<std::string>> expected = {
+        big5All({"序號", "成交時間", "成交對象", "交易員", "己方單號", "對方單號", "債券代號",
+                 "履約利率", "標的利率", "到期日", "買賣權", "買賣別", "波動度", "面額(億)",
+                 "權利金(元)", "成交編號", "Delta"}),
+        big5All({"1", "11:15:00", "大華證券", "王大明", "T0003", "Q0009", "C3", "1.50", "",
+                 "2027/01/  ", "", "買進", "0.00", "2.5", "", "000003", "1.20"}),
+        big5All({"2", "10:15:00", "永昌票券", "王大明", "T0002", "Q0004", "B150202", "2.00",
+                 "1.9000", "2026/12/28", "Put", "賣出", "13.25", "10.25", "987,654", "000002",
+                 "-0.4321"}),
+        big5All({"3", "09:30:00", "大華證券", "王大明", "Q0001", "T0007", "A140101", "1.75",
+                 "1.6800", "2026/12/21", "Call", "買進", "12.50", "5.0", "1,234,567", "000001",
+                 "0.5432"}),
+    };
+    EXPECT_EQ(w.engine->shown(), expected);
+    // The face by side; the Delta of every deal, sales too.
+    const std::string totals[] = {"      7.5", "    10.25", "    17.75", "    -2.75"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.engine->total(i), totals[i]) << i;
+    EXPECT_EQ(w.engine->sumText(), "   1.3111");
+    EXPECT_EQ(w.boxes.count(), 0);
+
+    // The own deal 0582 of the user (trader at 32-41) replaces its line by
+    // the deal number at 127-132 and the sum follows.
+    OptDeal changed = kO2;
+    changed.delta = " -1.0000";
+    w.engine->ProcessTcpData(w.ownDeal(optDealLine(changed)));
+    EXPECT_EQ(w.engine->sumText(), "   0.7432");
+    EXPECT_EQ(w.engine->shown().size(), 4u);
+}
+
+TEST(DealQueryTwins, TheBondOptionConversions)
+{
+    const struct {
+        int display;
+        const char *raw;
+        const char *shown;
+    } cases[] = {
+        {4, "001.6800", "1.6800"},
+        {4, "1234.5", "1,234.5000"},
+        {4, "  ", ""},
+        {6, "012.5000", "12.50"},
+        {6, "1.23456", "1.2346"},
+        {6, "1234.1", "1,234.10"},
+        // A sale's Delta under 1 keeps its sign; one that rounds to zero has none.
+        {6, " -0.4321", "-0.4321"},
+        {6, "-0.00001", "0.00"},
+        {7, "000001234567", "1,234,567"},
+        {7, "  ", ""},
+        {11, "   5.00", "5.0"},
+        {16, "20261221", "2026/12/21"},
+        // Cut by position, whatever its length.
+        {16, "2027012", "2027/01/2"},
+        {16, "", "//"},
+        {19, "C", "Call"},
+        {19, " P ", "Put"},
+        {19, "c", ""},
+        {19, "X", ""},
+        {2, "S", "賣出"},
+        {10, "093005", "09:30:05"},
+        {0, " a1 ", "a1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OptDealCellText(c.display, c.raw), big5(c.shown))
+            << c.display << " [" << c.raw << "]";
+}
+
+TEST(DealQueryTwins, TheBondOptionLimitIsQuotaFieldTwo)
+{
+    const struct {
+        const char *what;
+        int trader; // index in the trader selector; -1 the user himself
+        const char *error;
+        const char *limit;
+    } cases[] = {
+        {"his own limit", -1, "0000", "40 億元"},
+        {"no quota line", 2, "0001", "0 億元"},
+        {"no right", 2, "0002", "0 億元"},
+    };
+    for (const auto &c : cases) {
+        TwinWindow w(kTwinDesks[kOpt]);
+        // Field 0 would show 50, field 1 7.
+        w.quota.Lines = {twinQuotaLine("10001", {500000, 70000, 400000, 0, 0, 0, 0, 0, 0})};
+        w.openToQuery();
+        if (c.trader >= 0)
+            w.engine->TraderChanged(c.trader);
+        w.engine->ProcessTcpData(w.reply("0581", c.error, "777"));
+        EXPECT_EQ(w.engine->limitText(), big5(c.limit)) << c.what;
+    }
+}
+
+TEST(DealQueryTwins, TheBondOptionCopyPrintAndFallbackOrder)
+{
+    TwinWindow w(kTwinDesks[kOpt]);
+    w.quota.Lines = {twinQuotaLine("10001", {0, 0, 400000, 0, 0, 0, 0, 0, 0})};
+    w.openToQuery();
+    DeskDownloads::write("777", optDealLine(kO1) + "\r\n" + optDealLine(kO2) + "\r\n");
+    w.engine->ProcessTcpData(w.reply("0581", "0000", "777"));
+    w.engine->FileDone("0000777");
+
+    // The copy: "證券商", the titles straight after the sales, neither the
+    // limit nor the Delta sum.
+    const std::string t = "\t";
+    w.engine->BtnCopyClick(DealSelection{0, 1, 2, 1});
+    std::vector<std::string> copy = twinLines(w.copied);
+    ASSERT_EQ(copy.size(), 5u);
+    EXPECT_EQ(copy[0].substr(0, 7), big5("證券商") + t);
+    copy.erase(copy.begin());
+    EXPECT_EQ(copy,
+              (std::vector<std::string>{
+                  big5("累計買進") + t + "      5.0" + t + big5("億元") + t + big5("買賣超") + t +
+                      "    -5.25" + t + big5("億元") + t + big5("成交日期") + t + "2026/12/14",
+                  big5("累計賣出") + t + "    10.25" + t + big5("億元"),
+                  big5("序號") + t + big5("成交時間") + t + big5("成交對象"),
+                  "1" + t + "10:15:00" + t + big5("永昌票券")}));
+
+    w.engine->BtnPrnClick();
+    ASSERT_EQ(w.printed.size(), 15u);
+    EXPECT_EQ(w.printed[0], std::string(65, ' ') + big5("債券選擇權-成交狀況查詢"));
+    EXPECT_EQ(w.printed[1], std::string(120, ' '));
+    EXPECT_EQ(w.printed[2], std::string(120, ' ') + big5("列表日期:") + "2026/12/14");
+    EXPECT_EQ(w.printed[4], std::string(158, '='));
+    EXPECT_EQ(w.printed[6], twinPad(big5("累計買進 : ") + "      5.0" + big5("億元"), 31) + " " +
+                                twinPad(big5("買賣超 :  ") + "    -5.25" + big5("億元"), 27) +
+                                " " + big5("成交日期 : ") + "2026/12/14");
+    EXPECT_EQ(w.printed[7], twinPad(big5("累計賣出 : ") + "    10.25" + big5("億元"), 31));
+    EXPECT_EQ(w.printed[8], twinPad(big5("累計成交 : ") + "    15.25" + big5("億元"), 31) + " ");
+    EXPECT_EQ(w.printed[9], std::string(158, '-'));
+    EXPECT_EQ(w.printed[11], std::string(158, '-'));
+    EXPECT_EQ(w.printed[14], std::string(158, '='));
+    // Sixteen cells after the number, each in its print width: the Delta
+    // last in 8.
+    EXPECT_EQ(w.printed[12].substr(w.printed[12].size() - 9), "  -0.4321");
+
+    // A layout without PAR0, or with one shorter than 23, gives the initial order.
+    const std::string file = w.env.ap->UserDir + "layout.ini";
+    WriteIniValue("Window2", "PAR0", file, "g123456789abcdef,00000");
+    for (const char *section : {"Window1", "Window2"}) {
+        w.sortAnswer = "g123456789abcdef,000000";
+        w.engine->BtnSortClick();
+        w.engine->LoadSortSpec(file + "," + section);
+        EXPECT_EQ(w.engine->sortSpec(), "e123456789abcdfg,100000") << section;
     }
 }

@@ -2,13 +2,17 @@
 // expected column per desk (FRA: a row per contract, one group of prices;
 // IRS: a row per tenor, the 3億 and 5億 quote sets in columns 3-8 and 9-14).
 // The bond forward board (a row per bond, no rate index, four term groups
-// from column 2 on) has its own fixture below.
+// from column 2 on) and the bond option board (a row per bond, term and
+// strike rate, a call and a put group from column 4 on) have their own
+// fixtures below.
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/text/IniHelpers.h"
+#include "core/products/TOpt.h"
 #include "desks/bondforward/engine/ForMarketProfile.h"
+#include "desks/bondoption/engine/OptMarketProfile.h"
 #include "desks/common/engine/MarketBoardEngine.h"
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "desks/irs/engine/IrsMarketProfile.h"
@@ -766,6 +770,256 @@ TEST_F(MarketBoardFamilyFor, TheSearch)
     boxes.clear();
     EXPECT_EQ(engine->Search("X9"), -1);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+
+// ---- the bond option row ---------------------------------------------------------------------
+
+// A board line: bond, term, strike index, call or put, latest, high, low,
+// previous close, volume.
+std::string optLine(const std::string &bond, const std::string &term, const std::string &index,
+                    const std::string &type, const std::string &latest = "012.5000",
+                    const std::string &volume = "000001250")
+{
+    std::string b = bond;
+    b.resize(7, ' ');
+    return b + term + index + type + latest + "013.0000" + "012.0000" + "012.2500" + volume;
+}
+
+class MarketBoardFamilyOpt : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        FrameSpec spec;
+        spec.tag = 406;
+        frame = std::make_unique<DeskFrame>(spec, self.Handle());
+        ASSERT_TRUE(frame->Register());
+        env.opt.UnitValue = 10000; // 1 億 a deal
+        // A140101's strikes 1.50, 1.75 and 2.00.
+        env.opt.TradeBonds["A140101"] = TOptBond{"A140101", true, {"1.50", "1.75", "2.00"}};
+        OptObj = &env.opt;
+        MarketBoardEngine::Hooks hooks;
+        hooks.gridShown = [] { return false; };
+        engine = std::make_unique<MarketBoardEngine>(*frame, OptMarketProfile(), hooks);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        frame->Unregister();
+    }
+    std::string reply(const std::string &code, const std::string &error,
+                      const std::string &file) const
+    {
+        return code + frame->FormID() + "093001" + error + file;
+    }
+    std::string broadcast(const std::string &bond, const std::string &term,
+                          const std::string &index, const std::string &type,
+                          const std::string &latest = "012.6000",
+                          const std::string &volume = "000000400") const
+    {
+        std::string b = bond;
+        b.resize(7, ' ');
+        return "0576" + std::string(8, '0') + "093000" + "0000" + "123456" + b + term + index +
+               type + latest + "013.5000" + "012.1000" + "012.4000" + volume;
+    }
+    void board(const std::vector<std::string> &lines)
+    {
+        std::string bytes;
+        for (const std::string &l : lines)
+            bytes += l + "\r\n";
+        DeskDownloads::write("575", bytes);
+        engine->ProcessTcpData(reply("0575", "0000", "575"));
+        engine->FileDone("0000575");
+    }
+    void detail(const std::string &line)
+    {
+        engine->ProcessTcpData(reply("0578", "0000", "578"));
+        DeskDownloads::write("578", line + "\r\n");
+        engine->FileDone("0000578");
+    }
+    Row cells(int row) const { return engine->rows()[size_t(row)]; }
+    // Bond, term and strike rate of each data row.
+    std::vector<std::string> series() const
+    {
+        std::vector<std::string> out;
+        for (int r = MarketBoardEngine::kFirstDataRow; r < engine->rowCount(); ++r)
+            out.push_back(cells(r)[1] + " " + cells(r)[2] + " " + cells(r)[3]);
+        return out;
+    }
+    // The six cells of a row's call (0) or put (1) group.
+    Row group(int row, int side) const
+    {
+        const Row r = cells(row);
+        return Row(r.begin() + 4 + 6 * side, r.begin() + 10 + 6 * side);
+    }
+
+    LoggedInDealer env;
+    MainStandIn main;
+    MessageSink self;
+    ScriptedMessageBoxes boxes;
+    LogRecorder log;
+    DeskDownloads files;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0))};
+    std::unique_ptr<DeskFrame> frame;
+    std::unique_ptr<MarketBoardEngine> engine;
+};
+
+TEST_F(MarketBoardFamilyOpt, TheQueriesOfTheBoardAndOfADetail)
+{
+    engine->btnAllClick();
+    EXPECT_EQ(main.lastRecord(), "0574" + frame->FormID() + "093000" + "0000" + "????????????????");
+    EXPECT_EQ(engine->caption(), "債券選擇權-成交行情 【顯示全部】");
+    board({optLine("A140101", "01", "02", "C"), optLine("A140101", " 1", "03", "P")});
+    // "Call明細" / "Put明細": the bond padded to 7, the term and the strike
+    // index padded with "0", the type; the caption names the index.
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        std::string body, caption; // body "": nothing is sent
+    } cases[] = {
+        {"Call明細", [&] { engine->btnDetailClick(0, 2); }, "A1401010102C",
+         "A140101∥01∥02∥Call"},
+        {"Put明細", [&] { engine->btnDetailClick(1, 3); }, "A1401010103P", "A140101∥1∥03∥Put"},
+        {"a double click on a price", [&] { engine->AllGridDblClick(4, 2); }, "", ""},
+        {"a double click on the strike", [&] { engine->AllGridDblClick(3, 2); }, "", ""},
+    };
+    for (const auto &c : cases) {
+        engine->btnAllClick();
+        engine->ProcessTcpData(reply("0575", "0002", ""));
+        main.clear();
+        c.act();
+        if (c.body.empty()) {
+            EXPECT_TRUE(main.records().empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(main.records().size(), 1u) << c.what;
+        EXPECT_EQ(main.lastRecord(), "0577" + frame->FormID() + "093000" + "0000" + c.body)
+            << c.what;
+        EXPECT_EQ(main.lastRecord().size(), 34u) << c.what;
+        EXPECT_EQ(engine->detail().caption, big5(c.caption.c_str())) << c.what;
+    }
+}
+
+TEST_F(MarketBoardFamilyOpt, ASeriesCallAndPutMeetInOneRowInEitherOrder)
+{
+    engine->btnAllClick();
+    board({optLine("A140101", "01", "02", "P", "000.0000"), optLine("A140101", "02", "01", "C"),
+           optLine("A140101", "01", "02", "C", "012.5000"), optLine("A140101", "02", "01", "P"),
+           optLine("A140101", "01", "03", "X")});
+    // In the file's order; the strike shows as its rate.
+    EXPECT_EQ(series(), (std::vector<std::string>{"A140101 01 1.75", "A140101 02 1.50"}));
+    // 最近, 變動(%) the plain difference, 最高, 最低, 累計成交 in 億, 前日收盤
+    // (hidden). A put of latest 0 shows "-" in the put's change only.
+    EXPECT_EQ(group(2, 0), (Row{"12.50", "0.25", "13.00", "12.00", "12.5", "12.25"}));
+    EXPECT_EQ(group(2, 1), (Row{"-", "-", "13.00", "12.00", "12.5", "12.25"}));
+    EXPECT_EQ(group(3, 0), group(3, 1));
+    // A line and a broadcast of a type neither "C" nor "P": skipped, logged.
+    EXPECT_TRUE(log.has(big5("行情資料無對應欄位群組，不輸出: [") +
+                            optLine("A140101", "01", "03", "X") + "]",
+                        1));
+    const auto before = engine->rows();
+    engine->ProcessTcpData(broadcast("A140101", "01", "02", "X"));
+    EXPECT_EQ(engine->rows(), before);
+    EXPECT_EQ(log.count(1), 2);
+    // A broadcast of the series' put fills the put group of its row.
+    engine->ProcessTcpData(broadcast("A140101", "01", "02", "P"));
+    EXPECT_EQ(group(2, 1), (Row{"12.60", "0.20", "13.50", "12.10", "4.0", "12.40"}));
+    EXPECT_EQ(group(2, 0)[0], "12.50");
+}
+
+TEST_F(MarketBoardFamilyOpt, FavouriteKeysAndTheFilter)
+{
+    engine->btnAllClick();
+    // A strike index the bond's list lacks leaves the strike empty.
+    board({optLine("A140101", "02", "09", "C"), optLine("A140101", " 1", "02", "C"),
+           optLine("A140101", "03", "09", "P"), optLine("A140101", "04", "03", "C")});
+    EXPECT_EQ(series(), (std::vector<std::string>{"A140101 02 ", "A140101 1 1.75",
+                                                  "A140101 03 ", "A140101 04 2.00"}));
+    // The key: bond to 7, the term blank-padded to 2, the strike index.
+    engine->ToggleFavourite(3);
+    EXPECT_EQ(engine->favourites(), std::vector<std::string>{"A140101 102"});
+    EXPECT_TRUE(engine->favouriteMarked(3));
+    // The detail query pads the term with "0".
+    main.clear();
+    engine->btnDetailClick(0, 3);
+    EXPECT_EQ(main.lastRecord().substr(22), "A1401010102C");
+    engine->ProcessTcpData(reply("0578", "0002", ""));
+    engine->btnAllClick();
+    engine->ProcessTcpData(reply("0575", "0002", ""));
+    // The filter keeps the favourite and the rows without a strike but the
+    // first, which it empties.
+    engine->btnCustomClick();
+    EXPECT_EQ(series(), (std::vector<std::string>{"  ", "A140101 1 1.75", "A140101 03 "}));
+    // Double clicks in the marker and the bond toggle.
+    engine->AllGridDblClick(1, 3);
+    EXPECT_TRUE(engine->favourites().empty());
+}
+
+TEST_F(MarketBoardFamilyOpt, ThePreviousClosesStayHiddenWhenChecked)
+{
+    engine->FormCreate();
+    for (int item : {5, 11}) {
+        engine->PopupMenuItemClick(item); // unchecked
+        engine->PopupMenuItemClick(item); // checked again
+        const int col = item + 4;
+        EXPECT_TRUE(engine->IsColumnVisible(col)) << col;
+        EXPECT_EQ(engine->ColumnWidth(col), -1) << col;
+    }
+    EXPECT_EQ(engine->ColumnWidth(4), 45);
+    EXPECT_EQ(engine->groupHint(0), "隱藏CALL");
+    engine->wdgclick(1);
+    EXPECT_EQ(engine->groupHint(1), "顯示PUT");
+    EXPECT_FALSE(engine->IsColumnVisible(10));
+    EXPECT_TRUE(engine->IsColumnVisible(3));
+}
+
+TEST_F(MarketBoardFamilyOpt, TheDetailFollowsTheBroadcastsOfItsSeries)
+{
+    engine->btnAllClick();
+    board({optLine("A140101", "02", "02", "C")});
+    engine->btnDetailClick(0, 2);
+    EXPECT_EQ(engine->detail().caption, big5("A140101∥02∥02∥Call"));
+    // The day before: high, low, (unread), close, average, volume; today:
+    // latest 1 億, 3 億 in all; two deals.
+    detail(optLine("A140101", "02", "02", "C").substr(0, 12) + "013.0000" + "012.0000" +
+           "99999999" + "012.2500" + "012.5000" + "000002500" + "000000100" + "000000300" +
+           "002" + "0915" + "012.5000" + "000000100" + "1002" + "012.2500" + "000000200");
+    ASSERT_TRUE(engine->detailShown());
+    const MarketBoardDetail &d = engine->detail();
+    EXPECT_EQ(d.caption, big5("A140101∥02∥1.75∥CALL"));
+    EXPECT_EQ((Row{d.high, d.low, d.avg, d.open, d.close, d.preVol, d.lastVol, d.sumVol}),
+              (Row{"13.00", "12.00", "12.50", "12.50", "12.25", "25.0", "1.0", "3.0"}));
+    ASSERT_EQ(d.rows.size(), 2u);
+    EXPECT_EQ(d.rows[0], (Row{"1", "09:15", "12.50", "0.25", "1.0"}));
+    EXPECT_EQ(d.rows[1], (Row{"2", "10:02", "12.25", "-", "2.0"}));
+    EXPECT_EQ(OptMarketProfile().look.detailTitles.get()[3], "變動(%)");
+
+    // A deal of the series raises 最近成交 by the unit; the put's or another
+    // strike's does not touch the detail.
+    const struct {
+        std::string rec;
+        const char *lastVol, *sumVol;
+    } cases[] = {
+        {broadcast("A140101", "02", "02", "P", "012.6000", "000000900"), "1.0", "3.0"},
+        {broadcast("A140101", "02", "01", "C", "012.6000", "000000900"), "1.0", "3.0"},
+        {broadcast("A140101", "02", "02", "C", "012.6000", "000000400"), "2.0", "4.0"},
+    };
+    for (const auto &c : cases) {
+        engine->ProcessTcpData(c.rec);
+        EXPECT_EQ(engine->detail().lastVol, c.lastVol) << c.rec;
+        EXPECT_EQ(engine->detail().sumVol, c.sumVol) << c.rec;
+    }
+}
+
+TEST_F(MarketBoardFamilyOpt, TheSearchsOwnMessage)
+{
+    engine->btnAllClick();
+    board({optLine("B150202", "01", "01", "C"), optLine("A140101", "01", "01", "C")});
+    EXPECT_EQ(engine->Search(" A14 "), 3);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(engine->Search("X9"), -1);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(" 找不到您所要查詢的資料:X9"));
 }
 
 } // namespace market_board_family
