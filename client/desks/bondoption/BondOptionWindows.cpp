@@ -3,6 +3,8 @@
 #include "desks/bondoption/TfrmOptCalculator.h"
 #include "desks/bondoption/TfrmOptQuote.h"
 #include "desks/bondoption/TfrmOptTrade.h"
+#include "desks/bondoption/engine/OptQuoteProfile.h"
+#include "desks/common/engine/NewQuoteRecord.h"
 #include "desks/common/frame/DeskWindowClass.h"
 
 namespace korz
@@ -13,6 +15,7 @@ void registerBondOptionWindows()
     setDeskWindowClass<TfrmOptQuote>("TfrmOptQuote");
     setDeskWindowClass<TfrmOptTrade>("TfrmOptTrade");
     setDeskWindowClass<TfrmOptCalculator>("TfrmOptCalculator");
+    enterNewQuoteBuilder(std::make_shared<OptQuoteProfile>());
 }
 
 } // namespace korz
