@@ -91,8 +91,8 @@ struct BoardMatch {
 // Every key of the product list and the further keys: the window's row
 // against korzgw's book (bookOf gives korzgw's answer to "PREFIXbook KEY").
 template <class BookOf>
-BoardMatch matchBoard(const TradeDesk &desk, korz::TDeskTradeForm *w,
-                      std::set<std::string> keys, BookOf bookOf)
+BoardMatch matchBoard(const TradeDesk &desk, korz::TDeskTradeForm *w, std::set<std::string> keys,
+                      BookOf bookOf)
 {
     BoardMatch m;
     const korz::TradeBoardProfile &p = desk.profile();

@@ -60,8 +60,8 @@ const int kSeconds = [] {
     const char *v = getenv("KORZ_BENCH_SECONDS");
     return v && atoi(v) > 0 ? atoi(v) : 10;
 }();
-const int kBatch = 200;          // changes per flood command
-const int kInFlight = 3000;      // changes korzgw may be ahead of the window
+const int kBatch = 200;     // changes per flood command
+const int kInFlight = 3000; // changes korzgw may be ahead of the window
 const char *const kIndex = korzbench::kBoardIndex;
 
 double msBetween(Clock::time_point a, Clock::time_point b)

@@ -91,14 +91,10 @@ void writeTestIni()
     const struct {
         const char *section, *key, *value;
     } ini[] = {
-        {"FraBondSelected", "Bond", "3x6,6x9"},
-        {"FraPriceSelected", "Price", "1.68,1.73"},
-        {"IrsBondSelected", "Bond", "02,05"},
-        {"IrsPriceSelected", "Price", "1.82,1.97"},
-        {"ForBondSelected", "Bond", "A140101,A140102"},
-        {"ForPriceSelected", "Price", "1.22,1.38"},
-        {"OptBondSelected", "Bond", "A140101,A140102"},
-        {"OptPriceSelected", "Price", "17.5,16.5"},
+        {"FraBondSelected", "Bond", "3x6,6x9"},         {"FraPriceSelected", "Price", "1.68,1.73"},
+        {"IrsBondSelected", "Bond", "02,05"},           {"IrsPriceSelected", "Price", "1.82,1.97"},
+        {"ForBondSelected", "Bond", "A140101,A140102"}, {"ForPriceSelected", "Price", "1.22,1.38"},
+        {"OptBondSelected", "Bond", "A140101,A140102"}, {"OptPriceSelected", "Price", "17.5,16.5"},
     };
     for (const auto &e : ini)
         korz::WriteAppIni("APPDIR", "Test.ini", e.section, e.key, korz::big5(e.value));
@@ -235,10 +231,9 @@ void QuoteLoadAtKorzgw(benchmark::State &state)
 
     // The trade window's rows against korzgw's bond forward books.
     waitFor([] { return false; }, 300);
-    fig.board = korzbench::matchBoard(*desk, child<korz::TfrmForTrade>(), {},
-                                      [&](const std::string &line) {
-                                          return gateway.gw.command(line);
-                                      });
+    fig.board =
+        korzbench::matchBoard(*desk, child<korz::TfrmForTrade>(), {},
+                              [&](const std::string &line) { return gateway.gw.command(line); });
     for (int p = 1; p <= 4; ++p)
         state.counters[std::string(kTitles[p]) + "_per_s"] =
             fig.seconds > 0 ? fig.answered[size_t(p)] / fig.seconds : 0;

@@ -105,17 +105,19 @@ TEST_F(QuoteLoadAtGateway, EachProductsRunIsAnsweredAndBooked)
         ASSERT_TRUE(waitFor([&] {
             return w->panels[size_t(p)]->text() ==
                    QString::fromUtf8("測試結束共[%1]筆").arg(expected[p]);
-        })) << p << " " << w->panels[size_t(p)]->text().toStdString() << logText()
-            << shownText();
+        })) << p
+            << " " << w->panels[size_t(p)]->text().toStdString() << logText() << shownText();
     const char *codes[] = {"", "1020", "2020", "3020", "4020"};
     for (int p = 1; p <= 4; ++p)
         EXPECT_TRUE(waitFor([&] { return replies(codes[p], key, "0000") == expected[p]; }))
             << codes[p] << " " << replies(codes[p], key, "0000") << logText();
     EXPECT_EQ(boxes.unscripted(), 0) << shownText();
 
-    EXPECT_EQ(occurrences(command("fra-book 01 0306"), "dealer1"), 4) << command("fra-book 01 0306");
+    EXPECT_EQ(occurrences(command("fra-book 01 0306"), "dealer1"), 4)
+        << command("fra-book 01 0306");
     EXPECT_EQ(occurrences(command("irs-book 01 02"), "dealer1"), 4) << command("irs-book 01 02");
-    EXPECT_EQ(occurrences(command("for-book A140101"), "dealer1"), 4) << command("for-book A140101");
+    EXPECT_EQ(occurrences(command("for-book A140101"), "dealer1"), 4)
+        << command("for-book A140101");
     int options = 0;
     for (const char *term : {"01", "02", "03", "04"})
         options += occurrences(command(std::string("opt-book A140101 ") + term), "dealer1");

@@ -51,9 +51,10 @@ bool QuoteLoadEngine::Start(int product, const std::string &intervalText)
     // The window may close while the question is open: only the hub is used after it.
     const std::shared_ptr<QuoteLoadHub> hub = hub_;
     const int generation = hub->generation(product);
-    if (MessageBox(MsgKind::Confirmation,
-                   QString::fromUtf8("報價測試將每 %1 毫秒送出一筆真實的新報價，確定開始？").arg(ms),
-                   mbYes | mbNo) != mrYes ||
+    if (MessageBox(
+            MsgKind::Confirmation,
+            QString::fromUtf8("報價測試將每 %1 毫秒送出一筆真實的新報價，確定開始？").arg(ms),
+            mbYes | mbNo) != mrYes ||
         hub->stopped(product, generation))
         return false;
     TSendQuote1::Start(hub, product, ms, generation);
@@ -127,8 +128,7 @@ bool QuoteLoadEngine::groupMembers(int product, const std::string &name,
     return false;
 }
 
-QuoteLoadEngine::Step QuoteLoadEngine::SendOne(QuoteLoadRun &run, size_t i, size_t g, int k,
-                                               int s)
+QuoteLoadEngine::Step QuoteLoadEngine::SendOne(QuoteLoadRun &run, size_t i, size_t g, int k, int s)
 {
     const NewQuoteBuilder *builder = newQuoteBuilder(run.product);
     if (!builder || !runLive(run) || i >= run.lists.instruments.size() ||

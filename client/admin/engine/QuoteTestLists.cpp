@@ -39,8 +39,8 @@ std::vector<std::string> QuoteTestLists::Split(const std::string &value)
     size_t from = 0;
     while (out.size() < kMostEntries) {
         const size_t comma = value.find(',', from);
-        out.push_back(trimText(value.substr(from, comma == std::string::npos ? std::string::npos
-                                                                             : comma - from)));
+        out.push_back(trimText(
+            value.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
         if (comma == std::string::npos)
             break;
         from = comma + 1;

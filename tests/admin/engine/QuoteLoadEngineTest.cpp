@@ -2,8 +2,8 @@
 // over Test.ini's lists, the records and their numbers, the groups of the
 // bond runs, the stops ("結束", a logout, the last number of the day) and the
 // interval the window takes.
-#include "QuoteLoadFixture.h"
 #include "admin/engine/QuoteLoadEngine.h"
+#include "QuoteLoadFixture.h"
 #include "admin/engine/QuoteLoadHub.h"
 #include "admin/engine/TSendQuote1.h"
 
@@ -48,7 +48,10 @@ class QuoteLoadEngineTest : public QuoteLoadFixture
     {
         return rec.substr(size_t(pos - 1), size_t(width));
     }
-    std::string status(int product) const { return fromBig5(engine->statusText(product)).toStdString(); }
+    std::string status(int product) const
+    {
+        return fromBig5(engine->statusText(product)).toStdString();
+    }
 
     std::unique_ptr<QuoteLoadEngine> engine;
     std::vector<std::string> sent;
@@ -84,8 +87,7 @@ TEST_F(QuoteLoadEngineTest, ThreeContractsThreeRatesTwoGroupsSendTwentyFourInOrd
 
 TEST_F(QuoteLoadEngineTest, SummariesNameInstrumentPriceGroupAndSide)
 {
-    testIni({"IrsBondSelected|Bond|03", "IrsPriceSelected|Price|1.8",
-             "GroupSelected|Group|三家"});
+    testIni({"IrsBondSelected|Bond|03", "IrsPriceSelected|Price|1.8", "GroupSelected|Group|三家"});
     std::vector<std::string> summaries;
     onPause = [&](int) { summaries.push_back(status(2)); };
     run(2);
@@ -105,8 +107,8 @@ TEST_F(QuoteLoadEngineTest, AnOptionBondOfThreeStrikesSendsTwelvePerGroupAndLogs
     const char *strikes[] = {"001.40", "001.50", "001.60"};
     for (size_t n = 0; n < 12; ++n) {
         const size_t k = n / 3, s = n % 3;
-        EXPECT_EQ(at(sent[n], 34, 17), std::string("A1401010") + char('1' + k) + strikes[s] +
-                                           (k % 2 == 0 ? "CB" : "PS"))
+        EXPECT_EQ(at(sent[n], 34, 17),
+                  std::string("A1401010") + char('1' + k) + strikes[s] + (k % 2 == 0 ? "CB" : "PS"))
             << n;
     }
     EXPECT_EQ(at(sent[12], 66, 3), "003");
@@ -126,7 +128,7 @@ TEST_F(QuoteLoadEngineTest, UnequalListsSendNothingAndSayWhich)
     } cases[] = {
         {1, "FraBondSelected|Bond|1x4,3x6", "FraPriceSelected|Price|1.1",
          "Test.ini中Bond數量不等於Price數量,請重新修改後再執行!"},
-        {2, "IrsBondSelected|Bond|03", "IrsPriceSelected|Price|", 
+        {2, "IrsBondSelected|Bond|03", "IrsPriceSelected|Price|",
          "Test.ini中IrsBond數量不等於Price數量,請重新修改後再執行!"},
         {3, "ForBondSelected|Bond|A140101", "ForPriceSelected|Price|1.2,1.3",
          "Test.ini中ForBond數量不等於Price數量,請重新修改後再執行!"},
@@ -184,8 +186,8 @@ TEST_F(QuoteLoadEngineTest, BondRunsQuoteToTheGroupsTheirProductKnows)
 
 TEST_F(QuoteLoadEngineTest, TheLastNumberOfTheDayStopsTheRunWithItsBox)
 {
-    testIni({"FraBondSelected|Bond|1x4", "FraPriceSelected|Price|1.1",
-             "GroupSelected|Group|全市場"});
+    testIni(
+        {"FraBondSelected|Bond|1x4", "FraPriceSelected|Price|1.1", "GroupSelected|Group|全市場"});
     const struct {
         const char *name;
         int seqNo, quoteNo;
@@ -229,8 +231,8 @@ TEST_F(QuoteLoadEngineTest, EndStopsBeforeTheNextRecordAndStartBeginsAgain)
 
 TEST_F(QuoteLoadEngineTest, ALogoutStopsTheRuns)
 {
-    testIni({"FraBondSelected|Bond|1x4", "FraPriceSelected|Price|1.1",
-             "GroupSelected|Group|全市場"});
+    testIni(
+        {"FraBondSelected|Bond|1x4", "FraPriceSelected|Price|1.1", "GroupSelected|Group|全市場"});
     TUserData next;
     const struct {
         const char *name;
@@ -259,8 +261,8 @@ TEST_F(QuoteLoadEngineTest, TheIntervalIsWholeMillisecondsAboveZero)
     const struct {
         const char *text;
         int ms; // 0: refused
-    } cases[] = {{"0", 0},  {"-1", 0},    {"0.0005", 0}, {"abc", 0},
-                 {"", 0},   {"0.05", 50}, {"0.1", 100},  {"1", 1000}};
+    } cases[] = {{"0", 0}, {"-1", 0},    {"0.0005", 0}, {"abc", 0},
+                 {"", 0},  {"0.05", 50}, {"0.1", 100},  {"1", 1000}};
     for (const auto &c : cases) {
         boxes.clear();
         boxes.answer(mrNo);

@@ -1,10 +1,10 @@
 // The new quotes each desk's register function enters for the quote load
 // generator, byte for byte: the record of the desk's own quote window with
 // the load run's row keys, side and counterparties.
+#include "desks/common/frame/engine/NewQuoteBuilders.h"
 #include "DeskTestSupport.h"
 #include "desks/bondforward/BondForwardWindows.h"
 #include "desks/bondoption/BondOptionWindows.h"
-#include "desks/common/frame/engine/NewQuoteBuilders.h"
 #include "desks/fra/FraWindows.h"
 #include "desks/irs/IrsWindows.h"
 #include "platform/Clock.h"
@@ -45,6 +45,7 @@ TEST_F(NewQuoteBuildersTest, EachDeskBuildsItsRecordsOfARun)
         NewQuoteResult result;
         const char *tail; // the record after the ticket, or the refused field
     } cases[] = {
+        // clang-format off
         {"FRA 1x4 as its contract code, the first rate index", 1, "1x4", "1.65", 1, 1, {},
          NewQuoteResult::Built, "0104B001001.6500Y00001000"},
         {"FRA contract code unchanged, a sell on k 2", 1, "0104", "1.65", 2, 1, {},
@@ -80,6 +81,7 @@ TEST_F(NewQuoteBuildersTest, EachDeskBuildsItsRecordsOfARun)
          "FraContract"},
         {"member code wider than its field", 3, "A140101", "1.2", 1, 1, {"00012"},
          NewQuoteResult::Refused, "ContraBroker"},
+        // clang-format on
     };
     for (const Case &c : cases) {
         const NewQuoteBuilder *b = newQuoteBuilder(c.digit);

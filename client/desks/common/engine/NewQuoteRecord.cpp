@@ -43,12 +43,11 @@ NewQuoteBuilder NewQuoteBuilderOf(std::shared_ptr<const QuoteProfile> profile)
     b.strikes = profile->loadStrikes;
     b.toGroups = profile->loadToGroups;
     b.build = [p = std::move(profile)](const NewQuoteOrder &order, std::string &record,
-                                        std::string &refused) {
+                                       std::string &refused) {
         NewQuoteValues q;
         // Buys on the first and third term, sells on the second and fourth.
         const bool buy = order.term % 2 == 1;
-        if (!p->hooks.loadOrder(order.instrument, order.term, order.strike, buy, q.rowKeys,
-                                q.side))
+        if (!p->hooks.loadOrder(order.instrument, order.term, order.strike, buy, q.rowKeys, q.side))
             return NewQuoteResult::NoStrike;
         q.key = order.key;
         q.time = Clock::hhmmss();

@@ -135,8 +135,8 @@ bool QuoteRequests::sendQuote(int row, int side)
     } else {
         NewQuoteValues q;
         q.key = e_.frame().Key();
-        q.time = midText(e_.frame().Header(code), HeaderField::MsgTime.pos,
-                         HeaderField::MsgTime.width);
+        q.time =
+            midText(e_.frame().Header(code), HeaderField::MsgTime.pos, HeaderField::MsgTime.width);
         q.sequence = seq;
         q.ticket = ticket;
         q.rowKeys = m.keysOf(row);
