@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -37,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "BoardCheck.h"
 #include "GatewayFixture.h"
 #include "MachineLoad.h"
 #include "MainWindowDriving.h"
@@ -60,9 +60,9 @@ const int kSeconds = [] {
     const char *v = getenv("KORZ_BENCH_SECONDS");
     return v && atoi(v) > 0 ? atoi(v) : 10;
 }();
-const int kBatch = 200;          // changes per flood command
-const int kInFlight = 3000;      // changes korzgw may be ahead of the window
-const char *const kIndex = "01"; // Taibor
+const int kBatch = 200;     // changes per flood command
+const int kInFlight = 3000; // changes korzgw may be ahead of the window
+const char *const kIndex = korzbench::kBoardIndex;
 
 double msBetween(Clock::time_point a, Clock::time_point b)
 {
@@ -79,43 +79,6 @@ korz::TDeskTradeForm *tradeWindow()
     for (korz::Form *f : korz::Form::mdiChildren())
         if (f->metaObject()->inherits(g_desk->windowClass))
             return qobject_cast<korz::TDeskTradeForm *>(f);
-    return nullptr;
-}
-
-std::string rateShown(const std::string &text)
-{
-    char *end = nullptr;
-    const double v = strtod(text.c_str(), &end);
-    if (text.empty() || !end || *end)
-        return std::string();
-    char buf[32];
-    snprintf(buf, sizeof buf, "%.*f", g_desk->profile().rateDecimals, v);
-    return buf;
-}
-
-// The rate index's part of korzgw's verbs (" 01"); none for a desk without.
-std::string indexArgument()
-{
-    return g_desk->profile().rateIndex() ? std::string(" ") + kIndex : std::string();
-}
-
-std::string qtyShown(const std::string &text)
-{
-    return text.empty() ? std::string() : std::to_string(atoi(text.c_str()));
-}
-
-// The row of the board that shows the key in the board's view; null
-// without one.
-const korz::TradeBoardEngine::Row *rowOf(korz::TDeskTradeForm *w, const std::string &key)
-{
-    const korzbench::BookKeys &k = g_desk->bookKeys;
-    const int term = k.term(key);
-    if (term >= 0 && term != w->engine().selectedTerm())
-        return nullptr;
-    const std::vector<std::string> cells = k.rowCells(g_desk->profile(), key);
-    for (const auto &row : w->engine().rows())
-        if (row.size() >= cells.size() && std::equal(cells.begin(), cells.end(), row.begin()))
-            return &row;
     return nullptr;
 }
 
@@ -138,7 +101,7 @@ bool shows(korz::TDeskTradeForm *w, const std::string &rec)
 {
     const korz::TradeBoardProfile &p = g_desk->profile();
     const korz::TradeBookChangeFields &b = p.bookChange;
-    const korz::TradeBoardEngine::Row *row = rowOf(w, keyOfChange(rec));
+    const korz::TradeBoardEngine::Row *row = korzbench::rowOf(*g_desk, w, keyOfChange(rec));
     std::string code;
     for (const korz::RecordField &f : b.kind)
         code += korz::midField(rec, f);
@@ -149,44 +112,11 @@ bool shows(korz::TDeskTradeForm *w, const std::string &rec)
     const size_t first = size_t(b.count.end());
     if (korz::midField(rec, b.count) != "0" && rec.size() >= first + size_t(b.entryWidth)) {
         const std::string entry = rec.substr(first, size_t(b.entryWidth));
-        rate = rateShown(korz::midField(entry, b.rate));
-        qty = qtyShown(korz::midField(entry, b.quantity));
+        rate = korzbench::rateShown(*g_desk, korz::midField(entry, b.rate));
+        qty = korzbench::qtyShown(korz::midField(entry, b.quantity));
     }
     const korz::TradeBoardKind &k = p.kinds[size_t(kind)];
     return (*row)[size_t(k.rateColumn)] == rate && (*row)[size_t(k.quantityColumn)] == qty;
-}
-
-// korzgw's book answer ("OK B: ticket firm user rate qty ... | S: ...", the
-// sides labelled as the book change names the kinds, after the label's
-// prefix of the key where the answer holds several keys' books): each kind's
-// best rate and quantity as the board shows them; a kind without quotes has
-// none.
-std::vector<std::pair<std::string, std::string>> bestOfBook(const std::string &book,
-                                                            const std::string &label)
-{
-    const korz::TradeBoardProfile &p = g_desk->profile();
-    std::vector<std::pair<std::string, std::string>> best(p.kinds.size());
-    std::istringstream in(book.size() > 3 ? book.substr(3) : std::string());
-    std::string word;
-    int kind = -1, field = 0;
-    while (in >> word) {
-        if (word.size() > 1 && word.back() == ':') {
-            kind = word.compare(0, label.size(), label) == 0
-                       ? p.kindOfCode(word.substr(label.size(), word.size() - 1 - label.size()))
-                       : -1;
-            field = 0;
-            continue;
-        }
-        if (word == "|" || kind < 0)
-            continue;
-        // ticket firm owner rate qty; the first quote is the best
-        if (field == 3)
-            best[size_t(kind)].first = rateShown(word);
-        if (field == 4)
-            best[size_t(kind)].second = qtyShown(word);
-        ++field;
-    }
-    return best;
 }
 
 struct Figures {
@@ -304,7 +234,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         std::thread flood([&] {
             const std::string command = std::string(desk.verbPrefix) + "flood " +
                                         std::to_string(kBatch) + " " + desk.floodFirm +
-                                        indexArgument();
+                                        korzbench::indexArgument(desk);
             while (Clock::now() < end) {
                 const Clock::time_point wait = Clock::now();
                 while (ordered - arrived > kInFlight && Clock::now() < end)
@@ -346,51 +276,14 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
     fig.longGaps = longGaps;
 
     // The board against korzgw's book: every key of the product list and
-    // every key the flood changed, each in the board's view that has it.
+    // every key the flood changed.
     waitFor([] { return false; }, 300);
     w = tradeWindow();
-    const korz::TradeBoardProfile &p = desk.profile();
-    const korzbench::BookKeys &bookKeys = desk.bookKeys;
-    std::set<std::string> keys = changedKeys;
-    for (const std::string &key : bookKeys.listed(p))
-        keys.insert(key);
-    std::map<std::string, std::string> books; // by the command's words
-    for (const std::string &key : keys) {
-        const std::string words = bookKeys.bookWords(key);
-        if (!books.count(words))
-            books[words] = gateway.gw.command(std::string(desk.verbPrefix) + "book" +
-                                              indexArgument() + " " + words);
-        const std::string &book = books[words];
-        const auto best = bestOfBook(book, bookKeys.label(key));
-        const int term = bookKeys.term(key);
-        if (w && term >= 0 && term != w->engine().selectedTerm())
-            w->cboWeekChange(term);
-        const korz::TradeBoardEngine::Row *row = w ? rowOf(w, key) : nullptr;
-        bool inBook = false;
-        for (const auto &b : best)
-            inBook = inBook || !b.first.empty();
-        if (!row && !inBook)
-            continue;
-        ++fig.keys;
-        bool same = row != nullptr;
-        std::string shown, held;
-        for (size_t k = 0; k < p.kinds.size(); ++k) {
-            const korz::TradeBoardKind &kind = p.kinds[k];
-            const std::string rate = row ? (*row)[size_t(kind.rateColumn)] : std::string();
-            const std::string qty = row ? (*row)[size_t(kind.quantityColumn)] : std::string();
-            same = same && rate == best[k].first && qty == best[k].second;
-            shown += std::string(k ? " / " : "") + kind.changeCode + " " + qty + " " + rate;
-            held += std::string(k ? " / " : "") + kind.changeCode + " " + best[k].second + " " +
-                    best[k].first;
-        }
-        if (!same) {
-            ++fig.mismatches;
-            if (fig.firstMismatch.empty())
-                fig.firstMismatch = key + ": korzgw " +
-                                    (book.compare(0, 3, "OK ") == 0 ? held : book) + "; board " +
-                                    (row ? shown : std::string("no row"));
-        }
-    }
+    const korzbench::BoardMatch match = korzbench::matchBoard(
+        desk, w, changedKeys, [&](const std::string &line) { return gateway.gw.command(line); });
+    fig.keys = match.keys;
+    fig.mismatches = match.mismatches;
+    fig.firstMismatch = match.firstMismatch;
     state.counters["shown_per_s"] = fig.shownPerSecond;
     state.counters["max_stall_ms"] = fig.maxStallMs;
     state.counters["board_exact"] = fig.mismatches == 0 && fig.keys > 0 ? 1 : 0;

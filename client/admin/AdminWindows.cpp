@@ -8,6 +8,7 @@
 #include "admin/TfrmBrokerGRP.h"
 #include "admin/TfrmOpenDateQuery.h"
 #include "admin/TfrmQuota.h"
+#include "admin/TfrmQuoteTest.h"
 #include "admin/TfrmReports.h"
 #include "admin/TfrmUserMaintain.h"
 #include "desks/common/frame/DeskWindowClass.h"
@@ -27,6 +28,7 @@ void registerAdminWindows()
     setDeskWindowClass<TfrmBroadcast>("TfrmBroadcast");
     setDeskWindowClass<TfrmBondMarket>("TfrmBondMarket");
     setDeskWindowClass<TfrmReports>("TfrmReports");
+    setDeskWindowClass<TfrmQuoteTest>("TfrmQuoteTest");
 }
 
 } // namespace korz

@@ -7,6 +7,8 @@
 #include "desks/bondforward/TfrmForQuote.h"
 #include "desks/bondforward/TfrmForTrade.h"
 #include "desks/bondforward/TfrmForTransactionQuery.h"
+#include "desks/bondforward/engine/ForQuoteProfile.h"
+#include "desks/common/engine/NewQuoteRecord.h"
 #include "desks/common/frame/DeskWindowClass.h"
 
 namespace korz
@@ -21,6 +23,7 @@ void registerBondForwardWindows()
     setDeskWindowClass<TfrmForMarket>("TfrmForMarket");
     setDeskWindowClass<TfrmForAutoTrade>("TfrmForAutoTrade");
     setDeskWindowClass<TfrmForInquiryC>("TfrmForInquiryC");
+    enterNewQuoteBuilder(std::make_shared<ForQuoteProfile>());
 }
 
 } // namespace korz

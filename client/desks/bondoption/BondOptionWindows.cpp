@@ -6,6 +6,8 @@
 #include "desks/bondoption/TfrmOptQuote.h"
 #include "desks/bondoption/TfrmOptTrade.h"
 #include "desks/bondoption/TfrmOptTransactionQuery.h"
+#include "desks/bondoption/engine/OptQuoteProfile.h"
+#include "desks/common/engine/NewQuoteRecord.h"
 #include "desks/common/frame/DeskWindowClass.h"
 
 namespace korz
@@ -19,6 +21,7 @@ void registerBondOptionWindows()
     setDeskWindowClass<TfrmOptTransactionQuery>("TfrmOptTransactionQuery");
     setDeskWindowClass<TfrmOptMarket>("TfrmOptMarket");
     setDeskWindowClass<TfrmOptAutoTrade>("TfrmOptAutoTrade");
+    enterNewQuoteBuilder(std::make_shared<OptQuoteProfile>());
 }
 
 } // namespace korz

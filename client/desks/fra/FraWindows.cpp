@@ -1,5 +1,6 @@
 #include "desks/fra/FraWindows.h"
 
+#include "desks/common/engine/NewQuoteRecord.h"
 #include "desks/common/frame/DeskWindowClass.h"
 #include "desks/fra/TfrmFraAutoTrade.h"
 #include "desks/fra/TfrmFraInquiry.h"
@@ -8,6 +9,7 @@
 #include "desks/fra/TfrmFraQuote.h"
 #include "desks/fra/TfrmFraTrade.h"
 #include "desks/fra/TfrmFraTransactionQuery.h"
+#include "desks/fra/engine/FraQuoteProfile.h"
 
 namespace korz
 {
@@ -27,6 +29,7 @@ void registerFraWindows()
     setDeskWindowClass<TfrmFraInquiry>("TfrmFraInquiry");
     setDeskWindowClass<TfrmFraInquiryC>("TfrmFraInquiryC");
     setDeskWindowClass<TfrmFraTransactionQuery>("TfrmFraTransactionQuery");
+    enterNewQuoteBuilder(std::make_shared<FraQuoteProfile>());
 }
 
 } // namespace korz

@@ -1,5 +1,6 @@
 #include "desks/irs/IrsWindows.h"
 
+#include "desks/common/engine/NewQuoteRecord.h"
 #include "desks/common/frame/DeskWindowClass.h"
 #include "desks/irs/TIrsPublicMarketOuoteFrm.h"
 #include "desks/irs/TfrmIrsAutoTrade.h"
@@ -9,6 +10,7 @@
 #include "desks/irs/TfrmIrsQuote.h"
 #include "desks/irs/TfrmIrsTrade.h"
 #include "desks/irs/TfrmIrsTransactionQuery.h"
+#include "desks/irs/engine/IrsQuoteProfile.h"
 
 namespace korz
 {
@@ -28,6 +30,7 @@ void registerIrsWindows()
     setChildWindowClass("TfrmIrsTrade", trade);
     setDeskWindowClass<TfrmIrsMarket>("TfrmIrsMarket");
     setDeskWindowClass<TfrmIrsAutoTrade>("TfrmIrsAutoTrade");
+    enterNewQuoteBuilder(std::make_shared<IrsQuoteProfile>());
 }
 
 } // namespace korz

@@ -38,6 +38,15 @@ ForQuoteProfile::ForQuoteProfile() : QuoteProfile(3)
     hooks.keyCode = [](const std::string &bond) { return bond; };
     hooks.marketCheck = forMarketCheck;
     hooks.unitText = forUnitText;
+    // The tenor in weeks is the term.
+    hooks.loadOrder = [this](const std::string &bond, int term, int, bool buy,
+                             std::vector<std::string> &keys, int &side) {
+        keys = {bond};
+        side = findSide(buy, "0" + std::to_string(term), std::string());
+        return side >= 0;
+    };
+    loadStrikes = 1;
+    loadToGroups = true;
     check();
 }
 

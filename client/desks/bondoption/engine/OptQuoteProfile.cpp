@@ -93,7 +93,31 @@ OptQuoteProfile::OptQuoteProfile()
     hooks.keyCode = [](const std::string &bond) { return bond; };
     hooks.marketCheck = optMarketCheck;
     hooks.unitText = optUnitText;
+    // Calls are bought, puts sold; the strike is the bond's s-th above 0.
+    hooks.loadOrder = [this](const std::string &bond, int term, int strike, bool buy,
+                             std::vector<std::string> &keys, int &side) {
+        const std::string rate = StrikeOf(bond, strike);
+        if (rate.empty())
+            return false;
+        keys = {trimText(bond), rate, "0" + std::to_string(term), std::string()};
+        side = findSide(buy, std::string(), buy ? "C" : "P");
+        return side >= 0;
+    };
+    loadStrikes = 10;
+    loadToGroups = true;
     check();
+}
+
+std::string OptQuoteProfile::StrikeOf(const std::string &bond, int place)
+{
+    if (!OptObj || place < 1)
+        return std::string();
+    const auto it = OptObj->TradeBonds.find(paddedBond(bond));
+    if (it == OptObj->TradeBonds.end() || place > int(it->second.Strikes.size()))
+        return std::string();
+    const std::string &strike = it->second.Strikes[size_t(place - 1)];
+    double v = 0;
+    return strikeValue(strike, v) && v > 0 ? strike : std::string();
 }
 
 std::string OptQuoteProfile::StrikeField(const std::string &strike)

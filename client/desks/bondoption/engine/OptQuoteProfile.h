@@ -36,6 +36,9 @@ class OptQuoteProfile : public QuoteProfile
     // A strike as its record field holds it ("001.50"); empty when it is no
     // rate of 0 to 999.99.
     static std::string StrikeField(const std::string &strike);
+    // The bond's strike at a place from 1 as OptObj holds it; empty when the
+    // list has none there or it is no rate above 0 (nothing logged).
+    static std::string StrikeOf(const std::string &bond, int place);
     // The 1-based place of a strike among the bond's strikes in OptObj,
     // compared as numbers, two digits; empty when it is not there.
     static std::string StrikeIndex(const std::string &bond, const std::string &strike);

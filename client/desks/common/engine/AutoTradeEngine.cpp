@@ -9,6 +9,7 @@
 #include "core/text/FileDoneText.h"
 #include "core/text/RecordLayout.h"
 #include "desks/common/frame/engine/DeskFrame.h"
+#include "desks/common/frame/engine/PaceInterval.h"
 #include "desks/common/frame/engine/RecordKit.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
@@ -44,19 +45,7 @@ void AutoTradeEngine::memo(const std::string &line)
 
 bool AutoTradeEngine::IntervalOf(const std::string &text, int &ms, double unreadable)
 {
-    double seconds = unreadable;
-    if (!parseDecimalText(text, seconds))
-        seconds = unreadable;
-    const double value = seconds * 1000;
-    const double whole = std::round(value);
-    if (!(value > 0) || std::fabs(value - whole) > 1e-6 * std::max(1.0, whole) ||
-        whole > double(std::numeric_limits<int>::max())) {
-        MessageBox(MsgKind::Error,
-                   QString::fromUtf8("時間間隔須大於 0 秒，且為整數毫秒（例如 0.2）！"), mbOK);
-        return false;
-    }
-    ms = int(whole);
-    return true;
+    return PaceIntervalOf(text, ms, unreadable);
 }
 
 void AutoTradeEngine::Button1Click(const std::string &intervalText)

@@ -78,6 +78,18 @@ bool QuoteProfile::fillProductFields(RecordWriter &w, const std::vector<std::str
     return !s.quoteSet || w.text(fields.quoteSet, s.quoteSet);
 }
 
+int QuoteProfile::findSide(bool buy, const std::string &quoteSet,
+                           const std::string &putOrCall) const
+{
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const QuoteSide &s = sides[i];
+        if (s.buy == buy && (quoteSet.empty() || (s.quoteSet && quoteSet == s.quoteSet)) &&
+            (putOrCall.empty() || (s.putOrCall && putOrCall == s.putOrCall)))
+            return int(i);
+    }
+    return -1;
+}
+
 bool QuoteProfile::fillRateIndex(RecordWriter &w, const std::string &code) const
 {
     return w.text(fields.rateIndex, code);
@@ -119,8 +131,11 @@ void QuoteProfile::check() const
                  lastQuotationWrite, firstRowKey, missingStoredFlag, sortKeyLists, firstKeyOwnsRow);
     if (columns.empty() || sides.empty())
         throw std::logic_error("QuoteProfile: the desk gave no columns or sides");
-    if (!hooks.keyList || !hooks.keyCode || !hooks.marketCheck || !hooks.unitText)
+    if (!hooks.keyList || !hooks.keyCode || !hooks.marketCheck || !hooks.unitText ||
+        !hooks.loadOrder)
         throw std::logic_error("QuoteProfile: the desk gave not every hook");
+    // The load run's shape goes with its hook.
+    requireGiven("QuoteProfile", loadStrikes, loadToGroups);
     if (!rowKeyOrder.empty()) {
         std::vector<int> given = rowKeyOrder, keys = keyColumns();
         std::sort(given.begin(), given.end());

@@ -201,8 +201,22 @@ class QuoteProfile
             marketCheck;
         // The unit label (" 單位︰1億元"), UTF-8; empty: the window has none.
         std::function<std::string()> unitText;
+        // A load run's new quote: the row keys and side of a buy (or sell)
+        // of instrument with its term k (1 to 4) and strike s; false when
+        // the instrument has no s-th strike.
+        std::function<bool(const std::string &instrument, int term, int strike, bool buy,
+                           std::vector<std::string> &keys, int &side)>
+            loadOrder;
     };
     Hooks hooks;
+    // A load run's term runs through this many strikes (1: the product has none).
+    Required<int> loadStrikes{"loadStrikes"};
+    // A load run sends to the members of a quote group it names (else always
+    // to the whole market).
+    Required<bool> loadToGroups{"loadToGroups"};
+    // The first side that is a buy (or a sell) with this quote set and this
+    // option type (empty: any); -1 when none is.
+    int findSide(bool buy, const std::string &quoteSet, const std::string &putOrCall) const;
     std::vector<std::string> keyList(int column, const std::vector<std::string> &rowKeys) const
     {
         return hooks.keyList(column, rowKeys);

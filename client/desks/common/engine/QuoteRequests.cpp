@@ -6,6 +6,7 @@
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
+#include "desks/common/engine/NewQuoteRecord.h"
 #include "desks/common/engine/QuoteWindowEngine.h"
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "platform/AppLog.h"
@@ -114,13 +115,13 @@ bool QuoteRequests::sendQuote(int row, int side)
 
     const std::string code = modify ? p.modifyCode : p.newCode;
     RecordWriter w(modify ? p.fields.modifyLength : p.fields.newQuoteLength);
-    w.text(HeaderField::FunCode, code);
-    w.text(HeaderField::FormID, e_.frame().FormID());
-    w.text(HeaderField::MsgTime,
-           midText(e_.frame().Header(code), HeaderField::MsgTime.pos, HeaderField::MsgTime.width));
-    w.text(HeaderField::ErrorCode, "0000");
     RecordField rangeField{};
     if (modify) {
+        w.text(HeaderField::FunCode, code);
+        w.text(HeaderField::FormID, e_.frame().FormID());
+        w.text(HeaderField::MsgTime, midText(e_.frame().Header(code), HeaderField::MsgTime.pos,
+                                             HeaderField::MsgTime.width));
+        w.text(HeaderField::ErrorCode, "0000");
         w.text(f.modFlag, "N");
         w.text(f.modSeq, seq);
         std::string t = ticket;
@@ -132,26 +133,22 @@ bool QuoteRequests::sendQuote(int row, int side)
         w.digits(f.modRange, product->QuoteRange);
         rangeField = f.modRange;
     } else {
-        w.text(f.flag, "N");
-        w.text(f.seq, seq);
-        w.text(f.ticket, ticket);
-        if (!p.fillProductFields(w, m.keysOf(row), side))
-            w.text(RecordField{"instrument", 1, 0}, "");
-        w.digits(f.quantity, qty);
-        w.rate(f.rate, rate);
-        w.text(f.anonymity, anonymity);
-        w.digits(f.range, product->QuoteRange);
+        NewQuoteValues q;
+        q.key = e_.frame().Key();
+        q.time =
+            midText(e_.frame().Header(code), HeaderField::MsgTime.pos, HeaderField::MsgTime.width);
+        q.sequence = seq;
+        q.ticket = ticket;
+        q.rowKeys = m.keysOf(row);
+        q.side = side;
+        q.quantity = qty;
+        q.rate = rate;
+        q.anonymity = anonymity[0];
+        q.range = product->QuoteRange;
+        q.rateIndex = indexCode;
+        q.members = m.row(row).members;
+        BuildNewQuote(p, q, w);
         rangeField = f.range;
-        if (p.usesRateIndex())
-            p.fillRateIndex(w, indexCode);
-        // A group whose members hold "A" is the whole market: no dealer codes.
-        const std::vector<std::string> &members = m.row(row).members;
-        const bool market = std::find(members.begin(), members.end(), "A") != members.end();
-        w.digits(f.count, market ? 0 : (long long)members.size());
-        if (!market)
-            for (const std::string &code4 : members)
-                if (!w.appendItem(f.party, code4))
-                    break;
     }
     if (!w.ok()) {
         appLog(big5("報價資料不符欄位，不予送出[") + w.refused() + "] " + code, 1);

@@ -37,6 +37,14 @@ FraQuoteProfile::FraQuoteProfile() : QuoteProfile(1)
     hooks.keyCode = ContractCode;
     hooks.marketCheck = fraMarketCheck;
     hooks.unitText = fraUnitText;
+    hooks.loadOrder = [this](const std::string &contract, int, int, bool buy,
+                             std::vector<std::string> &keys, int &side) {
+        keys = {contract};
+        side = findSide(buy, std::string(), std::string());
+        return side >= 0;
+    };
+    loadStrikes = 1;
+    loadToGroups = false;
     check();
 }
 

@@ -33,6 +33,15 @@ IrsQuoteProfile::IrsQuoteProfile() : QuoteProfile(2)
     hooks.marketCheck = irsMarketCheck;
     // The window has no unit label.
     hooks.unitText = [] { return std::string(); };
+    // A load run buys in 3億 and sells in 5億.
+    hooks.loadOrder = [this](const std::string &tenor, int, int, bool buy,
+                             std::vector<std::string> &keys, int &side) {
+        keys = {tenor};
+        side = findSide(buy, buy ? "03" : "05", std::string());
+        return side >= 0;
+    };
+    loadStrikes = 1;
+    loadToGroups = false;
     check();
 }
 
