@@ -591,7 +591,8 @@ bool DeskInquiries::quote(const InquiryAnswerer &who, const std::string &serial,
 }
 
 bool DeskInquiries::changeQuote(const InquiryAnswerer &who, const std::string &ticket,
-                                long long rate, std::vector<Envelope> &out, std::string &error)
+                                long long rate, const std::string &amount,
+                                std::vector<Envelope> &out, std::string &error)
 {
     for (DeskInquiry &inq : inquiries_)
         for (InquiryCounterparty &cp : inq.counterparties)
@@ -599,7 +600,8 @@ bool DeskInquiries::changeQuote(const InquiryAnswerer &who, const std::string &t
                 if (q.ticket == ticket && cp.firm == who.firm &&
                     q.state == InquiryQuote::State::Live && q.answerer.user == who.user) {
                     std::string same = ticket;
-                    return quote(who, cp.serial, same, q.side, rate, q.amount, out, error);
+                    return quote(who, cp.serial, same, q.side, rate,
+                                 amount.empty() ? q.amount : amount, out, error);
                 }
     error = "no live quote " + ticket + " of " + who.firm;
     return false;

@@ -53,6 +53,7 @@ DeskInquiryAnswers::Fields::Fields(RecordFields &f, const InquiryDesk &d)
     changeSeq = f.spot(d.code("118"), "SeqNo");
     changeTicket = f.spot(d.code("118"), "QuoteID");
     changeRate = f.spot(d.code("118"), "Rate");
+    changeAmount = f.optionalSpot(d.code("118"), "Amount");
     withdraw = f.shape(d.code("108"));
     withdrawFlag = f.spot(d.code("108"), "ResendFlag");
     withdrawSeq = f.spot(d.code("108"), "SeqNo");
@@ -291,9 +292,19 @@ void DeskInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope>
     auto answer = [&](const std::string &code) {
         logic_.send(out, req.terminal, quoteReply(req, code, seq, ticket));
     };
+    // A change that carries an amount as its last field may end before it
+    // or have it blank: the quote keeps its amount.
+    const FieldSpot &amountSpot = f_.changeAmount;
+    const bool lastIsAmount = amountSpot.width > 0 && amountSpot.end() == f_.change.length;
+    const bool withoutAmount = lastIsAmount && r.size() == f_.change.length - amountSpot.width;
+    std::string amount = lastIsAmount && !withoutAmount ? fieldAt(r, amountSpot) : std::string();
+    if (amount.find_first_not_of(' ') == std::string::npos)
+        amount.clear();
     long long rate = 0;
-    if (r.size() != f_.change.length || fieldAt(r, f_.changeFlag) != "N" || !allDigits(seq) ||
-        !isAnswerTicket(ticket, 'Q') || !parseQuoteRate(fieldAt(r, f_.changeRate), rate)) {
+    if ((r.size() != f_.change.length && !withoutAmount) || fieldAt(r, f_.changeFlag) != "N" ||
+        !allDigits(seq) || !isAnswerTicket(ticket, 'Q') ||
+        !parseQuoteRate(fieldAt(r, f_.changeRate), rate) ||
+        (!amount.empty() && !DeskInquiries::validAmount(amount))) {
         log(r.substr(0, 4) + " from " + req.user + " refused: not a change [" + r + "]");
         answer(kAnswerBadRecord);
         return;
@@ -310,7 +321,7 @@ void DeskInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope>
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     std::string error;
     std::vector<Envelope> told;
-    if (!inquiries_.changeQuote(answerer(req), ticket, rate, told, error)) {
+    if (!inquiries_.changeQuote(answerer(req), ticket, rate, amount, told, error)) {
         log(r.substr(0, 4) + " from " + req.user + " refused: " + error);
         answer(kNotOpen);
         return;

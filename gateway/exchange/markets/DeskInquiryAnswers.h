@@ -4,7 +4,8 @@
 // the oldest that fit one list the client can read),
 // a quote on an inquiry (1105 -> 1106; its re-send after the client confirmed
 // a rate beyond the limit comes without the amount and quotes the inquiry's),
-// a new rate for it (1118 -> 1106), its
+// a new rate for it (1118 -> 1106; a desk whose change has an amount after
+// the rate takes a new amount there, a blank one keeping the quote's), its
 // withdrawal (1108 -> 1113) and a decline or refusal (1103, no reply). Each
 // goes through DeskInquiries, which tells the inquirer (1107, 1109, 1104),
 // ends a quote's validity (1119) and deals on it (1220).
@@ -56,6 +57,8 @@ class DeskInquiryAnswers
             quoteRate, quoteAmount;
         RecordShape change;
         FieldSpot changeFlag, changeSeq, changeTicket, changeRate;
+        // The amount a desk's change carries after the rate (width 0: none).
+        FieldSpot changeAmount;
         RecordShape withdraw;
         FieldSpot withdrawFlag, withdrawSeq, withdrawTicket;
         // Their replies: the quote's (1106), the withdrawal's (1113).
