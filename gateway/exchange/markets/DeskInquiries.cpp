@@ -221,6 +221,8 @@ bool DeskInquiries::instrumentOf(const std::vector<std::string> &words,
 {
     if (words.size() != f_.instrument.size())
         return false;
+    if (desk_.typedInstrument)
+        return desk_.typedInstrument(words, instrument) && instrument.size() == f_.instrumentWidth;
     instrument.clear();
     for (size_t i = 0; i < words.size(); ++i) {
         if (words[i].empty() || words[i].size() > f_.instrument[i].width)

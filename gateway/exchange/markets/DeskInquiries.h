@@ -129,8 +129,9 @@ class DeskInquiries
     std::vector<std::string> openFor(const std::string &user) const;
 
     // The instrument of the words a command types for the desk's instrument
-    // fields, each blank-padded to its field ("A14010" -> "A14010 "); false
-    // when their number is not the fields' or one is wider than its field.
+    // fields, each blank-padded to its field ("A14010" -> "A14010 ") unless
+    // the desk reads them itself; false when their number is not the
+    // fields' or one is wider than its field.
     bool instrumentOf(const std::vector<std::string> &words, std::string &instrument) const;
     // Whether the desk's inquiries name a rate index.
     bool indexed() const { return f_.index.width > 0; }

@@ -59,6 +59,12 @@ struct InquiryDesk {
     // the deal's date (set before). nullptr: the instrument is the first key
     // part (the books' others stay empty) and the amount the quantity.
     void (*inquiryDeal)(const std::string &instrument, double amountYi, Deal &deal);
+    // The instrument of the words a control command types for it, in the
+    // order instrumentWord names them (a strike typed "1.50"); false when
+    // they are none. nullptr: each word is its field's text, in the fields'
+    // order, blank-padded to the field.
+    bool (*typedInstrument)(const std::vector<std::string> &words,
+                            std::string &instrument) = nullptr;
 
     // The function code of the desk's record "1xx" ("101" -> "2101").
     std::string code(const char *rest) const { return codeDigit + std::string(rest); }
