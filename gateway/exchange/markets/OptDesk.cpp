@@ -9,6 +9,7 @@
 #include "stores/DeskMarket.h"
 #include "stores/GatewayText.h"
 #include "stores/MarketBook.h"
+#include "stores/NumberText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -125,6 +126,22 @@ bool optInquiryListed(const QuoteMarket &market, const std::string &instrument)
                      instrument.substr(kOptStrikeAt, kOptStrikeWidth)) != listed.end();
 }
 
+// The words a control command types for an inquiry, BOND DATE STRIKE C|P
+// V|F, the strike as a number ("1.50"), into the records' order; the
+// instrument's checks judge the date and the strike's list.
+bool optTypedInstrument(const std::vector<std::string> &w, std::string &instrument)
+{
+    long long hundredths = 0;
+    if (w.size() != 5 || w[0].empty() || w[0].size() > kOptBondWidth ||
+        w[1].size() != kOptDateWidth || !readNumber(w[2], 2, 1, 99999, hundredths) ||
+        (w[3] != "C" && w[3] != "P") || (w[4] != "V" && w[4] != "F"))
+        return false;
+    instrument = w[0] + std::string(kOptBondWidth - w[0].size(), ' ') + w[1] +
+                 zeroPadded(hundredths / 100, 3) + "." + zeroPadded(hundredths % 100, 2) + w[4] +
+                 w[3];
+    return true;
+}
+
 // A deal on an inquiry's quote: the bond, the whole weeks to the contract
 // date as its term (none under one week or over four), the strike and call
 // or put as its key; the contract date its maturity; units of 1億.
@@ -219,10 +236,11 @@ const InquiryDesk kOptInquiryDesk = {
     "opt-inquiry-resends",
     "opt-",
     "BOND DATE STRIKE C|P V|F",
-    "(a bond of 7 characters at most, a contract date yyyymmdd after today, a strike 000.00 of "
-    "the bond's list, C or P, V volatilities or F premiums)",
+    "(a bond of 7 characters at most, a contract date yyyymmdd after today, a strike of the "
+    "bond's list as 1.50, C or P, V volatilities or F premiums)",
     &optInquiryDeal,
     &optInquiryListed,
+    &optTypedInstrument,
 };
 
 std::unique_ptr<QuoteMarket> makeOptMarket(const DeskMarketParts &parts, std::string &error)
