@@ -14,6 +14,7 @@
 #include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/OptDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,34 @@ const DeskColumn kForColumn{
     "hank",
     "T6"};
 
+// A bond option inquiry names a bond of the option market, a contract date
+// after korzgw's day, a strike of the bond's list, the quote method and call
+// or put; this one asks for volatilities (premiums: OptInquiryAnswersTest).
+const DeskColumn kOptColumn{
+    "OPT",
+    "4",
+    "A14010120260428001.50VC",
+    "",
+    "1",
+    "",
+    {{"A14010120260428001.50VC", "0000"},
+     {"A14010220260407001.75FP", "0000"},
+     {"A14010120260331001.50VC", "0002"},
+     {"A14010120260428000.00VC", "0002"},
+     {"A14010120260428001.50XC", "0002"},
+     {"A14010120260428001.50VX", "0002"},
+     {"A14010120260428001.55VC", "0082"},
+     {"B99999920260428001.50VC", "0082"}},
+    57,
+    "          ",
+    "A140101 20260428 1.50 C V",
+    "ERR expected BOND DATE STRIKE C|P V|F (a bond of 7 characters at most, a contract date "
+    "yyyymmdd after today, a strike of the bond's list as 1.50, C or P, V volatilities or F "
+    "premiums) and AMOUNT (e.g. 05.0)",
+    "0006",
+    "hank",
+    "T6"};
+
 GatewayData deskInquiryMarket()
 {
     GatewayData d;
@@ -201,7 +230,10 @@ class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
     const QuoteDesk &desk() const
     {
         const std::string digit = GetParam().digit;
-        return digit == "1" ? kFraDesk : digit == "2" ? kIrsDesk : kForDesk;
+        return digit == "1"   ? kFraDesk
+               : digit == "2" ? kIrsDesk
+               : digit == "3" ? kForDesk
+                              : kOptDesk;
     }
     DeskInquiryAnswers &answers() { return exchange.answers(desk()); }
     DeskInquiries &inquiries() { return exchange.inquiries(desk()); }
@@ -435,13 +467,19 @@ TEST_P(DeskInquiriesTest, TheCommandsKeepTheRecordsRules)
     EXPECT_NE(alice[0].find("B001.6500"), std::string::npos) << alice[0];
 }
 
+// The answer window's side of every desk's inquiries, the bond option's
+// among them.
+class DeskInquiryAnswersTest : public DeskInquiriesTest
+{
+};
+
 // The answer window's quotes (x105) each refused with its code in x106 (one
 // refused by "fail" has no validity): an unreadable one, one for an inquiry not
 // sent to the firm, for another inquiry, for a deleted one; and what is
 // taken: a quote, the re-send after a confirmed 0048, which comes without
 // the amount (or with it blank) and quotes the inquiry's, a new yield for it
 // (x118), a withdrawal (x108) and no quote (x103), each told to the inquirer.
-TEST_P(DeskInquiriesTest, TheAnswerWindowsQuotesAndTheirRefusals)
+TEST_P(DeskInquiryAnswersTest, TheAnswerWindowsQuotesAndTheirRefusals)
 {
     sendInquiry();
     const auto quote = [&](const std::string &seq, const std::string &ticket,
@@ -525,7 +563,7 @@ TEST_P(DeskInquiriesTest, TheAnswerWindowsQuotesAndTheirRefusals)
 // The answer window's list holds what the client can read: the oldest open
 // inquiries, as many as make a message within the library's frame; the
 // rest are logged.
-TEST_P(DeskInquiriesTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
+TEST_P(DeskInquiryAnswersTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
 {
     std::vector<std::string> logged;
     answers().setLog([&](const std::string &l) { logged.push_back(l); });
@@ -559,6 +597,11 @@ TEST_P(DeskInquiriesTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
 
 INSTANTIATE_TEST_SUITE_P(Desks, DeskInquiriesTest,
                          ::testing::Values(kFraColumn, kIrsColumn, kForColumn),
+                         [](const ::testing::TestParamInfo<DeskColumn> &info) {
+                             return std::string(info.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(Desks, DeskInquiryAnswersTest,
+                         ::testing::Values(kFraColumn, kIrsColumn, kForColumn, kOptColumn),
                          [](const ::testing::TestParamInfo<DeskColumn> &info) {
                              return std::string(info.param.name);
                          });
