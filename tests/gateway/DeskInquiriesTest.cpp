@@ -143,8 +143,8 @@ const DeskColumn kOptColumn{
     "          ",
     "A140101 20260428 1.50 C V",
     "ERR expected BOND DATE STRIKE C|P V|F (a bond of 7 characters at most, a contract date "
-    "yyyymmdd after today, a strike of the bond's list as 1.50, C or P, V volatilities or F "
-    "premiums) and AMOUNT (e.g. 05.0)",
+    "yyyymmdd after today, a strike of the bond's list, C or P, V volatilities or F premiums) "
+    "and AMOUNT (e.g. 05.0)",
     "0006",
     "hank",
     "T6"};
