@@ -637,6 +637,18 @@ bool DeskInquiries::quote(const InquiryAnswerer &who, const std::string &serial,
     return true;
 }
 
+const DeskInquiry *DeskInquiries::inquiryOfLiveQuote(const InquiryAnswerer &who,
+                                                     const std::string &ticket) const
+{
+    for (const DeskInquiry &inq : inquiries_)
+        for (const InquiryCounterparty &cp : inq.counterparties)
+            for (const InquiryQuote &q : cp.quotes)
+                if (q.ticket == ticket && cp.firm == who.firm &&
+                    q.state == InquiryQuote::State::Live && q.answerer.user == who.user)
+                    return &inq;
+    return nullptr;
+}
+
 bool DeskInquiries::changeQuote(const InquiryAnswerer &who, const std::string &ticket,
                                 long long rate, const std::string &amount,
                                 std::vector<Envelope> &out, std::string &error)

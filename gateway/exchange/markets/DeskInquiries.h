@@ -159,6 +159,10 @@ class DeskInquiries
     std::string priceWord() const { return desk_.wholePrices ? "PRICE" : "RATE"; }
     // The open inquiry of the serial; nullptr when none has it.
     const DeskInquiry *inquiryOfSerial(const std::string &serial) const;
+    // The open inquiry of the answerer's live quote of the ticket (the one
+    // changeQuote() changes); nullptr when none has it.
+    const DeskInquiry *inquiryOfLiveQuote(const InquiryAnswerer &who,
+                                          const std::string &ticket) const;
 
     // Seconds a quote stays tradable (the 1107's validity; default 60).
     void setValidity(int seconds) { validity_ = seconds; }

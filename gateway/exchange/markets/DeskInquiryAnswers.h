@@ -1,6 +1,7 @@
 // The answering side of korzgw's inquiries of a desk (FRA's records named
-// here; IRS's are the same with 21xx): the requests of a dealer's
-// inquiry answer window. The open inquiries sent to his firm (1114 -> 1115,
+// here; IRS's are the same with 21xx): the requests of a dealer's inquiry
+// answer window, a quote's price read in its inquiry's method (a bond
+// option's premium in whole yuan). The open inquiries sent to his firm (1114 -> 1115,
 // the oldest that fit one list the client can read),
 // a quote on an inquiry (1105 -> 1106; its re-send after the client confirmed
 // a rate beyond the limit comes without the amount and quotes the inquiry's),
@@ -78,6 +79,12 @@ class DeskInquiryAnswers
                                 const std::string &ticket) const;
     RecordBuilder list(const Request &req, const std::string &code, size_t count) const;
     InquiryAnswerer answerer(const Request &req) const;
+    // A quote's price as the answer window writes it, in the method of the
+    // inquiry of the instrument: a rate "000.0000", or a whole price
+    // zero-padded ("00000875") or, as the re-send after a confirmed 0048 and
+    // a change write it, "875.0000"; a price with a fraction is none.
+    bool readAnswerPrice(const std::string &instrument, const std::string &text,
+                         long long &price) const;
     bool mayAnswer(const std::string &user) const;
     void log(const std::string &line) const;
 
