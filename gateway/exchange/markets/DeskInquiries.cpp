@@ -637,8 +637,21 @@ bool DeskInquiries::quote(const InquiryAnswerer &who, const std::string &serial,
     return true;
 }
 
+const DeskInquiry *DeskInquiries::inquiryOfLiveQuote(const InquiryAnswerer &who,
+                                                     const std::string &ticket) const
+{
+    for (const DeskInquiry &inq : inquiries_)
+        for (const InquiryCounterparty &cp : inq.counterparties)
+            for (const InquiryQuote &q : cp.quotes)
+                if (q.ticket == ticket && cp.firm == who.firm &&
+                    q.state == InquiryQuote::State::Live && q.answerer.user == who.user)
+                    return &inq;
+    return nullptr;
+}
+
 bool DeskInquiries::changeQuote(const InquiryAnswerer &who, const std::string &ticket,
-                                long long rate, std::vector<Envelope> &out, std::string &error)
+                                long long rate, const std::string &amount,
+                                std::vector<Envelope> &out, std::string &error)
 {
     for (DeskInquiry &inq : inquiries_)
         for (InquiryCounterparty &cp : inq.counterparties)
@@ -646,7 +659,8 @@ bool DeskInquiries::changeQuote(const InquiryAnswerer &who, const std::string &t
                 if (q.ticket == ticket && cp.firm == who.firm &&
                     q.state == InquiryQuote::State::Live && q.answerer.user == who.user) {
                     std::string same = ticket;
-                    return quote(who, cp.serial, same, q.side, rate, q.amount, out, error);
+                    return quote(who, cp.serial, same, q.side, rate,
+                                 amount.empty() ? q.amount : amount, out, error);
                 }
     error = "no live quote " + ticket + " of " + who.firm;
     return false;

@@ -108,9 +108,10 @@ class DeskInquiries
     bool quote(const InquiryAnswerer &who, const std::string &serial, std::string &ticket,
                char side, long long rate, const std::string &amount, std::vector<Envelope> &out,
                std::string &error);
-    // A live quote's new rate (same ticket): 1107 again.
+    // A live quote's new rate (same ticket), and its new amount where the
+    // desk's change carries one (empty: the quote's own): 1107 again.
     bool changeQuote(const InquiryAnswerer &who, const std::string &ticket, long long rate,
-                     std::vector<Envelope> &out, std::string &error);
+                     const std::string &amount, std::vector<Envelope> &out, std::string &error);
     // By ticket alone: the answerer's tickets are his own numbers.
     bool withdraw(const InquiryAnswerer &who, const std::string &ticket, std::vector<Envelope> &out,
                   std::string &error);
@@ -158,6 +159,10 @@ class DeskInquiries
     std::string priceWord() const { return desk_.wholePrices ? "PRICE" : "RATE"; }
     // The open inquiry of the serial; nullptr when none has it.
     const DeskInquiry *inquiryOfSerial(const std::string &serial) const;
+    // The open inquiry of the answerer's live quote of the ticket (the one
+    // changeQuote() changes); nullptr when none has it.
+    const DeskInquiry *inquiryOfLiveQuote(const InquiryAnswerer &who,
+                                          const std::string &ticket) const;
 
     // Seconds a quote stays tradable (the 1107's validity; default 60).
     void setValidity(int seconds) { validity_ = seconds; }
@@ -202,9 +207,10 @@ class DeskInquiries
     // The day's running numbers of the inquiries, to keep and restore.
     std::vector<DayCounter *> counters() { return {&serials_, &houseInquiries_, &drawnTickets_}; }
 
-  private:
     // The amount field "05.0": a number above 0 and below 100.
     static bool validAmount(const std::string &text);
+
+  private:
     // The instrument as the open inquiries command shows it: its fields'
     // texts, trimmed, between blanks.
     std::string shownInstrument(const std::string &instrument) const;
