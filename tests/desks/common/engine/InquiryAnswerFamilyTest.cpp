@@ -128,12 +128,18 @@ class InquiryAnswerFamilyTest : public ::testing::Test
                "0002" + "003" + "001.2600" + "101659";
     }
     void receive(const std::string &rec) { engine->ProcessTcpData(rec); }
-    const std::string &cell(int col, int row = 1) const { return engine->cell(col, row); }
+    // A part of a row (AnswerCol's numbers) where the desk's grid holds it.
+    int col(int part) const { return engine->grid().col(part); }
+    const std::string &cell(int part, int row = 1) const { return engine->cell(col(part), row); }
+    void setCell(int part, int row, const std::string &text)
+    {
+        engine->setCell(col(part), row, text);
+    }
     std::string hint(int row = 1) const { return E::ButtonHint(*engine->inquiryAt(row)); }
     // A buy quote on a row, acknowledged: its ticket.
     std::string quotedBuy(const char *rate = "1.25", int row = 1)
     {
-        engine->setCell(E::cBuyRate, row, rate);
+        setCell(E::cBuyRate, row, rate);
         engine->cmdSendClick(hint(row));
         const std::string t = engine->inquiryAt(row)->BuySlot;
         receive(ack(t));
@@ -145,11 +151,11 @@ class InquiryAnswerFamilyTest : public ::testing::Test
             engine->tick(t);
     }
     // The keys typed into an empty cell, each through the filter.
-    std::string typed(int col, const char *keys)
+    std::string typed(int part, const char *keys)
     {
         std::string text;
         for (const char *k = keys; *k; ++k)
-            if (const char c = engine->KeyPress(col, 1, text, *k))
+            if (const char c = engine->KeyPress(col(part), 1, text, *k))
                 text += c;
         return text;
     }
@@ -201,7 +207,7 @@ TEST_F(InquiryAnswerFamilyTest, TheInquirysContractOrTenor)
         open(kDesks[d]);
         receive(inquiry("I0001"));
         engine->RepaintAll();
-        const E::CellStyle s = engine->cellStyle(E::cForm, 1);
+        const E::CellStyle s = engine->cellStyle(col(E::cForm), 1);
         EXPECT_EQ(s.colour != -1 && s.bold && s.italic, coloured[d]) << kDesks[d].name;
         EXPECT_EQ(s.colour == -1 && !s.bold && !s.italic, !coloured[d]) << kDesks[d].name;
     }
@@ -268,7 +274,7 @@ TEST_F(InquiryAnswerFamilyTest, TheDealAndItsNotice)
         EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmDealNotice), notices[d]);
         // A failed deal names the desk's contract or tenor.
         receive(inquiry("I0002", "00002"));
-        engine->setCell(E::cSellRate, 2, "1.5");
+        setCell(E::cSellRate, 2, "1.5");
         engine->cmdSendClick(hint(2));
         const std::string s = engine->inquiryAt(2)->SellSlot;
         receive(ack(s));
@@ -298,8 +304,8 @@ TEST_F(InquiryAnswerFamilyTest, AnAmountTheRecordCannotHoldIsRefused)
             SCOPED_TRACE(std::string(d.name) + " " + c.amount);
             open(d);
             receive(inquiry("I0001"));
-            engine->setCell(E::cBuyAmount, 1, c.amount);
-            engine->setCell(E::cBuyRate, 1, "1.25");
+            setCell(E::cBuyAmount, 1, c.amount);
+            setCell(E::cBuyRate, 1, "1.25");
             engine->cmdSendClick(hint());
             if (c.sent) {
                 ASSERT_EQ(main.records().size(), 1u);
@@ -348,7 +354,7 @@ TEST_F(InquiryAnswerFamilyTest, ALimitWarningAnsweredYesResendsWithANewTicket)
         SCOPED_TRACE(kDesks[d].name);
         open(kDesks[d]);
         receive(inquiry("I0001"));
-        engine->setCell(E::cBuyRate, 1, "1.25");
+        setCell(E::cBuyRate, 1, "1.25");
         engine->cmdSendClick(hint());
         main.clear();
         boxes.answer(mrYes);
@@ -369,7 +375,7 @@ TEST_F(InquiryAnswerFamilyTest, ALimitWarningAnsweredYesResendsWithANewTicket)
         SCOPED_TRACE(kDesks[d].name);
         open(kDesks[d]);
         receive(inquiry("I0001"));
-        engine->setCell(E::cSellRate, 1, "1.5");
+        setCell(E::cSellRate, 1, "1.5");
         engine->cmdSendClick(hint());
         main.clear();
         boxes.answer(mrYes).answer(mrOk);
@@ -399,10 +405,10 @@ TEST_F(InquiryAnswerFamilyTest, TheMendsHoldForEveryDesk)
         receive(inquiry("I0002", "00002"));
         // Replies are matched by the quote's ticket and action, not by the
         // last request: a new quote, a change, then a decline.
-        engine->setCell(E::cBuyRate, 1, "1.25");
+        setCell(E::cBuyRate, 1, "1.25");
         engine->cmdSendClick(hint(1));
         const std::string first = engine->inquiryAt(1)->BuySlot;
-        engine->setCell(E::cBuyRate, 2, "1.5");
+        setCell(E::cBuyRate, 2, "1.5");
         engine->cmdSendClick(hint(2));
         receive(inquiry("I0003", "00003"));
         engine->cmdNoQuoteClick(hint(3));
@@ -412,15 +418,15 @@ TEST_F(InquiryAnswerFamilyTest, TheMendsHoldForEveryDesk)
         receive(deal(first));
         EXPECT_EQ(cell(E::cBuyState, 1), big5("成交"));
         // Hiding a row whose quote waits for its reply is refused.
-        ASSERT_TRUE(engine->SelectCell(E::cBuyRate, 2));
+        ASSERT_TRUE(engine->SelectCell(col(E::cBuyRate), 2));
         engine->cmdDeleteClick();
         EXPECT_TRUE(boxes.lastText().startsWith(QString::fromUtf8("買進報價申報中")));
         EXPECT_EQ(engine->inquiries().size(), 3u);
         // "." alone is emptied as a zero rate is, and nothing is sent.
         main.clear();
-        engine->setCell(E::cSellRate, 3, ".");
+        setCell(E::cSellRate, 3, ".");
         receive(inquiry("I0004", "00004"));
-        engine->setCell(E::cSellRate, 4, ".");
+        setCell(E::cSellRate, 4, ".");
         engine->cmdSendClick(hint(4));
         EXPECT_EQ(cell(E::cSellRate, 4), "");
         EXPECT_TRUE(main.records().empty());
@@ -441,16 +447,16 @@ TEST_F(InquiryAnswerFamilyTest, ASideThatWaitsForItsReplyRefusesEveryKey)
         SCOPED_TRACE(d.name);
         open(d);
         receive(inquiry("I0001"));
-        engine->setCell(E::cBuyRate, 1, "1.25");
+        setCell(E::cBuyRate, 1, "1.25");
         engine->cmdSendClick(hint());
         for (const int col : {E::cBuyAmount, E::cBuyRate}) {
             boxes.clear();
-            EXPECT_EQ(engine->KeyPress(col, 1, "1.25", '5'), 0) << col;
+            EXPECT_EQ(engine->KeyPress(this->col(col), 1, "1.25", '5'), 0) << col;
             EXPECT_EQ(boxes.lastText(), QString::fromUtf8("申報中,不可修改！"));
         }
         // The other side is still free.
         boxes.clear();
-        EXPECT_EQ(engine->KeyPress(E::cSellRate, 1, "", '1'), '1');
+        EXPECT_EQ(engine->KeyPress(col(E::cSellRate), 1, "", '1'), '1');
         EXPECT_EQ(boxes.count(), 0);
     }
 }
@@ -476,7 +482,7 @@ TEST_F(InquiryAnswerFamilyTest, TheCheckOfARate)
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(d.name) + " [" + c.rate + "]");
             boxes.clear();
-            engine->setCell(E::cSellRate, 1, c.rate);
+            setCell(E::cSellRate, 1, c.rate);
             EXPECT_EQ(engine->CheckQuote(1, 1), c.passes);
             if (c.box)
                 EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.box));
@@ -513,8 +519,8 @@ TEST_F(InquiryAnswerFamilyTest, TheOrderQuestionRunsTheDesksWay)
                              (answer == mrYes ? " Yes" : " No"));
                 open(kDesks[d]);
                 receive(inquiry("I0001"));
-                engine->setCell(E::cBuyRate, 1, "1.25");
-                engine->setCell(E::cSellRate, 1, c.sell);
+                setCell(E::cBuyRate, 1, "1.25");
+                setCell(E::cSellRate, 1, c.sell);
                 boxes.answer(answer);
                 engine->cmdSendClick(hint());
                 if (c.asked[d]) {
@@ -540,7 +546,7 @@ TEST_F(InquiryAnswerFamilyTest, BlockedSides)
         receive(deal(buy));
         // The dealt buy side is skipped; the sell side goes.
         main.clear();
-        engine->setCell(E::cSellRate, 1, "1.2");
+        setCell(E::cSellRate, 1, "1.2");
         boxes.answer(mrYes);
         engine->cmdSendClick(hint());
         ASSERT_EQ(main.records().size(), 1u);
@@ -568,7 +574,7 @@ TEST_F(InquiryAnswerFamilyTest, TheLifeOfAnAnswer)
         receive(inquiry("I0002", "00002"));
         // A buy yield on a fresh inquiry, the sell left empty: one record,
         // side "B" with the buy amount.
-        engine->setCell(E::cBuyRate, 1, "1.25");
+        setCell(E::cBuyRate, 1, "1.25");
         engine->cmdSendClick(hint());
         EXPECT_EQ(main.records(),
                   std::vector<std::string>{sent("105", "N00001Q0001I000100001B001.250002.5")});
@@ -594,7 +600,7 @@ TEST_F(InquiryAnswerFamilyTest, TheLifeOfAnAnswer)
         EXPECT_EQ(cell(E::cBuyState), big5("取消報價"));
         EXPECT_EQ(cell(E::cBuyRate), "");
         main.clear();
-        engine->setCell(E::cBuyRate, 1, "1.3");
+        setCell(E::cBuyRate, 1, "1.3");
         engine->cmdSendClick(hint());
         EXPECT_EQ(main.records(),
                   std::vector<std::string>{sent("105", "N00004Q0003I000100001B001.300002.5")});
