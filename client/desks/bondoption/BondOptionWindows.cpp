@@ -1,6 +1,7 @@
 #include "desks/bondoption/BondOptionWindows.h"
 
 #include "desks/bondoption/TfrmOptCalculator.h"
+#include "desks/bondoption/TfrmOptInquiryC.h"
 #include "desks/bondoption/TfrmOptQuote.h"
 #include "desks/bondoption/TfrmOptTrade.h"
 #include "desks/common/frame/DeskWindowClass.h"
@@ -12,6 +13,7 @@ void registerBondOptionWindows()
 {
     setDeskWindowClass<TfrmOptQuote>("TfrmOptQuote");
     setDeskWindowClass<TfrmOptTrade>("TfrmOptTrade");
+    setDeskWindowClass<TfrmOptInquiryC>("TfrmOptInquiryC");
     setDeskWindowClass<TfrmOptCalculator>("TfrmOptCalculator");
 }
 
