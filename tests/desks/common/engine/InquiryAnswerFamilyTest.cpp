@@ -877,4 +877,33 @@ TEST_F(InquiryAnswerFamilyTest, AListOfTwoAddsTwoRows)
     }
 }
 
+// The option paints its ticket plain, every column up to the buy state and
+// the sell state blue, and leaves a dealt side's cells as they are; the
+// twins paint the ticket and a dealt side in the desktop's colour.
+TEST_F(InquiryAnswerFamilyTest, TheColoursOfTheFixedCellsAndADealtSide)
+{
+    const int desktop = E::kDesktop;
+    const PerDesk<int> ticket = {desktop, desktop, desktop, -1};
+    const PerDesk<int> dealt = {desktop, desktop, desktop, -1};
+    for (size_t d = 0; d < kDesks.size(); ++d) {
+        SCOPED_TRACE(kDesks[d].name);
+        open(kDesks[d]);
+        receive(inquiry("I0001"));
+        engine->RepaintAll();
+        EXPECT_EQ(engine->cellStyle(col(E::cTicket), 1).colour, ticket[d]);
+        for (const int part : {E::cBroker, E::cTrader})
+            EXPECT_EQ(engine->cellStyle(col(part), 1).colour, 0x0000FF) << part;
+        const E::CellStyle counter = engine->cellStyle(col(E::cCounter), 1);
+        EXPECT_EQ(counter.colour, 0xFF0000);
+        EXPECT_TRUE(counter.bold);
+        receive(deal(quotedBuy()));
+        EXPECT_EQ(engine->cellStyle(col(E::cBuyRate), 1).colour, dealt[d]);
+    }
+    open(kOption);
+    receive(inquiry("I0001"));
+    engine->RepaintAll();
+    for (const int c : {4, 5, 6, 7, 8, 9, 14})
+        EXPECT_EQ(engine->cellStyle(c, 1).colour, 0x0000FF) << c;
+}
+
 } // namespace inquiry_answer_family_test
