@@ -56,6 +56,13 @@ FieldSpot RecordFields::spot(const std::string &funCode, const std::string &fiel
     return f ? f->spot : FieldSpot{field, 0, 0};
 }
 
+FieldSpot RecordFields::optionalSpot(const std::string &funCode, const std::string &field)
+{
+    const FieldLayout *layout = record(funCode);
+    const NamedField *f = layout ? layout->find(field) : nullptr;
+    return f ? f->spot : FieldSpot{field, 0, 0};
+}
+
 FieldSpot RecordFields::itemSpot(const std::string &funCode, const std::string &field)
 {
     const FieldLayout *layout = item(funCode);

@@ -33,6 +33,10 @@ class RecordFields
 
     // The spot of a field of the record with this function code.
     FieldSpot spot(const std::string &funCode, const std::string &field);
+    // The same for a field that only some desks' records carry: of width 0,
+    // and not noted as missing, when the record lacks it (the record itself
+    // must be there).
+    FieldSpot optionalSpot(const std::string &funCode, const std::string &field);
     // The spot of a field of one item of the record's group.
     FieldSpot itemSpot(const std::string &funCode, const std::string &field);
     // The record's function code and fixed length.

@@ -11,13 +11,16 @@
 #include "LongestMessage.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DealFile.h"
 #include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/OptDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -120,6 +123,34 @@ const DeskColumn kForColumn{
     "hank",
     "T6"};
 
+// A bond option inquiry names a bond of the option market, a contract date
+// after korzgw's day, a strike of the bond's list, the quote method and call
+// or put; this one asks for volatilities (premiums: OptInquiryAnswersTest).
+const DeskColumn kOptColumn{
+    "OPT",
+    "4",
+    "A14010120260428001.50VC",
+    "",
+    "1",
+    "",
+    {{"A14010120260428001.50VC", "0000"},
+     {"A14010220260407001.75FP", "0000"},
+     {"A14010120260331001.50VC", "0002"},
+     {"A14010120260428000.00VC", "0002"},
+     {"A14010120260428001.50XC", "0002"},
+     {"A14010120260428001.50VX", "0002"},
+     {"A14010120260428001.55VC", "0082"},
+     {"B99999920260428001.50VC", "0082"}},
+    57,
+    "          ",
+    "A140101 20260428 1.50 C V",
+    "ERR expected BOND DATE STRIKE C|P V|F (a bond of 7 characters at most, a contract date "
+    "yyyymmdd after today, a strike of the bond's list, C or P, V volatilities or F premiums) "
+    "and AMOUNT (e.g. 05.0)",
+    "0006",
+    "hank",
+    "T6"};
+
 GatewayData deskInquiryMarket()
 {
     GatewayData d;
@@ -201,7 +232,10 @@ class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
     const QuoteDesk &desk() const
     {
         const std::string digit = GetParam().digit;
-        return digit == "1" ? kFraDesk : digit == "2" ? kIrsDesk : kForDesk;
+        return digit == "1"   ? kFraDesk
+               : digit == "2" ? kIrsDesk
+               : digit == "3" ? kForDesk
+                              : kOptDesk;
     }
     DeskInquiryAnswers &answers() { return exchange.answers(desk()); }
     DeskInquiries &inquiries() { return exchange.inquiries(desk()); }
@@ -435,13 +469,19 @@ TEST_P(DeskInquiriesTest, TheCommandsKeepTheRecordsRules)
     EXPECT_NE(alice[0].find("B001.6500"), std::string::npos) << alice[0];
 }
 
+// The answer window's side of every desk's inquiries, the bond option's
+// among them.
+class DeskInquiryAnswersTest : public DeskInquiriesTest
+{
+};
+
 // The answer window's quotes (x105) each refused with its code in x106 (one
 // refused by "fail" has no validity): an unreadable one, one for an inquiry not
 // sent to the firm, for another inquiry, for a deleted one; and what is
 // taken: a quote, the re-send after a confirmed 0048, which comes without
 // the amount (or with it blank) and quotes the inquiry's, a new yield for it
 // (x118), a withdrawal (x108) and no quote (x103), each told to the inquirer.
-TEST_P(DeskInquiriesTest, TheAnswerWindowsQuotesAndTheirRefusals)
+TEST_P(DeskInquiryAnswersTest, TheAnswerWindowsQuotesAndTheirRefusals)
 {
     sendInquiry();
     const auto quote = [&](const std::string &seq, const std::string &ticket,
@@ -525,7 +565,7 @@ TEST_P(DeskInquiriesTest, TheAnswerWindowsQuotesAndTheirRefusals)
 // The answer window's list holds what the client can read: the oldest open
 // inquiries, as many as make a message within the library's frame; the
 // rest are logged.
-TEST_P(DeskInquiriesTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
+TEST_P(DeskInquiryAnswersTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
 {
     std::vector<std::string> logged;
     answers().setLog([&](const std::string &l) { logged.push_back(l); });
@@ -559,6 +599,11 @@ TEST_P(DeskInquiriesTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
 
 INSTANTIATE_TEST_SUITE_P(Desks, DeskInquiriesTest,
                          ::testing::Values(kFraColumn, kIrsColumn, kForColumn),
+                         [](const ::testing::TestParamInfo<DeskColumn> &info) {
+                             return std::string(info.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(Desks, DeskInquiryAnswersTest,
+                         ::testing::Values(kFraColumn, kIrsColumn, kForColumn, kOptColumn),
                          [](const ::testing::TestParamInfo<DeskColumn> &info) {
                              return std::string(info.param.name);
                          });
@@ -898,4 +943,210 @@ TEST(ForInquiryCommandsTest, TheStartOptionsCounterpartyBuysAtTheHigherYield)
     ASSERT_EQ(codesOf(quotes), (std::vector<std::string>{"3107/0000", "3107/0000"}));
     EXPECT_EQ(quotes[0].substr(51, 9), "B001.7000");
     EXPECT_EQ(quotes[1].substr(51, 9), "S001.6500");
+}
+
+namespace
+{
+
+// korzgw's bond option desk with alice (0001) asking and bob (0002)
+// answering, on 31 March 2026.
+class OptInquiryAnswersTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        now.year = 2026;
+        now.month = 3;
+        now.day = 31;
+        now.hour = 9;
+        now.minute = 30;
+        now.second = 5;
+        logic.receive("T1",
+                      "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
+        logic.receive("T2", "0201VQR     0929590000" + pad("bob", 8) + pad("pw2", 8) + "000202100");
+        for (ControlVerbs *v : exchange.verbs())
+            commands.addVerbs(*v);
+    }
+    // Alice's inquiry to bob's firm for 5億; the serial bob got it under.
+    std::string ask(const std::string &instrument, const std::string &no)
+    {
+        const auto out = logic.receive("T1", "410100000103" + std::string(kTime) + "0000N00011" +
+                                                 no + instrument + "05.0" + "001" + "0002");
+        const auto got = to(out, "T2");
+        return got.size() == 1 ? got[0].substr(22, 5) : std::string();
+    }
+    static std::string quote(const std::string &ticket, const std::string &no,
+                             const std::string &serial, const std::string &sideAndPrice,
+                             const std::string &amount)
+    {
+        return "410500000104" + std::string(kTime) + "0000N00001" + ticket + no + serial +
+               sideAndPrice + amount;
+    }
+    static std::string change(const std::string &ticket, const std::string &price,
+                              const std::string &amount)
+    {
+        return "411800000104" + std::string(kTime) + "0000N00002" + ticket + price + amount;
+    }
+    static std::string reply(const std::string &status, const std::string &seq,
+                             const std::string &ticket)
+    {
+        return "410600000104" + std::string(kTime) + status + seq + ticket + "060";
+    }
+
+    LocalTime now;
+    korztest::Exchange exchange{deskInquiryMarket(), [this] { return now; }};
+    ExchangeLogic &logic = exchange.logic();
+    std::vector<Envelope> delivered;
+    ControlCommands commands{logic, [this](const std::vector<Envelope> &out) {
+                                 delivered.insert(delivered.end(), out.begin(), out.end());
+                                 return true;
+                             }};
+};
+
+} // namespace
+
+// A bond option answer is read in its inquiry's method: a premium in whole
+// yuan, as typed and zero-padded or, in the re-send after a confirmed 0048
+// and in a change, "000.0000"; a volatility as a rate. A premium with a
+// fraction or a price that is no number is refused 0002, a premium of 0 is
+// out of range. The inquirer's 4107 carries the price as the method writes
+// it; a change (4118) takes the amount after the price, a blank one keeping
+// the quote's.
+TEST_F(OptInquiryAnswersTest, EachAnswerIsReadInItsInquirysMethod)
+{
+    const std::string premiums = ask("A14010120260428001.50FP", "I0001");
+    const std::string volatilities = ask("A14010120260428001.50VC", "I0002");
+    ASSERT_FALSE(premiums.empty());
+    ASSERT_FALSE(volatilities.empty());
+    const auto told = [&](const std::string &no, const std::string &serial,
+                          const std::string &ticket, const std::string &sideAndPrice,
+                          const std::string &amount) {
+        return "410700000103" + std::string(kTime) + "0000" + no + serial + "0002" +
+               pad("bob", 10) + ticket + sideAndPrice + "060" + amount;
+    };
+    struct Case {
+        const char *what;
+        std::string record, reply, told;
+    };
+    const std::vector<Case> cases = {
+        {"a premium as typed", quote("Q0001", "I0001", premiums, "B00000875", "02.5"),
+         reply("0000", "00001", "Q0001"), told("I0001", premiums, "Q0001", "B00000875", "02.5")},
+        {"a premium with a fraction", quote("Q0002", "I0001", premiums, "S0087.500", "02.5"),
+         reply("0002", "00001", "Q0002"), ""},
+        {"a premium that is no number", quote("Q0003", "I0001", premiums, "S00087a75", "02.5"),
+         reply("0002", "00001", "Q0003"), ""},
+        {"a premium of 0", quote("Q0004", "I0001", premiums, "S00000000", "02.5"),
+         reply("0083", "00001", "Q0004"), ""},
+        {"a premium re-sent after 0048, its amount blank",
+         quote("Q0005", "I0001", premiums, "S912.0000", "    "), reply("0000", "00001", "Q0005"),
+         told("I0001", premiums, "Q0005", "S00000912", "05.0")},
+        {"a volatility", quote("Q0006", "I0002", volatilities, "B018.5000", "02.5"),
+         reply("0000", "00001", "Q0006"),
+         told("I0002", volatilities, "Q0006", "B018.5000", "02.5")},
+        {"a volatility that is no number",
+         quote("Q0007", "I0002", volatilities, "S018.5a00", "02.5"),
+         reply("0002", "00001", "Q0007"), ""},
+        {"a premium's change with a new amount", change("Q0005", "900.0000", "03.0"),
+         reply("0000", "00002", "Q0005"), told("I0001", premiums, "Q0005", "S00000900", "03.0")},
+        {"a premium's change, its amount blank", change("Q0005", "899.0000", "    "),
+         reply("0000", "00002", "Q0005"), told("I0001", premiums, "Q0005", "S00000899", "03.0")},
+        {"a premium's change without the amount", change("Q0005", "898.0000", ""),
+         reply("0000", "00002", "Q0005"), told("I0001", premiums, "Q0005", "S00000898", "03.0")},
+        {"a premium's change with a fraction", change("Q0005", "898.5000", "    "),
+         reply("0002", "00002", "Q0005"), ""},
+        {"a change whose amount is no number", change("Q0005", "898.0000", "3.0x"),
+         reply("0002", "00002", "Q0005"), ""},
+        {"a volatility's change", change("Q0006", "019.2500", "    "),
+         reply("0000", "00002", "Q0006"),
+         told("I0002", volatilities, "Q0006", "B019.2500", "02.5")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto out = logic.receive("T2", c.record);
+        EXPECT_EQ(to(out, "T2"), std::vector<std::string>{c.reply});
+        EXPECT_EQ(to(out, "T1"),
+                  c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+    }
+    // The validity's end is told to the answerer once (4119).
+    now.minute += 1;
+    std::vector<Envelope> ticked;
+    exchange.tick(ticked);
+    std::vector<std::string> ended = to(ticked, "T2");
+    std::sort(ended.begin(), ended.end());
+    const std::string endedHeader = "411900000104" + logic.hhmmss() + "0000";
+    EXPECT_EQ(ended, (std::vector<std::string>{endedHeader + "Q0001", endedHeader + "Q0005",
+                                               endedHeader + "Q0006"}));
+}
+
+// korzgw's inquirer plays the other dealer of a bond option inquiry: opt-ask
+// sends the dealer's firm an inquiry typed as a dealer would say it (the
+// strike a number, call or put before the method), the dealer answers in
+// premiums from his window, and opt-take deals on his answer: 4220 "0000" to
+// his answer window at the answered premium, the deal among the day's option
+// deals with its maturity and method.
+TEST_F(OptInquiryAnswersTest, TheHouseInquirerAsksAndTakesAnAnswer)
+{
+    const std::string asked = commands.execute("opt-ask bob A140101 20260428 1.50 P F 3 0001");
+    ASSERT_EQ(asked.substr(0, 3), "OK ") << asked;
+    const std::string serial = asked.substr(3);
+    ASSERT_EQ(to(delivered, "T2").size(), 1u);
+    const std::string inquiry = to(delivered, "T2")[0];
+    const std::string no = inquiry.substr(41, 5);
+    EXPECT_EQ(inquiry, "410200000000" + std::string(kTime) + "0000" + serial + "0001" +
+                           inquiry.substr(31, 10) + no + "A14010120260428001.50FP" + "03.0" +
+                           kTime);
+    const auto answered = logic.receive("T2", quote("Q0001", no, serial, "S00001250", "03.0"));
+    ASSERT_EQ(to(answered, "T2"), (std::vector<std::string>{reply("0000", "00001", "Q0001")}));
+    EXPECT_NE(commands.execute("opt-inquiries").find(serial + " "), std::string::npos);
+
+    delivered.clear();
+    const std::string taken = commands.execute("opt-take " + serial + " Q0001");
+    ASSERT_EQ(taken.substr(0, 4), "OK T") << taken;
+    const std::string trade = taken.substr(3);
+    const auto bob = to(delivered, "T2");
+    ASSERT_FALSE(bob.empty());
+    EXPECT_EQ(bob[0].substr(0, 4) + bob[0].substr(18, 4), "42200000");
+    EXPECT_EQ(bob[0].substr(4, 8), "00000104");
+    EXPECT_EQ(bob[0].substr(22, 5), trade);
+    EXPECT_EQ(bob[0].substr(27, 5), serial);
+    EXPECT_EQ(bob[0].substr(32, 5), "Q0001");
+    EXPECT_EQ(bob[0].substr(37, 4), "0001");
+    EXPECT_EQ(bob[0].substr(47, 3), "003");
+    EXPECT_EQ(bob[0].substr(50, 8), "00001250");
+    const auto &deals = exchange.deals().deals(kOptDeals);
+    ASSERT_EQ(deals.size(), 1u);
+    const Deal &d = deals[0].deal;
+    EXPECT_EQ(d.key, (std::vector<std::string>{"A140101", "04", "001.50", "P"}));
+    EXPECT_EQ(d.maturity, "20260428");
+    EXPECT_EQ(d.method, "F");
+    EXPECT_EQ(d.rate, 1250);
+    EXPECT_EQ(d.seller.firm, "0002");
+    EXPECT_EQ(d.buyer.firm, "0001");
+    // Once dealt, the answer is taken no more.
+    EXPECT_EQ(commands.execute("opt-take " + serial + " Q0001"),
+              "ERR the quote Q0001 is not live under " + serial);
+
+    struct Case {
+        std::string line, answer;
+    };
+    const std::string usage = "ERR usage: opt-ask USER BOND DATE STRIKE C|P V|F [AMOUNT [FIRM]]";
+    const std::string rule =
+        "ERR expected BOND DATE STRIKE C|P V|F (a bond of 7 characters at most, a contract date "
+        "yyyymmdd after today, a strike of the bond's list, C or P, V volatilities or F premiums) "
+        "and AMOUNT (e.g. 05.0)";
+    const std::vector<Case> cases = {
+        {"opt-ask bob A140101 20260428 1.50 P", usage},
+        {"opt-ask bob A140101 20260428 1.50 P F 3 0001 x", usage},
+        {"opt-ask bob A140101 20260428 1.5x P F", rule},
+        {"opt-ask bob A140101 20260428 1.50 F P", rule},
+        {"opt-ask bob A140101 20260331 1.50 P F", rule},
+        {"opt-ask bob A140101 20260428 1.55 P F",
+         "ERR the OPT market has no inquiry BOND DATE STRIKE C|P V|F A140101 20260428 001.55 F P"},
+        {"opt-take " + serial, "ERR usage: opt-take SERIAL TICKET"},
+        {"opt-take 99999 Q0001", "ERR no open inquiry of korzgw's inquirer has the serial 99999"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(commands.execute(c.line), c.answer);
+    }
 }

@@ -238,14 +238,15 @@ TEST_F(LibraryMessage, AnInquiryListOfMoreThanFitsReachesTheClientWithTheOldest)
 {
     connect(first, "KORZT011", "dealer1", "pass1111", "0001");
     // Each desk's inquiries: the command that asks, the desk's digit and the
-    // width of an item of its list. A bond forward contract date lies after
-    // any day korzgw runs on.
+    // width of an item of its list. A bond forward or option contract date
+    // lies after any day korzgw runs on.
     struct Desk {
         const char *ask, *digit;
         size_t itemWidth;
     };
     const Desk desks[] = {{"fra-ask dealer1 01 0306 5", "1", 40},
-                          {"for-ask dealer1 A140101 20991231 5", "3", 49}};
+                          {"for-ask dealer1 A140101 20991231 5", "3", 49},
+                          {"opt-ask dealer1 A140101 20991231 1.50 P F 5", "4", 57}};
     for (const Desk &d : desks) {
         SCOPED_TRACE(d.ask);
         const std::string digit = d.digit;

@@ -130,6 +130,9 @@ TEST(RecordFieldsTest, AMissingNameStopsKorzgwWithEveryNameListed)
     EXPECT_EQ(fields.itemSpot("0513", "Rate").at, 9u);
     EXPECT_EQ(fields.itemWidth("1115"), 40u);
     EXPECT_EQ(fields.header().formID.at, 4u);
+    // A field some desks' records lack is no missing name; its record is.
+    EXPECT_EQ(fields.optionalSpot("1118", "Amount").width, 0u);
+    EXPECT_EQ(fields.optionalSpot("1105", "Amount").width, 4u);
     EXPECT_TRUE(fields.complete(error)) << error;
 
     EXPECT_EQ(fields.spot("1101", "FraKontract").width, 0u);
@@ -139,9 +142,10 @@ TEST(RecordFieldsTest, AMissingNameStopsKorzgwWithEveryNameListed)
     fields.itemSpot("0513", "Yield");
     fields.itemWidth("1001x");
     fields.spot("1101", "FraKontract"); // once in the list
+    fields.optionalSpot("1198", "Amount");
     EXPECT_FALSE(fields.complete(error));
     EXPECT_EQ(error, "the record layouts have no FI01.FraKontract, FT20.DealTim, FI99, "
-                     "C13's item.Yield, 1001x's item");
+                     "C13's item.Yield, 1001x's item, FI98");
 
     RecordLayouts headless;
     ASSERT_TRUE(headless.parseFields(

@@ -48,7 +48,8 @@ struct InquiryQuote {
     enum class State { Live, Replaced, Withdrawn, Dealt, Expired };
     std::string ticket; // "Q" and 4 digits
     char side = 'B';    // 'B' the counterparty buys, 'S' it sells
-    long long rate = 0; // ten-thousandths
+    long long rate = 0; // ten-thousandths, or whole units where the inquiry
+                        // asks for prices (DeskInquiries::priceText)
     std::string amount; // 4 characters, in 億 ("05.0")
     InquiryAnswerer answerer;
     int64_t sentAt = 0; // korzgw's seconds when the inquirer was sent it
@@ -107,9 +108,10 @@ class DeskInquiries
     bool quote(const InquiryAnswerer &who, const std::string &serial, std::string &ticket,
                char side, long long rate, const std::string &amount, std::vector<Envelope> &out,
                std::string &error);
-    // A live quote's new rate (same ticket): 1107 again.
+    // A live quote's new rate (same ticket), and its new amount where the
+    // desk's change carries one (empty: the quote's own): 1107 again.
     bool changeQuote(const InquiryAnswerer &who, const std::string &ticket, long long rate,
-                     std::vector<Envelope> &out, std::string &error);
+                     const std::string &amount, std::vector<Envelope> &out, std::string &error);
     // By ticket alone: the answerer's tickets are his own numbers.
     bool withdraw(const InquiryAnswerer &who, const std::string &ticket, std::vector<Envelope> &out,
                   std::string &error);
@@ -130,6 +132,7 @@ class DeskInquiries
     // The instrument of the words a command types for the desk's instrument
     // fields, each blank-padded to its field ("A14010" -> "A14010 "); false
     // when their number is not the fields' or one is wider than its field.
+    // A desk may type its instrument otherwise (InquiryDesk::typedInstrument).
     bool instrumentOf(const std::vector<std::string> &words, std::string &instrument) const;
     // Whether the desk's inquiries name a rate index.
     bool indexed() const { return f_.index.width > 0; }
@@ -138,6 +141,28 @@ class DeskInquiries
     // (GatewayData::marketRefusal); empty: none.
     std::string marketRefusal(const std::string &index, const std::string &instrument) const;
     std::string rateRefusal(long long rate) const;
+
+    // The quotes on an inquiry of the instrument are rates in ten-thousandths
+    // ("000.0000" in the records) or, where the desk says so (a bond option
+    // inquiry in premiums), prices in whole units, zero-padded to the rate
+    // field. An empty instrument (an unknown serial) reads either.
+    std::string priceText(const std::string &instrument, long long price) const;
+    bool readPrice(const std::string &instrument, const std::string &text, long long &price) const;
+    // The refusal of such a price (a whole price above 0 and of at most 8
+    // digits, a rate as rateRefusal()); empty: none.
+    std::string priceRefusal(const std::string &instrument, long long price) const;
+    // A price as a control command types it for the inquiry of the serial
+    // ("1.65"; a whole price "875"); false when it is no such number.
+    bool typedPrice(const std::string &serial, const std::string &text, long long &price) const;
+    // The word the commands' usage gives a price: "RATE", or "PRICE" where
+    // prices may be whole.
+    std::string priceWord() const { return desk_.wholePrices ? "PRICE" : "RATE"; }
+    // The open inquiry of the serial; nullptr when none has it.
+    const DeskInquiry *inquiryOfSerial(const std::string &serial) const;
+    // The open inquiry of the answerer's live quote of the ticket (the one
+    // changeQuote() changes); nullptr when none has it.
+    const DeskInquiry *inquiryOfLiveQuote(const InquiryAnswerer &who,
+                                          const std::string &ticket) const;
 
     // Seconds a quote stays tradable (the 1107's validity; default 60).
     void setValidity(int seconds) { validity_ = seconds; }
@@ -182,9 +207,10 @@ class DeskInquiries
     // The day's running numbers of the inquiries, to keep and restore.
     std::vector<DayCounter *> counters() { return {&serials_, &houseInquiries_, &drawnTickets_}; }
 
-  private:
     // The amount field "05.0": a number above 0 and below 100.
     static bool validAmount(const std::string &text);
+
+  private:
     // The instrument as the open inquiries command shows it: its fields'
     // texts, trimmed, between blanks.
     std::string shownInstrument(const std::string &instrument) const;
@@ -258,7 +284,7 @@ class DeskInquiries
     RecordBuilder dealNotice(const std::string &formID, const std::string &code,
                              const std::string &trade, const std::string &serial,
                              const std::string &ticket, const std::string &party,
-                             const std::string &amount, long long rate,
+                             const std::string &amount, const std::string &price,
                              const std::string &time) const;
     bool findSerial(const std::string &serial, Where &at) const;
     bool mayAnswer(const InquiryAnswerer &who, const std::string &serial, Where &at,

@@ -3,6 +3,7 @@
 #include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/GatewayText.h"
+#include "stores/NumberText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,7 @@ DeskInquiryAnswers::Fields::Fields(RecordFields &f, const InquiryDesk &d)
     changeSeq = f.spot(d.code("118"), "SeqNo");
     changeTicket = f.spot(d.code("118"), "QuoteID");
     changeRate = f.spot(d.code("118"), "Rate");
+    changeAmount = f.optionalSpot(d.code("118"), "Amount");
     withdraw = f.shape(d.code("108"));
     withdrawFlag = f.spot(d.code("108"), "ResendFlag");
     withdrawSeq = f.spot(d.code("108"), "SeqNo");
@@ -153,6 +155,15 @@ void DeskInquiryAnswers::install()
         });
 }
 
+bool DeskInquiryAnswers::readAnswerPrice(const std::string &instrument, const std::string &text,
+                                         long long &price) const
+{
+    const InquiryDesk &d = inquiries_.desk();
+    if (!instrument.empty() && d.wholePrices && d.wholePrices(instrument))
+        return text.size() == f_.quoteRate.width && readNumber(text, 0, 0, 99999999, price);
+    return inquiries_.readPrice(instrument, text, price);
+}
+
 void DeskInquiryAnswers::log(const std::string &line) const
 {
     if (log_)
@@ -242,11 +253,14 @@ void DeskInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> 
         lastIsAmount && (r.size() == f_.quote.length - f_.quoteAmount.width ||
                          (r.size() == f_.quote.length &&
                           fieldAt(r, f_.quoteAmount).find_first_not_of(' ') == std::string::npos));
+    // The price is read in the method of the inquiry the serial names.
+    const DeskInquiry *named = inquiries_.inquiryOfSerial(serial);
+    const std::string instrument = named ? named->contract : std::string();
     long long rate = 0;
     if ((r.size() != f_.quote.length && !resent) || fieldAt(r, f_.quoteFlag) != "N" ||
         !allDigits(seq) || !isAnswerTicket(ticket, 'Q') || !isAnswerTicket(inquiryNo, 'I') ||
         !allDigits(serial) || (side != "B" && side != "S") ||
-        !parseQuoteRate(fieldAt(r, f_.quoteRate), rate)) {
+        !readAnswerPrice(instrument, fieldAt(r, f_.quoteRate), rate)) {
         log(r.substr(0, 4) + " from " + req.user + " refused: not a quote [" + r + "]");
         answer(kAnswerBadRecord);
         return;
@@ -255,7 +269,7 @@ void DeskInquiryAnswers::quoteRequest(const Request &req, std::vector<Envelope> 
         answer(kAnswerNoRight);
         return;
     }
-    const std::string refused = inquiries_.rateRefusal(rate);
+    const std::string refused = inquiries_.priceRefusal(instrument, rate);
     if (!refused.empty()) {
         answer(refused);
         return;
@@ -291,9 +305,22 @@ void DeskInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope>
     auto answer = [&](const std::string &code) {
         logic_.send(out, req.terminal, quoteReply(req, code, seq, ticket));
     };
+    // A change that carries an amount as its last field may end before it
+    // or have it blank: the quote keeps its amount.
+    const FieldSpot &amountSpot = f_.changeAmount;
+    const bool lastIsAmount = amountSpot.width > 0 && amountSpot.end() == f_.change.length;
+    const bool withoutAmount = lastIsAmount && r.size() == f_.change.length - amountSpot.width;
+    std::string amount = lastIsAmount && !withoutAmount ? fieldAt(r, amountSpot) : std::string();
+    if (amount.find_first_not_of(' ') == std::string::npos)
+        amount.clear();
+    // The price is read in the method of the inquiry the quote answers.
+    const DeskInquiry *named = inquiries_.inquiryOfLiveQuote(answerer(req), ticket);
+    const std::string instrument = named ? named->contract : std::string();
     long long rate = 0;
-    if (r.size() != f_.change.length || fieldAt(r, f_.changeFlag) != "N" || !allDigits(seq) ||
-        !isAnswerTicket(ticket, 'Q') || !parseQuoteRate(fieldAt(r, f_.changeRate), rate)) {
+    if ((r.size() != f_.change.length && !withoutAmount) || fieldAt(r, f_.changeFlag) != "N" ||
+        !allDigits(seq) || !isAnswerTicket(ticket, 'Q') ||
+        !readAnswerPrice(instrument, fieldAt(r, f_.changeRate), rate) ||
+        (!amount.empty() && !DeskInquiries::validAmount(amount))) {
         log(r.substr(0, 4) + " from " + req.user + " refused: not a change [" + r + "]");
         answer(kAnswerBadRecord);
         return;
@@ -302,7 +329,7 @@ void DeskInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope>
         answer(kAnswerNoRight);
         return;
     }
-    const std::string refused = inquiries_.rateRefusal(rate);
+    const std::string refused = inquiries_.priceRefusal(instrument, rate);
     if (!refused.empty()) {
         answer(refused);
         return;
@@ -310,7 +337,7 @@ void DeskInquiryAnswers::changeRequest(const Request &req, std::vector<Envelope>
     logic_.noteNumber(req.user, "TicketNumber", std::atoi(seq.c_str()));
     std::string error;
     std::vector<Envelope> told;
-    if (!inquiries_.changeQuote(answerer(req), ticket, rate, told, error)) {
+    if (!inquiries_.changeQuote(answerer(req), ticket, rate, amount, told, error)) {
         log(r.substr(0, 4) + " from " + req.user + " refused: " + error);
         answer(kNotOpen);
         return;

@@ -1,10 +1,12 @@
 // The answering side of korzgw's inquiries of a desk (FRA's records named
-// here; IRS's are the same with 21xx): the requests of a dealer's
-// inquiry answer window. The open inquiries sent to his firm (1114 -> 1115,
+// here; IRS's are the same with 21xx): the requests of a dealer's inquiry
+// answer window, a quote's price read in its inquiry's method (a bond
+// option's premium in whole yuan). The open inquiries sent to his firm (1114 -> 1115,
 // the oldest that fit one list the client can read),
 // a quote on an inquiry (1105 -> 1106; its re-send after the client confirmed
 // a rate beyond the limit comes without the amount and quotes the inquiry's),
-// a new rate for it (1118 -> 1106), its
+// a new rate for it (1118 -> 1106; a desk whose change has an amount after
+// the rate takes a new amount there, a blank one keeping the quote's), its
 // withdrawal (1108 -> 1113) and a decline or refusal (1103, no reply). Each
 // goes through DeskInquiries, which tells the inquirer (1107, 1109, 1104),
 // ends a quote's validity (1119) and deals on it (1220).
@@ -56,6 +58,8 @@ class DeskInquiryAnswers
             quoteRate, quoteAmount;
         RecordShape change;
         FieldSpot changeFlag, changeSeq, changeTicket, changeRate;
+        // The amount a desk's change carries after the rate (width 0: none).
+        FieldSpot changeAmount;
         RecordShape withdraw;
         FieldSpot withdrawFlag, withdrawSeq, withdrawTicket;
         // Their replies: the quote's (1106), the withdrawal's (1113).
@@ -75,6 +79,12 @@ class DeskInquiryAnswers
                                 const std::string &ticket) const;
     RecordBuilder list(const Request &req, const std::string &code, size_t count) const;
     InquiryAnswerer answerer(const Request &req) const;
+    // A quote's price as the answer window writes it, in the method of the
+    // inquiry of the instrument: a rate "000.0000", or a whole price
+    // zero-padded ("00000875") or, as the re-send after a confirmed 0048 and
+    // a change write it, "875.0000"; a price with a fraction is none.
+    bool readAnswerPrice(const std::string &instrument, const std::string &text,
+                         long long &price) const;
     bool mayAnswer(const std::string &user) const;
     void log(const std::string &line) const;
 
