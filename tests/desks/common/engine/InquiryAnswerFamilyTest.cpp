@@ -1,10 +1,12 @@
 // The inquiry answer window family of every desk built so far, one expected
 // column per desk: the inquiry's contract form (FRA), tenor (IRS) or bond and
-// maturity (bond forward), the typing rule, the check of a rate, the order
-// question, blocked sides, the life of an answer by records and ticks, the
-// answer count, the deal, the amount the record cannot hold, the product
-// whose refusal setting decides, the resend after "0048" and the mends that
-// hold for every desk.
+// maturity (bond forward, bond option), the typing rule, the check of a rate,
+// the order question, blocked sides, the life of an answer by records and
+// ticks, the answer count, the deal, the amount the record cannot hold, the
+// product whose refusal setting decides, the resend after "0048", changes,
+// the colours and the mends that hold for every desk; and the option's own:
+// its strike, kind and method, quotes sent in the inquiry's way, amounts as
+// part of the quote.
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
