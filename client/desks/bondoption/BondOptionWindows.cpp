@@ -2,6 +2,7 @@
 
 #include "desks/bondoption/TfrmOptAutoTrade.h"
 #include "desks/bondoption/TfrmOptCalculator.h"
+#include "desks/bondoption/TfrmOptInquiryC.h"
 #include "desks/bondoption/TfrmOptMarket.h"
 #include "desks/bondoption/TfrmOptQuote.h"
 #include "desks/bondoption/TfrmOptTrade.h"
@@ -17,6 +18,7 @@ void registerBondOptionWindows()
 {
     setDeskWindowClass<TfrmOptQuote>("TfrmOptQuote");
     setDeskWindowClass<TfrmOptTrade>("TfrmOptTrade");
+    setDeskWindowClass<TfrmOptInquiryC>("TfrmOptInquiryC");
     setDeskWindowClass<TfrmOptCalculator>("TfrmOptCalculator");
     setDeskWindowClass<TfrmOptTransactionQuery>("TfrmOptTransactionQuery");
     setDeskWindowClass<TfrmOptMarket>("TfrmOptMarket");

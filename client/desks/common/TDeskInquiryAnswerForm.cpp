@@ -79,7 +79,8 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
     tools->setObjectName(QStringLiteral("pnlTools"));
     tools->setAutoFillBackground(true);
     QPalette pal = tools->palette();
-    pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xBD));
+    const int bgr = profile.toolbarColour;
+    pal.setColor(QPalette::Window, QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
     tools->setPalette(pal);
     Label1 = new QLabel(QString::fromUtf8("不接受詢價："), tools);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -111,7 +112,8 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
 
     grdInquiry = new TNuGrid(this);
     grdInquiry->setObjectName(QStringLiteral("grdInquiry"));
-    grdInquiry->SetColCount(InquiryAnswerEngine::kColumns);
+    const AnswerGrid grid = profile.grid();
+    grdInquiry->SetColCount(grid.columns);
     grdInquiry->SetFixedCols(0);
     grdInquiry->SetFixedRows(1);
     grdInquiry->SetFixedColor(clBtnFace);
@@ -123,11 +125,11 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
     const int timeWidth =
         QFontMetrics(grdInquiry->Font().ToQFont()).horizontalAdvance(QStringLiteral("00:00:00")) +
         6;
-    for (int c = 0; c < InquiryAnswerEngine::kColumns; ++c) {
+    for (int c = 0; c < grid.columns; ++c) {
         grdInquiry->Columns().Items(c).Title().SetCaption(
             QString::fromUtf8(profile.titles->at(size_t(c))));
-        grdInquiry->Columns().Items(c).SetReadOnly(!InquiryAnswerEngine::editable(c));
-        int width = c == InquiryAnswerEngine::cTime
+        grdInquiry->Columns().Items(c).SetReadOnly(!grid.editable(c));
+        int width = c == grid.col(InquiryAnswerEngine::cTime)
                         ? std::max(profile.widths->at(size_t(c)), timeWidth)
                         : profile.widths->at(size_t(c));
         for (const InquiryAnswerProfile::WideText &w : profile.wideTexts)
@@ -203,7 +205,7 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
         guarded("grdInquiryKeyPress", [&] {
             const int c = grdInquiry->Col(), r = grdInquiry->Row();
             // Only the rate and amount cells take keys, and only ASCII ones.
-            if (!InquiryAnswerEngine::editable(c) || key.unicode() > 0x7F) {
+            if (!engine_->grid().editable(c) || key.unicode() > 0x7F) {
                 key = QChar(0);
                 return;
             }
@@ -259,7 +261,7 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
     pnlRight->hide();
     // The current cell starts on a cell that may be edited.
     grdInquiry->SetRow(1);
-    grdInquiry->SetCol(InquiryAnswerEngine::cBuyAmount);
+    grdInquiry->SetCol(grid.col(InquiryAnswerEngine::cBuyAmount));
     resize(profile.clientWidth, 300);
     if (InitForm()) {
         engine_->Start();
@@ -293,7 +295,7 @@ void TDeskInquiryAnswerForm::refresh()
     const bool editing = grdInquiry->EditorMode() && grdInquiry->InplaceEditor() &&
                          grdInquiry->InplaceEditor()->isVisible();
     for (int r = 0; r < e.rowCount(); ++r)
-        for (int c = 0; c < InquiryAnswerEngine::kColumns; ++c) {
+        for (int c = 0; c < e.grid().columns; ++c) {
             if (editing && r == grdInquiry->Row() && c == grdInquiry->Col())
                 continue;
             if (grdInquiry->Cells(c, r) != e.cell(c, r))
@@ -382,7 +384,7 @@ void TDeskInquiryAnswerForm::placeButtons()
             QPushButton *b = bs[k];
             b->hide();
             b->setEnabled(inq.buttonsEnabled);
-            const int col = InquiryAnswerEngine::cQuoteButton + k;
+            const int col = engine_->grid().col(InquiryAnswerEngine::cQuoteButton + k);
             const TRect r = grdInquiry->CellRect(col, inq.Row);
             if (r.Top != 0 && r.Left != 0 && inq.Row < grdInquiry->RowCount()) {
                 b->setGeometry(r.Left, r.Top, grdInquiry->ColWidths(col) + 1,
@@ -406,7 +408,7 @@ void TDeskInquiryAnswerForm::fitWidth()
 {
     // What the grid's font added to the columns' widths.
     int fontExtra = 0;
-    for (int c = 0; c < InquiryAnswerEngine::kColumns; ++c)
+    for (int c = 0; c < engine_->grid().columns; ++c)
         fontExtra += grdInquiry->ColWidths(c) - engine_->profile().widths->at(size_t(c));
     int w = engine_->gridWidth(grdInquiry->GridLineWidth()) + fontExtra +
             2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) - 3;

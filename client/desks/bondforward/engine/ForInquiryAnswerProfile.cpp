@@ -17,10 +17,7 @@ const InquiryAnswerProfile &ForInquiryAnswerProfile()
 
 std::string ForInquiryMaturity(const std::string &inquiry)
 {
-    const std::string date = trimText(midField(inquiry, layout::WI02::ContractDate));
-    if (date.size() != 8)
-        return date;
-    return date.substr(0, 4) + "/" + date.substr(4, 2) + "/" + date.substr(6, 2);
+    return InquiryAnswerProfile::slashedDate(midField(inquiry, layout::WI02::ContractDate));
 }
 
 } // namespace korz

@@ -49,19 +49,6 @@ inline std::string sideWord(int side)
     return big5(side == 0 ? "買進" : "賣出");
 }
 
-inline int rateCol(int side)
-{
-    return side == 0 ? AnswerCol::cBuyRate : AnswerCol::cSellRate;
-}
-inline int amountCol(int side)
-{
-    return side == 0 ? AnswerCol::cBuyAmount : AnswerCol::cSellAmount;
-}
-inline int stateCol(int side)
-{
-    return side == 0 ? AnswerCol::cBuyState : AnswerCol::cSellState;
-}
-
 inline bool isOneOf(const std::string &s, std::initializer_list<const char *> utf8)
 {
     for (const char *t : utf8)

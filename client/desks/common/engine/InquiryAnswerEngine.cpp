@@ -14,8 +14,8 @@ using namespace answer_cells;
 
 InquiryAnswerEngine::InquiryAnswerEngine(const InquiryAnswerProfile &profile, DeskFrame &frame,
                                          Hooks hooks)
-    : profile_(profile), frame_(frame), hooks_(std::move(hooks)), model_(*this), entry_(*this),
-      requests_(*this), replies_(*this), commands_(frame)
+    : profile_(profile), grid_(profile.grid()), frame_(frame), hooks_(std::move(hooks)),
+      model_(*this), entry_(*this), requests_(*this), replies_(*this), commands_(frame)
 {
     rejectCaption_ = "不接受詢價[&R]";
     panel2_ = big5("接受全市場詢價");

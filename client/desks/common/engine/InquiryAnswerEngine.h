@@ -53,6 +53,8 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
     InquiryAnswerEngine &operator=(const InquiryAnswerEngine &) = delete;
 
     const InquiryAnswerProfile &profile() const { return profile_; }
+    // Where the desk's grid holds each part.
+    const AnswerGrid &grid() const { return grid_; }
     DeskFrame &frame() { return frame_; }
     InquiryAnswerGridModel &model() { return model_; }
     const InquiryAnswerGridModel &model() const { return model_; }
@@ -167,6 +169,7 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
 
   private:
     const InquiryAnswerProfile &profile_;
+    const AnswerGrid grid_;
     DeskFrame &frame_;
     Hooks hooks_;
     std::vector<AnswerInquiry> inquiries_;

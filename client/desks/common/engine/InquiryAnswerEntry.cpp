@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace korz
 {
@@ -17,16 +18,17 @@ InquiryAnswerEntry::InquiryAnswerEntry(InquiryAnswerEngine &engine) : e_(engine)
 
 char InquiryAnswerEntry::KeyPress(int col, int row, const std::string &text, char key)
 {
-    if (!AnswerCol::editable(col))
+    const AnswerGrid &g = e_.grid();
+    if (!g.editable(col))
         return key;
     const AnswerInquiry *inq = e_.inquiryAt(row);
-    const int side = col <= AnswerCol::cBuyRate ? 0 : 1;
+    const int side = g.sideOf(col);
     std::string state;
     if (inq && !isMarker(inq->slot(side))) {
         const AnswerQuote *q = e_.sideQuote(*inq, side);
         state = q ? e_.StateText(q->State) : big5("不知名狀態");
     } else
-        state = e_.cell(stateCol(side), row);
+        state = e_.cell(g.state(side), row);
     if (isOneOf(state, {"申報中", "不報價", "交易中", "成交"})) {
         MessageBox(MsgKind::Warning, fromBig5(state) + q(",不可修改！"), mbOK);
         return 0;
@@ -41,9 +43,17 @@ char InquiryAnswerEntry::KeyPress(int col, int row, const std::string &text, cha
         return dot == std::string::npos ? key : 0;
     if (key < '0' || key > '9')
         return 0;
-    const bool amount = col == AnswerCol::cBuyAmount || col == AnswerCol::cSellAmount;
-    const int intDigits = amount ? e_.profile().amountInt : e_.profile().rateInt;
-    const int fracDigits = amount ? e_.profile().amountFrac : e_.profile().rateFrac;
+    int intDigits = e_.profile().amountInt, fracDigits = e_.profile().amountFrac;
+    if (!g.isAmount(col)) {
+        // A rate is typed in the way the inquiry asks to be quoted.
+        const InquiryAnswerProfile::QuoteMethod &m = methodOf(row);
+        if (m.rateChars > 0 && int(t.size()) >= m.rateChars)
+            return 0;
+        if (m.rateInt <= 0)
+            return key;
+        intDigits = m.rateInt;
+        fracDigits = m.rateFrac;
+    }
     if (dot != std::string::npos)
         key = int(t.size() - dot - 1) < fracDigits ? key : 0;
     else if (int(t.size()) >= intDigits)
@@ -51,9 +61,15 @@ char InquiryAnswerEntry::KeyPress(int col, int row, const std::string &text, cha
     return key;
 }
 
+const InquiryAnswerProfile::QuoteMethod &InquiryAnswerEntry::methodOf(int row) const
+{
+    const AnswerInquiry *inq = e_.inquiryAt(row);
+    return e_.profile().method(inq ? inq->Method : '\0');
+}
+
 bool InquiryAnswerEntry::CheckQuote(int side, int row)
 {
-    const std::string text = trimText(e_.cell(rateCol(side), row));
+    const std::string text = trimText(e_.cell(e_.grid().rate(side), row));
     if (text.empty())
         return false;
     double d = 0;
@@ -69,7 +85,8 @@ bool InquiryAnswerEntry::CheckQuote(int side, int row)
                    mbOK);
         return false;
     }
-    if (v > 20) {
+    const double ceiling = e_.profile().rateCeiling;
+    if (ceiling > 0 && v > ceiling) {
         MessageBox(MsgKind::Error,
                    q(side == 0 ? "買進報價殖利率：" : "賣出報價殖利率：") + shown +
                        q("\r\n     過高,輸入錯誤！"),
@@ -81,17 +98,18 @@ bool InquiryAnswerEntry::CheckQuote(int side, int row)
 
 bool InquiryAnswerEntry::keepRate(AnswerInquiry &inq, int side)
 {
-    if (!trimText(e_.cell(rateCol(side), inq.Row)).empty())
+    if (!trimText(e_.cell(e_.grid().rate(side), inq.Row)).empty())
         return true;
     const std::string ticket = inq.Ticket, serial = inq.Serial;
-    if (!e_.box(MsgKind::Warning, q("已報價的") + fromBig5(sideWord(side)) +
-                                      q("報價殖利率不可輸入空白！\r\n如欲刪除報價,請按追回！")))
+    if (!e_.box(MsgKind::Warning, q("已報價的") + fromBig5(sideWord(side)) + q("報價") +
+                                      q(methodOf(inq.Row).text) +
+                                      q("不可輸入空白！\r\n如欲刪除報價,請按追回！")))
         return false;
     AnswerInquiry *row = e_.findInquiry(ticket, serial);
     if (!row)
         return false;
     const AnswerQuote *quote = e_.sideQuote(*row, side);
-    e_.setCell(rateCol(side), row->Row, quote ? quote->Rate : std::string());
+    e_.setCell(e_.grid().rate(side), row->Row, quote ? quote->Rate : std::string());
     e_.changed();
     return false;
 }
@@ -125,8 +143,8 @@ void InquiryAnswerEntry::cmdSendClick(const std::string &hint)
     const std::string ticket = inq->Ticket, serial = inq->Serial;
     int row = inq->Row;
     double buy = 0, sell = 0;
-    const std::string buyText = trimText(e_.cell(AnswerCol::cBuyRate, row));
-    const std::string sellText = trimText(e_.cell(AnswerCol::cSellRate, row));
+    const std::string buyText = trimText(e_.cell(e_.grid().col(AnswerCol::cBuyRate), row));
+    const std::string sellText = trimText(e_.cell(e_.grid().col(AnswerCol::cSellRate), row));
     // A cell that holds no number ("." alone, "-" of a declined side) is
     // left to the steps below instead of ending the handler unread.
     // Rates rank the other way from yields.
@@ -143,25 +161,29 @@ void InquiryAnswerEntry::cmdSendClick(const std::string &hint)
         return;
     row = inq->Row;
     double counter = 0;
-    if (cellNumber(e_.cell(AnswerCol::cCounter, row), counter) && counter > 0) {
-        MessageBox(MsgKind::Warning, q("該詢價單報價中,請稍後再報價！"), mbOK);
+    if (cellNumber(e_.cell(e_.grid().col(AnswerCol::cCounter), row), counter) && counter > 0) {
+        MessageBox(MsgKind::Warning, q(e_.profile().countingWarning), mbOK);
         return;
     }
-    for (int side = 0; side < 2; ++side) {
-        const std::string t = trimText(e_.cell(rateCol(side), row));
+    // The rates, then (where they are part of the quote) the amounts.
+    std::vector<int> zeroChecked = {e_.grid().rate(0), e_.grid().rate(1)};
+    if (e_.profile().amountIsQuoted)
+        zeroChecked.insert(zeroChecked.end(), {e_.grid().amount(0), e_.grid().amount(1)});
+    for (const int col : zeroChecked) {
+        const std::string t = trimText(e_.cell(col, row));
         double v = 0;
-        // "." alone is no rate either: emptied as a zero rate is.
+        // "." alone is no number either: emptied as a zero is.
         if (t == "." || (cellNumber(t, v) && v == 0)) {
-            e_.setCell(rateCol(side), row, std::string());
+            e_.setCell(col, row, std::string());
             if (e_.hooks().focusGrid)
                 e_.hooks().focusGrid();
             e_.changed();
             return;
         }
     }
-    if (trimText(e_.cell(AnswerCol::cBuyRate, row)).empty() &&
-        trimText(e_.cell(AnswerCol::cSellRate, row)).empty()) {
-        MessageBox(MsgKind::Warning, q("請輸入報價殖利率！"), mbOK);
+    if (trimText(e_.cell(e_.grid().col(AnswerCol::cBuyRate), row)).empty() &&
+        trimText(e_.cell(e_.grid().col(AnswerCol::cSellRate), row)).empty()) {
+        MessageBox(MsgKind::Warning, q("請輸入報價") + q(methodOf(row).text) + q("！"), mbOK);
         return;
     }
     const std::string pending = big5("申報中"), noQuote = big5("不報價");
@@ -194,7 +216,7 @@ void InquiryAnswerEntry::cmdSendClick(const std::string &hint)
         if (!(inq = again()))
             return;
         const int other = 1 - side;
-        const bool typed = !trimText(e_.cell(rateCol(side), inq->Row)).empty();
+        const bool typed = !trimText(e_.cell(e_.grid().rate(side), inq->Row)).empty();
         if (inq->slot(side) == kNotQuoted && typed) {
             if (st[other] == quoted && !keepRate(*inq, other))
                 return;

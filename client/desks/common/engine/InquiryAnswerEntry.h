@@ -3,6 +3,7 @@
 // the rate and amount cells, the rate check, the row buttons (quote,
 // withdraw, no quote), hiding an inquiry and the Alt keys. It decides and
 // hands the records to InquiryAnswerRequests.
+#include "desks/common/engine/InquiryAnswerProfile.h"
 #include "desks/common/engine/InquiryAnswerTypes.h"
 #include "platform/VirtualKeys.h"
 
@@ -32,10 +33,12 @@ class InquiryAnswerEntry
     bool AltKeyActs(VirtualKey key) const;
     bool AltKey(VirtualKey key);
     // The rate typed for a side: false (with its box) when empty, zero or
-    // above 20.
+    // above the desk's ceiling.
     bool CheckQuote(int side, int row);
 
   private:
+    // The way the inquiry of a grid row asks to be quoted.
+    const InquiryAnswerProfile::QuoteMethod &methodOf(int row) const;
     bool parseHint(const std::string &hint, AnswerInquiry *&inq);
     // A quoted side whose rate was emptied gets its rate back (with a box).
     bool keepRate(AnswerInquiry &inq, int side);

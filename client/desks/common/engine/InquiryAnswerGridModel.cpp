@@ -51,28 +51,34 @@ const char *stateUtf8(int state)
 }
 } // namespace
 
-InquiryAnswerGridModel::InquiryAnswerGridModel(InquiryAnswerEngine &engine) : e_(engine)
+InquiryAnswerGridModel::InquiryAnswerGridModel(InquiryAnswerEngine &engine)
+    : e_(engine), currentCol_(engine.grid().col(AnswerCol::cBuyAmount))
 {
     reset();
 }
 
+AnswerRow InquiryAnswerGridModel::emptyRow() const
+{
+    return AnswerRow(size_t(e_.grid().columns));
+}
+
 const std::string &InquiryAnswerGridModel::cell(int col, int row) const
 {
-    if (row < 0 || row >= rowCount() || col < 0 || col >= AnswerCol::kColumns)
+    if (row < 0 || row >= rowCount() || col < 0 || col >= e_.grid().columns)
         return emptyText();
     return grid_[size_t(row)][size_t(col)];
 }
 
 void InquiryAnswerGridModel::setCell(int col, int row, const std::string &text)
 {
-    if (row < 1 || row >= rowCount() || col < 0 || col >= AnswerCol::kColumns)
+    if (row < 1 || row >= rowCount() || col < 0 || col >= e_.grid().columns)
         return;
     grid_[size_t(row)][size_t(col)] = text;
 }
 
 bool InquiryAnswerGridModel::SelectCell(int col, int row)
 {
-    if (!AnswerCol::selectable(col) || row < 1 || row >= rowCount())
+    if (!e_.grid().selectable(col) || row < 1 || row >= rowCount())
         return false;
     currentCol_ = col;
     currentRow_ = row;
@@ -82,8 +88,8 @@ bool InquiryAnswerGridModel::SelectCell(int col, int row)
 void InquiryAnswerGridModel::reset()
 {
     const InquiryAnswerProfile &p = e_.profile();
-    grid_.assign(2, AnswerRow{});
-    for (int c = 0; c < AnswerCol::kColumns; ++c)
+    grid_.assign(2, emptyRow());
+    for (int c = 0; c < e_.grid().columns; ++c)
         grid_[0][size_t(c)] = big5(p.titles->at(size_t(c)) ? p.titles->at(size_t(c)) : "");
     currentRow_ = 1;
 }
@@ -112,14 +118,15 @@ void InquiryAnswerGridModel::removeRow(int row)
 
 void InquiryAnswerGridModel::newRow(AnswerInquiry &inq)
 {
-    if (!trimText(grid_.back()[AnswerCol::cTime]).empty())
-        grid_.push_back(AnswerRow{});
+    if (!trimText(grid_.back()[e_.grid().col(AnswerCol::cTime)]).empty())
+        grid_.push_back(emptyRow());
     renumber();
     AnswerRow &r = grid_[size_t(inq.Row) < grid_.size() ? size_t(inq.Row) : grid_.size() - 1];
-    r[AnswerCol::cBuyState] = r[AnswerCol::cSellState] = big5("尚未報價");
-    r[AnswerCol::cBuyAmount] = r[AnswerCol::cSellAmount] = inq.Amount;
-    r[AnswerCol::cBuyRate].clear();
-    r[AnswerCol::cSellRate].clear();
+    r[e_.grid().col(AnswerCol::cBuyState)] = r[e_.grid().col(AnswerCol::cSellState)] =
+        big5("尚未報價");
+    r[e_.grid().col(AnswerCol::cBuyAmount)] = r[e_.grid().col(AnswerCol::cSellAmount)] = inq.Amount;
+    r[e_.grid().col(AnswerCol::cBuyRate)].clear();
+    r[e_.grid().col(AnswerCol::cSellRate)].clear();
     paintBoth(inq);
 }
 
@@ -128,12 +135,15 @@ void InquiryAnswerGridModel::paintRow(const AnswerInquiry &inq)
     if (inq.Row < 1 || inq.Row >= rowCount())
         return;
     AnswerRow &r = grid_[size_t(inq.Row)];
-    r[AnswerCol::cTime] = trimText(inq.Time);
-    r[AnswerCol::cTicket] = trimText(inq.Ticket);
-    r[AnswerCol::cBroker] = trimText(inq.BrokerName);
-    r[AnswerCol::cTrader] = trimText(inq.Trader);
-    r[AnswerCol::cIndex] = itemText(inq);
-    r[AnswerCol::cForm] = trimText(inq.Form);
+    r[e_.grid().col(AnswerCol::cTime)] = trimText(inq.Time);
+    r[e_.grid().col(AnswerCol::cTicket)] = trimText(inq.Ticket);
+    r[e_.grid().col(AnswerCol::cBroker)] = trimText(inq.BrokerName);
+    r[e_.grid().col(AnswerCol::cTrader)] = trimText(inq.Trader);
+    r[e_.grid().col(AnswerCol::cIndex)] = itemText(inq);
+    r[e_.grid().col(AnswerCol::cForm)] = trimText(inq.Form);
+    const std::vector<InquiryAnswerProfile::ExtraColumn> &extra = e_.profile().extraColumns;
+    for (size_t x = 0; x < extra.size() && x < inq.Extra.size(); ++x)
+        r[size_t(extra[x].col)] = inq.Extra[x];
 }
 
 std::string InquiryAnswerGridModel::itemText(const AnswerInquiry &inq) const
@@ -158,15 +168,15 @@ void InquiryAnswerGridModel::paintSide(const AnswerInquiry &inq, int side)
     AnswerRow &r = grid_[size_t(inq.Row)];
     const std::string &slot = inq.slot(side);
     const AnswerQuote *q = e_.sideQuote(inq, side);
-    r[size_t(stateCol(side))] = shownSideState(inq, side);
+    r[size_t(e_.grid().state(side))] = shownSideState(inq, side);
     if (q) {
         double v = 0;
-        r[size_t(rateCol(side))] = cellNumber(q->Rate, v) ? floatText(v) : trimText(q->Rate);
+        r[size_t(e_.grid().rate(side))] = cellNumber(q->Rate, v) ? floatText(v) : trimText(q->Rate);
     } else if (slot == kNoQuote || slot == kNoQuoteFailed)
-        r[size_t(rateCol(side))] = "-";
+        r[size_t(e_.grid().rate(side))] = "-";
     else
-        r[size_t(rateCol(side))].clear();
-    r[AnswerCol::cCounter] = q ? std::to_string(q->Counter) : "0";
+        r[size_t(e_.grid().rate(side))].clear();
+    r[e_.grid().col(AnswerCol::cCounter)] = q ? std::to_string(q->Counter) : "0";
 }
 
 void InquiryAnswerGridModel::paintBoth(const AnswerInquiry &inq)
@@ -188,7 +198,7 @@ int InquiryAnswerGridModel::gridWidth(int lineWidth) const
 {
     const InquiryAnswerProfile &p = e_.profile();
     int w = 0;
-    for (int c = 0; c < AnswerCol::kColumns; ++c)
+    for (int c = 0; c < e_.grid().columns; ++c)
         if (p.widths->at(size_t(c)) > 0)
             w += p.widths->at(size_t(c)) + lineWidth;
     return w;
@@ -220,8 +230,8 @@ std::string InquiryAnswerGridModel::shownSideState(const AnswerInquiry &inq, int
 std::string InquiryAnswerGridModel::actionSideState(const AnswerInquiry &inq, int side) const
 {
     const std::string noQuote = big5("不報價");
-    if (cell(AnswerCol::cBuyState, inq.Row) == noQuote &&
-        cell(AnswerCol::cSellState, inq.Row) == noQuote)
+    if (cell(e_.grid().col(AnswerCol::cBuyState), inq.Row) == noQuote &&
+        cell(e_.grid().col(AnswerCol::cSellState), inq.Row) == noQuote)
         return noQuote;
     const std::string &slot = inq.slot(side);
     if (slot == kNotQuoted)
@@ -237,35 +247,36 @@ AnswerCellStyle InquiryAnswerGridModel::cellStyle(int col, int row) const
     AnswerCellStyle s;
     if (!colouring_ || row < 1)
         return s;
-    switch (col) {
-    case AnswerCol::cTicket:
-        s.colour = AnswerCellStyle::kDesktop;
+    const InquiryAnswerProfile &p = e_.profile();
+    const AnswerGrid &g = e_.grid();
+    if (col == g.col(AnswerCol::cTicket)) {
+        if (p.ticketColoured)
+            s.colour = AnswerCellStyle::kDesktop;
         return s;
-    case AnswerCol::cBroker:
-    case AnswerCol::cTrader:
-        s.colour = kColourBlue;
-        return s;
-    case AnswerCol::cForm:
-        if (e_.profile().productColoured) {
-            s.colour = kColourRed;
-            s.bold = s.italic = true;
-        }
-        return s;
-    case AnswerCol::cCounter:
+    }
+    if (col == g.col(AnswerCol::cCounter)) {
         s.colour = kColourRed;
         s.bold = true;
         return s;
-    default:
-        break;
     }
-    if (!AnswerCol::selectable(col))
+    if (col == g.col(AnswerCol::cForm) && p.productColoured) {
+        s.colour = kColourRed;
+        s.bold = s.italic = true;
+        return s;
+    }
+    for (int c : p.blueColumns.get())
+        if (c == col) {
+            s.colour = kColourBlue;
+            return s;
+        }
+    if (!g.selectable(col))
         return s;
     const AnswerInquiry *inq = e_.inquiryAt(row);
     if (!inq)
         return s;
-    const int side = col <= AnswerCol::cBuyRate ? 0 : 1;
+    const int side = g.sideOf(col);
     const AnswerQuote *q = e_.sideQuote(*inq, side);
-    const bool typed = !cell(rateCol(side), row).empty();
+    const bool typed = !cell(e_.grid().rate(side), row).empty();
     using namespace AnswerState;
     if ((!q && typed) || (q && q->Action == AnswerAction::NewSent)) {
         s.colour = kColourBlue;
@@ -280,7 +291,7 @@ AnswerCellStyle InquiryAnswerGridModel::cellStyle(int col, int row) const
                      q->State == WithdrawFailed || q->State == DealFailed)) {
         s.colour = kColourRed;
         s.bold = s.italic = true;
-    } else if (q && q->State == Dealt)
+    } else if (q && q->State == Dealt && p.dealtColoured)
         s.colour = AnswerCellStyle::kDesktop;
     return s;
 }

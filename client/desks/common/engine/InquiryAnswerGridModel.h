@@ -51,13 +51,14 @@ class InquiryAnswerGridModel
     void removeRow(int row);
 
   private:
+    AnswerRow emptyRow() const;
     // Column 4 of an inquiry's row.
     std::string itemText(const AnswerInquiry &inq) const;
 
     InquiryAnswerEngine &e_;
     std::vector<AnswerRow> grid_;
     int currentRow_ = 1;
-    int currentCol_ = AnswerCol::cBuyAmount;
+    int currentCol_;
     bool colouring_ = true;
 };
 

@@ -1,6 +1,9 @@
 #include "desks/common/engine/InquiryAnswerProfile.h"
 
+#include "core/text/CoreText.h"
 #include "core/text/RecordLayout.h"
+
+#include <stdexcept>
 
 namespace korz
 {
@@ -44,6 +47,8 @@ InquiryAnswerFields answerFields(const DeskDigit &desk)
     f.changeSeq = field(change, "SeqNo");
     f.changeQuote = field(change, "QuoteID");
     f.changeRate = field(change, "Rate");
+    if (layout::hasField(change, "Amount"))
+        f.changeAmount = field(change, "Amount");
     f.changeLength = layout::length(change);
     f.withdrawFlag = field(withdraw, "ResendFlag");
     f.withdrawSeq = field(withdraw, "SeqNo");
@@ -71,11 +76,64 @@ InquiryAnswerProfile::InquiryAnswerProfile(int digit)
 
 void InquiryAnswerProfile::check() const
 {
-    requireGiven("InquiryAnswerProfile", caption, titles, widths, alignments, clientWidth,
-                 itemField, itemIsRateIndex, productFields, productText, productColoured,
-                 keyStopCol, endMovesTo, amountInt, amountFrac, rateInt, rateFrac, sellAboveBuyAsks,
-                 orderQuestion, dealFailureLines, answerCountLimit, dealNotice, resendCarriesAmount,
-                 resendNamesMissingInquiry);
+    requireGiven("InquiryAnswerProfile", caption, titles, widths, alignments, columns,
+                 sellAmountEditable, clientWidth, itemField, itemIsRateIndex, productFields,
+                 productText, productColoured, blueColumns, ticketColoured, dealtColoured,
+                 toolbarColour, keyStopCol, endMovesTo, amountInt, amountFrac, methods, rateCeiling,
+                 amountIsQuoted, countingWarning, sellAboveBuyAsks, orderQuestion, dealFailureLines,
+                 answerCountLimit, dealNotice, resendCarriesAmount, resendNamesMissingInquiry);
+    const size_t n = titles->size();
+    if (n < size_t(AnswerCol::kColumns) || widths->size() != n || alignments->size() != n)
+        throw std::logic_error("InquiryAnswerProfile: titles, widths and alignments differ");
+    if (columns->size() != size_t(AnswerCol::kColumns))
+        throw std::logic_error("InquiryAnswerProfile: columns names every part once");
+    // Every column holds one part or one further column.
+    std::vector<int> held(n, 0);
+    for (int c : columns.get())
+        if (c >= 0 && size_t(c) < n)
+            ++held[size_t(c)];
+    for (const ExtraColumn &x : extraColumns)
+        if (x.col >= 0 && size_t(x.col) < n && x.text)
+            ++held[size_t(x.col)];
+    for (int h : held)
+        if (h != 1)
+            throw std::logic_error("InquiryAnswerProfile: a column holds no part, or two");
+    if (methods->empty() || (methods->size() > 1 && methodField.width <= 0))
+        throw std::logic_error("InquiryAnswerProfile: the desk gave no methodField");
+}
+
+AnswerGrid InquiryAnswerProfile::grid() const
+{
+    AnswerGrid g;
+    g.columns = int(titles->size());
+    for (size_t i = 0; i < g.at.size(); ++i)
+        g.at[i] = columns->at(i);
+    g.sellAmountEditable = sellAmountEditable;
+    return g;
+}
+
+std::string InquiryAnswerProfile::slashedDate(const std::string &field)
+{
+    const std::string date = trimText(field);
+    if (date.size() != 8)
+        return date;
+    return date.substr(0, 4) + "/" + date.substr(4, 2) + "/" + date.substr(6, 2);
+}
+
+bool InquiryAnswerProfile::knowsMethod(char code) const
+{
+    for (const QuoteMethod &m : methods.get())
+        if (m.code == code)
+            return true;
+    return false;
+}
+
+const InquiryAnswerProfile::QuoteMethod &InquiryAnswerProfile::method(char code) const
+{
+    for (const QuoteMethod &m : methods.get())
+        if (m.code == code)
+            return m;
+    return methods->front();
 }
 
 LayoutRows InquiryAnswerProfile::layoutRows() const
@@ -106,6 +164,10 @@ LayoutRows InquiryAnswerProfile::layoutRows() const
     rows.fields(inquiry, {itemField.get()}).items(list, {inItem(itemField.get())});
     for (const RecordField &p : productFields.get())
         rows.fields(inquiry, {p}).items(list, {inItem(p)});
+    if (f.changeAmount.width > 0)
+        rows.fields(code("118"), {f.changeAmount});
+    if (methodField.width > 0)
+        rows.fields(inquiry, {methodField}).items(list, {inItem(methodField)});
     return rows;
 }
 

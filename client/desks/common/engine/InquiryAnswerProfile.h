@@ -3,11 +3,13 @@
 // product digit of the function codes, record fields and product object,
 // the grid's titles, widths and alignments, the window's client width, how
 // the product's own columns (contract form, tenor) are read from an inquiry,
-// what column 4 shows, the typing limits of the rate and amount cells, the
-// order question of a quote, the lines of the deal failure box, the length of
-// the answer count, whether a deal is announced to the main window and
+// what column 4 shows, where the grid holds each part and the desk's further
+// columns, the ways an inquiry may ask to be quoted (each with its typing
+// limits and the form the quote is sent in), the order question of a quote, the lines of the deal
+// failure box, the length of the answer count, whether a deal is announced to the main window and
 // whether a resend whose inquiry is gone says so.
 #include "desks/common/engine/DeskDigit.h"
+#include "desks/common/engine/InquiryAnswerTypes.h"
 #include "desks/common/frame/engine/LayoutRows.h"
 #include "desks/common/frame/engine/RecordKit.h"
 #include "desks/common/frame/engine/Required.h"
@@ -35,6 +37,8 @@ struct InquiryAnswerFields {
     RecordField newFlag, newSeq, newQuote, newInquiryNo, newSerial, newSide, newRate, newAmount;
     int newLength;
     RecordField changeFlag, changeSeq, changeQuote, changeRate;
+    // The change's amount, where the desk's change carries one (width 0: none).
+    RecordField changeAmount{nullptr, 0, 0};
     int changeLength;
     RecordField withdrawFlag, withdrawSeq, withdrawQuote;
     int withdrawLength;
@@ -56,11 +60,22 @@ struct InquiryAnswerProfile {
     const DeskDigit desk;
     Required<const char *> caption{"caption"}; // UTF-8
 
-    // The grid: 16 columns, titles (UTF-8), widths and alignments.
+    // The grid: one title (UTF-8), width and alignment per column.
     enum class Align { Left, Right, Center };
-    Required<std::array<const char *, 16>> titles{"titles"};
-    Required<std::array<int, 16>> widths{"widths"};
-    Required<std::array<Align, 16>> alignments{"alignments"};
+    Required<std::vector<const char *>> titles{"titles"};
+    Required<std::vector<int>> widths{"widths"};
+    Required<std::vector<Align>> alignments{"alignments"};
+    // The column of each part of a row, in AnswerCol's order, and whether
+    // the sell amount is typed as the buy amount is.
+    Required<std::vector<int>> columns{"columns"};
+    Required<bool> sellAmountEditable{"sellAmountEditable"};
+    // The desk's further columns (strike, call/put ...): each filled from
+    // the inquiry by its hook.
+    struct ExtraColumn {
+        int col;
+        std::function<std::string(const std::string &rec)> text; // Big5
+    };
+    std::vector<ExtraColumn> extraColumns;
     // Columns that are never narrower than a text of theirs in the grid's
     // font (a date whole): the column and a widest text (UTF-8).
     struct WideText {
@@ -83,15 +98,42 @@ struct InquiryAnswerProfile {
     Required<std::function<std::string(const std::string &rec)>> productText{"productText"};
     // The contract column is painted red, bold and italic.
     Required<bool> productColoured{"productColoured"};
+    // The columns painted blue; the ticket column in the desktop's colour;
+    // a dealt side's cells in the desktop's colour; the tool bar's colour
+    // (0x00BBGGRR).
+    Required<std::vector<int>> blueColumns{"blueColumns"};
+    Required<bool> ticketColoured{"ticketColoured"};
+    Required<bool> dealtColoured{"dealtColoured"};
+    Required<int> toolbarColour{"toolbarColour"};
 
     // Keys in the grid: Right and Tab do nothing in column `keyStopCol`; End
     // does nothing, or moves to column `endMovesTo` (-1: it stays).
     Required<int> keyStopCol{"keyStopCol"};
     Required<int> endMovesTo{"endMovesTo"};
 
-    // Typing: digits before and after the point in the amount and rate cells.
+    // Typing: digits before and after the point in the amount cells.
     Required<int> amountInt{"amountInt"}, amountFrac{"amountFrac"};
-    Required<int> rateInt{"rateInt"}, rateFrac{"rateFrac"};
+    // The ways an inquiry may ask to be quoted: its code in the inquiry's
+    // `methodField` ('\0' for a desk with one way, which has no such field),
+    // the word the texts use (UTF-8), the typing of the rate cells (digits
+    // before the point, 0 for no rule, and after it; at most `rateChars`
+    // characters, 0 for the cell's 8) and the form the rate is sent in: as
+    // typed, zero-padded on the left (`padded`), or 3 digits, the point, 4.
+    struct QuoteMethod {
+        char code;
+        const char *text;
+        int rateInt, rateFrac, rateChars;
+        bool padded;
+    };
+    Required<std::vector<QuoteMethod>> methods{"methods"};
+    RecordField methodField{nullptr, 0, 0};
+    // A rate above this is refused (0: no ceiling).
+    Required<double> rateCeiling{"rateCeiling"};
+    // The amounts are part of the quote: an amount of 0 stops a quote as a
+    // rate of 0 does, and an amount changed alone is a change.
+    Required<bool> amountIsQuoted{"amountIsQuoted"};
+    // The warning while the row's answer counts (UTF-8).
+    Required<const char *> countingWarning{"countingWarning"};
 
     // The quote action first asks this question (UTF-8; Yes goes on) when
     // both rates are typed and the sell rate lies below the buy rate, or,
@@ -126,11 +168,20 @@ struct InquiryAnswerProfile {
     // A quote resent after "0048" carries its amount as the first did;
     // otherwise its amount is blank.
     Required<bool> resendCarriesAmount{"resendCarriesAmount"};
+    // A contract date yyyymmdd as a grid shows it, "yyyy/mm/dd"; a date of
+    // another length as received.
+    static std::string slashedDate(const std::string &field);
+
     // A resent quote (after "0048") whose inquiry is no longer in the list
     // says so in a box; otherwise it is dropped without a word.
     Required<bool> resendNamesMissingInquiry{"resendNamesMissingInquiry"};
 
     std::string code(const char *lastThree) const { return desk.code(lastThree); }
+    // Where the grid holds each part (from `columns`).
+    AnswerGrid grid() const;
+    // The way the inquiry asks to be quoted (the first for an unknown code).
+    const QuoteMethod &method(char code) const;
+    bool knowsMethod(char code) const;
     TTradeObj *product() const { return desk.product(); }
 
     const InquiryAnswerFields fields;

@@ -119,6 +119,15 @@ void InquiryAnswerReplies::AddInquiry(const std::string &rec)
         SendRejectInquiry(rec);
         return;
     }
+    // An inquiry that asks to be quoted in a way the desk does not know
+    // could only be answered in a wrong form.
+    const std::string methodText =
+        p.methodField.width > 0 ? midField(rec, p.methodField) : std::string();
+    const char method = methodText.empty() ? '\0' : methodText[0];
+    if (!p.knowsMethod(method)) {
+        bad("詢價單報價方式不明", rec, 1);
+        return;
+    }
     const std::string serial = midField(rec, f.serial), ticket = midField(rec, f.inquiryNo);
     AnswerInquiry *inq = e_.findInquiry(ticket, serial);
     const bool fresh = !inq;
@@ -132,6 +141,10 @@ void InquiryAnswerReplies::AddInquiry(const std::string &rec)
     i.Trader = midField(rec, f.trader);
     i.Form = p.productText.get()(rec);
     i.Item = midField(rec, p.itemField.get());
+    i.Method = method;
+    i.Extra.clear();
+    for (const InquiryAnswerProfile::ExtraColumn &x : p.extraColumns)
+        i.Extra.push_back(x.text(rec));
     double amount = 0;
     const std::string amountText = midField(rec, f.amount);
     i.Amount = isBlankText(amountText)          ? std::string()
@@ -202,8 +215,9 @@ void InquiryAnswerReplies::ProcessNewQuoteAck(const std::string &rec, const std:
         quote->Action = AnswerAction::Answered;
         e_.model().paintSide(*inq, quote->Side);
         e_.requests().startTimer(tOverTime);
-        e_.setInfo(big5("[ 交易商：") + e_.cell(AnswerCol::cBroker, inq->Row) + big5("  交易員：") +
-                   e_.cell(AnswerCol::cTrader, inq->Row) + " ]" + big5(" 收到新增報價：") + ticket);
+        e_.setInfo(big5("[ 交易商：") + e_.cell(e_.grid().col(AnswerCol::cBroker), inq->Row) +
+                   big5("  交易員：") + e_.cell(e_.grid().col(AnswerCol::cTrader), inq->Row) +
+                   " ]" + big5(" 收到新增報價：") + ticket);
         e_.changed();
         return;
     }
@@ -244,8 +258,9 @@ void InquiryAnswerReplies::ProcessModifyQuoteAck(const std::string &rec, const s
         quote->Action = AnswerAction::Answered;
         e_.model().paintSide(*inq, quote->Side);
         e_.requests().startTimer(tOverTime);
-        e_.setInfo(big5("[ 交易商：") + e_.cell(AnswerCol::cBroker, inq->Row) + big5("  交易員：") +
-                   e_.cell(AnswerCol::cTrader, inq->Row) + " ]" + big5(" 收到修改報價：") + ticket);
+        e_.setInfo(big5("[ 交易商：") + e_.cell(e_.grid().col(AnswerCol::cBroker), inq->Row) +
+                   big5("  交易員：") + e_.cell(e_.grid().col(AnswerCol::cTrader), inq->Row) +
+                   " ]" + big5(" 收到修改報價：") + ticket);
         e_.changed();
         return;
     }
@@ -372,14 +387,15 @@ void InquiryAnswerReplies::ProcessDeal(const std::string &rec)
         quote->Counter = 0;
         quote->Rate = rate;
         e_.model().paintSide(*inq, quote->Side);
-        e_.setCell(AnswerCol::cCounter, row, "0");
+        e_.setCell(e_.grid().col(AnswerCol::cCounter), row, "0");
         e_.changed();
         if (p.dealNotice) {
             const std::string t = midField(rec, f.dealTime);
-            e_.frame().NotifyMain(cmDealNotice, midText(t, 1, 2) + ":" + midText(t, 3, 2) + ":" +
-                                                    midText(t, 5, 2) + " " + side + " " +
-                                                    e_.cell(AnswerCol::cForm, row) + " " + rate +
-                                                    " " + e_.cell(AnswerCol::cBroker, row));
+            e_.frame().NotifyMain(cmDealNotice,
+                                  midText(t, 1, 2) + ":" + midText(t, 3, 2) + ":" +
+                                      midText(t, 5, 2) + " " + side + " " +
+                                      e_.cell(e_.grid().col(AnswerCol::cForm), row) + " " + rate +
+                                      " " + e_.cell(e_.grid().col(AnswerCol::cBroker), row));
         }
         return;
     }
@@ -391,7 +407,7 @@ void InquiryAnswerReplies::ProcessDeal(const std::string &rec)
     quote->Action = AnswerAction::Answered;
     quote->Counter = 0;
     e_.model().paintSide(*inq, quote->Side);
-    e_.setCell(AnswerCol::cCounter, row, "0");
+    e_.setCell(e_.grid().col(AnswerCol::cCounter), row, "0");
     e_.changed();
     using Line = InquiryAnswerProfile::DealLine;
     std::string text;
@@ -401,10 +417,10 @@ void InquiryAnswerReplies::ProcessDeal(const std::string &rec)
         text += big5(l.label);
         switch (l.value) {
         case Line::Product:
-            text += e_.cell(AnswerCol::cForm, row);
+            text += e_.cell(e_.grid().col(AnswerCol::cForm), row);
             break;
         case Line::Item:
-            text += e_.cell(AnswerCol::cIndex, row);
+            text += e_.cell(e_.grid().col(AnswerCol::cIndex), row);
             break;
         case Line::Rate:
             text += rate;
@@ -413,10 +429,11 @@ void InquiryAnswerReplies::ProcessDeal(const std::string &rec)
             text += side;
             break;
         case Line::Party:
-            text += midField(rec, f.dealParty) + "  " + e_.cell(AnswerCol::cBroker, row);
+            text +=
+                midField(rec, f.dealParty) + "  " + e_.cell(e_.grid().col(AnswerCol::cBroker), row);
             break;
         case Line::InquiryTicket:
-            text += e_.cell(AnswerCol::cTicket, row);
+            text += e_.cell(e_.grid().col(AnswerCol::cTicket), row);
             break;
         case Line::QuoteTicket:
             text += ticket;

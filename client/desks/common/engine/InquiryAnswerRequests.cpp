@@ -150,7 +150,7 @@ bool InquiryAnswerRequests::buildNewQuote(const AnswerQuote &q, const AnswerInqu
     w.text(f.newInquiryNo, q.InquiryTicket);
     w.text(f.newSerial, inq.Serial);
     w.text(f.newSide, q.Side == 0 ? "B" : "S");
-    w.text(f.newRate, FormatDecimal(trimText(rate), 3, 4));
+    w.text(f.newRate, quoteText(inq, rate));
     // Without its amount the record keeps its length, the amount blank: the
     // library converts no record shorter than its layout.
     if (withAmount)
@@ -159,16 +159,32 @@ bool InquiryAnswerRequests::buildNewQuote(const AnswerQuote &q, const AnswerInqu
     return w.ok() && int(rec.size()) == f.newLength;
 }
 
+std::string InquiryAnswerRequests::quoteText(const AnswerInquiry &inq,
+                                             const std::string &rate) const
+{
+    // A premium goes as typed (whole yuan), zero-padded; a yield or a
+    // volatility as 000.0000. The same in a resend and a change: a premium
+    // in the 000.0000 form would not fit its field.
+    const InquiryAnswerProfile::QuoteMethod &m = e_.profile().method(inq.Method);
+    const int width = e_.profile().fields.newRate.width;
+    return m.padded ? PadLeft(trimText(rate), width, '0') : FormatDecimal(trimText(rate), 3, 4);
+}
+
 bool InquiryAnswerRequests::buildChange(const AnswerQuote &q, const std::string &rate,
-                                        std::string &rec) const
+                                        std::string &rec)
 {
     const InquiryAnswerFields &f = e_.profile().fields;
+    AnswerInquiry *inq = e_.inquiryOfQuote(q);
     RecordWriter w(f.changeLength);
     w.text({"header", 1, kHeaderLength}, header("118"));
     w.text(f.changeFlag, "N");
     w.text(f.changeSeq, q.SeqNo);
     w.text(f.changeQuote, q.QuoteTicket);
-    w.text(f.changeRate, FormatDecimal(trimText(rate), 3, 4));
+    w.text(f.changeRate, inq ? quoteText(*inq, rate) : FormatDecimal(trimText(rate), 3, 4));
+    // Where the change carries the amount, the amount goes along: a change
+    // of the amount alone reaches the host.
+    if (f.changeAmount.width > 0)
+        w.text(f.changeAmount, FormatDecimal(trimText(q.Amount), 2, 1));
     rec = w.record();
     if (!w.ok())
         appLog(big5("修改報價資料不符欄位，不予送出[") + w.refused() + "]", 1);
@@ -182,7 +198,7 @@ bool InquiryAnswerRequests::SendNewQuote(int side, AnswerInquiry &inq)
         return false;
     // The record holds 2 integer digits and 1 decimal: a larger amount is
     // refused, never cut (123.4 would go out as 12.4).
-    const std::string amount = trimText(e_.cell(amountCol(side), inq.Row));
+    const std::string amount = trimText(e_.cell(e_.grid().amount(side), inq.Row));
     if (!amountFits(amount, 2, 1)) {
         MessageBox(MsgKind::Error,
                    fromBig5(sideWord(side) + big5("金額：") + amount) +
@@ -201,11 +217,11 @@ bool InquiryAnswerRequests::SendNewQuote(int side, AnswerInquiry &inq)
     quote.Side = side;
     quote.State = AnswerState::Sending;
     quote.Action = AnswerAction::NewSent;
-    quote.Rate = e_.cell(rateCol(side), inq.Row).substr(0, 8);
-    quote.Amount = e_.cell(amountCol(side), inq.Row).substr(0, 4);
+    quote.Rate = e_.cell(e_.grid().rate(side), inq.Row).substr(0, 8);
+    quote.Amount = e_.cell(e_.grid().amount(side), inq.Row).substr(0, 4);
     quote.Counter = 1;
     std::string rec;
-    if (!buildNewQuote(quote, inq, e_.cell(rateCol(side), inq.Row), true, rec)) {
+    if (!buildNewQuote(quote, inq, e_.cell(e_.grid().rate(side), inq.Row), true, rec)) {
         appLog(big5("報價資料不符欄位，不予送出[") + rec + "]", 1);
         MessageBox(MsgKind::Error, q("報價資料不符欄位，不予送出！"), mbOK);
         return false;
@@ -228,9 +244,20 @@ bool InquiryAnswerRequests::SendModifyQuote(int side, AnswerInquiry &inq)
     AnswerQuote *quote = e_.sideQuote(inq, side);
     if (!quote || !UserData)
         return true;
-    const std::string rate = e_.cell(rateCol(side), inq.Row);
-    if (quote->Rate == rate)
+    const std::string rate = e_.cell(e_.grid().rate(side), inq.Row);
+    const std::string amount = trimText(e_.cell(e_.grid().amount(side), inq.Row));
+    const bool amountChanged = e_.profile().amountIsQuoted && trimText(quote->Amount) != amount;
+    if (quote->Rate == rate && !amountChanged)
         return true;
+    if (amountChanged && !amountFits(amount, 2, 1)) {
+        MessageBox(MsgKind::Error,
+                   fromBig5(sideWord(side) + big5("金額：") + amount) +
+                       q("\r\n金額需小於100億，小數最多一位！"),
+                   mbOK);
+        return false;
+    }
+    if (e_.profile().amountIsQuoted)
+        quote->Amount = amount.substr(0, 4);
     quote->Rate = rate.substr(0, 8);
     quote->State = AnswerState::Sending;
     quote->Action = AnswerAction::ChangeSent;
@@ -239,7 +266,7 @@ bool InquiryAnswerRequests::SendModifyQuote(int side, AnswerInquiry &inq)
     // the one it was sent with.
     AnswerQuote change = *quote;
     change.SeqNo = UserData->NextSeqNo();
-    e_.setCell(stateCol(side), inq.Row, big5("申報中"));
+    e_.setCell(e_.grid().state(side), inq.Row, big5("申報中"));
     std::string rec;
     if (!buildChange(change, rate, rec) || !send(rec, "118")) {
         notSent(*quote, AnswerState::ChangeFailed);
@@ -330,7 +357,8 @@ void InquiryAnswerRequests::tick(TimerId t)
             if (quote.Counter < e_.profile().answerCountLimit) {
                 ++quote.Counter;
                 if (inq && inq->Row < e_.rowCount())
-                    e_.setCell(AnswerCol::cCounter, inq->Row, std::to_string(quote.Counter));
+                    e_.setCell(e_.grid().col(AnswerCol::cCounter), inq->Row,
+                               std::to_string(quote.Counter));
                 continue;
             }
             quote.Counter = 0;
@@ -383,13 +411,13 @@ void InquiryAnswerRequests::resendNewQuote(const std::string &quoteTicket)
         return;
     quote->QuoteTicket = ticket;
     quote->SeqNo = UserData->NextSeqNo();
-    quote->Rate = e_.cell(rateCol(quote->Side), inq->Row).substr(0, 8);
+    quote->Rate = e_.cell(e_.grid().rate(quote->Side), inq->Row).substr(0, 8);
     quote->State = AnswerState::Sending;
     quote->Action = AnswerAction::NewSent;
     quote->Counter = 1;
     inq->slot(quote->Side) = ticket;
     std::string rec;
-    if (!buildNewQuote(*quote, *inq, e_.cell(rateCol(quote->Side), inq->Row),
+    if (!buildNewQuote(*quote, *inq, e_.cell(e_.grid().rate(quote->Side), inq->Row),
                        e_.profile().resendCarriesAmount, rec) ||
         !send(rec, "105")) {
         notSent(*quote, AnswerState::AddFailed);

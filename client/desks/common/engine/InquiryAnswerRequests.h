@@ -60,7 +60,9 @@ class InquiryAnswerRequests : public AnswerTimers
     // carries none) when withAmount is false.
     bool buildNewQuote(const AnswerQuote &q, const AnswerInquiry &inq, const std::string &rate,
                        bool withAmount, std::string &rec) const;
-    bool buildChange(const AnswerQuote &q, const std::string &rate, std::string &rec) const;
+    bool buildChange(const AnswerQuote &q, const std::string &rate, std::string &rec);
+    // A rate in the form its inquiry's way of quoting sends it.
+    std::string quoteText(const AnswerInquiry &inq, const std::string &rate) const;
     void replyWaitTick(AnswerAction::Value action, AnswerState::Value failState);
 
     InquiryAnswerEngine &e_;

@@ -4,6 +4,7 @@
 // columns, a grid row, a cell's style and the timers.
 #include <array>
 #include <string>
+#include <vector>
 
 namespace korz
 {
@@ -47,6 +48,11 @@ struct AnswerInquiry {
     std::string SellSlot = "QXXXX";
     std::string Ticket;
     std::string Item; // column 4's field as received (a rate index code, a bond)
+    // The texts of the desk's further columns (strike, call/put, method).
+    std::vector<std::string> Extra;
+    // How the inquiry asks to be quoted (its method's code; '\0' on a desk
+    // with one way).
+    char Method = '\0';
     int Row = 0;
     bool buttonsEnabled = true; // false after a no quote
 
@@ -68,7 +74,8 @@ struct AnswerQuote {
     int Counter = 0;
 };
 
-// The grid's sixteen columns.
+// The parts of a grid row, numbered as the sixteen-column grid holds them
+// (a desk with further columns places them by AnswerGrid).
 struct AnswerCol {
     static constexpr int kColumns = 16;
     enum Col {
@@ -89,12 +96,47 @@ struct AnswerCol {
         cWithdrawButton,
         cNoQuoteButton
     };
-    // grdInquirySelectCell: only the rate and amount cells are selectable.
+    // In the sixteen-column grid: only the rate and amount cells are
+    // selectable, and the sell amount stays the inquiry's.
     static bool selectable(int col) { return col >= cBuyAmount && col <= cSellAmount; }
-    // The sell amount is selectable but stays the inquiry's.
     static bool editable(int col) { return col >= cBuyAmount && col <= cSellRate; }
 };
-using AnswerRow = std::array<std::string, AnswerCol::kColumns>;
+
+// Where a desk's grid holds each part: its column count, the column of each
+// part (AnswerCol's numbers), and whether the sell amount is typed too.
+struct AnswerGrid {
+    int columns = AnswerCol::kColumns;
+    std::array<int, AnswerCol::kColumns> at{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    bool sellAmountEditable = false;
+
+    int col(int part) const { return at[size_t(part)]; }
+    int rate(int side) const { return col(side == 0 ? AnswerCol::cBuyRate : AnswerCol::cSellRate); }
+    int amount(int side) const
+    {
+        return col(side == 0 ? AnswerCol::cBuyAmount : AnswerCol::cSellAmount);
+    }
+    int state(int side) const
+    {
+        return col(side == 0 ? AnswerCol::cBuyState : AnswerCol::cSellState);
+    }
+    // grdInquirySelectCell: only the rate and amount cells are selectable.
+    bool selectable(int c) const
+    {
+        return c >= col(AnswerCol::cBuyAmount) && c <= col(AnswerCol::cSellAmount);
+    }
+    bool editable(int c) const
+    {
+        return c >= col(AnswerCol::cBuyAmount) &&
+               c <= col(sellAmountEditable ? AnswerCol::cSellAmount : AnswerCol::cSellRate);
+    }
+    bool isAmount(int c) const
+    {
+        return c == col(AnswerCol::cBuyAmount) || c == col(AnswerCol::cSellAmount);
+    }
+    // The side of a rate or amount cell.
+    int sideOf(int c) const { return c <= col(AnswerCol::cBuyRate) ? 0 : 1; }
+};
+using AnswerRow = std::vector<std::string>;
 
 // A cell's font (grdInquiryGetCellColor): the colour (0x00RRGGBB, or
 // kDesktop for clBackground; -1 unchanged) and the styles added.
