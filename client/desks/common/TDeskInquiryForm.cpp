@@ -58,10 +58,6 @@ QColor readableOn(const QColor &background)
     return qGray(background.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-const char *const kQuoteTitles[InquiryAnswers::kColumns] = {"證券商", "交易員", "計時", "單號",
-                                                            "狀態",   "金額",   "買進", "賣出",
-                                                            "金額",   "狀態",   "單號", "計時"};
-
 // The test items: a fixed record handed in as if received (UTF-8; the
 // Chinese trader names are Big5 at runtime). Each in its record's full
 // layout: the quotes with their amount, the deals with the quote's serial.
@@ -167,25 +163,31 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
         inquireWidth += columns[size_t(c)].width;
     }
     grdInquire->SetColWidths(shown, 0);
+    const std::vector<InquiryProfile::AnswerColumn> &answerColumns = profile.answerColumns;
+    const int answerCount = int(answerColumns.size());
     grdQuote = new TNuGrid(this);
     grdQuote->setObjectName(QStringLiteral("grdQuote"));
-    grdQuote->SetColCount(InquiryAnswers::kColumns);
+    grdQuote->SetColCount(answerCount);
     grdQuote->SetRowCount(2);
     grdQuote->SetFixedCols(0);
     grdQuote->SetFixedRows(1);
     grdQuote->SetDefaultRowHeight(18);
-    grdQuote->SetRowHeights(0, 22);
+    grdQuote->SetRowHeights(0, profile.answerTitleHeight);
     for (int c = 0; c < shown; ++c) {
         const QString title = QString::fromUtf8(columns[size_t(c)].title);
         grdInquire->Columns().Items(c).Title().SetCaption(title);
         grdInquire->Columns().Items(c).SetAlignment(taCenter);
         grdInquire->SetCellText(c, 0, title);
     }
-    for (int c = 0; c < InquiryAnswers::kColumns; ++c) {
-        grdQuote->Columns().Items(c).Title().SetCaption(QString::fromUtf8(kQuoteTitles[c]));
-        grdQuote->Columns().Items(c).SetAlignment(c >= 5 && c <= 8 ? taRightJustify : taCenter);
-        grdQuote->SetCellText(c, 0, QString::fromUtf8(kQuoteTitles[c]));
-        grdQuote->SetColWidths(c, profile.answerWidths.get()[c]);
+    using Role = InquiryProfile::AnswerRole;
+    for (int c = 0; c < answerCount; ++c) {
+        const InquiryProfile::AnswerColumn &col = answerColumns[size_t(c)];
+        const bool number = col.role == Role::BuyAmount || col.role == Role::BuyRate ||
+                            col.role == Role::SellRate || col.role == Role::SellAmount;
+        grdQuote->Columns().Items(c).Title().SetCaption(QString::fromUtf8(col.title));
+        grdQuote->Columns().Items(c).SetAlignment(number ? taRightJustify : taCenter);
+        grdQuote->SetCellText(c, 0, QString::fromUtf8(col.title));
+        grdQuote->SetColWidths(c, col.width);
     }
     auto titled = [this](const char *title, QWidget *grid) {
         auto *box = new QWidget(this);
@@ -262,6 +264,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
         }
         BringToFront();
     };
+    hooks.deskRecord = [this](const std::string &rec) { return deskRecord(rec); };
     engine_ = std::make_unique<InquiryEngine>(profile, deskFrame(), hooks);
     if (TTradeObj *product = p_.product()) {
         ComboPickList combo(cboBrokerName);
@@ -272,29 +275,32 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
 
     // A cell drawn selected keeps the selection's text colour (it reads on the
     // highlight) but still gets the font style.
-    grdQuote->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState state,
-                                  TMyBrush &, TMyFont &font) {
-        if (row < 1)
+    grdQuote->OnGetCellColor = [this](TMyCustomGrid *, int row, int col, TGridDrawState state,
+                                      TMyBrush &, TMyFont &font) {
+        const std::vector<InquiryProfile::AnswerColumn> &cols = p_.answerColumns;
+        if (row < 1 || col < 0 || size_t(col) >= cols.size())
             return;
         const bool colour = !(state & gdSelected);
-        if (col <= 1) {
+        const Role role = cols[size_t(col)].role;
+        if (role == Role::Broker || role == Role::Trader) {
             if (colour)
                 font.SetColor(clBlue);
-        } else if (col == 2 || col == 11) {
+        } else if (role == Role::BuyCounter || role == Role::SellCounter) {
             if (colour)
                 font.SetColor(clRed);
             font.SetStyleBit(fsBold, true);
-        } else if ((col == 3 || col == 10) && colour)
+        } else if ((role == Role::BuyTicket || role == Role::SellTicket) && colour &&
+                   p_.answerTicketsFaint)
             font.SetColor(clBackground);
     };
-    grdInquire->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState state,
-                                    TMyBrush &, TMyFont &font) {
-        if (row < 1)
+    grdInquire->OnGetCellColor = [this](TMyCustomGrid *, int row, int col, TGridDrawState state,
+                                        TMyBrush &, TMyFont &font) {
+        if (row < 1 || col >= p_.inquiryBoldColumns)
             return;
         if (!(state & gdSelected))
-            font.SetColor(clBackground);
+            font.SetColor(p_.inquiryFaint ? clBackground : clBlack);
         font.SetStyleBit(fsBold, true);
-        if (col == 1)
+        if (col == 1 && p_.inquiryFaint)
             font.SetStyleBit(fsItalic, true);
     };
     // The red frame around the inquiry row last clicked (in any inquiry
@@ -422,12 +428,23 @@ void TDeskInquiryForm::refresh()
     for (size_t c = 0; c < cells.size(); ++c)
         grdInquire->SetCells(int(c), 1, cells[c]);
     grdInquire->SetCells(int(cells.size()), 1, e.amountText());
+    // The kept cells behind the amount, never shown.
+    const std::vector<std::string> &stored = e.storedCells();
+    if (grdInquire->ColCount() < int(cells.size() + 1 + stored.size())) {
+        grdInquire->SetColCount(int(cells.size() + 1 + stored.size()));
+        for (int c = int(cells.size()) + 1; c < grdInquire->ColCount(); ++c)
+            grdInquire->SetColWidths(c, 0);
+    }
+    for (int c = int(cells.size()) + 1; c < grdInquire->ColCount(); ++c) {
+        const size_t k = size_t(c) - cells.size() - 1;
+        grdInquire->SetCells(c, 1, k < stored.size() ? stored[k] : std::string());
+    }
     const auto &rows = e.answers().cells();
     grdQuote->BeginCellUpdate();
     grdQuote->SetRowCount(int(rows.size()) + 1);
     for (size_t r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < InquiryAnswers::kColumns; ++c)
-            grdQuote->SetCells(c, int(r) + 1, rows[r][size_t(c)]);
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            grdQuote->SetCells(int(c), int(r) + 1, rows[r][c]);
     grdQuote->EndCellUpdate();
     grdQuote->update();
     grdInquire->update();

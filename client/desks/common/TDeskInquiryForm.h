@@ -81,6 +81,9 @@ class TDeskInquiryForm : public TDeskForm
     virtual void enableContract(bool on) = 0;
     // A new confirmation dialog of the desk (not shown yet).
     virtual TDeskInquiryConfirmForm *createConfirm() = 0;
+    // A record the shared window does not know (the option's changed bond
+    // list); true when the desk took it.
+    virtual bool deskRecord(const std::string &) { return false; }
     // The grid's data rows are drawn again.
     void refresh();
 
