@@ -16,6 +16,7 @@ const char *const kIrsInquiries = "IRS inquiries";
 const char *const kForBook = "FOR";
 const char *const kForInquiries = "FOR inquiries";
 const char *const kOptBook = "OPT";
+const char *const kOptInquiries = "OPT inquiries";
 
 const long long DeskMarket::kHighestRate;
 const long long DeskMarket::kHighestYield;
@@ -55,6 +56,7 @@ const std::vector<DeskMarketSource> kDeskMarkets = {
     {kForBook, "bf_list", 7, false, nullptr, DeskMarket::kHighestYield},
     {kForInquiries, "bf_list", 7, false, nullptr, DeskMarket::kHighestYield},
     {kOptBook, "bo_list", 7, false, nullptr, DeskMarket::kHighestVolatility},
+    {kOptInquiries, "bo_list", 7, false, nullptr, DeskMarket::kHighestVolatility},
 };
 
 } // namespace korzgw

@@ -29,6 +29,8 @@ extern const char *const kForInquiries; // bond forward inquiries: the product l
                                         // (the contract date is the desk's rule)
 extern const char *const kOptBook;      // bond option: the product list's bonds (terms
                                         // and strikes are the desk's market's own)
+extern const char *const kOptInquiries; // bond option inquiries: the product list's bonds
+                                        // (date and strike are the desk's rules)
 
 // Where a desk's market takes the keys of its instruments: the lines of a
 // product list of the base data that begin with "1" (the key follows, of

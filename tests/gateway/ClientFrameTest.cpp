@@ -27,7 +27,7 @@ TEST(ClientFrameTest, TheLongestRecordOfEveryKindFitsWhatTheClientReads)
         std::snprintf(code, sizeof code, "%04d", c);
         funCodes.emplace(RecordLayouts::msgName(code), code);
     }
-    const std::set<std::string> filledWhileTheyFit = {"FI15", "II15", "WI15", "Y10"};
+    const std::set<std::string> filledWhileTheyFit = {"FI15", "II15", "WI15", "OI15", "Y10"};
     size_t kinds = 0;
     for (const std::string &name : layouts.names()) {
         const RecordLayout *layout = layouts.find(name);

@@ -407,6 +407,15 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
                                            forDealt, 'S', 12600, "02.5", out, error))
             << error;
         ASSERT_TRUE(day.forInquiries.houseTrade(forSerial, forDealt, trade, out, error)) << error;
+        // A deal on a bond option inquiry in volatilities.
+        std::string optSerial, optTicket;
+        ASSERT_TRUE(day.optInquiries.houseInquiry("0001", "0002", "", "A14010120260320001.50VC",
+                                                  "05.0", optSerial, out, error))
+            << error;
+        ASSERT_TRUE(day.optInquiries.quote(day.optInquiries.houseAnswerer("0002"), optSerial,
+                                           optTicket, 'S', 200000, "02.0", out, error))
+            << error;
+        ASSERT_TRUE(day.optInquiries.houseTrade(optSerial, optTicket, trade, out, error)) << error;
         ASSERT_TRUE(day.fra.trade("00002", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.irs.trade("00022", 1, "0003", out, trade, error)) << error;
         ASSERT_TRUE(day.bf.trade("00046", 1, "0004", out, trade, error)) << error;
@@ -433,7 +442,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
         KorzgwDay unstored(onDay(5, 9, 30));
         fresh = unstored.logic.dayCounters().lastNumbers();
     }
-    ASSERT_EQ(before.size(), 18u);
+    ASSERT_EQ(before.size(), 21u);
     for (const auto &c : before)
         EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
 

@@ -45,7 +45,7 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     EXPECT_FALSE(exchange.suspended().list("0002", "FRA").empty());
     // The control commands of the markets come with it; the first set that
     // owns a word runs it.
-    ASSERT_EQ(exchange.verbs().size(), 10u);
+    ASSERT_EQ(exchange.verbs().size(), 11u);
     EXPECT_TRUE(exchange.verbs()[0]->owns("fra-quote"));
     EXPECT_TRUE(exchange.verbs()[1]->owns("irs-answer"));
     EXPECT_FALSE(exchange.verbs()[1]->owns("irs-quote"));
@@ -59,9 +59,11 @@ TEST(ExchangeAssemblyTest, TheSampleDataStartsTheSampleMarketsDay)
     EXPECT_TRUE(exchange.verbs()[5]->owns("for-quote"));
     EXPECT_TRUE(exchange.verbs()[6]->owns("opt-strikes"));
     EXPECT_FALSE(exchange.verbs()[6]->owns("opt-quote"));
-    EXPECT_TRUE(exchange.verbs()[7]->owns("opt-quote"));
-    EXPECT_TRUE(exchange.verbs()[8]->owns("announce"));
-    EXPECT_TRUE(exchange.verbs()[9]->owns("bond-spot"));
+    EXPECT_TRUE(exchange.verbs()[7]->owns("opt-answer"));
+    EXPECT_FALSE(exchange.verbs()[7]->owns("opt-quote"));
+    EXPECT_TRUE(exchange.verbs()[8]->owns("opt-quote"));
+    EXPECT_TRUE(exchange.verbs()[9]->owns("announce"));
+    EXPECT_TRUE(exchange.verbs()[10]->owns("bond-spot"));
     // The bond forward books start from the sample market's FOR quotes.
     EXPECT_EQ(exchange.market(kForDesk).side("", "A14010101", 'B').size(), 2u);
     // The bond option books: the sample's series by their strike rate.

@@ -107,6 +107,7 @@ class KorzgwDay
     DeskInquiries &inquiries = exchange.inquiries(kFraDesk);
     DeskInquiries &irsInquiries = exchange.inquiries(kIrsDesk);
     DeskInquiries &forInquiries = exchange.inquiries(kForDesk);
+    DeskInquiries &optInquiries = exchange.inquiries(kOptDesk);
     std::vector<std::string> logged;
 };
 

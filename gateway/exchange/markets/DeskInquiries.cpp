@@ -213,7 +213,10 @@ std::string DeskInquiries::marketRefusal(const std::string &index,
 {
     const std::string key =
         desk_.marketKeyWidth > 0 ? instrument.substr(0, desk_.marketKeyWidth) : instrument;
-    return logic_.data().marketRefusal(desk_.market, MarketTerms{index, key});
+    const std::string refused = logic_.data().marketRefusal(desk_.market, MarketTerms{index, key});
+    if (refused.empty() && desk_.instrumentListed && !desk_.instrumentListed(market_, instrument))
+        return kNotInMarket;
+    return refused;
 }
 
 bool DeskInquiries::instrumentOf(const std::vector<std::string> &words,

@@ -16,7 +16,7 @@ const std::vector<DeskTables> &korzgwDesks()
         {kFraDesk, &kFraInquiryDesk, &kFraBoard, fraControls},
         {kIrsDesk, &kIrsInquiryDesk, &kIrsBoard, irsControls},
         {kForDesk, &kForInquiryDesk, &kForBoard, forControls},
-        {kOptDesk, nullptr, nullptr, optControls, makeOptMarket},
+        {kOptDesk, &kOptInquiryDesk, nullptr, optControls, makeOptMarket},
     };
     return desks;
 }

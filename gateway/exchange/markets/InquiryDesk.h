@@ -20,6 +20,8 @@
 namespace korzgw
 {
 
+class QuoteMarket;
+
 struct InquiryDesk {
     // The quote desk the inquiries trade on (its rights, its deal notice).
     const QuoteDesk &quotes;
@@ -59,6 +61,10 @@ struct InquiryDesk {
     // the deal's date (set before). nullptr: the instrument is the first key
     // part (the books' others stay empty) and the amount the quantity.
     void (*inquiryDeal)(const std::string &instrument, double amountYi, Deal &deal);
+    // Whether the desk's market lists the instrument beyond the key the
+    // market knows (a bond option's strike in its bond's list); refused 0082
+    // otherwise. nullptr: every instrument of a known key is listed.
+    bool (*instrumentListed)(const QuoteMarket &market, const std::string &instrument) = nullptr;
 
     // The function code of the desk's record "1xx" ("101" -> "2101").
     std::string code(const char *rest) const { return codeDigit + std::string(rest); }

@@ -1,11 +1,16 @@
 #include "exchange/markets/OptDesk.h"
 
+#include "exchange/markets/ForDesk.h"
+#include "exchange/markets/InquiryVerbs.h"
 #include "exchange/markets/OptMarket.h"
+#include "exchange/markets/OptionPricing.h"
 #include "exchange/markets/OptStrikeVerbs.h"
 #include "exchange/markets/QuoteBookVerbs.h"
+#include "stores/DeskMarket.h"
 #include "stores/GatewayText.h"
 #include "stores/MarketBook.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace korzgw
@@ -79,6 +84,59 @@ bool optReadDay(const std::vector<std::string> &f, Deal &d)
     return true;
 }
 
+// An inquiry's instrument: the bond (7), the contract date (yyyymmdd), the
+// strike rate ("000.00"), the quote method ("V" volatilities, "F" premiums)
+// and call or put, in the order of the inquiry records.
+const size_t kOptDateWidth = 8;
+const size_t kOptDateAt = kOptBondWidth;
+const size_t kOptStrikeAt = kOptDateAt + kOptDateWidth;
+const size_t kOptMethodAt = kOptStrikeAt + kOptStrikeWidth;
+const size_t kOptTypeAt = kOptMethodAt + 1;
+const size_t kOptInstrumentWidth = kOptTypeAt + 1;
+
+// A strike as the records carry it: "000.00" and above zero.
+bool optStrike(const std::string &s)
+{
+    return s.size() == kOptStrikeWidth && s[3] == '.' && allDigits(s.substr(0, 3)) &&
+           allDigits(s.substr(4)) && s != "000.00";
+}
+
+bool optInquiryInstrument(const std::string &instrument, const std::string &today)
+{
+    long contract = 0, day = 0;
+    if (instrument.size() != kOptInstrumentWidth ||
+        trimBlanks(instrument.substr(0, kOptBondWidth)).empty() ||
+        !OptionPricing::dayNumber(instrument.substr(kOptDateAt, kOptDateWidth), contract) ||
+        !OptionPricing::dayNumber(today, day) || contract <= day)
+        return false;
+    const char method = instrument[kOptMethodAt], type = instrument[kOptTypeAt];
+    return optStrike(instrument.substr(kOptStrikeAt, kOptStrikeWidth)) &&
+           (method == 'V' || method == 'F') && (type == 'C' || type == 'P');
+}
+
+// The strike must stand in its bond's list, as a quote's must.
+bool optInquiryListed(const QuoteMarket &market, const std::string &instrument)
+{
+    const auto *options = dynamic_cast<const OptMarket *>(&market);
+    if (!options || instrument.size() != kOptInstrumentWidth)
+        return false;
+    const std::vector<std::string> listed = options->strikes(instrument.substr(0, kOptBondWidth));
+    return std::find(listed.begin(), listed.end(),
+                     instrument.substr(kOptStrikeAt, kOptStrikeWidth)) != listed.end();
+}
+
+// A deal on an inquiry's quote: the bond, the whole weeks to the contract
+// date as its term (none under one week or over four), the strike and call
+// or put as its key; the contract date its maturity; units of 1億.
+void optInquiryDeal(const std::string &instrument, double amountYi, Deal &d)
+{
+    const std::string maturity = instrument.substr(kOptDateAt, kOptDateWidth);
+    d.key = {instrument.substr(0, kOptBondWidth), forTerm(d.date, maturity),
+             instrument.substr(kOptStrikeAt, kOptStrikeWidth), instrument.substr(kOptTypeAt, 1)};
+    d.maturity = maturity;
+    d.quantity = amountYi / kOptUnitYi;
+}
+
 } // namespace
 
 const QuoteDesk kOptDesk = {
@@ -141,6 +199,32 @@ const DealDesk kOptDeals = {
     "a bond option deal", // dayName
 };
 
+const InquiryDesk kOptInquiryDesk = {
+    kOptDesk,
+    "4",
+    {"BondID", "ContractDate", "StrikeRate", "QuoteMethod", "PutOrCall"},
+    {"BondID", "ContractDate", "StrikeRate", "QuoteMethod", "PutOrCall"},
+    &optInquiryInstrument,
+    kOptInquiries,
+    kOptBondWidth, // the market knows the bond; its strike list the rest
+    nullptr,
+    nullptr, // no rate index
+    "OptIOINumber",
+    "OptQuoteNumber",
+    "OptTradeNumber",
+    "OptInquirySerial",
+    "OptHouseInquiry",
+    "OptHouseQuoteTicket",
+    "opt-inquiries",
+    "opt-inquiry-resends",
+    "opt-",
+    "BOND DATE STRIKE C|P V|F",
+    "(a bond of 7 characters at most, a contract date yyyymmdd after today, a strike 000.00 of "
+    "the bond's list, C or P, V volatilities or F premiums)",
+    &optInquiryDeal,
+    &optInquiryListed,
+};
+
 std::unique_ptr<QuoteMarket> makeOptMarket(const DeskMarketParts &parts, std::string &error)
 {
     // The terms of one to four weeks the product list offers.
@@ -158,11 +242,16 @@ DeskControls optControls(const DeskControlParts &parts)
     // The books are the desk's OptMarket (makeOptMarket).
     if (auto *market = dynamic_cast<OptMarket *>(&parts.market))
         strikes->setMarket(*market);
+    auto inquiries = std::make_unique<InquiryVerbs>(parts.logic, kOptDesk.verbPrefix);
+    if (parts.inquiries)
+        inquiries->setInquiries(*parts.inquiries);
     auto books = std::make_unique<QuoteBookVerbs>(kOptDesk);
     books->setMarket(parts.market);
-    // opt-strikes before the books, which own every "opt-".
-    c.order = {strikes.get(), books.get()};
+    // opt-strikes and the inquiries' words before the books, which own
+    // every "opt-".
+    c.order = {strikes.get(), inquiries.get(), books.get()};
     c.made.push_back(std::move(strikes));
+    c.made.push_back(std::move(inquiries));
     c.made.push_back(std::move(books));
     return c;
 }
