@@ -17,6 +17,7 @@
 #include "desks/bondforward/engine/ForQuoteProfile.h"
 #include "desks/bondforward/engine/ForTradeProfile.h"
 #include "desks/bondoption/engine/OptCalculatorEngine.h"
+#include "desks/bondoption/engine/OptInquiryProfile.h"
 #include "desks/bondoption/engine/OptQuoteProfile.h"
 #include "desks/common/engine/AutoTradeEngine.h"
 #include "desks/common/frame/engine/LayoutRows.h"
@@ -137,6 +138,7 @@ const std::vector<Table> &tables()
         {"ForTrade", [] { return korz::ForTradeProfile::instance().layoutRows(); }},
         {"ForInquiryAnswer", [] { return korz::ForInquiryAnswerProfile().layoutRows(); }},
         {"OptCalculator", [] { return korz::OptCalcLayoutRows(); }},
+        {"OptInquiry", [] { return korz::OptInquiryProfile().layoutRows(); }},
     };
     return all;
 }

@@ -1,6 +1,7 @@
 #include "desks/bondoption/BondOptionWindows.h"
 
 #include "desks/bondoption/TfrmOptCalculator.h"
+#include "desks/bondoption/TfrmOptInquiry.h"
 #include "desks/bondoption/TfrmOptQuote.h"
 #include "desks/bondoption/TfrmOptTrade.h"
 #include "desks/common/frame/DeskWindowClass.h"
@@ -13,6 +14,7 @@ void registerBondOptionWindows()
     setDeskWindowClass<TfrmOptQuote>("TfrmOptQuote");
     setDeskWindowClass<TfrmOptTrade>("TfrmOptTrade");
     setDeskWindowClass<TfrmOptCalculator>("TfrmOptCalculator");
+    setDeskWindowClass<TfrmOptInquiry>("TfrmOptInquiry");
 }
 
 } // namespace korz

@@ -8,6 +8,7 @@
 #include "desks/common/RowFrameOverlay.h"
 #include "desks/common/TDeskInquiryConfirmForm.h"
 #include "desks/common/frame/DeskLogin.h"
+#include "desks/common/frame/engine/RecordKit.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/MessageBox.h"
@@ -61,6 +62,8 @@ QColor readableOn(const QColor &background)
 // The test items: a fixed record handed in as if received (UTF-8; the
 // Chinese trader names are Big5 at runtime). Each in its record's full
 // layout: the quotes with their amount, the deals with the quote's serial.
+const char *const kDealSample = "deal0000";
+const char *const kFailedDealSample = "deal0002";
 struct TestItem {
     const char *caption;
     std::vector<const char *> records;
@@ -80,14 +83,9 @@ const std::vector<TestItem> &testItemTable()
           "1107userdefi1122330000I000200002585T中文名C   Q0002S765.4321060"
           "05.0"}},
         {"交易單回應", {"1117userdefi112233000000003T0002"}},
-        {"交易單成功",
-         {"1220userdefi1122330000T0002"
-          "00002"
-          "Q0001585T001123.4567112233"}},
-        {"交易失敗",
-         {"1220userdefi1122330002T0002"
-          "00002"
-          "Q0001585T001123.4567112233"}},
+        // The deal notices are written in the desk's own layout (runTestItem).
+        {"交易單成功", {kDealSample}},
+        {"交易失敗", {kFailedDealSample}},
         {"報價抽回", {"1109userdefi1122330000I000200012Q0001"}},
         {"刪除詢價回應", {"1110userdefi112233000000003I0002"}},
     };
@@ -507,10 +505,32 @@ void TDeskInquiryForm::runTestItem(size_t item)
             return;
         // The records carry the desk's product digit in their codes.
         std::string r = big5(rec);
-        if (!p_.replyCode.empty())
+        if (rec == kDealSample || rec == kFailedDealSample)
+            r = dealSample(r.substr(4));
+        else if (!p_.replyCode.empty())
             r[0] = p_.replyCode[0];
         engine_->ProcessTcpData(r);
     }
+}
+
+std::string TDeskInquiryForm::dealSample(const std::string &code) const
+{
+    // Trade ticket T0002 on quote Q0001 (serial 00002) of 585T, one unit at
+    // 123.4567, at 11:22:33.
+    const InquiryRecordFields &f = p_.fields;
+    RecordWriter w(f.dealTime.end());
+    w.text(HeaderField::FunCode, p_.dealCode);
+    w.text(HeaderField::FormID, "userdefi");
+    w.text(HeaderField::MsgTime, "112233");
+    w.text(HeaderField::ErrorCode, code);
+    w.text(f.dealTrade, "T0002");
+    w.text(f.dealBook, "00002");
+    w.text(f.dealQuote, "Q0001");
+    w.text(f.dealParty, "585T");
+    w.text(f.dealQuantity, "001");
+    w.text(f.dealRate, "123.4567");
+    w.text(f.dealTime, "112233");
+    return w.record();
 }
 
 std::intptr_t TDeskInquiryForm::handleMessage(const WindowMessage &m)

@@ -98,6 +98,8 @@ class TDeskInquiryForm : public TDeskForm
     // Creates, fills and shows the confirmation dialog; its handle (0: none).
     WindowHandle openConfirm(const InquiryConfirmHandOver &h);
     void runTestItem(size_t item);
+    // The test menu's deal notice with this error code, in the desk's layout.
+    std::string dealSample(const std::string &code) const;
     // The header's labels in black or white, whichever reads on the panel's colour.
     void headerTextReadable();
 
