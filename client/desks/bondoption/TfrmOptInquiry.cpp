@@ -81,13 +81,11 @@ TfrmOptInquiry::TfrmOptInquiry(QWidget *parent)
     contractBox()->addWidget(new QLabel(QString::fromUtf8("履約利率:"), pnlHead));
     contractBox()->addWidget(edtBondRate);
     contractBox()->addWidget(rgCallPut);
-    // The date and the quote method follow the amount's unit.
-    if (auto *head = qobject_cast<QHBoxLayout *>(pnlHead->layout())) {
-        int at = head->indexOf(edtMoney) + 2;
-        head->insertWidget(at++, new QLabel(QString::fromUtf8("契約到期日："), pnlHead));
-        head->insertWidget(at++, edtDate);
-        head->insertWidget(at, rgQuoteType);
-    }
+    // The date and the quote method in a row under the others.
+    secondRow()->addWidget(new QLabel(QString::fromUtf8("契約到期日："), pnlHead));
+    secondRow()->addWidget(edtDate);
+    secondRow()->addWidget(rgQuoteType);
+    secondRow()->addStretch(1);
     // Enter in the strike moves on, as in the amount.
     connect(edtBondRate, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     // Shown as "0.00" once left.
@@ -136,6 +134,11 @@ void TfrmOptInquiry::enableContract(bool on)
     for (QWidget *w : std::initializer_list<QWidget *>{cboBondID, edtBondRate, rgCallPut, edtDate,
                                                        rgQuoteType})
         w->setEnabled(on);
+}
+
+QSize TfrmOptInquiry::initialSize() const
+{
+    return QSize(inquiryPanelWidth() + 692, 280);
 }
 
 TDeskInquiryConfirmForm *TfrmOptInquiry::createConfirm()

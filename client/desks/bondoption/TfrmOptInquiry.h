@@ -39,6 +39,7 @@ class TfrmOptInquiry : public TDeskInquiryForm
     void fillContract(InquiryEntry &e) const override;
     void enableContract(bool on) override;
     TDeskInquiryConfirmForm *createConfirm() override;
+    QSize initialSize() const override;
     bool deskRecord(const std::string &rec) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 };

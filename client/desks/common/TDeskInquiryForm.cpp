@@ -117,7 +117,11 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
     cmdInquiry = button("詢價[&I]", "cmdInquiry");
     cmdDelete = button("刪除[&D]", "cmdDelete");
     cmdTrade = button("交易[&T]", "cmdTrade");
-    auto *head = new QHBoxLayout(UP_Panel);
+    auto *rows = new QVBoxLayout(UP_Panel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    rows->addLayout(head);
     head->setContentsMargins(4, 2, 4, 2);
     head->addWidget(FutherContentLbl);
     // The rate index bar only where the inquiry carries an index.
@@ -155,11 +159,8 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
     grdInquire->SetFixedRows(1);
     grdInquire->SetDefaultRowHeight(18);
     grdInquire->SetRowHeights(0, 22);
-    int inquireWidth = 0;
-    for (int c = 0; c < shown; ++c) {
+    for (int c = 0; c < shown; ++c)
         grdInquire->SetColWidths(c, columns[size_t(c)].width);
-        inquireWidth += columns[size_t(c)].width;
-    }
     grdInquire->SetColWidths(shown, 0);
     const std::vector<InquiryProfile::AnswerColumn> &answerColumns = profile.answerColumns;
     const int answerCount = int(answerColumns.size());
@@ -201,7 +202,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
     auto *grids = new QHBoxLayout;
     grids->setSpacing(2);
     QWidget *left = titled("查詢對象及契約形式", grdInquire);
-    left->setFixedWidth(inquireWidth + 10);
+    left->setFixedWidth(inquiryPanelWidth());
     grids->addWidget(left);
     grids->addWidget(titled("詢  價  回  覆  區", grdQuote), 1);
 
@@ -369,6 +370,29 @@ TDeskInquiryForm::~TDeskInquiryForm() = default;
 QHBoxLayout *TDeskInquiryForm::contractBox()
 {
     return contractBox_;
+}
+
+QHBoxLayout *TDeskInquiryForm::secondRow()
+{
+    if (!secondRow_) {
+        secondRow_ = new QHBoxLayout;
+        secondRow_->setContentsMargins(4, 0, 4, 2);
+        static_cast<QVBoxLayout *>(UP_Panel->layout())->addLayout(secondRow_);
+    }
+    return secondRow_;
+}
+
+QSize TDeskInquiryForm::initialSize() const
+{
+    return QSize(900, 280);
+}
+
+int TDeskInquiryForm::inquiryPanelWidth() const
+{
+    int width = 0;
+    for (const InquiryProfile::Column &c : p_.inquiryColumns.get())
+        width += c.width;
+    return width + 10;
 }
 
 TEditNum *TDeskInquiryForm::newNumberBox(const char *name, int width, int maxLength)
@@ -546,7 +570,7 @@ void TDeskInquiryForm::showEvent(QShowEvent *e)
     sized_ = true;
     // The frame takes both grids whole at the window's height.
     QWidget *f = frame();
-    const QSize want(900, 280);
+    const QSize want = initialSize();
     if (f && f != this)
         f->resize(f->size() - size() + want);
     else

@@ -9,6 +9,7 @@
 #include "desks/common/engine/InquiryEngine.h"
 #include "desks/common/frame/TDeskForm.h"
 
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -73,6 +74,13 @@ class TDeskInquiryForm : public TDeskForm
   protected:
     // The desk's contract controls go here, between the amount and the buttons.
     QHBoxLayout *contractBox();
+    // A second row of the header, under the first, for a desk whose controls
+    // do not fit in one.
+    QHBoxLayout *secondRow();
+    // The window's size when it is first shown (900 x 280), and the width of
+    // the inquiry grid's panel on the left.
+    virtual QSize initialSize() const;
+    int inquiryPanelWidth() const;
     // A whole-number box for them (a month, a year) on the header panel, typed
     // like a cash register; maxLength 0 keeps the box's own limit.
     TEditNum *newNumberBox(const char *name, int width, int maxLength = 0);
@@ -106,6 +114,7 @@ class TDeskInquiryForm : public TDeskForm
     const InquiryProfile &p_;
     std::unique_ptr<InquiryEngine> engine_;
     QHBoxLayout *contractBox_ = nullptr;
+    QHBoxLayout *secondRow_ = nullptr;
     RowFrameOverlay *rowFrame_ = nullptr;
     bool refreshing_ = false;
     bool sized_ = false;
