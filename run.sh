@@ -17,6 +17,9 @@
 #                                 0002:5; "off": none)
 #   KORZGW_FOR_AUTO               the same for the bond forward inquiries
 #                                 (default 0002:5; "off": none)
+#   KORZGW_OPT_AUTO               the same for the bond option inquiries, in
+#                                 volatilities 18/20 or their premiums
+#                                 (default 0002:5; "off": none)
 #   --another-client              starts only a client, for a second dealer
 #                                 beside a running ./run.sh: it uses the running
 #                                 korzgw (its ports as above), never starts or
@@ -186,6 +189,8 @@ IRS_AUTO="${KORZGW_IRS_AUTO:-0002:5}"
 [ "$IRS_AUTO" = off ] || AUTO_ARGS+=(--irs-auto "$IRS_AUTO")
 FOR_AUTO="${KORZGW_FOR_AUTO:-0002:5}"
 [ "$FOR_AUTO" = off ] || AUTO_ARGS+=(--for-auto "$FOR_AUTO")
+OPT_AUTO="${KORZGW_OPT_AUTO:-0002:5}"
+[ "$OPT_AUTO" = off ] || AUTO_ARGS+=(--opt-auto "$OPT_AUTO")
 "$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" --file-port "$FILE_PORT" \
   --control-port "$CONTROL_PORT" --store "$GW_DIR/store" --log "$GW_DIR/korzgw.log" \
   "${AUTO_ARGS[@]}" < /dev/null > "$GW_DIR/ready" 2>&1 &

@@ -42,14 +42,6 @@ struct ExchangeAssembly::Desk {
     DeskControls controls;
 };
 
-namespace
-{
-
-// The ten-thousandths the scripted counterparty quotes at by default.
-const long long kScriptedBid = 16500, kScriptedAsk = 17000;
-
-} // namespace
-
 std::string ExchangeOptions::profilePath() const
 {
     return profile.empty() ? dataDir + "/ziravor.ini" : profile;
@@ -259,8 +251,10 @@ bool ExchangeAssembly::buildDesk(const DeskTables &tables, std::string &error)
     const bool yields = !tables.quotes.bestBuyHighest;
     if (scripted != options_.scripted.end() && !scripted->second.firm.empty())
         d.inquiries->setScripted(scripted->second.firm, scripted->second.delay,
-                                 yields ? kScriptedAsk : kScriptedBid,
-                                 yields ? kScriptedBid : kScriptedAsk);
+                                 yields ? tables.inquiries->scriptedAsk
+                                        : tables.inquiries->scriptedBid,
+                                 yields ? tables.inquiries->scriptedBid
+                                        : tables.inquiries->scriptedAsk);
     return true;
 }
 

@@ -461,6 +461,17 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
     EXPECT_EQ(forDeal.key, (std::vector<std::string>{"A140101", "02"}));
     EXPECT_EQ(forDeal.maturity, "20260320");
     EXPECT_EQ(forDeal.quantity, 5.0);
+    // The bond option inquiry and its deal in volatilities, with its maturity
+    // and method.
+    ASSERT_EQ(again.optInquiries.inquiries().size(), 1u);
+    Deal optDeal;
+    for (const DayDeal &d : again.deals.deals(kOptDeals))
+        if (!d.deal.method.empty())
+            optDeal = d.deal;
+    EXPECT_EQ(optDeal.key, (std::vector<std::string>{"A140101", "02", "001.50", "C"}));
+    EXPECT_EQ(optDeal.maturity, "20260320");
+    EXPECT_EQ(optDeal.method, "V");
+    EXPECT_EQ(optDeal.rate, 200000);
     // Each draws the number after the last.
     std::vector<Envelope> out;
     std::string serial, ticket, trade, book, error;

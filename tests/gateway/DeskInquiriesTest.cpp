@@ -1,9 +1,11 @@
-// korzgw's inquiries of each desk on the one shared code, FRA's, IRS's and
-// bond forward's side by side: the inquiry reaches the counterparty firms
-// byte for byte (x102), the instrument each desk accepts, the refusal table
+// korzgw's inquiries of each desk on the one shared code, FRA's, IRS's,
+// bond forward's and bond option's side by side: the inquiry reaches the
+// counterparty firms byte for byte (x102), the instrument each desk accepts,
+// the refusal table
 // of a trade on an answer (each code on its channel, never to the answerer),
 // the deal at both parties (IRS: 0542 with tenor, maturity and notional;
-// bond forward: 0562 with the weeks to the contract date) and the control
+// bond forward: 0562 with the weeks to the contract date; bond option: the
+// inquiry in its method, a premium traded in whole yuan) and the control
 // commands that play the counterparty and the inquirer.
 #include "exchange/markets/DeskInquiries.h"
 #include "FixedWidth.h"
@@ -11,9 +13,11 @@
 #include "LongestMessage.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/QuotaBook.h"
 #include "exchange/markets/ForDesk.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/OptDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +51,8 @@ struct DeskColumn {
     const char *askTerms, *askRule;
     // A firm outside the desk's market, its dealer and his terminal.
     const char *outsider, *outsiderUser, *outsiderTerminal;
+    // The deal notice's bytes between the counterparty and the quantity.
+    const char *afterParty = "";
 };
 
 std::ostream &operator<<(std::ostream &os, const DeskColumn &c)
@@ -119,6 +125,37 @@ const DeskColumn kForColumn{
     "0006",
     "hank",
     "T6"};
+// A bond of the market, a contract date after korzgw's day, a strike of the
+// bond's list (001.40 001.50 001.60), the method and call or put; no rate
+// index, no own deal yet. The deal notice leaves six bytes unread after the
+// counterparty and ends with the failure text's room.
+const DeskColumn kOptColumn{
+    "OPT",
+    "4",
+    "A14010120260415001.50VC",
+    "",
+    "1",
+    "",
+    {{"A14010120260415001.50VC", "0000"},
+     {"A14010120260415001.60FP", "0000"},
+     {"A14010120260331001.50VC", "0002"},
+     {"A14010120260415000.00VC", "0002"},
+     {"A14010120260415001.5aVC", "0002"},
+     {"A14010120260415001.50XC", "0002"},
+     {"A14010120260415001.50VX", "0002"},
+     {"       20260415001.50VC", "0002"},
+     {"A14010120260415001.55VC", "0082"},
+     {"B99999920260415001.50VC", "0082"}},
+    57,
+    "          ",
+    "A140101 20260415 1.5 C V",
+    "ERR expected BOND DATE STRIKE C|P V|F (a bond of 7 characters at most, a contract date "
+    "yyyymmdd after today, a strike of the bond's list, C or P, V volatilities or F premiums) "
+    "and AMOUNT (e.g. 05.0)",
+    "0006",
+    "hank",
+    "T6",
+    "      "};
 
 GatewayData deskInquiryMarket()
 {
@@ -201,7 +238,7 @@ class DeskInquiriesTest : public ::testing::TestWithParam<DeskColumn>
     const QuoteDesk &desk() const
     {
         const std::string digit = GetParam().digit;
-        return digit == "1" ? kFraDesk : digit == "2" ? kIrsDesk : kForDesk;
+        return digit == "1" ? kFraDesk : digit == "2" ? kIrsDesk : digit == "3" ? kForDesk : kOptDesk;
     }
     DeskInquiryAnswers &answers() { return exchange.answers(desk()); }
     DeskInquiries &inquiries() { return exchange.inquiries(desk()); }
@@ -367,14 +404,17 @@ TEST_P(DeskInquiriesTest, ADealReachesBothPartiesWithTheirOwnDeal)
     quote(bob(), serialBob, "Q0001", 'B', 16500, out);
     out = logic.receive("T1", trade(serialBob, "Q0001", "001.6500", "T0002"));
     const auto alice = to(out, "T1"), b = to(out, "T2");
-    ASSERT_GE(alice.size(), 3u);
-    ASSERT_GE(b.size(), 2u);
+    ASSERT_GE(alice.size(), *GetParam().ownDeal ? 3u : 2u);
+    ASSERT_GE(b.size(), *GetParam().ownDeal ? 2u : 1u);
+    const std::string party = GetParam().afterParty;
     EXPECT_EQ(alice[1], code("220") + "00000103" + kTime + "0000" + "T0002" + serialBob + "Q0001" +
-                            "0002" + "002001.6500" + kTime + GetParam().dealTail);
+                            "0002" + party + "002001.6500" + kTime + GetParam().dealTail);
     EXPECT_EQ(b[0], code("220") + "00000104" + kTime + "0000" + "T0002" + serialBob + "Q0001" +
-                        "0001" + "002001.6500" + kTime + GetParam().dealTail);
-    EXPECT_EQ(codesOf({alice[2]})[0], GetParam().ownDeal + std::string("/0000"));
-    EXPECT_EQ(codesOf({b[1]})[0], GetParam().ownDeal + std::string("/0000"));
+                        "0001" + party + "002001.6500" + kTime + GetParam().dealTail);
+    if (*GetParam().ownDeal) {
+        EXPECT_EQ(codesOf({alice[2]})[0], GetParam().ownDeal + std::string("/0000"));
+        EXPECT_EQ(codesOf({b[1]})[0], GetParam().ownDeal + std::string("/0000"));
+    }
 }
 
 // The control commands play a firm of the desk's market under the rules the
@@ -395,7 +435,8 @@ TEST_P(DeskInquiriesTest, TheCommandsKeepTheRecordsRules)
     const InquiryDesk &desk = inquiries().desk();
     const std::string p = desk.verbPrefix, name = desk.quotes.name;
     const std::string terms = GetParam().askTerms;
-    const std::string answerUsage = "ERR usage: " + p + "answer SERIAL B|S RATE [AMOUNT]";
+    const std::string answerUsage =
+        "ERR usage: " + p + "answer SERIAL B|S " + inquiries().priceWord() + " [AMOUNT]";
     const std::string autoUsage =
         "ERR usage: " + p + "auto FIRM SECONDS [BID ASK] | " + p + "auto off";
     const std::string outsider = GetParam().outsider;
@@ -558,7 +599,7 @@ TEST_P(DeskInquiriesTest, TheListHoldsTheOldestInquiriesTheClientCanRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, DeskInquiriesTest,
-                         ::testing::Values(kFraColumn, kIrsColumn, kForColumn),
+                         ::testing::Values(kFraColumn, kIrsColumn, kForColumn, kOptColumn),
                          [](const ::testing::TestParamInfo<DeskColumn> &info) {
                              return std::string(info.param.name);
                          });
@@ -898,4 +939,192 @@ TEST(ForInquiryCommandsTest, TheStartOptionsCounterpartyBuysAtTheHigherYield)
     ASSERT_EQ(codesOf(quotes), (std::vector<std::string>{"3107/0000", "3107/0000"}));
     EXPECT_EQ(quotes[0].substr(51, 9), "B001.7000");
     EXPECT_EQ(quotes[1].substr(51, 9), "S001.6500");
+}
+
+namespace
+{
+
+// The bond option inquiries in their two methods: alice (0001) asks bob's
+// firm (0002) on A140101, whose latest yield is 1.5500% (risk-free 1.5%).
+class OptInquiryTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        now.year = 2026;
+        now.month = 3;
+        now.day = 31;
+        now.hour = 9;
+        now.minute = 30;
+        now.second = 5;
+        logic.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
+        logic.receive("T2", "0201VQR     0929590000" + pad("bob", 8) + pad("pw2", 8) + "000202100");
+        for (ControlVerbs *v : exchange.verbs())
+            commands.addVerbs(*v);
+        ASSERT_EQ(commands.execute("bond-spot A140101 1.6000 1.5000 1.5500 150000").substr(0, 2),
+                  "OK");
+    }
+    static GatewayData market()
+    {
+        GatewayData d = deskInquiryMarket();
+        d.setRiskFreeRate(1.5);
+        return d;
+    }
+    // Alice's inquiry to 0002 on the instrument (bond, date, strike, method,
+    // call or put); the serial bob's firm got it under.
+    std::string ask(const std::string &instrument, const std::string &no = "I0001")
+    {
+        const auto out = logic.receive("T1", "410100000103" + kTime + "0000N00011" + no +
+                                                 instrument + "05.0" + "001" + "0002");
+        EXPECT_EQ(codesOf(to(out, "T1")), (std::vector<std::string>{"4110/0000"}));
+        const auto bob = to(out, "T2");
+        return bob.size() == 1 ? bob[0].substr(22, 5) : std::string();
+    }
+    // The model's call and put premiums at the volatility, as the
+    // calculator answers them (0405 -> 0406) for today and the date.
+    std::pair<std::string, std::string> modelPremiums(const std::string &date,
+                                                      const std::string &volatility)
+    {
+        const auto out = to(logic.receive("T1", "040500000009" + kTime + "0000A140101" +
+                                                    "20260331" + date + "001.5000001.5500" +
+                                                    volatility + "001.50" + std::string(12, ' ')),
+                            "T1");
+        EXPECT_EQ(out.size(), 1u);
+        if (out.empty() || out[0].size() < 115)
+            return {};
+        return {out[0].substr(91, 12), out[0].substr(103, 12)};
+    }
+
+    LocalTime now;
+    korztest::Exchange exchange{market(), [this] { return now; }};
+    ExchangeLogic &logic = exchange.logic();
+    std::vector<Envelope> delivered;
+    ControlCommands commands{logic, [this](const std::vector<Envelope> &out) {
+                                 delivered.insert(delivered.end(), out.begin(), out.end());
+                                 return true;
+                             }};
+};
+
+} // namespace
+
+// The scripted counterparty (opt-auto, 18% and 20% unless told) answers a
+// volatility inquiry in those volatilities and a premium inquiry in the
+// model's premiums at them for the inquiry's strike, type and date.
+TEST_F(OptInquiryTest, TheScriptedCounterpartyAnswersInTheInquirysMethod)
+{
+    ASSERT_EQ(commands.execute("opt-auto 0002 0"), "OK 0002 answers after 0 s");
+    const auto at18 = modelPremiums("20260428", "018.0000");
+    const auto at20 = modelPremiums("20260428", "020.0000");
+    struct Case {
+        std::string instrument, bid, ask;
+    };
+    const std::vector<Case> cases = {
+        {"A14010120260428001.50VC", "018.0000", "020.0000"},
+        {"A14010120260428001.50FC", at18.first.substr(4), at20.first.substr(4)},
+        {"A14010120260428001.50FP", at18.second.substr(4), at20.second.substr(4)},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.instrument);
+        char no[8];
+        std::snprintf(no, sizeof no, "I%04d", ++n);
+        ask(c.instrument, no);
+        std::vector<Envelope> ticked;
+        exchange.tick(ticked);
+        const auto quotes = to(ticked, "T1");
+        ASSERT_EQ(codesOf(quotes), (std::vector<std::string>{"4107/0000", "4107/0000"}));
+        EXPECT_EQ(quotes[0].substr(51, 9), "B" + c.bid);
+        EXPECT_EQ(quotes[1].substr(51, 9), "S" + c.ask);
+    }
+    // The call, in the money at a yield above the strike, is the dearer;
+    // a higher volatility dearer still.
+    EXPECT_GT(std::atoll(at18.first.c_str()), std::atoll(at18.second.c_str()));
+    EXPECT_GT(std::atoll(at20.first.c_str()), std::atoll(at18.first.c_str()));
+}
+
+// A premium inquiry's quote is traded at its whole yuan: the trade reads
+// the premium, the deal notice carries it to both windows, and the day's
+// option deals keep type, strike, method, the bond's yield, the contract
+// date as maturity and the whole weeks to it as term; the bond option quota
+// is the one used.
+TEST_F(OptInquiryTest, APremiumDealKeepsItsTermsInTheDaysDeals)
+{
+    const std::string serial = ask("A14010120260414001.50FP");
+    ASSERT_FALSE(serial.empty());
+    std::string ticket = "Q0001", error;
+    std::vector<Envelope> out;
+    ASSERT_TRUE(exchange.inquiries(kOptDesk).quote({"bob", "0002", "bob", "00000104"}, serial,
+                                                   ticket, 'S', 875, "02.5", out, error))
+        << error;
+    EXPECT_EQ(to(out, "T1")[0].substr(51, 9), "S00000875");
+    const auto trade = [&](const std::string &price, const std::string &t) {
+        return "411600000103" + kTime + "0000N00012" + t + serial + "Q0001" + price;
+    };
+    struct Case {
+        const char *what;
+        std::string record;
+        std::vector<std::string> alice;
+    };
+    const std::vector<Case> cases = {
+        {"a volatility for a premium", trade("012.5000", "T0001"), {"4117/0002"}},
+        {"no number", trade("0000087a", "T0002"), {"4117/0002"}},
+        {"another premium", trade("00000876", "T0003"), {"4117/0000", "4220/0050"}},
+        {"the premium", trade("00000875", "T0004"), {"4117/0000", "4220/0000"}},
+    };
+    std::vector<std::string> dealt;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto answers = logic.receive("T1", c.record);
+        EXPECT_EQ(codesOf(to(answers, "T1")), c.alice);
+        dealt = to(answers, "T2");
+        if (c.alice.back() == "4220/0000") {
+            EXPECT_EQ(to(answers, "T1")[1].substr(47, 14), "00200000875" + kTime.substr(0, 3));
+            ASSERT_EQ(dealt.size(), 1u);
+            EXPECT_EQ(dealt[0].substr(0, 4) + dealt[0].substr(47, 11), "422000200000875");
+        } else {
+            EXPECT_TRUE(dealt.empty());
+        }
+    }
+    const auto &deals = exchange.deals().deals(kOptDeals);
+    ASSERT_FALSE(deals.empty());
+    const Deal &d = deals.back().deal;
+    EXPECT_EQ(d.key, (std::vector<std::string>{"A140101", "02", "001.50", "P"}));
+    EXPECT_EQ(d.maturity, "20260414");
+    EXPECT_EQ(d.method, "F");
+    EXPECT_EQ(d.rate, 875);
+    EXPECT_EQ(d.quantity, 2.5);
+    EXPECT_EQ(d.bondYield, 15500);
+    EXPECT_EQ(d.seller.firm, "0002");
+    EXPECT_GT(exchange.quotas().dealerUse("0001", "0002")[2], 0);
+}
+
+// The term is the whole weeks to the contract date, blank under one week or
+// over four (the deal lies off the books' terms).
+TEST_F(OptInquiryTest, TheTermIsTheWholeWeeksToTheContractDate)
+{
+    struct Case {
+        const char *date, *term;
+    };
+    int n = 0;
+    for (const Case &c : {Case{"20260406", ""}, Case{"20260407", "01"}, Case{"20260427", "03"},
+                          Case{"20260428", "04"}, Case{"20260505", ""}}) {
+        SCOPED_TRACE(c.date);
+        char no[8];
+        std::snprintf(no, sizeof no, "I%04d", ++n);
+        const std::string serial = ask(std::string("A140101") + c.date + "001.40VC", no);
+        std::string ticket, trade, error;
+        std::vector<Envelope> out;
+        DeskInquiries &inquiries = exchange.inquiries(kOptDesk);
+        ASSERT_TRUE(inquiries.quote({"bob", "0002", "bob", "00000104"}, serial, ticket, 'B',
+                                    190000, "01.0", out, error))
+            << error;
+        const auto answers = logic.receive("T1", "411600000103" + kTime + "0000N00012" + "T" +
+                                                     (no + 1) + serial + ticket + "019.0000");
+        ASSERT_EQ(codesOf(to(answers, "T1")),
+                  (std::vector<std::string>{"4117/0000", "4220/0000"}));
+        const Deal &d = exchange.deals().deals(kOptDeals).back().deal;
+        EXPECT_EQ(d.key[1], c.term);
+        EXPECT_EQ(d.maturity, c.date);
+        EXPECT_EQ(d.method, "V");
+    }
 }

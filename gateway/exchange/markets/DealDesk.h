@@ -46,6 +46,10 @@ struct Deal {
     std::string date, time;
     std::string maturity{};
     long long bondYield = -1;
+    // How the rate is given where a desk's deals differ in it: a bond option
+    // deal on an inquiry "V" (a volatility) or "F" (a premium in whole yuan);
+    // empty: the desk's rate.
+    std::string method{};
 
     // The key parts run together ("0306", "0203").
     std::string instrument() const;

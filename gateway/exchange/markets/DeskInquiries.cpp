@@ -21,6 +21,9 @@ const int kMaxCounterparties = 51;
 const size_t kMaxOpenPerUser = 100;
 // Quotes one counterparty may give under one serial (each new ticket is one).
 const size_t kMaxQuotesPerCounterparty = 64;
+// A whole price fills the 8 bytes of the rate field.
+const int kPriceWidth = 8;
+const long long kHighestWholePrice = 99999999;
 
 // Refusals (texts in the error-message table).
 const char *const kBadRecord = "0002";
@@ -158,7 +161,7 @@ DeskInquiries::DeskInquiries(ExchangeLogic &logic, const InquiryDesk &desk, Quot
 RecordBuilder DeskInquiries::dealNotice(const std::string &formID, const std::string &code,
                                         const std::string &trade, const std::string &serial,
                                         const std::string &ticket, const std::string &party,
-                                        const std::string &amount, long long rate,
+                                        const std::string &amount, const std::string &price,
                                         const std::string &time) const
 {
     RecordBuilder b = logic_.record(f_.deal, formID, code);
@@ -167,7 +170,7 @@ RecordBuilder DeskInquiries::dealNotice(const std::string &formID, const std::st
         .set(f_.dealQuote, ticket)
         .set(f_.dealParty, party)
         .set(f_.dealQty, wholeYi(amount))
-        .set(f_.dealRate, quoteRateText(rate))
+        .set(f_.dealRate, price)
         .set(f_.dealTime, time);
     return b;
 }
@@ -222,6 +225,8 @@ std::string DeskInquiries::marketRefusal(const std::string &index,
 bool DeskInquiries::instrumentOf(const std::vector<std::string> &words,
                                  std::string &instrument) const
 {
+    if (desk_.typedInstrument)
+        return desk_.typedInstrument(words, instrument) && instrument.size() == f_.instrumentWidth;
     if (words.size() != f_.instrument.size())
         return false;
     instrument.clear();
@@ -249,6 +254,45 @@ std::string DeskInquiries::rateRefusal(long long rate) const
     // Every rate here is named: below 0 is out of range, not "no rate".
     return rate < 0 ? kRateOutOfRange
                     : logic_.data().marketRefusal(desk_.market, MarketTerms{"", "", rate});
+}
+
+std::string DeskInquiries::priceText(const std::string &instrument, long long price) const
+{
+    return desk_.wholePrices && desk_.wholePrices(instrument) ? zeroPadded(price, kPriceWidth)
+                                                              : quoteRateText(price);
+}
+
+bool DeskInquiries::readPrice(const std::string &instrument, const std::string &text,
+                              long long &price) const
+{
+    const bool whole = desk_.wholePrices && (instrument.empty() || desk_.wholePrices(instrument));
+    const bool rate = !desk_.wholePrices || instrument.empty() || !desk_.wholePrices(instrument);
+    if (rate && parseQuoteRate(text, price))
+        return true;
+    return whole && text.size() == size_t(kPriceWidth) && allDigits(text) &&
+           readNumber(text, 0, 0, kHighestWholePrice, price);
+}
+
+std::string DeskInquiries::priceRefusal(const std::string &instrument, long long price) const
+{
+    if (!(desk_.wholePrices && desk_.wholePrices(instrument)))
+        return rateRefusal(price);
+    return price > 0 && price <= kHighestWholePrice ? std::string() : kRateOutOfRange;
+}
+
+bool DeskInquiries::typedPrice(const std::string &serial, const std::string &text,
+                               long long &price) const
+{
+    const DeskInquiry *inq = inquiryOfSerial(serial);
+    if (inq && desk_.wholePrices && desk_.wholePrices(inq->contract))
+        return readNumber(text, 0, 0, kHighestWholePrice, price);
+    return readNumber(text, 4, 0, 9999999, price);
+}
+
+const DeskInquiry *DeskInquiries::inquiryOfSerial(const std::string &serial) const
+{
+    Where at;
+    return findSerial(serial, at) ? &inquiries_[at.inquiry] : nullptr;
 }
 
 int64_t DeskInquiries::nowSeconds() const
@@ -520,7 +564,7 @@ void DeskInquiries::sendQuote(const DeskInquiry &inq, const InquiryCounterparty 
                     .set(f_.quotedTrader, q.answerer.trader)
                     .set(f_.quotedTicket, q.ticket)
                     .set(f_.quotedSide, std::string(1, q.side))
-                    .set(f_.quotedRate, quoteRateText(q.rate))
+                    .set(f_.quotedRate, priceText(inq.contract, q.rate))
                     .set(f_.quotedValidity, zeroPadded(validity_, 3))
                     .set(f_.quotedAmount, q.amount),
                 out);
@@ -537,7 +581,7 @@ bool DeskInquiries::quote(const InquiryAnswerer &who, const std::string &serial,
         error = "the side is B or S";
         return false;
     }
-    if (!rateRefusal(rate).empty()) {
+    if (!priceRefusal(inquiries_[at.inquiry].contract, rate).empty()) {
         error = "the rate is outside the " + std::string(desk_.quotes.name) + " range";
         return false;
     }
@@ -722,9 +766,13 @@ void DeskInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
     };
     auto send = [&] { out.insert(out.end(), answers.begin(), answers.end()); };
     long long rate = 0;
+    // The price is read in the kind its inquiry's quotes are.
+    const DeskInquiry *named = inquiryOfSerial(serial);
+    const std::string contract = named ? named->contract : std::string();
+    const std::string priceField = fieldAt(r, f_.tradeRate);
     if (r.size() != f_.trade.length || (flag != "N" && flag != "Y") || !allDigits(seq) ||
         !isTicket(trade, 'T') || !allDigits(serial) || !isTicket(ticket, 'Q') ||
-        !parseQuoteRate(fieldAt(r, f_.tradeRate), rate)) {
+        !readPrice(contract, priceField, rate)) {
         ack(kBadRecord);
         send();
         return;
@@ -753,7 +801,7 @@ void DeskInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
     };
     // A rate outside the desk's range is refused as unreadable, as korzgw
     // refuses it in every other record.
-    const std::string outOfRange = rateRefusal(rate);
+    const std::string outOfRange = priceRefusal(contract, rate);
     if (!outOfRange.empty()) {
         ack(outOfRange);
         remember();
@@ -777,7 +825,8 @@ void DeskInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
         const std::string party =
             q ? inquiries_[at.inquiry].counterparties[at.counterparty].firm : std::string();
         answerWith(dealNotice(req.formID(), code, trade, serial, ticket, party,
-                              q ? q->amount : std::string(), rate, logic_.hhmmss()));
+                              q ? q->amount : std::string(),
+                              named ? priceText(contract, rate) : priceField, logic_.hhmmss()));
     };
     expire(out);
     if (!q) {
@@ -803,14 +852,15 @@ void DeskInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
         const DeskInquiry &inq = inquiries_[at.inquiry];
         const InquiryCounterparty &cp = inq.counterparties[at.counterparty];
         const std::string time = logic_.hhmmss();
+        const std::string price = priceText(inq.contract, q->rate);
         answerWith(dealNotice(req.formID(), "0000", trade, serial, ticket, cp.firm, q->amount,
-                              q->rate, time));
+                              price, time));
         send();
         remember();
         if (!q->answerer.user.empty())
             logic_.push(q->answerer.user,
                         dealNotice(q->answerer.formID, "0000", trade, serial, ticket, inq.firm,
-                                   q->amount, q->rate, time),
+                                   q->amount, price, time),
                         out);
         DealParty quoter{q->answerer.user, cp.firm, q->ticket};
         DealParty taker{req.user, inq.firm, trade};
@@ -865,7 +915,7 @@ std::string DeskInquiries::describe() const
                 text += " refused";
             for (const InquiryQuote &q : cp.quotes)
                 text += " " + q.ticket + " " + std::string(1, q.side) + " " +
-                        quoteRateText(q.rate) + " " + states[int(q.state)];
+                        priceText(inq.contract, q.rate) + " " + states[int(q.state)];
         }
     return text;
 }

@@ -48,7 +48,8 @@ struct InquiryQuote {
     enum class State { Live, Replaced, Withdrawn, Dealt, Expired };
     std::string ticket; // "Q" and 4 digits
     char side = 'B';    // 'B' the counterparty buys, 'S' it sells
-    long long rate = 0; // ten-thousandths
+    long long rate = 0; // ten-thousandths, or whole units where the inquiry
+                        // asks for prices (DeskInquiries::priceText)
     std::string amount; // 4 characters, in 億 ("05.0")
     InquiryAnswerer answerer;
     int64_t sentAt = 0; // korzgw's seconds when the inquirer was sent it
@@ -130,6 +131,7 @@ class DeskInquiries
     // The instrument of the words a command types for the desk's instrument
     // fields, each blank-padded to its field ("A14010" -> "A14010 "); false
     // when their number is not the fields' or one is wider than its field.
+    // A desk may type its instrument otherwise (InquiryDesk::typedInstrument).
     bool instrumentOf(const std::vector<std::string> &words, std::string &instrument) const;
     // Whether the desk's inquiries name a rate index.
     bool indexed() const { return f_.index.width > 0; }
@@ -138,6 +140,24 @@ class DeskInquiries
     // (GatewayData::marketRefusal); empty: none.
     std::string marketRefusal(const std::string &index, const std::string &instrument) const;
     std::string rateRefusal(long long rate) const;
+
+    // The quotes on an inquiry of the instrument are rates in ten-thousandths
+    // ("000.0000" in the records) or, where the desk says so (a bond option
+    // inquiry in premiums), prices in whole units, zero-padded to the rate
+    // field. An empty instrument (an unknown serial) reads either.
+    std::string priceText(const std::string &instrument, long long price) const;
+    bool readPrice(const std::string &instrument, const std::string &text, long long &price) const;
+    // The refusal of such a price (a whole price above 0 and of at most 8
+    // digits, a rate as rateRefusal()); empty: none.
+    std::string priceRefusal(const std::string &instrument, long long price) const;
+    // A price as a control command types it for the inquiry of the serial
+    // ("1.65"; a whole price "875"); false when it is no such number.
+    bool typedPrice(const std::string &serial, const std::string &text, long long &price) const;
+    // The word the commands' usage gives a price: "RATE", or "PRICE" where
+    // prices may be whole.
+    std::string priceWord() const { return desk_.wholePrices ? "PRICE" : "RATE"; }
+    // The open inquiry of the serial; nullptr when none has it.
+    const DeskInquiry *inquiryOfSerial(const std::string &serial) const;
 
     // Seconds a quote stays tradable (the 1107's validity; default 60).
     void setValidity(int seconds) { validity_ = seconds; }
@@ -258,7 +278,7 @@ class DeskInquiries
     RecordBuilder dealNotice(const std::string &formID, const std::string &code,
                              const std::string &trade, const std::string &serial,
                              const std::string &ticket, const std::string &party,
-                             const std::string &amount, long long rate,
+                             const std::string &amount, const std::string &price,
                              const std::string &time) const;
     bool findSerial(const std::string &serial, Where &at) const;
     bool mayAnswer(const InquiryAnswerer &who, const std::string &serial, Where &at,

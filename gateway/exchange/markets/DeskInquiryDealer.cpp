@@ -110,7 +110,7 @@ bool DeskInquiries::houseTrade(const std::string &serial, const std::string &tic
     if (!q->answerer.user.empty())
         logic_.push(q->answerer.user,
                     dealNotice(q->answerer.formID, "0000", trade, serial, q->ticket, inq.firm,
-                               q->amount, q->rate, logic_.hhmmss()),
+                               q->amount, priceText(inq.contract, q->rate), logic_.hhmmss()),
                     out);
     DealParty quoter{q->answerer.user, cp.firm, q->ticket};
     DealParty taker{std::string(), inq.firm, trade};
@@ -157,9 +157,17 @@ void DeskInquiries::runScripted(std::vector<Envelope> &out)
         if (!findSerial(serial, at))
             continue;
         const std::string amount = inquiries_[at.inquiry].amount;
+        const std::string contract = inquiries_[at.inquiry].contract;
+        // Its rates, or the prices they give where the inquiry asks for prices.
+        long long bid = scriptedBid_, ask = scriptedAsk_;
         std::string error, buy, sell;
-        if (!quote(who, serial, buy, 'B', scriptedBid_, amount, out, error) ||
-            !quote(who, serial, sell, 'S', scriptedAsk_, amount, out, error))
+        if (desk_.scriptedPrice &&
+            (!desk_.scriptedPrice(market_, logic_, contract, logic_.today(), scriptedBid_, bid) ||
+             !desk_.scriptedPrice(market_, logic_, contract, logic_.today(), scriptedAsk_, ask)))
+            log("scripted answer to " + serial + " failed: no price of " +
+                shownInstrument(contract));
+        else if (!quote(who, serial, buy, 'B', bid, amount, out, error) ||
+                 !quote(who, serial, sell, 'S', ask, amount, out, error))
             log("scripted answer to " + serial + " failed: " + error);
     }
 }

@@ -20,6 +20,7 @@
 namespace korzgw
 {
 
+class ExchangeLogic;
 class QuoteMarket;
 
 struct InquiryDesk {
@@ -65,6 +66,23 @@ struct InquiryDesk {
     // market knows (a bond option's strike in its bond's list); refused 0082
     // otherwise. nullptr: every instrument of a known key is listed.
     bool (*instrumentListed)(const QuoteMarket &market, const std::string &instrument) = nullptr;
+    // Whether the quotes on the instrument are prices in whole units (a bond
+    // option's premium in yuan, zero-padded to the rate field) rather than
+    // rates in ten-thousandths ("000.0000"). nullptr: rates.
+    bool (*wholePrices)(const std::string &instrument) = nullptr;
+    // What korzgw's scripted counterparty quotes on the instrument when set
+    // to the rate (ten-thousandths) on korzgw's day (yyyymmdd): a price of the
+    // instrument's kind; false when it has none to give. nullptr: the rate.
+    bool (*scriptedPrice)(const QuoteMarket &market, const ExchangeLogic &logic,
+                          const std::string &instrument, const std::string &today, long long rate,
+                          long long &price) = nullptr;
+    // The rates the scripted counterparty buys and sells at unless told
+    // otherwise (ten-thousandths; a desk of yields swaps them).
+    long long scriptedBid = 16500, scriptedAsk = 17000;
+    // The instrument of the words a control command types for it, in the
+    // order of instrumentWord; false when they are not one. nullptr: a word
+    // for each instrument field in order, blank-padded to its width.
+    bool (*typedInstrument)(const std::vector<std::string> &words, std::string &instrument) = nullptr;
 
     // The function code of the desk's record "1xx" ("101" -> "2101").
     std::string code(const char *rest) const { return codeDigit + std::string(rest); }

@@ -93,7 +93,8 @@ std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream
             inquiries_->setScripted(std::string(), -1, 0, 0);
             return "OK off";
         }
-        long long bid = 16500, ask = 17000, seconds = 0;
+        long long bid = inquiries_->desk().scriptedBid, ask = inquiries_->desk().scriptedAsk,
+                  seconds = 0;
         // Yields rank the other way: the firm buys at the higher one.
         if (!inquiries_->desk().quotes.bestBuyHighest)
             std::swap(bid, ask);
@@ -118,8 +119,9 @@ std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream
     if (w == "answer") {
         long long rate = 0;
         const std::string amount = d.empty() ? "05.0" : typedInquiryAmount(d);
-        if (b.size() != 1 || !typedInquiryRate(c, rate) || !extra.empty())
-            return "ERR usage: " + prefix_ + "answer SERIAL B|S RATE [AMOUNT]";
+        if (b.size() != 1 || !inquiries_->typedPrice(a, c, rate) || !extra.empty())
+            return "ERR usage: " + prefix_ + "answer SERIAL B|S " + inquiries_->priceWord() +
+                   " [AMOUNT]";
         std::string ticket;
         done = !firm.empty() && inquiries_->quote(who, a, ticket, b[0], rate, amount, out, error);
         answer = "OK " + ticket;

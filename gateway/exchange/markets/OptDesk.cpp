@@ -9,8 +9,10 @@
 #include "stores/DeskMarket.h"
 #include "stores/GatewayText.h"
 #include "stores/MarketBook.h"
+#include "stores/NumberText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace korzgw
@@ -48,8 +50,10 @@ double optNotional(const Deal &d)
     return d.quantity * kOptUnitYi;
 }
 
-// Bond, term, strike rate, call or put, volatility, units, date, time, the
-// bond's latest yield at the deal (empty: the bond market had none).
+// Bond, term (empty for an inquiry's deal off the terms), strike rate, call
+// or put, volatility or premium, units, date, time, the bond's latest yield
+// at the deal (empty: the bond market had none), the maturity and quote
+// method an inquiry's deal names (else empty).
 std::vector<std::string> optDayFields(const Deal &d)
 {
     return {optKeyPart(d, 0),
@@ -60,7 +64,9 @@ std::vector<std::string> optDayFields(const Deal &d)
             std::to_string(static_cast<long long>(d.quantity)),
             d.date,
             d.time,
-            d.bondYield < 0 ? std::string() : std::to_string(d.bondYield)};
+            d.bondYield < 0 ? std::string() : std::to_string(d.bondYield),
+            d.maturity,
+            d.method};
 }
 
 bool optDigits(const std::string &s, size_t most)
@@ -70,10 +76,15 @@ bool optDigits(const std::string &s, size_t most)
 
 bool optReadDay(const std::vector<std::string> &f, Deal &d)
 {
-    if (f[0].size() != kOptBondWidth || trimBlanks(f[0]).empty() || f[1].size() != 2 ||
-        !allDigits(f[1]) || f[2].size() != kOptStrikeWidth || (f[3] != "C" && f[3] != "P") ||
-        !optDigits(f[4], 7) || !optDigits(f[5], 3) || f[6].size() != 8 || !allDigits(f[6]) ||
-        f[7].size() != 6 || !allDigits(f[7]) || (!f[8].empty() && !optDigits(f[8], 7)))
+    // Only an inquiry's deal, which names its maturity and method, may lie
+    // off the terms or be priced in a premium (8 digits).
+    const bool inquiry = f[9].size() == 8 && allDigits(f[9]) && (f[10] == "V" || f[10] == "F");
+    if (f[0].size() != kOptBondWidth || trimBlanks(f[0]).empty() ||
+        !((f[1].size() == 2 && allDigits(f[1])) || (f[1].empty() && inquiry)) ||
+        f[2].size() != kOptStrikeWidth || (f[3] != "C" && f[3] != "P") ||
+        !optDigits(f[4], inquiry && f[10] == "F" ? 8 : 7) || !optDigits(f[5], 3) ||
+        f[6].size() != 8 || !allDigits(f[6]) || f[7].size() != 6 || !allDigits(f[7]) ||
+        (!f[8].empty() && !optDigits(f[8], 7)) || (!inquiry && !(f[9].empty() && f[10].empty())))
         return false;
     d.key = {f[0], f[1], f[2], f[3]};
     d.rate = std::atoll(f[4].c_str());
@@ -81,6 +92,8 @@ bool optReadDay(const std::vector<std::string> &f, Deal &d)
     d.date = f[6];
     d.time = f[7];
     d.bondYield = f[8].empty() ? -1 : std::atoll(f[8].c_str());
+    d.maturity = f[9];
+    d.method = f[10];
     return true;
 }
 
@@ -93,6 +106,8 @@ const size_t kOptStrikeAt = kOptDateAt + kOptDateWidth;
 const size_t kOptMethodAt = kOptStrikeAt + kOptStrikeWidth;
 const size_t kOptTypeAt = kOptMethodAt + 1;
 const size_t kOptInstrumentWidth = kOptTypeAt + 1;
+// The scripted counterparty's volatilities unless told otherwise: 18% and 20%.
+const long long kOptScriptedBid = 180000, kOptScriptedAsk = 200000;
 
 // A strike as the records carry it: "000.00" and above zero.
 bool optStrike(const std::string &s)
@@ -134,7 +149,69 @@ void optInquiryDeal(const std::string &instrument, double amountYi, Deal &d)
     d.key = {instrument.substr(0, kOptBondWidth), forTerm(d.date, maturity),
              instrument.substr(kOptStrikeAt, kOptStrikeWidth), instrument.substr(kOptTypeAt, 1)};
     d.maturity = maturity;
+    d.method = instrument.substr(kOptMethodAt, 1);
     d.quantity = amountYi / kOptUnitYi;
+}
+
+// An inquiry in premiums is answered in whole yuan per 100 million.
+bool optWholePrices(const std::string &instrument)
+{
+    return instrument.size() == kOptInstrumentWidth && instrument[kOptMethodAt] == 'F';
+}
+
+// A rate of the pricing model's requests ("000.0000").
+std::string optPricingText(double percent)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%08.4f", percent);
+    return buf;
+}
+
+// The scripted counterparty quotes a premium inquiry the model's premium at
+// its volatility, on the bond's latest yield and the risk-free rate, traded
+// today and expiring on the contract date, as the calculator prices it.
+bool optScriptedPrice(const QuoteMarket &market, const ExchangeLogic &logic,
+                      const std::string &instrument, const std::string &today, long long rate,
+                      long long &price)
+{
+    if (!optWholePrices(instrument)) {
+        price = rate;
+        return true;
+    }
+    const auto *options = dynamic_cast<const OptMarket *>(&market);
+    double yield = 0;
+    if (!options || !options->latestYield(instrument.substr(0, kOptBondWidth), yield))
+        return false;
+    // Dates alone decide the premium; settlement days do not enter it.
+    const OptionPricing pricing([](const std::string &) { return true; });
+    OptionPricing::PremiumAsk ask;
+    ask.tradeDate = today;
+    ask.expiry = instrument.substr(kOptDateAt, kOptDateWidth);
+    ask.rate = optPricingText(logic.data().riskFreeRate());
+    ask.yield = optPricingText(yield);
+    ask.volatility = quoteRateText(rate);
+    ask.strikes = {instrument.substr(kOptStrikeAt, kOptStrikeWidth)};
+    const OptionPricing::PremiumAnswer a = pricing.premiums(ask);
+    if (a.rows.size() != 1 ||
+        (a.code != PricingCode::Priced && a.code != PricingCode::ExpiryClosed))
+        return false;
+    const std::string &premium = instrument[kOptTypeAt] == 'C' ? a.rows[0].call : a.rows[0].put;
+    return readNumber(trimBlanks(premium), 0, 1, 99999999, price);
+}
+
+// A command types BOND DATE STRIKE C|P V|F: the strike as a number ("1.5"),
+// call or put before the method.
+bool optTypedInstrument(const std::vector<std::string> &words, std::string &instrument)
+{
+    long long hundredths = 0;
+    if (words.size() != 5 || words[0].empty() || words[0].size() > kOptBondWidth ||
+        words[1].size() != kOptDateWidth || !readNumber(words[2], 2, 1, 99999, hundredths) ||
+        words[3].size() != 1 || words[4].size() != 1)
+        return false;
+    instrument = words[0] + std::string(kOptBondWidth - words[0].size(), ' ') + words[1] +
+                 zeroPadded(hundredths / 100, 3) + "." + zeroPadded(hundredths % 100, 2) +
+                 words[4] + words[3];
+    return true;
 }
 
 } // namespace
@@ -193,7 +270,7 @@ const DealDesk kOptDeals = {
     // The sample's bond option deal stays a line of the day's deals file.
     nullptr,              // sample
     nullptr,              // sampleRule
-    9,                    // dayFieldCount
+    11,                   // dayFieldCount
     &optDayFields,        // dayFields
     &optReadDay,          // readDay
     "a bond option deal", // dayName
@@ -219,10 +296,15 @@ const InquiryDesk kOptInquiryDesk = {
     "opt-inquiry-resends",
     "opt-",
     "BOND DATE STRIKE C|P V|F",
-    "(a bond of 7 characters at most, a contract date yyyymmdd after today, a strike 000.00 of "
-    "the bond's list, C or P, V volatilities or F premiums)",
+    "(a bond of 7 characters at most, a contract date yyyymmdd after today, a strike of the "
+    "bond's list, C or P, V volatilities or F premiums)",
     &optInquiryDeal,
     &optInquiryListed,
+    &optWholePrices,
+    &optScriptedPrice,
+    kOptScriptedBid,
+    kOptScriptedAsk,
+    &optTypedInstrument,
 };
 
 std::unique_ptr<QuoteMarket> makeOptMarket(const DeskMarketParts &parts, std::string &error)

@@ -114,6 +114,11 @@ int OptMarket::dealMade(Deal &deal, bool sellerFirst, std::vector<Envelope> &out
     return QuoteMarket::dealMade(deal, sellerFirst, out);
 }
 
+bool OptMarket::latestYield(const std::string &bond, double &yield) const
+{
+    return bondSpot_ && bondSpot_->latestYield(trimBlanks(bond), yield) && yield > 0;
+}
+
 void OptMarket::addFiles(FileCatalog &catalog)
 {
     catalog.putUserFile(kOptionBondsFile, [this](const std::string &, std::string &bytes) {

@@ -34,6 +34,9 @@ class OptMarket : public QuoteMarket
     void install() override;
     // Every deal keeps its bond's latest yield of this market.
     void useBondSpot(const BondSpotMarket &spot) override { bondSpot_ = &spot; }
+    // The bond's latest yield in percent on the bond market it uses; false
+    // when there is none (no market, or the bond not traded).
+    bool latestYield(const std::string &bond, double &yield) const;
     // The option bonds' file as the lists stand, for every user.
     void addFiles(FileCatalog &catalog) override;
     std::string strikeFile() const;
