@@ -18,6 +18,7 @@
 #include "desks/bondforward/engine/ForTradeProfile.h"
 #include "desks/bondoption/engine/OptCalculatorEngine.h"
 #include "desks/bondoption/engine/OptInquiryAnswerProfile.h"
+#include "desks/bondoption/engine/OptInquiryProfile.h"
 #include "desks/bondoption/engine/OptQuoteProfile.h"
 #include "desks/common/engine/AutoTradeEngine.h"
 #include "desks/common/frame/engine/LayoutRows.h"
@@ -139,6 +140,7 @@ const std::vector<Table> &tables()
         {"ForInquiryAnswer", [] { return korz::ForInquiryAnswerProfile().layoutRows(); }},
         {"OptCalculator", [] { return korz::OptCalcLayoutRows(); }},
         {"OptInquiryAnswer", [] { return korz::OptInquiryAnswerProfile().layoutRows(); }},
+        {"OptInquiry", [] { return korz::OptInquiryProfile().layoutRows(); }},
     };
     return all;
 }

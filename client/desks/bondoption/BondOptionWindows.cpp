@@ -2,8 +2,9 @@
 
 #include "desks/bondoption/TfrmOptAutoTrade.h"
 #include "desks/bondoption/TfrmOptCalculator.h"
-#include "desks/bondoption/TfrmOptInquiryC.h"
 #include "desks/bondoption/TfrmOptMarket.h"
+#include "desks/bondoption/TfrmOptInquiry.h"
+#include "desks/bondoption/TfrmOptInquiryC.h"
 #include "desks/bondoption/TfrmOptQuote.h"
 #include "desks/bondoption/TfrmOptTrade.h"
 #include "desks/bondoption/TfrmOptTransactionQuery.h"
@@ -24,6 +25,7 @@ void registerBondOptionWindows()
     setDeskWindowClass<TfrmOptMarket>("TfrmOptMarket");
     setDeskWindowClass<TfrmOptAutoTrade>("TfrmOptAutoTrade");
     enterNewQuoteBuilder(std::make_shared<OptQuoteProfile>());
+    setDeskWindowClass<TfrmOptInquiry>("TfrmOptInquiry");
 }
 
 } // namespace korz

@@ -29,7 +29,7 @@ FrameSpec inquiryConfirmSpec(const InquiryProfile &profile)
 } // namespace
 
 TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, QWidget *parent)
-    : TDeskForm(inquiryConfirmSpec(profile), Style::Normal, parent)
+    : TDeskForm(inquiryConfirmSpec(profile), Style::Normal, parent), p_(profile)
 {
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -38,8 +38,12 @@ TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, 
     ConfirmDialogLayout layout(this);
     using Item = InquiryProfile::Confirm::Item;
     for (const InquiryProfile::Confirm::Row &row : profile.confirm.rows.get()) {
-        QLabel *value = layout.addTextRow(QString::fromUtf8(row.caption));
+        auto *caption = new QLabel(QString::fromUtf8(row.caption), this);
+        auto *value = new QLabel(this);
+        layout.addRow(caption, value);
         value->setObjectName(QString::fromUtf8(row.objectName));
+        if (row.captionName)
+            caption->setObjectName(QString::fromUtf8(row.captionName));
         switch (row.item) {
         case Item::Key:
             LabBond_Id = value;
@@ -49,6 +53,13 @@ TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, 
             break;
         case Item::Rate:
             LabRate = value;
+            rateCaption_ = caption;
+            break;
+        case Item::CallPut:
+            lblCallPut = value;
+            break;
+        case Item::Strike:
+            lblBondRate = value;
             break;
         case Item::Side:
             LabBuySale = value;
@@ -103,6 +114,13 @@ void TDeskInquiryConfirmForm::HandOver(const InquiryConfirmHandOver &h)
     if (LblDueDate)
         LblDueDate->setText(fromBig5(h.dueDate));
     LabRate->setText(fromBig5(h.rate));
+    if (lblCallPut)
+        lblCallPut->setText(fromBig5(h.callPut));
+    if (lblBondRate)
+        lblBondRate->setText(fromBig5(h.strike));
+    // The rate's caption names the quote method the quote was asked in.
+    if (const InquiryProfile::QuoteMethod *m = p_.method(h.method))
+        rateCaption_->setText(QString::fromUtf8(m->label));
     lblAmount->setText(fromBig5(h.amount));
     LabBuySale->setText(QString::fromUtf8(h.buyQuote ? "確定賣出" : "確定買進"));
     LabTrader->setText(fromBig5(h.traderText));

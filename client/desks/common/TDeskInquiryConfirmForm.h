@@ -38,6 +38,9 @@ class TDeskInquiryConfirmForm : public TDeskForm
     QLabel *LabBuySale = nullptr;
     QLabel *LabTrader = nullptr;
     QLabel *lblAmount = nullptr;
+    // An option's terms.
+    QLabel *lblCallPut = nullptr;
+    QLabel *lblBondRate = nullptr;
     QLabel *lblCounter;
     QLineEdit *txtPassword;
     QPushButton *BtnOK;
@@ -53,6 +56,8 @@ class TDeskInquiryConfirmForm : public TDeskForm
   private:
     void refresh();
 
+    const InquiryProfile &p_;
+    QLabel *rateCaption_ = nullptr;
     std::unique_ptr<InquiryConfirmEngine> engine_;
 };
 

@@ -8,6 +8,7 @@
 #include "desks/common/RowFrameOverlay.h"
 #include "desks/common/TDeskInquiryConfirmForm.h"
 #include "desks/common/frame/DeskLogin.h"
+#include "desks/common/frame/engine/RecordKit.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/MessageBox.h"
@@ -58,13 +59,11 @@ QColor readableOn(const QColor &background)
     return qGray(background.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-const char *const kQuoteTitles[InquiryAnswers::kColumns] = {"證券商", "交易員", "計時", "單號",
-                                                            "狀態",   "金額",   "買進", "賣出",
-                                                            "金額",   "狀態",   "單號", "計時"};
-
 // The test items: a fixed record handed in as if received (UTF-8; the
 // Chinese trader names are Big5 at runtime). Each in its record's full
 // layout: the quotes with their amount, the deals with the quote's serial.
+const char *const kDealSample = "deal0000";
+const char *const kFailedDealSample = "deal0002";
 struct TestItem {
     const char *caption;
     std::vector<const char *> records;
@@ -84,14 +83,9 @@ const std::vector<TestItem> &testItemTable()
           "1107userdefi1122330000I000200002585T中文名C   Q0002S765.4321060"
           "05.0"}},
         {"交易單回應", {"1117userdefi112233000000003T0002"}},
-        {"交易單成功",
-         {"1220userdefi1122330000T0002"
-          "00002"
-          "Q0001585T001123.4567112233"}},
-        {"交易失敗",
-         {"1220userdefi1122330002T0002"
-          "00002"
-          "Q0001585T001123.4567112233"}},
+        // The deal notices are written in the desk's own layout (runTestItem).
+        {"交易單成功", {kDealSample}},
+        {"交易失敗", {kFailedDealSample}},
         {"報價抽回", {"1109userdefi1122330000I000200012Q0001"}},
         {"刪除詢價回應", {"1110userdefi112233000000003I0002"}},
     };
@@ -123,7 +117,11 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
     cmdInquiry = button("詢價[&I]", "cmdInquiry");
     cmdDelete = button("刪除[&D]", "cmdDelete");
     cmdTrade = button("交易[&T]", "cmdTrade");
-    auto *head = new QHBoxLayout(UP_Panel);
+    auto *rows = new QVBoxLayout(UP_Panel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    rows->addLayout(head);
     head->setContentsMargins(4, 2, 4, 2);
     head->addWidget(FutherContentLbl);
     // The rate index bar only where the inquiry carries an index.
@@ -161,31 +159,34 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
     grdInquire->SetFixedRows(1);
     grdInquire->SetDefaultRowHeight(18);
     grdInquire->SetRowHeights(0, 22);
-    int inquireWidth = 0;
-    for (int c = 0; c < shown; ++c) {
+    for (int c = 0; c < shown; ++c)
         grdInquire->SetColWidths(c, columns[size_t(c)].width);
-        inquireWidth += columns[size_t(c)].width;
-    }
     grdInquire->SetColWidths(shown, 0);
+    const std::vector<InquiryProfile::AnswerColumn> &answerColumns = profile.answerColumns;
+    const int answerCount = int(answerColumns.size());
     grdQuote = new TNuGrid(this);
     grdQuote->setObjectName(QStringLiteral("grdQuote"));
-    grdQuote->SetColCount(InquiryAnswers::kColumns);
+    grdQuote->SetColCount(answerCount);
     grdQuote->SetRowCount(2);
     grdQuote->SetFixedCols(0);
     grdQuote->SetFixedRows(1);
     grdQuote->SetDefaultRowHeight(18);
-    grdQuote->SetRowHeights(0, 22);
+    grdQuote->SetRowHeights(0, profile.answerTitleHeight);
     for (int c = 0; c < shown; ++c) {
         const QString title = QString::fromUtf8(columns[size_t(c)].title);
         grdInquire->Columns().Items(c).Title().SetCaption(title);
         grdInquire->Columns().Items(c).SetAlignment(taCenter);
         grdInquire->SetCellText(c, 0, title);
     }
-    for (int c = 0; c < InquiryAnswers::kColumns; ++c) {
-        grdQuote->Columns().Items(c).Title().SetCaption(QString::fromUtf8(kQuoteTitles[c]));
-        grdQuote->Columns().Items(c).SetAlignment(c >= 5 && c <= 8 ? taRightJustify : taCenter);
-        grdQuote->SetCellText(c, 0, QString::fromUtf8(kQuoteTitles[c]));
-        grdQuote->SetColWidths(c, profile.answerWidths.get()[c]);
+    using Role = InquiryProfile::AnswerRole;
+    for (int c = 0; c < answerCount; ++c) {
+        const InquiryProfile::AnswerColumn &col = answerColumns[size_t(c)];
+        const bool number = col.role == Role::BuyAmount || col.role == Role::BuyRate ||
+                            col.role == Role::SellRate || col.role == Role::SellAmount;
+        grdQuote->Columns().Items(c).Title().SetCaption(QString::fromUtf8(col.title));
+        grdQuote->Columns().Items(c).SetAlignment(number ? taRightJustify : taCenter);
+        grdQuote->SetCellText(c, 0, QString::fromUtf8(col.title));
+        grdQuote->SetColWidths(c, col.width);
     }
     auto titled = [this](const char *title, QWidget *grid) {
         auto *box = new QWidget(this);
@@ -201,7 +202,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
     auto *grids = new QHBoxLayout;
     grids->setSpacing(2);
     QWidget *left = titled("查詢對象及契約形式", grdInquire);
-    left->setFixedWidth(inquireWidth + 10);
+    left->setFixedWidth(inquiryPanelWidth());
     grids->addWidget(left);
     grids->addWidget(titled("詢  價  回  覆  區", grdQuote), 1);
 
@@ -262,6 +263,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
         }
         BringToFront();
     };
+    hooks.deskRecord = [this](const std::string &rec) { return deskRecord(rec); };
     engine_ = std::make_unique<InquiryEngine>(profile, deskFrame(), hooks);
     if (TTradeObj *product = p_.product()) {
         ComboPickList combo(cboBrokerName);
@@ -272,29 +274,32 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
 
     // A cell drawn selected keeps the selection's text colour (it reads on the
     // highlight) but still gets the font style.
-    grdQuote->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState state,
-                                  TMyBrush &, TMyFont &font) {
-        if (row < 1)
+    grdQuote->OnGetCellColor = [this](TMyCustomGrid *, int row, int col, TGridDrawState state,
+                                      TMyBrush &, TMyFont &font) {
+        const std::vector<InquiryProfile::AnswerColumn> &cols = p_.answerColumns;
+        if (row < 1 || col < 0 || size_t(col) >= cols.size())
             return;
         const bool colour = !(state & gdSelected);
-        if (col <= 1) {
+        const Role role = cols[size_t(col)].role;
+        if (role == Role::Broker || role == Role::Trader) {
             if (colour)
                 font.SetColor(clBlue);
-        } else if (col == 2 || col == 11) {
+        } else if (role == Role::BuyCounter || role == Role::SellCounter) {
             if (colour)
                 font.SetColor(clRed);
             font.SetStyleBit(fsBold, true);
-        } else if ((col == 3 || col == 10) && colour)
+        } else if ((role == Role::BuyTicket || role == Role::SellTicket) && colour &&
+                   p_.answerTicketsFaint)
             font.SetColor(clBackground);
     };
-    grdInquire->OnGetCellColor = [](TMyCustomGrid *, int row, int col, TGridDrawState state,
-                                    TMyBrush &, TMyFont &font) {
-        if (row < 1)
+    grdInquire->OnGetCellColor = [this](TMyCustomGrid *, int row, int col, TGridDrawState state,
+                                        TMyBrush &, TMyFont &font) {
+        if (row < 1 || col >= p_.inquiryBoldColumns)
             return;
         if (!(state & gdSelected))
-            font.SetColor(clBackground);
+            font.SetColor(p_.inquiryFaint ? clBackground : clBlack);
         font.SetStyleBit(fsBold, true);
-        if (col == 1)
+        if (col == 1 && p_.inquiryFaint)
             font.SetStyleBit(fsItalic, true);
     };
     // The red frame around the inquiry row last clicked (in any inquiry
@@ -367,6 +372,29 @@ QHBoxLayout *TDeskInquiryForm::contractBox()
     return contractBox_;
 }
 
+QHBoxLayout *TDeskInquiryForm::secondRow()
+{
+    if (!secondRow_) {
+        secondRow_ = new QHBoxLayout;
+        secondRow_->setContentsMargins(4, 0, 4, 2);
+        static_cast<QVBoxLayout *>(UP_Panel->layout())->addLayout(secondRow_);
+    }
+    return secondRow_;
+}
+
+QSize TDeskInquiryForm::initialSize() const
+{
+    return QSize(900, 280);
+}
+
+int TDeskInquiryForm::inquiryPanelWidth() const
+{
+    int width = 0;
+    for (const InquiryProfile::Column &c : p_.inquiryColumns.get())
+        width += c.width;
+    return width + 10;
+}
+
 TEditNum *TDeskInquiryForm::newNumberBox(const char *name, int width, int maxLength)
 {
     auto *box = new TEditNum(UP_Panel);
@@ -422,12 +450,23 @@ void TDeskInquiryForm::refresh()
     for (size_t c = 0; c < cells.size(); ++c)
         grdInquire->SetCells(int(c), 1, cells[c]);
     grdInquire->SetCells(int(cells.size()), 1, e.amountText());
+    // The kept cells behind the amount, never shown.
+    const std::vector<std::string> &stored = e.storedCells();
+    if (grdInquire->ColCount() < int(cells.size() + 1 + stored.size())) {
+        grdInquire->SetColCount(int(cells.size() + 1 + stored.size()));
+        for (int c = int(cells.size()) + 1; c < grdInquire->ColCount(); ++c)
+            grdInquire->SetColWidths(c, 0);
+    }
+    for (int c = int(cells.size()) + 1; c < grdInquire->ColCount(); ++c) {
+        const size_t k = size_t(c) - cells.size() - 1;
+        grdInquire->SetCells(c, 1, k < stored.size() ? stored[k] : std::string());
+    }
     const auto &rows = e.answers().cells();
     grdQuote->BeginCellUpdate();
     grdQuote->SetRowCount(int(rows.size()) + 1);
     for (size_t r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < InquiryAnswers::kColumns; ++c)
-            grdQuote->SetCells(c, int(r) + 1, rows[r][size_t(c)]);
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            grdQuote->SetCells(int(c), int(r) + 1, rows[r][c]);
     grdQuote->EndCellUpdate();
     grdQuote->update();
     grdInquire->update();
@@ -490,10 +529,32 @@ void TDeskInquiryForm::runTestItem(size_t item)
             return;
         // The records carry the desk's product digit in their codes.
         std::string r = big5(rec);
-        if (!p_.replyCode.empty())
+        if (rec == kDealSample || rec == kFailedDealSample)
+            r = dealSample(r.substr(4));
+        else if (!p_.replyCode.empty())
             r[0] = p_.replyCode[0];
         engine_->ProcessTcpData(r);
     }
+}
+
+std::string TDeskInquiryForm::dealSample(const std::string &code) const
+{
+    // Trade ticket T0002 on quote Q0001 (serial 00002) of 585T, one unit at
+    // 123.4567, at 11:22:33.
+    const InquiryRecordFields &f = p_.fields;
+    RecordWriter w(f.dealTime.end());
+    w.text(HeaderField::FunCode, p_.dealCode);
+    w.text(HeaderField::FormID, "userdefi");
+    w.text(HeaderField::MsgTime, "112233");
+    w.text(HeaderField::ErrorCode, code);
+    w.text(f.dealTrade, "T0002");
+    w.text(f.dealBook, "00002");
+    w.text(f.dealQuote, "Q0001");
+    w.text(f.dealParty, "585T");
+    w.text(f.dealQuantity, "001");
+    w.text(f.dealRate, "123.4567");
+    w.text(f.dealTime, "112233");
+    return w.record();
 }
 
 std::intptr_t TDeskInquiryForm::handleMessage(const WindowMessage &m)
@@ -509,7 +570,7 @@ void TDeskInquiryForm::showEvent(QShowEvent *e)
     sized_ = true;
     // The frame takes both grids whole at the window's height.
     QWidget *f = frame();
-    const QSize want(900, 280);
+    const QSize want = initialSize();
     if (f && f != this)
         f->resize(f->size() - size() + want);
     else

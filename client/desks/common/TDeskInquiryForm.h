@@ -9,6 +9,7 @@
 #include "desks/common/engine/InquiryEngine.h"
 #include "desks/common/frame/TDeskForm.h"
 
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -73,6 +74,13 @@ class TDeskInquiryForm : public TDeskForm
   protected:
     // The desk's contract controls go here, between the amount and the buttons.
     QHBoxLayout *contractBox();
+    // A second row of the header, under the first, for a desk whose controls
+    // do not fit in one.
+    QHBoxLayout *secondRow();
+    // The window's size when it is first shown (900 x 280), and the width of
+    // the inquiry grid's panel on the left.
+    virtual QSize initialSize() const;
+    int inquiryPanelWidth() const;
     // A whole-number box for them (a month, a year) on the header panel, typed
     // like a cash register; maxLength 0 keeps the box's own limit.
     TEditNum *newNumberBox(const char *name, int width, int maxLength = 0);
@@ -81,6 +89,9 @@ class TDeskInquiryForm : public TDeskForm
     virtual void enableContract(bool on) = 0;
     // A new confirmation dialog of the desk (not shown yet).
     virtual TDeskInquiryConfirmForm *createConfirm() = 0;
+    // A record the shared window does not know (the option's changed bond
+    // list); true when the desk took it.
+    virtual bool deskRecord(const std::string &) { return false; }
     // The grid's data rows are drawn again.
     void refresh();
 
@@ -95,12 +106,15 @@ class TDeskInquiryForm : public TDeskForm
     // Creates, fills and shows the confirmation dialog; its handle (0: none).
     WindowHandle openConfirm(const InquiryConfirmHandOver &h);
     void runTestItem(size_t item);
+    // The test menu's deal notice with this error code, in the desk's layout.
+    std::string dealSample(const std::string &code) const;
     // The header's labels in black or white, whichever reads on the panel's colour.
     void headerTextReadable();
 
     const InquiryProfile &p_;
     std::unique_ptr<InquiryEngine> engine_;
     QHBoxLayout *contractBox_ = nullptr;
+    QHBoxLayout *secondRow_ = nullptr;
     RowFrameOverlay *rowFrame_ = nullptr;
     bool refreshing_ = false;
     bool sized_ = false;

@@ -81,6 +81,20 @@ std::string padRight(const std::string &s, int width)
     return fitBig5(s, width);
 }
 
+// A volatility "0.00##", a premium "#######0"; "-" for no number.
+std::string methodRate(const std::string &text, bool whole)
+{
+    double v = 0;
+    if (trimText(text).empty() || !parseDecimalText(trimText(text), v))
+        return "-";
+    char buf[48];
+    std::snprintf(buf, sizeof buf, whole ? "%.0f" : "%.4f", v);
+    std::string s = buf;
+    for (int i = 0; i < 2 && !whole && s.back() == '0'; ++i)
+        s.pop_back();
+    return s;
+}
+
 bool isRefusalMarker(const std::string &t)
 {
     return t == kDeclinedBuy || t == kDeclinedSell || t == kRefusedBuy || t == kRefusedSell;
@@ -88,7 +102,7 @@ bool isRefusalMarker(const std::string &t)
 } // namespace
 
 InquiryAnswers::InquiryAnswers(const InquiryProfile &profile, DeskFrame &frame, Hooks hooks)
-    : p_(profile), frame_(frame), hooks_(std::move(hooks))
+    : p_(profile), frame_(frame), hooks_(std::move(hooks)), cells_{emptyRow()}
 {
     countdown_.setOnTick([this](int) { CountdownTick(); });
 }
@@ -163,7 +177,7 @@ TCounterpartyRow *InquiryAnswers::FindCounterpartyRow(const std::string &name,
 InquiryAnswers::Row &InquiryAnswers::cellRow(int row)
 {
     while (int(cells_.size()) < row)
-        cells_.push_back(Row{});
+        cells_.push_back(emptyRow());
     return cells_[size_t(row - 1)];
 }
 
@@ -172,16 +186,18 @@ int InquiryAnswers::placeRow(bool top)
     if (rows_.empty())
         return 1;
     if (!top) {
-        cells_.push_back(Row{});
+        cells_.push_back(emptyRow());
         return int(cells_.size());
     }
     const Row &first = cells_.front();
-    if (!first[0].empty() && !first[1].empty()) {
+    const int broker = p_.answerColumn(InquiryProfile::AnswerRole::Broker);
+    const int trader = p_.answerColumn(InquiryProfile::AnswerRole::Trader);
+    if (!first[size_t(broker)].empty() && !first[size_t(trader)].empty()) {
         for (TCounterpartyRow &r : rows_)
             ++r.Row;
         for (TInquiryQuote &q : quotes_)
             ++q.Row;
-        cells_.insert(cells_.begin(), Row{});
+        cells_.insert(cells_.begin(), emptyRow());
     }
     return 1;
 }
@@ -190,20 +206,20 @@ void InquiryAnswers::writeSide(int row, bool buy, const std::string &seconds,
                                const std::string &ticket, const std::string &state,
                                const std::string &amount, const std::string &rate)
 {
+    using Role = InquiryProfile::AnswerRole;
     Row &r = cellRow(row);
-    if (buy) {
-        r[2] = seconds;
-        r[3] = ticket;
-        r[4] = state;
-        r[5] = amount;
-        r[6] = rate;
-    } else {
-        r[7] = rate;
-        r[8] = amount;
-        r[9] = state;
-        r[10] = ticket;
-        r[11] = seconds;
-    }
+    setCell(r, buy ? Role::BuyCounter : Role::SellCounter, seconds);
+    setCell(r, buy ? Role::BuyTicket : Role::SellTicket, ticket);
+    setCell(r, buy ? Role::BuyState : Role::SellState, state);
+    setCell(r, buy ? Role::BuyAmount : Role::SellAmount, amount);
+    setCell(r, buy ? Role::BuyRate : Role::SellRate, rate);
+}
+
+void InquiryAnswers::setCell(Row &r, InquiryProfile::AnswerRole role, const std::string &text) const
+{
+    const int c = p_.answerColumn(role);
+    if (c >= 0 && size_t(c) < r.size())
+        r[size_t(c)] = text;
 }
 
 void InquiryAnswers::ShowQuote(const TInquiryQuote &q)
@@ -219,7 +235,13 @@ void InquiryAnswers::ShowQuote(const TInquiryQuote &q)
             shown = true;
     if (!shown)
         return;
-    if (p_.fixedDecimals)
+    if (const InquiryProfile::QuoteMethod *m = p_.method(q.Method)) {
+        // Drawn by the method its inquiry asked for; the buy side names it.
+        writeSide(q.Row, buy, std::to_string(q.Counter), q.QuoteTicket, StateText(&q),
+                  amountOneDecimal(q.Amount), methodRate(q.Rate, m->whole));
+        if (buy)
+            setCell(cellRow(q.Row), InquiryProfile::AnswerRole::Method, big5(m->title));
+    } else if (p_.fixedDecimals)
         writeSide(q.Row, buy, std::to_string(q.Counter), q.QuoteTicket, StateText(&q),
                   amountOneDecimal(q.Amount), rateFourDecimals(q.Rate));
     else
@@ -231,8 +253,8 @@ void InquiryAnswers::RedrawAnswerRows()
 {
     for (const TCounterpartyRow &r : rows_) {
         Row &cells = cellRow(r.Row);
-        cells[0] = r.BrokerName;
-        cells[1] = r.Trader;
+        setCell(cells, InquiryProfile::AnswerRole::Broker, r.BrokerName);
+        setCell(cells, InquiryProfile::AnswerRole::Trader, r.Trader);
         for (int side = 0; side < 2; ++side) {
             const bool buy = side == 0;
             const std::string &t = buy ? r.BuyTicket : r.SellTicket;
@@ -340,6 +362,9 @@ void InquiryAnswers::ProcessNewQuote(const std::string &rec)
     fresh.Side = side;
     fresh.Rate = midField(rec, f.quoteRate);
     fresh.Amount = midField(rec, f.quoteAmount);
+    // The method its inquiry was sent with: a later change of the window's
+    // setting leaves it.
+    fresh.Method = hooks_.method ? hooks_.method() : std::string();
     TCounterpartyRow *row = FindCounterpartyRow(name, trader);
     if (!row) {
         const int at = placeRow(false);
@@ -370,6 +395,7 @@ void InquiryAnswers::ProcessNewQuote(const std::string &rec)
             q->state = TInquiryQuote::Quoted;
             q->Rate = fresh.Rate;
             q->Amount = fresh.Amount;
+            q->Method = fresh.Method;
             q->Row = row->Row;
             q->Counter = 0;
         } else {
@@ -472,9 +498,13 @@ std::vector<WindowHandle> InquiryAnswers::dialogs() const
 
 bool InquiryAnswers::TryTradeOnQuote(int col, int row)
 {
-    if (col < 2 || col >= kColumns || row < 1)
+    if (col < 0 || col >= columns() || row < 1)
         return false;
-    const bool buy = col <= 6;
+    using Role = InquiryProfile::AnswerRole;
+    const Role role = p_.answerColumns.get()[size_t(col)].role;
+    if (role == Role::Broker || role == Role::Trader || role == Role::Method)
+        return false;
+    const bool buy = role <= Role::BuyRate;
     std::string ticket = "-1";
     for (const TCounterpartyRow &r : rows_)
         if (r.Row == row) {
@@ -501,8 +531,14 @@ bool InquiryAnswers::TryTradeOnQuote(int col, int row)
     h.owner = std::to_string(frame_.Handle());
     h.contract = inquiryCell(p_.keyCell);
     h.dueDate = hooks_.dueDate ? hooks_.dueDate() : std::string();
+    if (hooks_.optionTerms)
+        hooks_.optionTerms(h);
+    h.method = q->Method;
+    const InquiryProfile::QuoteMethod *method = p_.method(q->Method);
     double rate = 0;
-    if (parseDecimalText(trimText(q->Rate), rate)) {
+    if (method && method->whole) {
+        h.rate = methodRate(q->Rate, true);
+    } else if (parseDecimalText(trimText(q->Rate), rate)) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.4f", rate);
         h.rate = buf;
@@ -683,7 +719,7 @@ void InquiryAnswers::Clear()
 {
     rows_.clear();
     quotes_.clear();
-    cells_.assign(1, Row{});
+    cells_.assign(1, emptyRow());
     countdown_.stop();
     changed();
 }

@@ -39,6 +39,8 @@ struct TInquiryQuote {
     State state = Quoted;
     std::string Rate;
     std::string Amount;
+    // The quote method its inquiry asked for ("V", "F"; "" where the desk has none).
+    std::string Method;
     WindowHandle DialogHandle = 0; // 0: no dialog open on it
     int Row = 1;
     int Counter = 0;
@@ -52,7 +54,10 @@ struct InquiryConfirmHandOver {
     std::string owner;       // its handle, decimal
     std::string contract;    // LabBond_Id (and the failure box's first line)
     std::string dueDate;     // LblDueDate: the contract date ("" where none)
-    std::string rate;        // LabRate, "0.0000" ("-" when no number)
+    std::string strike;      // lblBondRate: an option's strike ("" where none)
+    std::string callPut;     // lblCallPut: "Call" or "Put" ("" where none)
+    std::string method;      // the quote method's code ("" where none)
+    std::string rate;        // LabRate, "0.0000" ("-" when no number; a premium "#######0")
     std::string amount;      // lblAmount ("5", or "5.0" where one decimal)
     bool buyQuote = true;    // "確定賣出" on a buy quote
     std::string traderText;  // LabTrader: dealer code and trader
@@ -62,8 +67,8 @@ struct InquiryConfirmHandOver {
 class InquiryAnswers
 {
   public:
-    static constexpr int kColumns = 12;
-    using Row = std::array<std::string, kColumns>;
+    // A data row of the grid, one cell per column of the profile.
+    using Row = std::vector<std::string>;
 
     struct Hooks {
         std::function<void()> changed;
@@ -77,6 +82,10 @@ class InquiryAnswers
         std::function<std::string()> inquiryNo;
         // Creates and shows the dialog; its handle (0: none).
         std::function<WindowHandle(const InquiryConfirmHandOver &)> openDialog;
+        // The inquiry's option terms for the dialog (strike, "Call"/"Put")
+        // and the quote method it asked for.
+        std::function<void(InquiryConfirmHandOver &)> optionTerms;
+        std::function<std::string()> method;
     };
 
     InquiryAnswers(const InquiryProfile &profile, DeskFrame &frame, Hooks hooks);
@@ -111,6 +120,7 @@ class InquiryAnswers
     static std::string StateText(const TInquiryQuote *q);
     const TInquiryQuote *FindQuote(const std::string &serial, const std::string &ticket) const;
     int validity() const { return p_.quoteValidity ? *p_.quoteValidity : 0; }
+    int columns() const { return int(p_.answerColumns->size()); }
 
   private:
     TInquiryQuote *findQuote(const std::string &serial, const std::string &ticket);
@@ -123,6 +133,8 @@ class InquiryAnswers
                    const std::string &state, const std::string &amount, const std::string &rate);
     void RedrawAnswerRows();
     Row &cellRow(int row);
+    Row emptyRow() const { return Row(size_t(columns())); }
+    void setCell(Row &r, InquiryProfile::AnswerRole role, const std::string &text) const;
     std::string rowTrader(const TInquiryQuote &q) const;
     std::string rowName(const TInquiryQuote &q) const;
     void status(const std::string &text);
@@ -134,7 +146,7 @@ class InquiryAnswers
     Hooks hooks_;
     std::vector<TCounterpartyRow> rows_;
     std::vector<TInquiryQuote> quotes_;
-    std::vector<Row> cells_{Row{}};
+    std::vector<Row> cells_;
     TickWait countdown_;
 };
 

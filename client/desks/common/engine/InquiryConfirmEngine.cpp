@@ -68,7 +68,17 @@ std::string InquiryConfirmEngine::BuildTradeRecord(const std::string &seq,
 {
     std::string rate = "???.????";
     double value = 0;
-    if (parseDecimalText(trimText(h_.rate), value) && value >= 0 && value < 1000) {
+    const InquiryProfile::QuoteMethod *method = p_.method(h_.method);
+    const std::string text = trimText(h_.rate);
+    const int width = p_.fields.tradeRate.width;
+    if (method && method->whole) {
+        // A premium goes as the dialog shows it, whole yuan, zero-padded.
+        long long whole = 0;
+        if (parseIntText(text, whole) && whole >= 0 && int(text.size()) <= width)
+            rate = std::string(size_t(width) - text.size(), '0') + text;
+        else
+            appLog(big5("詢確：成交利率轉換錯誤[") + h_.rate + "]", 1);
+    } else if (parseDecimalText(text, value) && value >= 0 && value < 1000) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%3.4f", value);
         rate = buf;
@@ -197,12 +207,14 @@ void InquiryConfirmEngine::ProcessTradeResult(const std::string &rec)
         const std::string text = plixAP ? plixAP->GetErrMsg(fun, code) : fun + code;
         const std::string sideText = h_.buyQuote ? big5("確定賣出") : big5("確定買進");
         const std::string crlf = "\r\n";
+        // Without a tail the name goes without its trailing blanks.
+        const std::string tail = p_.confirm.partyTail.get();
+        const std::string dealer = tail.empty() ? trimText(name) : name + tail;
         status_[0] = big5("狀態:成交失敗");
         changed();
         MessageBox(MsgKind::Error,
                    fromBig5(big5("契約形式：") + h_.contract + crlf + big5("殖利率：") + h_.rate +
-                            crlf + big5("買賣別：") + sideText + crlf + big5("交易券商：") + name +
-                            "   " + crlf + big5("報價單號：") + midField(rec, f.dealQuote) + crlf +
+                            crlf + big5("買賣別：") + sideText + crlf + big5("交易券商：") + dealer + crlf + big5("報價單號：") + midField(rec, f.dealQuote) + crlf +
                             big5("交易單號：") + ticket + crlf + text));
         if (!alive.expired() && loggedIn())
             closeSelf();
@@ -215,6 +227,9 @@ void InquiryConfirmEngine::ProcessTradeResult(const std::string &rec)
     changed();
     MessageBox(MsgKind::Information,
                fromBig5(big5("報價單號: ") + midField(rec, f.dealQuote) + "\n\r" +
+                        (p_.confirm.dealNamesParty
+                             ? big5("交易對手: ") + trimText(name) + "\n\r"
+                             : std::string()) +
                         big5("交易數量: ") + midField(rec, f.dealQuantity) + "\n\r" +
                         big5("狀態:成交")));
     if (!alive.expired())

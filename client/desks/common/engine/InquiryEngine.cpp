@@ -68,7 +68,12 @@ InquiryEngine::InquiryEngine(const InquiryProfile &profile, DeskFrame &frame, Ho
                    [this] { return inquiryNo_; },
                    [this](const InquiryConfirmHandOver &h) {
                        return hooks_.openDialog ? hooks_.openDialog(h) : WindowHandle(0);
-                   }})
+                   },
+                   [this](InquiryConfirmHandOver &h) {
+                       h.strike = sent_.strikeText;
+                       h.callPut = sent_.callPutText;
+                   },
+                   [this] { return sent_.method; }})
 {
     clearInquiryRow();
     tmrInquiry_.setOnTick([this](int) { inquiryTick(); });
@@ -114,6 +119,7 @@ void InquiryEngine::clearInquiryRow()
     cells_.assign(p_.inquiryColumns->size(), std::string());
     amount_.clear();
     dueDate_.clear();
+    stored_.clear();
 }
 
 bool InquiryEngine::inquiryShown() const
@@ -162,6 +168,10 @@ void InquiryEngine::InquiryAction()
         MessageBox(MsgKind::Warning, QString::fromUtf8("交易確認中無法詢價！"), mbOK);
         return;
     }
+    if (!e.earlyRefusal.empty()) {
+        MessageBox(MsgKind::Warning, QString::fromUtf8(e.earlyRefusal.c_str()), mbOK);
+        return;
+    }
     if (state_ != RequestState::Idle)
         return;
     if (live_) {
@@ -205,6 +215,8 @@ void InquiryEngine::InquiryAction()
         cells_[i + 2] = e.moreCells[i];
     amount_ = e.amountText;
     dueDate_ = e.dueDate;
+    stored_ = e.storedCells;
+    sent_ = e;
     state_ = RequestState::NewSent;
     waitTicks_ = 0;
     EnableInquiryInputs(false);
@@ -261,6 +273,14 @@ bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)
     std::string amountText = amount;
     while (amountText.size() < 4)
         amountText = "0" + amountText;
+    std::string strike;
+    if (p_.hasOptionTerms()) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%3.2f", e.strike);
+        strike = buf;
+        while (int(strike.size()) < p_.fields.newStrike.width)
+            strike = "0" + strike;
+    }
     const InquiryRecordFields &f = p_.fields;
     RecordWriter w(f.newLength);
     w.text({"Header", 1, kHeaderLength}, frame_.Header(p_.newCode));
@@ -273,6 +293,11 @@ bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)
     w.text(f.newAmount, amountText);
     if (p_.hasRateIndex())
         w.text(f.newIndex, index);
+    if (p_.hasOptionTerms()) {
+        w.text(f.newStrike, strike);
+        w.text(f.newMethod, e.method);
+        w.text(f.newCallPut, e.callPut);
+    }
     w.digits(f.newCount, long(members.size()));
     w.append(codes);
     if (!w.ok()) {
@@ -401,6 +426,8 @@ void InquiryEngine::ProcessTcpData(const std::string &rec)
         answers_.ProcessTradeAck(rec);
     } else if (fun == p_.dealCode) {
         answers_.ProcessDeal(rec);
+    } else if (hooks_.deskRecord && hooks_.deskRecord(rec)) {
+        return;
     } else if (p_.logEveryUnknownCode) {
         appLog(big5("詢價：收到不明FunCode=") + fun, 1);
     }
@@ -514,21 +541,17 @@ std::vector<std::string> InquiryEngine::PrintLines() const
     dealer = fitBig5(dealer, 31);
     lines.push_back(dealer + " " + big5("交易員 :") + (UserData ? UserData->UserName : ""));
     lines.push_back(std::string(105, '-'));
-    const char *titles[] = {
-        " 詢 價 對 象", p_.printTitle.get(), "    證 券 商", "    交 易 員", "計時",
-        "單 號",        "  狀  態",          "  金  額",     "  買  進",     "  賣  出",
-        "  金  額",     "  狀  態",          "單 號",        "計時"};
-    std::string t;
-    for (size_t i = 0; i < 14; ++i)
-        t += (i ? " " : "") + big5(titles[i]);
+    const std::vector<InquiryProfile::AnswerColumn> &columns = p_.answerColumns;
+    std::string t = big5(" 詢 價 對 象") + " " + big5(p_.printTitle.get());
+    for (const InquiryProfile::AnswerColumn &c : columns)
+        t += " " + big5(c.printTitle);
     lines.push_back(t);
     lines.push_back(std::string(105, '-'));
-    const int widths[12] = {12, 12, 4, 5, 8, 8, 8, 8, 8, 8, 8, 8};
     for (const InquiryAnswers::Row &row : answers_.cells()) {
         std::string line = printCell(cells_[0], 12, false) + " " +
                            printCell(cells_[size_t(p_.printCell.get())], 8, false);
-        for (int c = 0; c < InquiryAnswers::kColumns; ++c)
-            line += " " + printCell(row[size_t(c)], widths[c], false);
+        for (size_t c = 0; c < columns.size() && c < row.size(); ++c)
+            line += " " + printCell(row[c], columns[c].printWidth, false);
         lines.push_back(line);
     }
     lines.push_back(std::string(105, '='));

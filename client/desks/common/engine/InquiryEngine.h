@@ -31,6 +31,19 @@ struct InquiryEntry {
     std::vector<std::string> moreCodes;
     // The contract date the confirmation dialog shows ("2026/12/29"; none: "").
     std::string dueDate;
+    // An option's terms: the strike as the grid and the dialog show it
+    // ("1.50") and its value, "C" or "P" with its text ("Call", "Put"), the
+    // quote method's code ("V", "F").
+    std::string strikeText;
+    double strike = 0;
+    std::string callPut, callPutText;
+    std::string method;
+    // Cells the inquiry grid keeps after the amount, not shown (the option's
+    // "Call"/"Put" and contract date).
+    std::vector<std::string> storedCells;
+    // A refusal checked before the request state (UTF-8, a warning box; the
+    // option's strike and bond).
+    std::string earlyRefusal;
     bool contractValid = true;
     std::string contractError; // why it is refused (UTF-8); empty: the profile's text
     std::string indexName;     // FutherContentLbl's caption
@@ -53,6 +66,9 @@ class InquiryEngine
         std::function<WindowHandle(const InquiryConfirmHandOver &)> openDialog;
         // The window is restored and brought to the front (a quote arrived).
         std::function<void()> bringToFront;
+        // A record of the desk's own (the option's changed bond list); true
+        // when the desk took it.
+        std::function<bool(const std::string &)> deskRecord;
     };
 
     InquiryEngine(const InquiryProfile &profile, DeskFrame &frame, Hooks hooks);
@@ -84,6 +100,10 @@ class InquiryEngine
     const std::string &contract() const { return cells_[1]; }
     const std::vector<std::string> &inquiryCells() const { return cells_; }
     const std::string &amountText() const { return amount_; }
+    // The cells kept after the amount (InquiryEntry::storedCells).
+    const std::vector<std::string> &storedCells() const { return stored_; }
+    // The quote method the current inquiry asked for ("" where none).
+    const std::string &method() const { return sent_.method; }
     bool inputsEnabled() const { return inputs_; }
     // A new quote restarted the grid's geometry (a successful deletion).
     InquiryAnswers &answers() { return answers_; }
@@ -127,6 +147,9 @@ class InquiryEngine
     // Target name, the desk's cells; "" while no inquiry is shown.
     std::vector<std::string> cells_;
     std::string amount_, dueDate_;
+    std::vector<std::string> stored_;
+    // The entry of the inquiry last sent: its option terms for the dialog.
+    InquiryEntry sent_;
     bool inputs_ = true;
     FrameCommands commands_{frame_};
 };

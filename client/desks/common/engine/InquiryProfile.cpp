@@ -18,6 +18,11 @@ InquiryRecordFields inquiryFields(const InquiryProfile &p)
     f.newAmount = field(p.newCode, "Amount");
     if (layout::hasField(p.newCode, "RateIndex"))
         f.newIndex = field(p.newCode, "RateIndex");
+    if (layout::hasField(p.newCode, "StrikeRate")) {
+        f.newStrike = field(p.newCode, "StrikeRate");
+        f.newMethod = field(p.newCode, "QuoteMethod");
+        f.newCallPut = field(p.newCode, "PutOrCall");
+    }
     f.newCount = field(p.newCode, "NoContraBrokers");
     f.party = layout::itemField(p.newCode, "ContraBroker");
     f.newLength = layout::length(p.newCode);
@@ -77,10 +82,12 @@ void InquiryProfile::check() const
 {
     requireGiven("InquiryProfile", confirm.tag, confirm.caption, confirm.rows,
                  confirm.amountOneDecimal, confirm.width, confirm.height, contractFields,
-                 inquiryColumns, printCell, dealCell, keyCell, headColour, closeCode, contractFirst,
-                 printTitle, printDealer, contractRefusal, buyQuoteDeal, sellQuoteDeal,
-                 ackErrorNamesTicket, quoteDiagnostics, logEveryUnknownCode, logReceivedOnEntry,
-                 logTraderText, answerMenu, amountMaxLength, answerWidths, fixedDecimals);
+                 confirm.dealNamesParty, confirm.partyTail, inquiryColumns, printCell, dealCell,
+                 keyCell, headColour, closeCode, contractFirst, printTitle, printDealer,
+                 contractRefusal, buyQuoteDeal, sellQuoteDeal, ackErrorNamesTicket,
+                 quoteDiagnostics, logEveryUnknownCode, logReceivedOnEntry, logTraderText,
+                 answerMenu, amountMaxLength, answerColumns, answerTitleHeight,
+                 answerTicketsFaint, inquiryBoldColumns, inquiryFaint, fixedDecimals);
     // Only a desk whose inquiry carries a rate index names it when missing.
     if (hasRateIndex())
         requireGiven("InquiryProfile", indexMissingTail);
@@ -93,10 +100,38 @@ void InquiryProfile::check() const
         if (!found)
             throw std::logic_error("InquiryProfile: the dialog lacks one of its rows");
     }
+    // Every answer role once, the quote method's where the desk asks for one.
+    for (int r = int(AnswerRole::Broker); r <= int(AnswerRole::SellCounter); ++r) {
+        int found = 0;
+        for (const AnswerColumn &c : answerColumns.get())
+            found += int(c.role) == r;
+        const bool wanted = AnswerRole(r) != AnswerRole::Method || !methods.empty();
+        if (found != (wanted ? 1 : 0))
+            throw std::logic_error("InquiryProfile: an answer column missing or twice");
+    }
+    if (hasOptionTerms() && methods.empty())
+        throw std::logic_error("InquiryProfile: an option's inquiry without its quote methods");
     const int cells = int(inquiryColumns.get().size());
     for (const int cell : {printCell.get(), dealCell.get(), keyCell.get()})
         if (cell < 1 || cell >= cells)
             throw std::logic_error("InquiryProfile: a cell beyond the inquiry grid's columns");
+}
+
+int InquiryProfile::answerColumn(AnswerRole role) const
+{
+    const std::vector<AnswerColumn> &columns = answerColumns;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].role == role)
+            return int(i);
+    return -1;
+}
+
+const InquiryProfile::QuoteMethod *InquiryProfile::method(const std::string &code) const
+{
+    for (const QuoteMethod &m : methods)
+        if (code == m.code)
+            return &m;
+    return nullptr;
 }
 
 LayoutRows InquiryProfile::layoutRows() const
@@ -109,6 +144,9 @@ LayoutRows InquiryProfile::layoutRows() const
     newFields.push_back(f.newAmount);
     if (hasRateIndex())
         newFields.push_back(f.newIndex);
+    if (hasOptionTerms())
+        for (const RecordField &t : {f.newStrike, f.newMethod, f.newCallPut})
+            newFields.push_back(t);
     newFields.push_back(f.newCount);
     rows.fields(newCode, newFields)
         .items(newCode, {f.party})

@@ -24,6 +24,9 @@ struct InquiryRecordFields {
     // fields are the desk's; a desk without a rate index has no newIndex,
     // its width 0) and its deletion.
     RecordField newFlag, newSeq, newInquiryNo, newAmount, newIndex, newCount;
+    // An option's terms (width 0 where the desk's inquiry has none): the
+    // strike, the quote method asked for and call or put.
+    RecordField newStrike, newMethod, newCallPut;
     RecordField party; // one counterparty code
     int newLength;
     RecordField delFlag, delSeq, delInquiryNo;
@@ -61,17 +64,67 @@ struct InquiryProfile {
         Required<const char *> caption{"confirm.caption"};
         // Key: the inquiry's cell keyCell (also the failure box's line);
         // DueDate: the inquiry's contract date; the others the quote's.
-        enum class Item { Key, DueDate, Rate, Side, Party, Amount };
+        // CallPut and Strike: an option's terms.
+        enum class Item { Key, DueDate, Rate, Side, Party, Amount, CallPut, Strike };
         struct Row {
             Item item;
             const char *caption;    // UTF-8
             const char *objectName; // the value label's name
+            // The caption label's name where the dialog changes it (the
+            // rate's caption becomes the quote method's label).
+            const char *captionName = nullptr;
         };
         Required<std::vector<Row>> rows{"confirm.rows"};
         // The amount with one decimal ("5.0"); else in its shortest form ("5").
         Required<bool> amountOneDecimal{"confirm.amountOneDecimal"};
         Required<int> width{"confirm.width"}, height{"confirm.height"};
+        // The deal box names the counterparty ("交易對手: ").
+        Required<bool> dealNamesParty{"confirm.dealNamesParty"};
+        // What follows the dealer's name in the failure box ("   ").
+        Required<const char *> partyTail{"confirm.partyTail"};
     } confirm;
+
+    // The answer grid's columns, left to right.
+    enum class AnswerRole {
+        Broker,
+        Trader,
+        Method, // the buy quote's quote method
+        BuyCounter,
+        BuyTicket,
+        BuyState,
+        BuyAmount,
+        BuyRate,
+        SellRate,
+        SellAmount,
+        SellState,
+        SellTicket,
+        SellCounter
+    };
+    struct AnswerColumn {
+        AnswerRole role;
+        const char *title; // UTF-8
+        int width;         // pixels
+        const char *printTitle;
+        int printWidth; // the listing's cell
+    };
+    Required<std::vector<AnswerColumn>> answerColumns{"answerColumns"};
+    Required<int> answerTitleHeight{"answerTitleHeight"};
+    // The column of a role; -1 where the desk has none.
+    int answerColumn(AnswerRole role) const;
+
+    // The quote methods a desk's inquiry asks for (none: its quotes are
+    // rates): the record's code, the answer grid's title, the dialog's
+    // caption of the rate, and whether its quotes are whole yuan (premiums,
+    // "#######0") rather than rates with decimals (volatilities).
+    struct QuoteMethod {
+        const char *code;
+        const char *title; // UTF-8
+        const char *label; // UTF-8
+        bool whole;
+    };
+    std::vector<QuoteMethod> methods;
+    // The method of a code; nullptr where none.
+    const QuoteMethod *method(const std::string &code) const;
 
     const std::string newCode, deleteCode, replyCode, rejectCode, quoteCode, withdrawCode,
         tradeCode, ackCode, dealCode;
@@ -118,8 +171,13 @@ struct InquiryProfile {
     Required<bool> answerMenu{"answerMenu"};
     // edtMoney's characters at most.
     Required<int> amountMaxLength{"amountMaxLength"};
-    // The answer grid's twelve columns, in pixels.
-    Required<std::array<int, 12>> answerWidths{"answerWidths"};
+    // The answer grid's ticket columns in the background colour (else in the grid's font).
+    Required<bool> answerTicketsFaint{"answerTicketsFaint"};
+    // The inquiry grid's columns shown in bold (the rest in the grid's
+    // font), in the background colour, the contract cell in italics; else
+    // the bold ones in black.
+    Required<int> inquiryBoldColumns{"inquiryBoldColumns"};
+    Required<bool> inquiryFaint{"inquiryFaint"};
     // The answer grid shows amounts "0.0" and yields "0.0000"; else amounts
     // in their shortest form and yields "0.000#".
     Required<bool> fixedDecimals{"fixedDecimals"};
@@ -134,6 +192,8 @@ struct InquiryProfile {
     TTradeObj *product() const { return desk.product(); }
     // The new inquiry carries a rate index (the desk's layout has its field).
     bool hasRateIndex() const { return fields.newIndex.width > 0; }
+    // The new inquiry carries an option's terms.
+    bool hasOptionTerms() const { return fields.newStrike.width > 0; }
     // Every record field of the table, by function code.
     LayoutRows layoutRows() const;
     // std::logic_error naming the first value the desk did not give.

@@ -11,6 +11,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "core/text/CommandCodes.h"
 #include "desks/bondforward/engine/ForInquiryProfile.h"
+#include "desks/bondoption/engine/OptInquiryProfile.h"
 #include "desks/common/engine/InquiryConfirmEngine.h"
 #include "desks/common/engine/InquiryEngine.h"
 #include "desks/common/frame/engine/RecordKit.h"
@@ -67,10 +68,25 @@ void forContract(InquiryEntry &e, const std::string &bond, const std::string &da
     ForInquiryContract(e, bond, today.addDays(n), today, {"A140101", "A140102", "B07061 "});
 }
 
-const std::array<Desk, 3> kDesks = {{
+// The bond option contract: a bond and a contract date as the bond
+// forward's, strike 1.5, Call, volatilities.
+void optContract(InquiryEntry &e, const std::string &bond, const std::string &days)
+{
+    long long n = 0;
+    parseIntText(days, n);
+    const QDate today(2024, 5, 6);
+    OptInquiryTerms t;
+    t.bond = bond;
+    t.strike = "1.5";
+    t.date = today.addDays(n);
+    OptInquiryContract(e, t, today);
+}
+
+const std::array<Desk, 4> kDesks = {{
     {"FRA", FraInquiryProfile, 103, fraContract, "1", "4"},
     {"IRS", IrsInquiryProfile, 203, irsTenor, "2", "6"},
     {"FOR", ForInquiryProfile, 303, forContract, "A140101", "14"},
+    {"OPT", OptInquiryProfile, 403, optContract, "A140101", "14"},
 }};
 // The desks whose contract is a form or a tenor of two numbers.
 constexpr size_t kNumberContracts = 2;
@@ -118,7 +134,31 @@ struct Window {
         return code("107") + formId() + "093001" + "0000" + engine->InquiryNo() + "00001" + "0002" +
                fitBig5("Bob", 10) + ticket + std::string(1, side) + rate + validity + "12.5";
     }
-    const InquiryAnswers::Row &row(int r) const { return engine->answers().cells()[size_t(r - 1)]; }
+    // The desk's answer column at a place of the twelve columns of the desks
+    // without a quote method.
+    int col(int c) const
+    {
+        const int method = desk.profile().answerColumn(InquiryProfile::AnswerRole::Method);
+        return method >= 0 && c >= method ? c + 1 : c;
+    }
+    // A deal notice written in the layout of the desks before the option's
+    // (its quantity right after the dealer), moved into the desk's own.
+    std::string inLayout(std::string rec) const
+    {
+        const int gap = desk.profile().fields.dealQuantity.pos - 42;
+        if (gap > 0 && rec.size() > 41)
+            rec.insert(41, std::string(size_t(gap), ' '));
+        return rec;
+    }
+    // A row's cells in those twelve columns.
+    InquiryAnswers::Row row(int r) const
+    {
+        const InquiryAnswers::Row &all = engine->answers().cells()[size_t(r - 1)];
+        InquiryAnswers::Row twelve;
+        for (int c = 0; c < 12; ++c)
+            twelve.push_back(all[size_t(col(c))]);
+        return twelve;
+    }
 
     const Desk &desk;
     InquiryEntry entry;
@@ -148,15 +188,15 @@ class InquiryFamilyTest : public ::testing::Test
                           "0003=" + big5("永昌票券"), "0004=" + big5("南山銀行")};
         }
     }
-    std::vector<TTradeObj *> products() { return {&env.fra, &env.irs, &env.bf}; }
+    std::vector<TTradeObj *> products() { return {&env.fra, &env.irs, &env.bf, &env.opt}; }
     // A fresh window of the desk, its entry for one dealer, 7.5 億 and a
     // contract the desk takes.
     Window &open(const Desk &d)
     {
         windows.clear();
         env.user.SeqNo = 10;
-        env.fra.IOINumber = env.irs.IOINumber = env.bf.IOINumber = 0;
-        env.fra.TradeNumber = env.irs.TradeNumber = env.bf.TradeNumber = 4;
+        env.fra.IOINumber = env.irs.IOINumber = env.bf.IOINumber = env.opt.IOINumber = 0;
+        env.fra.TradeNumber = env.irs.TradeNumber = env.bf.TradeNumber = env.opt.TradeNumber = 4;
         Window &w = another(d);
         main.clear();
         boxes.clear();
@@ -199,43 +239,48 @@ TEST_F(InquiryFamilyTest, TheNewInquiryByteForByte)
         const char *what;
         int item;
         double amount;
-        std::array<std::array<const char *, 2>, 3> contract; // per desk
-        // Per desk: from position 34 on, the contract, amount, index, count, codes.
-        std::array<std::string, 3> tail;
-        std::array<const char *, 3> shown; // the inquiry grid's contract cell
+        std::array<std::array<const char *, 2>, 4> contract; // per desk
+        // Per desk: from position 34 on, the contract, the option's strike,
+        // method and call/put, amount, index, count, codes.
+        std::array<std::string, 4> tail;
+        std::array<const char *, 4> shown; // the inquiry grid's contract cell
     };
     const std::string three = "003" + std::string("000200030004");
     const std::vector<Case> cases = {
         {"one dealer",
          2,
          5,
-         {{{"1", "4"}, {"2", "6"}, {"A140101", "14"}}},
+         {{{"1", "4"}, {"2", "6"}, {"A140101", "14"}, {"A140101", "14"}}},
          {"0104" + std::string("05.0") + "01" + "001" + "0002",
           "0206" + std::string("05.0") + "01" + "001" + "0002",
-          "A140101" + std::string("20240520") + "05.0" + "001" + "0002"},
-         {"1X4", "2年6月", "2024/05/20/"}},
+          "A140101" + std::string("20240520") + "05.0" + "001" + "0002",
+          "A140101" + std::string("20240520") + "001.50VC" + "05.0" + "001" + "0002"},
+         {"1X4", "2年6月", "2024/05/20/", "A140101"}},
         {"a group",
          0,
          12.5,
-         {{{"3", "6"}, {"10", "0"}, {"B07061 ", "1"}}},
+         {{{"3", "6"}, {"10", "0"}, {"B07061 ", "1"}, {"B07061 ", "1"}}},
          {"0306" + std::string("12.5") + "01" + three, "1000" + std::string("12.5") + "01" + three,
-          "B07061 " + std::string("20240507") + "12.5" + three},
-         {"3X6", "10年0月", "2024/05/07/"}},
+          "B07061 " + std::string("20240507") + "12.5" + three,
+          "B07061 " + std::string("20240507") + "001.50VC" + "12.5" + three},
+         {"3X6", "10年0月", "2024/05/07/", "B07061"}},
         {"the whole market: every dealer but the own firm",
          3,
          0.1,
-         {{{"1", "4"}, {"2", "6"}, {"A140102", "30"}}},
+         {{{"1", "4"}, {"2", "6"}, {"A140102", "30"}, {"A140102", "30"}}},
          {"0104" + std::string("00.1") + "01" + three, "0206" + std::string("00.1") + "01" + three,
-          "A140102" + std::string("20240605") + "00.1" + three},
-         {"1X4", "2年6月", "2024/06/05/"}},
+          "A140102" + std::string("20240605") + "00.1" + three,
+          "A140102" + std::string("20240605") + "001.50VC" + "00.1" + three},
+         {"1X4", "2年6月", "2024/06/05/", "A140102"}},
         {"a group holding the own firm sends it too",
          4,
          99.9,
-         {{{"1", "4"}, {"2", "6"}, {"A140101", "14"}}},
+         {{{"1", "4"}, {"2", "6"}, {"A140101", "14"}, {"A140101", "14"}}},
          {"0104" + std::string("99.9") + "01" + "002" + "00030001",
           "0206" + std::string("99.9") + "01" + "002" + "00030001",
-          "A140101" + std::string("20240520") + "99.9" + "002" + "00030001"},
-         {"1X4", "2年6月", "2024/05/20/"}},
+          "A140101" + std::string("20240520") + "99.9" + "002" + "00030001",
+          "A140101" + std::string("20240520") + "001.50VC" + "99.9" + "002" + "00030001"},
+         {"1X4", "2年6月", "2024/05/20/", "A140101"}},
     };
     for (size_t d = 0; d < kDesks.size(); ++d)
         for (const Case &c : cases) {
@@ -284,8 +329,9 @@ TEST_F(InquiryFamilyTest, TheChecksInTheirOrder)
         {"52 dealers of the whole market beside the own firm", 3, 5, true, 53, tooMany},
         {"51 dealers of the whole market beside the own firm", 3, 5, true, 52, ""},
     };
-    const std::array<const char *, 3> refusal = {"契約形式錯誤，需大於0且後大於前！",
-                                                 "契約年限不可為0年0月！", "契約期限需大於今日"};
+    const std::array<const char *, 4> refusal = {"契約形式錯誤，需大於0且後大於前！",
+                                                 "契約年限不可為0年0月！", "契約期限需大於今日",
+                                                 "契約期限需大於今日"};
     for (size_t d = 0; d < kDesks.size(); ++d)
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(kDesks[d].name) + " " + c.what);
@@ -408,7 +454,7 @@ TEST_F(InquiryFamilyTest, WhatEachDeskLogs)
         // Runs the event; the line it should log (level 0 unless said).
         std::function<std::string(Window &)> run;
         int level;
-        std::array<bool, 3> logged;
+        std::array<bool, 4> logged;
     };
     const std::vector<Case> cases = {
         {"a record on entry",
@@ -419,35 +465,35 @@ TEST_F(InquiryFamilyTest, WhatEachDeskLogs)
              return std::string(LogMark::ReceivedInquiry) + rec;
          },
          0,
-         {true, false, true}},
+         {true, false, true, true}},
         {"the dialog's close report by cmInquiryReply",
          [](Window &w) {
              w.frame->ReceiveDispatchData(cmInquiryReply, "00001Q0001");
              return std::string(LogMark::ReceivedInquiry) + "00001Q0001";
          },
          0,
-         {true, false, true}},
+         {true, false, true, true}},
         {"the dialog's close report by cmDialogReply",
          [](Window &w) {
              w.frame->ReceiveDispatchData(cmDialogReply, "00001Q0001");
              return std::string(LogMark::ReceivedInquiry) + "00001Q0001";
          },
          0,
-         {true, true, true}},
+         {true, true, true, true}},
         {"an unknown numeric code",
          [](Window &w) {
              w.engine->ProcessTcpData(w.code("199") + w.formId() + "093000" + "0000");
              return big5("詢價：收到不明FunCode=") + w.code("199");
          },
          1,
-         {false, true, true}},
+         {false, true, true, true}},
         {"a code that is no number",
          [](Window &w) {
              w.engine->ProcessTcpData("12AB" + w.formId() + "093000" + "0000");
              return big5("詢價：收到不明FunCode=12AB");
          },
          1,
-         {true, true, true}},
+         {true, true, true, true}},
         {"a quote's diagnostic line",
          [](Window &w) {
              w.accept();
@@ -455,16 +501,16 @@ TEST_F(InquiryFamilyTest, WhatEachDeskLogs)
              return std::string("pTicket.UesrName") + "Bob";
          },
          0,
-         {true, false, false}},
+         {true, false, false, false}},
         {"the dealer and trader as the dialog opens",
          [](Window &w) {
              w.accept();
              w.engine->ProcessTcpData(w.quote("Q0001", 'B'));
-             w.engine->answers().TryTradeOnQuote(2, 1);
+             w.engine->answers().TryTradeOnQuote(w.col(2), 1);
              return std::string("BrokerName=0002Bob");
          },
          0,
-         {true, false, false}},
+         {true, false, false, false}},
     };
     for (size_t d = 0; d < kDesks.size(); ++d)
         for (const Case &c : cases) {
@@ -475,7 +521,7 @@ TEST_F(InquiryFamilyTest, WhatEachDeskLogs)
         }
     // An unknown rate index names the desk's record; a desk without an
     // index sends all the same.
-    const std::array<const char *, 3> tails = {" FI01不送出", " II01不送出", nullptr};
+    const std::array<const char *, 4> tails = {" FI01不送出", " II01不送出", nullptr, nullptr};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         Window &w = open(kDesks[d]);
         w.entry.indexName = "Nowhere";
@@ -492,19 +538,21 @@ TEST_F(InquiryFamilyTest, WhatEachDeskLogs)
 
 TEST_F(InquiryFamilyTest, ARefusedAcknowledgementAndTheDeal)
 {
-    const std::array<const char *, 3> status = {"收到交易單回應錯誤[T0009][資料格式錯誤]",
-                                                "收到交易單回應錯誤[資料格式錯誤]",
-                                                "收到交易單回應錯誤[T0009][資料格式錯誤]"};
-    const std::array<const char *, 3> line = {"10：15：30 Fra 賣出 1X4 1.6500 大華證券",
+    const std::array<const char *, 4> status = {
+        "收到交易單回應錯誤[T0009][資料格式錯誤]", "收到交易單回應錯誤[資料格式錯誤]",
+        "收到交易單回應錯誤[T0009][資料格式錯誤]", "收到交易單回應錯誤[T0009][資料格式錯誤]"};
+    const std::array<const char *, 4> line = {"10：15：30 Fra 賣出 1X4 1.6500 大華證券",
                                               "10：15：30 Irs 賣出 2年6月 1.6500 大華證券",
-                                              "10：15：30 For 賣出 2024/05/20/ 1.6500 大華證券"};
-    const std::array<std::string, 3> failureText = {"", "", std::string(10, ' ')};
+                                              "10：15：30 For 賣出 2024/05/20/ 1.6500 大華證券",
+                                              "10：15：30 Opt 賣出 A140101 1.6500 大華證券"};
+    const std::array<std::string, 4> failureText = {"", "", std::string(10, ' '),
+                                                     std::string(10, ' ')};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         SCOPED_TRACE(kDesks[d].name);
         Window &w = open(kDesks[d]);
         w.accept();
         w.engine->ProcessTcpData(w.quote("Q0001", 'B'));
-        ASSERT_TRUE(w.engine->answers().TryTradeOnQuote(2, 1));
+        ASSERT_TRUE(w.engine->answers().TryTradeOnQuote(w.col(2), 1));
         w.engine->answers().ResetTradeTicket(w.code("116") + w.formId() + "093010" +
                                              "0000N00020T0009" + "00001" + "Q0001" + "001.6500");
         w.engine->ProcessTcpData(w.code("117") + w.formId() + "093011" + "0002" + "00020" +
@@ -513,14 +561,16 @@ TEST_F(InquiryFamilyTest, ARefusedAcknowledgementAndTheDeal)
         // The dialog gets it in the deal notice's own layout, under its code
         // (the bond forward one with its blank failure text).
         EXPECT_EQ(w.dialogs[0]->texts(WM_DISPATCHDATA, cmDialogReply),
-                  std::vector<std::string>{w.code("220") + "00000000" + "093011" + "0002" +
-                                           "T0009" + "00001" + "Q0001" + "0002" + "001" +
-                                           "001.6500" + "093011" + failureText[d]});
+                  std::vector<std::string>{w.inLayout(w.code("220") + "00000000" + "093011" +
+                                                      "0002" + "T0009" + "00001" + "Q0001" +
+                                                      "0002" + "001" + "001.6500" + "093011" +
+                                                      failureText[d])});
         // Traded again, and dealt: the deal line names the desk and the contract.
         w.engine->answers().ResetTradeTicket(w.code("116") + w.formId() + "093012" +
                                              "0000N00021T0010" + "00001" + "Q0001" + "001.6500");
-        w.engine->ProcessTcpData(w.code("220") + w.formId() + "093013" + "0000" + "T0010" +
-                                 "00001" + "Q0001" + "0002" + "001" + "001.6500" + "101530");
+        w.engine->ProcessTcpData(w.inLayout(w.code("220") + w.formId() + "093013" + "0000" +
+                                            "T0010" + "00001" + "Q0001" + "0002" + "001" +
+                                            "001.6500" + "101530"));
         EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmDealNotice),
                   std::vector<std::string>{big5(line[d])});
         EXPECT_EQ(w.row(1)[4], big5("成交"));
@@ -535,9 +585,10 @@ TEST_F(InquiryFamilyTest, TheListing)
 {
     env.user.BrokerName = big5("台灣第一銀行");
     env.user.UserName = big5("王大明");
-    const std::array<const char *, 3> title = {"契約形式", "契約年限", "債券代號"};
-    const std::array<const char *, 3> contract = {"     1X4", "  2年6月", " A140101"};
-    const std::array<const char *, 3> firm = {"交易商   : ", "交易商   : ", "證券商   : "};
+    const std::array<const char *, 4> title = {"契約形式", "契約年限", "債券代號", "債券代號"};
+    const std::array<const char *, 4> contract = {"     1X4", "  2年6月", " A140101", " A140101"};
+    const std::array<const char *, 4> firm = {"交易商   : ", "交易商   : ", "證券商   : ",
+                                              "交易商   : "};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         SCOPED_TRACE(kDesks[d].name);
         Window &w = open(kDesks[d]);
@@ -578,6 +629,8 @@ TEST_F(InquiryFamilyTest, TheQuoteValidityIsOneForTheWindowsOfADesk)
     EXPECT_NE(FraInquiryProfile().framedRow, IrsInquiryProfile().framedRow);
     EXPECT_NE(ForInquiryProfile().framedRow, IrsInquiryProfile().framedRow);
     EXPECT_NE(ForInquiryProfile().quoteValidity, FraInquiryProfile().quoteValidity);
+    EXPECT_NE(OptInquiryProfile().quoteValidity, ForInquiryProfile().quoteValidity);
+    EXPECT_NE(OptInquiryProfile().framedRow, ForInquiryProfile().framedRow);
 }
 
 // FRA desk III's mends, through the shared engine, for every desk.
@@ -611,7 +664,7 @@ TEST_F(InquiryFamilyTest, TheMendsHoldForEveryDesk)
         const TInquiryQuote *old = q.engine->answers().FindQuote("00001", "Q0001");
         ASSERT_NE(old, nullptr);
         EXPECT_EQ(old->state, TInquiryQuote::Withdrawn);
-        ASSERT_TRUE(q.engine->answers().TryTradeOnQuote(2, 1));
+        ASSERT_TRUE(q.engine->answers().TryTradeOnQuote(q.col(2), 1));
         EXPECT_EQ(q.handOvers.back().quoteTicket, "Q0002");
         // A decline of a counterparty that quoted goes into its own row, and
         // its live quotes can no longer be traded.
@@ -623,7 +676,7 @@ TEST_F(InquiryFamilyTest, TheMendsHoldForEveryDesk)
         ASSERT_EQ(n.engine->answers().cells().size(), 1u);
         EXPECT_EQ(n.row(1)[4] + "|" + n.row(1)[9], big5("不報價") + "|" + big5("不報價"));
         EXPECT_EQ(n.engine->answers().FindQuote("00001", "Q0001")->state, TInquiryQuote::Withdrawn);
-        EXPECT_FALSE(n.engine->answers().TryTradeOnQuote(9, 1));
+        EXPECT_FALSE(n.engine->answers().TryTradeOnQuote(n.col(9), 1));
         // A new inquiry over a standing one: Yes deletes it first, and the
         // new one goes out only after the deletion's reply.
         Window &r = open(d);
@@ -648,7 +701,7 @@ TEST_F(InquiryFamilyTest, TheMendsHoldForEveryDesk)
 // desk's form.
 TEST_F(InquiryFamilyTest, TheAnswersOfEveryDesk)
 {
-    const std::array<const char *, 3> shown = {"5|1.650", "5|1.650", "5.0|1.6500"};
+    const std::array<const char *, 4> shown = {"5|1.650", "5|1.650", "5.0|1.6500", "5.0|1.65"};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         SCOPED_TRACE(kDesks[d].name);
         Window &w = open(kDesks[d]);
@@ -675,15 +728,16 @@ TEST_F(InquiryFamilyTest, TheAnswersOfEveryDesk)
         std::string own = w.quote("Q0011", 'B');
         own.replace(32, 14, "0001" + fitBig5("Me", 10));
         w.engine->ProcessTcpData(own);
-        EXPECT_FALSE(w.engine->answers().TryTradeOnQuote(2, 3));
+        EXPECT_FALSE(w.engine->answers().TryTradeOnQuote(w.col(2), 3));
         // Traded, refused with "0009": live again, its counter kept.
         for (int i = 0; i < 20; ++i)
             w.engine->answers().countdown().tick();
-        ASSERT_TRUE(w.engine->answers().TryTradeOnQuote(9, 1));
+        ASSERT_TRUE(w.engine->answers().TryTradeOnQuote(w.col(9), 1));
         w.engine->answers().ResetTradeTicket(w.code("116") + w.formId() + "093010" +
                                              "0000N00020T0005" + "00001" + "Q0002" + "001.7000");
-        w.engine->ProcessTcpData(w.code("220") + w.formId() + "093013" + "0009" + "T0005" +
-                                 "00001" + "Q0002" + "0002" + "001" + "001.7000" + "093013");
+        w.engine->ProcessTcpData(w.inLayout(w.code("220") + w.formId() + "093013" + "0009" +
+                                            "T0005" + "00001" + "Q0002" + "0002" + "001" +
+                                            "001.7000" + "093013"));
         EXPECT_EQ(w.row(1)[9] + "|" + w.row(1)[11], big5("已報價") + "|20");
         w.engine->answers().ReleaseQuoteDialog("00001Q0002");
         // 60 seconds counted, the 61st expires: no dialog then.
@@ -692,7 +746,7 @@ TEST_F(InquiryFamilyTest, TheAnswersOfEveryDesk)
         EXPECT_EQ(w.row(1)[2] + "|" + w.row(1)[4], "60|" + big5("已報價"));
         w.engine->answers().countdown().tick();
         EXPECT_EQ(w.row(1)[2] + "|" + w.row(1)[4], "60|" + big5("報價逾時"));
-        EXPECT_FALSE(w.engine->answers().TryTradeOnQuote(2, 1));
+        EXPECT_FALSE(w.engine->answers().TryTradeOnQuote(w.col(2), 1));
     }
 }
 
@@ -711,10 +765,12 @@ class InquiryConfirmFamilyTest : public ::testing::Test
         env.fra.TradeNumber = 8;
         env.irs.TradeNumber = 41;
         env.bf.TradeNumber = 70;
+        env.opt.TradeNumber = 90;
         // The texts of the desk's deal notice.
         env.ap->ErrMsgList = {"12200006=" + big5("FRA 查無此筆交易"),
                               "22200006=" + big5("IRS 查無此筆交易"),
-                              "32200006=" + big5("FOR 查無此筆交易"), "0003=" + big5("錯誤的說明")};
+                              "32200006=" + big5("FOR 查無此筆交易"),
+                              "42200006=" + big5("OPT 查無此筆交易"), "0003=" + big5("錯誤的說明")};
         FrameSpec spec;
         spec.tag = d.profile().confirm.tag;
         spec.sendForm = SendForm::Parts;
@@ -772,9 +828,11 @@ class InquiryConfirmFamilyTest : public ::testing::Test
 
 TEST_F(InquiryConfirmFamilyTest, TheTradeRecordAndItsResults)
 {
-    const std::array<const char *, 3> ticket = {"T0009", "T0042", "T0071"};
-    const std::array<const char *, 3> noSuch = {"FRA 查無此筆交易", "IRS 查無此筆交易",
-                                                "FOR 查無此筆交易"};
+    const std::array<const char *, 4> ticket = {"T0009", "T0042", "T0071", "T0091"};
+    const std::array<const char *, 4> noSuch = {"FRA 查無此筆交易", "IRS 查無此筆交易",
+                                                "FOR 查無此筆交易", "OPT 查無此筆交易"};
+    // The option's failure box names the dealer without trailing blanks.
+    const std::array<const char *, 4> dealer = {"0002   ", "0002   ", "0002   ", "0002"};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         const Desk &desk = kDesks[d];
         SCOPED_TRACE(desk.name);
@@ -795,8 +853,8 @@ TEST_F(InquiryConfirmFamilyTest, TheTradeRecordAndItsResults)
         EXPECT_EQ(
             boxes.lastText(),
             QString::fromUtf8("契約形式：") + QString::fromStdString(desk.a + "/" + desk.b) +
-                QString::fromUtf8("\r\n殖利率：1.6500\r\n買賣別：確定賣出\r\n交易券商：0002   "
-                                  "\r\n報價單號：Q0001\r\n交易單號：") +
+                QString::fromUtf8("\r\n殖利率：1.6500\r\n買賣別：確定賣出\r\n交易券商：") +
+                dealer[d] + QString::fromUtf8("\r\n報價單號：Q0001\r\n交易單號：") +
                 ticket[d] + "\r\n" + QString::fromUtf8(noSuch[d]));
         EXPECT_TRUE(closed);
     }
@@ -829,6 +887,174 @@ TEST_F(InquiryConfirmFamilyTest, PasswordsYieldAndTheWait)
         EXPECT_EQ(boxes.lastText(), QString::fromUtf8("等待成交超出時間！"));
         EXPECT_TRUE(closed);
     }
+}
+
+
+// The option's own terms: strike, method and call/put in the record; the
+// strike, then the bond, refused before the request state and the amount;
+// the type a quote is drawn by and handed to the dialog is the one its
+// inquiry was sent with, whatever the window is set to later.
+TEST_F(InquiryFamilyTest, TheOptionTerms)
+{
+    const Desk &opt = kDesks[3];
+    auto terms = [](Window &w, const char *bond, const char *strike, bool put, bool premium) {
+        OptInquiryTerms t;
+        t.bond = bond;
+        t.strike = strike;
+        t.put = put;
+        t.premium = premium;
+        t.date = QDate(2024, 5, 20);
+        OptInquiryContract(w.entry, t, QDate(2024, 5, 6));
+    };
+    struct Case {
+        const char *bond, *strike;
+        bool put, premium;
+        double amount;
+        const char *sent; // positions 34-60; nullptr: refused with box
+        const char *box;
+    };
+    const std::vector<Case> cases = {
+        {"A140101", "2.5", true, true, 5, "A14010120240520002.50FP05.0", nullptr},
+        {"A140101", "1.5", false, false, 12.5, "A14010120240520001.50VC12.5", nullptr},
+        {"B07061", "123.45", false, true, 0.1, "B07061 20240520123.45FC00.1", nullptr},
+        // The strike first, before the amount's check.
+        {"A140101", "0", false, false, 0, nullptr, "履約利率必需大於0！"},
+        {"A140101", "", false, false, 5, nullptr, "履約利率必需大於0！"},
+        {"", "0", false, false, 5, nullptr, "履約利率必需大於0！"},
+        {"   ", "1.5", false, false, 0, nullptr, "請選取債券代號！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.bond) + " " + c.strike);
+        Window &w = open(opt);
+        terms(w, c.bond, c.strike, c.put, c.premium);
+        w.entry.amount = c.amount;
+        w.engine->InquiryAction();
+        if (c.sent) {
+            ASSERT_EQ(main.records().size(), 1u);
+            EXPECT_EQ(main.lastRecord().substr(33, 27), c.sent);
+            EXPECT_EQ(main.lastRecord().size(), 67u);
+        } else {
+            EXPECT_TRUE(main.records().empty());
+            EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.box));
+        }
+    }
+    // Refused before the request state: a window waiting on its inquiry
+    // still tells the dealer.
+    Window &busy = open(opt);
+    busy.engine->InquiryAction();
+    ASSERT_EQ(busy.engine->requestState(), InquiryEngine::RequestState::NewSent);
+    terms(busy, "A140101", "0", false, false);
+    busy.engine->InquiryAction();
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("履約利率必需大於0！"));
+    // The grid keeps the amount, "Put" and the date behind the strike.
+    Window &w = open(opt);
+    terms(w, "A140101", "2.5", true, true);
+    w.engine->InquiryAction();
+    EXPECT_EQ(w.engine->inquiryCells(),
+              (std::vector<std::string>{big5("大華證券"), "A140101", "2.50"}));
+    EXPECT_EQ(w.engine->storedCells(), (std::vector<std::string>{"Put", "2024/05/20"}));
+}
+
+TEST_F(InquiryFamilyTest, TheOptionQuoteKeepsItsInquirysMethod)
+{
+    Window &w = open(kDesks[3]);
+    OptInquiryTerms t;
+    t.bond = "A140101";
+    t.strike = "1.5";
+    t.premium = true;
+    t.date = QDate(2024, 5, 20);
+    OptInquiryContract(w.entry, t, QDate(2024, 5, 6));
+    w.accept();
+    // The window is switched to volatilities after sending: nothing changes
+    // until the next inquiry.
+    t.premium = false;
+    OptInquiryContract(w.entry, t, QDate(2024, 5, 6));
+    w.engine->ProcessTcpData(w.quote("Q0001", 'B', "060", "00000875"));
+    w.engine->ProcessTcpData(w.quote("Q0002", 'S', "060", "00000910"));
+    const InquiryAnswers::Row &row = w.engine->answers().cells()[0];
+    ASSERT_EQ(row.size(), 13u);
+    EXPECT_EQ(row[2], big5("權利金"));
+    EXPECT_EQ(row[7] + "|" + row[8], "875|910");
+    ASSERT_TRUE(w.engine->answers().TryTradeOnQuote(3, 1));
+    EXPECT_EQ(w.handOvers.back().method, "F");
+    EXPECT_EQ(w.handOvers.back().rate, "875");
+    EXPECT_EQ(w.handOvers.back().strike + "|" + w.handOvers.back().callPut, "1.50|Call");
+    EXPECT_EQ(w.handOvers.back().dueDate, "2024/05/20");
+    // The method column and nothing opens a dialog at 0-2.
+    for (int c : {0, 1, 2})
+        EXPECT_FALSE(w.engine->answers().TryTradeOnQuote(c, 1)) << c;
+    // A volatility inquiry next: its quotes are volatilities; a row made by
+    // a sell quote leaves the method column empty.
+    Window &v = open(kDesks[3]);
+    t.premium = false;
+    OptInquiryContract(v.entry, t, QDate(2024, 5, 6));
+    v.accept();
+    v.engine->ProcessTcpData(v.quote("Q0003", 'S', "060", "018.5000"));
+    v.engine->ProcessTcpData(v.quote("Q0004", 'B', "060", "018.1250"));
+    std::string other = v.quote("Q0005", 'S', "060", "020.0000");
+    other.replace(32, 14, "0003" + fitBig5("Carl", 10));
+    v.engine->ProcessTcpData(other);
+    const auto &cells = v.engine->answers().cells();
+    EXPECT_EQ(cells[0][2] + "|" + cells[0][7] + "|" + cells[0][8],
+              big5("波動度") + "|18.125|18.50");
+    EXPECT_EQ(cells[1][2] + "|" + cells[1][8], "|20.00");
+    ASSERT_TRUE(v.engine->answers().TryTradeOnQuote(7, 1));
+    EXPECT_EQ(v.handOvers.back().rate, "18.1250");
+}
+
+// Typed into the strike box, character by character: at most three digits
+// before the point (a fourth becomes it), one point, two decimals, six
+// characters; Backspace always.
+TEST(OptStrikeKeyTest, TheStrikeRule)
+{
+    struct Case {
+        const char *text;
+        char key, result;
+    };
+    const std::vector<Case> cases = {
+        {"", '1', '1'},      {"12", '3', '3'},     {"123", '4', '.'},   {"123.", '4', '4'},
+        {"12.34", '5', 0},   {"1.5", '.', 0},      {"15", '.', '.'},    {"1.2", '3', '3'},
+        {"123.45", '\b', '\b'}, {"123.45", 'x', 0}, {"12", 'x', 'x'},   {"", '.', '.'},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OptStrikeKey(c.text, c.key), c.result) << c.text << " + " << c.key;
+}
+
+// The option dialog's trade record by the method its quote came in, its
+// deal box naming the counterparty, the quantity of 48-50.
+TEST_F(InquiryConfirmFamilyTest, TheOptionRateByMethodAndItsDealBox)
+{
+    const Desk &opt = kDesks[3];
+    env.ap->BrokerList = {"0002=" + big5("大華證券   ")};
+    struct Case {
+        const char *method, *rate, *sent;
+    };
+    const std::vector<Case> cases = {
+        {"V", "12.5", "012.5000"}, {"V", "12.5000", "012.5000"}, {"F", "875", "00000875"},
+        {"F", "99999999", "99999999"}, {"F", "123456789", "???.????"}, {"F", "8.5", "???.????"},
+        {"F", "abc", "???.????"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.rate);
+        open(opt);
+        InquiryConfirmHandOver h = engine->quote();
+        h.method = c.method;
+        h.rate = c.rate;
+        engine->HandOver(h);
+        engine->BtnOKClick("pass1111", false);
+        ASSERT_EQ(main.records().size(), 1u);
+        EXPECT_EQ(main.lastRecord().substr(43, 8), c.sent);
+        EXPECT_EQ(log.has(big5("詢確：成交利率轉換錯誤[") + c.rate + "]", 1),
+                  std::string(c.sent) == "???.????");
+    }
+    open(opt);
+    engine->BtnOKClick("pass1111", false);
+    std::string deal = result(opt, "0000", "T0091");
+    deal.replace(47, 3, "002");
+    engine->ProcessTcpData(deal);
+    EXPECT_EQ(boxes.lastText(),
+              QString::fromUtf8("報價單號: Q0001\n\r交易對手: 大華證券\n\r交易數量: 002\n\r狀態:成交"));
+    EXPECT_TRUE(closed);
 }
 
 } // namespace inquiry_family_test
