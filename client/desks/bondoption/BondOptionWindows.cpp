@@ -2,9 +2,9 @@
 
 #include "desks/bondoption/TfrmOptAutoTrade.h"
 #include "desks/bondoption/TfrmOptCalculator.h"
-#include "desks/bondoption/TfrmOptMarket.h"
 #include "desks/bondoption/TfrmOptInquiry.h"
 #include "desks/bondoption/TfrmOptInquiryC.h"
+#include "desks/bondoption/TfrmOptMarket.h"
 #include "desks/bondoption/TfrmOptQuote.h"
 #include "desks/bondoption/TfrmOptTrade.h"
 #include "desks/bondoption/TfrmOptTransactionQuery.h"
