@@ -101,10 +101,13 @@ TEST_F(OptInquiryAtGateway, VolatilitiesThenPremiumsAnsweredAndTraded)
         if (dealt)
             boxes.answer(mrYes); // the standing inquiry is withdrawn first
         w->cmdInquiryClick();
-        ASSERT_TRUE(waitFor([&] {
-            return w && w->engine().inquiryAccepted() && w->engine().method() == m.code &&
-                   w->engine().answers().quotes().size() == 2;
-        }, 8000)) << logText() << shownText();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return w && w->engine().inquiryAccepted() && w->engine().method() == m.code &&
+                       w->engine().answers().quotes().size() == 2;
+            },
+            8000))
+            << logText() << shownText();
         const QString sell = w->grdQuote->CellText(8, 1);
         EXPECT_EQ(w->grdQuote->CellText(2, 1), QString::fromUtf8(m.whole ? "權利金" : "波動度"));
         EXPECT_EQ(sell.contains('.'), !m.whole) << sell.toStdString();

@@ -131,8 +131,8 @@ void TfrmOptInquiry::fillContract(InquiryEntry &e) const
 
 void TfrmOptInquiry::enableContract(bool on)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{cboBondID, edtBondRate, rgCallPut, edtDate,
-                                                       rgQuoteType})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{cboBondID, edtBondRate, rgCallPut, edtDate, rgQuoteType})
         w->setEnabled(on);
 }
 
@@ -163,7 +163,8 @@ bool TfrmOptInquiry::eventFilter(QObject *watched, QEvent *e)
         const bool control = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
         if (!control && typed.size() == 1 && typed[0].unicode() >= 0x20 &&
             typed[0].unicode() < 0x7F) {
-            const char c = OptStrikeKey(edtBondRate->text().toStdString(), char(typed[0].unicode()));
+            const char c =
+                OptStrikeKey(edtBondRate->text().toStdString(), char(typed[0].unicode()));
             if (!c)
                 return true;
             if (c != typed[0].toLatin1()) {

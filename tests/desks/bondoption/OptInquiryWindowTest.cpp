@@ -104,7 +104,7 @@ TEST_F(OptInquiryWindowTest, TheStrikeBoxTakesWhatTheRuleAllows)
     struct Case {
         const char *before, *typed, *after;
     } cases[] = {
-        {"", "1234", "123."}, {"", "12.345", "12.34"}, {"", "1.2.3", "1.23"},
+        {"", "1234", "123."},      {"", "12.345", "12.34"}, {"", "1.2.3", "1.23"},
         {"", "9999999", "999.99"}, {"12.34", "5", "12.34"}, {"", "a1", "a1"},
     };
     for (const Case &c : cases) {
@@ -128,8 +128,8 @@ TEST_F(OptInquiryWindowTest, TheStrikeBoxTakesWhatTheRuleAllows)
 // Enter in the strike and in the amount moves on.
 TEST_F(OptInquiryWindowTest, EnterMovesOn)
 {
-    for (QWidget *box : {static_cast<QWidget *>(window->edtBondRate),
-                         static_cast<QWidget *>(window->edtMoney)}) {
+    for (QWidget *box :
+         {static_cast<QWidget *>(window->edtBondRate), static_cast<QWidget *>(window->edtMoney)}) {
         box->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), box);
         QTest::keyClick(box, Qt::Key_Return);

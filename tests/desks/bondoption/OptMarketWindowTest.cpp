@@ -68,10 +68,9 @@ class OptMarketWindowTest : public ::testing::Test
         EXPECT_TRUE(board->registered());
         board->Show();
         const std::string formID = main.lastRecord().substr(4, 8);
-        DeskDownloads::write("575",
-                             "C3003030101C012.5000013.0000012.0000012.2500000001250\r\n"
-                             "A1401010102C012.5000013.0000012.0000012.2500000001250\r\n"
-                             "A1401010102P000.0000013.0000012.0000012.2500000000500\r\n");
+        DeskDownloads::write("575", "C3003030101C012.5000013.0000012.0000012.2500000001250\r\n"
+                                    "A1401010102C012.5000013.0000012.0000012.2500000001250\r\n"
+                                    "A1401010102P000.0000013.0000012.0000012.2500000000500\r\n");
         deliver(board, cmTCPData, "0575" + formID + "093001" + "0000" + "575");
         deliver(board, cmFileDone, "0000575");
         return formID;
@@ -98,8 +97,7 @@ TEST_F(OptMarketWindowTest, ABondTypedIntoTheSearchBoxBecomesTheCurrentRow)
 {
     const std::string formID = loadBoard();
     EXPECT_EQ(board->Tag(), 406);
-    EXPECT_EQ(main.records().front(),
-              "0574" + formID + "093000" + "0000" + "????????????????");
+    EXPECT_EQ(main.records().front(), "0574" + formID + "093000" + "0000" + "????????????????");
     ASSERT_EQ(board->AllGrid->RowCount(), 4);
     EXPECT_EQ(board->AllGrid->Cells(3, 3), "1.75");
 
@@ -126,7 +124,8 @@ TEST_F(OptMarketWindowTest, ABondTypedIntoTheSearchBoxBecomesTheCurrentRow)
     EXPECT_EQ(main.lastRecord(), "0577" + formID + "093000" + "0000" + "A1401010102C");
     EXPECT_EQ(board->panBond->text(), QString::fromUtf8("A140101∥01∥02∥Call"));
     DeskDownloads::write("578", "A1401010102C013.0000012.0000        012.2500012.5000"
-                                "000002500000000100000000300001" "0915012.5000000000100\r\n");
+                                "000002500000000100000000300001"
+                                "0915012.5000000000100\r\n");
     deliver(board, cmTCPData, "0578" + formID + "093002" + "0000" + "578");
     deliver(board, cmFileDone, "0000578");
     ASSERT_TRUE(board->pnlDetail->isVisibleTo(board));

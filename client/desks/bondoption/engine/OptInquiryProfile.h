@@ -18,9 +18,9 @@ const InquiryProfile &OptInquiryProfile();
 
 // What the option inquiry's controls hold.
 struct OptInquiryTerms {
-    std::string bond;   // cboBondID's text (Big5)
-    std::string strike; // edtBondRate's text
-    bool put = false;   // rgCallPut: Put
+    std::string bond;     // cboBondID's text (Big5)
+    std::string strike;   // edtBondRate's text
+    bool put = false;     // rgCallPut: Put
     bool premium = false; // rgQuoteType: 權利金
     QDate date;
 };

@@ -93,7 +93,8 @@ const MarketBoardProfile &OptMarketProfile()
             const std::string bar = big5("∥");
             const std::string strike =
                 button ? OptStrikeIndex(cell(cells, 1), cell(cells, 3)) : cell(cells, 3);
-            const char *type = button ? (group == 0 ? "Call" : "Put") : (group == 0 ? "CALL" : "PUT");
+            const char *type =
+                button ? (group == 0 ? "Call" : "Put") : (group == 0 ? "CALL" : "PUT");
             return cell(cells, 1) + bar + cell(cells, 2) + bar + strike + bar + type;
         };
         q.unitVolume = [](int) { return OptObj ? OptObj->UnitValue / 10000.0 : 0.0; };

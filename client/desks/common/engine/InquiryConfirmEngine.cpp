@@ -214,7 +214,8 @@ void InquiryConfirmEngine::ProcessTradeResult(const std::string &rec)
         changed();
         MessageBox(MsgKind::Error,
                    fromBig5(big5("契約形式：") + h_.contract + crlf + big5("殖利率：") + h_.rate +
-                            crlf + big5("買賣別：") + sideText + crlf + big5("交易券商：") + dealer + crlf + big5("報價單號：") + midField(rec, f.dealQuote) + crlf +
+                            crlf + big5("買賣別：") + sideText + crlf + big5("交易券商：") +
+                            dealer + crlf + big5("報價單號：") + midField(rec, f.dealQuote) + crlf +
                             big5("交易單號：") + ticket + crlf + text));
         if (!alive.expired() && loggedIn())
             closeSelf();
@@ -227,9 +228,8 @@ void InquiryConfirmEngine::ProcessTradeResult(const std::string &rec)
     changed();
     MessageBox(MsgKind::Information,
                fromBig5(big5("報價單號: ") + midField(rec, f.dealQuote) + "\n\r" +
-                        (p_.confirm.dealNamesParty
-                             ? big5("交易對手: ") + trimText(name) + "\n\r"
-                             : std::string()) +
+                        (p_.confirm.dealNamesParty ? big5("交易對手: ") + trimText(name) + "\n\r"
+                                                   : std::string()) +
                         big5("交易數量: ") + midField(rec, f.dealQuantity) + "\n\r" +
                         big5("狀態:成交")));
     if (!alive.expired())

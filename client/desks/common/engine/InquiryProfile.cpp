@@ -86,8 +86,8 @@ void InquiryProfile::check() const
                  keyCell, headColour, closeCode, contractFirst, printTitle, printDealer,
                  contractRefusal, buyQuoteDeal, sellQuoteDeal, ackErrorNamesTicket,
                  quoteDiagnostics, logEveryUnknownCode, logReceivedOnEntry, logTraderText,
-                 answerMenu, amountMaxLength, answerColumns, answerTitleHeight,
-                 answerTicketsFaint, inquiryBoldColumns, inquiryFaint, fixedDecimals);
+                 answerMenu, amountMaxLength, answerColumns, answerTitleHeight, answerTicketsFaint,
+                 inquiryBoldColumns, inquiryFaint, fixedDecimals);
     // Only a desk whose inquiry carries a rate index names it when missing.
     if (hasRateIndex())
         requireGiven("InquiryProfile", indexMissingTail);

@@ -872,9 +872,8 @@ int MarketBoardEngine::Search(const std::string &text) const
         return -1;
     const int row = FindText(t);
     if (row < 0 && !profile_.searchMissing.empty())
-        box(int(MsgKind::Information), QString::fromStdString(profile_.searchMissing)
-                                           .arg(fromBig5(t))
-                                           .toStdString());
+        box(int(MsgKind::Information),
+            QString::fromStdString(profile_.searchMissing).arg(fromBig5(t)).toStdString());
     else if (row < 0)
         box(int(MsgKind::Information),
             std::string(profile_.columns[size_t(profile_.keyColumn())].title) +

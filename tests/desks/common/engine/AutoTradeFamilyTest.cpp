@@ -317,8 +317,8 @@ TEST_P(AutoTradeFamily, TwoNewEntriesOfAChangeAreTradedOnTheNextTwoTicks)
     std::vector<std::string> traded;
     for (const std::string &rec : main.records())
         traded.push_back(rec.substr(33, 13));
-    EXPECT_EQ(traded, (std::vector<std::string>{"00002001.6500", "00006002.1000",
-                                                "00008002.2000"}));
+    EXPECT_EQ(traded,
+              (std::vector<std::string>{"00002001.6500", "00006002.1000", "00008002.2000"}));
     EXPECT_EQ(engine->counters().sent, 3);
 }
 

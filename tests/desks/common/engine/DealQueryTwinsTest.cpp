@@ -82,8 +82,8 @@ std::string optTwinLine(const TwinDeal &d)
 {
     return "0001" + d.ticket + twinPad(big5(d.trader), 10) + "20261214" + d.time + "77" +
            twinPad(d.index, 7) + "88" + "001.75" + "001.6800" + d.maturity + "C" + d.side + "442" +
-           d.rate + d.notional + "000001234567" + (d.side == 'B' ? "  0.5000" : " -0.5000") +
-           "7" + d.firm + "6465666768" + d.other + d.number;
+           d.rate + d.notional + "000001234567" + (d.side == 'B' ? "  0.5000" : " -0.5000") + "7" +
+           d.firm + "6465666768" + d.other + d.number;
 }
 
 struct TwinDesk {
@@ -775,15 +775,15 @@ std::string optDealLine(const OptDeal &d)
            d.other + d.number;
 }
 
-const OptDeal kO1{"Q0001",    "093000",  "a140101",      "001.75",   "001.6800",
-                  "20261221", 'C',       'B',            "012.5000", "   5.00",
+const OptDeal kO1{"Q0001",        "093000",   "a140101", "001.75",   "001.6800",
+                  "20261221",     'C',        'B',       "012.5000", "   5.00",
                   "000001234567", "  0.5432", "0002",    "T0007",    "000001"};
-const OptDeal kO2{"T0002",    "101500",  "B150202",      "002.00",   "001.9000",
-                  "20261228", 'P',       'S',            "013.2500", "  10.25",
+const OptDeal kO2{"T0002",        "101500",   "B150202", "002.00",   "001.9000",
+                  "20261228",     'P',        'S',       "013.2500", "  10.25",
                   "000000987654", " -0.4321", "0003",    "Q0004",    "000002"};
 // A type neither C nor P, a short maturity, no underlying rate and no premium.
-const OptDeal kO3{"T0003",    "111500", "C3",           "001.50",   "        ",
-                  "202701  ", 'X',      'B',            "000.0000", "   2.50",
+const OptDeal kO3{"T0003",        "111500",   "C3",   "001.50",   "        ",
+                  "202701  ",     'X',        'B',    "000.0000", "   2.50",
                   "            ", "  1.2000", "0002", "Q0009",    "000003"};
 } // namespace
 
@@ -905,12 +905,12 @@ TEST(DealQueryTwins, TheBondOptionCopyPrintAndFallbackOrder)
     EXPECT_EQ(copy[0].substr(0, 7), big5("證券商") + t);
     copy.erase(copy.begin());
     EXPECT_EQ(copy,
-              (std::vector<std::string>{
-                  big5("累計買進") + t + "      5.0" + t + big5("億元") + t + big5("買賣超") + t +
-                      "    -5.25" + t + big5("億元") + t + big5("成交日期") + t + "2026/12/14",
-                  big5("累計賣出") + t + "    10.25" + t + big5("億元"),
-                  big5("序號") + t + big5("成交時間") + t + big5("成交對象"),
-                  "1" + t + "10:15:00" + t + big5("永昌票券")}));
+              (std::vector<std::string>{big5("累計買進") + t + "      5.0" + t + big5("億元") + t +
+                                            big5("買賣超") + t + "    -5.25" + t + big5("億元") +
+                                            t + big5("成交日期") + t + "2026/12/14",
+                                        big5("累計賣出") + t + "    10.25" + t + big5("億元"),
+                                        big5("序號") + t + big5("成交時間") + t + big5("成交對象"),
+                                        "1" + t + "10:15:00" + t + big5("永昌票券")}));
 
     w.engine->BtnPrnClick();
     ASSERT_EQ(w.printed.size(), 15u);
@@ -919,8 +919,8 @@ TEST(DealQueryTwins, TheBondOptionCopyPrintAndFallbackOrder)
     EXPECT_EQ(w.printed[2], std::string(120, ' ') + big5("列表日期:") + "2026/12/14");
     EXPECT_EQ(w.printed[4], std::string(158, '='));
     EXPECT_EQ(w.printed[6], twinPad(big5("累計買進 : ") + "      5.0" + big5("億元"), 31) + " " +
-                                twinPad(big5("買賣超 :  ") + "    -5.25" + big5("億元"), 27) +
-                                " " + big5("成交日期 : ") + "2026/12/14");
+                                twinPad(big5("買賣超 :  ") + "    -5.25" + big5("億元"), 27) + " " +
+                                big5("成交日期 : ") + "2026/12/14");
     EXPECT_EQ(w.printed[7], twinPad(big5("累計賣出 : ") + "    10.25" + big5("億元"), 31));
     EXPECT_EQ(w.printed[8], twinPad(big5("累計成交 : ") + "    15.25" + big5("億元"), 31) + " ");
     EXPECT_EQ(w.printed[9], std::string(158, '-'));

@@ -546,7 +546,7 @@ TEST_F(InquiryFamilyTest, ARefusedAcknowledgementAndTheDeal)
                                               "10：15：30 For 賣出 2024/05/20/ 1.6500 大華證券",
                                               "10：15：30 Opt 賣出 A140101 1.6500 大華證券"};
     const std::array<std::string, 4> failureText = {"", "", std::string(10, ' '),
-                                                     std::string(10, ' ')};
+                                                    std::string(10, ' ')};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         SCOPED_TRACE(kDesks[d].name);
         Window &w = open(kDesks[d]);
@@ -561,10 +561,9 @@ TEST_F(InquiryFamilyTest, ARefusedAcknowledgementAndTheDeal)
         // The dialog gets it in the deal notice's own layout, under its code
         // (the bond forward one with its blank failure text).
         EXPECT_EQ(w.dialogs[0]->texts(WM_DISPATCHDATA, cmDialogReply),
-                  std::vector<std::string>{w.inLayout(w.code("220") + "00000000" + "093011" +
-                                                      "0002" + "T0009" + "00001" + "Q0001" +
-                                                      "0002" + "001" + "001.6500" + "093011" +
-                                                      failureText[d])});
+                  std::vector<std::string>{w.inLayout(
+                      w.code("220") + "00000000" + "093011" + "0002" + "T0009" + "00001" + "Q0001" +
+                      "0002" + "001" + "001.6500" + "093011" + failureText[d])});
         // Traded again, and dealt: the deal line names the desk and the contract.
         w.engine->answers().ResetTradeTicket(w.code("116") + w.formId() + "093012" +
                                              "0000N00021T0010" + "00001" + "Q0001" + "001.6500");
@@ -587,8 +586,8 @@ TEST_F(InquiryFamilyTest, TheListing)
     env.user.UserName = big5("王大明");
     const std::array<const char *, 4> title = {"契約形式", "契約年限", "債券代號", "債券代號"};
     const std::array<const char *, 4> contract = {"     1X4", "  2年6月", " A140101", " A140101"};
-    const std::array<const char *, 4> firm = {"交易商   : ", "交易商   : ", "證券商   : ",
-                                              "交易商   : "};
+    const std::array<const char *, 4> firm = {
+        "交易商   : ", "交易商   : ", "證券商   : ", "交易商   : "};
     for (size_t d = 0; d < kDesks.size(); ++d) {
         SCOPED_TRACE(kDesks[d].name);
         Window &w = open(kDesks[d]);
@@ -850,12 +849,11 @@ TEST_F(InquiryConfirmFamilyTest, TheTradeRecordAndItsResults)
         // "0003" is told with the text of the desk's "0006"; the box keeps
         // the label of the contract form.
         engine->ProcessTcpData(result(desk, "0003", ticket[d]));
-        EXPECT_EQ(
-            boxes.lastText(),
-            QString::fromUtf8("契約形式：") + QString::fromStdString(desk.a + "/" + desk.b) +
-                QString::fromUtf8("\r\n殖利率：1.6500\r\n買賣別：確定賣出\r\n交易券商：") +
-                dealer[d] + QString::fromUtf8("\r\n報價單號：Q0001\r\n交易單號：") +
-                ticket[d] + "\r\n" + QString::fromUtf8(noSuch[d]));
+        EXPECT_EQ(boxes.lastText(),
+                  QString::fromUtf8("契約形式：") + QString::fromStdString(desk.a + "/" + desk.b) +
+                      QString::fromUtf8("\r\n殖利率：1.6500\r\n買賣別：確定賣出\r\n交易券商：") +
+                      dealer[d] + QString::fromUtf8("\r\n報價單號：Q0001\r\n交易單號：") +
+                      ticket[d] + "\r\n" + QString::fromUtf8(noSuch[d]));
         EXPECT_TRUE(closed);
     }
 }
@@ -888,7 +886,6 @@ TEST_F(InquiryConfirmFamilyTest, PasswordsYieldAndTheWait)
         EXPECT_TRUE(closed);
     }
 }
-
 
 // The option's own terms: strike, method and call/put in the record; the
 // strike, then the bond, refused before the request state and the amount;
@@ -1012,9 +1009,9 @@ TEST(OptStrikeKeyTest, TheStrikeRule)
         char key, result;
     };
     const std::vector<Case> cases = {
-        {"", '1', '1'},      {"12", '3', '3'},     {"123", '4', '.'},   {"123.", '4', '4'},
-        {"12.34", '5', 0},   {"1.5", '.', 0},      {"15", '.', '.'},    {"1.2", '3', '3'},
-        {"123.45", '\b', '\b'}, {"123.45", 'x', 0}, {"12", 'x', 'x'},   {"", '.', '.'},
+        {"", '1', '1'},         {"12", '3', '3'},   {"123", '4', '.'}, {"123.", '4', '4'},
+        {"12.34", '5', 0},      {"1.5", '.', 0},    {"15", '.', '.'},  {"1.2", '3', '3'},
+        {"123.45", '\b', '\b'}, {"123.45", 'x', 0}, {"12", 'x', 'x'},  {"", '.', '.'},
     };
     for (const Case &c : cases)
         EXPECT_EQ(OptStrikeKey(c.text, c.key), c.result) << c.text << " + " << c.key;
@@ -1030,7 +1027,7 @@ TEST_F(InquiryConfirmFamilyTest, TheOptionRateByMethodAndItsDealBox)
         const char *method, *rate, *sent;
     };
     const std::vector<Case> cases = {
-        {"V", "12.5", "012.5000"}, {"V", "12.5000", "012.5000"}, {"F", "875", "00000875"},
+        {"V", "12.5", "012.5000"},     {"V", "12.5000", "012.5000"},   {"F", "875", "00000875"},
         {"F", "99999999", "99999999"}, {"F", "123456789", "???.????"}, {"F", "8.5", "???.????"},
         {"F", "abc", "???.????"},
     };
@@ -1052,8 +1049,9 @@ TEST_F(InquiryConfirmFamilyTest, TheOptionRateByMethodAndItsDealBox)
     std::string deal = result(opt, "0000", "T0091");
     deal.replace(47, 3, "002");
     engine->ProcessTcpData(deal);
-    EXPECT_EQ(boxes.lastText(),
-              QString::fromUtf8("報價單號: Q0001\n\r交易對手: 大華證券\n\r交易數量: 002\n\r狀態:成交"));
+    EXPECT_EQ(
+        boxes.lastText(),
+        QString::fromUtf8("報價單號: Q0001\n\r交易對手: 大華證券\n\r交易數量: 002\n\r狀態:成交"));
     EXPECT_TRUE(closed);
 }
 

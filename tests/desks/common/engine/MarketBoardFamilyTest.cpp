@@ -9,8 +9,8 @@
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/text/IniHelpers.h"
 #include "core/products/TOpt.h"
+#include "core/text/IniHelpers.h"
 #include "desks/bondforward/engine/ForMarketProfile.h"
 #include "desks/bondoption/engine/OptMarketProfile.h"
 #include "desks/common/engine/MarketBoardEngine.h"
@@ -772,7 +772,6 @@ TEST_F(MarketBoardFamilyFor, TheSearch)
     EXPECT_EQ(boxes.count(), 0);
 }
 
-
 // ---- the bond option row ---------------------------------------------------------------------
 
 // A board line: bond, term, strike index, call or put, latest, high, low,
@@ -878,8 +877,7 @@ TEST_F(MarketBoardFamilyOpt, TheQueriesOfTheBoardAndOfADetail)
         std::function<void()> act;
         std::string body, caption; // body "": nothing is sent
     } cases[] = {
-        {"Call明細", [&] { engine->btnDetailClick(0, 2); }, "A1401010102C",
-         "A140101∥01∥02∥Call"},
+        {"Call明細", [&] { engine->btnDetailClick(0, 2); }, "A1401010102C", "A140101∥01∥02∥Call"},
         {"Put明細", [&] { engine->btnDetailClick(1, 3); }, "A1401010103P", "A140101∥1∥03∥Put"},
         {"a double click on a price", [&] { engine->AllGridDblClick(4, 2); }, "", ""},
         {"a double click on the strike", [&] { engine->AllGridDblClick(3, 2); }, "", ""},
@@ -915,9 +913,8 @@ TEST_F(MarketBoardFamilyOpt, ASeriesCallAndPutMeetInOneRowInEitherOrder)
     EXPECT_EQ(group(2, 1), (Row{"-", "-", "13.00", "12.00", "12.5", "12.25"}));
     EXPECT_EQ(group(3, 0), group(3, 1));
     // A line and a broadcast of a type neither "C" nor "P": skipped, logged.
-    EXPECT_TRUE(log.has(big5("行情資料無對應欄位群組，不輸出: [") +
-                            optLine("A140101", "01", "03", "X") + "]",
-                        1));
+    EXPECT_TRUE(log.has(
+        big5("行情資料無對應欄位群組，不輸出: [") + optLine("A140101", "01", "03", "X") + "]", 1));
     const auto before = engine->rows();
     engine->ProcessTcpData(broadcast("A140101", "01", "02", "X"));
     EXPECT_EQ(engine->rows(), before);
@@ -934,8 +931,8 @@ TEST_F(MarketBoardFamilyOpt, FavouriteKeysAndTheFilter)
     // A strike index the bond's list lacks leaves the strike empty.
     board({optLine("A140101", "02", "09", "C"), optLine("A140101", " 1", "02", "C"),
            optLine("A140101", "03", "09", "P"), optLine("A140101", "04", "03", "C")});
-    EXPECT_EQ(series(), (std::vector<std::string>{"A140101 02 ", "A140101 1 1.75",
-                                                  "A140101 03 ", "A140101 04 2.00"}));
+    EXPECT_EQ(series(), (std::vector<std::string>{"A140101 02 ", "A140101 1 1.75", "A140101 03 ",
+                                                  "A140101 04 2.00"}));
     // The key: bond to 7, the term blank-padded to 2, the strike index.
     engine->ToggleFavourite(3);
     EXPECT_EQ(engine->favourites(), std::vector<std::string>{"A140101 102"});
@@ -983,8 +980,8 @@ TEST_F(MarketBoardFamilyOpt, TheDetailFollowsTheBroadcastsOfItsSeries)
     // The day before: high, low, (unread), close, average, volume; today:
     // latest 1 億, 3 億 in all; two deals.
     detail(optLine("A140101", "02", "02", "C").substr(0, 12) + "013.0000" + "012.0000" +
-           "99999999" + "012.2500" + "012.5000" + "000002500" + "000000100" + "000000300" +
-           "002" + "0915" + "012.5000" + "000000100" + "1002" + "012.2500" + "000000200");
+           "99999999" + "012.2500" + "012.5000" + "000002500" + "000000100" + "000000300" + "002" +
+           "0915" + "012.5000" + "000000100" + "1002" + "012.2500" + "000000200");
     ASSERT_TRUE(engine->detailShown());
     const MarketBoardDetail &d = engine->detail();
     EXPECT_EQ(d.caption, big5("A140101∥02∥1.75∥CALL"));
