@@ -8,6 +8,7 @@
 #include "desks/common/engine/DealCellFormat.h"
 #include "desks/common/frame/engine/QueryTimeOut.h"
 #include "desks/common/frame/engine/RecordKit.h"
+#include "layouts/BondoptionLayout.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
@@ -15,30 +16,31 @@
 
 namespace korz
 {
-// The calculator's records (positions from 1, names of the record layouts).
+// The calculator's records, as the record layouts lay them out.
 namespace OptCalcField
 {
-const RecordField BondID{"BondID", 23, 7};
-const RecordField TradeDate{"OptTradeDate", 30, 8}, ExpiryDate{"OptExpiryDate", 38, 8},
-    NoRisk{"RiskFreeRate", 46, 8}, Yield{"OptBondYield", 54, 8}, Volatility{"OptVolatility", 62, 8};
-const RecordField Strikes[3] = {
-    {"CalcStrike1", 70, 6}, {"CalcStrike2", 76, 6}, {"CalcStrike3", 82, 6}};
-const RecordField Strike{"StrikeRate", 62, 6}, PutOrCall{"PutOrCall", 68, 1},
-    Premium{"OptPremium", 69, 12};
-// 0404
-const RecordField ReplyNoRisk{"RiskFreeRate", 30, 8}, ReplyYield{"OptBondYield", 38, 8};
+namespace L = layout;
+const RecordField BondID = L::Y03::BondID;
+const RecordField TradeDate = L::Y05::OptTradeDate, ExpiryDate = L::Y05::OptExpiryDate,
+                  NoRisk = L::Y05::RiskFreeRate, Yield = L::Y05::OptBondYield,
+                  Volatility = L::Y05::OptVolatility;
+const RecordField Strikes[3] = {L::Y05::CalcStrike1, L::Y05::CalcStrike2, L::Y05::CalcStrike3};
+const RecordField Strike = L::Y15::StrikeRate, PutOrCall = L::Y15::PutOrCall,
+                  Premium = L::Y15::OptPremium;
+const RecordField ReplyNoRisk = L::Y04::RiskFreeRate, ReplyYield = L::Y04::OptBondYield;
 // 0406: the two dates, then three results of strike, call and put.
-const RecordField PricedPremiumDate{"PremiumSettleDate", 70, 8},
-    PricedBondDate{"BondSettleDate", 78, 8};
+const RecordField PricedPremiumDate = L::Y06::PremiumSettleDate,
+                  PricedBondDate = L::Y06::BondSettleDate;
 const RecordField Results[3][3] = {
-    {{"CalcStrike1", 86, 6}, {"CallPremium1", 92, 12}, {"PutPremium1", 104, 12}},
-    {{"CalcStrike2", 116, 6}, {"CallPremium2", 122, 12}, {"PutPremium2", 134, 12}},
-    {{"CalcStrike3", 146, 6}, {"CallPremium3", 152, 12}, {"PutPremium3", 164, 12}}};
-// 0416
-const RecordField ImpliedVolatility{"ImpliedVolatility", 81, 8},
-    ImpliedPremiumDate{"PremiumSettleDate", 89, 8}, ImpliedBondDate{"BondSettleDate", 97, 8};
-const int kBondLength = 29, kBondReplyLength = 45, kPremiumLength = 87, kPricedLength = 175,
-          kImpliedLength = 80, kImpliedReplyLength = 104;
+    {L::Y06::CalcStrike1, L::Y06::CallPremium1, L::Y06::PutPremium1},
+    {L::Y06::CalcStrike2, L::Y06::CallPremium2, L::Y06::PutPremium2},
+    {L::Y06::CalcStrike3, L::Y06::CallPremium3, L::Y06::PutPremium3}};
+const RecordField ImpliedVolatility = L::Y16::ImpliedVolatility,
+                  ImpliedPremiumDate = L::Y16::PremiumSettleDate,
+                  ImpliedBondDate = L::Y16::BondSettleDate;
+const int kBondLength = L::Y03::kLength, kBondReplyLength = L::Y04::kLength,
+          kPremiumLength = L::Y05::kLength, kPricedLength = L::Y06::kLength,
+          kImpliedLength = L::Y15::kLength, kImpliedReplyLength = L::Y16::kLength;
 } // namespace OptCalcField
 
 namespace
@@ -193,7 +195,7 @@ bool OptCalculatorEngine::ChooseBond(const std::string &text)
     }
     texts_.clear();
     RecordWriter w(OptCalcField::kBondLength);
-    w.text({"Header", 1, 22}, frame_.Header("0403"));
+    w.text({"Header", 1, kHeaderLength}, frame_.Header("0403"));
     if (!w.text(OptCalcField::BondID, bond)) {
         MessageBox(MsgKind::Error, QString::fromUtf8(caption()) +
                                        QString::fromUtf8("視窗訊息︰\r\r債券期別過長！"));
@@ -218,7 +220,7 @@ bool OptCalculatorEngine::Calculate(Page page, const OptCalcInputs &in)
     if (!implied)
         rates.push_back({in.volatility, OptCalcField::Volatility, "波動度"});
     RecordWriter w(implied ? OptCalcField::kImpliedLength : OptCalcField::kPremiumLength);
-    w.text({"Header", 1, 22}, frame_.Header(implied ? "0415" : "0405"));
+    w.text({"Header", 1, kHeaderLength}, frame_.Header(implied ? "0415" : "0405"));
     w.text(OptCalcField::BondID, trimText(in.bond));
     w.text(OptCalcField::TradeDate, in.trade);
     w.text(OptCalcField::ExpiryDate, in.expiry);
