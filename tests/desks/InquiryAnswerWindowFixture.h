@@ -7,6 +7,8 @@
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
+#include "components/grid/TInplaceEdit.h"
+#include "components/nugrid/TNuGrid.h"
 #include "core/text/CommandCodes.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "platform/Clock.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +67,43 @@ template <class Window> class InquiryAnswerWindowFixture : public ::testing::Tes
         korz::SendMessage(window->Handle(), korz::WM_DISPATCHDATA, korz::cmTCPData, rec);
         settle();
     }
+    // Clicks a cell, as the dealer would.
+    void clickCell(int col, int row)
+    {
+        korz::TNuGrid *g = window->grdInquiry;
+        QApplication::setActiveWindow(window);
+        g->setFocus();
+        const korz::TRect r = g->CellRect(col, row);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        settle();
+    }
+    // The widget that has the keys: the cell's editor while it is open.
+    QWidget *keyTarget() const
+    {
+        korz::TNuGrid *g = window->grdInquiry;
+        return g->InplaceEditor() && g->InplaceEditor()->isVisible()
+                   ? static_cast<QWidget *>(g->InplaceEditor())
+                   : static_cast<QWidget *>(g);
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(keyTarget(), k, mods);
+        settle();
+    }
+    // Types into a cell through the grid, as the dealer would: the click
+    // lands on that cell.
+    void typeInto(int col, int row, const char *keys)
+    {
+        clickCell(col, row);
+        EXPECT_EQ(window->grdInquiry->Col(), col);
+        EXPECT_EQ(window->grdInquiry->Row(), row);
+        for (const char *k = keys; *k; ++k) {
+            QTest::keyClick(keyTarget(), *k);
+            settle();
+        }
+    }
+    QString shown(int col, int row = 1) const { return window->grdInquiry->CellText(col, row); }
 
     bool opensAtOnce = true;
     LoggedInDealer env;

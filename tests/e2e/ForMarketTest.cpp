@@ -7,7 +7,6 @@
 #include "SecondDealer.h"
 #include "components/nugrid/TNuGrid.h"
 #include "components/rosegrid/TRCGrid.h"
-#include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
 #include "desks/bondforward/BondForwardWindows.h"
 #include "desks/bondforward/TForConTrdFrm.h"
@@ -16,7 +15,6 @@
 #include "desks/bondforward/TfrmForTransactionQuery.h"
 #include "platform/Big5Text.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,25 +37,7 @@ constexpr int kBoardTwoWeekLatest = 8;
 class ForMarketAtGateway : public korztest::MainWindowAtGateway
 {
   protected:
-    template <class W> W *open(const char *menuItem)
-    {
-        registerBondForwardWindows();
-        QAction *a = nullptr;
-        if (!waitFor([&] {
-                a = main->Menu().item(menuItem);
-                return a && a->isEnabled();
-            }))
-            return nullptr;
-        a->trigger();
-        W *w = nullptr;
-        waitFor([&] {
-            for (Form *f : Form::mdiChildren())
-                if ((w = qobject_cast<W *>(f)))
-                    return true;
-            return false;
-        });
-        return w;
-    }
+    void registerDeskWindows() override { registerBondForwardWindows(); }
     static std::vector<std::vector<std::string>> deals(const QPointer<TfrmForTransactionQuery> &w)
     {
         std::vector<std::vector<std::string>> out;
@@ -106,7 +86,8 @@ TEST_F(ForMarketAtGateway, ATradeWindowDealInTheQueryOnTheBoardAndInItsDetail)
     ASSERT_TRUE(owner.logIn("dealer2", "pass2222", "0002")) << owner.msg.Description();
 
     // The sample deal: dealer2 bought one week of A140101 from dealer1.
-    QPointer<TfrmForTransactionQuery> q = open<TfrmForTransactionQuery>("mnuForTransactionQuery");
+    QPointer<TfrmForTransactionQuery> q =
+        openFromMenu<TfrmForTransactionQuery>("mnuForTransactionQuery");
     ASSERT_TRUE(q) << logText();
     EXPECT_EQ(q->Tag(), 305);
     ASSERT_TRUE(waitFor([&] { return deals(q).size() == 1; })) << logText();
@@ -118,14 +99,14 @@ TEST_F(ForMarketAtGateway, ATradeWindowDealInTheQueryOnTheBoardAndInItsDetail)
     EXPECT_EQ(sample[10], "1.2300");
     EXPECT_EQ(q->engine().info(), big5("成交狀況查詢成功！"));
 
-    QPointer<TfrmForMarket> b = open<TfrmForMarket>("mnuForMarket");
+    QPointer<TfrmForMarket> b = openFromMenu<TfrmForMarket>("mnuForMarket");
     ASSERT_TRUE(b) << logText();
     EXPECT_EQ(b->Tag(), 306);
     ASSERT_TRUE(waitFor([&] { return boardRow(b, "A140101") > 0 && b->btn2->isEnabled(); }))
         << logText() << shownText();
 
     // dealer2 sells 3 of 2 weeks at 1.23; dealer1 buys one through the trade window.
-    QPointer<TfrmForTrade> t = open<TfrmForTrade>("mnuForTrade");
+    QPointer<TfrmForTrade> t = openFromMenu<TfrmForTrade>("mnuForTrade");
     ASSERT_TRUE(t) << logText();
     owner.send("300100000201" + std::string("101500") +
                "0000N00001Q0001A14010102S003001.2300N000000");

@@ -36,6 +36,7 @@ using korztest::waitFor;
 class FraInquiryAtGateway : public korztest::MainWindowAtGateway
 {
   protected:
+    void registerDeskWindows() override { registerFraWindows(); }
     TfrmFraInquiry *openInquiryWindow(const QString &index)
     {
         registerFraWindows();
@@ -57,25 +58,6 @@ class FraInquiryAtGateway : public korztest::MainWindowAtGateway
         return nullptr;
     }
     std::string command(const std::string &line) { return gw().gw.command(line); }
-    template <class Window> Window *openFromMenu(const char *item)
-    {
-        registerFraWindows();
-        QAction *a = nullptr;
-        if (!waitFor([&] {
-                a = main->Menu().item(item);
-                return a && a->isEnabled();
-            }))
-            return nullptr;
-        a->trigger();
-        Window *w = nullptr;
-        waitFor([&] {
-            for (Form *f : Form::mdiChildren())
-                if ((w = qobject_cast<Window *>(f)))
-                    return true;
-            return false;
-        });
-        return w;
-    }
     // What is left of dealer1's FRA quota in the client's quota list (units
     // of 10 000 yuan); -1 when the list has no line of his.
     static long long fraQuotaLeft()

@@ -9,11 +9,14 @@
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/login/TfrmLogin.h"
+#include "core/main/MainMenu.h"
+#include "core/main/TfrmMain.h"
 #include "core/objects/TplixAP.h"
 #include "core/session/TFIXMSG.h"
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -91,6 +94,9 @@ class MainWindowAtGateway : public ::testing::Test
 
     // Changes korzgw's copy of the sample data before korzgw reads it.
     virtual void prepareGatewayData(const std::string & /*dataDir*/) {}
+    // Puts a desk's windows in the main window's table before a menu item
+    // opens one of them.
+    virtual void registerDeskWindows() {}
 
     Gateway &gw() { return *gateway; }
     // Where korzgw keeps the profile a user uploaded.
@@ -160,6 +166,30 @@ class MainWindowAtGateway : public ::testing::Test
         for (const auto &l : log->lines)
             out += korz::fromBig5(l.first).toStdString() + "\n";
         return out;
+    }
+
+    // Triggers the menu item once the login has enabled it and waits for the
+    // window it opens; null when the item stayed shut or no window came.
+    template <class Window> Window *openFromMenu(const char *item)
+    {
+        registerDeskWindows();
+        QAction *a = nullptr;
+        if (!waitFor([&] {
+                a = main->Menu().item(item);
+                return a && a->isEnabled();
+            }))
+            return nullptr;
+        a->trigger();
+        Window *w = nullptr;
+        waitFor([&] {
+            for (korz::Form *f : korz::Form::mdiChildren())
+                if (auto *x = qobject_cast<Window *>(f); x && x->registered()) {
+                    w = x;
+                    return true;
+                }
+            return false;
+        });
+        return w;
     }
 
     template <class Names> std::string enabledMenus(const Names &names = kMenus) const

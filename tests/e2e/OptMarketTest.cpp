@@ -4,7 +4,6 @@
 // its premium and Delta, onto the board's row of the series through 0576,
 // and into its call detail.
 #include "MainWindowLogin.h"
-#include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
 #include "core/products/TOpt.h"
 #include "core/text/CoreText.h"
@@ -13,7 +12,6 @@
 #include "desks/bondoption/TfrmOptTransactionQuery.h"
 #include "platform/Big5Text.h"
 
-#include <QAction>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -42,25 +40,7 @@ enum ShownColumn {
 class OptGatewayTest : public korztest::MainWindowAtGateway
 {
   protected:
-    template <class W> W *open(const char *menuItem)
-    {
-        registerBondOptionWindows();
-        QAction *a = nullptr;
-        if (!waitFor([&] {
-                a = main->Menu().item(menuItem);
-                return a && a->isEnabled();
-            }))
-            return nullptr;
-        a->trigger();
-        W *w = nullptr;
-        waitFor([&] {
-            for (Form *f : Form::mdiChildren())
-                if ((w = qobject_cast<W *>(f)))
-                    return true;
-            return false;
-        });
-        return w;
-    }
+    void registerDeskWindows() override { registerBondOptionWindows(); }
     std::string command(const std::string &line) { return gw().gw.command(line); }
     // dealer2's firm sells 3 calls of A140101, one week, strike 1.50 (the
     // second of the list) at 19; dealer1 buys one of them.
@@ -103,7 +83,8 @@ TEST_F(OptDeskAtGateway, ADealComesIntoTheQueryWithItsPremiumAndDelta)
 {
     logIn("0001", "dealer1", "pass1111");
     ASSERT_TRUE(waitFor([] { return OptObj && !OptObj->TradeBonds.empty(); })) << logText();
-    QPointer<TfrmOptTransactionQuery> q = open<TfrmOptTransactionQuery>("mnuOptTransactionQuery");
+    QPointer<TfrmOptTransactionQuery> q =
+        openFromMenu<TfrmOptTransactionQuery>("mnuOptTransactionQuery");
     ASSERT_TRUE(q) << logText();
     EXPECT_EQ(q->Tag(), 405);
     ASSERT_TRUE(waitFor([&] { return q->engine().queryEnabled(); })) << logText();
@@ -146,7 +127,7 @@ TEST_F(OptMarketAtGateway, ADealOnTheBoardAndInItsCallDetail)
 {
     logIn("0001", "dealer1", "pass1111");
     ASSERT_TRUE(waitFor([] { return OptObj && !OptObj->TradeBonds.empty(); })) << logText();
-    QPointer<TfrmOptMarket> b = open<TfrmOptMarket>("mnuOptMarket");
+    QPointer<TfrmOptMarket> b = openFromMenu<TfrmOptMarket>("mnuOptMarket");
     ASSERT_TRUE(b) << logText();
     EXPECT_EQ(b->Tag(), 406);
     ASSERT_TRUE(waitFor([&] { return b->btnCall->isEnabled(); })) << logText();

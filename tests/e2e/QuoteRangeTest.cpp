@@ -41,19 +41,6 @@ class QuoteRangesAtGateway : public korztest::MainWindowAtGateway
                     return w;
         return nullptr;
     }
-    template <class Window> Window *openFromMenu(const char *item)
-    {
-        QAction *a = nullptr;
-        if (!waitFor([&] {
-                a = main->Menu().item(item);
-                return a && a->isEnabled();
-            }))
-            return nullptr;
-        a->trigger();
-        Window *w = nullptr;
-        waitFor([&] { return (w = open<Window>()) != nullptr; });
-        return w;
-    }
     template <class Window> void close(Window *w)
     {
         w->Close();

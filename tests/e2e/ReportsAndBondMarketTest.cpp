@@ -7,7 +7,6 @@
 #include "admin/AdminWindows.h"
 #include "admin/TfrmBondMarket.h"
 #include "admin/TfrmReports.h"
-#include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
 #include "core/objects/TplixAP.h"
 #include "platform/AppFolders.h"
@@ -15,7 +14,6 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -43,25 +41,6 @@ class ReportsAtGateway : public korztest::MainWindowAtGateway
         MainWindowAtGateway::TearDown();
         if (previousDataDir)
             AppFolders::current().setDataDir(*previousDataDir);
-    }
-    template <class Window> Window *openFromMenu(const char *item)
-    {
-        QAction *a = nullptr;
-        if (!waitFor([&] {
-                a = main->Menu().item(item);
-                return a && a->isEnabled();
-            }))
-            return nullptr;
-        a->trigger();
-        Window *w = nullptr;
-        waitFor([&] {
-            for (Form *f : Form::mdiChildren())
-                if (auto *x = qobject_cast<Window *>(f))
-                    if (x->registered())
-                        w = x;
-            return w != nullptr;
-        });
-        return w;
     }
     // The spreadsheet command: a script that writes the file it was given.
     std::string standInSpreadsheet()

@@ -8,14 +8,12 @@
 #include "InquiryAnswerWindowFixture.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "components/grid/TInplaceEdit.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/text/CommandCodes.h"
 #include "desks/bondforward/TfrmForInquiryC.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "platform/Clock.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -59,39 +57,6 @@ class ForInquiryAnswerWindowTest : public InquiryAnswerWindowFixture<TfrmForInqu
     {
         return "3112" + std::string("00000000") + "101700" + "0000" + serial + ticket;
     }
-    // Clicks a cell, as the dealer would.
-    void clickCell(int col, int row)
-    {
-        TNuGrid *g = window->grdInquiry;
-        QApplication::setActiveWindow(window);
-        g->setFocus();
-        const TRect r = g->CellRect(col, row);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-        settle();
-    }
-    // The widget that has the keys: the cell's editor while it is open.
-    QWidget *keyTarget() const
-    {
-        TNuGrid *g = window->grdInquiry;
-        return g->InplaceEditor() && g->InplaceEditor()->isVisible()
-                   ? static_cast<QWidget *>(g->InplaceEditor())
-                   : static_cast<QWidget *>(g);
-    }
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::keyClick(keyTarget(), k, mods);
-        settle();
-    }
-    void typeInto(int col, int row, const char *keys)
-    {
-        clickCell(col, row);
-        for (const char *k = keys; *k; ++k) {
-            QTest::keyClick(keyTarget(), *k);
-            settle();
-        }
-    }
-    QString shown(int col, int row = 1) const { return window->grdInquiry->CellText(col, row); }
 };
 
 TEST_F(ForInquiryAnswerWindowTest, OpenedForAnInquiryItListsItAfterTheList)

@@ -6,14 +6,12 @@
 // and Enter on a quote opening the dialog with its contract date, bond and
 // face amount.
 #include "DeskTestSupport.h"
-#include "LogRecorder.h"
+#include "InquiryWindowFixture.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/text/CommandCodes.h"
 #include "desks/bondforward/TfrmForConfirmInquiry.h"
 #include "desks/bondforward/TfrmForInquiry.h"
-#include "desks/common/frame/DeskLogin.h"
-#include "platform/Clock.h"
 #include "platform/widgets/CurrencyEdit.h"
 
 #include <QAbstractItemView>
@@ -23,8 +21,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -38,59 +34,15 @@ using namespace korztest;
 namespace
 {
 
-class ForInquiryWindowTest : public ::testing::Test
+class ForInquiryWindowTest : public InquiryWindowFixture<TfrmForInquiry, TfrmForConfirmInquiry>
 {
   protected:
-    void SetUp() override
+    ForInquiryWindowTest()
     {
-        setDeskLoggedIn([] { return true; });
-        env.user.Password = "pass1111";
         env.ap->BrokerList = {"0002=" + big5("大華證券"), "0004=" + big5("南山銀行")};
         env.bf.InquiryGroups = {{"****", big5("主要報價商"), "0002,0004"},
                                 {"0002", big5("大華證券"), "0002"},
                                 {"0004", big5("南山銀行"), "0004"}};
-        area.resize(1000, 600);
-        area.show();
-        Form::setMdiArea(&area);
-        window = new TfrmForInquiry();
-        ASSERT_TRUE(window->registered());
-        window->Show();
-        settle();
-        area.activateWindow();
-        QApplication::setActiveWindow(&area);
-        area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(window->frame()));
-    }
-    void TearDown() override
-    {
-        setDeskLoggedIn([] { return false; });
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TfrmForConfirmInquiry *>(w))
-                d->Close();
-        if (window)
-            window->Close();
-        settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Form::setMdiArea(nullptr);
-        setDeskLoggedIn({});
-    }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::sendPostedEvents();
-    }
-    void receive(const std::string &rec)
-    {
-        SendMessage(window->Handle(), WM_DISPATCHDATA, cmTCPData, rec);
-        settle();
-    }
-    std::string formId() const { return window->deskFrame().FormID(); }
-    TfrmForConfirmInquiry *openDialog() const
-    {
-        TfrmForConfirmInquiry *found = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *c = qobject_cast<TfrmForConfirmInquiry *>(w); c && c->registered())
-                found = c;
-        return found;
     }
     // An inquiry of 5 億 on A140102 two weeks ahead, sent and accepted, and a
     // two-sided answer of 大華證券.
@@ -108,14 +60,6 @@ class ForInquiryWindowTest : public ::testing::Test
                     "Bob       " + (side[0] == 'B' ? "Q0003" : "Q0004") + side +
                     (side[0] == 'B' ? "001.6500" : "001.7000") + "060" + "05.0");
     }
-
-    LoggedInDealer env;
-    MainStandIn main;
-    ScriptedMessageBoxes boxes;
-    LogRecorder log;
-    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0))};
-    QMdiArea area;
-    QPointer<TfrmForInquiry> window;
 };
 
 TEST_F(ForInquiryWindowTest, TheWindowItsInquiryAndTheDialog)

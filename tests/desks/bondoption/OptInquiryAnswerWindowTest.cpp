@@ -6,12 +6,9 @@
 // quote in premiums by Alt+S.
 #include "DeskTestSupport.h"
 #include "InquiryAnswerWindowFixture.h"
-#include "components/grid/TInplaceEdit.h"
 #include "components/nugrid/TNuGrid.h"
 #include "desks/bondoption/TfrmOptInquiryC.h"
 
-#include <QApplication>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -62,37 +59,6 @@ class OptInquiryAnswerWindowTest : public InquiryAnswerWindowFixture<TfrmOptInqu
     {
         receive(list({body("I0001", "00001", "VC"), body("I0002", "00002", "FP")}));
     }
-    void clickCell(int col, int row)
-    {
-        TNuGrid *g = window->grdInquiry;
-        QApplication::setActiveWindow(window);
-        g->setFocus();
-        const TRect r = g->CellRect(col, row);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-        settle();
-    }
-    QWidget *keyTarget() const
-    {
-        TNuGrid *g = window->grdInquiry;
-        return g->InplaceEditor() && g->InplaceEditor()->isVisible()
-                   ? static_cast<QWidget *>(g->InplaceEditor())
-                   : static_cast<QWidget *>(g);
-    }
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::keyClick(keyTarget(), k, mods);
-        settle();
-    }
-    void typeInto(int col, int row, const char *keys)
-    {
-        clickCell(col, row);
-        for (const char *k = keys; *k; ++k) {
-            QTest::keyClick(keyTarget(), *k);
-            settle();
-        }
-    }
-    QString shown(int col, int row = 1) const { return window->grdInquiry->CellText(col, row); }
 };
 
 TEST_F(OptInquiryAnswerWindowTest, TheOptionsColumns)

@@ -4,14 +4,10 @@
 // option terms, a premium answer and its dialog with "權利金：", a changed
 // bond list keeping the box's text.
 #include "DeskTestSupport.h"
-#include "LogRecorder.h"
-#include "ScriptedMessageBoxes.h"
+#include "InquiryWindowFixture.h"
 #include "components/nugrid/TNuGrid.h"
-#include "core/text/CommandCodes.h"
 #include "desks/bondoption/TfrmOptConfirmInquiry.h"
 #include "desks/bondoption/TfrmOptInquiry.h"
-#include "desks/common/frame/DeskLogin.h"
-#include "platform/Clock.h"
 #include "platform/widgets/CurrencyEdit.h"
 
 #include <QAbstractButton>
@@ -22,8 +18,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -35,67 +29,16 @@ using namespace korztest;
 namespace
 {
 
-class OptInquiryWindowTest : public ::testing::Test
+class OptInquiryWindowTest : public InquiryWindowFixture<TfrmOptInquiry, TfrmOptConfirmInquiry>
 {
   protected:
-    void SetUp() override
+    OptInquiryWindowTest()
     {
-        setDeskLoggedIn([] { return true; });
-        env.user.Password = "pass1111";
         env.ap->BrokerList = {"0002=" + big5("大華證券"), "0004=" + big5("南山銀行")};
         env.opt.InquiryGroups = {{"0002", big5("大華證券"), "0002"},
                                  {"0004", big5("南山銀行"), "0004"}};
-        area.resize(1100, 600);
-        area.show();
-        Form::setMdiArea(&area);
-        window = new TfrmOptInquiry();
-        ASSERT_TRUE(window->registered());
-        window->Show();
-        settle();
-        area.activateWindow();
-        QApplication::setActiveWindow(&area);
-        area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(window->frame()));
+        areaWidth = 1100;
     }
-    void TearDown() override
-    {
-        setDeskLoggedIn([] { return false; });
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TfrmOptConfirmInquiry *>(w))
-                d->Close();
-        if (window)
-            window->Close();
-        settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Form::setMdiArea(nullptr);
-        setDeskLoggedIn({});
-    }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::sendPostedEvents();
-    }
-    void receive(const std::string &rec)
-    {
-        SendMessage(window->Handle(), WM_DISPATCHDATA, cmTCPData, rec);
-        settle();
-    }
-    std::string formId() const { return window->deskFrame().FormID(); }
-    TfrmOptConfirmInquiry *openDialog() const
-    {
-        TfrmOptConfirmInquiry *found = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *c = qobject_cast<TfrmOptConfirmInquiry *>(w); c && c->registered())
-                found = c;
-        return found;
-    }
-
-    LoggedInDealer env;
-    MainStandIn main;
-    ScriptedMessageBoxes boxes;
-    LogRecorder log;
-    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0))};
-    QMdiArea area;
-    QPointer<TfrmOptInquiry> window;
 };
 
 // Characters typed one by one into the strike box, from a text set before.

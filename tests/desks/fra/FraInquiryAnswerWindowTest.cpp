@@ -13,7 +13,6 @@
 #include "desks/fra/TfrmFraInquiryC.h"
 #include "platform/Clock.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -52,27 +51,6 @@ class FraInquiryAnswerWindowTest : public InquiryAnswerWindowFixture<TfrmFraInqu
         ASSERT_TRUE(b->isVisible());
         QTest::mouseClick(b, Qt::LeftButton);
         settle();
-    }
-    // Types into a cell through the grid, as the dealer would.
-    void typeInto(int col, int row, const char *keys)
-    {
-        TNuGrid *g = window->grdInquiry;
-        QApplication::setActiveWindow(window);
-        g->setFocus();
-        // The dealer clicks the cell.
-        const TRect r = g->CellRect(col, row);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-        settle();
-        EXPECT_EQ(g->Col(), col);
-        EXPECT_EQ(g->Row(), row);
-        for (const char *k = keys; *k; ++k) {
-            QWidget *to = g->InplaceEditor() && g->InplaceEditor()->isVisible()
-                              ? static_cast<QWidget *>(g->InplaceEditor())
-                              : g;
-            QTest::keyClick(to, *k);
-            settle();
-        }
     }
 };
 

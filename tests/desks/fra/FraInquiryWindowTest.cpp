@@ -4,6 +4,7 @@
 // opened on a quote and its trade record, and the test items that only the
 // hidden test menu reaches and that ask before they act.
 #include "DeskTestSupport.h"
+#include "InquiryWindowFixture.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/controls/EditNum.h"
@@ -11,12 +12,9 @@
 #include "components/grid/TMyBrush.h"
 #include "components/grid/TMyFont.h"
 #include "components/nugrid/TNuGrid.h"
-#include "core/text/CommandCodes.h"
 #include "desks/common/RowFrameOverlay.h"
-#include "desks/common/frame/DeskLogin.h"
 #include "desks/fra/TfrmFraConfirmInquiry.h"
 #include "desks/fra/TfrmFraInquiry.h"
-#include "platform/Clock.h"
 #include "platform/widgets/CurrencyEdit.h"
 
 #include <QAbstractItemView>
@@ -26,8 +24,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -42,56 +38,15 @@ using namespace korztest;
 namespace
 {
 
-class FraInquiryWindowTest : public ::testing::Test
+class FraInquiryWindowTest : public InquiryWindowFixture<TfrmFraInquiry, TfrmFraConfirmInquiry>
 {
   protected:
-    void SetUp() override
+    FraInquiryWindowTest()
     {
-        setDeskLoggedIn([] { return true; });
-        env.user.Password = "pass1111";
         env.fra.InquiryGroups = {{"****", big5("主要報價商"), "0002,0004"},
                                  {"0002", big5("大華證券"), "0002"}};
-        area.resize(1000, 600);
-        area.show();
-        Form::setMdiArea(&area);
-        window = new TfrmFraInquiry();
-        ASSERT_TRUE(window->registered());
-        window->FutherContentLbl->setText("Taibor");
-        window->Show();
-        settle();
     }
-    void TearDown() override
-    {
-        setDeskLoggedIn([] { return false; });
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TfrmFraConfirmInquiry *>(w))
-                d->Close();
-        if (window)
-            window->Close();
-        settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Form::setMdiArea(nullptr);
-        setDeskLoggedIn({});
-    }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::sendPostedEvents();
-    }
-    void receive(const std::string &rec)
-    {
-        SendMessage(window->Handle(), WM_DISPATCHDATA, cmTCPData, rec);
-        settle();
-    }
-    std::string formId() const { return window->deskFrame().FormID(); }
-
-    LoggedInDealer env;
-    MainStandIn main;
-    ScriptedMessageBoxes boxes;
-    LogRecorder log;
-    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0))};
-    QMdiArea area;
-    QPointer<TfrmFraInquiry> window;
+    void prepare(TfrmFraInquiry &w) override { w.FutherContentLbl->setText("Taibor"); }
 };
 
 TEST_F(FraInquiryWindowTest, AnInquiryItsAnswerAndATradeOnIt)
@@ -277,13 +232,6 @@ TEST_F(FraInquiryWindowTest, KeysOfTheAnswerGridAndTheDialog)
     receive("1110" + formId() + "093001" + "0000" + "00001" + "I0001");
     receive("1107" + formId() + "093002" + "0000" + "I0001" + "00007" + "0002" + "Bob       " +
             "Q0003" + "S" + "001.7000" + "060" + "02.5");
-    auto openDialog = [] {
-        TfrmFraConfirmInquiry *found = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *c = qobject_cast<TfrmFraConfirmInquiry *>(w); c && c->registered())
-                found = c;
-        return found;
-    };
     struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
@@ -324,9 +272,6 @@ TEST_F(FraInquiryWindowTest, KeysOfTheAnswerGridAndTheDialog)
 // Enter in the amount moves on; a key in the target list opens it.
 TEST_F(FraInquiryWindowTest, EntryKeys)
 {
-    area.activateWindow();
-    QApplication::setActiveWindow(&area);
-    area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(window->frame()));
     window->edtMoney->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), window->edtMoney);
     QTest::keyClick(window->edtMoney, Qt::Key_Return);

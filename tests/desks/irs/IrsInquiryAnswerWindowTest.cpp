@@ -6,14 +6,12 @@
 #include "InquiryAnswerWindowFixture.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "components/grid/TInplaceEdit.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/text/CommandCodes.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "desks/irs/TfrmIrsInquiryC.h"
 #include "platform/Clock.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QMdiArea>
 #include <QPointer>
@@ -44,24 +42,6 @@ class IrsInquiryAnswerWindowTest : public InquiryAnswerWindowFixture<TfrmIrsInqu
         for (const std::string &b : bodies)
             rec += b;
         return rec;
-    }
-    // Types into a cell through the grid, as the dealer would.
-    void typeInto(int col, int row, const char *keys)
-    {
-        TNuGrid *g = window->grdInquiry;
-        QApplication::setActiveWindow(window);
-        g->setFocus();
-        const TRect r = g->CellRect(col, row);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-        settle();
-        for (const char *k = keys; *k; ++k) {
-            QWidget *to = g->InplaceEditor() && g->InplaceEditor()->isVisible()
-                              ? static_cast<QWidget *>(g->InplaceEditor())
-                              : g;
-            QTest::keyClick(to, *k);
-            settle();
-        }
     }
 };
 

@@ -4,26 +4,22 @@
 // row shared by the IRS windows only, and a trade on a quote through the IRS
 // dialog.
 #include "DeskTestSupport.h"
-#include "LogRecorder.h"
-#include "ScriptedMessageBoxes.h"
+#include "InquiryWindowFixture.h"
 #include "components/controls/EditNum.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/text/CommandCodes.h"
 #include "desks/common/RowFrameOverlay.h"
-#include "desks/common/frame/DeskLogin.h"
 #include "desks/fra/TfrmFraInquiry.h"
 #include "desks/fra/engine/FraInquiryProfile.h"
 #include "desks/irs/TfrmIrsConfirmInquiry.h"
 #include "desks/irs/TfrmIrsInquiry.h"
 #include "desks/irs/engine/IrsInquiryProfile.h"
-#include "platform/Clock.h"
 #include "platform/widgets/CurrencyEdit.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -37,58 +33,16 @@ using namespace korztest;
 namespace
 {
 
-class IrsInquiryWindowTest : public ::testing::Test
+class IrsInquiryWindowTest : public InquiryWindowFixture<TfrmIrsInquiry, TfrmIrsConfirmInquiry>
 {
   protected:
-    void SetUp() override
+    IrsInquiryWindowTest()
     {
-        setDeskLoggedIn([] { return true; });
-        env.user.Password = "pass1111";
         env.irs.InquiryGroups = {{"****", big5("主要報價商"), "0002,0004"},
                                  {"0002", big5("大華證券"), "0002"}};
         env.fra.InquiryGroups = env.irs.InquiryGroups;
-        area.resize(1000, 600);
-        area.show();
-        Form::setMdiArea(&area);
-        window = open();
-        ASSERT_TRUE(window);
     }
-    void TearDown() override
-    {
-        setDeskLoggedIn([] { return false; });
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TfrmIrsConfirmInquiry *>(w))
-                d->Close();
-        for (auto &w : others)
-            if (w)
-                w->Close();
-        if (window)
-            window->Close();
-        settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Form::setMdiArea(nullptr);
-        setDeskLoggedIn({});
-    }
-    TfrmIrsInquiry *open()
-    {
-        auto *w = new TfrmIrsInquiry();
-        if (!w->registered())
-            return nullptr;
-        w->FutherContentLbl->setText("Taibor");
-        w->Show();
-        settle();
-        return w;
-    }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::sendPostedEvents();
-    }
-    void receive(const std::string &rec)
-    {
-        SendMessage(window->Handle(), WM_DISPATCHDATA, cmTCPData, rec);
-        settle();
-    }
+    void prepare(TfrmIrsInquiry &w) override { w.FutherContentLbl->setText("Taibor"); }
     // Types the text over what the combo shows, as the dealer would.
     static void typeInto(QComboBox *c, const char *text)
     {
@@ -104,16 +58,6 @@ class IrsInquiryWindowTest : public ::testing::Test
         QTest::mouseClick(w->cmdInquiry, Qt::LeftButton);
         settle();
     }
-    std::string formId() const { return window->deskFrame().FormID(); }
-
-    LoggedInDealer env;
-    MainStandIn main;
-    ScriptedMessageBoxes boxes;
-    LogRecorder log;
-    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0))};
-    QMdiArea area;
-    QPointer<TfrmIrsInquiry> window;
-    std::vector<QPointer<Form>> others;
 };
 
 TEST_F(IrsInquiryWindowTest, AnInquiryByTenorItsAnswerAndATradeOnIt)
