@@ -792,7 +792,7 @@ TEST(ForInquiryDealTest, TheTermIsTheWholeWeeksToTheContractDate)
         logic.receive("T1",
                       "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
         logic.receive("T2", "0201VQR     0929590000" + pad("bob", 8) + pad("pw2", 8) + "000202100");
-        char no[8];
+        char no[16];
         std::snprintf(no, sizeof no, "I%04d", ++n);
         const auto sent = logic.receive("T1", "310100000103" + kTime + "0000N00011" + no +
                                                   "A140102" + c.contract + "02.5001" + "0002");
@@ -1208,7 +1208,7 @@ TEST_F(OptInquiryTest, TheScriptedCounterpartyAnswersInTheInquirysMethod)
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.instrument);
-        char no[8];
+        char no[16];
         std::snprintf(no, sizeof no, "I%04d", ++n);
         ask(c.instrument, no);
         std::vector<Envelope> ticked;
@@ -1296,7 +1296,7 @@ TEST_F(OptInquiryTest, TheTermIsTheWholeWeeksToTheContractDate)
     for (const Case &c : {Case{"20260406", ""}, Case{"20260407", "01"}, Case{"20260427", "03"},
                           Case{"20260428", "04"}, Case{"20260505", ""}}) {
         SCOPED_TRACE(c.date);
-        char no[8];
+        char no[16];
         std::snprintf(no, sizeof no, "I%04d", ++n);
         const std::string serial = ask(std::string("A140101") + c.date + "001.40VC", no);
         std::string ticket, error;

@@ -175,8 +175,9 @@ TEST_F(QuoteLoadEngineTest, BondRunsQuoteToTheGroupsTheirProductKnows)
         run(3);
         ASSERT_EQ(sent.size(), 4u) << c.group;
         EXPECT_EQ(sent[0].substr(58), c.forCount) << c.group;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(summaries.at(0), std::string("[1] A140101,1.2,") + c.shown + ",B");
+        }
         sent.clear();
         run(4);
         ASSERT_EQ(sent.size(), 12u) << c.group;
