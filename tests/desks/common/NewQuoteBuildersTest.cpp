@@ -97,12 +97,13 @@ TEST_F(NewQuoteBuildersTest, EachDeskBuildsItsRecordsOfARun)
         order.key = "0042";
         std::string record, refused;
         EXPECT_EQ(b->build(order, record, refused), c.result) << c.name << " " << refused;
-        if (c.result == NewQuoteResult::Built)
+        if (c.result == NewQuoteResult::Built) {
             EXPECT_EQ(record, std::to_string(c.digit) + "001" + "00000042" + "111200" + "0000" +
                                   "N00007Q0003" + c.tail)
                 << c.name;
-        else if (c.result == NewQuoteResult::Refused)
+        } else if (c.result == NewQuoteResult::Refused) {
             EXPECT_EQ(refused, c.tail) << c.name;
+        }
     }
 }
 
