@@ -105,9 +105,13 @@ TEST_F(ReportsAtGateway, AWeekdaysReportsAreDownloadedAndOpened)
         folder + "KORZ" + Clock::today().toString("yyyyMMdd").toStdString() + ".xls";
     QFile(QString::fromStdString(dated)).open(QIODevice::WriteOnly);
     e.btnExcelClick();
-    ASSERT_TRUE(waitFor([&] { return fileText(noted).find(dated) != std::string::npos; }))
+    // Each opening is a process of its own: they may write in either order.
+    const std::string both[2] = {generator + "\n" + dated + "\n", dated + "\n" + generator + "\n"};
+    ASSERT_TRUE(waitFor([&] {
+        const std::string text = fileText(noted);
+        return text == both[0] || text == both[1];
+    })) << fileText(noted)
         << boxes.lastText().toStdString();
-    EXPECT_EQ(fileText(noted), generator + "\n" + dated + "\n");
 }
 
 TEST_F(ReportsAtGateway, TheBondMarketFollowsKorzgw)
