@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGateway.h"
 #include "GatewayFixture.h"
 #include "MainWindowDriving.h"
 #include "NoonTimeZone.h"
@@ -96,16 +97,11 @@ struct Figures {
 
 void KorzgwToDispatch(benchmark::State &state)
 {
-    korztest::NoonTimeZone noon;
-    korztest::ProgramFolder program;
-    korztest::Gateway gateway({}, program.root() + "korzgw/store");
-    if (!gateway.ok()) {
-        state.SkipWithError(("korzgw did not start: " + gateway.error()).c_str());
+    korzbench::BenchGateway bench;
+    if (!bench.started(state))
         return;
-    }
-    korztest::writeGatewayFixIni(program, gateway);
-    korztest::TerminateCounter ends;
-    korz::ScriptedMessageBoxes boxes;
+    korztest::ProgramFolder &program = bench.program;
+    korztest::Gateway &gateway = bench.gateway;
     auto main = std::make_unique<korz::TfrmMain>(program.folders);
     main->LoginSendDelayMs = 0;
     std::shared_ptr<TimedConnection> timed;

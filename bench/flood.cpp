@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGateway.h"
 #include "BoardCheck.h"
 #include "GatewayFixture.h"
 #include "MachineLoad.h"
@@ -131,16 +132,11 @@ struct Figures {
 
 void KorzgwFloodToTradeWindow(benchmark::State &state)
 {
-    korztest::NoonTimeZone noon;
-    korztest::ProgramFolder program;
-    korztest::Gateway gateway({}, program.root() + "korzgw/store");
-    if (!gateway.ok()) {
-        state.SkipWithError(("korzgw did not start: " + gateway.error()).c_str());
+    korzbench::BenchGateway bench;
+    if (!bench.started(state))
         return;
-    }
-    korztest::writeGatewayFixIni(program, gateway);
-    korztest::TerminateCounter ends;
-    korz::ScriptedMessageBoxes boxes;
+    korztest::ProgramFolder &program = bench.program;
+    korztest::Gateway &gateway = bench.gateway;
     const korzbench::TradeDesk &desk = *g_desk;
     desk.registerWindows();
     auto main = std::make_unique<korz::TfrmMain>(program.folders);

@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGateway.h"
 #include "GatewayFixture.h"
 #include "LibraryFlush.h"
 #include "MainWindowDriving.h"
@@ -222,16 +223,11 @@ using korztest::waitFor;
 
 void ClientLatency(benchmark::State &state)
 {
-    korztest::NoonTimeZone noon; // korzgw, started below, keeps it too
-    korztest::ProgramFolder program;
-    korztest::Gateway gateway({}, program.root() + "korzgw/store");
-    if (!gateway.ok()) {
-        state.SkipWithError(("korzgw did not start: " + gateway.error()).c_str());
+    korzbench::BenchGateway bench;
+    if (!bench.started(state))
         return;
-    }
-    korztest::writeGatewayFixIni(program, gateway);
-    korztest::TerminateCounter ends;
-    korz::ScriptedMessageBoxes boxes;
+    korztest::ProgramFolder &program = bench.program;
+    korztest::Gateway &gateway = bench.gateway;
     Stamps pushedAt(kRecords + 1), sendAt(kRecords + 1), takenAt(kRecords + 1),
         arrivedAt(kRecords + 1);
     auto main = std::make_unique<korz::TfrmMain>(program.folders);

@@ -25,6 +25,7 @@
 #include <stdlib.h>
 #include <string>
 
+#include "BenchGateway.h"
 #include "BoardCheck.h"
 #include "GatewayFixture.h"
 #include "MachineLoad.h"
@@ -103,16 +104,12 @@ void writeTestIni()
 
 void QuoteLoadAtKorzgw(benchmark::State &state)
 {
-    korztest::NoonTimeZone noon;
-    korztest::ProgramFolder program;
-    korztest::Gateway gateway({}, program.root() + "korzgw/store");
-    if (!gateway.ok()) {
-        state.SkipWithError(("korzgw did not start: " + gateway.error()).c_str());
+    korzbench::BenchGateway bench;
+    if (!bench.started(state))
         return;
-    }
-    korztest::writeGatewayFixIni(program, gateway);
-    korztest::TerminateCounter ends;
-    korz::ScriptedMessageBoxes boxes;
+    korztest::ProgramFolder &program = bench.program;
+    korztest::Gateway &gateway = bench.gateway;
+    korz::ScriptedMessageBoxes &boxes = bench.boxes;
     const korzbench::TradeDesk *desk = nullptr;
     for (const korzbench::TradeDesk &d : korzbench::tradeDesks())
         if (std::string(d.name) == "for")
