@@ -13,16 +13,15 @@
 #define PROF_KEY_BUCKETS 5
 #define PROF_SEC_BUCKETS 251
 
-// Keys are found without regard to case: hash the lower-case text.
+// Keys are found without regard to case: hsStrHash of the lower-case text,
+// in one pass.
 static unsigned int keyHash(const void *keyOrSym)
 {
-    char low[PROF_NAME_LEN];
     const char *key = (const char *)keyOrSym;
-    int i = 0;
-    for (; key[i] != '\0' && i < PROF_NAME_LEN - 1; i++)
-        low[i] = (char)tolower((unsigned char)key[i]);
-    low[i] = '\0';
-    return hsStrHash(low);
+    uint32_t h = 0;
+    for (int i = 0; key[i] != '\0' && i < PROF_NAME_LEN - 1; i++)
+        h = h * 16u + (uint32_t)(int32_t)(signed char)tolower((unsigned char)key[i]);
+    return h;
 }
 
 // A key and a section name alike: both symbols begin with their name.
