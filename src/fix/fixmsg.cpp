@@ -250,6 +250,7 @@ static void clearMsg(fixmsg_t *msg)
     msg->binList[0] = '\0';
     msg->binTag = 0;
     msg->binLen = 0;
+    msg->binMask = 0;
 }
 
 int FixAllocMsg(fixmsg_t *msg)
@@ -441,6 +442,7 @@ int FixParseMsg(fixmsg_t *msg, const char *binList, int len, const char *text)
     msg->binList[0] = '\0';
     msg->binTag = 0;
     msg->binLen = 0;
+    msg->binMask = 0;
     if (!binList)
         return 0;
     size_t n = strlen(binList);
@@ -449,6 +451,7 @@ int FixParseMsg(fixmsg_t *msg, const char *binList, int len, const char *text)
         return -3;
     }
     const char *p = binList;
+    uint64_t mask = 0;
     while (*p) {
         if (*p != '(') {
             fmErr("binFldList format error at offset(%ld)\n", (long)(p - binList));
@@ -456,12 +459,14 @@ int FixParseMsg(fixmsg_t *msg, const char *binList, int len, const char *text)
         }
         ++p;
         int d = 0;
+        uint64_t lengthTag = 0;
         while (*p >= '0' && *p <= '9' && d < 10)
-            ++p, ++d;
+            lengthTag = lengthTag * 10 + uint64_t(*p - '0'), ++p, ++d;
         if (d == 0) {
             fmErr("binFldList format error at offset(%ld)\n", (long)(p - binList));
             return -5;
         }
+        mask |= uint64_t(1) << (lengthTag % 64);
         if (*p != ',') {
             fmErr("binFldList format error at offset(%ld)\n", (long)(p - binList));
             return -6;
@@ -481,6 +486,7 @@ int FixParseMsg(fixmsg_t *msg, const char *binList, int len, const char *text)
         ++p;
     }
     memcpy(msg->binList, binList, n + 1);
+    msg->binMask = mask;
     return 0;
 }
 
@@ -521,8 +527,10 @@ int FixMsgGet(fixmsg_t *msg, int *tag, int bufSz, char *buf, int *isBinary)
     }
     *tag = t;
 
+    // A tag whose number is no pair's first (the mask says so for most)
+    // needs no search of the list.
     bool lengthTag = false;
-    if (msg->binList[0]) {
+    if (msg->binList[0] && (msg->binMask >> (uint64_t(t64) % 64) & 1)) {
         char key[14];
         key[0] = '(';
         memcpy(key + 1, tagText(), nd);

@@ -219,6 +219,18 @@ TEST(FixMsg, BinaryDataFieldsAreReadByTheirAnnouncedLength)
     EXPECT_EQ(-5, rc);
     readAll(soh("95=9|96=abc|"), "(95,96)", &rc); // runs past the message
     EXPECT_EQ(-5, rc);
+
+    // A length tag is the pair's text: 31 and 159 (95 give or take 64) are
+    // plain fields, "095" is a length tag only where the list writes it so.
+    const std::string odd = soh("31=3|159=3|96=a|095=3|96=") + std::string("b\x01c", 3) + soh("|");
+    f = readAll(odd, "(95,96)(095,96)");
+    ASSERT_EQ(5u, f.size());
+    EXPECT_EQ(0, f[2].binary);
+    EXPECT_EQ("a", f[2].value);
+    EXPECT_EQ(1, f[4].binary);
+    EXPECT_EQ(std::string("b\x01c", 3), f[4].value);
+    readAll(soh("095=3|96=b|"), "(95,96)", &rc);
+    EXPECT_EQ(0, rc);
 }
 
 TEST(FixMsg, ParseAndGetRefusals)
