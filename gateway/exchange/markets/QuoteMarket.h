@@ -93,8 +93,8 @@ class QuoteMarket
     // the other over its instruments and sides: a quote posted while the firm
     // has fewer than two on the side, else its oldest one there gets a new
     // rate and quantity. Each change sends its side to every logged-in user,
-    // as a dealer's own would. The instruments are those with a book, or
-    // with every instrument of the market (marketInstruments) all of them.
+    // as a dealer's own would. The instruments are those that have a book,
+    // or with everyInstrument every one of the market (marketInstruments).
     // False with a reason when the firm is no dealer firm or the index has
     // no book (no instrument).
     bool flood(const std::string &firm, const std::string &index, int count,
