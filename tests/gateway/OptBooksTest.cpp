@@ -394,7 +394,7 @@ TEST(OptFloodTest, TheFloodChangesTheSampleOptionBooks)
     } cases[] = {
         {"opt-flood 40 0005", "OK 40", 40},
         {"opt-flood 40 0003", "ERR 0003 does not trade OPT", 0},
-        {"opt-flood 0 0005", "ERR usage: opt-flood COUNT FIRM (1 to 10000 changes)", 0},
+        {"opt-flood 0 0005", "ERR usage: opt-flood COUNT FIRM [all] (1 to 10000 changes)", 0},
     };
     OptMarket &opt = dynamic_cast<OptMarket &>(exchange.market(kOptDesk));
     for (const Case &c : cases) {

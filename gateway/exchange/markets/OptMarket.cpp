@@ -196,7 +196,9 @@ bool OptMarket::listedInstrument(const std::string &instrument) const
 
 std::vector<std::string> OptMarket::partValues(size_t part, const std::string &before) const
 {
-    return part == strikePart_ ? strikes(partOf(before, bondPart_)) : std::vector<std::string>();
+    return part == strikePart_  ? strikes(partOf(before, bondPart_))
+           : part == tenorPart_ ? tenors_
+                                : std::vector<std::string>();
 }
 
 bool OptMarket::shownPart(size_t part, const std::string &instrument, std::string &shown) const

@@ -93,10 +93,16 @@ class QuoteMarket
     // the other over its instruments and sides: a quote posted while the firm
     // has fewer than two on the side, else its oldest one there gets a new
     // rate and quantity. Each change sends its side to every logged-in user,
-    // as a dealer's own would. False with a reason when the firm is no
-    // dealer firm or the index has no book.
+    // as a dealer's own would. The instruments are those that have a book,
+    // or with everyInstrument every one of the market (marketInstruments).
+    // False with a reason when the firm is no dealer firm or the index has
+    // no book (no instrument).
     bool flood(const std::string &firm, const std::string &index, int count,
-               std::vector<Envelope> &out, std::string &error);
+               std::vector<Envelope> &out, std::string &error, bool everyInstrument = false);
+    // Every instrument the market lists in the rate index: each key of its
+    // product list with every value of the other parts (an IRS tenor's quote
+    // sets, a bond's terms, an option bond's strikes and call and put).
+    std::vector<std::string> marketInstruments(const std::string &index) const;
     // Every book empty, 0590 with the desk's digit and the emptied sides to
     // every logged-in user; the number of users told.
     int clear(std::vector<Envelope> &out);
@@ -260,7 +266,8 @@ class QuoteMarket
     bool instrumentReadable(const std::string &instrument) const;
     // Hooks of a desk whose key parts are also the market's own lists (a
     // bond's strikes). Whether the market lists the instrument; the values a
-    // marketValues part has after the parts before it; the part as the book
+    // part without values of its own has after the parts before it (a
+    // marketValues part's, a bond option's terms); the part as the book
     // broadcast and the all-quotes file show it (false: it cannot be
     // shown), and back from the file to the part.
     virtual bool listedInstrument(const std::string &) const { return true; }
