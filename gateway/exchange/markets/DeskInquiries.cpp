@@ -222,6 +222,25 @@ std::string DeskInquiries::marketRefusal(const std::string &index,
     return refused;
 }
 
+std::string DeskInquiries::dateRefusal(const std::string &instrument, std::string &why) const
+{
+    if (!desk_.contractDate || !desk_.latestContract)
+        return std::string();
+    const std::string date = desk_.contractDate(instrument);
+    const std::string bond = trimBlanks(instrument.substr(0, desk_.marketKeyWidth));
+    std::string latest = maturityOf_ ? maturityOf_(bond) : std::string();
+    std::string bound = "the maturity of " + bond;
+    if (latest.empty()) {
+        latest = desk_.latestContract(logic_.today());
+        bound = "the longest term of the desk";
+    }
+    // Both are yyyymmdd: their text orders them as the calendar does.
+    if (date <= latest)
+        return std::string();
+    why = "the contract date " + date + " lies past " + bound + " (" + latest + ")";
+    return kNotInMarket;
+}
+
 bool DeskInquiries::instrumentOf(const std::vector<std::string> &words,
                                  std::string &instrument) const
 {
@@ -351,6 +370,13 @@ void DeskInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
     const std::string refused = marketRefusal(fieldAt(r, f_.index), contract);
     if (!refused.empty()) {
         answer(refused);
+        return;
+    }
+    std::string late;
+    const std::string pastDate = dateRefusal(contract, late);
+    if (!pastDate.empty()) {
+        log(r.substr(0, 4) + " from " + req.user + " refused: " + late);
+        answer(pastDate);
         return;
     }
     const std::string firm = market_.firmOf(req.user);

@@ -140,6 +140,16 @@ class DeskInquiries
     // The refusal of an inquiry's rate index and instrument, and of a rate
     // (GatewayData::marketRefusal); empty: none.
     std::string marketRefusal(const std::string &index, const std::string &instrument) const;
+    // The refusal of an instrument's contract date past its bond's maturity
+    // or the desk's latest (InquiryDesk::contractDate), with the reason;
+    // empty: none.
+    std::string dateRefusal(const std::string &instrument, std::string &why) const;
+    // Where the bonds' maturities come from (yyyymmdd by the bond's ID;
+    // empty: not known); none: no bond's is known.
+    void useMaturities(std::function<std::string(const std::string &bond)> maturityOf)
+    {
+        maturityOf_ = std::move(maturityOf);
+    }
     std::string rateRefusal(long long rate) const;
 
     // The quotes on an inquiry of the instrument are rates in ten-thousandths
@@ -323,6 +333,7 @@ class DeskInquiries
     // trade never deals twice.
     ResendMemory answered_;
     std::function<void(const std::string &)> log_;
+    std::function<std::string(const std::string &)> maturityOf_;
 };
 
 } // namespace korzgw

@@ -48,6 +48,8 @@ bool DeskInquiries::houseInquiry(const std::string &firm, const std::string &to,
         return false;
     }
     const std::string refused = marketRefusal(index, contract);
+    if (refused.empty() && !dateRefusal(contract, error).empty())
+        return false;
     long long number = 0;
     if (!refused.empty() || !serials_.hasLeft() || !houseInquiries_.next(number)) {
         error = refused.empty()
