@@ -208,6 +208,12 @@ void DeskInquiries::install()
     });
     logic_.addUserGone(
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
+    market_.setOpenInquiries([this] {
+        std::vector<Deal> open;
+        for (const DeskInquiry &inq : inquiries_)
+            open.push_back(dealOf(inq, inq.amount));
+        return open;
+    });
     keepDay();
 }
 
@@ -740,24 +746,30 @@ bool DeskInquiries::decline(const InquiryAnswerer &who, const std::string &seria
     return true;
 }
 
-void DeskInquiries::dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
-                          const DealParty &taker, std::vector<Envelope> &out)
+Deal DeskInquiries::dealOf(const DeskInquiry &inq, const std::string &amount) const
 {
     Deal d;
     d.index = inq.index;
-    d.rate = q.rate;
     d.date = logic_.today();
     d.time = logic_.hhmmss();
-    const double amount = std::strtod(q.amount.c_str(), nullptr);
+    const double yi = std::strtod(amount.c_str(), nullptr);
     if (desk_.inquiryDeal) {
-        desk_.inquiryDeal(inq.contract, amount, d);
+        desk_.inquiryDeal(inq.contract, yi, d);
     } else {
         // The instrument is the books' first key part: their others (an IRS
         // quote set) it has none of.
         d.key.assign(std::max<size_t>(desk_.quotes.keyParts.size(), 1), std::string());
         d.key[0] = inq.contract;
-        d.quantity = amount;
+        d.quantity = yi;
     }
+    return d;
+}
+
+void DeskInquiries::dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
+                          const DealParty &taker, std::vector<Envelope> &out)
+{
+    Deal d = dealOf(inq, q.amount);
+    d.rate = q.rate;
     // The quoter buys on a buy quote.
     d.buyer = q.side == 'B' ? quoter : taker;
     d.seller = q.side == 'B' ? taker : quoter;

@@ -230,6 +230,9 @@ class DeskInquiries
     // the inquiry's instrument, its quantity the amount in 億.
     void dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
                const DealParty &taker, std::vector<Envelope> &out);
+    // The deal of the amount (in 億, "05.0") on the inquiry as the desk
+    // keys it, dated now, without rate and parties.
+    Deal dealOf(const DeskInquiry &inq, const std::string &amount) const;
     bool mayDeal() const;
 
     ExchangeLogic &logic_;

@@ -147,6 +147,11 @@ class QuoteMarket
     // The board whose closes of the day before the 0048 rule reads (the
     // desk's table says whether); it must outlive the market.
     void readCloses(const MarketBoard &board) { closes_ = &board; }
+    // The deals the desk's open inquiries would make, their key parts as the
+    // books key them: a market whose own lists give key parts (a bond's
+    // strikes) keeps what one of them names. None: no inquiries.
+    using OpenInquiries = std::function<std::vector<Deal>()>;
+    void setOpenInquiries(OpenInquiries open) { openInquiries_ = std::move(open); }
     // A deal of the desk made outside the books (on an inquiry's quote): the
     // day's deals (each party's own deal), then the deal listener.
     void dealtOffBook(const Deal &deal, bool sellerFirst, std::vector<Envelope> &out);
@@ -302,6 +307,7 @@ class QuoteMarket
     std::map<std::string, bool> gone_; // true: used up, false: withdrawn
     std::function<void(const std::string &)> log_;
     DealListener dealListener_;
+    OpenInquiries openInquiries_;
 
   private:
     void installTrading();
