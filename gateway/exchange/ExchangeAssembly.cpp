@@ -188,6 +188,8 @@ bool ExchangeAssembly::build(std::string &error)
         return false;
     quotas_->install(*catalog_, *notices_);
     notices_->install();
+    for (const std::unique_ptr<Desk> &d : desks_)
+        d->market->useQuotas(*quotas_);
     // The firms' company quote ranges, kept across starts (every range 0
     // without the sample).
     ranges_.reset(new CompanyRanges(*logic_, keptFile("quoteranges.csv"), logLine));

@@ -380,7 +380,7 @@ TEST_P(DeskInquiriesTest, TheRefusalTableOfATradeOnAnAnswer)
         {"already dealt",
          "T1",
          trade(serialBob, "Q0001", "001.6500", "T0010"),
-         {ack + "/0000", deal + "/0010"},
+         {ack + "/0000", deal + "/0013"},
          false},
     };
     for (const Case &c : cases) {

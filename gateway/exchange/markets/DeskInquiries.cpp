@@ -31,7 +31,7 @@ const char *const kNoSuchQuote = "0003"; // 1220: no such quote for this inquire
 const char *const kNoRight = "0004";
 const char *const kBusy = "0005";
 const char *const kInquiryWithdrawn = "0007"; // 1220
-const char *const kDealt = "0010";            // 1220
+const char *const kDealt = "0013";            // 1220 (the quotas' are 0010 and 0045)
 const char *const kBadTarget = "0014";        // 1110: own or unknown firm
 const char *const kExpired = "0016";          // 1220
 const char *const kInquiryOwnFirm = "0049";   // 1220
@@ -765,15 +765,21 @@ Deal DeskInquiries::dealOf(const DeskInquiry &inq, const std::string &amount) co
     return d;
 }
 
-void DeskInquiries::dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
-                          const DealParty &taker, std::vector<Envelope> &out)
+Deal DeskInquiries::dealOf(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
+                           const DealParty &taker) const
 {
     Deal d = dealOf(inq, q.amount);
     d.rate = q.rate;
     // The quoter buys on a buy quote.
     d.buyer = q.side == 'B' ? quoter : taker;
     d.seller = q.side == 'B' ? taker : quoter;
-    market_.dealtOffBook(d, q.side != 'B', out);
+    return d;
+}
+
+void DeskInquiries::dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
+                          const DealParty &taker, std::vector<Envelope> &out)
+{
+    market_.dealtOffBook(dealOf(inq, q, quoter, taker), q.side != 'B', out);
 }
 
 bool DeskInquiries::mayDeal() const
@@ -881,6 +887,15 @@ void DeskInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
                               named ? priceText(contract, rate) : priceField, logic_.hhmmss()));
     };
     expire(out);
+    std::string why, beyond;
+    if (q) {
+        const DeskInquiry &inq = inquiries_[at.inquiry];
+        beyond = market_.quotaRefusal(
+            dealOf(inq, *q,
+                   DealParty{q->answerer.user, inq.counterparties[at.counterparty].firm, q->ticket},
+                   DealParty{req.user, inq.firm, trade}),
+            req.user, why);
+    }
     if (!q) {
         refuse(kNoSuchQuote);
     } else if (inquiries_[at.inquiry].counterparties[at.counterparty].firm ==
@@ -895,6 +910,10 @@ void DeskInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
         refuse(kDealt);
     } else if (q->rate != rate) {
         refuse(kInquiryRateMoved);
+    } else if (!beyond.empty()) {
+        refuse(beyond);
+        log("inquiry trade " + trade + " of " + req.user + " on " + serial + "/" + ticket +
+            " refused: " + why);
     } else if (!mayDeal()) {
         ack(kNumbersUsedUp);
     } else {

@@ -231,8 +231,11 @@ class DeskInquiries
     void dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
                const DealParty &taker, std::vector<Envelope> &out);
     // The deal of the amount (in 億, "05.0") on the inquiry as the desk
-    // keys it, dated now, without rate and parties.
+    // keys it, dated now, without rate and parties; and the deal on a quote
+    // of it between the quoter and the taker.
     Deal dealOf(const DeskInquiry &inq, const std::string &amount) const;
+    Deal dealOf(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
+                const DealParty &taker) const;
     bool mayDeal() const;
 
     ExchangeLogic &logic_;

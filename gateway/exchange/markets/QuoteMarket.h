@@ -29,6 +29,7 @@ namespace korzgw
 
 class BondSpotMarket;
 class CompanyRanges;
+class QuotaBook;
 class FileCatalog;
 class MarketBoard;
 
@@ -137,6 +138,12 @@ class QuoteMarket
     // The firms' company ranges the 0048 rule holds quotes to besides the
     // dealer's own (the desk's name is the product); none: his alone.
     void useCompanyRanges(const CompanyRanges &ranges) { companyRanges_ = &ranges; }
+    // The quotas every deal of the desk is held to, on the books or off
+    // them; it must outlive the market. None: no deal is held to any.
+    void useQuotas(const QuotaBook &quotas) { quotas_ = &quotas; }
+    // Why the deal would go beyond a quota (QuotaBook::refusal), the user
+    // who asks for it named; empty: it may be made.
+    std::string quotaRefusal(const Deal &deal, const std::string &asker, std::string &why) const;
 
     // Where korzgw writes what it refuses (the log; tests keep the lines).
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
@@ -354,6 +361,7 @@ class QuoteMarket
     DayCounter tradeTickets_;
     long long floods_ = 0; // changes made by flood(), for its rates
     const CompanyRanges *companyRanges_ = nullptr;
+    const QuotaBook *quotas_ = nullptr;
     // (user, quote number) answered 0048, whose next "000" is the dealer's
     // confirmation.
     std::set<std::pair<std::string, std::string>> refused0048_;
