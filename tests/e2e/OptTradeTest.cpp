@@ -4,7 +4,7 @@
 // confirmation dialog with the password, one unit dealt in korzgw's book,
 // the owner told with his deal notice, OptObj, the board and the deal panel
 // following; a quote withdrawn while the dialog is open is refused with its
-// box; a trade beyond the dealer's bond option quota (5億) is refused with
+// box; a trade beyond the dealer's bond option quota (20億) is refused with
 // the quota's box, whose offered 4221 takes nothing off the book, and one
 // within it deals; a strike list change refills the bond combo, the bond
 // shown kept.
@@ -214,10 +214,10 @@ TEST_F(OptTradeAtGateway, AWithdrawnQuoteIsRefusedWithItsBox)
     EXPECT_EQ(book(), before);
 }
 
-// dealer1's bond option quota is 5億, none of it used yet, and the dialog
-// trades one unit: after 4 dealt for him by the control, the fifth deals
-// and the sixth is refused with 0010, its box asking whether to delete the
-// quote, and the 4221 of his Yes takes nothing off dealer2's quote.
+// dealer1's bond option quota is 20億, none of it used yet, and the dialog
+// trades one unit: after 19 dealt for him by the control, the twentieth
+// deals and the next is refused with 0010, its box asking whether to delete
+// the quote, and the 4221 of his Yes takes nothing off dealer2's quote.
 TEST_F(OptTradeAtGateway, ATradeBeyondTheQuotaIsRefusedAndOneWithinItDeals)
 {
     logIn("0001", "dealer1", "pass1111");
@@ -227,11 +227,11 @@ TEST_F(OptTradeAtGateway, ATradeBeyondTheQuotaIsRefusedAndOneWithinItDeals)
     ASSERT_TRUE(w) << logText();
     chooseBond(*w, "A140101");
     int row = -1;
-    postPutSell(owner, "007", "016.0500");
+    postPutSell(owner, "022", "016.0500");
     std::string ticket;
-    ASSERT_TRUE(waitFor([&] { return !(ticket = ticketAt("0002 dealer2 016.0500 007")).empty(); }))
+    ASSERT_TRUE(waitFor([&] { return !(ticket = ticketAt("0002 dealer2 016.0500 022")).empty(); }))
         << book();
-    EXPECT_EQ(command("opt-trade " + ticket + " 4 dealer1").substr(0, 4), "OK T");
+    EXPECT_EQ(command("opt-trade " + ticket + " 19 dealer1").substr(0, 4), "OK T");
     ASSERT_TRUE(waitFor([&] {
         row = rowOf(w, "1.50");
         return cell(w, row, kOptTradePutSellVol) == "16.05" &&
