@@ -249,7 +249,7 @@ void QuoteMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
                 mayDelete = true;
     }
     if (!mayDelete) {
-        refuse("no refusal on it was answered to this dealer");
+        refuse("no refusal answered to this dealer lets him take it off");
         return;
     }
     std::vector<BookQuote> &side = books_[key];
