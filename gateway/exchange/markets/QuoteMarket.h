@@ -29,9 +29,9 @@ namespace korzgw
 
 class BondSpotMarket;
 class CompanyRanges;
-class QuotaBook;
 class FileCatalog;
 class MarketBoard;
+class QuotaBook;
 
 struct BookQuote {
     std::string user;   // the owner's login; empty for the market's own quotes
