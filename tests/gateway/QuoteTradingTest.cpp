@@ -256,8 +256,8 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
         const auto answers = to(logic.receive(c.terminal, c.request), c.terminal);
         ASSERT_EQ(codes(answers), c.answers) << c.what;
         for (const std::string &a : answers) {
-            const bool own = errmsg.find("\n" + a.substr(0, 4) + a.substr(18, 4) + "=") !=
-                             std::string::npos;
+            const bool own =
+                errmsg.find("\n" + a.substr(0, 4) + a.substr(18, 4) + "=") != std::string::npos;
             EXPECT_EQ(own, ofTheBooks.count(a.substr(18, 4)) == 1)
                 << c.what << ": " << a.substr(0, 4) << a.substr(18, 4);
         }
