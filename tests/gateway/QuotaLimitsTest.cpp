@@ -228,7 +228,6 @@ class QuotaLimitsTest : public ::testing::TestWithParam<Desk>
     std::vector<std::string> inquiryDeal(const char *inquirer, const char *quoter, int units,
                                          std::vector<std::string> &quoterGot)
     {
-        const auto &in = kTerminals[inquirer[1] - '1'];
         const auto &by = kTerminals[quoter[1] - '1'];
         char amount[16];
         std::snprintf(amount, sizeof amount, "%04.1f", units * desk().unitYi);
