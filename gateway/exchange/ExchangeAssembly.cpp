@@ -150,6 +150,14 @@ bool ExchangeAssembly::build(std::string &error)
     if (!admin_->load(sample, error))
         return false;
     admin_->install();
+    // An inquiry's contract date lies within its bond's life.
+    const AdminQueries &bonds = *admin_;
+    for (const std::unique_ptr<Desk> &d : desks_)
+        if (d->inquiries)
+            d->inquiries->useMaturities([&bonds](const std::string &bond) {
+                const BondInfo *b = bonds.findBond(bond);
+                return b ? b->maturity : std::string();
+            });
     // The day's report files per weekday, and the bond spot market.
     reports_.reset(new Reports(*logic_, *catalog_));
     if (!reports_->load(sample, error))
@@ -180,6 +188,8 @@ bool ExchangeAssembly::build(std::string &error)
         return false;
     quotas_->install(*catalog_, *notices_);
     notices_->install();
+    for (const std::unique_ptr<Desk> &d : desks_)
+        d->market->useQuotas(*quotas_);
     // The firms' company quote ranges, kept across starts (every range 0
     // without the sample).
     ranges_.reset(new CompanyRanges(*logic_, keptFile("quoteranges.csv"), logLine));

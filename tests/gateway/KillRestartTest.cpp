@@ -246,6 +246,11 @@ class KillRestart : public ::testing::Test
                                "/gateway/quotas.csv'")
                                   .c_str()),
                   0);
+        // And what the dealers' firms and firm 0003 grant each other.
+        ASSERT_EQ(std::system(("sed -i -E 's/^(000[12],0003|0003,000[12]),.*/\\1," + quotas +
+                               "/' '" + data + "/gateway/dealerquotas.csv'")
+                                  .c_str()),
+                  0);
         args = {"--data", data, "--store", dir + "/store", "--log", dir + "/korzgw.log"};
         seed = unsigned(envNumber("KORZ_KILL_SEED", int(std::time(nullptr) % 100000)));
         std::printf("korzgw kill test: seed %u (KORZ_KILL_SEED=%u repeats this run)\n", seed, seed);

@@ -221,12 +221,12 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
          "T2",
          trade(usedUp, "001", "00012", "001.7900"),
          usedUp,
-         {code(d.reply, "0000"), code(d.notice, "0010")}},
+         {code(d.reply, "0000"), code(d.notice, "0013")}},
         {"withdrawn",
          "T2",
          trade(withdrawn, "001", "00013", "001.8000"),
          withdrawn,
-         {code(d.reply, "0000"), code(d.notice, "0045")}},
+         {code(d.reply, "0000"), code(d.notice, "0007")}},
         {"more than it holds",
          "T2",
          trade(live, "006", "00014"),
@@ -252,19 +252,19 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
     };
     // The dealer reads the refusals of the books in the error-message
     // table under the record's function code and the error code (the
-    // others are the market's general ones).
-    const std::set<std::string> ofTheBooks = {"0021", "0049", "0010", "0013", "0045", "0050"};
+    // others are the market's general ones: "0007" withdrawn, and "0010"
+    // and "0045" the quotas', never a text of the books).
+    const std::set<std::string> ofTheBooks = {"0021", "0049", "0013", "0050"};
     std::string errmsg, error;
     ASSERT_TRUE(readFileBytes(korztest::kSampleDataDir + "/gateway/base/errmsg", errmsg, error));
     for (const Case &c : cases) {
         const auto answers = to(logic.receive(c.terminal, c.request), c.terminal);
         ASSERT_EQ(codes(answers), c.answers) << c.what;
         for (const std::string &a : answers) {
-            if (ofTheBooks.count(a.substr(18, 4))) {
-                EXPECT_NE(errmsg.find("\n" + a.substr(0, 4) + a.substr(18, 4) + "="),
-                          std::string::npos)
-                    << c.what << ": " << a.substr(0, 4) << a.substr(18, 4);
-            }
+            const bool own =
+                errmsg.find("\n" + a.substr(0, 4) + a.substr(18, 4) + "=") != std::string::npos;
+            EXPECT_EQ(own, ofTheBooks.count(a.substr(18, 4)) == 1)
+                << c.what << ": " << a.substr(0, 4) << a.substr(18, 4);
         }
         EXPECT_EQ(answers[0].substr(32, 5) + answers[0].substr(37, 5), c.book + c.book) << c.what;
         if (answers.size() > 1) {
@@ -310,7 +310,8 @@ TEST_P(QuoteTradingTest, ADeletionOnlyWhereOfferedOrOfTheOwnFirm)
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find(std::string(desk().deleteGone) + " from bob"), std::string::npos);
 
-    // After "0021" and "0045" the offered deletion puts the taker's book right, once.
+    // Nor after "0021" for a ticket no book knows, nor "0007" for a quote
+    // withdrawn: its broadcast put the taker's book right.
     const std::string gone = post("Q0002", 'S', "001", "001.9500");
     logic.receive("T1", std::string(desk().newQuote).substr(0, 3) + "3" + "00000001" + kTime +
                             "0000N00009Q0002");
@@ -318,10 +319,6 @@ TEST_P(QuoteTradingTest, ADeletionOnlyWhereOfferedOrOfTheOwnFirm)
          {trade("99999", "001", "00002"), trade(gone, "001", "00003", "001.9500")}) {
         const std::string book = request.substr(32, 5);
         logic.receive("T2", request);
-        const auto out = to(logic.receive("T2", deletion(book)), "T2");
-        if (book == gone) {
-            EXPECT_EQ(codes(out), (std::vector<std::string>{code(desk().book, "0000")}));
-        }
         EXPECT_TRUE(logic.receive("T2", deletion(book)).empty()) << book;
     }
 

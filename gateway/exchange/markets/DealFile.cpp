@@ -252,6 +252,7 @@ int DealFile::dealMade(const DealDesk &table, const Deal &d, bool sellerFirst,
         if (table.ownDeal)
             logic_.push(party.user, ownDeal(desk, d, buyerSide, dealNumber), out);
     }
+    useBetween(d, table.quotaOf(d), std::llround(table.notional(d) * kQuotaUnitsPerYi));
     return dealNumber;
 }
 
@@ -281,8 +282,11 @@ void DealFile::recount()
             for (size_t i = desk.table->firstQuota;
                  i < desk.table->firstQuota + desk.table->quotas && i < u.quotaUsed.size(); ++i)
                 u.quotaUsed[i] = 0;
+    firmUse_.clear();
     for (Desk &desk : desks_)
-        for (const DayDeal &m : desk.made)
+        for (const DayDeal &m : desk.made) {
+            useBetween(m.deal, desk.table->quotaOf(m.deal),
+                       std::llround(desk.table->notional(m.deal) * kQuotaUnitsPerYi));
             for (int i = 0; i < 2; ++i) {
                 const bool buyerSide = (i == 0) != m.sellerFirst;
                 const DealParty &party = buyerSide ? m.deal.buyer : m.deal.seller;
@@ -292,6 +296,7 @@ void DealFile::recount()
                     lowerQuota(party.user, desk.table->quotaOf(m.deal),
                                std::llround(desk.table->notional(m.deal) * kQuotaUnitsPerYi));
             }
+        }
 }
 
 // One line per deal: number, seller first (1/0), the desk's fields, then the
@@ -403,6 +408,23 @@ void DealFile::lowerQuota(const std::string &user, size_t index, long long units
     if (u->quotaUsed.size() <= index)
         u->quotaUsed.resize(index + 1, 0);
     u->quotaUsed[index] += units;
+}
+
+void DealFile::useBetween(const Deal &deal, size_t quota, long long units)
+{
+    const std::string &b = deal.buyer.firm, &s = deal.seller.firm;
+    if (b != s)
+        firmUse_[std::minmax(b, s)][quota] += units;
+}
+
+long long DealFile::usedBetween(const std::string &firm, const std::string &other,
+                                size_t quota) const
+{
+    const auto pair = firmUse_.find(std::minmax(firm, other));
+    if (pair == firmUse_.end())
+        return 0;
+    const auto used = pair->second.find(quota);
+    return used == pair->second.end() ? 0 : used->second;
 }
 
 std::string DealFile::query(const DealDesk &table, const std::string &user, const std::string &key,

@@ -184,6 +184,8 @@ const size_t kOptStrikeAt = kOptDateAt + kOptDateWidth;
 const size_t kOptMethodAt = kOptStrikeAt + kOptStrikeWidth;
 const size_t kOptTypeAt = kOptMethodAt + 1;
 const size_t kOptInstrumentWidth = kOptTypeAt + 1;
+// The books' terms run from one week to four.
+const char *const kOptLongestTerm = "04";
 // The scripted counterparty's volatilities unless told otherwise: 18% and 20%.
 const long long kOptScriptedBid = 180000, kOptScriptedAsk = 200000;
 
@@ -216,6 +218,17 @@ bool optInquiryListed(const QuoteMarket &market, const std::string &instrument)
     const std::vector<std::string> listed = options->strikes(instrument.substr(0, kOptBondWidth));
     return std::find(listed.begin(), listed.end(),
                      instrument.substr(kOptStrikeAt, kOptStrikeWidth)) != listed.end();
+}
+
+std::string optContractDate(const std::string &instrument)
+{
+    return instrument.substr(kOptDateAt, kOptDateWidth);
+}
+
+// The books' longest term from the day.
+std::string optLatestContract(const std::string &today)
+{
+    return forMaturity(today, kOptLongestTerm);
 }
 
 // A deal on an inquiry's quote: the bond, the whole weeks to the contract
@@ -419,6 +432,8 @@ const InquiryDesk kOptInquiryDesk = {
     "(a bond of 7 characters at most, a contract date yyyymmdd after today, a strike of the "
     "bond's list, C or P, V volatilities or F premiums)",
     &optInquiryDeal,
+    &optContractDate,
+    &optLatestContract,
     &optInquiryListed,
     &optWholePrices,
     &optScriptedPrice,
@@ -431,7 +446,7 @@ std::unique_ptr<QuoteMarket> makeOptMarket(const DeskMarketParts &parts, std::st
 {
     // The terms of one to four weeks the product list offers.
     std::unique_ptr<OptMarket> market(
-        new OptMarket(parts.logic, parts.desk, parts.deals, {"01", "02", "03", "04"}));
+        new OptMarket(parts.logic, parts.desk, parts.deals, {"01", "02", "03", kOptLongestTerm}));
     if (!market->loadStrikes(parts.sample.optionBonds(), error))
         return nullptr;
     return market;

@@ -1,6 +1,7 @@
 #include "exchange/markets/QuoteMarket.h"
 
 #include "exchange/CompanyRanges.h"
+#include "exchange/QuotaBook.h"
 #include "exchange/markets/MarketBoard.h"
 #include "stores/GatewayText.h"
 
@@ -781,6 +782,12 @@ Deal QuoteMarket::dealOf(const Key &key, const BookQuote &q, int quantity, const
 int QuoteMarket::dealMade(Deal &deal, bool sellerFirst, std::vector<Envelope> &out)
 {
     return deals_.dealMade(desk_.deals, deal, sellerFirst, out);
+}
+
+std::string QuoteMarket::quotaRefusal(const Deal &deal, const std::string &asker,
+                                      std::string &why) const
+{
+    return quotas_ ? quotas_->refusal(desk_.deals, deal, asker, why) : std::string();
 }
 
 void QuoteMarket::dealtOffBook(const Deal &deal, bool sellerFirst, std::vector<Envelope> &out)

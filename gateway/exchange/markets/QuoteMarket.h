@@ -31,6 +31,7 @@ class BondSpotMarket;
 class CompanyRanges;
 class FileCatalog;
 class MarketBoard;
+class QuotaBook;
 
 struct BookQuote {
     std::string user;   // the owner's login; empty for the market's own quotes
@@ -143,6 +144,12 @@ class QuoteMarket
     // The firms' company ranges the 0048 rule holds quotes to besides the
     // dealer's own (the desk's name is the product); none: his alone.
     void useCompanyRanges(const CompanyRanges &ranges) { companyRanges_ = &ranges; }
+    // The quotas every deal of the desk is held to, on the books or off
+    // them; it must outlive the market. None: no deal is held to any.
+    void useQuotas(const QuotaBook &quotas) { quotas_ = &quotas; }
+    // Why the deal would go beyond a quota (QuotaBook::refusal), the user
+    // who asks for it named; empty: it may be made.
+    std::string quotaRefusal(const Deal &deal, const std::string &asker, std::string &why) const;
 
     // Where korzgw writes what it refuses (the log; tests keep the lines).
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
@@ -153,6 +160,11 @@ class QuoteMarket
     // The board whose closes of the day before the 0048 rule reads (the
     // desk's table says whether); it must outlive the market.
     void readCloses(const MarketBoard &board) { closes_ = &board; }
+    // The deals the desk's open inquiries would make, their key parts as the
+    // books key them: a market whose own lists give key parts (a bond's
+    // strikes) keeps what one of them names. None: no inquiries.
+    using OpenInquiries = std::function<std::vector<Deal>()>;
+    void setOpenInquiries(OpenInquiries open) { openInquiries_ = std::move(open); }
     // A deal of the desk made outside the books (on an inquiry's quote): the
     // day's deals (each party's own deal), then the deal listener.
     void dealtOffBook(const Deal &deal, bool sellerFirst, std::vector<Envelope> &out);
@@ -309,6 +321,7 @@ class QuoteMarket
     std::map<std::string, bool> gone_; // true: used up, false: withdrawn
     std::function<void(const std::string &)> log_;
     DealListener dealListener_;
+    OpenInquiries openInquiries_;
 
   private:
     void installTrading();
@@ -355,6 +368,7 @@ class QuoteMarket
     DayCounter tradeTickets_;
     long long floods_ = 0; // changes made by flood(), for its rates
     const CompanyRanges *companyRanges_ = nullptr;
+    const QuotaBook *quotas_ = nullptr;
     // (user, quote number) answered 0048, whose next "000" is the dealer's
     // confirmation.
     std::set<std::pair<std::string, std::string>> refused0048_;

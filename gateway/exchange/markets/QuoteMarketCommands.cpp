@@ -117,6 +117,15 @@ bool QuoteMarket::trade(const std::string &bookTicket, int quantity, const std::
                         " (" + refused + ")";
                 return false;
             }
+            std::string why;
+            const std::string beyond =
+                quotaRefusal(dealOf(b.first, q, quantity,
+                                    Taker{takerUser, takerFirm, "00000000", ""}, logic_.hhmmss()),
+                             takerUser, why);
+            if (!beyond.empty()) {
+                error = "the trade is refused (" + beyond + "): " + why;
+                return false;
+            }
             if (!mayDeal() || !drawTradeTicket(tradeTicket)) {
                 error = "the day's trade tickets or deal numbers are used up";
                 return false;
