@@ -2,12 +2,12 @@
 
 #include "stores/GatewayIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,14 +19,17 @@ const size_t DayStore::kCompactAt;
 namespace
 {
 
+const char *const kChainedLine = "korzgw day journal chained";
+// The first line of the journal's former form, each line's checksum its own.
 const char *const kJournalLine = "korzgw day journal";
 // The first line of the former form: the whole day, closed by an end line.
 const char *const kFormerLine = "korzgw day store";
 
+const uint64_t kChecksumStart = 14695981039346656037ULL;
+
 // FNV-1a: enough to tell a torn or garbled line from a whole one.
-uint64_t checksum(const char *data, size_t size)
+uint64_t checksum(const char *data, size_t size, uint64_t h = kChecksumStart)
 {
-    uint64_t h = 14695981039346656037ULL;
     for (size_t i = 0; i < size; ++i) {
         h ^= static_cast<unsigned char>(data[i]);
         h *= 1099511628211ULL;
@@ -44,6 +47,31 @@ std::string hex(uint64_t v)
     char buf[24];
     std::snprintf(buf, sizeof buf, "%016" PRIx64, v);
     return buf;
+}
+
+// A chained line's checksum: the line before's checksum, then its own text.
+std::string chained(const std::string &before, const char *body, size_t size)
+{
+    return hex(checksum(body, size, checksum(before)));
+}
+
+// What the first line of a chained journal follows.
+std::string chainStart()
+{
+    return hex(checksum(kChainedLine));
+}
+
+// The shape of a journal line: a checksum of 16, a blank, the pass mark, a
+// blank, the fields.
+bool journalShaped(const std::string &line)
+{
+    return line.size() >= 19 && line[16] == ' ' && line[18] == ' ' &&
+           (line[17] == '+' || line[17] == '.');
+}
+
+std::string systemText()
+{
+    return std::strerror(errno);
 }
 
 bool isDay(const std::string &s)
@@ -172,6 +200,11 @@ void DayStore::addSection(const std::string &name, Save save, Read read)
     s.read = std::move(read);
 }
 
+void DayStore::addSalvage(const std::string &name, Salvage salvage)
+{
+    salvages_[name].push_back(std::move(salvage));
+}
+
 void DayStore::markDirty(Section &s, const std::string &key)
 {
     if (s.dirtyKeys.insert(key).second)
@@ -181,7 +214,7 @@ void DayStore::markDirty(Section &s, const std::string &key)
 void DayStore::put(const std::string &name, const std::string &key, std::vector<std::string> lines)
 {
     // Before open() the owners' state is all there is: open() saves it whole.
-    if (journal_ < 0 && !compactPending_)
+    if (!opened_)
         return;
     Section &s = section(name);
     if (s.set(key, std::move(lines)))
@@ -190,7 +223,7 @@ void DayStore::put(const std::string &name, const std::string &key, std::vector<
 
 void DayStore::erase(const std::string &name, const std::string &key)
 {
-    if (journal_ < 0 && !compactPending_)
+    if (!opened_)
         return;
     Section &s = section(name);
     if (s.drop(key))
@@ -199,7 +232,7 @@ void DayStore::erase(const std::string &name, const std::string &key)
 
 void DayStore::changed(const std::string &name)
 {
-    if (journal_ < 0 && !compactPending_)
+    if (!opened_)
         return;
     rescans_.insert(&section(name));
 }
@@ -285,17 +318,19 @@ bool DayStore::split(const std::string &line, size_t count, std::vector<std::str
     return splitAll(line, values) && values.size() == count;
 }
 
-// A line of the journal: its checksum, "+" (more of its pass follow) or "."
-// (the pass ends here), then the fields.
-std::string DayStore::record(char mark, const std::vector<std::string> &values) const
+// A line of the journal: its checksum (of the line before's checksum and
+// its own text), "+" (more of its pass follow) or "." (the pass ends here),
+// then the fields.
+std::string DayStore::record(char mark, const std::vector<std::string> &values, std::string &chain)
 {
     const std::string body = std::string(1, mark) + " " + fields(values);
-    return hex(checksum(body)) + " " + body + "\n";
+    chain = chained(chain, body.data(), body.size());
+    return chain + " " + body + "\n";
 }
 
-std::string DayStore::text() const
+std::string DayStore::journalText(std::string &last) const
 {
-    std::string out = std::string(kJournalLine) + "\n";
+    std::string out = std::string(kChainedLine) + "\n";
     std::vector<std::vector<std::string>> records{{"day", day_}};
     for (const auto &s : sections_)
         for (const Section::Slot &slot : s->slots) {
@@ -305,13 +340,14 @@ std::string DayStore::text() const
             values.insert(values.end(), slot.lines.begin(), slot.lines.end());
             records.push_back(std::move(values));
         }
+    last = chainStart();
     for (size_t i = 0; i < records.size(); ++i)
-        out += record(i + 1 == records.size() ? '.' : '+', records[i]);
+        out += record(i + 1 == records.size() ? '.' : '+', records[i], last);
     return out;
 }
 
-bool DayStore::parseJournal(const std::string &text, std::string &day, KeptSections &sections,
-                            std::string &error)
+bool DayStore::parseJournal(const std::string &text, bool chainedLines, std::string &day,
+                            KeptSections &sections, std::string &error)
 {
     std::vector<std::string> all;
     std::string torn;
@@ -321,16 +357,25 @@ bool DayStore::parseJournal(const std::string &text, std::string &day, KeptSecti
     std::vector<std::string> order;
     std::vector<std::vector<std::string>> pass;
     size_t passLines = 0;
+    std::string chain = chainStart();
     for (size_t i = 1; i < all.size(); ++i) {
         const std::string &line = all[i];
+        const std::string number = std::to_string(i + 1);
         std::vector<std::string> values;
-        if (line.size() < 19 || line[16] != ' ' || line[18] != ' ' ||
-            (line[17] != '+' && line[17] != '.') ||
-            line.compare(0, 16, hex(checksum(line.data() + 17, line.size() - 17))) != 0 ||
-            !splitAll(line.substr(19), values)) {
-            error = "line " + std::to_string(i + 1) + " does not match its checksum (garbled)";
+        const bool shaped = journalShaped(line);
+        const std::string expected = !shaped ? std::string()
+                                     : chainedLines
+                                         ? chained(chain, line.data() + 17, line.size() - 17)
+                                         : hex(checksum(line.data() + 17, line.size() - 17));
+        if (!shaped || line.compare(0, 16, expected) != 0 || !splitAll(line.substr(19), values)) {
+            error = !chainedLines ? "line " + number + " does not match its checksum (garbled)"
+                    : i == 1      ? "line 2 is not the journal's first line (changed or missing)"
+                                  : "line " + number + " is not the line that follows line " +
+                                   std::to_string(i) +
+                                   " (changed, or a line missing, repeated or out of order)";
             return false;
         }
+        chain = line.substr(0, 16);
         pass.push_back(std::move(values));
         ++passLines;
         if (line[17] == '+')
@@ -338,8 +383,7 @@ bool DayStore::parseJournal(const std::string &text, std::string &day, KeptSecti
         for (const std::vector<std::string> &r : pass) {
             const std::string &op = r[0];
             if (day.empty() != (op == "day")) {
-                error = "line " + std::to_string(i + 1) + " holds a change before the day or " +
-                        "a second day";
+                error = "line " + number + " holds a change before the day or a second day";
                 return false;
             }
             if (op == "day" && r.size() == 2 && isDay(r[1])) {
@@ -353,7 +397,7 @@ bool DayStore::parseJournal(const std::string &text, std::string &day, KeptSecti
                 else
                     s.drop(r[2]);
             } else {
-                error = "line " + std::to_string(i + 1) + " is no change of the day";
+                error = "line " + number + " is no change of the day";
                 return false;
             }
         }
@@ -429,21 +473,29 @@ bool DayStore::parseFormer(const std::string &text, std::string &day, KeptSectio
 bool DayStore::parse(const std::string &text, std::string &day, KeptSections &sections,
                      std::string &error)
 {
-    if (startsWith(text, kJournalLine))
-        return parseJournal(text, day, sections, error);
+    if (startsWith(text, kChainedLine))
+        return parseJournal(text, true, day, sections, error);
+    if (startsWith(text, kJournalLine)) {
+        if (!parseJournal(text, false, day, sections, error))
+            return false;
+        log("day store " + file_ +
+            ": a journal of the former form (each line's checksum its own); kept as a chained "
+            "journal from now on");
+        return true;
+    }
     if (startsWith(text, kFormerLine)) {
         if (!parseFormer(text, day, sections, error))
             return false;
         log("day store " + file_ + ": read in its former form; kept as a journal from now on");
         return true;
     }
-    error = text.empty() || std::string(kJournalLine).compare(0, text.size(), text) == 0
+    error = text.empty() || std::string(kChainedLine).compare(0, text.size(), text) == 0
                 ? "it ends before its day (torn)"
                 : "it does not begin as a day store";
     return false;
 }
 
-std::string DayStore::setAside(const std::string &why)
+bool DayStore::setAside(const std::string &why)
 {
     std::string aside;
     for (int n = 1; n < 1000; ++n) {
@@ -452,25 +504,63 @@ std::string DayStore::setAside(const std::string &why)
             break;
     }
     if (std::rename(file_.c_str(), aside.c_str()) != 0) {
-        // Never overwrite what could not be read.
-        held_ = true;
-        log("day store " + file_ + " not read: " + why +
-            "; it cannot be set aside either, so korzgw keeps no day store until it is moved; "
-            "the day starts from the sample market");
-        return std::string();
+        why_ = why + "; it cannot be set aside as " + aside + " either: " + systemText();
+        return false;
     }
     log("day store " + file_ + " not read: " + why + "; kept as " + aside +
-        "; the day starts from the sample market");
-    return aside;
+        "; the day starts from the sample market, its running numbers after the highest in it");
+    return true;
 }
 
-DayStore::Start DayStore::open(const std::string &file, const std::string &day, Log log)
+void DayStore::salvage(const std::string &text)
+{
+    // Every line that splits into fields, wherever it lies: a journal's
+    // changes, and the lines under a section head of the former form.
+    std::vector<std::string> all;
+    std::string torn;
+    lines(text, all, torn);
+    all.push_back(torn);
+    std::map<std::string, std::vector<std::string>> found;
+    std::string formerSection;
+    size_t formerLeft = 0;
+    std::vector<std::string> values;
+    for (const std::string &line : all) {
+        if (formerLeft > 0) {
+            --formerLeft;
+            found[formerSection].push_back(line);
+            continue;
+        }
+        const size_t close = line.find("] ");
+        if (!line.empty() && line[0] == '[' && close != std::string::npos &&
+            line.size() - close - 2 <= 9 && line.size() > close + 2 &&
+            line.find_first_not_of("0123456789", close + 2) == std::string::npos) {
+            formerSection = line.substr(1, close - 1);
+            formerLeft = std::stoul(line.substr(close + 2));
+            continue;
+        }
+        if (line.size() >= 19 && line[16] == ' ' && line[18] == ' ' &&
+            splitAll(line.substr(19), values) && values.size() >= 3 && values[0] == "put")
+            found[values[1]].insert(found[values[1]].end(), values.begin() + 3, values.end());
+    }
+    for (const auto &owner : salvages_) {
+        const auto mine = found.find(owner.first);
+        if (mine != found.end())
+            for (const Salvage &take : owner.second)
+                take(mine->second);
+    }
+}
+
+DayStore::Start DayStore::open(const std::string &file, const std::string &day, Log log,
+                               bool setAsideUnread)
 {
     closeJournal();
     file_ = file;
     day_ = day;
     log_ = std::move(log);
+    why_.clear();
     held_ = false;
+    opened_ = true;
+    compactPending_ = journalTorn_ = compactFailing_ = false;
     dirty_.clear();
     rescans_.clear();
     // The owners' state is what counts now; sections without an owner come
@@ -485,19 +575,30 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
         it = sections_.erase(it);
     }
     Start start = Start::Fresh;
-    std::ifstream in(file_, std::ios::binary);
-    if (!in && exists(file_)) {
-        setAside("it cannot be opened");
-        start = Start::SetAside;
-    } else if (in) {
-        std::ostringstream text;
-        text << in.rdbuf();
-        in.close();
-        std::string keptDay, error;
+    std::string text, error;
+    bool readable = true;
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) {
+        readable = false;
+        error = "it cannot be opened: " + systemText();
+    } else if (fd >= 0) {
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0)
+                text.append(buf, size_t(n));
+        if (n < 0) {
+            readable = false;
+            error = "it cannot be read: " + systemText();
+        }
+        ::close(fd);
+    }
+    if (fd >= 0 && readable) {
+        std::string keptDay;
         KeptSections kept;
         std::vector<std::function<void()>> takes;
         std::vector<std::pair<std::string, Kept>> ownerless;
-        bool readable = parse(text.str(), keptDay, kept, error);
+        readable = parse(text, keptDay, kept, error);
         if (readable && keptDay > day_) {
             readable = false;
             error = "it is of " + keptDay + ", a day after korzgw's " + day_;
@@ -527,10 +628,7 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
                 if (readable && !check(error))
                     readable = false;
         }
-        if (!readable) {
-            setAside(error);
-            start = Start::SetAside;
-        } else if (keptDay == day_) {
+        if (readable && keptDay == day_) {
             for (const auto &take : takes)
                 if (take)
                     take();
@@ -541,9 +639,20 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
             }
             this->log("day store " + file_ + ": the day " + day_ + " goes on");
             start = Start::Resumed;
-        } else {
+        } else if (readable) {
             this->log("day store " + file_ + ": a new day " + day_ + " after " + keptDay);
         }
+    }
+    if (!readable) {
+        // What cannot be read is never overwritten: nothing is kept until
+        // it is set aside.
+        why_ = error;
+        held_ = true;
+        if (!setAsideUnread || !setAside(error))
+            return Start::Refused;
+        held_ = false;
+        salvage(text);
+        start = Start::SetAside;
     }
     // The journal starts again from the day as it stands.
     for (auto &s : sections_)
@@ -551,8 +660,10 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
     dirty_.clear();
     for (auto &s : sections_)
         s->dirtyKeys.clear();
-    if (!held_)
-        compact();
+    if (!compact()) {
+        held_ = true;
+        return Start::Unwritten;
+    }
     return start;
 }
 
@@ -568,17 +679,23 @@ bool DayStore::flush()
     for (Section *s : rescans_)
         rescan(*s);
     rescans_.clear();
-    if (compactPending_) {
-        // A whole new journal holds every change; tried again at the next
-        // pass that changes something, should this one fail.
-        dirty_.clear();
-        for (auto &s : sections_)
-            s->dirtyKeys.clear();
-        return compact();
-    }
     if (dirty_.empty())
         return true;
+    if (compactPending_) {
+        // A whole new journal holds every change.
+        if (compact())
+            return true;
+        // A journal whose end is not known takes no more lines.
+        if (journalTorn_ || (journal_ < 0 && !reopenJournal())) {
+            dirty_.clear();
+            for (auto &s : sections_)
+                s->dirtyKeys.clear();
+            return false;
+        }
+        compactionFailed();
+    }
     std::string text;
+    std::string chain = chain_;
     for (size_t i = 0; i < dirty_.size(); ++i) {
         Section &s = *dirty_[i].first;
         const std::string &key = dirty_[i].second;
@@ -588,32 +705,39 @@ bool DayStore::flush()
             const std::vector<std::string> &lines = s.slots[at->second].lines;
             values.insert(values.end(), lines.begin(), lines.end());
         }
-        text += record(i + 1 == dirty_.size() ? '.' : '+', values);
+        text += record(i + 1 == dirty_.size() ? '.' : '+', values, chain);
         s.dirtyKeys.erase(key);
     }
     dirty_.clear();
     if (!append(text)) {
+        why_ = "cannot write " + file_ + ": " + systemText();
         // What the file holds after a failed write is not known: the next
         // write is a whole new journal.
-        compactPending_ = true;
-        failed("cannot write " + file_);
+        closeJournal();
+        compactPending_ = journalTorn_ = true;
         return false;
     }
+    chain_ = chain;
     size_ += text.size();
-    if (size_ > compactAt_ && size_ > 2 * compactedSize_)
-        return compact();
+    // The pass is on disk whether or not the journal can be written anew.
+    if (size_ > compactAt_ && size_ > 2 * compactedSize_ && !compact())
+        compactionFailed();
     return true;
 }
 
 bool DayStore::append(const std::string &text)
 {
-    if (journal_ < 0)
+    if (journal_ < 0) {
+        errno = EBADF;
         return false;
+    }
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(journal_, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO;
         if (n <= 0)
             return false;
         done += size_t(n);
@@ -623,39 +747,50 @@ bool DayStore::append(const std::string &text)
 
 bool DayStore::compact()
 {
-    closeJournal();
-    const std::string whole = text();
+    std::string last;
+    const std::string whole = journalText(last);
     std::string error;
     if (!replaceFileDurably(file_, whole, file_ + ".new", error)) {
+        // The journal on disk is as it was.
+        why_ = error;
         compactPending_ = true;
-        failed(error);
         return false;
     }
-    journal_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (journal_ < 0) {
-        compactPending_ = true;
-        failed("cannot write " + file_);
-        return false;
-    }
+    closeJournal();
     for (auto &s : sections_) {
         s->pack();
         s->dirtyKeys.clear();
     }
     dirty_.clear();
+    chain_ = last;
     size_ = compactedSize_ = whole.size();
-    compactPending_ = false;
-    if (failing_)
-        log("day store: " + file_ + " written again");
-    failing_ = false;
+    compactPending_ = journalTorn_ = false;
+    if (!reopenJournal()) {
+        compactPending_ = true;
+        return false;
+    }
+    if (compactFailing_)
+        log("day store: " + file_ + " written anew");
+    compactFailing_ = false;
     return true;
 }
 
-void DayStore::failed(const std::string &failure)
+bool DayStore::reopenJournal()
+{
+    journal_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (journal_ >= 0)
+        return true;
+    why_ = "cannot write " + file_ + ": " + systemText();
+    return false;
+}
+
+void DayStore::compactionFailed()
 {
     // Said once, not at every pass while the disk stays full.
-    if (!failing_)
-        log("day store: " + failure + "; the day is kept again once it can be written");
-    failing_ = true;
+    if (!compactFailing_)
+        log("day store: " + why_ + "; the journal goes on in " + file_ +
+            " and is written anew at a later pass");
+    compactFailing_ = true;
 }
 
 void DayStore::closeJournal()

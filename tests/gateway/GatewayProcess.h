@@ -34,6 +34,8 @@ class GatewayProcess
     void kill();
 
     const std::string &readyLine() const { return ready_; }
+    // korzgw's process while it runs (-1 otherwise).
+    pid_t pid() const { return pid_; }
     // The ports from the ready line (0 when it names none).
     int port() const;
     int filePort() const;
