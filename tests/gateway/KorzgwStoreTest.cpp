@@ -7,16 +7,19 @@
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
 #include "TestFiles.h"
+#include "stores/RecordConverter.h"
 #include "stores/RecordFields.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
 #include <map>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace
@@ -139,6 +142,46 @@ TEST_F(KorzgwStoreTest, APassThatCannotBeWrittenIsNotToldAndKorzgwStops)
     ASSERT_EQ(next.size(), 15u) << next;
     EXPECT_EQ(std::atoi(next.substr(9).c_str()), std::atoi(told.c_str()) + 1);
     EXPECT_EQ(gw.stop(), 0);
+}
+
+// A pass that changes nothing of the day (a deal query) but whose answer the
+// FIX session's files cannot take is not told either: korzgw stops with
+// the file that failed.
+TEST_F(KorzgwStoreTest, AnAnswerTheSessionFilesCannotKeepIsNotTold)
+{
+    korztest::LibraryClock clock;
+    gw.setErrorFile(dir + "/stderr");
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    korztest::MsgTerminal dealer1;
+    ASSERT_EQ(dealer1.open("KORZT011", dir + "/dealer1", gw.port()), 0);
+    ASSERT_EQ(dealer1.logIn("dealer1", "pass1111", "0001").compare(0, 9, "0202 0000"), 0);
+    const std::string query = korztest::recordLine("0560", "????10001");
+    ASSERT_EQ(dealer1.send(korzgw::RecordConverter::msgName("0560"), query), 0);
+    ASSERT_EQ(korztest::codes(dealer1.recv()), "0561 0000");
+
+    const std::string body = store + "/FIX.4.3-korzMsgSvr-KORZT011.body";
+    const std::string day = korztest::readFileBytes(store + "/day.store");
+    rlimit limit{};
+    ASSERT_EQ(::prlimit(gw.pid(), RLIMIT_FSIZE, nullptr, &limit), 0);
+    limit.rlim_cur = rlim_t(korztest::readFileBytes(body).size());
+    ASSERT_LT(limit.rlim_cur, day.size());
+    ASSERT_EQ(::prlimit(gw.pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    ASSERT_EQ(dealer1.send(korzgw::RecordConverter::msgName("0560"), query), 0);
+    EXPECT_EQ(gw.exited(5000), 3);
+    // Until the session ends, nothing more comes.
+    std::string buf(4096, '\0');
+    int rc = 0;
+    for (int i = 0; i < 1000 && (rc = msgCliRecv(dealer1.h, int(buf.size()), &buf[0])) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_LT(rc, 0) << buf.substr(0, size_t(std::max(rc, 0)));
+    dealer1.close();
+    EXPECT_EQ(korztest::readFileBytes(store + "/day.store"), day);
+    const std::string said = korztest::readFileBytes(dir + "/stderr");
+    EXPECT_EQ(said.compare(0, 56, "korzgw stops: the FIX session store could not be written"), 0)
+        << said;
+    EXPECT_NE(said.find(body + ": File too large); nothing of the pass left korzgw"),
+              std::string::npos)
+        << said;
 }
 
 // A second korzgw on a store in use does not start, says whose it is, and
