@@ -1,10 +1,10 @@
 #include "stores/DayStore.h"
 
+#include "stores/DayJournal.h"
 #include "stores/GatewayIo.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -19,90 +19,15 @@ const size_t DayStore::kCompactAt;
 namespace
 {
 
-const char *const kChainedLine = "korzgw day journal chained";
-// The first line of the journal's former form, each line's checksum its own.
-const char *const kJournalLine = "korzgw day journal";
-// The first line of the former form: the whole day, closed by an end line.
-const char *const kFormerLine = "korzgw day store";
-
-const uint64_t kChecksumStart = 14695981039346656037ULL;
-
-// FNV-1a: enough to tell a torn or garbled line from a whole one.
-uint64_t checksum(const char *data, size_t size, uint64_t h = kChecksumStart)
-{
-    for (size_t i = 0; i < size; ++i) {
-        h ^= static_cast<unsigned char>(data[i]);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
-uint64_t checksum(const std::string &text)
-{
-    return checksum(text.data(), text.size());
-}
-
-std::string hex(uint64_t v)
-{
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%016" PRIx64, v);
-    return buf;
-}
-
-// A chained line's checksum: the line before's checksum, then its own text.
-std::string chained(const std::string &before, const char *body, size_t size)
-{
-    return hex(checksum(body, size, checksum(before)));
-}
-
-// What the first line of a chained journal follows.
-std::string chainStart()
-{
-    return hex(checksum(kChainedLine));
-}
-
-// The shape of a journal line: a checksum of 16, a blank, the pass mark, a
-// blank, the fields.
-bool journalShaped(const std::string &line)
-{
-    return line.size() >= 19 && line[16] == ' ' && line[18] == ' ' &&
-           (line[17] == '+' || line[17] == '.');
-}
-
 std::string systemText()
 {
     return std::strerror(errno);
-}
-
-bool isDay(const std::string &s)
-{
-    return s.size() == 8 && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool exists(const std::string &path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
-}
-
-// The lines of a text, each ended by "\n"; the bytes after the last "\n" in
-// rest.
-void lines(const std::string &text, std::vector<std::string> &out, std::string &rest)
-{
-    size_t at = 0;
-    for (;;) {
-        const size_t eol = text.find('\n', at);
-        if (eol == std::string::npos)
-            break;
-        out.push_back(text.substr(at, eol - at));
-        at = eol + 1;
-    }
-    rest = text.substr(at);
-}
-
-bool startsWith(const std::string &text, const std::string &line)
-{
-    return text.compare(0, line.size() + 1, line + "\n") == 0;
 }
 
 } // namespace
@@ -318,19 +243,9 @@ bool DayStore::split(const std::string &line, size_t count, std::vector<std::str
     return splitAll(line, values) && values.size() == count;
 }
 
-// A line of the journal: its checksum (of the line before's checksum and
-// its own text), "+" (more of its pass follow) or "." (the pass ends here),
-// then the fields.
-std::string DayStore::record(char mark, const std::vector<std::string> &values, std::string &chain)
-{
-    const std::string body = std::string(1, mark) + " " + fields(values);
-    chain = chained(chain, body.data(), body.size());
-    return chain + " " + body + "\n";
-}
-
 std::string DayStore::journalText(std::string &last) const
 {
-    std::string out = std::string(kChainedLine) + "\n";
+    std::string out = DayJournal::head();
     std::vector<std::vector<std::string>> records{{"day", day_}};
     for (const auto &s : sections_)
         for (const Section::Slot &slot : s->slots) {
@@ -340,159 +255,43 @@ std::string DayStore::journalText(std::string &last) const
             values.insert(values.end(), slot.lines.begin(), slot.lines.end());
             records.push_back(std::move(values));
         }
-    last = chainStart();
+    last = DayJournal::chainStart();
     for (size_t i = 0; i < records.size(); ++i)
-        out += record(i + 1 == records.size() ? '.' : '+', records[i], last);
+        out += DayJournal::line(i + 1 == records.size() ? '.' : '+', records[i], last);
     return out;
 }
 
-bool DayStore::parseJournal(const std::string &text, bool chainedLines, std::string &day,
-                            KeptSections &sections, std::string &error)
+bool DayStore::read(const std::string &text, std::string &day, KeptSections &sections,
+                    std::string &error)
 {
-    std::vector<std::string> all;
-    std::string torn;
-    lines(text, all, torn);
-    // The sections as the passes leave them, each pass whole.
-    std::map<std::string, Section> replayed;
-    std::vector<std::string> order;
-    std::vector<std::vector<std::string>> pass;
-    size_t passLines = 0;
-    std::string chain = chainStart();
-    for (size_t i = 1; i < all.size(); ++i) {
-        const std::string &line = all[i];
-        const std::string number = std::to_string(i + 1);
-        std::vector<std::string> values;
-        const bool shaped = journalShaped(line);
-        const std::string expected = !shaped ? std::string()
-                                     : chainedLines
-                                         ? chained(chain, line.data() + 17, line.size() - 17)
-                                         : hex(checksum(line.data() + 17, line.size() - 17));
-        if (!shaped || line.compare(0, 16, expected) != 0 || !splitAll(line.substr(19), values)) {
-            error = !chainedLines ? "line " + number + " does not match its checksum (garbled)"
-                    : i == 1      ? "line 2 is not the journal's first line (changed or missing)"
-                                  : "line " + number + " is not the line that follows line " +
-                                   std::to_string(i) +
-                                   " (changed, or a line missing, repeated or out of order)";
-            return false;
-        }
-        chain = line.substr(0, 16);
-        pass.push_back(std::move(values));
-        ++passLines;
-        if (line[17] == '+')
-            continue;
-        for (const std::vector<std::string> &r : pass) {
-            const std::string &op = r[0];
-            if (day.empty() != (op == "day")) {
-                error = "line " + number + " holds a change before the day or a second day";
-                return false;
-            }
-            if (op == "day" && r.size() == 2 && isDay(r[1])) {
-                day = r[1];
-            } else if ((op == "put" && r.size() >= 3) || (op == "del" && r.size() == 3)) {
-                if (!replayed.count(r[1]))
-                    order.push_back(r[1]);
-                Section &s = replayed[r[1]];
-                if (op == "put")
-                    s.set(r[2], std::vector<std::string>(r.begin() + 3, r.end()));
-                else
-                    s.drop(r[2]);
-            } else {
-                error = "line " + number + " is no change of the day";
-                return false;
-            }
-        }
-        pass.clear();
-        passLines = 0;
-    }
-    if (day.empty()) {
-        error = "it ends before its day (torn)";
+    DayJournal::Read read;
+    if (!DayJournal::parse(text, read, error))
         return false;
-    }
-    // Nothing of a pass is told before the pass is on disk: one that a stop
-    // cut short is left out whole.
-    if (passLines > 0 || !torn.empty())
-        log("day store " + file_ + ": the last pass was cut short (" +
-            std::to_string(passLines + (torn.empty() ? 0 : 1)) +
-            " lines); it is left out, nothing of it was told");
-    for (const std::string &name : order)
-        sections.push_back({name, replayed[name].entries()});
-    return true;
-}
-
-bool DayStore::parseFormer(const std::string &text, std::string &day, KeptSections &sections,
-                           std::string &error) const
-{
-    std::vector<std::string> all;
-    std::string torn;
-    lines(text, all, torn);
-    if (!torn.empty() || all.size() < 3) {
-        error = "it ends in the middle of a line (torn)";
-        return false;
-    }
-    const std::string &end = all.back();
-    const std::string body = text.substr(0, text.size() - end.size() - 1);
-    const std::string expected =
-        "end " + std::to_string(all.size() - 1) + " " + hex(checksum(body));
-    if (end.compare(0, 4, "end ") != 0) {
-        error = "its last line is not its end line (torn)";
-        return false;
-    }
-    if (end != expected) {
-        error = "its end line does not match what it holds (garbled)";
-        return false;
-    }
-    if (all[1].compare(0, 4, "day ") != 0 || !isDay(all[1].substr(4))) {
-        error = "it does not begin as a day store";
-        return false;
-    }
-    day = all[1].substr(4);
-    for (size_t i = 2; i + 1 < all.size();) {
-        const std::string &head = all[i];
-        const size_t close = head.find("] ");
-        const std::string count = close == std::string::npos ? "" : head.substr(close + 2);
-        if (head.empty() || head[0] != '[' || count.empty() || count.size() > 9 ||
-            count.find_first_not_of("0123456789") != std::string::npos) {
-            error = "line " + std::to_string(i + 1) + " is no section head";
-            return false;
-        }
-        const size_t n = std::stoul(count);
-        if (i + 1 + n > all.size() - 1) {
-            error = "section " + head.substr(0, close + 1) + " holds fewer lines than it says";
-            return false;
-        }
-        // The whole section is one entry: the former form names none.
-        sections.push_back(
-            {head.substr(1, close - 1),
-             {{std::string(), std::vector<std::string>(all.begin() + long(i) + 1,
-                                                       all.begin() + long(i + 1 + n))}}});
-        i += 1 + n;
-    }
-    return true;
-}
-
-bool DayStore::parse(const std::string &text, std::string &day, KeptSections &sections,
-                     std::string &error)
-{
-    if (startsWith(text, kChainedLine))
-        return parseJournal(text, true, day, sections, error);
-    if (startsWith(text, kJournalLine)) {
-        if (!parseJournal(text, false, day, sections, error))
-            return false;
+    if (read.form == DayJournal::Form::Unchained)
         log("day store " + file_ +
             ": a journal of the former form (each line's checksum its own); kept as a chained "
             "journal from now on");
-        return true;
-    }
-    if (startsWith(text, kFormerLine)) {
-        if (!parseFormer(text, day, sections, error))
-            return false;
+    else if (read.form == DayJournal::Form::Former)
         log("day store " + file_ + ": read in its former form; kept as a journal from now on");
-        return true;
+    if (read.cutLines > 0)
+        log("day store " + file_ + ": the last pass was cut short (" +
+            std::to_string(read.cutLines) + " lines); it is left out, nothing of it was told");
+    // The sections as the passes leave them.
+    std::map<std::string, Section> replayed;
+    std::vector<std::string> order;
+    for (const std::vector<std::string> &c : read.changes) {
+        if (!replayed.count(c[1]))
+            order.push_back(c[1]);
+        Section &s = replayed[c[1]];
+        if (c[0] == "put")
+            s.set(c[2], std::vector<std::string>(c.begin() + 3, c.end()));
+        else
+            s.drop(c[2]);
     }
-    error = text.empty() || std::string(kChainedLine).compare(0, text.size(), text) == 0
-                ? "it ends before its day (torn)"
-                : "it does not begin as a day store";
-    return false;
+    day = read.day;
+    for (const std::string &name : order)
+        sections.push_back({name, replayed[name].entries()});
+    return true;
 }
 
 bool DayStore::setAside(const std::string &why)
@@ -514,34 +313,7 @@ bool DayStore::setAside(const std::string &why)
 
 void DayStore::salvage(const std::string &text)
 {
-    // Every line that splits into fields, wherever it lies: a journal's
-    // changes, and the lines under a section head of the former form.
-    std::vector<std::string> all;
-    std::string torn;
-    lines(text, all, torn);
-    all.push_back(torn);
-    std::map<std::string, std::vector<std::string>> found;
-    std::string formerSection;
-    size_t formerLeft = 0;
-    std::vector<std::string> values;
-    for (const std::string &line : all) {
-        if (formerLeft > 0) {
-            --formerLeft;
-            found[formerSection].push_back(line);
-            continue;
-        }
-        const size_t close = line.find("] ");
-        if (!line.empty() && line[0] == '[' && close != std::string::npos &&
-            line.size() - close - 2 <= 9 && line.size() > close + 2 &&
-            line.find_first_not_of("0123456789", close + 2) == std::string::npos) {
-            formerSection = line.substr(1, close - 1);
-            formerLeft = std::stoul(line.substr(close + 2));
-            continue;
-        }
-        if (line.size() >= 19 && line[16] == ' ' && line[18] == ' ' &&
-            splitAll(line.substr(19), values) && values.size() >= 3 && values[0] == "put")
-            found[values[1]].insert(found[values[1]].end(), values.begin() + 3, values.end());
-    }
+    const auto found = DayJournal::salvage(text);
     for (const auto &owner : salvages_) {
         const auto mine = found.find(owner.first);
         if (mine != found.end())
@@ -598,7 +370,7 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
         KeptSections kept;
         std::vector<std::function<void()>> takes;
         std::vector<std::pair<std::string, Kept>> ownerless;
-        readable = parse(text, keptDay, kept, error);
+        readable = read(text, keptDay, kept, error);
         if (readable && keptDay > day_) {
             readable = false;
             error = "it is of " + keptDay + ", a day after korzgw's " + day_;
@@ -705,7 +477,7 @@ bool DayStore::flush()
             const std::vector<std::string> &lines = s.slots[at->second].lines;
             values.insert(values.end(), lines.begin(), lines.end());
         }
-        text += record(i + 1 == dirty_.size() ? '.' : '+', values, chain);
+        text += DayJournal::line(i + 1 == dirty_.size() ? '.' : '+', values, chain);
         s.dirtyKeys.erase(key);
     }
     dirty_.clear();

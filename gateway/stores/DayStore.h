@@ -4,26 +4,23 @@
 // later) keeps one section of it, named by the owner, as entries under a key,
 // each entry lines of tab-separated fields.
 //
-// The file is a journal: a pass of korzgw writes only the entries it changed,
-// one line each (the section, the key and the entry's lines, or that the
-// entry is gone), with one write and one sync to the disk for the whole pass,
-// before any answer of the pass leaves korzgw. Each line carries a checksum
-// that covers the line before it too, and marks whether it ends its pass: a
-// pass that a kill cut short is known and dropped whole (nothing of it was
-// told), and a line changed, missing, repeated or out of order anywhere else
-// makes the file unreadable. The journal is written anew (compacted: the
-// entries as they stand, through a temporary file, a sync, a rename and a
-// sync of the folder) at the start and when it has grown past kCompactAt and
-// twice its size after the last compaction.
+// The file is a journal (DayJournal): a pass of korzgw writes only the
+// entries it changed, one line each (the section, the key and the entry's
+// lines, or that the entry is gone), with one write and one sync to the disk
+// for the whole pass, before any answer of the pass leaves korzgw. A pass
+// that a kill cut short is known and dropped whole (nothing of it was told),
+// and a line changed, missing, repeated or out of order anywhere else makes
+// the file unreadable. The journal is written anew (compacted: the entries
+// as they stand, through a temporary file, a sync, a rename and a sync of
+// the folder) at the start and when it has grown past kCompactAt and twice
+// its size after the last compaction.
 //
 // A file of an earlier day is replaced by the new day. One that cannot be
 // read is never touched: open() refuses it, unless told to set it aside, and
 // then the day starts afresh with its running numbers after the highest the
 // file holds anywhere (each owner finds its own in the lines). A section
-// that no owner here knows is kept as it was. The day store of the former
-// form (the whole day rewritten at each change) and the journal of the
-// former form (each line's checksum its own) are read and kept as the
-// journal of now.
+// that no owner here knows is kept as it was. The forms the file had before
+// are read and kept as the journal of now.
 #ifndef KORZGW_DAYSTORE_H
 #define KORZGW_DAYSTORE_H
 
@@ -151,19 +148,11 @@ class DayStore
     Section &section(const std::string &name);
     void markDirty(Section &s, const std::string &key);
     void rescan(Section &s);
-    // Reads the file's text: a journal or the former form.
-    bool parse(const std::string &text, std::string &day, KeptSections &sections,
-               std::string &error);
-    bool parseJournal(const std::string &text, bool chained, std::string &day,
-                      KeptSections &sections, std::string &error);
-    bool parseFormer(const std::string &text, std::string &day, KeptSections &sections,
-                     std::string &error) const;
+    // The sections the file's text holds of its day; false with the reason.
+    bool read(const std::string &text, std::string &day, KeptSections &sections,
+              std::string &error);
     // The journal of the day as it stands, and the checksum of its last line.
     std::string journalText(std::string &last) const;
-    // A line of the journal after the line whose checksum is chain, which
-    // becomes this line's.
-    static std::string record(char mark, const std::vector<std::string> &values,
-                              std::string &chain);
     bool append(const std::string &text);
     bool compact();
     bool reopenJournal();
