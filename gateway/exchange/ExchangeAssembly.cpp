@@ -22,6 +22,7 @@
 #include "exchange/markets/OptMarket.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/BaseArchive.h"
+#include "stores/DayStore.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
 #include "stores/MarketBook.h"
@@ -210,9 +211,22 @@ bool ExchangeAssembly::build(std::string &error)
         return false;
     // The day so far, when korzgw ran before today: its deals, the numbers
     // the users have used and the open inquiries.
-    if (!options_.storeDir.empty())
-        logic_->dayStore().open(keptFile("day.store"), logic_->today(), logLine);
-    return true;
+    if (options_.storeDir.empty())
+        return true;
+    DayStore &day = logic_->dayStore();
+    switch (day.open(keptFile("day.store"), logic_->today(), logLine, options_.setAsideUnreadDay)) {
+    case DayStore::Start::Refused:
+        error = "the day store " + day.file() + " cannot be read: " + day.why() +
+                "; nothing was changed. Start korzgw with --set-aside-day-store to keep it as " +
+                day.file() + ".unread-N and start the day from the sample market, its running " +
+                "numbers after the highest in the file";
+        return false;
+    case DayStore::Start::Unwritten:
+        error = "the day store cannot be written: " + day.why();
+        return false;
+    default:
+        return true;
+    }
 }
 
 std::vector<ControlVerbs *> ExchangeAssembly::verbs()

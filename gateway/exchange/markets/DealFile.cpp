@@ -366,6 +366,14 @@ void DealFile::keepDay()
             },
             [this, d](const std::vector<std::string> &lines, std::function<void()> &take,
                       std::string &error) { return readDay(*d, lines, take, error); });
+        // A day store set aside unread: the numbers go on after every deal
+        // number found in it.
+        store.addSalvage(desk.table->daySection, [this](const std::vector<std::string> &lines) {
+            std::vector<std::string> f;
+            for (const std::string &line : lines)
+                if (DayStore::splitAll(line, f) && digitsOf(f[0], 6))
+                    dealNumbers_.continueAfter(std::atoll(f[0].c_str()));
+        });
     }
     // One numbering for every desk's deals: a number kept twice would be
     // told twice.

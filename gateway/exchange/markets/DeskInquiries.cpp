@@ -446,6 +446,7 @@ void DeskInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
         inq.counterparties.push_back(cp);
     }
     inquiries_.push_back(inq);
+    touched();
     answer("0000");
     // Each dealer of a counterparty firm who may trade the desk gets it.
     for (const InquiryCounterparty &cp : inquiries_.back().counterparties) {

@@ -76,6 +76,7 @@ bool DeskInquiries::houseInquiry(const std::string &firm, const std::string &to,
     cp.arrivedAt = nowSeconds();
     inq.counterparties.push_back(cp);
     inquiries_.push_back(inq);
+    touched();
     const std::string record = inquiryRecord(serial);
     for (const auto &login : logic_.loggedIn())
         if (!record.empty() && market_.firmOf(login.first) == to && market_.mayTrade(login.first))
