@@ -100,9 +100,17 @@ TEST_F(QuoteFamilyTest, TypedInputGivesEachDesksNewQuote)
          "1011120000N00001Q000105S03001001.6500Y0050100200030005",
          "1011120000N00001Q0001A14010101S001001.6500Y00500200030005",
          "1011120000N00001Q0001A14010101001.50CS001001.6500Y00500200030005", 66, 66, 69, 76},
+        // The bond desks send the codes sorted, FRA and IRS as the group stores them.
+        {"a group stored out of order", "倒序", 0, 0, 0, 0,
+         "1011120000N00001Q00010306B001001.6500Y0050100200050002",
+         "1011120000N00001Q000105B03001001.6500Y0050100200050002",
+         "1011120000N00001Q0001A14010101B001001.6500Y00500200020005",
+         "1011120000N00001Q0001A14010101001.50CB001001.6500Y00500200020005", 66, 66, 69, 76},
     };
-    for (TTradeObj *obj : std::vector<TTradeObj *>{&env.fra, &env.irs, &env.bf, &env.opt})
+    for (TTradeObj *obj : std::vector<TTradeObj *>{&env.fra, &env.irs, &env.bf, &env.opt}) {
         obj->QuoteGroups.push_back({"****", big5("兩家"), "0003,0005"});
+        obj->QuoteGroups.push_back({"****", big5("倒序"), "0005,0002"});
+    }
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
             openKeyed(d, c.party);
