@@ -402,6 +402,11 @@ void TDeskMarketForm::DeskFormClose(CloseAction &action)
     action = CloseAction::Free;
 }
 
+void TDeskMarketForm::StoreAtClose()
+{
+    guarded("SaveMarketSettings", [this] { engine_->SaveMarketSettings(); });
+}
+
 std::vector<TColorButton *> TDeskMarketForm::buttons() const
 {
     std::vector<TColorButton *> all{btnAll, btnCustom, btnSave};
