@@ -124,6 +124,42 @@ TEST_F(QuoteFamilyTest, TypedInputGivesEachDesksNewQuote)
         }
 }
 
+// A bond forward yield across the market's best of its bond and tenor asks
+// first: the sample's seven-character bond, its book's best 1-week sell at
+// 1.3000 and a buy below it.
+TEST_F(QuoteFamilyTest, ABondForwardYieldAcrossTheMarketsBestAsksFirst)
+{
+    env.bf.UpdateQuoteBook("0553" + std::string("00000000") + "093000" + "0000" + "X" + "A140101" +
+                           "01" + "S" + "1" + "00081" + "0002" + "001.3000" + "005");
+    const Desk d = desks()[2];
+    ASSERT_STREQ(d.name, "FOR");
+    const struct {
+        const char *rate;
+        int answer; // 0: no question
+        bool sent;
+    } cases[] = {{"1.25", mrYes, true}, {"1.25", mrNo, false}, {"1.30", 0, true}};
+    for (const auto &c : cases) {
+        openKeyed(d);
+        boxes.clear();
+        if (c.answer)
+            boxes.answer(c.answer);
+        edit(rateCol(d.buy), firstRow(), c.rate);
+        if (c.answer) {
+            ASSERT_EQ(boxes.count(), 1) << c.rate;
+            EXPECT_EQ(boxes.lastText(),
+                      QString::fromUtf8("提醒您:\r\n\r\n您的報價利率有異! [") +
+                          QString::fromUtf8(c.rate) +
+                          QString::fromUtf8("00]\r\n(   市場最佳利率  [1.3000]  )") +
+                          QString::fromUtf8("\r\n\r\n請再次確認!\r\n\r\nYes︰繼續將資料傳送到VQR；"
+                                            "No︰返回修改價格"))
+                << c.rate;
+        } else {
+            EXPECT_EQ(boxes.count(), 0) << c.rate;
+        }
+        EXPECT_EQ(main.records().size(), c.sent ? 1u : 0u) << c.rate << " " << c.answer;
+    }
+}
+
 // Buy not above sell holds within one set: a side against the confirmed rate
 // of the other side of its own set only. Yields rank the other way: a bond
 // forward buy may not lie below the sell of its tenor.
