@@ -269,14 +269,11 @@ void TfrmOptCalculator::showEngine()
         put(lblC[i]);
         put(lblP[i]);
     }
-    // The rates and strikes the host wrote back; a field it did not write
-    // keeps what the dealer typed.
-    for (QLineEdit *edit : {static_cast<QLineEdit *>(edtNoRisk), static_cast<QLineEdit *>(edtRate),
-                            strikeEdits[0], strikeEdits[1], strikeEdits[2]}) {
-        const std::string name = edit->objectName().toStdString();
-        if (e.has(name))
-            edit->setText(QString::fromStdString(e.text(name)));
-    }
+    // The rates and strikes the host wrote back, once; a field it did not
+    // write keeps what the dealer typed.
+    for (const auto &[name, text] : engine_->takeEdits())
+        if (auto *edit = findChild<QLineEdit *>(QString::fromStdString(name)))
+            edit->setText(QString::fromStdString(text));
     dSettle->setStyleSheet(e.expiryRed() ? "color: red;" : "");
     switch (engine_->takeFocus()) {
     case OptCalculatorEngine::Focus::BondID:

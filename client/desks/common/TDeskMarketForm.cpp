@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -137,7 +138,14 @@ TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, int tag, QWi
         else
             AllGrid->SaveToCSV(name);
     };
-    hooks.openSpreadsheet = [](const std::string &path) { return OpenInSpreadsheet(path); };
+    hooks.openSpreadsheet = [self = QPointer<TDeskMarketForm>(this)](
+                                const std::string &path, std::function<void(int)> failed) {
+        // An opener's failure reaches the window only while it is open.
+        return OpenInSpreadsheet(path, [self, failed = std::move(failed)](int status) {
+            if (self)
+                failed(status);
+        });
+    };
     hooks.fileInUse = [](const std::string &path) { return IsFileInUse(path); };
     hooks.gridShown = [this] { return AllGrid->isVisible(); };
     engine_ = std::make_unique<MarketBoardEngine>(deskFrame(), profile_, hooks);
@@ -392,6 +400,11 @@ void TDeskMarketForm::buildDetail()
 void TDeskMarketForm::DeskFormClose(CloseAction &action)
 {
     action = CloseAction::Free;
+}
+
+void TDeskMarketForm::StoreAtClose()
+{
+    guarded("SaveMarketSettings", [this] { engine_->SaveMarketSettings(); });
 }
 
 std::vector<TColorButton *> TDeskMarketForm::buttons() const

@@ -640,4 +640,9 @@ void TDeskTradeForm::DeskFormClose(CloseAction &action)
     guarded("SaveAtClose", [this] { engine_->SaveAtClose(); });
 }
 
+void TDeskTradeForm::StoreAtClose()
+{
+    guarded("SaveAtClose", [this] { engine_->SaveAtClose(); });
+}
+
 } // namespace korz

@@ -24,7 +24,7 @@ class TNuGrid;
 class TWidget;
 class TDeskTradeConfirmForm;
 
-class TDeskTradeForm : public TDeskForm
+class TDeskTradeForm : public TDeskForm, public StoresAtClose
 {
     Q_OBJECT
   public:
@@ -82,6 +82,8 @@ class TDeskTradeForm : public TDeskForm
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool FormCloseQuery() override;
     void DeskFormClose(CloseAction &action) override;
+    // The bonds and columns, where the desk keeps them, as its close stores them.
+    void StoreAtClose() override;
 
   private:
     void refresh();

@@ -7,6 +7,7 @@
 #include "platform/widgets/MdiChildFit.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +15,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
@@ -89,6 +91,13 @@ void Form::ensureFrame()
                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     // Freeing is the form's decision (close actions), not the frame's.
     sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A child window closes with Ctrl+F4, as MDI windows do; the platform's
+    // own Close key (Ctrl+W here) would fire before the window's keys.
+    if (QMenu *menu = sub_->systemMenu())
+        for (QAction *a : menu->actions())
+            if (!a->shortcuts().isEmpty() &&
+                a->shortcuts() == QKeySequence::keyBindings(QKeySequence::Close))
+                a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     // A size given to the form before it had a frame is the window's outer
     // size, border and caption included; without it the frame would take
     // the layout's wish, which a list or text box keeps small. Never below

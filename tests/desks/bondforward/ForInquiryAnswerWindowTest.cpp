@@ -291,4 +291,13 @@ TEST_F(ForInquiryAnswerWindowTest, CloseMinimisesWhileInquiriesAreListed)
     EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmFormClose), std::vector<std::string>{"304," + handle});
 }
 
+// Right at the end of a typed rate goes on to the sell rate, so typing on
+// makes a second quote rather than a longer rate.
+TEST_F(ForInquiryAnswerWindowTest, RightAfterARateMovesToTheSellRate)
+{
+    open();
+    receive(list({body("I0001", "00001")}));
+    rightMovesToTheSellRate(1, "1.30", "1.25");
+}
+
 } // namespace
