@@ -473,6 +473,10 @@ void TfrmMain::DisableMenus()
     for (const char *name :
          {"mnuAux", "mnuReport", "mnuAnnouncement0", "mnuMaintain", "mnuQryPrt", "MnuWindowsList"})
         SetMenuEnabled(name, false);
+    // The test menu is the login's too: its tools send orders as the user.
+    SetMenuEnabled("mnuHelp", false);
+    if (QAction *help = MenuItem("mnuHelp"))
+        help->setVisible(false);
 }
 
 void TfrmMain::EnableMenusByState()
