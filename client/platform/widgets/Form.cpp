@@ -110,6 +110,29 @@ QWidget *Form::frame() const
     return const_cast<Form *>(this);
 }
 
+QSize Form::room() const
+{
+    constexpr QSize unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QSize space;
+    QSize chrome;
+    if (style_ == Style::MDIChild && g_area) {
+        // Not framed yet (before its first show): its room is not known.
+        const QWidget *view = sub_ ? sub_->parentWidget() : nullptr;
+        if (!view)
+            return unlimited;
+        space = view->size();
+        const QMargins m = sub_->contentsMargins();
+        chrome = QSize(m.left() + m.right(), m.top() + m.bottom());
+    } else {
+        const QScreen *s = screen();
+        if (!s)
+            return unlimited;
+        space = s->availableGeometry().size();
+        chrome = frameGeometry().size() - size();
+    }
+    return (space - chrome).expandedTo(QSize(0, 0));
+}
+
 void Form::fitFrameToContents()
 {
     if (!layout())
