@@ -101,6 +101,8 @@ class Form : public QWidget, public MessageReceiver
   private:
     void ensureFrame();
     void keepOnScreen();
+    // The keys go to the form's focused control, else its first.
+    void takeFocus();
     void release();
     CloseAction defaultCloseAction() const;
 
@@ -113,6 +115,8 @@ class Form : public QWidget, public MessageReceiver
     QPointer<QAbstractButton> cancelButton_;
     bool releasing_ = false;
     bool systemMenuOnly_ = false;
+    // Watches the shown window until the window manager has framed it.
+    QPointer<QObject> framing_;
 };
 
 } // namespace korz
