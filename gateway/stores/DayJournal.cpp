@@ -140,14 +140,14 @@ bool parseJournal(const std::string &text, bool chainedLines, DayJournal::Read &
             }
         }
         pass.clear();
-    }
-    if (read.day.empty()) {
-        error = "it ends before its day (torn)";
-        return false;
+        ++read.passes;
     }
     // Nothing of a pass is told before the pass is on disk: one that a stop
-    // cut short is left out whole.
+    // cut short is left out whole, the first one too.
     read.cutLines = pass.size() + (torn.empty() ? 0 : 1);
+    if (read.passes == 0 && !pass.empty() && pass[0].size() == 2 && pass[0][0] == "day" &&
+        isDay(pass[0][1]))
+        read.day = pass[0][1];
     return true;
 }
 
@@ -227,11 +227,15 @@ bool DayJournal::parse(const std::string &text, Read &read, std::string &error)
     }
     if (startsWith(text, kFormerLine)) {
         read.form = Form::Former;
+        read.passes = 1;
         return parseFormer(text, read, error);
     }
-    error = text.empty() || std::string(kChainedLine).compare(0, text.size(), text) == 0
-                ? "it ends before its day (torn)"
-                : "it does not begin as a day store";
+    // Cut short in its head line: no pass ended.
+    if (std::string(kChainedLine).compare(0, text.size(), text) == 0) {
+        read.cutLines = text.empty() ? 0 : 1;
+        return true;
+    }
+    error = "it does not begin as a day store";
     return false;
 }
 

@@ -15,12 +15,14 @@
 // the folder) at the start and when it has grown past kCompactAt and twice
 // its size after the last compaction.
 //
-// A file of an earlier day is replaced by the new day. One that cannot be
-// read is never touched: open() refuses it, unless told to set it aside, and
-// then the day starts afresh with its running numbers after the highest the
-// file holds anywhere (each owner finds its own in the lines). A section
-// that no owner here knows is kept as it was. The forms the file had before
-// are read and kept as the journal of now.
+// A file of an earlier day is replaced by the new day, and so is one cut
+// short before its first pass ended (nothing of it was told) unless it names
+// a later day. One that cannot be read is never touched: open() refuses it,
+// unless told to set it aside, and then the day starts afresh with its
+// running numbers after the highest the file holds anywhere (each owner
+// finds its own in the lines). A section that no owner here knows is kept
+// as it was. The forms the file had before are read and kept as the journal
+// of now.
 #ifndef KORZGW_DAYSTORE_H
 #define KORZGW_DAYSTORE_H
 
@@ -68,7 +70,8 @@ class DayStore
     using Salvage = std::function<void(const std::vector<std::string> &lines)>;
 
     enum class Start {
-        Fresh,    // nothing kept, or an earlier day's: the day starts afresh
+        Fresh,    // nothing kept, an earlier day's, or no whole pass: the day
+                  // starts afresh
         Resumed,  // the day's state was taken back
         SetAside, // the file could not be read; kept aside as asked, the day
                   // starts afresh after its numbers
@@ -148,8 +151,10 @@ class DayStore
     Section &section(const std::string &name);
     void markDirty(Section &s, const std::string &key);
     void rescan(Section &s);
-    // The sections the file's text holds of its day; false with the reason.
-    bool read(const std::string &text, std::string &day, KeptSections &sections,
+    // The sections the file's text holds of its day, and whether it holds a
+    // whole pass (without one, day is the one the cut first pass names, or
+    // empty); false with the reason.
+    bool read(const std::string &text, std::string &day, KeptSections &sections, bool &wholePass,
               std::string &error);
     // The journal of the day as it stands, and the checksum of its last line.
     std::string journalText(std::string &last) const;

@@ -1,11 +1,10 @@
 // A day store korzgw cannot read is refused and left as it was, whatever made
 // it so: a line changed, taken out, repeated or moved (each line's checksum
-// covers the line before), a store cut short before its first pass ended, of
-// a later day, or holding what a restart cannot take back; the refusal names
-// the first line it cannot take. Told to set the file aside, korzgw keeps it
-// as day.store.unread-N and starts the day from the sample market with every
-// running number after the highest the file holds, so that no number told
-// before is given again.
+// covers the line before), a store of a later day, or holding what a restart
+// cannot take back; the refusal names the first line it cannot take. Told to
+// set the file aside, korzgw keeps it as day.store.unread-N and starts the
+// day from the sample market with every running number after the highest
+// the file holds, so that no number told before is given again.
 #include "GatewayTestSupport.h"
 #include "KorzgwDay.h"
 #include "exchange/DayCounters.h"
@@ -185,8 +184,6 @@ TEST_F(DamagedDayStoreTest, ADamagedStoreIsRefusedUntouchedUntilItIsSetAside)
         {"a byte changed", joinedLines(changed), follows(pass + 1)},
         {"its day taken out", joinedLines(noDay),
          "line 2 is not the journal's first line (changed or missing)"},
-        {"cut short in its first pass", whole.substr(0, lines[1].size() + lines[2].size() + 40),
-         "it ends before its day (torn)"},
         {"of the former form, torn", former.substr(0, former.size() / 2), "(torn)"},
         {"of the former form, without its end", former.substr(0, former.rfind("end ")), "(torn)"},
         {"of the former form, garbled", formerGarbled, "(garbled)"},
