@@ -376,6 +376,7 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
         KeptSections kept;
         std::vector<std::function<void()>> takes;
         std::vector<std::pair<std::string, Kept>> ownerless;
+        ReadLines readLines;
         bool wholePass = false;
         readable = read(text, keptDay, kept, wholePass, error);
         if (readable && keptDay > day_) {
@@ -403,9 +404,10 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
                     break;
                 }
                 takes.push_back(take);
+                readLines[k.first] = std::move(lines);
             }
             for (const Check &check : checks_)
-                if (readable && !check(error))
+                if (readable && !check(readLines, error))
                     readable = false;
         }
         if (readable && today) {

@@ -59,9 +59,11 @@ class DayStore
     // the reason.
     using Read = std::function<bool(const std::vector<std::string> &lines,
                                     std::function<void()> &take, std::string &error)>;
+    // The lines of every section an owner read, by section.
+    using ReadLines = std::map<std::string, std::vector<std::string>>;
     // Run after every section was read and before any is taken back: what
-    // the sections must agree on between them; false with the reason.
-    using Check = std::function<bool(std::string &error)>;
+    // the sections read must agree on between them; false with the reason.
+    using Check = std::function<bool(const ReadLines &read, std::string &error)>;
 
     // What an owner finds of its running numbers in the lines of its section
     // anywhere in a file that is set aside unread (every line that splits into

@@ -103,6 +103,33 @@ class DamagedDayStoreTest : public ::testing::Test
         return fileText(file());
     }
 
+    // A store of 20260305 whose lines hold, of these sections: each line an
+    // entry of its own.
+    using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    std::string storeOf(const Sections &sections) const
+    {
+        DayStore other;
+        for (const auto &section : sections)
+            other.addSection(
+                section.first,
+                [section](std::vector<DayStore::Entry> &entries) {
+                    for (const std::string &line : section.second)
+                        entries.push_back({std::to_string(entries.size() + 1), {line}});
+                },
+                [](const std::vector<std::string> &, std::function<void()> &, std::string &) {
+                    return true;
+                });
+        other.open(folder + "/other.store", "20260305");
+        const std::string text = fileText(folder + "/other.store");
+        std::system(("rm -f '" + folder + "'/other.store").c_str());
+        return text;
+    }
+
+    // Deal number 5 of dealer1 and dealer2, FRA and IRS.
+    const std::string fra5 = "5\t1\t01\t0306\t17300\t200\t093005\tdealer1\t0001\tT0023\t0001\t\t"
+                             "dealer2\t0002\tQ0017\t0002\t00081";
+    const std::string irs5 = "5\t0\t01\t05\t03\t19700\t1\t20260305\t094530\t0\tdealer1\t0001\t"
+                             "T0005\t0001\t\tdealer4\t0004\tQ0005\t0004\t";
     std::string folder;
     std::map<std::string, long long> told;
     int lastDeal = 0;
@@ -133,31 +160,8 @@ TEST_F(DamagedDayStoreTest, ADamagedStoreIsRefusedUntouchedUntilItIsSetAside)
     changed[pass + 1][30] ^= 0x01;
     noDay.erase(noDay.begin() + 1);
 
-    // A store whose lines hold but whose sections a restart cannot read:
-    // each section's lines an entry of their own.
-    using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
-    auto unreadable = [this](const Sections &sections) {
-        DayStore other;
-        for (const auto &section : sections)
-            other.addSection(
-                section.first,
-                [section](std::vector<DayStore::Entry> &entries) {
-                    for (const std::string &line : section.second)
-                        entries.push_back({std::to_string(entries.size() + 1), {line}});
-                },
-                [](const std::vector<std::string> &, std::function<void()> &, std::string &) {
-                    return true;
-                });
-        other.open(folder + "/other.store", "20260305");
-        const std::string text = fileText(folder + "/other.store");
-        std::system(("rm -f '" + folder + "'/other.store").c_str());
-        return text;
-    };
-    // Deal number 5 of dealer1 and dealer2, FRA and IRS.
-    const std::string fra5 = "5\t1\t01\t0306\t17300\t200\t093005\tdealer1\t0001\tT0023\t0001\t\t"
-                             "dealer2\t0002\tQ0017\t0002\t00081";
-    const std::string irs5 = "5\t0\t01\t05\t03\t19700\t1\t20260305\t094530\t0\tdealer1\t0001\t"
-                             "T0005\t0001\t\tdealer4\t0004\tQ0005\t0004\t";
+    // A store whose lines hold but whose sections a restart cannot read.
+    const auto unreadable = [this](const Sections &sections) { return storeOf(sections); };
     // The stores of the former forms: the whole day closed by an end line,
     // and the journal whose lines' checksums are their own.
     const std::string former =
@@ -256,6 +260,38 @@ TEST_F(DamagedDayStoreTest, TheDaySetAsideGoesOnAfterTheHighestNumbersInIt)
     KorzgwDay restarted(onDay(5, 10, 20));
     ASSERT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
     EXPECT_EQ(restarted.deals.deals(kFraDeals).back().number, lastDeal + 1);
+}
+
+// A read that fails leaves nothing behind: the numbers of the deals it read
+// before the line it could not take, or of a section read before another
+// failed, are no deal numbers of the next store read, which holds deal 5
+// once and goes on.
+TEST_F(DamagedDayStoreTest, AReadThatFailedLeavesNoDealNumberBehind)
+{
+    const std::string good = storeOf({{"fra-deals", {fra5}}});
+    struct Case {
+        const char *what;
+        Sections sections;
+        const char *why;
+    } cases[] = {
+        {"the deals' section",
+         {{"fra-deals", {fra5, "no deal"}}},
+         "section [fra-deals]: not an FRA deal: [no deal]"},
+        {"a later section",
+         {{"fra-deals", {fra5}}, {"irs-deals", {"no deal"}}},
+         "section [irs-deals]: not an IRS deal: [no deal]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KorzgwDay day(onDay(5, 10, 15));
+        writeText(file(), storeOf(c.sections));
+        ASSERT_EQ(day.open(file()), DayStore::Start::Refused) << day.logText();
+        EXPECT_EQ(day.logic.dayStore().why(), c.why);
+        writeText(file(), good);
+        ASSERT_EQ(day.open(file()), DayStore::Start::Resumed) << day.logic.dayStore().why();
+        ASSERT_EQ(day.deals.deals(kFraDeals).size(), 1u);
+        EXPECT_EQ(day.deals.deals(kFraDeals)[0].number, 5);
+    }
 }
 
 } // namespace

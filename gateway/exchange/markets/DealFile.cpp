@@ -335,10 +335,8 @@ bool DealFile::readDay(Desk &desk, const std::vector<std::string> &lines,
         m.deal.seller = DealParty{f[parties + 5], f[parties + 6], f[parties + 7], f[parties + 8],
                                   f[parties + 9]};
         kept.push_back(m);
-        readNumbers_.push_back(m.number);
     }
     Desk *d = &desk;
-    readDesks_.push_back(d);
     take = [this, d, kept] {
         d->made = kept;
         dropSamplesNumberedTwice();
@@ -376,14 +374,24 @@ void DealFile::keepDay()
         });
     }
     // One numbering for every desk's deals: a number kept twice would be
-    // told twice.
-    store.addCheck([this](std::string &error) {
-        std::sort(readNumbers_.begin(), readNumbers_.end());
-        const auto twice = std::adjacent_find(readNumbers_.begin(), readNumbers_.end());
-        if (twice != readNumbers_.end())
+    // told twice. Of the sections read only (each line read begins with its
+    // deal's number), so that a read that failed leaves nothing behind.
+    store.addCheck([this](const DayStore::ReadLines &read, std::string &error) {
+        std::vector<int> numbers;
+        readDesks_.clear();
+        for (const Desk &desk : desks_) {
+            const auto section = read.find(desk.table->daySection);
+            if (section == read.end())
+                continue;
+            readDesks_.push_back(&desk);
+            for (const std::string &line : section->second)
+                numbers.push_back(std::atoi(line.c_str()));
+        }
+        std::sort(numbers.begin(), numbers.end());
+        const auto twice = std::adjacent_find(numbers.begin(), numbers.end());
+        if (twice != numbers.end())
             error = "the deal number " + zeroPadded(*twice, 6) + " is kept twice";
-        storeNumbers_.swap(readNumbers_);
-        readNumbers_.clear();
+        storeNumbers_.swap(numbers);
         return error.empty();
     });
 }

@@ -132,9 +132,8 @@ class DealFile
     DayCounter dealNumbers_{"DealNumber", 999999};
     // The quotas used between two firms, by the pair in order.
     std::map<std::pair<std::string, std::string>, std::map<size_t, long long>> firmUse_;
-    // The numbers the day store's sections hold while it is read, the
-    // desks whose sections it holds, and the numbers of the day it read.
-    std::vector<int> readNumbers_;
+    // The desks whose sections the day store read holds, and the numbers
+    // of their deals.
     std::vector<const Desk *> readDesks_;
     std::vector<int> storeNumbers_;
 };
