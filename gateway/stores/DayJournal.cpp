@@ -239,27 +239,30 @@ bool DayJournal::parse(const std::string &text, Read &read, std::string &error)
     return false;
 }
 
-std::map<std::string, std::vector<std::string>> DayJournal::salvage(const std::string &text)
+std::map<std::string, DayJournal::Found> DayJournal::salvage(const std::string &text)
 {
     // Every line that splits into fields, wherever it lies: a journal's
-    // changes, and the lines under a section head of the former form.
+    // changes (the key of an entry gone too), and the lines under a section
+    // head of the former form.
     std::vector<std::string> all;
     std::string torn;
     lines(text, all, torn);
     all.push_back(torn);
-    std::map<std::string, std::vector<std::string>> found;
+    std::map<std::string, Found> found;
     std::string formerSection;
     size_t formerLeft = 0;
     std::vector<std::string> values;
     for (const std::string &line : all) {
         if (formerLeft > 0) {
             --formerLeft;
-            found[formerSection].push_back(line);
+            found[formerSection].lines.push_back(line);
         } else if (!formerHead(line, formerSection, formerLeft) && line.size() >= 19 &&
                    line[16] == ' ' && line[18] == ' ' &&
                    DayStore::splitAll(line.substr(19), values) && values.size() >= 3 &&
-                   values[0] == "put") {
-            found[values[1]].insert(found[values[1]].end(), values.begin() + 3, values.end());
+                   (values[0] == "put" || values[0] == "del")) {
+            Found &section = found[values[1]];
+            section.keys.push_back(values[2]);
+            section.lines.insert(section.lines.end(), values.begin() + 3, values.end());
         }
     }
     return found;

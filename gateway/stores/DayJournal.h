@@ -56,10 +56,16 @@ class DayJournal
     // text is no day store it can read.
     static bool parse(const std::string &text, Read &read, std::string &error);
 
-    // Every line of every section the text holds, wherever it lies and
-    // whether or not its checksum holds (what can be found of a text that
-    // cannot be read), by section.
-    static std::map<std::string, std::vector<std::string>> salvage(const std::string &text);
+    // What a section's changes hold: the keys of its entries (put or gone)
+    // and the entries' lines.
+    struct Found {
+        std::vector<std::string> keys;
+        std::vector<std::string> lines;
+    };
+    // Every key and line of every section the text holds, wherever it lies
+    // and whether or not its checksum holds (what can be found of a text
+    // that cannot be read), by section.
+    static std::map<std::string, Found> salvage(const std::string &text);
 };
 
 } // namespace korzgw

@@ -324,7 +324,7 @@ void DayStore::salvage(const std::string &text)
         const auto mine = found.find(owner.first);
         if (mine != found.end())
             for (const Salvage &take : owner.second)
-                take(mine->second);
+                take(mine->second.keys, mine->second.lines);
     }
 }
 

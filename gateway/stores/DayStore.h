@@ -20,9 +20,9 @@
 // a later day. One that cannot be read is never touched: open() refuses it,
 // unless told to set it aside, and then the day starts afresh with its
 // running numbers after the highest the file holds anywhere (each owner
-// finds its own in the lines). A section that no owner here knows is kept
-// as it was. The forms the file had before are read and kept as the journal
-// of now.
+// finds its own in the keys and lines of the sections that hold them). A
+// section that no owner here knows is kept as it was. The forms the file had
+// before are read and kept as the journal of now.
 #ifndef KORZGW_DAYSTORE_H
 #define KORZGW_DAYSTORE_H
 
@@ -65,11 +65,12 @@ class DayStore
     // the sections read must agree on between them; false with the reason.
     using Check = std::function<bool(const ReadLines &read, std::string &error)>;
 
-    // What an owner finds of its running numbers in the lines of its section
-    // anywhere in a file that is set aside unread (every line that splits into
-    // fields, whether or not the file holds it still): the day goes on after
-    // the highest.
-    using Salvage = std::function<void(const std::vector<std::string> &lines)>;
+    // What an owner finds of its running numbers in the keys and lines of a
+    // section anywhere in a file that is set aside unread (every change that
+    // splits into fields, whether or not the file holds it still; the key of
+    // an entry gone too): the day goes on after the highest.
+    using Salvage = std::function<void(const std::vector<std::string> &keys,
+                                       const std::vector<std::string> &lines)>;
 
     enum class Start {
         Fresh,    // nothing kept, an earlier day's, or no whole pass: the day
@@ -91,7 +92,9 @@ class DayStore
     // owner outlives every later flush().
     void addSection(const std::string &name, Save save, Read read);
     void addCheck(Check check) { checks_.push_back(std::move(check)); }
-    // The section's owner takes its numbers from a file set aside unread.
+    // An owner takes its numbers from the section in a file set aside
+    // unread (a section may have several: a deal holds tickets of the books
+    // and of the inquiries).
     void addSalvage(const std::string &name, Salvage salvage);
 
     // Keeps the day (yyyymmdd) in file from now on, after taking back what

@@ -294,4 +294,101 @@ TEST_F(DamagedDayStoreTest, AReadThatFailedLeavesNoDealNumberBehind)
     }
 }
 
+// Every counter's own line damaged: the day set aside still goes on after
+// every number korzgw told, found where else the file holds it (book tickets
+// in the books' keys and lines, trade tickets on korzgw's side of a deal,
+// inquiry serials, korzgw's own inquiry numbers and quote tickets in the
+// inquiries' keys and lines, deal numbers in the deals).
+TEST_F(DamagedDayStoreTest, TheDaySetAsideGoesOnAfterNumbersFoundOutsideTheCounters)
+{
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        std::vector<Envelope> out;
+        std::string error;
+        // On each desk: a quote of 0002 posted and dealt by the firm, which
+        // asks 0002, and 0002's quote on the inquiry.
+        struct Desk {
+            QuoteMarket &market;
+            DeskInquiries &inquiries;
+            const char *index, *instrument, *rate, *firm, *contract;
+            long long price;
+        } desks[] = {
+            {day.fra, day.inquiries, "01", "0609", "001.7700", "0003", "0306", 16500},
+            {day.irs, day.irsInquiries, "01", "0203", "001.8600", "0003", "0206", 16500},
+            {day.bf, day.forInquiries, "", "A14010102", "001.2300", "0004", "A14010120260320",
+             12500},
+            {day.bo, day.optInquiries, "", "A14010101001.50C", "019.5000", "0001",
+             "A14010120260320001.50VC", 200000},
+        };
+        for (Desk &d : desks) {
+            SCOPED_TRACE(d.instrument);
+            std::string book, trade, serial, ticket;
+            ASSERT_TRUE(d.market.postQuote("0002", d.index, d.instrument, 'S', 3, d.rate, true, out,
+                                           book, error))
+                << error;
+            ASSERT_TRUE(d.market.trade(book, 1, d.firm, out, trade, error)) << error;
+            ASSERT_TRUE(d.inquiries.houseInquiry(d.firm, "0002", d.index, d.contract, "05.0",
+                                                 serial, out, error))
+                << error;
+            ASSERT_TRUE(d.inquiries.quote(d.inquiries.houseAnswerer("0002"), serial, ticket, 'B',
+                                          d.price, "05.0", out, error))
+                << error;
+            ASSERT_TRUE(day.logic.dayStore().flush());
+        }
+        told = day.logic.dayCounters().lastNumbers();
+    }
+    // Each counter's lines name a number that is none.
+    std::string text = fileText(file());
+    size_t damaged = 0;
+    for (size_t at = 0; (at = text.find("\tcounters\t", at)) != std::string::npos; ++damaged) {
+        const size_t eol = text.find('\n', at);
+        const size_t number = text.rfind("%09", eol) + 3;
+        text.replace(number, eol - number, "?");
+        at = number;
+    }
+    ASSERT_GT(damaged, told.size());
+    writeText(file(), text);
+
+    KorzgwDay day(onDay(5, 10, 15));
+    ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+    std::map<std::string, long long> fresh;
+    {
+        KorzgwDay unstored(onDay(5, 10, 15));
+        fresh = unstored.logic.dayCounters().lastNumbers();
+    }
+    ASSERT_EQ(told.size(), 21u);
+    for (const auto &c : told) {
+        EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
+        EXPECT_EQ(day.logic.dayCounters().lastNumbers().at(c.first), c.second) << c.first;
+    }
+}
+
+// What a set-aside store holds of a number outside the counters' lines is
+// found wherever it lies, in lines whose checksums do not hold: the key of a
+// quote or an inquiry gone, korzgw's own tickets on its side of a deal and
+// the book ticket a deal shows.
+TEST_F(DamagedDayStoreTest, ASetAsideStoreIsSearchedForNumbersInEveryChange)
+{
+    const std::string unchecked = "0000000000000000 . ";
+    const std::string text =
+        "korzgw day journal chained\n" + unchecked + "day\t20260305\n" + unchecked +
+        "del\tfra-books\t00321\n" + unchecked + "del\tirs-inquiries\t00456\n" + unchecked +
+        "put\tfra-deals\t1\t9%091%0901%090306%0917000%09100%09101505%09%090003%09T0042%090003%09%09"
+        "%090002%09Q9005%090002%09\n" +
+        unchecked +
+        "put\tfor-deals\t1\t10%090%09A140101%0901%0912300%09250%0920260305%09100210%09dealer1%09"
+        "0001%09T0007%090001%09%09dealer2%090002%09Q0007%090002%0900222\n";
+    writeText(file(), text);
+    KorzgwDay day(onDay(5, 10, 15));
+    ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+    const std::map<std::string, long long> found = {
+        {"FraBookTicket", 321}, {"IrsInquirySerial", 456},  {"DealNumber", 10},
+        {"FraTradeTicket", 42}, {"FraHouseQuoteTicket", 5}, {"ForBookTicket", 222},
+    };
+    const std::map<std::string, long long> numbers = day.logic.dayCounters().lastNumbers();
+    for (const auto &n : found)
+        EXPECT_EQ(numbers.at(n.first), n.second) << n.first;
+}
+
 } // namespace

@@ -312,6 +312,17 @@ std::string DealFile::dayLine(const DealDesk &desk, const DayDeal &m)
     return DayStore::fields(f);
 }
 
+bool DealFile::dayParties(const std::string &line, DealParty &buyer, DealParty &seller)
+{
+    std::vector<std::string> f;
+    if (!DayStore::splitAll(line, f) || f.size() < 12)
+        return false;
+    const size_t p = f.size() - 10;
+    buyer = DealParty{f[p], f[p + 1], f[p + 2], f[p + 3], f[p + 4]};
+    seller = DealParty{f[p + 5], f[p + 6], f[p + 7], f[p + 8], f[p + 9]};
+    return true;
+}
+
 bool DealFile::readDay(Desk &desk, const std::vector<std::string> &lines,
                        std::function<void()> &take, std::string &error)
 {
@@ -366,7 +377,8 @@ void DealFile::keepDay()
                       std::string &error) { return readDay(*d, lines, take, error); });
         // A day store set aside unread: the numbers go on after every deal
         // number found in it.
-        store.addSalvage(desk.table->daySection, [this](const std::vector<std::string> &lines) {
+        store.addSalvage(desk.table->daySection, [this](const std::vector<std::string> &,
+                                                        const std::vector<std::string> &lines) {
             std::vector<std::string> f;
             for (const std::string &line : lines)
                 if (DayStore::splitAll(line, f) && digitsOf(f[0], 6))

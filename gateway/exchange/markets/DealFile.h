@@ -71,6 +71,9 @@ class DealFile
                   long long &rate) const;
     // The desks whose deals are here.
     std::vector<const DealDesk *> desks() const;
+    // The buyer and the seller a deal's line in the day store names (its
+    // last fields, whatever came before them); false for a line without.
+    static bool dayParties(const std::string &line, DealParty &buyer, DealParty &seller);
     // What the day's deals between the two firms (either one buying) used of
     // the quota, in units of 10 000 yuan.
     long long usedBetween(const std::string &firm, const std::string &other, size_t quota) const;
