@@ -57,6 +57,8 @@ CONTROL_PORT="${KORZGW_CONTROL_PORT:-21388}"
 # long as it runs; the first ./run.sh stops its korzgw only once it can take
 # it alone.
 CLIENTS_LOCK="/tmp/korzgw-clients-$(id -u)-$CONTROL_PORT.lock"
+# The first client's data folder, for the others' folders beside it.
+FIRST_DIR_FILE="/tmp/korzgw-clients-$(id -u)-$CONTROL_PORT.folder"
 
 if [ "$ANOTHER" = 1 ]; then
   # Taken before anything is asked of korzgw: a first ./run.sh that is
@@ -82,6 +84,10 @@ if [ "$ANOTHER" = 1 ]; then
   # A terminal is free when nobody is logged in on it and no other client of
   # this script holds its data folder.
   terminal_taken() { [[ " $USERS " == *"=${1}1 "* ]]; }
+  if [ -z "$GIVEN_DIR" ] && [ -O "$FIRST_DIR_FILE" ]; then
+    FIRST_DIR="$(head -n 1 "$FIRST_DIR_FILE")"
+    [ -z "$FIRST_DIR" ] || DATA_DIR="$FIRST_DIR"
+  fi
   data_dir_of() { if [ -n "$GIVEN_DIR" ]; then echo "$GIVEN_DIR"; else echo "$DATA_DIR-$1"; fi; }
   hold_data_dir() {
     mkdir -p "$1"
@@ -251,6 +257,7 @@ GW_PID=$!
 WAITER=""
 stop_gateway() {
   [ -z "$WAITER" ] || kill "$WAITER" 2>/dev/null || true
+  rm -f "$FIRST_DIR_FILE"
   if kill -0 "$GW_PID" 2>/dev/null; then
     kill -TERM "$GW_PID" 2>/dev/null || true
     wait "$GW_PID" 2>/dev/null || true
@@ -275,6 +282,11 @@ fi
 echo "$(grep '^korzgw ready' "$GW_DIR/ready") (log $GW_DIR/korzgw.log)"
 echo "korzgw commands: build/bin/korzgw-ctl $CONTROL_PORT COMMAND... (e.g. users, hold U01)"
 echo "Client data folder: $DATA_DIR, terminal ${TERMINAL}1/${TERMINAL}3"
+# Written whole under another name and moved, so a reader never sees half of
+# it and a link put in its place is replaced, not followed.
+FIRST_DIR_TMP="$(mktemp "$FIRST_DIR_FILE.XXXXXX")"
+printf '%s\n' "$DATA_DIR" > "$FIRST_DIR_TMP"
+mv -f "$FIRST_DIR_TMP" "$FIRST_DIR_FILE"
 run_client
 # The clients started with --another-client trade on this korzgw: it stops
 # once the last of them has ended.
