@@ -118,7 +118,9 @@ class GroupTabEngine
     void error(const std::string &big5Text) const;
     void setState(GroupTabState s);
     void fillMembers(const std::string &name);
-    void showGroup(); // step 2's result part
+    // The group named in the box shown: its members, its name and the status
+    // line, or the box that it has none or does not exist.
+    void showGroup();
     bool refuseReserved(const std::string &name, bool adding);
     bool addEntry(const std::string &entry, bool &stop);
     void markIfWhole();
