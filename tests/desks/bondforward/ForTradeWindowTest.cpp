@@ -18,6 +18,7 @@
 #include "desks/common/frame/DeskLogin.h"
 #include "platform/Clock.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -232,6 +233,9 @@ TEST_F(ForTradeWindowTest, EnterInTheComboFindsTheBond)
     const Case cases[] = {
         {"a140102 - a140102", "[A140102 - A140102]", true},
         {"Z999999", "[A140102 - A140102]", false},
+        // The bond's code alone finds its item too.
+        {"a140101", "[A140101 - A140101]", true},
+        {" A140102 ", "[A140102 - A140102]", true},
     };
     for (const Case &c : cases) {
         boxes.clear();
@@ -256,13 +260,31 @@ TEST_F(ForTradeWindowTest, EnterInTheComboFindsTheBond)
             << c.typed << " " << window->Caption().toStdString();
         if (c.found) {
             EXPECT_EQ(boxes.count(), 0) << c.typed;
-            EXPECT_EQ(cell(0, 1), QStringLiteral("A140102"));
-            EXPECT_EQ(cell(10, 1), QStringLiteral("1.3000"));
+            EXPECT_EQ(cell(0, 1), QString::fromUtf8(c.caption).mid(1, 7));
         } else {
             ASSERT_EQ(boxes.count(), 1) << c.typed;
             EXPECT_EQ(boxes.lastText(), QString::fromUtf8("請輸入可電腦議價的債券代號!!"));
         }
     }
+}
+
+// With the list dropped down, Enter takes the item the dealer moved to.
+TEST_F(ForTradeWindowTest, EnterInTheDroppedListTakesItsItem)
+{
+    QApplication::setActiveWindow(window);
+    window->mnuSelectBondClick(0);
+    settle();
+    QAbstractItemView *list = window->CboBond->view();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(window->Caption().endsWith(QString::fromUtf8("[A140102 - A140102]")))
+        << window->Caption().toStdString();
+    EXPECT_EQ(cell(0, 1), QStringLiteral("A140102"));
 }
 
 // OK while logged out sends nothing; the logout closes the window and its
