@@ -69,6 +69,7 @@ class UserAdmin
             statusToday, statusNext, action;
         RecordShape updated, query, answer;
         FieldSpot file;
+        size_t header = 0;
     };
 
     ExchangeLogic &logic_;

@@ -120,7 +120,9 @@ void DealQueryEngine::FormCreate()
     limit_.clear();
     clearGrid();
     queryEnabled_ = false;
-    frame_.SendChildTCPData(frame_.Header("0593"));
+    // The user file request as user maintenance sends it: its layout holds
+    // one byte after the header, and a shorter record would not be sent.
+    frame_.SendChildTCPData(frame_.Header("0593") + "0");
     iniz_.start(kTraderListTicks);
     changed();
 }

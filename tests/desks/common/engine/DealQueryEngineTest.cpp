@@ -175,10 +175,11 @@ TEST_F(DealQuery, FromTheTraderListToTheDealsOfTheUserHimself)
 {
     engine->FormCreate();
     ASSERT_EQ(main.records().size(), 1u);
+    // The user file request as user maintenance sends it: its one byte "0".
     const std::string ask = main.lastRecord();
-    EXPECT_EQ(ask.size(), 22u);
+    EXPECT_EQ(ask.size(), 23u);
     EXPECT_EQ(ask.substr(0, 12), "0593" + frame.FormID());
-    EXPECT_EQ(ask.substr(18), "0000");
+    EXPECT_EQ(ask.substr(18), "00000");
     EXPECT_EQ(engine->tradeDate(), "2026/12/14");
     EXPECT_FALSE(engine->queryEnabled());
 
