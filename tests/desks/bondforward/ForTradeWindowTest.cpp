@@ -12,6 +12,7 @@
 #include "components/nugrid/TNuGrid.h"
 #include "core/main/ChildWindowTable.h"
 #include "core/text/CommandCodes.h"
+#include "core/text/IniHelpers.h"
 #include "desks/bondforward/BondForwardWindows.h"
 #include "desks/bondforward/TForConTrdFrm.h"
 #include "desks/bondforward/TfrmForTrade.h"
@@ -219,6 +220,34 @@ TEST_F(ForTradeWindowTest, CtrlWShowsTheWorkTables)
     settle();
     EXPECT_FALSE(window->MemGrid->isVisible());
     EXPECT_FALSE(window->MemColorGrid->isVisible());
+}
+
+// Message 851 scrolls the grid to the rows 850 tells; 1282 lays the board
+// out as the user's Group.ini section says, its tenor buttons following;
+// 1283 writes the board's closing section.
+TEST_F(ForTradeWindowTest, TheScrollAndTheWindowGroupMessages)
+{
+    env.bf.UpdateQuoteBook(forBook("B07061 ", "03B", "000840002001.1000003"));
+    SendMessage(window->Handle(), WM_DISPATCHDATA, cmInitQuery, std::string());
+    window->frame()->resize(window->frame()->width(), 90);
+    settle();
+    TNuGrid *g = window->TradeInfoGrid;
+    ASSERT_EQ(g->RowCount(), 4);
+    ASSERT_EQ(g->TopRow(), 1);
+    SendMessage(window->Handle(), WM_DISPATCHDATA, cmSetScrollPos, std::intptr_t(2));
+    EXPECT_EQ(g->TopRow(), 2);
+    EXPECT_EQ(SendMessage(window->Handle(), WM_DISPATCHDATA, cmGetScrollPos, std::string()), 2);
+
+    const std::string group = env.groupIni();
+    WriteIniValue("W1", "ColStr", group, "TTTTTTTFFFFFFTTTTTTTTTTTT");
+    SendMessage(window->Handle(), 1282, 0, group + ",W1");
+    settle();
+    EXPECT_EQ(g->ColWidths(7), -1);
+    EXPECT_EQ(g->ColWidths(6), 42);
+    EXPECT_EQ(window->WidgetW2->Hint(), QString::fromUtf8("顯示2週報價"));
+    EXPECT_EQ(window->WidgetW1->Hint(), QString::fromUtf8("隱藏1週報價"));
+    SendMessage(window->Handle(), 1283, 0, env.dir.path().toStdString() + "/other.ini,W1");
+    EXPECT_EQ(ReadIniValue("ForTrade", "ColStr", group), "TTTTTTTFFFFFFTTTTTTTTTTTT");
 }
 
 // "選擇債券" shows the combo at the mouse point; a bond typed with Enter
