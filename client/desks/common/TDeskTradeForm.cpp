@@ -523,11 +523,14 @@ void TDeskTradeForm::TradeInfoGridDblClick()
 
 void TDeskTradeForm::CboBondChange(int index)
 {
-    // Enter on the open list also ends a typed search: what was typed counts.
-    if (engine_->searching())
+    // An item taken from the open list ends a typed search with that item:
+    // the combo's text is the item's now, and the search reads that text.
+    if (engine_->searching() && index >= 0) {
+        engine_->ComboTyped(toBig5(CboBond->itemText(index)));
         engine_->ComboEnter();
-    else
+    } else {
         engine_->CboBondChange(index, TradeBoardEngine::ChangeFrom::Combo);
+    }
 }
 
 bool TDeskTradeForm::activeChild() const

@@ -297,13 +297,19 @@ TEST_F(ForTradeWindowTest, EnterInTheComboFindsTheBond)
     }
 }
 
-// With the list dropped down, Enter takes the item the dealer moved to.
+// With the list dropped down, Enter takes the item the dealer moved to, also
+// after he typed a part of a bond's code first.
 TEST_F(ForTradeWindowTest, EnterInTheDroppedListTakesItsItem)
 {
     QApplication::setActiveWindow(window);
     window->mnuSelectBondClick(0);
     settle();
     QAbstractItemView *list = window->CboBond->view();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClicks(list, QStringLiteral("A14"));
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(window->CboBond->lineEdit()->text(), QStringLiteral("A14"));
+    QTest::keyClick(window->CboBond->lineEdit(), Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(list->isVisible());
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
