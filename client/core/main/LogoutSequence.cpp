@@ -146,8 +146,10 @@ void LogoutSequence::Logout()
 
     log("開始關閉各視窗");
     try {
-        host_.CloseChildForms(false);
+        // The login's dialogs first, as a cancel: a window whose trade is
+        // being confirmed refuses to close while its dialog is open.
         host_.CloseLoginWindows();
+        host_.CloseChildForms(false);
     } catch (...) {
         log("Close Child Form error", 1);
     }

@@ -315,6 +315,10 @@ QWidget *TfrmOptCalculator::nextOnEnter(QObject *from) const
 bool TfrmOptCalculator::premiumKey(QKeyEvent *key)
 {
     const int vk = VirtualKeyOf(key->key());
+    // Tab and Shift+Tab leave the field before any rule of its keys; Shift,
+    // Ctrl and Alt alone type nothing.
+    if (vk == VK_TAB || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
+        return false;
     if (PremiumEdit->text().size() >= 12) {
         MessageBox(MsgKind::Error, QString::fromUtf8("輸入已超過12位數字，請檢查您的輸入。"));
         return true;

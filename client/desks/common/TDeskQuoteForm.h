@@ -100,6 +100,8 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose, public StoresAtC
     // Shows the model: rows, cells, looks, columns, caption, input.
     void refresh();
     void fitFormToGrid();
+    // The grid's sideways scroll bar while it shows, else 0.
+    int horizontalBarHeight() const;
     void centreInArea();
     void pressButton(QToolButton *button);
     int indexBarHeight() const;

@@ -8,9 +8,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMdiArea>
@@ -18,7 +20,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
+#include <functional>
 
 namespace korz
 {
@@ -26,6 +30,38 @@ namespace
 {
 QPointer<QMdiArea> g_area;
 QPointer<Form> g_mainForm;
+
+// Watches a shown window until its frame is known (the window manager has
+// framed it): each time it is exposed, moved or sized, asks check, which
+// answers true once it is done.
+class FrameWatch : public QObject
+{
+  public:
+    FrameWatch(QWindow *window, std::function<bool()> check)
+        : QObject(window), check_(std::move(check))
+    {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if ((t == QEvent::Expose || t == QEvent::Move || t == QEvent::Resize) && !done_ &&
+            QGuiApplication::mouseButtons() == Qt::NoButton && check_()) {
+            done_ = true;
+            deleteLater();
+        } else if (t == QEvent::Hide) {
+            done_ = true;
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<bool()> check_;
+    bool done_ = false;
+};
 
 // Where a window of its own must go to lie on its screen: moved in where it
 // sticks out; one larger than the screen to its top left.
@@ -119,6 +155,29 @@ QWidget *Form::frame() const
     return const_cast<Form *>(this);
 }
 
+QSize Form::room() const
+{
+    constexpr QSize unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QSize space;
+    QSize chrome;
+    if (style_ == Style::MDIChild && g_area) {
+        // Not framed yet (before its first show): its room is not known.
+        const QWidget *view = sub_ ? sub_->parentWidget() : nullptr;
+        if (!view)
+            return unlimited;
+        space = view->size();
+        const QMargins m = sub_->contentsMargins();
+        chrome = QSize(m.left() + m.right(), m.top() + m.bottom());
+    } else {
+        const QScreen *s = screen();
+        if (!s)
+            return unlimited;
+        space = s->availableGeometry().size();
+        chrome = frameGeometry().size() - size();
+    }
+    return (space - chrome).expandedTo(QSize(0, 0));
+}
+
 void Form::fitFrameToContents()
 {
     if (!layout())
@@ -192,7 +251,8 @@ void Form::Show()
 void Form::keepOnScreen()
 {
     // A window of its own placed by its caller (a dialog next to the cell
-    // clicked, near a screen edge) opens where it can be seen whole.
+    // clicked, near a screen edge) opens where it can be seen whole, its
+    // title bar included.
     const QScreen *s = screen();
     if (!s || isMaximized() || isFullScreen() || isMinimized())
         return;
@@ -200,6 +260,15 @@ void Form::keepOnScreen()
     const QPoint to = onScreen(frame, s->availableGeometry());
     if (to != frame.topLeft())
         move(to);
+    // The window manager frames the window once it is shown: until then its
+    // title bar is not counted, so the window is looked at again then.
+    QWindow *w = windowHandle();
+    if (frame != geometry() || !w || !isVisible() || framing_)
+        return;
+    framing_ = new FrameWatch(w, [this] {
+        keepOnScreen();
+        return frameGeometry() != geometry();
+    });
 }
 
 void Form::Hide()
@@ -211,12 +280,36 @@ void Form::BringToFront()
 {
     if (sub_) {
         sub_->raise();
-        if (g_area && !sub_->isHidden())
+        if (g_area && !sub_->isHidden()) {
             g_area->setActiveSubWindow(sub_);
+            takeFocus();
+        }
     } else {
         raise();
         activateWindow();
     }
+}
+
+void Form::takeFocus()
+{
+    // As a window brought to the front on the desktop the program was made
+    // for: its focused control, else its first, takes the keys, also when
+    // the window opened by itself (an inquiry arriving). The frame alone
+    // would take them and pass them nowhere.
+    const QWidget *now = QApplication::focusWidget();
+    if (now && isAncestorOf(now))
+        return;
+    QWidget *to = focusWidget();
+    if (!to) {
+        for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+            if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                to = w;
+                break;
+            }
+    }
+    if (to)
+        to->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 Form::CloseAction Form::defaultCloseAction() const

@@ -153,7 +153,7 @@ TEST_F(Logout, ConfirmedLogoutRunsTheStepsInOrder)
     seq.Logout();
     EXPECT_EQ(main.trace, cat({"store", "pack", "upload /up/UserProfile.tar.gz", "stopTimers",
                                "send 0203000000000908070000", "flush 2000", "disconnect",
-                               "clearLoggedIn", "closeChildren", "closeLoginWindows"},
+                               "clearLoggedIn", "closeLoginWindows", "closeChildren"},
                               tail()));
     EXPECT_EQ(seq.ProfileStatus, 0);
     EXPECT_FALSE(seq.UploadMarker);
@@ -177,8 +177,8 @@ TEST_F(Logout, ForcedLogoutAsksNothingUploadsNothingSendsNoRecord)
     seq.ForcedLogout = true;
     seq.Logout();
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_EQ(main.trace, cat({"stopTimers", "disconnect", "clearLoggedIn", "closeChildren",
-                               "closeLoginWindows"},
+    EXPECT_EQ(main.trace, cat({"stopTimers", "disconnect", "clearLoggedIn", "closeLoginWindows",
+                               "closeChildren"},
                               tail()));
     EXPECT_FALSE(seq.ForcedLogout);
     EXPECT_EQ(fra.FindNode("1", "2", "3", "4"), nullptr);
@@ -320,7 +320,7 @@ TEST_F(Logout, CloseWhileLoggedInUploadsAChangedProfileThenLogsOutForced)
     EXPECT_EQ(action, Form::CloseAction::Free);
     EXPECT_EQ(main.trace,
               cat(cat({"store", "pack", "upload /up/UserProfile.tar.gz", "stopTimers", "disconnect",
-                       "clearLoggedIn", "closeChildren", "closeLoginWindows"},
+                       "clearLoggedIn", "closeLoginWindows", "closeChildren"},
                       tail()),
                   {"free", "releaseLog"}));
     EXPECT_TRUE(logs.has("Prepare to stop Fix Timer", 0));

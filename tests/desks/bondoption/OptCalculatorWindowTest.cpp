@@ -123,6 +123,28 @@ TEST_F(OptCalculatorWindowTest, PremiumFieldTakesDigitsOnly)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// Tab and Shift+Tab leave the premium field, empty, typed or full, with no
+// box (Shift pressed first is no key of the field's) and its text kept, as
+// they leave every numeric field.
+TEST_F(OptCalculatorWindowTest, TabLeavesThePremiumField)
+{
+    bondChosen();
+    w->PageControl1->setCurrentIndex(1);
+    QLineEdit *edit = w->PremiumEdit;
+    for (const char *text : {"", "78915", "123456789012"}) {
+        for (const Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::ShiftModifier}) {
+            SCOPED_TRACE(std::string(text) + (mods ? " Shift+Tab" : " Tab"));
+            edit->setText(text);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Tab, mods);
+            settle();
+            EXPECT_FALSE(edit->hasFocus());
+            EXPECT_EQ(edit->text(), text);
+            EXPECT_EQ(boxes.count(), 0);
+        }
+    }
+}
+
 TEST_F(OptCalculatorWindowTest, EnterMovesThroughEachPage)
 {
     bondChosen();
