@@ -123,10 +123,10 @@ BrokerGroupPage::BrokerGroupPage(const Layout &layout, QWidget *parent) : QWidge
     lists->addLayout(right.first, 1);
     root->addLayout(lists, 1);
     for (QListWidget *l : {lstAll, lstSelected})
-        connect(l, &QListWidget::itemDoubleClicked, this, [this, l](QListWidgetItem *item) {
+        connect(l, &QListWidget::itemDoubleClicked, this, [this, l](QListWidgetItem *) {
             guarded("lstDblClick", [&] {
                 if (onDoubleClick)
-                    onDoubleClick(l == lstAll, l->row(item));
+                    onDoubleClick(l == lstAll);
             });
         });
 

@@ -64,7 +64,7 @@ class BrokerGroupPage : public QWidget
     std::function<void(GroupButton)> onButton;
     std::function<void(int move)>
         onMove; // 0 add selected, 1 add all, 2 remove selected, 3 remove all
-    std::function<void(bool allList, int row)> onDoubleClick;
+    std::function<void(bool allList)> onDoubleClick;
     std::function<void(int index)> onChosen;
     std::function<void(GroupBoxKey)> onGroupKey;
 

@@ -150,7 +150,7 @@ void TfrmBrokerGRP::build()
         auto *page = new BrokerGroupPage(pageLayout(t), PageControl);
         page->onButton = [this, t](GroupButton b) { button(t, b); };
         page->onMove = [this, t](int m) { move(t, m); };
-        page->onDoubleClick = [this, t](bool allList, int row) { doubleClick(t, allList, row); };
+        page->onDoubleClick = [this, t](bool allList) { doubleClick(t, allList); };
         page->onChosen = [this, t](int i) { chosen(t, i); };
         page->onGroupKey = [this, t](GroupBoxKey k) { groupKey(t, k); };
         pages_[size_t(t)] = page;
@@ -307,20 +307,21 @@ void TfrmBrokerGRP::move(int tab, int which)
         t.RemoveAll();
 }
 
-void TfrmBrokerGRP::doubleClick(int tab, bool allList, int row)
+void TfrmBrokerGRP::doubleClick(int tab, bool allList)
 {
     readPage(tab);
+    const std::vector<int> rows = pages_[size_t(tab)]->selectedRows(allList);
     if (tab == SuspendedListEngine::kTab) {
         if (allList)
-            engine_->special().AddSelected({row});
+            engine_->special().AddSelected(rows);
         else
-            engine_->special().RemoveSelected({row});
+            engine_->special().RemoveSelected(rows);
         return;
     }
     if (allList)
-        engine_->tab(tab).DoubleClickAll(row);
+        engine_->tab(tab).DoubleClickAll(rows);
     else
-        engine_->tab(tab).DoubleClickSelected(row);
+        engine_->tab(tab).DoubleClickSelected(rows);
 }
 
 void TfrmBrokerGRP::groupKey(int tab, GroupBoxKey key)

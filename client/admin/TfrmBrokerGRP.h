@@ -47,7 +47,8 @@ class TfrmBrokerGRP : public TDeskForm
     void readPage(int tab);
     void button(int tab, GroupButton b);
     void move(int tab, int which);
-    void doubleClick(int tab, bool allList, int row);
+    // A double click in a list moves its selected entries, as its button does.
+    void doubleClick(int tab, bool allList);
     void groupKey(int tab, GroupBoxKey key);
     void chosen(int tab, int index);
     void copy();

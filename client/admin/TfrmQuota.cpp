@@ -148,6 +148,7 @@ TfrmQuota::~TfrmQuota()
         g->OnBeforeEdit = nullptr;
         g->OnValidateEdit = nullptr;
         g->OnAfterEdit = nullptr;
+        g->OnExit = nullptr;
         g->OnSelectCell = nullptr;
     }
 }
@@ -305,6 +306,16 @@ void TfrmQuota::bindGrid(TRCGrid *g, int page)
     };
     g->OnAfterEdit = [this, g, page](TMyCustomGrid *, int c, int r) {
         guarded("GridAfterEdit", [&] { engine_->AfterEdit(page, c, r, g->Cells(c, r)); });
+    };
+    // Leaving the grid compares its current cell as the end of an edit
+    // does. A text the grid refuses to end an edit with (an emptied trader
+    // quota, still shown after its edit was cancelled) is no quota to compare.
+    g->OnExit = [this, g, page](TMyCustomGrid *) {
+        guarded("GridExit", [&] {
+            const std::string text = g->Cells(g->Col(), g->Row());
+            if (engine_->ValidateEdit(page, text))
+                engine_->AfterEdit(page, g->Col(), g->Row(), text);
+        });
     };
     g->OnSelectCell = [this, page](TMyCustomGrid *, int c, int r, bool &) {
         if (!refreshing_)

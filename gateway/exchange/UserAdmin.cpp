@@ -123,6 +123,7 @@ UserAdmin::Fields::Fields(RecordFields &f)
     query = f.shape("0593");
     answer = f.shape("0594");
     file = f.spot("0594", "FileCode");
+    header = f.header().length;
 }
 
 UserAdmin::UserAdmin(ExchangeLogic &logic, std::string keepFile, Log log)
@@ -284,9 +285,10 @@ void UserAdmin::install(FileCatalog &catalog)
 
 void UserAdmin::userQuery(const Request &req, std::vector<Envelope> &out) const
 {
-    // The deal query windows' header alone, or the window's one byte more.
+    // The request in its layout, or the header alone (what the deal query
+    // windows of a client whose layouts gave the request no byte sent).
     const size_t size = req.record.size();
-    if (size != f_.query.length && size != f_.query.length + 1) {
+    if (size != f_.query.length && size != f_.header) {
         if (log_)
             log_("users: 0593 of " + std::to_string(size) + " characters refused");
         logic_.send(out, req.terminal,

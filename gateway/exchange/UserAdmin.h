@@ -75,6 +75,7 @@ class UserAdmin
             statusToday, statusNext, action;
         RecordShape updated, query, answer;
         FieldSpot file;
+        size_t header = 0;
     };
 
     ExchangeLogic &logic_;

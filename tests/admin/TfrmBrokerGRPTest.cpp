@@ -135,16 +135,29 @@ TEST_F(BrokerGroupWindow, ADealerAddsAGroupWithTheButtonsAndLists)
     quote->lstAll->item(3)->setSelected(true);
     QTest::mouseClick(quote->moves[0], Qt::LeftButton);
     ASSERT_EQ(quote->lstSelected->count(), 2);
-    quote->lstAll->scrollToItem(quote->lstAll->item(5));
-    const QRect r = quote->lstAll->visualItemRect(quote->lstAll->item(5));
-    QTest::mouseClick(quote->lstAll->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(quote->lstAll->viewport(), Qt::LeftButton, {}, r.center());
-    ASSERT_EQ(quote->lstSelected->count(), 3);
+    // A double click adds every selected entry, as the button does: two
+    // chosen with Shift, the second double-clicked.
+    quote->lstAll->scrollToItem(quote->lstAll->item(6));
+    auto at = [](QListWidget *l, int i) { return l->visualItemRect(l->item(i)).center(); };
+    QTest::mouseClick(quote->lstAll->viewport(), Qt::LeftButton, {}, at(quote->lstAll, 5));
+    QTest::mouseClick(quote->lstAll->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      at(quote->lstAll, 6));
+    QTest::mouseDClick(quote->lstAll->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                       at(quote->lstAll, 6));
+    ASSERT_EQ(quote->lstSelected->count(), 4);
     EXPECT_EQ(quote->lstSelected->item(2)->text(), u("1060 - 券商1060"));
+    EXPECT_EQ(quote->lstSelected->item(3)->text(), u("1070 - 券商1070"));
+    // And one in the chosen list removes every selected entry.
+    QTest::mouseClick(quote->lstSelected->viewport(), Qt::LeftButton, {},
+                      at(quote->lstSelected, 0));
+    QTest::mouseClick(quote->lstSelected->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      at(quote->lstSelected, 1));
+    QTest::mouseDClick(quote->lstSelected->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                       at(quote->lstSelected, 1));
+    ASSERT_EQ(quote->lstSelected->count(), 2);
 
     QTest::mouseClick(button(0, GroupButton::Send), Qt::LeftButton);
-    EXPECT_EQ(env.value("FRA_QUOTATION_BROKER", "同業"),
-              std::optional<std::string>("3,1020,1040,1060"));
+    EXPECT_EQ(env.value("FRA_QUOTATION_BROKER", "同業"), std::optional<std::string>("2,1060,1070"));
     EXPECT_EQ(quote->pnlStatus->text(), u("新增組合〔同業〕資料成功！"));
     EXPECT_FALSE(quote->edtName->isVisible());
     EXPECT_EQ(quote->cboGroup->currentText(), u("同業"));

@@ -164,6 +164,21 @@ TEST_F(QuotaWindow, ATypedQuotaTurnsRedBlinksAndHoldsThePage)
     EXPECT_EQ(boxes.lastText(), u("請先完成交易員額度修改！\r\n才能切換到券商額度頁"));
 }
 
+// Leaving the grid with a typed quota compares it, as the end of an edit
+// does: the cell turns red and the change waits for its declaration.
+TEST_F(QuotaWindow, LeavingTheGridComparesTheTypedQuota)
+{
+    TfrmQuota &w = queried();
+    type(w.TraderGrid, 3, 2, "7.5");
+    ASSERT_TRUE(w.TraderGrid->RxEditor()->isVisible());
+    w.sbQuery->setFocus();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_NE(QApplication::focusWidget(), w.TraderGrid->RxEditor());
+    EXPECT_EQ(w.TraderGrid->CellFont(3, 2).Color(), clRed);
+    EXPECT_TRUE(w.engine().page(QuotaEngine::kTraderPage).changed());
+    EXPECT_TRUE(w.engine().blinking());
+}
+
 // The dealer editor takes eight integer digits (twelve digits of 10 000
 // yuan in the change file); an emptied trader cell is refused.
 TEST_F(QuotaWindow, TheEditorsKeepToWhatAChangeFileHolds)

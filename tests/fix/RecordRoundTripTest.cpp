@@ -60,6 +60,9 @@ std::vector<Record> sentRecords()
         {"C83", hostRecord("0583", "00000000", "0000", "")},
         {"C95", hostRecord("0595", "0000FRA ", "0000", "1")},
         {"C95", hostRecord("0595", "0000OPT ", "0000", "4")},
+        // The user file request with its one byte (user maintenance, the
+        // deal query windows).
+        {"C93", hostRecord("0593", "00000007", "0000", "0")},
         {"F01", fileMessage("0101", "0000", "U01")},
         {"F11", fileMessage("0111", "0000", "001 ")},
         {"F14", fileMessage("0114", "0000", "")},

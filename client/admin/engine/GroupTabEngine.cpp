@@ -369,7 +369,7 @@ void GroupTabEngine::markIfWhole()
         wholeMarket_ = true;
 }
 
-void GroupTabEngine::AddSelected(const std::vector<int> &allIndices)
+void GroupTabEngine::addWalk(const std::vector<int> &allIndices, bool marks)
 {
     if (!editing())
         return;
@@ -383,19 +383,19 @@ void GroupTabEngine::AddSelected(const std::vector<int> &allIndices)
         if (stop)
             break;
     }
-    if (t_.addSelectedMarks)
+    if (marks)
         markIfWhole();
     changed();
 }
 
-void GroupTabEngine::DoubleClickAll(int index)
+void GroupTabEngine::AddSelected(const std::vector<int> &allIndices)
 {
-    if (!editing() || index < 0 || index >= int(all.size()))
-        return;
-    bool stop = false;
-    addEntry(all[size_t(index)], stop);
-    markIfWhole();
-    changed();
+    addWalk(allIndices, t_.addSelectedMarks);
+}
+
+void GroupTabEngine::DoubleClickAll(const std::vector<int> &allIndices)
+{
+    addWalk(allIndices, true);
 }
 
 void GroupTabEngine::AddAll()
@@ -423,9 +423,9 @@ void GroupTabEngine::RemoveSelected(const std::vector<int> &selectedIndices)
     changed();
 }
 
-void GroupTabEngine::DoubleClickSelected(int index)
+void GroupTabEngine::DoubleClickSelected(const std::vector<int> &selectedIndices)
 {
-    RemoveSelected({index});
+    RemoveSelected(selectedIndices);
 }
 
 void GroupTabEngine::RemoveAll()

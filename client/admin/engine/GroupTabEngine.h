@@ -75,8 +75,10 @@ class GroupTabEngine
     void AddAll();
     void RemoveSelected(const std::vector<int> &selectedIndices);
     void RemoveAll();
-    void DoubleClickAll(int index);
-    void DoubleClickSelected(int index);
+    // A double click in a list: its selected entries moved as by the add or
+    // remove button, the whole-market mark set also on the quote tab.
+    void DoubleClickAll(const std::vector<int> &allIndices);
+    void DoubleClickSelected(const std::vector<int> &selectedIndices);
     void SetAllDealers(const std::vector<std::string> &entries) { all = entries; }
 
     // The completion of a declaration or deletion (the "U09" transfer).
@@ -118,9 +120,14 @@ class GroupTabEngine
     void error(const std::string &big5Text) const;
     void setState(GroupTabState s);
     void fillMembers(const std::string &name);
-    void showGroup(); // step 2's result part
+    // The group named in the box shown: its members, its name and the status
+    // line, or the box that it has none or does not exist.
+    void showGroup();
     bool refuseReserved(const std::string &name, bool adding);
     bool addEntry(const std::string &entry, bool &stop);
+    // The entries of the all-dealer list at these places added, from the
+    // top; marks: the whole-market mark is set when every dealer is listed.
+    void addWalk(const std::vector<int> &allIndices, bool marks);
     void markIfWhole();
     bool writeGroup(const std::string &name, const std::string &value, bool modify);
     std::string iniFolder() const { return shared_.userFolder; }

@@ -61,9 +61,13 @@ QColor readableOn(const QColor &background)
 
 // The test items: a fixed record handed in as if received (UTF-8; the
 // Chinese trader names are Big5 at runtime). Each in its record's full
-// layout: the quotes with their amount, the deals with the quote's serial.
+// layout: the quotes with their amount (the desk's own, from its profile),
+// the deals with the quote's serial.
 const char *const kDealSample = "deal0000";
 const char *const kFailedDealSample = "deal0002";
+const char *const kSingleQuote = "quote1";
+const char *const kBuyQuote = "quoteB";
+const char *const kSellQuote = "quoteS";
 struct TestItem {
     const char *caption;
     std::vector<const char *> records;
@@ -74,14 +78,8 @@ const std::vector<TestItem> &testItemTable()
         {"詢價回應", {"1110userdefi112233000000002I0002"}},
         {"不報價", {"1104userdefi11223300000I000200001585T中文名A   "}},
         {"拒收詢價", {"1104userdefi11223300001I000200001585T中文名B   "}},
-        {"單邊報價",
-         {"1107userdefi1122330000I000200012585T中文名D   Q0001B123.4567060"
-          "05.0"}},
-        {"雙邊報價",
-         {"1107userdefi1122330000I000200002585T中文名C   Q0001B123.4567060"
-          "05.0",
-          "1107userdefi1122330000I000200002585T中文名C   Q0002S765.4321060"
-          "05.0"}},
+        {"單邊報價", {kSingleQuote}},
+        {"雙邊報價", {kBuyQuote, kSellQuote}},
         {"交易單回應", {"1117userdefi112233000000003T0002"}},
         // The deal notices are written in the desk's own layout (runTestItem).
         {"交易單成功", {kDealSample}},
@@ -528,11 +526,16 @@ void TDeskInquiryForm::runTestItem(size_t item)
         if (!self)
             return;
         // The records carry the desk's product digit in their codes.
-        std::string r = big5(rec);
+        const InquiryProfile::TestQuotes &quotes = p_.testQuotes;
+        std::string r;
         if (rec == kDealSample || rec == kFailedDealSample)
-            r = dealSample(r.substr(4));
-        else if (!p_.replyCode.empty())
-            r[0] = p_.replyCode[0];
+            r = dealSample(big5(rec).substr(4));
+        else if (rec == kSingleQuote || rec == kBuyQuote || rec == kSellQuote)
+            r = big5(rec == kSingleQuote ? quotes.single
+                     : rec == kBuyQuote  ? quotes.buy
+                                         : quotes.sell);
+        else
+            r = p_.replyCode.substr(0, 1) + big5(rec).substr(1);
         engine_->ProcessTcpData(r);
     }
 }

@@ -52,6 +52,11 @@ FrameSpec tradeSpec(const TradeBoardProfile &p, int tag)
 
 // Message 900: the board is read again.
 constexpr unsigned kReread = 900;
+// Messages 1282 and 1283: a window group's layout read and saved. Their
+// text names the file and the section as the layout commands do:
+// "file,section".
+constexpr unsigned kLoadGroupLayout = 1282;
+constexpr unsigned kSaveGroupLayout = 1283;
 
 TColor tcolorOfRgb(unsigned rgb)
 {
@@ -310,6 +315,26 @@ std::intptr_t TDeskTradeForm::handleMessage(const WindowMessage &m)
         guarded("Reread", [this] { engine_->Reread(); });
         return 0;
     }
+    if (m.msg == kLoadGroupLayout || m.msg == kSaveGroupLayout) {
+        std::string file, section;
+        if (SplitLayoutText(m.text, file, section))
+            guarded("GroupLayout", [&] {
+                if (m.msg == kLoadGroupLayout)
+                    engine_->LoadGroupLayout(file, section);
+                else
+                    engine_->SaveGroupLayout(file, section);
+            });
+        return 0;
+    }
+    // cmSetScrollPos carries its position as a number: the horizontal one
+    // in the high word, the vertical one in the low word, as cmGetScrollPos
+    // gives them.
+    if (m.msg == WM_DISPATCHDATA && m.wParam == cmSetScrollPos) {
+        const unsigned packed = unsigned(m.lParam);
+        TradeInfoGrid->SetLeftCol(int(packed >> 16));
+        TradeInfoGrid->SetTopRow(int(packed & 0xFFFF));
+        return 0;
+    }
     return TDeskForm::handleMessage(m);
 }
 
@@ -359,6 +384,13 @@ void TDeskTradeForm::refresh()
         }
     }
     mnuSeparator->setVisible(!recent.empty());
+    for (size_t g = 0; g < groupButtons.size(); ++g) {
+        const TradeBoardGroup &group = profile_.groups[g];
+        const QString hint =
+            QString::fromUtf8(engine_->groupHidden(int(g)) ? group.showHint : group.hideHint);
+        if (groupButtons[g]->Hint() != hint)
+            groupButtons[g]->setHint(hint);
+    }
     if (MemGrid && MemGrid->isVisible())
         fillWorkTables();
     if (engine_->items() != shownItems_) {
@@ -508,11 +540,14 @@ void TDeskTradeForm::TradeInfoGridDblClick()
 
 void TDeskTradeForm::CboBondChange(int index)
 {
-    // Enter on the open list also ends a typed search: what was typed counts.
-    if (engine_->searching())
+    // An item taken from the open list ends a typed search with that item:
+    // the combo's text is the item's now, and the search reads that text.
+    if (engine_->searching() && index >= 0) {
+        engine_->ComboTyped(toBig5(CboBond->itemText(index)));
         engine_->ComboEnter();
-    else
+    } else {
         engine_->CboBondChange(index, TradeBoardEngine::ChangeFrom::Combo);
+    }
 }
 
 bool TDeskTradeForm::activeChild() const

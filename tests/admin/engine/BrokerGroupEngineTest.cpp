@@ -235,7 +235,7 @@ TEST_F(GroupEngine, TheWholeMarketMark)
                 t.AddSelected(s.rows);
                 break;
             case 'd':
-                t.DoubleClickAll(s.rows[0]);
+                t.DoubleClickAll(s.rows);
                 break;
             case 'r':
                 t.RemoveSelected(s.rows);

@@ -12,12 +12,14 @@
 #include "components/nugrid/TNuGrid.h"
 #include "core/main/ChildWindowTable.h"
 #include "core/text/CommandCodes.h"
+#include "core/text/IniHelpers.h"
 #include "desks/bondforward/BondForwardWindows.h"
 #include "desks/bondforward/TForConTrdFrm.h"
 #include "desks/bondforward/TfrmForTrade.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "platform/Clock.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -277,6 +279,34 @@ TEST_F(ForTradeWindowTest, CtrlWShowsTheWorkTables)
     EXPECT_FALSE(window->MemColorGrid->isVisible());
 }
 
+// Message 851 scrolls the grid to the rows 850 tells; 1282 lays the board
+// out as the user's Group.ini section says, its tenor buttons following;
+// 1283 writes the board's closing section.
+TEST_F(ForTradeWindowTest, TheScrollAndTheWindowGroupMessages)
+{
+    env.bf.UpdateQuoteBook(forBook("B07061 ", "03B", "000840002001.1000003"));
+    SendMessage(window->Handle(), WM_DISPATCHDATA, cmInitQuery, std::string());
+    window->frame()->resize(window->frame()->width(), 90);
+    settle();
+    TNuGrid *g = window->TradeInfoGrid;
+    ASSERT_EQ(g->RowCount(), 4);
+    ASSERT_EQ(g->TopRow(), 1);
+    SendMessage(window->Handle(), WM_DISPATCHDATA, cmSetScrollPos, std::intptr_t(2));
+    EXPECT_EQ(g->TopRow(), 2);
+    EXPECT_EQ(SendMessage(window->Handle(), WM_DISPATCHDATA, cmGetScrollPos, std::string()), 2);
+
+    const std::string group = env.groupIni();
+    WriteIniValue("W1", "ColStr", group, "TTTTTTTFFFFFFTTTTTTTTTTTT");
+    SendMessage(window->Handle(), 1282, 0, group + ",W1");
+    settle();
+    EXPECT_EQ(g->ColWidths(7), -1);
+    EXPECT_EQ(g->ColWidths(6), 42);
+    EXPECT_EQ(window->WidgetW2->Hint(), QString::fromUtf8("顯示2週報價"));
+    EXPECT_EQ(window->WidgetW1->Hint(), QString::fromUtf8("隱藏1週報價"));
+    SendMessage(window->Handle(), 1283, 0, env.dir.path().toStdString() + "/other.ini,W1");
+    EXPECT_EQ(ReadIniValue("ForTrade", "ColStr", group), "TTTTTTTFFFFFFTTTTTTTTTTTT");
+}
+
 // "選擇債券" shows the combo at the mouse point; a bond typed with Enter
 // shows its depth, a text no item has gives the box.
 TEST_F(ForTradeWindowTest, EnterInTheComboFindsTheBond)
@@ -289,6 +319,9 @@ TEST_F(ForTradeWindowTest, EnterInTheComboFindsTheBond)
     const Case cases[] = {
         {"a140102 - a140102", "[A140102 - A140102]", true},
         {"Z999999", "[A140102 - A140102]", false},
+        // The bond's code alone finds its item too.
+        {"a140101", "[A140101 - A140101]", true},
+        {" A140102 ", "[A140102 - A140102]", true},
     };
     for (const Case &c : cases) {
         boxes.clear();
@@ -313,13 +346,37 @@ TEST_F(ForTradeWindowTest, EnterInTheComboFindsTheBond)
             << c.typed << " " << window->Caption().toStdString();
         if (c.found) {
             EXPECT_EQ(boxes.count(), 0) << c.typed;
-            EXPECT_EQ(cell(0, 1), QStringLiteral("A140102"));
-            EXPECT_EQ(cell(10, 1), QStringLiteral("1.3000"));
+            EXPECT_EQ(cell(0, 1), QString::fromUtf8(c.caption).mid(1, 7));
         } else {
             ASSERT_EQ(boxes.count(), 1) << c.typed;
             EXPECT_EQ(boxes.lastText(), QString::fromUtf8("請輸入可電腦議價的債券代號!!"));
         }
     }
+}
+
+// With the list dropped down, Enter takes the item the dealer moved to, also
+// after he typed a part of a bond's code first.
+TEST_F(ForTradeWindowTest, EnterInTheDroppedListTakesItsItem)
+{
+    QApplication::setActiveWindow(window);
+    window->mnuSelectBondClick(0);
+    settle();
+    QAbstractItemView *list = window->CboBond->view();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClicks(list, QStringLiteral("A14"));
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(window->CboBond->lineEdit()->text(), QStringLiteral("A14"));
+    QTest::keyClick(window->CboBond->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(window->Caption().endsWith(QString::fromUtf8("[A140102 - A140102]")))
+        << window->Caption().toStdString();
+    EXPECT_EQ(cell(0, 1), QStringLiteral("A140102"));
 }
 
 // OK while logged out sends nothing; the logout closes the window and its

@@ -11,6 +11,7 @@
 #include "platform/widgets/CurrencyEdit.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -155,6 +156,35 @@ TEST_F(OptInquiryWindowTest, AChangedBondListKeepsTheText)
     for (int i = 0; i < window->cboBondID->count(); ++i)
         items << window->cboBondID->itemText(i);
     EXPECT_EQ(items, (QStringList{"A140101", "B07061 ", "C000001"}));
+}
+
+// The test items' quotes are the option's own: they answer inquiry I0005
+// with a volatility and an amount each side.
+TEST_F(OptInquiryWindowTest, TestItemsFeedTheOptionsOwnQuotes)
+{
+    window->ShowTestMenu();
+    env.opt.IOINumber = 4;
+    window->edtBondRate->setFocus();
+    QTest::keyClicks(window->edtBondRate, QStringLiteral("1.5"));
+    window->edtMoney->setValue(5);
+    window->edtDate->setDate(QDate(2024, 5, 20));
+    QTest::mouseClick(window->cmdInquiry, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(window->engine().InquiryNo(), "I0005");
+    receive("4110" + formId() + "093001" + "0000" + "00001" + "I0005");
+    QAction *both = nullptr;
+    for (QAction *a : window->testItems)
+        if (a->text() == QString::fromUtf8("雙邊報價"))
+            both = a;
+    ASSERT_TRUE(both);
+    boxes.answer(mrYes);
+    both->trigger();
+    settle();
+    QStringList row;
+    for (int c = 5; c <= 10; ++c)
+        row << window->grdQuote->CellText(c, 1);
+    EXPECT_EQ(row, (QStringList{QString::fromUtf8("已報價"), "12.3", "123.4567", "765.4321", "34.5",
+                                QString::fromUtf8("已報價")}));
 }
 
 } // namespace

@@ -120,7 +120,9 @@ void DealQueryEngine::FormCreate()
     limit_.clear();
     clearGrid();
     queryEnabled_ = false;
-    frame_.SendChildTCPData(frame_.Header("0593"));
+    // The user file request as user maintenance sends it: its layout holds
+    // one byte after the header, and a shorter record would not be sent.
+    frame_.SendChildTCPData(frame_.Header("0593") + "0");
     iniz_.start(kTraderListTicks);
     changed();
 }
@@ -502,15 +504,11 @@ void DealQueryEngine::sortWorkTable()
     if (work_.size() <= 1)
         return;
     const size_t comma = spec_.find(',');
-    const std::string order = spec_.substr(0, comma);
-    // Sort keys that name no column of the table leave the order.
+    // A character that names no column of the table is logged and taken as
+    // column 0.
     std::vector<int> cols;
-    for (size_t i = 0; i + 1 < columns; ++i) {
-        const int c = i < order.size() ? TextRowSortColumn(order[i]) : -1;
-        if (c < 0 || size_t(c) >= columns)
-            return;
-        cols.push_back(c);
-    }
+    for (size_t i = 0; i + 1 < columns; ++i)
+        cols.push_back(specColumn(i));
     const TextRowSortKeys keys =
         ReadTextRowSortKeys(comma == std::string::npos ? std::string() : spec_.substr(comma + 1));
     Table rows;

@@ -81,7 +81,8 @@ void InquiryAnswerProfile::check() const
                  productText, productColoured, blueColumns, ticketColoured, dealtColoured,
                  toolbarColour, keyStopCol, endMovesTo, amountInt, amountFrac, methods, rateCeiling,
                  amountIsQuoted, countingWarning, sellAboveBuyAsks, orderQuestion, dealFailureLines,
-                 answerCountLimit, dealNotice, resendCarriesAmount, resendNamesMissingInquiry);
+                 everyAckSetsSeconds, answerCountLimit, dealNotice, resendCarriesAmount,
+                 resendNamesMissingInquiry);
     const size_t n = titles->size();
     if (n < size_t(AnswerCol::kColumns) || widths->size() != n || alignments->size() != n)
         throw std::logic_error("InquiryAnswerProfile: titles, widths and alignments differ");

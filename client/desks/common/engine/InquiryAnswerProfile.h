@@ -160,6 +160,9 @@ struct InquiryAnswerProfile {
     };
     Required<std::vector<DealFailureLine>> dealFailureLines{"dealFailureLines"};
 
+    // Every acknowledgement (xx06) sets the answer seconds the count's end
+    // counts from, a change's too; else only that of a new quote.
+    Required<bool> everyAckSetsSeconds{"everyAckSetsSeconds"};
     // An acknowledged quote counts from 1 while its count is below this; the
     // tick that finds it there times the quote out (FRA 60, IRS 61).
     Required<int> answerCountLimit{"answerCountLimit"};

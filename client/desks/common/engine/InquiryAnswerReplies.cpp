@@ -55,16 +55,19 @@ void InquiryAnswerReplies::ProcessQuoteAck(const std::string &rec)
     }
     // Matched by the quote's own action, not by the last request sent:
     // the dealer may have sent something else since.
-    answerSeconds_ = intOrDefault(midField(rec, f.ackSeconds), 0);
+    const int seconds = intOrDefault(midField(rec, f.ackSeconds), 0);
+    if (e_.profile().everyAckSetsSeconds)
+        answerSeconds_ = seconds;
     const std::string ticket = midField(rec, f.ackQuote);
     AnswerQuote *quote = e_.findQuote(ticket);
     if (!quote) {
         bad("找不到該筆報價單:", rec, 2);
         return;
     }
-    if (quote->State == AnswerState::Sending && quote->Action == AnswerAction::NewSent)
+    if (quote->State == AnswerState::Sending && quote->Action == AnswerAction::NewSent) {
+        answerSeconds_ = seconds;
         ProcessNewQuoteAck(rec, ticket);
-    else if (quote->State == AnswerState::Sending && quote->Action == AnswerAction::ChangeSent)
+    } else if (quote->State == AnswerState::Sending && quote->Action == AnswerAction::ChangeSent)
         ProcessModifyQuoteAck(rec, ticket);
     else if (quote->State == AnswerState::Dealt && quote->Action == AnswerAction::ChangeSent)
         ProcessModifyQuoteAck(rec, ticket);

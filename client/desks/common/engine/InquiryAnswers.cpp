@@ -696,6 +696,7 @@ void InquiryAnswers::ProcessDeal(const std::string &rec)
         return;
     }
     status(big5("報價單交易失敗！") + ticket);
+    q->BrokerID = midField(rec, f.dealParty);
     q->TradeTicket.clear();
     if (code == "0009") {
         // The quote stays tradable and keeps its count.

@@ -547,11 +547,12 @@ std::vector<std::string> InquiryEngine::PrintLines() const
         t += " " + big5(c.printTitle);
     lines.push_back(t);
     lines.push_back(std::string(105, '-'));
+    const bool left = p_.printPadsRight;
     for (const InquiryAnswers::Row &row : answers_.cells()) {
-        std::string line = printCell(cells_[0], 12, false) + " " +
-                           printCell(cells_[size_t(p_.printCell.get())], 8, false);
+        std::string line = printCell(cells_[0], 12, left) + " " +
+                           printCell(cells_[size_t(p_.printCell.get())], 8, left);
         for (size_t c = 0; c < columns.size() && c < row.size(); ++c)
-            line += " " + printCell(row[c], columns[c].printWidth, false);
+            line += " " + printCell(row[c], columns[c].printWidth, left);
         lines.push_back(line);
     }
     lines.push_back(std::string(105, '='));

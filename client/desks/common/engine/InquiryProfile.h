@@ -150,6 +150,9 @@ struct InquiryProfile {
     Required<bool> contractFirst{"contractFirst"};
     // UTF-8 texts.
     Required<const char *> printTitle{"printTitle"};   // the listing's second title
+    // The listing pads a cell on the right, as the grids' columns are
+    // left-aligned; else on the left (centred and right-aligned columns).
+    Required<bool> printPadsRight{"printPadsRight"};
     Required<const char *> printDealer{"printDealer"}; // "交易商   : "
     // A contract the entry refuses, unless it names why.
     Required<const char *> contractRefusal{"contractRefusal"};
@@ -169,6 +172,12 @@ struct InquiryProfile {
     Required<bool> logTraderText{"logTraderText"};
     // The answer grid has its pop-up menu (inquiry, delete, trade, test items).
     Required<bool> answerMenu{"answerMenu"};
+    // The test items' quotes as if received (UTF-8, in the desk's layout):
+    // the one-sided answer, then the buy and the sell quote of the two-sided.
+    struct TestQuotes {
+        const char *single, *buy, *sell;
+    };
+    Required<TestQuotes> testQuotes{"testQuotes"};
     // edtMoney's characters at most.
     Required<int> amountMaxLength{"amountMaxLength"};
     // The answer grid's ticket columns in the background colour (else in the grid's font).

@@ -169,6 +169,10 @@ class QuoteProfile
     Required<int> firstRowKey{"firstRowKey"};
     // The flag of a side a stored row lacks ('Y' anonymous, 'N' named).
     Required<char> missingStoredFlag{"missingStoredFlag"};
+    // A stored Visibility without commas, one character per column, is read
+    // character by character; else it is one flag (of column 0), and every
+    // other column shows.
+    Required<bool> visibilityByCharacter{"visibilityByCharacter"};
     // The key lists are sorted as text (else in the product's order).
     Required<bool> sortKeyLists{"sortKeyLists"};
     // A counterparty's dealer codes go out sorted as text (else in the order

@@ -76,8 +76,9 @@ void QuoteStoredRows::LoadLastQuotation(const std::string &file, const std::stri
     std::vector<std::string> items;
     int count = 0;
     SplitStr(visibility, count, ",", items);
-    // One character per column also without the commas.
-    if (items.size() == 1 && int(visibility.size()) == p.columnCount()) {
+    // One character per column also without the commas, where the desk
+    // stores it so.
+    if (p.visibilityByCharacter && items.size() == 1 && int(visibility.size()) == p.columnCount()) {
         items.clear();
         for (char ch : visibility)
             items.emplace_back(1, ch);

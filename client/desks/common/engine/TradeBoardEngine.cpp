@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 
@@ -122,6 +123,18 @@ int TradeBoardEngine::findItem(const std::string &typed) const
     return -1;
 }
 
+int TradeBoardEngine::findTyped(const std::string &typed) const
+{
+    const int whole = findItem(typed);
+    if (whole >= 0)
+        return whole;
+    const std::string key = upperTrim(typed);
+    for (size_t i = 1; i < items_.size(); ++i)
+        if (!key.empty() && upperTrim(p_.keyOf(int(i), items_[i])) == key)
+            return int(i);
+    return -1;
+}
+
 std::string TradeBoardEngine::currentName() const
 {
     if (!oneKey_ || selected_ < 0)
@@ -158,12 +171,14 @@ void TradeBoardEngine::ComboTyped(const std::string &text)
 bool TradeBoardEngine::ComboEnter()
 {
     searching_ = false;
-    const int item = findItem(typed_);
+    const int item = findTyped(typed_);
     if (item < 0) {
         MessageBox(MsgKind::Error, QString::fromUtf8(p_.texts.noSuchItem), mbOK);
         return false;
     }
     appLog(big5("由按鍵啟動 ") + items_[size_t(item)], 0);
+    if (p_.logsItemChoice)
+        appLog("Index= " + std::to_string(item), 0);
     CboBondChange(item, ChangeFrom::Window);
     return true;
 }
@@ -186,6 +201,9 @@ bool TradeBoardEngine::CboBondChange(int item, ChangeFrom from)
     if (from == ChangeFrom::Combo && (searching_ || !(comboShown() || selected_ < 0)))
         return false;
     selected_ = item;
+    // A recent entry's choice is not logged: it is the combo's click there.
+    if (p_.logsItemChoice && from != ChangeFrom::Menu)
+        appLog("CurrentBondID=" + items_[size_t(item)], 0);
     comboShown_ = false;
     if (p_.strikes()) {
         // The strike combo holds the key's strikes, its all item selected.
@@ -553,9 +571,10 @@ void TradeBoardEngine::ProcessQuoteBookChange(const std::string &rec)
     std::string first(size_t(b.entryWidth), ' ');
     if (count > 0)
         first = rec.substr(size_t(b.count.end()), size_t(b.entryWidth));
-    const std::string ticket = midField(first, b.ticket),
-                      dealer = trimText(midField(first, b.dealer)), rate = midField(first, b.rate),
+    const std::string ticket = midField(first, b.ticket), rate = midField(first, b.rate),
                       qty = midField(first, b.quantity);
+    const std::string dealer =
+        p_.trimChangeDealer ? trimText(midField(first, b.dealer)) : midField(first, b.dealer);
     const TradeBoardKind &k = p_.kinds[size_t(kind)];
     std::vector<TradeQuoteRow> &list = lists_[size_t(kind)];
     const std::string upper = upperTrim(key);
@@ -854,7 +873,7 @@ void TradeBoardEngine::LoadTradeSettings(const std::string &file, const std::str
         prefix_ = big5(p_.texts.prefix) + ReadIniValue(section, "RateOptoinNum", file) + ")";
     int item = 0;
     for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i] == par0) {
+        if (p_.par0Trimmed ? trimText(items_[i]) == trimText(par0) : items_[i] == par0) {
             item = int(i);
             break;
         }
@@ -879,6 +898,55 @@ void TradeBoardEngine::SaveAtClose() const
         return;
     }
     MarkProfileChanged();
+}
+
+namespace
+{
+// The user's Group.ini, whatever the letter case of its name.
+bool isUserGroupIni(const std::string &file)
+{
+    if (!plixAP || plixAP->UserDir.empty())
+        return false;
+    const QFileInfo given(QString::fromStdString(file));
+    const QFileInfo own(QString::fromStdString(AppIniPath(plixAP->UserDir, "Group.ini")));
+    return given.absolutePath() == own.absolutePath() &&
+           given.fileName().compare(own.fileName(), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+void TradeBoardEngine::LoadGroupLayout(const std::string &file, const std::string &section)
+{
+    groupFile_ = file;
+    groupSection_ = section;
+    const std::string ids = ReadIniValue(section, "BondIDs", file);
+    if (!ids.empty())
+        RebuildRecent(ids);
+    const bool own = isUserGroupIni(file);
+    if (p_.groupLayoutShowsAll) {
+        setColStr(std::string());
+        if (!own)
+            WriteIniValue(section, "ColStr", file, colStr_);
+    } else if (own) {
+        const std::string stored = ReadIniValue(section, "ColStr", file);
+        setColStr(int(stored.size()) == p_.shownColumns() ? stored : std::string());
+    }
+    // A group button says what its click does: a group whose columns are all
+    // hidden is shown by it.
+    for (size_t g = 0; g < p_.groups.size(); ++g) {
+        bool hidden = true;
+        for (int c = p_.groups[g].first; c <= p_.groups[g].last; ++c)
+            hidden = hidden && !columnShown(c);
+        groupHidden_[g] = hidden;
+    }
+    changed();
+}
+
+void TradeBoardEngine::SaveGroupLayout(const std::string &file, const std::string &section)
+{
+    groupFile_ = file;
+    groupSection_ = section;
+    if (p_.groupSaveWritesClose)
+        SaveAtClose();
 }
 
 // ---- print

@@ -95,6 +95,9 @@ class TradeBoardEngine
     bool oneKey() const { return oneKey_; }
     // The item equal to the typed text (trimmed, upper case); -1 when none.
     int findItem(const std::string &typed) const;
+    // The item a dealer types: its whole text, or else its key alone (the
+    // bond's code); -1 when none.
+    int findTyped(const std::string &typed) const;
 
     // ---- the combo while the dealer picks a key (mnuSelectBond)
     // A board with a combo panel shows its key combo always.
@@ -167,6 +170,12 @@ class TradeBoardEngine
     // At closing, where the profile names a section: BondIDs and ColStr into
     // the user's Group.ini, the profile marked changed.
     void SaveAtClose() const;
+    // The window group layout (message 1282) and its save (1283), each for
+    // a file and a section the window keeps.
+    void LoadGroupLayout(const std::string &file, const std::string &section);
+    void SaveGroupLayout(const std::string &file, const std::string &section);
+    const std::string &groupFile() const { return groupFile_; }
+    const std::string &groupSection() const { return groupSection_; }
 
     // ---- print
     std::vector<std::string> PrintLines() const;
@@ -212,6 +221,7 @@ class TradeBoardEngine
     bool comboShown_ = false;
     bool searching_ = false;
     std::string typed_;
+    std::string groupFile_, groupSection_;
     OpenTradeList open_;
     FrameCommands commands_{frame_};
 };

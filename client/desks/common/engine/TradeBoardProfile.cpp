@@ -39,9 +39,12 @@ TradeBoardProfile::TradeBoardProfile(int digit, Hooks deskHooks) : TradeBoardPro
 void TradeBoardProfile::check() const
 {
     requireGiven("TradeBoardProfile", closeCode, hiddenKeyWidth, rowHeight, sortBest,
-                 initQueryFirstItem, logUnknownDialog);
+                 initQueryFirstItem, logUnknownDialog, par0Trimmed, logsItemChoice,
+                 groupLayoutShowsAll, groupSaveWritesClose);
     if (!groups.empty())
         requireGiven("TradeBoardProfile", groupRowHeight);
+    if (!mergeOnChange)
+        requireGiven("TradeBoardProfile", trimChangeDealer);
     if (kinds.empty() || columns.empty() || !confirm || bookChange.key.width <= 0 ||
         bookChange.kind.empty())
         throw std::logic_error(

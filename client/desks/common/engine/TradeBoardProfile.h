@@ -128,6 +128,21 @@ class TradeBoardProfile
     Required<bool> initQueryFirstItem{"initQueryFirstItem"};
     // A closing dialog that names no open trade is logged.
     Required<bool> logUnknownDialog{"logUnknownDialog"};
+    // A layout's PAR0 is compared with the items both trimmed (else exactly).
+    Required<bool> par0Trimmed{"par0Trimmed"};
+    // The item chosen is logged ("CurrentBondID="), and the index of a typed
+    // one ("Index= ").
+    Required<bool> logsItemChoice{"logsItemChoice"};
+    // The window group layout (message 1282) shows every column, and writes
+    // that into a file other than the user's Group.ini; else it takes
+    // ColStr from the user's Group.ini when that is its file.
+    Required<bool> groupLayoutShowsAll{"groupLayoutShowsAll"};
+    // Message 1283 writes what the window writes at closing (else it only
+    // keeps the file and section it names).
+    Required<bool> groupSaveWritesClose{"groupSaveWritesClose"};
+    // A quote-book change's dealer code is trimmed (else kept as received);
+    // only where the board reads the change.
+    Required<bool> trimChangeDealer{"trimChangeDealer"};
     // The grid's fixed colour (0x00RRGGBB; 0: the system's), the combo panel's too.
     unsigned fixedColour = 0;
     // The decimals of a shown rate.

@@ -175,10 +175,11 @@ TEST_F(DealQuery, FromTheTraderListToTheDealsOfTheUserHimself)
 {
     engine->FormCreate();
     ASSERT_EQ(main.records().size(), 1u);
+    // The user file request as user maintenance sends it: its one byte "0".
     const std::string ask = main.lastRecord();
-    EXPECT_EQ(ask.size(), 22u);
+    EXPECT_EQ(ask.size(), 23u);
     EXPECT_EQ(ask.substr(0, 12), "0593" + frame.FormID());
-    EXPECT_EQ(ask.substr(18), "0000");
+    EXPECT_EQ(ask.substr(18), "00000");
     EXPECT_EQ(engine->tradeDate(), "2026/12/14");
     EXPECT_FALSE(engine->queryEnabled());
 
@@ -482,6 +483,16 @@ TEST_F(DealQuery, SortAndTheLayoutKey)
     WriteIniValue("Window2", "PAR0", file, "9123");
     engine->LoadSortSpec(file + ",Window2");
     EXPECT_EQ(engine->sortSpec(), "a123456789b,100000");
+
+    // A hand-edited specification whose first character names no column:
+    // logged and taken as column 0, the line number, first key descending.
+    korztest::LogRecorder log;
+    WriteIniValue("Window3", "PAR0", file, "z123456789b,100000");
+    engine->LoadSortSpec(file + ",Window3");
+    engine->ProcessTcpData(reply("0521", "0000", "520"));
+    engine->FileDone("0000520");
+    EXPECT_TRUE(log.has(big5("成：字碼轉換錯誤[z]"), 1));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"3", "2", "1"}));
 }
 
 TEST(FraDealCells, DisplayConversions)

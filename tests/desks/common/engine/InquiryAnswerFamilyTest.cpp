@@ -865,6 +865,24 @@ TEST_F(InquiryAnswerFamilyTest, TheCountEndFollowsTheLastValidity)
     }
 }
 
+// The acknowledgement of a change sets the validity too, except at the
+// option desk, whose validity is that of a new quote's acknowledgement.
+TEST_F(InquiryAnswerFamilyTest, TheValidityOfAChangesAcknowledgement)
+{
+    const PerDesk<int> counter = {31, 31, 31, 61};
+    for (size_t d = 0; d < kDesks.size(); ++d) {
+        SCOPED_TRACE(kDesks[d].name);
+        open(kDesks[d]);
+        receive(inquiry("I0001"));
+        const std::string t = quotedBuy();
+        setCell(E::cBuyRate, 1, "1.3");
+        engine->cmdSendClick(hint());
+        receive(ack(t, "0000", "030"));
+        receive(countEnd(t));
+        EXPECT_EQ(engine->findQuote(t)->Counter, counter[d]);
+    }
+}
+
 TEST_F(InquiryAnswerFamilyTest, AListOfTwoAddsTwoRows)
 {
     for (const Desk &d : kDesks) {

@@ -576,16 +576,42 @@ TEST_F(InquiryFamilyTest, ARefusedAcknowledgementAndTheDeal)
     }
 }
 
+// A failed deal gives the quote the dealer its record names, as a deal does:
+// after "0009" the quote is tradable again, on that dealer.
+TEST_F(InquiryFamilyTest, AFailedDealTakesTheRecordsDealer)
+{
+    for (const Desk &d : kDesks) {
+        SCOPED_TRACE(d.name);
+        Window &w = open(d);
+        w.accept();
+        w.engine->ProcessTcpData(w.quote("Q0001", 'B'));
+        ASSERT_TRUE(w.engine->answers().TryTradeOnQuote(w.col(2), 1));
+        w.engine->answers().ResetTradeTicket(w.code("116") + w.formId() + "093010" +
+                                             "0000N00020T0009" + "00001" + "Q0001" + "001.6500");
+        w.engine->ProcessTcpData(w.inLayout(w.code("220") + w.formId() + "093011" + "0009" +
+                                            "T0009" + "00001" + "Q0001" + "0003" + "001" +
+                                            "001.6500" + "093011"));
+        const TInquiryQuote *q = w.engine->answers().FindQuote("00001", "Q0001");
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->BrokerID, "0003");
+        EXPECT_EQ(q->state, TInquiryQuote::Quoted);
+        ASSERT_TRUE(w.engine->answers().TryTradeOnQuote(w.col(2), 1));
+        EXPECT_EQ(w.handOvers.back().traderText, "0003Bob");
+    }
+}
+
 // The listing titles the desk's contract column (the bond forward desk's
 // bond) and names the dealer's firm in the desk's words; IRS prints no
 // settlement date line (it has no date to show), so the dealer's line stays
-// the sixth.
+// the sixth. FRA and IRS pad a cell on the left, as their grids centre or
+// right-align it; the bond desks' left-aligned grids pad it on the right.
 TEST_F(InquiryFamilyTest, TheListing)
 {
     env.user.BrokerName = big5("台灣第一銀行");
     env.user.UserName = big5("王大明");
     const std::array<const char *, 4> title = {"契約形式", "契約年限", "債券代號", "債券代號"};
-    const std::array<const char *, 4> contract = {"     1X4", "  2年6月", " A140101", " A140101"};
+    const std::array<const char *, 4> contract = {"    大華證券      1X4", "    大華證券   2年6月",
+                                                  "大華證券     A140101 ", "大華證券     A140101 "};
     const std::array<const char *, 4> firm = {
         "交易商   : ", "交易商   : ", "證券商   : ", "交易商   : "};
     for (size_t d = 0; d < kDesks.size(); ++d) {
@@ -598,7 +624,14 @@ TEST_F(InquiryFamilyTest, TheListing)
         EXPECT_EQ(lines[4], std::string(105, '='));
         EXPECT_EQ(lines[5].substr(0, 11), big5(firm[d]));
         EXPECT_EQ(lines[7].substr(13, 8), big5(title[d]));
-        EXPECT_EQ(lines[9].substr(13, 8), big5(contract[d]));
+        EXPECT_EQ(lines[9].substr(0, 21), big5(contract[d]));
+        // The buy quote: its ticket, state, amount and rate.
+        const std::array<const char *, 4> quote = {
+            "Q0001   已報價     12.5    1.650", "Q0001   已報價     12.5    1.650",
+            "Q0001 已報價   12.5     1.6500  ", "Q0001 已報價   12.5     1.65    "};
+        const size_t at = lines[9].find("Q0001");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(lines[9].substr(at, 32), big5(quote[d]));
     }
 }
 

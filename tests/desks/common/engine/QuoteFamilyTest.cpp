@@ -606,6 +606,25 @@ TEST_F(QuoteFamilyTest, AShortVisibilityShowsTheRest)
     }
 }
 
+// A stored Visibility without commas, one character per column: the IRS
+// window reads it character by character; the others' is one flag, so every
+// column shows.
+TEST_F(QuoteFamilyTest, AVisibilityWithoutCommas)
+{
+    for (const Desk &d : desks()) {
+        desk = d.profile;
+        freshWindow();
+        std::string flags(size_t(desk->columnCount()), 'T');
+        flags[3] = 'F';
+        const std::string ini = env.groupIni();
+        writeFileBytes(ini, "[" + desk->lastQuotationRead.get() + "]\r\nRowCount=0\r\n" +
+                                "Visibility=" + flags + "\r\n");
+        QuoteStoredRows(*engine).LoadLastQuotation(ini, desk->lastQuotationRead);
+        for (int col = 0; col < desk->columnCount(); ++col)
+            EXPECT_EQ(engine->columnShown(col), col != 3 || d.id != Irs) << d.name << " " << col;
+    }
+}
+
 // A modify carries the change of quantity: as three digits, or when it
 // lowers the quantity as "-" and two.
 TEST_F(QuoteFamilyTest, TheQuantityChangeOfAModify)

@@ -416,6 +416,125 @@ TEST_F(TradeBoardTest, TheClosingSection)
     }
 }
 
+// A layout's PAR0 read back without the item's trailing blanks (the ini
+// keeps none) finds the bond forward's item, compared trimmed; the option's
+// is compared exactly and falls back to the all item. Only the bond forward
+// board logs the item chosen and a typed one's index.
+TEST_F(TradeBoardTest, TheLayoutsItemAndTheLogOfAChoice)
+{
+    env.bf.ProductNames[2] = "B07061   ";
+    struct Case {
+        BoardDesk desk;
+        int loaded;
+        const char *chosen, *typed; // the log lines; nullptr: none
+    };
+    const Case cases[] = {
+        {For, 3, "CurrentBondID=B07061  - B07061   ", "Index= 2"},
+        {Opt, 0, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(boardName(c.desk));
+        start(c.desk);
+        engine->InitQuery();
+        engine->CboBondChange(3);
+        const std::string ini = env.dir.path().toStdString() + "/layout.ini";
+        engine->SaveTradeSettings(ini, "W1");
+        start(c.desk);
+        engine->LoadTradeSettings(ini, "W1");
+        EXPECT_EQ(engine->selectedItem(), c.loaded);
+        log.lines.clear();
+        engine->ComboTyped("a140102");
+        EXPECT_TRUE(engine->ComboEnter());
+        EXPECT_EQ(log.has("Index= 2", 0), c.typed != nullptr);
+        EXPECT_EQ(log.has("CurrentBondID=A140102 - A140102", 0), c.typed != nullptr);
+        log.lines.clear();
+        engine->CboBondChange(3, TradeBoardEngine::ChangeFrom::Window);
+        EXPECT_EQ(c.chosen ? log.has(c.chosen, 0) : log.contains("CurrentBondID="),
+                  c.chosen != nullptr);
+        // A recent entry's choice is the combo's click: not logged.
+        log.lines.clear();
+        engine->SelectRecent(1);
+        EXPECT_FALSE(log.has("CurrentBondID=A140102 - A140102", 0));
+    }
+}
+
+// The window group layout (1282): the recent entries from its file and
+// section; FRA shows every column and says so in a foreign file, the others
+// take ColStr from the user's Group.ini when that is the file (all shown
+// unless it has the board's length), and the group buttons follow. Its save
+// (1283) keeps the names; only the bond forward board writes its closing
+// section then.
+TEST_F(TradeBoardTest, TheWindowGroupLayoutMessages)
+{
+    struct Case {
+        BoardDesk desk;
+        const char *file; // "own": the user's Group.ini
+        const char *stored;
+        const char *colStr, *written; // written: the file's ColStr after it
+        std::vector<bool> hidden;     // the groups
+    };
+    const Case cases[] = {
+        {Fra, "other", "TFFTTTT", "TTTTTTT", "TTTTTTT", {}},
+        {Fra, "own", "TFFTTTT", "TTTTTTT", "TFFTTTT", {}},
+        {Irs, "own", "TFFFFFFTTTTTT", "TFFFFFFTTTTTT", "TFFFFFFTTTTTT", {true, false}},
+        {Irs, "own", "TFFFFFF", "TTTTTTTTTTTTT", "TFFFFFF", {false, false}},
+        {Irs, "other", "TFFFFFFTTTTTT", "TTTTTTTTTTTTT", "TFFFFFFTTTTTT", {false, false}},
+        {For,
+         "own",
+         "TTTTTTTFFFFFFTTTTTTTTTTTT",
+         "TTTTTTTFFFFFFTTTTTTTTTTTT",
+         "TTTTTTTFFFFFFTTTTTTTTTTTT",
+         {false, true, false, false}},
+        {Opt, "own", "TTFFFFFFTTTTTT", "TTFFFFFFTTTTTT", "TTFFFFFFTTTTTT", {true, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(boardName(c.desk)) + " " + c.file + " " + c.stored);
+        start(c.desk);
+        engine->InitQuery();
+        const std::string file = std::string(c.file) == "own"
+                                     ? env.groupIni()
+                                     : env.dir.path().toStdString() + "/group1.ini";
+        QFile::remove(QString::fromStdString(file));
+        WriteIniValue("W2", "ColStr", file, c.stored);
+        WriteIniValue("W2", "BondIDs", file, engine->items()[1]);
+        engine->LoadGroupLayout(file, "W2");
+        EXPECT_EQ(engine->ColStr(), c.colStr);
+        EXPECT_EQ(ReadIniValue("W2", "ColStr", file), c.written);
+        ASSERT_FALSE(engine->recent().empty());
+        EXPECT_EQ(trimText(engine->recent().front()), trimText(engine->items()[1]));
+        for (size_t g = 0; g < c.hidden.size(); ++g)
+            EXPECT_EQ(engine->groupHidden(int(g)), c.hidden[g]) << g;
+        EXPECT_EQ(engine->groupFile(), file);
+        EXPECT_EQ(engine->groupSection(), "W2");
+    }
+    for (BoardDesk d : {Fra, Irs, For, Opt}) {
+        SCOPED_TRACE(boardName(d));
+        start(d);
+        engine->InitQuery();
+        QFile::remove(QString::fromStdString(env.groupIni()));
+        const std::string file = env.dir.path().toStdString() + "/group2.ini";
+        engine->SaveGroupLayout(file, "W3");
+        EXPECT_EQ(engine->groupFile(), file);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+        EXPECT_EQ(QFile::exists(QString::fromStdString(env.groupIni())), d == For);
+    }
+}
+
+// The quote-book change's dealer code: FRA trims it, IRS and the bond
+// forward board keep it as received.
+TEST_F(TradeBoardTest, TheChangesDealerCode)
+{
+    for (BoardDesk d : {Fra, Irs, For}) {
+        SCOPED_TRACE(boardName(d));
+        start(d);
+        engine->InitQuery();
+        apply(change(key(0), 0, {boardEntry("00081", "02  ", "001.2000", "005")}));
+        apply(change(key(0), 0, {boardEntry("00082", "03  ", "001.2500", "005")}));
+        ASSERT_FALSE(engine->kindRows(0).empty());
+        EXPECT_EQ(engine->kindRows(0).front().dealer, d == Fra ? "03" : "03  ");
+    }
+}
+
 // The window's mends hold for every desk: a change too short for its count
 // or shorter than its header changes nothing; more entries than six are read
 // no further; a stored ColStr too short shows what it lacks.
