@@ -241,18 +241,9 @@ bool QuoteMarket::lastRate(const Key &key, long long &rate) const
     if (desk_.rangeFromTheDay)
         return deals_.lastRate(desk_.deals, key.index, key.instrument, rate) ||
                (closes_ && closes_->previousClose(key.index, key.instrument, rate));
-    // The books' own deals: the quote's owner is shown the book's ticket.
-    // They are the day's deals, so a restart on the same day knows them.
-    const std::vector<DayDeal> &made = deals_.deals(desk_.deals);
-    for (auto it = made.rbegin(); it != made.rend(); ++it) {
-        const Deal &d = it->deal;
-        if (d.index == key.index && d.instrument() == key.instrument &&
-            (!d.buyer.shownTicket.empty() || !d.seller.shownTicket.empty())) {
-            rate = d.rate;
-            return true;
-        }
-    }
-    return false;
+    // The books' own deals, which are the day's deals, so a restart on the
+    // same day knows them.
+    return deals_.lastRate(desk_.deals, key.index, key.instrument, rate, true);
 }
 
 bool QuoteMarket::ranksBefore(char side, const BookQuote &a, const BookQuote &b) const
@@ -343,6 +334,8 @@ void QuoteMarket::insert(const Key &key, BookQuote q)
 {
     q.order = ++order_;
     ticketKeys_[q.bookTicket] = key;
+    if (!q.user.empty())
+        dealerTickets_[{q.user, q.ticket}] = q.bookTicket;
     gone_.erase(q.bookTicket);
     std::vector<BookQuote> &book = books_[key];
     auto pos = std::find_if(book.begin(), book.end(),
@@ -367,13 +360,20 @@ void QuoteMarket::keepQuote(const Key &key, const BookQuote &q)
 bool QuoteMarket::find(const std::string &user, const std::string &ticket, Key &key,
                        size_t &where) const
 {
-    for (const auto &b : books_)
-        for (size_t i = 0; i < b.second.size(); ++i)
-            if (b.second[i].user == user && b.second[i].ticket == ticket) {
-                key = b.first;
-                where = i;
-                return true;
-            }
+    const auto mine = dealerTickets_.find({user, ticket});
+    const auto known =
+        mine == dealerTickets_.end() ? ticketKeys_.end() : ticketKeys_.find(mine->second);
+    const auto b = known == ticketKeys_.end() ? books_.end() : books_.find(known->second);
+    if (b == books_.end())
+        return false;
+    for (size_t i = 0; i < b->second.size(); ++i) {
+        const BookQuote &q = b->second[i];
+        if (q.bookTicket == mine->second && q.user == user && q.ticket == ticket) {
+            key = b->first;
+            where = i;
+            return true;
+        }
+    }
     return false;
 }
 

@@ -319,6 +319,9 @@ class QuoteMarket
     // Book tickets -> their book, and why a quote left it.
     std::map<std::string, Key> ticketKeys_;
     std::map<std::string, bool> gone_; // true: used up, false: withdrawn
+    // (dealer, his quote number) -> the book ticket his quote had last: a
+    // dealer's quote joins the books only through insert(), which notes it.
+    std::map<std::pair<std::string, std::string>, std::string> dealerTickets_;
     std::function<void(const std::string &)> log_;
     DealListener dealListener_;
     OpenInquiries openInquiries_;
