@@ -15,7 +15,7 @@ namespace korzgw
 namespace
 {
 
-const std::vector<BookQuote> kNoQuotes;
+const BookSide kNoQuotes;
 
 // The quote number of a delete that means all quotes of the window; never a
 // quote's own number.
@@ -337,9 +337,13 @@ void QuoteMarket::insert(const Key &key, BookQuote q)
     if (!q.user.empty())
         dealerTickets_[{q.user, q.ticket}] = q.bookTicket;
     gone_.erase(q.bookTicket);
-    std::vector<BookQuote> &book = books_[key];
-    auto pos = std::find_if(book.begin(), book.end(),
-                            [&](const BookQuote &o) { return ranksBefore(key.side, q, o); });
+    BookSide &book = books_[key];
+    // The side stands in its order: the place after every quote that ranks
+    // before this one or with it.
+    const auto pos =
+        std::upper_bound(book.begin(), book.end(), q, [&](const BookQuote &a, const BookQuote &b) {
+            return ranksBefore(key.side, a, b);
+        });
     book.insert(pos, q);
     keepQuote(key, q);
 }
@@ -529,7 +533,7 @@ void QuoteMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
         logic_.send(out, req.terminal, reply(req, "0002", seq, q.quantity));
         return;
     }
-    std::vector<BookQuote> &book = books_[key];
+    BookSide &book = books_[key];
     book.erase(book.begin() + long(where));
     if (quantity < 1)
         removed(q.bookTicket, key, false);
@@ -719,7 +723,7 @@ std::string QuoteMarket::quoteFile(const std::string &user) const
 void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker,
                        std::vector<Envelope> &out)
 {
-    std::vector<BookQuote> &book = books_[key];
+    BookSide &book = books_[key];
     BookQuote &q = book[at];
     const std::string time = logic_.hhmmss();
     const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
@@ -798,8 +802,8 @@ void QuoteMarket::dealtOffBook(const Deal &deal, bool sellerFirst, std::vector<E
         dealListener_(made, out);
 }
 
-const std::vector<BookQuote> &QuoteMarket::side(const std::string &index,
-                                                const std::string &instrument, char side) const
+const BookSide &QuoteMarket::side(const std::string &index, const std::string &instrument,
+                                  char side) const
 {
     auto b = books_.find(Key{index, instrument, side});
     return b == books_.end() ? kNoQuotes : b->second;

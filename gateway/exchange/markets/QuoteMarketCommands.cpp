@@ -79,10 +79,10 @@ bool QuoteMarket::trade(const std::string &bookTicket, int quantity, const std::
 {
     // The book ticket names the quote's book: its side is looked through,
     // not every book of the day.
-    static const std::vector<BookQuote> none;
+    static const BookSide none;
     const auto known = ticketKeys_.find(bookTicket);
     const auto b = known == ticketKeys_.end() ? books_.end() : books_.find(known->second);
-    const std::vector<BookQuote> &book = b == books_.end() ? none : b->second;
+    const BookSide &book = b == books_.end() ? none : b->second;
     size_t i = 0;
     while (i < book.size() && book[i].bookTicket != bookTicket)
         ++i;
@@ -204,7 +204,7 @@ bool QuoteMarket::flood(const std::string &firm, const std::string &index, int c
         const bool lowSide = (side == 'B') == desk_.bestBuyHighest;
         const long long rate = (lowSide ? 16200 : 16700) + 10 * ((n * 7) % 60);
         const int quantity = int(n % 50) + 1;
-        std::vector<BookQuote> &book = books_[key];
+        BookSide &book = books_[key];
         size_t oldest = book.size();
         int mine = 0;
         for (size_t k = 0; k < book.size(); ++k)
