@@ -223,4 +223,30 @@ TEST_F(ForTradeAtGateway, AWithdrawnQuoteIsRefusedWithItsBoxAndNothingElseLeaves
     EXPECT_EQ(command("for-book A140101"), before);
 }
 
+// Ctrl+W typed into the trade window inside the main window's work area
+// reaches the window, which shows its work tables; the window stays open
+// (the work area's sub-window closes with Ctrl+F4 only).
+TEST_F(ForTradeAtGateway, CtrlWShowsTheWorkTablesAndClosesNothing)
+{
+    logIn("0001", "dealer1", "pass1111");
+    QPointer<TfrmForTrade> w = openTradeWindow();
+    ASSERT_TRUE(w) << logText();
+    main->activateWindow();
+    QApplication::setActiveWindow(main.get());
+    w->BringToFront();
+    w->TradeInfoGrid->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->TradeInfoGrid->hasFocus());
+    ASSERT_NE(w->MemGrid, nullptr);
+    EXPECT_FALSE(w->MemGrid->isVisible());
+    QTest::keyClick(w->TradeInfoGrid, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(w && w->Visible() && Form::mdiChildren().contains(w.data()));
+    EXPECT_TRUE(w->MemGrid->isVisible());
+    // Ctrl+F4 closes it, as a child window of the work area closes.
+    QTest::keyClick(w->TradeInfoGrid, Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w && Form::mdiChildren().contains(w.data()));
+}
+
 } // namespace

@@ -321,6 +321,8 @@ class DeskInquiries
     // The inquiry changed, or joined the open ones: its entry is written at
     // the pass's end as it stands now (called once its change is whole).
     void kept(const DeskInquiry &inq);
+    // The numbers found in a day store set aside unread (DeskInquiryDay.cpp).
+    void salvageNumbers();
     // Any open inquiry may have changed: every entry is looked at.
     void touched() { logic_.dayStore().changed(desk_.daySection); }
     void log(const std::string &line) const
