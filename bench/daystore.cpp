@@ -1,21 +1,29 @@
-// korzgw's control trades as the day store grows: a korzgw on free loopback
-// ports (its store in the temporary folder, TMPDIR, default /tmp), its
-// control port driven one command at a time as korzgw-ctl drives it, each
-// trade answered before the next is sent. Firm 0003's quotes on the FRA 1x4
-// and the IRS two-year 3億 books are traded by firm 0004, one unit a trade,
-// FRA and IRS in turn. Measured in one run: the trades a second with the
-// day's store empty (the sample day), then again once the day's deals have
-// made the store KORZ_BENCH_STORE_KB big (default 1024; filled with the same
-// trades, sent in batches; the two firms grant each other quotas no run uses
-// up), and the ratio of the two; the median and p99 of
-// one trade; whether the store lies on a tmpfs (a sync costs nothing there).
-// The goal: the full day at least half the empty day's trades a second.
-// Each measurement is KORZ_BENCH_TRADES trades (default 400).
+// korzgw over a whole day of the four desks: a korzgw on free loopback ports
+// (its store in the temporary folder, TMPDIR, default /tmp), driven through
+// its control port as korzgw-ctl drives it. Firm 0001 quotes on every desk
+// and firm 0002 deals on its quotes, one unit a deal, over a spread of each
+// desk's instruments (FRA contracts and IRS tenors of two rate indexes, bond
+// forward bonds and terms, bond option series); the two firms grant each
+// other quotas no day uses up.
 //
-//   build/bin/bench_daystore
+// The day runs to the trade-ticket limit: KORZ_BENCH_DEALS deals a desk
+// (default 9999, every trade ticket a desk has) and as many open quotes
+// (KORZ_BENCH_QUOTES, default 9999), sent in batches over the four desks in
+// turn, its journal compacted on the way (past 4 MB). Its last
+// KORZ_BENCH_SAMPLES (200) quotes and deals of each desk are sent one at a
+// time, each answered before the next, in turn with as many of a second
+// korzgw whose day has just begun: the cost of each is korzgw's CPU time for
+// it (its main thread, which runs every pass), and the goal is the end of
+// the day's at most 1.5 x the start's, per desk and kind. Taken in turn, the
+// machine's other work weighs on both alike. Then korzgw is stopped and
+// started again on the day: the time until it is ready and the memory it
+// holds then.
+//
+//   taskset -c 6-7 build/bin/bench_daystore
 #include <benchmark/benchmark.h>
 
 #include "GatewayProcess.h"
+#include "MachineLoad.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -24,6 +32,7 @@
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -42,19 +51,52 @@ int envNumber(const char *name, int otherwise)
     return v && atoi(v) > 0 ? atoi(v) : otherwise;
 }
 
-const int kTrades = envNumber("KORZ_BENCH_TRADES", 400);
-const long kStoreBytes = 1024L * envNumber("KORZ_BENCH_STORE_KB", 1024);
+const int kDeals = envNumber("KORZ_BENCH_DEALS", 9999);
+const int kQuotes = envNumber("KORZ_BENCH_QUOTES", 9999);
+const int kSamples = envNumber("KORZ_BENCH_SAMPLES", 200);
+// The goal: a deal's and a quote's cost at the end of the day at most this
+// many times their cost at its start.
+const double kGoal = 1.5;
+const char *const kQuoter = "0001";
+const char *const kTaker = "0002";
 
-struct Figures {
-    double perSecond = 0, medianUs = 0, p99Us = 0;
-    long storeBytes = 0;
+// A desk as its control commands name it: the words of its instruments after
+// the firm (rate index and key parts), and the rates its quotes take.
+struct DayDesk {
+    const char *title;
+    const char *prefix;
+    std::vector<std::string> instruments;
+    double rate, step; // the rates: rate + step * (0 .. 39)
 };
 
-struct Run {
-    Figures empty, full;
-    bool tmpfs = false;
-    std::string error;
-} g_run;
+std::vector<std::string> combined(const std::vector<std::string> &a,
+                                  const std::vector<std::string> &b)
+{
+    std::vector<std::string> all;
+    for (const std::string &x : a)
+        for (const std::string &y : b)
+            all.push_back(x + " " + y);
+    return all;
+}
+
+std::vector<DayDesk> dayDesks()
+{
+    const std::vector<std::string> indexes{"01", "02"};
+    return {
+        {"FRA", "fra-", combined(indexes, {"0103", "0306", "0609", "0912", "0612", "1224"}), 1.6,
+         0.005},
+        {"IRS", "irs-", combined(indexes, combined({"01", "02", "03", "05", "07", "10"}, {"03"})),
+         1.8, 0.005},
+        {"bond forward", "for-",
+         combined({"A140101", "A140102", "A140103", "A140104"}, {"01", "02", "03", "04"}), 1.2,
+         0.005},
+        {"bond option", "opt-",
+         combined(combined(combined({"A140101", "A140102"}, {"01", "02", "03", "04"}),
+                           {"01", "02", "03"}),
+                  {"C", "P"}),
+         15.0, 0.1},
+    };
+}
 
 // korzgw's control port as korzgw-ctl uses it: lines out, one answer line
 // back for each.
@@ -97,7 +139,7 @@ class Control
             }
             pollfd p{fd_, POLLIN, 0};
             char buf[65536];
-            if (poll(&p, 1, 10000) <= 0)
+            if (poll(&p, 1, 30000) <= 0)
                 return answers;
             const ssize_t n = recv(fd_, buf, sizeof buf, 0);
             if (n <= 0)
@@ -117,83 +159,256 @@ class Control
     std::string in_;
 };
 
-// Firm 0003's quote of the desk, dealt one unit a trade; a new one once it
-// is used up.
-struct Desk {
-    const char *quote, *trade;
-    std::string ticket;
-    int left = 0;
-};
-
-class Trader
+bool ok(const std::string &answer)
 {
-  public:
-    explicit Trader(Control &c) : c_(c) {}
-    // The next trade command, FRA and IRS in turn; empty when a quote cannot
-    // be posted.
-    std::string next()
-    {
-        Desk &d = desks_[turn_++ % 2];
-        if (d.left == 0) {
-            const std::string a = c_.command(d.quote);
-            if (a.compare(0, 3, "OK ") != 0)
-                return std::string();
-            d.ticket = a.substr(3, 5);
-            d.left = 999;
-        }
-        --d.left;
-        return std::string(d.trade) + d.ticket + " 1 0004";
-    }
+    return answer.compare(0, 3, "OK ") == 0;
+}
 
-  private:
-    Control &c_;
-    Desk desks_[2] = {{"fra-quote 0003 01 0306 S 999 1.73", "fra-trade ", "", 0},
-                      {"irs-quote 0003 01 02 03 S 999 1.86", "irs-trade ", "", 0}};
-    unsigned turn_ = 0;
+// The nanoseconds korzgw's main thread has been on a CPU.
+long long cpuNs(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/task/%d/schedstat", int(pid), int(pid));
+    FILE *f = fopen(path, "r");
+    long long ns = -1;
+    if (f) {
+        if (fscanf(f, "%lld", &ns) != 1)
+            ns = -1;
+        fclose(f);
+    }
+    return ns;
+}
+
+// A line of /proc/PID/status in kB ("VmRSS"); -1 when not found.
+long statusKb(pid_t pid, const char *name)
+{
+    char path[64], line[256];
+    snprintf(path, sizeof path, "/proc/%d/status", int(pid));
+    FILE *f = fopen(path, "r");
+    long kb = -1;
+    const size_t n = strlen(name);
+    while (f && fgets(line, sizeof line, f))
+        if (strncmp(line, name, n) == 0 && line[n] == ':')
+            kb = atol(line + n + 1);
+    if (f)
+        fclose(f);
+    return kb;
+}
+
+struct Stat {
+    long long bytes = 0;
+    ino_t inode = 0;
 };
 
-long fileSize(const std::string &path)
+Stat statOf(const std::string &path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 ? long(st.st_size) : 0;
-}
-
-// kTrades trades, each answered before the next.
-bool measure(Control &c, Trader &t, const std::string &store, Figures &f)
-{
-    std::vector<double> us;
-    f.storeBytes = fileSize(store);
-    const auto start = Clock::now();
-    for (int i = 0; i < kTrades; ++i) {
-        const std::string line = t.next();
-        const auto sent = Clock::now();
-        if (line.empty() || c.command(line).compare(0, 3, "OK ") != 0)
-            return false;
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+    Stat s;
+    if (stat(path.c_str(), &st) == 0) {
+        s.bytes = st.st_size;
+        s.inode = st.st_ino;
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::sort(us.begin(), us.end());
-    f.perSecond = kTrades / seconds;
-    f.medianUs = us[us.size() / 2];
-    f.p99Us = us[us.size() * 99 / 100];
-    return true;
+    return s;
 }
 
-void DayStoreTrades(benchmark::State &state)
+// The costs of one kind of request in a stretch of the day, one at a time.
+struct Costs {
+    std::vector<double> cpuUs, wallUs;
+    int compactions = 0;
+    double mean() const
+    {
+        double sum = 0;
+        for (double v : cpuUs)
+            sum += v;
+        return cpuUs.empty() ? 0 : sum / double(cpuUs.size());
+    }
+    static double median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+};
+
+struct DeskRun {
+    Costs quoteStart, dealStart, quoteEnd, dealEnd;
+    int deals = 0, quotes = 0;
+};
+
+struct Run {
+    std::vector<DeskRun> desks;
+    bool tmpfs = false;
+    std::string load, loadEnd;
+    int compactions = 0;
+    long long storeBytes = 0;
+    double dayRssMb = 0, restartSeconds = 0, restartRssMb = 0;
+    std::string error;
+} g_run;
+
+// The day of one korzgw: its desks' quotes and deals, and the journal's
+// compactions as they happen (the file is written anew under a new inode).
+class Day
 {
-    char tmpl[256];
-    const char *tmp = getenv("TMPDIR");
-    snprintf(tmpl, sizeof tmpl, "%s/korzgw-daystore-XXXXXX", tmp && *tmp ? tmp : "/tmp");
-    const std::string dir = mkdtemp(tmpl);
-    struct statfs fs;
-    g_run.tmpfs = statfs(dir.c_str(), &fs) == 0 && fs.f_type == 0x01021994;
-    const std::string store = dir + "/store/day.store";
-    // korzgw holds every deal to the quotas: firms 0003 and 0004 grant each
-    // other what no run uses up (korzgw keeps its quotas in its store).
-    mkdir((dir + "/store").c_str(), 0700);
-    if (FILE *quotas = fopen((dir + "/store/dealerquotas.csv").c_str(), "w")) {
+  public:
+    Day(Control &c, pid_t pid, const std::string &store)
+        : c_(c), pid_(pid), store_(store), desks_(dayDesks()), state_(desks_.size())
+    {
+        last_ = statOf(store_);
+        for (size_t d = 0; d < desks_.size(); ++d)
+            state_[d].trading.resize(desks_[d].instruments.size());
+    }
+
+    int compactions() const { return compactions_; }
+
+    // One open quote of the desk; its line.
+    std::string quoteLine(size_t d)
+    {
+        const DayDesk &desk = desks_[d];
+        DeskState &s = state_[d];
+        const int n = s.quotes++;
+        const std::string &instrument = desk.instruments[size_t(n) % desk.instruments.size()];
+        const char side = (n / int(desk.instruments.size())) % 2 ? 'S' : 'B';
+        char rate[32];
+        snprintf(rate, sizeof rate, "%.4f", desk.rate + desk.step * ((n * 7) % 40));
+        return std::string(desk.prefix) + "quote " + kQuoter + " " + instrument + " " + side + " " +
+               std::to_string(n % 999 + 1) + " " + rate;
+    }
+
+    // The next deal of the desk: one unit of the quote kept for dealing on
+    // its instrument (a new one once it is used up, posted here); empty
+    // when it cannot be posted (error() says why).
+    std::string dealLine(size_t d)
+    {
+        const DayDesk &desk = desks_[d];
+        DeskState &s = state_[d];
+        const size_t i = size_t(s.deals++) % desk.instruments.size();
+        Trading &t = s.trading[i];
+        if (t.left == 0) {
+            char rate[32];
+            snprintf(rate, sizeof rate, "%.4f", desk.rate + desk.step * double(i % 40));
+            const std::string a = c_.command(std::string(desk.prefix) + "quote " + kQuoter + " " +
+                                             desk.instruments[i] + " S 999 " + rate);
+            if (!ok(a)) {
+                error_ = std::string(desk.title) + " quote to deal on: " + a;
+                return std::string();
+            }
+            t.ticket = a.substr(3, 5);
+            t.left = 999;
+        }
+        --t.left;
+        return std::string(desk.prefix) + "trade " + t.ticket + " 1 " + kTaker;
+    }
+
+    // One request answered before the next; its cost.
+    bool timed(const std::string &line, Costs &costs)
+    {
+        if (line.empty())
+            return false;
+        const long long cpu = cpuNs(pid_);
+        const auto sent = Clock::now();
+        const std::string a = c_.command(line);
+        const auto answered = Clock::now();
+        const long long cpuAfter = cpuNs(pid_);
+        if (!ok(a)) {
+            error_ = line + ": " + a;
+            return false;
+        }
+        costs.cpuUs.push_back(double(cpuAfter - cpu) / 1000.0);
+        costs.wallUs.push_back(std::chrono::duration<double, std::micro>(answered - sent).count());
+        costs.compactions += noteCompaction();
+        return true;
+    }
+
+    // count quotes and deals of every desk, untimed: korzgw's first
+    // requests (its first deal of an instrument, its first quote of a book)
+    // make what later ones find made.
+    bool warm(int count)
+    {
+        for (size_t d = 0; d < desks_.size(); ++d)
+            for (int i = 0; i < count; ++i) {
+                Costs none;
+                if (!timed(quoteLine(d), none) || !timed(dealLine(d), none))
+                    return false;
+            }
+        return true;
+    }
+
+    // The day's quotes and deals up to the totals a desk but those left for
+    // the end, in batches of the desks in turn.
+    bool fill(int quotesLeft, int dealsLeft)
+    {
+        for (bool more = true; more;) {
+            more = false;
+            for (size_t d = 0; d < desks_.size(); ++d) {
+                std::vector<std::string> batch;
+                for (int i = 0; i < 50 && state_[d].quotes < kQuotes - quotesLeft; ++i)
+                    batch.push_back(quoteLine(d));
+                for (int i = 0; i < 50 && state_[d].deals < kDeals - dealsLeft; ++i) {
+                    batch.push_back(dealLine(d));
+                    if (batch.back().empty())
+                        return false;
+                }
+                if (batch.empty())
+                    continue;
+                more = true;
+                const std::vector<std::string> a = c_.send(batch);
+                for (size_t i = 0; i < batch.size(); ++i)
+                    if (i >= a.size() || !ok(a[i])) {
+                        error_ = "filling the day: " + batch[i] + ": " +
+                                 (i < a.size() ? a[i] : "no answer");
+                        return false;
+                    }
+                noteCompaction();
+            }
+        }
+        return true;
+    }
+
+    int quotes(size_t d) const { return state_[d].quotes; }
+    int deals(size_t d) const { return state_[d].deals; }
+    const std::string &error() const { return error_; }
+
+  private:
+    struct Trading {
+        std::string ticket;
+        int left = 0;
+    };
+    struct DeskState {
+        int quotes = 0, deals = 0;
+        std::vector<Trading> trading;
+    };
+
+    int noteCompaction()
+    {
+        const Stat now = statOf(store_);
+        const bool anew = now.inode != last_.inode;
+        last_ = now;
+        compactions_ += anew;
+        return anew;
+    }
+
+    Control &c_;
+    pid_t pid_;
+    std::string store_;
+    std::vector<DayDesk> desks_;
+    std::vector<DeskState> state_;
+    Stat last_;
+    int compactions_ = 0;
+    std::string error_;
+};
+
+// A store folder in dir whose firms 0001 and 0002 grant each other quotas
+// that no day uses up (korzgw holds every deal to the quotas, and keeps
+// them in its store).
+std::string storeIn(const std::string &dir)
+{
+    const std::string store = dir + "/store";
+    mkdir(dir.c_str(), 0700);
+    mkdir(store.c_str(), 0700);
+    if (FILE *quotas = fopen((store + "/dealerquotas.csv").c_str(), "w")) {
         fputs("firm,dealer,fra,bf,bo,irs1y,irs2y,irs3y,irs4y,irs5y,irs5yup\n", quotas);
-        for (const char *pair : {"0003,0004", "0004,0003"}) {
+        for (const char *pair : {"0001,0002", "0002,0001"}) {
             fputs(pair, quotas);
             for (int i = 0; i < 9; ++i)
                 fputs(",999999999999", quotas);
@@ -201,43 +416,117 @@ void DayStoreTrades(benchmark::State &state)
         }
         fclose(quotas);
     }
-    for (auto _ : state) {
-        korztest::GatewayProcess gw;
-        Control c;
-        if (!gw.start({"--data", KORZ_SOURCE_DIR "/data", "--store", dir + "/store", "--log",
-                       "/dev/null", "--control-port", "0"}) ||
-            !c.connect(gw.controlPort())) {
-            g_run.error = "korzgw did not start: " + gw.error();
-            break;
-        }
-        Trader t(c);
-        if (!measure(c, t, store, g_run.empty)) {
-            g_run.error = "a trade of the empty day was refused";
-            break;
-        }
-        // The day grows by the same trades, sent in batches.
-        while (fileSize(store) < kStoreBytes) {
-            std::vector<std::string> batch;
-            for (int i = 0; i < 100; ++i)
-                batch.push_back(t.next());
-            const std::vector<std::string> a = c.send(batch);
-            if (a.size() != batch.size() || a.back().compare(0, 3, "OK ") != 0) {
-                g_run.error = "filling the day: " + (a.empty() ? "no answer" : a.back());
-                break;
+    return store;
+}
+
+// korzgw on the store folder and its control port; false with the reason.
+bool startKorzgw(korztest::GatewayProcess &gw, Control &c, const std::string &store)
+{
+    if (!gw.start({"--data", KORZ_SOURCE_DIR "/data", "--store", store, "--log", "/dev/null",
+                   "--control-port", "0"})) {
+        g_run.error = "korzgw did not start: " + gw.error();
+        return false;
+    }
+    if (!c.connect(gw.controlPort())) {
+        g_run.error = "korzgw's control port does not answer";
+        return false;
+    }
+    return true;
+}
+
+// The whole day; false with g_run.error.
+bool runDay(const std::string &dir)
+{
+    const std::string store = storeIn(dir + "/day");
+    korztest::GatewayProcess gw;
+    Control c;
+    if (!startKorzgw(gw, c, store))
+        return false;
+    Day day(c, gw.pid(), store + "/day.store");
+    if (!day.warm(5) || !day.fill(kSamples, kSamples)) {
+        g_run.error = day.error();
+        return false;
+    }
+    // The start of a day beside the end of this one, their requests in
+    // turn, so that whatever else the machine does weighs on both alike.
+    const std::string freshStore = storeIn(dir + "/fresh");
+    korztest::GatewayProcess freshGw;
+    Control freshC;
+    if (!startKorzgw(freshGw, freshC, freshStore))
+        return false;
+    Day fresh(freshC, freshGw.pid(), freshStore + "/day.store");
+    if (!fresh.warm(5)) {
+        g_run.error = fresh.error();
+        return false;
+    }
+    // The desks in turn too, so that a moment of the machine's weighs on
+    // every desk alike.
+    g_run.desks.assign(dayDesks().size(), DeskRun());
+    for (int i = 0; i < kSamples; ++i)
+        for (size_t d = 0; d < g_run.desks.size(); ++d) {
+            DeskRun &r = g_run.desks[d];
+            if (!fresh.timed(fresh.quoteLine(d), r.quoteStart) ||
+                !day.timed(day.quoteLine(d), r.quoteEnd) ||
+                !fresh.timed(fresh.dealLine(d), r.dealStart) ||
+                !day.timed(day.dealLine(d), r.dealEnd)) {
+                g_run.error = day.error().empty() ? fresh.error() : day.error();
+                return false;
             }
         }
-        if (!g_run.error.empty() || !measure(c, t, store, g_run.full)) {
-            if (g_run.error.empty())
-                g_run.error = "a trade of the full day was refused";
-            break;
-        }
-        gw.stop();
+    for (size_t d = 0; d < g_run.desks.size(); ++d) {
+        g_run.desks[d].quotes = day.quotes(d);
+        g_run.desks[d].deals = day.deals(d);
     }
-    system(("rm -rf '" + dir + "'").c_str());
-    state.counters["empty_trades_per_s"] = g_run.empty.perSecond;
-    state.counters["full_trades_per_s"] = g_run.full.perSecond;
+    freshGw.stop();
+    g_run.loadEnd = korzbench::loadAverage();
+    g_run.compactions = day.compactions();
+    g_run.storeBytes = statOf(store + "/day.store").bytes;
+    g_run.dayRssMb = double(statusKb(gw.pid(), "VmRSS")) / 1024.0;
+    if (gw.stop() != 0) {
+        g_run.error = "korzgw did not stop cleanly after the day";
+        return false;
+    }
+    // The day again, as a restart finds it.
+    korztest::GatewayProcess again;
+    Control againC;
+    const auto start = Clock::now();
+    if (!startKorzgw(again, againC, store))
+        return false;
+    g_run.restartSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    g_run.restartRssMb = double(statusKb(again.pid(), "VmRSS")) / 1024.0;
+    again.stop();
+    return true;
 }
-BENCHMARK(DayStoreTrades)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void DayStoreDay(benchmark::State &state)
+{
+    char tmpl[256];
+    const char *tmp = getenv("TMPDIR");
+    snprintf(tmpl, sizeof tmpl, "%s/korzgw-daystore-XXXXXX", tmp && *tmp ? tmp : "/tmp");
+    const std::string dir = mkdtemp(tmpl);
+    struct statfs fs;
+    g_run.tmpfs = statfs(dir.c_str(), &fs) == 0 && fs.f_type == 0x01021994;
+    g_run.load = korzbench::machineLoad();
+    for (auto _ : state)
+        runDay(dir);
+    system(("rm -rf '" + dir + "'").c_str());
+}
+BENCHMARK(DayStoreDay)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// "deal   start 230.1 us, end 228.0 us (goal 1.5x: 0.99x, met) ..."; false
+// when missed.
+bool costLine(const char *kind, const Costs &start, const Costs &end)
+{
+    const double s = Costs::median(start.cpuUs), e = Costs::median(end.cpuUs);
+    const double ratio = s > 0 ? e / s : 0;
+    const bool met = s > 0 && ratio <= kGoal;
+    printf("    %-5s  start %6.1f us, end %6.1f us (goal %.1fx: %4.2fx, %s); mean %.0f -> %.0f us, "
+           "answered in %.0f -> %.0f us%s\n",
+           kind, s, e, kGoal, ratio, met ? "met" : "missed", start.mean(), end.mean(),
+           Costs::median(start.wallUs), Costs::median(end.wallUs),
+           end.compactions ? " (a compaction among the end's)" : "");
+    return met;
+}
 
 } // namespace
 
@@ -250,15 +539,27 @@ int main(int argc, char **argv)
         printf("\nday store bench failed: %s\n", g_run.error.c_str());
         return 1;
     }
-    const Figures &e = g_run.empty, &f = g_run.full;
-    printf("\ncontrol trades, one at a time, store %s:\n", g_run.tmpfs ? "on a tmpfs" : "on disk");
-    printf("  empty day (store %ld kB at the start): %.0f trades/s, median %.0f us, p99 %.0f us\n",
-           e.storeBytes / 1024, e.perSecond, e.medianUs, e.p99Us);
-    printf("  full day  (store %ld kB at the start): %.0f trades/s, median %.0f us, p99 %.0f us\n",
-           f.storeBytes / 1024, f.perSecond, f.medianUs, f.p99Us);
-    const double ratio = e.perSecond > 0 ? f.perSecond / e.perSecond : 0;
-    printf("  full / empty: %.2fx trades/s\n", ratio);
-    printf("  goal full day >= 0.5 x the empty day's trades/s: %s\n",
-           ratio >= 0.5 ? "met" : "missed");
-    return 0;
+    printf("\na day of the four desks, store %s (at its start %s; at its end load average "
+           "%s)\n",
+           g_run.tmpfs ? "on a tmpfs" : "on disk", g_run.load.c_str(), g_run.loadEnd.c_str());
+    printf("the cost of a request: korzgw's CPU time for it, the median of %d, at the start of a "
+           "day (a second korzgw) and at the end of the full day, taken in turn:\n",
+           kSamples);
+    const std::vector<DayDesk> desks = dayDesks();
+    bool met = true;
+    for (size_t d = 0; d < desks.size(); ++d) {
+        const DeskRun &r = g_run.desks[d];
+        printf("  %s: %d deals and %d open quotes at the end of the day\n", desks[d].title, r.deals,
+               r.quotes);
+        met = costLine("deal", r.dealStart, r.dealEnd) & met;
+        met = costLine("quote", r.quoteStart, r.quoteEnd) & met;
+    }
+    const bool compacted = g_run.compactions > 0;
+    printf("  day.store %lld kB, its journal compacted %d times during the day (goal at least "
+           "once: %s)\n",
+           g_run.storeBytes / 1024, g_run.compactions, compacted ? "met" : "missed");
+    printf("  korzgw held %.0f MB at the end of the day; started again on it: ready in %.2f s, "
+           "holding %.0f MB\n",
+           g_run.dayRssMb, g_run.restartSeconds, g_run.restartRssMb);
+    return met && compacted ? 0 : 1;
 }

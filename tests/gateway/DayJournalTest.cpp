@@ -334,7 +334,7 @@ TEST_F(DayJournalTest, TheBooksHoldWhatWasLiveAtTheStop)
     }
     KorzgwDay again(onDay(5, 9, 45));
     ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
-    auto tickets = [](const std::vector<BookQuote> &side) {
+    auto tickets = [](const BookSide &side) {
         std::string t;
         for (const BookQuote &q : side)
             t += q.bookTicket + "x" + std::to_string(q.quantity) + " ";

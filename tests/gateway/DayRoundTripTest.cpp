@@ -149,6 +149,111 @@ TEST_F(DayRoundTripTest, KorzgwsOwnInquiriesAreKeptAsEveryOpenInquiry)
     }
 }
 
+// The open inquiries of every desk, as a restart must find them.
+std::string described(KorzgwDay &day)
+{
+    std::string text;
+    for (const DeskTables &t : korzgwDesks())
+        for (const korzgw::DeskInquiry &inq : day.exchange.inquiries(t.quotes).inquiries()) {
+            text += std::string(t.quotes.name) + " " +
+                    DayStore::fields({inq.user, inq.firm, inq.trader, inq.formID, inq.inquiryNo,
+                                      inq.contract, inq.amount, inq.index, inq.time}) +
+                    "\n";
+            for (const korzgw::InquiryCounterparty &cp : inq.counterparties) {
+                text +=
+                    " " +
+                    DayStore::fields({cp.serial, cp.firm, cp.answer, std::to_string(cp.arrivedAt),
+                                      cp.scriptedDone ? "1" : "0"}) +
+                    "\n";
+                for (const korzgw::InquiryQuote &q : cp.quotes)
+                    text += "  " +
+                            DayStore::fields(
+                                {q.ticket, std::string(1, q.side), std::to_string(q.rate), q.amount,
+                                 q.answerer.user, q.answerer.formID, std::to_string(q.sentAt),
+                                 std::to_string(int(q.state)), q.endTold ? "1" : "0"}) +
+                            "\n";
+            }
+        }
+    return text;
+}
+
+// Each change of an open inquiry is in the day store once its pass is
+// written: a korzgw started on the store after any pass finds every desk's
+// open inquiries as they stand (asked, quoted, a quote replaced, withdrawn,
+// expired, declined, dealt, an inquiry gone with its dealer).
+TEST_F(DayRoundTripTest, EachChangeOfAnOpenInquiryIsKeptByItsPass)
+{
+    KorzgwDay day(onDay(5, 9, 30));
+    ASSERT_EQ(day.open(file()), DayStore::Start::Fresh);
+    day.login("KORZT011", "dealer1", "pass1111", "0001");
+    day.login("KORZT021", "dealer2", "pass2222", "0002");
+    auto restartFinds = [&](const std::string &step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        const std::string copy = folder + "/copy.store";
+        korztest::writeText(copy, korztest::fileText(file()));
+        KorzgwDay again(day.now);
+        ASSERT_EQ(again.open(copy), DayStore::Start::Resumed) << again.logText();
+        EXPECT_EQ(described(again), described(day));
+    };
+    const korzgw::InquiryAnswerer dealer2{"dealer2", "0002", "dealer2", "00000104"};
+    std::vector<Envelope> out;
+    std::string error;
+    std::vector<std::string> asked, declined;
+    for (size_t i = 0; i < korzgwDesks().size(); ++i) {
+        DeskInquiries &inquiries = day.exchange.inquiries(korzgwDesks()[i].quotes);
+        for (auto *serials : {&asked, &declined}) {
+            std::string serial;
+            ASSERT_TRUE(inquiries.houseInquiry(kAsked[i].firm, "0002", kAsked[i].index,
+                                               kAsked[i].instrument, "05.0", serial, out, error))
+                << error;
+            serials->push_back(serial);
+        }
+    }
+    day.logic.receive("KORZT011",
+                      "110100000103093000" + std::string("0000") + "N00052I0031060905.0010010002");
+    ASSERT_EQ(day.inquiries.inquiries().back().user, "dealer1");
+    restartFinds("asked");
+    auto quote = [&](size_t i, std::string ticket, char side) {
+        ASSERT_TRUE(day.exchange.inquiries(korzgwDesks()[i].quotes)
+                        .quote(dealer2, asked[i], ticket, side, kAsked[i].rate, "05.0", out, error))
+            << error;
+    };
+    for (size_t i = 0; i < korzgwDesks().size(); ++i)
+        quote(i, "Q0001", 'S');
+    restartFinds("quoted");
+    for (size_t i = 0; i < korzgwDesks().size(); ++i) {
+        quote(i, "Q0002", 'S');
+        quote(i, "Q0003", 'B');
+    }
+    restartFinds("replaced");
+    for (size_t i = 0; i < korzgwDesks().size(); ++i)
+        ASSERT_TRUE(
+            day.exchange.inquiries(korzgwDesks()[i].quotes).withdraw(dealer2, "Q0003", out, error))
+            << error;
+    restartFinds("withdrawn");
+    day.now = onDay(5, 9, 32);
+    for (size_t i = 0; i < korzgwDesks().size(); ++i)
+        day.exchange.inquiries(korzgwDesks()[i].quotes).tick(out);
+    restartFinds("expired");
+    for (size_t i = 0; i < korzgwDesks().size(); ++i)
+        ASSERT_TRUE(day.exchange.inquiries(korzgwDesks()[i].quotes)
+                        .decline(dealer2, declined[i], i % 2 == 0, out, error))
+            << error;
+    restartFinds("declined");
+    for (size_t i = 0; i < korzgwDesks().size(); ++i) {
+        quote(i, "Q0004", 'S');
+        std::string trade;
+        ASSERT_TRUE(day.exchange.inquiries(korzgwDesks()[i].quotes)
+                        .houseTrade(asked[i], "Q0004", trade, out, error))
+            << error;
+    }
+    restartFinds("dealt");
+    day.logic.receive("KORZT011", "020300000103093200" + std::string("0000"));
+    ASSERT_NE(day.inquiries.inquiries().back().user, "dealer1");
+    restartFinds("gone");
+}
+
 // Every desk's deals, on the books and on inquiries, of awkward amounts and
 // of the largest values their fields hold, come back after a stop and a start
 // as they were told: the deal query files of both parties byte for byte, the

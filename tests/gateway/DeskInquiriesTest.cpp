@@ -430,6 +430,26 @@ TEST_P(DeskInquiriesTest, ADealReachesBothPartiesWithTheirOwnDeal)
     }
 }
 
+// A serial holds at most 64 quotes: the answerer's quote beyond them is
+// refused and ends nothing, his live quote of that side stays tradable.
+TEST_P(DeskInquiriesTest, AQuoteBeyondTheSerialsLastEndsNothing)
+{
+    sendInquiry();
+    std::vector<Envelope> out;
+    char ticket[8];
+    for (int i = 1; i <= 64; ++i) {
+        std::snprintf(ticket, sizeof ticket, "Q%04d", i);
+        quote(bob(), serialBob, ticket, 'S', 16500, out);
+    }
+    std::string error, beyond = "Q0065";
+    EXPECT_FALSE(inquiries().quote(bob(), serialBob, beyond, 'S', 16600, "02.5", out, error));
+    EXPECT_NE(error.find("as many quotes as it may"), std::string::npos) << error;
+    ASSERT_NE(inquiries().findQuote(serialBob, "Q0064"), nullptr);
+    EXPECT_EQ(inquiries().findQuote(serialBob, "Q0064")->state, InquiryQuote::State::Live);
+    out = logic.receive("T1", trade(serialBob, "Q0064", "001.6500", "T0002"));
+    EXPECT_EQ(codesOf(to(out, "T1"))[1], code("220") + "/0000");
+}
+
 // The control commands play a firm of the desk's market under the rules the
 // records keep: each number is read as a record's would be (no "nan", sign or
 // exponent; a rate the market does not have is refused), and a firm outside

@@ -102,7 +102,7 @@ std::string forLastBook(const std::vector<std::string> &records)
 }
 
 // The yields of a side as its quotes stand, best first.
-std::vector<long long> forYields(const std::vector<BookQuote> &side)
+std::vector<long long> forYields(const BookSide &side)
 {
     std::vector<long long> yields;
     for (const BookQuote &q : side)

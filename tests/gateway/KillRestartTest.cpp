@@ -267,12 +267,15 @@ class Dealer
         return inquiryQuotes_.size();
     }
 
-    // His lines of the day's deals of the desk.
+    // His lines of the day's deals of the desk; none when the query finds
+    // none ("0001": a kill came before he was told a deal of the desk).
     std::vector<std::string> deals(const KillDesk &desk, std::string &why)
     {
         msg_.send(korzgw::RecordConverter::msgName(desk.query),
                   korztest::recordLine(desk.query, "????" + number));
         const std::string answer = next(desk.queryAnswer);
+        if (answer.size() >= 24 && answer.substr(20, 4) == "0001")
+            return {};
         if (answer.size() < 27 || answer.substr(20, 4) != "0000") {
             why = user + ": deal query " + desk.query + " answered [" + answer + "]";
             return {};

@@ -237,6 +237,7 @@ int DealFile::dealMade(const DealDesk &table, const Deal &d, bool sellerFirst,
     Desk &desk = deskOf(table);
     const int dealNumber = static_cast<int>(number);
     desk.made.push_back(DayDeal{d, dealNumber, sellerFirst});
+    noteRate(desk, d);
     logic_.dayStore().put(table.daySection, std::to_string(desk.made.size()),
                           {dayLine(table, desk.made.back())});
     for (int i = 0; i < 2; ++i) {
@@ -262,15 +263,22 @@ const std::vector<DayDeal> &DealFile::deals(const DealDesk &desk) const
 }
 
 bool DealFile::lastRate(const DealDesk &table, const std::string &index,
-                        const std::string &instrument, long long &rate) const
+                        const std::string &instrument, long long &rate, bool onBooks) const
 {
-    const std::vector<DayDeal> &made = deskOf(table).made;
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-        if (it->deal.index == index && it->deal.instrument() == instrument) {
-            rate = it->deal.rate;
-            return true;
-        }
-    return false;
+    const Desk &desk = deskOf(table);
+    const auto &rates = onBooks ? desk.lastBookRates : desk.lastRates;
+    const auto last = rates.find({index, instrument});
+    if (last == rates.end())
+        return false;
+    rate = last->second;
+    return true;
+}
+
+void DealFile::noteRate(Desk &desk, const Deal &d)
+{
+    desk.lastRates[{d.index, d.instrument()}] = d.rate;
+    if (!d.buyer.shownTicket.empty() || !d.seller.shownTicket.empty())
+        desk.lastBookRates[{d.index, d.instrument()}] = d.rate;
 }
 
 void DealFile::recount()
@@ -283,8 +291,13 @@ void DealFile::recount()
                  i < desk.table->firstQuota + desk.table->quotas && i < u.quotaUsed.size(); ++i)
                 u.quotaUsed[i] = 0;
     firmUse_.clear();
+    for (Desk &desk : desks_) {
+        desk.lastRates.clear();
+        desk.lastBookRates.clear();
+    }
     for (Desk &desk : desks_)
         for (const DayDeal &m : desk.made) {
+            noteRate(desk, m.deal);
             useBetween(m.deal, desk.table->quotaOf(m.deal),
                        std::llround(desk.table->notional(m.deal) * kQuotaUnitsPerYi));
             for (int i = 0; i < 2; ++i) {
@@ -350,6 +363,7 @@ bool DealFile::readDay(Desk &desk, const std::vector<std::string> &lines,
     Desk *d = &desk;
     take = [this, d, kept] {
         d->made = kept;
+        ++d->replaced;
         dropSamplesNumberedTwice();
         recount();
         // The numbers go on after every deal kept, whatever the counters say.
@@ -413,12 +427,13 @@ void DealFile::dropSamplesNumberedTwice()
     for (Desk &desk : desks_) {
         if (std::find(readDesks_.begin(), readDesks_.end(), &desk) != readDesks_.end())
             continue;
-        desk.made.erase(std::remove_if(desk.made.begin(), desk.made.end(),
-                                       [this](const DayDeal &m) {
-                                           return std::binary_search(storeNumbers_.begin(),
-                                                                     storeNumbers_.end(), m.number);
-                                       }),
-                        desk.made.end());
+        const auto kept =
+            std::remove_if(desk.made.begin(), desk.made.end(), [this](const DayDeal &m) {
+                return std::binary_search(storeNumbers_.begin(), storeNumbers_.end(), m.number);
+            });
+        if (kept != desk.made.end())
+            ++desk.replaced;
+        desk.made.erase(kept, desk.made.end());
     }
 }
 

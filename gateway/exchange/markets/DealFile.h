@@ -66,9 +66,15 @@ class DealFile
                       std::string &errorCode) const;
     // The desk's deals of the day, oldest first.
     const std::vector<DayDeal> &deals(const DealDesk &desk) const;
-    // The rate of the instrument's last deal of the day; false when it had none.
+    // How often the desk's deals were replaced (read back from the day
+    // store, or a sample deal left out) rather than added to: what a reader
+    // keeps of them is to be made afresh when this changes.
+    long long replacements(const DealDesk &desk) const { return deskOf(desk).replaced; }
+    // The rate of the instrument's last deal of the day, or with onBooks of
+    // its last deal on the books (a party shown the book's ticket); false
+    // when it had none.
     bool lastRate(const DealDesk &desk, const std::string &index, const std::string &instrument,
-                  long long &rate) const;
+                  long long &rate, bool onBooks = false) const;
     // The desks whose deals are here.
     std::vector<const DealDesk *> desks() const;
     // The buyer and the seller a deal's line in the day store names (its
@@ -105,6 +111,10 @@ class DealFile
         std::vector<FieldSpot> lineOwn, lineParty;
         bool rateByParty = false;
         std::vector<DayDeal> made;
+        long long replaced = 0;
+        // The rate of each instrument's last deal, and of its last deal on
+        // the books, by index and instrument.
+        std::map<std::pair<std::string, std::string>, long long> lastRates, lastBookRates;
         std::vector<Kept> kept;
         std::map<std::string, std::string> lastFile;
     };
@@ -119,6 +129,7 @@ class DealFile
                  std::string &error);
     void lowerQuota(const std::string &user, size_t index, long long units);
     void useBetween(const Deal &deal, size_t quota, long long units);
+    static void noteRate(Desk &desk, const Deal &deal);
     void answerQuery(Desk &desk, const Request &req, std::vector<Envelope> &out);
     // The kept lines and the quotas used, again from the day's deals.
     void recount();

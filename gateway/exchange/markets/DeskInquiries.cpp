@@ -334,6 +334,24 @@ bool DeskInquiries::nextSerial(std::string &serial)
 
 bool DeskInquiries::findSerial(const std::string &serial, Where &at) const
 {
+    // Serials are drawn in order and each inquiry joins the end: the one
+    // that holds a serial is the last whose first serial is not after it.
+    const auto after = std::upper_bound(inquiries_.begin(), inquiries_.end(), serial,
+                                        [](const std::string &s, const DeskInquiry &inq) {
+                                            return !inq.counterparties.empty() &&
+                                                   s < inq.counterparties.front().serial;
+                                        });
+    if (after != inquiries_.begin()) {
+        const DeskInquiry &inq = *(after - 1);
+        for (size_t c = 0; c < inq.counterparties.size(); ++c)
+            if (inq.counterparties[c].serial == serial) {
+                at.inquiry = size_t(after - 1 - inquiries_.begin());
+                at.counterparty = c;
+                return true;
+            }
+    }
+    // Not where the order puts it (none has it, or a day kept in another
+    // order): every inquiry is looked through.
     for (size_t i = 0; i < inquiries_.size(); ++i)
         for (size_t c = 0; c < inquiries_[i].counterparties.size(); ++c)
             if (inquiries_[i].counterparties[c].serial == serial) {
@@ -446,7 +464,7 @@ void DeskInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
         inq.counterparties.push_back(cp);
     }
     inquiries_.push_back(inq);
-    touched();
+    kept(inquiries_.back());
     answer("0000");
     // Each dealer of a counterparty firm who may trade the desk gets it.
     for (const InquiryCounterparty &cp : inquiries_.back().counterparties) {
@@ -552,7 +570,7 @@ void DeskInquiries::closeInquiry(size_t at, std::vector<Envelope> &out)
 {
     const DeskInquiry inq = inquiries_[at];
     inquiries_.erase(inquiries_.begin() + long(at));
-    touched();
+    logic_.dayStore().erase(desk_.daySection, dayKey(inq));
     for (const InquiryCounterparty &cp : inq.counterparties) {
         const std::string record = logic_.made(logic_.record(f_.closed, "00000000", "0000")
                                                    .set(f_.closedSerial, cp.serial)
@@ -645,14 +663,15 @@ bool DeskInquiries::quote(const InquiryAnswerer &who, const std::string &serial,
         error = "the quote " + ticket + " is no longer live";
         return false;
     }
-    // One live quote a side: a new ticket ends the earlier one.
-    for (InquiryQuote &q : cp.quotes)
-        if (&q != same && q.side == side && q.state == InquiryQuote::State::Live)
-            q.state = InquiryQuote::State::Replaced;
+    // Refused before anything changes: the live quote stays tradable.
     if (!same && cp.quotes.size() >= kMaxQuotesPerCounterparty) {
         error = "the serial " + serial + " holds as many quotes as it may";
         return false;
     }
+    // One live quote a side: a new ticket ends the earlier one.
+    for (InquiryQuote &q : cp.quotes)
+        if (&q != same && q.side == side && q.state == InquiryQuote::State::Live)
+            q.state = InquiryQuote::State::Replaced;
     if (!same) {
         cp.quotes.push_back(InquiryQuote());
         same = &cp.quotes.back();
@@ -665,7 +684,7 @@ bool DeskInquiries::quote(const InquiryAnswerer &who, const std::string &serial,
     same->sentAt = nowSeconds();
     same->endTold = false;
     cp.answer.clear();
-    touched();
+    kept(inq);
     sendQuote(inq, cp, *same, out);
     return true;
 }
@@ -709,7 +728,7 @@ bool DeskInquiries::withdraw(const InquiryAnswerer &who, const std::string &tick
                     (q.state == InquiryQuote::State::Live ||
                      q.state == InquiryQuote::State::Expired)) {
                     q.state = InquiryQuote::State::Withdrawn;
-                    touched();
+                    kept(inq);
                     logic_.push(inq.user,
                                 logic_.record(f_.withdrawn, inq.formID, "0000")
                                     .set(f_.withdrawnInquiryNo, inq.inquiryNo)
@@ -735,7 +754,7 @@ bool DeskInquiries::decline(const InquiryAnswerer &who, const std::string &seria
         if (q.state == InquiryQuote::State::Live)
             q.state = InquiryQuote::State::Withdrawn;
     cp.answer = refuse ? "1" : "0";
-    touched();
+    kept(inq);
     logic_.push(inq.user,
                 logic_.record(f_.declined, inq.formID, "0000")
                     .set(f_.declinedKind, cp.answer)
@@ -920,8 +939,8 @@ void DeskInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
     } else {
         ack("0000");
         q->state = InquiryQuote::State::Dealt;
-        touched();
         const DeskInquiry &inq = inquiries_[at.inquiry];
+        kept(inq);
         const InquiryCounterparty &cp = inq.counterparties[at.counterparty];
         const std::string time = logic_.hhmmss();
         const std::string price = priceText(inq.contract, q->rate);
@@ -954,13 +973,13 @@ void DeskInquiries::expire(std::vector<Envelope> &out)
                 if (q.state != InquiryQuote::State::Live || now - q.sentAt < validity_)
                     continue;
                 q.state = InquiryQuote::State::Expired;
-                touched();
                 if (!q.endTold && !q.answerer.user.empty())
                     logic_.push(q.answerer.user,
                                 logic_.record(f_.ended, q.answerer.formID, "0000")
                                     .set(f_.endedTicket, q.ticket),
                                 out);
                 q.endTold = true;
+                kept(inq);
             }
 }
 

@@ -313,10 +313,17 @@ class DeskInquiries
     void runScripted(std::vector<Envelope> &out);
     int64_t nowSeconds() const;
     bool nextSerial(std::string &serial);
-    // The open inquiries in the day store (DeskInquiryDay.cpp).
+    // The open inquiries in the day store (DeskInquiryDay.cpp), each an
+    // entry under its key.
     void keepDay();
+    static std::string dayKey(const DeskInquiry &inq);
+    DayStore::Entry dayEntry(const DeskInquiry &inq) const;
+    // The inquiry changed, or joined the open ones: its entry is written at
+    // the pass's end as it stands now (called once its change is whole).
+    void kept(const DeskInquiry &inq);
     // The numbers found in a day store set aside unread (DeskInquiryDay.cpp).
     void salvageNumbers();
+    // Any open inquiry may have changed: every entry is looked at.
     void touched() { logic_.dayStore().changed(desk_.daySection); }
     void log(const std::string &line) const
     {

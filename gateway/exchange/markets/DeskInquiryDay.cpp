@@ -58,6 +58,39 @@ bool isSerial(const std::string &s)
 
 } // namespace
 
+// Each inquiry an entry under its first serial (serials are never given
+// twice in a day).
+std::string DeskInquiries::dayKey(const DeskInquiry &inq)
+{
+    return inq.counterparties.empty() ? DayStore::fields({inq.user, inq.inquiryNo, inq.time})
+                                      : inq.counterparties.front().serial;
+}
+
+DayStore::Entry DeskInquiries::dayEntry(const DeskInquiry &inq) const
+{
+    DayStore::Entry e{dayKey(inq), {}};
+    e.lines.push_back(
+        DayStore::fields({"inquiry", inq.user, inq.firm, inq.trader, inq.formID, inq.inquiryNo,
+                          inq.contract, inq.amount, inq.index, inq.time}));
+    for (const InquiryCounterparty &cp : inq.counterparties) {
+        e.lines.push_back(
+            DayStore::fields({"to", cp.serial, cp.firm, cp.answer, std::to_string(cp.arrivedAt),
+                              cp.scriptedDone ? "1" : "0"}));
+        for (const InquiryQuote &q : cp.quotes)
+            e.lines.push_back(DayStore::fields(
+                {"quote", q.ticket, std::string(1, q.side), std::to_string(q.rate), q.amount,
+                 q.answerer.user, q.answerer.firm, q.answerer.trader, q.answerer.formID,
+                 std::to_string(q.sentAt), kInquiryStates[int(q.state)], q.endTold ? "1" : "0"}));
+    }
+    return e;
+}
+
+void DeskInquiries::kept(const DeskInquiry &inq)
+{
+    DayStore::Entry e = dayEntry(inq);
+    logic_.dayStore().put(desk_.daySection, e.key, std::move(e.lines));
+}
+
 void DeskInquiries::keepDay()
 {
     for (DayCounter *c : counters())
@@ -66,29 +99,8 @@ void DeskInquiries::keepDay()
     logic_.dayStore().addSection(
         desk_.daySection,
         [this](std::vector<DayStore::Entry> &entries) {
-            // Each inquiry an entry with its counterparties and quotes, under
-            // its first serial (serials are never given twice in a day).
-            for (const DeskInquiry &inq : inquiries_) {
-                entries.push_back({inq.counterparties.empty()
-                                       ? DayStore::fields({inq.user, inq.inquiryNo, inq.time})
-                                       : inq.counterparties.front().serial,
-                                   {}});
-                std::vector<std::string> &lines = entries.back().lines;
-                lines.push_back(DayStore::fields({"inquiry", inq.user, inq.firm, inq.trader,
-                                                  inq.formID, inq.inquiryNo, inq.contract,
-                                                  inq.amount, inq.index, inq.time}));
-                for (const InquiryCounterparty &cp : inq.counterparties) {
-                    lines.push_back(DayStore::fields({"to", cp.serial, cp.firm, cp.answer,
-                                                      std::to_string(cp.arrivedAt),
-                                                      cp.scriptedDone ? "1" : "0"}));
-                    for (const InquiryQuote &q : cp.quotes)
-                        lines.push_back(DayStore::fields(
-                            {"quote", q.ticket, std::string(1, q.side), std::to_string(q.rate),
-                             q.amount, q.answerer.user, q.answerer.firm, q.answerer.trader,
-                             q.answerer.formID, std::to_string(q.sentAt),
-                             kInquiryStates[int(q.state)], q.endTold ? "1" : "0"}));
-                }
-            }
+            for (const DeskInquiry &inq : inquiries_)
+                entries.push_back(dayEntry(inq));
         },
         [this](const std::vector<std::string> &lines, std::function<void()> &take,
                std::string &error) {

@@ -76,7 +76,7 @@ bool DeskInquiries::houseInquiry(const std::string &firm, const std::string &to,
     cp.arrivedAt = nowSeconds();
     inq.counterparties.push_back(cp);
     inquiries_.push_back(inq);
-    touched();
+    kept(inquiries_.back());
     const std::string record = inquiryRecord(serial);
     for (const auto &login : logic_.loggedIn())
         if (!record.empty() && market_.firmOf(login.first) == to && market_.mayTrade(login.first))
@@ -118,7 +118,7 @@ bool DeskInquiries::houseTrade(const std::string &serial, const std::string &tic
         return false;
     }
     q->state = InquiryQuote::State::Dealt;
-    touched();
+    kept(inquiries_[at.inquiry]);
     if (!q->answerer.user.empty())
         logic_.push(q->answerer.user,
                     dealNotice(q->answerer.formID, "0000", trade, serial, q->ticket, inq.firm,
@@ -161,7 +161,7 @@ void DeskInquiries::runScripted(std::vector<Envelope> &out)
             if (cp.firm == scriptedFirm_ && !cp.scriptedDone &&
                 now - cp.arrivedAt >= scriptedDelay_) {
                 cp.scriptedDone = true;
-                touched();
+                kept(inq);
                 due.push_back(cp.serial);
             }
     for (const std::string &serial : due) {

@@ -41,6 +41,8 @@ bool readRate(const std::string &text, long long &r)
 
 } // namespace
 
+const MarketBoard::Today MarketBoard::kNoDeals;
+
 MarketBoard::Fields::Fields(RecordFields &f, const MarketBoardDesk &d)
 {
     day = f.shape(d.broadcast);
@@ -299,16 +301,28 @@ void MarketBoard::addDay(std::map<std::string, Today> &days, const BoardDeal &d)
     t.deals.push_back({d.time, d.rate, volume});
 }
 
-std::map<std::string, MarketBoard::Today> MarketBoard::today() const
+const std::map<std::string, MarketBoard::Today> &MarketBoard::today() const
 {
-    std::map<std::string, Today> days;
-    if (deals_)
-        for (const DayDeal &m : deals_->deals(*dealDesk_))
-            addDay(days, BoardDeal{m.deal.index, m.deal.instrument(), m.deal.time, m.deal.rate,
-                                   m.deal.quantity});
-    for (const BoardDeal &d : own_)
-        addDay(days, d);
-    return days;
+    static const std::vector<DayDeal> kNone;
+    const std::vector<DayDeal> &read = deals_ ? deals_->deals(*dealDesk_) : kNone;
+    const long long replaced = deals_ ? deals_->replacements(*dealDesk_) : 0;
+    // The deal file's deals come before the board's own: one added to it
+    // after an own deal was taken in, as one that was replaced, takes the
+    // whole day again.
+    if (!daysTaken_ || replaced != daysReplaced_ || read.size() < daysRead_ ||
+        own_.size() < daysOwn_ || (read.size() > daysRead_ && daysOwn_ > 0)) {
+        days_.clear();
+        daysRead_ = daysOwn_ = 0;
+        daysReplaced_ = replaced;
+        daysTaken_ = true;
+    }
+    for (; daysRead_ < read.size(); ++daysRead_) {
+        const Deal &d = read[daysRead_].deal;
+        addDay(days_, BoardDeal{d.index, d.instrument(), d.time, d.rate, d.quantity});
+    }
+    for (; daysOwn_ < own_.size(); ++daysOwn_)
+        addDay(days_, own_[daysOwn_]);
+    return days_;
 }
 
 void MarketBoard::dealMade(const Deal &deal, std::vector<Envelope> &out)
@@ -382,7 +396,10 @@ void MarketBoard::keepOwnDeals(const std::string &section)
                 kept.push_back(BoardDeal{f[0], f[1], f[2], std::atoll(f[3].c_str()),
                                          double(std::atoll(f[4].c_str())) / kHundredthsPerYi});
             }
-            take = [this, kept] { own_ = kept; };
+            take = [this, kept] {
+                own_ = kept;
+                forgetDays();
+            };
             return true;
         });
 }
@@ -403,9 +420,9 @@ void MarketBoard::dealt(const std::string &index, const std::string &contract,
 RecordBuilder MarketBoard::broadcastRecord(const std::string &index,
                                            const std::string &contract) const
 {
-    const auto days = today();
+    const auto &days = today();
     const auto it = days.find(index + contract);
-    const Today t = it == days.end() ? Today() : it->second;
+    const Today &t = it == days.end() ? kNoDeals : it->second;
     const auto p = previous_.find(index + contract);
     RecordBuilder b = logic_.record(f_.day, "00000000", "0000");
     std::string shown;
@@ -430,7 +447,7 @@ std::vector<std::string> MarketBoard::dealtInstruments() const
 
 std::string MarketBoard::marketFile() const
 {
-    const auto days = today();
+    const auto &days = today();
     std::set<std::string> keys;
     for (const auto &p : previous_)
         keys.insert(p.first);
@@ -439,7 +456,7 @@ std::string MarketBoard::marketFile() const
     std::string file;
     for (const std::string &key : keys) {
         const auto it = days.find(key);
-        const Today t = it == days.end() ? Today() : it->second;
+        const Today &t = it == days.end() ? kNoDeals : it->second;
         const auto p = previous_.find(key);
         std::string shown;
         // A series whose strike left its bond's list is off the file.
@@ -465,13 +482,13 @@ std::string MarketBoard::marketFile() const
 std::string MarketBoard::detailFile(const std::string &index, const std::string &contract) const
 {
     const std::string key = index + contract;
-    const auto days = today();
+    const auto &days = today();
     const auto it = days.find(key);
     const auto p = previous_.find(key);
     std::string shown;
     if ((it == days.end() && p == previous_.end()) || !shownInstrument(contract, shown))
         return std::string();
-    const Today t = it == days.end() ? Today() : it->second;
+    const Today &t = it == days.end() ? kNoDeals : it->second;
     const Previous prev = p == previous_.end() ? Previous() : p->second;
     const long long last = t.deals.empty() ? 0 : t.deals.back().volume;
     // The deals by minute: the weighted average rate and the volume of each.

@@ -80,6 +80,7 @@ class MarketBoard
     {
         deals_ = &deals;
         dealDesk_ = &desk;
+        forgetDays();
     }
     // The query handlers and the two files in the catalog.
     void install(FileCatalog &catalog);
@@ -132,8 +133,14 @@ class MarketBoard
         long long volume = 0; // hundredths of 億元
         std::vector<Trade> deals;
     };
-    // The day's figures by index + contract, from the day's deals.
-    std::map<std::string, Today> today() const;
+    // The figures of an instrument not dealt today.
+    static const Today kNoDeals;
+    // The day's figures by index + contract, from the day's deals: those
+    // of the deal file first, then the board's own, each in their order.
+    // Kept from one call to the next, the deals added since taken in.
+    const std::map<std::string, Today> &today() const;
+    // The figures are made afresh at the next today().
+    void forgetDays() { daysTaken_ = false; }
     // An own deal's line in the day store.
     static std::string dayLine(const BoardDeal &deal);
     void addDay(std::map<std::string, Today> &days, const BoardDeal &d) const;
@@ -187,6 +194,14 @@ class MarketBoard
     const QuoteMarket *books_ = nullptr;
     // The deals the board keeps itself, oldest first.
     std::vector<BoardDeal> own_;
+    // today()'s figures, and how far they took the day's deals in: the deal
+    // file's (as the deal file numbered its replacements of them) and the
+    // board's own. A deal adds to them; the figures of a day whose deals
+    // were replaced are made afresh.
+    mutable std::map<std::string, Today> days_;
+    mutable bool daysTaken_ = false;
+    mutable size_t daysRead_ = 0, daysOwn_ = 0;
+    mutable long long daysReplaced_ = 0;
     // The day store's section of own_ (empty: not kept).
     std::string ownSection_;
     // By index (2) + instrument as kept, in that order.

@@ -15,7 +15,7 @@ namespace korzgw
 namespace
 {
 
-const std::vector<BookQuote> kNoQuotes;
+const BookSide kNoQuotes;
 
 // The quote number of a delete that means all quotes of the window; never a
 // quote's own number.
@@ -242,18 +242,9 @@ bool QuoteMarket::lastRate(const Key &key, long long &rate) const
     if (desk_.rangeFromTheDay)
         return deals_.lastRate(desk_.deals, key.index, key.instrument, rate) ||
                (closes_ && closes_->previousClose(key.index, key.instrument, rate));
-    // The books' own deals: the quote's owner is shown the book's ticket.
-    // They are the day's deals, so a restart on the same day knows them.
-    const std::vector<DayDeal> &made = deals_.deals(desk_.deals);
-    for (auto it = made.rbegin(); it != made.rend(); ++it) {
-        const Deal &d = it->deal;
-        if (d.index == key.index && d.instrument() == key.instrument &&
-            (!d.buyer.shownTicket.empty() || !d.seller.shownTicket.empty())) {
-            rate = d.rate;
-            return true;
-        }
-    }
-    return false;
+    // The books' own deals, which are the day's deals, so a restart on the
+    // same day knows them.
+    return deals_.lastRate(desk_.deals, key.index, key.instrument, rate, true);
 }
 
 bool QuoteMarket::ranksBefore(char side, const BookQuote &a, const BookQuote &b) const
@@ -344,10 +335,16 @@ void QuoteMarket::insert(const Key &key, BookQuote q)
 {
     q.order = ++order_;
     ticketKeys_[q.bookTicket] = key;
+    if (!q.user.empty())
+        dealerTickets_[{q.user, q.ticket}] = q.bookTicket;
     gone_.erase(q.bookTicket);
-    std::vector<BookQuote> &book = books_[key];
-    auto pos = std::find_if(book.begin(), book.end(),
-                            [&](const BookQuote &o) { return ranksBefore(key.side, q, o); });
+    BookSide &book = books_[key];
+    // The side stands in its order: the place after every quote that ranks
+    // before this one or with it.
+    const auto pos =
+        std::upper_bound(book.begin(), book.end(), q, [&](const BookQuote &a, const BookQuote &b) {
+            return ranksBefore(key.side, a, b);
+        });
     book.insert(pos, q);
     keepQuote(key, q);
 }
@@ -368,13 +365,20 @@ void QuoteMarket::keepQuote(const Key &key, const BookQuote &q)
 bool QuoteMarket::find(const std::string &user, const std::string &ticket, Key &key,
                        size_t &where) const
 {
-    for (const auto &b : books_)
-        for (size_t i = 0; i < b.second.size(); ++i)
-            if (b.second[i].user == user && b.second[i].ticket == ticket) {
-                key = b.first;
-                where = i;
-                return true;
-            }
+    const auto mine = dealerTickets_.find({user, ticket});
+    const auto known =
+        mine == dealerTickets_.end() ? ticketKeys_.end() : ticketKeys_.find(mine->second);
+    const auto b = known == ticketKeys_.end() ? books_.end() : books_.find(known->second);
+    if (b == books_.end())
+        return false;
+    for (size_t i = 0; i < b->second.size(); ++i) {
+        const BookQuote &q = b->second[i];
+        if (q.bookTicket == mine->second && q.user == user && q.ticket == ticket) {
+            key = b->first;
+            where = i;
+            return true;
+        }
+    }
     return false;
 }
 
@@ -530,7 +534,7 @@ void QuoteMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
         logic_.send(out, req.terminal, reply(req, "0002", seq, q.quantity));
         return;
     }
-    std::vector<BookQuote> &book = books_[key];
+    BookSide &book = books_[key];
     book.erase(book.begin() + long(where));
     if (quantity < 1)
         removed(q.bookTicket, key, false);
@@ -720,7 +724,7 @@ std::string QuoteMarket::quoteFile(const std::string &user) const
 void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &taker,
                        std::vector<Envelope> &out)
 {
-    std::vector<BookQuote> &book = books_[key];
+    BookSide &book = books_[key];
     BookQuote &q = book[at];
     const std::string time = logic_.hhmmss();
     const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
@@ -799,8 +803,8 @@ void QuoteMarket::dealtOffBook(const Deal &deal, bool sellerFirst, std::vector<E
         dealListener_(made, out);
 }
 
-const std::vector<BookQuote> &QuoteMarket::side(const std::string &index,
-                                                const std::string &instrument, char side) const
+const BookSide &QuoteMarket::side(const std::string &index, const std::string &instrument,
+                                  char side) const
 {
     auto b = books_.find(Key{index, instrument, side});
     return b == books_.end() ? kNoQuotes : b->second;

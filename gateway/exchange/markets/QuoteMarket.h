@@ -15,6 +15,7 @@
 #include "exchange/DayCounter.h"
 #include "exchange/ExchangeLogic.h"
 #include "exchange/ResendMemory.h"
+#include "exchange/markets/BookSide.h"
 #include "exchange/markets/DealFile.h"
 #include "exchange/markets/QuoteDesk.h"
 
@@ -32,19 +33,6 @@ class CompanyRanges;
 class FileCatalog;
 class MarketBoard;
 class QuotaBook;
-
-struct BookQuote {
-    std::string user;   // the owner's login; empty for the market's own quotes
-    std::string firm;   // his dealer firm
-    std::string formID; // the window that posted it
-    std::string ticket; // his quote number ("Q0001"); the book ticket for the market's
-    std::string bookTicket;
-    int quantity = 0;
-    long long rate = 0; // in ten-thousandths
-    bool anonymous = true;
-    std::vector<std::string> counterparties; // empty: the whole market
-    long long order = 0;                     // time priority
-};
 
 class QuoteMarket
 {
@@ -183,8 +171,7 @@ class QuoteMarket
     std::vector<DayCounter *> counters() { return {&bookTickets_, &tradeTickets_}; }
 
     // The side's quotes, best first (tests).
-    const std::vector<BookQuote> &side(const std::string &index, const std::string &instrument,
-                                       char side) const;
+    const BookSide &side(const std::string &index, const std::string &instrument, char side) const;
 
     // Who trades in the desk's market: a user with the desk's right of his
     // user type whose firm is in the desk's market (every way of trading the
@@ -315,10 +302,13 @@ class QuoteMarket
     const MarketBoard *closes_ = nullptr;
     const Fields f_;
     const TradeFields tf_;
-    std::map<Key, std::vector<BookQuote>> books_;
+    std::map<Key, BookSide> books_;
     // Book tickets -> their book, and why a quote left it.
     std::map<std::string, Key> ticketKeys_;
     std::map<std::string, bool> gone_; // true: used up, false: withdrawn
+    // (dealer, his quote number) -> the book ticket his quote had last: a
+    // dealer's quote joins the books only through insert(), which notes it.
+    std::map<std::pair<std::string, std::string>, std::string> dealerTickets_;
     std::function<void(const std::string &)> log_;
     DealListener dealListener_;
     OpenInquiries openInquiries_;

@@ -77,65 +77,68 @@ bool QuoteMarket::postQuote(const std::string &firm, const std::string &index,
 bool QuoteMarket::trade(const std::string &bookTicket, int quantity, const std::string &taker,
                         std::vector<Envelope> &out, std::string &tradeTicket, std::string &error)
 {
-    for (auto &b : books_) {
-        auto &book = b.second;
-        for (size_t i = 0; i < book.size(); ++i) {
-            if (book[i].bookTicket != bookTicket)
-                continue;
-            BookQuote &q = book[i];
-            if (quantity < 1 || quantity > q.quantity) {
-                error = "the quote holds " + std::to_string(q.quantity);
-                return false;
-            }
-            // The taker: a logged-in user, else a dealer firm, else another firm.
-            std::string takerUser, takerFirm;
-            if (!logic_.terminalOf(taker).empty()) {
-                takerUser = taker;
-                takerFirm = firmOf(taker);
-            } else if (logic_.data().hasFirm(taker)) {
-                takerFirm = taker;
-            } else if (!taker.empty()) {
-                error = taker + " is neither a logged-in user nor a dealer firm";
-                return false;
-            } else {
-                for (const GatewayFirm &f : logic_.data().firms())
-                    if (takerRefusal(q, f.code).empty() && firmInMarket(f.code)) {
-                        takerFirm = f.code;
-                        break;
-                    }
-            }
-            // The rules of a taker's trade record hold for korzgw's taker too.
-            const std::string who = takerUser.empty() ? takerFirm : takerUser;
-            if (takerFirm.empty() || !firmInMarket(takerFirm) ||
-                (!takerUser.empty() && !mayTrade(takerUser))) {
-                error = (who.empty() ? "no firm" : who) + " does not trade " + desk_.name;
-                return false;
-            }
-            const std::string refused = takerRefusal(q, takerFirm);
-            if (!refused.empty()) {
-                error = "the quote " + bookTicket + " of " + q.firm + " is refused to " + who +
-                        " (" + refused + ")";
-                return false;
-            }
-            std::string why;
-            const std::string beyond =
-                quotaRefusal(dealOf(b.first, q, quantity,
-                                    Taker{takerUser, takerFirm, "00000000", ""}, logic_.hhmmss()),
-                             takerUser, why);
-            if (!beyond.empty()) {
-                error = "the trade is refused (" + beyond + "): " + why;
-                return false;
-            }
-            if (!mayDeal() || !drawTradeTicket(tradeTicket)) {
-                error = "the day's trade tickets or deal numbers are used up";
-                return false;
-            }
-            deal(b.first, i, quantity, Taker{takerUser, takerFirm, "00000000", tradeTicket}, out);
-            return true;
-        }
+    // The book ticket names the quote's book: its side is looked through,
+    // not every book of the day.
+    static const BookSide none;
+    const auto known = ticketKeys_.find(bookTicket);
+    const auto b = known == ticketKeys_.end() ? books_.end() : books_.find(known->second);
+    const BookSide &book = b == books_.end() ? none : b->second;
+    size_t i = 0;
+    while (i < book.size() && book[i].bookTicket != bookTicket)
+        ++i;
+    if (i == book.size()) {
+        error = "no " + std::string(desk_.name) + " quote with the ticket " + bookTicket;
+        return false;
     }
-    error = "no " + std::string(desk_.name) + " quote with the ticket " + bookTicket;
-    return false;
+    const BookQuote &q = book[i];
+    if (quantity < 1 || quantity > q.quantity) {
+        error = "the quote holds " + std::to_string(q.quantity);
+        return false;
+    }
+    // The taker: a logged-in user, else a dealer firm, else another firm.
+    std::string takerUser, takerFirm;
+    if (!logic_.terminalOf(taker).empty()) {
+        takerUser = taker;
+        takerFirm = firmOf(taker);
+    } else if (logic_.data().hasFirm(taker)) {
+        takerFirm = taker;
+    } else if (!taker.empty()) {
+        error = taker + " is neither a logged-in user nor a dealer firm";
+        return false;
+    } else {
+        for (const GatewayFirm &f : logic_.data().firms())
+            if (takerRefusal(q, f.code).empty() && firmInMarket(f.code)) {
+                takerFirm = f.code;
+                break;
+            }
+    }
+    // The rules of a taker's trade record hold for korzgw's taker too.
+    const std::string who = takerUser.empty() ? takerFirm : takerUser;
+    if (takerFirm.empty() || !firmInMarket(takerFirm) ||
+        (!takerUser.empty() && !mayTrade(takerUser))) {
+        error = (who.empty() ? "no firm" : who) + " does not trade " + desk_.name;
+        return false;
+    }
+    const std::string refused = takerRefusal(q, takerFirm);
+    if (!refused.empty()) {
+        error = "the quote " + bookTicket + " of " + q.firm + " is refused to " + who + " (" +
+                refused + ")";
+        return false;
+    }
+    std::string why;
+    const std::string beyond = quotaRefusal(
+        dealOf(b->first, q, quantity, Taker{takerUser, takerFirm, "00000000", ""}, logic_.hhmmss()),
+        takerUser, why);
+    if (!beyond.empty()) {
+        error = "the trade is refused (" + beyond + "): " + why;
+        return false;
+    }
+    if (!mayDeal() || !drawTradeTicket(tradeTicket)) {
+        error = "the day's trade tickets or deal numbers are used up";
+        return false;
+    }
+    deal(b->first, i, quantity, Taker{takerUser, takerFirm, "00000000", tradeTicket}, out);
+    return true;
 }
 
 std::vector<std::string> QuoteMarket::marketInstruments(const std::string &index) const
@@ -201,7 +204,7 @@ bool QuoteMarket::flood(const std::string &firm, const std::string &index, int c
         const bool lowSide = (side == 'B') == desk_.bestBuyHighest;
         const long long rate = (lowSide ? 16200 : 16700) + 10 * ((n * 7) % 60);
         const int quantity = int(n % 50) + 1;
-        std::vector<BookQuote> &book = books_[key];
+        BookSide &book = books_[key];
         size_t oldest = book.size();
         int mine = 0;
         for (size_t k = 0; k < book.size(); ++k)

@@ -159,17 +159,21 @@ void QuoteMarket::keepBooks()
                 kept[key].push_back(q);
             }
             take = [this, kept, owned] {
-                books_ = kept;
+                books_.clear();
                 ticketKeys_.clear();
                 gone_.clear();
-                for (auto &b : books_) {
-                    std::stable_sort(b.second.begin(), b.second.end(),
+                dealerTickets_.clear();
+                for (const auto &b : kept) {
+                    std::vector<BookQuote> side = b.second;
+                    std::stable_sort(side.begin(), side.end(),
                                      [this, &b](const BookQuote &x, const BookQuote &y) {
                                          return ranksBefore(b.first.side, x, y);
                                      });
-                    for (const BookQuote &q : b.second) {
+                    BookSide &book = books_[b.first];
+                    for (BookQuote &q : side) {
                         ticketKeys_[q.bookTicket] = b.first;
                         order_ = std::max(order_, q.order);
+                        book.push_back(std::move(q));
                     }
                 }
                 if (owned && log_)

@@ -252,7 +252,7 @@ void QuoteMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
         refuse("no refusal answered to this dealer lets him take it off");
         return;
     }
-    std::vector<BookQuote> &side = books_[key];
+    BookSide &side = books_[key];
     for (size_t i = 0; i < side.size(); ++i)
         if (side[i].bookTicket == book) {
             const BookQuote &q = side[i];
