@@ -440,9 +440,11 @@ void TDeskMarketForm::PopupMenuItemClick(QAction *item)
 
 void TDeskMarketForm::wdgclick(TWidget *sender)
 {
-    for (size_t g = 0; g < groupWidgets.size(); ++g)
-        if (groupWidgets[g] && groupWidgets[g] == sender)
-            engine_->wdgclick(int(g));
+    KeepingRightEdge([&] {
+        for (size_t g = 0; g < groupWidgets.size(); ++g)
+            if (groupWidgets[g] && groupWidgets[g] == sender)
+                engine_->wdgclick(int(g));
+    });
 }
 
 void TDeskMarketForm::btnSaveClick()
