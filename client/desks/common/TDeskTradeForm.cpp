@@ -14,12 +14,14 @@
 #include "platform/MessageBox.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/ComboListWidth.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -111,6 +113,7 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
     TradeInfoGrid->SetScrollBars(ssVertical);
     TradeInfoGrid->verticalScrollBar()->installEventFilter(this);
     TradeInfoGrid->Font().SetHeight(-12); // 9 points
+    textWidths_.assign(size_t(profile.shownColumns()), 0);
     for (int c = 0; c < profile.shownColumns(); ++c) {
         const TradeBoardColumn &col = profile.columns[size_t(c)];
         TColumnTitle &title = TradeInfoGrid->Columns().Items(c).Title();
@@ -231,6 +234,7 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
     shownItems_ = engine_->items();
     for (const std::string &item : shownItems_)
         CboBond->addItem(fromBig5(item));
+    FitComboListToItems(CboBond);
     TradeInfoGrid->OnCellClick = [this](int col, int row) {
         if (row == 0)
             guarded("TradeInfoGridFixedColClick", [&] { engine_->TitleClick(col); });
@@ -322,10 +326,13 @@ void TDeskTradeForm::refresh()
     TradeInfoGrid->BeginCellUpdate();
     TradeInfoGrid->SetRowCount(std::max<int>(2, int(rows.size()) + 1));
     // Only the cells that change: a book change touches one row's kind.
+    bool wider = false;
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c)
-            if (TradeInfoGrid->Cells(int(c), int(r) + 1) != rows[r][c])
+            if (TradeInfoGrid->Cells(int(c), int(r) + 1) != rows[r][c]) {
                 TradeInfoGrid->SetCells(int(c), int(r) + 1, rows[r][c]);
+                wider = fitText(int(c), rows[r][c]) || wider;
+            }
     TradeInfoGrid->EndCellUpdate();
     TradeInfoGrid->update();
     // The caption at creation stands until the first reading of the book.
@@ -333,7 +340,7 @@ void TDeskTradeForm::refresh()
     if (engine_->selectedItem() >= 0 && caption != Caption())
         setCaption(caption);
     // Columns and menu entries change seldom; a book change leaves them be.
-    if (engine_->ColStr() != shownColStr_ || TradeInfoGrid->RowCount() != shownRows_) {
+    if (wider || engine_->ColStr() != shownColStr_ || TradeInfoGrid->RowCount() != shownRows_) {
         shownColStr_ = engine_->ColStr();
         shownRows_ = TradeInfoGrid->RowCount();
         layoutColumns();
@@ -366,6 +373,7 @@ void TDeskTradeForm::refresh()
         CboBond->clear();
         for (const std::string &item : shownItems_)
             CboBond->addItem(fromBig5(item));
+        FitComboListToItems(CboBond);
     }
     if (cboRate) {
         if (engine_->strikeItems() != shownStrikes_) {
@@ -373,6 +381,7 @@ void TDeskTradeForm::refresh()
             cboRate->clear();
             for (const std::string &item : shownStrikes_)
                 cboRate->addItem(fromBig5(item));
+            FitComboListToItems(cboRate);
         }
         if (cboRate->currentIndex() != engine_->selectedStrike())
             cboRate->setCurrentIndex(engine_->selectedStrike());
@@ -416,6 +425,19 @@ void TDeskTradeForm::fillWorkTables()
         }
 }
 
+bool TDeskTradeForm::fitText(int col, const std::string &text)
+{
+    if (col >= profile_.shownColumns() || text.empty())
+        return false;
+    // The cell's text between the grid's margins of 3 pixels on each side.
+    const int need =
+        QFontMetrics(TradeInfoGrid->Font().ToQFont()).horizontalAdvance(fromBig5(text)) + 6;
+    if (need <= textWidths_[size_t(col)])
+        return false;
+    textWidths_[size_t(col)] = need;
+    return true;
+}
+
 void TDeskTradeForm::layoutColumns()
 {
     // The window is as wide as the shown columns (and the scroll bar when the
@@ -425,7 +447,10 @@ void TDeskTradeForm::layoutColumns()
     int width = 2 * g->frameWidth();
     for (int c = 0; c < profile_.shownColumns(); ++c) {
         columnItems[size_t(c)]->setChecked(engine_->columnShown(c));
-        const int w = engine_->columnWidth(c);
+        // A shown column is never narrower than a text it showed.
+        int w = engine_->columnWidth(c);
+        if (w > 1)
+            w = std::max(w, textWidths_[size_t(c)]);
         g->SetColWidths(c, w);
         if (w > 0)
             width += w + g->GridLineWidth();
@@ -492,13 +517,15 @@ void TDeskTradeForm::GroupButtonClick(int group)
 {
     if (group < 0 || size_t(group) >= groupButtons.size())
         return;
-    engine_->ToggleGroup(group);
-    const TradeBoardGroup &g = profile_.groups[size_t(group)];
-    groupButtons[size_t(group)]->setHint(
-        QString::fromUtf8(engine_->groupHidden(group) ? g.showHint : g.hideHint));
-    rowHeight_ = profile_.groupRowHeight;
-    TradeInfoGrid->SetRowsHeight(rowHeight_);
-    fitHeight();
+    KeepingRightEdge([&] {
+        engine_->ToggleGroup(group);
+        const TradeBoardGroup &g = profile_.groups[size_t(group)];
+        groupButtons[size_t(group)]->setHint(
+            QString::fromUtf8(engine_->groupHidden(group) ? g.showHint : g.hideHint));
+        rowHeight_ = profile_.groupRowHeight;
+        TradeInfoGrid->SetRowsHeight(rowHeight_);
+        fitHeight();
+    });
 }
 
 void TDeskTradeForm::TradeInfoGridDblClick()
