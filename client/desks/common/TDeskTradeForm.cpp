@@ -112,6 +112,9 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
     // (layoutColumns); the index columns are hidden, never scrolled to.
     TradeInfoGrid->SetScrollBars(ssVertical);
     TradeInfoGrid->verticalScrollBar()->installEventFilter(this);
+    // The window fits the board's rows (fitHeight), however few: the grid
+    // holds no height of its own beyond its title row.
+    TradeInfoGrid->setMinimumHeight(rowHeight_ + 2 * TradeInfoGrid->frameWidth());
     TradeInfoGrid->Font().SetHeight(-12); // 9 points
     textWidths_.assign(size_t(profile.shownColumns()), 0);
     for (int c = 0; c < profile.shownColumns(); ++c) {
@@ -141,7 +144,7 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
             (*g)->SetFixedRows(1);
             (*g)->SetFixedCols(0);
             (*g)->setVisible(false);
-            all->addWidget(*g, 1);
+            all->addWidget(*g);
         }
         MemGrid->setObjectName(QStringLiteral("MemGrid"));
         MemColorGrid->setObjectName(QStringLiteral("MemColorGrid"));
@@ -404,10 +407,35 @@ void TDeskTradeForm::ToggleWorkTables()
     if (!MemGrid)
         return;
     const bool show = !MemGrid->isVisible();
-    MemGrid->setVisible(show);
-    MemColorGrid->setVisible(show);
-    if (show)
+    QWidget *f = frame();
+    int height = f->height();
+    if (show) {
+        MemGrid->setVisible(true);
+        MemColorGrid->setVisible(true);
         fillWorkTables();
+        // The window grows by the tables, the board keeping its rows, as far
+        // as the main window's area lets it (moving up where it would leave
+        // it); with less room the tables share the shortfall and scroll.
+        height += MemGrid->height() + MemColorGrid->height();
+        const int area = f != this && f->parentWidget() ? f->parentWidget()->height() : height;
+        if (height > area) {
+            const int cut = (height - area + 1) / 2;
+            for (TNuGrid *g : {MemGrid, MemColorGrid})
+                g->setFixedHeight(std::max(3 * g->DefaultRowHeight(), g->height() - cut));
+            height = area;
+        }
+        if (f->y() + height > area)
+            f->move(f->x(), std::max(0, area - height));
+    } else {
+        // Hiding them gives their room back.
+        height -= MemGrid->height() + MemColorGrid->height();
+        MemGrid->setVisible(false);
+        MemColorGrid->setVisible(false);
+    }
+    if (f != this)
+        f->resize(f->width(), height);
+    else
+        resize(width(), height);
 }
 
 void TDeskTradeForm::fillWorkTables()
@@ -423,6 +451,15 @@ void TDeskTradeForm::fillWorkTables()
                                    r < letters.size() && c < letters[r].size() ? letters[r][c]
                                                                                : std::string());
         }
+    // Each as high as its rows and its sideways scroll bar.
+    for (TNuGrid *g : {MemGrid, MemColorGrid}) {
+        int h = 2 * g->frameWidth() + g->GridLineWidth() * g->RowCount();
+        for (int r = 0; r < g->RowCount(); ++r)
+            h += g->RowHeights(r);
+        if (g->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            h += g->horizontalScrollBar()->sizeHint().height();
+        g->setFixedHeight(h);
+    }
 }
 
 bool TDeskTradeForm::fitText(int col, const std::string &text)
@@ -502,6 +539,11 @@ void TDeskTradeForm::fitHeight()
         h += UP_Panel->height();
     else if (profile_.rateIndex())
         h += UP_Panel->sizeHint().height();
+    // The work tables shown below the board keep their rows too.
+    if (MemGrid && MemGrid->isVisible()) {
+        fillWorkTables();
+        h += MemGrid->height() + MemColorGrid->height();
+    }
     QWidget *f = frame();
     resize(width(), h);
     if (f && f != this)
