@@ -69,6 +69,8 @@ int GatewayApp::run(const GatewayOptions &options)
     ExchangeAssembly exchange(exchangeOptions);
     if (!exchange.build(error))
         return cannotStart(error);
+    // The start is accepted: the store is korzgw's now.
+    storeLock.nameHolder();
     ExchangeLogic &logic = exchange.logic();
 
     FixMessageServer server(logic, exchange.converter(), log);

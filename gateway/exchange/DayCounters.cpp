@@ -48,7 +48,8 @@ DayCounters::DayCounters(DayStore &store) : store_(store)
         });
     // A day store set aside unread: every counter goes on after the highest
     // number found of it, under its name or its former one.
-    store.addSalvage("counters", [this](const std::vector<std::string> &lines) {
+    store.addSalvage("counters", [this](const std::vector<std::string> &,
+                                        const std::vector<std::string> &lines) {
         std::vector<std::string> f;
         for (const std::string &line : lines) {
             if (!DayStore::split(line, 2, f) || f[1].empty() || f[1].size() > 18 ||

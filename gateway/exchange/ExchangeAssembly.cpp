@@ -101,7 +101,8 @@ bool ExchangeAssembly::build(std::string &error)
     logic_->setLog(logLine);
 
     // The user table korzgw keeps across starts, with its day; before the
-    // day's deals, which count against the users' quotas.
+    // day's deals, which count against the users' quotas. Written once the
+    // day store is read (a start refused for it leaves the table as it was).
     if (!options_.storeDir.empty()) {
         const std::string &dir = options_.storeDir;
         for (size_t at = 1; at != std::string::npos; at = dir.find('/', at + 1))
@@ -225,7 +226,8 @@ bool ExchangeAssembly::build(std::string &error)
         error = "the day store cannot be written: " + day.why();
         return false;
     default:
-        return true;
+        // The start goes on: only now is anything else kept written.
+        return users_->keep(error);
     }
 }
 

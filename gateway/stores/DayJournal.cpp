@@ -140,14 +140,14 @@ bool parseJournal(const std::string &text, bool chainedLines, DayJournal::Read &
             }
         }
         pass.clear();
-    }
-    if (read.day.empty()) {
-        error = "it ends before its day (torn)";
-        return false;
+        ++read.passes;
     }
     // Nothing of a pass is told before the pass is on disk: one that a stop
-    // cut short is left out whole.
+    // cut short is left out whole, the first one too.
     read.cutLines = pass.size() + (torn.empty() ? 0 : 1);
+    if (read.passes == 0 && !pass.empty() && pass[0].size() == 2 && pass[0][0] == "day" &&
+        isDay(pass[0][1]))
+        read.day = pass[0][1];
     return true;
 }
 
@@ -227,35 +227,42 @@ bool DayJournal::parse(const std::string &text, Read &read, std::string &error)
     }
     if (startsWith(text, kFormerLine)) {
         read.form = Form::Former;
+        read.passes = 1;
         return parseFormer(text, read, error);
     }
-    error = text.empty() || std::string(kChainedLine).compare(0, text.size(), text) == 0
-                ? "it ends before its day (torn)"
-                : "it does not begin as a day store";
+    // Cut short in its head line: no pass ended.
+    if (std::string(kChainedLine).compare(0, text.size(), text) == 0) {
+        read.cutLines = text.empty() ? 0 : 1;
+        return true;
+    }
+    error = "it does not begin as a day store";
     return false;
 }
 
-std::map<std::string, std::vector<std::string>> DayJournal::salvage(const std::string &text)
+std::map<std::string, DayJournal::Found> DayJournal::salvage(const std::string &text)
 {
     // Every line that splits into fields, wherever it lies: a journal's
-    // changes, and the lines under a section head of the former form.
+    // changes (the key of an entry gone too), and the lines under a section
+    // head of the former form.
     std::vector<std::string> all;
     std::string torn;
     lines(text, all, torn);
     all.push_back(torn);
-    std::map<std::string, std::vector<std::string>> found;
+    std::map<std::string, Found> found;
     std::string formerSection;
     size_t formerLeft = 0;
     std::vector<std::string> values;
     for (const std::string &line : all) {
         if (formerLeft > 0) {
             --formerLeft;
-            found[formerSection].push_back(line);
+            found[formerSection].lines.push_back(line);
         } else if (!formerHead(line, formerSection, formerLeft) && line.size() >= 19 &&
                    line[16] == ' ' && line[18] == ' ' &&
                    DayStore::splitAll(line.substr(19), values) && values.size() >= 3 &&
-                   values[0] == "put") {
-            found[values[1]].insert(found[values[1]].end(), values.begin() + 3, values.end());
+                   (values[0] == "put" || values[0] == "del")) {
+            Found &section = found[values[1]];
+            section.keys.push_back(values[2]);
+            section.lines.insert(section.lines.end(), values.begin() + 3, values.end());
         }
     }
     return found;

@@ -262,7 +262,7 @@ std::string DayStore::journalText(std::string &last) const
 }
 
 bool DayStore::read(const std::string &text, std::string &day, KeptSections &sections,
-                    std::string &error)
+                    bool &wholePass, std::string &error)
 {
     DayJournal::Read read;
     if (!DayJournal::parse(text, read, error))
@@ -273,9 +273,15 @@ bool DayStore::read(const std::string &text, std::string &day, KeptSections &sec
             "journal from now on");
     else if (read.form == DayJournal::Form::Former)
         log("day store " + file_ + ": read in its former form; kept as a journal from now on");
-    if (read.cutLines > 0)
-        log("day store " + file_ + ": the last pass was cut short (" +
-            std::to_string(read.cutLines) + " lines); it is left out, nothing of it was told");
+    wholePass = read.passes > 0;
+    const std::string cut =
+        read.cutLines > 0 ? " (" + std::to_string(read.cutLines) + " lines)" : std::string();
+    if (!wholePass)
+        log("day store " + file_ + ": cut short before its first pass ended" + cut +
+            "; it is left out, nothing of it was told");
+    else if (read.cutLines > 0)
+        log("day store " + file_ + ": the last pass was cut short" + cut +
+            "; it is left out, nothing of it was told");
     // The sections as the passes leave them.
     std::map<std::string, Section> replayed;
     std::vector<std::string> order;
@@ -318,7 +324,7 @@ void DayStore::salvage(const std::string &text)
         const auto mine = found.find(owner.first);
         if (mine != found.end())
             for (const Salvage &take : owner.second)
-                take(mine->second);
+                take(mine->second.keys, mine->second.lines);
     }
 }
 
@@ -370,12 +376,15 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
         KeptSections kept;
         std::vector<std::function<void()>> takes;
         std::vector<std::pair<std::string, Kept>> ownerless;
-        readable = read(text, keptDay, kept, error);
+        ReadLines readLines;
+        bool wholePass = false;
+        readable = read(text, keptDay, kept, wholePass, error);
         if (readable && keptDay > day_) {
             readable = false;
             error = "it is of " + keptDay + ", a day after korzgw's " + day_;
         }
-        if (readable && keptDay == day_) {
+        const bool today = wholePass && keptDay == day_;
+        if (readable && today) {
             for (const auto &k : kept) {
                 const auto owner = byName_.find(k.first);
                 if (owner == byName_.end() || !owner->second->read) {
@@ -395,12 +404,13 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
                     break;
                 }
                 takes.push_back(take);
+                readLines[k.first] = std::move(lines);
             }
             for (const Check &check : checks_)
-                if (readable && !check(error))
+                if (readable && !check(readLines, error))
                     readable = false;
         }
-        if (readable && keptDay == day_) {
+        if (readable && today) {
             for (const auto &take : takes)
                 if (take)
                     take();
@@ -411,6 +421,9 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
             }
             this->log("day store " + file_ + ": the day " + day_ + " goes on");
             start = Start::Resumed;
+        } else if (readable && (keptDay.empty() || keptDay == day_)) {
+            this->log("day store " + file_ + ": no pass of it ended; the day " + day_ +
+                      " starts from the sample market");
         } else if (readable) {
             this->log("day store " + file_ + ": a new day " + day_ + " after " + keptDay);
         }

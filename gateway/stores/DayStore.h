@@ -15,12 +15,14 @@
 // the folder) at the start and when it has grown past kCompactAt and twice
 // its size after the last compaction.
 //
-// A file of an earlier day is replaced by the new day. One that cannot be
-// read is never touched: open() refuses it, unless told to set it aside, and
-// then the day starts afresh with its running numbers after the highest the
-// file holds anywhere (each owner finds its own in the lines). A section
-// that no owner here knows is kept as it was. The forms the file had before
-// are read and kept as the journal of now.
+// A file of an earlier day is replaced by the new day, and so is one cut
+// short before its first pass ended (nothing of it was told) unless it names
+// a later day. One that cannot be read is never touched: open() refuses it,
+// unless told to set it aside, and then the day starts afresh with its
+// running numbers after the highest the file holds anywhere (each owner
+// finds its own in the keys and lines of the sections that hold them). A
+// section that no owner here knows is kept as it was. The forms the file had
+// before are read and kept as the journal of now.
 #ifndef KORZGW_DAYSTORE_H
 #define KORZGW_DAYSTORE_H
 
@@ -57,18 +59,22 @@ class DayStore
     // the reason.
     using Read = std::function<bool(const std::vector<std::string> &lines,
                                     std::function<void()> &take, std::string &error)>;
+    // The lines of every section an owner read, by section.
+    using ReadLines = std::map<std::string, std::vector<std::string>>;
     // Run after every section was read and before any is taken back: what
-    // the sections must agree on between them; false with the reason.
-    using Check = std::function<bool(std::string &error)>;
+    // the sections read must agree on between them; false with the reason.
+    using Check = std::function<bool(const ReadLines &read, std::string &error)>;
 
-    // What an owner finds of its running numbers in the lines of its section
-    // anywhere in a file that is set aside unread (every line that splits into
-    // fields, whether or not the file holds it still): the day goes on after
-    // the highest.
-    using Salvage = std::function<void(const std::vector<std::string> &lines)>;
+    // What an owner finds of its running numbers in the keys and lines of a
+    // section anywhere in a file that is set aside unread (every change that
+    // splits into fields, whether or not the file holds it still; the key of
+    // an entry gone too): the day goes on after the highest.
+    using Salvage = std::function<void(const std::vector<std::string> &keys,
+                                       const std::vector<std::string> &lines)>;
 
     enum class Start {
-        Fresh,    // nothing kept, or an earlier day's: the day starts afresh
+        Fresh,    // nothing kept, an earlier day's, or no whole pass: the day
+                  // starts afresh
         Resumed,  // the day's state was taken back
         SetAside, // the file could not be read; kept aside as asked, the day
                   // starts afresh after its numbers
@@ -86,7 +92,9 @@ class DayStore
     // owner outlives every later flush().
     void addSection(const std::string &name, Save save, Read read);
     void addCheck(Check check) { checks_.push_back(std::move(check)); }
-    // The section's owner takes its numbers from a file set aside unread.
+    // An owner takes its numbers from the section in a file set aside
+    // unread (a section may have several: a deal holds tickets of the books
+    // and of the inquiries).
     void addSalvage(const std::string &name, Salvage salvage);
 
     // Keeps the day (yyyymmdd) in file from now on, after taking back what
@@ -148,8 +156,10 @@ class DayStore
     Section &section(const std::string &name);
     void markDirty(Section &s, const std::string &key);
     void rescan(Section &s);
-    // The sections the file's text holds of its day; false with the reason.
-    bool read(const std::string &text, std::string &day, KeptSections &sections,
+    // The sections the file's text holds of its day, and whether it holds a
+    // whole pass (without one, day is the one the cut first pass names, or
+    // empty); false with the reason.
+    bool read(const std::string &text, std::string &day, KeptSections &sections, bool &wholePass,
               std::string &error);
     // The journal of the day as it stands, and the checksum of its last line.
     std::string journalText(std::string &last) const;

@@ -1,6 +1,7 @@
 #include "stores/StoreLock.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -38,26 +39,34 @@ bool StoreLock::take(const std::string &folder, std::string &error)
         std::string holder;
         char buf[32] = {};
         const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
-        if (n > 0)
-            holder = std::to_string(std::atol(buf));
+        const long pid = n > 0 ? std::atol(buf) : 0;
+        // The holder names itself only once its start is accepted: before,
+        // the file may name an earlier holder, gone by now.
+        if (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            holder = std::to_string(pid);
         ::close(fd);
-        error =
-            failure == EWOULDBLOCK
-                ? "the store " + folder + " is in use by another korzgw" +
-                      (holder.empty() || holder == "0" ? std::string() : " (pid " + holder + ")") +
-                      "; one store serves one korzgw"
-                : "cannot lock the store " + folder + ": " + std::strerror(failure);
+        error = failure == EWOULDBLOCK
+                    ? "the store " + folder + " is in use by another korzgw" +
+                          (holder.empty() ? std::string() : " (pid " + holder + ")") +
+                          "; one store serves one korzgw"
+                    : "cannot lock the store " + folder + ": " + std::strerror(failure);
         return false;
-    }
-    // The holder's pid, for the refusal of a second start (one that cannot
-    // be written leaves the refusal without it; the lock holds all the same).
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0) {
-        const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
-        (void)written;
     }
     fd_ = fd;
     return true;
+}
+
+void StoreLock::nameHolder()
+{
+    if (fd_ < 0)
+        return;
+    // One that cannot be written leaves the refusal of a second start
+    // without the pid; the lock holds all the same.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd_, 0) == 0) {
+        const ssize_t written = ::pwrite(fd_, pid.data(), pid.size(), 0);
+        (void)written;
+    }
 }
 
 } // namespace korzgw

@@ -2,7 +2,9 @@
 // on the folder's lock file, taken before anything there is read or written.
 // Two korzgw on one store would each write the day as only they know it, and
 // a crash of either would lose what the other told; so the second one does
-// not start, and touches nothing there. The lock file names the holder's pid.
+// not start, and touches nothing there. The lock file names the holder's pid
+// once its start is accepted (a start refused later, for a damaged day store,
+// leaves the file as it was).
 #ifndef KORZGW_STORELOCK_H
 #define KORZGW_STORELOCK_H
 
@@ -24,8 +26,12 @@ class StoreLock
     StoreLock &operator=(const StoreLock &) = delete;
 
     // Makes the folder where it is missing and holds its lock; false with
-    // the reason (another korzgw holds it: the folder and its pid).
+    // the reason (another korzgw holds it: the folder and its pid, when the
+    // lock file names one still running).
     bool take(const std::string &folder, std::string &error);
+    // The lock file names this process as the holder, for the refusal of a
+    // second start.
+    void nameHolder();
 
   private:
     int fd_ = -1;

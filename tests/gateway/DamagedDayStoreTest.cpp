@@ -1,11 +1,10 @@
 // A day store korzgw cannot read is refused and left as it was, whatever made
 // it so: a line changed, taken out, repeated or moved (each line's checksum
-// covers the line before), a store cut short before its first pass ended, of
-// a later day, or holding what a restart cannot take back; the refusal names
-// the first line it cannot take. Told to set the file aside, korzgw keeps it
-// as day.store.unread-N and starts the day from the sample market with every
-// running number after the highest the file holds, so that no number told
-// before is given again.
+// covers the line before), a store of a later day, or holding what a restart
+// cannot take back; the refusal names the first line it cannot take. Told to
+// set the file aside, korzgw keeps it as day.store.unread-N and starts the
+// day from the sample market with every running number after the highest
+// the file holds, so that no number told before is given again.
 #include "GatewayTestSupport.h"
 #include "KorzgwDay.h"
 #include "exchange/DayCounters.h"
@@ -104,6 +103,33 @@ class DamagedDayStoreTest : public ::testing::Test
         return fileText(file());
     }
 
+    // A store of 20260305 whose lines hold, of these sections: each line an
+    // entry of its own.
+    using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    std::string storeOf(const Sections &sections) const
+    {
+        DayStore other;
+        for (const auto &section : sections)
+            other.addSection(
+                section.first,
+                [section](std::vector<DayStore::Entry> &entries) {
+                    for (const std::string &line : section.second)
+                        entries.push_back({std::to_string(entries.size() + 1), {line}});
+                },
+                [](const std::vector<std::string> &, std::function<void()> &, std::string &) {
+                    return true;
+                });
+        other.open(folder + "/other.store", "20260305");
+        const std::string text = fileText(folder + "/other.store");
+        std::system(("rm -f '" + folder + "'/other.store").c_str());
+        return text;
+    }
+
+    // Deal number 5 of dealer1 and dealer2, FRA and IRS.
+    const std::string fra5 = "5\t1\t01\t0306\t17300\t200\t093005\tdealer1\t0001\tT0023\t0001\t\t"
+                             "dealer2\t0002\tQ0017\t0002\t00081";
+    const std::string irs5 = "5\t0\t01\t05\t03\t19700\t1\t20260305\t094530\t0\tdealer1\t0001\t"
+                             "T0005\t0001\t\tdealer4\t0004\tQ0005\t0004\t";
     std::string folder;
     std::map<std::string, long long> told;
     int lastDeal = 0;
@@ -134,31 +160,8 @@ TEST_F(DamagedDayStoreTest, ADamagedStoreIsRefusedUntouchedUntilItIsSetAside)
     changed[pass + 1][30] ^= 0x01;
     noDay.erase(noDay.begin() + 1);
 
-    // A store whose lines hold but whose sections a restart cannot read:
-    // each section's lines an entry of their own.
-    using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
-    auto unreadable = [this](const Sections &sections) {
-        DayStore other;
-        for (const auto &section : sections)
-            other.addSection(
-                section.first,
-                [section](std::vector<DayStore::Entry> &entries) {
-                    for (const std::string &line : section.second)
-                        entries.push_back({std::to_string(entries.size() + 1), {line}});
-                },
-                [](const std::vector<std::string> &, std::function<void()> &, std::string &) {
-                    return true;
-                });
-        other.open(folder + "/other.store", "20260305");
-        const std::string text = fileText(folder + "/other.store");
-        std::system(("rm -f '" + folder + "'/other.store").c_str());
-        return text;
-    };
-    // Deal number 5 of dealer1 and dealer2, FRA and IRS.
-    const std::string fra5 = "5\t1\t01\t0306\t17300\t200\t093005\tdealer1\t0001\tT0023\t0001\t\t"
-                             "dealer2\t0002\tQ0017\t0002\t00081";
-    const std::string irs5 = "5\t0\t01\t05\t03\t19700\t1\t20260305\t094530\t0\tdealer1\t0001\t"
-                             "T0005\t0001\t\tdealer4\t0004\tQ0005\t0004\t";
+    // A store whose lines hold but whose sections a restart cannot read.
+    const auto unreadable = [this](const Sections &sections) { return storeOf(sections); };
     // The stores of the former forms: the whole day closed by an end line,
     // and the journal whose lines' checksums are their own.
     const std::string former =
@@ -185,8 +188,6 @@ TEST_F(DamagedDayStoreTest, ADamagedStoreIsRefusedUntouchedUntilItIsSetAside)
         {"a byte changed", joinedLines(changed), follows(pass + 1)},
         {"its day taken out", joinedLines(noDay),
          "line 2 is not the journal's first line (changed or missing)"},
-        {"cut short in its first pass", whole.substr(0, lines[1].size() + lines[2].size() + 40),
-         "it ends before its day (torn)"},
         {"of the former form, torn", former.substr(0, former.size() / 2), "(torn)"},
         {"of the former form, without its end", former.substr(0, former.rfind("end ")), "(torn)"},
         {"of the former form, garbled", formerGarbled, "(garbled)"},
@@ -259,6 +260,135 @@ TEST_F(DamagedDayStoreTest, TheDaySetAsideGoesOnAfterTheHighestNumbersInIt)
     KorzgwDay restarted(onDay(5, 10, 20));
     ASSERT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
     EXPECT_EQ(restarted.deals.deals(kFraDeals).back().number, lastDeal + 1);
+}
+
+// A read that fails leaves nothing behind: the numbers of the deals it read
+// before the line it could not take, or of a section read before another
+// failed, are no deal numbers of the next store read, which holds deal 5
+// once and goes on.
+TEST_F(DamagedDayStoreTest, AReadThatFailedLeavesNoDealNumberBehind)
+{
+    const std::string good = storeOf({{"fra-deals", {fra5}}});
+    struct Case {
+        const char *what;
+        Sections sections;
+        const char *why;
+    } cases[] = {
+        {"the deals' section",
+         {{"fra-deals", {fra5, "no deal"}}},
+         "section [fra-deals]: not an FRA deal: [no deal]"},
+        {"a later section",
+         {{"fra-deals", {fra5}}, {"irs-deals", {"no deal"}}},
+         "section [irs-deals]: not an IRS deal: [no deal]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KorzgwDay day(onDay(5, 10, 15));
+        writeText(file(), storeOf(c.sections));
+        ASSERT_EQ(day.open(file()), DayStore::Start::Refused) << day.logText();
+        EXPECT_EQ(day.logic.dayStore().why(), c.why);
+        writeText(file(), good);
+        ASSERT_EQ(day.open(file()), DayStore::Start::Resumed) << day.logic.dayStore().why();
+        ASSERT_EQ(day.deals.deals(kFraDeals).size(), 1u);
+        EXPECT_EQ(day.deals.deals(kFraDeals)[0].number, 5);
+    }
+}
+
+// Every counter's own line damaged: the day set aside still goes on after
+// every number korzgw told, found where else the file holds it (book tickets
+// in the books' keys and lines, trade tickets on korzgw's side of a deal,
+// inquiry serials, korzgw's own inquiry numbers and quote tickets in the
+// inquiries' keys and lines, deal numbers in the deals).
+TEST_F(DamagedDayStoreTest, TheDaySetAsideGoesOnAfterNumbersFoundOutsideTheCounters)
+{
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        std::vector<Envelope> out;
+        std::string error;
+        // On each desk: a quote of 0002 posted and dealt by the firm, which
+        // asks 0002, and 0002's quote on the inquiry.
+        struct Desk {
+            QuoteMarket &market;
+            DeskInquiries &inquiries;
+            const char *index, *instrument, *rate, *firm, *contract;
+            long long price;
+        } desks[] = {
+            {day.fra, day.inquiries, "01", "0609", "001.7700", "0003", "0306", 16500},
+            {day.irs, day.irsInquiries, "01", "0203", "001.8600", "0003", "0206", 16500},
+            {day.bf, day.forInquiries, "", "A14010102", "001.2300", "0004", "A14010120260320",
+             12500},
+            {day.bo, day.optInquiries, "", "A14010101001.50C", "019.5000", "0001",
+             "A14010120260320001.50VC", 200000},
+        };
+        for (Desk &d : desks) {
+            SCOPED_TRACE(d.instrument);
+            std::string book, trade, serial, ticket;
+            ASSERT_TRUE(d.market.postQuote("0002", d.index, d.instrument, 'S', 3, d.rate, true, out,
+                                           book, error))
+                << error;
+            ASSERT_TRUE(d.market.trade(book, 1, d.firm, out, trade, error)) << error;
+            ASSERT_TRUE(d.inquiries.houseInquiry(d.firm, "0002", d.index, d.contract, "05.0",
+                                                 serial, out, error))
+                << error;
+            ASSERT_TRUE(d.inquiries.quote(d.inquiries.houseAnswerer("0002"), serial, ticket, 'B',
+                                          d.price, "05.0", out, error))
+                << error;
+            ASSERT_TRUE(day.logic.dayStore().flush());
+        }
+        told = day.logic.dayCounters().lastNumbers();
+    }
+    // Each counter's lines name a number that is none.
+    std::string text = fileText(file());
+    size_t damaged = 0;
+    for (size_t at = 0; (at = text.find("\tcounters\t", at)) != std::string::npos; ++damaged) {
+        const size_t eol = text.find('\n', at);
+        const size_t number = text.rfind("%09", eol) + 3;
+        text.replace(number, eol - number, "?");
+        at = number;
+    }
+    ASSERT_GT(damaged, told.size());
+    writeText(file(), text);
+
+    KorzgwDay day(onDay(5, 10, 15));
+    ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+    std::map<std::string, long long> fresh;
+    {
+        KorzgwDay unstored(onDay(5, 10, 15));
+        fresh = unstored.logic.dayCounters().lastNumbers();
+    }
+    ASSERT_EQ(told.size(), 21u);
+    for (const auto &c : told) {
+        EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
+        EXPECT_EQ(day.logic.dayCounters().lastNumbers().at(c.first), c.second) << c.first;
+    }
+}
+
+// What a set-aside store holds of a number outside the counters' lines is
+// found wherever it lies, in lines whose checksums do not hold: the key of a
+// quote or an inquiry gone, korzgw's own tickets on its side of a deal and
+// the book ticket a deal shows.
+TEST_F(DamagedDayStoreTest, ASetAsideStoreIsSearchedForNumbersInEveryChange)
+{
+    const std::string unchecked = "0000000000000000 . ";
+    const std::string text =
+        "korzgw day journal chained\n" + unchecked + "day\t20260305\n" + unchecked +
+        "del\tfra-books\t00321\n" + unchecked + "del\tirs-inquiries\t00456\n" + unchecked +
+        "put\tfra-deals\t1\t9%091%0901%090306%0917000%09100%09101505%09%090003%09T0042%090003%09%09"
+        "%090002%09Q9005%090002%09\n" +
+        unchecked +
+        "put\tfor-deals\t1\t10%090%09A140101%0901%0912300%09250%0920260305%09100210%09dealer1%09"
+        "0001%09T0007%090001%09%09dealer2%090002%09Q0007%090002%0900222\n";
+    writeText(file(), text);
+    KorzgwDay day(onDay(5, 10, 15));
+    ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+    const std::map<std::string, long long> found = {
+        {"FraBookTicket", 321}, {"IrsInquirySerial", 456},  {"DealNumber", 10},
+        {"FraTradeTicket", 42}, {"FraHouseQuoteTicket", 5}, {"ForBookTicket", 222},
+    };
+    const std::map<std::string, long long> numbers = day.logic.dayCounters().lastNumbers();
+    for (const auto &n : found)
+        EXPECT_EQ(numbers.at(n.first), n.second) << n.first;
 }
 
 } // namespace

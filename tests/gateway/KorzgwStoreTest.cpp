@@ -16,10 +16,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -27,14 +31,25 @@ namespace
 
 using korztest::GatewayProcess;
 
-// Every file of a folder and its bytes.
-std::map<std::string, std::string> folderBytes(const std::string &dir)
+// Every file of a folder and its folders, and their bytes.
+std::map<std::string, std::string> folderBytes(const std::string &dir,
+                                               const std::string &prefix = std::string())
 {
     std::map<std::string, std::string> files;
     if (DIR *d = ::opendir(dir.c_str())) {
-        while (dirent *e = ::readdir(d))
-            if (e->d_name[0] != '.')
-                files[e->d_name] = korztest::readFileBytes(dir + "/" + e->d_name);
+        while (dirent *e = ::readdir(d)) {
+            const std::string name = e->d_name, path = dir + "/" + name;
+            struct stat st;
+            if (name == "." || name == ".." || ::stat(path.c_str(), &st) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode)) {
+                const auto inner = folderBytes(path, prefix + name + "/");
+                files.insert(inner.begin(), inner.end());
+                files[prefix + name + "/"] = std::string();
+            } else {
+                files[prefix + name] = korztest::readFileBytes(path);
+            }
+        }
         ::closedir(d);
     }
     return files;
@@ -206,6 +221,67 @@ TEST_F(KorzgwStoreTest, ASecondKorzgwOnTheSameStoreIsRefused)
               std::string::npos)
         << korztest::readFileBytes(dir + "/second.log");
     EXPECT_EQ(trade(book).compare(0, 3, "OK "), 0);
+    EXPECT_EQ(gw.stop(), 0);
+}
+
+// A start refused for a damaged day store, or for a store another korzgw
+// holds, changes no file of the store or of the data folder: the user table
+// of an earlier day is not turned to today's, the lock file still names its
+// holder. Once the store is whole and free, the start goes on and keeps them.
+TEST_F(KorzgwStoreTest, ARefusedStartChangesNoFile)
+{
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    ASSERT_EQ(trade(post()).compare(0, 3, "OK "), 0);
+    ASSERT_EQ(gw.stop(), 0);
+    const std::string usersFile = store + "/users.csv";
+    std::string users = korztest::readFileBytes(usersFile);
+    ASSERT_GT(users.size(), 8u);
+    users.replace(0, 8, "20000101");
+    korztest::writeFileBytes(usersFile, users);
+    const std::string day = store + "/day.store";
+    const std::string whole = korztest::readFileBytes(day);
+    std::string damaged = whole;
+    damaged[whole.size() / 2] ^= 0x01;
+    const std::string lock = store + "/korzgw.lock";
+
+    struct Case {
+        const char *what;
+        std::string dayStore;
+        bool held;
+        std::string said;
+    } cases[] = {
+        {"a damaged day store", damaged, false,
+         "cannot start: the day store " + day + " cannot be read: "},
+        {"a store another korzgw holds", whole, true,
+         "cannot start: the store " + store + " is in use by another korzgw (pid " +
+             std::to_string(::getpid()) + "); one store serves one korzgw"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        korztest::writeFileBytes(day, c.dayStore);
+        int holder = -1;
+        if (c.held) {
+            korztest::writeFileBytes(lock, std::to_string(::getpid()) + "\n");
+            holder = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        const auto storeBefore = folderBytes(store);
+        const auto dataBefore = folderBytes(korztest::kSampleDataDir);
+        ASSERT_TRUE(storeBefore.count("korzgw.lock"));
+        EXPECT_FALSE(gw.start(args));
+        EXPECT_EQ(gw.stop(), 1);
+        EXPECT_EQ(folderBytes(store), storeBefore);
+        EXPECT_EQ(folderBytes(korztest::kSampleDataDir), dataBefore);
+        const std::string log = korztest::readFileBytes(dir + "/korzgw.log");
+        EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        if (holder >= 0)
+            ::close(holder);
+    }
+
+    korztest::writeFileBytes(day, whole);
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    EXPECT_NE(korztest::readFileBytes(usersFile).substr(0, 8), "20000101");
+    EXPECT_EQ(korztest::readFileBytes(lock), std::to_string(gw.pid()) + "\n");
     EXPECT_EQ(gw.stop(), 0);
 }
 

@@ -312,6 +312,17 @@ std::string DealFile::dayLine(const DealDesk &desk, const DayDeal &m)
     return DayStore::fields(f);
 }
 
+bool DealFile::dayParties(const std::string &line, DealParty &buyer, DealParty &seller)
+{
+    std::vector<std::string> f;
+    if (!DayStore::splitAll(line, f) || f.size() < 12)
+        return false;
+    const size_t p = f.size() - 10;
+    buyer = DealParty{f[p], f[p + 1], f[p + 2], f[p + 3], f[p + 4]};
+    seller = DealParty{f[p + 5], f[p + 6], f[p + 7], f[p + 8], f[p + 9]};
+    return true;
+}
+
 bool DealFile::readDay(Desk &desk, const std::vector<std::string> &lines,
                        std::function<void()> &take, std::string &error)
 {
@@ -335,10 +346,8 @@ bool DealFile::readDay(Desk &desk, const std::vector<std::string> &lines,
         m.deal.seller = DealParty{f[parties + 5], f[parties + 6], f[parties + 7], f[parties + 8],
                                   f[parties + 9]};
         kept.push_back(m);
-        readNumbers_.push_back(m.number);
     }
     Desk *d = &desk;
-    readDesks_.push_back(d);
     take = [this, d, kept] {
         d->made = kept;
         dropSamplesNumberedTwice();
@@ -368,7 +377,8 @@ void DealFile::keepDay()
                       std::string &error) { return readDay(*d, lines, take, error); });
         // A day store set aside unread: the numbers go on after every deal
         // number found in it.
-        store.addSalvage(desk.table->daySection, [this](const std::vector<std::string> &lines) {
+        store.addSalvage(desk.table->daySection, [this](const std::vector<std::string> &,
+                                                        const std::vector<std::string> &lines) {
             std::vector<std::string> f;
             for (const std::string &line : lines)
                 if (DayStore::splitAll(line, f) && digitsOf(f[0], 6))
@@ -376,14 +386,24 @@ void DealFile::keepDay()
         });
     }
     // One numbering for every desk's deals: a number kept twice would be
-    // told twice.
-    store.addCheck([this](std::string &error) {
-        std::sort(readNumbers_.begin(), readNumbers_.end());
-        const auto twice = std::adjacent_find(readNumbers_.begin(), readNumbers_.end());
-        if (twice != readNumbers_.end())
+    // told twice. Of the sections read only (each line read begins with its
+    // deal's number), so that a read that failed leaves nothing behind.
+    store.addCheck([this](const DayStore::ReadLines &read, std::string &error) {
+        std::vector<int> numbers;
+        readDesks_.clear();
+        for (const Desk &desk : desks_) {
+            const auto section = read.find(desk.table->daySection);
+            if (section == read.end())
+                continue;
+            readDesks_.push_back(&desk);
+            for (const std::string &line : section->second)
+                numbers.push_back(std::atoi(line.c_str()));
+        }
+        std::sort(numbers.begin(), numbers.end());
+        const auto twice = std::adjacent_find(numbers.begin(), numbers.end());
+        if (twice != numbers.end())
             error = "the deal number " + zeroPadded(*twice, 6) + " is kept twice";
-        storeNumbers_.swap(readNumbers_);
-        readNumbers_.clear();
+        storeNumbers_.swap(numbers);
         return error.empty();
     });
 }

@@ -71,6 +71,9 @@ class DealFile
                   long long &rate) const;
     // The desks whose deals are here.
     std::vector<const DealDesk *> desks() const;
+    // The buyer and the seller a deal's line in the day store names (its
+    // last fields, whatever came before them); false for a line without.
+    static bool dayParties(const std::string &line, DealParty &buyer, DealParty &seller);
     // What the day's deals between the two firms (either one buying) used of
     // the quota, in units of 10 000 yuan.
     long long usedBetween(const std::string &firm, const std::string &other, size_t quota) const;
@@ -132,9 +135,8 @@ class DealFile
     DayCounter dealNumbers_{"DealNumber", 999999};
     // The quotas used between two firms, by the pair in order.
     std::map<std::pair<std::string, std::string>, std::map<size_t, long long>> firmUse_;
-    // The numbers the day store's sections hold while it is read, the
-    // desks whose sections it holds, and the numbers of the day it read.
-    std::vector<int> readNumbers_;
+    // The desks whose sections the day store read holds, and the numbers
+    // of their deals.
     std::vector<const Desk *> readDesks_;
     std::vector<int> storeNumbers_;
 };

@@ -315,6 +315,8 @@ class DeskInquiries
     bool nextSerial(std::string &serial);
     // The open inquiries in the day store (DeskInquiryDay.cpp).
     void keepDay();
+    // The numbers found in a day store set aside unread (DeskInquiryDay.cpp).
+    void salvageNumbers();
     void touched() { logic_.dayStore().changed(desk_.daySection); }
     void log(const std::string &line) const
     {

@@ -194,6 +194,7 @@ void QuoteMarket::install()
     installTrading();
     answered_.keepIn(logic_.dayStore(), std::string(desk_.verbPrefix) + "book-resends");
     keepBooks();
+    salvageNumbers();
 }
 
 RecordBuilder QuoteMarket::reply(const Request &req, const std::string &error,

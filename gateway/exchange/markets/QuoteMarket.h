@@ -328,6 +328,8 @@ class QuoteMarket
     // The books in the day store, section "<prefix>books" (QuoteMarketDay.cpp):
     // one entry per quote under its book ticket.
     void keepBooks();
+    // The tickets found in a day store set aside unread (QuoteMarketDay.cpp).
+    void salvageNumbers();
     std::string booksSection() const { return std::string(desk_.verbPrefix) + "books"; }
     DayStore::Entry quoteEntry(const Key &key, const BookQuote &q) const;
     bool readQuote(const std::string &line, Key &key, BookQuote &q) const;
