@@ -83,8 +83,8 @@ void InquiryProfile::check() const
     requireGiven("InquiryProfile", confirm.tag, confirm.caption, confirm.rows,
                  confirm.amountOneDecimal, confirm.width, confirm.height, contractFields,
                  confirm.dealNamesParty, confirm.partyTail, inquiryColumns, printCell, dealCell,
-                 keyCell, headColour, closeCode, contractFirst, printTitle, printDealer,
-                 contractRefusal, buyQuoteDeal, sellQuoteDeal, ackErrorNamesTicket,
+                 keyCell, headColour, closeCode, contractFirst, amountCaption, printTitle,
+                 printDealer, contractRefusal, buyQuoteDeal, sellQuoteDeal, ackErrorNamesTicket,
                  quoteDiagnostics, logEveryUnknownCode, logReceivedOnEntry, logTraderText,
                  answerMenu, amountMaxLength, answerColumns, answerTitleHeight, answerTicketsFaint,
                  inquiryBoldColumns, inquiryFaint, fixedDecimals);
