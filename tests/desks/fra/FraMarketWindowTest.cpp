@@ -4,6 +4,7 @@
 // the spreadsheet program, and the automatic trade window's first query,
 // counters and shot.
 #include "CsvEncodingScope.h"
+#include "CutTexts.h"
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
 #include "ScriptedMessageBoxes.h"
@@ -225,6 +226,12 @@ TEST_F(FraMarketWindowTest, TheAutoTradeWindowAsksAndCounts)
     ASSERT_TRUE(autoTrade->registered());
     autoTrade->Show();
     EXPECT_EQ(autoTrade->Tag(), 505);
+    // The interval's edit shows a typed interval whole.
+    for (const char *interval : {"0.2", "10.25"}) {
+        autoTrade->Edit1->setText(QString::fromLatin1(interval));
+        EXPECT_EQ(cutTexts(*autoTrade), "") << interval;
+    }
+    autoTrade->Edit1->setText(QStringLiteral("0.2"));
     EXPECT_EQ(autoTrade->Caption(), QString::fromUtf8("FRA 自動交易測試"));
     ASSERT_EQ(main.records().size(), 1u);
     const std::string formID = main.lastRecord().substr(4, 8);
