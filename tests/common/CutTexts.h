@@ -15,6 +15,19 @@
 namespace korztest
 {
 
+// The width a line edit needs to show its text whole: the text, the edit's
+// own margins (2 pixels a side) and its frame.
+inline int lineEditNeed(const QLineEdit &e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(&e);
+    opt.lineWidth =
+        e.hasFrame() ? e.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &e) : 0;
+    const QMargins m = e.textMargins() + e.contentsMargins();
+    return e.fontMetrics().horizontalAdvance(e.displayText()) + 4 + m.left() + m.right() +
+           2 * opt.lineWidth;
+}
+
 inline std::string cutTexts(const QWidget &window)
 {
     QStringList cut;
@@ -35,17 +48,8 @@ inline std::string cutTexts(const QWidget &window)
         if (text.isEmpty())
             continue;
         QSize need = w->minimumSizeHint();
-        if (auto *e = qobject_cast<QLineEdit *>(w)) {
-            // The text, the edit's own margins (2 pixels a side) and its frame.
-            QStyleOptionFrame opt;
-            opt.initFrom(e);
-            opt.lineWidth =
-                e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
-            const QMargins m = e->textMargins() + e->contentsMargins();
-            const int text = e->fontMetrics().horizontalAdvance(e->displayText()) + 4 + m.left() +
-                             m.right() + 2 * opt.lineWidth;
-            need = QSize(text, 0);
-        }
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            need = QSize(lineEditNeed(*e), 0);
         if (w->width() < need.width() || w->height() < need.height())
             cut << QStringLiteral("%1 \"%2\" %3x%4 < %5x%6")
                        .arg(w->objectName(), text)
