@@ -171,8 +171,16 @@ void TDeskMarketForm::buildTop()
     QPalette pal = pnlTop->palette();
     pal.setColor(QPalette::Window, ColorToQColor(TColor(look.topColour)));
     pnlTop->setPalette(pal);
-    auto *top = new QHBoxLayout(pnlTop);
-    top->setContentsMargins(2, 2, 2, 2);
+    auto *rows = new QVBoxLayout(pnlTop);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    topRows_ = rows;
+    // Collects the controls in their order; arrangeTop lays them out.
+    struct Collect {
+        std::vector<QWidget *> &items;
+        void addWidget(QWidget *w) { items.push_back(w); }
+    } collect{topItems_};
+    auto *top = &collect;
     if (*look.searchLabel) {
         lblSearch = new QLabel(QString::fromUtf8(look.searchLabel), pnlTop);
         edtSearch = new QLineEdit(pnlTop);
@@ -221,10 +229,7 @@ void TDeskMarketForm::buildTop()
         }
     if (profile_.browseButton && !detailButtons.empty())
         btnChange = detailButtons.front();
-    top->addStretch(1);
-    // The radio group's title and buttons need more than the classic panel
-    // height with the fonts here: the panel grows rather than cut them.
-    pnlTop->setFixedHeight(std::max(look.topHeight.get(), top->sizeHint().height()));
+    arrangeTop(QWIDGETSIZE_MAX);
 
     const auto click = [this](TColorButton *b, const char *name, std::function<void()> f) {
         connect(b, &QPushButton::clicked, this, [name, f] { guarded(name, [&] { f(); }); });
@@ -572,7 +577,6 @@ void TDeskMarketForm::showDetailDeals()
 void TDeskMarketForm::fitWindow(bool first)
 {
     const MarketBoardLook &look = profile_.look;
-    const int topHeight = pnlTop->minimumHeight();
     const int line = AllGrid->GridLineWidth();
     int width = 0;
     for (int c = 0; c < AllGrid->ColCount(); ++c)
@@ -584,6 +588,10 @@ void TDeskMarketForm::fitWindow(bool first)
     // under the rows.
     const int most = room().width();
     const int sideways = width > most ? scroll : 0;
+    // The window is as wide as the board: the top panel's controls make
+    // room for it in a second row rather than widen it.
+    arrangeTop(std::min(width, most));
+    const int topHeight = pnlTop->minimumHeight();
     int height = this->height();
     if (first) {
         height = 0;
@@ -599,14 +607,55 @@ void TDeskMarketForm::fitWindow(bool first)
                           (kBoardRowHeight + line);
     if (shownRows < engine_->rowCount() - MarketBoardEngine::kFirstDataRow)
         width += scroll;
-    // Never narrower than the buttons of the top panel, nor wider than the
-    // area.
+    // Never narrower than the top panel's controls (a row of them alone), nor
+    // wider than the area.
     const QSize size(std::min(std::max(width, pnlTop->minimumSizeHint().width()), most), height);
     // An MDI child's frame follows the board, not only the form inside it.
     QWidget *f = frame();
     if (f && f != this)
         f->resize(size + (f->size() - this->size()));
     resize(size);
+}
+
+void TDeskMarketForm::arrangeTop(int width)
+{
+    const MarketBoardLook &look = profile_.look;
+    while (QLayoutItem *item = topRows_->takeAt(0)) {
+        if (QLayout *row = item->layout())
+            while (QLayoutItem *inner = row->takeAt(0))
+                delete inner;
+        delete item;
+    }
+    auto *row = new QHBoxLayout;
+    topRows_->addItem(row);
+    const int spacing = row->spacing() >= 0 ? row->spacing() : 6;
+    const QMargins margins = topRows_->contentsMargins();
+    int used = margins.left() + margins.right();
+    bool second = false;
+    // The rows' heights: the tallest control of each.
+    int heights[2] = {0, 0};
+    pnlTop->ensurePolished();
+    for (QWidget *w : topItems_) {
+        const bool shown = w->isVisibleTo(pnlTop);
+        const int need = shown ? w->sizeHint().width() + spacing : 0;
+        if (!second && used + need > width + spacing && used > margins.left() + margins.right()) {
+            row->addStretch(1);
+            row = new QHBoxLayout;
+            topRows_->addItem(row);
+            second = true;
+        }
+        used += need;
+        row->addWidget(w);
+        if (shown)
+            heights[second] =
+                std::max({heights[second], w->sizeHint().height(), w->minimumSizeHint().height()});
+    }
+    row->addStretch(1);
+    // The radio group's title and buttons need more than the classic panel
+    // height with the fonts here: the panel grows rather than cut them.
+    const int rows = heights[0] + (second ? topRows_->spacing() + heights[1] : 0) + margins.top() +
+                     margins.bottom();
+    pnlTop->setFixedHeight(std::max(look.topHeight.get(), rows));
 }
 
 } // namespace korz
