@@ -137,8 +137,11 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
     head->addWidget(new QLabel(QString::fromUtf8(profile.amountCaption.get()), UP_Panel));
     head->addWidget(edtMoney);
     head->addWidget(new QLabel(QString::fromUtf8("億"), UP_Panel));
-    if (!profile.contractFirst)
+    if (!profile.contractFirst) {
+        // The unit stands apart from the contract's label.
+        head->addSpacing(12);
         head->addLayout(contractBox_);
+    }
     if (profile.headColour >= 0) {
         const int bgr = profile.headColour;
         UP_Panel->setAutoFillBackground(true);

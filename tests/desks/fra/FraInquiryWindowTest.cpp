@@ -116,15 +116,21 @@ TEST_F(FraInquiryWindowTest, TheHeadersLabelsStandApart)
 {
     window->FutherContentLbl->setText(QStringLiteral("Taibor"));
     settle();
-    QLabel *target = nullptr, *amount = nullptr;
+    QLabel *target = nullptr, *amount = nullptr, *unit = nullptr, *contract = nullptr;
     for (QLabel *l : window->UP_Panel->findChildren<QLabel *>()) {
         if (l->text() == QString::fromUtf8("詢價對象："))
             target = l;
         if (l->text() == QString::fromUtf8("交易金額："))
             amount = l;
+        if (l->text() == QString::fromUtf8("億"))
+            unit = l;
+        if (l->text().startsWith(QString::fromUtf8("契約形式")))
+            contract = l;
     }
-    ASSERT_TRUE(target);
-    EXPECT_TRUE(amount);
+    ASSERT_TRUE(target && amount && unit && contract);
+    // So do the amount's unit and the contract's label ("億 契約形式：").
+    EXPECT_GE(contract->x() - (unit->x() + unit->fontMetrics().horizontalAdvance(unit->text())),
+              10);
     const QFontMetrics fm(window->FutherContentLbl->font());
     const QRect index = window->FutherContentLbl->geometry();
     EXPECT_GE(index.width(), fm.horizontalAdvance(QStringLiteral("Taibor")));
