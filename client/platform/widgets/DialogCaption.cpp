@@ -4,8 +4,11 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QStyle>
 #include <QToolButton>
 #include <QWindow>
@@ -33,7 +36,19 @@ DialogCaption::DialogCaption(QWidget *dialog, bool closeButton) : QWidget(dialog
     if (closeButton) {
         close_ = new QToolButton(this);
         close_->setObjectName(QStringLiteral("DialogCaptionClose"));
-        close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
+        // A cross in the caption's text colour: the style's own close icon
+        // is faint on the bar's colour.
+        QPixmap cross(32, 32);
+        cross.fill(Qt::transparent);
+        {
+            QPainter p(&cross);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(palette().color(QPalette::Active, QPalette::HighlightedText), 5,
+                          Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(8, 8, 24, 24);
+            p.drawLine(24, 8, 8, 24);
+        }
+        close_->setIcon(QIcon(cross));
         close_->setAutoRaise(true);
         close_->setFocusPolicy(Qt::NoFocus);
         connect(close_, &QToolButton::clicked, dialog, &QWidget::close);
