@@ -175,12 +175,8 @@ void TDeskMarketForm::buildTop()
     rows->setContentsMargins(2, 2, 2, 2);
     rows->setSpacing(2);
     topRows_ = rows;
-    // Collects the controls in their order; arrangeTop lays them out.
-    struct Collect {
-        std::vector<QWidget *> &items;
-        void addWidget(QWidget *w) { items.push_back(w); }
-    } collect{topItems_};
-    auto *top = &collect;
+    // The controls in their order; arrangeTop lays them out.
+    const auto add = [this](QWidget *w) { topItems_.push_back(w); };
     if (*look.searchLabel) {
         lblSearch = new QLabel(QString::fromUtf8(look.searchLabel), pnlTop);
         edtSearch = new QLineEdit(pnlTop);
@@ -189,15 +185,15 @@ void TDeskMarketForm::buildTop()
         edtSearch->installEventFilter(this);
         btnSearch = colourButton("搜尋", pnlTop);
         for (QWidget *w : std::initializer_list<QWidget *>{lblSearch, edtSearch, btnSearch})
-            top->addWidget(w);
+            add(w);
     }
     // Without a button of its own, "總覽" is the whole-board button itself.
     btnAll = colourButton(look.hiddenAllButton ? "全部" : "總覽", pnlTop);
-    top->addWidget(btnAll);
+    add(btnAll);
     if (look.hiddenAllButton) {
         btnAll->setVisible(false);
         btnPAll = colourButton("總覽", pnlTop);
-        top->addWidget(btnPAll);
+        add(btnPAll);
     }
     btnCustom = colourButton("自選", pnlTop);
     RxLabel2 = new QLabel(QString::fromUtf8("  成交單位︰億元  "), pnlTop);
@@ -216,14 +212,14 @@ void TDeskMarketForm::buildTop()
     RadioGroup1->setMinimumWidth(RadioGroup1->sizeHint().width());
     btnSave = colourButton("存檔列印", pnlTop);
     for (QWidget *w : std::initializer_list<QWidget *>{btnCustom, RxLabel2, RadioGroup1, btnSave})
-        top->addWidget(w);
+        add(w);
     // The unit stands in the caption, and a board without rate index has no index order.
     RxLabel2->setVisible(look.unitLabel);
     RadioGroup1->setVisible(profile_.rateIndex);
     if (!profile_.detailCode.empty())
         for (const MarketColumnGroup &g : profile_.groups) {
             detailButtons.push_back(colourButton(g.detail, pnlTop));
-            top->addWidget(detailButtons.back());
+            add(detailButtons.back());
             if (profile_.browseButton)
                 break;
         }
