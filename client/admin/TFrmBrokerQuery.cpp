@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace korz
@@ -113,7 +114,9 @@ TFrmBrokerQuery::TFrmBrokerQuery(QWidget *parent) : TDeskForm(brokerSpec(), Styl
     outer->addWidget(Grp3);
     outer->addStretch();
     Grp3->setVisible(false);
-    resize(760, 440);
+    // A size given before the window is framed is its outer size: the
+    // client width is 651, inside the MDI frame's borders.
+    resize(651 + 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth), 440);
 
     engine_ = std::make_unique<BrokerQueryEngine>(
         deskFrame(), BrokerQueryHooks{[this] { showEngine(); }}, QueryTimeOutSeconds());

@@ -142,6 +142,7 @@ TEST_F(QueryWindowsTest, DealerQueryShowsEveryTextWhole)
     env.ap->BrokerList = {"0002=" + big5("大華證券")};
     auto *w = new TFrmBrokerQuery;
     w->Show();
+    EXPECT_EQ(w->width(), 651); // its form's client width
     EXPECT_EQ(cutTexts(*w), "");
     QWidget *frame = w->frame();
     frame->move(area.viewport()->width() - frame->width(), 0); // at the right edge

@@ -1,5 +1,6 @@
 #include "components/controls/CaptionSymbol.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -87,16 +88,44 @@ void CaptionSymbol::draw(QPainter &painter, const QRectF &rect, const QFont &fon
                          const QColor &color)
 {
     const Shape shape = shapeFor(font, glyph);
-    if (shape == Shape::None) {
-        painter.save();
+    if (shape != Shape::None) {
+        drawShape(painter, rect, shape, color);
+        return;
+    }
+    painter.save();
+    if (!needsOutline(color)) {
         painter.setFont(font);
         painter.setPen(color);
         painter.drawText(rect, Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine,
                          QString(glyph));
-        painter.restore();
-        return;
+    } else {
+        // A light glyph (yellow, aqua) on the light button face gets a dark
+        // edge, so it reads as well as a dark one.
+        const QFontMetricsF fm(font);
+        const QString text(glyph);
+        const QPointF at(rect.center().x() - fm.horizontalAdvance(text) / 2,
+                         rect.center().y() + (fm.ascent() - fm.descent()) / 2);
+        QPainterPath path;
+        path.addText(at, font, text);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.strokePath(path,
+                           QPen(outlineColour(), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.fillPath(path, color);
     }
-    drawShape(painter, rect, shape, color);
+    painter.restore();
+}
+
+bool CaptionSymbol::needsOutline(const QColor &color)
+{
+    // Relative luminance: yellow and aqua lie far above the button face's
+    // contrast, blue, navy and red well below.
+    const qreal y = 0.2126 * color.redF() + 0.7152 * color.greenF() + 0.0722 * color.blueF();
+    return y > 0.6;
+}
+
+QColor CaptionSymbol::outlineColour()
+{
+    return QColor(64, 64, 64);
 }
 
 void CaptionSymbol::drawShape(QPainter &painter, const QRectF &rect, Shape shape,
@@ -110,6 +139,8 @@ void CaptionSymbol::drawShape(QPainter &painter, const QRectF &rect, Shape shape
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // A light filled shape gets a dark edge, as a light letter does.
+    const QPen edge = needsOutline(color) ? QPen(outlineColour(), 1.0) : QPen(Qt::NoPen);
     QPen pen(color, stroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -175,23 +206,25 @@ void CaptionSymbol::drawShape(QPainter &painter, const QRectF &rect, Shape shape
                                         {r.right(), r.top() + side / 6}}));
         break;
     case Shape::Bullet:
-        painter.setPen(Qt::NoPen);
+        painter.setPen(edge);
         painter.setBrush(color);
         painter.drawEllipse(r.center(), side / 5, side / 5);
         break;
     case Shape::Circle:
-        painter.setPen(Qt::NoPen);
+        painter.setPen(edge);
         painter.setBrush(color);
         painter.drawEllipse(r);
         break;
     case Shape::Square:
-        painter.fillRect(r.adjusted(side / 8, side / 8, -side / 8, -side / 8), color);
+        painter.setPen(edge);
+        painter.setBrush(color);
+        painter.drawRect(r.adjusted(side / 8, side / 8, -side / 8, -side / 8));
         break;
     case Shape::Diamond:
     case Shape::SmallDiamond: {
         const qreal h = shape == Shape::Diamond ? side / 2 : side / 3;
         const QPointF c = r.center();
-        painter.setPen(Qt::NoPen);
+        painter.setPen(edge);
         painter.setBrush(color);
         painter.drawPolygon(QPolygonF(
             {{c.x(), c.y() - h}, {c.x() + h, c.y()}, {c.x(), c.y() + h}, {c.x() - h, c.y()}}));

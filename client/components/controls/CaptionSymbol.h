@@ -39,9 +39,12 @@ class CaptionSymbol
     static bool isSymbolFont(const QFont &font);
     // The shape for a glyph of a symbol font; None for an ordinary font.
     static Shape shapeFor(const QFont &font, QChar glyph);
-    // Draws the glyph centred in rect, unclipped, in the given colour.
+    // Draws the glyph centred in rect, unclipped, in the given colour; a
+    // light colour gets a dark edge around the glyph.
     static void draw(QPainter &painter, const QRectF &rect, const QFont &font, QChar glyph,
                      const QColor &color);
+    static bool needsOutline(const QColor &color);
+    static QColor outlineColour();
 
   private:
     static void drawShape(QPainter &painter, const QRectF &rect, Shape shape, const QColor &color);

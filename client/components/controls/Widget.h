@@ -76,7 +76,8 @@ class TWidget : public QObject
     // The number of caption-bar buttons the form had before this one.
     int index() const { return fIndex; }
     // The button in the sub-window's coordinates; empty while the form has no
-    // caption bar (not in an MDI sub-window, maximised, frameless).
+    // caption bar (not in an MDI sub-window, maximised, frameless) or no
+    // room on it (minimised).
     QRect ButtonRect() const;
     bool Pressed() const { return fPressed; }
     bool Tracking() const { return fTracking; }

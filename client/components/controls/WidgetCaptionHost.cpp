@@ -44,7 +44,8 @@ CaptionMetrics WidgetCaptionHost::metrics() const
     CaptionMetrics m;
     m.windowWidth = w->width();
     const int titleHeight = w->contentsMargins().top();
-    if (titleHeight <= 0 || (w->windowFlags() & Qt::FramelessWindowHint))
+    // A minimised window's short title bar has room for its title alone.
+    if (titleHeight <= 0 || (w->windowFlags() & Qt::FramelessWindowHint) || w->isMinimized())
         return m;
 
     QStyleOptionTitleBar opt;

@@ -14,7 +14,8 @@ namespace korz
 
 class TWidget;
 
-// The caption-button metrics of a sub-window, in its own coordinates.
+// The caption-button metrics of a sub-window, in its own coordinates; none
+// (no caption) while it is minimised.
 struct CaptionMetrics {
     bool hasCaption = false;
     int windowWidth = 0;

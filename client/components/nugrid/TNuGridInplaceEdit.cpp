@@ -106,10 +106,18 @@ void TNuGridInplaceEdit::DropDown()
         if (list.item(i)->text() == text())
             exact = i;
     list.setCurrentRow(exact >= 0 ? exact : (count > 0 ? 0 : -1));
-    int listWidth = width();
+    // As wide as its longest item: the text with the item's margins, the
+    // frame and, when not every item shows, the scroll bar.
     const QFontMetrics fm(list.font());
+    const int margin =
+        2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    int listWidth = 0;
     for (int i = 0; i < count; ++i)
-        listWidth = std::max(listWidth, fm.horizontalAdvance(list.item(i)->text()) + 6);
+        listWidth = std::max(listWidth, fm.horizontalAdvance(list.item(i)->text()) + margin);
+    listWidth += 2 * list.frameWidth();
+    if (count > shown)
+        listWidth += list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+    listWidth = std::max(listWidth, width());
     QPoint at = mapToGlobal(QPoint(0, height()));
     const QScreen *screen = this->screen();
     if (screen && at.y() + listHeight > screen->geometry().bottom())

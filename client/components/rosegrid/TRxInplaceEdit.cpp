@@ -251,11 +251,13 @@ void TRxInplaceEdit::OpenPickList(const QString &Value)
             list->setCurrentRow(i);
             break;
         }
-    int w = width();
-    for (int i = 0; i < count; ++i)
-        w = std::max(w, list->fontMetrics().horizontalAdvance(list->item(i)->text()) + 8);
+    // As wide as its longest item as the list lays it out (the item's own
+    // margins and the frame included), never sideways scrolled.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int w = std::max(0, list->sizeHintForColumn(0)) + 2 * list->frameWidth();
     if (count > kVisibleItems)
         w += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    w = std::max(w, width());
     QPoint at = mapToGlobal(QPoint(0, height()));
     const QScreen *screen = this->screen();
     if (screen && at.y() + h > screen->geometry().bottom())

@@ -193,7 +193,6 @@ TfrmOptCalculator::TfrmOptCalculator(QWidget *parent)
                          static_cast<QLineEdit *>(edtVolatility)})
         e->clear();
     showEngine();
-    ImpliedVolatilityLabel->setText("--");
 }
 
 TfrmOptCalculator::~TfrmOptCalculator() = default;
@@ -272,8 +271,12 @@ void TfrmOptCalculator::showEngine()
     // The rates and strikes the host wrote back, once; a field it did not
     // write keeps what the dealer typed.
     for (const auto &[name, text] : engine_->takeEdits())
-        if (auto *edit = findChild<QLineEdit *>(QString::fromStdString(name)))
+        if (auto *edit = findChild<QLineEdit *>(QString::fromStdString(name))) {
             edit->setText(QString::fromStdString(text));
+            // A rate shows in its edit's form ("001.5000" as "1.5000").
+            if (auto *rate = qobject_cast<CurrencyEdit *>(edit); rate && !text.empty())
+                rate->setValue(rate->value());
+        }
     dSettle->setStyleSheet(e.expiryRed() ? "color: red;" : "");
     switch (engine_->takeFocus()) {
     case OptCalculatorEngine::Focus::BondID:

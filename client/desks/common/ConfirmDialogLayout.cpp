@@ -69,12 +69,14 @@ void ConfirmDialogLayout::addBesideButtons(QWidget *widget)
 
 void ConfirmDialogLayout::addStatusBar(QLabel *(&panels)[3], const std::array<int, 3> &widths)
 {
+    // The widths share the bar out; a panel is never narrower than its text
+    // ("交易對象:" and a long dealer name), the dialog widening for it.
+    status_->setSpacing(2);
     for (size_t i = 0; i < 3; ++i) {
         panels[i] = new QLabel;
         panels[i]->setAlignment(Qt::AlignCenter);
-        panels[i]->setFixedWidth(widths[i]);
         panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        status_->addWidget(panels[i]);
+        status_->addWidget(panels[i], widths[i]);
     }
 }
 

@@ -37,7 +37,8 @@ class ConfirmDialogLayout
     void addButtons(const QString &okText, const QString &cancelText, QPushButton *&ok,
                     QPushButton *&cancel);
     void addBesideButtons(QWidget *widget);
-    // The status bar: three centred, sunken panels of these widths.
+    // The status bar: three centred, sunken panels sharing the bar in the
+    // proportions of these widths, each at least as wide as its text.
     void addStatusBar(QLabel *(&panels)[3], const std::array<int, 3> &widths);
 
   private:

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korz
 {
@@ -42,7 +43,10 @@ TDeskAutoTradeForm::TDeskAutoTradeForm(const AutoTradeProfile &profile, QWidget 
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QString::fromUtf8("時間間隔"), top));
     Edit1 = new QLineEdit(QStringLiteral("0.2"), top);
-    Edit1->setMaximumWidth(60);
+    // Room for an interval such as "10.25" whole, the window squeezing its
+    // buttons before it.
+    Edit1->setMinimumWidth(Edit1->fontMetrics().horizontalAdvance(QStringLiteral("00.000")) + 12);
+    Edit1->setMaximumWidth(std::max(60, Edit1->minimumWidth()));
     row->addWidget(Edit1);
     row->addWidget(new QLabel(QString::fromUtf8("秒"), top));
     Button1 = new QPushButton(QString::fromUtf8("啟動"), top);

@@ -248,7 +248,7 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, int tag,
 
     if (!InitForm())
         return;
-    resize(width(), kWindowHeight);
+    resize(width(), profile.windowHeight > 0 ? profile.windowHeight : kWindowHeight);
     engine_->FormCreate();
 }
 

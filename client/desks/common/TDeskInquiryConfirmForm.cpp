@@ -5,6 +5,7 @@
 #include "desks/common/frame/DeskLogin.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
+#include "platform/widgets/DialogCaption.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -36,6 +37,9 @@ TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, 
     setAutoFillBackground(true);
     setCaption(QString::fromUtf8(profile.confirm.caption.get()));
     ConfirmDialogLayout layout(this);
+    // Its one caption button closes it; the window manager's title bar would
+    // bring minimise and maximise too.
+    CaptionBar = new DialogCaption(this, true);
     using Item = InquiryProfile::Confirm::Item;
     for (const InquiryProfile::Confirm::Row &row : profile.confirm.rows.get()) {
         auto *caption = new QLabel(QString::fromUtf8(row.caption), this);
@@ -80,7 +84,7 @@ TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, 
     lblCounter->setVisible(false);
     layout.addBesideButtons(lblCounter);
     layout.addStatusBar(StatusBar1, {120, 100, 125});
-    resize(profile.confirm.width, profile.confirm.height);
+    resize(profile.confirm.width, profile.confirm.height + CaptionBar->sizeHint().height());
 
     InquiryConfirmEngine::Hooks hooks;
     hooks.changed = [this] { refresh(); };

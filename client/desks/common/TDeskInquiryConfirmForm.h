@@ -17,6 +17,8 @@ class QPushButton;
 namespace korz
 {
 
+class DialogCaption;
+
 class TDeskInquiryConfirmForm : public TDeskForm
 {
     Q_OBJECT
@@ -47,6 +49,8 @@ class TDeskInquiryConfirmForm : public TDeskForm
     QPushButton *BtnCancel;
     QCheckBox *CBPassword;
     QLabel *StatusBar1[3];
+    // The title bar the dialog shows in place of the window manager's.
+    DialogCaption *CaptionBar = nullptr;
 
   protected:
     bool FormCloseQuery() override;

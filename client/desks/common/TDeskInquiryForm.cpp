@@ -124,16 +124,22 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
     head->addWidget(FutherContentLbl);
     // The rate index bar only where the inquiry carries an index.
     FutherContentLbl->setVisible(profile.hasRateIndex());
+    // The index stands apart from the combo's label.
+    if (profile.hasRateIndex())
+        head->addSpacing(12);
     head->addWidget(new QLabel(QString::fromUtf8("詢價對象："), UP_Panel));
     head->addWidget(cboBrokerName);
     contractBox_ = new QHBoxLayout;
     if (profile.contractFirst)
         head->addLayout(contractBox_);
-    head->addWidget(new QLabel(QString::fromUtf8("交易金額："), UP_Panel));
+    head->addWidget(new QLabel(QString::fromUtf8(profile.amountCaption.get()), UP_Panel));
     head->addWidget(edtMoney);
     head->addWidget(new QLabel(QString::fromUtf8("億"), UP_Panel));
-    if (!profile.contractFirst)
+    if (!profile.contractFirst) {
+        // The unit stands apart from the contract's label.
+        head->addSpacing(12);
         head->addLayout(contractBox_);
+    }
     if (profile.headColour >= 0) {
         const int bgr = profile.headColour;
         UP_Panel->setAutoFillBackground(true);

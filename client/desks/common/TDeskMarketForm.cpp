@@ -171,8 +171,12 @@ void TDeskMarketForm::buildTop()
     QPalette pal = pnlTop->palette();
     pal.setColor(QPalette::Window, ColorToQColor(TColor(look.topColour)));
     pnlTop->setPalette(pal);
-    auto *top = new QHBoxLayout(pnlTop);
-    top->setContentsMargins(2, 2, 2, 2);
+    auto *rows = new QVBoxLayout(pnlTop);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    topRows_ = rows;
+    // The controls in their order; arrangeTop lays them out.
+    const auto add = [this](QWidget *w) { topItems_.push_back(w); };
     if (*look.searchLabel) {
         lblSearch = new QLabel(QString::fromUtf8(look.searchLabel), pnlTop);
         edtSearch = new QLineEdit(pnlTop);
@@ -181,15 +185,15 @@ void TDeskMarketForm::buildTop()
         edtSearch->installEventFilter(this);
         btnSearch = colourButton("搜尋", pnlTop);
         for (QWidget *w : std::initializer_list<QWidget *>{lblSearch, edtSearch, btnSearch})
-            top->addWidget(w);
+            add(w);
     }
     // Without a button of its own, "總覽" is the whole-board button itself.
     btnAll = colourButton(look.hiddenAllButton ? "全部" : "總覽", pnlTop);
-    top->addWidget(btnAll);
+    add(btnAll);
     if (look.hiddenAllButton) {
         btnAll->setVisible(false);
         btnPAll = colourButton("總覽", pnlTop);
-        top->addWidget(btnPAll);
+        add(btnPAll);
     }
     btnCustom = colourButton("自選", pnlTop);
     RxLabel2 = new QLabel(QString::fromUtf8("  成交單位︰億元  "), pnlTop);
@@ -208,23 +212,20 @@ void TDeskMarketForm::buildTop()
     RadioGroup1->setMinimumWidth(RadioGroup1->sizeHint().width());
     btnSave = colourButton("存檔列印", pnlTop);
     for (QWidget *w : std::initializer_list<QWidget *>{btnCustom, RxLabel2, RadioGroup1, btnSave})
-        top->addWidget(w);
+        add(w);
     // The unit stands in the caption, and a board without rate index has no index order.
     RxLabel2->setVisible(look.unitLabel);
     RadioGroup1->setVisible(profile_.rateIndex);
     if (!profile_.detailCode.empty())
         for (const MarketColumnGroup &g : profile_.groups) {
             detailButtons.push_back(colourButton(g.detail, pnlTop));
-            top->addWidget(detailButtons.back());
+            add(detailButtons.back());
             if (profile_.browseButton)
                 break;
         }
     if (profile_.browseButton && !detailButtons.empty())
         btnChange = detailButtons.front();
-    top->addStretch(1);
-    // The radio group's title and buttons need more than the classic panel
-    // height with the fonts here: the panel grows rather than cut them.
-    pnlTop->setFixedHeight(std::max(look.topHeight.get(), top->sizeHint().height()));
+    arrangeTop(QWIDGETSIZE_MAX);
 
     const auto click = [this](TColorButton *b, const char *name, std::function<void()> f) {
         connect(b, &QPushButton::clicked, this, [name, f] { guarded(name, [&] { f(); }); });
@@ -440,9 +441,11 @@ void TDeskMarketForm::PopupMenuItemClick(QAction *item)
 
 void TDeskMarketForm::wdgclick(TWidget *sender)
 {
-    for (size_t g = 0; g < groupWidgets.size(); ++g)
-        if (groupWidgets[g] && groupWidgets[g] == sender)
-            engine_->wdgclick(int(g));
+    KeepingRightEdge([&] {
+        for (size_t g = 0; g < groupWidgets.size(); ++g)
+            if (groupWidgets[g] && groupWidgets[g] == sender)
+                engine_->wdgclick(int(g));
+    });
 }
 
 void TDeskMarketForm::btnSaveClick()
@@ -570,7 +573,6 @@ void TDeskMarketForm::showDetailDeals()
 void TDeskMarketForm::fitWindow(bool first)
 {
     const MarketBoardLook &look = profile_.look;
-    const int topHeight = pnlTop->minimumHeight();
     const int line = AllGrid->GridLineWidth();
     int width = 0;
     for (int c = 0; c < AllGrid->ColCount(); ++c)
@@ -582,6 +584,10 @@ void TDeskMarketForm::fitWindow(bool first)
     // under the rows.
     const int most = room().width();
     const int sideways = width > most ? scroll : 0;
+    // The window is as wide as the board: the top panel's controls make
+    // room for it in a second row rather than widen it.
+    arrangeTop(std::min(width, most));
+    const int topHeight = pnlTop->minimumHeight();
     int height = this->height();
     if (first) {
         height = 0;
@@ -597,14 +603,55 @@ void TDeskMarketForm::fitWindow(bool first)
                           (kBoardRowHeight + line);
     if (shownRows < engine_->rowCount() - MarketBoardEngine::kFirstDataRow)
         width += scroll;
-    // Never narrower than the buttons of the top panel, nor wider than the
-    // area.
+    // Never narrower than the top panel's controls (a row of them alone), nor
+    // wider than the area.
     const QSize size(std::min(std::max(width, pnlTop->minimumSizeHint().width()), most), height);
     // An MDI child's frame follows the board, not only the form inside it.
     QWidget *f = frame();
     if (f && f != this)
         f->resize(size + (f->size() - this->size()));
     resize(size);
+}
+
+void TDeskMarketForm::arrangeTop(int width)
+{
+    const MarketBoardLook &look = profile_.look;
+    while (QLayoutItem *item = topRows_->takeAt(0)) {
+        if (QLayout *row = item->layout())
+            while (QLayoutItem *inner = row->takeAt(0))
+                delete inner;
+        delete item;
+    }
+    auto *row = new QHBoxLayout;
+    topRows_->addItem(row);
+    const int spacing = row->spacing() >= 0 ? row->spacing() : 6;
+    const QMargins margins = topRows_->contentsMargins();
+    int used = margins.left() + margins.right();
+    bool second = false;
+    // The rows' heights: the tallest control of each.
+    int heights[2] = {0, 0};
+    pnlTop->ensurePolished();
+    for (QWidget *w : topItems_) {
+        const bool shown = w->isVisibleTo(pnlTop);
+        const int need = shown ? w->sizeHint().width() + spacing : 0;
+        if (!second && used + need > width + spacing && used > margins.left() + margins.right()) {
+            row->addStretch(1);
+            row = new QHBoxLayout;
+            topRows_->addItem(row);
+            second = true;
+        }
+        used += need;
+        row->addWidget(w);
+        if (shown)
+            heights[second] =
+                std::max({heights[second], w->sizeHint().height(), w->minimumSizeHint().height()});
+    }
+    row->addStretch(1);
+    // The radio group's title and buttons need more than the classic panel
+    // height with the fonts here: the panel grows rather than cut them.
+    const int rows = heights[0] + (second ? topRows_->spacing() + heights[1] : 0) + margins.top() +
+                     margins.bottom();
+    pnlTop->setFixedHeight(std::max(look.topHeight.get(), rows));
 }
 
 } // namespace korz

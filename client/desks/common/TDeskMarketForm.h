@@ -15,6 +15,7 @@
 
 class QAction;
 class QGroupBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -101,6 +102,9 @@ class TDeskMarketForm : public TDeskForm, public StoresAtClose
     void refresh();
     void showDetailDeals();
     void fitWindow(bool first);
+    // Lays the top panel's controls out in one row where they fit in this
+    // width, else the last of them in a second row.
+    void arrangeTop(int width);
     std::vector<TColorButton *> buttons() const;
 
     const MarketBoardProfile &profile_;
@@ -109,6 +113,9 @@ class TDeskMarketForm : public TDeskForm, public StoresAtClose
     int clickedCol_ = -1;
     int shownDetailLoads_ = 0;
     bool shownOnce_ = false;
+    // The top panel's rows and its controls in their order.
+    QLayout *topRows_ = nullptr;
+    std::vector<QWidget *> topItems_;
 };
 
 } // namespace korz

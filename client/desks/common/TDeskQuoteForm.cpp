@@ -85,8 +85,7 @@ TDeskQuoteForm::TDeskQuoteForm(std::unique_ptr<QuoteProfile> profile, QWidget *p
     hooks.cancelQueued = [this] { return DataGrid->EditCancelPending(); };
     hooks.gotoCell = [this](int col, int row) { DataGrid->GotoCell(col, row); };
     hooks.changed = [this] { refresh(); };
-    // While a reply is awaited the rate index panel flashes in inverted
-    // colours; a window without one flashes its caption.
+    // While a reply is awaited the caption flashes.
     hooks.flash = [this](bool inverted) { flashWaiting(inverted); };
     hooks.indexName = [this] {
         return FutherContentLbl ? toBig5(FutherContentLbl->text()) : std::string();
@@ -107,7 +106,8 @@ TDeskQuoteForm::TDeskQuoteForm(std::unique_ptr<QuoteProfile> profile, QWidget *p
     QuoteStoredRows(*engine_).LoadLastQuotation(QuoteStoredRows::groupIni(),
                                                 profile_->lastQuotationRead);
     rxfpNewQuote = new FormPlacement(*this, QString::fromLatin1(kPlacementSection));
-    hintWindow = new TMyHintWindow(this);
+    hintWindow = new TMyHintWindow(ColorToQColor(TColor(profile_->editHintRight)),
+                                   ColorToQColor(TColor(profile_->editHintLeft)), this);
     rxtmButton.setEnabled(false);
     rxtmButton.setInterval(30);
     rxtmButton.setOnTimer([this] { guarded("rxtmButtonTimer", [this] { rxtmButtonTimer(); }); });
@@ -225,7 +225,7 @@ void TDeskQuoteForm::buildGrid()
         const int g = p.groupOf(c);
         const unsigned block = g >= 0 ? p.groups[size_t(g)].colour : kNoBlockColour;
         if (block == kNoBlockColour) {
-            DataGrid->SetColorFixedCol(c, 0x00F0F0F0);
+            DataGrid->SetColorFixedCol(c, TColor(p.titleColour));
         } else {
             DataGrid->SetColorFixedCol(c, TColor(block));
             DataGrid->BrushCol(c).SetColor(TColor(block));
@@ -292,11 +292,15 @@ void TDeskQuoteForm::buildMenu()
 
 void TDeskQuoteForm::buildGroupButtons()
 {
-    QFont symbols(QStringLiteral("Wingdings 2"));
+    QFont glyphs(QStringLiteral("Wingdings 2"));
+    if (profile_->textGlyphs) {
+        glyphs = font();
+        glyphs.setBold(true);
+    }
     for (const QuoteColumnGroup &g : profile_->groups) {
         auto *w = new TWidget(this);
         w->setObjectName(QString::fromLatin1(g.button));
-        w->setFont(symbols);
+        w->setFont(glyphs);
         w->setGlyph(QLatin1Char(g.glyph));
         w->setFontColor(TColor(g.glyphColour));
         w->setShowHint(true);
@@ -307,9 +311,11 @@ void TDeskQuoteForm::buildGroupButtons()
 
 void TDeskQuoteForm::wdgClick(TWidget *Sender)
 {
-    for (size_t g = 0; g < groupButtons.size(); ++g)
-        if (groupButtons[g] == Sender)
-            engine_->groupClick(int(g));
+    KeepingRightEdge([&] {
+        for (size_t g = 0; g < groupButtons.size(); ++g)
+            if (groupButtons[g] == Sender)
+                engine_->groupClick(int(g));
+    });
 }
 
 void TDeskQuoteForm::bindGrid()
@@ -417,17 +423,7 @@ void TDeskQuoteForm::flashWaiting(bool inverted)
     if (inverted == flashInverted_)
         return;
     flashInverted_ = inverted;
-    if (!UP_Panel) {
-        flashCaption();
-        return;
-    }
-    for (QWidget *w : {UP_Panel, static_cast<QWidget *>(FutherContentLbl)}) {
-        QPalette p = w->palette();
-        const QColor bg = p.color(QPalette::Window), fg = p.color(QPalette::WindowText);
-        p.setColor(QPalette::Window, QColor(255 - bg.red(), 255 - bg.green(), 255 - bg.blue()));
-        p.setColor(QPalette::WindowText, QColor(255 - fg.red(), 255 - fg.green(), 255 - fg.blue()));
-        w->setPalette(p);
-    }
+    flashCaption();
 }
 
 void TDeskQuoteForm::flashCaption()

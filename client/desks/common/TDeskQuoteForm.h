@@ -105,7 +105,7 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose, public StoresAtC
     void centreInArea();
     void pressButton(QToolButton *button);
     int indexBarHeight() const;
-    // The reply wait's flash: the rate index bar, else the caption.
+    // The reply wait's flash of the caption.
     void flashWaiting(bool inverted);
     void flashCaption();
     void keyDown(int &key, unsigned shift);

@@ -7,6 +7,7 @@
 #include "platform/Guarded.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/DialogCaption.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -45,6 +46,8 @@ TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile,
     if (form.caption.get())
         setCaption(QString::fromUtf8(form.caption.get()));
     ConfirmDialogLayout layout(this);
+    // No caption button at all: the window manager's title bar would bring its own.
+    CaptionBar = new DialogCaption(this, false);
     using Row = TradeConfirmProfile::Form::Row;
     for (const Row row : form.rows) {
         switch (row) {
@@ -88,7 +91,8 @@ TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile,
     layout.addButtons(QString::fromUtf8(form.okText.get()),
                       QString::fromUtf8(form.cancelText.get()), BtnOK, BtnCancel);
     layout.addStatusBar(StatusBar1, {120, 120, 125});
-    setMinimumSize(form.width + 60, form.height);
+    // The form's client size under the caption bar, or what its texts need.
+    resize(form.width, form.height + CaptionBar->sizeHint().height());
 
     TradeConfirmEngine::Hooks hooks;
     hooks.changed = [this] { refresh(); };

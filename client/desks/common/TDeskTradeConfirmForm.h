@@ -18,6 +18,8 @@ class QSpinBox;
 namespace korz
 {
 
+class DialogCaption;
+
 class TDeskTradeConfirmForm : public TDeskForm
 {
     Q_OBJECT
@@ -51,6 +53,8 @@ class TDeskTradeConfirmForm : public TDeskForm
     QPushButton *BtnCancel;
     QCheckBox *CBPassword;
     QLabel *StatusBar1[3];
+    // The title bar the dialog shows in place of the window manager's.
+    DialogCaption *CaptionBar = nullptr;
 
   protected:
     bool FormCloseQuery() override;

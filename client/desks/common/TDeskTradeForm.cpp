@@ -14,12 +14,14 @@
 #include "platform/MessageBox.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/ComboListWidth.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -115,7 +117,11 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
     // (layoutColumns); the index columns are hidden, never scrolled to.
     TradeInfoGrid->SetScrollBars(ssVertical);
     TradeInfoGrid->verticalScrollBar()->installEventFilter(this);
+    // The window fits the board's rows (fitHeight), however few: the grid
+    // holds no height of its own beyond its title row.
+    TradeInfoGrid->setMinimumHeight(rowHeight_ + 2 * TradeInfoGrid->frameWidth());
     TradeInfoGrid->Font().SetHeight(-12); // 9 points
+    textWidths_.assign(size_t(profile.shownColumns()), 0);
     for (int c = 0; c < profile.shownColumns(); ++c) {
         const TradeBoardColumn &col = profile.columns[size_t(c)];
         TColumnTitle &title = TradeInfoGrid->Columns().Items(c).Title();
@@ -143,7 +149,7 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
             (*g)->SetFixedRows(1);
             (*g)->SetFixedCols(0);
             (*g)->setVisible(false);
-            all->addWidget(*g, 1);
+            all->addWidget(*g);
         }
         MemGrid->setObjectName(QStringLiteral("MemGrid"));
         MemColorGrid->setObjectName(QStringLiteral("MemColorGrid"));
@@ -236,6 +242,7 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
     shownItems_ = engine_->items();
     for (const std::string &item : shownItems_)
         CboBond->addItem(fromBig5(item));
+    FitComboListToItems(CboBond);
     TradeInfoGrid->OnCellClick = [this](int col, int row) {
         if (row == 0)
             guarded("TradeInfoGridFixedColClick", [&] { engine_->TitleClick(col); });
@@ -347,10 +354,13 @@ void TDeskTradeForm::refresh()
     TradeInfoGrid->BeginCellUpdate();
     TradeInfoGrid->SetRowCount(std::max<int>(2, int(rows.size()) + 1));
     // Only the cells that change: a book change touches one row's kind.
+    bool wider = false;
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c)
-            if (TradeInfoGrid->Cells(int(c), int(r) + 1) != rows[r][c])
+            if (TradeInfoGrid->Cells(int(c), int(r) + 1) != rows[r][c]) {
                 TradeInfoGrid->SetCells(int(c), int(r) + 1, rows[r][c]);
+                wider = fitText(int(c), rows[r][c]) || wider;
+            }
     TradeInfoGrid->EndCellUpdate();
     TradeInfoGrid->update();
     // The caption at creation stands until the first reading of the book.
@@ -358,7 +368,7 @@ void TDeskTradeForm::refresh()
     if (engine_->selectedItem() >= 0 && caption != Caption())
         setCaption(caption);
     // Columns and menu entries change seldom; a book change leaves them be.
-    if (engine_->ColStr() != shownColStr_ || TradeInfoGrid->RowCount() != shownRows_) {
+    if (wider || engine_->ColStr() != shownColStr_ || TradeInfoGrid->RowCount() != shownRows_) {
         shownColStr_ = engine_->ColStr();
         shownRows_ = TradeInfoGrid->RowCount();
         layoutColumns();
@@ -398,6 +408,7 @@ void TDeskTradeForm::refresh()
         CboBond->clear();
         for (const std::string &item : shownItems_)
             CboBond->addItem(fromBig5(item));
+        FitComboListToItems(CboBond);
     }
     if (cboRate) {
         if (engine_->strikeItems() != shownStrikes_) {
@@ -405,6 +416,7 @@ void TDeskTradeForm::refresh()
             cboRate->clear();
             for (const std::string &item : shownStrikes_)
                 cboRate->addItem(fromBig5(item));
+            FitComboListToItems(cboRate);
         }
         if (cboRate->currentIndex() != engine_->selectedStrike())
             cboRate->setCurrentIndex(engine_->selectedStrike());
@@ -427,10 +439,35 @@ void TDeskTradeForm::ToggleWorkTables()
     if (!MemGrid)
         return;
     const bool show = !MemGrid->isVisible();
-    MemGrid->setVisible(show);
-    MemColorGrid->setVisible(show);
-    if (show)
+    QWidget *f = frame();
+    int height = f->height();
+    if (show) {
+        MemGrid->setVisible(true);
+        MemColorGrid->setVisible(true);
         fillWorkTables();
+        // The window grows by the tables, the board keeping its rows, as far
+        // as the main window's area lets it (moving up where it would leave
+        // it); with less room the tables share the shortfall and scroll.
+        height += MemGrid->height() + MemColorGrid->height();
+        const int area = f != this && f->parentWidget() ? f->parentWidget()->height() : height;
+        if (height > area) {
+            const int cut = (height - area + 1) / 2;
+            for (TNuGrid *g : {MemGrid, MemColorGrid})
+                g->setFixedHeight(std::max(3 * g->DefaultRowHeight(), g->height() - cut));
+            height = area;
+        }
+        if (f->y() + height > area)
+            f->move(f->x(), std::max(0, area - height));
+    } else {
+        // Hiding them gives their room back.
+        height -= MemGrid->height() + MemColorGrid->height();
+        MemGrid->setVisible(false);
+        MemColorGrid->setVisible(false);
+    }
+    if (f != this)
+        f->resize(f->width(), height);
+    else
+        resize(width(), height);
 }
 
 void TDeskTradeForm::fillWorkTables()
@@ -446,6 +483,28 @@ void TDeskTradeForm::fillWorkTables()
                                    r < letters.size() && c < letters[r].size() ? letters[r][c]
                                                                                : std::string());
         }
+    // Each as high as its rows and its sideways scroll bar.
+    for (TNuGrid *g : {MemGrid, MemColorGrid}) {
+        int h = 2 * g->frameWidth() + g->GridLineWidth() * g->RowCount();
+        for (int r = 0; r < g->RowCount(); ++r)
+            h += g->RowHeights(r);
+        if (g->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            h += g->horizontalScrollBar()->sizeHint().height();
+        g->setFixedHeight(h);
+    }
+}
+
+bool TDeskTradeForm::fitText(int col, const std::string &text)
+{
+    if (col >= profile_.shownColumns() || text.empty())
+        return false;
+    // The cell's text between the grid's margins of 3 pixels on each side.
+    const int need =
+        QFontMetrics(TradeInfoGrid->Font().ToQFont()).horizontalAdvance(fromBig5(text)) + 6;
+    if (need <= textWidths_[size_t(col)])
+        return false;
+    textWidths_[size_t(col)] = need;
+    return true;
 }
 
 void TDeskTradeForm::layoutColumns()
@@ -457,7 +516,10 @@ void TDeskTradeForm::layoutColumns()
     int width = 2 * g->frameWidth();
     for (int c = 0; c < profile_.shownColumns(); ++c) {
         columnItems[size_t(c)]->setChecked(engine_->columnShown(c));
-        const int w = engine_->columnWidth(c);
+        // A shown column is never narrower than a text it showed.
+        int w = engine_->columnWidth(c);
+        if (w > 1)
+            w = std::max(w, textWidths_[size_t(c)]);
         g->SetColWidths(c, w);
         if (w > 0)
             width += w + g->GridLineWidth();
@@ -509,6 +571,11 @@ void TDeskTradeForm::fitHeight()
         h += UP_Panel->height();
     else if (profile_.rateIndex())
         h += UP_Panel->sizeHint().height();
+    // The work tables shown below the board keep their rows too.
+    if (MemGrid && MemGrid->isVisible()) {
+        fillWorkTables();
+        h += MemGrid->height() + MemColorGrid->height();
+    }
     QWidget *f = frame();
     resize(width(), h);
     if (f && f != this)
@@ -524,13 +591,15 @@ void TDeskTradeForm::GroupButtonClick(int group)
 {
     if (group < 0 || size_t(group) >= groupButtons.size())
         return;
-    engine_->ToggleGroup(group);
-    const TradeBoardGroup &g = profile_.groups[size_t(group)];
-    groupButtons[size_t(group)]->setHint(
-        QString::fromUtf8(engine_->groupHidden(group) ? g.showHint : g.hideHint));
-    rowHeight_ = profile_.groupRowHeight;
-    TradeInfoGrid->SetRowsHeight(rowHeight_);
-    fitHeight();
+    KeepingRightEdge([&] {
+        engine_->ToggleGroup(group);
+        const TradeBoardGroup &g = profile_.groups[size_t(group)];
+        groupButtons[size_t(group)]->setHint(
+            QString::fromUtf8(engine_->groupHidden(group) ? g.showHint : g.hideHint));
+        rowHeight_ = profile_.groupRowHeight;
+        TradeInfoGrid->SetRowsHeight(rowHeight_);
+        fitHeight();
+    });
 }
 
 void TDeskTradeForm::TradeInfoGridDblClick()

@@ -91,6 +91,8 @@ class TDeskTradeForm : public TDeskForm, public StoresAtClose
   private:
     void refresh();
     void layoutColumns();
+    // Notes a text shown in a column; true when the column must widen for it.
+    bool fitText(int col, const std::string &text);
     void fitHeight();
     void fillWorkTables();
     void popupAboutToShow();
@@ -105,6 +107,8 @@ class TDeskTradeForm : public TDeskForm, public StoresAtClose
     bool refreshing_ = false;
     std::string shownColStr_;
     int shownRows_ = -1;
+    // Per shown column the widest text it showed, with the cell's margins.
+    std::vector<int> textWidths_;
     std::vector<std::string> shownRecent_;
     std::vector<std::string> shownItems_, shownStrikes_;
 };

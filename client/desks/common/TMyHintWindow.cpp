@@ -7,8 +7,8 @@
 namespace korz
 {
 
-TMyHintWindow::TMyHintWindow(QWidget *parent)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+TMyHintWindow::TMyHintWindow(const QColor &right, const QColor &left, QWidget *parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint), right_(right), left_(left)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
 }
@@ -27,8 +27,8 @@ void TMyHintWindow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     QLinearGradient g(rect().topRight(), rect().topLeft());
-    g.setColorAt(0, QColor(0, 0, 255));
-    g.setColorAt(1, QColor(255, 0, 0));
+    g.setColorAt(0, right_);
+    g.setColorAt(1, left_);
     p.fillRect(rect(), g);
     p.setPen(QColor(255, 255, 0));
     p.drawText(rect().adjusted(2, 2, 0, 0), Qt::TextWordWrap, text_);

@@ -182,6 +182,34 @@ TEST(WidgetMaximised, NoPlaceWhenTheMenuBarTakesTheCaption)
     EXPECT_EQ(sub->width() - w.ButtonRect().left(), fromRight);
 }
 
+// A minimised window's short title bar shows its title: the button is not
+// drawn over it and takes no click; restored, it is back in its place.
+TEST_F(WidgetFixture, NoButtonOnAMinimisedWindow)
+{
+    TWidget w(form);
+    w.setFontColor(QColor(255, 0, 0));
+    w.setGlyph(QLatin1Char('A'));
+    w.setFont(QFont(QStringLiteral("DejaVu Sans")));
+    int clicks = 0;
+    w.OnClick = [&](TWidget *) { ++clicks; };
+    const QRect normal = w.ButtonRect();
+    ASSERT_FALSE(normal.isEmpty());
+
+    sub->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.ButtonRect().isEmpty());
+    const int title = sub->contentsMargins().top();
+    EXPECT_TRUE(colourBox(shot(), QRect(0, 0, sub->width(), title), QColor(255, 0, 0)).isEmpty());
+    // Where the title's text begins, which a button at the old place would cover.
+    QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(std::min(normal.center().x(), sub->width() / 3), title / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+
+    sub->showNormal();
+    EXPECT_EQ(w.ButtonRect(), normal);
+}
+
 TEST_F(WidgetFixture, ClickOnlyWhenReleasedOnTheButton)
 {
     TWidget w(form);

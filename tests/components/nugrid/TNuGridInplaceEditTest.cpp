@@ -3,6 +3,8 @@
 #include "components/nugrid/TNuGrid.h"
 
 #include <QApplication>
+#include <QListWidget>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -112,6 +114,31 @@ TEST_F(NuGridEditor, PickListHeightAndLimitToListSearch)
     EXPECT_FALSE(e->ListVisible());
     EXPECT_EQ(grid->Cells(1, 2), "Cherry");
     EXPECT_EQ(grid->Editor()->text(), QStringLiteral("Cherry"));
+}
+
+// The list is as wide as its longest item, its scroll bar beside it when
+// not every item shows, whatever the column's width.
+TEST_F(NuGridEditor, APickListIsAsWideAsItsLongestItem)
+{
+    const QString longest = QString::fromUtf8("0001 - 台灣第一銀行");
+    for (const int count : {3, 12}) {
+        SCOPED_TRACE(count);
+        std::vector<QString> items = {QString::fromUtf8("**** - 全市場"), longest};
+        while (int(items.size()) < count)
+            items.push_back(QString::number(items.size()));
+        grid->SetColWidths(1, 40);
+        grid->Columns().Items(1).SetPickList(&items);
+        TNuGridInplaceEdit *e = edit(1, 1);
+        e->DropDown();
+        ASSERT_TRUE(e->ListVisible());
+        QListWidget *list = e->PickList();
+        QCoreApplication::processEvents();
+        const int margin =
+            2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        EXPECT_GE(list->viewport()->width(),
+                  list->fontMetrics().horizontalAdvance(longest) + margin);
+        e->CloseUp(false);
+    }
 }
 
 TEST_F(NuGridEditor, AltDownOpensAndAcceptsAndEscapeDropsTheChoice)

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -256,6 +258,31 @@ TEST_F(RoseEdit, ToggleEditorListOpensAndTakesTheSelectedItem)
     editor()->PickList()->setCurrentRow(-1);
     grid->ToggleEditorList();
     EXPECT_EQ(editor()->text(), "zz");
+}
+
+// The list is as wide as its longest item, however narrow the cell: a
+// counterparty's whole name shows, with no sideways scroll bar, beside the
+// scroll bar of a list longer than it shows.
+TEST_F(RoseEdit, APickListIsAsWideAsItsLongestItem)
+{
+    grid->OnGetEditStyle = [](TMyCustomGrid *, int, int, TInplaceEditStyle &s) { s = iePickList; };
+    grid->OnGetPicklist = [](TMyCustomGrid *, int, int, std::vector<std::string> &items) {
+        items = {big5("**** - 全市場"), big5("0001 - 台灣第一銀行"), "0002"};
+        while (items.size() < 12)
+            items.push_back("9" + std::to_string(items.size()));
+    };
+    grid->SetColWidths(1, 40);
+    grid->GotoCell(1, 1);
+    type("0");
+    ASSERT_TRUE(editor()->isVisible());
+    grid->ToggleEditorList();
+    ASSERT_TRUE(grid->EditorListVisible());
+    QListWidget *list = editor()->PickList();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
+    EXPECT_GE(list->viewport()->width(),
+              list->fontMetrics().horizontalAdvance(QString::fromUtf8("0001 - 台灣第一銀行")));
 }
 
 TEST_F(RoseEdit, TabWalksToTheNextStopAndWrapsOrStops)

@@ -4,6 +4,7 @@
 // board opens at the top-left corner of the main window's client area, and
 // the automatic window asks before it starts and refuses an interval that is
 // no number.
+#include "CaptionGlyphs.h"
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
 #include "ScriptedMessageBoxes.h"
@@ -188,6 +189,11 @@ TEST_F(ForMarketWindowTest, FourTermsUnderTheirTitlesAndTheirCaptionBarButtons)
         {&TfrmForMarket::btn4, &TfrmForMarket::wdg04, "4週明細", 20},
     };
     ASSERT_EQ(board->AllGrid->ColCount(), 26);
+    // The buttons' objects are unnamed: their terms' digits, in order.
+    std::vector<std::string> glyphs;
+    for (const std::string &g : captionGlyphs(*board))
+        glyphs.push_back(g.substr(g.find(' ') + 1));
+    EXPECT_EQ(glyphs, (std::vector<std::string>{"text 1", "text 2", "text 3", "text 4"}));
     std::vector<int> widths;
     for (int c = 0; c < board->DetailGrid->ColCount(); ++c)
         widths.push_back(board->DetailGrid->ColWidths(c));

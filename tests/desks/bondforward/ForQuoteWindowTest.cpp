@@ -3,6 +3,7 @@
 // (the two-step entry, a duplicate row, zero, no click away mid-entry), the
 // tenor buttons with the visibility menu, the caption that flashes while a
 // reply is awaited, the stored rows and the close rule.
+#include "CaptionGlyphs.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "QuoteWindowFixture.h"
@@ -128,6 +129,10 @@ TEST_F(ForQuoteWindowTest, CaptionUnitAndTheFourTenors)
         }
     EXPECT_EQ(cell(0, 1), big5("債券代號"));
     EXPECT_EQ(cell(1, 1), big5("報價對象"));
+    // Their titles in the grid's fixed colour.
+    for (int c : {0, 1})
+        for (int r : {0, 1})
+            EXPECT_EQ(unsigned(grid()->CellBrush(c, r).Color()), 0x00E6E6FFu) << c << " " << r;
     const std::pair<int, unsigned> focus[] = {
         {0, 0x00FF92C8}, {1, 0x00FF92C8}, {4, 0x00B0FFB0}, {13, 0x00B0FFB0}, {22, 0x00B0FFB0}};
     for (const auto &[col, colour] : focus) {
@@ -144,6 +149,9 @@ TEST_F(ForQuoteWindowTest, CaptionUnitAndTheFourTenors)
         EXPECT_EQ(button(buttons[t])->Hint(),
                   QString::fromUtf8("隱藏") + QString::number(t + 1) + QString::fromUtf8("週"));
     }
+    // Each draws its tenor's digit.
+    EXPECT_EQ(captionGlyphs(*window), (std::vector<std::string>{"wdg01 text 1", "wdg02 text 2",
+                                                                "wdg03 text 3", "wdg04 text 4"}));
 }
 
 // In an area narrower than its columns (a 1024 x 768 screen) the window is

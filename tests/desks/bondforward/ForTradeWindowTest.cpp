@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -151,6 +152,28 @@ TEST_F(ForTradeWindowTest, TheBoardWithoutRateIndex)
     }
 }
 
+// No text is cut: a column widens for a dealer's whole name or a bond code
+// wider than its form's width (a book change brings a longer name), an empty
+// column keeps its width, and the bond list drops down as wide as its items.
+TEST_F(ForTradeWindowTest, ColumnsAndTheBondListAsWideAsTheirTexts)
+{
+    env.ap->BrokerList.push_back("0004=" + big5("南山商業銀行"));
+    SendMessage(window->Handle(), WM_DISPATCHDATA, cmTCPData,
+                forBook("A140101", "02S", "000850004001.3100004"));
+    settle();
+    TNuGrid *g = window->TradeInfoGrid;
+    const QFontMetrics fm(g->Font().ToQFont());
+    ASSERT_EQ(cell(12, 1), QString::fromUtf8("南山商業銀行"));
+    for (int c : {0, 1, 12})
+        for (int r = 1; r < g->RowCount(); ++r)
+            EXPECT_GE(g->ColWidths(c), fm.horizontalAdvance(cell(c, r)) + 6) << c << " " << r;
+    EXPECT_EQ(g->ColWidths(18), 42); // 3週's dealers: none yet
+
+    QAbstractItemView *list = window->CboBond->view();
+    EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+    EXPECT_GE(list->minimumWidth(), list->sizeHintForColumn(0));
+}
+
 // In an area narrower than its columns (a 1024 x 768 screen) the window is
 // as wide as the area and its grid scrolls sideways: the keys and the
 // scroll bar reach the 4週 columns, whose quote is traded from there; the
@@ -261,10 +284,22 @@ TEST_F(ForTradeWindowTest, CtrlWShowsTheWorkTables)
     ASSERT_NE(window->MemGrid, nullptr);
     EXPECT_FALSE(window->MemGrid->isVisible());
     TNuGrid *g = window->TradeInfoGrid;
+    QWidget *f = window->frame();
+    const int boardHeight = g->height(), frameHeight = f->height();
     QTest::keyClick(g, Qt::Key_W, Qt::ControlModifier);
     settle();
     ASSERT_TRUE(window->MemGrid->isVisible());
     EXPECT_TRUE(window->MemColorGrid->isVisible());
+    // The window grew for them: the board keeps its height, each table
+    // shows all its rows.
+    EXPECT_EQ(g->height(), boardHeight);
+    for (TNuGrid *t : {window->MemGrid, window->MemColorGrid}) {
+        const TRect last = t->CellRect(0, t->RowCount() - 1);
+        EXPECT_GT(last.Bottom, last.Top);
+        EXPECT_LE(last.Bottom, t->viewport()->height());
+    }
+    EXPECT_EQ(f->height(),
+              frameHeight + window->MemGrid->height() + window->MemColorGrid->height());
     EXPECT_EQ(window->MemGrid->ColCount(), 33);
     EXPECT_EQ(window->MemGrid->Cells(0, 1), "A140101");
     EXPECT_EQ(window->MemGrid->Cells(25, 1), "0"); // kind 1's index column
@@ -273,10 +308,19 @@ TEST_F(ForTradeWindowTest, CtrlWShowsTheWorkTables)
     settle();
     EXPECT_EQ(window->MemColorGrid->Cells(3, 1), "B");
     EXPECT_EQ(window->MemColorGrid->Cells(3, 2), "N");
+    // The one-bond view's seven rows: the window fits them and the tables.
+    for (TNuGrid *t : {g, window->MemGrid, window->MemColorGrid}) {
+        const TRect last = t->CellRect(0, t->RowCount() - 1);
+        EXPECT_LE(last.Bottom, t->viewport()->height()) << t->objectName().toStdString();
+    }
+    const int shown = f->height(), boardShown = g->height();
+    const int tables = window->MemGrid->height() + window->MemColorGrid->height();
     QTest::keyClick(g, Qt::Key_W, Qt::ControlModifier);
     settle();
     EXPECT_FALSE(window->MemGrid->isVisible());
     EXPECT_FALSE(window->MemColorGrid->isVisible());
+    EXPECT_EQ(f->height(), shown - tables);
+    EXPECT_EQ(g->height(), boardShown);
 }
 
 // Message 851 scrolls the grid to the rows 850 tells; 1282 lays the board

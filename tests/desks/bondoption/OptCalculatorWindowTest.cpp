@@ -190,8 +190,11 @@ TEST_F(OptCalculatorWindowTest, BondChosenThenPricedAndTheExpiryRed)
     std::string reply = header("0404") + "0000A140101001.5000001.5100";
     SendMessage(w->Handle(), WM_DISPATCHDATA, cmTCPData, reply);
     EXPECT_TRUE(w->btnCalculator->isEnabled());
-    EXPECT_EQ(w->edtNoRisk->text(), "001.5000");
-    EXPECT_EQ(w->edtRate->text(), "001.5100");
+    // The host's rates in the edits' display form; the implied volatility
+    // of the other page keeps its dashes.
+    EXPECT_EQ(w->edtNoRisk->text(), "1.5000");
+    EXPECT_EQ(w->edtRate->text(), "1.5100");
+    EXPECT_EQ(w->ImpliedVolatilityLabel->text(), "--");
 
     w->edtVolatility->setFocus();
     QTest::keyClicks(w->edtVolatility, "20");
@@ -261,7 +264,7 @@ TEST_F(OptCalculatorWindowTest, ATypedRateStaysWhatIsSent)
         EXPECT_EQ(w->edtRate->text().toDouble(), 2.5) << round;
         SendMessage(w->Handle(), WM_DISPATCHDATA, cmTCPData, priced);
         EXPECT_EQ(w->edtRate->text().toDouble(), 2.5) << round;
-        EXPECT_EQ(w->edtNoRisk->text(), "001.5000") << round;
+        EXPECT_EQ(w->edtNoRisk->text(), "1.5000") << round;
     }
     EXPECT_EQ(boxes.count(), 0);
 }

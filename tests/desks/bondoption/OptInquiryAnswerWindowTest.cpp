@@ -4,6 +4,7 @@
 // (a volatility's point after 3 digits, a premium's 7 characters, an
 // amount's point after 2 digits); the keys of the last editable cell; a
 // quote in premiums by Alt+S.
+#include "CutTexts.h"
 #include "DeskTestSupport.h"
 #include "InquiryAnswerWindowFixture.h"
 #include "components/nugrid/TNuGrid.h"
@@ -166,6 +167,20 @@ TEST_F(OptInquiryAnswerWindowTest, AQuoteInPremiumsByAltS)
                   "4105" + formID() + "101112" + "0000" + "N00002Q0002I000200002S0002345603.0"}));
     EXPECT_EQ(shown(cBuyState, 2), QString::fromUtf8("申報中"));
     EXPECT_EQ(shown(cSellState, 2), QString::fromUtf8("申報中"));
+}
+
+// A premium of seven digits stands whole in the cell's editor while typed.
+TEST_F(OptInquiryAnswerWindowTest, ASevenDigitPremiumShowsWhole)
+{
+    twoInquiries();
+    for (int col : {cBuyQuote, cSellQuote}) {
+        typeInto(col, 2, "1234567");
+        auto *editor = qobject_cast<QLineEdit *>(keyTarget());
+        ASSERT_TRUE(editor);
+        ASSERT_EQ(editor->text(), QStringLiteral("1234567"));
+        EXPECT_GE(editor->width(), lineEditNeed(*editor)) << col;
+        key(Qt::Key_Escape);
+    }
 }
 
 // Right at the end of a typed rate goes on to the sell rate, so typing on

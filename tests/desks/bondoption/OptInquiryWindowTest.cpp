@@ -42,6 +42,16 @@ class OptInquiryWindowTest : public InquiryWindowFixture<TfrmOptInquiry, TfrmOpt
     }
 };
 
+// The header names the amount "金額：".
+TEST_F(OptInquiryWindowTest, TheAmountsLabel)
+{
+    QStringList texts;
+    for (QLabel *l : window->UP_Panel->findChildren<QLabel *>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("金額："))) << texts.join(' ').toStdString();
+    EXPECT_FALSE(texts.contains(QString::fromUtf8("交易金額：")));
+}
+
 // Characters typed one by one into the strike box, from a text set before.
 TEST_F(OptInquiryWindowTest, TheStrikeBoxTakesWhatTheRuleAllows)
 {

@@ -3,6 +3,7 @@
 // typing or Down, the strike list of the row's bond, the editor on the
 // first empty key cell, Enter and Space on the anonymity cells, "E"
 // swallowed.
+#include "CaptionGlyphs.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "QuoteWindowFixture.h"
@@ -103,6 +104,9 @@ TEST_F(OptQuoteWindowTest, CaptionUnitAndTheTwoBlocks)
         TColor begin = 1, end = 1;
         grid()->OnFocusCellColor(grid(), c, 2, begin, end);
         EXPECT_EQ(unsigned(begin), keyFocus[c]) << c;
+        // Their titles in the grid's fixed colour.
+        for (int r : {0, 1})
+            EXPECT_EQ(unsigned(grid()->CellBrush(c, r).Color()), 0x00E9D2FFu) << c << " " << r;
     }
     // The stored layout's columns, all shown, gave the buttons their hints.
     const std::pair<const char *, const char *> buttons[] = {{"wdgC", "隱藏CALL"},
@@ -112,6 +116,7 @@ TEST_F(OptQuoteWindowTest, CaptionUnitAndTheTwoBlocks)
         ASSERT_TRUE(w) << name;
         EXPECT_EQ(w->Hint(), QString::fromUtf8(hint)) << name;
     }
+    EXPECT_EQ(captionGlyphs(*window), (std::vector<std::string>{"wdgC text C", "wdgP text P"}));
 }
 
 // Typing into a key cell opens its editor with its list, and Down drops

@@ -2,15 +2,18 @@
 // tag and the notice codes their profiles give, and the layout they share
 // (rows, the order of the keys, the default button, the status panels, Enter
 // in the password box).
+#include "CutTexts.h"
 #include "DeskTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/text/CommandCodes.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "desks/fra/TFraConTrdFrm.h"
 #include "desks/fra/TfrmFraConfirmInquiry.h"
+#include "platform/widgets/DialogCaption.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -42,7 +45,8 @@ struct ConfirmCase {
     std::string closeCode;
     std::vector<std::string> captions; // the rows' captions, top to bottom (UTF-8)
     std::vector<std::string> tabOrder; // the keys' way through the dialog
-    std::vector<int> statusWidths;
+    std::vector<int> statusWidths;     // the shares of the status bar
+    bool closeButton;                  // the caption bar's one button
 };
 
 // The dialog's widgets the Tab key reaches, in its order, from the password
@@ -95,7 +99,8 @@ TEST_F(FraConfirmDialogs, FrameAndLayout)
          "103",
          {"契約形式:", "買賣別:", "交易對象:", "成交利率:", "密碼:", "數量:"},
          {"txtPassword", "儲存密碼", "edtQty", "確定交易[&D]", "取消交易[&C]"},
-         {120, 120, 125}},
+         {120, 120, 125},
+         false},
         {"inquiry-trade confirmation",
          [] {
              auto *d = new TfrmFraConfirmInquiry();
@@ -106,7 +111,8 @@ TEST_F(FraConfirmDialogs, FrameAndLayout)
          "104",
          {"契約形式:", "成交利率:", "買賣別:", "交易對象:", "名目本金:", "密碼:"},
          {"txtPassword", "儲存密碼", "確定交易[&D]", "離    開[&X]"},
-         {120, 100, 125}},
+         {120, 100, 125},
+         true},
     };
     for (const ConfirmCase &c : cases) {
         SCOPED_TRACE(c.dialog);
@@ -131,9 +137,27 @@ TEST_F(FraConfirmDialogs, FrameAndLayout)
         EXPECT_EQ(tabOrder(v.password), c.tabOrder);
         EXPECT_TRUE(v.ok->isDefault());
         std::vector<int> widths;
-        for (int i = 0; i < 3; ++i)
-            widths.push_back(v.status[i]->minimumWidth());
+        for (QHBoxLayout *bar : form->findChildren<QHBoxLayout *>())
+            if (bar->indexOf(v.status[0]) >= 0)
+                for (int i = 0; i < 3; ++i)
+                    widths.push_back(bar->stretch(bar->indexOf(v.status[i])));
         EXPECT_EQ(widths, c.statusWidths);
+        // A long dealer name stands whole: the dialog widens for it.
+        v.status[0]->setText(QString::fromUtf8("交易對象:中興綜合證券股份有限"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutTexts(*form), "");
+
+        // The window manager's title bar would bring buttons the form lacks:
+        // the dialog shows its own, with its caption and only a close button
+        // where the form has one.
+        EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+        auto *bar = form->findChild<DialogCaption *>();
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->text(), form->Caption());
+        EXPECT_EQ(bar->y(), DialogCaption::kBorder);
+        EXPECT_EQ(bar->closeButton() != nullptr, c.closeButton);
+        EXPECT_EQ(bar->findChildren<QAbstractButton *>().size(), c.closeButton ? 1 : 0);
 
         // Enter in the password box presses OK: a wrong password is refused.
         v.password->setFocus();
@@ -142,7 +166,11 @@ TEST_F(FraConfirmDialogs, FrameAndLayout)
         EXPECT_EQ(boxes.lastText(), QString::fromUtf8("請輸入正確密碼!!"));
 
         const std::string handle = std::to_string(form->Handle());
-        form->Close();
+        // The caption bar's close button closes as the window manager's would.
+        if (c.closeButton)
+            QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+        else
+            form->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(form.isNull());
         std::vector<std::pair<int, std::string>> notices;

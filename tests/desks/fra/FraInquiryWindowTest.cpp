@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,32 @@ TEST_F(FraInquiryWindowTest, AnInquiryItsAnswerAndATradeOnIt)
     settle();
     EXPECT_TRUE(window);
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("交易確認中無法關閉！"));
+}
+
+// The rate index stands apart from the combo's label ("Taibor 詢價對象：").
+TEST_F(FraInquiryWindowTest, TheHeadersLabelsStandApart)
+{
+    window->FutherContentLbl->setText(QStringLiteral("Taibor"));
+    settle();
+    QLabel *target = nullptr, *amount = nullptr, *unit = nullptr, *contract = nullptr;
+    for (QLabel *l : window->UP_Panel->findChildren<QLabel *>()) {
+        if (l->text() == QString::fromUtf8("詢價對象："))
+            target = l;
+        if (l->text() == QString::fromUtf8("交易金額："))
+            amount = l;
+        if (l->text() == QString::fromUtf8("億"))
+            unit = l;
+        if (l->text().startsWith(QString::fromUtf8("契約形式")))
+            contract = l;
+    }
+    ASSERT_TRUE(target && amount && unit && contract);
+    // So do the amount's unit and the contract's label ("億 契約形式：").
+    EXPECT_GE(contract->x() - (unit->x() + unit->fontMetrics().horizontalAdvance(unit->text())),
+              10);
+    const QFontMetrics fm(window->FutherContentLbl->font());
+    const QRect index = window->FutherContentLbl->geometry();
+    EXPECT_GE(index.width(), fm.horizontalAdvance(QStringLiteral("Taibor")));
+    EXPECT_GE(target->x() - (index.x() + fm.horizontalAdvance(QStringLiteral("Taibor"))), 10);
 }
 
 TEST_F(FraInquiryWindowTest, EveryTextReadsOnItsBackground)

@@ -4,6 +4,7 @@
 // the spreadsheet program, and the automatic trade window's first query,
 // counters and shot.
 #include "CsvEncodingScope.h"
+#include "CutTexts.h"
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
 #include "ScriptedMessageBoxes.h"
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -160,6 +162,37 @@ TEST_F(FraMarketWindowTest, TheBoardShowsItsFileAndSavesItAsCsv)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// As wide as its board: the top panel's controls take a second row rather
+// than widen it (a font as wide as this machine's), every one whole.
+TEST_F(FraMarketWindowTest, TheBoardIsAsWideAsItsGrid)
+{
+    const QFont before = QApplication::font();
+    QFont wide = before;
+    wide.setPointSizeF(before.pointSizeF() * 1.3);
+    QApplication::setFont(wide);
+    board = new TfrmFraMarket();
+    board->Show();
+    QCoreApplication::processEvents();
+    const std::string formID = main.lastRecord().substr(4, 8);
+    DeskDownloads::write("515", "010306001.6500001.7000001.6000001.6000000001250\r\n");
+    deliver(board, cmTCPData, "0515" + formID + "093001" + "0000" + "515");
+    deliver(board, cmFileDone, "0000515");
+    QCoreApplication::processEvents();
+    const int grid = board->AllGrid->ColWidths(0) + board->AllGrid->ColWidths(1) +
+                     board->AllGrid->ColWidths(2) + 4 * 60 + 2 * 66 +
+                     9 * board->AllGrid->GridLineWidth();
+    EXPECT_LE(board->width(), grid + 2 * board->AllGrid->frameWidth() +
+                                  board->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    EXPECT_GT(board->btnChange->y(), board->btnAll->y());
+    for (QWidget *w :
+         {static_cast<QWidget *>(board->btnAll), static_cast<QWidget *>(board->btnSave),
+          static_cast<QWidget *>(board->RadioGroup1), static_cast<QWidget *>(board->btnChange)})
+        EXPECT_LE(w->geometry().right(), board->pnlTop->contentsRect().right())
+            << w->objectName().toStdString();
+    EXPECT_EQ(cutTexts(*board), "");
+    QApplication::setFont(before);
+}
+
 TEST_F(FraMarketWindowTest, TheDetailShowsEachContractsOwnDealsWithRoomForThem)
 {
     board = new TfrmFraMarket();
@@ -225,6 +258,12 @@ TEST_F(FraMarketWindowTest, TheAutoTradeWindowAsksAndCounts)
     ASSERT_TRUE(autoTrade->registered());
     autoTrade->Show();
     EXPECT_EQ(autoTrade->Tag(), 505);
+    // The interval's edit shows a typed interval whole.
+    for (const char *interval : {"0.2", "10.25"}) {
+        autoTrade->Edit1->setText(QString::fromLatin1(interval));
+        EXPECT_EQ(cutTexts(*autoTrade), "") << interval;
+    }
+    autoTrade->Edit1->setText(QStringLiteral("0.2"));
     EXPECT_EQ(autoTrade->Caption(), QString::fromUtf8("FRA 自動交易測試"));
     ASSERT_EQ(main.records().size(), 1u);
     const std::string formID = main.lastRecord().substr(4, 8);

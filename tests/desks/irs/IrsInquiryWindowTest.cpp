@@ -108,8 +108,8 @@ TEST_F(IrsInquiryWindowTest, AnInquiryByTenorItsAnswerAndATradeOnIt)
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Caption(), QString::fromUtf8("利率交換詢價交易確認"));
     EXPECT_EQ(d->Tag(), 208);
-    // 328 x 221, widened to its status panels.
-    EXPECT_EQ(d->height(), 221);
+    // 328 x 221 under its own caption bar, widened to its status panels.
+    EXPECT_EQ(d->height(), 221 + d->CaptionBar->sizeHint().height());
     EXPECT_GE(d->width(), 328);
     EXPECT_EQ(d->LabBond_Id->text(), QString::fromUtf8("2年6月"));
     bool tenorLabel = false;

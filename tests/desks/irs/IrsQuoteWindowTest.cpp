@@ -252,6 +252,28 @@ TEST_F(IrsQuoteWindowTest, SetButtons)
     EXPECT_EQ(window->frame()->width(), width - (38 + 20 + 58 + 58 + 20 + 38 + 6));
 }
 
+// A set button narrows the window from its left edge: the buttons stay where
+// they were, so a second click at the same place shows the set again.
+TEST_F(IrsQuoteWindowTest, ASecondClickAtTheSamePlaceShowsTheSetAgain)
+{
+    QWidget *f = window->frame();
+    f->move(100, 20);
+    const int right = f->geometry().right();
+    for (const char *name : {"wdg5", "wdg1"}) {
+        TWidget *b = button(name);
+        const int first = b == button("wdg5") ? 8 : 2;
+        // The place on the MDI area, taken once.
+        const QPoint at = f->mapToParent(b->ButtonRect().center());
+        for (const bool hidden : {true, false}) {
+            QTest::mouseClick(b->captionWindow(), Qt::LeftButton, {}, f->mapFromParent(at));
+            settle();
+            EXPECT_EQ(grid()->ColWidths(first) == -1, hidden) << name;
+            EXPECT_EQ(f->geometry().right(), right) << name;
+            EXPECT_TRUE(b->ButtonRect().contains(f->mapFromParent(at))) << name;
+        }
+    }
+}
+
 // A stored layout with the 5億 set hidden opens with wdg5 down.
 TEST_F(IrsQuoteWindowTest, AStoredLayoutWithASetHidden)
 {

@@ -178,18 +178,22 @@ TEST_F(IrsTradeWindowTest, HiddenColumnsThroughTheirItems)
     }
 }
 
-// The caption bar holds Widget1, wdgReference and wdgFirm, drawn as symbols
-// (no letters in the index panel). wdgReference hides the 3億 set, wdgFirm
-// the 5億 set; every row is then 17 high and the window as wide as what is
-// left; a second click shows them.
+// The caption bar holds Widget1, a symbol, and wdgReference and wdgFirm,
+// their sets' digits (no buttons in the index panel). wdgReference hides the
+// 3億 set, wdgFirm the 5億 set; every row is then 17 high and the window as
+// wide as what is left; a second click shows them.
 TEST_F(IrsTradeWindowTest, TheButtonsHideAndShowAQuoteSet)
 {
     EXPECT_TRUE(window->UP_Panel->findChildren<QAbstractButton *>().isEmpty());
-    for (TWidget *b : {window->Widget1, window->wdgReference, window->wdgFirm}) {
+    const std::pair<TWidget *, char> glyphs[] = {
+        {window->Widget1, 'v'}, {window->wdgReference, '3'}, {window->wdgFirm, '5'}};
+    for (const auto &[b, glyph] : glyphs) {
         ASSERT_NE(b->captionWindow(), nullptr) << b->objectName().toStdString();
         EXPECT_EQ(b->captionWindow(), window->frame()) << b->objectName().toStdString();
         EXPECT_FALSE(b->ButtonRect().isEmpty()) << b->objectName().toStdString();
-        EXPECT_NE(CaptionSymbol::shapeFor(b->Font(), b->Glyph()), CaptionSymbol::Shape::None)
+        EXPECT_EQ(b->Glyph(), QLatin1Char(glyph)) << b->objectName().toStdString();
+        EXPECT_EQ(CaptionSymbol::shapeFor(b->Font(), b->Glyph()) == CaptionSymbol::Shape::None,
+                  b != window->Widget1)
             << b->objectName().toStdString();
     }
     TNuGrid *g = window->TradeInfoGrid;

@@ -136,6 +136,8 @@ OptCalculatorEngine::OptCalculatorEngine(DeskFrame &frame, OptCalcHooks hooks, i
 {
     timer_.setOnExpired([this] { TimerTimer(); });
     commands_.set(cmTCPData, [this](const std::string &rec) { ProcessRecord(rec); });
+    // Not one of the "lbl" results: a bond choice leaves it as it is.
+    texts_[kImpliedLabel] = "--";
 }
 
 std::vector<std::string> OptCalculatorEngine::BondItems()
@@ -207,7 +209,8 @@ bool OptCalculatorEngine::ChooseBond(const std::string &text)
         changed();
         return false;
     }
-    texts_.clear();
+    // The "lbl" results as at creation; the implied volatility stays.
+    clearResults();
     edits_.clear();
     RecordWriter w(OptCalcField::kBondLength);
     w.text({"Header", 1, kHeaderLength}, frame_.Header("0403"));

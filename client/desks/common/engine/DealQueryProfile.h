@@ -103,6 +103,8 @@ struct DealQueryProfile {
     // height (0 the window's own).
     int topColour = -1;
     int rowHeight = 0;
+    // The window's height at creation (0 the window's own).
+    int windowHeight = 0;
     std::vector<DealSortKey> sortKeys;
     std::string initialSpec;
     std::string fallbackSpec; // a layout's PAR0 that is too short

@@ -83,11 +83,11 @@ void InquiryProfile::check() const
     requireGiven("InquiryProfile", confirm.tag, confirm.caption, confirm.rows,
                  confirm.amountOneDecimal, confirm.width, confirm.height, contractFields,
                  confirm.dealNamesParty, confirm.partyTail, inquiryColumns, printCell, dealCell,
-                 keyCell, headColour, closeCode, contractFirst, printTitle, printPadsRight,
-                 printDealer, contractRefusal, buyQuoteDeal, sellQuoteDeal, ackErrorNamesTicket,
-                 quoteDiagnostics, logEveryUnknownCode, logReceivedOnEntry, logTraderText,
-                 answerMenu, amountMaxLength, answerColumns, answerTitleHeight, answerTicketsFaint,
-                 inquiryBoldColumns, inquiryFaint, fixedDecimals, testQuotes);
+                 keyCell, headColour, closeCode, contractFirst, amountCaption, printTitle,
+                 printPadsRight, printDealer, contractRefusal, buyQuoteDeal, sellQuoteDeal,
+                 ackErrorNamesTicket, quoteDiagnostics, logEveryUnknownCode, logReceivedOnEntry,
+                 logTraderText, answerMenu, amountMaxLength, answerColumns, answerTitleHeight,
+                 answerTicketsFaint, inquiryBoldColumns, inquiryFaint, fixedDecimals, testQuotes);
     // Only a desk whose inquiry carries a rate index names it when missing.
     if (hasRateIndex())
         requireGiven("InquiryProfile", indexMissingTail);

@@ -149,6 +149,7 @@ struct InquiryProfile {
     // The contract controls stand before the amount in the header.
     Required<bool> contractFirst{"contractFirst"};
     // UTF-8 texts.
+    Required<const char *> amountCaption{"amountCaption"}; // the header's "交易金額："
     Required<const char *> printTitle{"printTitle"};   // the listing's second title
     // The listing pads a cell on the right, as the grids' columns are
     // left-aligned; else on the left (centred and right-aligned columns).

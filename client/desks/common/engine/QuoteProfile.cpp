@@ -122,14 +122,15 @@ std::string QuoteProfile::storedRow(const std::vector<std::string> &keys,
 
 void QuoteProfile::check() const
 {
-    requireGiven("QuoteProfile", fixedRows, fixedColour, fontHeight, keyFocusColour,
-                 sideFocusColour, windowPopup, systemMenuOnly, functionColour, widenExtra,
-                 trimKeyList, dealErrorMustBeNumber, buyNotAboveSell, emptyBuyRate, emptySellRate,
-                 texts.buySellWrong, texts.marketWarning, texts.marketBest, texts.marketDecimals,
-                 texts.rateDecimals, texts.confirmDecimals, texts.indexMissingTail,
-                 texts.buildIndexMissing, texts.buildIndexMissingTail, keyField, lastQuotationRead,
-                 lastQuotationWrite, firstRowKey, missingStoredFlag, visibilityByCharacter,
-                 sortKeyLists, sortMembers, firstKeyOwnsRow);
+    requireGiven("QuoteProfile", fixedRows, fixedColour, fontHeight, titleColour, textGlyphs,
+                 editHintRight, editHintLeft, keyFocusColour, sideFocusColour, windowPopup,
+                 systemMenuOnly, functionColour, widenExtra, trimKeyList, dealErrorMustBeNumber,
+                 buyNotAboveSell, emptyBuyRate, emptySellRate, texts.buySellWrong,
+                 texts.marketWarning, texts.marketBest, texts.marketDecimals, texts.rateDecimals,
+                 texts.confirmDecimals, texts.indexMissingTail, texts.buildIndexMissing,
+                 texts.buildIndexMissingTail, keyField, lastQuotationRead, lastQuotationWrite,
+                 firstRowKey, missingStoredFlag, visibilityByCharacter, sortKeyLists, sortMembers,
+                 firstKeyOwnsRow);
     if (columns.empty() || sides.empty())
         throw std::logic_error("QuoteProfile: the desk gave no columns or sides");
     if (!hooks.keyList || !hooks.keyCode || !hooks.marketCheck || !hooks.unitText ||

@@ -87,7 +87,7 @@ struct QuoteColumnGroup {
     const char *title;    // the merged title over them (UTF-8)
     const char *name;     // the block in the button's hint ("3億"), UTF-8
     const char *button;   // the button's component name ("wdg1")
-    char glyph;           // in the font "Wingdings 2"
+    char glyph;           // a symbol of "Wingdings 2", or a letter (textGlyphs)
     unsigned glyphColour; // 0x00BBGGRR
     unsigned focusColour; // where the focused cell's gradient starts
     // The background of the block's cells, titles included (kNoBlockColour:
@@ -132,6 +132,14 @@ class QuoteProfile
     // The grid: its fixed colour and font height (0: the default font).
     Required<unsigned> fixedColour{"fixedColour"};
     Required<int> fontHeight{"fontHeight"};
+    // The title cells of the columns outside the blocks.
+    Required<unsigned> titleColour{"titleColour"};
+    // The blocks' caption-bar buttons draw their glyph as a letter or digit
+    // of the window's font, bold (else as a symbol of "Wingdings 2").
+    Required<bool> textGlyphs{"textGlyphs"};
+    // The edit hint's gradient, from its right edge to its left.
+    Required<unsigned> editHintRight{"editHintRight"};
+    Required<unsigned> editHintLeft{"editHintLeft"};
     // Where the focused cell's gradient starts: key and party columns, and
     // side columns outside a block.
     Required<unsigned> keyFocusColour{"keyFocusColour"};

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 namespace korz
 {
@@ -101,6 +102,16 @@ void TDeskForm::PrintLines(const std::vector<std::string> &lines)
     PrintList->clear();
     PrintList->insert(PrintList->end(), lines.begin(), lines.end());
     frame_.NotifyMain(cmPrint, std::string());
+}
+
+void TDeskForm::KeepingRightEdge(const std::function<void()> &change)
+{
+    QWidget *f = frame();
+    const int right = f->x() + f->width();
+    change();
+    // A window of its own keeps its place: the window manager places it.
+    if (f != this && f->x() + f->width() != right)
+        f->move(std::max(0, right - f->width()), f->y());
 }
 
 std::string TDeskForm::TabText(const std::vector<std::vector<std::string>> &rows)

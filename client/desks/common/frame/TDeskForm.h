@@ -11,6 +11,7 @@
 #include "desks/common/frame/engine/DeskFrame.h"
 #include "platform/widgets/Form.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ class TDeskForm : public Form
     // clipboard; the hourglass shows while the text is built.
     static void CopyRows(const std::vector<std::vector<std::string>> &rows);
     static std::string TabText(const std::vector<std::vector<std::string>> &rows);
+
+    // Runs a change of the window's width that one of its caption-bar buttons
+    // asked for, with the frame's right edge kept where it was: the buttons
+    // stay under the pointer, so a second click undoes the first.
+    void KeepingRightEdge(const std::function<void()> &change);
 
   protected:
     // The window's own close rules; the frame's part (unregistering, the
