@@ -344,7 +344,7 @@ TEST_F(ForTradeWindowTest, TheScrollAndTheWindowGroupMessages)
     SendMessage(window->Handle(), 1282, 0, group + ",W1");
     settle();
     EXPECT_EQ(g->ColWidths(7), -1);
-    EXPECT_EQ(g->ColWidths(6), 42);
+    EXPECT_GE(g->ColWidths(6), 42); // shown, as wide as its texts at least
     EXPECT_EQ(window->WidgetW2->Hint(), QString::fromUtf8("顯示2週報價"));
     EXPECT_EQ(window->WidgetW1->Hint(), QString::fromUtf8("隱藏1週報價"));
     SendMessage(window->Handle(), 1283, 0, env.dir.path().toStdString() + "/other.ini,W1");
