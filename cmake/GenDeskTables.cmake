@@ -35,6 +35,7 @@
 # line.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/KorzWriteIfChanged.cmake)
 
 if(NOT TABLES OR NOT LAYOUTS OR NOT OUT)
   message(FATAL_ERROR "GenDeskTables: give -DTABLES=dir -DLAYOUTS=dir -DOUT=dir")
@@ -274,12 +275,5 @@ foreach(csv IN LISTS csvs)
     unset(is_list_${key})
   endforeach()
 
-  set(header_file ${OUT}/${desk_head}${kind_head}.h)
-  set(old "")
-  if(EXISTS ${header_file})
-    file(READ ${header_file} old)
-  endif()
-  if(NOT old STREQUAL body)
-    file(WRITE ${header_file} "${body}")
-  endif()
+  korz_write_if_changed(${OUT}/${desk_head}${kind_head}.h "${body}" wrote)
 endforeach()

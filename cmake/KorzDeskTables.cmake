@@ -29,6 +29,7 @@ function(korz_desk_tables target)
             -P ${script}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${csvs} ${layout_csvs} ${script}
+            ${PROJECT_SOURCE_DIR}/cmake/KorzWriteIfChanged.cmake
     COMMENT "Desk value tables from data/desks"
     VERBATIM)
   add_custom_target(${target}_generate DEPENDS ${stamp})

@@ -7,6 +7,8 @@
 # hold an area of their own, checked by that area's rule.
 # The rule's list file is recorded in the global property
 # KORZ_INCLUDE_RULES_<TARGET>, so a test can try the real rule on a file.
+include(${CMAKE_CURRENT_LIST_DIR}/KorzWriteIfChanged.cmake)
+
 function(korz_include_rules target)
   cmake_parse_arguments(R "RECURSE" "" "FOLDERS;FORBID;ALLOW;EXCLUDE" ${ARGN})
   set(globs)
@@ -34,14 +36,7 @@ function(korz_include_rules target)
   string(REPLACE ";" "\n" rule_text "${rule_lines}")
   # Written only when it changes: a newer list makes the rule run again, and
   # its target rebuild, at every configure.
-  set(text "${rule_text}\n--\n${file_lines}\n")
-  set(old "")
-  if(EXISTS ${list_file})
-    file(READ ${list_file} old)
-  endif()
-  if(NOT old STREQUAL text)
-    file(WRITE ${list_file} "${text}")
-  endif()
+  korz_write_if_changed(${list_file} "${rule_text}\n--\n${file_lines}\n" wrote)
   set_property(GLOBAL PROPERTY KORZ_INCLUDE_RULES_${target} ${list_file})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_include_rules.stamp)
   add_custom_command(OUTPUT ${stamp}

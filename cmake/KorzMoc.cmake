@@ -4,6 +4,8 @@
 # thirds of its time, so the moc of the client and the tests runs through a
 # wrapper that leaves them out: korz_moc_without_system_headers(), at the end
 # of a folder's CMakeLists.txt, sets it on the folder's targets.
+include(${CMAKE_CURRENT_LIST_DIR}/KorzWriteIfChanged.cmake)
+
 function(korz_moc_without_system_headers)
   set(wrapper ${PROJECT_BINARY_DIR}/korz-moc)
   get_target_property(moc Qt6::moc IMPORTED_LOCATION)
@@ -25,12 +27,8 @@ exec \"${moc}\" \"$@\"
 ")
   # Written only when it changes: a newer wrapper makes AUTOMOC run moc again
   # for every header and the targets relink, at every configure.
-  set(old "")
-  if(EXISTS ${wrapper})
-    file(READ ${wrapper} old)
-  endif()
-  if(NOT old STREQUAL script)
-    file(WRITE ${wrapper} "${script}")
+  korz_write_if_changed(${wrapper} "${script}" wrote)
+  if(wrote)
     file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
       GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
