@@ -68,9 +68,8 @@ void MdiChildFit::userActs()
 
 QMdiSubWindow *MdiChildFit::frame() const
 {
-    // The frame owns the watcher, so it lives as long as the watcher does; but
-    // while it is being destroyed it is no sub-window any more (its events go
-    // on until its QObject part has gone), and then this is null.
+    // The frame owns the watcher and outlives it; but while the frame is being
+    // destroyed it is no sub-window any more, yet its events still come: null.
     return qobject_cast<QMdiSubWindow *>(parent());
 }
 
