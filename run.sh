@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the test gateway korzgw with its
 # sample data on 127.0.0.1, prepares the client's data folder so that its FIX
-# settings point at korzgw, and starts the client. korzgw stops when the
-# client ends.
+# settings point at korzgw, and starts the client. korzgw stops when the last
+# client on it has ended: this one and those started with --another-client.
 #   KORZ_HOME or --data-dir DIR   the client's data folder
 #                                 (default ~/.local/share/KORZClient)
 #   KORZ_TERMINAL                 the seven-character terminal ID of the sample
@@ -53,8 +53,20 @@ done
 MSG_PORT="${KORZGW_PORT:-21188}"
 FILE_PORT="${KORZGW_FILE_PORT:-21288}"
 CONTROL_PORT="${KORZGW_CONTROL_PORT:-21388}"
+# Every client started with --another-client holds this lock shared for as
+# long as it runs; the first ./run.sh stops its korzgw only once it can take
+# it alone.
+CLIENTS_LOCK="/tmp/korzgw-clients-$(id -u)-$CONTROL_PORT.lock"
 
 if [ "$ANOTHER" = 1 ]; then
+  # Taken before anything is asked of korzgw: a first ./run.sh that is
+  # stopping its korzgw holds the lock alone.
+  exec 8>>"$CLIENTS_LOCK"
+  if ! flock -s -n 8; then
+    echo "The korzgw on control port $CONTROL_PORT is stopping: its first ./run.sh has ended." >&2
+    echo "Start korzgw and a client again with ./run.sh, then this one." >&2
+    exit 1
+  fi
   # The running korzgw: its control port must answer; its users tell which
   # terminals are taken.
   set +e
@@ -114,6 +126,41 @@ else
   mkdir -p "$DATA_DIR/korzgw"
   DATA_DIR="$(cd "$DATA_DIR" && pwd)"
   TERMINAL="${KORZ_TERMINAL:-KORZT01}"
+  # The client runs once per user (unless its ini file says
+  # SingleInstance=False): one running already, on any display, would refuse
+  # this one with "僅限執行一次！", so nothing is started.
+  single_instance() {
+    local value
+    value="$(LC_ALL=C awk '
+      { sub(/\r$/, ""); s = $0 }
+      s ~ /^[ \t]*\[/ { section = tolower(s); gsub(/[ \t]/, "", section); next }
+      section == "[common]" && tolower(s) ~ /^[ \t]*singleinstance[ \t]*=/ {
+        sub(/^[^=]*=[ \t]*/, "", s); sub(/[ \t]*$/, "", s); print tolower(s); exit
+      }' "$DATA_DIR/KORZClient.ini" 2>/dev/null)"
+    [ "$value" != false ]
+  }
+  # The running instance's lock names its process on its first line.
+  running_client() {
+    local f pid
+    for f in "${XDG_CONFIG_HOME:-$HOME/.config}"/KORZClient/instance-*.lock; do
+      [ -f "$f" ] || continue
+      pid="$(head -n 1 "$f" 2>/dev/null || true)"
+      [[ "$pid" =~ ^[0-9]+$ ]] || continue
+      if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = KORZClient ]; then
+        echo "$pid"
+        return 0
+      fi
+    done
+    return 1
+  }
+  if single_instance && PID="$(running_client)"; then
+    echo "KORZClient already runs for this user (process $PID, on this or another display)." >&2
+    echo "It runs once per user: a second one would stop at \"僅限執行一次！\", so nothing was" >&2
+    echo "started." >&2
+    echo "  - for a second dealer beside the running ./run.sh: ./run.sh --another-client" >&2
+    echo "  - otherwise end that KORZClient first (檔案 > 結束), then ./run.sh again." >&2
+    exit 1
+  fi
 fi
 
 # The record-layout profile is delivered beside the program; the FIX section
@@ -142,6 +189,12 @@ LC_ALL=C awk -v fix="$FIX_SECTION" '
 mv "$INI.new" "$INI"
 # A folder that never logged in offers the sample firms in the login window.
 ./scripts/sample-firms.sh "$DATA_DIR" "$INI"
+# The quote load generator (KORZ_TEST_MENU=1, 測試 > 自動報價) reads Test.ini
+# in the data folder: the sample's lists in Big5 with CR LF, unless the folder
+# has its own.
+if ! find "$DATA_DIR" -maxdepth 1 -iname test.ini | grep -q .; then
+  iconv -f UTF-8 -t CP950 "$ROOT/data/Test.ini" | sed 's/$/\r/' > "$DATA_DIR/Test.ini"
+fi
 
 STATUS=0
 run_client() {
@@ -195,7 +248,9 @@ OPT_AUTO="${KORZGW_OPT_AUTO:-0002:5}"
   --control-port "$CONTROL_PORT" --store "$GW_DIR/store" --log "$GW_DIR/korzgw.log" \
   "${AUTO_ARGS[@]}" < /dev/null > "$GW_DIR/ready" 2>&1 &
 GW_PID=$!
+WAITER=""
 stop_gateway() {
+  [ -z "$WAITER" ] || kill "$WAITER" 2>/dev/null || true
   if kill -0 "$GW_PID" 2>/dev/null; then
     kill -TERM "$GW_PID" 2>/dev/null || true
     wait "$GW_PID" 2>/dev/null || true
@@ -221,4 +276,17 @@ echo "$(grep '^korzgw ready' "$GW_DIR/ready") (log $GW_DIR/korzgw.log)"
 echo "korzgw commands: build/bin/korzgw-ctl $CONTROL_PORT COMMAND... (e.g. users, hold U01)"
 echo "Client data folder: $DATA_DIR, terminal ${TERMINAL}1/${TERMINAL}3"
 run_client
+# The clients started with --another-client trade on this korzgw: it stops
+# once the last of them has ended.
+exec 8>>"$CLIENTS_LOCK"
+if ! flock -x -n 8; then
+  echo "KORZClient has ended; korzgw keeps running for the clients started with"
+  echo "./run.sh --another-client and stops when the last of them has ended"
+  echo "(Ctrl+C stops it now, and they lose their connection)."
+  # In the background, so that a signal ends the wait at once.
+  flock -x 8 &
+  WAITER=$!
+  wait "$WAITER"
+  WAITER=""
+fi
 exit "$STATUS"

@@ -6,7 +6,8 @@
 // FRA and IRS in turn. Measured in one run: the trades a second with the
 // day's store empty (the sample day), then again once the day's deals have
 // made the store KORZ_BENCH_STORE_KB big (default 1024; filled with the same
-// trades, sent in batches), and the ratio of the two; the median and p99 of
+// trades, sent in batches; the two firms grant each other quotas no run uses
+// up), and the ratio of the two; the median and p99 of
 // one trade; whether the store lies on a tmpfs (a sync costs nothing there).
 // The goal: the full day at least half the empty day's trades a second.
 // Each measurement is KORZ_BENCH_TRADES trades (default 400).
@@ -187,6 +188,19 @@ void DayStoreTrades(benchmark::State &state)
     struct statfs fs;
     g_run.tmpfs = statfs(dir.c_str(), &fs) == 0 && fs.f_type == 0x01021994;
     const std::string store = dir + "/store/day.store";
+    // korzgw holds every deal to the quotas: firms 0003 and 0004 grant each
+    // other what no run uses up (korzgw keeps its quotas in its store).
+    mkdir((dir + "/store").c_str(), 0700);
+    if (FILE *quotas = fopen((dir + "/store/dealerquotas.csv").c_str(), "w")) {
+        fputs("firm,dealer,fra,bf,bo,irs1y,irs2y,irs3y,irs4y,irs5y,irs5yup\n", quotas);
+        for (const char *pair : {"0003,0004", "0004,0003"}) {
+            fputs(pair, quotas);
+            for (int i = 0; i < 9; ++i)
+                fputs(",999999999999", quotas);
+            fputs("\n", quotas);
+        }
+        fclose(quotas);
+    }
     for (auto _ : state) {
         korztest::GatewayProcess gw;
         Control c;

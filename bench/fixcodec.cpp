@@ -6,11 +6,12 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "MachineLoad.h"
+#include "QuickfixRatios.h"
 #include "fix/fixcheck.h"
 #include "fix/fixmsg.h"
 
@@ -174,20 +175,6 @@ void BM_ParseQuickfix(benchmark::State &st, std::string wire)
         benchmark::DoNotOptimize(parseQuickfix(wire));
 }
 
-// Keeps each run's CPU time per iteration (steadier than wall time on a shared machine) so the
-// ratios can be printed at the end.
-class Collect : public benchmark::ConsoleReporter
-{
-  public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            ns[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -205,25 +192,31 @@ int main(int argc, char **argv)
         std::string wire(buf, n);
         printf("%s: %d bytes\n", x.name, n);
         std::string base = x.name;
-        benchmark::RegisterBenchmark(("Parse/ours/" + base).c_str(), BM_ParseOurs, wire);
-        benchmark::RegisterBenchmark(("Parse/quickfix/" + base).c_str(), BM_ParseQuickfix, wire);
-        benchmark::RegisterBenchmark(("Pack/ours/" + base).c_str(), BM_PackOurs, x);
-        benchmark::RegisterBenchmark(("Pack/quickfix/" + base).c_str(), BM_PackQuickfix, x);
+        korzbench::registered(
+            benchmark::RegisterBenchmark(("Parse/ours/" + base).c_str(), BM_ParseOurs, wire));
+        korzbench::registered(benchmark::RegisterBenchmark(("Parse/quickfix/" + base).c_str(),
+                                                           BM_ParseQuickfix, wire));
+        korzbench::registered(
+            benchmark::RegisterBenchmark(("Pack/ours/" + base).c_str(), BM_PackOurs, x));
+        korzbench::registered(
+            benchmark::RegisterBenchmark(("Pack/quickfix/" + base).c_str(), BM_PackQuickfix, x));
     }
-    benchmark::Initialize(&argc, argv);
-    Collect rep;
+    const std::string load = korzbench::machineLoad();
+    std::vector<char *> args;
+    korzbench::initialize(argc, argv, args);
+    korzbench::RepetitionTimes rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    printf("\nratio QuickFIX time / our time (goal: 2 or more)\n");
-    for (const Sample &x : all) {
+    printf("\nratio QuickFIX time / our time, CPU time of the fastest and of the median of the "
+           "repetitions; at the start %s\n",
+           load.c_str());
+    int missed = 0;
+    for (const Sample &x : all)
         for (const char *op : {"Parse", "Pack"}) {
-            std::string b = x.name;
-            double q = rep.ns[std::string(op) + "/quickfix/" + b];
-            double o = rep.ns[std::string(op) + "/ours/" + b];
-            if (q > 0 && o > 0)
-                printf("%-6s %-8s %6.2fx  (ours %.0f ns, QuickFIX %.0f ns)\n", op, x.name, q / o, o,
-                       q);
+            const std::string b = x.name;
+            missed += !korzbench::ratioLine(rep, std::string(op) + " " + b + " (goal 2)",
+                                            {std::string(op) + "/ours/" + b},
+                                            {std::string(op) + "/quickfix/" + b}, 2.0);
         }
-    }
     benchmark::Shutdown();
-    return 0;
+    return missed == 0 ? 0 : 1;
 }

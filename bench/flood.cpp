@@ -2,9 +2,11 @@
 // window: a korzgw on free loopback ports, dealer1 logged in through the real
 // main window, the trade window opened from its menu on Taibor's all-keys
 // view; then korzgw changes another firm's quotes in its real books as fast
-// as it can (its control command PREFIXflood: fra-flood, irs-flood) for
-// KORZ_BENCH_SECONDS (default 10). Measured in one run: the book broadcasts
-// (0513, 0533 ...) a second that reach the window and show there, the longest
+// as it can, over every instrument of its market (its control command
+// PREFIXflood ... all: fra-flood, irs-flood ...), for KORZ_BENCH_SECONDS
+// (default 10). Measured in one run: the book broadcasts (0513, 0533 ...) a
+// second that the window takes and those it shows in its view (an option's
+// only in the view of its term), the longest
 // stall of the event loop meanwhile (the longest gap between two ticks of a
 // 1 ms timer, with the CPU time the loop's thread had in it: far less, the
 // thread waited for a core), and whether every key's row equals korzgw's
@@ -122,10 +124,10 @@ bool shows(korz::TDeskTradeForm *w, const std::string &rec)
 
 struct Figures {
     long ordered = 0, arrived = 0, shown = 0;
-    double seconds = 0, shownPerSecond = 0, maxStallMs = 0, korzgwPerSecond = 0;
+    double seconds = 0, takenPerSecond = 0, shownPerSecond = 0, maxStallMs = 0, korzgwPerSecond = 0;
     double floodMs = 0, heldBackMs = 0, maxStallAt = 0, maxStallCpuMs = 0;
     long ticks = 0, longGaps = 0;
-    int keys = 0, mismatches = 0;
+    int keys = 0, mismatches = 0, changedKeys = 0;
     std::string firstMismatch;
     bool drained = false;
 } g_fig;
@@ -230,7 +232,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         std::thread flood([&] {
             const std::string command = std::string(desk.verbPrefix) + "flood " +
                                         std::to_string(kBatch) + " " + desk.floodFirm +
-                                        korzbench::indexArgument(desk);
+                                        korzbench::indexArgument(desk) + " all";
             while (Clock::now() < end) {
                 const Clock::time_point wait = Clock::now();
                 while (ordered - arrived > kInFlight && Clock::now() < end)
@@ -261,6 +263,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         fig.shown = shown;
         fig.seconds = msBetween(start, last) / 1000.0;
         fig.shownPerSecond = fig.seconds > 0 ? shown / fig.seconds : 0;
+        fig.takenPerSecond = fig.seconds > 0 ? arrived / fig.seconds : 0;
         fig.floodMs = floodMs;
         fig.heldBackMs = heldBackMs;
         fig.korzgwPerSecond = floodMs > 0 ? ordered / (floodMs / 1000.0) : 0;
@@ -278,8 +281,10 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
     const korzbench::BoardMatch match = korzbench::matchBoard(
         desk, w, changedKeys, [&](const std::string &line) { return gateway.gw.command(line); });
     fig.keys = match.keys;
+    fig.changedKeys = int(changedKeys.size());
     fig.mismatches = match.mismatches;
     fig.firstMismatch = match.firstMismatch;
+    state.counters["taken_per_s"] = fig.takenPerSecond;
     state.counters["shown_per_s"] = fig.shownPerSecond;
     state.counters["max_stall_ms"] = fig.maxStallMs;
     state.counters["board_exact"] = fig.mismatches == 0 && fig.keys > 0 ? 1 : 0;
@@ -319,17 +324,24 @@ int main(int argc, char **argv)
     printf("  %ld changes by korzgw, %ld broadcasts reached the window (all: %s), %ld shown "
            "there, in %.2f s\n",
            f.ordered, f.arrived, f.drained ? "yes" : "NO", f.shown, f.seconds);
-    printf("  %.0f broadcasts/s shown (goal 2000: %.2fx, %s)\n", f.shownPerSecond,
-           f.shownPerSecond / 2000.0, f.shownPerSecond >= 2000 ? "met" : "missed");
+    // A change of a series in another term than the view's is taken into
+    // the product object only; the board check below reads every term.
+    printf("  %.0f broadcasts/s taken by the window (goal 2000: %.2fx, %s), %.0f/s of them shown "
+           "in its view\n",
+           f.takenPerSecond, f.takenPerSecond / 2000.0, f.takenPerSecond >= 2000 ? "met" : "missed",
+           f.shownPerSecond);
     printf("  longest stall of the event loop: %.1f ms at %.2f s (goal 50: %.2fx, %s; %.1f ms of "
            "it on the CPU); %ld of %ld timer ticks came more than 20 ms apart\n",
            f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, f.maxStallMs <= 50 ? "met" : "missed",
            f.maxStallCpuMs, f.longGaps, f.ticks);
-    printf("  the board against korzgw's book: %d keys, %d differ (goal 0: %s)%s%s\n", f.keys,
-           f.mismatches, f.mismatches == 0 && f.keys > 0 ? "met" : "missed",
+    printf("  the board against korzgw's book: %d keys (%d of them changed by the flood), %d "
+           "differ (goal 0: %s)%s%s\n",
+           f.keys, f.changedKeys, f.mismatches, f.mismatches == 0 && f.keys > 0 ? "met" : "missed",
            f.firstMismatch.empty() ? "" : "; first: ", f.firstMismatch.c_str());
     printf("  korzgw: %.0f changes/s while it made them (%.0f ms in %sflood), %.0f ms held "
            "back %d changes ahead of the window\n",
            f.korzgwPerSecond, f.floodMs, g_desk->verbPrefix, f.heldBackMs, kInFlight);
-    return 0;
+    const bool met = f.takenPerSecond >= 2000 && f.maxStallMs <= 50 && f.mismatches == 0 &&
+                     f.keys > 0 && f.drained;
+    return met ? 0 : 1;
 }

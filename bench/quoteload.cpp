@@ -2,8 +2,9 @@
 // dealer1 logged in through the real main window with the bond forward
 // trade window open on all bonds, then the generator's four runs (FRA, IRS,
 // bond forward, bond option) at 0.1 s each for KORZ_BENCH_SECONDS (default
-// 10), ended with "結束". Measured in one run: the new quotes korzgw answered
-// ("0000") per product and second, the longest stall of the client's event
+// 10), ended with "結束". Measured in one run: per product the new quotes
+// sent and answered "0000", and whether each answer came within its interval
+// (before the run sent its next record), the longest stall of the client's event
 // loop meanwhile (the longest gap between two ticks of a 1 ms timer, with
 // the CPU time the loop's thread had in it), and whether the trade window's
 // rows equal korzgw's bond forward books at the end.
@@ -64,7 +65,8 @@ const char *const kTitles[] = {"", "FRA", "IRS", "bond forward", "bond option"};
 const char *const kReplies[] = {"", "1020", "2020", "3020", "4020"};
 
 struct Figures {
-    std::array<long, 5> sent{}, answered{}, refused{};
+    std::array<long, 5> sent{}, answered{}, refused{}, late{};
+    std::array<double, 5> firstLateAt{};
     double seconds = 0, maxStallMs = 0, maxStallAt = 0, maxStallCpuMs = 0;
     long ticks = 0, longGaps = 0;
     korzbench::BoardMatch board;
@@ -73,6 +75,7 @@ struct Figures {
 } g_fig;
 
 std::string g_load;
+Clock::time_point g_runStart;
 
 template <class Window> Window *child()
 {
@@ -165,8 +168,16 @@ void QuoteLoadAtKorzgw(benchmark::State &state)
         const std::string rec = line.size() > 2 ? line.substr(2) : std::string();
         for (int p = 1; p <= 4; ++p)
             if (rec.size() >= 22 && rec.compare(0, 4, kReplies[p]) == 0 &&
-                rec.compare(4, 8, key) == 0)
+                rec.compare(4, 8, key) == 0) {
                 ++(rec.compare(18, 4, "0000") == 0 ? fig.answered : fig.refused)[size_t(p)];
+                // A run sends its next record one interval after the last
+                // (both on this thread): when the generator's count is past
+                // the answers, this answer came after its interval.
+                const long sent = atol(gen->engine().countText(p).c_str());
+                if (sent > fig.answered[size_t(p)] + fig.refused[size_t(p)] &&
+                    fig.late[size_t(p)]++ == 0)
+                    fig.firstLateAt[size_t(p)] = msBetween(g_runStart, Clock::now()) / 1000.0;
+            }
     };
 
     double maxStall = 0, maxStallAt = 0, maxStallCpu = 0;
@@ -193,7 +204,7 @@ void QuoteLoadAtKorzgw(benchmark::State &state)
     const std::shared_ptr<korz::QuoteLoadHub> hub = gen->engine().hub();
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        tick = runStart = start;
+        tick = runStart = g_runStart = start;
         tickCpu = korzbench::threadCpuNs();
         ticker.start(1);
         for (int p = 1; p <= 4; ++p) {
@@ -263,18 +274,31 @@ int main(int argc, char **argv)
     printf("\nthe quote load generator's four runs at 0.1 s against korzgw, %.1f s; at the start "
            "%s:\n",
            f.seconds, g_load.c_str());
-    for (int p = 1; p <= 4; ++p)
-        printf("  %-12s %4ld sent, %4ld answered 0000 (%ld refused): %.1f a second (pace 10)\n",
-               kTitles[p], f.sent[size_t(p)], f.answered[size_t(p)], f.refused[size_t(p)],
-               f.seconds > 0 ? f.answered[size_t(p)] / f.seconds : 0);
-    printf("  every record answered: %s\n", f.drained ? "yes" : "NO");
-    printf("  longest stall of the event loop: %.1f ms at %.2f s (aim 50: %.2fx, %s; %.1f ms of "
+    bool allMet = f.drained;
+    for (int p = 1; p <= 4; ++p) {
+        const size_t i = size_t(p);
+        const bool answered = f.sent[i] > 0 && f.answered[i] == f.sent[i];
+        const bool inTime =
+            f.sent[i] > 0 && f.late[i] == 0 && f.answered[i] + f.refused[i] >= f.sent[i];
+        allMet = allMet && answered && inTime;
+        printf("  %-12s %4ld sent (%.1f a second), %4ld answered 0000 (goal: every one, %s), %ld "
+               "refused; %ld answered after the next record went out (goal: every answer within "
+               "its 0.1 s, %s)\n",
+               kTitles[p], f.sent[i], f.seconds > 0 ? f.sent[i] / f.seconds : 0, f.answered[i],
+               answered ? "met" : "missed", f.refused[i], f.late[i], inTime ? "met" : "missed");
+        if (f.late[i] > 0)
+            printf("  %-12s the first answer after its interval at %.2f s\n", kTitles[p],
+                   f.firstLateAt[i]);
+    }
+    printf("  every record answered before the end: %s\n", f.drained ? "yes" : "NO");
+    printf("  longest stall of the event loop: %.1f ms at %.2f s (goal 50: %.2fx, %s; %.1f ms of "
            "it on the CPU); %ld of %ld timer ticks came more than 20 ms apart\n",
            f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, f.maxStallMs <= 50 ? "met" : "missed",
            f.maxStallCpuMs, f.longGaps, f.ticks);
-    printf("  the bond forward trade window against korzgw's books: %d keys, %d differ (aim 0: "
+    printf("  the bond forward trade window against korzgw's books: %d keys, %d differ (goal 0: "
            "%s)%s%s\n",
            f.board.keys, f.board.mismatches, f.board.exact() ? "met" : "missed",
            f.board.firstMismatch.empty() ? "" : "; first: ", f.board.firstMismatch.c_str());
-    return 0;
+    allMet = allMet && f.maxStallMs <= 50 && f.board.exact();
+    return allMet ? 0 : 1;
 }

@@ -14,11 +14,11 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "MachineLoad.h"
+#include "QuickfixRatios.h"
 #include "fix/cob2fix.h"
 #include "fix/fix2cob.h"
 #include "ut/heap.h"
@@ -393,40 +393,6 @@ void BM_ToRecordQuickfix(benchmark::State &st, BenchArgs r)
         benchmark::DoNotOptimize(toRecordQuickfix(*r.c, *r.dd, r.c->wire, buf));
 }
 
-// CPU time per iteration of every repetition (steadier than wall time on a
-// shared machine); the console shows the aggregates only.
-class Collect : public benchmark::ConsoleReporter
-{
-  public:
-    std::map<std::string, std::vector<double>> ns;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        std::vector<Run> shown;
-        for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Iteration)
-                ns[r.run_name.str()].push_back(r.GetAdjustedCPUTime());
-            if (r.run_type == Run::RT_Aggregate || r.repetitions <= 1)
-                shown.push_back(r);
-        }
-        ConsoleReporter::ReportRuns(shown);
-    }
-    // The fastest repetition (the least disturbed by other work) and the
-    // median.
-    double least(const std::string &name)
-    {
-        std::vector<double> &v = ns[name];
-        return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-    }
-    double median(const std::string &name)
-    {
-        std::vector<double> v = ns[name];
-        if (v.empty())
-            return 0;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -458,46 +424,36 @@ int main(int argc, char **argv)
             return 1;
         BenchArgs r = {&c, &cv, &dd};
         std::string b = c.name;
-        benchmark::RegisterBenchmark(("ToFix/ours/" + b).c_str(), BM_ToFixOurs, r);
-        benchmark::RegisterBenchmark(("ToFix/quickfix/" + b).c_str(), BM_ToFixQuickfix, r);
-        benchmark::RegisterBenchmark(("ToRecord/ours/" + b).c_str(), BM_ToRecordOurs, r);
-        benchmark::RegisterBenchmark(("ToRecord/quickfix/" + b).c_str(), BM_ToRecordQuickfix, r);
-    }
-    // Runs of both sides interleaved and repeated, so that a busy machine
-    // weighs on both alike; flags given on the command line come after these
-    // and win.
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char repetitions[] = "--benchmark_repetitions=9";
-    char minTime[] = "--benchmark_min_time=0.1";
-    args.insert(args.begin() + 1, {interleave, repetitions, minTime});
-    argc = (int)args.size();
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    Collect rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    printf("\nratio QuickFIX time / our time (goal: 2 or more), CPU time of the fastest and of "
-           "the median repetition\n");
-    for (const Case &c : cases) {
-        std::string b = c.name;
-        double total[2][2] = {{0, 0}, {0, 0}};
-        auto line = [](const char *step, const char *name, const double(&t)[2][2]) {
-            if (t[0][0] > 0 && t[0][1] > 0)
-                printf("%-9s %-5s %6.2fx (ours %5.0f ns, QuickFIX %5.0f ns)   median %6.2fx\n",
-                       step, name, t[0][1] / t[0][0], t[0][0], t[0][1], t[1][1] / t[1][0]);
-        };
-        for (const char *step : {"ToFix", "ToRecord"}) {
-            std::string o = std::string(step) + "/ours/" + b;
-            std::string q = std::string(step) + "/quickfix/" + b;
-            double t[2][2] = {{rep.least(o), rep.least(q)}, {rep.median(o), rep.median(q)}};
-            for (int i = 0; i < 2; i++) {
-                total[i][0] += t[i][0];
-                total[i][1] += t[i][1];
+        for (const char *step : {"ToFix", "ToRecord"})
+            for (const char *side : {"ours", "quickfix"}) {
+                const bool toFix = step[2] == 'F', ours = side[0] == 'o';
+                korzbench::registered(benchmark::RegisterBenchmark(
+                    (std::string(step) + "/" + side + "/" + b).c_str(),
+                    toFix ? (ours ? BM_ToFixOurs : BM_ToFixQuickfix)
+                          : (ours ? BM_ToRecordOurs : BM_ToRecordQuickfix),
+                    r));
             }
-            line(step, c.name, t);
+    }
+    const std::string load = korzbench::machineLoad();
+    std::vector<char *> args;
+    korzbench::initialize(argc, argv, args);
+    korzbench::RepetitionTimes rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    printf("\nratio QuickFIX time / our time, CPU time of the fastest and of the median of the "
+           "repetitions; at the start %s\n",
+           load.c_str());
+    int missed = 0;
+    for (const Case &c : cases) {
+        const std::string b = c.name;
+        std::vector<std::string> ours, theirs;
+        for (const char *step : {"ToFix", "ToRecord"}) {
+            ours.push_back(std::string(step) + "/ours/" + b);
+            theirs.push_back(std::string(step) + "/quickfix/" + b);
+            missed += !korzbench::ratioLine(rep, std::string(step) + " " + b + " (goal 2)",
+                                            {ours.back()}, {theirs.back()}, 2.0);
         }
-        line("RoundTrip", c.name, total);
+        missed += !korzbench::ratioLine(rep, "RoundTrip " + b + " (goal 2)", ours, theirs, 2.0);
     }
     benchmark::Shutdown();
-    return 0;
+    return missed == 0 ? 0 : 1;
 }

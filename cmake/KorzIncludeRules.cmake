@@ -32,7 +32,16 @@ function(korz_include_rules target)
   endforeach()
   string(REPLACE ";" "\n" file_lines "${files}")
   string(REPLACE ";" "\n" rule_text "${rule_lines}")
-  file(WRITE ${list_file} "${rule_text}\n--\n${file_lines}\n")
+  # Written only when it changes: a newer list makes the rule run again, and
+  # its target rebuild, at every configure.
+  set(text "${rule_text}\n--\n${file_lines}\n")
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${list_file} "${text}")
+  endif()
   set_property(GLOBAL PROPERTY KORZ_INCLUDE_RULES_${target} ${list_file})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_include_rules.stamp)
   add_custom_command(OUTPUT ${stamp}

@@ -12,7 +12,7 @@ function(korz_moc_without_system_headers)
     list(APPEND patterns "\"-I${dir}\"")
   endforeach()
   list(JOIN patterns "|" patterns)
-  file(WRITE ${wrapper} "#!/bin/sh
+  set(script "#!/bin/sh
 # moc without the compiler's own include folders (cmake/KorzMoc.cmake).
 for a do
   shift
@@ -23,8 +23,17 @@ for a do
 done
 exec \"${moc}\" \"$@\"
 ")
-  file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  # Written only when it changes: a newer wrapper makes AUTOMOC run moc again
+  # for every header and the targets relink, at every configure.
+  set(old "")
+  if(EXISTS ${wrapper})
+    file(READ ${wrapper} old)
+  endif()
+  if(NOT old STREQUAL script)
+    file(WRITE ${wrapper} "${script}")
+    file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+      GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
   get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(automoc ${target} AUTOMOC)

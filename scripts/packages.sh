@@ -14,6 +14,7 @@ PACKAGES=(
   xdg-utils
   xvfb xauth
   alsa-utils
+  valgrind
 )
 
 missing=()

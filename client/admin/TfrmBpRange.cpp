@@ -293,6 +293,11 @@ void TfrmBpRange::btSetReplyClick()
     feedTestRecord("設定回應", engine_->TestSetRecord());
 }
 
+void TfrmBpRange::StoreAtClose()
+{
+    guarded("StorePersonal", [this] { engine_->StorePersonal(); });
+}
+
 void TfrmBpRange::DeskFormClose(CloseAction &action)
 {
     const bool mainClosing = Form::mainForm() && Form::mainForm()->ModalResult() == mrAbort;

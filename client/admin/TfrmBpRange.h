@@ -16,7 +16,7 @@ class QPushButton;
 namespace korz
 {
 
-class TfrmBpRange : public TDeskForm
+class TfrmBpRange : public TDeskForm, public StoresAtClose
 {
     Q_OBJECT
   public:
@@ -31,6 +31,8 @@ class TfrmBpRange : public TDeskForm
     void btPerSetClick() { engine_->btPerSetClick(); }
     void btQueryReplyClick();
     void btSetReplyClick();
+    // Changed personal ranges, as its close stores them.
+    void StoreAtClose() override;
 
     QComboBox *cboBroker;
     QLabel *lblUserName;

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -86,8 +87,19 @@ TfrmReports::TfrmReports(QWidget *parent) : TDeskForm(reportsSpec(), Style::MDIC
 
     ReportsEngine::Hooks hooks;
     hooks.changed = [this] { showEngine(); };
-    hooks.openSpreadsheet = [](const std::string &path) { return OpenInSpreadsheet(path); };
-    hooks.openFolder = [](const std::string &folder) { return OpenFolder(folder); };
+    // An opener's failure reaches the window only while it is open.
+    const auto whileOpen = [self = QPointer<TfrmReports>(this)](std::function<void(int)> failed) {
+        return [self, failed = std::move(failed)](int status) {
+            if (self)
+                failed(status);
+        };
+    };
+    hooks.openSpreadsheet = [whileOpen](const std::string &path, std::function<void(int)> failed) {
+        return OpenInSpreadsheet(path, whileOpen(std::move(failed)));
+    };
+    hooks.openFolder = [whileOpen](const std::string &folder, std::function<void(int)> failed) {
+        return OpenFolder(folder, whileOpen(std::move(failed)));
+    };
     engine_ = std::make_unique<ReportsEngine>(deskFrame(), hooks);
 
     connect(btnQuery, &QPushButton::clicked, this,

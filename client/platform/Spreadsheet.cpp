@@ -1,16 +1,27 @@
 #include "platform/Spreadsheet.h"
 
 #include "platform/AppFolders.h"
+#include "platform/Guarded.h"
 #include "platform/IniFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QProcess>
 #include <QStringList>
+#include <cerrno>
+#include <mutex>
+#include <spawn.h>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace korz
 {
@@ -28,15 +39,86 @@ SpreadsheetLauncher &folderLauncher()
     return l;
 }
 
-bool startCommand(const std::string &command, const std::string &path)
+// Where the threads that wait for openers hand a failure to the
+// user-interface thread: an object of that thread, while it lives. The mutex
+// is never destroyed, so a waiting thread may still take it at the end.
+std::mutex &endsMutex()
+{
+    static auto *m = new std::mutex;
+    return *m;
+}
+QObject *g_receiver = nullptr; // under endsMutex()
+
+void makeReceiver()
+{
+    std::lock_guard<std::mutex> lock(endsMutex());
+    if (g_receiver || !QCoreApplication::instance())
+        return;
+    g_receiver = new QObject(QCoreApplication::instance());
+    QObject::connect(g_receiver, &QObject::destroyed, [] {
+        std::lock_guard<std::mutex> gone(endsMutex());
+        g_receiver = nullptr;
+    });
+}
+
+// Waits for the opener on a thread of its own; a failure goes to the
+// user-interface thread.
+void awaitOpener(pid_t pid, OpenerFailed failed)
+{
+    std::thread([pid, failed = std::move(failed)]() mutable {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0)
+            if (errno != EINTR)
+                return;
+        const int code = WIFEXITED(status)     ? WEXITSTATUS(status)
+                         : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                               : 0;
+        if (code == 0 || !failed)
+            return;
+        std::lock_guard<std::mutex> lock(endsMutex());
+        if (g_receiver)
+            QMetaObject::invokeMethod(
+                g_receiver,
+                [failed = std::move(failed), code] {
+                    guarded("Opener failed", [&] { failed(code); });
+                },
+                Qt::QueuedConnection);
+    }).detach();
+}
+
+// The opener is a child of its own session, so that it outlives the client
+// and no terminal signal of the client reaches it.
+bool startCommand(const std::string &command, const std::string &path, OpenerFailed failed)
 {
     QStringList parts = QProcess::splitCommand(QString::fromStdString(command));
     if (parts.isEmpty())
         return false;
-    const QString program = parts.takeFirst();
     parts << QFile::decodeName(path.c_str());
-    return QProcess::startDetached(program, parts);
+    std::vector<QByteArray> bytes;
+    for (const QString &p : parts)
+        bytes.push_back(QFile::encodeName(p));
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    if (posix_spawnattr_init(&attr) != 0)
+        return false;
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0)
+        return false;
+    makeReceiver();
+    try {
+        awaitOpener(pid, std::move(failed));
+    } catch (...) {
+        // No thread to spare: the opener runs, its end is not awaited.
+    }
+    return true;
 }
+
 } // namespace
 
 std::string SpreadsheetCommand()
@@ -52,11 +134,11 @@ SpreadsheetLauncher setSpreadsheetLauncher(SpreadsheetLauncher launcher)
     return old;
 }
 
-bool OpenInSpreadsheet(const std::string &path)
+bool OpenInSpreadsheet(const std::string &path, OpenerFailed failed)
 {
     if (installed())
-        return installed()(path);
-    return startCommand(SpreadsheetCommand(), path);
+        return installed()(path, std::move(failed));
+    return startCommand(SpreadsheetCommand(), path, std::move(failed));
 }
 
 SpreadsheetLauncher setFolderLauncher(SpreadsheetLauncher launcher)
@@ -71,11 +153,11 @@ const char *FolderCommand()
     return "xdg-open";
 }
 
-bool OpenFolder(const std::string &folder)
+bool OpenFolder(const std::string &folder, OpenerFailed failed)
 {
     if (folderLauncher())
-        return folderLauncher()(folder);
-    return startCommand(FolderCommand(), folder);
+        return folderLauncher()(folder, std::move(failed));
+    return startCommand(FolderCommand(), folder, std::move(failed));
 }
 
 bool IsFileInUse(const std::string &path)

@@ -5,6 +5,7 @@
 #include "exchange/ExchangeAssembly.h"
 #include "exchange/UserAdmin.h"
 #include "stores/GatewayLog.h"
+#include "stores/StoreLock.h"
 #include "transport/FileAccess.h"
 #include "transport/FileServer.h"
 #include "transport/FixMessageServer.h"
@@ -37,6 +38,9 @@ void onStopSignal(int)
 
 int GatewayApp::run(const GatewayOptions &options)
 {
+    // A write past `ulimit -f` fails (EFBIG) and stops korzgw as a full disk
+    // does, with its log line, instead of killing it without one.
+    ::signal(SIGXFSZ, SIG_IGN);
     GatewayLog log;
     std::string error;
     if (!log.open(options.logFile, error)) {
@@ -50,15 +54,23 @@ int GatewayApp::run(const GatewayOptions &options)
     };
     const auto logLine = [&log](const std::string &line) { log.write(line); };
 
+    // Before anything in the store is read or written.
+    StoreLock storeLock;
+    if (!options.storeDir.empty() && !storeLock.take(options.storeDir, error))
+        return cannotStart(error);
+
     ExchangeOptions exchangeOptions;
     exchangeOptions.dataDir = options.dataDir;
     exchangeOptions.profile = options.profile;
     exchangeOptions.storeDir = options.storeDir;
     exchangeOptions.log = logLine;
     exchangeOptions.scripted = options.scripted;
+    exchangeOptions.setAsideUnreadDay = options.setAsideUnreadDay;
     ExchangeAssembly exchange(exchangeOptions);
     if (!exchange.build(error))
         return cannotStart(error);
+    // The start is accepted: the store is korzgw's now.
+    storeLock.nameHolder();
     ExchangeLogic &logic = exchange.logic();
 
     FixMessageServer server(logic, exchange.converter(), log);
@@ -123,9 +135,26 @@ int GatewayApp::run(const GatewayOptions &options)
     DayStore &day = logic.dayStore();
     // The end of a pass: its changes on disk (one write, one sync) before
     // anything it made leaves korzgw, so that nothing told is lost to a kill.
+    // A pass that cannot be kept is not told: korzgw stops at once, as a kill
+    // would stop it, and a restart goes on from what is on disk.
     const auto endPass = [&] {
-        day.flush();
-        server.sendHeld();
+        std::string failure;
+        if (!day.flush())
+            failure = "the day store could not be written (" + day.why() + ")";
+        else
+            server.sendHeld(failure);
+        if (!failure.empty()) {
+            const std::string line = "korzgw stops: " + failure +
+                                     "; nothing of the pass left korzgw; a restart goes on from "
+                                     "what is on disk";
+            log.write(line);
+            // The log may lie on the disk that failed.
+            if (!options.logFile.empty())
+                std::cerr << line << std::endl;
+            // Nothing more may leave or be written: no Logout, no answer,
+            // no stream flushed at exit.
+            ::_exit(3);
+        }
         files.sendHeld();
         control.sendHeld();
     };

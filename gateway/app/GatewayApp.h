@@ -1,6 +1,7 @@
-// korzgw as a program: loads the data, starts the message server, reads
-// control commands from standard input and the control socket, and stops
-// cleanly on SIGINT, SIGTERM or the stop command.
+// korzgw as a program: holds its store folder, loads the data, starts the
+// message server, reads control commands from standard input and the
+// control socket, and stops cleanly on SIGINT, SIGTERM or the stop command;
+// at once, telling nothing more, when what a pass told cannot be kept.
 #ifndef KORZGW_GATEWAYAPP_H
 #define KORZGW_GATEWAYAPP_H
 
@@ -12,7 +13,9 @@ namespace korzgw
 class GatewayApp
 {
   public:
-    // The exit code: 0 after a clean stop, 1 when korzgw cannot start.
+    // The exit code: 0 after a clean stop, 1 when korzgw cannot start, 3
+    // when it stopped because its day store or FIX session store could not
+    // be written.
     static int run(const GatewayOptions &options);
 };
 

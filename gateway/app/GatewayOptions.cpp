@@ -64,6 +64,10 @@ bool GatewayOptions::parse(const std::vector<std::string> &args, std::string &er
             help = true;
             continue;
         }
+        if (a == "--set-aside-day-store") {
+            setAsideUnreadDay = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             error = "unknown option or missing value: " + a;
             return false;
@@ -133,7 +137,11 @@ std::string GatewayOptions::usage()
            "  --control-port N     control socket port, 0 for any free port (default none)\n"
            "  --store DIR          folder of the FIX session store and the stored\n"
            "                       user profiles (default korzgw-store)\n"
-           "  --log FILE           log file (default standard error)\n" +
+           "  --log FILE           log file (default standard error)\n"
+           "  --set-aside-day-store\n"
+           "                       start even when the store's day.store cannot be read:\n"
+           "                       it is kept as day.store.unread-N, the day starts from\n"
+           "                       the sample market, its numbers after the file's\n" +
            scriptedUsage() +
            "Commands on standard input or the control socket, one per line:\n"
            "  push USER RECORD | fail FUNCODE ERRCODE | notice FUNCODE ERRCODE [USER]\n"

@@ -32,6 +32,9 @@ struct GatewayOptions {
     // the delay (--fra-auto FIRM[:SECONDS], --irs-auto ...: the prefix and
     // "auto").
     std::map<std::string, ScriptedDealer> scripted;
+    // --set-aside-day-store: a day store that cannot be read is set aside
+    // (else korzgw does not start).
+    bool setAsideUnreadDay = false;
     bool help = false;
 
     // False with a reason for an unknown option or a bad value.

@@ -181,7 +181,7 @@ bool loadBonds(const std::string &path, std::vector<BondInfo> &bonds, std::strin
         }
         line += payments(cell("issue"), cell("maturity"), num("issueAmount"), num("couponRate"),
                          couponFreq, cell("coupon") == "2");
-        bonds.push_back({id, line});
+        bonds.push_back({id, line, cell("maturity")});
     }
     return true;
 }

@@ -36,7 +36,8 @@ struct FirmDetails {
 // One row of bondinfo.csv, ready for the 035 line.
 struct BondInfo {
     std::string id;
-    std::string line; // the whole file line, Big5, without its line end
+    std::string line;     // the whole file line, Big5, without its line end
+    std::string maturity; // yyyymmdd
 };
 
 class AdminQueries

@@ -46,6 +46,22 @@ DayCounters::DayCounters(DayStore &store) : store_(store)
             };
             return true;
         });
+    // A day store set aside unread: every counter goes on after the highest
+    // number found of it, under its name or its former one.
+    store.addSalvage("counters", [this](const std::vector<std::string> &,
+                                        const std::vector<std::string> &lines) {
+        std::vector<std::string> f;
+        for (const std::string &line : lines) {
+            if (!DayStore::split(line, 2, f) || f[1].empty() || f[1].size() > 18 ||
+                !allDigits(f[1]))
+                continue;
+            for (DayCounter *c : counters_) {
+                const auto former = formerNames_.find(c->name());
+                if (f[0] == c->name() || (former != formerNames_.end() && f[0] == former->second))
+                    c->continueAfter(std::atoll(f[1].c_str()));
+            }
+        }
+    });
 }
 
 void DayCounters::takeBack(DayCounter &counter)

@@ -22,6 +22,7 @@
 #include "exchange/markets/OptMarket.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/BaseArchive.h"
+#include "stores/DayStore.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
 #include "stores/MarketBook.h"
@@ -100,7 +101,8 @@ bool ExchangeAssembly::build(std::string &error)
     logic_->setLog(logLine);
 
     // The user table korzgw keeps across starts, with its day; before the
-    // day's deals, which count against the users' quotas.
+    // day's deals, which count against the users' quotas. Written once the
+    // day store is read (a start refused for it leaves the table as it was).
     if (!options_.storeDir.empty()) {
         const std::string &dir = options_.storeDir;
         for (size_t at = 1; at != std::string::npos; at = dir.find('/', at + 1))
@@ -150,6 +152,14 @@ bool ExchangeAssembly::build(std::string &error)
     if (!admin_->load(sample, error))
         return false;
     admin_->install();
+    // An inquiry's contract date lies within its bond's life.
+    const AdminQueries &bonds = *admin_;
+    for (const std::unique_ptr<Desk> &d : desks_)
+        if (d->inquiries)
+            d->inquiries->useMaturities([&bonds](const std::string &bond) {
+                const BondInfo *b = bonds.findBond(bond);
+                return b ? b->maturity : std::string();
+            });
     // The day's report files per weekday, and the bond spot market.
     reports_.reset(new Reports(*logic_, *catalog_));
     if (!reports_->load(sample, error))
@@ -180,6 +190,8 @@ bool ExchangeAssembly::build(std::string &error)
         return false;
     quotas_->install(*catalog_, *notices_);
     notices_->install();
+    for (const std::unique_ptr<Desk> &d : desks_)
+        d->market->useQuotas(*quotas_);
     // The firms' company quote ranges, kept across starts (every range 0
     // without the sample).
     ranges_.reset(new CompanyRanges(*logic_, keptFile("quoteranges.csv"), logLine));
@@ -200,9 +212,23 @@ bool ExchangeAssembly::build(std::string &error)
         return false;
     // The day so far, when korzgw ran before today: its deals, the numbers
     // the users have used and the open inquiries.
-    if (!options_.storeDir.empty())
-        logic_->dayStore().open(keptFile("day.store"), logic_->today(), logLine);
-    return true;
+    if (options_.storeDir.empty())
+        return true;
+    DayStore &day = logic_->dayStore();
+    switch (day.open(keptFile("day.store"), logic_->today(), logLine, options_.setAsideUnreadDay)) {
+    case DayStore::Start::Refused:
+        error = "the day store " + day.file() + " cannot be read: " + day.why() +
+                "; nothing was changed. Start korzgw with --set-aside-day-store to keep it as " +
+                day.file() + ".unread-N and start the day from the sample market, its running " +
+                "numbers after the highest in the file";
+        return false;
+    case DayStore::Start::Unwritten:
+        error = "the day store cannot be written: " + day.why();
+        return false;
+    default:
+        // The start goes on: only now is anything else kept written.
+        return users_->keep(error);
+    }
 }
 
 std::vector<ControlVerbs *> ExchangeAssembly::verbs()

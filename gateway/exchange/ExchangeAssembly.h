@@ -71,6 +71,9 @@ struct ExchangeOptions {
     // The scripted inquiry counterparty of a desk, by the desk's control
     // prefix ("fra-"); none for a desk without one.
     std::map<std::string, ScriptedDealer> scripted;
+    // A day store that cannot be read is set aside and the day starts
+    // afresh after its numbers; else the exchange does not start.
+    bool setAsideUnreadDay = false;
 
     std::string profilePath() const;
     std::string layoutsDir() const;

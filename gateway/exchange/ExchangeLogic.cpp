@@ -100,6 +100,17 @@ ExchangeLogic::ExchangeLogic(GatewayData data, const RecordLayouts &layouts, Clo
             take = [this, kept] { dayNumbers_ = kept; };
             return true;
         });
+    // A day store set aside unread: each user's numbers go on after the
+    // highest found of them.
+    dayStore_.addSalvage(
+        "numbers", [this](const std::vector<std::string> &, const std::vector<std::string> &lines) {
+            std::vector<std::string> f;
+            for (const std::string &line : lines)
+                if (DayStore::split(line, 3, f) && data_.findUser(f[0]) && !f[1].empty() &&
+                    !f[2].empty() && f[2].size() <= 9 &&
+                    f[2].find_first_not_of("0123456789") == std::string::npos)
+                    noteNumber(f[0], f[1], std::atoi(f[2].c_str()));
+        });
 }
 
 std::string ExchangeLogic::today() const

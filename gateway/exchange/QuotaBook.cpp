@@ -95,6 +95,7 @@ bool QuotaBook::readDealers(const std::string &path, std::string &error)
         dealers[{firm, dealer}] = q;
     }
     dealers_.swap(dealers);
+    keeps_ = true;
     return true;
 }
 
@@ -146,15 +147,57 @@ QuotaBook::Quotas QuotaBook::dealerQuotas(const std::string &firm, const std::st
 QuotaBook::Quotas QuotaBook::dealerUse(const std::string &firm, const std::string &dealer) const
 {
     Quotas used{};
-    // Each desk's deals count against the quota its table names.
-    for (const DealDesk *desk : deals_.desks())
-        for (const DayDeal &d : deals_.deals(*desk)) {
-            const std::string &b = d.deal.buyer.firm, &s = d.deal.seller.firm;
-            const size_t quota = desk->quotaOf(d.deal);
-            if (((b == firm && s == dealer) || (b == dealer && s == firm)) && quota < used.size())
-                used[quota] += std::llround(desk->notional(d.deal) * DealFile::kQuotaUnitsPerYi);
-        }
+    for (size_t i = 0; i < kQuotas; ++i)
+        used[i] = deals_.usedBetween(firm, dealer, i);
     return used;
+}
+
+bool QuotaBook::traderLeft(const std::string &user, size_t quota, long long &left) const
+{
+    const GatewayUser *u = logic_.data().findUser(user);
+    if (!u)
+        return false;
+    long long granted = 0;
+    if (quota < u->quotas.size())
+        amountOf(u->quotas[quota], granted);
+    left = granted - (quota < u->quotaUsed.size() ? u->quotaUsed[quota] : 0);
+    return true;
+}
+
+std::string QuotaBook::refusal(const DealDesk &desk, const Deal &deal, const std::string &asker,
+                               std::string &why) const
+{
+    const size_t quota = desk.quotaOf(deal);
+    if (!keeps_ || quota >= kQuotas)
+        return std::string();
+    // The amount as the deal will use it.
+    const long long units = std::llround(desk.notional(deal) * DealFile::kQuotaUnitsPerYi);
+    const std::string amount =
+        std::to_string(units) + " (10 000 yuan) of the " + kQuotaColumns[quota] + " quota";
+    // The asker's own quota first: that refusal is his to mend.
+    for (bool own : {true, false})
+        for (const DealParty *p : {&deal.buyer, &deal.seller}) {
+            long long left = 0;
+            if (p->user.empty() || (p->user == asker) != own || !traderLeft(p->user, quota, left) ||
+                units <= left)
+                continue;
+            why = amount + " is beyond the " + std::to_string(left < 0 ? 0 : left) + " left to " +
+                  p->user;
+            return own ? QuotaError::Beyond : QuotaError::BeyondCounterparty;
+        }
+    const std::string &b = deal.buyer.firm, &s = deal.seller.firm;
+    if (b == s)
+        return std::string();
+    for (const auto &grant : {std::make_pair(b, s), std::make_pair(s, b)}) {
+        const long long left = dealerQuotas(grant.first, grant.second)[quota] -
+                               deals_.usedBetween(grant.first, grant.second, quota);
+        if (units <= left)
+            continue;
+        why = amount + " is beyond the " + std::to_string(left < 0 ? 0 : left) + " that " +
+              grant.first + " grants " + grant.second;
+        return QuotaError::BeyondCounterparty;
+    }
+    return std::string();
 }
 
 std::string QuotaBook::dealerFile(const std::string &firm) const
@@ -319,6 +362,7 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
         return v;
     }
     dealers_.swap(newDealers);
+    keeps_ = true;
     for (const auto &t : newTraders) {
         GatewayUser *u = logic_.mutableData().findUser(t.first);
         u->quotas.clear();

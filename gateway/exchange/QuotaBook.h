@@ -8,7 +8,8 @@
 // user's result file ("021", "024"): every line with its verdict (an empty
 // file when the notice found no upload). The
 // quotas start from the sample data (quotas.csv, dealerquotas.csv) and are
-// kept in korzgw's store across restarts.
+// kept in korzgw's store across restarts. Every deal is held to them
+// (refusal()): korzgw never lists a quota that a deal went beyond.
 #ifndef KORZGW_QUOTABOOK_H
 #define KORZGW_QUOTABOOK_H
 
@@ -32,6 +33,11 @@ namespace QuotaError
 const char *const NoRight = "0004";
 // The quotas could not be kept: "主機資料庫錯誤".
 const char *const NotKept = "9002";
+// A deal beyond what is left of the asking trader's own quota: "超過交易額度".
+const char *const Beyond = "0010";
+// Beyond what is left of the other trader's, or of the quota either firm
+// grants the other: "交易對手額度不足".
+const char *const BeyondCounterparty = "0045";
 } // namespace QuotaError
 
 // A line's verdict in a result file (after a blank): accepted, no trader of
@@ -70,6 +76,14 @@ class QuotaBook
     Quotas dealerQuotas(const std::string &firm, const std::string &dealer) const;
     // What today's deals between the two firms used of each quota.
     Quotas dealerUse(const std::string &firm, const std::string &dealer) const;
+    // Why the desk's deal would go beyond a quota, the user who asks for it
+    // named (empty: a firm korzgw plays): QuotaError::Beyond for his own
+    // trader quota, BeyondCounterparty for the other party's or for the
+    // quota either firm grants the other; the reason in words. Empty: it
+    // stays within them all, or the market keeps no quotas (a test's own
+    // firms without a quota file).
+    std::string refusal(const DealDesk &desk, const Deal &deal, const std::string &asker,
+                        std::string &why) const;
     // The dealer file "025" of a firm: 223 bytes a line, CR LF.
     std::string dealerFile(const std::string &firm) const;
     // The result file of the user's last declaration ("021", "024"); empty
@@ -93,6 +107,8 @@ class QuotaBook
     bool save(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
               const std::map<std::string, Quotas> &traders) const;
     std::string keptPath(const char *name) const;
+    // What is left of the user's quota; false for no such user.
+    bool traderLeft(const std::string &user, size_t quota, long long &left) const;
 
     ExchangeLogic &logic_;
     const DealFile &deals_;
@@ -102,6 +118,9 @@ class QuotaBook
     std::map<std::pair<std::string, std::string>, Quotas> dealers_;
     // The last result file by user, traders and dealers.
     std::map<std::string, std::string> traderResults_, dealerResults_;
+    // Whether the market has quotas: a dealer quota file was read or quotas
+    // were declared.
+    bool keeps_ = false;
 };
 
 } // namespace korzgw

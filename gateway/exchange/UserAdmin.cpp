@@ -144,11 +144,8 @@ bool UserAdmin::start(std::string &error)
     if (keepFile_.empty())
         return true;
     std::ifstream in(keepFile_, std::ios::binary);
-    if (!in) { // nothing kept yet: the sample users of today
-        if (!save())
-            error = "cannot write " + keepFile_;
-        return error.empty();
-    }
+    if (!in) // nothing kept yet: the sample users of today
+        return true;
     std::stringstream text;
     text << in.rdbuf();
     std::string all = text.str();
@@ -195,16 +192,20 @@ bool UserAdmin::start(std::string &error)
     }
     logic_.mutableData().setUsers(users);
     if (day < day_) {
-        const int changed = nextDay();
+        const int changed = turnDay();
         if (log_)
             log_("users: a new day " + day_ + " after " + day + ": " + std::to_string(changed) +
                  " users changed");
     }
-    if (!save()) {
-        error = "cannot write " + keepFile_;
-        return false;
-    }
     return true;
+}
+
+bool UserAdmin::keep(std::string &error) const
+{
+    if (save())
+        return true;
+    error = "cannot write " + keepFile_;
+    return false;
 }
 
 bool UserAdmin::save() const
@@ -232,6 +233,13 @@ bool UserAdmin::save() const
 
 int UserAdmin::nextDay()
 {
+    const int changed = turnDay();
+    save();
+    return changed;
+}
+
+int UserAdmin::turnDay()
+{
     day_ = today();
     int changed = 0;
     std::vector<GatewayUser> &users = logic_.mutableData().mutableUsers();
@@ -254,7 +262,6 @@ int UserAdmin::nextDay()
         kept.push_back(u);
     }
     users = kept;
-    save();
     return changed;
 }
 

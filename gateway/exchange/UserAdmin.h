@@ -38,8 +38,12 @@ class UserAdmin
 
     // Loads the kept table in place of the sample users, and starts the
     // next day when korzgw starts on a later date than the table's. False
-    // with a reason for a kept table that cannot be read.
+    // with a reason for a kept table that cannot be read. Writes nothing:
+    // a start that is refused later leaves the table as it was.
     bool start(std::string &error);
+    // Keeps the table as start() made it (korzgw's start goes on); false
+    // with the reason when it cannot be written.
+    bool keep(std::string &error) const;
     // The handlers of 0593 and 0401, and the user file in the catalog.
     void install(FileCatalog &catalog);
 
@@ -57,6 +61,8 @@ class UserAdmin
   private:
     void userQuery(const Request &req, std::vector<Envelope> &out) const;
     bool save() const;
+    // The next day's changes take effect (not yet kept); how many users changed.
+    int turnDay();
     std::string today() const;
 
     // Where the fields of the user records lie, resolved by name when the

@@ -1,13 +1,13 @@
 #include "stores/DayStore.h"
 
+#include "stores/DayJournal.h"
 #include "stores/GatewayIo.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,62 +19,15 @@ const size_t DayStore::kCompactAt;
 namespace
 {
 
-const char *const kJournalLine = "korzgw day journal";
-// The first line of the former form: the whole day, closed by an end line.
-const char *const kFormerLine = "korzgw day store";
-
-// FNV-1a: enough to tell a torn or garbled line from a whole one.
-uint64_t checksum(const char *data, size_t size)
+std::string systemText()
 {
-    uint64_t h = 14695981039346656037ULL;
-    for (size_t i = 0; i < size; ++i) {
-        h ^= static_cast<unsigned char>(data[i]);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
-uint64_t checksum(const std::string &text)
-{
-    return checksum(text.data(), text.size());
-}
-
-std::string hex(uint64_t v)
-{
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%016" PRIx64, v);
-    return buf;
-}
-
-bool isDay(const std::string &s)
-{
-    return s.size() == 8 && s.find_first_not_of("0123456789") == std::string::npos;
+    return std::strerror(errno);
 }
 
 bool exists(const std::string &path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
-}
-
-// The lines of a text, each ended by "\n"; the bytes after the last "\n" in
-// rest.
-void lines(const std::string &text, std::vector<std::string> &out, std::string &rest)
-{
-    size_t at = 0;
-    for (;;) {
-        const size_t eol = text.find('\n', at);
-        if (eol == std::string::npos)
-            break;
-        out.push_back(text.substr(at, eol - at));
-        at = eol + 1;
-    }
-    rest = text.substr(at);
-}
-
-bool startsWith(const std::string &text, const std::string &line)
-{
-    return text.compare(0, line.size() + 1, line + "\n") == 0;
 }
 
 } // namespace
@@ -172,6 +125,11 @@ void DayStore::addSection(const std::string &name, Save save, Read read)
     s.read = std::move(read);
 }
 
+void DayStore::addSalvage(const std::string &name, Salvage salvage)
+{
+    salvages_[name].push_back(std::move(salvage));
+}
+
 void DayStore::markDirty(Section &s, const std::string &key)
 {
     if (s.dirtyKeys.insert(key).second)
@@ -181,7 +139,7 @@ void DayStore::markDirty(Section &s, const std::string &key)
 void DayStore::put(const std::string &name, const std::string &key, std::vector<std::string> lines)
 {
     // Before open() the owners' state is all there is: open() saves it whole.
-    if (journal_ < 0 && !compactPending_)
+    if (!opened_)
         return;
     Section &s = section(name);
     if (s.set(key, std::move(lines)))
@@ -190,7 +148,7 @@ void DayStore::put(const std::string &name, const std::string &key, std::vector<
 
 void DayStore::erase(const std::string &name, const std::string &key)
 {
-    if (journal_ < 0 && !compactPending_)
+    if (!opened_)
         return;
     Section &s = section(name);
     if (s.drop(key))
@@ -199,7 +157,7 @@ void DayStore::erase(const std::string &name, const std::string &key)
 
 void DayStore::changed(const std::string &name)
 {
-    if (journal_ < 0 && !compactPending_)
+    if (!opened_)
         return;
     rescans_.insert(&section(name));
 }
@@ -285,17 +243,9 @@ bool DayStore::split(const std::string &line, size_t count, std::vector<std::str
     return splitAll(line, values) && values.size() == count;
 }
 
-// A line of the journal: its checksum, "+" (more of its pass follow) or "."
-// (the pass ends here), then the fields.
-std::string DayStore::record(char mark, const std::vector<std::string> &values) const
+std::string DayStore::journalText(std::string &last) const
 {
-    const std::string body = std::string(1, mark) + " " + fields(values);
-    return hex(checksum(body)) + " " + body + "\n";
-}
-
-std::string DayStore::text() const
-{
-    std::string out = std::string(kJournalLine) + "\n";
+    std::string out = DayJournal::head();
     std::vector<std::vector<std::string>> records{{"day", day_}};
     for (const auto &s : sections_)
         for (const Section::Slot &slot : s->slots) {
@@ -305,145 +255,52 @@ std::string DayStore::text() const
             values.insert(values.end(), slot.lines.begin(), slot.lines.end());
             records.push_back(std::move(values));
         }
+    last = DayJournal::chainStart();
     for (size_t i = 0; i < records.size(); ++i)
-        out += record(i + 1 == records.size() ? '.' : '+', records[i]);
+        out += DayJournal::line(i + 1 == records.size() ? '.' : '+', records[i], last);
     return out;
 }
 
-bool DayStore::parseJournal(const std::string &text, std::string &day, KeptSections &sections,
-                            std::string &error)
+bool DayStore::read(const std::string &text, std::string &day, KeptSections &sections,
+                    bool &wholePass, std::string &error)
 {
-    std::vector<std::string> all;
-    std::string torn;
-    lines(text, all, torn);
-    // The sections as the passes leave them, each pass whole.
+    DayJournal::Read read;
+    if (!DayJournal::parse(text, read, error))
+        return false;
+    if (read.form == DayJournal::Form::Unchained)
+        log("day store " + file_ +
+            ": a journal of the former form (each line's checksum its own); kept as a chained "
+            "journal from now on");
+    else if (read.form == DayJournal::Form::Former)
+        log("day store " + file_ + ": read in its former form; kept as a journal from now on");
+    wholePass = read.passes > 0;
+    const std::string cut =
+        read.cutLines > 0 ? " (" + std::to_string(read.cutLines) + " lines)" : std::string();
+    if (!wholePass)
+        log("day store " + file_ + ": cut short before its first pass ended" + cut +
+            "; it is left out, nothing of it was told");
+    else if (read.cutLines > 0)
+        log("day store " + file_ + ": the last pass was cut short" + cut +
+            "; it is left out, nothing of it was told");
+    // The sections as the passes leave them.
     std::map<std::string, Section> replayed;
     std::vector<std::string> order;
-    std::vector<std::vector<std::string>> pass;
-    size_t passLines = 0;
-    for (size_t i = 1; i < all.size(); ++i) {
-        const std::string &line = all[i];
-        std::vector<std::string> values;
-        if (line.size() < 19 || line[16] != ' ' || line[18] != ' ' ||
-            (line[17] != '+' && line[17] != '.') ||
-            line.compare(0, 16, hex(checksum(line.data() + 17, line.size() - 17))) != 0 ||
-            !splitAll(line.substr(19), values)) {
-            error = "line " + std::to_string(i + 1) + " does not match its checksum (garbled)";
-            return false;
-        }
-        pass.push_back(std::move(values));
-        ++passLines;
-        if (line[17] == '+')
-            continue;
-        for (const std::vector<std::string> &r : pass) {
-            const std::string &op = r[0];
-            if (day.empty() != (op == "day")) {
-                error = "line " + std::to_string(i + 1) + " holds a change before the day or " +
-                        "a second day";
-                return false;
-            }
-            if (op == "day" && r.size() == 2 && isDay(r[1])) {
-                day = r[1];
-            } else if ((op == "put" && r.size() >= 3) || (op == "del" && r.size() == 3)) {
-                if (!replayed.count(r[1]))
-                    order.push_back(r[1]);
-                Section &s = replayed[r[1]];
-                if (op == "put")
-                    s.set(r[2], std::vector<std::string>(r.begin() + 3, r.end()));
-                else
-                    s.drop(r[2]);
-            } else {
-                error = "line " + std::to_string(i + 1) + " is no change of the day";
-                return false;
-            }
-        }
-        pass.clear();
-        passLines = 0;
+    for (const std::vector<std::string> &c : read.changes) {
+        if (!replayed.count(c[1]))
+            order.push_back(c[1]);
+        Section &s = replayed[c[1]];
+        if (c[0] == "put")
+            s.set(c[2], std::vector<std::string>(c.begin() + 3, c.end()));
+        else
+            s.drop(c[2]);
     }
-    if (day.empty()) {
-        error = "it ends before its day (torn)";
-        return false;
-    }
-    // Nothing of a pass is told before the pass is on disk: one that a stop
-    // cut short is left out whole.
-    if (passLines > 0 || !torn.empty())
-        log("day store " + file_ + ": the last pass was cut short (" +
-            std::to_string(passLines + (torn.empty() ? 0 : 1)) +
-            " lines); it is left out, nothing of it was told");
+    day = read.day;
     for (const std::string &name : order)
         sections.push_back({name, replayed[name].entries()});
     return true;
 }
 
-bool DayStore::parseFormer(const std::string &text, std::string &day, KeptSections &sections,
-                           std::string &error) const
-{
-    std::vector<std::string> all;
-    std::string torn;
-    lines(text, all, torn);
-    if (!torn.empty() || all.size() < 3) {
-        error = "it ends in the middle of a line (torn)";
-        return false;
-    }
-    const std::string &end = all.back();
-    const std::string body = text.substr(0, text.size() - end.size() - 1);
-    const std::string expected =
-        "end " + std::to_string(all.size() - 1) + " " + hex(checksum(body));
-    if (end.compare(0, 4, "end ") != 0) {
-        error = "its last line is not its end line (torn)";
-        return false;
-    }
-    if (end != expected) {
-        error = "its end line does not match what it holds (garbled)";
-        return false;
-    }
-    if (all[1].compare(0, 4, "day ") != 0 || !isDay(all[1].substr(4))) {
-        error = "it does not begin as a day store";
-        return false;
-    }
-    day = all[1].substr(4);
-    for (size_t i = 2; i + 1 < all.size();) {
-        const std::string &head = all[i];
-        const size_t close = head.find("] ");
-        const std::string count = close == std::string::npos ? "" : head.substr(close + 2);
-        if (head.empty() || head[0] != '[' || count.empty() || count.size() > 9 ||
-            count.find_first_not_of("0123456789") != std::string::npos) {
-            error = "line " + std::to_string(i + 1) + " is no section head";
-            return false;
-        }
-        const size_t n = std::stoul(count);
-        if (i + 1 + n > all.size() - 1) {
-            error = "section " + head.substr(0, close + 1) + " holds fewer lines than it says";
-            return false;
-        }
-        // The whole section is one entry: the former form names none.
-        sections.push_back(
-            {head.substr(1, close - 1),
-             {{std::string(), std::vector<std::string>(all.begin() + long(i) + 1,
-                                                       all.begin() + long(i + 1 + n))}}});
-        i += 1 + n;
-    }
-    return true;
-}
-
-bool DayStore::parse(const std::string &text, std::string &day, KeptSections &sections,
-                     std::string &error)
-{
-    if (startsWith(text, kJournalLine))
-        return parseJournal(text, day, sections, error);
-    if (startsWith(text, kFormerLine)) {
-        if (!parseFormer(text, day, sections, error))
-            return false;
-        log("day store " + file_ + ": read in its former form; kept as a journal from now on");
-        return true;
-    }
-    error = text.empty() || std::string(kJournalLine).compare(0, text.size(), text) == 0
-                ? "it ends before its day (torn)"
-                : "it does not begin as a day store";
-    return false;
-}
-
-std::string DayStore::setAside(const std::string &why)
+bool DayStore::setAside(const std::string &why)
 {
     std::string aside;
     for (int n = 1; n < 1000; ++n) {
@@ -452,25 +309,36 @@ std::string DayStore::setAside(const std::string &why)
             break;
     }
     if (std::rename(file_.c_str(), aside.c_str()) != 0) {
-        // Never overwrite what could not be read.
-        held_ = true;
-        log("day store " + file_ + " not read: " + why +
-            "; it cannot be set aside either, so korzgw keeps no day store until it is moved; "
-            "the day starts from the sample market");
-        return std::string();
+        why_ = why + "; it cannot be set aside as " + aside + " either: " + systemText();
+        return false;
     }
     log("day store " + file_ + " not read: " + why + "; kept as " + aside +
-        "; the day starts from the sample market");
-    return aside;
+        "; the day starts from the sample market, its running numbers after the highest in it");
+    return true;
 }
 
-DayStore::Start DayStore::open(const std::string &file, const std::string &day, Log log)
+void DayStore::salvage(const std::string &text)
+{
+    const auto found = DayJournal::salvage(text);
+    for (const auto &owner : salvages_) {
+        const auto mine = found.find(owner.first);
+        if (mine != found.end())
+            for (const Salvage &take : owner.second)
+                take(mine->second.keys, mine->second.lines);
+    }
+}
+
+DayStore::Start DayStore::open(const std::string &file, const std::string &day, Log log,
+                               bool setAsideUnread)
 {
     closeJournal();
     file_ = file;
     day_ = day;
     log_ = std::move(log);
+    why_.clear();
     held_ = false;
+    opened_ = true;
+    compactPending_ = journalTorn_ = compactFailing_ = false;
     dirty_.clear();
     rescans_.clear();
     // The owners' state is what counts now; sections without an owner come
@@ -485,24 +353,38 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
         it = sections_.erase(it);
     }
     Start start = Start::Fresh;
-    std::ifstream in(file_, std::ios::binary);
-    if (!in && exists(file_)) {
-        setAside("it cannot be opened");
-        start = Start::SetAside;
-    } else if (in) {
-        std::ostringstream text;
-        text << in.rdbuf();
-        in.close();
-        std::string keptDay, error;
+    std::string text, error;
+    bool readable = true;
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) {
+        readable = false;
+        error = "it cannot be opened: " + systemText();
+    } else if (fd >= 0) {
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0)
+                text.append(buf, size_t(n));
+        if (n < 0) {
+            readable = false;
+            error = "it cannot be read: " + systemText();
+        }
+        ::close(fd);
+    }
+    if (fd >= 0 && readable) {
+        std::string keptDay;
         KeptSections kept;
         std::vector<std::function<void()>> takes;
         std::vector<std::pair<std::string, Kept>> ownerless;
-        bool readable = parse(text.str(), keptDay, kept, error);
+        ReadLines readLines;
+        bool wholePass = false;
+        readable = read(text, keptDay, kept, wholePass, error);
         if (readable && keptDay > day_) {
             readable = false;
             error = "it is of " + keptDay + ", a day after korzgw's " + day_;
         }
-        if (readable && keptDay == day_) {
+        const bool today = wholePass && keptDay == day_;
+        if (readable && today) {
             for (const auto &k : kept) {
                 const auto owner = byName_.find(k.first);
                 if (owner == byName_.end() || !owner->second->read) {
@@ -522,15 +404,13 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
                     break;
                 }
                 takes.push_back(take);
+                readLines[k.first] = std::move(lines);
             }
             for (const Check &check : checks_)
-                if (readable && !check(error))
+                if (readable && !check(readLines, error))
                     readable = false;
         }
-        if (!readable) {
-            setAside(error);
-            start = Start::SetAside;
-        } else if (keptDay == day_) {
+        if (readable && today) {
             for (const auto &take : takes)
                 if (take)
                     take();
@@ -541,9 +421,23 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
             }
             this->log("day store " + file_ + ": the day " + day_ + " goes on");
             start = Start::Resumed;
-        } else {
+        } else if (readable && (keptDay.empty() || keptDay == day_)) {
+            this->log("day store " + file_ + ": no pass of it ended; the day " + day_ +
+                      " starts from the sample market");
+        } else if (readable) {
             this->log("day store " + file_ + ": a new day " + day_ + " after " + keptDay);
         }
+    }
+    if (!readable) {
+        // What cannot be read is never overwritten: nothing is kept until
+        // it is set aside.
+        why_ = error;
+        held_ = true;
+        if (!setAsideUnread || !setAside(error))
+            return Start::Refused;
+        held_ = false;
+        salvage(text);
+        start = Start::SetAside;
     }
     // The journal starts again from the day as it stands.
     for (auto &s : sections_)
@@ -551,8 +445,10 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
     dirty_.clear();
     for (auto &s : sections_)
         s->dirtyKeys.clear();
-    if (!held_)
-        compact();
+    if (!compact()) {
+        held_ = true;
+        return Start::Unwritten;
+    }
     return start;
 }
 
@@ -568,17 +464,23 @@ bool DayStore::flush()
     for (Section *s : rescans_)
         rescan(*s);
     rescans_.clear();
-    if (compactPending_) {
-        // A whole new journal holds every change; tried again at the next
-        // pass that changes something, should this one fail.
-        dirty_.clear();
-        for (auto &s : sections_)
-            s->dirtyKeys.clear();
-        return compact();
-    }
     if (dirty_.empty())
         return true;
+    if (compactPending_) {
+        // A whole new journal holds every change.
+        if (compact())
+            return true;
+        // A journal whose end is not known takes no more lines.
+        if (journalTorn_ || (journal_ < 0 && !reopenJournal())) {
+            dirty_.clear();
+            for (auto &s : sections_)
+                s->dirtyKeys.clear();
+            return false;
+        }
+        compactionFailed();
+    }
     std::string text;
+    std::string chain = chain_;
     for (size_t i = 0; i < dirty_.size(); ++i) {
         Section &s = *dirty_[i].first;
         const std::string &key = dirty_[i].second;
@@ -588,32 +490,39 @@ bool DayStore::flush()
             const std::vector<std::string> &lines = s.slots[at->second].lines;
             values.insert(values.end(), lines.begin(), lines.end());
         }
-        text += record(i + 1 == dirty_.size() ? '.' : '+', values);
+        text += DayJournal::line(i + 1 == dirty_.size() ? '.' : '+', values, chain);
         s.dirtyKeys.erase(key);
     }
     dirty_.clear();
     if (!append(text)) {
+        why_ = "cannot write " + file_ + ": " + systemText();
         // What the file holds after a failed write is not known: the next
         // write is a whole new journal.
-        compactPending_ = true;
-        failed("cannot write " + file_);
+        closeJournal();
+        compactPending_ = journalTorn_ = true;
         return false;
     }
+    chain_ = chain;
     size_ += text.size();
-    if (size_ > compactAt_ && size_ > 2 * compactedSize_)
-        return compact();
+    // The pass is on disk whether or not the journal can be written anew.
+    if (size_ > compactAt_ && size_ > 2 * compactedSize_ && !compact())
+        compactionFailed();
     return true;
 }
 
 bool DayStore::append(const std::string &text)
 {
-    if (journal_ < 0)
+    if (journal_ < 0) {
+        errno = EBADF;
         return false;
+    }
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(journal_, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO;
         if (n <= 0)
             return false;
         done += size_t(n);
@@ -623,39 +532,50 @@ bool DayStore::append(const std::string &text)
 
 bool DayStore::compact()
 {
-    closeJournal();
-    const std::string whole = text();
+    std::string last;
+    const std::string whole = journalText(last);
     std::string error;
     if (!replaceFileDurably(file_, whole, file_ + ".new", error)) {
+        // The journal on disk is as it was.
+        why_ = error;
         compactPending_ = true;
-        failed(error);
         return false;
     }
-    journal_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (journal_ < 0) {
-        compactPending_ = true;
-        failed("cannot write " + file_);
-        return false;
-    }
+    closeJournal();
     for (auto &s : sections_) {
         s->pack();
         s->dirtyKeys.clear();
     }
     dirty_.clear();
+    chain_ = last;
     size_ = compactedSize_ = whole.size();
-    compactPending_ = false;
-    if (failing_)
-        log("day store: " + file_ + " written again");
-    failing_ = false;
+    compactPending_ = journalTorn_ = false;
+    if (!reopenJournal()) {
+        compactPending_ = true;
+        return false;
+    }
+    if (compactFailing_)
+        log("day store: " + file_ + " written anew");
+    compactFailing_ = false;
     return true;
 }
 
-void DayStore::failed(const std::string &failure)
+bool DayStore::reopenJournal()
+{
+    journal_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (journal_ >= 0)
+        return true;
+    why_ = "cannot write " + file_ + ": " + systemText();
+    return false;
+}
+
+void DayStore::compactionFailed()
 {
     // Said once, not at every pass while the disk stays full.
-    if (!failing_)
-        log("day store: " + failure + "; the day is kept again once it can be written");
-    failing_ = true;
+    if (!compactFailing_)
+        log("day store: " + why_ + "; the journal goes on in " + file_ +
+            " and is written anew at a later pass");
+    compactFailing_ = true;
 }
 
 void DayStore::closeJournal()

@@ -4,22 +4,25 @@
 // later) keeps one section of it, named by the owner, as entries under a key,
 // each entry lines of tab-separated fields.
 //
-// The file is a journal: a pass of korzgw writes only the entries it changed,
-// one line each (the section, the key and the entry's lines, or that the
-// entry is gone), with one write and one sync to the disk for the whole pass,
-// before any answer of the pass leaves korzgw. Each line carries its checksum
-// and marks whether it ends its pass, so a pass that a kill cut short is
-// known and dropped whole (nothing of it was told); any other line that
-// cannot be read makes the file unreadable. The journal is written anew
-// (compacted: the entries as they stand, through a temporary file, a sync, a
-// rename and a sync of the folder) at the start and when it has grown past
-// kCompactAt and twice its size after the last compaction.
+// The file is a journal (DayJournal): a pass of korzgw writes only the
+// entries it changed, one line each (the section, the key and the entry's
+// lines, or that the entry is gone), with one write and one sync to the disk
+// for the whole pass, before any answer of the pass leaves korzgw. A pass
+// that a kill cut short is known and dropped whole (nothing of it was told),
+// and a line changed, missing, repeated or out of order anywhere else makes
+// the file unreadable. The journal is written anew (compacted: the entries
+// as they stand, through a temporary file, a sync, a rename and a sync of
+// the folder) at the start and when it has grown past kCompactAt and twice
+// its size after the last compaction.
 //
-// A file of an earlier day is replaced by the new day; one that cannot be
-// read is never overwritten: it is set aside and the day starts afresh. A
-// section that no owner here knows is kept as it was. A day store of the
-// former form (the whole day rewritten at each change) is read and kept as
-// a journal from then on.
+// A file of an earlier day is replaced by the new day, and so is one cut
+// short before its first pass ended (nothing of it was told) unless it names
+// a later day. One that cannot be read is never touched: open() refuses it,
+// unless told to set it aside, and then the day starts afresh with its
+// running numbers after the highest the file holds anywhere (each owner
+// finds its own in the keys and lines of the sections that hold them). A
+// section that no owner here knows is kept as it was. The forms the file had
+// before are read and kept as the journal of now.
 #ifndef KORZGW_DAYSTORE_H
 #define KORZGW_DAYSTORE_H
 
@@ -56,14 +59,28 @@ class DayStore
     // the reason.
     using Read = std::function<bool(const std::vector<std::string> &lines,
                                     std::function<void()> &take, std::string &error)>;
+    // The lines of every section an owner read, by section.
+    using ReadLines = std::map<std::string, std::vector<std::string>>;
     // Run after every section was read and before any is taken back: what
-    // the sections must agree on between them; false with the reason.
-    using Check = std::function<bool(std::string &error)>;
+    // the sections read must agree on between them; false with the reason.
+    using Check = std::function<bool(const ReadLines &read, std::string &error)>;
+
+    // What an owner finds of its running numbers in the keys and lines of a
+    // section anywhere in a file that is set aside unread (every change that
+    // splits into fields, whether or not the file holds it still; the key of
+    // an entry gone too): the day goes on after the highest.
+    using Salvage = std::function<void(const std::vector<std::string> &keys,
+                                       const std::vector<std::string> &lines)>;
 
     enum class Start {
-        Fresh,   // nothing kept, or an earlier day's: the day starts afresh
-        Resumed, // the day's state was taken back
-        SetAside // the file could not be read; kept aside, the day starts afresh
+        Fresh,    // nothing kept, an earlier day's, or no whole pass: the day
+                  // starts afresh
+        Resumed,  // the day's state was taken back
+        SetAside, // the file could not be read; kept aside as asked, the day
+                  // starts afresh after its numbers
+        Refused,  // the file could not be read and stays as it was; nothing
+                  // is kept (why() says why)
+        Unwritten // the day could not be written (why() says why)
     };
 
     DayStore();
@@ -75,10 +92,19 @@ class DayStore
     // owner outlives every later flush().
     void addSection(const std::string &name, Save save, Read read);
     void addCheck(Check check) { checks_.push_back(std::move(check)); }
+    // An owner takes its numbers from the section in a file set aside
+    // unread (a section may have several: a deal holds tickets of the books
+    // and of the inquiries).
+    void addSalvage(const std::string &name, Salvage salvage);
 
     // Keeps the day (yyyymmdd) in file from now on, after taking back what
-    // the file holds of that day. Every message goes to log.
-    Start open(const std::string &file, const std::string &day, Log log = {});
+    // the file holds of that day. A file it cannot read is set aside (kept as
+    // FILE.unread-N) only when setAsideUnread says so; else it is refused.
+    // Every message goes to log.
+    Start open(const std::string &file, const std::string &day, Log log = {},
+               bool setAsideUnread = false);
+    // Why the file was refused or set aside, or could not be written.
+    const std::string &why() const { return why_; }
 
     // The section's entry under key is now these lines; written at the next
     // flush() when they differ from what the file holds.
@@ -91,8 +117,11 @@ class DayStore
     void changed(const std::string &section);
 
     // Writes what changed since the last write, with one write and a sync;
-    // nothing when nothing changed. False when it could not be written
-    // (logged); what changed is written again at the next flush().
+    // nothing when nothing changed. False when the changes are not on disk
+    // (why() says what failed, with the file and the system's reason): none
+    // of the pass may be told. What changed is written again, as a whole new
+    // journal, at the next flush(). A compaction that fails after the pass
+    // is on disk is logged once and tried again at the next pass.
     bool flush();
     // Changes wait for flush().
     bool pending() const { return !dirty_.empty() || !rescans_.empty(); }
@@ -104,7 +133,11 @@ class DayStore
 
     const std::string &file() const { return file_; }
     // The journal as a compaction writes it now (tests).
-    std::string text() const;
+    std::string text() const
+    {
+        std::string last;
+        return journalText(last);
+    }
 
     // One line of fields; a tab, a line break or "%" in a field is escaped,
     // so Big5 text passes unchanged.
@@ -123,18 +156,19 @@ class DayStore
     Section &section(const std::string &name);
     void markDirty(Section &s, const std::string &key);
     void rescan(Section &s);
-    // Reads the file's text: a journal or the former form.
-    bool parse(const std::string &text, std::string &day, KeptSections &sections,
-               std::string &error);
-    bool parseJournal(const std::string &text, std::string &day, KeptSections &sections,
-                      std::string &error);
-    bool parseFormer(const std::string &text, std::string &day, KeptSections &sections,
-                     std::string &error) const;
-    std::string record(char mark, const std::vector<std::string> &values) const;
+    // The sections the file's text holds of its day, and whether it holds a
+    // whole pass (without one, day is the one the cut first pass names, or
+    // empty); false with the reason.
+    bool read(const std::string &text, std::string &day, KeptSections &sections, bool &wholePass,
+              std::string &error);
+    // The journal of the day as it stands, and the checksum of its last line.
+    std::string journalText(std::string &last) const;
     bool append(const std::string &text);
     bool compact();
-    void failed(const std::string &failure);
-    std::string setAside(const std::string &why);
+    bool reopenJournal();
+    void compactionFailed();
+    bool setAside(const std::string &why);
+    void salvage(const std::string &text);
     void closeJournal();
     void log(const std::string &line) const
     {
@@ -145,19 +179,29 @@ class DayStore
     std::vector<std::unique_ptr<Section>> sections_;
     std::map<std::string, Section *> byName_;
     std::vector<Check> checks_;
+    std::map<std::string, std::vector<Salvage>> salvages_;
     // The entries changed since the last write, in the order of their change.
     std::vector<std::pair<Section *, std::string>> dirty_;
     std::set<Section *> rescans_;
     std::string file_;
     std::string day_;
     Log log_;
+    std::string why_;
     int journal_ = -1;
+    // The checksum of the journal's last line, which the next line's covers.
+    std::string chain_;
     size_t size_ = 0;
     size_t compactedSize_ = 0;
     size_t compactAt_ = kCompactAt;
+    // A whole new journal is due at the next pass: a compaction failed (the
+    // journal on disk is whole and takes the passes until one succeeds), or
+    // a write did (what its end holds is not known).
     bool compactPending_ = false;
+    bool journalTorn_ = false;
     bool held_ = false;
-    bool failing_ = false;
+    bool opened_ = false;
+    // A failed compaction was logged; said once until one succeeds.
+    bool compactFailing_ = false;
 };
 
 } // namespace korzgw

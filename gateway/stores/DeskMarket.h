@@ -70,6 +70,7 @@ class DeskMarket
     }
 
     bool hasKey(const std::string &key) const { return keys_.count(key) != 0; }
+    const std::set<std::string> &keys() const { return keys_; }
     bool hasIndex(const std::string &index) const { return indexes_.count(index) != 0; }
     bool rateInRange(long long rate) const { return rate > lowest_ && rate <= highest_; }
 

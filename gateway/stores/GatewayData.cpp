@@ -185,6 +185,14 @@ bool GatewayData::loadMarkets(const std::string &baseFolder, std::string &error)
     return true;
 }
 
+std::vector<std::string> GatewayData::marketKeys(const std::string &desk) const
+{
+    const auto m = markets_.find(desk);
+    return m == markets_.end()
+               ? std::vector<std::string>()
+               : std::vector<std::string>(m->second.keys().begin(), m->second.keys().end());
+}
+
 std::string GatewayData::marketRefusal(const std::string &desk, const MarketTerms &terms) const
 {
     const auto m = markets_.find(desk);

@@ -70,6 +70,8 @@ class GatewayData
     // Fra_List, korzfrate and, when present, Irs_List).
     bool loadMarkets(const std::string &baseFolder, std::string &error);
     void setMarket(const std::string &desk, const DeskMarket &market) { markets_[desk] = market; }
+    // The keys of the desk's market (none for a desk without one).
+    std::vector<std::string> marketKeys(const std::string &desk) const;
     // Empty when the desk's market has the key, rate index and rate the
     // request names and every firm it names exists; otherwise the refusal
     // code. Every desk checks its requests here.

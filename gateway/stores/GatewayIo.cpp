@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,8 @@ bool writeAll(int fd, const std::string &bytes)
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO;
         if (n <= 0)
             return false;
         done += size_t(n);
@@ -61,18 +64,23 @@ bool replaceFileDurably(const std::string &path, const std::string &bytes, const
 {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = "cannot write " + temp;
+        error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
     }
     const bool written = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
-    if (::close(fd) != 0 || !written) {
+    // The first failure is the one to tell.
+    int failure = written ? 0 : errno;
+    if (::close(fd) != 0 && written)
+        failure = errno;
+    if (failure) {
         std::remove(temp.c_str());
-        error = "cannot write " + temp;
+        error = "cannot write " + temp + ": " + std::strerror(failure);
         return false;
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        failure = errno;
         std::remove(temp.c_str());
-        error = "cannot replace " + path;
+        error = "cannot replace " + path + ": " + std::strerror(failure);
         return false;
     }
     syncFolderOf(path);

@@ -15,7 +15,8 @@ bool readFileBytes(const std::string &path, std::string &bytes, std::string &err
 // written, synced to the disk, renamed over the file, and the folder synced,
 // so that once this returns the new file outlives a crash or a power cut, and
 // before it the old one stays whole. False with the reason ("cannot write
-// TEMP", "cannot replace PATH"); the temporary file is removed then.
+// TEMP: " or "cannot replace PATH: " and the system's text); the temporary
+// file is removed then.
 bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,
                         std::string &error);
 

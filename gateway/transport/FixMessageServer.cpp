@@ -240,7 +240,7 @@ class FixMessageServer::Impl : public FIX::Application
     void sweep();
     void tick();
     bool deliver(const std::vector<Envelope> &envelopes);
-    void sendHeld();
+    bool sendHeld(std::string &failure);
     // A logged-on terminal's next application message, stored for resends
     // and queued; false (and logged) when it could not be.
     bool sendApp(FIX::Session &session, const std::string &terminal, const std::string &message);
@@ -417,7 +417,9 @@ void FixMessageServer::Impl::stop()
         c.second->closing = true;
     }
     // The day is held by now: the Logouts take nothing from it.
-    sendHeld();
+    std::string failure;
+    if (!sendHeld(failure))
+        log_.write("no Logout sent: " + failure);
     sweep();
     senders_.reset();
     if (listener_)
@@ -767,13 +769,18 @@ bool FixMessageServer::Impl::deliver(const std::vector<Envelope> &envelopes)
     return ok;
 }
 
-void FixMessageServer::Impl::sendHeld()
+bool FixMessageServer::Impl::sendHeld(std::string &failure)
 {
     if (heldStores_) {
+        errno = 0;
         try {
             heldStores_->commit();
         } catch (const std::exception &e) {
-            log_.write(std::string("session store not written: ") + e.what());
+            // QuickFIX names the file; the system's reason is the write's.
+            const int reason = errno;
+            failure = std::string("the FIX session store could not be written (") + e.what() +
+                      (reason ? std::string(": ") + std::strerror(reason) : std::string()) + ")";
+            return false;
         }
     }
     for (auto &entry : connections_) {
@@ -800,6 +807,7 @@ void FixMessageServer::Impl::sendHeld()
     }
     if (senders_)
         senders_->kick();
+    return true;
 }
 
 FixMessageServer::FixMessageServer(ExchangeLogic &logic, const RecordConverter &converter,
@@ -880,9 +888,9 @@ bool FixMessageServer::deliver(const std::vector<Envelope> &envelopes)
     return impl_->deliver(envelopes);
 }
 
-void FixMessageServer::sendHeld()
+bool FixMessageServer::sendHeld(std::string &failure)
 {
-    impl_->sendHeld();
+    return impl_->sendHeld(failure);
 }
 
 bool FixMessageServer::holdsMessages() const

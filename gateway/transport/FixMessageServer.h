@@ -73,8 +73,10 @@ class FixMessageServer
     // Records of the same bytes are converted to FIX once.
     bool deliver(const std::vector<Envelope> &envelopes);
     // With holdMessages: the sessions' stores take what waits, then the
-    // waiting messages leave, each connection's in their order.
-    void sendHeld();
+    // waiting messages leave, each connection's in their order. False when
+    // a store could not take it (failure says what failed, in which file
+    // and why): then nothing leaves, for the store would not know it.
+    bool sendHeld(std::string &failure);
     // Messages wait for sendHeld().
     bool holdsMessages() const;
     // Records converted to FIX so far.

@@ -29,21 +29,15 @@ static void makeFieldPat(int tag, fieldPat_t *pat)
 }
 
 // Start of the next SOH tag "=" at or after from, within [msg, end); null when
-// there is none.
+// there is none. The next item's field mostly starts right at from.
 static const char *findField(const char *from, const char *end, const fieldPat_t *pat)
 {
-    int plen = pat->len;
-    for (const char *p = from; end - p >= plen; p++) {
-        p = fixFindSoh(p, end);
-        if (p == NULL || end - p < plen)
-            return NULL;
-        int i = 1;
-        while (i < plen && p[i] == pat->text[i])
-            i++;
-        if (i == plen)
-            return p;
-    }
-    return NULL;
+    size_t plen = (size_t)pat->len;
+    if (from >= end || (size_t)(end - from) < plen)
+        return NULL;
+    if (memcmp(from, pat->text, plen) == 0)
+        return from;
+    return (const char *)memmem(from, (size_t)(end - from), pat->text, plen);
 }
 
 static int fix2CobGroup(const fixGrpDef_t *grp, const char *msg, int msgLen,

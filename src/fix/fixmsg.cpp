@@ -47,16 +47,37 @@ bool validMagic(const fixmsg_t *m)
     return memcmp(m->magic, "FMSG", 4) == 0;
 }
 
+// Decimal digits of v.
+int digitCount(unsigned int v)
+{
+    int n = 1;
+    for (unsigned int limit = 10; n < 10 && v >= limit; limit *= 10)
+        n++;
+    return n;
+}
+
+// Written from the last digit back, two at a time: every field's tag goes
+// through here.
 int digitsOf(unsigned int v, char *out)
 {
-    char tmp[12];
-    int n = 0;
-    do {
-        tmp[n++] = (char)('0' + v % 10);
-        v /= 10;
-    } while (v);
-    for (int i = 0; i < n; ++i)
-        out[i] = tmp[n - 1 - i];
+    static const char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                "25262728293031323334353637383940414243444546474849"
+                                "50515253545556575859606162636465666768697071727374"
+                                "75767778798081828384858687888990919293949596979899";
+    int n = digitCount(v);
+    char *p = out + n;
+    while (v >= 100) {
+        unsigned int rest = v % 100;
+        v /= 100;
+        p -= 2;
+        memcpy(p, pairs + 2 * rest, 2);
+    }
+    if (v >= 10) {
+        p -= 2;
+        memcpy(p, pairs + 2 * v, 2);
+    } else {
+        *--p = (char)('0' + v);
+    }
     return n;
 }
 
@@ -72,12 +93,11 @@ int intText(int v, char *out)
 // Appends "tag=value<SOH>" to area[*len] when it fits into cap bytes.
 bool putField(char *area, int *len, int cap, int tag, const char *value, int vlen)
 {
-    char t[12];
-    int tl = intText(tag, t);
+    int tl = tag < 0 ? 1 + digitCount(0u - (unsigned)tag) : digitCount((unsigned)tag);
     if (*len + tl + vlen + 2 > cap)
         return false;
     char *p = area + *len;
-    memcpy(p, t, tl);
+    intText(tag, p);
     p[tl] = '=';
     memcpy(p + tl + 1, value, vlen);
     p[tl + 1 + vlen] = '\x01';
@@ -230,6 +250,7 @@ static void clearMsg(fixmsg_t *msg)
     msg->binList[0] = '\0';
     msg->binTag = 0;
     msg->binLen = 0;
+    msg->binMask = 0;
 }
 
 int FixAllocMsg(fixmsg_t *msg)
@@ -238,13 +259,8 @@ int FixAllocMsg(fixmsg_t *msg)
         return -1;
     msg->bodyLen = 0;
     clearMsg(msg);
-    msg->opt = hsMakeTab(&msg->pool, FM_BUCKETS, fmHash, fmCmp);
-    if (!msg->opt) {
-        fmErr("fixAllocMsg, hsMakeTab error\n");
-        hpFree(msg->pool);
-        msg->pool = NULL;
-        return -1;
-    }
+    // The table of optional fields comes with the first one: most messages
+    // have none, and received ones never do.
     memcpy(msg->magic, "FMSG", 4);
     return 0;
 }
@@ -293,6 +309,8 @@ int FixHdrSet(fixmsg_t *msg, int tag, int len, const char *value)
         fmErr("fixHeaderSet, wrong dataLen(%d)\n", len);
         return -1;
     }
+    if (!msg->opt)
+        msg->opt = hsMakeTab(&msg->pool, FM_BUCKETS, fmHash, fmCmp);
     if (!msg->opt) {
         fmErr("fixHeaderSet, hsNewSym error\n");
         return -1;
@@ -424,6 +442,7 @@ int FixParseMsg(fixmsg_t *msg, const char *binList, int len, const char *text)
     msg->binList[0] = '\0';
     msg->binTag = 0;
     msg->binLen = 0;
+    msg->binMask = 0;
     if (!binList)
         return 0;
     size_t n = strlen(binList);
@@ -432,6 +451,7 @@ int FixParseMsg(fixmsg_t *msg, const char *binList, int len, const char *text)
         return -3;
     }
     const char *p = binList;
+    uint64_t mask = 0;
     while (*p) {
         if (*p != '(') {
             fmErr("binFldList format error at offset(%ld)\n", (long)(p - binList));
@@ -439,12 +459,14 @@ int FixParseMsg(fixmsg_t *msg, const char *binList, int len, const char *text)
         }
         ++p;
         int d = 0;
+        uint64_t lengthTag = 0;
         while (*p >= '0' && *p <= '9' && d < 10)
-            ++p, ++d;
+            lengthTag = lengthTag * 10 + uint64_t(*p - '0'), ++p, ++d;
         if (d == 0) {
             fmErr("binFldList format error at offset(%ld)\n", (long)(p - binList));
             return -5;
         }
+        mask |= uint64_t(1) << (lengthTag % 64);
         if (*p != ',') {
             fmErr("binFldList format error at offset(%ld)\n", (long)(p - binList));
             return -6;
@@ -464,6 +486,7 @@ int FixParseMsg(fixmsg_t *msg, const char *binList, int len, const char *text)
         ++p;
     }
     memcpy(msg->binList, binList, n + 1);
+    msg->binMask = mask;
     return 0;
 }
 
@@ -504,8 +527,10 @@ int FixMsgGet(fixmsg_t *msg, int *tag, int bufSz, char *buf, int *isBinary)
     }
     *tag = t;
 
+    // A tag whose number is no pair's first (the mask says so for most)
+    // needs no search of the list.
     bool lengthTag = false;
-    if (msg->binList[0]) {
+    if (msg->binList[0] && (msg->binMask >> (uint64_t(t64) % 64) & 1)) {
         char key[14];
         key[0] = '(';
         memcpy(key + 1, tagText(), nd);

@@ -30,6 +30,7 @@ typedef struct fixmsg_s {
     char binList[FM_MAX_BINLIST + 1]; // "(length tag,data tag)..."
     int32_t binTag;                   // data tag announced; 0 none
     int32_t binLen;                   // its announced length; 0 none
+    uint64_t binMask;                 // bit (n % 64) of every length tag n of binList
 } fixmsg_t;
 
 int FixAllocMsg(fixmsg_t *msg);

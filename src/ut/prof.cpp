@@ -11,22 +11,23 @@
 #include "ut/ustr.h"
 
 #define PROF_KEY_BUCKETS 5
+#define PROF_SEC_BUCKETS 251
 
-// Keys are found without regard to case: hash the lower-case text.
+// Keys are found without regard to case: hsStrHash of the lower-case text,
+// in one pass.
 static unsigned int keyHash(const void *keyOrSym)
 {
-    char low[PROF_NAME_LEN];
     const char *key = (const char *)keyOrSym;
-    int i = 0;
-    for (; key[i] != '\0' && i < PROF_NAME_LEN - 1; i++)
-        low[i] = (char)tolower((unsigned char)key[i]);
-    low[i] = '\0';
-    return hsStrHash(low);
+    uint32_t h = 0;
+    for (int i = 0; key[i] != '\0' && i < PROF_NAME_LEN - 1; i++)
+        h = h * 16u + (uint32_t)(int32_t)(signed char)tolower((unsigned char)key[i]);
+    return h;
 }
 
+// A key and a section name alike: both symbols begin with their name.
 static int keyCmp(const void *key, const void *sym)
 {
-    return strncasecmp((const char *)key, ((const keyVal_t *)sym)->key, PROF_NAME_LEN - 1);
+    return strncasecmp((const char *)key, (const char *)sym, PROF_NAME_LEN - 1);
 }
 
 static void copyName(char *dst, const char *src, size_t len)
@@ -37,30 +38,18 @@ static void copyName(char *dst, const char *src, size_t len)
     dst[len] = '\0';
 }
 
-// strncasecmp(a, b, PROF_NAME_LEN - 1) == 0, stopping at the first letter
-// that differs: the message channel looks a section up for every message.
-static bool sameName(const char *a, const char *b)
-{
-    for (int i = 0; i < PROF_NAME_LEN - 1; i++) {
-        int ca = tolower((unsigned char)a[i]);
-        if (ca != tolower((unsigned char)b[i]))
-            return false;
-        if (ca == 0)
-            return true;
-    }
-    return true;
-}
+// An entry of the section table.
+typedef struct secRef_s {
+    char name[PROF_NAME_LEN];
+    profSec_t *sec;
+} secRef_t;
 
 const profSec_t *profLookupSection(const prof_t *pf, const char *name)
 {
-    if (pf == NULL || pf->lsSec == NULL || name == NULL)
+    if (pf == NULL || pf->secTab == NULL || name == NULL)
         return NULL;
-    for (lsElem_t *e = pf->lsSec->first; e != NULL; e = e->next) {
-        const profSec_t *sec = (const profSec_t *)e->data;
-        if (sameName(sec->name, name))
-            return sec;
-    }
-    return NULL;
+    const secRef_t *ref = (const secRef_t *)hsFindSym(pf->secTab, name);
+    return ref != NULL ? ref->sec : NULL;
 }
 
 const keyVal_t *profSectionKey(const profSec_t *sec, const char *key)
@@ -74,6 +63,9 @@ int profAddSection(prof_t *pf, const char *name)
 {
     if (profLookupSection(pf, name) != NULL)
         return -12;
+    secRef_t *ref = (secRef_t *)hsNewSym(pf->secTab, (int)sizeof(secRef_t));
+    if (ref == NULL)
+        return LOG_ERROR("ref == NULL", -3);
     profSec_t *sec = (profSec_t *)lsAppend(pf->lsSec, (int)sizeof(profSec_t));
     if (sec == NULL)
         return LOG_ERROR("sec == NULL", -3);
@@ -81,6 +73,9 @@ int profAddSection(prof_t *pf, const char *name)
     if (sec->tab == NULL)
         return LOG_ERROR("sec->tab == NULL", -3);
     copyName(sec->name, name, strlen(name));
+    memcpy(ref->name, sec->name, sizeof ref->name);
+    ref->sec = sec;
+    hsAddSym(pf->secTab, ref);
     pf->cur = sec;
     return 0;
 }
@@ -190,7 +185,8 @@ int profOpen(prof_t **out, heap_t **arena, const char *path)
     }
     pf->arena = arena;
     pf->lsSec = lsMake(arena);
-    if (pf->lsSec == NULL) {
+    pf->secTab = hsMakeTab(arena, PROF_SEC_BUCKETS, keyHash, keyCmp);
+    if (pf->lsSec == NULL || pf->secTab == NULL) {
         fclose(fd);
         return LOG_ERROR("hpf->lsSec == NULL", -3);
     }

@@ -25,8 +25,9 @@ typedef struct profSec_s {
 
 typedef struct prof_s {
     heap_t **arena;
-    list_t *lsSec;
-    profSec_t *cur; // what profGetKey and profSetKey use; null after a duplicate section
+    list_t *lsSec;   // the sections in file order
+    hsTab_t *secTab; // the same sections by name: the message channel looks one up per message
+    profSec_t *cur;  // what profGetKey and profSetKey use; null after a duplicate section
 } prof_t;
 
 // Loads the file at path. 0; -8 path too long; -4 cannot be opened (after

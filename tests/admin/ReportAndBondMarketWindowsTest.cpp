@@ -20,12 +20,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,11 +61,11 @@ class ReportAndBondMarketWindowsTest : public ::testing::Test
         area.resize(1000, 700);
         area.show();
         Form::setMdiArea(&area);
-        setSpreadsheetLauncher([this](const std::string &path) {
+        setSpreadsheetLauncher([this](const std::string &path, OpenerFailed) {
             opened.push_back(path);
             return starts;
         });
-        setFolderLauncher([this](const std::string &folder) {
+        setFolderLauncher([this](const std::string &folder, OpenerFailed) {
             opened.push_back(folder);
             return starts;
         });
@@ -188,6 +190,64 @@ TEST_F(ReportAndBondMarketWindowsTest, AnOpenerThatCannotStartIsToldAndLogged)
         EXPECT_EQ(log.count(1), 1);
         window->Close();
     }
+}
+
+// An opener that starts but ends without opening anything (xdg-open exits 3
+// when nothing can open the file): "開啟"'s workbook and folder and the bond
+// market's "存檔列印" each show their box once the real opener has ended.
+TEST_F(ReportAndBondMarketWindowsTest, AnOpenerThatEndsWithoutOpeningIsTold)
+{
+    QTemporaryDir bin;
+    {
+        QFile opener(bin.filePath("xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nexit 3\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    setSpreadsheetLauncher({});
+    setFolderLauncher({});
+    const auto boxAfterTheOpener = [this] {
+        QElapsedTimer waited;
+        waited.start();
+        while (boxes.count() == 0 && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return boxes.count() == 1 ? boxes.lastText().toStdString() : std::string("no one box");
+    };
+
+    const std::string folder = env.ap->GetReportsDir() + "3/";
+    const std::string workbook = folder + "KORZ20240508.xls";
+    for (bool withWorkbook : {true, false}) {
+        QPointer<TfrmReports> window = new TfrmReports;
+        window->Show();
+        deliverTo(*window, cmTCPData, "0592" + window->deskFrame().FormID() + "093001" + "0001");
+        QFile::remove(QString::fromStdString(workbook));
+        if (withWorkbook)
+            QueryEnvironment::write(workbook, "xls");
+        boxes.clear();
+        if (!withWorkbook)
+            boxes.answer(mrYes); // open the folder
+        QTest::mouseClick(window->btnExcel, Qt::LeftButton);
+        const int asked = withWorkbook ? 0 : 1;
+        ASSERT_EQ(boxes.count(), asked);
+        boxes.clear();
+        EXPECT_EQ(boxAfterTheOpener(), withWorkbook
+                                           ? "以Excel開啟檔案[" + workbook + "]失敗(ErrorCode=31)."
+                                           : "無法開啟資料夾[" + folder + "]：xdg-open 結束碼 3");
+        window->Close();
+    }
+
+    QPointer<TfrmBondMarket> board = new TfrmBondMarket;
+    board->Show();
+    const std::string name = env.ap->UserDir + "bonds";
+    board->DlgSave = [&](const QString &) { return QString::fromStdString(name); };
+    boxes.clear();
+    board->btnSaveClick();
+    EXPECT_EQ(boxAfterTheOpener(), "Excel開啟檔案[" + name + ".csv]失敗，請檢查Excel執行環境！");
+    board->Close();
+    qputenv("PATH", path);
 }
 
 TEST_F(ReportAndBondMarketWindowsTest, BondMarketShowsItsGridMenuAndCsv)

@@ -236,6 +236,34 @@ TEST_F(TfrmBpRangeTest, AClickedOrTabbedFieldIsTypedOver)
     }
 }
 
+// Tab and Shift+Tab leave each of the eight fields as any other control;
+// a personal range changed and left by Tab is kept without Enter.
+TEST_F(TfrmBpRangeTest, TabAndShiftTabMoveThroughTheFields)
+{
+    TfrmBpRange &w = *open();
+    std::vector<QLineEdit *> fields(w.edtCompany.begin(), w.edtCompany.end());
+    fields.insert(fields.end(), w.edtPersonal.begin(), w.edtPersonal.end());
+    for (QLineEdit *f : fields) {
+        SCOPED_TRACE(f->objectName().toStdString());
+        f->setFocus();
+        QTest::keyClick(f, Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        ASSERT_NE(next, f);
+        QTest::keyClick(next, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), f);
+        QTest::keyClick(f, Qt::Key_Backtab);
+        EXPECT_NE(QApplication::focusWidget(), f);
+    }
+    retype(w.edtPersonal[2], "12");
+    QTest::keyClick(w.edtPersonal[2], Qt::Key_Tab);
+    EXPECT_EQ(bf.QuoteRange, 12);
+    EXPECT_EQ(iniValue("ForBpRange"), std::optional<std::string>("12"));
+    EXPECT_EQ(w.edtPersonal[2]->text(), "12");
+    EXPECT_TRUE(sets().empty());
+    EXPECT_EQ(boxes.count(), 0);
+    closeWindow();
+}
+
 TEST_F(TfrmBpRangeTest, MinusOneIsRefusedAndKeepsTheWindowOpen)
 {
     TfrmBpRange &w = *open();

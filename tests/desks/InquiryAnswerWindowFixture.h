@@ -10,6 +10,7 @@
 #include "components/grid/TInplaceEdit.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/text/CommandCodes.h"
+#include "desks/common/engine/InquiryAnswerTypes.h"
 #include "desks/common/frame/DeskLogin.h"
 #include "platform/Clock.h"
 #include "platform/widgets/Form.h"
@@ -104,6 +105,31 @@ template <class Window> class InquiryAnswerWindowFixture : public ::testing::Tes
         }
     }
     QString shown(int col, int row = 1) const { return window->grdInquiry->CellText(col, row); }
+    // A rate typed into the row's buy rate, Right, another rate: Right at the
+    // end of the typed rate moves on (inside it, only the caret), so the
+    // second lands in the sell rate, and Alt+S quotes both sides (rates
+    // given in the desk's order).
+    void rightMovesToTheSellRate(int row, const char *buy, const char *sell)
+    {
+        const korz::AnswerGrid &g = window->engine().grid();
+        typeInto(g.rate(0), row, buy);
+        // Inside the text Right moves the caret; at its end, the cell.
+        key(Qt::Key_Left);
+        key(Qt::Key_Right);
+        EXPECT_EQ(window->grdInquiry->Col(), g.rate(0));
+        key(Qt::Key_Right);
+        EXPECT_EQ(window->grdInquiry->Col(), g.rate(1));
+        for (const char *k = sell; *k; ++k) {
+            QTest::keyClick(keyTarget(), *k);
+            settle();
+        }
+        EXPECT_EQ(window->engine().cell(g.rate(0), row), buy);
+        EXPECT_EQ(window->engine().cell(g.rate(1), row), sell);
+        main.clear();
+        key(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(main.records().size(), 2u);
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    }
 
     bool opensAtOnce = true;
     LoggedInDealer env;

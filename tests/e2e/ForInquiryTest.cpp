@@ -61,6 +61,37 @@ class ForInquiryAtGateway : public korztest::MainWindowAtGateway
         return nullptr;
     }
     std::string command(const std::string &line) { return gw().gw.command(line); }
+    // The window asks firm 0002, korzgw's scripted counterparty, about 5 億
+    // of A140101 due in two weeks; both its answers are in.
+    void askedAndAnswered(QPointer<TfrmForInquiry> &w, QDate &due)
+    {
+        ASSERT_EQ(command("for-auto 0002 0"), "OK 0002 answers after 0 s");
+        w = openInquiryWindow();
+        ASSERT_TRUE(w) << logText();
+        const int item =
+            w->cboBrokerName->findText(QString::fromUtf8("0002   "), Qt::MatchStartsWith);
+        ASSERT_GE(item, 0) << w->cboBrokerName->count();
+        w->cboBrokerName->setCurrentIndex(item);
+        due = Clock::now().date().addDays(14);
+        w->edtDate->setDate(due);
+        const int bond = w->cboBondID->findText(QStringLiteral("A140101"));
+        ASSERT_GE(bond, 0);
+        w->cboBondID->setCurrentIndex(bond);
+        w->edtMoney->setValue(5);
+        w->cmdInquiryClick();
+        ASSERT_TRUE(waitFor([&] { return w && w->engine().inquiryAccepted(); }))
+            << logText() << shownText();
+        ASSERT_TRUE(waitFor([&] { return w && w->engine().answers().quotes().size() == 2; }, 5000))
+            << logText();
+    }
+    // The dealer double-clicks the sell quote: its confirmation opens.
+    void confirmationOpened(QPointer<TfrmForInquiry> &w, QPointer<TfrmForConfirmInquiry> &d)
+    {
+        w->grdQuote->SetCol(9);
+        w->grdQuote->SetRow(1);
+        w->grdQuoteDblClick();
+        ASSERT_TRUE(waitFor([&] { return (d = dialog()) != nullptr; }));
+    }
 };
 
 } // namespace
@@ -70,35 +101,17 @@ TEST_F(ForInquiryAtGateway, ADealerAsksTheScriptedCounterpartyAndTradesOnItsAnsw
     logIn("0001", "dealer1", "pass1111");
     korztest::SecondDealer other(gw(), "KORZT021", gw().root() + "other");
     ASSERT_TRUE(other.logIn("dealer2", "pass2222", "0002")) << other.msg.Description();
-    ASSERT_EQ(command("for-auto 0002 0"), "OK 0002 answers after 0 s");
-    QPointer<TfrmForInquiry> w = openInquiryWindow();
-    ASSERT_TRUE(w) << logText();
+    QPointer<TfrmForInquiry> w;
+    QDate due;
+    askedAndAnswered(w, due);
     EXPECT_EQ(w->Tag(), 303);
-    const int item = w->cboBrokerName->findText(QString::fromUtf8("0002   "), Qt::MatchStartsWith);
-    ASSERT_GE(item, 0) << w->cboBrokerName->count();
-    w->cboBrokerName->setCurrentIndex(item);
-    const QDate due = Clock::now().date().addDays(14);
-    w->edtDate->setDate(due);
-    const int bond = w->cboBondID->findText(QStringLiteral("A140101"));
-    ASSERT_GE(bond, 0);
-    w->cboBondID->setCurrentIndex(bond);
-    w->edtMoney->setValue(5);
-
-    w->cmdInquiryClick();
-    ASSERT_TRUE(waitFor([&] { return w && w->engine().inquiryAccepted(); }))
-        << logText() << shownText();
     const std::string dueCode = due.toString(QStringLiteral("yyyyMMdd")).toStdString();
     EXPECT_NE(command("for-inquiries").find("A140101 " + dueCode), std::string::npos)
         << command("for-inquiries");
-    ASSERT_TRUE(waitFor([&] { return w && w->engine().answers().quotes().size() == 2; }, 5000))
-        << logText();
 
     // The dealer buys on the sell quote.
-    w->grdQuote->SetCol(9);
-    w->grdQuote->SetRow(1);
-    w->grdQuoteDblClick();
     QPointer<TfrmForConfirmInquiry> d;
-    ASSERT_TRUE(waitFor([&] { return (d = dialog()) != nullptr; }));
+    confirmationOpened(w, d);
     EXPECT_EQ(d->LblDueDate->text(), due.toString(QStringLiteral("yyyy/MM/dd")));
     EXPECT_EQ(d->LabBond_Id->text(), QStringLiteral("A140101"));
     EXPECT_EQ(d->lblAmount->text(), QStringLiteral("5.0"));
@@ -137,6 +150,33 @@ TEST_F(ForInquiryAtGateway, ADealerAsksTheScriptedCounterpartyAndTradesOnItsAnsw
     const size_t deals = store.find("for-deals");
     ASSERT_NE(deals, std::string::npos) << store;
     EXPECT_NE(store.find(dueCode, deals), std::string::npos) << store.substr(deals);
+}
+
+// A logout while the inquiry's trade is being confirmed ends the
+// confirmation as a cancel and then closes the inquiry window: no window of
+// the login is left for the next one, where its inquiry would be unknown.
+TEST_F(ForInquiryAtGateway, ALogoutEndsTheConfirmationAndLeavesNoInquiryWindow)
+{
+    logIn("0001", "dealer1", "pass1111");
+    QPointer<TfrmForInquiry> w;
+    QDate due;
+    askedAndAnswered(w, due);
+    QPointer<TfrmForConfirmInquiry> d;
+    confirmationOpened(w, d);
+    ASSERT_TRUE(w->engine().answers().IsTradeConfirming());
+
+    boxes.clear();
+    boxes.answer(mrYes); // the logout's question
+    main->Logout();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(d);
+    EXPECT_FALSE(w);
+    for (Form *f : Form::mdiChildren())
+        EXPECT_EQ(qobject_cast<TfrmForInquiry *>(f), nullptr) << f->Caption().toStdString();
+    // Only the logout's own question was asked: no "交易確認中無法關閉！".
+    EXPECT_EQ(boxes.count(), 1) << shownText();
+    EXPECT_EQ(command("for-inquiries").find("S 001.6500 dealt"), std::string::npos)
+        << command("for-inquiries");
 }
 
 // An inquiry group of the whole market ("A", as the dealer group window

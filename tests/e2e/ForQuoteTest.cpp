@@ -6,7 +6,9 @@
 #include "MainWindowLogin.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
+#include "core/objects/TplixAP.h"
 #include "core/products/TFor.h"
+#include "core/text/IniHelpers.h"
 #include "desks/bondforward/BondForwardWindows.h"
 #include "desks/bondforward/TfrmForQuote.h"
 #include "platform/Big5Text.h"
@@ -148,6 +150,28 @@ TEST_F(ForQuoteAtGateway, QuotesOnTwoTenorsAreBookedDealtAndKeptInTheRows)
     EXPECT_EQ(w->engine().model().text(0, kForRow), "A140101");
     EXPECT_EQ(w->engine().model().text(1, kForRow), big5("全市場"));
     EXPECT_EQ(w->engine().model().side(kForRow, kForSell02).ticket, "");
+}
+
+// A group the dealer stored as "0005,0002": the new quote that reaches
+// korzgw names the two firms in sorted order.
+TEST_F(ForQuoteAtGateway, AGroupsDealersGoOutSorted)
+{
+    logIn("0001", "dealer1", "pass1111");
+    ASSERT_TRUE(WriteAppIni(plixAP->UserDir, "Group.ini", "For_QUOTATION_BROKER", big5("兩家"),
+                            "2,0005,0002"));
+    ForObj->LoadQuoteGroups(plixAP->UserDir + "Group.ini", "FOR_QUOTATION_BROKER");
+    TfrmForQuote *w = openQuoteWindow();
+    ASSERT_NE(w, nullptr) << logText();
+    edit(*w, 0, kForRow, "A140101");
+    edit(*w, 1, kForRow, "**** - 兩家");
+    edit(*w, kForBuy01Yield, kForRow, "1.23");
+    const QuoteGridModel &m = w->engine().model();
+    ASSERT_TRUE(waitFor([&] { return !m.side(kForRow, kForBuy01).ticket.empty(); })) << logText();
+    const std::string gatewayLog = korztest::readFileBytes(gw().root() + "korzgw.log");
+    const size_t at = gatewayLog.find(" recv 023001");
+    ASSERT_NE(at, std::string::npos) << gatewayLog;
+    const std::string line = gatewayLog.substr(at, gatewayLog.find('\n', at) - at);
+    EXPECT_EQ(line.substr(line.size() - 11), "00200020005") << line;
 }
 
 } // namespace

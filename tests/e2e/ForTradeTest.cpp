@@ -3,8 +3,8 @@
 // as the best of the bond's row, bought through the confirmation dialog with
 // the password, one unit dealt in korzgw's book, the owner told with his deal
 // notice and deal line, and ForObj and the board following; a quote withdrawn
-// while the dialog is open is refused with 0045 and the dialog's 3221 on it
-// takes nothing else off the book.
+// while the dialog is open is refused with 0007, the box saying so, and
+// nothing else leaves the book.
 #include "MainWindowLogin.h"
 #include "SecondDealer.h"
 #include "components/nugrid/TNuGrid.h"
@@ -183,7 +183,7 @@ TEST_F(ForTradeAtGateway, ADealerBuysAnotherFirmsTwoWeekSellWithHisPassword)
     EXPECT_TRUE(w->engine().openTrades().empty());
 }
 
-TEST_F(ForTradeAtGateway, AWithdrawnQuoteIsRefusedAndItsDeletionTakesNothingElseOff)
+TEST_F(ForTradeAtGateway, AWithdrawnQuoteIsRefusedWithItsBoxAndNothingElseLeaves)
 {
     logIn("0001", "dealer1", "pass1111");
     korztest::SecondDealer owner(gw(), "KORZT021", gw().root() + "owner");
@@ -207,18 +207,46 @@ TEST_F(ForTradeAtGateway, AWithdrawnQuoteIsRefusedAndItsDeletionTakesNothingElse
         << bookSide("02S");
     const std::string before = command("for-book A140101");
     QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
-    boxes.answer(mrYes); // "是否刪除此筆報價"
+    boxes.answer(mrOk); // the failure box
     d->BtnOKClick();
-    const std::string sent = "KORZT011 recv 023221";
-    ASSERT_TRUE(waitFor([&] { return logged(sent) == 1; })) << logText() << shownText();
-    // The refusal was the withdrawal's, and the 3221 names the gone quote.
+    ASSERT_TRUE(waitFor([&] { return !d; })) << logText() << shownText();
+    // The refusal was the withdrawal's, and its box says so; it offers no
+    // deletion, so the dialog sends none.
     const std::string log = gatewayLog();
     const std::string notice = "KORZT011 send 023220";
     ASSERT_NE(log.find(notice), std::string::npos) << log;
-    EXPECT_EQ(log.substr(log.find(notice) + notice.size() + 14, 4), "0045") << log;
-    EXPECT_EQ(log.substr(log.find(sent) + sent.size() + 18, 5), gone) << log;
+    EXPECT_EQ(log.substr(log.find(notice) + notice.size() + 14, 4), "0007") << log;
+    EXPECT_NE(shownText().find("報價已撤銷"), std::string::npos) << shownText();
+    EXPECT_EQ(shownText().find("是否刪除此筆報價"), std::string::npos) << shownText();
     korztest::settle();
+    EXPECT_EQ(logged("KORZT011 recv 023221"), 0);
     EXPECT_EQ(command("for-book A140101"), before);
+}
+
+// Ctrl+W typed into the trade window inside the main window's work area
+// reaches the window, which shows its work tables; the window stays open
+// (the work area's sub-window closes with Ctrl+F4 only).
+TEST_F(ForTradeAtGateway, CtrlWShowsTheWorkTablesAndClosesNothing)
+{
+    logIn("0001", "dealer1", "pass1111");
+    QPointer<TfrmForTrade> w = openTradeWindow();
+    ASSERT_TRUE(w) << logText();
+    main->activateWindow();
+    QApplication::setActiveWindow(main.get());
+    w->BringToFront();
+    w->TradeInfoGrid->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->TradeInfoGrid->hasFocus());
+    ASSERT_NE(w->MemGrid, nullptr);
+    EXPECT_FALSE(w->MemGrid->isVisible());
+    QTest::keyClick(w->TradeInfoGrid, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(w && w->Visible() && Form::mdiChildren().contains(w.data()));
+    EXPECT_TRUE(w->MemGrid->isVisible());
+    // Ctrl+F4 closes it, as a child window of the work area closes.
+    QTest::keyClick(w->TradeInfoGrid, Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w && Form::mdiChildren().contains(w.data()));
 }
 
 } // namespace

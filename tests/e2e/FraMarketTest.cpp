@@ -9,10 +9,12 @@
 #include "core/main/TfrmMain.h"
 #include "desks/fra/FraWindows.h"
 #include "desks/fra/TfrmFraMarket.h"
+#include "platform/Application.h"
 #include "platform/Big5Text.h"
 
 #include <QAction>
 #include <QPointer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -53,6 +55,54 @@ class FraMarketAtGateway : public korztest::MainWindowAtGateway
         return -1;
     }
     std::string command(const std::string &line) { return gw().gw.command(line); }
+    // The board's first price column hidden through its column menu, as the
+    // dealer hides it; the column.
+    static int hideFirstPriceColumn(TfrmFraMarket &b)
+    {
+        QAction *item = b.visibilityItems.front();
+        const int col = item->data().toInt();
+        EXPECT_TRUE(b.engine().IsColumnVisible(col));
+        item->trigger();
+        EXPECT_FALSE(b.engine().IsColumnVisible(col));
+        return col;
+    }
+    // Logged out with Yes.
+    void logOut()
+    {
+        boxes.answer(mrYes);
+        main->MenuItem("mnuLogin")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(main->LoggedIn) << logText();
+    }
+    // 結束 with Yes, then the program started again and the same dealer
+    // logged in.
+    void endAndStartAgain()
+    {
+        boxes.answer(mrYes);
+        main->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(ends.count, 1);
+        ends.count = 0;
+        log.reset();
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A new program: not ending.
+        Application::setTerminateHandler([this] { ++ends.count; });
+        main = std::make_unique<TfrmMain>(program.folders);
+        main->LoginSendDelayMs = 0;
+        main->Show();
+        QCoreApplication::sendPostedEvents();
+        log = std::make_unique<korztest::LogRecorder>();
+        logIn("0001", "dealer1", "pass1111");
+    }
+    // The FRA board's columns as the profile korzgw keeps for dealer1 has them.
+    std::string storedVisibility()
+    {
+        const std::string group = korztest::archiveFiles(storedProfile("dealer1"))["Group.ini"];
+        const size_t at = group.find("Market_Visibility=");
+        return at == std::string::npos ? std::string()
+                                       : group.substr(at, group.find('\r', at) - at);
+    }
 };
 
 TEST_F(FraMarketAtGateway, ADealShowsOnTheBoardAndInItsDetail)
@@ -96,6 +146,41 @@ TEST_F(FraMarketAtGateway, ADealShowsOnTheBoardAndInItsDetail)
     EXPECT_EQ(b->engine().detail().rows[1][4], "2.0");
     EXPECT_EQ(b->engine().detail().sumVol, "7.0");
     EXPECT_EQ(b->engine().detail().close, "1.680");
+}
+
+// A column the dealer hid on the open board stays hidden over a logout (and
+// a new start) and over 結束 and a new start: the board's settings go up with
+// the profile before the board closes, so the next login's profile brings
+// them back.
+TEST_F(FraMarketAtGateway, AHiddenColumnStaysHiddenOverALogoutAndOverTheEnd)
+{
+    logIn("0001", "dealer1", "pass1111");
+    ASSERT_TRUE(waitFor([this] { return log->contains("FormID=0000UPLD"); })) << logText();
+    const std::function<void()> ways[] = {[this] {
+                                              logOut();
+                                              if (!HasFatalFailure())
+                                                  endAndStartAgain();
+                                          },
+                                          [this] { endAndStartAgain(); }};
+    int way = 0;
+    for (const auto &again : ways) {
+        QPointer<TfrmFraMarket> b = openBoard();
+        ASSERT_TRUE(b) << way << logText();
+        const int col = hideFirstPriceColumn(*b);
+        again();
+        if (HasFatalFailure())
+            return;
+        // korzgw's copy has the hidden column.
+        EXPECT_NE(storedVisibility().find('F'), std::string::npos) << way << storedVisibility();
+        b = openBoard();
+        ASSERT_TRUE(b) << way << logText();
+        EXPECT_FALSE(b->engine().IsColumnVisible(col)) << way;
+        EXPECT_FALSE(b->visibilityItems.front()->isChecked()) << way;
+        // Shown again for the next way.
+        b->visibilityItems.front()->trigger();
+        ASSERT_TRUE(b->engine().IsColumnVisible(col));
+        ++way;
+    }
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // of another dealer (a second program on its own terminal) shown in both
 // quote sets, a trade on a 3億 and on a 5億 quote through the confirmation
 // dialog with the password, each one deal, the quote's owner told with 2220,
-// and the board, IrsObj and the deal panel following; a quote gone before
-// the trade is taken off with 2221; a 2221 on another firm's live quote
-// changes nothing.
+// and the board, IrsObj and the deal panel following; a quote withdrawn
+// before the trade is refused with its box; a 2221 on another firm's live
+// quote changes nothing.
 #include "MainWindowLogin.h"
 #include "SecondDealer.h"
 #include "components/nugrid/TNuGrid.h"
@@ -194,7 +194,7 @@ TEST_F(IrsTradeAtGateway, TradesOnA3And5QuoteEachMakeOneDeal)
     EXPECT_TRUE(w->engine().openTrades().empty());
 }
 
-TEST_F(IrsTradeAtGateway, AGoneQuoteIsTakenOffAndAnotherFirmsLiveQuoteStays)
+TEST_F(IrsTradeAtGateway, AWithdrawnQuoteIsRefusedAndAnotherFirmsLiveQuoteStays)
 {
     logIn("0001", "dealer1", "pass1111");
     korztest::SecondDealer owner(gw(), "KORZT021", gw().root() + "owner");
@@ -223,14 +223,17 @@ TEST_F(IrsTradeAtGateway, AGoneQuoteIsTakenOffAndAnotherFirmsLiveQuoteStays)
     owner.send("200300000201" + std::string("101500") + "0000N00002Q0011");
     ASSERT_TRUE(waitFor([&] { return bookSide("02", "03S").find(gone) == std::string::npos; }));
     QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
-    boxes.answer(mrYes); // "是否刪除此筆報價"
+    boxes.answer(mrOk); // the failure box
     d->BtnOKClick();
-    // The refusal (0021 or 0045) names the quote; the dialog's 2221 carries
-    // its book ticket.
-    const std::string sent = "KORZT011 recv 022221";
-    ASSERT_TRUE(waitFor([&] { return received(sent) == 1; })) << logText() << shownText();
+    // The refusal (0007) names the quote and says it was withdrawn; it
+    // offers no deletion.
+    ASSERT_TRUE(waitFor([&] { return !d; })) << logText() << shownText();
     const std::string log = korztest::readFileBytes(gw().root() + "korzgw.log");
-    EXPECT_EQ(log.substr(log.find(sent) + sent.size() + 18, 5), gone) << log;
+    const std::string notice = "KORZT011 send 022220";
+    ASSERT_NE(log.find(notice), std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.find(notice) + notice.size() + 14, 4), "0007") << log;
+    EXPECT_NE(shownText().find("報價單號：" + gone), std::string::npos) << shownText();
+    EXPECT_NE(shownText().find("報價已撤銷"), std::string::npos) << shownText();
 
     // dealer2 names 0004's live 3億 buy quote in a 2221: it stays.
     const std::string before = command("irs-book 01 02");

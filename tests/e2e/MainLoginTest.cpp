@@ -105,3 +105,32 @@ TEST_F(MainLogin, FirstLoginLeavesTheLoggedOutMenusAndAsksForANewPassword)
     const char *const shut[] = {"mnuAnnouncement0", "mnuMaintain", "mnuQryPrt", "MnuWindowsList"};
     EXPECT_EQ(enabledMenus(shut), "");
 }
+
+// A file notice that names another file's code (the base data "001", the
+// login table "004") is logged and fetches nothing: the login stays whole and
+// the desk menus stay on.
+TEST_F(MainLogin, AFileNoticeFetchesOnlyItsOwnFile)
+{
+    logIn("0001", "dealer1", "pass1111");
+    ASSERT_TRUE(waitFor([this] {
+        return fileDownloaded("512") && fileDownloaded("532") && fileDownloaded("552") &&
+               fileDownloaded("572");
+    })) << logText();
+    settle();
+    const std::string menus = enabledMenus(kMenus);
+    log->lines.clear();
+    for (const char *notice : {"0552000000000930000000001", "0532000000000930000000001",
+                               "0572000000000930000000004", "0584000000000930000000022"}) {
+        ASSERT_EQ(gw().gw.command(std::string("push dealer1 ") + notice), "OK") << notice;
+        const std::string line = big5("主：檔案代碼屬於其他檔案，不予下載[") +
+                                 std::string(notice).substr(22, 3) + "] " +
+                                 std::string(notice).substr(0, 4);
+        EXPECT_TRUE(waitFor([&] { return log->has(line, 1); })) << notice << logText();
+    }
+    settle();
+    EXPECT_EQ(main->LoginState, 3);
+    EXPECT_EQ(enabledMenus(kMenus), menus);
+    // No file came after the notices, and the login's steps did not run again.
+    EXPECT_FALSE(log->contains(" Code=")) << logText();
+    EXPECT_FALSE(log->contains(big5("準備解壓縮基本資料檔"))) << logText();
+}

@@ -1,6 +1,7 @@
 // The bond option calculator against korzgw: opened from its menu item, a
 // bond's rates from the bond spot market, premiums at three strikes priced
-// by korzgw's model, a call premium giving back its volatility, and an
+// by korzgw's model, a call's and a put's premium away from the money each
+// giving back its volatility, and an
 // expiry on a Saturday shown in red.
 #include "MainWindowLogin.h"
 #include "core/main/MainMenu.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -86,17 +88,27 @@ TEST_F(OptCalculatorAtGateway, PremiumsImpliedVolatilityAndASaturdayExpiry)
     EXPECT_EQ(w->lblDate1->text(), "2026/03/04");
     EXPECT_EQ(w->lblDate2->text(), "2026/06/02");
 
-    // The call at 2.00 backed out to its volatility.
+    // Each premium at 1.90, away from the money where call and put differ,
+    // backed out to its volatility as the kind it is of.
     w->PageControl1->setCurrentIndex(1);
-    type(w->StrikeRateEdit, "2");
-    type(w->PremiumEdit, "78915");
-    QTest::mouseClick(w->btnCalculator, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([w] {
-        return w->ImpliedVolatilityLabel->text() != "--" &&
-               !w->ImpliedVolatilityLabel->text().isEmpty();
-    })) << logText()
-        << shownText();
-    EXPECT_NEAR(w->ImpliedVolatilityLabel->text().toDouble(), 20.0, 0.01);
+    const struct {
+        QRadioButton *kind;
+        const char *premium;
+    } implied[] = {{w->rdoCall, "136787"}, {w->rdoPut, "37156"}};
+    for (const auto &c : implied) {
+        c.kind->click();
+        ASSERT_TRUE(c.kind->isChecked());
+        type(w->StrikeRateEdit, "1.9");
+        type(w->PremiumEdit, c.premium);
+        QTest::mouseClick(w->btnCalculator, Qt::LeftButton);
+        ASSERT_TRUE(w->engine().busy());
+        ASSERT_TRUE(waitFor([w] {
+            return !w->engine().busy() && w->ImpliedVolatilityLabel->text() != "--" &&
+                   !w->ImpliedVolatilityLabel->text().isEmpty();
+        })) << c.premium
+            << logText() << shownText();
+        EXPECT_NEAR(w->ImpliedVolatilityLabel->text().toDouble(), 20.0, 0.01) << c.premium;
+    }
 
     // An expiry on a Saturday is priced, its date in red.
     w->PageControl1->setCurrentIndex(0);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 using namespace korz;
@@ -101,14 +102,19 @@ TEST_F(OptDeskAtGateway, ADealComesIntoTheQueryWithItsPremiumAndDelta)
     EXPECT_EQ(bought[kSide], big5("買進"));
     EXPECT_EQ(bought[kVolatility], "19.00");
     EXPECT_EQ(bought[kFace], "1.0");
-    EXPECT_FALSE(bought[kPremium].empty());
-    EXPECT_NE(bought[kPremium], "0");
-    // A bought call's Delta lies between 0 and 1, and the sum shows it.
-    double delta = 0;
-    ASSERT_TRUE(parseDecimalText(bought[kDelta], delta)) << bought[kDelta];
-    EXPECT_GT(delta, 0);
-    EXPECT_LT(delta, 1);
-    EXPECT_FALSE(trimText(q->engine().sumText()).empty());
+    // korzgw's model at 19% over the week to maturity of the sample bond's
+    // yield: the premium of 1億 and the buyer's Delta, in the sum too.
+    EXPECT_EQ(bought[kPremium], "21,292");
+    EXPECT_EQ(bought[kDelta], "0.6046");
+    double sum = 0;
+    for (const std::vector<std::string> &d : deals(q)) {
+        double delta = 0;
+        ASSERT_TRUE(parseDecimalText(d[kDelta], delta)) << d[kDelta];
+        sum += delta;
+    }
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.4f", sum);
+    EXPECT_EQ(trimText(q->engine().sumText()), expected);
     EXPECT_NE(logText().find("0582"), std::string::npos);
 
     // Asked again, the file has it too.

@@ -3,9 +3,11 @@
 // terminal) shown as the best of its strike's row, bought through the
 // confirmation dialog with the password, one unit dealt in korzgw's book,
 // the owner told with his deal notice, OptObj, the board and the deal panel
-// following; a quote withdrawn while the dialog is open is refused and the
-// dialog's 4221 takes nothing else off the book; a strike list change
-// refills the bond combo, the bond shown kept.
+// following; a quote withdrawn while the dialog is open is refused with its
+// box; a trade beyond the dealer's bond option quota (20億) is refused with
+// the quota's box, whose offered 4221 takes nothing off the book, and one
+// within it deals; a strike list change refills the bond combo, the bond
+// shown kept.
 #include "MainWindowLogin.h"
 #include "SecondDealer.h"
 #include "components/nugrid/TNuGrid.h"
@@ -176,7 +178,7 @@ TEST_F(OptTradeAtGateway, ADealerBuysAnotherFirmsPutWithHisPassword)
     EXPECT_TRUE(w->engine().openTrades().empty());
 }
 
-TEST_F(OptTradeAtGateway, AGoneQuoteIsTakenOffAndAnotherFirmsStays)
+TEST_F(OptTradeAtGateway, AWithdrawnQuoteIsRefusedWithItsBox)
 {
     logIn("0001", "dealer1", "pass1111");
     korztest::SecondDealer owner(gw(), "KORZT021", gw().root() + "owner");
@@ -201,15 +203,67 @@ TEST_F(OptTradeAtGateway, AGoneQuoteIsTakenOffAndAnotherFirmsStays)
     ASSERT_TRUE(waitFor([&] { return book().find(gone) == std::string::npos; })) << book();
     const std::string before = book();
     QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
-    boxes.answer(mrYes); // "是否刪除此筆報價"
+    boxes.answer(mrOk); // the failure box
     d->BtnOKClick();
-    const std::string sent = "KORZT011 recv 024221";
-    ASSERT_TRUE(waitFor([&] { return logged(sent) == 1; })) << logText() << shownText();
-    const std::string log = gatewayLog();
-    EXPECT_EQ(log.substr(log.find(sent) + sent.size() + 18, 5), gone) << log;
+    ASSERT_TRUE(waitFor([&] { return !d; })) << logText() << shownText();
+    EXPECT_NE(shownText().find("報價單號：" + gone), std::string::npos) << shownText();
+    EXPECT_NE(shownText().find("報價已撤銷"), std::string::npos) << shownText();
     korztest::settle();
-    // The other firms' quotes of the sample book stay.
+    // No deletion was offered; the other firms' quotes of the sample book stay.
+    EXPECT_EQ(logged("KORZT011 recv 024221"), 0);
     EXPECT_EQ(book(), before);
+}
+
+// dealer1's bond option quota is 20億, none of it used yet, and the dialog
+// trades one unit: after 19 dealt for him by the control, the twentieth
+// deals and the next is refused with 0010, its box asking whether to delete
+// the quote, and the 4221 of his Yes takes nothing off dealer2's quote.
+TEST_F(OptTradeAtGateway, ATradeBeyondTheQuotaIsRefusedAndOneWithinItDeals)
+{
+    logIn("0001", "dealer1", "pass1111");
+    korztest::SecondDealer owner(gw(), "KORZT021", gw().root() + "owner");
+    ASSERT_TRUE(owner.logIn("dealer2", "pass2222", "0002")) << owner.msg.Description();
+    QPointer<TfrmOptTrade> w = openTradeWindow();
+    ASSERT_TRUE(w) << logText();
+    chooseBond(*w, "A140101");
+    int row = -1;
+    postPutSell(owner, "022", "016.0500");
+    std::string ticket;
+    ASSERT_TRUE(waitFor([&] { return !(ticket = ticketAt("0002 dealer2 016.0500 022")).empty(); }))
+        << book();
+    EXPECT_EQ(command("opt-trade " + ticket + " 19 dealer1").substr(0, 4), "OK T");
+    ASSERT_TRUE(waitFor([&] {
+        row = rowOf(w, "1.50");
+        return cell(w, row, kOptTradePutSellVol) == "16.05" &&
+               cell(w, row, kOptTradePutSellQty) == "3";
+    })) << book()
+        << logText();
+    auto trade = [&] {
+        QPointer<TOptConTrdFrm> d = pickPutSell(w, row);
+        ASSERT_TRUE(d);
+        QTest::keyClicks(d->txtPassword, QStringLiteral("pass1111"));
+        d->BtnOKClick();
+        ASSERT_TRUE(waitFor([&] { return !d; })) << logText() << shownText();
+    };
+
+    boxes.answer(mrOk); // the deal box
+    trade();
+    EXPECT_NE(shownText().find("成交"), std::string::npos) << shownText();
+    EXPECT_NE(book().find(ticket + " 0002 dealer2 016.0500 002"), std::string::npos) << book();
+
+    boxes.clear();
+    boxes.answer(mrYes); // "是否刪除此筆報價"
+    boxes.answer(mrOk);  // the error text
+    trade();
+    ASSERT_EQ(boxes.count(), 2) << shownText();
+    const std::string asked = boxes.shown()[0].request.text.toStdString();
+    EXPECT_NE(asked.find("[超過交易額度]"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("是否刪除此筆報價"), std::string::npos) << asked;
+    EXPECT_EQ(boxes.shown()[1].request.text.toStdString(), "超過交易額度");
+    ASSERT_TRUE(waitFor([&] { return logged("KORZT011 recv 024221") == 1; })) << logText();
+    korztest::settle();
+    EXPECT_NE(book().find(ticket + " 0002 dealer2 016.0500 002"), std::string::npos) << book();
+    EXPECT_EQ(owner.countOf("4220/0000"), 2);
 }
 
 TEST_F(OptTradeAtGateway, AStrikeListChangeRefillsTheBondCombo)

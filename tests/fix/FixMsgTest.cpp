@@ -86,6 +86,33 @@ TEST(FixMsg, PackWritesHeaderOrderLengthAndChecksumAndParsesBack)
     EXPECT_EQ(10, f[11].tag);
 }
 
+TEST(FixMsg, TagsAndNumbersOfEveryWidthAreWrittenInDecimal)
+{
+    ManualClock clock;
+    const int numbers[] = {0,   1,    9,     10,    99,     100,        101,
+                           999, 1000, 80001, 99999, 100000, 1234567890, 2147483647};
+    Msg msg;
+    msg.hdr(35, "0");
+    std::string body;
+    for (int n : numbers) {
+        msg.add(n, "v");
+        body += std::to_string(n) + "=v|";
+    }
+    msg.add(-42, "v");
+    body += "-42=v|";
+    EXPECT_EQ(body, bar(std::string(msg.m.body, msg.m.bodyLen)));
+    for (int seq : numbers) {
+        fixs_t s;
+        fixTestSession(&s, "KORZ01", "GW01", seq);
+        char buf[512];
+        int n = FixPackMsg(&s, &msg.m, sizeof buf, buf);
+        ASSERT_GT(n, 0);
+        std::string head = soh("35=0|49=KORZ01|56=GW01|34=") + std::to_string(seq) + soh("|52=") +
+                           kFixTestNowText + soh("|");
+        EXPECT_EQ(bar(fixFrame(head + soh(body))), bar(std::string(buf, n))) << seq;
+    }
+}
+
 TEST(FixMsg, PackRefusals)
 {
     ManualClock clock;
@@ -192,6 +219,18 @@ TEST(FixMsg, BinaryDataFieldsAreReadByTheirAnnouncedLength)
     EXPECT_EQ(-5, rc);
     readAll(soh("95=9|96=abc|"), "(95,96)", &rc); // runs past the message
     EXPECT_EQ(-5, rc);
+
+    // A length tag is the pair's text: 31 and 159 (95 give or take 64) are
+    // plain fields, "095" is a length tag only where the list writes it so.
+    const std::string odd = soh("31=3|159=3|96=a|095=3|96=") + std::string("b\x01c", 3) + soh("|");
+    f = readAll(odd, "(95,96)(095,96)");
+    ASSERT_EQ(5u, f.size());
+    EXPECT_EQ(0, f[2].binary);
+    EXPECT_EQ("a", f[2].value);
+    EXPECT_EQ(1, f[4].binary);
+    EXPECT_EQ(std::string("b\x01c", 3), f[4].value);
+    readAll(soh("095=3|96=b|"), "(95,96)", &rc);
+    EXPECT_EQ(0, rc);
 }
 
 TEST(FixMsg, ParseAndGetRefusals)

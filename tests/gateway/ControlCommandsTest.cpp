@@ -236,7 +236,7 @@ TEST(ControlCommandsTest, FraCommandsActAsAnotherDealer)
 
     // The flood: the firm posts two quotes a side, then moves its oldest;
     // every change is one 0513 of its side to the logged-in dealer.
-    const char *const kFloodUsage = "ERR usage: fra-flood COUNT FIRM INDEX (1 to 10000 changes)";
+    const char *const kFloodUsage = "ERR usage: fra-flood COUNT FIRM INDEX [all] (1 to 10000 changes)";
     const Case floods[] = {
         {"fra-flood 5 0002 01", "OK 5"},
         {"fra-book 01 0306", "OK B: 00003 0002 - 001.6480 005 00005 0002 - 001.6340 003 | S: "

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,70 @@ TEST_F(DayJournalTest, APassAKillCutShortIsLeftOutWhole)
         EXPECT_EQ(again.fra.side("01", "0306", 'S')[0].quantity, 5);
         EXPECT_EQ(trade(again.fra, "00002", 1), secondDeal);
     }
+}
+
+// A store cut short before its first pass ended holds nothing that was told
+// (no answer leaves before its pass is on disk): korzgw starts as it would
+// with the cut pass left out, the day from the sample market with no step of
+// the operator, says so, and keeps the day anew. One that names a later day
+// stays refused and untouched.
+TEST_F(DayJournalTest, AStoreCutInItsFirstPassStartsAsWithoutIt)
+{
+    std::string whole;
+    int dealt = 0;
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        dealt = trade(day.fra, "00004", 3);
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        whole = fileText(file());
+    }
+    const size_t head = whole.find('\n') + 1;
+    const size_t afterDay = whole.find('\n', head) + 1;
+    const std::string inFirstPass = whole.substr(0, afterDay + 40);
+    const std::string fresh = "the day 20260305 starts from the sample market";
+    struct Case {
+        const char *what;
+        std::string text;
+        int day;
+        const char *said;
+        const std::string then;
+    } cases[] = {
+        {"in a line of its first pass", inFirstPass, 5, " (2 lines)", fresh},
+        {"after its day", whole.substr(0, afterDay), 5, " (1 lines)", fresh},
+        {"in its day", whole.substr(0, head + 12), 5, " (1 lines)", fresh},
+        {"in its head line", whole.substr(0, 11), 5, " (1 lines)", fresh},
+        {"before its head line ended", "", 5, "", fresh},
+        {"of the day before", inFirstPass, 6, " (2 lines)", "a new day 20260306 after 20260305"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -f '" + folder + "'/day.store*").c_str());
+        writeText(file(), c.text);
+        KorzgwDay again(onDay(c.day, 9, 31));
+        ASSERT_EQ(again.open(file()), DayStore::Start::Fresh) << again.logText();
+        EXPECT_NE(again.logText().find("day store " + file() +
+                                       ": cut short before its first pass ended" + c.said +
+                                       "; it is left out, nothing of it was told"),
+                  std::string::npos)
+            << again.logText();
+        EXPECT_NE(again.logText().find(c.then), std::string::npos) << again.logText();
+        // Nothing set aside; the sample's day, its deal number given again.
+        EXPECT_FALSE(std::ifstream(file() + ".unread-1").good());
+        EXPECT_EQ(again.fra.side("01", "0306", 'S').back().quantity, 10);
+        EXPECT_EQ(trade(again.fra, "00004", 3), dealt);
+        ASSERT_TRUE(again.logic.dayStore().flush());
+        KorzgwDay restarted(onDay(c.day, 9, 32));
+        ASSERT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
+        EXPECT_EQ(restarted.deals.deals(kFraDeals).back().number, dealt);
+    }
+
+    // Of a later day than korzgw's: refused, whatever the cut.
+    writeText(file(), inFirstPass);
+    KorzgwDay before(onDay(4, 9, 31));
+    EXPECT_EQ(before.open(file()), DayStore::Start::Refused) << before.logText();
+    EXPECT_EQ(before.logic.dayStore().why(), "it is of 20260305, a day after korzgw's 20260304");
+    EXPECT_EQ(fileText(file()), inFirstPass);
 }
 
 // korzgw is restarted across the change of its store's form on one day: the

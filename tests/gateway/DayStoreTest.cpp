@@ -1,8 +1,7 @@
 // korzgw's day store: a restart on the same day (a new exchange logic on the
 // same store) goes on with the day's deals, the numbers the users have used
-// and the open inquiries; a later day starts afresh from the sample market; a
-// store that cannot be read is set aside, never overwritten, and the day
-// starts from the sample market.
+// and the open inquiries; a later day starts afresh from the sample market;
+// what cannot be written is said, with the file and the system's reason.
 #include "stores/DayStore.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
@@ -22,11 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <sys/resource.h>
 
 using namespace korzgw;
 using korztest::dayOf;
@@ -100,29 +101,95 @@ TEST_F(DayStoreTest, FieldsKeepTabsLineBreaksPercentsAndBig5Text)
     EXPECT_FALSE(DayStore::split("bad%zzescape", 1, back));
 }
 
-// A store that cannot be written is said once, not at every change, and
-// written again once it can be; meanwhile a pass leaves nothing waiting (the
-// loop would go round without a pause).
-TEST_F(DayStoreTest, AWriteFailureIsLoggedOnce)
+// What the day store cannot write is said with the file and the system's
+// reason: a start that cannot write the day, and a pass that cannot be
+// written (here a file that may grow no more, `ulimit -f`), which leaves
+// nothing waiting (the loop would go round without a pause) and is written
+// with the next pass, as a whole new journal, once the file takes it.
+TEST_F(DayStoreTest, WhatCannotBeWrittenIsSaid)
+{
+    const std::string missing = folder + "/not-yet/day.store";
+    {
+        DayStore store;
+        EXPECT_EQ(store.open(missing, "20260305"), DayStore::Start::Unwritten);
+        EXPECT_EQ(store.why(), "cannot write " + missing + ".new: No such file or directory");
+    }
+    std::vector<std::string> logged;
+    DayStore store;
+    ASSERT_EQ(
+        store.open(file(), "20260305", [&](const std::string &line) { logged.push_back(line); }),
+        DayStore::Start::Fresh);
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    rlimit full = was;
+    full.rlim_cur = rlim_t(fileText(file()).size());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    store.put("numbers", "dealer1", {"dealer1\tTicketNumber\t1"});
+    const bool written = store.flush();
+    const bool waits = store.pending();
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(waits);
+    EXPECT_EQ(store.why(), "cannot write " + file() + ": File too large");
+    EXPECT_TRUE(logged.empty());
+
+    store.put("numbers", "dealer2", {"dealer2\tTicketNumber\t1"});
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(fileText(file()), store.text());
+    for (const char *kept : {"dealer1%09TicketNumber%091", "dealer2%09TicketNumber%091"})
+        EXPECT_NE(fileText(file()).find(kept), std::string::npos) << kept;
+}
+
+// A compaction that could not finish (a folder in the way of its temporary
+// file) leaves the journal as it was, and it takes the passes, each on disk
+// before it is told; once a compaction succeeds, a pass writes only its own
+// lines again, not the whole day.
+TEST_F(DayStoreTest, AfterACompactionThatFailedAPassWritesOnlyItsOwnLines)
 {
     std::vector<std::string> logged;
     DayStore store;
-    const std::string folder2 = folder + "/not-yet";
-    store.open(folder2 + "/day.store", "20260305",
-               [&](const std::string &line) { logged.push_back(line); });
-    for (int i = 0; i < 3; ++i) {
-        store.put("numbers", "dealer1", {"dealer1\tTicketNumber\t" + std::to_string(i)});
-        EXPECT_TRUE(store.pending());
-        EXPECT_FALSE(store.flush());
-        EXPECT_FALSE(store.pending());
+    ASSERT_EQ(
+        store.open(file(), "20260305", [&](const std::string &line) { logged.push_back(line); }),
+        DayStore::Start::Fresh);
+    // Every pass past twice the journal's size at its last compaction
+    // compacts it.
+    store.setCompactAt(1);
+    ASSERT_EQ(std::system(("mkdir -p '" + file() + ".new/in-the-way'").c_str()), 0);
+    auto pass = [&store](int n) {
+        store.put("numbers", "dealer1", {"dealer1\tTicketNumber\t" + std::to_string(n)});
+        return store.flush();
+    };
+    // Only the pass's lines are added to what the file held.
+    auto onlyAdded = [this](const std::string &before, size_t lines) {
+        const std::string now = fileText(file());
+        return now.compare(0, before.size(), before) == 0 &&
+               size_t(std::count(now.begin() + long(before.size()), now.end(), '\n')) == lines;
+    };
+    std::string before = fileText(file());
+    ASSERT_TRUE(pass(1));
+    EXPECT_TRUE(onlyAdded(before, 1));
+    EXPECT_EQ(logged, std::vector<std::string>{"day store: cannot write " + file() +
+                                               ".new: Is a directory; the journal goes on in " +
+                                               file() + " and is written anew at a later pass"});
+    before = fileText(file());
+    ASSERT_TRUE(pass(2));
+    EXPECT_TRUE(onlyAdded(before, 1));
+    EXPECT_EQ(logged.size(), 1u);
+
+    ASSERT_EQ(std::system(("rm -r '" + file() + ".new'").c_str()), 0);
+    ASSERT_TRUE(pass(3));
+    EXPECT_EQ(fileText(file()), store.text());
+    EXPECT_EQ(logged.back(), "day store: " + file() + " written anew");
+    store.setCompactAt(DayStore::kCompactAt);
+    for (int n = 4; n <= 6; ++n) {
+        before = fileText(file());
+        ASSERT_TRUE(pass(n));
+        EXPECT_TRUE(onlyAdded(before, 1)) << "pass " << n;
     }
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0], "day store: cannot write " + folder2 +
-                             "/day.store.new; the day is kept again once it can be written");
-    ASSERT_EQ(std::system(("mkdir '" + folder2 + "'").c_str()), 0);
-    EXPECT_TRUE(store.flush());
-    EXPECT_EQ(dayOf(fileText(folder2 + "/day.store")), "20260305");
-    EXPECT_EQ(logged.back(), "day store: " + folder2 + "/day.store written again");
+    DayStore again;
+    ASSERT_EQ(again.open(file(), "20260305"), DayStore::Start::Resumed);
+    EXPECT_NE(again.text().find("dealer1%09TicketNumber%096"), std::string::npos);
 }
 
 TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
@@ -271,100 +338,6 @@ TEST_F(DayStoreTest, ALaterDayStartsFromTheSampleMarket)
     EXPECT_EQ(next.logic.dayNumber("dealer1", "TicketNumber"), 0);
     EXPECT_TRUE(next.inquiries.inquiries().empty());
     EXPECT_EQ(dayOf(fileText(file())), "20260306");
-}
-
-TEST_F(DayStoreTest, AStoreItCannotReadIsSetAsideAndTheDayStartsFromTheSample)
-{
-    std::string whole;
-    {
-        KorzgwDay day(onDay(5, 9, 30));
-        day.open(file());
-        aDayOfTrading(day);
-        whole = fileText(file());
-    }
-    // A store whose checksums hold but whose sections a restart cannot read:
-    // each section's lines an entry of their own.
-    using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
-    auto unreadable = [this](const Sections &sections) {
-        DayStore other;
-        for (const auto &section : sections)
-            other.addSection(
-                section.first,
-                [section](std::vector<DayStore::Entry> &entries) {
-                    for (const std::string &line : section.second)
-                        entries.push_back({std::to_string(entries.size() + 1), {line}});
-                },
-                [](const std::vector<std::string> &, std::function<void()> &, std::string &) {
-                    return true;
-                });
-        other.open(folder + "/other.store", "20260305");
-        const std::string text = fileText(folder + "/other.store");
-        std::system(("rm -f '" + folder + "'/other.store").c_str());
-        return text;
-    };
-    // Deal number 5 of dealer1 and dealer2, FRA and IRS.
-    const std::string fra5 = "5\t1\t01\t0306\t17300\t200\t093005\tdealer1\t0001\tT0023\t0001\t\t"
-                             "dealer2\t0002\tQ0017\t0002\t00081";
-    const std::string irs5 = "5\t0\t01\t05\t03\t19700\t1\t20260305\t094530\t0\tdealer1\t0001\t"
-                             "T0005\t0001\t\tdealer4\t0004\tQ0005\t0004\t";
-    std::string garbled = whole;
-    garbled[garbled.size() / 2] ^= 0x01;
-    // The same of a day store of the former form (the whole day closed by
-    // an end line).
-    const std::string former =
-        fileText(std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/former-day.store");
-    std::string formerGarbled = former;
-    formerGarbled[former.size() / 2] ^= 0x01;
-    std::string later;
-    {
-        DayStore tomorrow;
-        tomorrow.open(folder + "/later.store", "20260306");
-        later = fileText(folder + "/later.store");
-    }
-    struct Case {
-        const char *what;
-        std::string text;
-        const char *why;
-    } cases[] = {
-        {"torn", whole.substr(0, whole.size() / 2), "(torn)"},
-        {"garbled", garbled, "(garbled)"},
-        {"of the former form, torn", former.substr(0, former.size() / 2), "(torn)"},
-        {"of the former form, without its end", former.substr(0, former.rfind("end ")), "(torn)"},
-        {"of the former form, garbled", formerGarbled, "(garbled)"},
-        {"a deal it cannot read", unreadable({{"fra-deals", {"no deal"}}}),
-         "section [fra-deals]: not an FRA deal: [no deal]"},
-        {"a counter it cannot read", unreadable({{"counters", {"FraBookTicket\t-3"}}}),
-         "section [counters]: not a counter's name and last number: [FraBookTicket\t-3]"},
-        {"a deal number twice", unreadable({{"fra-deals", {fra5, fra5}}}),
-         "the deal number 000005 is kept twice"},
-        {"a deal number of FRA and IRS", unreadable({{"fra-deals", {fra5}}, {"irs-deals", {irs5}}}),
-         "the deal number 000005 is kept twice"},
-        {"a quote it cannot read", unreadable({{"fra-books", {"01\t0306\tB\t00001"}}}),
-         "section [fra-books]: not a quote of the FRA books: [01\t0306\tB\t00001]"},
-        {"of a later day", later, "it is of 20260306, a day after korzgw's 20260305"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::system(("rm -f '" + folder + "'/day.store*").c_str());
-        writeText(file(), c.text);
-        KorzgwDay day(onDay(5, 10, 15));
-        EXPECT_EQ(day.open(file()), DayStore::Start::SetAside);
-        const std::string aside = file() + ".unread-1";
-        EXPECT_NE(day.logText().find("day store " + file() + " not read: "), std::string::npos)
-            << day.logText();
-        EXPECT_NE(day.logText().find(c.why), std::string::npos) << day.logText();
-        EXPECT_NE(
-            day.logText().find("kept as " + aside + "; the day starts from the sample market"),
-            std::string::npos)
-            << day.logText();
-        // Kept as it was; the day is the sample's, and kept anew.
-        EXPECT_EQ(fileText(aside), c.text);
-        EXPECT_EQ(day.deals.deals(kFraDeals).size(), 4u);
-        EXPECT_TRUE(day.inquiries.inquiries().empty());
-        EXPECT_EQ(day.logic.dayNumber("dealer1", "TicketNumber"), 0);
-        KorzgwDay restarted(onDay(5, 10, 20));
-        EXPECT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
-    }
 }
 
 // Every running number korzgw hands out (book and trade tickets, inquiry

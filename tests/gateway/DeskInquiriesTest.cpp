@@ -102,8 +102,9 @@ const DeskColumn kIrsColumn{
     "0005",
     "gina",
     "T5"};
-// A bond of the market and a contract date after korzgw's day (31 March);
-// no rate index. The deal notice ends with the failure text's room.
+// A bond of the market and a contract date after korzgw's day (31 March)
+// and at the latest the bond's maturity (A140101: 15 January 2030); no rate
+// index. The deal notice ends with the failure text's room.
 const DeskColumn kForColumn{
     "FOR",
     "3",
@@ -118,7 +119,10 @@ const DeskColumn kForColumn{
      {"A14010120260431", "0002"},
      {"A140101202604xx", "0002"},
      {"       20260415", "0002"},
-     {"B99999920260415", "0082"}},
+     {"B99999920260415", "0082"},
+     {"A14010120300115", "0000"},
+     {"A14010120300116", "0082"},
+     {"A14010199991231", "0082"}},
     49,
     "          ",
     "A140101 20260415",
@@ -127,7 +131,8 @@ const DeskColumn kForColumn{
     "0006",
     "hank",
     "T6"};
-// A bond of the market, a contract date after korzgw's day, a strike of the
+// A bond of the market, a contract date after korzgw's day and at the latest
+// the bond's maturity, a strike of the
 // bond's list (001.40 001.50 001.60), the method and call or put; no rate
 // index, no own deal yet. The deal notice leaves six bytes unread after the
 // counterparty and ends with the failure text's room.
@@ -147,7 +152,10 @@ const DeskColumn kOptColumn{
      {"A14010120260415001.50VX", "0002"},
      {"       20260415001.50VC", "0002"},
      {"A14010120260415001.55VC", "0082"},
-     {"B99999920260415001.50VC", "0082"}},
+     {"B99999920260415001.50VC", "0082"},
+     {"A14010120300115001.50FC", "0000"},
+     {"A14010120300116001.50FC", "0082"},
+     {"A14010199991231001.50VP", "0082"}},
     57,
     "          ",
     "A140101 20260415 1.5 C V",
@@ -372,7 +380,7 @@ TEST_P(DeskInquiriesTest, TheRefusalTableOfATradeOnAnAnswer)
         {"already dealt",
          "T1",
          trade(serialBob, "Q0001", "001.6500", "T0010"),
-         {ack + "/0000", deal + "/0010"},
+         {ack + "/0000", deal + "/0013"},
          false},
     };
     for (const Case &c : cases) {
@@ -924,6 +932,65 @@ TEST(ForInquiryCommandsTest, TheInquirerAndTheCounterpartyArePlayed)
                   .find(autoSerial + " alice I0001 A140101 20260415 05.0 to 0002"),
               std::string::npos);
     EXPECT_EQ(commands.execute("for-auto off"), "OK off");
+}
+
+// A contract date lies at the latest on its bond's maturity, or, for a bond
+// whose maturity korzgw does not know (none in bondinfo.csv), the books'
+// longest term (four weeks) after the day: later ones are refused, by the
+// inquiry's reply 0082 and by for-ask alike, and reach no counterparty.
+TEST(ForInquiryCommandsTest, AContractDateLiesWithinItsBondsLife)
+{
+    GatewayData data = deskInquiryMarket();
+    DeskMarket bonds;
+    for (const char *bond : {"A140101", "Z999999"})
+        bonds.addKey(bond);
+    bonds.setRateRange(0, DeskMarket::kHighestYield);
+    data.setMarket(kForInquiries, bonds);
+    LocalTime now;
+    now.year = 2026;
+    now.month = 3;
+    now.day = 31;
+    now.hour = 9;
+    korztest::Exchange exchange{data, [&now] { return now; }};
+    ExchangeLogic &logic = exchange.logic();
+    logic.receive("T1", "0201VQR     0929590000" + pad("alice", 8) + pad("pw1", 8) + "000102100");
+    logic.receive("T2", "0201VQR     0929590000" + pad("bob", 8) + pad("pw2", 8) + "000202100");
+    std::vector<Envelope> delivered;
+    ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
+        delivered.insert(delivered.end(), out.begin(), out.end());
+        return true;
+    });
+    for (ControlVerbs *v : exchange.verbs())
+        commands.addVerbs(*v);
+    struct Case {
+        const char *bond, *date, *reply, *asked;
+    };
+    const Case cases[] = {
+        {"A140101", "20300115", "0000", "OK "},
+        {"A140101", "20300116", "0082",
+         "ERR the contract date 20300116 lies past the maturity of A140101 (20300115)"},
+        {"A140101", "99991231", "0082",
+         "ERR the contract date 99991231 lies past the maturity of A140101 (20300115)"},
+        {"Z999999", "20260428", "0000", "OK "},
+        {"Z999999", "20260429", "0082",
+         "ERR the contract date 20260429 lies past the longest term of the desk (20260428)"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.bond) + " " + c.date);
+        char no[12];
+        std::snprintf(no, sizeof no, "I%04d", ++n);
+        const auto sent = logic.receive("T1", "310100000103" + kTime + "0000N00011" + no + c.bond +
+                                                  c.date + "05.0001" + "0002");
+        EXPECT_EQ(codesOf(to(sent, "T1")),
+                  (std::vector<std::string>{"3110/" + std::string(c.reply)}));
+        EXPECT_EQ(to(sent, "T2").size(), c.reply == std::string("0000") ? 1u : 0u);
+        delivered.clear();
+        const std::string asked =
+            commands.execute(std::string("for-ask bob ") + c.bond + " " + c.date + " 3 0001");
+        EXPECT_EQ(asked.substr(0, std::string(c.asked).size()), c.asked);
+        EXPECT_EQ(delivered.size(), c.reply == std::string("0000") ? 1u : 0u);
+    }
 }
 
 // The scripted counterparty of the start option quotes yields as for-auto

@@ -517,7 +517,7 @@ TEST_F(ForBooksTest, TheFloodChangesAFirmsQuotesOverTheBooks)
         return true;
     });
     addVerbs(commands);
-    const char *const usage = "ERR usage: for-flood COUNT FIRM (1 to 10000 changes)";
+    const char *const usage = "ERR usage: for-flood COUNT FIRM [all] (1 to 10000 changes)";
     struct Case {
         std::string line, answer;
     };

@@ -254,7 +254,7 @@ TEST_F(FraInquiriesTest, ATradeDealsOnceWithBothParties)
         (std::vector<std::string>{"1117/0086"}));
     // Another trade on the dealt quote.
     EXPECT_EQ(codes(to(logic.receive("T1", trade(serialBob, "Q0001", "001.6500", "T0003")), "T1")),
-              (std::vector<std::string>{"1117/0000", "1220/0010"}));
+              (std::vector<std::string>{"1117/0000", "1220/0013"}));
 }
 
 // An inquiry deal is of the quote's amount, not the inquiry's: the deal

@@ -141,7 +141,7 @@ TEST_F(FraTradingTest, RefusalsComeFromTheBooksState)
         {"withdrawn",
          [this] { logic.receive("T1", "100300000001" + kTime + "0000N00002Q0001"); },
          trade(ticket, "001", "00046", "T0011"),
-         {"1202/0000", "1220/0045"}},
+         {"1202/0000", "1220/0007"}},
     };
     for (const Case &c : cases) {
         c.before();
@@ -153,7 +153,7 @@ TEST_F(FraTradingTest, RefusalsComeFromTheBooksState)
     logic.receive("T2", trade(carols, "002", "00050", "T0012", 'N', "001.9000"));
     const auto used =
         logic.receive("T1", "120100000001" + kTime + "0000N00007T0003" + carols + "001.9000001");
-    EXPECT_EQ(codes(to(used, "T1")), (std::vector<std::string>{"1202/0000", "1220/0010"}));
+    EXPECT_EQ(codes(to(used, "T1")), (std::vector<std::string>{"1202/0000", "1220/0013"}));
     // A quote of one's own firm is not traded.
     logic.receive("T2", "100100000002" + kTime + "0000N00060Q00010609B001001.7000N00001000");
     const std::string bobs = fra.side("01", "0609", 'B').front().bookTicket;
@@ -232,12 +232,11 @@ TEST_F(FraTradingTest, ADeletionOnlyWhereItWasOffered)
     logic.receive("T2", trade(ticket, "006", "00043", "T0008"));
     EXPECT_TRUE(logic.receive("T2", deletion(ticket)).empty());
     EXPECT_EQ(fra.side("01", "0306", 'B').size(), 1u);
-    // Alice withdraws it; bob is told it is gone and may put his book right.
+    // Alice withdraws it: bob's trade is told so (0007), which offers nothing
+    // either; the withdrawal's broadcast put his book right.
     logic.receive("T1", "100300000001" + kTime + "0000N00002Q0001");
-    logic.receive("T2", trade(ticket, "001", "00044", "T0009"));
-    const auto out = logic.receive("T2", deletion(ticket));
-    EXPECT_EQ(codes(to(out, "T2")), (std::vector<std::string>{"0513/0000"}));
-    // Once only.
+    EXPECT_EQ(codes(to(logic.receive("T2", trade(ticket, "001", "00044", "T0009")), "T2")),
+              (std::vector<std::string>{"1202/0000", "1220/0007"}));
     EXPECT_TRUE(logic.receive("T2", deletion(ticket)).empty());
     // Her own firm's quote a dealer may delete.
     logic.receive("T1", "100100000001" + kTime + "0000N00003Q00020306S001001.9900N00001000");

@@ -36,8 +36,9 @@ TEST(GatewayIoTest, AFileIsReplacedWholeOrNotAtAll)
         std::string temp, target, error;
     } cases[] = {
         {"no folder for the temporary file", dir + "/gone/quotas.csv.part", kept,
-         "cannot write " + dir + "/gone/quotas.csv.part"},
-        {"a folder in the way of the file", kept + ".part", dir, "cannot replace " + dir},
+         "cannot write " + dir + "/gone/quotas.csv.part: No such file or directory"},
+        {"a folder in the way of the file", kept + ".part", dir,
+         "cannot replace " + dir + ": Directory not empty"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -61,6 +61,11 @@ bool GatewayProcess::start(std::vector<std::string> args)
         }
         ::dup2(toChild[0], 0);
         ::dup2(fromChild[1], 1);
+        if (!errorFile_.empty()) {
+            const int err = ::open(errorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0)
+                ::dup2(err, 2);
+        }
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(program.c_str()));
         for (const std::string &a : args)
@@ -132,6 +137,22 @@ int GatewayProcess::stop()
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         ::usleep(50000);
+    }
+    return -1;
+}
+
+int GatewayProcess::exited(int timeoutMs)
+{
+    if (pid_ <= 0)
+        return -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        ::usleep(10000);
     }
     return -1;
 }

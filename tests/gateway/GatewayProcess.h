@@ -22,6 +22,8 @@ class GatewayProcess
 
     // korzgw is started with at most this many open files (0: as inherited).
     void setFileLimit(int files) { fileLimit_ = files; }
+    // korzgw's standard error goes to this file (empty: as inherited).
+    void setErrorFile(const std::string &path) { errorFile_ = path; }
     // Starts korzgw with these arguments and waits for its ready line; false
     // (with the reason in error()) when it does not come within seconds.
     // Without --port or --file-port korzgw takes any free port for them.
@@ -30,10 +32,15 @@ class GatewayProcess
     std::string command(const std::string &line);
     // SIGTERM and the exit code (-1 when it did not end by itself).
     int stop();
+    // The exit code once korzgw ends by itself within the time (-1: it did
+    // not, and runs on).
+    int exited(int timeoutMs);
     // SIGKILL: korzgw ends at once, wherever it is.
     void kill();
 
     const std::string &readyLine() const { return ready_; }
+    // korzgw's process while it runs (-1 otherwise).
+    pid_t pid() const { return pid_; }
     // The ports from the ready line (0 when it names none).
     int port() const;
     int filePort() const;
@@ -45,6 +52,7 @@ class GatewayProcess
     int readyPort(const std::string &key) const;
 
     int fileLimit_ = 0;
+    std::string errorFile_;
     pid_t pid_ = -1;
     int in_ = -1;
     int out_ = -1;

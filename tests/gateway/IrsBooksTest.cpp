@@ -584,7 +584,7 @@ TEST_F(IrsBooksTest, TheFloodChangesAFirmsQuotesOverTheIndexsBooks)
     });
     for (ControlVerbs *verbs : exchange.verbs())
         commands.addVerbs(*verbs);
-    const char *const usage = "ERR usage: irs-flood COUNT FIRM INDEX (1 to 10000 changes)";
+    const char *const usage = "ERR usage: irs-flood COUNT FIRM INDEX [all] (1 to 10000 changes)";
     struct Case {
         std::string line, answer;
     };

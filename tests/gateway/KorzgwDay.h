@@ -53,7 +53,7 @@ inline std::string fileText(const std::string &path)
 // names none there.
 inline std::string dayOf(const std::string &journal)
 {
-    const std::string head = "korzgw day journal\n";
+    const std::string head = "korzgw day journal chained\n";
     const size_t day = journal.find(" day\t", head.size());
     return journal.compare(0, head.size(), head) == 0 && day == head.size() + 18
                ? journal.substr(day + 5, 8)
@@ -71,10 +71,11 @@ class KorzgwDay
 {
   public:
     explicit KorzgwDay(LocalTime at) : now(at) {}
-    DayStore::Start open(const std::string &file)
+    DayStore::Start open(const std::string &file, bool setAsideUnread = false)
     {
-        return logic.dayStore().open(file, logic.today(),
-                                     [this](const std::string &line) { logged.push_back(line); });
+        return logic.dayStore().open(
+            file, logic.today(), [this](const std::string &line) { logged.push_back(line); },
+            setAsideUnread);
     }
     void login(const std::string &terminal, const std::string &user, const std::string &pw,
                const std::string &firm)

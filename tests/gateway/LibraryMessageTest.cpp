@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,14 +240,21 @@ TEST_F(LibraryMessage, AnInquiryListOfMoreThanFitsReachesTheClientWithTheOldest)
     connect(first, "KORZT011", "dealer1", "pass1111", "0001");
     // Each desk's inquiries: the command that asks, the desk's digit and the
     // width of an item of its list. A bond forward or option contract date
-    // lies after any day korzgw runs on.
+    // two weeks after korzgw's day, within the bond's life.
     struct Desk {
-        const char *ask, *digit;
+        std::string ask;
+        const char *digit;
         size_t itemWidth;
     };
-    const Desk desks[] = {{"fra-ask dealer1 01 0306 5", "1", 40},
-                          {"for-ask dealer1 A140101 20991231 5", "3", 49},
-                          {"opt-ask dealer1 A140101 20991231 1.50 P F 5", "4", 57}};
+    const time_t later = time(nullptr) + 14 * 24 * 3600;
+    struct tm local;
+    localtime_r(&later, &local);
+    char date[16];
+    strftime(date, sizeof date, "%Y%m%d", &local);
+    const Desk desks[] = {
+        {"fra-ask dealer1 01 0306 5", "1", 40},
+        {"for-ask dealer1 A140101 " + std::string(date) + " 5", "3", 49},
+        {"opt-ask dealer1 A140101 " + std::string(date) + " 1.50 P F 5", "4", 57}};
     for (const Desk &d : desks) {
         SCOPED_TRACE(d.ask);
         const std::string digit = d.digit;

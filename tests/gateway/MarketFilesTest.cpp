@@ -293,6 +293,6 @@ TEST(MemberFiles, QuotaListHoldsTheUsersOfTheFirm)
     EXPECT_EQ(lines[0].substr(17, 10), "\xa4\xfd\xa4\x6a\xa9\xfa    "); // 王大明
     EXPECT_EQ(lines[0].substr(27, 24), "000000500000000000500000");
     EXPECT_EQ(lines[0].substr(27 + 24, 12), "000000200000");
-    EXPECT_EQ(lines[0].substr(27 + 2 * 24, 12), "000000050000");
+    EXPECT_EQ(lines[0].substr(27 + 2 * 24, 12), "000000200000");
     EXPECT_EQ(lines[0].substr(27 + 8 * 24, 12), "000000300000");
 }

@@ -13,12 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -86,8 +88,9 @@ class MessageServerTest : public ::testing::Test
             server->collectPollFds(fds);
             if (::poll(fds.data(), fds.size(), 5) > 0)
                 server->handleReady(fds);
+            std::string failure;
             if (holding && endPasses)
-                server->sendHeld();
+                EXPECT_TRUE(server->sendHeld(failure)) << failure;
         }
     }
 
@@ -370,10 +373,40 @@ TEST_F(MessageServerTest, HeldMessagesAndTheirSessionFilesWaitForThePass)
     EXPECT_EQ(kept(), before);
     EXPECT_TRUE(readApp(fd, 1, 5).keys.empty());
 
-    server->sendHeld();
+    std::string failure;
+    EXPECT_TRUE(server->sendHeld(failure)) << failure;
     EXPECT_FALSE(server->holdsMessages());
     EXPECT_EQ(readApp(fd, 2).keys, (std::vector<std::string>{keyText(1), keyText(2)}));
     EXPECT_NE(kept(), before);
+    ::close(fd);
+}
+
+// A pass whose messages the session's files cannot take (here a file that
+// may grow no more, `ulimit -f`) sends none of them, and says which file
+// failed and why: a restart would not know what the dealer was told.
+TEST_F(MessageServerTest, HeldMessagesTheSessionFilesCannotTakeDoNotLeave)
+{
+    start(GatewayLimits(), true);
+    const int fd = logOn(1);
+    ASSERT_GE(fd, 0);
+    const std::string body = dir + "/store/FIX.4.3-korzMsgSvr-KORZT011.body";
+    ASSERT_TRUE(server->deliver({{"KORZT011", notice(1)}}));
+    pump(5, false);
+    ASSERT_TRUE(server->holdsMessages());
+
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    rlimit full = was;
+    full.rlim_cur = rlim_t(korztest::readFileBytes(body).size());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    std::string failure;
+    const bool sent = server->sendHeld(failure);
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    EXPECT_FALSE(sent);
+    EXPECT_NE(failure.find(body), std::string::npos) << failure;
+    EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
+    EXPECT_TRUE(readApp(fd, 1, 5).keys.empty());
     ::close(fd);
 }
 

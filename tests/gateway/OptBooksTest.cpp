@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 using namespace korzgw;
 using korztest::kTime;
@@ -281,7 +282,7 @@ TEST_F(OptBooksTest, AStrikeListIs32And6PerStrike)
 // the other bond's books stay. New quotes then take the new places.
 TEST_F(OptBooksTest, ANewStrikeListWithdrawsTheBondsQuotesFirst)
 {
-    logic.receive("T1", optNewQuote("00001", "Q0001", "A140101", "01", "001.60", 'C', 'B', "003",
+    logic.receive("T1", optNewQuote("00001", "Q0001", "A140101", "01", "001.50", 'C', 'B', "003",
                                     "018.5000"));
     EXPECT_EQ(commands.execute("opt-quote 0002 A140101 02 2 P S 4 19.25"), "OK 00002");
     EXPECT_EQ(commands.execute("opt-quote 0002 A140102 01 1 C B 1 17"), "OK 00003");
@@ -294,7 +295,7 @@ TEST_F(OptBooksTest, ANewStrikeListWithdrawsTheBondsQuotesFirst)
     EXPECT_EQ(alice[0].substr(0, 22), "422000000001" + kTime + "0013");
     EXPECT_EQ(alice[0].substr(32, 5), "Q0001");
     EXPECT_EQ(alice[0].substr(47, 11), "003018.5000");
-    const std::vector<std::string> emptied = {"4A1401010103CB0", "4A1401010202PS0"};
+    const std::vector<std::string> emptied = {"4A1401010102CB0", "4A1401010202PS0"};
     for (const auto *records : {&alice, &bob}) {
         const size_t first = records->size() - 3;
         std::vector<std::string> books;
@@ -306,7 +307,7 @@ TEST_F(OptBooksTest, ANewStrikeListWithdrawsTheBondsQuotesFirst)
                   "0585        " + kTime + "0000" + "A140101Y03001.30001.45001.50");
     }
     ASSERT_EQ(bob.size(), 3u);
-    EXPECT_TRUE(bo.side("", "A14010101001.60C", 'B').empty());
+    EXPECT_TRUE(bo.side("", "A14010101001.50C", 'B').empty());
     EXPECT_TRUE(bo.side("", "A14010102001.50P", 'S').empty());
     EXPECT_EQ(bo.side("", "A14010201001.55C", 'B').size(), 1u);
     // 1.50 is third now; 1.60 is gone.
@@ -326,6 +327,49 @@ TEST_F(OptBooksTest, ANewStrikeListWithdrawsTheBondsQuotesFirst)
     for (char side : {'B', 'S'})
         EXPECT_TRUE(bo.side("", "A14010101001.60C", side).empty()) << side;
     EXPECT_FALSE(bo.side("", "A14010201001.55C", 'S').empty());
+}
+
+// A list may not drop a strike that a quote on the books or an open inquiry
+// names: their deals would have no place. The refused list changes nothing;
+// once the quote and the inquiry are gone it is taken.
+TEST_F(OptBooksTest, AStrikeOfAQuoteOrAnOpenInquiryStaysListed)
+{
+    const std::vector<std::string> listed = {"001.40", "001.50", "001.60"};
+    const OptMarket &options = dynamic_cast<const OptMarket &>(bo);
+    logic.receive("T1", optNewQuote("00001", "Q0001", "A140101", "01", "001.60", 'C', 'B', "003",
+                                    "018.5000"));
+    // Bob asks alice's firm about the 1.50 put and then the 1.60 call.
+    const std::string ask = "410100000103" + kTime + "0000N";
+    for (const char *inquiry : {"00011I0001A14010120000115001.50VP05.00010001",
+                                "00012I0002A14010120000115001.60VC05.00010001"})
+        ASSERT_EQ(to(logic.receive("T2", ask + inquiry), "T2")[0].substr(18, 4), "0000");
+    sent.clear();
+    struct Step {
+        const char *what;
+        std::function<void()> before;
+        const char *answer;
+    };
+    const Step steps[] = {
+        {"the quote", [] {}, "ERR the strike 001.60 of A140101 has a quote on the books"},
+        {"alice deletes her quote",
+         [this] { logic.receive("T1", "400300000001" + kTime + "0000N00002Q0001"); },
+         "ERR the strike 001.60 of A140101 has an open inquiry"},
+        {"bob deletes his inquiry of 1.60",
+         [this] { logic.receive("T2", "411100000103" + kTime + "0000N00013I0002"); },
+         "OK 0 quotes withdrawn"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.before();
+        sent.clear();
+        const std::string answer = commands.execute("opt-strikes A140101 Y 1.40 1.50");
+        EXPECT_EQ(answer, s.answer);
+        if (answer.compare(0, 3, "ERR") == 0) {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(options.strikes("A140101"), listed);
+        }
+    }
+    EXPECT_EQ(options.strikes("A140101"), (std::vector<std::string>{"001.40", "001.50"}));
 }
 
 // The opt- commands name a strike by its place in the bond's list, as the
@@ -394,7 +438,7 @@ TEST(OptFloodTest, TheFloodChangesTheSampleOptionBooks)
     } cases[] = {
         {"opt-flood 40 0005", "OK 40", 40},
         {"opt-flood 40 0003", "ERR 0003 does not trade OPT", 0},
-        {"opt-flood 0 0005", "ERR usage: opt-flood COUNT FIRM (1 to 10000 changes)", 0},
+        {"opt-flood 0 0005", "ERR usage: opt-flood COUNT FIRM [all] (1 to 10000 changes)", 0},
     };
     OptMarket &opt = dynamic_cast<OptMarket &>(exchange.market(kOptDesk));
     for (const Case &c : cases) {

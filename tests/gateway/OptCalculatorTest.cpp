@@ -180,6 +180,9 @@ TEST_F(OptCalculatorTest, ImpliedVolatilityOfAPremium)
              Case{"001.90P000000037156", "0000020.00002026030520260603"},
              Case{"000.00C000000078915", "0035                        "},
              Case{"002.00C000002000000", "0036                        "},
+             // Neither call nor put: refused, not priced as a put.
+             Case{"002.00X000000037156", "0037                        "},
+             Case{"002.00 000000037156", "0037                        "},
          }) {
         SCOPED_TRACE(c.body);
         const std::string answer = ask("0415", asked + c.body);

@@ -103,7 +103,7 @@ TEST(OptionPricingTest, ImpliedVolatilityGivesBackThePricingVolatility)
     ask.rate = "001.5000";
     ask.yield = "002.0000";
     ask.strike = "002.00";
-    ask.call = true;
+    ask.type = "C";
     ask.premium = "000000078915";
     const OptionPricing::ImpliedAnswer a = pricing.implied(ask);
     EXPECT_EQ(a.code, "0000");
@@ -219,7 +219,7 @@ TEST(OptionPricingTest, RefusalsOfTheImpliedVolatility)
         ask.rate = "001.5000";
         ask.yield = "002.0000";
         ask.strike = c.strike;
-        ask.call = c.call;
+        ask.type = c.call ? "C" : "P";
         ask.premium = c.premium;
         const OptionPricing::ImpliedAnswer a = pricing.implied(ask);
         EXPECT_EQ(a.code, c.code);

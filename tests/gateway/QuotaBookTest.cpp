@@ -39,7 +39,7 @@ std::string pairs(const std::vector<long long> &q, const std::vector<long long> 
     return out;
 }
 
-const std::vector<long long> kDealer1 = {500000, 200000, 50000,  300000, 300000,
+const std::vector<long long> kDealer1 = {500000, 200000, 200000, 300000, 300000,
                                          300000, 300000, 300000, 300000};
 const std::vector<long long> kManager1 = {900000, 900000, 900000, 900000, 900000,
                                           900000, 900000, 900000, 900000};
@@ -144,17 +144,20 @@ TEST_F(QuotaBookTest, TheWindowsFilesAreServedForTheUsersFirm)
     // Firm 0001's dealer quotas: every other firm, the remaining amount
     // lowered by the day's deals between the two firms.
     const std::string dealers = download("025");
-    EXPECT_EQ(dealers,
-              "0002" +
-                  pairs({1000000, 500000, 200000, 800000, 800000, 800000, 800000, 800000, 800000},
-                        {930000, 475000, 200000, 800000, 800000, 800000, 800000, 800000, 800000}) +
-                  " 00\r\n" + "0003" +
-                  pairs({300000, 0, 0, 200000, 200000, 200000, 200000, 200000, 200000},
-                        {300000, 0, 0, 200000, 200000, 200000, 200000, 200000, 200000}) +
-                  " 00\r\n" + "0004" +
-                  pairs({500000, 200000, 0, 300000, 300000, 300000, 300000, 300000, 300000},
-                        {470000, 200000, 0, 300000, 300000, 300000, 300000, 270000, 300000}) +
-                  " 00\r\n" + "0005" + pairs({}, {}) + " 00\r\n");
+    EXPECT_EQ(
+        dealers,
+        "0002" +
+            pairs({1000000, 500000, 200000, 800000, 800000, 800000, 800000, 800000, 800000},
+                  {930000, 475000, 200000, 800000, 800000, 800000, 800000, 800000, 800000}) +
+            " 00\r\n" + "0003" +
+            pairs({300000, 0, 0, 200000, 200000, 200000, 200000, 200000, 200000},
+                  {300000, 0, 0, 200000, 200000, 200000, 200000, 200000, 200000}) +
+            " 00\r\n" + "0004" +
+            pairs({500000, 200000, 0, 1000000, 1000000, 1000000, 1000000, 1000000, 1000000},
+                  {470000, 200000, 0, 1000000, 1000000, 1000000, 1000000, 970000, 1000000}) +
+            " 00\r\n" + "0005" +
+            pairs({0, 200000, 200000, 0, 0, 0, 0, 0, 0}, {0, 200000, 200000, 0, 0, 0, 0, 0, 0}) +
+            " 00\r\n");
     for (const std::string &line : {dealers.substr(0, 223)})
         EXPECT_EQ(line.size(), 223u);
     // The trader file is the main window's: dealer1's FRA remainder is 43 億.
@@ -176,9 +179,9 @@ TEST_F(QuotaBookTest, TheWindowsFilesAreServedForTheUsersFirm)
 // with a rejected line the result file holds every line with its verdict.
 TEST_F(QuotaBookTest, DeclarationTable)
 {
-    const std::vector<long long> raised = {600000, 200000, 50000,  300000, 300000,
+    const std::vector<long long> raised = {600000, 200000, 200000, 300000, 300000,
                                            300000, 300000, 300000, 300000};
-    const std::vector<long long> belowUse = {60000,  200000, 50000,  300000, 300000,
+    const std::vector<long long> belowUse = {60000,  200000, 200000, 300000, 300000,
                                              300000, 300000, 300000, 300000};
     std::string notDigits = kDealer1Key + quotas(raised);
     notDigits.replace(27, 12, "00000060000 ");
@@ -198,13 +201,13 @@ TEST_F(QuotaBookTest, DeclarationTable)
         {"below today's use", "manager1", "020", kDealer1Key + quotas(belowUse) + "\r\n", "0000",
          "00001", "021",
          kDealer1Key +
-             pairs(belowUse, {0, 175000, 50000, 300000, 300000, 300000, 300000, 270000, 300000}) +
+             pairs(belowUse, {0, 175000, 200000, 300000, 300000, 300000, 300000, 270000, 300000}) +
              " 03\r\n",
          500000},
         {"not twelve digits", "manager1", "020", notDigits + "\r\n", "0000", "00001", "021",
          kDealer1Key +
              pairs(kDealer1,
-                   {430000, 175000, 50000, 300000, 300000, 300000, 300000, 270000, 300000}) +
+                   {430000, 175000, 200000, 300000, 300000, 300000, 300000, 270000, 300000}) +
              " 02\r\n",
          500000},
         {"another firm's trader and one taken", "manager1", "020",
@@ -213,7 +216,7 @@ TEST_F(QuotaBookTest, DeclarationTable)
          "0000", "00001", "021",
          "000220001dealer2   xx      " + pairs(raised, raised) + " 01\r\n" + kDealer1Key +
              pairs(raised,
-                   {530000, 175000, 50000, 300000, 300000, 300000, 300000, 270000, 300000}) +
+                   {530000, 175000, 200000, 300000, 300000, 300000, 300000, 270000, 300000}) +
              " 00\r\n",
          600000},
         {"no right", "dealer1", "020", kDealer1Key + quotas(raised) + "\r\n", "0004", "00000", "",
@@ -316,9 +319,9 @@ TEST_F(QuotaBookTest, DeclaredQuotasOutliveARestart)
 // verdicts, or none at all, would tell the dealer something untrue.
 TEST_F(QuotaBookTest, EveryDeclarationLeavesItsOwnResultFile)
 {
-    const std::vector<long long> raised = {600000, 200000, 50000,  300000, 300000,
+    const std::vector<long long> raised = {600000, 200000, 200000, 300000, 300000,
                                            300000, 300000, 300000, 300000};
-    const std::vector<long long> raisedLeft = {530000, 175000, 50000,  300000, 300000,
+    const std::vector<long long> raisedLeft = {530000, 175000, 200000, 300000, 300000,
                                                300000, 300000, 270000, 300000};
     const std::string line = kDealer1Key + quotas(raised) + "\r\n";
     const struct {

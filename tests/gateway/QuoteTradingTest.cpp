@@ -72,6 +72,11 @@ struct Desk {
     // the bond forward's carries one at 59-68, the bond option's at 65-74,
     // blank on korzgw's refusals.
     size_t noticeLength, failureText;
+    // The instruments of the sample market (rate index 01 where the desk
+    // has indexes): six FRA contracts, six IRS tenors of two quote sets,
+    // four bonds of four terms, two option bonds of three strikes in four
+    // terms, call and put.
+    size_t marketInstruments;
 };
 
 void PrintTo(const Desk &d, std::ostream *os)
@@ -106,19 +111,19 @@ const Desk kQuoteDesks[] = {
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "0306" + std::string(1, side) + qty + rate + "N00001" + count(parties) + parties;
      },
-     "01", "0306", "iris", "T6", &fraOf, "01 0306", "0005", 58, 58},
+     "01", "0306", "iris", "T6", &fraOf, "01 0306", "0005", 58, 58, 6},
     {"IRS", "2001", "2201", "2202", "2220", "2221", "0533",
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "02" + std::string(1, side) + "03" + qty + rate + "N00001" + count(parties) +
                 parties;
      },
-     "01", "0203", "fran", "T5", &irsOf, "01 02 03", "0005", 58, 58},
+     "01", "0203", "fran", "T5", &irsOf, "01 02 03", "0005", 58, 58, 12},
     // Yields, the best buy the lowest; no rate index.
     {"FOR", "3001", "3201", "3202", "3220", "3221", "0553",
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "A14010101" + std::string(1, side) + qty + rate + "N000" + count(parties) + parties;
      },
-     "", "A14010101", "fran", "T5", &forOf, "A140101 01", "0006", 68, 58},
+     "", "A14010101", "fran", "T5", &forOf, "A140101 01", "0006", 68, 58, 16},
     // Volatilities, the best buy the highest; a series is a bond, a term, a
     // strike rate of the bond's list (the commands name it by its place)
     // and call or put.
@@ -127,7 +132,7 @@ const Desk kQuoteDesks[] = {
          return "A14010104001.60P" + std::string(1, side) + qty + rate + "N000" + count(parties) +
                 parties;
      },
-     "", "A14010104001.60P", "fran", "T5", &optOf, "A140101 04 3 P", "0006", 74, 64},
+     "", "A14010104001.60P", "fran", "T5", &optOf, "A140101 04 3 P", "0006", 74, 64, 48},
 };
 
 class QuoteTradingTest : public ::testing::TestWithParam<Desk>
@@ -216,12 +221,12 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
          "T2",
          trade(usedUp, "001", "00012", "001.7900"),
          usedUp,
-         {code(d.reply, "0000"), code(d.notice, "0010")}},
+         {code(d.reply, "0000"), code(d.notice, "0013")}},
         {"withdrawn",
          "T2",
          trade(withdrawn, "001", "00013", "001.8000"),
          withdrawn,
-         {code(d.reply, "0000"), code(d.notice, "0045")}},
+         {code(d.reply, "0000"), code(d.notice, "0007")}},
         {"more than it holds",
          "T2",
          trade(live, "006", "00014"),
@@ -247,19 +252,19 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
     };
     // The dealer reads the refusals of the books in the error-message
     // table under the record's function code and the error code (the
-    // others are the market's general ones).
-    const std::set<std::string> ofTheBooks = {"0021", "0049", "0010", "0013", "0045", "0050"};
+    // others are the market's general ones: "0007" withdrawn, and "0010"
+    // and "0045" the quotas', never a text of the books).
+    const std::set<std::string> ofTheBooks = {"0021", "0049", "0013", "0050"};
     std::string errmsg, error;
     ASSERT_TRUE(readFileBytes(korztest::kSampleDataDir + "/gateway/base/errmsg", errmsg, error));
     for (const Case &c : cases) {
         const auto answers = to(logic.receive(c.terminal, c.request), c.terminal);
         ASSERT_EQ(codes(answers), c.answers) << c.what;
         for (const std::string &a : answers) {
-            if (ofTheBooks.count(a.substr(18, 4))) {
-                EXPECT_NE(errmsg.find("\n" + a.substr(0, 4) + a.substr(18, 4) + "="),
-                          std::string::npos)
-                    << c.what << ": " << a.substr(0, 4) << a.substr(18, 4);
-            }
+            const bool own =
+                errmsg.find("\n" + a.substr(0, 4) + a.substr(18, 4) + "=") != std::string::npos;
+            EXPECT_EQ(own, ofTheBooks.count(a.substr(18, 4)) == 1)
+                << c.what << ": " << a.substr(0, 4) << a.substr(18, 4);
         }
         EXPECT_EQ(answers[0].substr(32, 5) + answers[0].substr(37, 5), c.book + c.book) << c.what;
         if (answers.size() > 1) {
@@ -305,7 +310,8 @@ TEST_P(QuoteTradingTest, ADeletionOnlyWhereOfferedOrOfTheOwnFirm)
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find(std::string(desk().deleteGone) + " from bob"), std::string::npos);
 
-    // After "0021" and "0045" the offered deletion puts the taker's book right, once.
+    // Nor after "0021" for a ticket no book knows, nor "0007" for a quote
+    // withdrawn: its broadcast put the taker's book right.
     const std::string gone = post("Q0002", 'S', "001", "001.9500");
     logic.receive("T1", std::string(desk().newQuote).substr(0, 3) + "3" + "00000001" + kTime +
                             "0000N00009Q0002");
@@ -313,10 +319,6 @@ TEST_P(QuoteTradingTest, ADeletionOnlyWhereOfferedOrOfTheOwnFirm)
          {trade("99999", "001", "00002"), trade(gone, "001", "00003", "001.9500")}) {
         const std::string book = request.substr(32, 5);
         logic.receive("T2", request);
-        const auto out = to(logic.receive("T2", deletion(book)), "T2");
-        if (book == gone) {
-            EXPECT_EQ(codes(out), (std::vector<std::string>{code(desk().book, "0000")}));
-        }
         EXPECT_TRUE(logic.receive("T2", deletion(book)).empty()) << book;
     }
 
@@ -398,6 +400,38 @@ TEST_P(QuoteTradingTest, TheFirmsRulesHoldForWindowsAndCommandsAlike)
     // A firm that may take it does.
     EXPECT_EQ(commands.execute(p + "trade " + live + " 1 0002").substr(0, 4), "OK T");
     EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 4);
+}
+
+// The flood over every instrument of the desk's market ("all"): two changes
+// an instrument take each one's both sides, books or none before, each
+// broadcast once.
+TEST_P(QuoteTradingTest, TheFloodOfAllReachesEveryInstrumentOfTheMarket)
+{
+    const Desk &d = desk();
+    const std::vector<std::string> instruments = market().marketInstruments(d.index);
+    EXPECT_EQ(instruments.size(), d.marketInstruments);
+    std::vector<Envelope> sent;
+    ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
+        sent.insert(sent.end(), out.begin(), out.end());
+        return true;
+    });
+    for (ControlVerbs *v : exchange.verbs())
+        commands.addVerbs(*v);
+    const std::string changes = std::to_string(2 * instruments.size());
+    const std::string command = std::string(market().desk().verbPrefix) + "flood " + changes +
+                                " 0002" + (d.index.empty() ? "" : " " + d.index);
+    EXPECT_EQ(commands.execute(command + " all"), "OK " + changes);
+    EXPECT_EQ(to(sent, "T1").size(), 2 * instruments.size());
+    std::set<std::string> flooded;
+    for (const std::string &instrument : instruments)
+        for (char side : {'B', 'S'})
+            for (const BookQuote &q : market().side(d.index, instrument, side))
+                if (q.firm == "0002" && q.user.empty())
+                    flooded.insert(instrument + side);
+    EXPECT_EQ(flooded.size(), 2 * instruments.size());
+    EXPECT_EQ(commands.execute(command + " every"),
+              "ERR usage: " + std::string(market().desk().verbPrefix) + "flood COUNT FIRM" +
+                  (d.index.empty() ? "" : " INDEX") + " [all] (1 to 10000 changes)");
 }
 
 // An IRS deal on the books: the deal notices, each party's IRS deal line

@@ -63,13 +63,38 @@ TEST_F(Spreadsheet, TheConfiguredCommandGetsTheFileAsItsLastArgument)
 
     // A launcher of the tests takes the place of the command.
     std::vector<std::string> opened;
-    setSpreadsheetLauncher([&](const std::string &path) {
+    setSpreadsheetLauncher([&](const std::string &path, OpenerFailed) {
         opened.push_back(path);
         return false;
     });
     EXPECT_FALSE(OpenInSpreadsheet(target));
     EXPECT_EQ(opened, std::vector<std::string>{target});
     setSpreadsheetLauncher({});
+}
+
+// A command that starts and ends with a status other than 0 reports it, once
+// it has ended, from the event loop; one that ends with 0 reports nothing.
+TEST_F(Spreadsheet, AnOpenerThatEndsBadlyReportsItsStatus)
+{
+    const struct {
+        const char *command;
+        int status; // 0: no report
+    } cases[] = {{"sh -c \"exit 3\" opener", 3},
+                 {"sh -c \"kill -9 $$\" opener", 128 + 9},
+                 {"sh -c \"exit 0\" opener", 0}};
+    for (const auto &c : cases) {
+        command(c.command);
+        std::vector<int> reported;
+        ASSERT_TRUE(OpenInSpreadsheet(file("board.csv"), [&](int s) { reported.push_back(s); }))
+            << c.command;
+        // Ended or not, nothing is reported before the event loop runs.
+        EXPECT_TRUE(reported.empty());
+        QDeadlineTimer deadline(c.status ? 10000 : 500);
+        while (reported.empty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(reported, c.status ? std::vector<int>{c.status} : std::vector<int>{})
+            << c.command;
+    }
 }
 
 TEST_F(Spreadsheet, AFileHeldElsewhereIsInUse)

@@ -302,13 +302,18 @@ void BpRangeEngine::btPerSetClick()
     MarkProfileChanged();
 }
 
+void BpRangeEngine::StorePersonal()
+{
+    if (std::find(personalMark_.begin(), personalMark_.end(), true) != personalMark_.end())
+        btPerSetClick();
+}
+
 bool BpRangeEngine::FormClose(bool mainClosing)
 {
     const auto any = [](const std::array<bool, kRangeProducts> &marks) {
         return std::find(marks.begin(), marks.end(), true) != marks.end();
     };
-    if (any(personalMark_))
-        btPerSetClick();
+    StorePersonal();
     if (self_.manager && any(companyMark_)) {
         std::array<int, kRangeProducts> ranges{};
         int bad = 0;

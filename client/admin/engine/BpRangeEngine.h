@@ -54,6 +54,8 @@ class BpRangeEngine
     bool btSetClick();
     // "個人設定": the personal fields into the product objects and Group.ini.
     void btPerSetClick();
+    // "個人設定" when a personal field changed (as closing does).
+    void StorePersonal();
     // Closing: saves and sends what changed. False keeps the window open
     // (a company field that cannot be sent); never while the main window
     // closes every window.

@@ -12,6 +12,8 @@
 #include "platform/Big5Text.h"
 #include "platform/MessageBox.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace korz
@@ -96,11 +98,29 @@ bool QuoteLoadEngine::BeginRun(QuoteLoadRun &run)
     run.key = ports_.key ? ports_.key() : std::string();
     run.strikes = std::max(1, builder->strikes);
     run.lists = QuoteTestLists::Read(run.product);
+    // A run with nothing to send says where it looked instead of ending at 0.
+    const QString path = QFile::decodeName(QuoteTestLists::Path().c_str());
+    if (!run.lists.found) {
+        MessageBox(MsgKind::Error,
+                   QString::fromUtf8("找不到測試設定檔 ") + path +
+                       QString::fromUtf8("，無法執行報價測試！"),
+                   mbOK);
+        return false;
+    }
     if (run.lists.instruments.size() != run.lists.prices.size()) {
         MessageBox(MsgKind::Error,
                    QString::fromUtf8("Test.ini中") +
                        QString::fromUtf8(QuoteTestLists::ListName(run.product)) +
                        QString::fromUtf8("數量不等於Price數量,請重新修改後再執行!"),
+                   mbOK);
+        return false;
+    }
+    if (run.lists.instruments.empty() || run.lists.groups.empty()) {
+        MessageBox(MsgKind::Error,
+                   QString::fromUtf8("測試設定檔 ") + path +
+                       QString::fromUtf8(" 中沒有此商品的測試資料（") +
+                       QString::fromStdString(QuoteTestLists::Entries(run.product)) +
+                       QString::fromUtf8("），請修改後再執行!"),
                    mbOK);
         return false;
     }

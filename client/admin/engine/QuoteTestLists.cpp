@@ -2,6 +2,7 @@
 
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
+#include "platform/IniFile.h"
 
 namespace korz
 {
@@ -25,11 +26,24 @@ const ProductSections *sectionsOf(int product)
     return product >= 1 && product <= 4 ? &kSections[product - 1] : nullptr;
 }
 
-std::vector<std::string> readList(const char *section, const char *key)
+std::vector<std::string> readList(const IniFile &ini, const char *section, const char *key)
 {
-    return QuoteTestLists::Split(ReadAppIni("APPDIR", "Test.ini", section, key, std::string()));
+    return QuoteTestLists::Split(ini.readString(section, key, std::string()));
 }
 } // namespace
+
+std::string QuoteTestLists::Path()
+{
+    return AppIniPath("APPDIR", "Test.ini");
+}
+
+std::string QuoteTestLists::Entries(int product)
+{
+    const ProductSections *s = sectionsOf(product);
+    if (!s)
+        return {};
+    return std::string("[") + s->bonds + "] Bond, [" + s->prices + "] Price, [GroupSelected] Group";
+}
 
 std::vector<std::string> QuoteTestLists::Split(const std::string &value)
 {
@@ -54,9 +68,14 @@ QuoteTestLists QuoteTestLists::Read(int product)
     const ProductSections *s = sectionsOf(product);
     if (!s)
         return lists;
-    lists.instruments = readList(s->bonds, "Bond");
-    lists.prices = readList(s->prices, "Price");
-    lists.groups = readList("GroupSelected", "Group");
+    // Read once: a file that cannot be read counts as not there.
+    const IniFile ini(Path());
+    lists.found = ini.exists() && !ini.isUnreadable();
+    if (!lists.found)
+        return lists;
+    lists.instruments = readList(ini, s->bonds, "Bond");
+    lists.prices = readList(ini, s->prices, "Price");
+    lists.groups = readList(ini, "GroupSelected", "Group");
     return lists;
 }
 

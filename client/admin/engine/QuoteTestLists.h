@@ -9,6 +9,14 @@ namespace korz
 
 struct QuoteTestLists {
     std::vector<std::string> instruments, prices, groups; // Big5, trimmed
+    // The file was there to read.
+    bool found = false;
+
+    // Where Test.ini is read: the data folder.
+    static std::string Path();
+    // The sections and keys a run of the product sends from, as a dealer
+    // would look for them in the file ("[ForBondSelected] Bond").
+    static std::string Entries(int product);
 
     // The product's (1 to 4) lists as Test.ini holds them now.
     static QuoteTestLists Read(int product);

@@ -308,20 +308,32 @@ void ReportsEngine::checkEnded()
 
 void ReportsEngine::openWorkbook(const std::string &path)
 {
-    int result = 0;
-    if (!QFileInfo(shownPath(path)).isFile())
-        result = kNoFile;
-    else if (!hooks_.openSpreadsheet || !hooks_.openSpreadsheet(path))
-        result = kNoProgram;
-    if (!result)
+    if (!QFileInfo(shownPath(path)).isFile()) {
+        workbookFailed(path, kNoFile, std::string());
         return;
+    }
+    const auto failed = [this, path](int status) {
+        workbookFailed(path, kNoProgram,
+                       " " + SpreadsheetCommand() + big5(" 結束碼 ") + std::to_string(status));
+    };
+    if (!hooks_.openSpreadsheet || !hooks_.openSpreadsheet(path, failed))
+        workbookFailed(path, kNoProgram, big5(" 無法執行 ") + SpreadsheetCommand());
+}
+
+void ReportsEngine::workbookFailed(const std::string &path, int result, const std::string &why)
+{
     setInfo(u("以Excel開啟檔案[") + shownPath(path) + u("]失敗(ErrorCode=") +
             QString::number(result) + ").");
-    appLog(toBig5(info_) +
-               (result == kNoProgram ? big5(" 無法執行 ") + SpreadsheetCommand() : std::string()),
-           1);
+    appLog(toBig5(info_) + why, 1);
     changed();
     MessageBox(MsgKind::Warning, info_, mbOK);
+}
+
+void ReportsEngine::folderFailed(const std::string &folder, const QString &why)
+{
+    const QString failed = u("無法開啟資料夾[") + shownPath(folder) + u("]：") + why;
+    appLog(toBig5(failed), 1);
+    MessageBox(MsgKind::Error, failed, mbOK);
 }
 
 void ReportsEngine::btnOpenClick(int dataRow)
@@ -352,12 +364,13 @@ void ReportsEngine::btnExcelClick()
                          u("]中沒有報表活頁簿，是否開啟該資料夾？");
     if (MessageBox(MsgKind::Warning, text, mbYes | mbNo) != mrYes)
         return;
-    if (hooks_.openFolder && hooks_.openFolder(ReportFolder()))
-        return;
-    const QString failed = u("無法開啟資料夾[") + shownPath(ReportFolder()) + u("]：無法執行 ") +
-                           QString::fromLatin1(FolderCommand());
-    appLog(toBig5(failed), 1);
-    MessageBox(MsgKind::Error, failed, mbOK);
+    const std::string folder = ReportFolder();
+    const auto failed = [this, folder](int status) {
+        folderFailed(folder, QString::fromLatin1(FolderCommand()) + u(" 結束碼 ") +
+                                 QString::number(status));
+    };
+    if (!hooks_.openFolder || !hooks_.openFolder(folder, failed))
+        folderFailed(folder, u("無法執行 ") + QString::fromLatin1(FolderCommand()));
 }
 
 } // namespace korz

@@ -35,10 +35,13 @@ class ReportsEngine
 
     struct Hooks {
         std::function<void()> changed;
-        // Starts the spreadsheet program on the file; false when it could not.
-        std::function<bool(const std::string &path)> openSpreadsheet;
-        // Shows a folder to the user; false when it could not.
-        std::function<bool(const std::string &folder)> openFolder;
+        // Starts the spreadsheet program on the file; false when it could
+        // not. One that started and then failed calls failed with its status.
+        std::function<bool(const std::string &path, std::function<void(int status)> failed)>
+            openSpreadsheet;
+        // Shows a folder to the user; false when it could not; failed as above.
+        std::function<bool(const std::string &folder, std::function<void(int status)> failed)>
+            openFolder;
     };
 
     ReportsEngine(DeskFrame &frame, Hooks hooks);
@@ -82,6 +85,10 @@ class ReportsEngine
     void emptyFolder() const;
     // Starts the spreadsheet program on the workbook; the failure's box.
     void openWorkbook(const std::string &path);
+    // The box of a workbook that did not open (result: ShellExecute's), and
+    // why in the log.
+    void workbookFailed(const std::string &path, int result, const std::string &why);
+    void folderFailed(const std::string &folder, const QString &why);
 
     DeskFrame &frame_;
     Hooks hooks_;

@@ -530,6 +530,16 @@ int GridCore::VisibleRowCount() const
 
 // ---- keyboard ------------------------------------------------------------------
 
+int GridCore::nextShownCol(int col, int step) const
+{
+    // A hidden column (width below 0) is stepped over: the arrows never make
+    // a cell current that cannot be seen.
+    for (int c = col + step; c >= fixedCols_ && c < colCount_; c += step)
+        if (ColWidths(c) >= 0)
+            return c;
+    return std::clamp(col, fixedCols_, colCount_ - 1);
+}
+
 bool GridCore::NavigateKey(int key, bool shift, bool ctrl, bool alt)
 {
     TGridCoord cur = current_;
@@ -579,13 +589,13 @@ bool GridCore::NavigateKey(int key, bool shift, bool ctrl, bool alt)
             if (rowSelect)
                 topLeft.X--;
             else
-                cur.X--;
+                cur.X = nextShownCol(cur.X, -1);
             break;
         case VK_RIGHT:
             if (rowSelect)
                 topLeft.X++;
             else
-                cur.X++;
+                cur.X = nextShownCol(cur.X, 1);
             break;
         case VK_NEXT:
             cur.Y += page;
@@ -599,13 +609,13 @@ bool GridCore::NavigateKey(int key, bool shift, bool ctrl, bool alt)
             if (rowSelect)
                 cur.Y = fixedRows_;
             else
-                cur.X = fixedCols_;
+                cur.X = nextShownCol(fixedCols_ - 1, 1);
             break;
         case VK_END:
             if (rowSelect)
                 cur.Y = rowCount_ - 1;
             else
-                cur.X = colCount_ - 1;
+                cur.X = nextShownCol(colCount_, -1);
             break;
         case VK_TAB: {
             if (alt || !HasOption(goTabs))

@@ -156,6 +156,9 @@ class GridCore
     static int fixedBoundary(const Axis &a);
     static int linePos(const Axis &a, int line); // -1 when not shown
     static int coordAt(const Axis &a, int pos);
+    // The first shown column from col on in the direction step (+1 or -1),
+    // col itself excluded; col (brought into the grid) when there is none.
+    int nextShownCol(int col, int step) const;
     static int visibleCount(const Axis &a);
     static int maxFirst(const Axis &a);
     static int firstToShow(const Axis &a, int line);

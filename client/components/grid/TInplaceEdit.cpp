@@ -155,6 +155,11 @@ void TInplaceEdit::KeyDown(int &Key, TShiftState Shift)
         else if (!grid_->CanEditModify())
             Key = 0;
         break;
+    case VK_RIGHT:
+        if (grid_->RightLeavesEditor() && (Shift & (ssShift | ssCtrl | ssAlt)) == 0 &&
+            AtRightSide())
+            SendToParent(Key, Shift);
+        break;
     case VK_F2:
         ParentEvent(Key, Shift);
         if (VirtualKeyOf(Key) == VK_F2) {
@@ -167,6 +172,14 @@ void TInplaceEdit::KeyDown(int &Key, TShiftState Shift)
     }
     if (Key != 0)
         ParentEvent(Key, Shift);
+}
+
+bool TInplaceEdit::AtRightSide() const
+{
+    // The caret after the last character, or the whole text selected.
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int end = start + int(selectedText().size());
+    return (start == 0 || start == end) && end == int(text().size());
 }
 
 void TInplaceEdit::KeyPress(QChar &Key)

@@ -48,6 +48,8 @@ class TInplaceEdit : public QLineEdit
     virtual QString EditText() const { return text(); }
 
   protected:
+    // The caret stands after the text, or the whole text is selected.
+    bool AtRightSide() const;
     // Key-down: grid navigation keys go to the grid (and end there); others
     // raise the grid's OnKeyDown and stay in the editor. A key left at 0 gets
     // no key press.

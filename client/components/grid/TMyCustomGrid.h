@@ -123,6 +123,10 @@ class TMyCustomGrid : public QAbstractScrollArea
     void UpdateEdit();
     // Reloads the editor's text after the cell changed underneath it.
     void InvalidateEditor();
+    // Right at the end of the editor's text ends the edit and moves to the
+    // next cell, as the grid's own Right does (else it stays in the editor).
+    bool RightLeavesEditor() const { return rightLeavesEditor_; }
+    void SetRightLeavesEditor(bool on) { rightLeavesEditor_ = on; }
 
     // ---- painting ----------------------------------------------------------------
     // The painter while cells are drawn (inside DrawCell and its events), else null.
@@ -247,6 +251,7 @@ class TMyCustomGrid : public QAbstractScrollArea
     bool defaultDrawing_ = true;
     TInplaceEdit *editor_ = nullptr;
     bool editorMode_ = false;
+    bool rightLeavesEditor_ = false;
     int inplaceCol_ = -1;
     int inplaceRow_ = -1;
     QPainter *canvas_ = nullptr;

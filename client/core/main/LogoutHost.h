@@ -20,6 +20,10 @@ class LogoutHost
     // than the host holding none): the folder is not the host's copy.
     virtual bool ProfileNotRestored() = 0;
 
+    // Lets the open windows write what their close writes into the user
+    // folder; true when that changed the folder. The profile's changed mark
+    // stays as it was.
+    virtual bool StoreWindowSettings() = 0;
     // Packs the user folder into the upload folder's "UserProfile.tar.gz";
     // the archive's path, empty when it could not be made.
     virtual std::string MakeUserProfile() = 0;

@@ -121,6 +121,9 @@ void LogoutSequence::Logout()
             log("User profile not uploaded: the login could not download it and it is "
                 "unchanged");
         } else {
+            // The windows close after the profile left: what they store at
+            // closing goes with it.
+            host_.StoreWindowSettings();
             if (!UploadProfileAndWait())
                 return;
             if (logouts_ != mine)
@@ -143,8 +146,10 @@ void LogoutSequence::Logout()
 
     log("開始關閉各視窗");
     try {
-        host_.CloseChildForms(false);
+        // The login's dialogs first, as a cancel: a window whose trade is
+        // being confirmed refuses to close while its dialog is open.
         host_.CloseLoginWindows();
+        host_.CloseChildForms(false);
     } catch (...) {
         log("Close Child Form error", 1);
     }
@@ -195,7 +200,15 @@ void LogoutSequence::FormClose(Form::CloseAction &action, Form &mainForm)
         return;
     }
     log("Prepare to stop Fix Timer");
-    if (ProfileChanged && host_.MessageChannelConnected()) {
+    bool upload = false;
+    if (host_.MessageChannelConnected()) {
+        // The windows close after the profile left: what they store at
+        // closing goes with it, and is a change of the profile when it
+        // changed the folder (not of one the login could not fill).
+        const bool stored = host_.StoreWindowSettings();
+        upload = ProfileChanged || (stored && !host_.ProfileNotRestored());
+    }
+    if (upload) {
         if (!UploadProfileAndWait()) {
             action = Form::CloseAction::Free;
             return;

@@ -50,11 +50,15 @@ bool MainWindowLogoutHost::ProfileNotRestored()
     return main_.State.ProfileNotRestored;
 }
 
+bool MainWindowLogoutHost::StoreWindowSettings()
+{
+    return MdiChildWindows::StoreWindowSettings();
+}
+
 std::string MainWindowLogoutHost::MakeUserProfile()
 {
     if (!plixAP || !PackUserProfile)
         return {};
-    MdiChildWindows::StoreQuoteRows();
     const std::string path = plixAP->GetUpLoadDir() + "UserProfile.tar.gz";
     return PackUserProfile(path) ? path : std::string();
 }

@@ -30,6 +30,7 @@ class MainWindowLogoutHost : public LogoutHost, public WindowGroupHost
     void ClearLoggedIn() override;
     bool MessageChannelConnected() override;
     bool ProfileNotRestored() override;
+    bool StoreWindowSettings() override;
     std::string MakeUserProfile() override;
     void RequestProfileUpload(const std::string &path) override;
     std::int64_t UploadTimeOutMs() override;

@@ -24,8 +24,11 @@ class MdiChildWindows
     // is 3, which the quote windows' close handlers also honour.
     static void CloseChildForms(bool keepQuotes);
 
-    // Lets every quote window write the rows it keeps into the profile folder.
-    static void StoreQuoteRows();
+    // Lets every window that stores at closing write into the user's profile
+    // folder now; true when that changed the folder's files. The profile's
+    // changed mark stays as it was: what the windows write counts only when
+    // it changed a file.
+    static bool StoreWindowSettings();
 
     // Closes every shown top-level window of the login (confirmations, the
     // calculator, previews...), so nothing of one login acts in the next.

@@ -341,12 +341,39 @@ void RecordDispatcher::InquiryChange(int p, const std::string &Rec)
     DispToChild(100 * p + 4, cmTCPData, Rec);
 }
 
+bool RecordDispatcher::anotherFilesCode(const std::string &Rec, const std::string *Own) const
+{
+    const std::string code = midText(Rec, 23, 3);
+    bool another = false;
+    for (const char *own : {FileCodes::BaseData, FileCodes::Bulletin, FileCodes::LoginTable,
+                            FileCodes::UserQuota, FileCodes::KeepAlive, FileCodes::UserProfile})
+        another = another || code == own;
+    const MainLoginState &st = s_.State;
+    if (Own)
+        for (const std::string *slot : {&st.FraQuoteCode, &st.IrsQuoteCode, &st.ForQuoteCode,
+                                        &st.OptQuoteCode, &st.PublicQuoteCode, &st.NoticeCode})
+            another = another || (slot != Own && !slot->empty() && *slot == code);
+    if (another)
+        appLog(big5("主：檔案代碼屬於其他檔案，不予下載[") + code + "] " + GetFunCode(Rec), 1);
+    return another;
+}
+
 bool RecordDispatcher::downloadCode(const std::string &Rec, const std::string &Dir,
-                                    const std::string &Name, std::string *Code)
+                                    const std::string &Name, std::string *Code,
+                                    const std::string *Own)
 {
     const std::string code = midText(Rec, 23, 3);
     if (Code)
         *Code = code;
+    if (anotherFilesCode(Rec, Own))
+        return false;
+    return requestCode(Rec, Dir, Name);
+}
+
+bool RecordDispatcher::requestCode(const std::string &Rec, const std::string &Dir,
+                                   const std::string &Name)
+{
+    const std::string code = midText(Rec, 23, 3);
     if (!SafeFileCode(code)) {
         appLog(big5("主：檔案代碼不正確，不予下載[") + code + "] " + GetFunCode(Rec), 1);
         return false;
@@ -361,9 +388,9 @@ void RecordDispatcher::DownloadNamedFile(const std::string &Rec)
     const int n = IsAllDigits(code) && !code.empty() ? intOrDefault(code, -1) : -1;
     const std::string dir = dirOf(&TplixAP::GetSystemDataDir);
     if (n == 4)
-        downloadCode(Rec, dir, "Login.tbl");
+        requestCode(Rec, dir, "Login.tbl");
     else if (n == 22)
-        downloadCode(Rec, dir, "UserQuota.txt");
+        requestCode(Rec, dir, "UserQuota.txt");
     else // no file of ours has that code; a download without a name is pointless
         appLog(big5("主：不明的檔案通知[") + code + "]", 0);
 }
@@ -377,22 +404,23 @@ void RecordDispatcher::CheckFileRequestReply(const std::string &Rec)
 
 void RecordDispatcher::DownloadQuoteFile(int p, const std::string &Rec)
 {
+    std::string *remembered[5] = {nullptr, &s_.State.FraQuoteCode, &s_.State.IrsQuoteCode,
+                                  &s_.State.ForQuoteCode, &s_.State.OptQuoteCode};
     std::string code;
-    if (!downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string(), &code)) {
+    if (!downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string(), &code, remembered[p])) {
         // No file will come: the broadcasts that waited for it go on.
         if (TTradeObj *product = ProductByDigit(p))
             product->QuoteBroadcasts.FileDone();
         return;
     }
-    std::string *remembered[5] = {nullptr, &s_.State.FraQuoteCode, &s_.State.IrsQuoteCode,
-                                  &s_.State.ForQuoteCode, &s_.State.OptQuoteCode};
     *remembered[p] = code;
 }
 
 void RecordDispatcher::DownloadPublicQuoteFile(const std::string &Rec)
 {
     std::string code;
-    if (downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string(), &code))
+    if (downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string(), &code,
+                     &s_.State.PublicQuoteCode))
         s_.State.PublicQuoteCode = code;
     else if (IrsObj)
         IrsObj->PublicBroadcasts.FileDone();
@@ -401,13 +429,18 @@ void RecordDispatcher::DownloadPublicQuoteFile(const std::string &Rec)
 void RecordDispatcher::DownloadNoticeFile(const std::string &Rec)
 {
     const std::string err = midText(Rec, 19, 4);
-    std::string code = midText(Rec, 23, 3);
+    const std::string code = midText(Rec, 23, 3);
+    if (anotherFilesCode(Rec, &s_.State.NoticeCode)) {
+        if (OptObj)
+            OptObj->TradeBondBroadcasts.FileDone();
+        return;
+    }
     if (err != Statuses::Ok) {
         if (plixAP)
             appLog(plixAP->GetErrMsg(FunCodes::NoticeFile, err), 0);
         if (OptObj)
             OptObj->TradeBondBroadcasts.FileDone();
-    } else if (!downloadCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string())) {
+    } else if (!requestCode(Rec, dirOf(&TplixAP::GetDownLoadDir), std::string())) {
         if (OptObj)
             OptObj->TradeBondBroadcasts.FileDone();
         return;

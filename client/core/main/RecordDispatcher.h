@@ -53,9 +53,17 @@ class RecordDispatcher
     void buildTable();
     void addProductRoutes(int Product);
     // Downloads the record's file code (bytes 23-25) into Path (Dir + code
-    // when Path is empty); false, logged, when the code is not safe.
+    // when Path is empty); false, logged, when the code is not safe or is
+    // another file's. A notice that remembers its code names its slot (Own).
     bool downloadCode(const std::string &Rec, const std::string &Dir, const std::string &Name,
-                      std::string *Code = nullptr);
+                      std::string *Code = nullptr, const std::string *Own = nullptr);
+    // The download alone: false, logged, when the code is not safe.
+    bool requestCode(const std::string &Rec, const std::string &Dir, const std::string &Name);
+    // A completion is handled by its file code: a notice naming the code of
+    // one of the login's own files, or one another notice remembers, would
+    // have that file fetched and handled in its place. True, logged, for such
+    // a code (bytes 23-25).
+    bool anotherFilesCode(const std::string &Rec, const std::string *Own) const;
 
     void DownloadNamedFile(const std::string &Rec);
     void CheckFileRequestReply(const std::string &Rec);

@@ -473,6 +473,10 @@ void TfrmMain::DisableMenus()
     for (const char *name :
          {"mnuAux", "mnuReport", "mnuAnnouncement0", "mnuMaintain", "mnuQryPrt", "MnuWindowsList"})
         SetMenuEnabled(name, false);
+    // The test menu is the login's too: its tools send orders as the user.
+    SetMenuEnabled("mnuHelp", false);
+    if (QAction *help = MenuItem("mnuHelp"))
+        help->setVisible(false);
 }
 
 void TfrmMain::EnableMenusByState()
@@ -558,6 +562,8 @@ Form *TfrmMain::OpenChildWindow(const std::string &menuItem, QAction *rateItem)
     SetUpChildWindow(*f, *e, name);
     if (e->setup & csNormal)
         f->setWindowState(State::Normal);
+    if (e->stayOnTop && !f->testAttribute(Qt::WA_Moved))
+        PlaceOverClientArea(*f);
     f->Show();
     if (!e->ownTag && (e->setup & csTagLast))
         f->setTag(tag);
@@ -567,6 +573,17 @@ Form *TfrmMain::OpenChildWindow(const std::string &menuItem, QAction *rateItem)
     if (e->setup & csInitQuery)
         PostMessage(f->Handle(), WM_DISPATCHDATA, cmInitQuery, 0);
     return f;
+}
+
+void TfrmMain::PlaceOverClientArea(Form &form) const
+{
+    // A window manager puts a new window where there is room, often the
+    // screen's top-left corner, over the menu bar: it opens in the middle of
+    // the client area instead, never above its top.
+    const QRect area(mdiArea_->mapToGlobal(QPoint(0, 0)), mdiArea_->size());
+    const QSize size = form.testAttribute(Qt::WA_Resized) ? form.size() : form.sizeHint();
+    const QPoint to = area.center() - QPoint(size.width() / 2, size.height() / 2);
+    form.move(std::max(area.left(), to.x()), std::max(area.top(), to.y()));
 }
 
 void TfrmMain::SetUpChildWindow(Form &form, const ChildWindowEntry &e, const QString &name)

@@ -133,6 +133,8 @@ class TfrmMain : public Form
     void OpenTestWindow(const char *className, int tag);
     void FreeSharedObjects();
     void SetUpChildWindow(Form &form, const struct ChildWindowEntry &entry, const QString &name);
+    // A stay-on-top window without a place of its own: over the client area.
+    void PlaceOverClientArea(Form &form) const;
     // The pause between connecting and sending the login record.
     int LoginSendDelayMs = 300;
 

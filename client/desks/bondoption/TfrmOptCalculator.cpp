@@ -269,14 +269,11 @@ void TfrmOptCalculator::showEngine()
         put(lblC[i]);
         put(lblP[i]);
     }
-    // The rates and strikes the host wrote back; a field it did not write
-    // keeps what the dealer typed.
-    for (QLineEdit *edit : {static_cast<QLineEdit *>(edtNoRisk), static_cast<QLineEdit *>(edtRate),
-                            strikeEdits[0], strikeEdits[1], strikeEdits[2]}) {
-        const std::string name = edit->objectName().toStdString();
-        if (e.has(name))
-            edit->setText(QString::fromStdString(e.text(name)));
-    }
+    // The rates and strikes the host wrote back, once; a field it did not
+    // write keeps what the dealer typed.
+    for (const auto &[name, text] : engine_->takeEdits())
+        if (auto *edit = findChild<QLineEdit *>(QString::fromStdString(name)))
+            edit->setText(QString::fromStdString(text));
     dSettle->setStyleSheet(e.expiryRed() ? "color: red;" : "");
     switch (engine_->takeFocus()) {
     case OptCalculatorEngine::Focus::BondID:
@@ -318,6 +315,10 @@ QWidget *TfrmOptCalculator::nextOnEnter(QObject *from) const
 bool TfrmOptCalculator::premiumKey(QKeyEvent *key)
 {
     const int vk = VirtualKeyOf(key->key());
+    // Tab and Shift+Tab leave the field before any rule of its keys; Shift,
+    // Ctrl and Alt alone type nothing.
+    if (vk == VK_TAB || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
+        return false;
     if (PremiumEdit->text().size() >= 12) {
         MessageBox(MsgKind::Error, QString::fromUtf8("輸入已超過12位數字，請檢查您的輸入。"));
         return true;

@@ -120,6 +120,9 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
     grdInquiry->SetDefaultRowHeight(kAnswerRowHeight);
     grdInquiry->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine |
                            goDrawFocusSelected | goRowSizing | goColSizing | goEditing | goTabs);
+    // Right after a typed rate goes on to the next cell, as in the quote
+    // windows: typing on in the same cell would make another rate of it.
+    grdInquiry->SetRightLeavesEditor(true);
     grdInquiry->Font().SetHeight(-12);
     // The time stands whole, seconds included, in the grid's font here.
     const int timeWidth =

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -137,7 +138,14 @@ TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, int tag, QWi
         else
             AllGrid->SaveToCSV(name);
     };
-    hooks.openSpreadsheet = [](const std::string &path) { return OpenInSpreadsheet(path); };
+    hooks.openSpreadsheet = [self = QPointer<TDeskMarketForm>(this)](
+                                const std::string &path, std::function<void(int)> failed) {
+        // An opener's failure reaches the window only while it is open.
+        return OpenInSpreadsheet(path, [self, failed = std::move(failed)](int status) {
+            if (self)
+                failed(status);
+        });
+    };
     hooks.fileInUse = [](const std::string &path) { return IsFileInUse(path); };
     hooks.gridShown = [this] { return AllGrid->isVisible(); };
     engine_ = std::make_unique<MarketBoardEngine>(deskFrame(), profile_, hooks);
@@ -394,6 +402,11 @@ void TDeskMarketForm::DeskFormClose(CloseAction &action)
     action = CloseAction::Free;
 }
 
+void TDeskMarketForm::StoreAtClose()
+{
+    guarded("SaveMarketSettings", [this] { engine_->SaveMarketSettings(); });
+}
+
 std::vector<TColorButton *> TDeskMarketForm::buttons() const
 {
     std::vector<TColorButton *> all{btnAll, btnCustom, btnSave};
@@ -565,22 +578,28 @@ void TDeskMarketForm::fitWindow(bool first)
             width += engine_->ColumnWidth(c) + line;
     const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     width += 2 * kFrame - 3;
+    // Columns wider than the main window's area scroll sideways, the bar
+    // under the rows.
+    const int most = room().width();
+    const int sideways = width > most ? scroll : 0;
     int height = this->height();
     if (first) {
         height = 0;
         for (int r = 0; r < engine_->rowCount(); ++r)
             height += r == 0 ? look.groupRowHeight : (r == 1 ? kBoardTitleHeight : kBoardRowHeight);
-        height += line * (engine_->rowCount() - 1) + topHeight + 2 * kFrame + look.firstHeightExtra;
+        height += line * (engine_->rowCount() - 1) + topHeight + 2 * kFrame +
+                  look.firstHeightExtra + sideways;
         if (look.firstHeightLimit > 0)
             height = std::min(height, look.firstHeightLimit.get());
     }
-    const int shownRows =
-        (height - topHeight - std::max(0, look.groupRowHeight.get()) - kBoardTitleHeight) /
-        (kBoardRowHeight + line);
+    const int shownRows = (height - topHeight - std::max(0, look.groupRowHeight.get()) -
+                           kBoardTitleHeight - sideways) /
+                          (kBoardRowHeight + line);
     if (shownRows < engine_->rowCount() - MarketBoardEngine::kFirstDataRow)
         width += scroll;
-    // Never narrower than the buttons of the top panel.
-    const QSize size(std::max(width, pnlTop->minimumSizeHint().width()), height);
+    // Never narrower than the buttons of the top panel, nor wider than the
+    // area.
+    const QSize size(std::min(std::max(width, pnlTop->minimumSizeHint().width()), most), height);
     // An MDI child's frame follows the board, not only the form inside it.
     QWidget *f = frame();
     if (f && f != this)

@@ -28,7 +28,7 @@ class TRCGrid;
 class TSortGrid;
 class TWidget;
 
-class TDeskMarketForm : public TDeskForm
+class TDeskMarketForm : public TDeskForm, public StoresAtClose
 {
     Q_OBJECT
   public:
@@ -37,6 +37,8 @@ class TDeskMarketForm : public TDeskForm
     ~TDeskMarketForm() override;
 
     MarketBoardEngine &engine() { return *engine_; }
+    // The columns shown and the favourites, as its destruction stores them.
+    void StoreAtClose() override;
 
     // Published handlers.
     void btnAllClick() { engine_->btnAllClick(); }

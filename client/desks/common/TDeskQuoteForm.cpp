@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -203,6 +204,7 @@ void TDeskQuoteForm::buildGrid()
     DataGrid->SetFixedCols(0);
     DataGrid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRowSizing |
                          goColSizing | goEditing);
+    // Sideways too once the columns are wider than the area (fitFormToGrid).
     DataGrid->SetScrollBars(ssVertical);
     DataGrid->Font().SetColor(QColorToColor(QColor(0, 0, 255)));
     DataGrid->SetFixedColor(p.fixedColour);
@@ -615,7 +617,8 @@ void TDeskQuoteForm::sbAdjustHeightClick()
     int h = 0;
     for (int r = 0; r < DataGrid->RowCount(); ++r)
         h += DataGrid->RowHeights(r) + DataGrid->GridLineWidth();
-    h += 4 + indexBarHeight() + (pnlFunction->isVisible() ? pnlFunction->height() : 0);
+    h += 4 + indexBarHeight() + (pnlFunction->isVisible() ? pnlFunction->height() : 0) +
+         horizontalBarHeight();
     QWidget *f = frame();
     const int chrome = f->height() - height();
     f->resize(f->width(), h + chrome);
@@ -729,6 +732,13 @@ void TDeskQuoteForm::centreInArea()
     f->move((area->width() - f->width()) / 2, (area->height() - f->height()) / 2);
 }
 
+int TDeskQuoteForm::horizontalBarHeight() const
+{
+    const QScrollBar *bar = DataGrid->horizontalScrollBar();
+    return DataGrid->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? bar->sizeHint().height()
+                                                                          : 0;
+}
+
 void TDeskQuoteForm::fitFormToGrid()
 {
     int w = 0;
@@ -744,14 +754,23 @@ void TDeskQuoteForm::fitFormToGrid()
         rowsHeight += DataGrid->RowHeights(r) + DataGrid->GridLineWidth();
     if (rowsHeight > DataGrid->viewport()->height() && DataGrid->viewport()->height() > 0)
         w += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Never wider than the main window's area: the grid scrolls sideways
+    // then, and only then (a bar shown while the window is still being
+    // widened would take a row's room).
+    const int most = room().width();
+    const TScrollStyle bars = w > most ? ssBoth : ssVertical;
+    if (DataGrid->ScrollBars() != bars)
+        DataGrid->SetScrollBars(bars);
+    w = std::min(w, most);
     setMinimumWidth(w);
     setMaximumWidth(w);
-    // Never lower than the titles and one data row.
+    // Never lower than the titles and one data row (and the scroll bar
+    // under them).
     int rows = 0;
     for (int r = 0; r <= profile_->fixedRows && r < DataGrid->RowCount(); ++r)
         rows += DataGrid->RowHeights(r) + DataGrid->GridLineWidth();
     setMinimumHeight(indexBarHeight() + (pnlFunction->isVisible() ? pnlFunction->height() : 0) +
-                     rows + 6);
+                     rows + horizontalBarHeight() + 6);
     // The frame's own border from its contents, not from the form's width,
     // which its old width limits may still hold.
     if (QWidget *f = frame(); f != this)

@@ -29,7 +29,7 @@ class TMyHintWindow;
 class TRoseColoredGrid;
 class TWidget;
 
-class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
+class TDeskQuoteForm : public TDeskForm, public QuoteFormClose, public StoresAtClose
 {
     Q_OBJECT
   public:
@@ -41,7 +41,9 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
 
     // Closing after the main window asked: normal state, and the next close frees.
     void PrepareClose() override;
-    void StoreRows() override;
+    // The rows it keeps for the next login into the user's Group.ini.
+    void StoreRows();
+    void StoreAtClose() override { StoreRows(); }
     // cmSaveLayout: the placement and the rows into that section of that file.
     void SaveLayoutToIni(const std::string &file, const std::string &section);
 
@@ -98,6 +100,8 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose
     // Shows the model: rows, cells, looks, columns, caption, input.
     void refresh();
     void fitFormToGrid();
+    // The grid's sideways scroll bar while it shows, else 0.
+    int horizontalBarHeight() const;
     void centreInArea();
     void pressButton(QToolButton *button);
     int indexBarHeight() const;

@@ -32,6 +32,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korz
 {
 namespace
@@ -48,8 +50,6 @@ FrameSpec tradeSpec(const TradeBoardProfile &p, int tag)
     return s;
 }
 
-// The index columns are never sized by the window; the grid's default width.
-constexpr int kIndexColumnWidth = 40;
 // Message 900: the board is read again.
 constexpr unsigned kReread = 900;
 
@@ -106,7 +106,8 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
     TradeInfoGrid->SetFixedColor(profile.fixedColour ? tcolorOfRgb(profile.fixedColour)
                                                      : TColor(clBtnFace));
     TradeInfoGrid->SetRowsHeight(rowHeight_);
-    // Only rows scroll: the index columns beyond the window stay out of reach.
+    // Sideways too once the columns are wider than the main window's area
+    // (layoutColumns); the index columns are hidden, never scrolled to.
     TradeInfoGrid->SetScrollBars(ssVertical);
     TradeInfoGrid->verticalScrollBar()->installEventFilter(this);
     TradeInfoGrid->Font().SetHeight(-12); // 9 points
@@ -418,7 +419,8 @@ void TDeskTradeForm::fillWorkTables()
 void TDeskTradeForm::layoutColumns()
 {
     // The window is as wide as the shown columns (and the scroll bar when the
-    // rows do not fit); the two index columns lie beyond it, never seen.
+    // rows do not fit), but never wider than the main window's area: the grid
+    // scrolls sideways then. The index columns are hidden.
     TNuGrid *g = TradeInfoGrid;
     int width = 2 * g->frameWidth();
     for (int c = 0; c < profile_.shownColumns(); ++c) {
@@ -429,9 +431,16 @@ void TDeskTradeForm::layoutColumns()
             width += w + g->GridLineWidth();
     }
     for (int c = profile_.shownColumns(); c < profile_.workColumns(); ++c)
-        g->SetColWidths(c, kIndexColumnWidth);
+        g->SetColWidths(c, -1);
     if (g->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
         width += g->verticalScrollBar()->sizeHint().width();
+    // Only a window cut to the area scrolls sideways: a bar shown while the
+    // window is still being widened would take a row's room for good.
+    const int most = room().width();
+    const TScrollStyle bars = width > most ? ssBoth : ssVertical;
+    if (g->ScrollBars() != bars)
+        g->SetScrollBars(bars);
+    width = std::min(width, most);
     if (width == minimumWidth() && width == maximumWidth())
         return;
     setMinimumWidth(width);
@@ -448,6 +457,12 @@ void TDeskTradeForm::layoutColumns()
         w->update();
 }
 
+void TDeskTradeForm::showEvent(QShowEvent *event)
+{
+    TDeskForm::showEvent(event);
+    guarded("FormShow", [this] { layoutColumns(); });
+}
+
 void TDeskTradeForm::fitHeight()
 {
     // Every row shows: the panel, the grid's frame, the rows and their lines.
@@ -456,6 +471,8 @@ void TDeskTradeForm::fitHeight()
     for (int r = 0; r < g->RowCount(); ++r)
         h += g->RowHeights(r);
     h += g->GridLineWidth() * g->RowCount() + 2 * g->frameWidth();
+    if (g->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        h += g->horizontalScrollBar()->sizeHint().height();
     if (profile_.strikes())
         h += UP_Panel->height();
     else if (profile_.rateIndex())
@@ -637,6 +654,11 @@ void TDeskTradeForm::DeskFormClose(CloseAction &action)
     for (WindowHandle d : engine_->dialogs())
         if (IsWindow(d))
             PostMessage(d, WM_DISPATCHDATA, cmFormClose, 0);
+    guarded("SaveAtClose", [this] { engine_->SaveAtClose(); });
+}
+
+void TDeskTradeForm::StoreAtClose()
+{
     guarded("SaveAtClose", [this] { engine_->SaveAtClose(); });
 }
 

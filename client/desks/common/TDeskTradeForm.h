@@ -24,7 +24,7 @@ class TNuGrid;
 class TWidget;
 class TDeskTradeConfirmForm;
 
-class TDeskTradeForm : public TDeskForm
+class TDeskTradeForm : public TDeskForm, public StoresAtClose
 {
     Q_OBJECT
   public:
@@ -80,8 +80,13 @@ class TDeskTradeForm : public TDeskForm
     // The desk's confirmation dialog, not yet shown.
     virtual TDeskTradeConfirmForm *newDialog() = 0;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Framed in the main window's area from the first show on: the width
+    // follows the area, which may be narrower than the columns.
+    void showEvent(QShowEvent *event) override;
     bool FormCloseQuery() override;
     void DeskFormClose(CloseAction &action) override;
+    // The bonds and columns, where the desk keeps them, as its close stores them.
+    void StoreAtClose() override;
 
   private:
     void refresh();

@@ -7,16 +7,22 @@
 #include "platform/widgets/MdiChildFit.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
+#include <functional>
 
 namespace korz
 {
@@ -24,6 +30,38 @@ namespace
 {
 QPointer<QMdiArea> g_area;
 QPointer<Form> g_mainForm;
+
+// Watches a shown window until its frame is known (the window manager has
+// framed it): each time it is exposed, moved or sized, asks check, which
+// answers true once it is done.
+class FrameWatch : public QObject
+{
+  public:
+    FrameWatch(QWindow *window, std::function<bool()> check)
+        : QObject(window), check_(std::move(check))
+    {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if ((t == QEvent::Expose || t == QEvent::Move || t == QEvent::Resize) && !done_ &&
+            QGuiApplication::mouseButtons() == Qt::NoButton && check_()) {
+            done_ = true;
+            deleteLater();
+        } else if (t == QEvent::Hide) {
+            done_ = true;
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<bool()> check_;
+    bool done_ = false;
+};
 
 // Where a window of its own must go to lie on its screen: moved in where it
 // sticks out; one larger than the screen to its top left.
@@ -89,6 +127,13 @@ void Form::ensureFrame()
                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     // Freeing is the form's decision (close actions), not the frame's.
     sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A child window closes with Ctrl+F4, as MDI windows do; the platform's
+    // own Close key (Ctrl+W here) would fire before the window's keys.
+    if (QMenu *menu = sub_->systemMenu())
+        for (QAction *a : menu->actions())
+            if (!a->shortcuts().isEmpty() &&
+                a->shortcuts() == QKeySequence::keyBindings(QKeySequence::Close))
+                a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     // A size given to the form before it had a frame is the window's outer
     // size, border and caption included; without it the frame would take
     // the layout's wish, which a list or text box keeps small. Never below
@@ -108,6 +153,29 @@ QWidget *Form::frame() const
     if (sub_)
         return sub_.data();
     return const_cast<Form *>(this);
+}
+
+QSize Form::room() const
+{
+    constexpr QSize unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QSize space;
+    QSize chrome;
+    if (style_ == Style::MDIChild && g_area) {
+        // Not framed yet (before its first show): its room is not known.
+        const QWidget *view = sub_ ? sub_->parentWidget() : nullptr;
+        if (!view)
+            return unlimited;
+        space = view->size();
+        const QMargins m = sub_->contentsMargins();
+        chrome = QSize(m.left() + m.right(), m.top() + m.bottom());
+    } else {
+        const QScreen *s = screen();
+        if (!s)
+            return unlimited;
+        space = s->availableGeometry().size();
+        chrome = frameGeometry().size() - size();
+    }
+    return (space - chrome).expandedTo(QSize(0, 0));
 }
 
 void Form::fitFrameToContents()
@@ -183,7 +251,8 @@ void Form::Show()
 void Form::keepOnScreen()
 {
     // A window of its own placed by its caller (a dialog next to the cell
-    // clicked, near a screen edge) opens where it can be seen whole.
+    // clicked, near a screen edge) opens where it can be seen whole, its
+    // title bar included.
     const QScreen *s = screen();
     if (!s || isMaximized() || isFullScreen() || isMinimized())
         return;
@@ -191,6 +260,15 @@ void Form::keepOnScreen()
     const QPoint to = onScreen(frame, s->availableGeometry());
     if (to != frame.topLeft())
         move(to);
+    // The window manager frames the window once it is shown: until then its
+    // title bar is not counted, so the window is looked at again then.
+    QWindow *w = windowHandle();
+    if (frame != geometry() || !w || !isVisible() || framing_)
+        return;
+    framing_ = new FrameWatch(w, [this] {
+        keepOnScreen();
+        return frameGeometry() != geometry();
+    });
 }
 
 void Form::Hide()
@@ -202,12 +280,36 @@ void Form::BringToFront()
 {
     if (sub_) {
         sub_->raise();
-        if (g_area && !sub_->isHidden())
+        if (g_area && !sub_->isHidden()) {
             g_area->setActiveSubWindow(sub_);
+            takeFocus();
+        }
     } else {
         raise();
         activateWindow();
     }
+}
+
+void Form::takeFocus()
+{
+    // As a window brought to the front on the desktop the program was made
+    // for: its focused control, else its first, takes the keys, also when
+    // the window opened by itself (an inquiry arriving). The frame alone
+    // would take them and pass them nowhere.
+    const QWidget *now = QApplication::focusWidget();
+    if (now && isAncestorOf(now))
+        return;
+    QWidget *to = focusWidget();
+    if (!to) {
+        for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+            if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                to = w;
+                break;
+            }
+    }
+    if (to)
+        to->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 Form::CloseAction Form::defaultCloseAction() const

@@ -60,6 +60,12 @@ class Form : public QWidget, public MessageReceiver
     // so that texts shown since it was placed are never drawn cut; it never
     // shrinks.
     void fitFrameToContents();
+    // The most room the form has: for an MDI child the main window's MDI
+    // area less its frame's border and caption (unlimited until its first
+    // show frames it), else the available part of its screen less the
+    // window manager's frame. A window sized to its contents (a grid's
+    // columns) is never made larger; its contents scroll.
+    QSize room() const;
 
     // Modal use: ShowModal returns once ModalResult is set (not None) and the
     // form agreed to close; setting it to None keeps the form open.
@@ -95,6 +101,8 @@ class Form : public QWidget, public MessageReceiver
   private:
     void ensureFrame();
     void keepOnScreen();
+    // The keys go to the form's focused control, else its first.
+    void takeFocus();
     void release();
     CloseAction defaultCloseAction() const;
 
@@ -107,6 +115,8 @@ class Form : public QWidget, public MessageReceiver
     QPointer<QAbstractButton> cancelButton_;
     bool releasing_ = false;
     bool systemMenuOnly_ = false;
+    // Watches the shown window until the window manager has framed it.
+    QPointer<QObject> framing_;
 };
 
 } // namespace korz

@@ -13,6 +13,7 @@ bool NumericEditKeys::passes(const QKeyEvent *key)
 {
     const VirtualKey vk = VirtualKeyOf(key->key());
     switch (vk) {
+    case VK_TAB: // Tab and Shift+Tab move the focus, as in every field
     case VK_BACK:
     case VK_DELETE:
     case VK_LEFT:

@@ -1,8 +1,8 @@
 #pragma once
 // The one rule of the single-line numeric edits (the desks' amount and month
 // boxes, the administration's range and date fields): the keys that edit or
-// move rather than type (Ctrl+A, Ctrl+C, Ctrl+V, Backspace, Delete and the
-// arrows) are acted on before the field's own filter of typed characters,
+// move rather than type (Ctrl+A, Ctrl+C, Ctrl+V, Backspace, Delete, the
+// arrows, Tab and Shift+Tab) are acted on before the field's own filter of typed characters,
 // and a field entered by Tab or a click selects its text (also the first
 // click into a field that got the focus with its window), so that a number
 // typed into it replaces the "0" it showed instead of joining it. Grid cell

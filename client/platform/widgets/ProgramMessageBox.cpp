@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLayout>
 #include <QScreen>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -15,6 +16,7 @@ ProgramMessageBox::ProgramMessageBox(Icon icon, const QString &caption, const QS
                                      QWidget *owner)
     : QMessageBox(icon, caption, text, QMessageBox::NoButton, owner)
 {
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // The box takes the width its layout needs whenever it lays itself out;
     // the row of buttons spans it, so the caption's width is asked there.
     auto *buttons = findChild<QDialogButtonBox *>();
@@ -38,6 +40,31 @@ int ProgramMessageBox::CaptionWidth(const QString &caption, const QFont &font)
     const QFontMetrics fm(title);
     const int button = fm.height() + 8;
     return fm.horizontalAdvance(caption) + 4 * button;
+}
+
+void ProgramMessageBox::showEvent(QShowEvent *event)
+{
+    QMessageBox::showEvent(event);
+    qApp->installEventFilter(this);
+}
+
+void ProgramMessageBox::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QMessageBox::hideEvent(event);
+}
+
+bool ProgramMessageBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        const auto *w = static_cast<QWidget *>(watched);
+        const Qt::WindowType type = w->windowType();
+        // A modal window (another box) opened over this one stays over it.
+        if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog) &&
+            w->windowModality() == Qt::NonModal)
+            QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+    }
+    return QMessageBox::eventFilter(watched, event);
 }
 
 } // namespace korz

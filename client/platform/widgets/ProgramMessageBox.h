@@ -5,6 +5,10 @@
 // fit ("霽嵐交··· 易系統"); QMessageBox sizes itself for its contents and
 // only a little more than the caption in the application's font, so its
 // buttons' row is given the caption's width as its least.
+// It stays on top, as the program's stay-on-top dialogs do: a window manager
+// keeps those above every normal window, the window a box belongs to
+// included, and a box behind one holds the focus unseen. A window of the
+// program that opens while the box is up is put under it again.
 #include <QMessageBox>
 
 namespace korz
@@ -20,6 +24,11 @@ class ProgramMessageBox : public QMessageBox
     // a bold font a quarter larger than the given one (title bars often use
     // one), and room for the icon and three buttons.
     static int CaptionWidth(const QString &caption, const QFont &font);
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 };
 
 } // namespace korz

@@ -252,6 +252,7 @@ int DealFile::dealMade(const DealDesk &table, const Deal &d, bool sellerFirst,
         if (table.ownDeal)
             logic_.push(party.user, ownDeal(desk, d, buyerSide, dealNumber), out);
     }
+    useBetween(d, table.quotaOf(d), std::llround(table.notional(d) * kQuotaUnitsPerYi));
     return dealNumber;
 }
 
@@ -281,8 +282,11 @@ void DealFile::recount()
             for (size_t i = desk.table->firstQuota;
                  i < desk.table->firstQuota + desk.table->quotas && i < u.quotaUsed.size(); ++i)
                 u.quotaUsed[i] = 0;
+    firmUse_.clear();
     for (Desk &desk : desks_)
-        for (const DayDeal &m : desk.made)
+        for (const DayDeal &m : desk.made) {
+            useBetween(m.deal, desk.table->quotaOf(m.deal),
+                       std::llround(desk.table->notional(m.deal) * kQuotaUnitsPerYi));
             for (int i = 0; i < 2; ++i) {
                 const bool buyerSide = (i == 0) != m.sellerFirst;
                 const DealParty &party = buyerSide ? m.deal.buyer : m.deal.seller;
@@ -292,6 +296,7 @@ void DealFile::recount()
                     lowerQuota(party.user, desk.table->quotaOf(m.deal),
                                std::llround(desk.table->notional(m.deal) * kQuotaUnitsPerYi));
             }
+        }
 }
 
 // One line per deal: number, seller first (1/0), the desk's fields, then the
@@ -305,6 +310,17 @@ std::string DealFile::dayLine(const DealDesk &desk, const DayDeal &m)
         for (const std::string &v : {p->user, p->firm, p->ticket, p->shownFirm, p->shownTicket})
             f.push_back(v);
     return DayStore::fields(f);
+}
+
+bool DealFile::dayParties(const std::string &line, DealParty &buyer, DealParty &seller)
+{
+    std::vector<std::string> f;
+    if (!DayStore::splitAll(line, f) || f.size() < 12)
+        return false;
+    const size_t p = f.size() - 10;
+    buyer = DealParty{f[p], f[p + 1], f[p + 2], f[p + 3], f[p + 4]};
+    seller = DealParty{f[p + 5], f[p + 6], f[p + 7], f[p + 8], f[p + 9]};
+    return true;
 }
 
 bool DealFile::readDay(Desk &desk, const std::vector<std::string> &lines,
@@ -330,10 +346,8 @@ bool DealFile::readDay(Desk &desk, const std::vector<std::string> &lines,
         m.deal.seller = DealParty{f[parties + 5], f[parties + 6], f[parties + 7], f[parties + 8],
                                   f[parties + 9]};
         kept.push_back(m);
-        readNumbers_.push_back(m.number);
     }
     Desk *d = &desk;
-    readDesks_.push_back(d);
     take = [this, d, kept] {
         d->made = kept;
         dropSamplesNumberedTwice();
@@ -361,16 +375,35 @@ void DealFile::keepDay()
             },
             [this, d](const std::vector<std::string> &lines, std::function<void()> &take,
                       std::string &error) { return readDay(*d, lines, take, error); });
+        // A day store set aside unread: the numbers go on after every deal
+        // number found in it.
+        store.addSalvage(desk.table->daySection, [this](const std::vector<std::string> &,
+                                                        const std::vector<std::string> &lines) {
+            std::vector<std::string> f;
+            for (const std::string &line : lines)
+                if (DayStore::splitAll(line, f) && digitsOf(f[0], 6))
+                    dealNumbers_.continueAfter(std::atoll(f[0].c_str()));
+        });
     }
     // One numbering for every desk's deals: a number kept twice would be
-    // told twice.
-    store.addCheck([this](std::string &error) {
-        std::sort(readNumbers_.begin(), readNumbers_.end());
-        const auto twice = std::adjacent_find(readNumbers_.begin(), readNumbers_.end());
-        if (twice != readNumbers_.end())
+    // told twice. Of the sections read only (each line read begins with its
+    // deal's number), so that a read that failed leaves nothing behind.
+    store.addCheck([this](const DayStore::ReadLines &read, std::string &error) {
+        std::vector<int> numbers;
+        readDesks_.clear();
+        for (const Desk &desk : desks_) {
+            const auto section = read.find(desk.table->daySection);
+            if (section == read.end())
+                continue;
+            readDesks_.push_back(&desk);
+            for (const std::string &line : section->second)
+                numbers.push_back(std::atoi(line.c_str()));
+        }
+        std::sort(numbers.begin(), numbers.end());
+        const auto twice = std::adjacent_find(numbers.begin(), numbers.end());
+        if (twice != numbers.end())
             error = "the deal number " + zeroPadded(*twice, 6) + " is kept twice";
-        storeNumbers_.swap(readNumbers_);
-        readNumbers_.clear();
+        storeNumbers_.swap(numbers);
         return error.empty();
     });
 }
@@ -403,6 +436,23 @@ void DealFile::lowerQuota(const std::string &user, size_t index, long long units
     if (u->quotaUsed.size() <= index)
         u->quotaUsed.resize(index + 1, 0);
     u->quotaUsed[index] += units;
+}
+
+void DealFile::useBetween(const Deal &deal, size_t quota, long long units)
+{
+    const std::string &b = deal.buyer.firm, &s = deal.seller.firm;
+    if (b != s)
+        firmUse_[std::minmax(b, s)][quota] += units;
+}
+
+long long DealFile::usedBetween(const std::string &firm, const std::string &other,
+                                size_t quota) const
+{
+    const auto pair = firmUse_.find(std::minmax(firm, other));
+    if (pair == firmUse_.end())
+        return 0;
+    const auto used = pair->second.find(quota);
+    return used == pair->second.end() ? 0 : used->second;
 }
 
 std::string DealFile::query(const DealDesk &table, const std::string &user, const std::string &key,

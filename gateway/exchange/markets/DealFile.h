@@ -71,6 +71,12 @@ class DealFile
                   long long &rate) const;
     // The desks whose deals are here.
     std::vector<const DealDesk *> desks() const;
+    // The buyer and the seller a deal's line in the day store names (its
+    // last fields, whatever came before them); false for a line without.
+    static bool dayParties(const std::string &line, DealParty &buyer, DealParty &seller);
+    // What the day's deals between the two firms (either one buying) used of
+    // the quota, in units of 10 000 yuan.
+    long long usedBetween(const std::string &firm, const std::string &other, size_t quota) const;
 
     // Quotas count in 10 000 yuan: so many to the 億元.
     static constexpr long long kQuotaUnitsPerYi = 10000;
@@ -112,6 +118,7 @@ class DealFile
     bool readDay(Desk &desk, const std::vector<std::string> &lines, std::function<void()> &take,
                  std::string &error);
     void lowerQuota(const std::string &user, size_t index, long long units);
+    void useBetween(const Deal &deal, size_t quota, long long units);
     void answerQuery(Desk &desk, const Request &req, std::vector<Envelope> &out);
     // The kept lines and the quotas used, again from the day's deals.
     void recount();
@@ -126,9 +133,10 @@ class DealFile
     std::map<std::string, std::string> indexNames_;
     // One numbering for every desk's deals.
     DayCounter dealNumbers_{"DealNumber", 999999};
-    // The numbers the day store's sections hold while it is read, the
-    // desks whose sections it holds, and the numbers of the day it read.
-    std::vector<int> readNumbers_;
+    // The quotas used between two firms, by the pair in order.
+    std::map<std::pair<std::string, std::string>, std::map<size_t, long long>> firmUse_;
+    // The desks whose sections the day store read holds, and the numbers
+    // of their deals.
     std::vector<const Desk *> readDesks_;
     std::vector<int> storeNumbers_;
 };

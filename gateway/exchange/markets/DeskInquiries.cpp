@@ -31,7 +31,7 @@ const char *const kNoSuchQuote = "0003"; // 1220: no such quote for this inquire
 const char *const kNoRight = "0004";
 const char *const kBusy = "0005";
 const char *const kInquiryWithdrawn = "0007"; // 1220
-const char *const kDealt = "0010";            // 1220
+const char *const kDealt = "0013";            // 1220 (the quotas' are 0010 and 0045)
 const char *const kBadTarget = "0014";        // 1110: own or unknown firm
 const char *const kExpired = "0016";          // 1220
 const char *const kInquiryOwnFirm = "0049";   // 1220
@@ -208,6 +208,12 @@ void DeskInquiries::install()
     });
     logic_.addUserGone(
         [this](const std::string &user, std::vector<Envelope> &out) { userGone(user, out); });
+    market_.setOpenInquiries([this] {
+        std::vector<Deal> open;
+        for (const DeskInquiry &inq : inquiries_)
+            open.push_back(dealOf(inq, inq.amount));
+        return open;
+    });
     keepDay();
 }
 
@@ -220,6 +226,25 @@ std::string DeskInquiries::marketRefusal(const std::string &index,
     if (refused.empty() && desk_.instrumentListed && !desk_.instrumentListed(market_, instrument))
         return kNotInMarket;
     return refused;
+}
+
+std::string DeskInquiries::dateRefusal(const std::string &instrument, std::string &why) const
+{
+    if (!desk_.contractDate || !desk_.latestContract)
+        return std::string();
+    const std::string date = desk_.contractDate(instrument);
+    const std::string bond = trimBlanks(instrument.substr(0, desk_.marketKeyWidth));
+    std::string latest = maturityOf_ ? maturityOf_(bond) : std::string();
+    std::string bound = "the maturity of " + bond;
+    if (latest.empty()) {
+        latest = desk_.latestContract(logic_.today());
+        bound = "the longest term of the desk";
+    }
+    // Both are yyyymmdd: their text orders them as the calendar does.
+    if (date <= latest)
+        return std::string();
+    why = "the contract date " + date + " lies past " + bound + " (" + latest + ")";
+    return kNotInMarket;
 }
 
 bool DeskInquiries::instrumentOf(const std::vector<std::string> &words,
@@ -353,6 +378,13 @@ void DeskInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
         answer(refused);
         return;
     }
+    std::string late;
+    const std::string pastDate = dateRefusal(contract, late);
+    if (!pastDate.empty()) {
+        log(r.substr(0, 4) + " from " + req.user + " refused: " + late);
+        answer(pastDate);
+        return;
+    }
     const std::string firm = market_.firmOf(req.user);
     std::vector<std::string> named;
     for (int i = 0; i < n; ++i) {
@@ -414,6 +446,7 @@ void DeskInquiries::newInquiry(const Request &req, std::vector<Envelope> &out)
         inq.counterparties.push_back(cp);
     }
     inquiries_.push_back(inq);
+    touched();
     answer("0000");
     // Each dealer of a counterparty firm who may trade the desk gets it.
     for (const InquiryCounterparty &cp : inquiries_.back().counterparties) {
@@ -714,28 +747,40 @@ bool DeskInquiries::decline(const InquiryAnswerer &who, const std::string &seria
     return true;
 }
 
-void DeskInquiries::dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
-                          const DealParty &taker, std::vector<Envelope> &out)
+Deal DeskInquiries::dealOf(const DeskInquiry &inq, const std::string &amount) const
 {
     Deal d;
     d.index = inq.index;
-    d.rate = q.rate;
     d.date = logic_.today();
     d.time = logic_.hhmmss();
-    const double amount = std::strtod(q.amount.c_str(), nullptr);
+    const double yi = std::strtod(amount.c_str(), nullptr);
     if (desk_.inquiryDeal) {
-        desk_.inquiryDeal(inq.contract, amount, d);
+        desk_.inquiryDeal(inq.contract, yi, d);
     } else {
         // The instrument is the books' first key part: their others (an IRS
         // quote set) it has none of.
         d.key.assign(std::max<size_t>(desk_.quotes.keyParts.size(), 1), std::string());
         d.key[0] = inq.contract;
-        d.quantity = amount;
+        d.quantity = yi;
     }
+    return d;
+}
+
+Deal DeskInquiries::dealOf(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
+                           const DealParty &taker) const
+{
+    Deal d = dealOf(inq, q.amount);
+    d.rate = q.rate;
     // The quoter buys on a buy quote.
     d.buyer = q.side == 'B' ? quoter : taker;
     d.seller = q.side == 'B' ? taker : quoter;
-    market_.dealtOffBook(d, q.side != 'B', out);
+    return d;
+}
+
+void DeskInquiries::dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
+                          const DealParty &taker, std::vector<Envelope> &out)
+{
+    market_.dealtOffBook(dealOf(inq, q, quoter, taker), q.side != 'B', out);
 }
 
 bool DeskInquiries::mayDeal() const
@@ -843,6 +888,15 @@ void DeskInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
                               named ? priceText(contract, rate) : priceField, logic_.hhmmss()));
     };
     expire(out);
+    std::string why, beyond;
+    if (q) {
+        const DeskInquiry &inq = inquiries_[at.inquiry];
+        beyond = market_.quotaRefusal(
+            dealOf(inq, *q,
+                   DealParty{q->answerer.user, inq.counterparties[at.counterparty].firm, q->ticket},
+                   DealParty{req.user, inq.firm, trade}),
+            req.user, why);
+    }
     if (!q) {
         refuse(kNoSuchQuote);
     } else if (inquiries_[at.inquiry].counterparties[at.counterparty].firm ==
@@ -857,6 +911,10 @@ void DeskInquiries::tradeRequest(const Request &req, std::vector<Envelope> &out)
         refuse(kDealt);
     } else if (q->rate != rate) {
         refuse(kInquiryRateMoved);
+    } else if (!beyond.empty()) {
+        refuse(beyond);
+        log("inquiry trade " + trade + " of " + req.user + " on " + serial + "/" + ticket +
+            " refused: " + why);
     } else if (!mayDeal()) {
         ack(kNumbersUsedUp);
     } else {

@@ -140,6 +140,16 @@ class DeskInquiries
     // The refusal of an inquiry's rate index and instrument, and of a rate
     // (GatewayData::marketRefusal); empty: none.
     std::string marketRefusal(const std::string &index, const std::string &instrument) const;
+    // The refusal of an instrument's contract date past its bond's maturity
+    // or the desk's latest (InquiryDesk::contractDate), with the reason;
+    // empty: none.
+    std::string dateRefusal(const std::string &instrument, std::string &why) const;
+    // Where the bonds' maturities come from (yyyymmdd by the bond's ID;
+    // empty: not known); none: no bond's is known.
+    void useMaturities(std::function<std::string(const std::string &bond)> maturityOf)
+    {
+        maturityOf_ = std::move(maturityOf);
+    }
     std::string rateRefusal(long long rate) const;
 
     // The quotes on an inquiry of the instrument are rates in ten-thousandths
@@ -220,6 +230,12 @@ class DeskInquiries
     // the inquiry's instrument, its quantity the amount in 億.
     void dealt(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
                const DealParty &taker, std::vector<Envelope> &out);
+    // The deal of the amount (in 億, "05.0") on the inquiry as the desk
+    // keys it, dated now, without rate and parties; and the deal on a quote
+    // of it between the quoter and the taker.
+    Deal dealOf(const DeskInquiry &inq, const std::string &amount) const;
+    Deal dealOf(const DeskInquiry &inq, const InquiryQuote &q, const DealParty &quoter,
+                const DealParty &taker) const;
     bool mayDeal() const;
 
     ExchangeLogic &logic_;
@@ -299,6 +315,8 @@ class DeskInquiries
     bool nextSerial(std::string &serial);
     // The open inquiries in the day store (DeskInquiryDay.cpp).
     void keepDay();
+    // The numbers found in a day store set aside unread (DeskInquiryDay.cpp).
+    void salvageNumbers();
     void touched() { logic_.dayStore().changed(desk_.daySection); }
     void log(const std::string &line) const
     {
@@ -323,6 +341,7 @@ class DeskInquiries
     // trade never deals twice.
     ResendMemory answered_;
     std::function<void(const std::string &)> log_;
+    std::function<std::string(const std::string &)> maturityOf_;
 };
 
 } // namespace korzgw

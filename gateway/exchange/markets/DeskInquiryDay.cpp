@@ -44,6 +44,18 @@ bool flag(const std::string &s, bool &value)
     return s == "0" || s == "1";
 }
 
+// The number of a letter and four digits ("I0007": 7); 0 for none.
+long long letterNumber(const std::string &s, char letter)
+{
+    return s.size() == 5 && s[0] == letter && allDigits(s.substr(1)) ? std::atoll(s.c_str() + 1)
+                                                                     : 0;
+}
+
+bool isSerial(const std::string &s)
+{
+    return s.size() == 5 && allDigits(s);
+}
+
 } // namespace
 
 void DeskInquiries::keepDay()
@@ -135,6 +147,47 @@ void DeskInquiries::keepDay()
             take = [this, kept] { inquiries_ = kept; };
             return true;
         });
+    salvageNumbers();
+}
+
+void DeskInquiries::salvageNumbers()
+{
+    // A day store set aside unread: the serials go on after every one found
+    // in it (an inquiry's key, its counterparties' lines), korzgw's own
+    // inquiry numbers and quote tickets after every one its inquiries,
+    // quotes and its side of a deal hold.
+    const auto drawn = [this](const std::string &ticket) {
+        const long long n = letterNumber(ticket, 'Q');
+        if (n > 9000)
+            drawnTickets_.continueAfter(n - 9000);
+    };
+    DayStore &store = logic_.dayStore();
+    store.addSalvage(desk_.daySection, [this, drawn](const std::vector<std::string> &keys,
+                                                     const std::vector<std::string> &lines) {
+        for (const std::string &key : keys)
+            if (isSerial(key))
+                serials_.continueAfter(std::atoll(key.c_str()));
+        std::vector<std::string> f;
+        for (const std::string &line : lines) {
+            if (!DayStore::splitAll(line, f))
+                continue;
+            if (f[0] == "to" && f.size() == 6 && isSerial(f[1]))
+                serials_.continueAfter(std::atoll(f[1].c_str()));
+            else if (f[0] == "inquiry" && f.size() == 10 && f[1].empty())
+                houseInquiries_.continueAfter(letterNumber(f[5], 'I'));
+            else if (f[0] == "quote" && f.size() == 12 && f[5].empty())
+                drawn(f[1]);
+        }
+    });
+    store.addSalvage(desk_.quotes.deals.daySection, [drawn](const std::vector<std::string> &,
+                                                            const std::vector<std::string> &lines) {
+        DealParty buyer, seller;
+        for (const std::string &line : lines)
+            if (DealFile::dayParties(line, buyer, seller))
+                for (const DealParty *p : {&buyer, &seller})
+                    if (p->user.empty())
+                        drawn(p->ticket);
+    });
 }
 
 } // namespace korzgw

@@ -48,6 +48,8 @@ bool DeskInquiries::houseInquiry(const std::string &firm, const std::string &to,
         return false;
     }
     const std::string refused = marketRefusal(index, contract);
+    if (refused.empty() && !dateRefusal(contract, error).empty())
+        return false;
     long long number = 0;
     if (!refused.empty() || !serials_.hasLeft() || !houseInquiries_.next(number)) {
         error = refused.empty()
@@ -74,6 +76,7 @@ bool DeskInquiries::houseInquiry(const std::string &firm, const std::string &to,
     cp.arrivedAt = nowSeconds();
     inq.counterparties.push_back(cp);
     inquiries_.push_back(inq);
+    touched();
     const std::string record = inquiryRecord(serial);
     for (const auto &login : logic_.loggedIn())
         if (!record.empty() && market_.firmOf(login.first) == to && market_.mayTrade(login.first))
@@ -99,14 +102,23 @@ bool DeskInquiries::houseTrade(const std::string &serial, const std::string &tic
         error = "the quote " + ticket + " is not live under " + serial;
         return false;
     }
+    const DeskInquiry &inq = inquiries_[at.inquiry];
+    const InquiryCounterparty &cp = inq.counterparties[at.counterparty];
+    std::string why;
+    const std::string beyond =
+        market_.quotaRefusal(dealOf(inq, *q, DealParty{q->answerer.user, cp.firm, q->ticket},
+                                    DealParty{std::string(), inq.firm, std::string()}),
+                             std::string(), why);
+    if (!beyond.empty()) {
+        error = "the trade is refused (" + beyond + "): " + why;
+        return false;
+    }
     if (!mayDeal() || !market_.drawTradeTicket(trade)) {
         error = "the day's trade tickets or deal numbers are used up";
         return false;
     }
     q->state = InquiryQuote::State::Dealt;
     touched();
-    const DeskInquiry &inq = inquiries_[at.inquiry];
-    const InquiryCounterparty &cp = inq.counterparties[at.counterparty];
     if (!q->answerer.user.empty())
         logic_.push(q->answerer.user,
                     dealNotice(q->answerer.formID, "0000", trade, serial, q->ticket, inq.firm,

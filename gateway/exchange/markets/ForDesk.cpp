@@ -146,6 +146,17 @@ bool forInquiryInstrument(const std::string &instrument, const std::string &toda
            contract > day;
 }
 
+std::string forContractDate(const std::string &instrument)
+{
+    return instrument.substr(kForBondWidth, kForDateWidth);
+}
+
+// The books' longest term from the day.
+std::string forLatestContract(const std::string &today)
+{
+    return forMaturity(today, zeroPadded(kLongestTerm, 2));
+}
+
 // A deal on an inquiry's quote: the bond, the whole weeks to the contract
 // date as its term (none under one week or over four: it lies off the
 // books' terms, and so off the board), the contract date as its maturity,
@@ -269,6 +280,8 @@ const InquiryDesk kForInquiryDesk = {
     "BOND DATE",
     "(a bond of 7 characters at most and a contract date yyyymmdd after today)",
     &forInquiryDeal,
+    &forContractDate,
+    &forLatestContract,
 };
 
 DeskControls forControls(const DeskControlParts &parts)

@@ -7,8 +7,10 @@
 //                                book ticket (TAKER: a logged-in user, who
 //                                gets the deal too, or a firm code)
 //   fra-book INDEX CONTRACT      the contract's FRA book, buy and sell
-//   fra-flood COUNT FIRM INDEX   COUNT changes of the firm's quotes in the
-//                                index's books, each broadcast (0513)
+//   fra-flood COUNT FIRM INDEX [all]
+//                                COUNT changes of the firm's quotes in the
+//                                index's books (with "all" every contract of
+//                                the market), each broadcast (0513)
 //   fra-clear                    every FRA book emptied (0590 to everyone)
 // and the inquiries' commands (InquiryVerbs.h): fra-inquiries, fra-answer,
 // fra-withdraw, fra-decline, fra-refuse, fra-auto, fra-ask, fra-take.

@@ -62,6 +62,13 @@ struct InquiryDesk {
     // the deal's date (set before). nullptr: the instrument is the first key
     // part (the books' others stay empty) and the amount the quantity.
     void (*inquiryDeal)(const std::string &instrument, double amountYi, Deal &deal);
+    // The contract date (yyyymmdd) an instrument names, and the latest one
+    // the desk lists from korzgw's day (its longest term): an inquiry's date
+    // may lie no later than its bond's maturity, nor, where korzgw knows none
+    // of the bond, than that (refused 0082). nullptr: the instruments name
+    // no date.
+    std::string (*contractDate)(const std::string &instrument) = nullptr;
+    std::string (*latestContract)(const std::string &today) = nullptr;
     // Whether the desk's market lists the instrument beyond the key the
     // market knows (a bond option's strike in its bond's list); refused 0082
     // otherwise. nullptr: every instrument of a known key is listed.

@@ -160,7 +160,7 @@ void OptCalculator::implied(const Request &req, std::vector<Envelope> &out) cons
     ask.rate = fieldOrBlanks(r, f_.iRate);
     ask.yield = fieldOrBlanks(r, f_.iYield);
     ask.strike = fieldOrBlanks(r, f_.iStrike);
-    ask.call = type == "C";
+    ask.type = type;
     ask.premium = fieldOrBlanks(r, f_.iPremium);
     OptionPricing::ImpliedAnswer a;
     if (isOptionBond(trimBlanks(bond)))

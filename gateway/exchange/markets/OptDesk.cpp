@@ -1,5 +1,6 @@
 #include "exchange/markets/OptDesk.h"
 
+#include "exchange/markets/DealFile.h"
 #include "exchange/markets/ForDesk.h"
 #include "exchange/markets/InquiryVerbs.h"
 #include "exchange/markets/OptMarket.h"
@@ -128,6 +129,35 @@ double optNotional(const Deal &d)
     return d.quantity * kOptUnitYi;
 }
 
+// Units of 1億 as a day store field: whole ("5"), or an inquiry's amount
+// with its hundredths ("2.50"), kept exactly as dealt.
+std::string optUnitsText(double units)
+{
+    const long long hundredths = std::llround(units * DealFile::kHundredthsPerYi);
+    if (hundredths % DealFile::kHundredthsPerYi == 0)
+        return std::to_string(hundredths / DealFile::kHundredthsPerYi);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld.%02lld", hundredths / DealFile::kHundredthsPerYi,
+                  hundredths % DealFile::kHundredthsPerYi);
+    return buf;
+}
+
+// Units as optUnitsText() writes them (a day store of before holds whole
+// ones only); false for anything else.
+bool optReadUnits(const std::string &s, double &units)
+{
+    const size_t point = s.find('.');
+    const std::string whole = s.substr(0, point);
+    const std::string hundredths = point == std::string::npos ? "00" : s.substr(point + 1);
+    if (whole.empty() || whole.size() > 3 || !allDigits(whole) || hundredths.size() != 2 ||
+        !allDigits(hundredths))
+        return false;
+    units = double(std::atoll(whole.c_str()) * DealFile::kHundredthsPerYi +
+                   std::atoll(hundredths.c_str())) /
+            DealFile::kHundredthsPerYi;
+    return true;
+}
+
 // Bond, term (empty for an inquiry's deal off the terms), strike rate, call
 // or put, volatility or premium, units, date, time, the bond's latest yield
 // at the deal (empty: the bond market had none), the maturity and quote
@@ -139,7 +169,7 @@ std::vector<std::string> optDayFields(const Deal &d)
             optKeyPart(d, 2),
             optKeyPart(d, 3),
             std::to_string(d.rate),
-            std::to_string(static_cast<long long>(d.quantity)),
+            optUnitsText(d.quantity),
             d.date,
             d.time,
             d.bondYield < 0 ? std::string() : std::to_string(d.bondYield),
@@ -160,13 +190,12 @@ bool optReadDay(const std::vector<std::string> &f, Deal &d)
     if (f[0].size() != kOptBondWidth || trimBlanks(f[0]).empty() ||
         !((f[1].size() == 2 && allDigits(f[1])) || (f[1].empty() && inquiry)) ||
         f[2].size() != kOptStrikeWidth || (f[3] != "C" && f[3] != "P") ||
-        !optDigits(f[4], inquiry && f[10] == "F" ? 8 : 7) || !optDigits(f[5], 3) ||
+        !optDigits(f[4], inquiry && f[10] == "F" ? 8 : 7) || !optReadUnits(f[5], d.quantity) ||
         f[6].size() != 8 || !allDigits(f[6]) || f[7].size() != 6 || !allDigits(f[7]) ||
         (!f[8].empty() && !optDigits(f[8], 7)) || (!inquiry && !(f[9].empty() && f[10].empty())))
         return false;
     d.key = {f[0], f[1], f[2], f[3]};
     d.rate = std::atoll(f[4].c_str());
-    d.quantity = std::atoi(f[5].c_str());
     d.date = f[6];
     d.time = f[7];
     d.bondYield = f[8].empty() ? -1 : std::atoll(f[8].c_str());
@@ -184,6 +213,8 @@ const size_t kOptStrikeAt = kOptDateAt + kOptDateWidth;
 const size_t kOptMethodAt = kOptStrikeAt + kOptStrikeWidth;
 const size_t kOptTypeAt = kOptMethodAt + 1;
 const size_t kOptInstrumentWidth = kOptTypeAt + 1;
+// The books' terms run from one week to four.
+const char *const kOptLongestTerm = "04";
 // The scripted counterparty's volatilities unless told otherwise: 18% and 20%.
 const long long kOptScriptedBid = 180000, kOptScriptedAsk = 200000;
 
@@ -216,6 +247,17 @@ bool optInquiryListed(const QuoteMarket &market, const std::string &instrument)
     const std::vector<std::string> listed = options->strikes(instrument.substr(0, kOptBondWidth));
     return std::find(listed.begin(), listed.end(),
                      instrument.substr(kOptStrikeAt, kOptStrikeWidth)) != listed.end();
+}
+
+std::string optContractDate(const std::string &instrument)
+{
+    return instrument.substr(kOptDateAt, kOptDateWidth);
+}
+
+// The books' longest term from the day.
+std::string optLatestContract(const std::string &today)
+{
+    return forMaturity(today, kOptLongestTerm);
 }
 
 // A deal on an inquiry's quote: the bond, the whole weeks to the contract
@@ -419,6 +461,8 @@ const InquiryDesk kOptInquiryDesk = {
     "(a bond of 7 characters at most, a contract date yyyymmdd after today, a strike of the "
     "bond's list, C or P, V volatilities or F premiums)",
     &optInquiryDeal,
+    &optContractDate,
+    &optLatestContract,
     &optInquiryListed,
     &optWholePrices,
     &optScriptedPrice,
@@ -431,7 +475,7 @@ std::unique_ptr<QuoteMarket> makeOptMarket(const DeskMarketParts &parts, std::st
 {
     // The terms of one to four weeks the product list offers.
     std::unique_ptr<OptMarket> market(
-        new OptMarket(parts.logic, parts.desk, parts.deals, {"01", "02", "03", "04"}));
+        new OptMarket(parts.logic, parts.desk, parts.deals, {"01", "02", "03", kOptLongestTerm}));
     if (!market->loadStrikes(parts.sample.optionBonds(), error))
         return nullptr;
     return market;

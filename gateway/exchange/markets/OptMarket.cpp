@@ -196,7 +196,9 @@ bool OptMarket::listedInstrument(const std::string &instrument) const
 
 std::vector<std::string> OptMarket::partValues(size_t part, const std::string &before) const
 {
-    return part == strikePart_ ? strikes(partOf(before, bondPart_)) : std::vector<std::string>();
+    return part == strikePart_  ? strikes(partOf(before, bondPart_))
+           : part == tenorPart_ ? tenors_
+                                : std::vector<std::string>();
 }
 
 bool OptMarket::shownPart(size_t part, const std::string &instrument, std::string &shown) const
@@ -260,10 +262,27 @@ bool OptMarket::setStrikes(const std::string &typedBond, bool tradable,
         return false;
     }
     // A strike dealt today stays listed: the board shows its deals by its
-    // place in the list.
+    // place in the list. So does one that a quote or an open inquiry names:
+    // its deal would have no place.
+    auto kept = [&next](const std::string &s) {
+        return std::binary_search(next.strikes.begin(), next.strikes.end(), s);
+    };
     for (const std::string &s : dealtStrikes(bond))
-        if (!std::binary_search(next.strikes.begin(), next.strikes.end(), s)) {
+        if (!kept(s)) {
             error = "the strike " + s + " of " + trimBlanks(bond) + " was dealt today";
+            return false;
+        }
+    for (const auto &b : books_)
+        if (!b.second.empty() && partOf(b.first.instrument, bondPart_) == bond &&
+            !kept(partOf(b.first.instrument, strikePart_))) {
+            error = "the strike " + partOf(b.first.instrument, strikePart_) + " of " +
+                    trimBlanks(bond) + " has a quote on the books";
+            return false;
+        }
+    for (const Deal &d : openInquiries_ ? openInquiries_() : std::vector<Deal>())
+        if (d.key.size() > strikePart_ && d.key[bondPart_] == bond && !kept(d.key[strikePart_])) {
+            error = "the strike " + d.key[strikePart_] + " of " + trimBlanks(bond) +
+                    " has an open inquiry";
             return false;
         }
     // The quotes leave under the strikes' places of the old list: those are

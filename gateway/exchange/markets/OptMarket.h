@@ -6,8 +6,9 @@
 // A new strike list takes every quote of its bond off the books first (the
 // owners are told as of a quote that is gone), then goes to every logged-in
 // user (0585) and into the option bonds' file; a list that drops a strike
-// dealt today is refused. The lists are kept in the day store, so a restart
-// on the same day has the changed ones.
+// dealt today, quoted on the books or named by an open inquiry is refused.
+// The lists are kept in the day store, so a restart on the same day has the
+// changed ones.
 #ifndef KORZGW_OPTMARKET_H
 #define KORZGW_OPTMARKET_H
 

@@ -250,12 +250,18 @@ OptionPricing::ImpliedAnswer OptionPricing::implied(const ImpliedAsk &ask) const
         return a;
     }
     in.strike = k / 100;
+    // Priced as a put, a blank or an "X" would be answered as if it were one.
+    if (ask.type != "C" && ask.type != "P") {
+        a.code = PricingCode::OptionType;
+        return a;
+    }
     // The premium is whole yuan; anything else reaches no volatility.
     const std::string p = ask.premium;
     double target = 0;
     double v = 0;
     if (p.empty() || p.find_first_not_of("0123456789") != std::string::npos ||
-        !pricingNumber(p, target) || !impliedVolatility(in, ask.call, std::llround(target), v)) {
+        !pricingNumber(p, target) ||
+        !impliedVolatility(in, ask.type == "C", std::llround(target), v)) {
         a.code = PricingCode::Unreachable;
         return a;
     }

@@ -27,6 +27,7 @@ const char *const Yield = "0033";
 const char *const Volatility = "0034";
 const char *const Strike = "0035";
 const char *const Unreachable = "0036"; // no volatility in range gives the premium
+const char *const OptionType = "0037";  // neither "C" call nor "P" put
 } // namespace PricingCode
 
 class OptionPricing
@@ -60,7 +61,7 @@ class OptionPricing
     // The volatility a premium implies.
     struct ImpliedAsk {
         std::string tradeDate, expiry, rate, yield, strike;
-        bool call = true;
+        std::string type; // "C" call, "P" put; anything else is refused
         std::string premium;
     };
     struct ImpliedAnswer {

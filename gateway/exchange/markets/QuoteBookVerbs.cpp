@@ -56,7 +56,7 @@ std::string QuoteBookVerbs::usage(const std::string &verb) const
     if (verb == "trade")
         return "ERR usage: " + name + " TICKET QTY [TAKER]";
     if (verb == "flood")
-        return "ERR usage: " + name + " COUNT FIRM" + index + " (1 to 10000 changes)";
+        return "ERR usage: " + name + " COUNT FIRM" + index + " [all] (1 to 10000 changes)";
     return "ERR usage: " + name + index + words;
 }
 
@@ -147,18 +147,18 @@ std::string QuoteBookVerbs::flood(std::istringstream &in, const Deliver &deliver
     // As fast as korzgw can: each change goes out as it is made, so a large
     // COUNT would pile up in the sockets of a slow client; the caller sends
     // batches.
-    std::string countText, firm, index, extra;
+    std::string countText, firm, index, all, extra;
     in >> countText >> firm;
     if (desk_.indexField)
         in >> index;
-    in >> extra;
+    in >> all >> extra;
     long long count = 0;
     if (!readNumber(countText, 0, 1, 10000, count) || firm.empty() ||
-        (desk_.indexField && index.size() != 2) || !extra.empty())
+        (desk_.indexField && index.size() != 2) || (!all.empty() && all != "all") || !extra.empty())
         return usage("flood");
     std::vector<Envelope> out;
     std::string error;
-    if (!market_->flood(firm, index, int(count), out, error)) {
+    if (!market_->flood(firm, index, int(count), out, error, all == "all")) {
         // The changes made before it stopped go out all the same.
         deliver(out);
         return "ERR " + error;

@@ -14,11 +14,15 @@
 //                                gets the deal too, or a firm code)
 //   PREFIXbook INDEX KEY...      the books of the key, buy and sell (IRS: the
 //                                tenor's books of both quote sets)
-//   PREFIXflood COUNT FIRM INDEX COUNT changes of the firm's quotes in the
+//   PREFIXflood COUNT FIRM INDEX [all]
+//                                COUNT changes of the firm's quotes in the
 //                                index's books, over their keys and both
 //                                sides (two quotes a side, then the oldest
 //                                moves), each broadcast as the desk's book
-//                                change to every logged-in user
+//                                change to every logged-in user; with "all"
+//                                over every key of the desk's market (every
+//                                contract, tenor and quote set, bond and
+//                                term, option series), books or none
 //   PREFIXclear                  every book of the desk emptied (0590 with
 //                                the desk's digit to everyone)
 #ifndef KORZGW_QUOTEBOOKVERBS_H

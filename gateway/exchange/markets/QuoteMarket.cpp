@@ -1,6 +1,7 @@
 #include "exchange/markets/QuoteMarket.h"
 
 #include "exchange/CompanyRanges.h"
+#include "exchange/QuotaBook.h"
 #include "exchange/markets/MarketBoard.h"
 #include "stores/GatewayText.h"
 
@@ -193,6 +194,7 @@ void QuoteMarket::install()
     installTrading();
     answered_.keepIn(logic_.dayStore(), std::string(desk_.verbPrefix) + "book-resends");
     keepBooks();
+    salvageNumbers();
 }
 
 RecordBuilder QuoteMarket::reply(const Request &req, const std::string &error,
@@ -781,6 +783,12 @@ Deal QuoteMarket::dealOf(const Key &key, const BookQuote &q, int quantity, const
 int QuoteMarket::dealMade(Deal &deal, bool sellerFirst, std::vector<Envelope> &out)
 {
     return deals_.dealMade(desk_.deals, deal, sellerFirst, out);
+}
+
+std::string QuoteMarket::quotaRefusal(const Deal &deal, const std::string &asker,
+                                      std::string &why) const
+{
+    return quotas_ ? quotas_->refusal(desk_.deals, deal, asker, why) : std::string();
 }
 
 void QuoteMarket::dealtOffBook(const Deal &deal, bool sellerFirst, std::vector<Envelope> &out)

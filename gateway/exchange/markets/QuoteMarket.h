@@ -31,6 +31,7 @@ class BondSpotMarket;
 class CompanyRanges;
 class FileCatalog;
 class MarketBoard;
+class QuotaBook;
 
 struct BookQuote {
     std::string user;   // the owner's login; empty for the market's own quotes
@@ -93,10 +94,16 @@ class QuoteMarket
     // the other over its instruments and sides: a quote posted while the firm
     // has fewer than two on the side, else its oldest one there gets a new
     // rate and quantity. Each change sends its side to every logged-in user,
-    // as a dealer's own would. False with a reason when the firm is no
-    // dealer firm or the index has no book.
+    // as a dealer's own would. The instruments are those that have a book,
+    // or with everyInstrument every one of the market (marketInstruments).
+    // False with a reason when the firm is no dealer firm or the index has
+    // no book (no instrument).
     bool flood(const std::string &firm, const std::string &index, int count,
-               std::vector<Envelope> &out, std::string &error);
+               std::vector<Envelope> &out, std::string &error, bool everyInstrument = false);
+    // Every instrument the market lists in the rate index: each key of its
+    // product list with every value of the other parts (an IRS tenor's quote
+    // sets, a bond's terms, an option bond's strikes and call and put).
+    std::vector<std::string> marketInstruments(const std::string &index) const;
     // Every book empty, 0590 with the desk's digit and the emptied sides to
     // every logged-in user; the number of users told.
     int clear(std::vector<Envelope> &out);
@@ -137,6 +144,12 @@ class QuoteMarket
     // The firms' company ranges the 0048 rule holds quotes to besides the
     // dealer's own (the desk's name is the product); none: his alone.
     void useCompanyRanges(const CompanyRanges &ranges) { companyRanges_ = &ranges; }
+    // The quotas every deal of the desk is held to, on the books or off
+    // them; it must outlive the market. None: no deal is held to any.
+    void useQuotas(const QuotaBook &quotas) { quotas_ = &quotas; }
+    // Why the deal would go beyond a quota (QuotaBook::refusal), the user
+    // who asks for it named; empty: it may be made.
+    std::string quotaRefusal(const Deal &deal, const std::string &asker, std::string &why) const;
 
     // Where korzgw writes what it refuses (the log; tests keep the lines).
     void setLog(std::function<void(const std::string &)> log) { log_ = std::move(log); }
@@ -147,6 +160,11 @@ class QuoteMarket
     // The board whose closes of the day before the 0048 rule reads (the
     // desk's table says whether); it must outlive the market.
     void readCloses(const MarketBoard &board) { closes_ = &board; }
+    // The deals the desk's open inquiries would make, their key parts as the
+    // books key them: a market whose own lists give key parts (a bond's
+    // strikes) keeps what one of them names. None: no inquiries.
+    using OpenInquiries = std::function<std::vector<Deal>()>;
+    void setOpenInquiries(OpenInquiries open) { openInquiries_ = std::move(open); }
     // A deal of the desk made outside the books (on an inquiry's quote): the
     // day's deals (each party's own deal), then the deal listener.
     void dealtOffBook(const Deal &deal, bool sellerFirst, std::vector<Envelope> &out);
@@ -260,7 +278,8 @@ class QuoteMarket
     bool instrumentReadable(const std::string &instrument) const;
     // Hooks of a desk whose key parts are also the market's own lists (a
     // bond's strikes). Whether the market lists the instrument; the values a
-    // marketValues part has after the parts before it; the part as the book
+    // part without values of its own has after the parts before it (a
+    // marketValues part's, a bond option's terms); the part as the book
     // broadcast and the all-quotes file show it (false: it cannot be
     // shown), and back from the file to the part.
     virtual bool listedInstrument(const std::string &) const { return true; }
@@ -302,12 +321,15 @@ class QuoteMarket
     std::map<std::string, bool> gone_; // true: used up, false: withdrawn
     std::function<void(const std::string &)> log_;
     DealListener dealListener_;
+    OpenInquiries openInquiries_;
 
   private:
     void installTrading();
     // The books in the day store, section "<prefix>books" (QuoteMarketDay.cpp):
     // one entry per quote under its book ticket.
     void keepBooks();
+    // The tickets found in a day store set aside unread (QuoteMarketDay.cpp).
+    void salvageNumbers();
     std::string booksSection() const { return std::string(desk_.verbPrefix) + "books"; }
     DayStore::Entry quoteEntry(const Key &key, const BookQuote &q) const;
     bool readQuote(const std::string &line, Key &key, BookQuote &q) const;
@@ -348,6 +370,7 @@ class QuoteMarket
     DayCounter tradeTickets_;
     long long floods_ = 0; // changes made by flood(), for its rates
     const CompanyRanges *companyRanges_ = nullptr;
+    const QuotaBook *quotas_ = nullptr;
     // (user, quote number) answered 0048, whose next "000" is the dealer's
     // confirmation.
     std::set<std::pair<std::string, std::string>> refused0048_;

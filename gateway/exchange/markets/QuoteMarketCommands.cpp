@@ -117,6 +117,15 @@ bool QuoteMarket::trade(const std::string &bookTicket, int quantity, const std::
                         " (" + refused + ")";
                 return false;
             }
+            std::string why;
+            const std::string beyond =
+                quotaRefusal(dealOf(b.first, q, quantity,
+                                    Taker{takerUser, takerFirm, "00000000", ""}, logic_.hhmmss()),
+                             takerUser, why);
+            if (!beyond.empty()) {
+                error = "the trade is refused (" + beyond + "): " + why;
+                return false;
+            }
             if (!mayDeal() || !drawTradeTicket(tradeTicket)) {
                 error = "the day's trade tickets or deal numbers are used up";
                 return false;
@@ -129,16 +138,51 @@ bool QuoteMarket::trade(const std::string &bookTicket, int quantity, const std::
     return false;
 }
 
+std::vector<std::string> QuoteMarket::marketInstruments(const std::string &index) const
+{
+    size_t listedAt = 0;
+    const size_t listed = listedPart(listedAt);
+    std::vector<std::string> instruments(1);
+    for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
+        std::vector<std::string> more;
+        for (const std::string &before : instruments) {
+            const std::vector<std::string> values =
+                i == listed                        ? logic_.data().marketKeys(desk_.name)
+                : desk_.keyParts[i].values.empty() ? partValues(i, before)
+                                                   : desk_.keyParts[i].values;
+            for (const std::string &value : values)
+                if (value.size() == f_.newKey[i].width)
+                    more.push_back(before + value);
+        }
+        instruments.swap(more);
+    }
+    std::vector<std::string> listedOnes;
+    for (const std::string &instrument : instruments)
+        if (valuesAllowed(instrument) && listedInstrument(instrument) &&
+            logic_.data()
+                .marketRefusal(
+                    desk_.name,
+                    MarketTerms{index, listed == std::string::npos
+                                           ? std::string()
+                                           : instrument.substr(listedAt, f_.newKey[listed].width)})
+                .empty())
+            listedOnes.push_back(instrument);
+    return listedOnes;
+}
+
 bool QuoteMarket::flood(const std::string &firm, const std::string &index, int count,
-                        std::vector<Envelope> &out, std::string &error)
+                        std::vector<Envelope> &out, std::string &error, bool everyInstrument)
 {
     std::vector<std::string> instruments;
     // A book the market no longer lists (a strike gone from its bond's
     // list) stays empty.
-    for (const auto &b : books_)
-        if (b.first.index == index && listedInstrument(b.first.instrument) &&
-            (instruments.empty() || instruments.back() != b.first.instrument))
-            instruments.push_back(b.first.instrument);
+    if (everyInstrument)
+        instruments = marketInstruments(index);
+    else
+        for (const auto &b : books_)
+            if (b.first.index == index && listedInstrument(b.first.instrument) &&
+                (instruments.empty() || instruments.back() != b.first.instrument))
+                instruments.push_back(b.first.instrument);
     if (!firmInMarket(firm) || instruments.empty() || count < 1) {
         error = !logic_.data().hasFirm(firm) ? firm + " is no dealer firm"
                 : !firmInMarket(firm)        ? firm + " does not trade " + desk_.name

@@ -12,6 +12,7 @@
 // (the sample market's and the control commands') come back.
 #include "exchange/markets/QuoteMarket.h"
 
+#include "exchange/markets/DealFile.h"
 #include "stores/GatewayText.h"
 
 #include <algorithm>
@@ -26,6 +27,12 @@ namespace
 bool quoteDigits(const std::string &s, size_t most)
 {
     return !s.empty() && s.size() <= most && allDigits(s);
+}
+
+// A book ticket's five digits.
+bool bookTicket(const std::string &s)
+{
+    return s.size() == 5 && allDigits(s);
 }
 
 } // namespace
@@ -85,6 +92,40 @@ bool QuoteMarket::readQuote(const std::string &line, Key &key, BookQuote &q) con
         q.counterparties.push_back(v[10].substr(b, e - b));
     }
     return q.quantity >= 1;
+}
+
+void QuoteMarket::salvageNumbers()
+{
+    // A day store set aside unread: the book tickets go on after every one
+    // found in it (a quote's key and line, the one a deal shows), korzgw's
+    // trade tickets after every one its own side of a deal holds.
+    DayStore &store = logic_.dayStore();
+    store.addSalvage(booksSection(), [this](const std::vector<std::string> &keys,
+                                            const std::vector<std::string> &lines) {
+        for (const std::string &key : keys)
+            if (bookTicket(key))
+                bookTickets_.continueAfter(std::atoll(key.c_str()));
+        const size_t ticket = 2 + f_.newKey.size();
+        std::vector<std::string> f;
+        for (const std::string &line : lines)
+            if (DayStore::split(line, ticket + 10, f) && bookTicket(f[ticket]))
+                bookTickets_.continueAfter(std::atoll(f[ticket].c_str()));
+    });
+    store.addSalvage(desk_.deals.daySection, [this](const std::vector<std::string> &,
+                                                    const std::vector<std::string> &lines) {
+        DealParty buyer, seller;
+        for (const std::string &line : lines) {
+            if (!DealFile::dayParties(line, buyer, seller))
+                continue;
+            for (const DealParty *p : {&buyer, &seller}) {
+                if (bookTicket(p->shownTicket))
+                    bookTickets_.continueAfter(std::atoll(p->shownTicket.c_str()));
+                if (p->user.empty() && p->ticket.size() == 5 && p->ticket[0] == 'T' &&
+                    allDigits(p->ticket.substr(1)))
+                    tradeTickets_.continueAfter(std::atoll(p->ticket.c_str() + 1));
+            }
+        }
+    });
 }
 
 void QuoteMarket::keepBooks()

@@ -12,11 +12,13 @@ namespace korzgw
 namespace quotetrading
 {
 
-// The error codes of a refusal after which the taker may delete the quote.
-const char *const kGone = "0021";      // reply: no such quote in the book
-const char *const kUsedUp = "0010";    // notice: the quote was dealt to nothing
-const char *const kWithdrawn = "0045"; // notice: the quote was taken off the book
-// Other refusals (texts in the error-message table).
+// The error code of a refusal after which the taker may delete the quote.
+const char *const kGone = "0021"; // reply: no such quote in the book
+// Other refusals (texts in the error-message table). "0010" and "0045" on
+// the notice are the quotas' (QuotaError): the client offers the deletion
+// of the quote on them, which takes nothing off another firm's book.
+const char *const kUsedUp = "0013";    // notice: the quote was dealt to nothing
+const char *const kWithdrawn = "0007"; // notice: the quote was taken off the book
 const char *const kTooMany = "0013";   // notice: more than the quote still holds
 const char *const kRateMoved = "0050"; // notice: the quote's rate changed
 const char *const kOwnFirm = "0049";   // reply: a quote of the taker's own firm
@@ -175,19 +177,29 @@ void QuoteMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
         } else {
             ack("0000");
             refuse(why->second ? kUsedUp : kWithdrawn, "", quantity);
-            offered_[{req.user, book}] = known->second;
         }
     } else {
         const BookQuote &q = books_[key][where];
         const std::string takerRefused = takerRefusal(q, firm);
+        const std::string shown = q.anonymous ? "XXXX" : q.firm;
+        std::string why;
+        const std::string beyond = quotaRefusal(
+            dealOf(key, q, quantity, Taker{req.user, firm, req.formID(), ticket}, logic_.hhmmss()),
+            req.user, why);
         if (!takerRefused.empty()) {
             ack(takerRefused);
         } else if (q.rate != rate) {
             ack("0000");
-            refuse(kRateMoved, q.anonymous ? "XXXX" : q.firm, quantity);
+            refuse(kRateMoved, shown, quantity);
         } else if (quantity > q.quantity) {
             ack("0000");
-            refuse(kTooMany, q.anonymous ? "XXXX" : q.firm, quantity);
+            refuse(kTooMany, shown, quantity);
+        } else if (!beyond.empty()) {
+            ack("0000");
+            refuse(beyond, shown, quantity);
+            if (log_)
+                log_(std::string(desk_.trade) + " " + ticket + " of " + req.user + " on " + book +
+                     " refused: " + why);
         } else if (!mayDeal()) {
             ack(kNumbersUsedUp);
         } else {
@@ -237,7 +249,7 @@ void QuoteMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
                 mayDelete = true;
     }
     if (!mayDelete) {
-        refuse("no refusal on it was answered to this dealer");
+        refuse("no refusal answered to this dealer lets him take it off");
         return;
     }
     std::vector<BookQuote> &side = books_[key];

@@ -7,6 +7,8 @@
 #include "admin/engine/QuoteLoadHub.h"
 #include "admin/engine/TSendQuote1.h"
 
+#include <cstdio>
+
 using namespace korz;
 using namespace korztest;
 
@@ -143,6 +145,45 @@ TEST_F(QuoteLoadEngineTest, UnequalListsSendNothingAndSayWhich)
         ASSERT_EQ(boxes.count(), 1) << c.product;
         EXPECT_EQ(boxes.lastText().toStdString(), c.message);
         EXPECT_EQ(status(c.product), "申報訊息") << c.product;
+    }
+}
+
+// A run with nothing to send, its file missing or its lists empty, names the
+// file it read and sends nothing, instead of ending at once at 0.
+TEST_F(QuoteLoadEngineTest, AMissingOrEmptyTestIniNamesTheFile)
+{
+    const std::string path = env.dir.path().toStdString() + "/Test.ini";
+    const std::string empty = "測試設定檔 " + path +
+                              " 中沒有此商品的測試資料（[ForBondSelected] Bond, [ForPriceSelected] "
+                              "Price, [GroupSelected] Group），請修改後再執行!";
+    const struct {
+        const char *what;
+        bool file;
+        std::vector<const char *> lines;
+        std::string message;
+    } cases[] = {
+        {"no file", false, {}, "找不到測試設定檔 " + path + "，無法執行報價測試！"},
+        {"no file of its own",
+         true,
+         {"FraBondSelected|Bond|3x6", "FraPriceSelected|Price|1.68", "GroupSelected|Group|全市場"},
+         empty},
+        {"no group", true, {"ForBondSelected|Bond|A140101", "ForPriceSelected|Price|1.2"}, empty},
+        {"empty lists",
+         true,
+         {"ForBondSelected|Bond| ", "ForPriceSelected|Price|", "GroupSelected|Group|全市場"},
+         empty},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(path.c_str());
+        if (c.file)
+            testIni(c.lines);
+        boxes.clear();
+        run(3);
+        EXPECT_TRUE(sent.empty());
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.lastText().toStdString(), c.message);
+        EXPECT_EQ(status(3), "申報訊息");
     }
 }
 

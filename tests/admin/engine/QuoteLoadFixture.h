@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korztest
 {
@@ -39,7 +40,7 @@ class QuoteLoadFixture : public ::testing::Test
         korz::clearNewQuoteBuilders();
     }
     // Test.ini from UTF-8 lines "section|key|value".
-    void testIni(std::initializer_list<const char *> lines) const
+    void testIni(const std::vector<const char *> &lines) const
     {
         std::string text;
         for (const char *line : lines) {

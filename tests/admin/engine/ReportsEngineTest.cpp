@@ -38,12 +38,14 @@ class ReportsEngineTest : public ::testing::Test
     void SetUp() override
     {
         ReportsEngine::Hooks hooks;
-        hooks.openSpreadsheet = [this](const std::string &path) {
+        hooks.openSpreadsheet = [this](const std::string &path, std::function<void(int)> failed) {
             opened.push_back(path);
+            openerFailed = std::move(failed);
             return starts;
         };
-        hooks.openFolder = [this](const std::string &folder) {
+        hooks.openFolder = [this](const std::string &folder, std::function<void(int)> failed) {
             folders.push_back(folder);
+            openerFailed = std::move(failed);
             return true;
         };
         engine = std::make_unique<ReportsEngine>(window.frame, hooks);
@@ -85,6 +87,8 @@ class ReportsEngineTest : public ::testing::Test
     ScopedClock clock{QDateTime(QDate(2024, 5, 8), QTime(9, 30, 0))};
     std::unique_ptr<ReportsEngine> engine;
     std::vector<std::string> opened, folders;
+    // How the last opener that started would tell its failure.
+    std::function<void(int)> openerFailed;
     bool starts = true;
 };
 
@@ -250,6 +254,19 @@ TEST_F(ReportsEngineTest, MakeAndOpenStartTheSpreadsheetProgram)
     QueryEnvironment::write(generator, "xls");
     engine->btnOpenClick(0);
     EXPECT_EQ(opened, std::vector<std::string>{generator});
+    EXPECT_EQ(boxes.count(), 1);
+    // The opener started, then ended without opening it (xdg-open's 3).
+    {
+        LogRecorder log;
+        ASSERT_TRUE(openerFailed);
+        openerFailed(3);
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8("以Excel開啟檔案[") +
+                                        QString::fromStdString(generator) +
+                                        QString::fromUtf8("]失敗(ErrorCode=31)."));
+        EXPECT_TRUE(log.contains(" " + SpreadsheetCommand() + big5(" 結束碼 3")))
+            << log.lines.size();
+    }
     starts = false;
     engine->btnOpenClick(0);
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("以Excel開啟檔案[") +
@@ -293,6 +310,13 @@ TEST_F(ReportsEngineTest, MakeAndOpenStartTheSpreadsheetProgram)
             EXPECT_EQ(folders, std::vector<std::string>{reports() + "3/"});
         }
     }
+    // The folder's opener ended without showing it.
+    boxes.clear();
+    openerFailed(3);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("無法開啟資料夾[") +
+                                    QString::fromStdString(reports() + "3/") +
+                                    QString::fromUtf8("]：xdg-open 結束碼 3"));
 }
 
 } // namespace

@@ -204,6 +204,27 @@ TEST(GridCoreSelection, VetoRangeAndRowSelect)
     EXPECT_FALSE(core.NavigateKey(Qt::Key_A, false, false, false));
 }
 
+// The arrows, Home and End step over hidden columns (width below 0): a
+// current cell is always one that can be seen.
+TEST(GridCoreSelection, ArrowsStepOverHiddenColumns)
+{
+    GridCore core = makeCore([](GridCore &c) {
+        c.SetColWidths(2, -1);
+        c.SetColWidths(4, -1);
+    });
+    ASSERT_EQ(core.ColCount(), 5);
+    core.MoveCurrent(1, 1, true, true);
+    const struct {
+        Qt::Key key;
+        int col;
+    } steps[] = {{Qt::Key_Right, 3}, {Qt::Key_Right, 3}, {Qt::Key_Left, 1},
+                 {Qt::Key_Left, 1},  {Qt::Key_End, 3},   {Qt::Key_Home, 1}};
+    for (const auto &s : steps) {
+        core.NavigateKey(s.key, false, false, false);
+        EXPECT_EQ(core.Col(), s.col) << s.key;
+    }
+}
+
 TEST(GridCoreSelection, TabWalksTabStopsAndWraps)
 {
     GridCore core = makeCore([](GridCore &c) {

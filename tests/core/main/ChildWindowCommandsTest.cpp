@@ -4,9 +4,12 @@
 #include "core/main/MdiChildWindows.h"
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TplixAP.h"
+#include "core/session/FileRequests.h"
+#include "core/text/IniHelpers.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -133,6 +136,44 @@ TEST_F(ChildWindowCommands, LoginWindowsCloseAtLogoutButNotTheFixSettings)
     EXPECT_FALSE(fix.isHidden());
     EXPECT_FALSE(login.isHidden());
     EXPECT_FALSE(kept.isHidden());
+}
+
+// Every window that stores at closing writes now; only a change of the user
+// folder counts, whatever the windows mark.
+TEST_F(ChildWindowCommands, StoringTheWindowsSettingsTellsWhetherTheFolderChanged)
+{
+    struct Storing : TestWindow, StoresAtClose {
+        Storing() : TestWindow(106) {}
+        std::string value = "T,F";
+        int stores = 0;
+        void StoreAtClose() override
+        {
+            ++stores;
+            WriteAppIni(plixAP->UserDir, "Group.ini", "Fra_Market", "Market_Visibility", value);
+            MarkProfileChanged();
+        }
+    };
+    TplixAP *oldAP = plixAP;
+    TplixAP env;
+    QTemporaryDir dir;
+    env.UserDir = dir.path().toStdString() + "/";
+    plixAP = &env;
+    auto *board = open<Storing>();
+    open<TestWindow>(105); // stores nothing
+    const struct {
+        const char *value;
+        bool markedBefore, changes;
+    } cases[] = {{"T,F", false, true}, {"T,F", false, false}, {"F,F", true, true}};
+    for (const auto &c : cases) {
+        board->value = c.value;
+        ProfileChanged = c.markedBefore;
+        EXPECT_EQ(MdiChildWindows::StoreWindowSettings(), c.changes) << c.value;
+        EXPECT_EQ(ProfileChanged, c.markedBefore) << c.value;
+    }
+    EXPECT_EQ(board->stores, 3);
+    EXPECT_EQ(ReadAppIni(env.UserDir, "Group.ini", "Fra_Market", "Market_Visibility", ""), "F,F");
+    ProfileChanged = false;
+    plixAP = oldAP;
 }
 
 } // namespace

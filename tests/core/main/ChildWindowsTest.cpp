@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -129,10 +130,16 @@ TEST_F(ChildWindows, OneInstanceWindowsComeForward)
     EXPECT_EQ(broadcast->Tag(), 99);
     EXPECT_TRUE(broadcast->Visible());
 
-    // A stay-on-top window is looked for among all windows.
+    // A stay-on-top window is looked for among all windows. It opens over
+    // the client area, clear of the menu bar, which it would hide.
     Form *calc = main->OpenChildWindow("mnuYield_Dollar");
     ASSERT_NE(calc, nullptr);
     EXPECT_EQ(calc->FormStyle(), Form::Style::Normal);
+    const QRect client(main->MDIArea()->mapToGlobal(QPoint(0, 0)), main->MDIArea()->size());
+    const auto *menuBar = main->findChild<QMenuBar *>();
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_TRUE(client.contains(calc->frameGeometry()));
+    EXPECT_GT(calc->frameGeometry().top(), menuBar->mapToGlobal(menuBar->rect().bottomLeft()).y());
     EXPECT_EQ(main->OpenChildWindow("mnuYield_Dollar"), nullptr);
     delete calc;
 }

@@ -38,6 +38,9 @@ struct ScriptedMain : LogoutHost {
     bool MessageChannelConnected() override { return connected; }
     bool notRestored = false;
     bool ProfileNotRestored() override { return notRestored; }
+    // What the open windows' stores do to the user folder.
+    bool storesChange = false;
+    bool StoreWindowSettings() override { return trace.push_back("store"), storesChange; }
     std::string MakeUserProfile() override { return trace.push_back("pack"), archive; }
     void RequestProfileUpload(const std::string &p) override { trace.push_back("upload " + p); }
     std::int64_t UploadTimeOutMs() override { return timeOutMs; }
@@ -148,9 +151,9 @@ TEST_F(Logout, ConfirmedLogoutRunsTheStepsInOrder)
     boxes.answer(mrYes);
     completeAfter(3, 0);
     seq.Logout();
-    EXPECT_EQ(main.trace, cat({"pack", "upload /up/UserProfile.tar.gz", "stopTimers",
+    EXPECT_EQ(main.trace, cat({"store", "pack", "upload /up/UserProfile.tar.gz", "stopTimers",
                                "send 0203000000000908070000", "flush 2000", "disconnect",
-                               "clearLoggedIn", "closeChildren", "closeLoginWindows"},
+                               "clearLoggedIn", "closeLoginWindows", "closeChildren"},
                               tail()));
     EXPECT_EQ(seq.ProfileStatus, 0);
     EXPECT_FALSE(seq.UploadMarker);
@@ -174,8 +177,8 @@ TEST_F(Logout, ForcedLogoutAsksNothingUploadsNothingSendsNoRecord)
     seq.ForcedLogout = true;
     seq.Logout();
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_EQ(main.trace, cat({"stopTimers", "disconnect", "clearLoggedIn", "closeChildren",
-                               "closeLoginWindows"},
+    EXPECT_EQ(main.trace, cat({"stopTimers", "disconnect", "clearLoggedIn", "closeLoginWindows",
+                               "closeChildren"},
                               tail()));
     EXPECT_FALSE(seq.ForcedLogout);
     EXPECT_EQ(fra.FindNode("1", "2", "3", "4"), nullptr);
@@ -214,8 +217,9 @@ TEST_F(Logout, AProfileTheLoginCouldNotDownloadGoesUpOnlyWhenChanged)
     boxes.answer(mrYes);
     completeAfter(1, 0);
     seq.Logout();
-    EXPECT_EQ(main.trace[0], "pack");
-    EXPECT_EQ(main.trace[1], "upload /up/UserProfile.tar.gz");
+    EXPECT_EQ(main.trace[0], "store");
+    EXPECT_EQ(main.trace[1], "pack");
+    EXPECT_EQ(main.trace[2], "upload /up/UserProfile.tar.gz");
 }
 
 TEST_F(Logout, StalledUploadTimesOutAndTheProfileStaysChanged)
@@ -261,7 +265,8 @@ TEST_F(Logout, TerminatingDuringTheWaitStops)
     boxes.answer(mrYes);
     main.onWait = [&] { main.terminating = true; };
     seq.Logout();
-    EXPECT_EQ(main.trace, (std::vector<std::string>{"pack", "upload /up/UserProfile.tar.gz"}));
+    EXPECT_EQ(main.trace,
+              (std::vector<std::string>{"store", "pack", "upload /up/UserProfile.tar.gz"}));
 }
 
 TEST_F(Logout, TheUploadWaitIsOnScreenWhileItLastsWhicheverWayItEnds)
@@ -314,12 +319,37 @@ TEST_F(Logout, CloseWhileLoggedInUploadsAChangedProfileThenLogsOutForced)
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(action, Form::CloseAction::Free);
     EXPECT_EQ(main.trace,
-              cat(cat({"pack", "upload /up/UserProfile.tar.gz", "stopTimers", "disconnect",
-                       "clearLoggedIn", "closeChildren", "closeLoginWindows"},
+              cat(cat({"store", "pack", "upload /up/UserProfile.tar.gz", "stopTimers", "disconnect",
+                       "clearLoggedIn", "closeLoginWindows", "closeChildren"},
                       tail()),
                   {"free", "releaseLog"}));
     EXPECT_TRUE(logs.has("Prepare to stop Fix Timer", 0));
     EXPECT_TRUE(logs.has("Prepare to Close VQRMainForm", 0));
+}
+
+// An unchanged profile goes up at the close when what the open windows store
+// at closing changed the user folder, unless the login could not fill it.
+TEST_F(Logout, CloseUploadsWhatTheWindowsStore)
+{
+    Form mainForm;
+    const struct {
+        bool storesChange, notRestored, uploads;
+    } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    for (const auto &c : cases) {
+        main = ScriptedMain();
+        main.seq = &seq;
+        main.storesChange = c.storesChange;
+        main.notRestored = c.notRestored;
+        ProfileChanged = false;
+        completeAfter(1, 0);
+        boxes.answer(mrYes);
+        Form::CloseAction action = Form::CloseAction::Hide;
+        seq.FormClose(action, mainForm);
+        ASSERT_GE(main.trace.size(), 2u);
+        EXPECT_EQ(main.trace[0], "store");
+        EXPECT_EQ(main.trace[1], c.uploads ? "pack" : "stopTimers")
+            << c.storesChange << c.notRestored;
+    }
 }
 
 TEST_F(Logout, CloseCasesWithoutUpload)
@@ -337,7 +367,8 @@ TEST_F(Logout, CloseCasesWithoutUpload)
     ProfileChanged = false;
     boxes.answer(mrYes);
     seq.FormClose(action, mainForm);
-    EXPECT_EQ(main.trace.front(), "stopTimers");
+    EXPECT_EQ(main.trace[0], "store");
+    EXPECT_EQ(main.trace[1], "stopTimers");
     EXPECT_EQ(std::count_if(main.trace.begin(), main.trace.end(),
                             [](const std::string &t) { return t.rfind("send", 0) == 0; }),
               0);

@@ -57,8 +57,6 @@ class TestQuoteWindow : public TestWindow, public korz::QuoteFormClose
         setWindowState(State::Normal);
         prepared = true;
     }
-    int stores = 0;
-    void StoreRows() override { ++stores; }
 
   protected:
     void FormClose(CloseAction &a) override

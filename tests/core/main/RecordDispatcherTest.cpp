@@ -202,6 +202,21 @@ TEST_F(Dispatch, MainWindowFileNoticesStartDownloads)
         {rec("0599", "0000", "0000", "../"), ""},
         {rec("0512", "0000", "0000", "/et"), ""},
         {rec("0599", "0000", "0000", "A"), ""},
+        // A notice fetches its own file only: never one of the login's files,
+        // nor one another notice names.
+        {rec("0552", "0000", "0000", "001"), ""},
+        {rec("0572", "0000", "0000", "004"), ""},
+        {rec("0584", "0000", "0000", "022"), ""},
+        {rec("0532", "0000", "0000", "U01"), ""},
+        {rec("0512", "0000", "0000", "999"), ""},
+        {rec("0599", "0000", "0000", "003"), ""},
+        {rec("0596", "FRA ", "0000", "001"), ""},
+        {rec("0532", "0000", "0000", "F12"), ""},
+        {rec("0572", "0000", "0000", "B85"), ""},
+        {rec("0584", "0000", "0000", "P45"), ""},
+        // The same notice naming its file again, and a file offered by its code.
+        {rec("0512", "0000", "0000", "F12"), "down 00000000 F12 " + down + "F12"},
+        {rec("0599", "0000", "0000", "F12"), "down 00000000 F12 " + down + "F12"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record);
@@ -215,6 +230,9 @@ TEST_F(Dispatch, MainWindowFileNoticesStartDownloads)
     EXPECT_EQ(session.State.FraQuoteCode, "F12");
     EXPECT_EQ(session.State.PublicQuoteCode, "P45");
     EXPECT_EQ(session.State.NoticeCode, "B85"); // remembered with an error too
+    EXPECT_EQ(session.State.IrsQuoteCode, "");
+    EXPECT_EQ(session.State.ForQuoteCode, "");
+    EXPECT_EQ(session.State.OptQuoteCode, "");
 
     // 0597: the announcements again, the old file gone first.
     writeFileBytes(sys + "Bulletin.dat", "old");
@@ -516,6 +534,9 @@ TEST_F(Dispatch, BroadcastsWaitNoLongerThanAFileThatWillNotCome)
         {"traded option bonds, an error", rec("0585", "0000", "0000", "B000002Y01100.00"),
          rec("0584", "0000", "0012", "N84"),
          [this] { return objs.opt.TradeBonds.count("B000002") == 1; }},
+        {"bond forward, the base data's code", rec("0553", "0000", "0000", "XB00000101B1" + buy),
+         rec("0552", "0000", "0000", "001"),
+         [this] { return objs.bfor.FindNode("B000001", "01", "", "") != nullptr; }},
     };
     for (int p = 0; p < 4; ++p)
         session.Table().QueryAllQuote(p);

@@ -176,10 +176,15 @@ TEST(TfrmMain, MenuTreeAndTheLoggedOutState)
     main.EnableMenusByState();
     for (const char *on : {"MnuWindowsList", "mnuMaintain", "mnuUserMaintain", "mnuReport"})
         EXPECT_TRUE(menu.isEnabled(on)) << on;
+    // The test menu a developer's login showed goes with the login.
+    main.MenuItem("mnuHelp")->setVisible(true);
+    main.SetMenuEnabled("mnuHelp", true);
     main.LoggedIn = false;
     main.EnableMenusByState();
     EXPECT_FALSE(menu.isEnabled("mnuAux"));
     EXPECT_FALSE(menu.isEnabled("mnuMaintain"));
+    EXPECT_FALSE(menu.isEnabled("mnuHelp"));
+    EXPECT_FALSE(main.MenuItem("mnuHelp")->isVisible());
 
     // The rate-index items come and go with the login.
     QAction *a = menu.addRateIndexItem("mnuFraQuote", QStringLiteral("Taibor"), 1010);

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
@@ -111,6 +112,34 @@ TEST_F(ForInquiryAnswerWindowTest, OpenedForAnInquiryItListsItAfterTheList)
     EXPECT_EQ(window->pnlInfo->text(), QString::fromUtf8("收到詢價單：I0007 [ 交易商：") +
                                            fromBig5(env.bf.GetBrokerName("0002")) +
                                            QString::fromUtf8("   交易員：trader2    ]"));
+}
+
+// Opened by the main window for an arriving inquiry while another window
+// has the keys, it takes them in its grid as Show does: the yield typed
+// next goes into its current cell, without a click.
+TEST_F(ForInquiryAnswerWindowTest, OpenedForAnInquiryItTakesTheKeys)
+{
+    auto *other = new Form(Form::Style::MDIChild);
+    auto *edit = new QLineEdit(other);
+    other->Show();
+    QApplication::setActiveWindow(&area);
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+
+    open();
+    EXPECT_EQ(area.activeSubWindow(), window->frame());
+    EXPECT_TRUE(window->grdInquiry->hasFocus());
+    receive(list({body("I0001", "00001")}));
+    TNuGrid *g = window->grdInquiry;
+    ASSERT_EQ(g->Row(), 1);
+    const int col = g->Col();
+    for (const char *k = "1.3"; *k; ++k) {
+        QTest::keyClick(QApplication::focusWidget(), *k);
+        settle();
+    }
+    EXPECT_EQ(window->engine().cell(col, 1), "1.3") << col;
+    EXPECT_EQ(edit->text(), "");
+    other->Close();
 }
 
 TEST_F(ForInquiryAnswerWindowTest, TheEditableCellsTakeThreeDigitsAndFourDecimals)
@@ -289,6 +318,15 @@ TEST_F(ForInquiryAnswerWindowTest, CloseMinimisesWhileInquiriesAreListed)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmFormClose), std::vector<std::string>{"304," + handle});
+}
+
+// Right at the end of a typed rate goes on to the sell rate, so typing on
+// makes a second quote rather than a longer rate.
+TEST_F(ForInquiryAnswerWindowTest, RightAfterARateMovesToTheSellRate)
+{
+    open();
+    receive(list({body("I0001", "00001")}));
+    rightMovesToTheSellRate(1, "1.30", "1.25");
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -94,6 +95,30 @@ class ForMarketWindowTest : public ::testing::Test
     QPointer<TfrmForMarket> board;
     QPointer<TfrmForAutoTrade> autoTrade;
 };
+
+// The board opens showing its rows: in an area narrower than its columns
+// (a 1024 x 768 screen, and 1280 x 1024 too) the grid scrolls sideways and
+// its bar lies under the last row, never over it; the window stays in the
+// area.
+TEST_F(ForMarketWindowTest, TheBoardOpensShowingItsRows)
+{
+    for (const int width : {1000, 1260}) {
+        SCOPED_TRACE(width);
+        area.resize(width, 700);
+        loadBoard();
+        TRCGrid *g = board->AllGrid;
+        ASSERT_EQ(g->RowCount(), 5);
+        const QWidget *f = board->frame();
+        EXPECT_LE(f->x() + f->width(), area.viewport()->width());
+        EXPECT_TRUE(g->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(g->verticalScrollBar()->isVisible());
+        const TRect last = g->CellRect(1, 4);
+        EXPECT_GT(last.Bottom, last.Top);
+        EXPECT_LE(last.Bottom, g->viewport()->height());
+        board->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 TEST_F(ForMarketWindowTest, ABondTypedIntoTheSearchBoxBecomesTheCurrentRow)
 {

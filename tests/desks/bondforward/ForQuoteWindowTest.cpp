@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -143,6 +144,53 @@ TEST_F(ForQuoteWindowTest, CaptionUnitAndTheFourTenors)
         EXPECT_EQ(button(buttons[t])->Hint(),
                   QString::fromUtf8("隱藏") + QString::number(t + 1) + QString::fromUtf8("週"));
     }
+}
+
+// In an area narrower than its columns (a 1024 x 768 screen) the window is
+// as wide as the area, never wider, and its grid scrolls: the arrow keys
+// and the scroll bar bring every column into view, a click there takes it,
+// and a row added below keeps the window and its close button in the area.
+TEST_F(ForQuoteWindowTest, NarrowerThanItsColumnsItScrolls)
+{
+    QWidget *f = window->frame();
+    const QWidget *view = area.viewport();
+    auto insideTheArea = [&] {
+        EXPECT_GE(f->x(), 0);
+        EXPECT_LE(f->x() + f->width(), view->width());
+        EXPECT_EQ(window->width(), window->room().width());
+        EXPECT_EQ(f->contentsRect().width(), window->width());
+    };
+    auto shown = [&](int col, int row) {
+        const TRect rc = grid()->CellRect(col, row);
+        return rc.Right > rc.Left && rc.Left >= 0 && rc.Right <= grid()->viewport()->width();
+    };
+    insideTheArea();
+    ASSERT_TRUE(grid()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(shown(25, 2));
+
+    keyedRow();
+    grid()->GotoCell(0, 2);
+    for (int i = 0; i < 25; ++i)
+        key(Qt::Key_Right);
+    EXPECT_EQ(grid()->Col(), 25);
+    EXPECT_TRUE(shown(25, 2));
+    for (int i = 0; i < 25; ++i)
+        key(Qt::Key_Left);
+    EXPECT_EQ(grid()->Col(), 0);
+    EXPECT_TRUE(shown(0, 2));
+    EXPECT_FALSE(shown(25, 2));
+
+    grid()->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    settle();
+    ASSERT_TRUE(shown(24, 2));
+    click(24, 2);
+    EXPECT_EQ(grid()->Col(), 24);
+    EXPECT_EQ(grid()->Row(), 2);
+
+    key(Qt::Key_Down);
+    ASSERT_EQ(grid()->RowCount(), 4);
+    insideTheArea();
+    EXPECT_TRUE(main.records().empty());
 }
 
 // The visibility menu: the counterparty, the six items of each tenor with a

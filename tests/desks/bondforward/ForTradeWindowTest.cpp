@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,13 @@ class ForTradeWindowTest : public ::testing::Test
                                        forBook("A140101", "01S", "000820003001.2500002"),
                                        forBook("A140102", "02S", "000830002001.3000001")})
             env.bf.UpdateQuoteBook(rec);
+        openWindow();
+    }
+    void openWindow()
+    {
+        if (window)
+            window->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window = new TfrmForTrade();
         ASSERT_TRUE(window->registered());
         window->Show();
@@ -139,6 +147,55 @@ TEST_F(ForTradeWindowTest, TheBoardWithoutRateIndex)
         EXPECT_EQ(b->Hint(),
                   QString::fromUtf8("隱藏") + QChar('1' + w) + QString::fromUtf8("週報價"));
     }
+}
+
+// In an area narrower than its columns (a 1024 x 768 screen) the window is
+// as wide as the area and its grid scrolls sideways: the keys and the
+// scroll bar reach the 4週 columns, whose quote is traded from there; the
+// eight index columns stay hidden, never scrolled into view.
+TEST_F(ForTradeWindowTest, NarrowerThanItsColumnsItScrolls)
+{
+    env.bf.UpdateQuoteBook(forBook("A140101", "04S", "000840002001.3500003"));
+    area.resize(1000, 600);
+    openWindow();
+    TNuGrid *g = window->TradeInfoGrid;
+    QWidget *f = window->frame();
+    EXPECT_GE(f->x(), 0);
+    EXPECT_LE(f->x() + f->width(), area.viewport()->width());
+    EXPECT_EQ(window->width(), window->room().width());
+    ASSERT_TRUE(g->horizontalScrollBar()->isVisible());
+    auto shown = [&](int col) {
+        const TRect rc = g->CellRect(col, 1);
+        return rc.Right > rc.Left && rc.Left >= 0 && rc.Right <= g->viewport()->width();
+    };
+    EXPECT_EQ(cell(22, 1), QStringLiteral("1.3500"));
+    EXPECT_FALSE(shown(22));
+
+    g->SetCol(0);
+    g->SetRow(1);
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(g, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(g->Col(), 24);
+    EXPECT_TRUE(shown(24));
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(g, Qt::Key_Left);
+    settle();
+    ASSERT_EQ(g->Col(), 22);
+    EXPECT_TRUE(shown(22));
+    QTest::keyClick(g, Qt::Key_F1, Qt::ControlModifier);
+    settle();
+    QPointer<TForConTrdFrm> d = dialog();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->LabRate->text(), QStringLiteral("1.3500"));
+    EXPECT_EQ(d->lbAmount->text(), QString::fromUtf8("4週"));
+    closeDialogs();
+
+    g->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    settle();
+    EXPECT_TRUE(shown(24));
+    for (int c = 25; c < 33; ++c)
+        EXPECT_FALSE(shown(c)) << c;
 }
 
 // Ctrl+F1 and Alt+T typed into the grid pick the quote of the current cell;

@@ -123,6 +123,28 @@ TEST_F(OptCalculatorWindowTest, PremiumFieldTakesDigitsOnly)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// Tab and Shift+Tab leave the premium field, empty, typed or full, with no
+// box (Shift pressed first is no key of the field's) and its text kept, as
+// they leave every numeric field.
+TEST_F(OptCalculatorWindowTest, TabLeavesThePremiumField)
+{
+    bondChosen();
+    w->PageControl1->setCurrentIndex(1);
+    QLineEdit *edit = w->PremiumEdit;
+    for (const char *text : {"", "78915", "123456789012"}) {
+        for (const Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::ShiftModifier}) {
+            SCOPED_TRACE(std::string(text) + (mods ? " Shift+Tab" : " Tab"));
+            edit->setText(text);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Tab, mods);
+            settle();
+            EXPECT_FALSE(edit->hasFocus());
+            EXPECT_EQ(edit->text(), text);
+            EXPECT_EQ(boxes.count(), 0);
+        }
+    }
+}
+
 TEST_F(OptCalculatorWindowTest, EnterMovesThroughEachPage)
 {
     bondChosen();
@@ -218,4 +240,28 @@ TEST_F(OptCalculatorWindowTest, CreationEmptiesTheEditsAndLabels)
     EXPECT_EQ(w->lblC[0]->text(), "");
     EXPECT_EQ(w->dTrade->date(), QDate(2026, 3, 2));
     EXPECT_EQ(w->dSettle->date(), QDate(2026, 3, 2));
+}
+
+// A rate the dealer typed over the host's stays in its edit through the
+// calculation and its reply, and goes out again with the next 計算.
+TEST_F(OptCalculatorWindowTest, ATypedRateStaysWhatIsSent)
+{
+    bondChosen();
+    w->edtVolatility->setFocus();
+    QTest::keyClicks(w->edtVolatility, "20");
+    w->edtRate->setFocus();
+    w->edtRate->selectAll();
+    QTest::keyClicks(w->edtRate, "2.5");
+    std::string priced = header("0406") + "0000";
+    priced.resize(175, ' ');
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(w->btnCalculator, Qt::LeftButton);
+        ASSERT_EQ(main.records().size(), size_t(round + 1));
+        EXPECT_EQ(main.lastRecord().substr(53, 8), "002.5000") << round;
+        EXPECT_EQ(w->edtRate->text().toDouble(), 2.5) << round;
+        SendMessage(w->Handle(), WM_DISPATCHDATA, cmTCPData, priced);
+        EXPECT_EQ(w->edtRate->text().toDouble(), 2.5) << round;
+        EXPECT_EQ(w->edtNoRisk->text(), "001.5000") << round;
+    }
+    EXPECT_EQ(boxes.count(), 0);
 }

@@ -168,4 +168,12 @@ TEST_F(OptInquiryAnswerWindowTest, AQuoteInPremiumsByAltS)
     EXPECT_EQ(shown(cSellState, 2), QString::fromUtf8("申報中"));
 }
 
+// Right at the end of a typed rate goes on to the sell rate, so typing on
+// makes a second quote rather than a longer rate.
+TEST_F(OptInquiryAnswerWindowTest, RightAfterARateMovesToTheSellRate)
+{
+    twoInquiries();
+    rightMovesToTheSellRate(1, "1.25", "1.30");
+}
+
 } // namespace

@@ -247,4 +247,12 @@ TEST_F(FraInquiryAnswerWindowTest, RefusalButtonSwitchesTheMode)
     EXPECT_EQ(window->Panel2->text(), QString::fromUtf8("接受全市場詢價"));
 }
 
+// Right at the end of a typed rate goes on to the sell rate, so typing on
+// makes a second quote rather than a longer rate.
+TEST_F(FraInquiryAnswerWindowTest, RightAfterARateMovesToTheSellRate)
+{
+    receive(list({body("I0001", "00001")}));
+    rightMovesToTheSellRate(1, "1.25", "1.30");
+}
+
 } // namespace

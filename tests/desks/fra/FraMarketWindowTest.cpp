@@ -46,7 +46,7 @@ class FraMarketWindowTest : public ::testing::Test
         area.resize(900, 600);
         area.show();
         Form::setMdiArea(&area);
-        setSpreadsheetLauncher([this](const std::string &path) {
+        setSpreadsheetLauncher([this](const std::string &path, OpenerFailed) {
             opened.push_back(path);
             return true;
         });

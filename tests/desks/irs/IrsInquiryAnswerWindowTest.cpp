@@ -104,4 +104,12 @@ TEST_F(IrsInquiryAnswerWindowTest, HiddenRowFreesItsButtons)
     EXPECT_EQ(window->grdInquiry->CellText(E::cTicket, 1), "I0002");
 }
 
+// Right at the end of a typed rate goes on to the sell rate, so typing on
+// makes a second quote rather than a longer rate.
+TEST_F(IrsInquiryAnswerWindowTest, RightAfterARateMovesToTheSellRate)
+{
+    receive(list({body("I0001", "00001")}));
+    rightMovesToTheSellRate(1, "1.25", "1.30");
+}
+
 } // namespace

@@ -42,6 +42,13 @@ TEST(ScreenMessageBoxes, ABoxBelongsToTheModalDialogElseTheActiveWindow)
     EXPECT_NE(box->button(QMessageBox::Ok), nullptr);
     EXPECT_EQ(box->button(QMessageBox::Cancel), nullptr);
     dialog.hide();
+
+    // Above a stay-on-top dialog too (a trade confirmation): it stays on
+    // top itself, whichever window it belongs to.
+    QWidget onTop(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    onTop.show();
+    EXPECT_TRUE(makeMessageBox(req)->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(makeMessageBox(req)->isWindow());
 }
 
 // A window manager cuts a caption its title bar has no room for: a box is as

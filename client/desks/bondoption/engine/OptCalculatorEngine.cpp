@@ -150,6 +150,20 @@ const std::string &OptCalculatorEngine::text(const std::string &name) const
     return it == texts_.end() ? empty : it->second;
 }
 
+const std::string &OptCalculatorEngine::edit(const std::string &name) const
+{
+    static const std::string empty;
+    auto it = edits_.find(name);
+    return it == edits_.end() ? empty : it->second;
+}
+
+std::map<std::string, std::string> OptCalculatorEngine::takeEdits()
+{
+    std::map<std::string, std::string> taken;
+    taken.swap(edits_);
+    return taken;
+}
+
 OptCalculatorEngine::Focus OptCalculatorEngine::takeFocus()
 {
     const Focus f = focus_;
@@ -194,6 +208,7 @@ bool OptCalculatorEngine::ChooseBond(const std::string &text)
         return false;
     }
     texts_.clear();
+    edits_.clear();
     RecordWriter w(OptCalcField::kBondLength);
     w.text({"Header", 1, kHeaderLength}, frame_.Header("0403"));
     if (!w.text(OptCalcField::BondID, bond)) {
@@ -286,8 +301,8 @@ void OptCalculatorEngine::ProcessRecord(const std::string &rec)
             showRefusal(plixAP ? plixAP->GetErrMsg("0404", err) : "0404" + err);
             return;
         }
-        texts_["edtNoRisk"] = trimText(midField(rec, OptCalcField::ReplyNoRisk));
-        texts_["edtRate"] = trimText(midField(rec, OptCalcField::ReplyYield));
+        edits_["edtNoRisk"] = trimText(midField(rec, OptCalcField::ReplyNoRisk));
+        edits_["edtRate"] = trimText(midField(rec, OptCalcField::ReplyYield));
         changed();
     } else if (code == "0406") {
         priced(rec);
@@ -324,12 +339,12 @@ void OptCalculatorEngine::priced(const std::string &rec)
         const RecordField &strike = OptCalcField::Results[i][0],
                           &call = OptCalcField::Results[i][1], &put = OptCalcField::Results[i][2];
         const std::string s = trimText(midField(rec, strike));
-        texts_[kStrikeEdits[i]] = s;
+        edits_[kStrikeEdits[i]] = s;
         if (s.empty())
             continue;
         double v = 0;
         if (parseDecimalText(s, v))
-            texts_[kStrikeEdits[i]] = DealNumberText(v, 0, 6);
+            edits_[kStrikeEdits[i]] = DealNumberText(v, 0, 6);
         const RecordField premiums[2] = {call, put};
         const char *const labels[2] = {kCallLabels[i], kPutLabels[i]};
         for (int k = 0; k < 2; ++k) {
@@ -385,7 +400,7 @@ void OptCalculatorEngine::Clean(Page page)
     if (page == Page::Premium) {
         for (int i = 0; i < 3; ++i) {
             texts_[kCallLabels[i]] = texts_[kPutLabels[i]] = "--";
-            texts_[kStrikeEdits[i]].clear();
+            edits_[kStrikeEdits[i]].clear();
         }
     } else {
         texts_[kImpliedLabel] = "--";

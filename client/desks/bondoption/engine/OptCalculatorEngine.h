@@ -68,11 +68,15 @@ class OptCalculatorEngine
 
     bool busy() const { return busy_; }
     bool expiryRed() const { return expiryRed_; }
-    // The texts the window shows by component name (UTF-8): the rate edits
-    // after 0404, the strike edits after 0406, the "lbl" labels and
-    // ImpliedVolatilityLabel. A name missing reads as empty.
+    // The labels the window shows by component name (UTF-8): the "lbl"
+    // labels and ImpliedVolatilityLabel. A name missing reads as empty.
     const std::string &text(const std::string &name) const;
-    bool has(const std::string &name) const { return texts_.count(name) != 0; }
+    // What a reply writes into an edit (the rates after 0404, the strikes
+    // after 0406 and "清空輸入"), by component name, until the window takes it:
+    // written once, so the dealer's own typing stays what the next request
+    // sends. A name missing reads as empty.
+    const std::string &edit(const std::string &name) const;
+    std::map<std::string, std::string> takeEdits();
     // Where the last refusal sends the focus (once).
     Focus takeFocus();
     // "清空輸入" of a page: its results "--".
@@ -98,6 +102,7 @@ class OptCalculatorEngine
     bool expiryRed_ = false;
     Focus focus_ = Focus::None;
     std::map<std::string, std::string> texts_;
+    std::map<std::string, std::string> edits_;
     FrameCommands commands_{frame_};
 };
 

@@ -911,11 +911,15 @@ void MarketBoardEngine::Save(const std::string &chosenName)
     }
     if (hooks_.saveGrid)
         hooks_.saveGrid(name, detailShown_);
-    if (hooks_.openSpreadsheet && !hooks_.openSpreadsheet(name))
+    // Told alike whether the program does not start or ends without opening it.
+    const auto failed = [shown](int) {
         MessageBox(MsgKind::Error,
                    QString::fromUtf8("Excel開啟檔案[") + shown +
                        QString::fromUtf8("]失敗，請檢查Excel執行環境！"),
                    mbOK);
+    };
+    if (hooks_.openSpreadsheet && !hooks_.openSpreadsheet(name, failed))
+        failed(0);
 }
 
 } // namespace korz

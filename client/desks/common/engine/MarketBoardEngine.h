@@ -46,8 +46,10 @@ class MarketBoardEngine
         std::function<void(bool first)> fitWindow;
         // Writes the shown grid as CSV (detail or board) to the path.
         std::function<void(const std::string &path, bool detail)> saveGrid;
-        // Starts the spreadsheet program on the file; false when it could not.
-        std::function<bool(const std::string &path)> openSpreadsheet;
+        // Starts the spreadsheet program on the file; false when it could
+        // not. One that started and then failed calls failed with its status.
+        std::function<bool(const std::string &path, std::function<void(int status)> failed)>
+            openSpreadsheet;
         // A file open elsewhere.
         std::function<bool(const std::string &path)> fileInUse;
         // The board's grid is shown (the profile's updatesWhileShownOnly).

@@ -128,7 +128,8 @@ void QuoteProfile::check() const
                  texts.buySellWrong, texts.marketWarning, texts.marketBest, texts.marketDecimals,
                  texts.rateDecimals, texts.confirmDecimals, texts.indexMissingTail,
                  texts.buildIndexMissing, texts.buildIndexMissingTail, keyField, lastQuotationRead,
-                 lastQuotationWrite, firstRowKey, missingStoredFlag, sortKeyLists, firstKeyOwnsRow);
+                 lastQuotationWrite, firstRowKey, missingStoredFlag, sortKeyLists, sortMembers,
+                 firstKeyOwnsRow);
     if (columns.empty() || sides.empty())
         throw std::logic_error("QuoteProfile: the desk gave no columns or sides");
     if (!hooks.keyList || !hooks.keyCode || !hooks.marketCheck || !hooks.unitText ||

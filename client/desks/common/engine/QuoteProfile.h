@@ -171,6 +171,9 @@ class QuoteProfile
     Required<char> missingStoredFlag{"missingStoredFlag"};
     // The key lists are sorted as text (else in the product's order).
     Required<bool> sortKeyLists{"sortKeyLists"};
+    // A counterparty's dealer codes go out sorted as text (else in the order
+    // its group stores them).
+    Required<bool> sortMembers{"sortMembers"};
     // The first key column owns the row: the other keys are keyed only after
     // it, and a new value of it empties the rest of the row (a bond's
     // strikes belong to the bond).

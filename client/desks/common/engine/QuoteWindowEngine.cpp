@@ -53,6 +53,8 @@ void QuoteWindowEngine::LoadPartyBrokers()
             for (const std::string &m : items)
                 if (!m.empty())
                     pb.members.push_back(m);
+            if (p_.sortMembers)
+                std::sort(pb.members.begin(), pb.members.end());
             parties_.push_back(std::move(pb));
         }
     }

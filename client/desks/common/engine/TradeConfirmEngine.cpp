@@ -377,10 +377,11 @@ void TradeConfirmEngine::ProcessDealFailure(const std::string &rec)
         message = text;
     } else {
         // Bytes 59-68 are no field of the deal's layout: a deal never carries them.
-        message = big5("交易對象：") + brokerName(midField(rec, f.dealParty)) + " " +
-                  trimText(midText(rec, f.dealTime.end() + 1, 10)) + "\n\r" + big5("報價單號：") +
-                  midField(rec, f.dealQuote) + "\n\r" + big5("交易單號：") +
-                  midField(rec, f.dealTrade) + "\n\r" + text;
+        const std::string parts = big5("交易對象：") + brokerName(midField(rec, f.dealParty)) +
+                                  " " + trimText(midText(rec, f.dealTime.end() + 1, 10)) + "\n\r" +
+                                  big5("報價單號：") + midField(rec, f.dealQuote) + "\n\r" +
+                                  big5("交易單號：") + midField(rec, f.dealTrade) + "\n\r";
+        message = p_.form.failureTextFirst ? text + "\n\r" + parts : parts + text;
     }
     status_[1] = big5("狀態:成交失敗");
     awaiting_ = false;
@@ -464,9 +465,9 @@ void TradeConfirmProfile::check() const
     const Form &f = form;
     requireGiven("TradeConfirmProfile", tag, ackDeleteYes, ackDeleteNo, dealDelete, productNames,
                  f.fixedQuantity, f.closeQuestion, f.closeAfterTimeout, f.dealClosesLoggedOut,
-                 f.dealRateLine, f.dealJoin, f.dealLastJoin, f.firstSendLog, f.resendLogs,
-                 f.ackOtherLog, f.caption, f.keyCaption, f.amountCaption, f.okText, f.cancelText,
-                 f.width, f.height);
+                 f.dealRateLine, f.dealJoin, f.dealLastJoin, f.failureTextFirst, f.firstSendLog,
+                 f.resendLogs, f.ackOtherLog, f.caption, f.keyCaption, f.amountCaption, f.okText,
+                 f.cancelText, f.width, f.height);
     // The view builds every row once.
     for (int r = 0; r <= int(Form::Row::Amount); ++r)
         if (std::count(f.rows.begin(), f.rows.end(), Form::Row(r)) != 1)

@@ -80,6 +80,9 @@ struct TradeConfirmProfile {
         Required<bool> dealRateLine{"form.dealRateLine"};
         Required<const char *> dealJoin{"form.dealJoin"};
         Required<const char *> dealLastJoin{"form.dealLastJoin"};
+        // The failed deal's box: its error text before the counterparty, the
+        // quote and the trade ticket (each line ended by LF CR), or after them.
+        Required<bool> failureTextFirst{"form.failureTextFirst"};
         // Log lines (UTF-8): the first sending (nullptr: none), each
         // resending; after an acknowledgement's other error, this text and
         // the error (nullptr: none).

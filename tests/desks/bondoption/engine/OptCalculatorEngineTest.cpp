@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -119,8 +120,8 @@ TEST_F(OptCalculatorEngineTest, RequestsByteForByte)
 
     engine.ProcessRecord(reply("0404", "0000", 45, {{30, "001.5000"}, {38, "002.0123"}}));
     EXPECT_FALSE(engine.busy());
-    EXPECT_EQ(engine.text("edtNoRisk"), "001.5000");
-    EXPECT_EQ(engine.text("edtRate"), "002.0123");
+    EXPECT_EQ(engine.edit("edtNoRisk"), "001.5000");
+    EXPECT_EQ(engine.edit("edtRate"), "002.0123");
 
     // Only strike 1: blanks for 2 and 3; "1.5" padded; volatility as typed.
     ASSERT_TRUE(engine.Calculate(OptCalculatorEngine::Page::Premium, inputs()));
@@ -194,14 +195,14 @@ TEST_F(OptCalculatorEngineTest, PremiumsShownAndTheExpiryColour)
         EXPECT_EQ(engine.expiryRed(), c.red) << c.error;
         EXPECT_EQ(engine.text("lblDate1"), "2026/03/03");
         EXPECT_EQ(engine.text("lblDate2"), "2026/06/02");
-        EXPECT_EQ(engine.text("edtStrike1"), "1.9");
+        EXPECT_EQ(engine.edit("edtStrike1"), "1.9");
         EXPECT_EQ(engine.text("lblC1"), "136,787");
         EXPECT_EQ(engine.text("lblP1"), "37,156");
         // A blank strike leaves its row empty.
-        EXPECT_EQ(engine.text("edtStrike2"), "");
+        EXPECT_EQ(engine.edit("edtStrike2"), "");
         EXPECT_EQ(engine.text("lblC2"), "");
         EXPECT_EQ(engine.text("lblP2"), "");
-        EXPECT_EQ(engine.text("edtStrike3"), "2.1");
+        EXPECT_EQ(engine.edit("edtStrike3"), "2.1");
         EXPECT_EQ(engine.text("lblC3"), "40,632");
         EXPECT_EQ(engine.text("lblP3"), "140,263");
     }
@@ -232,7 +233,7 @@ TEST_F(OptCalculatorEngineTest, RefusalsShowDashesAndSendTheFocus)
     engine.ProcessRecord(reply("0404", "0003", 45, {}));
     EXPECT_FALSE(engine.busy());
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("錯誤:查無債券"));
-    EXPECT_EQ(engine.text("edtNoRisk"), "");
+    EXPECT_EQ(engine.edit("edtNoRisk"), "");
 }
 
 TEST_F(OptCalculatorEngineTest, ImpliedVolatilityAndFieldsThatAreNoNumber)
@@ -300,5 +301,36 @@ TEST_F(OptCalculatorEngineTest, NoReplyWithinTheLimit)
                                                   "內回應，\r請檢查網路連線或重新查詢！"));
     // A late reply is still applied.
     engine.ProcessRecord(reply("0404", "0000", 45, {{30, "001.5000"}, {38, "002.0123"}}));
-    EXPECT_EQ(engine.text("edtRate"), "002.0123");
+    EXPECT_EQ(engine.edit("edtRate"), "002.0123");
+}
+
+// Every reply, taken or refused, ends the reply limit: no "no reply" box
+// follows it when the limit would have passed.
+TEST_F(OptCalculatorEngineTest, AReplyStopsTheLimit)
+{
+    const struct {
+        const char *what;
+        std::function<void()> ask;
+        std::string reply;
+    } cases[] = {
+        {"0404", [this] { engine.ChooseBond("A140101"); },
+         reply("0404", "0000", 45, {{30, "001.5000"}, {38, "002.0123"}})},
+        {"0404 refused", [this] { engine.ChooseBond("Z999999"); }, reply("0404", "0003", 45, {})},
+        {"0406", [this] { engine.Calculate(OptCalculatorEngine::Page::Premium, inputs()); },
+         reply("0406", "0000", 175, {{70, "20260303"}, {78, "20260602"}})},
+        {"0406 refused", [this] { engine.Calculate(OptCalculatorEngine::Page::Premium, inputs()); },
+         reply("0406", "0035", 175, {})},
+        {"0416", [this] { engine.Calculate(OptCalculatorEngine::Page::Implied, inputs()); },
+         reply("0416", "0000", 104, {{81, "020.0000"}, {89, "20260303"}, {97, "20260602"}})},
+        {"0416 refused", [this] { engine.Calculate(OptCalculatorEngine::Page::Implied, inputs()); },
+         reply("0416", "0036", 104, {})}};
+    for (const auto &c : cases) {
+        c.ask();
+        ASSERT_TRUE(engine.timer().running()) << c.what;
+        engine.ProcessRecord(c.reply);
+        EXPECT_FALSE(engine.timer().running()) << c.what;
+        boxes.clear();
+        engine.timer().tick();
+        EXPECT_EQ(boxes.count(), 0) << c.what;
+    }
 }

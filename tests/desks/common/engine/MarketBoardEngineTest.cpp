@@ -64,8 +64,9 @@ class FraMarketBoard : public ::testing::Test
         hooks.saveGrid = [this](const std::string &path, bool detail) {
             saved.push_back((detail ? "D " : "A ") + path);
         };
-        hooks.openSpreadsheet = [this](const std::string &path) {
+        hooks.openSpreadsheet = [this](const std::string &path, std::function<void(int)> failed) {
             opened.push_back(path);
+            openerFailed = std::move(failed);
             return spreadsheetStarts;
         };
         hooks.fileInUse = [this](const std::string &) { return inUse; };
@@ -99,6 +100,8 @@ class FraMarketBoard : public ::testing::Test
     std::unique_ptr<MarketBoardEngine> engine;
     std::vector<bool> fits;
     std::vector<std::string> saved, opened;
+    // How the last opener that started would tell its failure.
+    std::function<void(int)> openerFailed;
     bool spreadsheetStarts = true;
     bool inUse = false;
 };
@@ -458,6 +461,13 @@ TEST_F(FraMarketBoard, SavingChecksTheNameThatIsWritten)
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(saved, std::vector<std::string>{"A " + base + ".csv"});
     EXPECT_EQ(opened, std::vector<std::string>{base + ".csv"});
+    // The program started, then ended without opening it: the same box.
+    ASSERT_TRUE(openerFailed);
+    openerFailed(3);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("Excel開啟檔案[") + QString::fromStdString(base) +
+                                    QString::fromUtf8(".csv]失敗，請檢查Excel執行環境！"));
+    boxes.clear();
 
     // The ".csv" file exists: the question names it; No stops.
     write(base + ".csv");

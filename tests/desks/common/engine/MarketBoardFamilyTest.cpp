@@ -602,7 +602,9 @@ TEST_F(MarketBoardFamilyFor, TheQueriesOfTheBoardAndOfADetail)
     engine->btnAllClick();
     EXPECT_EQ(main.lastRecord(), "0554" + frame->FormID() + "093000" + "0000" + "??");
     EXPECT_EQ(engine->caption(), "債券遠期交易-成交行情 【顯示全部】");
-    board({forLine("A1001", "02")});
+    // The sample's seven-character bond fills its field; a shorter one is
+    // padded to 7.
+    board({forLine("A140101", "02"), forLine("A1001", "02")});
     // A term's button or a double click in its columns: the bond padded to
     // 7, "0" and the term's digit; the caption with the one digit.
     const struct {
@@ -610,10 +612,12 @@ TEST_F(MarketBoardFamilyFor, TheQueriesOfTheBoardAndOfADetail)
         std::function<void()> act;
         std::string body, caption;
     } cases[] = {
-        {"1週明細", [&] { engine->btnDetailClick(0, 2); }, "A1001  01", "A1001  契約期限︰1週"},
-        {"4週明細", [&] { engine->btnDetailClick(3, 2); }, "A1001  04", "A1001  契約期限︰4週"},
-        {"a double click in 3週", [&] { engine->AllGridDblClick(14, 2); }, "A1001  03",
-         "A1001  契約期限︰3週"},
+        {"1週明細", [&] { engine->btnDetailClick(0, 2); }, "A14010101", "A140101  契約期限︰1週"},
+        {"4週明細", [&] { engine->btnDetailClick(3, 2); }, "A14010104", "A140101  契約期限︰4週"},
+        {"a double click in 3週", [&] { engine->AllGridDblClick(14, 2); }, "A14010103",
+         "A140101  契約期限︰3週"},
+        {"a short bond's 2週明細", [&] { engine->btnDetailClick(1, 3); }, "A1001  02",
+         "A1001  契約期限︰2週"},
     };
     for (const auto &c : cases) {
         engine->btnAllClick();
@@ -688,18 +692,18 @@ TEST_F(MarketBoardFamilyFor, BroadcastsAddRowsAtTheBottomAlsoInTheFavouritesView
 TEST_F(MarketBoardFamilyFor, TheDetailAndTheBroadcastsWhileItIsOnView)
 {
     engine->btnAllClick();
-    board({forLine("A1001", "02")});
+    board({forLine("A140101", "02")});
     engine->btnDetailClick(1, 2);
-    EXPECT_EQ(engine->detail().caption, big5("A1001  契約期限︰2週"));
+    EXPECT_EQ(engine->detail().caption, big5("A140101  契約期限︰2週"));
     // The day before: high, low, (unread), close, average, volume; today:
     // latest 1 億, 3 億 in all; three deals.
-    detail(forLine("A1001", "02", "001.7000").substr(0, 9) + "001.7000" + "001.6000" + "99999999" +
-           "001.6400" + "001.6500" + "000002500" + "000000100" + "000000300" + "003" + "0915" +
-           "001.6600" + "000000100" + "1002" + "001.6300" + "000000200" + "1130" + "001.6400" +
-           "000000100");
+    detail(forLine("A140101", "02", "001.7000").substr(0, 9) + "001.7000" + "001.6000" +
+           "99999999" + "001.6400" + "001.6500" + "000002500" + "000000100" + "000000300" + "003" +
+           "0915" + "001.6600" + "000000100" + "1002" + "001.6300" + "000000200" + "1130" +
+           "001.6400" + "000000100");
     ASSERT_TRUE(engine->detailShown());
     const MarketBoardDetail &d = engine->detail();
-    EXPECT_EQ(d.caption, big5("A1001  契約期限︰02週"));
+    EXPECT_EQ(d.caption, big5("A140101  契約期限︰02週"));
     EXPECT_EQ((Row{d.high, d.low, d.avg, d.open, d.close, d.preVol, d.lastVol, d.sumVol}),
               (Row{"1.7000", "1.6000", "1.6500", "1.6500", "1.6400", "25.0", "1.0", "3.0"}));
     // A deal at the close shows no change.
@@ -710,11 +714,11 @@ TEST_F(MarketBoardFamilyFor, TheDetailAndTheBroadcastsWhileItIsOnView)
 
     // A deal of the shown bond and term: the board (not on view) changes and
     // the detail's volumes grow by the unit; another term's changes the board only.
-    engine->ProcessTcpData(broadcast("A1001", "02", "001.6600", "000000400"));
+    engine->ProcessTcpData(broadcast("A140101", "02", "001.6600", "000000400"));
     EXPECT_EQ(group(2, 2), (Row{"1.6600", "2.00", "1.9000", "1.5000", "4.0", "1.6400"}));
     EXPECT_EQ(engine->detail().sumVol, "4.0");
     EXPECT_EQ(engine->detail().lastVol, "1.5");
-    engine->ProcessTcpData(broadcast("A1001", "03", "001.6700", "000000900"));
+    engine->ProcessTcpData(broadcast("A140101", "03", "001.6700", "000000900"));
     EXPECT_EQ(group(2, 3)[0], "1.6700");
     EXPECT_EQ(engine->detail().sumVol, "4.0");
 }

@@ -100,9 +100,17 @@ TEST_F(QuoteFamilyTest, TypedInputGivesEachDesksNewQuote)
          "1011120000N00001Q000105S03001001.6500Y0050100200030005",
          "1011120000N00001Q0001A14010101S001001.6500Y00500200030005",
          "1011120000N00001Q0001A14010101001.50CS001001.6500Y00500200030005", 66, 66, 69, 76},
+        // The bond desks send the codes sorted, FRA and IRS as the group stores them.
+        {"a group stored out of order", "倒序", 0, 0, 0, 0,
+         "1011120000N00001Q00010306B001001.6500Y0050100200050002",
+         "1011120000N00001Q000105B03001001.6500Y0050100200050002",
+         "1011120000N00001Q0001A14010101B001001.6500Y00500200020005",
+         "1011120000N00001Q0001A14010101001.50CB001001.6500Y00500200020005", 66, 66, 69, 76},
     };
-    for (TTradeObj *obj : std::vector<TTradeObj *>{&env.fra, &env.irs, &env.bf, &env.opt})
+    for (TTradeObj *obj : std::vector<TTradeObj *>{&env.fra, &env.irs, &env.bf, &env.opt}) {
         obj->QuoteGroups.push_back({"****", big5("兩家"), "0003,0005"});
+        obj->QuoteGroups.push_back({"****", big5("倒序"), "0005,0002"});
+    }
     for (const Case &c : cases)
         for (const Desk &d : desks()) {
             openKeyed(d, c.party);
@@ -114,6 +122,42 @@ TEST_F(QuoteFamilyTest, TypedInputGivesEachDesksNewQuote)
             EXPECT_EQ(main.lastRecord().size(), of(d, c.fraSize, c.irsSize, c.forSize, c.optSize))
                 << c.name << " " << d.name;
         }
+}
+
+// A bond forward yield across the market's best of its bond and tenor asks
+// first: the sample's seven-character bond, its book's best 1-week sell at
+// 1.3000 and a buy below it.
+TEST_F(QuoteFamilyTest, ABondForwardYieldAcrossTheMarketsBestAsksFirst)
+{
+    env.bf.UpdateQuoteBook("0553" + std::string("00000000") + "093000" + "0000" + "X" + "A140101" +
+                           "01" + "S" + "1" + "00081" + "0002" + "001.3000" + "005");
+    const Desk d = desks()[2];
+    ASSERT_STREQ(d.name, "FOR");
+    const struct {
+        const char *rate;
+        int answer; // 0: no question
+        bool sent;
+    } cases[] = {{"1.25", mrYes, true}, {"1.25", mrNo, false}, {"1.30", 0, true}};
+    for (const auto &c : cases) {
+        openKeyed(d);
+        boxes.clear();
+        if (c.answer)
+            boxes.answer(c.answer);
+        edit(rateCol(d.buy), firstRow(), c.rate);
+        if (c.answer) {
+            ASSERT_EQ(boxes.count(), 1) << c.rate;
+            EXPECT_EQ(boxes.lastText(),
+                      QString::fromUtf8("提醒您:\r\n\r\n您的報價利率有異! [") +
+                          QString::fromUtf8(c.rate) +
+                          QString::fromUtf8("00]\r\n(   市場最佳利率  [1.3000]  )") +
+                          QString::fromUtf8("\r\n\r\n請再次確認!\r\n\r\nYes︰繼續將資料傳送到VQR；"
+                                            "No︰返回修改價格"))
+                << c.rate;
+        } else {
+            EXPECT_EQ(boxes.count(), 0) << c.rate;
+        }
+        EXPECT_EQ(main.records().size(), c.sent ? 1u : 0u) << c.rate << " " << c.answer;
+    }
 }
 
 // Buy not above sell holds within one set: a side against the confirmed rate

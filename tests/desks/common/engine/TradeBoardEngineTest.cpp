@@ -850,10 +850,19 @@ TEST_F(OptBoardTest, TheViewFollowsBondStrikeAndTerm)
             EXPECT_EQ(keys(int(r) + 1), c.keys[r]) << what << " row " << r + 1;
         EXPECT_EQ(fromBig5(cells(c.r, c.kind)), QString::fromUtf8(c.cells)) << what;
     }
-    // A bond's strikes in the strike combo, and its all item alone for all bonds.
+    // A bond's strikes in the strike combo, and its all item alone for all
+    // bonds. Another bond (with fewer strikes than the one chosen before)
+    // starts at its all item, listing its strikes.
+    engine->TermChange(0);
+    ASSERT_TRUE(engine->CboBondChange(1));
+    engine->StrikeChange(3);
+    ASSERT_EQ(engine->selectedStrike(), 3);
     ASSERT_TRUE(engine->CboBondChange(2));
     EXPECT_EQ(engine->strikeItems(), (std::vector<std::string>{big5("全部利率"), "2.00", "2.25"}));
     EXPECT_EQ(engine->selectedStrike(), 0);
+    ASSERT_EQ(engine->rows().size(), 1u);
+    EXPECT_EQ(keys(1), "A140102|2.00");
+    EXPECT_EQ(fromBig5(engine->remind()), QString::fromUtf8("最佳一筆"));
     ASSERT_TRUE(engine->CboBondChange(0));
     EXPECT_EQ(engine->strikeItems(), std::vector<std::string>{big5("全部利率")});
 }

@@ -669,13 +669,22 @@ TEST_F(TradeConfirmTwinsTest, WrongPasswords)
 
 // A deal that comes before its acknowledgement is taken; a refused deal
 // names the text after the deal time (59-68, the option's 65-74) after the
-// counterparty's name.
+// counterparty's name, with the error text after the lines (IRS, as FRA) or
+// before them (the bond desks).
 TEST_F(TradeConfirmTwinsTest, ADealBeforeItsAcknowledgementAndAFailureText)
 {
     env.ap->ErrMsgList = {"32200013=" + big5("報價已成交完畢"),
                           "22200013=" + big5("報價已成交完畢"),
                           "42200013=" + big5("報價已成交完畢")};
-    for (TwinDesk d : {Irs, For, Opt}) {
+    const char *const lines = "交易對象：大華證券 ABC\n\r報價單號：Q0318\n\r交易單號：T0007\n\r";
+    const struct {
+        TwinDesk desk;
+        std::string box;
+    } cases[] = {{Irs, std::string(lines) + "報價已成交完畢"},
+                 {For, "報價已成交完畢\n\r" + std::string(lines)},
+                 {Opt, "報價已成交完畢\n\r" + std::string(lines)}};
+    for (const auto &c : cases) {
+        const TwinDesk d = c.desk;
         start(d);
         engine->BtnOKClick("pass1111", 1, false);
         engine->ProcessTcpData(dealNotice("0000"));
@@ -685,10 +694,7 @@ TEST_F(TradeConfirmTwinsTest, ADealBeforeItsAcknowledgementAndAFailureText)
         engine->BtnOKClick("pass1111", 1, false);
         engine->ProcessTcpData(ack("0000"));
         engine->ProcessTcpData(dealNotice("0013"));
-        EXPECT_EQ(boxes.lastText(),
-                  QString::fromUtf8("交易對象：大華證券 ABC\n\r報價單號：Q0318\n\r"
-                                    "交易單號：T0007\n\r報價已成交完畢"))
-            << twinName(d);
+        EXPECT_EQ(boxes.lastText(), QString::fromStdString(c.box)) << twinName(d);
         EXPECT_TRUE(closed) << twinName(d);
     }
 }

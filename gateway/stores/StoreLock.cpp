@@ -1,0 +1,72 @@
+#include "stores/StoreLock.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korzgw
+{
+
+const char *const StoreLock::kFileName = "korzgw.lock";
+
+StoreLock::~StoreLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool StoreLock::take(const std::string &folder, std::string &error)
+{
+    for (size_t at = 1; at != std::string::npos; at = folder.find('/', at + 1))
+        ::mkdir(folder.substr(0, at).c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    const std::string path = folder + "/" + kFileName;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot lock the store " + folder + ": " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        const int failure = errno;
+        std::string holder;
+        char buf[32] = {};
+        const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+        const long pid = n > 0 ? std::atol(buf) : 0;
+        // The holder names itself only once its start is accepted: before,
+        // the file may name an earlier holder, gone by now.
+        if (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            holder = std::to_string(pid);
+        ::close(fd);
+        error = failure == EWOULDBLOCK
+                    ? "the store " + folder + " is in use by another korzgw" +
+                          (holder.empty() ? std::string() : " (pid " + holder + ")") +
+                          "; one store serves one korzgw"
+                    : "cannot lock the store " + folder + ": " + std::strerror(failure);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void StoreLock::nameHolder()
+{
+    if (fd_ < 0)
+        return;
+    // One that cannot be written leaves the refusal of a second start
+    // without the pid; the lock holds all the same.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd_, 0) == 0) {
+        const ssize_t written = ::pwrite(fd_, pid.data(), pid.size(), 0);
+        (void)written;
+    }
+}
+
+} // namespace korzgw

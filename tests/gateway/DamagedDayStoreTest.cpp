@@ -1,0 +1,394 @@
+// A day store korzgw cannot read is refused and left as it was, whatever made
+// it so: a line changed, taken out, repeated or moved (each line's checksum
+// covers the line before), a store of a later day, or holding what a restart
+// cannot take back; the refusal names the first line it cannot take. Told to
+// set the file aside, korzgw keeps it as day.store.unread-N and starts the
+// day from the sample market with every running number after the highest
+// the file holds, so that no number told before is given again.
+#include "GatewayTestSupport.h"
+#include "KorzgwDay.h"
+#include "exchange/DayCounters.h"
+#include "exchange/markets/DealFile.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/IrsDesk.h"
+#include "exchange/markets/QuoteMarket.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace korzgw;
+using korztest::fileText;
+using korztest::KorzgwDay;
+using korztest::onDay;
+using korztest::writeText;
+
+namespace
+{
+
+bool keptOnDisk(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The lines of a text, each with its line break.
+std::vector<std::string> journalLines(const std::string &text)
+{
+    std::vector<std::string> out;
+    for (size_t at = 0, eol; at < text.size(); at = eol + 1) {
+        eol = text.find('\n', at);
+        if (eol == std::string::npos)
+            eol = text.size() - 1;
+        out.push_back(text.substr(at, eol - at + 1));
+    }
+    return out;
+}
+
+std::string joinedLines(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &l : lines)
+        text += l;
+    return text;
+}
+
+class DamagedDayStoreTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { folder = korztest::tempDir(); }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    std::string file() const { return folder + "/day.store"; }
+
+    // A trade of the control as firm 0001 on a book quote; its deal number.
+    static int trade(QuoteMarket &market, const std::string &book, int quantity)
+    {
+        std::vector<Envelope> out;
+        std::string ticket, error;
+        EXPECT_TRUE(market.trade(book, quantity, "0001", out, ticket, error)) << error;
+        return market.lastDealNumber();
+    }
+
+    // A day of passes: dealer1's own quote, the control's deals on the
+    // sample's FRA and IRS quotes, an inquiry of korzgw's; the journal, and
+    // the numbers the day gave.
+    std::string aDay()
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        DayStore &store = day.logic.dayStore();
+        day.login("KORZT011", "dealer1", "pass1111", "0001");
+        day.logic.receive("KORZT011", "100100000101093000" + std::string("0000") +
+                                          "N00041Q00170306S003001.7300N00001000");
+        EXPECT_TRUE(store.flush());
+        trade(day.fra, "00004", 3);
+        EXPECT_TRUE(store.flush());
+        trade(day.irs, "00022", 1);
+        EXPECT_TRUE(store.flush());
+        std::vector<Envelope> out;
+        std::string serial, error;
+        EXPECT_TRUE(
+            day.inquiries.houseInquiry("0003", "0002", "01", "0306", "05.0", serial, out, error))
+            << error;
+        EXPECT_TRUE(store.flush());
+        lastDeal = trade(day.fra, "00002", 1);
+        EXPECT_TRUE(store.flush());
+        told = day.logic.dayCounters().lastNumbers();
+        ticketNumber = day.logic.dayNumber("dealer1", "TicketNumber");
+        return fileText(file());
+    }
+
+    // A store of 20260305 whose lines hold, of these sections: each line an
+    // entry of its own.
+    using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    std::string storeOf(const Sections &sections) const
+    {
+        DayStore other;
+        for (const auto &section : sections)
+            other.addSection(
+                section.first,
+                [section](std::vector<DayStore::Entry> &entries) {
+                    for (const std::string &line : section.second)
+                        entries.push_back({std::to_string(entries.size() + 1), {line}});
+                },
+                [](const std::vector<std::string> &, std::function<void()> &, std::string &) {
+                    return true;
+                });
+        other.open(folder + "/other.store", "20260305");
+        const std::string text = fileText(folder + "/other.store");
+        std::system(("rm -f '" + folder + "'/other.store").c_str());
+        return text;
+    }
+
+    // Deal number 5 of dealer1 and dealer2, FRA and IRS.
+    const std::string fra5 = "5\t1\t01\t0306\t17300\t200\t093005\tdealer1\t0001\tT0023\t0001\t\t"
+                             "dealer2\t0002\tQ0017\t0002\t00081";
+    const std::string irs5 = "5\t0\t01\t05\t03\t19700\t1\t20260305\t094530\t0\tdealer1\t0001\t"
+                             "T0005\t0001\t\tdealer4\t0004\tQ0005\t0004\t";
+    std::string folder;
+    std::map<std::string, long long> told;
+    int lastDeal = 0;
+    int ticketNumber = 0;
+};
+
+TEST_F(DamagedDayStoreTest, ADamagedStoreIsRefusedUntouchedUntilItIsSetAside)
+{
+    const std::string whole = aDay();
+    const std::vector<std::string> lines = journalLines(whole);
+    // The first line after the start's compaction, the first pass's; none
+    // of the last pass (which a kill may cut short).
+    size_t pass = 1;
+    while (pass < lines.size() && lines[pass][17] != '.')
+        ++pass;
+    ++pass;
+    ASSERT_LT(pass + 6, lines.size());
+    auto lineText = [](size_t index) { return "line " + std::to_string(index + 1); };
+    auto follows = [&lineText](size_t index) {
+        return lineText(index) + " is not the line that follows " + lineText(index - 1) +
+               " (changed, or a line missing, repeated or out of order)";
+    };
+    std::vector<std::string> out = lines, again = lines, swapped = lines, changed = lines,
+                             noDay = lines;
+    out.erase(out.begin() + long(pass));
+    again.insert(again.begin() + long(pass) + 1, lines[pass]);
+    std::swap(swapped[pass], swapped[pass + 1]);
+    changed[pass + 1][30] ^= 0x01;
+    noDay.erase(noDay.begin() + 1);
+
+    // A store whose lines hold but whose sections a restart cannot read.
+    const auto unreadable = [this](const Sections &sections) { return storeOf(sections); };
+    // The stores of the former forms: the whole day closed by an end line,
+    // and the journal whose lines' checksums are their own.
+    const std::string former =
+        fileText(std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/former-day.store");
+    std::string formerGarbled = former;
+    formerGarbled[former.size() / 2] ^= 0x01;
+    std::string formerJournal =
+        fileText(std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/journal-day.store");
+    formerJournal[formerJournal.size() / 2] ^= 0x01;
+    std::string later;
+    {
+        DayStore tomorrow;
+        tomorrow.open(folder + "/later.store", "20260306");
+        later = fileText(folder + "/later.store");
+    }
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"a line taken out", joinedLines(out), follows(pass)},
+        {"a line repeated", joinedLines(again), follows(pass + 1)},
+        {"two lines swapped", joinedLines(swapped), follows(pass)},
+        {"a byte changed", joinedLines(changed), follows(pass + 1)},
+        {"its day taken out", joinedLines(noDay),
+         "line 2 is not the journal's first line (changed or missing)"},
+        {"of the former form, torn", former.substr(0, former.size() / 2), "(torn)"},
+        {"of the former form, without its end", former.substr(0, former.rfind("end ")), "(torn)"},
+        {"of the former form, garbled", formerGarbled, "(garbled)"},
+        {"a journal of the former form, garbled", formerJournal,
+         "does not match its checksum (garbled)"},
+        {"a deal it cannot read", unreadable({{"fra-deals", {"no deal"}}}),
+         "section [fra-deals]: not an FRA deal: [no deal]"},
+        {"a counter it cannot read", unreadable({{"counters", {"FraBookTicket\t-3"}}}),
+         "section [counters]: not a counter's name and last number: [FraBookTicket\t-3]"},
+        {"a deal number twice", unreadable({{"fra-deals", {fra5, fra5}}}),
+         "the deal number 000005 is kept twice"},
+        {"a deal number of FRA and IRS", unreadable({{"fra-deals", {fra5}}, {"irs-deals", {irs5}}}),
+         "the deal number 000005 is kept twice"},
+        {"a quote it cannot read", unreadable({{"fra-books", {"01\t0306\tB\t00001"}}}),
+         "section [fra-books]: not a quote of the FRA books: [01\t0306\tB\t00001]"},
+        {"of a later day", later, "it is of 20260306, a day after korzgw's 20260305"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -f '" + folder + "'/day.store*").c_str());
+        writeText(file(), c.text);
+        const std::string aside = file() + ".unread-1";
+        {
+            KorzgwDay day(onDay(5, 10, 15));
+            EXPECT_EQ(day.open(file()), DayStore::Start::Refused) << day.logText();
+            EXPECT_NE(day.logic.dayStore().why().find(c.why), std::string::npos)
+                << day.logic.dayStore().why();
+            // Nothing is written while it stays: not even a deal's pass.
+            trade(day.fra, "00002", 1);
+            EXPECT_TRUE(day.logic.dayStore().flush());
+            EXPECT_EQ(fileText(file()), c.text);
+            EXPECT_FALSE(keptOnDisk(aside));
+        }
+        KorzgwDay day(onDay(5, 10, 15));
+        EXPECT_EQ(day.open(file(), true), DayStore::Start::SetAside);
+        EXPECT_NE(day.logText().find("day store " + file() + " not read: "), std::string::npos)
+            << day.logText();
+        EXPECT_NE(day.logText().find(c.why), std::string::npos) << day.logText();
+        EXPECT_NE(
+            day.logText().find("kept as " + aside + "; the day starts from the sample market"),
+            std::string::npos)
+            << day.logText();
+        // Kept as it was; the day is the sample's, and kept anew.
+        EXPECT_EQ(fileText(aside), c.text);
+        EXPECT_EQ(day.deals.deals(kFraDeals).size(), 4u);
+        EXPECT_TRUE(day.inquiries.inquiries().empty());
+        KorzgwDay restarted(onDay(5, 10, 20));
+        EXPECT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
+    }
+}
+
+// The last pass's deal number changed to a lower one: the day set aside goes
+// on after the highest number the file holds of each counter (the deal's own
+// line holds its number), and after the user's numbers.
+TEST_F(DamagedDayStoreTest, TheDaySetAsideGoesOnAfterTheHighestNumbersInIt)
+{
+    std::string text = aDay();
+    const std::string counter = "\tcounters\tDealNumber\tDealNumber%09" + std::to_string(lastDeal);
+    const size_t at = text.rfind(counter);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, counter.size(), "\tcounters\tDealNumber\tDealNumber%091");
+    writeText(file(), text);
+
+    KorzgwDay day(onDay(5, 10, 15));
+    ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+    EXPECT_EQ(day.logic.dayCounters().lastNumbers(), told);
+    EXPECT_EQ(day.logic.dayNumber("dealer1", "TicketNumber"), ticketNumber);
+    EXPECT_EQ(trade(day.fra, "00002", 1), lastDeal + 1);
+    ASSERT_TRUE(day.logic.dayStore().flush());
+    KorzgwDay restarted(onDay(5, 10, 20));
+    ASSERT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
+    EXPECT_EQ(restarted.deals.deals(kFraDeals).back().number, lastDeal + 1);
+}
+
+// A read that fails leaves nothing behind: the numbers of the deals it read
+// before the line it could not take, or of a section read before another
+// failed, are no deal numbers of the next store read, which holds deal 5
+// once and goes on.
+TEST_F(DamagedDayStoreTest, AReadThatFailedLeavesNoDealNumberBehind)
+{
+    const std::string good = storeOf({{"fra-deals", {fra5}}});
+    struct Case {
+        const char *what;
+        Sections sections;
+        const char *why;
+    } cases[] = {
+        {"the deals' section",
+         {{"fra-deals", {fra5, "no deal"}}},
+         "section [fra-deals]: not an FRA deal: [no deal]"},
+        {"a later section",
+         {{"fra-deals", {fra5}}, {"irs-deals", {"no deal"}}},
+         "section [irs-deals]: not an IRS deal: [no deal]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        KorzgwDay day(onDay(5, 10, 15));
+        writeText(file(), storeOf(c.sections));
+        ASSERT_EQ(day.open(file()), DayStore::Start::Refused) << day.logText();
+        EXPECT_EQ(day.logic.dayStore().why(), c.why);
+        writeText(file(), good);
+        ASSERT_EQ(day.open(file()), DayStore::Start::Resumed) << day.logic.dayStore().why();
+        ASSERT_EQ(day.deals.deals(kFraDeals).size(), 1u);
+        EXPECT_EQ(day.deals.deals(kFraDeals)[0].number, 5);
+    }
+}
+
+// Every counter's own line damaged: the day set aside still goes on after
+// every number korzgw told, found where else the file holds it (book tickets
+// in the books' keys and lines, trade tickets on korzgw's side of a deal,
+// inquiry serials, korzgw's own inquiry numbers and quote tickets in the
+// inquiries' keys and lines, deal numbers in the deals).
+TEST_F(DamagedDayStoreTest, TheDaySetAsideGoesOnAfterNumbersFoundOutsideTheCounters)
+{
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        std::vector<Envelope> out;
+        std::string error;
+        // On each desk: a quote of 0002 posted and dealt by the firm, which
+        // asks 0002, and 0002's quote on the inquiry.
+        struct Desk {
+            QuoteMarket &market;
+            DeskInquiries &inquiries;
+            const char *index, *instrument, *rate, *firm, *contract;
+            long long price;
+        } desks[] = {
+            {day.fra, day.inquiries, "01", "0609", "001.7700", "0003", "0306", 16500},
+            {day.irs, day.irsInquiries, "01", "0203", "001.8600", "0003", "0206", 16500},
+            {day.bf, day.forInquiries, "", "A14010102", "001.2300", "0004", "A14010120260320",
+             12500},
+            {day.bo, day.optInquiries, "", "A14010101001.50C", "019.5000", "0001",
+             "A14010120260320001.50VC", 200000},
+        };
+        for (Desk &d : desks) {
+            SCOPED_TRACE(d.instrument);
+            std::string book, trade, serial, ticket;
+            ASSERT_TRUE(d.market.postQuote("0002", d.index, d.instrument, 'S', 3, d.rate, true, out,
+                                           book, error))
+                << error;
+            ASSERT_TRUE(d.market.trade(book, 1, d.firm, out, trade, error)) << error;
+            ASSERT_TRUE(d.inquiries.houseInquiry(d.firm, "0002", d.index, d.contract, "05.0",
+                                                 serial, out, error))
+                << error;
+            ASSERT_TRUE(d.inquiries.quote(d.inquiries.houseAnswerer("0002"), serial, ticket, 'B',
+                                          d.price, "05.0", out, error))
+                << error;
+            ASSERT_TRUE(day.logic.dayStore().flush());
+        }
+        told = day.logic.dayCounters().lastNumbers();
+    }
+    // Each counter's lines name a number that is none.
+    std::string text = fileText(file());
+    size_t damaged = 0;
+    for (size_t at = 0; (at = text.find("\tcounters\t", at)) != std::string::npos; ++damaged) {
+        const size_t eol = text.find('\n', at);
+        const size_t number = text.rfind("%09", eol) + 3;
+        text.replace(number, eol - number, "?");
+        at = number;
+    }
+    ASSERT_GT(damaged, told.size());
+    writeText(file(), text);
+
+    KorzgwDay day(onDay(5, 10, 15));
+    ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+    std::map<std::string, long long> fresh;
+    {
+        KorzgwDay unstored(onDay(5, 10, 15));
+        fresh = unstored.logic.dayCounters().lastNumbers();
+    }
+    ASSERT_EQ(told.size(), 21u);
+    for (const auto &c : told) {
+        EXPECT_GT(c.second, fresh.at(c.first)) << c.first;
+        EXPECT_EQ(day.logic.dayCounters().lastNumbers().at(c.first), c.second) << c.first;
+    }
+}
+
+// What a set-aside store holds of a number outside the counters' lines is
+// found wherever it lies, in lines whose checksums do not hold: the key of a
+// quote or an inquiry gone, korzgw's own tickets on its side of a deal and
+// the book ticket a deal shows.
+TEST_F(DamagedDayStoreTest, ASetAsideStoreIsSearchedForNumbersInEveryChange)
+{
+    const std::string unchecked = "0000000000000000 . ";
+    const std::string text =
+        "korzgw day journal chained\n" + unchecked + "day\t20260305\n" + unchecked +
+        "del\tfra-books\t00321\n" + unchecked + "del\tirs-inquiries\t00456\n" + unchecked +
+        "put\tfra-deals\t1\t9%091%0901%090306%0917000%09100%09101505%09%090003%09T0042%090003%09%09"
+        "%090002%09Q9005%090002%09\n" +
+        unchecked +
+        "put\tfor-deals\t1\t10%090%09A140101%0901%0912300%09250%0920260305%09100210%09dealer1%09"
+        "0001%09T0007%090001%09%09dealer2%090002%09Q0007%090002%0900222\n";
+    writeText(file(), text);
+    KorzgwDay day(onDay(5, 10, 15));
+    ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+    const std::map<std::string, long long> found = {
+        {"FraBookTicket", 321}, {"IrsInquirySerial", 456},  {"DealNumber", 10},
+        {"FraTradeTicket", 42}, {"FraHouseQuoteTicket", 5}, {"ForBookTicket", 222},
+    };
+    const std::map<std::string, long long> numbers = day.logic.dayCounters().lastNumbers();
+    for (const auto &n : found)
+        EXPECT_EQ(numbers.at(n.first), n.second) << n.first;
+}
+
+} // namespace
