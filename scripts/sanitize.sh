@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
+# Builds what the tests run with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan/ (or $KORZ_SAN_BUILD_DIR) and runs the test suite there.
 #   scripts/sanitize.sh                 every test
 #   scripts/sanitize.sh -R test_core    extra arguments go to ctest
@@ -11,12 +11,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/packages.sh
 BUILD_DIR="${KORZ_SAN_BUILD_DIR:-build-asan}"
-FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# Clang, as ./scripts/build.sh: in about two thirds of GCC's time. CC and CXX
+# choose another compiler; a folder keeps the compiler it was made with.
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] && [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
+  export CC=clang CXX=clang++
+fi
 
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORZ_WERROR=ON \
-  -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+# What the tests run, as cheaply as it is checked as well: the Release build's
+# optimisation (the client and korzgw at -O1, the tests at -O0) with the
+# library at -O1 too, and no benchmarks. The sanitizers' flags: CMakeLists.txt.
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DKORZ_WERROR=ON -DKORZ_BENCHES=OFF \
+  -DKORZ_SANITIZE=address,undefined >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 
 # A report ends its process with a failure; every report, also one of a

@@ -88,7 +88,7 @@ TfrmBroadcast::TfrmBroadcast(QWidget *parent) : TDeskForm(broadcastSpec(), Style
     Splitter1->setStretchFactor(1, 2);
     outer->addWidget(Splitter1, 1);
 
-    btnQuery = new QPushButton(QString::fromUtf8("更新公告"));
+    btnQuery = new QPushButton(QString::fromUtf8("更新公告"), this);
     btnQuery->setObjectName("btnQuery");
     btnQuery->setVisible(false);
     connect(btnQuery, &QPushButton::clicked, this,

@@ -33,7 +33,9 @@ WidgetCaptionHost *WidgetCaptionHost::of(QMdiSubWindow *window)
 
 QMdiSubWindow *WidgetCaptionHost::window() const
 {
-    return static_cast<QMdiSubWindow *>(parent());
+    // Null while the sub-window is being destroyed: its events (and its
+    // buttons' goodbyes) go on after it has stopped being a sub-window.
+    return qobject_cast<QMdiSubWindow *>(parent());
 }
 
 // The sub-window lays its title bar out with its style: the caption buttons'
@@ -42,6 +44,8 @@ CaptionMetrics WidgetCaptionHost::metrics() const
 {
     QMdiSubWindow *w = window();
     CaptionMetrics m;
+    if (!w)
+        return m;
     m.windowWidth = w->width();
     const int titleHeight = w->contentsMargins().top();
     // A minimised window's short title bar has room for its title alone.
@@ -128,8 +132,8 @@ TWidget *WidgetCaptionHost::tracking() const
 
 void WidgetCaptionHost::updateAll()
 {
-    QMdiSubWindow *w = window();
-    w->update(0, 0, w->width(), std::max(0, w->contentsMargins().top()));
+    if (QMdiSubWindow *w = window())
+        w->update(0, 0, w->width(), std::max(0, w->contentsMargins().top()));
 }
 
 void WidgetCaptionHost::repaint(TWidget *)
@@ -145,7 +149,8 @@ void WidgetCaptionHost::stopHints()
 
 bool WidgetCaptionHost::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != parent())
+    QMdiSubWindow *window = this->window();
+    if (watched != parent() || !window)
         return false;
     switch (event->type()) {
     case QEvent::Paint: {
@@ -153,8 +158,8 @@ bool WidgetCaptionHost::eventFilter(QObject *watched, QEvent *event)
         if (widgets.isEmpty())
             return false;
         // The sub-window draws its title bar first; the buttons go on top.
-        static_cast<QObject *>(window())->event(event);
-        QPainter painter(window());
+        static_cast<QObject *>(window)->event(event);
+        QPainter painter(window);
         painter.setClipRegion(static_cast<QPaintEvent *>(event)->region());
         for (TWidget *w : widgets)
             w->Paint(painter);
@@ -168,8 +173,8 @@ bool WidgetCaptionHost::eventFilter(QObject *watched, QEvent *event)
         const QPoint pos = me->position().toPoint();
         for (TWidget *w : live()) {
             if (w->mouseDown(pos)) {
-                if (QMdiArea *area = window()->mdiArea())
-                    area->setActiveSubWindow(window());
+                if (QMdiArea *area = window->mdiArea())
+                    area->setActiveSubWindow(window);
                 return true;
             }
         }

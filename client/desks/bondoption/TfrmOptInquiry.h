@@ -22,15 +22,16 @@ class TfrmOptInquiry : public TDeskInquiryForm
   public:
     explicit TfrmOptInquiry(QWidget *parent = nullptr);
 
-    QWidget *pnlHead;
-    QComboBox *cboBondID;
-    QLineEdit *edtBondRate;
-    QGroupBox *rgCallPut;
-    QDateEdit *edtDate;
-    QGroupBox *rgQuoteType;
+    // Null until made: the inquiry form's filter sees events before then.
+    QWidget *pnlHead = nullptr;
+    QComboBox *cboBondID = nullptr;
+    QLineEdit *edtBondRate = nullptr;
+    QGroupBox *rgCallPut = nullptr;
+    QDateEdit *edtDate = nullptr;
+    QGroupBox *rgQuoteType = nullptr;
     // The radio groups' buttons: Call 0, Put 1; 波動度 0, 權利金 1.
-    QButtonGroup *callPut;
-    QButtonGroup *quoteType;
+    QButtonGroup *callPut = nullptr;
+    QButtonGroup *quoteType = nullptr;
 
     // Fills cboBondID's items from the option bonds, keeping its text.
     void FillBondList();

@@ -9,7 +9,7 @@
 namespace korz
 {
 
-MdiChildFit::MdiChildFit(QMdiSubWindow *frame) : QObject(frame), frame_(frame)
+MdiChildFit::MdiChildFit(QMdiSubWindow *frame) : QObject(frame)
 {
     frame->installEventFilter(this);
 }
@@ -26,7 +26,7 @@ QRect MdiChildFit::fitted(const QRect &frame, const QRect &area)
 void MdiChildFit::fit()
 {
     fitPending_ = false;
-    QMdiSubWindow *f = frame_;
+    QMdiSubWindow *f = frame();
     if (!f || fitting_ || f->isHidden())
         return;
     if (f->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -66,9 +66,16 @@ void MdiChildFit::userActs()
         this, [this] { userActing_ = false; }, Qt::QueuedConnection);
 }
 
+QMdiSubWindow *MdiChildFit::frame() const
+{
+    // The frame owns the watcher and outlives it; but while the frame is being
+    // destroyed it is no sub-window any more, yet its events still come: null.
+    return qobject_cast<QMdiSubWindow *>(parent());
+}
+
 bool MdiChildFit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != frame_)
+    if (watched != parent())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress:

@@ -8,7 +8,6 @@
 // frame himself (dragging or sizing it by mouse or keys) stays as he did it,
 // and a minimised or maximised window is the area's business.
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 
 class QMdiSubWindow;
@@ -34,10 +33,10 @@ class MdiChildFit : public QObject
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    QMdiSubWindow *frame() const;
     void fitLater();
     void userActs();
 
-    QPointer<QMdiSubWindow> frame_;
     bool userActing_ = false;
     bool fitPending_ = false;
     bool fitting_ = false;
