@@ -58,22 +58,9 @@ std::string joinedLines(const std::vector<std::string> &lines)
     return text;
 }
 
-class DamagedDayStoreTest : public ::testing::Test
+class DamagedDayStoreTest : public korztest::DayStoreFolderTest
 {
   protected:
-    void SetUp() override { folder = korztest::tempDir(); }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-    std::string file() const { return folder + "/day.store"; }
-
-    // A trade of the control as firm 0001 on a book quote; its deal number.
-    static int trade(QuoteMarket &market, const std::string &book, int quantity)
-    {
-        std::vector<Envelope> out;
-        std::string ticket, error;
-        EXPECT_TRUE(market.trade(book, quantity, "0001", out, ticket, error)) << error;
-        return market.lastDealNumber();
-    }
-
     // A day of passes: dealer1's own quote, the control's deals on the
     // sample's FRA and IRS quotes, an inquiry of korzgw's; the journal, and
     // the numbers the day gave.
@@ -130,7 +117,6 @@ class DamagedDayStoreTest : public ::testing::Test
                              "dealer2\t0002\tQ0017\t0002\t00081";
     const std::string irs5 = "5\t0\t01\t05\t03\t19700\t1\t20260305\t094530\t0\tdealer1\t0001\t"
                              "T0005\t0001\t\tdealer4\t0004\tQ0005\t0004\t";
-    std::string folder;
     std::map<std::string, long long> told;
     int lastDeal = 0;
     int ticketNumber = 0;

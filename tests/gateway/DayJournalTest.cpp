@@ -88,23 +88,8 @@ std::vector<std::string> resendOfTheKeptRequest(KorzgwDay &day)
                         "KORZT011");
 }
 
-class DayJournalTest : public ::testing::Test
+class DayJournalTest : public korztest::DayStoreFolderTest
 {
-  protected:
-    void SetUp() override { folder = korztest::tempDir(); }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-    std::string file() const { return folder + "/day.store"; }
-
-    // A trade of the control as firm 0001 on a book quote; its deal number.
-    static int trade(QuoteMarket &market, const std::string &book, int quantity)
-    {
-        std::vector<Envelope> out;
-        std::string ticket, error;
-        EXPECT_TRUE(market.trade(book, quantity, "0001", out, ticket, error)) << error;
-        return market.lastDealNumber();
-    }
-
-    std::string folder;
 };
 
 TEST_F(DayJournalTest, APassWritesOnlyWhatItChanged)

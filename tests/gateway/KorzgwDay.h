@@ -14,6 +14,9 @@
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/DayStore.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -110,6 +113,26 @@ class KorzgwDay
     DeskInquiries &forInquiries = exchange.inquiries(kForDesk);
     DeskInquiries &optInquiries = exchange.inquiries(kOptDesk);
     std::vector<std::string> logged;
+};
+
+// A test of a day store in a folder of its own, removed after the test.
+class DayStoreFolderTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { folder = tempDir(); }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    std::string file() const { return folder + "/day.store"; }
+
+    // A trade of the control as firm 0001 on a book quote; its deal number.
+    static int trade(korzgw::QuoteMarket &market, const std::string &book, int quantity)
+    {
+        std::vector<korzgw::Envelope> out;
+        std::string ticket, error;
+        EXPECT_TRUE(market.trade(book, quantity, "0001", out, ticket, error)) << error;
+        return market.lastDealNumber();
+    }
+
+    std::string folder;
 };
 
 } // namespace korztest
