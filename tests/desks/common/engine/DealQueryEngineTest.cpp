@@ -484,7 +484,7 @@ TEST_F(DealQuery, SortAndTheLayoutKey)
     engine->LoadSortSpec(file + ",Window2");
     EXPECT_EQ(engine->sortSpec(), "a123456789b,100000");
 
-    // A hand-edited specification whose first character names no column:
+    // A hand-edited sort order whose first character names no column:
     // logged and taken as column 0, the line number, first key descending.
     korztest::LogRecorder log;
     WriteIniValue("Window3", "PAR0", file, "z123456789b,100000");
