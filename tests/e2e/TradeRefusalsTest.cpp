@@ -179,10 +179,14 @@ class TradeRefusals : public korztest::MainWindowAtGateway,
         const size_t at = b.find(std::string(" 0002 dealer2 ") + rate.record + " ");
         return at == std::string::npos || at < 5 ? std::string() : b.substr(at - 5, 5);
     }
-    std::vector<std::string> sent(const char *last)
+    // The desk's records of this code the client sent korzgw, and those
+    // korzgw sent the client.
+    std::vector<std::string> sent(const char *last) { return logged("recv", last); }
+    std::vector<std::string> received(const char *last) { return logged("send", last); }
+    std::vector<std::string> logged(const char *way, const char *last)
     {
         return korztest::loggedRecords(korztest::readFileBytes(gw().root() + "korzgw.log"),
-                                       "KORZT011 recv", code(last));
+                                       std::string("KORZT011 ") + way, code(last));
     }
 
     QPointer<TDeskTradeForm> openTradeWindow()
@@ -269,7 +273,7 @@ TEST_P(TradeRefusals, EachRefusalGivesItsBoxAndSendsTheTradeOnce)
             ASSERT_EQ(dealt.compare(0, 3, "OK "), 0) << dealt;
         }
         ASSERT_TRUE(waitFor([&] {
-            return (book().find(ticket) == std::string::npos) ==
+            return (book().find(" " + ticket + " ") == std::string::npos) ==
                    (r.before == Before::Withdrawn || r.before == Before::DealtInFull);
         })) << book();
         const std::string bookBefore = book();
@@ -292,6 +296,13 @@ TEST_P(TradeRefusals, EachRefusalGivesItsBoxAndSendsTheTradeOnce)
         EXPECT_EQ(trade.substr(33, 5), ticket);
         EXPECT_EQ(trade.substr(46, 3), "001");
         const std::string tradeTicket = trade.substr(28, 5);
+        // korzgw refused it with the case's code.
+        std::vector<std::string> notices;
+        ASSERT_TRUE(waitFor([&] {
+            notices = received("220");
+            return !notices.empty() && notices.back().substr(22, 5) == tradeTicket;
+        })) << logText();
+        EXPECT_EQ(notices.back().substr(18, 4), r.code);
 
         // The dealer's boxes.
         ASSERT_EQ(boxes.count(), r.deletionAnswer != mrNone ? 2 : 1) << shownText();
@@ -315,7 +326,7 @@ TEST_P(TradeRefusals, EachRefusalGivesItsBoxAndSendsTheTradeOnce)
         if (r.deletionAnswer == mrYes) {
             ASSERT_TRUE(waitFor([&] { return sent("221").size() == deletions + 1; })) << logText();
             const std::string deletion = sent("221").back();
-            EXPECT_EQ(deletion.size(), 32u) << deletion;
+            ASSERT_EQ(deletion.size(), 32u) << deletion;
             EXPECT_EQ(deletion.substr(4, 8), dialogKey);
             EXPECT_EQ(deletion.substr(22), ticket + ticket);
         }

@@ -68,7 +68,8 @@ inline QPointer<korz::TDeskTradeConfirmForm> pickQuote(korz::TDeskTradeForm &w, 
 }
 
 // The records korzgw logged as "<terminal> <recv|send> 02<record>" whose record
-// starts with the prefix (a function code, or more), in order, each whole.
+// starts with the prefix (a function code, or more), in order, each whole: a
+// line korzgw is still writing is not yet among them.
 inline std::vector<std::string> loggedRecords(const std::string &korzgwLog,
                                               const std::string &terminalAndWay,
                                               const std::string &prefix)
@@ -79,8 +80,9 @@ inline std::vector<std::string> loggedRecords(const std::string &korzgwLog,
          at = korzgwLog.find(mark, at + 1)) {
         const size_t from = at + mark.size() - prefix.size();
         const size_t end = korzgwLog.find('\n', from);
-        out.push_back(
-            korzgwLog.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos)
+            break;
+        out.push_back(korzgwLog.substr(from, end - from));
     }
     return out;
 }
