@@ -2,6 +2,7 @@
 #include "../desks/DeskTestSupport.h"
 #include "CutTexts.h"
 #include "ScriptedMessageBoxes.h"
+#include "core/main/MdiChildWindows.h"
 #include "core/products/TFor.h"
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -332,6 +334,27 @@ TEST_F(TfrmBpRangeTest, PersonalRangesByTheKeys)
     EXPECT_EQ(opt.QuoteRange, 3);
     EXPECT_EQ(iniValue("OptBpRange"), std::optional<std::string>("3"));
     EXPECT_TRUE(sets().empty());
+}
+
+// The logout and 結束 send the profile up before the windows close: a
+// personal range typed and not yet entered goes with it, the window left open.
+TEST_F(TfrmBpRangeTest, TheLogoutsStoreWritesAPersonalRangeNotYetEntered)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    Form::setMdiArea(&area);
+    window = new TfrmBpRange;
+    formID = window->deskFrame().FormID();
+    window->Show();
+    dispatch(list());
+    retype(window->edtPersonal[3], "3");
+    EXPECT_TRUE(MdiChildWindows::StoreWindowSettings());
+    EXPECT_EQ(opt.QuoteRange, 3);
+    EXPECT_EQ(iniValue("OptBpRange"), std::optional<std::string>("3"));
+    EXPECT_TRUE(window && window->Visible());
+    closeWindow();
+    Form::setMdiArea(nullptr);
 }
 
 TEST_F(TfrmBpRangeTest, AFaultyListClosesTheWindow)

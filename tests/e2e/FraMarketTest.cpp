@@ -55,11 +55,11 @@ class FraMarketAtGateway : public korztest::MainWindowAtGateway
         return -1;
     }
     std::string command(const std::string &line) { return gw().gw.command(line); }
-    // The board's first price column hidden through its column menu, as the
-    // dealer hides it; the column.
-    static int hideFirstPriceColumn(TfrmFraMarket &b)
+    // The board's price column (0 the first) hidden through its column menu,
+    // as the dealer hides it; the column.
+    static int hidePriceColumn(TfrmFraMarket &b, size_t k)
     {
-        QAction *item = b.visibilityItems.front();
+        QAction *item = b.visibilityItems.at(k);
         const int col = item->data().toInt();
         EXPECT_TRUE(b.engine().IsColumnVisible(col));
         item->trigger();
@@ -99,9 +99,17 @@ class FraMarketAtGateway : public korztest::MainWindowAtGateway
     std::string storedVisibility()
     {
         const std::string group = korztest::archiveFiles(storedProfile("dealer1"))["Group.ini"];
-        const size_t at = group.find("Market_Visibility=");
-        return at == std::string::npos ? std::string()
-                                       : group.substr(at, group.find('\r', at) - at);
+        const std::string key = "Market_Visibility=";
+        const size_t at = group.find(key);
+        return at == std::string::npos
+                   ? std::string()
+                   : group.substr(at + key.size(), group.find('\r', at) - at - key.size());
+    }
+    // The column's flag there ("T" shown, "F" hidden; "" none).
+    std::string storedFlag(int col)
+    {
+        const std::string flags = storedVisibility();
+        return size_t(2 * col) < flags.size() ? flags.substr(size_t(2 * col), 1) : std::string();
     }
 };
 
@@ -151,7 +159,8 @@ TEST_F(FraMarketAtGateway, ADealShowsOnTheBoardAndInItsDetail)
 // A column the dealer hid on the open board stays hidden over a logout (and
 // a new start) and over 結束 and a new start: the board's settings go up with
 // the profile before the board closes, so the next login's profile brings
-// them back.
+// them back. Each way hides a column of its own, which korzgw's copy shows
+// until that way's upload.
 TEST_F(FraMarketAtGateway, AHiddenColumnStaysHiddenOverALogoutAndOverTheEnd)
 {
     logIn("0001", "dealer1", "pass1111");
@@ -162,22 +171,23 @@ TEST_F(FraMarketAtGateway, AHiddenColumnStaysHiddenOverALogoutAndOverTheEnd)
                                                   endAndStartAgain();
                                           },
                                           [this] { endAndStartAgain(); }};
-    int way = 0;
+    size_t way = 0;
     for (const auto &again : ways) {
         QPointer<TfrmFraMarket> b = openBoard();
         ASSERT_TRUE(b) << way << logText();
-        const int col = hideFirstPriceColumn(*b);
+        const int col = hidePriceColumn(*b, way);
+        ASSERT_NE(storedFlag(col), "F") << way << storedVisibility();
         again();
         if (HasFatalFailure())
             return;
         // korzgw's copy has the hidden column.
-        EXPECT_NE(storedVisibility().find('F'), std::string::npos) << way << storedVisibility();
+        EXPECT_EQ(storedFlag(col), "F") << way << storedVisibility();
         b = openBoard();
         ASSERT_TRUE(b) << way << logText();
         EXPECT_FALSE(b->engine().IsColumnVisible(col)) << way;
-        EXPECT_FALSE(b->visibilityItems.front()->isChecked()) << way;
+        EXPECT_FALSE(b->visibilityItems.at(way)->isChecked()) << way;
         // Shown again for the next way.
-        b->visibilityItems.front()->trigger();
+        b->visibilityItems.at(way)->trigger();
         ASSERT_TRUE(b->engine().IsColumnVisible(col));
         ++way;
     }

@@ -523,24 +523,27 @@ TEST_F(Dispatch, BroadcastsWaitNoLongerThanAFileThatWillNotCome)
     const std::string buy = bookEntry("00001", "001.6500");
     const struct {
         const char *what;
+        int product; // whose files the login asks for
         std::string broadcast, reply;
         std::function<bool()> applied;
     } cases[] = {
-        {"FRA, an unsafe file code", rec("0513", "0000", "0000", "X0306B011" + buy),
+        {"FRA, an unsafe file code", 0, rec("0513", "0000", "0000", "X0306B011" + buy),
          rec("0512", "0000", "0000", "/et"), [this] { return !objs.fra.FraQuoteNodes.empty(); }},
-        {"IRS public quotes, an unsafe file code", rec("0543", "0000", "0000", "X0503B011001.6500"),
-         rec("0545", "0000", "0000", "../"),
+        {"IRS public quotes, an unsafe file code", 1,
+         rec("0543", "0000", "0000", "X0503B011001.6500"), rec("0545", "0000", "0000", "../"),
          [this] { return objs.irs.FindPublicNode("05", "03", "", "", "01") != nullptr; }},
-        {"traded option bonds, an error", rec("0585", "0000", "0000", "B000002Y01100.00"),
+        {"traded option bonds, an error", 3, rec("0585", "0000", "0000", "B000002Y01100.00"),
          rec("0584", "0000", "0012", "N84"),
          [this] { return objs.opt.TradeBonds.count("B000002") == 1; }},
-        {"bond forward, the base data's code", rec("0553", "0000", "0000", "XB00000101B1" + buy),
+        {"bond forward, the base data's code", 2, rec("0553", "0000", "0000", "XB00000101B1" + buy),
          rec("0552", "0000", "0000", "001"),
          [this] { return objs.bfor.FindNode("B000001", "01", "", "") != nullptr; }},
+        {"traded option bonds, the base data's code", 3,
+         rec("0585", "0000", "0000", "B000003Y01100.00"), rec("0584", "0000", "0000", "001"),
+         [this] { return objs.opt.TradeBonds.count("B000003") == 1; }},
     };
-    for (int p = 0; p < 4; ++p)
-        session.Table().QueryAllQuote(p);
     for (const auto &c : cases) {
+        session.Table().QueryAllQuote(c.product);
         session.Dispatcher().DispatchHostRecord(c.broadcast);
         EXPECT_FALSE(c.applied()) << c.what;
         session.Dispatcher().DispatchHostRecord(c.reply);

@@ -1,16 +1,18 @@
 // The bond forward trade window and its confirmation dialog on the offscreen
 // platform: the board without rate index, the keys typed into the grid that
-// pick a quote (Ctrl+F1, Alt+T) and show the work tables (Ctrl+W), Enter in
-// the bond combo, the tenor buttons on the caption bar, the dialog with the
-// tenor above the bond and its request, and the window as the main window's
-// menu creates it.
+// pick a quote (Ctrl+F1, Alt+T) and show the work tables (Ctrl+W, also in
+// the real main window's work area), Enter in the bond combo, the tenor
+// buttons on the caption bar, the dialog with the tenor above the bond and
+// its request, and the window as the main window's menu creates it.
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
+#include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/controls/CaptionSymbol.h"
 #include "components/controls/Widget.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/main/ChildWindowTable.h"
+#include "core/main/TfrmMain.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/IniHelpers.h"
 #include "desks/bondforward/BondForwardWindows.h"
@@ -468,6 +470,48 @@ TEST_F(ForTradeWindowTest, TheMainWindowsClass)
     EXPECT_EQ(t->Caption(), QString::fromUtf8("債券遠期交易 [全部債券]"));
     f->Close();
     setChildWindowClass("TfrmForTrade", {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Ctrl+W typed into the trade window inside the real main window's work area,
+// the main window active, reaches the window, which shows its work tables:
+// neither the work area (whose sub-windows close with Ctrl+F4) nor the main
+// window's menus take the key, and the window stays open.
+TEST(ForTradeWindowInTheMainWindow, CtrlWShowsTheWorkTablesAndClosesNothing)
+{
+    ProgramFolder program;
+    TerminateCounter ends;
+    ScriptedMessageBoxes boxes;
+    LogRecorder log;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0))};
+    auto main = std::make_unique<TfrmMain>(program.folders);
+    main->resize(1024, 740);
+    main->Show();
+    QCoreApplication::sendPostedEvents();
+    QPointer<TfrmForTrade> w = new TfrmForTrade();
+    ASSERT_TRUE(w->registered());
+    w->Show();
+    ASSERT_TRUE(Form::mdiChildren().contains(w.data()));
+    QApplication::setActiveWindow(main.get());
+    w->BringToFront();
+    w->TradeInfoGrid->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->TradeInfoGrid->hasFocus());
+    ASSERT_NE(w->MemGrid, nullptr);
+    EXPECT_FALSE(w->MemGrid->isVisible());
+
+    QTest::keyClick(w->TradeInfoGrid, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(w && w->Visible() && Form::mdiChildren().contains(w.data()));
+    EXPECT_TRUE(w->MemGrid->isVisible());
+    EXPECT_TRUE(w->MemColorGrid->isVisible());
+    QTest::keyClick(w->TradeInfoGrid, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(w->MemGrid->isVisible());
+    EXPECT_EQ(ends.count, 0);
+    EXPECT_EQ(boxes.count(), 0);
+
+    w->Close();
+    main.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -12,6 +12,7 @@
 #include "components/grid/Colors.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/main/ChildWindowTable.h"
+#include "core/main/MdiChildWindows.h"
 #include "core/session/FileRequests.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/IniHelpers.h"
@@ -410,6 +411,20 @@ TEST_F(IrsTradeWindowTest, ClosingWritesItsSection)
     EXPECT_TRUE(ProfileChanged);
     EXPECT_FALSE(main.texts(WM_CHILDREQUEST, cmFormClose).empty());
     EXPECT_EQ(main.texts(WM_CHILDREQUEST, cmFormClose).back(), "202," + handle);
+}
+
+// The logout and 結束 send the profile up before the windows close: what
+// the open window's close writes, the logout's store writes first, the
+// window left open.
+TEST_F(IrsTradeWindowTest, TheLogoutsStoreWritesItsSectionBeforeItCloses)
+{
+    window->engine().CboBondChange(2);
+    window->columnItems[4]->trigger();
+    EXPECT_TRUE(MdiChildWindows::StoreWindowSettings());
+    EXPECT_EQ(fromBig5(ReadIniValue("IrsTrade", "BondIDs", env.groupIni())),
+              QString::fromUtf8("** - 全部,05 - 5 年"));
+    EXPECT_EQ(ReadIniValue("IrsTrade", "ColStr", env.groupIni()), "TTTTFTTTTTTTT");
+    EXPECT_TRUE(window && window->Visible());
 }
 
 // The class the main window's IRS trade menu creates, and its title text.
