@@ -240,12 +240,51 @@ bool Form::Visible() const
 void Form::Show()
 {
     ensureFrame();
+    if (!sub_)
+        placeOverOwner();
     QWidget::show();
     if (sub_)
         sub_->show();
     else
         keepOnScreen();
     BringToFront();
+}
+
+QRect Form::ownerArea() const
+{
+    // The window it belongs to: its parent's, else the one the dealer works
+    // in, else the main window.
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (!owner || owner == this || !owner->isVisible())
+        owner = g_mainForm;
+    if (!owner || owner == this || !owner->isVisible())
+        return QRect();
+    // In the main window: over the child window in use, else over the client
+    // area, never over the menu bar.
+    if (g_area && g_area->window() == owner && g_area->isVisible()) {
+        const QWidget *over = g_area;
+        const QMdiSubWindow *sub = g_area->activeSubWindow();
+        if (sub && sub->isVisible() && !sub->isMinimized())
+            over = sub;
+        return QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
+    }
+    return owner->frameGeometry();
+}
+
+void Form::placeOverOwner()
+{
+    // A window of its own that nobody placed (a sort or save dialog) would
+    // go where the window manager finds room, often the screen's top-left
+    // corner over the menu bar: it opens in the middle of its owner instead.
+    if (testAttribute(Qt::WA_Moved) || this == g_mainForm ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QRect area = ownerArea();
+    if (area.isEmpty())
+        return;
+    const QSize size = testAttribute(Qt::WA_Resized) ? this->size() : sizeHint();
+    const QPoint to = area.center() - QPoint(size.width() / 2, size.height() / 2);
+    move(std::max(area.left(), to.x()), std::max(area.top(), to.y()));
 }
 
 void Form::keepOnScreen()
@@ -389,6 +428,7 @@ int Form::ShowModal()
         return mrNone;
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);
+    placeOverOwner();
     QWidget::show();
     keepOnScreen();
     raise();
@@ -413,6 +453,17 @@ std::intptr_t Form::handleMessage(const WindowMessage &m)
         BringToFront();
     }
     return 0;
+}
+
+bool Form::event(QEvent *e)
+{
+    // A window of its own that grows (a panel shown) may reach past the
+    // screen from where it was put: it moves back onto the screen. Not while
+    // the dealer drags its border.
+    if (e->type() == QEvent::Resize && !sub_ && isWindow() && isVisible() &&
+        QGuiApplication::mouseButtons() == Qt::NoButton)
+        keepOnScreen();
+    return QWidget::event(e);
 }
 
 void Form::closeEvent(QCloseEvent *e)
