@@ -128,7 +128,10 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
         title.SetCaption(QString::fromUtf8(col.title));
         if (col.titleColour)
             title.SetColor(tcolorOfRgb(col.titleColour));
-        TradeInfoGrid->Columns().Items(c).SetAlignment(col.right ? taRightJustify : taCenter);
+        TradeInfoGrid->Columns().Items(c).SetAlignment(col.align == TradeBoardAlign::Left ? taLeftJustify
+                                                       : col.align == TradeBoardAlign::Right
+                                                           ? taRightJustify
+                                                           : taCenter);
         TradeInfoGrid->SetCellText(c, 0, QString::fromUtf8(col.title));
     }
 
