@@ -250,27 +250,6 @@ void Form::Show()
     BringToFront();
 }
 
-QRect Form::ownerArea() const
-{
-    // The window it belongs to: its parent's, else the one the dealer works
-    // in, else the main window.
-    const QWidget *owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
-    if (!owner || owner == this || !owner->isVisible())
-        owner = g_mainForm;
-    if (!owner || owner == this || !owner->isVisible())
-        return QRect();
-    // In the main window: over the child window in use, else over the client
-    // area, never over the menu bar.
-    if (g_area && g_area->window() == owner && g_area->isVisible()) {
-        const QWidget *over = g_area;
-        const QMdiSubWindow *sub = g_area->activeSubWindow();
-        if (sub && sub->isVisible() && !sub->isMinimized())
-            over = sub;
-        return QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
-    }
-    return owner->frameGeometry();
-}
-
 void Form::placeOverOwner()
 {
     // A window of its own that nobody placed (a sort or save dialog) would
@@ -279,12 +258,27 @@ void Form::placeOverOwner()
     if (testAttribute(Qt::WA_Moved) || this == g_mainForm ||
         (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
-    const QRect area = ownerArea();
-    if (area.isEmpty())
+    // The window it belongs to: its parent's, else the one the dealer works
+    // in, else the main window.
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (!owner || owner == this || !owner->isVisible())
+        owner = g_mainForm;
+    if (!owner || owner == this || !owner->isVisible())
         return;
+    QRect over = owner->frameGeometry();
+    QPoint least = over.topLeft();
+    // In the main window: over the child window in use, else over the client
+    // area; never over the menu bar.
+    if (g_area && g_area->window() == owner && g_area->isVisible()) {
+        over = QRect(g_area->mapToGlobal(QPoint(0, 0)), g_area->size());
+        least = over.topLeft();
+        const QMdiSubWindow *sub = g_area->activeSubWindow();
+        if (sub && sub->isVisible() && !sub->isMinimized())
+            over = QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size());
+    }
     const QSize size = testAttribute(Qt::WA_Resized) ? this->size() : sizeHint();
-    const QPoint to = area.center() - QPoint(size.width() / 2, size.height() / 2);
-    move(std::max(area.left(), to.x()), std::max(area.top(), to.y()));
+    const QPoint to = over.center() - QPoint(size.width() / 2, size.height() / 2);
+    move(std::max(least.x(), to.x()), std::max(least.y(), to.y()));
 }
 
 void Form::keepOnScreen()

@@ -106,9 +106,6 @@ class Form : public QWidget, public MessageReceiver
     void ensureFrame();
     void keepOnScreen();
     void placeOverOwner();
-    // Where a window of its own opens over its owner, in global coordinates;
-    // empty when it has none shown.
-    QRect ownerArea() const;
     // The keys go to the form's focused control, else its first.
     void takeFocus();
     void release();

@@ -199,8 +199,8 @@ TEST(Form, AWindowOfItsOwnOpensOnItsScreen)
 
 // A window of its own that nobody placed (a sort or save dialog) opens in
 // the middle of its owner: its parent's window; else, in the main window,
-// the child window in use, or the client area when there is none, below
-// the menu bar; shown or modal alike.
+// the child window in use (also when it is the smaller), or the client area
+// when there is none; never over the menu bar; shown or modal alike.
 TEST(Form, ADialogNobodyPlacedOpensOverItsOwner)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -222,17 +222,19 @@ TEST(Form, ADialogNobodyPlacedOpensOverItsOwner)
     struct Case {
         const char *what;
         bool withChild, withParent, modal;
+        QSize size;
     };
     const Case cases[] = {
-        {"the main window's client area", false, false, false},
-        {"the active child", true, false, false},
-        {"the active child, modal", true, false, true},
-        {"its parent's window", true, true, false},
+        {"the main window's client area", false, false, false, {200, 100}},
+        {"the active child", true, false, false, {200, 100}},
+        {"the active child, modal", true, false, true, {200, 100}},
+        {"the active child, larger than it", true, false, false, {400, 300}},
+        {"its parent's window", true, true, false, {200, 100}},
     };
     for (const Case &c : cases) {
         if (c.withChild) {
             child.Show();
-            child.frame()->move(20, 40);
+            child.frame()->move(150, 200);
         }
         const QRect owner =
             c.withParent  ? parent.frameGeometry()
@@ -240,7 +242,7 @@ TEST(Form, ADialogNobodyPlacedOpensOverItsOwner)
                           : QRect(clientArea->mapToGlobal(QPoint(0, 0)), clientArea->size());
         Probe dialog(Form::Style::Normal, c.withParent ? &parent : nullptr);
         dialog.setWindowFlags(Qt::Dialog);
-        dialog.resize(200, 100);
+        dialog.resize(c.size);
         QRect opened;
         if (c.modal) {
             struct Answer : MessageReceiver {
