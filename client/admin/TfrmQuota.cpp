@@ -243,10 +243,8 @@ void TfrmQuota::build()
         if (refreshing_ || !engine_ || index == shownPage_)
             return;
         guarded("PageControl1Change", [&] {
-            if (!engine_->CanLeavePage()) {
-                showPage(shownPage_);
-                return;
-            }
+            if (!engine_->CanLeavePage())
+                return; // it showed its page again before its box
             shownPage_ = index;
             engine_->SetActivePage(index);
             fitWidth(index);

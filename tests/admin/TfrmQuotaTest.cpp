@@ -20,10 +20,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -158,10 +160,28 @@ TEST_F(QuotaWindow, ATypedQuotaTurnsRedBlinksAndHoldsThePage)
     EXPECT_EQ(w.sbApply->icon().cacheKey(), plain);
     EXPECT_EQ(w.pnlInfo->text(), "");
 
-    // The dealer page waits for the declaration.
-    w.PageControl1->setCurrentIndex(1);
-    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
-    EXPECT_EQ(boxes.lastText(), u("請先完成交易員額度修改！\r\n才能切換到券商額度頁"));
+    // The dealer page waits for the declaration, asked for by a click on
+    // its tab or by the program: the trader page stays, behind the box too.
+    QTabBar *tabs = w.PageControl1->tabBar();
+    const std::function<void()> ways[] = {
+        [&] { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center()); },
+        [&] { w.PageControl1->setCurrentIndex(1); }};
+    for (const auto &ask : ways) {
+        boxes.clear();
+        int underTheBox = -1;
+        bool dealerShown = true;
+        boxes.onShow([&](const MessageBoxRequest &) {
+            underTheBox = w.PageControl1->currentIndex();
+            dealerShown = w.BrokerGrid->isVisible();
+        });
+        ask();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(underTheBox, 0);
+        EXPECT_FALSE(dealerShown);
+        EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+        EXPECT_TRUE(w.TraderGrid->isVisible());
+        EXPECT_EQ(boxes.lastText(), u("請先完成交易員額度修改！\r\n才能切換到券商額度頁"));
+    }
 }
 
 // Leaving the grid with a typed quota compares it, as the end of an edit

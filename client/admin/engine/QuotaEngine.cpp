@@ -191,6 +191,10 @@ bool QuotaEngine::CanLeavePage() const
 {
     if (!anyChange())
         return true;
+    // The page stays: shown again before its message, so the page asked for
+    // never stands behind the box.
+    if (hooks_.showPage)
+        hooks_.showPage(active_);
     if (page(active_).changed())
         MessageBox(MsgKind::Warning, quotaText(page(active_).profile().leaveRefused),
                    defaultButtons(MsgKind::Information));

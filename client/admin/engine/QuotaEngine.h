@@ -82,7 +82,8 @@ class QuotaEngine
     bool gridEditable(int p) const;
 
     // ---- the page control
-    // False (after the page's message) while changes wait for a declaration.
+    // False while changes wait for a declaration: the active page is shown
+    // again, then the page's message.
     bool CanLeavePage() const;
     void SetActivePage(int p);
 

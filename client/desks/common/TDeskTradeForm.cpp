@@ -64,6 +64,19 @@ TColor tcolorOfRgb(unsigned rgb)
 {
     return TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
 }
+
+TAlignment boardAlignment(TradeBoardAlign align)
+{
+    switch (align) {
+    case TradeBoardAlign::Left:
+        return taLeftJustify;
+    case TradeBoardAlign::Right:
+        return taRightJustify;
+    case TradeBoardAlign::Center:
+        break;
+    }
+    return taCenter;
+}
 } // namespace
 
 TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidget *parent)
@@ -128,7 +141,7 @@ TDeskTradeForm::TDeskTradeForm(const TradeBoardProfile &profile, int tag, QWidge
         title.SetCaption(QString::fromUtf8(col.title));
         if (col.titleColour)
             title.SetColor(tcolorOfRgb(col.titleColour));
-        TradeInfoGrid->Columns().Items(c).SetAlignment(col.right ? taRightJustify : taCenter);
+        TradeInfoGrid->Columns().Items(c).SetAlignment(boardAlignment(col.align));
         TradeInfoGrid->SetCellText(c, 0, QString::fromUtf8(col.title));
     }
 

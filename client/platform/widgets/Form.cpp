@@ -240,12 +240,45 @@ bool Form::Visible() const
 void Form::Show()
 {
     ensureFrame();
+    if (!sub_)
+        placeOverOwner();
     QWidget::show();
     if (sub_)
         sub_->show();
     else
         keepOnScreen();
     BringToFront();
+}
+
+void Form::placeOverOwner()
+{
+    // A window of its own that nobody placed (a sort or save dialog) would
+    // go where the window manager finds room, often the screen's top-left
+    // corner over the menu bar: it opens in the middle of its owner instead.
+    if (testAttribute(Qt::WA_Moved) || this == g_mainForm ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    // The window it belongs to: its parent's, else the one the dealer works
+    // in, else the main window.
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (!owner || owner == this || !owner->isVisible())
+        owner = g_mainForm;
+    if (!owner || owner == this || !owner->isVisible())
+        return;
+    QRect over = owner->frameGeometry();
+    QPoint least = over.topLeft();
+    // In the main window: over the child window in use, else over the client
+    // area; never over the menu bar.
+    if (g_area && g_area->window() == owner && g_area->isVisible()) {
+        over = QRect(g_area->mapToGlobal(QPoint(0, 0)), g_area->size());
+        least = over.topLeft();
+        const QMdiSubWindow *sub = g_area->activeSubWindow();
+        if (sub && sub->isVisible() && !sub->isMinimized())
+            over = QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size());
+    }
+    const QSize size = testAttribute(Qt::WA_Resized) ? this->size() : sizeHint();
+    const QPoint to = over.center() - QPoint(size.width() / 2, size.height() / 2);
+    move(std::max(least.x(), to.x()), std::max(least.y(), to.y()));
 }
 
 void Form::keepOnScreen()
@@ -389,6 +422,7 @@ int Form::ShowModal()
         return mrNone;
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);
+    placeOverOwner();
     QWidget::show();
     keepOnScreen();
     raise();
@@ -413,6 +447,17 @@ std::intptr_t Form::handleMessage(const WindowMessage &m)
         BringToFront();
     }
     return 0;
+}
+
+bool Form::event(QEvent *e)
+{
+    // A window of its own that grows (a panel shown) may reach past the
+    // screen from where it was put: it moves back onto the screen. Not while
+    // the dealer drags its border.
+    if (e->type() == QEvent::Resize && !sub_ && isWindow() && isVisible() &&
+        QGuiApplication::mouseButtons() == Qt::NoButton)
+        keepOnScreen();
+    return QWidget::event(e);
 }
 
 void Form::closeEvent(QCloseEvent *e)

@@ -41,7 +41,10 @@ class Form : public QWidget, public MessageReceiver
 
     // Shown and not hidden by closing; independent of whether a parent is visible.
     bool Visible() const;
-    // A window of its own is moved onto its screen where it would stick out.
+    // A window of its own that nobody placed opens over its owner (the
+    // parent's window, else the active one, the main window's active child
+    // counted); it is moved onto its screen where it would stick out, also
+    // when it grows later.
     void Show();
     void Hide();
     void BringToFront();
@@ -95,12 +98,14 @@ class Form : public QWidget, public MessageReceiver
     virtual bool FormCloseQuery() { return true; }
     virtual void FormClose(CloseAction &action) { Q_UNUSED(action); }
 
+    bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
   private:
     void ensureFrame();
     void keepOnScreen();
+    void placeOverOwner();
     // The keys go to the form's focused control, else its first.
     void takeFocus();
     void release();

@@ -4,8 +4,11 @@
 #include "core/login/TfrmFixSetup.h"
 #include "platform/IniFile.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -106,6 +109,26 @@ TEST_F(FixSetup, OkChecksThenWritesEveryKey)
     EXPECT_EQ(fix("HeartBeat"), "6");
     // The existing key keeps its spelling: one fileSenderID line, not two.
     EXPECT_EQ(korztest::readFileBytes(ini).find("FileSenderID"), std::string::npos);
+}
+
+// Put low on the screen (as centred on a main window 768 pixels high), the
+// dialog grows with its details past the screen's bottom: it moves up onto
+// the screen whole, at its grown size.
+TEST_F(FixSetup, ItsDetailsStayOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TfrmFixSetup w(ini, dir);
+    w.move(screen.left() + 40, screen.bottom() - w.frameGeometry().height() - 20);
+    w.Show();
+    const int closed = w.height();
+    ASSERT_TRUE(screen.contains(w.frameGeometry()));
+    QTest::keyClick(&w, Qt::Key_F12, Qt::ShiftModifier | Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(w.DetailPanel->isVisible());
+    EXPECT_GT(w.height(), closed + 100);
+    EXPECT_TRUE(screen.contains(w.frameGeometry()))
+        << w.frameGeometry().bottom() << " below " << screen.bottom();
+    EXPECT_EQ(w.x(), screen.left() + 40);
 }
 
 TEST_F(FixSetup, WindowFollowsTypingAndOpensItsDetailsWithShiftCtrlF12)

@@ -79,9 +79,10 @@ class ForQuoteWindowTest : public QuoteWindowFixture<TfrmForQuote>
         window->PopupMenuItemClick(a);
         settle();
     }
-    std::string reply(const std::string &seq, const std::string &qty) const
+    std::string reply(const std::string &seq, const std::string &qty,
+                      const std::string &error = "0000") const
     {
-        return "3020" + window->deskFrame().FormID() + "1012000000" + seq + qty;
+        return "3020" + window->deskFrame().FormID() + "101200" + error + seq + qty;
     }
 };
 
@@ -446,6 +447,30 @@ TEST_F(ForQuoteWindowTest, TheWaitFlashesTheCaption)
     settle();
     EXPECT_EQ(f->palette().color(QPalette::Active, QPalette::Highlight), own);
     EXPECT_EQ(window->Caption(), QString::fromUtf8("債券遠期 - 報價輸入    【單位︰5000萬元】"));
+}
+
+// A 0048 reply ends the flash on whatever tick it reached: the question
+// stands over the caption in the window's own colours.
+TEST_F(ForQuoteWindowTest, The0048QuestionFindsTheCaptionInItsOwnColours)
+{
+    keyedRow();
+    QWidget *f = window->frame();
+    auto highlight = [f] { return f->palette().color(QPalette::Active, QPalette::Highlight); };
+    const QColor own = highlight();
+    grid()->GotoCell(4, 2);
+    type("1.3");
+    key(Qt::Key_Return);
+    ASSERT_EQ(main.records().size(), 1u);
+    window->engine().requests().waitingTimer().trigger();
+    ASSERT_NE(highlight(), own); // the inverted tick
+    QColor underTheBox;
+    boxes.onShow([&](const MessageBoxRequest &) { underTheBox = highlight(); });
+    boxes.answer(mrNo);
+    SendMessage(window->Handle(), WM_DISPATCHDATA, 240, reply("00001", "000", "0048"));
+    settle();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(underTheBox, own);
+    EXPECT_EQ(highlight(), own);
 }
 
 // The stored rows come back: a row per known bond and group, the flags (a

@@ -123,7 +123,7 @@ class ForTradeWindowTest : public ::testing::Test
 };
 
 // The all-bonds view: no index label, the caption names the bond item, the
-// tenors' columns and their buttons on the caption bar.
+// tenors' columns with their alignments and their buttons on the caption bar.
 TEST_F(ForTradeWindowTest, TheBoardWithoutRateIndex)
 {
     TNuGrid *g = window->TradeInfoGrid;
@@ -139,6 +139,13 @@ TEST_F(ForTradeWindowTest, TheBoardWithoutRateIndex)
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(cell(c, 1), QString::fromUtf8(row1[c])) << c;
     EXPECT_EQ(cell(10, 2), QStringLiteral("1.3000"));
+    // The bond centred; in every tenor the dealers left, the quantities
+    // centred and the yields right.
+    EXPECT_EQ(g->Columns().Items(0).Alignment(), taCenter);
+    const TAlignment tenor[] = {taLeftJustify,  taCenter, taRightJustify,
+                                taRightJustify, taCenter, taLeftJustify};
+    for (int c = 1; c < 25; ++c)
+        EXPECT_EQ(g->Columns().Items(c).Alignment(), tenor[(c - 1) % 6]) << c;
     EXPECT_EQ(window->Widget1->Hint(), QString::fromUtf8("調整高度"));
     const TWidget *buttons[] = {window->WidgetW1, window->WidgetW2, window->WidgetW3,
                                 window->WidgetW4};

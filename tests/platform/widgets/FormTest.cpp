@@ -197,6 +197,81 @@ TEST(Form, AWindowOfItsOwnOpensOnItsScreen)
     }
 }
 
+// A window of its own that nobody placed (a sort or save dialog) opens in
+// the middle of its owner: its parent's window; else, in the main window,
+// the child window in use (also when it is the smaller), or the client area
+// when there is none; never over the menu bar; shown or modal alike.
+TEST(Form, ADialogNobodyPlacedOpensOverItsOwner)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    Probe main;
+    main.setGeometry(screen.adjusted(0, 0, -100, -60));
+    auto *menuBar = new QWidget(&main);
+    menuBar->setGeometry(0, 0, main.width(), 60);
+    auto *clientArea = new QMdiArea(&main);
+    clientArea->setGeometry(0, 60, main.width(), main.height() - 60);
+    main.show();
+    Form::setMainForm(&main);
+    Form::setMdiArea(clientArea);
+    Probe child(Form::Style::MDIChild);
+    child.resize(300, 200);
+    Probe parent;
+    parent.setGeometry(screen.left() + 300, screen.top() + 250, 360, 240);
+    parent.show();
+
+    struct Case {
+        const char *what;
+        bool withChild, withParent, modal;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"the main window's client area", false, false, false, {200, 100}},
+        {"the active child", true, false, false, {200, 100}},
+        {"the active child, modal", true, false, true, {200, 100}},
+        {"the active child, larger than it", true, false, false, {400, 300}},
+        {"its parent's window", true, true, false, {200, 100}},
+    };
+    for (const Case &c : cases) {
+        if (c.withChild) {
+            child.Show();
+            child.frame()->move(150, 200);
+        }
+        const QRect owner =
+            c.withParent  ? parent.frameGeometry()
+            : c.withChild ? QRect(child.frame()->mapToGlobal(QPoint(0, 0)), child.frame()->size())
+                          : QRect(clientArea->mapToGlobal(QPoint(0, 0)), clientArea->size());
+        Probe dialog(Form::Style::Normal, c.withParent ? &parent : nullptr);
+        dialog.setWindowFlags(Qt::Dialog);
+        dialog.resize(c.size);
+        QRect opened;
+        if (c.modal) {
+            struct Answer : MessageReceiver {
+                Probe *f;
+                QRect *at;
+                std::intptr_t handleMessage(const WindowMessage &) override
+                {
+                    *at = f->frameGeometry();
+                    f->setModalResult(mrOk);
+                    return 0;
+                }
+            } answer;
+            answer.f = &dialog;
+            answer.at = &opened;
+            PostMessage(answer.Handle(), WM_USER);
+            dialog.ShowModal();
+        } else {
+            dialog.Show();
+            opened = dialog.frameGeometry();
+        }
+        EXPECT_LE((opened.center() - owner.center()).manhattanLength(), 2) << c.what;
+        EXPECT_GE(opened.top(), clientArea->mapToGlobal(QPoint(0, 0)).y()) << c.what;
+        dialog.hide();
+        child.Hide();
+    }
+    Form::setMdiArea(nullptr);
+    Form::setMainForm(nullptr);
+}
+
 TEST(Form, ShowModalEndsWithTheModalResult)
 {
     Probe f;

@@ -249,6 +249,18 @@ void QuoteRequests::startWait(Kind kind, const std::string &seq, const std::stri
     waiting_.setEnabled(true);
 }
 
+void QuoteRequests::stopFlashing()
+{
+    waiting_.setEnabled(false);
+    // The caption keeps no inverted tick: a 0048 question may stand over it
+    // until it is answered.
+    if (!inverted_)
+        return;
+    inverted_ = false;
+    if (e_.hooks().flash)
+        e_.hooks().flash(false);
+}
+
 void QuoteRequests::endWait()
 {
     replyWait_.stop();
@@ -365,7 +377,7 @@ void QuoteRequests::handleReply(const std::string &rec)
     const bool isPending = pending() && pending_.seq == seq;
     if (isPending) {
         replyWait_.stop();
-        waiting_.setEnabled(false);
+        stopFlashing();
     }
     bool resent = false;
     const std::weak_ptr<int> life = e_.life();

@@ -74,6 +74,8 @@ class QuoteRequests
     bool send(const std::string &rec, const std::string &seq, const Sent &sent);
     void startWait(Kind kind, const std::string &seq, const std::string &ticket);
     void endWait();
+    // The flash stops in the window's own colours; the wait goes on.
+    void stopFlashing();
     // Input on unless another request still waits.
     void inputOn();
     void handleReply(const std::string &rec);

@@ -992,7 +992,8 @@ std::vector<std::string> TradeBoardEngine::PrintLines() const
     for (const Row &r : grid_) {
         std::string line;
         for (size_t c = 0; c < p_.columns.size(); ++c)
-            line += cell(trimText(r[c]), p_.columns[c].printWidth, !p_.columns[c].right);
+            line += cell(trimText(r[c]), p_.columns[c].printWidth,
+                         p_.columns[c].align != TradeBoardAlign::Right);
         out.push_back(line);
     }
     out.push_back(std::string(130, '='));

@@ -44,12 +44,14 @@ struct TradeBoardSelection {
     int term = 0; // the term combo's item, from 0
 };
 
+enum class TradeBoardAlign { Left, Center, Right };
+
 // One shown column of the board (the index columns follow them).
 struct TradeBoardColumn {
-    const char *title;    // UTF-8
-    const char *item;     // the column item of the pop-up menu (UTF-8)
-    int width;            // when shown
-    bool right;           // right-aligned, else centred
+    const char *title; // UTF-8
+    const char *item;  // the column item of the pop-up menu (UTF-8)
+    int width;         // when shown
+    TradeBoardAlign align;
     unsigned titleColour; // 0x00RRGGBB; 0: the grid's fixed colour
     int printWidth;       // in the printed rows
 };
