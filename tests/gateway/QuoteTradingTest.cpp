@@ -255,6 +255,8 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
     // others are the market's general ones: "0007" withdrawn, and "0010"
     // and "0045" the quotas', never a text of the books).
     const std::set<std::string> ofTheBooks = {"0021", "0049", "0013", "0050"};
+    const FieldSpot party = logic.fields().spot(d.notice, "ContraBroker");
+    ASSERT_EQ(party.width, 4u);
     std::string errmsg, error;
     ASSERT_TRUE(readFileBytes(korztest::kSampleDataDir + "/gateway/base/errmsg", errmsg, error));
     for (const Case &c : cases) {
@@ -271,6 +273,9 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
             EXPECT_EQ(answers[1].substr(27, 5) + answers[1].substr(32, 5), c.book + c.book)
                 << c.what;
             ASSERT_EQ(answers[1].size(), d.noticeLength) << c.what;
+            // The other party as a deal names him: the dealer's failure box
+            // shows whom he traded with.
+            EXPECT_EQ(answers[1].substr(party.at, party.width), "0001") << c.what;
             EXPECT_EQ(answers[1].substr(d.failureText),
                       std::string(d.noticeLength - d.failureText, ' '))
                 << c.what;

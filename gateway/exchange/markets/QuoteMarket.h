@@ -285,8 +285,11 @@ class QuoteMarket
     // comes as a record or a control command: "0003" the quote is not shown
     // to his firm, "0049" it is his own firm's; empty: he may.
     static std::string takerRefusal(const BookQuote &q, const std::string &firm);
+    // The quote's firm as a taker sees it on a deal or a refusal ("XXXX"
+    // for an anonymous quote).
+    static std::string shownFirm(const BookQuote &q) { return q.anonymous ? "XXXX" : q.firm; }
     // The quote left the book (its entry leaves the day store).
-    void removed(const std::string &bookTicket, const Key &key, bool usedUp);
+    void removed(const BookQuote &q, const Key &key, bool usedUp);
     // The quote joins the book at its place (and the day store).
     void insert(const Key &key, BookQuote q);
     // The quote as it stands now is kept in the day store.
@@ -305,7 +308,12 @@ class QuoteMarket
     std::map<Key, BookSide> books_;
     // Book tickets -> their book, and why a quote left it.
     std::map<std::string, Key> ticketKeys_;
-    std::map<std::string, bool> gone_; // true: used up, false: withdrawn
+    struct Gone {
+        bool usedUp; // else withdrawn
+        // The quote's firm as a taker was shown it: a refusal names it.
+        std::string shownFirm;
+    };
+    std::map<std::string, Gone> gone_;
     // (dealer, his quote number) -> the book ticket his quote had last: a
     // dealer's quote joins the books only through insert(), which notes it.
     std::map<std::pair<std::string, std::string>, std::string> dealerTickets_;
