@@ -287,7 +287,7 @@ TEST_F(ForBooksTest, RangeRule0048OnTheBondAndTenor)
             ASSERT_TRUE(
                 m.postQuote("0002", "", c.dealt, 'S', 1, "001.2500", true, ignored, ticket, error))
                 << error;
-            ASSERT_TRUE(m.trade(ticket, 1, "0003", ignored, trade, error)) << error;
+            ASSERT_TRUE(m.trade(ticket, 1, "0001", ignored, trade, error)) << error;
         }
         if (*c.sell) {
             ASSERT_TRUE(

@@ -316,7 +316,7 @@ TEST_F(IrsBooksTest, RangeRule0048OnTheIrsKey)
             ASSERT_TRUE(m.postQuote("0002", c.dealt.index, c.dealt.instrument, 'S', 1, "001.8000",
                                     true, ignored, ticket, error))
                 << error;
-            ASSERT_TRUE(m.trade(ticket, 1, "0003", ignored, trade, error)) << error;
+            ASSERT_TRUE(m.trade(ticket, 1, "0001", ignored, trade, error)) << error;
         }
         if (*c.sell.index) {
             ASSERT_TRUE(m.postQuote("0002", c.sell.index, c.sell.instrument, 'S', 5, "001.8500",

@@ -220,6 +220,14 @@ bool QuoteMarket::mayTrade(const std::string &user) const
     return (rights & desk_.userRight) && firmInMarket(u->firm);
 }
 
+std::string QuoteMarket::traderOf(const std::string &firm) const
+{
+    for (const GatewayUser &u : logic_.data().users())
+        if (u.firm == firm && mayTrade(u.id))
+            return u.id;
+    return std::string();
+}
+
 bool QuoteMarket::firmInMarket(const std::string &firm) const
 {
     const GatewayFirm *f = logic_.data().findFirm(firm);
@@ -743,7 +751,8 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
     };
     if (!q.user.empty())
         logic_.push(q.user, notice(q.formID, q.ticket, taker.firm), out);
-    if (!taker.user.empty())
+    // A trader korzgw chose for a firm asked for nothing: his deal line tells him.
+    if (!taker.user.empty() && !taker.formID.empty())
         logic_.push(taker.user, notice(taker.formID, q.bookTicket, shown), out);
     Deal made = dealOf(key, q, quantity, taker, time);
     lastDeal_ = dealMade(made, key.side != 'B', out);

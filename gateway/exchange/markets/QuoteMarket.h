@@ -74,8 +74,9 @@ class QuoteMarket
                    char side, int quantity, const std::string &rate, bool anonymous,
                    std::vector<Envelope> &out, std::string &ticket, std::string &error);
     // Trades quantity of the quote with this book ticket; the taker is a
-    // logged-in user (he gets the deal notice too) or a dealer firm. The
-    // trade ticket.
+    // logged-in user (he gets the deal notice too) or a dealer firm, which
+    // deals as its trader (traderOf()); none: the first firm that may take
+    // the quote. The trade ticket.
     bool trade(const std::string &bookTicket, int quantity, const std::string &taker,
                std::vector<Envelope> &out, std::string &tradeTicket, std::string &error);
     // count changes of the firm's quotes in the rate index's books, one after
@@ -179,6 +180,11 @@ class QuoteMarket
     bool mayTrade(const std::string &user) const;
     bool firmInMarket(const std::string &firm) const;
     std::string firmOf(const std::string &user) const;
+    // The trader of a deal korzgw makes for a firm (a control trade without
+    // a user): the firm's first user in the user table who trades the desk;
+    // empty when it has none. The deal is in his deal query and uses his
+    // quota.
+    std::string traderOf(const std::string &firm) const;
     // The firms of a counterparty list that a dealer of `firm` can deal with
     // on the desk: those in its market other than his own, each once (a
     // quote or inquiry that names none of them is refused).
