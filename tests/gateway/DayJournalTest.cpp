@@ -339,4 +339,46 @@ TEST_F(DayJournalTest, TheBooksHoldWhatWasLiveAtTheStop)
     EXPECT_GT(ticket, posted);
 }
 
+// A side read back after a restart stands best first, whatever order the
+// journal holds its quotes in: on every desk, korzgw's own sells posted at
+// 1.70, 1.72, 1.75 and then 1.69 (the bond forward's best sell is the
+// highest yield, the others' the lowest rate).
+TEST_F(DayJournalTest, ABookSideReadBackStandsBestFirst)
+{
+    struct Book {
+        const char *desk, *index, *instrument;
+        bool highestFirst;
+    };
+    const Book books[] = {{"FRA", "01", "0306", false},
+                          {"IRS", "01", "0203", false},
+                          {"FOR", "", "A14010101", true},
+                          {"OPT", "", "A14010104001.60P", false}};
+    auto market = [](KorzgwDay &day, const std::string &desk) -> QuoteMarket & {
+        return desk == "FRA" ? day.fra : desk == "IRS" ? day.irs : desk == "FOR" ? day.bf : day.bo;
+    };
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        for (const Book &b : books)
+            for (const char *rate : {"001.7000", "001.7200", "001.7500", "001.6900"}) {
+                std::vector<Envelope> out;
+                std::string ticket, error;
+                ASSERT_TRUE(market(day, b.desk).postQuote("0002", b.index, b.instrument, 'S', 1,
+                                                          rate, true, out, ticket, error))
+                    << b.desk << ": " << error;
+            }
+        ASSERT_TRUE(day.logic.dayStore().flush());
+    }
+    KorzgwDay again(onDay(5, 9, 45));
+    ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
+    for (const Book &b : books) {
+        const BookSide &side = market(again, b.desk).side(b.index, b.instrument, 'S');
+        ASSERT_GE(side.size(), 4u) << b.desk;
+        for (size_t i = 1; i < side.size(); ++i)
+            EXPECT_TRUE(b.highestFirst ? side[i - 1].rate >= side[i].rate
+                                       : side[i - 1].rate <= side[i].rate)
+                << b.desk << ": " << side[i - 1].rate << " before " << side[i].rate;
+    }
+}
+
 } // namespace
