@@ -160,7 +160,9 @@ TEST_F(DayJournalTest, APassAKillCutShortIsLeftOutWhole)
                   std::string::npos)
             << again.logText();
         // The day as the first pass left it; the second's number was never told.
+        ASSERT_FALSE(again.deals.deals(kFraDeals).empty());
         EXPECT_EQ(again.deals.deals(kFraDeals).back().number, firstDeal);
+        ASSERT_FALSE(again.fra.side("01", "0306", 'S').empty());
         EXPECT_EQ(again.fra.side("01", "0306", 'S')[0].quantity, 5);
         EXPECT_EQ(trade(again.fra, "00002", 1), secondDeal);
     }
@@ -214,11 +216,13 @@ TEST_F(DayJournalTest, AStoreCutInItsFirstPassStartsAsWithoutIt)
         EXPECT_NE(again.logText().find(c.then), std::string::npos) << again.logText();
         // Nothing set aside; the sample's day, its deal number given again.
         EXPECT_FALSE(std::ifstream(file() + ".unread-1").good());
+        ASSERT_FALSE(again.fra.side("01", "0306", 'S').empty());
         EXPECT_EQ(again.fra.side("01", "0306", 'S').back().quantity, 10);
         EXPECT_EQ(trade(again.fra, "00004", 3), dealt);
         ASSERT_TRUE(again.logic.dayStore().flush());
         KorzgwDay restarted(onDay(c.day, 9, 32));
         ASSERT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
+        ASSERT_FALSE(restarted.deals.deals(kFraDeals).empty());
         EXPECT_EQ(restarted.deals.deals(kFraDeals).back().number, dealt);
     }
 

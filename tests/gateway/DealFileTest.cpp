@@ -225,6 +225,7 @@ TEST_F(DealFileTest, ATradeOnTheBoardIsADealOfTheDay)
 {
     QuoteMarket &fra = exchange.market(kFraDesk);
     logic.receive("T1", "100100000001" + kTime + "0000N00001Q00010306B005001.8500N00001000");
+    ASSERT_FALSE(fra.side("01", "0306", 'B').empty());
     const std::string ticket = fra.side("01", "0306", 'B').front().bookTicket;
     std::vector<Envelope> out = logic.receive("T2", "120100000007" + kTime + "0000N00042T0007" +
                                                         pad(ticket, 5) + "001.8500002");
@@ -390,7 +391,7 @@ TEST_F(DealFileTest, TheIrsDealQueryAnswersWithTheLinesTheUserMayRead)
     }
     // The FRA query still finds only the FRA deal.
     std::string code;
-    EXPECT_EQ(crlfLines(deals.query(kFraDeals, "alice", "000110001", code)).size(), 1u);
+    ASSERT_EQ(crlfLines(deals.query(kFraDeals, "alice", "000110001", code)).size(), 1u);
     EXPECT_EQ(crlfLines(deals.query(kFraDeals, "alice", "000110001", code))[0].size(), 99u);
     // A query that is not 31 characters, and one of a user korzgw lost.
     out = logic.receive("T1", "054000000003" + kTime + "000000011000");

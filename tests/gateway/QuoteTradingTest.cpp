@@ -286,6 +286,7 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
         }
     }
     // Nothing dealt on the live quote.
+    ASSERT_FALSE(market().side(d.index, d.instrument, 'B').empty());
     EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 5);
 }
 
@@ -299,6 +300,7 @@ TEST_P(QuoteTradingTest, AResendGetsTheSameAnswersAndDealsNothingMore)
     const auto again = logic.receive("T2", trade(live, "002", "00042", "001.8500", 'Y'));
     EXPECT_EQ(to(again, "T2"), (std::vector<std::string>{first[0], first[1]}));
     EXPECT_TRUE(to(again, "T1").empty());
+    ASSERT_FALSE(market().side(desk().index, desk().instrument, 'B').empty());
     EXPECT_EQ(market().side(desk().index, desk().instrument, 'B').front().quantity, 3);
 }
 
@@ -367,10 +369,12 @@ TEST_P(QuoteTradingTest, TheFirmsRulesHoldForWindowsAndCommandsAlike)
         const auto out = logic.receive("T1", std::string(d.newQuote) + "00000001" + kTime +
                                                  "0000N0" + ticket.substr(1) + ticket +
                                                  d.quoteBody('S', "002", "001.9500", q.parties));
+        ASSERT_FALSE(codes(to(out, "T1")).empty());
         EXPECT_EQ(codes(to(out, "T1")).front(), code(market().desk().quoteReply, q.code))
             << q.parties;
         EXPECT_EQ(to(out, "T2").size(), q.code == std::string("0000") ? 1u : 0u) << q.parties;
     }
+    ASSERT_FALSE(market().side(d.index, d.instrument, 'S').empty());
     const std::string onlyBob = market().side(d.index, d.instrument, 'S').front().bookTicket;
     const std::string live = post("Q0009", 'B', "005", "001.8500");
 
@@ -405,9 +409,11 @@ TEST_P(QuoteTradingTest, TheFirmsRulesHoldForWindowsAndCommandsAlike)
     }
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(market().side(d.index, d.instrument, 'B').size(), 1u);
+    ASSERT_FALSE(market().side(d.index, d.instrument, 'B').empty());
     EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 5);
     // A firm that may take it does.
     EXPECT_EQ(commands.execute(p + "trade " + live + " 1 0002").substr(0, 4), "OK T");
+    ASSERT_FALSE(market().side(d.index, d.instrument, 'B').empty());
     EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 4);
 }
 
@@ -494,7 +500,9 @@ TEST(IrsDealTest, ADealGoesIntoEachPartysDealsQuotaAndTheBoard)
     // Alice: a 3億 buy on tenor 02 and a 5億 sell on tenor 07, with her firm shown.
     logic.receive("T1", "200100000001" + kTime + "0000N00001Q000102B03005001.8500N00001000");
     logic.receive("T1", "200100000001" + kTime + "0000N00002Q000207S05004001.9500N00001000");
+    ASSERT_FALSE(exchange.market(kIrsDesk).side("01", "0203", 'B').empty());
     const std::string three = exchange.market(kIrsDesk).side("01", "0203", 'B').front().bookTicket;
+    ASSERT_FALSE(exchange.market(kIrsDesk).side("01", "0705", 'S').empty());
     const std::string five = exchange.market(kIrsDesk).side("01", "0705", 'S').front().bookTicket;
     const std::string today = logic.today();
     auto yearsOn = [&today](int years) {
@@ -546,6 +554,7 @@ TEST(IrsDealTest, ADealGoesIntoEachPartysDealsQuotaAndTheBoard)
         }
     }
     EXPECT_EQ(exchange.deals().deals(kIrsDeals).size(), 2u);
+    ASSERT_FALSE(exchange.market(kIrsDesk).side("01", "0203", 'B').empty());
     EXPECT_EQ(exchange.market(kIrsDesk).side("01", "0203", 'B').front().quantity, 3);
 }
 
