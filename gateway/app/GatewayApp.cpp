@@ -3,6 +3,7 @@
 #include "control/ControlChannel.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeAssembly.h"
+#include "exchange/QuotaBook.h"
 #include "exchange/UserAdmin.h"
 #include "stores/GatewayLog.h"
 #include "stores/StoreLock.h"
@@ -141,6 +142,8 @@ int GatewayApp::run(const GatewayOptions &options)
         std::string failure;
         if (!day.flush())
             failure = "the day store could not be written (" + day.why() + ")";
+        else if (!exchange.quotas().torn().empty())
+            failure = "the quotas could not be kept (" + exchange.quotas().torn() + ")";
         else
             server.sendHeld(failure);
         if (!failure.empty()) {

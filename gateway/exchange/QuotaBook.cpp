@@ -353,12 +353,13 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
     }
     for (const auto &t : newTraders)
         allTraders[t.first] = t.second;
-    if (!save(newDealers, allTraders)) {
+    std::string error;
+    if (!save(newDealers, allTraders, error)) {
         v.errorCode = QuotaError::NotKept;
         v.rejectedLines = 0;
         leaveResult(lines, QuotaVerdict::NotKept);
         if (log_)
-            log_(std::string(what) + " quotas of " + user.firm + " not kept in " + keepDir_);
+            log_(std::string(what) + " quotas of " + user.firm + " not kept: " + error);
         return v;
     }
     dealers_.swap(newDealers);
@@ -380,7 +381,7 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
 }
 
 bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
-                     const std::map<std::string, Quotas> &traders) const
+                     const std::map<std::string, Quotas> &traders, std::string &error)
 {
     if (keepDir_.empty())
         return true;
@@ -402,13 +403,17 @@ bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas>
             t += "," + std::to_string(a);
         t += "\n";
     }
-    // Each on disk before the answer: a crash leaves the old quotas or the new.
-    std::string error;
-    for (const auto &f : {std::make_pair(keptPath("dealerquotas.csv"), d),
-                          std::make_pair(keptPath("quotas.csv"), t)})
-        if (!replaceFileDurably(f.first, f.second, f.first + ".part", error))
-            return false;
-    return true;
+    // Both on disk before the answer, or neither replaced: a crash or a full
+    // disk leaves the old quotas or the new.
+    const std::string dealerPath = keptPath("dealerquotas.csv"), traderPath = keptPath("quotas.csv");
+    bool torn = false;
+    if (replaceFilesDurably({{dealerPath, d, dealerPath + ".part"},
+                             {traderPath, t, traderPath + ".part"}},
+                            error, torn))
+        return true;
+    if (torn)
+        torn_ = error + " after " + dealerPath + " was replaced";
+    return false;
 }
 
 void QuotaBook::install(FileCatalog &catalog, UploadNotices &notices)

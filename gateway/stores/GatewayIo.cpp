@@ -44,6 +44,27 @@ void syncFolderOf(const std::string &path)
     ::close(fd);
 }
 
+// The temporary file written and synced; removed again when it could not be.
+bool writeTemp(const std::string &temp, const std::string &bytes, std::string &error)
+{
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = "cannot write " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+    // The first failure is the one to tell.
+    int failure = written ? 0 : errno;
+    if (::close(fd) != 0 && written)
+        failure = errno;
+    if (failure) {
+        std::remove(temp.c_str());
+        error = "cannot write " + temp + ": " + std::strerror(failure);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool readFileBytes(const std::string &path, std::string &bytes, std::string &error)
@@ -62,28 +83,34 @@ bool readFileBytes(const std::string &path, std::string &bytes, std::string &err
 bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,
                         std::string &error)
 {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = "cannot write " + temp + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
-    // The first failure is the one to tell.
-    int failure = written ? 0 : errno;
-    if (::close(fd) != 0 && written)
-        failure = errno;
-    if (failure) {
-        std::remove(temp.c_str());
-        error = "cannot write " + temp + ": " + std::strerror(failure);
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        failure = errno;
-        std::remove(temp.c_str());
-        error = "cannot replace " + path + ": " + std::strerror(failure);
-        return false;
-    }
-    syncFolderOf(path);
+    bool torn = false;
+    return replaceFilesDurably({{path, bytes, temp}}, error, torn);
+}
+
+bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error,
+                         bool &torn)
+{
+    torn = false;
+    // The temporary files written so far, from one on.
+    auto removeTemps = [&files](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            std::remove(files[i].temp.c_str());
+    };
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!writeTemp(files[i].temp, files[i].bytes, error)) {
+            removeTemps(0, i);
+            return false;
+        }
+    for (size_t i = 0; i < files.size(); ++i)
+        if (std::rename(files[i].temp.c_str(), files[i].path.c_str()) != 0) {
+            const int failure = errno;
+            removeTemps(i, files.size());
+            error = "cannot replace " + files[i].path + ": " + std::strerror(failure);
+            torn = i > 0;
+            return false;
+        }
+    for (const FileReplacement &f : files)
+        syncFolderOf(f.path);
     return true;
 }
 

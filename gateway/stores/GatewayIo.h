@@ -4,6 +4,7 @@
 #define KORZGW_GATEWAYIO_H
 
 #include <string>
+#include <vector>
 
 namespace korzgw
 {
@@ -19,6 +20,21 @@ bool readFileBytes(const std::string &path, std::string &bytes, std::string &err
 // file is removed then.
 bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,
                         std::string &error);
+
+// One file of a replacement of several: its new bytes and its temporary file.
+struct FileReplacement {
+    std::string path, bytes, temp;
+};
+
+// Replaces the files together: every temporary file written and synced
+// first, then each renamed over its file in turn, and the folders synced.
+// False with the reason (as replaceFileDurably's) when not every file was
+// replaced. Until the first rename every old file stays whole and every
+// temporary file is removed, and torn stays false; torn is true when a
+// rename failed after an earlier one succeeded: the files are then neither
+// all old nor all new, and nothing here can undo it.
+bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error,
+                         bool &torn);
 
 } // namespace korzgw
 

@@ -217,6 +217,8 @@ TEST_F(ForTradeAtGateway, AWithdrawnQuoteIsRefusedWithItsBoxAndNothingElseLeaves
     ASSERT_NE(log.find(notice), std::string::npos) << log;
     EXPECT_EQ(log.substr(log.find(notice) + notice.size() + 14, 4), "0007") << log;
     EXPECT_NE(shownText().find("報價已撤銷"), std::string::npos) << shownText();
+    // It names the other party as a deal would.
+    EXPECT_NE(shownText().find("交易對象：大華證券"), std::string::npos) << shownText();
     EXPECT_EQ(shownText().find("是否刪除此筆報價"), std::string::npos) << shownText();
     korztest::settle();
     EXPECT_EQ(logged("KORZT011 recv 023221"), 0);

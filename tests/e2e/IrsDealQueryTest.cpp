@@ -110,8 +110,9 @@ TEST_F(IrsDeskAtGateway, TheDealQueryShowsTheDaysDealsWithTheSixLimits)
     // 契約年限, 連結指標, 買賣別, 成交利率, 名目本金, 成交時間, 成交編號.
     const std::vector<std::string> sample = w->engine().shown()[1];
     ASSERT_EQ(sample.size(), 13u);
-    EXPECT_EQ(sample[4], "T0005");
-    EXPECT_EQ(sample[5], "Q0005");
+    // The sample deal's ticket, both parties' own.
+    EXPECT_EQ(sample[4], "S0005");
+    EXPECT_EQ(sample[5], "S0005");
     EXPECT_EQ(sample[6], big5("5年0月"));
     EXPECT_EQ(sample[7], "TAIBOR"); // the rate index column is upper-cased
     EXPECT_EQ(sample[8], big5("買進"));

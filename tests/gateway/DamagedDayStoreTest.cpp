@@ -245,6 +245,7 @@ TEST_F(DamagedDayStoreTest, TheDaySetAsideGoesOnAfterTheHighestNumbersInIt)
     ASSERT_TRUE(day.logic.dayStore().flush());
     KorzgwDay restarted(onDay(5, 10, 20));
     ASSERT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
+    ASSERT_FALSE(restarted.deals.deals(kFraDeals).empty());
     EXPECT_EQ(restarted.deals.deals(kFraDeals).back().number, lastDeal + 1);
 }
 

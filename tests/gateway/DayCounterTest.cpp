@@ -122,7 +122,9 @@ class FraNumbersTest : public ::testing::Test
 TEST_F(FraNumbersTest, BookTicketsStopAt99999)
 {
     auto out = logic.receive("KORZT011", newQuote("00001", "Q0001"));
+    ASSERT_FALSE(to(out, "KORZT011").empty());
     ASSERT_EQ(to(out, "KORZT011")[0].substr(18, 4), "0000");
+    ASSERT_FALSE(fra.side("01", "0306", 'S').empty());
     EXPECT_EQ(fra.side("01", "0306", 'S').front().bookTicket, "99999");
 
     // The next would need 100000: refused, nothing in the book, nothing sent.
@@ -141,6 +143,7 @@ TEST_F(FraNumbersTest, BookTicketsStopAt99999)
 
     // Changes of a quote need no new ticket.
     out = logic.receive("KORZT011", "100200000001" + kTime + "0000N00003Q0001-01001.7000Y000");
+    ASSERT_FALSE(to(out, "KORZT011").empty());
     EXPECT_EQ(to(out, "KORZT011")[0].substr(18, 4), "0000");
 }
 
@@ -223,6 +226,7 @@ TEST_F(FraRunningNumbersTest, InquirySerialsStopAt99999)
     EXPECT_EQ(ask("00020003", "I0001"), kUsedUp);
     EXPECT_TRUE(inquiries.inquiries().empty());
     EXPECT_EQ(ask("0002", "I0002"), "0000");
+    ASSERT_FALSE(inquiries.inquiries().empty());
     EXPECT_EQ(inquiries.inquiries().back().counterparties[0].serial, "99999");
     EXPECT_EQ(ask("0003", "I0003"), kUsedUp);
     std::vector<Envelope> out;
@@ -242,6 +246,7 @@ TEST_F(FraRunningNumbersTest, KorzgwsOwnNumbersStopAtTheirWidths)
 
     // Its quote tickets on an inquiry, Q9001 to Q9999.
     ASSERT_EQ(ask("0002", "I0001"), "0000");
+    ASSERT_FALSE(inquiries.inquiries().empty());
     serial = inquiries.inquiries().back().counterparties[0].serial;
     const InquiryAnswerer house = inquiries.houseAnswerer("0002");
     counter("FraHouseQuoteTicket").continueAfter(998);
@@ -257,6 +262,7 @@ TEST_F(FraRunningNumbersTest, KorzgwsOwnNumbersStopAtTheirWidths)
     ASSERT_TRUE(fra.trade(ticket, 1, "0002", out, trade, error)) << error;
     EXPECT_EQ(trade, "T9999");
     EXPECT_FALSE(fra.trade(ticket, 1, "0002", out, trade, error));
+    ASSERT_FALSE(fra.side("01", "0306", 'S').empty());
     EXPECT_EQ(fra.side("01", "0306", 'S').front().quantity, 4);
 }
 
@@ -266,6 +272,7 @@ TEST_F(FraRunningNumbersTest, NoDealWithoutADealNumber)
     std::string book, error, trade;
     ASSERT_TRUE(fra.postQuote("0003", "01", "0306", 'S', 5, "001.7000", true, out, book, error));
     ASSERT_EQ(ask("0002", "I0001"), "0000");
+    ASSERT_FALSE(inquiries.inquiries().empty());
     const std::string serial = inquiries.inquiries().back().counterparties[0].serial;
     std::string quote;
     ASSERT_TRUE(inquiries.quote(inquiries.houseAnswerer("0002"), serial, quote, 'S', 17000, "05.0",
@@ -287,6 +294,7 @@ TEST_F(FraRunningNumbersTest, NoDealWithoutADealNumber)
                                                   quote + "001.7000")),
               "1117/" + kUsedUp + " ");
     EXPECT_FALSE(fra.trade(book, 1, "0002", out, trade, error));
+    ASSERT_FALSE(fra.side("01", "0306", 'S').empty());
     EXPECT_EQ(fra.side("01", "0306", 'S').front().quantity, 5);
     EXPECT_EQ(inquiries.findQuote(serial, quote)->state, InquiryQuote::State::Live);
 }

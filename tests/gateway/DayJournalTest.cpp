@@ -160,7 +160,9 @@ TEST_F(DayJournalTest, APassAKillCutShortIsLeftOutWhole)
                   std::string::npos)
             << again.logText();
         // The day as the first pass left it; the second's number was never told.
+        ASSERT_FALSE(again.deals.deals(kFraDeals).empty());
         EXPECT_EQ(again.deals.deals(kFraDeals).back().number, firstDeal);
+        ASSERT_FALSE(again.fra.side("01", "0306", 'S').empty());
         EXPECT_EQ(again.fra.side("01", "0306", 'S')[0].quantity, 5);
         EXPECT_EQ(trade(again.fra, "00002", 1), secondDeal);
     }
@@ -214,11 +216,13 @@ TEST_F(DayJournalTest, AStoreCutInItsFirstPassStartsAsWithoutIt)
         EXPECT_NE(again.logText().find(c.then), std::string::npos) << again.logText();
         // Nothing set aside; the sample's day, its deal number given again.
         EXPECT_FALSE(std::ifstream(file() + ".unread-1").good());
+        ASSERT_FALSE(again.fra.side("01", "0306", 'S').empty());
         EXPECT_EQ(again.fra.side("01", "0306", 'S').back().quantity, 10);
         EXPECT_EQ(trade(again.fra, "00004", 3), dealt);
         ASSERT_TRUE(again.logic.dayStore().flush());
         KorzgwDay restarted(onDay(c.day, 9, 32));
         ASSERT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
+        ASSERT_FALSE(restarted.deals.deals(kFraDeals).empty());
         EXPECT_EQ(restarted.deals.deals(kFraDeals).back().number, dealt);
     }
 
@@ -337,6 +341,48 @@ TEST_F(DayJournalTest, TheBooksHoldWhatWasLiveAtTheStop)
     ASSERT_TRUE(
         again.fra.postQuote("0004", "01", "0609", 'S', 1, "001.7900", true, out, ticket, error));
     EXPECT_GT(ticket, posted);
+}
+
+// A side read back after a restart stands best first, whatever order the
+// journal holds its quotes in: on every desk, korzgw's own sells posted at
+// 1.70, 1.72, 1.75 and then 1.69 (the bond forward's best sell is the
+// highest yield, the others' the lowest rate).
+TEST_F(DayJournalTest, ABookSideReadBackStandsBestFirst)
+{
+    struct Book {
+        const char *desk, *index, *instrument;
+        bool highestFirst;
+    };
+    const Book books[] = {{"FRA", "01", "0306", false},
+                          {"IRS", "01", "0203", false},
+                          {"FOR", "", "A14010101", true},
+                          {"OPT", "", "A14010104001.60P", false}};
+    auto market = [](KorzgwDay &day, const std::string &desk) -> QuoteMarket & {
+        return desk == "FRA" ? day.fra : desk == "IRS" ? day.irs : desk == "FOR" ? day.bf : day.bo;
+    };
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        for (const Book &b : books)
+            for (const char *rate : {"001.7000", "001.7200", "001.7500", "001.6900"}) {
+                std::vector<Envelope> out;
+                std::string ticket, error;
+                ASSERT_TRUE(market(day, b.desk).postQuote("0002", b.index, b.instrument, 'S', 1,
+                                                          rate, true, out, ticket, error))
+                    << b.desk << ": " << error;
+            }
+        ASSERT_TRUE(day.logic.dayStore().flush());
+    }
+    KorzgwDay again(onDay(5, 9, 45));
+    ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
+    for (const Book &b : books) {
+        const BookSide &side = market(again, b.desk).side(b.index, b.instrument, 'S');
+        ASSERT_GE(side.size(), 4u) << b.desk;
+        for (size_t i = 1; i < side.size(); ++i)
+            EXPECT_TRUE(b.highestFirst ? side[i - 1].rate >= side[i].rate
+                                       : side[i - 1].rate <= side[i].rate)
+                << b.desk << ": " << side[i - 1].rate << " before " << side[i].rate;
+    }
 }
 
 } // namespace

@@ -70,6 +70,7 @@ class DayStoreTest : public ::testing::Test
         day.login("KORZT021", "dealer2", "pass2222", "0002");
         day.logic.receive("KORZT021", "100100000101093000" + std::string("0000") +
                                           "N00041Q00170306S003001.7300N00001000");
+        ASSERT_FALSE(day.fra.side("01", "0306", 'S').empty());
         const std::string book = day.fra.side("01", "0306", 'S').back().bookTicket;
         day.logic.receive("KORZT011", "120100000102093000" + std::string("0000") + "N00051T0023" +
                                           book + "001.7300002");
@@ -244,6 +245,7 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnWithTheDay)
         << error;
     ASSERT_TRUE(again.fra.trade(book, 1, "0003", out, trade, error)) << error;
     // One numbering for every desk's deals: the sample's seven, today's two.
+    ASSERT_FALSE(again.deals.deals(kFraDeals).empty());
     EXPECT_EQ(again.deals.deals(kFraDeals).back().number, 10);
     std::string next;
     ASSERT_TRUE(
@@ -487,6 +489,10 @@ TEST_F(DayStoreTest, ARestartOnTheSameDayGoesOnAfterEveryRunningNumber)
     ASSERT_TRUE(again.forInquiries.quote(again.forInquiries.houseAnswerer("0002"), forSerial,
                                          forTicket, 'S', 12400, "02.5", out, error))
         << error;
+    ASSERT_FALSE(again.deals.deals(kFraDeals).empty());
+    ASSERT_FALSE(again.inquiries.inquiries().empty());
+    ASSERT_FALSE(again.irsInquiries.inquiries().empty());
+    ASSERT_FALSE(again.forInquiries.inquiries().empty());
     const std::map<std::string, long long> next = {
         {"FraBookTicket", std::atoll(book.c_str())},
         {"DealNumber", again.deals.deals(kFraDeals).back().number},
@@ -617,6 +623,7 @@ TEST_F(DayStoreTest, AResendAfterARestartDealsNothingMore)
         EXPECT_EQ(again.deals.deals(kFraDeals).size(), deals);
     }
     // The sample quote keeps what the first deal left of it, and no more went.
+    ASSERT_GE(again.fra.side("01", "0306", 'S').size(), 2u);
     EXPECT_EQ(again.fra.side("01", "0306", 'S')[1].quantity, 8);
 }
 

@@ -16,12 +16,14 @@
 #include "exchange/markets/OptionPricing.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
+#include "stores/GatewayText.h"
 #include "stores/MemberFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <unistd.h>
 
 using namespace korzgw;
@@ -223,6 +225,7 @@ TEST_F(DealFileTest, ATradeOnTheBoardIsADealOfTheDay)
 {
     QuoteMarket &fra = exchange.market(kFraDesk);
     logic.receive("T1", "100100000001" + kTime + "0000N00001Q00010306B005001.8500N00001000");
+    ASSERT_FALSE(fra.side("01", "0306", 'B').empty());
     const std::string ticket = fra.side("01", "0306", 'B').front().bookTicket;
     std::vector<Envelope> out = logic.receive("T2", "120100000007" + kTime + "0000N00042T0007" +
                                                         pad(ticket, 5) + "001.8500002");
@@ -269,6 +272,44 @@ TEST_F(DealFileTest, TheSampleDealsAreTheFirstOfTheDay)
     // The sample's two IRS deals took the numbers 5 and 6 and its bond
     // forward deal 7: one numbering for every desk.
     EXPECT_EQ(his[2].substr(78, 6), "000008");
+}
+
+// The sample deals' own tickets are none that the day's trades and quotes
+// take: on every desk whose sample deals are deals of the day, two traders
+// of the sample deals whose first nine trades and quotes of the day deal
+// find each of their own tickets once in their deal query.
+TEST_F(DealFileTest, TheSampleDealsOwnTicketsAreNoneTheDaysTradesTake)
+{
+    korztest::Exchange sample{korztest::exchangeOptions(&nineThirty)};
+    DealFile &deals = sample.deals();
+    const char *const traders[][3] = {{"dealer1", "0001", "000110001"},
+                                      {"dealer2", "0002", "000220001"}};
+    for (const DealDesk *desk : {&kFraDeals, &kIrsDeals, &kForDeals, &kOptDeals}) {
+        // The bond option sample deal is only a line of the day's deals file.
+        if (!desk->sample)
+            continue;
+        SCOPED_TRACE(desk->name);
+        ASSERT_FALSE(deals.deals(*desk).empty());
+        const Deal terms = deals.deals(*desk).front().deal;
+        for (int n = 1; n <= 9; ++n)
+            for (int taker = 0; taker < 2; ++taker) {
+                const auto &t = traders[taker], &o = traders[1 - taker];
+                Deal d = terms;
+                const std::string number = zeroPadded(n, 4);
+                d.buyer = {t[0], t[1], "T" + number};
+                d.seller = {o[0], o[1], "Q" + number};
+                std::vector<Envelope> out;
+                ASSERT_GT(deals.dealMade(*desk, d, false, out), 0);
+            }
+        for (const auto &t : traders) {
+            std::string code;
+            const std::vector<std::string> lines = crlfLines(deals.query(*desk, t[0], t[2], code));
+            ASSERT_GE(lines.size(), 18u) << t[0];
+            std::set<std::string> own;
+            for (const std::string &l : lines)
+                EXPECT_TRUE(own.insert(l.substr(4, 5)).second) << t[0] << ": " << l;
+        }
+    }
 }
 
 TEST_F(DealFileTest, AnIrsDealGivesEachPartyHisLineAndLowersTheQuotaOfItsTenor)
@@ -350,7 +391,7 @@ TEST_F(DealFileTest, TheIrsDealQueryAnswersWithTheLinesTheUserMayRead)
     }
     // The FRA query still finds only the FRA deal.
     std::string code;
-    EXPECT_EQ(crlfLines(deals.query(kFraDeals, "alice", "000110001", code)).size(), 1u);
+    ASSERT_EQ(crlfLines(deals.query(kFraDeals, "alice", "000110001", code)).size(), 1u);
     EXPECT_EQ(crlfLines(deals.query(kFraDeals, "alice", "000110001", code))[0].size(), 99u);
     // A query that is not 31 characters, and one of a user korzgw lost.
     out = logic.receive("T1", "054000000003" + kTime + "000000011000");
@@ -372,14 +413,14 @@ TEST_F(DealFileTest, TheSampleIrsDealsAreTheFirstOfTheDayWithTheirTraders)
     ASSERT_EQ(lines.size(), 1u);
     const std::string &l = lines[0];
     ASSERT_EQ(l.size(), 107u);
-    EXPECT_EQ(l.substr(0, 9), "0001T0005");
+    EXPECT_EQ(l.substr(0, 9), "0001S0005");
     EXPECT_EQ(l.substr(27, 6), "094530");
     // Dealt today (the test's clock, 2000-01-01) for five years.
     EXPECT_EQ(sample.logic().today(), "20000101");
     EXPECT_EQ(l.substr(35, 13), "050020050101B");
     EXPECT_EQ(l.substr(51, 20), "001.9700   3.00 0004");
     // The sample's four FRA deals took the numbers before it.
-    EXPECT_EQ(l.substr(81, 26), "Q0005000005" + pad("Taibor", 15));
+    EXPECT_EQ(l.substr(81, 26), "S0005000005" + pad("Taibor", 15));
     // His counterparty dealer4 sold it; trader3 sold the other one to dealer2.
     EXPECT_EQ(crlfLines(sampleDeals.query(kIrsDeals, "dealer4", "000440001", code)).size(), 1u);
     const std::vector<std::string> his =
@@ -496,10 +537,10 @@ TEST_F(DealFileTest, TheSampleBondForwardDealIsInItsTradersQueries)
     struct Case {
         const char *user, *key, *start, *middle, *end;
     } cases[] = {
-        {"dealer1", "000110001", "0001Q0007", "A1401010120000108S   001.2300   2.50",
-         "0002          T0007000007"},
-        {"dealer2", "000220001", "0002T0007", "A1401010120000108B   001.2300   2.50",
-         "0001          Q0007000007"},
+        {"dealer1", "000110001", "0001S0007", "A1401010120000108S   001.2300   2.50",
+         "0002          S0007000007"},
+        {"dealer2", "000220001", "0002S0007", "A1401010120000108B   001.2300   2.50",
+         "0001          S0007000007"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.user);

@@ -447,6 +447,7 @@ TEST_P(DeskInquiriesTest, AQuoteBeyondTheSerialsLastEndsNothing)
     ASSERT_NE(inquiries().findQuote(serialBob, "Q0064"), nullptr);
     EXPECT_EQ(inquiries().findQuote(serialBob, "Q0064")->state, InquiryQuote::State::Live);
     out = logic.receive("T1", trade(serialBob, "Q0064", "001.6500", "T0002"));
+    ASSERT_GE(codesOf(to(out, "T1")).size(), 2u);
     EXPECT_EQ(codesOf(to(out, "T1"))[1], code("220") + "/0000");
 }
 
@@ -1325,6 +1326,7 @@ TEST_F(OptInquiryTest, APremiumDealKeepsItsTermsInTheDaysDeals)
     ASSERT_TRUE(exchange.inquiries(kOptDesk).quote({"bob", "0002", "bob", "00000104"}, serial,
                                                    ticket, 'S', 875, "02.5", out, error))
         << error;
+    ASSERT_FALSE(to(out, "T1").empty());
     EXPECT_EQ(to(out, "T1")[0].substr(51, 9), "S00000875");
     const auto trade = [&](const std::string &price, const std::string &t) {
         return "411600000103" + kTime + "0000N00012" + t + serial + "Q0001" + price;
@@ -1351,6 +1353,7 @@ TEST_F(OptInquiryTest, APremiumDealKeepsItsTermsInTheDaysDeals)
         EXPECT_EQ(codesOf(to(answers, "T1")), c.alice);
         dealt = to(answers, "T2");
         if (c.alice.size() > 2) {
+            ASSERT_GE(to(answers, "T1").size(), 2u);
             EXPECT_EQ(to(answers, "T1")[1].substr(47, 14), "00200000875" + kTime.substr(0, 3));
             ASSERT_EQ(codesOf(dealt),
                       (std::vector<std::string>{"4220/0000", "0582/0000", "0576/0000"}));
@@ -1399,6 +1402,7 @@ TEST_F(OptInquiryTest, TheTermIsTheWholeWeeksToTheContractDate)
         if (*c.term)
             told.push_back("0576/0000");
         ASSERT_EQ(codesOf(to(answers, "T1")), told);
+        ASSERT_FALSE(exchange.deals().deals(kOptDeals).empty());
         const Deal &d = exchange.deals().deals(kOptDeals).back().deal;
         EXPECT_EQ(d.key[1], c.term);
         EXPECT_EQ(d.maturity, c.date);

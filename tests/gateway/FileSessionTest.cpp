@@ -161,11 +161,17 @@ TEST_F(FileSessionTest, UploadedProfileComesBackUnchangedPerUser)
     EXPECT_EQ(downloaded("U01"), profile);
 
     user_ = "trader3";
-    EXPECT_EQ(download("U01")[0].status, "0002");
+    const auto none = download("U01");
+    ASSERT_GE(none.size(), 1u);
+    EXPECT_EQ(none[0].status, "0002");
     // Only profiles are taken, and only from a logged-in user.
-    EXPECT_EQ(send(clientMessage("0101", "001"))[0].status, "0003");
+    const auto notProfile = send(clientMessage("0101", "001"));
+    ASSERT_GE(notProfile.size(), 1u);
+    EXPECT_EQ(notProfile[0].status, "0003");
     user_.clear();
-    EXPECT_EQ(send(clientMessage("0101", "U01"))[0].status, "0002");
+    const auto nobody = send(clientMessage("0101", "U01"));
+    ASSERT_GE(nobody.size(), 1u);
+    EXPECT_EQ(nobody[0].status, "0002");
 }
 
 TEST_F(FileSessionTest, AHeldDownloadAndWhatFollowsItWaitForTheRelease)

@@ -162,12 +162,14 @@ TEST_F(ForBooksTest, ANewQuoteIsAnsweredAndItsSideGoesToEveryone)
     // A change from 5 to 3 at a new yield; the quantity left at 28-30.
     const auto changed =
         send("T1", forChange("00000001", "00002", "Q0001", "-02", "001.1900", "000"));
+    ASSERT_FALSE(to(changed, "T1").empty());
     EXPECT_EQ(to(changed, "T1")[0], "302000000001" + kTime + "0000" + "00002" + "003");
     EXPECT_EQ(bf.side("", "A14010202", 'S')[0].rate, 11900);
     EXPECT_EQ(forLastBook(to(changed, "T2")).substr(22),
               "3A14010202S1" + std::string("00001XXXX001.1900003"));
     // The deletion of the one quote.
     const auto gone = send("T1", forRemove("00000001", "00003", "Q0001"));
+    ASSERT_FALSE(to(gone, "T1").empty());
     EXPECT_EQ(to(gone, "T1")[0], "302000000001" + kTime + "0000" + "00003" + "000");
     EXPECT_EQ(forLastBook(to(gone, "T2")).substr(22), "3A14010202S0");
     EXPECT_TRUE(bf.side("", "A14010202", 'S').empty());
@@ -287,7 +289,7 @@ TEST_F(ForBooksTest, RangeRule0048OnTheBondAndTenor)
             ASSERT_TRUE(
                 m.postQuote("0002", "", c.dealt, 'S', 1, "001.2500", true, ignored, ticket, error))
                 << error;
-            ASSERT_TRUE(m.trade(ticket, 1, "0003", ignored, trade, error)) << error;
+            ASSERT_TRUE(m.trade(ticket, 1, "0001", ignored, trade, error)) << error;
         }
         if (*c.sell) {
             ASSERT_TRUE(
@@ -370,7 +372,9 @@ TEST_F(ForBooksTest, RefusedNewQuotes)
     for (const char *code : {"30200048=", "30200082=", "30200083="})
         EXPECT_NE(errmsg.find(std::string("\n") + code), std::string::npos) << code;
     // The highest yield the window takes is the market's.
-    EXPECT_EQ(send("T1", quote("A140101", "01", "999.9999"))[0].record.substr(18, 4), "0000");
+    const auto highest = send("T1", quote("A140101", "01", "999.9999"));
+    ASSERT_GE(highest.size(), 1u);
+    EXPECT_EQ(highest[0].record.substr(18, 4), "0000");
 }
 
 // "Q0000" deletes the quotes of the window that sent it, not those of the
@@ -382,6 +386,7 @@ TEST_F(ForBooksTest, DeleteAllAndLogoutTakeTheDealersQuotes)
     send("T1", forNewQuote("00000001", "00002", "Q0002", "A140102", "04", 'S', "001", "001.1500"));
     send("T1", forNewQuote("00000002", "00003", "Q0003", "A140103", "02", 'B', "001", "001.3000"));
     const auto out = send("T1", forRemove("00000001", "00004", "Q0000"));
+    ASSERT_FALSE(to(out, "T1").empty());
     EXPECT_EQ(to(out, "T1")[0], "302000000001" + kTime + "0000" + "00004" + "000");
     std::vector<std::string> sides;
     for (const std::string &r : to(out, "T2"))
@@ -420,6 +425,7 @@ TEST_F(ForBooksTest, ControlCommandsActAsAnotherDealer)
     send("T1", forNewQuote("00000001", "00001", "Q0001", "A140101", "01", 'B', "004", "001.2500",
                            "005", 'N'));
     send("T1", "1001000000020930000000N00002Q00040306B001001.6500Y00501000");
+    ASSERT_FALSE(bf.side("", "A14010101", 'B').empty());
     const std::string aliceBook = bf.side("", "A14010101", 'B')[0].bookTicket;
     const std::string usage = "ERR usage: for-quote FIRM BOND TENOR B|S QTY YIELD [N] (yield as "
                               "001.6500)";
@@ -478,6 +484,7 @@ TEST_F(ForBooksTest, ControlCommandsActAsAnotherDealer)
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0], "322000000000" + kTime + "0000" + "T0001" + aliceBook + aliceBook + "0001" +
                             "003" + "001.2500" + kTime + noFailureText);
+    ASSERT_FALSE(bf.side("", "A14010101", 'B').empty());
     EXPECT_EQ(bf.side("", "A14010101", 'B')[0].quantity, 1);
     // A short bond of a command gets its blanks, as the records carry it.
     EXPECT_EQ(commands.execute("for-book A1401"), "OK 01B: | 01S: | 02B: | 02S: | 03B: | 03S: | "
@@ -556,6 +563,7 @@ TEST(ForSampleBooksTest, TheSampleMarketIsTheFirstBook)
     QuoteMarket &bf = exchange.market(kForDesk);
     EXPECT_EQ(forYields(bf.side("", "A14010101", 'B')), (std::vector<long long>{12500, 12600}));
     EXPECT_EQ(forYields(bf.side("", "A14010101", 'S')), (std::vector<long long>{12000, 11900}));
+    ASSERT_GE(bf.side("", "A14010301", 'S').size(), 2u);
     EXPECT_EQ(bf.side("", "A14010301", 'S')[1].firm, "0001");
     EXPECT_EQ(bf.quoteFile("dealer1"), exchange.book().quoteFile("FOR"));
     // A new book ticket comes after the sample's.

@@ -172,7 +172,9 @@ TEST(ForDealTest, ADealGoesIntoEachPartysDealsQuotaAndTheBoard)
         EXPECT_EQ(exchange.quotas().dealerUse("0002", "0001")[kForQuota], c.quotaUsed);
     }
     EXPECT_EQ(exchange.deals().deals(kForDeals).size(), 2u);
+    ASSERT_FALSE(exchange.market(kForDesk).side("", "A14010101", 'B').empty());
     EXPECT_EQ(exchange.market(kForDesk).side("", "A14010101", 'B').front().quantity, 3);
+    ASSERT_FALSE(exchange.market(kForDesk).side("", "A14010103", 'S').empty());
     EXPECT_EQ(exchange.market(kForDesk).side("", "A14010103", 'S').front().quantity, 1);
 }
 

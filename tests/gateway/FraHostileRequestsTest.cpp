@@ -111,6 +111,7 @@ TEST_F(FraHostileRequestsTest, AQuoteOnWhatTheMarketDoesNotHaveIsRefusedAndNotBr
     }
     // What the market has is quoted, up to 999.999.
     const auto out = logic->receive("KORZT011", newQuote("Q0001", "0306", "999.9990", "01"));
+    ASSERT_FALSE(to(out, "KORZT011").empty());
     EXPECT_EQ(to(out, "KORZT011")[0].substr(18, 4), "0000");
     EXPECT_EQ(to(out, "KORZT021").size(), 1u);
 }

@@ -383,9 +383,10 @@ TEST_F(FraInquiriesTest, AQuoteExpiresAfterItsValidity)
               (std::vector<std::string>{"1117/0000", "1220/0016"}));
     // A new quote on the side counts afresh.
     quote(bob(), serialBob, "Q0002", 'B', 16400, out);
-    EXPECT_EQ(
-        codes(to(logic.receive("T1", trade(serialBob, "Q0002", "001.6400", "T0003")), "T1"))[1],
-        "1220/0000");
+    const auto dealt =
+        codes(to(logic.receive("T1", trade(serialBob, "Q0002", "001.6400", "T0003")), "T1"));
+    ASSERT_GE(dealt.size(), 2u);
+    EXPECT_EQ(dealt[1], "1220/0000");
 }
 
 TEST_F(FraInquiriesTest, ADeletedInquiryIsToldToItsCounterparties)

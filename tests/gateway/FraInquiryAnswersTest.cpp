@@ -107,8 +107,9 @@ TEST_F(FraInquiryAnswersTest, TheListHoldsTheOpenInquiriesAsTheyArrived)
     EXPECT_EQ(inquiries.inquiryEntry(first),
               first + "0001" + pad("alice", 10) + "I0001" + "0306" + "05.0" + kTime + "01");
     // Carol's firm got only the second.
-    EXPECT_EQ(to(logic.receive("T3", "1114" + kBobWindow + kTime + "0000"), "T3")[0].substr(22, 2),
-              "01");
+    const auto carols = to(logic.receive("T3", "1114" + kBobWindow + kTime + "0000"), "T3");
+    ASSERT_GE(carols.size(), 1u);
+    EXPECT_EQ(carols[0].substr(22, 2), "01");
 }
 
 // The list carries no quote states: an inquiry the firm has dealt on, or
@@ -157,9 +158,12 @@ TEST_F(FraInquiryAnswersTest, QuoteChangeAndWithdrawalAnsweredAndToldToTheInquir
     EXPECT_EQ(to(out, "T1"), (std::vector<std::string>{"1109" + std::string("00000103") + kTime +
                                                        "0000" + "I0001" + serial + "Q0001"}));
     // Withdrawn: it can no longer be changed or withdrawn.
-    EXPECT_EQ(to(logic.receive("T2", head("1118") + "N00004Q0001001.6000"), "T2")[0].substr(18, 4),
-              "0003");
-    EXPECT_EQ(to(logic.receive("T2", head("1108") + "N00005Q0001"), "T2")[0].substr(18, 4), "0003");
+    for (const std::string &request : {head("1118") + "N00004Q0001001.6000",
+                                       head("1108") + "N00005Q0001"}) {
+        const auto answers = to(logic.receive("T2", request), "T2");
+        ASSERT_GE(answers.size(), 1u) << request;
+        EXPECT_EQ(answers[0].substr(18, 4), "0003") << request;
+    }
 }
 
 TEST_F(FraInquiryAnswersTest, BadAndForeignRequestsAreRefused)
@@ -203,7 +207,9 @@ TEST_F(FraInquiryAnswersTest, BadAndForeignRequestsAreRefused)
 TEST_F(FraInquiryAnswersTest, DeclineAndRefusalToldToTheInquirer)
 {
     const std::string serial = ask("I0001", "00020003");
-    const std::string carols = to(logic.receive("T3", head("1114")), "T3")[0].substr(24, 5);
+    const auto list = to(logic.receive("T3", head("1114")), "T3");
+    ASSERT_GE(list.size(), 1u);
+    const std::string carols = list[0].substr(24, 5);
     auto out = logic.receive("T2", head("1103") + "0I0001" + serial);
     EXPECT_TRUE(to(out, "T2").empty());
     EXPECT_EQ(to(out, "T1"),

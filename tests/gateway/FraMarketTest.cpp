@@ -115,7 +115,9 @@ TEST_F(FraMarketTest, BestFirstAndNineAtMost)
     EXPECT_EQ(book.front().rate, 15000);
     const auto out = send(
         "T2", newQuote("00000003", "00001", "Q0001", "0609", 'S', "001", "001.4000", "000", 'N'));
-    const std::string last = to(out, "T1").back();
+    const auto alice = to(out, "T1");
+    ASSERT_GE(alice.size(), 1u);
+    const std::string last = alice.back();
     EXPECT_EQ(last.substr(22, 9), "10609S019");
     EXPECT_EQ(last.size(), 31u + 9 * 20u);
     EXPECT_EQ(last.substr(31, 20), "000120002001.4000001");
@@ -276,7 +278,9 @@ TEST_F(FraMarketTest, EqualRatesKeepTheirTimeOrder)
             owners.push_back(q.user);
         EXPECT_EQ(owners, s.owners);
         // The book every dealer is sent lists them in that order.
-        const std::string book = to(out, "T1").back();
+        const auto alice = to(out, "T1");
+        ASSERT_GE(alice.size(), 1u);
+        const std::string book = alice.back();
         std::string firms;
         for (size_t at = 31 + 5; at + 4 <= book.size(); at += 20)
             firms += book.substr(at, 4) == "0001" ? "alice" : "other";
@@ -302,7 +306,9 @@ TEST_F(FraMarketTest, ModifyCarriesAQuantityChangeAndTheNewRate)
         send("T1", newQuote("00000001", "00001", "Q0001", "0306", 'B', c.qty, "001.6500"));
         const auto out = send("T1", "1002000000010930000000N00002Q0001" + std::string(c.change) +
                                         "001.6600Y005");
-        EXPECT_EQ(to(out, "T1")[0], "102000000001" + kTime + "0000" + "00002" + c.left) << c.change;
+        const auto alice = to(out, "T1");
+        ASSERT_GE(alice.size(), 1u) << c.change;
+        EXPECT_EQ(alice[0], "102000000001" + kTime + "0000" + "00002" + c.left) << c.change;
         ASSERT_EQ(fra.side("01", "0306", 'B').size(), c.quotes) << c.change;
         if (c.quotes) {
             EXPECT_EQ(fra.side("01", "0306", 'B')[0].rate, 16600);
@@ -311,6 +317,7 @@ TEST_F(FraMarketTest, ModifyCarriesAQuantityChangeAndTheNewRate)
     }
     // A quote the dealer does not have.
     const auto out = send("T1", "1002000000010930000000N00009Q0042000001.6600Y005");
+    ASSERT_GE(out.size(), 1u);
     EXPECT_EQ(out[0].record.substr(18, 4), "0007");
 }
 
@@ -319,11 +326,15 @@ TEST_F(FraMarketTest, DeleteAllTakesOnlyTheQuotesOfThatWindow)
     send("T1", newQuote("00000001", "00001", "Q0001", "0306", 'B', "001", "001.6500"));
     send("T1", newQuote("00000002", "00002", "Q0002", "0306", 'B', "001", "001.6400"));
     const auto out = send("T1", "1003000000010930000000N00003Q0000");
-    EXPECT_EQ(to(out, "T1")[0], "102000000001" + kTime + "0000" + "00003000");
+    const auto alice = to(out, "T1");
+    ASSERT_GE(alice.size(), 1u);
+    EXPECT_EQ(alice[0], "102000000001" + kTime + "0000" + "00003000");
     ASSERT_EQ(fra.side("01", "0306", 'B').size(), 1u);
     EXPECT_EQ(fra.side("01", "0306", 'B')[0].ticket, "Q0002");
     // One quote that is not there.
-    EXPECT_EQ(send("T1", "1003000000010930000000N00004Q0009")[0].record.substr(18, 4), "0003");
+    const auto missing = send("T1", "1003000000010930000000N00004Q0009");
+    ASSERT_GE(missing.size(), 1u);
+    EXPECT_EQ(missing[0].record.substr(18, 4), "0003");
 }
 
 TEST_F(FraMarketTest, AQuoteToChosenDealersIsShownOnlyToThem)
@@ -331,8 +342,11 @@ TEST_F(FraMarketTest, AQuoteToChosenDealersIsShownOnlyToThem)
     login("T3", "carol", "pw3", "0003");
     const auto out = send("T1", newQuote("00000001", "00001", "Q0001", "0306", 'S', "001",
                                          "001.7000", "005", 'N', "0002"));
-    EXPECT_EQ(to(out, "T2").back().substr(30), "1000010001001.7000001");
-    EXPECT_EQ(to(out, "T3").back().substr(30), "0");
+    const auto bob = to(out, "T2"), carol = to(out, "T3");
+    ASSERT_GE(bob.size(), 1u);
+    ASSERT_GE(carol.size(), 1u);
+    EXPECT_EQ(bob.back().substr(30), "1000010001001.7000001");
+    EXPECT_EQ(carol.back().substr(30), "0");
     EXPECT_NE(fra.quoteFile("bob").find("000010001001.7000001"), std::string::npos);
     EXPECT_EQ(fra.quoteFile("carol"), "");
 }
@@ -340,6 +354,7 @@ TEST_F(FraMarketTest, AQuoteToChosenDealersIsShownOnlyToThem)
 TEST_F(FraMarketTest, AnotherDealerTradesOnAQuote)
 {
     send("T1", newQuote("00000001", "00001", "Q0001", "0306", 'S', "005", "001.7000"));
+    ASSERT_EQ(fra.side("01", "0306", 'S').size(), 1u);
     const std::string book = fra.side("01", "0306", 'S')[0].bookTicket;
     std::vector<Envelope> out;
     std::string trade, error;
@@ -347,11 +362,13 @@ TEST_F(FraMarketTest, AnotherDealerTradesOnAQuote)
     EXPECT_EQ(trade, "T0001");
     const auto alice = to(out, "T1"), bob = to(out, "T2");
     ASSERT_FALSE(alice.empty());
+    ASSERT_FALSE(bob.empty());
     EXPECT_EQ(alice[0], "122000000001" + kTime + "0000" + "T0001" + book + "Q0001" + "0002" +
                             "002001.7000" + kTime);
     EXPECT_EQ(alice[0].size(), 58u);
     EXPECT_EQ(bob[0], "122000000000" + kTime + "0000" + "T0001" + book + book + "XXXX" +
                           "002001.7000" + kTime);
+    ASSERT_EQ(fra.side("01", "0306", 'S').size(), 1u);
     EXPECT_EQ(fra.side("01", "0306", 'S')[0].quantity, 3);
     // The side's book after the deal; the market and own-deal broadcasts come too.
     const auto side = std::find_if(alice.begin(), alice.end(), [](const std::string &r) {
@@ -372,7 +389,9 @@ TEST_F(FraMarketTest, ALeavingDealersQuotesGoAndTheOthersSeeIt)
     // Logout.
     auto out = send("T1", "0203000000000930000000dealer");
     EXPECT_TRUE(fra.side("01", "0306", 'B').empty());
-    EXPECT_EQ(to(out, "T2").back().substr(22), "10306B010");
+    const auto bob = to(out, "T2");
+    ASSERT_GE(bob.size(), 1u);
+    EXPECT_EQ(bob.back().substr(22), "10306B010");
     // The end of a session without a logout.
     login("T1", "alice", "pw1", "0001");
     send("T1", newQuote("00000001", "00002", "Q0002", "0306", 'B', "001", "001.6500"));
@@ -388,14 +407,17 @@ TEST_F(FraMarketTest, ClearEmptiesEveryBookAndTellsEveryone)
     std::vector<Envelope> out;
     EXPECT_EQ(fra.clear(out), 2);
     EXPECT_TRUE(fra.side("01", "0306", 'B').empty());
-    EXPECT_EQ(to(out, "T2")[0], "059000000000" + kTime + "0000" + "1");
-    EXPECT_EQ(to(out, "T2")[1].substr(22), "10306B010");
+    const auto bob = to(out, "T2");
+    ASSERT_GE(bob.size(), 2u);
+    EXPECT_EQ(bob[0], "059000000000" + kTime + "0000" + "1");
+    EXPECT_EQ(bob[1].substr(22), "10306B010");
 }
 
 TEST_F(FraMarketTest, RefusalsAndBadRecords)
 {
     logic.failNext("1001", "0009");
     auto out = send("T1", newQuote("00000001", "00005", "Q0001", "0306", 'B', "001", "001.6500"));
+    ASSERT_GE(out.size(), 1u);
     EXPECT_EQ(out[0].record, "102000000001" + kTime + "0009" + "00005000");
     EXPECT_TRUE(fra.side("01", "0306", 'B').empty());
     const std::string good = newQuote("00000001", "00006", "Q0001", "0306", 'B', "001", "001.6500");
@@ -405,10 +427,15 @@ TEST_F(FraMarketTest, RefusalsAndBadRecords)
         {"rate", good.substr(0, 41) + "1.650000" + good.substr(49)},
         {"side", good.substr(0, 37) + "X" + good.substr(38)},
     };
-    for (const auto &b : bad)
-        EXPECT_EQ(send("T1", b.second)[0].record.substr(18, 4), "0002") << b.first;
+    for (const auto &b : bad) {
+        out = send("T1", b.second);
+        ASSERT_GE(out.size(), 1u) << b.first;
+        EXPECT_EQ(out[0].record.substr(18, 4), "0002") << b.first;
+    }
     login("T4", "ivan", "pw4", "0003");
-    EXPECT_EQ(send("T4", good)[0].record.substr(18, 4), "0004");
+    out = send("T4", good);
+    ASSERT_GE(out.size(), 1u);
+    EXPECT_EQ(out[0].record.substr(18, 4), "0004");
 }
 
 TEST_F(FraMarketTest, TheSampleMarketIsTheFirstBook)
@@ -420,7 +447,7 @@ TEST_F(FraMarketTest, TheSampleMarketIsTheFirstBook)
     QuoteMarket &f = market.market(kFraDesk);
     ASSERT_TRUE(f.loadQuotes(sample.quoteFile("FRA"), error)) << error;
     market.board(kFraDesk).loadCloses(sample.dailyTrades("FRA"));
-    EXPECT_EQ(f.side("01", "0306", 'B').size(), 2u);
+    ASSERT_EQ(f.side("01", "0306", 'B').size(), 2u);
     EXPECT_EQ(f.side("01", "0306", 'B')[0].rate, 16500);
     // Anyone sees the market's quotes as they were.
     EXPECT_EQ(f.quoteFile("bob"), sample.quoteFile("FRA"));

@@ -47,6 +47,7 @@ class FraTradingTest : public ::testing::Test
         login("T3", "carol", "pw3", "0003");
         // Alice's quote: buy 3x6 at 1.85, 5 of it, shown with her firm.
         logic.receive("T1", "100100000001" + kTime + "0000N00001Q00010306B005001.8500N00001000");
+        ASSERT_FALSE(fra.side("01", "0306", 'B').empty());
         ticket = fra.side("01", "0306", 'B').front().bookTicket;
     }
     void login(const std::string &terminal, const std::string &user, const std::string &pw,
@@ -101,6 +102,7 @@ TEST_F(FraTradingTest, ATradeDealsOnceAndBothPartiesHearOfIt)
     EXPECT_EQ(alice[0], "122000000001" + kTime + "0000" + "T0007" + ticket + "Q0001" + "0002" +
                             "002001.8500" + kTime);
     EXPECT_EQ(codes(carol), (std::vector<std::string>{"0513/0000", "0516/0000"}));
+    ASSERT_FALSE(fra.side("01", "0306", 'B').empty());
     EXPECT_EQ(fra.side("01", "0306", 'B').front().quantity, 3);
     // Own deals: alice bought (her buy quote), bob sold; each with his ticket.
     EXPECT_EQ(alice[1].size(), 22u + 99u);
@@ -116,6 +118,7 @@ TEST_F(FraTradingTest, ATradeDealsOnceAndBothPartiesHearOfIt)
     const auto again = logic.receive("T2", trade(ticket, "002", "00042", "T0007", 'Y'));
     EXPECT_EQ(to(again, "T2"), (std::vector<std::string>{bob[0], bob[1]}));
     EXPECT_TRUE(to(again, "T1").empty());
+    ASSERT_FALSE(fra.side("01", "0306", 'B').empty());
     EXPECT_EQ(fra.side("01", "0306", 'B').front().quantity, 3);
 }
 
@@ -149,6 +152,7 @@ TEST_F(FraTradingTest, RefusalsComeFromTheBooksState)
     }
     // Bob trades away a whole quote of carol's; alice then finds it used up.
     logic.receive("T3", "100100000003" + kTime + "0000N00001Q00010609S002001.9000N00001000");
+    ASSERT_FALSE(fra.side("01", "0609", 'S').empty());
     const std::string carols = fra.side("01", "0609", 'S').front().bookTicket;
     logic.receive("T2", trade(carols, "002", "00050", "T0012", 'N', "001.9000"));
     const auto used =
@@ -156,6 +160,7 @@ TEST_F(FraTradingTest, RefusalsComeFromTheBooksState)
     EXPECT_EQ(codes(to(used, "T1")), (std::vector<std::string>{"1202/0000", "1220/0013"}));
     // A quote of one's own firm is not traded.
     logic.receive("T2", "100100000002" + kTime + "0000N00060Q00010609B001001.7000N00001000");
+    ASSERT_FALSE(fra.side("01", "0609", 'B').empty());
     const std::string bobs = fra.side("01", "0609", 'B').front().bookTicket;
     EXPECT_EQ(
         codes(to(logic.receive("T2", trade(bobs, "001", "00061", "T0013", 'N', "001.7000")), "T2")),
@@ -190,6 +195,7 @@ TEST_F(FraTradingTest, AResendIsAnsweredOnlyWhileItIsRemembered)
             << flag;
         EXPECT_TRUE(to(late, "T1").empty());
     }
+    ASSERT_FALSE(fra.side("01", "0306", 'B').empty());
     EXPECT_EQ(fra.side("01", "0306", 'B').front().quantity, 4);
 }
 
@@ -200,6 +206,7 @@ TEST_F(FraTradingTest, ARepeatThatDiffersFromTheFirstRequestIsRefused)
     const auto first = to(logic.receive("T2", trade(ticket, "002")), "T2");
     ASSERT_EQ(codes(first).size(), 5u);
     logic.receive("T1", "100100000001" + kTime + "0000N00003Q00020306B005001.8400N00001000");
+    ASSERT_FALSE(fra.side("01", "0306", 'B').empty());
     const std::string second = fra.side("01", "0306", 'B').back().bookTicket;
     const std::pair<const char *, std::string> differing[] = {
         {"another quantity", trade(ticket, "001", "00042", "T0007", 'Y')},
@@ -211,6 +218,7 @@ TEST_F(FraTradingTest, ARepeatThatDiffersFromTheFirstRequestIsRefused)
         ASSERT_EQ(out.size(), 1u) << d.first;
         EXPECT_EQ(out[0].record.substr(0, 4) + out[0].record.substr(18, 4), "12020086") << d.first;
     }
+    ASSERT_FALSE(fra.side("01", "0306", 'B').empty());
     EXPECT_EQ(fra.side("01", "0306", 'B').front().quantity, 3);
     EXPECT_EQ(fra.side("01", "0306", 'B').back().quantity, 5);
     // The exact repeat still gets the first answers.
@@ -240,6 +248,7 @@ TEST_F(FraTradingTest, ADeletionOnlyWhereItWasOffered)
     EXPECT_TRUE(logic.receive("T2", deletion(ticket)).empty());
     // Her own firm's quote a dealer may delete.
     logic.receive("T1", "100100000001" + kTime + "0000N00003Q00020306S001001.9900N00001000");
+    ASSERT_FALSE(fra.side("01", "0306", 'S').empty());
     const std::string own = fra.side("01", "0306", 'S').front().bookTicket;
     logic.receive("T1", deletion(own));
     EXPECT_TRUE(fra.side("01", "0306", 'S').empty());

@@ -126,12 +126,14 @@ TEST_F(IrsBooksTest, ANewQuoteIsAnsweredAndItsSideGoesToEveryone)
     // A change carries a quantity change and the new rate; the quantity left
     // is at 28-30 of the reply.
     const auto changed = send("T1", change("00000001", "00002", "Q0001", "-02", "001.8900", "000"));
+    ASSERT_FALSE(to(changed, "T1").empty());
     EXPECT_EQ(to(changed, "T1")[0], "202000000001" + kTime + "0000" + "00002" + "003");
     EXPECT_EQ(irs.side("01", "0505", 'S')[0].rate, 18900);
     EXPECT_EQ(lastBook(to(changed, "T2")).substr(22),
               "20505S011" + std::string("00001XXXX001.8900003"));
     // The deletion of the one quote.
     const auto gone = send("T1", remove("00000001", "00003", "Q0001"));
+    ASSERT_FALSE(to(gone, "T1").empty());
     EXPECT_EQ(to(gone, "T1")[0], "202000000001" + kTime + "0000" + "00003" + "000");
     EXPECT_EQ(lastBook(to(gone, "T2")).substr(22), "20505S010");
     EXPECT_TRUE(irs.side("01", "0505", 'S').empty());
@@ -316,7 +318,7 @@ TEST_F(IrsBooksTest, RangeRule0048OnTheIrsKey)
             ASSERT_TRUE(m.postQuote("0002", c.dealt.index, c.dealt.instrument, 'S', 1, "001.8000",
                                     true, ignored, ticket, error))
                 << error;
-            ASSERT_TRUE(m.trade(ticket, 1, "0003", ignored, trade, error)) << error;
+            ASSERT_TRUE(m.trade(ticket, 1, "0001", ignored, trade, error)) << error;
         }
         if (*c.sell.index) {
             ASSERT_TRUE(m.postQuote("0002", c.sell.index, c.sell.instrument, 'S', 5, "001.8500",
@@ -355,6 +357,7 @@ TEST_F(IrsBooksTest, DeleteAllTakesOnlyTheQuotesOfThatWindow)
     send("T1",
          newQuote("00000002", "00003", "Q0003", "02", 'B', "03", "001", "001.7000", "005", "02"));
     const auto out = send("T1", remove("00000001", "00004", "Q0000"));
+    ASSERT_FALSE(to(out, "T1").empty());
     EXPECT_EQ(to(out, "T1")[0], "202000000001" + kTime + "0000" + "00004" + "000");
     EXPECT_TRUE(irs.side("01", "0203", 'B').empty());
     EXPECT_TRUE(irs.side("01", "0505", 'S').empty());
@@ -366,7 +369,9 @@ TEST_F(IrsBooksTest, DeleteAllTakesOnlyTheQuotesOfThatWindow)
         sides.push_back(r.substr(22, 9));
     EXPECT_EQ(sides, (std::vector<std::string>{"20203B010", "20505S010"}));
     // One quote that is not there.
-    EXPECT_EQ(send("T1", remove("00000001", "00005", "Q0009"))[0].record.substr(18, 4), "0003");
+    const auto missing = send("T1", remove("00000001", "00005", "Q0009"));
+    ASSERT_GE(missing.size(), 1u);
+    EXPECT_EQ(missing[0].record.substr(18, 4), "0003");
 }
 
 // A dealer who logs out takes his quotes of every desk off the books; each
@@ -454,10 +459,14 @@ TEST_F(IrsBooksTest, RefusedNewQuotes)
                 EXPECT_TRUE(irs.side(index, instrument, side).empty()) << index << instrument;
     // A refusal ordered through the control's "fail" is a 2020 of the request.
     logic.failNext("2001", "0009");
-    EXPECT_EQ(send("T1", good)[0].record, "202000000001" + kTime + "0009" + "00009000");
+    const auto failed = send("T1", good);
+    ASSERT_GE(failed.size(), 1u);
+    EXPECT_EQ(failed[0].record, "202000000001" + kTime + "0009" + "00009000");
     EXPECT_TRUE(irs.side("01", "0203", 'B').empty());
     // The good one is taken.
-    EXPECT_EQ(send("T1", good)[0].record.substr(18, 4), "0000");
+    const auto taken = send("T1", good);
+    ASSERT_GE(taken.size(), 1u);
+    EXPECT_EQ(taken[0].record.substr(18, 4), "0000");
 }
 
 // The irs- commands act as another dealer on the IRS books: quote, trade
@@ -476,6 +485,7 @@ TEST_F(IrsBooksTest, ControlCommandsActAsAnotherDealer)
     send("T1", newQuote("00000001", "00001", "Q0001", "02", 'B', "05", "004", "001.8000", "005",
                         "01", 'N'));
     send("T1", "1001000000020930000000N00002Q00040306B001001.6500Y00501000");
+    ASSERT_FALSE(irs.side("01", "0205", 'B').empty());
     const std::string aliceBook = irs.side("01", "0205", 'B')[0].bookTicket;
     struct Case {
         std::string line, answer;
@@ -527,6 +537,7 @@ TEST_F(IrsBooksTest, ControlCommandsActAsAnotherDealer)
                             "003" + "001.8000" + kTime);
     // The side after the deal went to both.
     EXPECT_EQ(lastBook(bob).substr(22, 9), "20205B012");
+    ASSERT_FALSE(irs.side("01", "0205", 'B').empty());
     EXPECT_EQ(irs.side("01", "0205", 'B')[0].quantity, 1);
 
     // The live all-quotes file (0531) holds the books as they are now.
@@ -560,6 +571,7 @@ TEST(IrsSampleBooksTest, TheSampleMarketIsTheFirstBook)
     ASSERT_EQ(buys.size(), 2u);
     EXPECT_EQ(buys[0].bookTicket, "00021");
     EXPECT_EQ(buys[0].rate, 18000);
+    ASSERT_GE(irs.side("02", "0503", 'S').size(), 2u);
     EXPECT_EQ(irs.side("02", "0503", 'S')[1].firm, "0003");
     EXPECT_EQ(irs.quoteFile("dealer1"), exchange.book().quoteFile("IRS"));
     // A new book ticket comes after the sample's.

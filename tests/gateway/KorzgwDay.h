@@ -73,7 +73,13 @@ inline void writeText(const std::string &path, const std::string &text)
 class KorzgwDay
 {
   public:
-    explicit KorzgwDay(LocalTime at) : now(at) {}
+    explicit KorzgwDay(LocalTime at) : now(at)
+    {
+        // The control's trades deal as the firms' traders, whose quotas
+        // these days never reach.
+        for (korzgw::GatewayUser &u : logic.mutableData().mutableUsers())
+            u.quotas.assign(9, "999999999999");
+    }
     DayStore::Start open(const std::string &file, bool setAsideUnread = false)
     {
         return logic.dayStore().open(

@@ -199,6 +199,44 @@ TEST_F(KorzgwStoreTest, AnAnswerTheSessionFilesCannotKeepIsNotTold)
         << said;
 }
 
+// A quota declaration whose kept files were replaced only in part (the
+// trader quotas' file cannot be replaced after the dealer quotas' was) is
+// told to nobody: korzgw stops with the line naming the file, as for a day
+// store that cannot be written.
+TEST_F(KorzgwStoreTest, AQuotaDeclarationKeptOnlyInPartIsNotTold)
+{
+    korztest::LibraryClock clock;
+    gw.setErrorFile(dir + "/stderr");
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    korztest::MsgTerminal msg;
+    korztest::FileTerminal file;
+    ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
+    ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
+    ASSERT_EQ(msg.logIn("manager1", "boss1111", "0001").compare(0, 9, "0202 0000"), 0);
+    // Firm 0001 grants firm 0003 4000 (10 000 yuan) of each quota.
+    std::string grant = "0003";
+    for (int i = 0; i < 9; ++i)
+        grant += "000000004000";
+    ASSERT_EQ(file.upload("023", grant + "\r\n"), "0000");
+    const std::string traders = store + "/quotas.csv";
+    ASSERT_EQ(std::system(("mkdir -p '" + traders + "/x'").c_str()), 0);
+    const std::string notice = korztest::recordLine("0105", "023");
+    ASSERT_EQ(msg.send(korzgw::RecordConverter::msgName("0105"), notice), 0);
+    EXPECT_EQ(gw.exited(5000), 3);
+    std::string buf(4096, '\0');
+    int rc = 0;
+    for (int i = 0; i < 1000 && (rc = msgCliRecv(msg.h, int(buf.size()), &buf[0])) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_LT(rc, 0) << buf.substr(0, size_t(std::max(rc, 0)));
+    file.close();
+    msg.close();
+    const std::string said = korztest::readFileBytes(dir + "/stderr");
+    EXPECT_EQ(said, "korzgw stops: the quotas could not be kept (cannot replace " + traders +
+                        ": Is a directory after " + store +
+                        "/dealerquotas.csv was replaced); nothing of the pass left korzgw; a "
+                        "restart goes on from what is on disk\n");
+}
+
 // A second korzgw on a store in use does not start, says whose it is, and
 // leaves every file there as it was; the first goes on.
 TEST_F(KorzgwStoreTest, ASecondKorzgwOnTheSameStoreIsRefused)

@@ -318,6 +318,7 @@ TEST_F(OptBooksTest, ANewStrikeListWithdrawsTheBondsQuotesFirst)
     out = logic.receive("T1", optNewQuote("00003", "Q0003", "A140101", "01", "001.60", 'C', 'B',
                                           "001", "018.5000"));
     EXPECT_EQ(out[0].record.substr(18, 4), "0082");
+    ASSERT_FALSE(bo.side("", "A14010101001.50C", 'B').empty());
     EXPECT_EQ(commands.execute("opt-book A140101 01"),
               "OK 01CB: | 01CS: | 01PB: | 01PS: | 02CB: | 02CS: | 02PB: | 02PS: | 03CB: " +
                   bo.side("", "A14010101001.50C", 'B')[0].bookTicket +
@@ -379,6 +380,7 @@ TEST_F(OptBooksTest, ControlCommandsActAsAnotherDealer)
 {
     logic.receive("T1", optNewQuote("00001", "Q0001", "A140101", "02", "001.40", 'P', 'S', "004",
                                     "020.0000"));
+    ASSERT_FALSE(bo.side("", "A14010102001.40P", 'S').empty());
     const std::string aliceBook = bo.side("", "A14010102001.40P", 'S')[0].bookTicket;
     const std::string usage = "ERR usage: opt-quote FIRM BOND TERM STRIKE C|P B|S QTY VOL [N] "
                               "(vol as 001.6500)";
@@ -408,9 +410,11 @@ TEST_F(OptBooksTest, ControlCommandsActAsAnotherDealer)
     ASSERT_EQ(deals.size(), 1u);
     EXPECT_EQ(deals[0].substr(18, 4), "0000");
     EXPECT_EQ(deals[0].substr(32, 9), "Q00010002");
+    ASSERT_FALSE(bo.side("", "A14010102001.40P", 'S').empty());
     EXPECT_EQ(bo.side("", "A14010102001.40P", 'S')[0].quantity, 1);
     sent.clear();
     EXPECT_EQ(commands.execute("opt-clear"), "OK 2");
+    ASSERT_FALSE(optRecords(to(sent, "T2"), "0590").empty());
     EXPECT_EQ(optRecords(to(sent, "T2"), "0590")[0].substr(22), "4");
     EXPECT_TRUE(bo.side("", "A14010102001.40P", 'S').empty());
 }

@@ -141,8 +141,11 @@ TEST(OptDealTest, ADealKeepsItsBondsYieldAndUsesTheOptionQuota)
         EXPECT_EQ(exchange.quotas().dealerUse("0002", "0001")[kOptQuota], c.quotaUsed);
     }
     ASSERT_EQ(bondSpot(exchange, "bond-spot A140101 1.6500 1.4900 1.6400 170000"), "OK 2");
+    ASSERT_FALSE(exchange.deals().deals(kOptDeals).empty());
     EXPECT_EQ(exchange.deals().deals(kOptDeals).front().deal.bondYield, 15320);
+    ASSERT_FALSE(exchange.market(kOptDesk).side("", "A14010102001.50P", 'B').empty());
     EXPECT_EQ(exchange.market(kOptDesk).side("", "A14010102001.50P", 'B').front().quantity, 3);
+    ASSERT_FALSE(exchange.market(kOptDesk).side("", "A14010203001.75C", 'S').empty());
     EXPECT_EQ(exchange.market(kOptDesk).side("", "A14010203001.75C", 'S').front().quantity, 1);
 }
 

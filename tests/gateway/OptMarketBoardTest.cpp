@@ -184,6 +184,7 @@ TEST_F(OptMarketBoardTest, ADealOnTheBooksIsBroadcastBesideTheTakersOwnDeal)
     books.dealtOffBook(premium, false, out);
     const auto implied = recordsOf(out, "0576");
     ASSERT_EQ(implied.size(), 2u);
+    ASSERT_FALSE(exchange.deals().deals(kOptDeals).empty());
     const Deal kept = exchange.deals().deals(kOptDeals).back().deal;
     EXPECT_EQ(kept.rate, 120);
     EXPECT_EQ(kept.method, "F");

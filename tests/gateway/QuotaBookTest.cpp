@@ -1,6 +1,8 @@
 #include "exchange/QuotaBook.h"
+#include "FileSizeLimit.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
+#include "TestFiles.h"
 #include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 using namespace korzgw;
 
@@ -363,4 +366,51 @@ TEST_F(QuotaBookTest, EveryDeclarationLeavesItsOwnResultFile)
         EXPECT_EQ(catalog->download("021", who, bytes), FileStatus::Ok) << c.name;
         EXPECT_EQ(bytes, c.result) << c.name;
     }
+}
+
+// A declaration the disk cannot take whole changes nothing there: with room
+// for the dealer quotas' file but not for the trader quotas' (forty more
+// traders make it the longer one here), it is refused (9002), neither kept
+// file changed, and a restart does not have it either. One whose files were
+// replaced only in part (the trader quotas' file a folder now) is refused
+// too, and the book says that its kept files are torn: korzgw stops on it.
+TEST_F(QuotaBookTest, ARefusedDeclarationChangesNothingOnDisk)
+{
+    data.reset(new GatewayData);
+    std::string error;
+    ASSERT_TRUE(data->load(korztest::kSampleDataDir + "/gateway", error)) << error;
+    for (int i = 0; i < 40; ++i) {
+        GatewayUser u{"extra" + std::to_string(i), "pw", "0002", false, 'N', "15"};
+        u.userNumber = std::to_string(21000 + i);
+        u.quotas.assign(9, "100000");
+        data->addUser(u);
+    }
+    start();
+    login("manager1", "boss1111");
+    ASSERT_EQ(declare("023", "0003" + quotas({400000}) + "\r\n"), result("0000", "023", "00000"));
+    const std::string dealers = store + "/dealerquotas.csv", traders = store + "/quotas.csv";
+    const std::string keptDealers = korztest::readFileBytes(dealers);
+    const std::string keptTraders = korztest::readFileBytes(traders);
+    ASSERT_LT(keptDealers.size() + 100, keptTraders.size());
+    {
+        korztest::FileSizeLimit disk(keptDealers.size() + 50);
+        ASSERT_TRUE(disk.ok());
+        EXPECT_EQ(declare("023", "0003" + quotas({300000}) + "\r\n"),
+                  result("9002", "023", "00000"));
+    }
+    EXPECT_EQ(korztest::readFileBytes(dealers), keptDealers);
+    EXPECT_EQ(korztest::readFileBytes(traders), keptTraders);
+    for (const std::string &part : {dealers + ".part", traders + ".part"})
+        EXPECT_NE(::access(part.c_str(), F_OK), 0) << part;
+    EXPECT_EQ(exchange->quotas().dealerQuotas("0001", "0003")[0], 400000);
+    EXPECT_TRUE(exchange->quotas().torn().empty());
+    start();
+    EXPECT_EQ(exchange->quotas().dealerQuotas("0001", "0003")[0], 400000);
+
+    login("manager1", "boss1111");
+    ASSERT_EQ(std::system(("rm -f '" + traders + "' && mkdir -p '" + traders + "/x'").c_str()), 0);
+    EXPECT_EQ(declare("023", "0003" + quotas({300000}) + "\r\n"), result("9002", "023", "00000"));
+    const std::string torn = "cannot replace " + traders + ": Is a directory";
+    EXPECT_EQ(exchange->quotas().torn().compare(0, torn.size(), torn), 0)
+        << exchange->quotas().torn();
 }

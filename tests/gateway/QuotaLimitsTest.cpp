@@ -252,12 +252,29 @@ class QuotaLimitsTest : public ::testing::TestWithParam<Desk>
         quoterGot = codes(to(traded, quoter), desk().digit);
         return codes(to(traded, inquirer), desk().digit);
     }
-    std::string command(const std::string &line)
+    // A control command's answer; what it sends goes to sent.
+    std::string command(const std::string &line, std::vector<Envelope> *sent = nullptr)
     {
-        ControlCommands commands(logic(), [](const std::vector<Envelope> &) { return true; });
+        ControlCommands commands(logic(), [sent](const std::vector<Envelope> &out) {
+            if (sent)
+                sent->insert(sent->end(), out.begin(), out.end());
+            return true;
+        });
         for (ControlVerbs *v : exchange->verbs())
             commands.addVerbs(*v);
         return commands.execute(line);
+    }
+    // The lines of the trader's deal query of the desk (his own deals).
+    std::vector<std::string> dealsOf(const std::string &user)
+    {
+        const auto &t = kTerminals[user == "alice" ? 0 : user == "bob" ? 1 : 2];
+        std::string code;
+        const std::string file = exchange->deals().query(
+            desk().quotes->deals, user, t[3] + std::string("1000") + t[0][1], code);
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = file.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(file.substr(at, end - at));
+        return lines;
     }
 
     std::string store;
@@ -289,6 +306,7 @@ TEST_P(QuotaLimitsTest, ATradeBeyondAQuotaIsRefusedOneWithinDeals)
     EXPECT_EQ(left(bobs), 20);
     // 5 deal; then nothing is left of her quota, and the file says so.
     EXPECT_EQ(take("T1", bobs, 5, "T2", &bobGot), dealt);
+    ASSERT_GE(bobGot.size(), 1u);
     EXPECT_EQ(bobGot.front(), notice + "/0000");
     EXPECT_EQ(take("T1", bobs, 1, "T2"), refused10);
     EXPECT_EQ(left(bobs), 15);
@@ -302,7 +320,11 @@ TEST_P(QuotaLimitsTest, ATradeBeyondAQuotaIsRefusedOneWithinDeals)
     const std::string carols = sell("T3", "Q0001", 5);
     EXPECT_EQ(take("T4", carols, 2, "T3"), refused45);
     EXPECT_EQ(take("T4", carols, 1, "T3"), dealt);
-    // Fay and bob have plenty, but firm 0002 grants firm 0003 2 units.
+    // Fay and bob have plenty, but firm 0002 grants firm 0003 2 units:
+    // whichever of them buys.
+    const std::string fays = sell("T5", "Q0001", 5);
+    EXPECT_EQ(take("T2", fays, 3, "T5"), refused45);
+    EXPECT_EQ(left(fays), 5);
     EXPECT_EQ(take("T5", bobs, 3, "T2"), refused45);
     EXPECT_EQ(take("T5", bobs, 2, "T2"), dealt);
     EXPECT_EQ(take("T5", bobs, 1, "T2"), refused45);
@@ -318,6 +340,7 @@ TEST_P(QuotaLimitsTest, ATradeBeyondAQuotaIsRefusedOneWithinDeals)
               (std::vector<std::string>{ack + "/0000", notice + "/0045"}));
     EXPECT_EQ(inquiryDeal("T4", "T2", 3, quoterGot),
               (std::vector<std::string>{ack + "/0000", notice + "/0000"}));
+    ASSERT_GE(quoterGot.size(), 1u);
     EXPECT_EQ(quoterGot.front(), notice + "/0000");
     EXPECT_EQ(leftOf("dave"), 96);
 
@@ -330,6 +353,59 @@ TEST_P(QuotaLimitsTest, ATradeBeyondAQuotaIsRefusedOneWithinDeals)
     EXPECT_EQ(take("T5", again, 1, "T2"), refused45);
     EXPECT_EQ(leftOf("alice"), 0);
     EXPECT_EQ(leftOf("bob"), 90);
+}
+
+// A deal the control makes for a firm is its trader's: the firm's first
+// user who trades the desk, whose quota it uses and whose deal query lists
+// it. He asked for nothing, so no deal notice comes to his window. The same
+// for a trade on the books without a taker (the first firm that may take
+// the quote), with a firm as the taker, and korzgw's own inquiry's trade.
+TEST_P(QuotaLimitsTest, AControlDealIsItsTradersDeal)
+{
+    const std::string p = desk().quotes->verbPrefix;
+    const std::string bobs = sell("T2", "Q0001", 20);
+    std::vector<Envelope> sent;
+    ASSERT_EQ(command(p + "trade " + bobs + " 1", &sent).substr(0, 4), "OK T");
+    EXPECT_EQ(leftOf("alice"), 4);
+    EXPECT_EQ(dealsOf("alice").size(), 1u);
+    EXPECT_TRUE(codes(to(sent, "T1"), desk().digit).empty());
+    // Carol is firm 0003's trader: 2 are beyond her quota.
+    EXPECT_EQ(command(p + "trade " + bobs + " 2 0003").substr(0, 32),
+              "ERR the trade is refused (0010):");
+    ASSERT_EQ(command(p + "trade " + bobs + " 1 0003").substr(0, 4), "OK T");
+    EXPECT_EQ(leftOf("carol"), 0);
+    EXPECT_EQ(dealsOf("carol").size(), 1u);
+    EXPECT_EQ(left(bobs), 18);
+
+    // Firm 0001 asks bob's firm, who sells 5 units: alice has 4 left.
+    DeskInquiries &inquiries = exchange->inquiries(*desk().quotes);
+    char amount[16];
+    std::snprintf(amount, sizeof amount, "%04.1f", 5 * desk().unitYi);
+    std::vector<Envelope> out;
+    std::string serial, ticket = "Q0002", error;
+    ASSERT_TRUE(inquiries.houseInquiry("0001", "0002", desk().index, desk().inquiry, amount,
+                                       serial, out, error))
+        << error;
+    ASSERT_TRUE(
+        inquiries.quote({"bob", "0002", "bob", "00000104"}, serial, ticket, 'S', 18500, amount,
+                        out, error))
+        << error;
+    EXPECT_EQ(command(p + "take " + serial + " " + ticket).substr(0, 32),
+              "ERR the trade is refused (0010):");
+    std::snprintf(amount, sizeof amount, "%04.1f", 4 * desk().unitYi);
+    ASSERT_TRUE(inquiries.houseInquiry("0001", "0002", desk().index, desk().inquiry, amount,
+                                       serial, out, error))
+        << error;
+    ticket = "Q0003";
+    ASSERT_TRUE(
+        inquiries.quote({"bob", "0002", "bob", "00000104"}, serial, ticket, 'S', 18500, amount,
+                        out, error))
+        << error;
+    sent.clear();
+    ASSERT_EQ(command(p + "take " + serial + " " + ticket, &sent).substr(0, 4), "OK T");
+    EXPECT_EQ(leftOf("alice"), 0);
+    EXPECT_EQ(dealsOf("alice").size(), 2u);
+    EXPECT_TRUE(codes(to(sent, "T1"), desk().digit).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, QuotaLimitsTest, ::testing::ValuesIn(kDesks), desksName);

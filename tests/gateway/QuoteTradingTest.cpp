@@ -77,6 +77,10 @@ struct Desk {
     // four bonds of four terms, two option bonds of three strikes in four
     // terms, call and put.
     size_t marketInstruments;
+    // The answer to a new quote near the books' last deal but far from an
+    // inquiry's deal of the same key made after it: the FRA desk measures
+    // from the day's last deal, the others from their books' own.
+    const char *nearTheBooksDeal;
 };
 
 void PrintTo(const Desk &d, std::ostream *os)
@@ -111,19 +115,19 @@ const Desk kQuoteDesks[] = {
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "0306" + std::string(1, side) + qty + rate + "N00001" + count(parties) + parties;
      },
-     "01", "0306", "iris", "T6", &fraOf, "01 0306", "0005", 58, 58, 6},
+     "01", "0306", "iris", "T6", &fraOf, "01 0306", "0005", 58, 58, 6, "0048"},
     {"IRS", "2001", "2201", "2202", "2220", "2221", "0533",
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "02" + std::string(1, side) + "03" + qty + rate + "N00001" + count(parties) +
                 parties;
      },
-     "01", "0203", "fran", "T5", &irsOf, "01 02 03", "0005", 58, 58, 12},
+     "01", "0203", "fran", "T5", &irsOf, "01 02 03", "0005", 58, 58, 12, "0000"},
     // Yields, the best buy the lowest; no rate index.
     {"FOR", "3001", "3201", "3202", "3220", "3221", "0553",
      [](char side, const std::string &qty, const std::string &rate, const std::string &parties) {
          return "A14010101" + std::string(1, side) + qty + rate + "N000" + count(parties) + parties;
      },
-     "", "A14010101", "fran", "T5", &forOf, "A140101 01", "0006", 68, 58, 16},
+     "", "A14010101", "fran", "T5", &forOf, "A140101 01", "0006", 68, 58, 16, "0000"},
     // Volatilities, the best buy the highest; a series is a bond, a term, a
     // strike rate of the bond's list (the commands name it by its place)
     // and call or put.
@@ -132,7 +136,7 @@ const Desk kQuoteDesks[] = {
          return "A14010104001.60P" + std::string(1, side) + qty + rate + "N000" + count(parties) +
                 parties;
      },
-     "", "A14010104001.60P", "fran", "T5", &optOf, "A140101 04 3 P", "0006", 74, 64, 48},
+     "", "A14010104001.60P", "fran", "T5", &optOf, "A140101 04 3 P", "0006", 74, 64, 48, "0000"},
 };
 
 class QuoteTradingTest : public ::testing::TestWithParam<Desk>
@@ -255,6 +259,8 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
     // others are the market's general ones: "0007" withdrawn, and "0010"
     // and "0045" the quotas', never a text of the books).
     const std::set<std::string> ofTheBooks = {"0021", "0049", "0013", "0050"};
+    const FieldSpot party = logic.fields().spot(d.notice, "ContraBroker");
+    ASSERT_EQ(party.width, 4u);
     std::string errmsg, error;
     ASSERT_TRUE(readFileBytes(korztest::kSampleDataDir + "/gateway/base/errmsg", errmsg, error));
     for (const Case &c : cases) {
@@ -271,12 +277,16 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
             EXPECT_EQ(answers[1].substr(27, 5) + answers[1].substr(32, 5), c.book + c.book)
                 << c.what;
             ASSERT_EQ(answers[1].size(), d.noticeLength) << c.what;
+            // The other party as a deal names him: the dealer's failure box
+            // shows whom he traded with.
+            EXPECT_EQ(answers[1].substr(party.at, party.width), "0001") << c.what;
             EXPECT_EQ(answers[1].substr(d.failureText),
                       std::string(d.noticeLength - d.failureText, ' '))
                 << c.what;
         }
     }
     // Nothing dealt on the live quote.
+    ASSERT_FALSE(market().side(d.index, d.instrument, 'B').empty());
     EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 5);
 }
 
@@ -290,6 +300,7 @@ TEST_P(QuoteTradingTest, AResendGetsTheSameAnswersAndDealsNothingMore)
     const auto again = logic.receive("T2", trade(live, "002", "00042", "001.8500", 'Y'));
     EXPECT_EQ(to(again, "T2"), (std::vector<std::string>{first[0], first[1]}));
     EXPECT_TRUE(to(again, "T1").empty());
+    ASSERT_FALSE(market().side(desk().index, desk().instrument, 'B').empty());
     EXPECT_EQ(market().side(desk().index, desk().instrument, 'B').front().quantity, 3);
 }
 
@@ -358,10 +369,12 @@ TEST_P(QuoteTradingTest, TheFirmsRulesHoldForWindowsAndCommandsAlike)
         const auto out = logic.receive("T1", std::string(d.newQuote) + "00000001" + kTime +
                                                  "0000N0" + ticket.substr(1) + ticket +
                                                  d.quoteBody('S', "002", "001.9500", q.parties));
+        ASSERT_FALSE(codes(to(out, "T1")).empty());
         EXPECT_EQ(codes(to(out, "T1")).front(), code(market().desk().quoteReply, q.code))
             << q.parties;
         EXPECT_EQ(to(out, "T2").size(), q.code == std::string("0000") ? 1u : 0u) << q.parties;
     }
+    ASSERT_FALSE(market().side(d.index, d.instrument, 'S').empty());
     const std::string onlyBob = market().side(d.index, d.instrument, 'S').front().bookTicket;
     const std::string live = post("Q0009", 'B', "005", "001.8500");
 
@@ -396,10 +409,45 @@ TEST_P(QuoteTradingTest, TheFirmsRulesHoldForWindowsAndCommandsAlike)
     }
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(market().side(d.index, d.instrument, 'B').size(), 1u);
+    ASSERT_FALSE(market().side(d.index, d.instrument, 'B').empty());
     EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 5);
     // A firm that may take it does.
     EXPECT_EQ(commands.execute(p + "trade " + live + " 1 0002").substr(0, 4), "OK T");
+    ASSERT_FALSE(market().side(d.index, d.instrument, 'B').empty());
     EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 4);
+}
+
+// A new quote is held to the books' last deal where the desk's books keep
+// their own (IRS, bond forwards, bond options): an inquiry's deal of the
+// same key after it (no party shown a book ticket) is none of theirs. The
+// FRA desk holds it to the day's last deal, the inquiry's too.
+TEST_P(QuoteTradingTest, TheRangeRuleReadsTheBooksOwnLastDeal)
+{
+    const Desk &d = desk();
+    std::vector<Envelope> out;
+    std::string book, trade, error;
+    ASSERT_TRUE(market().postQuote("0002", d.index, d.instrument, 'S', 1, "001.8500", false, out,
+                                   book, error))
+        << error;
+    ASSERT_TRUE(market().trade(book, 1, "0003", out, trade, error)) << error;
+    const auto &deals = exchange.deals().deals(market().desk().deals);
+    ASSERT_FALSE(deals.empty());
+    Deal inquirys = deals.back().deal;
+    inquirys.buyer.shownTicket.clear();
+    inquirys.seller.shownTicket.clear();
+    inquirys.rate = 98500;
+    market().dealtOffBook(inquirys, false, out);
+    ASSERT_EQ(deals.size(), 2u);
+
+    // Alice buys at 1.88 within a range of 5.
+    std::string body = d.quoteBody('B', "001", "001.8800", "0002");
+    body.replace(body.find("001.8800") + 9, 3, "005");
+    const auto answers = to(logic.receive("T1", std::string(d.newQuote) + "00000001" + kTime +
+                                                    "0000N00001Q0001" + body),
+                            "T1");
+    ASSERT_GE(answers.size(), 1u);
+    EXPECT_EQ(codes({answers[0]}).front(),
+              code(market().desk().quoteReply, d.nearTheBooksDeal));
 }
 
 // The flood over every instrument of the desk's market ("all"): two changes
@@ -452,7 +500,9 @@ TEST(IrsDealTest, ADealGoesIntoEachPartysDealsQuotaAndTheBoard)
     // Alice: a 3億 buy on tenor 02 and a 5億 sell on tenor 07, with her firm shown.
     logic.receive("T1", "200100000001" + kTime + "0000N00001Q000102B03005001.8500N00001000");
     logic.receive("T1", "200100000001" + kTime + "0000N00002Q000207S05004001.9500N00001000");
+    ASSERT_FALSE(exchange.market(kIrsDesk).side("01", "0203", 'B').empty());
     const std::string three = exchange.market(kIrsDesk).side("01", "0203", 'B').front().bookTicket;
+    ASSERT_FALSE(exchange.market(kIrsDesk).side("01", "0705", 'S').empty());
     const std::string five = exchange.market(kIrsDesk).side("01", "0705", 'S').front().bookTicket;
     const std::string today = logic.today();
     auto yearsOn = [&today](int years) {
@@ -504,6 +554,7 @@ TEST(IrsDealTest, ADealGoesIntoEachPartysDealsQuotaAndTheBoard)
         }
     }
     EXPECT_EQ(exchange.deals().deals(kIrsDeals).size(), 2u);
+    ASSERT_FALSE(exchange.market(kIrsDesk).side("01", "0203", 'B').empty());
     EXPECT_EQ(exchange.market(kIrsDesk).side("01", "0203", 'B').front().quantity, 3);
 }
 

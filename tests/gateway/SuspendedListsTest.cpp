@@ -149,9 +149,13 @@ TEST_F(SuspendedListsTest, AnUploadIsJudgedOnceAndTheListOutlivesARestart)
     EXPECT_EQ(catalog->canUpload("030", "dealer1"), FileStatus::Ok);
     EXPECT_EQ(catalog->canUpload("031", "dealer1"), FileStatus::UnknownCode);
     ASSERT_EQ(catalog->upload("030", "dealer1", "0002\r\n0005\r\n"), FileStatus::Ok);
-    EXPECT_EQ(notice("030")[0].substr(18, 4), "0000");
+    const auto judged = notice("030");
+    ASSERT_GE(judged.size(), 1u);
+    EXPECT_EQ(judged[0].substr(18, 4), "0000");
     // The same notice again finds no upload.
-    EXPECT_EQ(notice("030")[0].substr(18, 4), "0003");
+    const auto none = notice("030");
+    ASSERT_GE(none.size(), 1u);
+    EXPECT_EQ(none[0].substr(18, 4), "0003");
     EXPECT_EQ(download("031"), "0002\r\n0005\r\n");
     // Another firm's lists are its own.
     EXPECT_EQ(lists->list("0002", "FOR"), std::vector<std::string>());

@@ -144,10 +144,10 @@ bool DealFile::load(const std::string &folder, std::string &error)
             error = dir + "deals.csv row " + std::to_string(r + 1) + ": " + table.sampleRule;
             return false;
         }
+        // Both parties' own ticket: one the day's trades and quotes cannot take.
         const std::string ticket = t.cell(r, "ticket");
         d.buyer = {t.cell(r, "buyerUser"), t.cell(r, "buyer"), ticket, t.cell(r, "buyer")};
-        d.seller = {t.cell(r, "sellerUser"), t.cell(r, "seller"),
-                    ticket.empty() ? ticket : "Q" + ticket.substr(1), t.cell(r, "seller")};
+        d.seller = {t.cell(r, "sellerUser"), t.cell(r, "seller"), ticket, t.cell(r, "seller")};
         // Nobody is logged in yet: nothing goes out.
         std::vector<Envelope> none;
         dealMade(table, d, false, none);

@@ -187,15 +187,17 @@ class DeskInquiries
     void tick(std::vector<Envelope> &out);
 
     // korzgw as the other dealer (DeskInquiryDealer.cpp), asking as a firm
-    // (the control interface's inquirer): an inquiry of `firm` to the
-    // counterparty firm `to` (1102 to its dealers); the serial it went
-    // under. Its answers go nowhere but into the state.
+    // (the control interface's inquirer): an inquiry of `firm`, which must
+    // have a trader of the desk, to the counterparty firm `to` (1102 to its
+    // dealers); the serial it went under. Its answers go nowhere but into
+    // the state.
     bool houseInquiry(const std::string &firm, const std::string &to, const std::string &index,
                       const std::string &contract, const std::string &amount, std::string &serial,
                       std::vector<Envelope> &out, std::string &error);
-    // The house inquirer trades on a live quote of one of its inquiries: the
-    // deal notice 1220 to the quote's answerer and the deal in the market's
-    // day; the trade ticket it drew.
+    // The house inquirer trades on a live quote of one of its inquiries as
+    // its firm's trader of the desk (QuoteMarket::traderOf), held to his
+    // quota: the deal notice 1220 to the quote's answerer and the deal in
+    // the market's day; the trade ticket it drew.
     bool houseTrade(const std::string &serial, const std::string &ticket, std::string &trade,
                     std::vector<Envelope> &out, std::string &error);
 

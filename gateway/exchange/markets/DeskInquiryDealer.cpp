@@ -40,6 +40,11 @@ bool DeskInquiries::houseInquiry(const std::string &firm, const std::string &to,
             error = party + " is no firm of the " + std::string(desk_.quotes.name) + " market";
             return false;
         }
+    // Its deals will be its trader's.
+    if (market_.traderOf(firm).empty()) {
+        error = firm + " has no trader of " + std::string(desk_.quotes.name);
+        return false;
+    }
     const bool indexRead = indexed() ? index.size() == 2 && allDigits(index) : index.empty();
     if (!indexRead || contract.size() != f_.instrumentWidth ||
         !desk_.instrumentValid(contract, logic_.today()) || !validAmount(amount)) {
@@ -104,11 +109,17 @@ bool DeskInquiries::houseTrade(const std::string &serial, const std::string &tic
     }
     const DeskInquiry &inq = inquiries_[at.inquiry];
     const InquiryCounterparty &cp = inq.counterparties[at.counterparty];
+    // The inquirer's firm deals as its trader of the desk.
+    const std::string trader = market_.traderOf(inq.firm);
+    if (trader.empty()) {
+        error = inq.firm + " has no trader of " + std::string(desk_.quotes.name);
+        return false;
+    }
     std::string why;
     const std::string beyond =
         market_.quotaRefusal(dealOf(inq, *q, DealParty{q->answerer.user, cp.firm, q->ticket},
-                                    DealParty{std::string(), inq.firm, std::string()}),
-                             std::string(), why);
+                                    DealParty{trader, inq.firm, std::string()}),
+                             trader, why);
     if (!beyond.empty()) {
         error = "the trade is refused (" + beyond + "): " + why;
         return false;
@@ -125,7 +136,7 @@ bool DeskInquiries::houseTrade(const std::string &serial, const std::string &tic
                                q->amount, priceText(inq.contract, q->rate), logic_.hhmmss()),
                     out);
     DealParty quoter{q->answerer.user, cp.firm, q->ticket};
-    DealParty taker{std::string(), inq.firm, trade};
+    DealParty taker{trader, inq.firm, trade};
     dealt(inq, *q, quoter, taker, out);
     log("inquiry deal " + trade + " on " + serial + "/" + ticket + " between " + inq.firm +
         " and " + cp.firm);

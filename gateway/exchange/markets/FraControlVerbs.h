@@ -5,7 +5,8 @@
 //                                answers its ticket in the book
 //   fra-trade TICKET QTY [TAKER] another dealer trades on the quote with that
 //                                book ticket (TAKER: a logged-in user, who
-//                                gets the deal too, or a firm code)
+//                                gets the deal too, or a firm code, which
+//                                deals as its trader of the desk)
 //   fra-book INDEX CONTRACT      the contract's FRA book, buy and sell
 //   fra-flood COUNT FIRM INDEX [all]
 //                                COUNT changes of the firm's quotes in the

@@ -175,10 +175,10 @@ std::string InquiryVerbs::askCommand(const std::string &w, std::istringstream &i
                                   instrument))
         instrument.clear(); // refused below with what the words must be
     const std::string amount = words.size() > terms ? typedInquiryAmount(words[terms]) : "05.0";
-    // By default the first other firm in the desk's market asks.
+    // By default the first other firm with a trader of the desk asks.
     std::string firm = words.size() > terms + 1 ? words[terms + 1] : std::string();
     for (const GatewayFirm &f : logic_.data().firms())
-        if (firm.empty() && f.code != user->firm && inquiries_->market().firmInMarket(f.code))
+        if (firm.empty() && f.code != user->firm && !inquiries_->market().traderOf(f.code).empty())
             firm = f.code;
     std::string serial;
     if (!inquiries_->houseInquiry(firm, user->firm, index, instrument, amount, serial, out, error))

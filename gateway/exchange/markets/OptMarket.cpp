@@ -293,7 +293,7 @@ bool OptMarket::setStrikes(const std::string &typedBond, bool tradable,
         if (partOf(b.first.instrument, bondPart_) != bond || b.second.empty())
             continue;
         for (const BookQuote &q : b.second) {
-            removed(q.bookTicket, b.first, false);
+            removed(q, b.first, false);
             ++withdrawn;
             if (q.user.empty())
                 continue;

@@ -11,7 +11,8 @@
 //   PREFIXtrade TICKET QTY [TAKER]
 //                                another dealer trades on the quote with that
 //                                book ticket (TAKER: a logged-in user, who
-//                                gets the deal too, or a firm code)
+//                                gets the deal too, or a firm code, which
+//                                deals as its trader of the desk)
 //   PREFIXbook INDEX KEY...      the books of the key, buy and sell (IRS: the
 //                                tenor's books of both quote sets)
 //   PREFIXflood COUNT FIRM INDEX [all]

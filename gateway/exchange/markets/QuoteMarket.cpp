@@ -220,6 +220,14 @@ bool QuoteMarket::mayTrade(const std::string &user) const
     return (rights & desk_.userRight) && firmInMarket(u->firm);
 }
 
+std::string QuoteMarket::traderOf(const std::string &firm) const
+{
+    for (const GatewayUser &u : logic_.data().users())
+        if (u.firm == firm && mayTrade(u.id))
+            return u.id;
+    return std::string();
+}
+
 bool QuoteMarket::firmInMarket(const std::string &firm) const
 {
     const GatewayFirm *f = logic_.data().findFirm(firm);
@@ -349,11 +357,11 @@ void QuoteMarket::insert(const Key &key, BookQuote q)
     keepQuote(key, q);
 }
 
-void QuoteMarket::removed(const std::string &bookTicket, const Key &key, bool usedUp)
+void QuoteMarket::removed(const BookQuote &q, const Key &key, bool usedUp)
 {
-    ticketKeys_[bookTicket] = key;
-    gone_[bookTicket] = usedUp;
-    logic_.dayStore().erase(booksSection(), bookTicket);
+    ticketKeys_[q.bookTicket] = key;
+    gone_[q.bookTicket] = Gone{usedUp, shownFirm(q)};
+    logic_.dayStore().erase(booksSection(), q.bookTicket);
 }
 
 void QuoteMarket::keepQuote(const Key &key, const BookQuote &q)
@@ -537,7 +545,7 @@ void QuoteMarket::modifyQuote(const Request &req, std::vector<Envelope> &out)
     BookSide &book = books_[key];
     book.erase(book.begin() + long(where));
     if (quantity < 1)
-        removed(q.bookTicket, key, false);
+        removed(q, key, false);
     if (quantity >= 1) {
         const bool keepsPlace = rate == q.rate && quantity <= q.quantity;
         q.quantity = quantity;
@@ -576,7 +584,7 @@ void QuoteMarket::deleteQuote(const Request &req, std::vector<Envelope> &out)
                                           const bool mine =
                                               q.user == req.user && q.formID == req.formID();
                                           if (mine)
-                                              removed(q.bookTicket, b.first, false);
+                                              removed(q, b.first, false);
                                           return mine;
                                       }),
                        book.end());
@@ -590,7 +598,7 @@ void QuoteMarket::deleteQuote(const Request &req, std::vector<Envelope> &out)
             logic_.send(out, req.terminal, reply(req, "0003", seq, 0));
             return;
         }
-        removed(books_[key][where].bookTicket, key, false);
+        removed(books_[key][where], key, false);
         books_[key].erase(books_[key].begin() + long(where));
         changed.push_back(key);
     }
@@ -666,7 +674,7 @@ void QuoteMarket::userGone(const std::string &user, std::vector<Envelope> &out)
         book.erase(std::remove_if(book.begin(), book.end(),
                                   [&](const BookQuote &q) {
                                       if (q.user == user)
-                                          removed(q.bookTicket, b.first, false);
+                                          removed(q, b.first, false);
                                       return q.user == user;
                                   }),
                    book.end());
@@ -727,7 +735,7 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
     BookSide &book = books_[key];
     BookQuote &q = book[at];
     const std::string time = logic_.hhmmss();
-    const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
+    const std::string shown = shownFirm(q);
     // The deal notice of one party: the other party's firm as he is shown it.
     auto notice = [&](const std::string &formID, const std::string &quote,
                       const std::string &party) {
@@ -743,14 +751,14 @@ void QuoteMarket::deal(const Key &key, size_t at, int quantity, const Taker &tak
     };
     if (!q.user.empty())
         logic_.push(q.user, notice(q.formID, q.ticket, taker.firm), out);
-    if (!taker.user.empty())
-        logic_.push(taker.user, notice(taker.formID, q.bookTicket, shownFirm), out);
+    // A trader korzgw chose for a firm asked for nothing: his deal line tells him.
+    if (!taker.user.empty() && !taker.formID.empty())
+        logic_.push(taker.user, notice(taker.formID, q.bookTicket, shown), out);
     Deal made = dealOf(key, q, quantity, taker, time);
     lastDeal_ = dealMade(made, key.side != 'B', out);
     q.quantity -= quantity;
-    const std::string bookTicket = q.bookTicket;
     if (q.quantity == 0) {
-        removed(bookTicket, key, true);
+        removed(q, key, true);
         book.erase(book.begin() + long(at));
     } else {
         keepQuote(key, q);
@@ -775,8 +783,7 @@ Deal QuoteMarket::dealOf(const Key &key, const BookQuote &q, int quantity, const
     d.date = logic_.today();
     d.time = time;
     // The quote's owner buys on a buy quote; the taker does the opposite.
-    const std::string shownFirm = q.anonymous ? std::string("XXXX") : q.firm;
-    const DealParty owner{q.user, q.firm, q.user.empty() ? q.bookTicket : q.ticket, shownFirm,
+    const DealParty owner{q.user, q.firm, q.user.empty() ? q.bookTicket : q.ticket, shownFirm(q),
                           q.bookTicket};
     const DealParty takerParty{taker.user, taker.firm, taker.ticket, taker.firm};
     d.buyer = key.side == 'B' ? owner : takerParty;

@@ -74,8 +74,9 @@ class QuoteMarket
                    char side, int quantity, const std::string &rate, bool anonymous,
                    std::vector<Envelope> &out, std::string &ticket, std::string &error);
     // Trades quantity of the quote with this book ticket; the taker is a
-    // logged-in user (he gets the deal notice too) or a dealer firm. The
-    // trade ticket.
+    // logged-in user (he gets the deal notice too) or a dealer firm, which
+    // deals as its trader (traderOf()); none: the first firm that may take
+    // the quote. The trade ticket.
     bool trade(const std::string &bookTicket, int quantity, const std::string &taker,
                std::vector<Envelope> &out, std::string &tradeTicket, std::string &error);
     // count changes of the firm's quotes in the rate index's books, one after
@@ -179,6 +180,11 @@ class QuoteMarket
     bool mayTrade(const std::string &user) const;
     bool firmInMarket(const std::string &firm) const;
     std::string firmOf(const std::string &user) const;
+    // The trader of a deal korzgw makes for a firm (a control trade without
+    // a user): the firm's first user in the user table who trades the desk;
+    // empty when it has none. The deal is in his deal query and uses his
+    // quota.
+    std::string traderOf(const std::string &firm) const;
     // The firms of a counterparty list that a dealer of `firm` can deal with
     // on the desk: those in its market other than his own, each once (a
     // quote or inquiry that names none of them is refused).
@@ -285,8 +291,11 @@ class QuoteMarket
     // comes as a record or a control command: "0003" the quote is not shown
     // to his firm, "0049" it is his own firm's; empty: he may.
     static std::string takerRefusal(const BookQuote &q, const std::string &firm);
+    // The quote's firm as a taker sees it on a deal or a refusal ("XXXX"
+    // for an anonymous quote).
+    static std::string shownFirm(const BookQuote &q) { return q.anonymous ? "XXXX" : q.firm; }
     // The quote left the book (its entry leaves the day store).
-    void removed(const std::string &bookTicket, const Key &key, bool usedUp);
+    void removed(const BookQuote &q, const Key &key, bool usedUp);
     // The quote joins the book at its place (and the day store).
     void insert(const Key &key, BookQuote q);
     // The quote as it stands now is kept in the day store.
@@ -305,7 +314,12 @@ class QuoteMarket
     std::map<Key, BookSide> books_;
     // Book tickets -> their book, and why a quote left it.
     std::map<std::string, Key> ticketKeys_;
-    std::map<std::string, bool> gone_; // true: used up, false: withdrawn
+    struct Gone {
+        bool usedUp; // else withdrawn
+        // The quote's firm as a taker was shown it: a refusal names it.
+        std::string shownFirm;
+    };
+    std::map<std::string, Gone> gone_;
     // (dealer, his quote number) -> the book ticket his quote had last: a
     // dealer's quote joins the books only through insert(), which notes it.
     std::map<std::pair<std::string, std::string>, std::string> dealerTickets_;

@@ -95,8 +95,9 @@ bool QuoteMarket::trade(const std::string &bookTicket, int quantity, const std::
         error = "the quote holds " + std::to_string(q.quantity);
         return false;
     }
-    // The taker: a logged-in user, else a dealer firm, else another firm.
-    std::string takerUser, takerFirm;
+    // The taker: a logged-in user, else a dealer firm, else the first firm
+    // that may take the quote; a firm deals as its trader of the desk.
+    std::string takerUser, takerFirm, formID = "00000000";
     if (!logic_.terminalOf(taker).empty()) {
         takerUser = taker;
         takerFirm = firmOf(taker);
@@ -107,13 +108,21 @@ bool QuoteMarket::trade(const std::string &bookTicket, int quantity, const std::
         return false;
     } else {
         for (const GatewayFirm &f : logic_.data().firms())
-            if (takerRefusal(q, f.code).empty() && firmInMarket(f.code)) {
+            if (takerRefusal(q, f.code).empty() && !traderOf(f.code).empty()) {
                 takerFirm = f.code;
                 break;
             }
     }
+    if (takerUser.empty() && firmInMarket(takerFirm)) {
+        takerUser = traderOf(takerFirm);
+        formID.clear();
+        if (takerUser.empty()) {
+            error = takerFirm + " has no trader of " + desk_.name;
+            return false;
+        }
+    }
     // The rules of a taker's trade record hold for korzgw's taker too.
-    const std::string who = takerUser.empty() ? takerFirm : takerUser;
+    const std::string who = formID.empty() || takerUser.empty() ? takerFirm : takerUser;
     if (takerFirm.empty() || !firmInMarket(takerFirm) ||
         (!takerUser.empty() && !mayTrade(takerUser))) {
         error = (who.empty() ? "no firm" : who) + " does not trade " + desk_.name;
@@ -127,7 +136,7 @@ bool QuoteMarket::trade(const std::string &bookTicket, int quantity, const std::
     }
     std::string why;
     const std::string beyond = quotaRefusal(
-        dealOf(b->first, q, quantity, Taker{takerUser, takerFirm, "00000000", ""}, logic_.hhmmss()),
+        dealOf(b->first, q, quantity, Taker{takerUser, takerFirm, formID, ""}, logic_.hhmmss()),
         takerUser, why);
     if (!beyond.empty()) {
         error = "the trade is refused (" + beyond + "): " + why;
@@ -137,7 +146,7 @@ bool QuoteMarket::trade(const std::string &bookTicket, int quantity, const std::
         error = "the day's trade tickets or deal numbers are used up";
         return false;
     }
-    deal(b->first, i, quantity, Taker{takerUser, takerFirm, "00000000", tradeTicket}, out);
+    deal(b->first, i, quantity, Taker{takerUser, takerFirm, formID, tradeTicket}, out);
     return true;
 }
 

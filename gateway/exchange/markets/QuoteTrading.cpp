@@ -176,12 +176,12 @@ void QuoteMarket::tradeRequest(const Request &req, std::vector<Envelope> &out)
                 offered_[{req.user, book}] = known->second;
         } else {
             ack("0000");
-            refuse(why->second ? kUsedUp : kWithdrawn, "", quantity);
+            refuse(why->second.usedUp ? kUsedUp : kWithdrawn, why->second.shownFirm, quantity);
         }
     } else {
         const BookQuote &q = books_[key][where];
         const std::string takerRefused = takerRefusal(q, firm);
-        const std::string shown = q.anonymous ? "XXXX" : q.firm;
+        const std::string shown = shownFirm(q);
         std::string why;
         const std::string beyond = quotaRefusal(
             dealOf(key, q, quantity, Taker{req.user, firm, req.formID(), ticket}, logic_.hhmmss()),
@@ -268,7 +268,7 @@ void QuoteMarket::deleteRequest(const Request &req, std::vector<Envelope> &out)
                                 .set(f_.dealRate, quoteRateText(q.rate))
                                 .set(f_.dealTime, logic_.hhmmss()),
                             out);
-            removed(book, key, false);
+            removed(q, key, false);
             side.erase(side.begin() + long(i));
             break;
         }
