@@ -20,6 +20,11 @@ bool readFileBytes(const std::string &path, std::string &bytes, std::string &err
 bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,
                         std::string &error);
 
+// Makes the folder and every missing one above it (mode 0700), a relative
+// path's from the working folder; what cannot be made is left to the first
+// file opened in it to say.
+void makeFolders(const std::string &path);
+
 } // namespace korzgw
 
 #endif
