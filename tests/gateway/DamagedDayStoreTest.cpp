@@ -4,7 +4,10 @@
 // cannot take back; the refusal names the first line it cannot take. Told to
 // set the file aside, korzgw keeps it as day.store.unread-N and starts the
 // day from the sample market with every running number after the highest
-// the file holds, so that no number told before is given again.
+// the file holds, so that no number told before is given again. A store
+// that ends before what the mark beside it says korzgw wrote is refused
+// too, until korzgw is told to take it as it is; one it cannot open or read
+// is refused, never set aside.
 #include "GatewayTestSupport.h"
 #include "KorzgwDay.h"
 #include "exchange/DayCounters.h"
@@ -353,8 +356,9 @@ TEST_F(DamagedDayStoreTest, TheDaySetAsideGoesOnAfterNumbersFoundOutsideTheCount
 
 // What a set-aside store holds of a number outside the counters' lines is
 // found wherever it lies, in lines whose checksums do not hold: the key of a
-// quote or an inquiry gone, korzgw's own tickets on its side of a deal and
-// the book ticket a deal shows.
+// quote or an inquiry gone, the serials of an inquiry's counterparties
+// beyond its own, korzgw's own tickets on its side of a deal and the book
+// ticket a deal shows.
 TEST_F(DamagedDayStoreTest, ASetAsideStoreIsSearchedForNumbersInEveryChange)
 {
     const std::string unchecked = "0000000000000000 . ";
