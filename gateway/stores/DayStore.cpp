@@ -465,7 +465,8 @@ std::string DayStore::shortOf(const Mark &mark, const std::string &ends,
                     for (const auto &e : k.second)
                         if (e.first == entry.first)
                             here = e.second;
-            if (here == entry.second)
+            // A number never drawn is no loss.
+            if (here == entry.second || (here.empty() && number(entry.second) == "0"))
                 continue;
             std::string name = entry.first;
             std::replace(name.begin(), name.end(), '\t', ' ');
