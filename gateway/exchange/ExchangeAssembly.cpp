@@ -29,7 +29,6 @@
 #include "stores/RecordConverter.h"
 #include "stores/RecordLayouts.h"
 
-
 namespace korzgw
 {
 
@@ -218,8 +217,9 @@ bool ExchangeAssembly::build(std::string &error)
                 "numbers after the highest in the file";
         return false;
     case DayStore::Start::Short:
-        error = "the day store " + day.file() + " ends before what korzgw had written: " +
-                day.why() + "; nothing was changed. If it was put back or cut on purpose, start " +
+        error = "the day store " + day.file() +
+                " ends before what korzgw had written: " + day.why() +
+                "; nothing was changed. If it was put back or cut on purpose, start " +
                 "korzgw with --set-aside-day-store: the day goes on from what the file holds " +
                 "(what korzgw wrote after it stays lost), its running numbers after the " +
                 "highest korzgw had written (" + DayStore::markFile(day.file()) + ")";

@@ -66,9 +66,8 @@ bool isDay(const std::string &s)
 bool isDayChange(const std::vector<std::string> &r)
 {
     return r[0] == "day" && (r.size() == 2 || r.size() == 3) && isDay(r[1]) &&
-           (r.size() == 2 ||
-            (!r[2].empty() && r[2].size() <= 18 &&
-             r[2].find_first_not_of("0123456789") == std::string::npos));
+           (r.size() == 2 || (!r[2].empty() && r[2].size() <= 18 &&
+                              r[2].find_first_not_of("0123456789") == std::string::npos));
 }
 
 // The lines of a text, each ended by "\n"; the bytes after the last "\n" in

@@ -376,9 +376,9 @@ TEST_F(DamagedDayStoreTest, ASetAsideStoreIsSearchedForNumbersInEveryChange)
     KorzgwDay day(onDay(5, 10, 15));
     ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
     const std::map<std::string, long long> found = {
-        {"FraBookTicket", 321}, {"IrsInquirySerial", 456},  {"DealNumber", 10},
-        {"FraInquirySerial", 309},
-        {"FraTradeTicket", 42}, {"FraHouseQuoteTicket", 5}, {"ForBookTicket", 222},
+        {"FraBookTicket", 321},    {"IrsInquirySerial", 456}, {"DealNumber", 10},
+        {"FraInquirySerial", 309}, {"FraTradeTicket", 42},    {"FraHouseQuoteTicket", 5},
+        {"ForBookTicket", 222},
     };
     const std::map<std::string, long long> numbers = day.logic.dayCounters().lastNumbers();
     for (const auto &n : found)
@@ -477,8 +477,8 @@ TEST_F(DamagedDayStoreTest, AStoreThatEndsBeforeItsMarkIsRefusedUntilTakenAsItIs
     const std::vector<std::string> toPass3(lines.begin(), lines.begin() + long(lastPass));
     const std::vector<std::string> inPass4(lines.begin(), lines.end() - 1);
     const std::string upTo4 = ", korzgw had written up to pass 4 of 20260305 (";
-    const std::string dealt =
-        "DealNumber " + std::to_string(copied) + " where korzgw had written " + std::to_string(lastDeal);
+    const std::string dealt = "DealNumber " + std::to_string(copied) +
+                              " where korzgw had written " + std::to_string(lastDeal);
     const std::string none = "DealNumber none where korzgw had written " + std::to_string(lastDeal);
     struct Case {
         const char *what;

@@ -55,8 +55,8 @@ std::map<std::string, std::string> folderBytes(const std::string &dir,
                 // A link by what it names; anything else by its kind.
                 char target[4096];
                 const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-                files[prefix + name] =
-                    n >= 0 ? "-> " + std::string(target, size_t(n)) : "mode " + std::to_string(st.st_mode);
+                files[prefix + name] = n >= 0 ? "-> " + std::string(target, size_t(n))
+                                              : "mode " + std::to_string(st.st_mode);
             }
         }
         ::closedir(d);
@@ -414,7 +414,8 @@ TEST_F(KorzgwStoreTest, ALockFileThatIsNoPlainFileStopsTheStart)
         std::string make;
         const char *said;
     } cases[] = {
-        {"a link to a file", "echo kept > '" + target + "' && ln -s '" + target + "' '" + lock + "'",
+        {"a link to a file",
+         "echo kept > '" + target + "' && ln -s '" + target + "' '" + lock + "'",
          "it is a symbolic link"},
         {"a link to no file", "ln -s '" + target + "' '" + lock + "'", "it is a symbolic link"},
         {"a folder", "mkdir '" + lock + "'", "Is a directory"},
@@ -428,9 +429,9 @@ TEST_F(KorzgwStoreTest, ALockFileThatIsNoPlainFileStopsTheStart)
         EXPECT_FALSE(gw.start(args));
         EXPECT_EQ(gw.stop(), 1);
         const std::string log = korztest::readFileBytes(dir + "/korzgw.log");
-        EXPECT_NE(log.find("cannot start: cannot lock the store " + store + ": " + lock + ": " +
-                           c.said),
-                  std::string::npos)
+        EXPECT_NE(
+            log.find("cannot start: cannot lock the store " + store + ": " + lock + ": " + c.said),
+            std::string::npos)
             << log;
         auto after = folderBytes(dir);
         after.erase("korzgw.log");
@@ -455,16 +456,17 @@ TEST_F(KorzgwStoreTest, ASecondKorzgwOnTheSamePortsChangesNothingInItsStore)
     std::vector<std::string> firstArgs = args;
     firstArgs.insert(firstArgs.end(), {"--control-port", "0"});
     ASSERT_TRUE(gw.start(firstArgs)) << gw.error();
-    const std::string taken[] = {"--port", std::to_string(gw.port()), "--file-port",
-                                 std::to_string(gw.filePort()), "--control-port",
-                                 std::to_string(gw.controlPort())};
+    const std::string taken[] = {"--port",         std::to_string(gw.port()),
+                                 "--file-port",    std::to_string(gw.filePort()),
+                                 "--control-port", std::to_string(gw.controlPort())};
     for (const std::string &folder : {other, dir + "/none"}) {
         for (size_t port = 0; port < 6; port += 2) {
             SCOPED_TRACE(folder + " " + taken[port]);
             const auto before = folderBytes(folder);
             std::vector<std::string> secondArgs = otherArgs;
             secondArgs[3] = folder;
-            secondArgs.insert(secondArgs.end(), {"--control-port", "0", taken[port], taken[port + 1]});
+            secondArgs.insert(secondArgs.end(),
+                              {"--control-port", "0", taken[port], taken[port + 1]});
             GatewayProcess second;
             EXPECT_FALSE(second.start(secondArgs));
             EXPECT_EQ(second.stop(), 1);
