@@ -11,6 +11,7 @@
 #include "transport/FileServer.h"
 #include "transport/FixMessageServer.h"
 #include "transport/GatewayLimits.h"
+#include "transport/Listener.h"
 
 #include <cerrno>
 #include <csignal>
@@ -54,6 +55,14 @@ int GatewayApp::run(const GatewayOptions &options)
         return 1;
     };
     const auto logLine = [&log](const std::string &line) { log.write(line); };
+
+    // The ports first: a start that cannot listen changes nothing in the
+    // store (another korzgw on them, whatever its store).
+    Listener messagePort, filePort, controlPort;
+    if (!messagePort.listen(options.host, options.port, error) ||
+        !filePort.listen(options.host, options.filePort, error) ||
+        (options.controlPort >= 0 && !controlPort.listen(options.host, options.controlPort, error)))
+        return cannotStart(error);
 
     // Before anything in the store is read or written.
     StoreLock storeLock;
@@ -106,12 +115,15 @@ int GatewayApp::run(const GatewayOptions &options)
     settings.host = options.host;
     settings.port = options.port;
     settings.storeDir = options.storeDir;
+    settings.bound = &messagePort;
     settings.limits = limits;
     settings.holdMessages = true;
     files.holdAnswers();
-    if (!server.start(settings, error) || !files.start(options.host, options.filePort, error) ||
-        (options.controlPort >= 0 && !control.listen(options.host, options.controlPort, error)))
+    if (!server.start(settings, error))
         return cannotStart(error);
+    files.start(filePort);
+    if (options.controlPort >= 0)
+        control.listen(controlPort);
 
     if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::cerr << "korzgw: pipe: " << std::strerror(errno) << std::endl;

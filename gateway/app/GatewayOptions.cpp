@@ -141,7 +141,9 @@ std::string GatewayOptions::usage()
            "  --set-aside-day-store\n"
            "                       start even when the store's day.store cannot be read:\n"
            "                       it is kept as day.store.unread-N, the day starts from\n"
-           "                       the sample market, its numbers after the file's\n" +
+           "                       the sample market, its numbers after the file's;\n"
+           "                       one that ends before what day.mark says korzgw wrote\n"
+           "                       is taken as it is, its numbers after the mark's\n" +
            scriptedUsage() +
            "Commands on standard input or the control socket, one per line:\n"
            "  push USER RECORD | fail FUNCODE ERRCODE | notice FUNCODE ERRCODE [USER]\n"

@@ -32,8 +32,8 @@ struct GatewayOptions {
     // the delay (--fra-auto FIRM[:SECONDS], --irs-auto ...: the prefix and
     // "auto").
     std::map<std::string, ScriptedDealer> scripted;
-    // --set-aside-day-store: a day store that cannot be read is set aside
-    // (else korzgw does not start).
+    // --set-aside-day-store: a day store that cannot be read is set aside,
+    // one that ends short taken as it is (else korzgw does not start).
     bool setAsideUnreadDay = false;
     bool help = false;
 

@@ -25,6 +25,8 @@ class ControlChannel
     ControlChannel &operator=(const ControlChannel &) = delete;
 
     bool listen(const std::string &host, int port, std::string &error);
+    // Listens on a listener bound already.
+    void listen(Listener &bound) { listener_.adopt(bound); }
     int port() const { return listener_.port(); }
 
     void collect(std::vector<pollfd> &fds) const;

@@ -46,6 +46,9 @@ DayCounters::DayCounters(DayStore &store) : store_(store)
             };
             return true;
         });
+    // The day store's mark keeps them too: a store put back or cut short is
+    // known by them, and the day goes on after them.
+    store.markSection("counters");
     // A day store set aside unread: every counter goes on after the highest
     // number found of it, under its name or its former one.
     store.addSalvage("counters", [this](const std::vector<std::string> &,

@@ -29,8 +29,6 @@
 #include "stores/RecordConverter.h"
 #include "stores/RecordLayouts.h"
 
-#include <sys/stat.h>
-
 namespace korzgw
 {
 
@@ -103,12 +101,8 @@ bool ExchangeAssembly::build(std::string &error)
     // The user table korzgw keeps across starts, with its day; before the
     // day's deals, which count against the users' quotas. Written once the
     // day store is read (a start refused for it leaves the table as it was).
-    if (!options_.storeDir.empty()) {
-        const std::string &dir = options_.storeDir;
-        for (size_t at = 1; at != std::string::npos; at = dir.find('/', at + 1))
-            ::mkdir(dir.substr(0, at).c_str(), 0700);
-        ::mkdir(dir.c_str(), 0700);
-    }
+    if (!options_.storeDir.empty())
+        makeFolders(options_.storeDir);
     users_.reset(new UserAdmin(*logic_, keptFile("users.csv"), logLine));
     if (!users_->start(error))
         return false;
@@ -221,6 +215,19 @@ bool ExchangeAssembly::build(std::string &error)
                 "; nothing was changed. Start korzgw with --set-aside-day-store to keep it as " +
                 day.file() + ".unread-N and start the day from the sample market, its running " +
                 "numbers after the highest in the file";
+        return false;
+    case DayStore::Start::Short:
+        error = "the day store " + day.file() +
+                " ends before what korzgw had written: " + day.why() +
+                "; nothing was changed. If it was put back or cut on purpose, start " +
+                "korzgw with --set-aside-day-store: the day goes on from what the file holds " +
+                "(what korzgw wrote after it stays lost), its running numbers after the " +
+                "highest korzgw had written (" + DayStore::markFile(day.file()) + ")";
+        return false;
+    case DayStore::Start::Unopened:
+        error = "the day store " + day.file() + ": " + day.why() +
+                "; nothing was changed. korzgw must read and write it: mend what the system " +
+                "says (its owner, its mode, the disk) and start korzgw again";
         return false;
     case DayStore::Start::Unwritten:
         error = "the day store cannot be written: " + day.why();

@@ -72,7 +72,8 @@ struct ExchangeOptions {
     // prefix ("fra-"); none for a desk without one.
     std::map<std::string, ScriptedDealer> scripted;
     // A day store that cannot be read is set aside and the day starts
-    // afresh after its numbers; else the exchange does not start.
+    // afresh after its numbers, one that ends short is taken as it is with
+    // its numbers after the mark's; else the exchange does not start.
     bool setAsideUnreadDay = false;
 
     std::string profilePath() const;

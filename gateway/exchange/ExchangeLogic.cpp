@@ -100,6 +100,8 @@ ExchangeLogic::ExchangeLogic(GatewayData data, const RecordLayouts &layouts, Clo
             take = [this, kept] { dayNumbers_ = kept; };
             return true;
         });
+    // Kept in the day store's mark too, as the counters are.
+    dayStore_.markSection("numbers");
     // A day store set aside unread: each user's numbers go on after the
     // highest found of them.
     dayStore_.addSalvage(

@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 
 namespace korzgw
 {
@@ -60,6 +61,15 @@ bool isDay(const std::string &s)
     return s.size() == 8 && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// A journal's day change: the day, and the pass of the day it stands for
+// (the forms before name none).
+bool isDayChange(const std::vector<std::string> &r)
+{
+    return r[0] == "day" && (r.size() == 2 || r.size() == 3) && isDay(r[1]) &&
+           (r.size() == 2 || (!r[2].empty() && r[2].size() <= 18 &&
+                              r[2].find_first_not_of("0123456789") == std::string::npos));
+}
+
 // The lines of a text, each ended by "\n"; the bytes after the last "\n" in
 // rest.
 void lines(const std::string &text, std::vector<std::string> &out, std::string &rest)
@@ -102,7 +112,10 @@ bool parseJournal(const std::string &text, bool chainedLines, DayJournal::Read &
     lines(text, all, torn);
     std::vector<std::vector<std::string>> pass;
     std::string chain = DayJournal::chainStart();
-    for (size_t i = 1; i < all.size(); ++i) {
+    // Where the line and the pass it is of begin.
+    size_t at = all.empty() ? 0 : all[0].size() + 1;
+    read.cutAt = at;
+    for (size_t i = 1; i < all.size(); at += all[i].size() + 1, ++i) {
         const std::string &line = all[i];
         const std::string number = std::to_string(i + 1);
         std::vector<std::string> values;
@@ -130,8 +143,9 @@ bool parseJournal(const std::string &text, bool chainedLines, DayJournal::Read &
                 error = "line " + number + " holds a change before the day or a second day";
                 return false;
             }
-            if (op == "day" && r.size() == 2 && isDay(r[1])) {
+            if (isDayChange(r)) {
                 read.day = r[1];
+                read.firstPass = r.size() == 3 ? std::atoll(r[2].c_str()) : 0;
             } else if ((op == "put" && r.size() >= 3) || (op == "del" && r.size() == 3)) {
                 read.changes.push_back(std::move(r));
             } else {
@@ -141,12 +155,12 @@ bool parseJournal(const std::string &text, bool chainedLines, DayJournal::Read &
         }
         pass.clear();
         ++read.passes;
+        read.cutAt = at + line.size() + 1;
     }
     // Nothing of a pass is told before the pass is on disk: one that a stop
     // cut short is left out whole, the first one too.
     read.cutLines = pass.size() + (torn.empty() ? 0 : 1);
-    if (read.passes == 0 && !pass.empty() && pass[0].size() == 2 && pass[0][0] == "day" &&
-        isDay(pass[0][1]))
+    if (read.passes == 0 && !pass.empty() && isDayChange(pass[0]))
         read.day = pass[0][1];
     return true;
 }
@@ -228,6 +242,7 @@ bool DayJournal::parse(const std::string &text, Read &read, std::string &error)
     if (startsWith(text, kFormerLine)) {
         read.form = Form::Former;
         read.passes = 1;
+        read.cutAt = text.size();
         return parseFormer(text, read, error);
     }
     // Cut short in its head line: no pass ended.

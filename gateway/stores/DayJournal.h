@@ -2,8 +2,9 @@
 // and reads its file). A journal: a head line, then one line per change,
 // each a checksum that covers the line before's checksum and its own text,
 // a pass mark ("+" more of the pass follows, "." the pass ends here) and the
-// change's fields: "day" and the day first, then "put" (section, key, the
-// entry's lines) or "del" (section, key). A pass a stop cut short is left
+// change's fields: "day", the day and the pass of the day the journal's
+// first pass stands for first, then "put" (section, key, the entry's lines)
+// or "del" (section, key). A pass a stop cut short is left
 // out, the first one too (the text then holds no pass); any other line that
 // does not follow the one before (changed, missing, repeated, out of order)
 // makes the text unreadable. The forms the file had before are read too: the
@@ -42,6 +43,13 @@ class DayJournal
         // line), and day is the one its first line names where that line
         // is whole, else empty.
         size_t passes = 0;
+        // The pass of the day the first whole pass stands for (the journal
+        // is begun anew with the day as it stands), counted through the
+        // day's passes; 0 in the forms before.
+        long long firstPass = 0;
+        // Where the last pass that a stop cut short begins in the text (its
+        // size: none).
+        size_t cutAt = 0;
     };
 
     // The head line of the journal (with its line break), and the checksum

@@ -105,6 +105,7 @@ DayStore::DayStore() = default;
 DayStore::~DayStore()
 {
     closeJournal();
+    closeMark();
 }
 
 DayStore::Section &DayStore::section(const std::string &name)
@@ -128,6 +129,21 @@ void DayStore::addSection(const std::string &name, Save save, Read read)
 void DayStore::addSalvage(const std::string &name, Salvage salvage)
 {
     salvages_[name].push_back(std::move(salvage));
+}
+
+void DayStore::markSection(const std::string &name)
+{
+    if (std::find(marked_.begin(), marked_.end(), name) == marked_.end())
+        marked_.push_back(name);
+}
+
+std::string DayStore::markFile(const std::string &file)
+{
+    const std::string store = ".store";
+    if (file.size() > store.size() &&
+        file.compare(file.size() - store.size(), store.size(), store) == 0)
+        return file.substr(0, file.size() - store.size()) + ".mark";
+    return file + ".mark";
 }
 
 void DayStore::markDirty(Section &s, const std::string &key)
@@ -246,7 +262,7 @@ bool DayStore::split(const std::string &line, size_t count, std::vector<std::str
 std::string DayStore::journalText(std::string &last) const
 {
     std::string out = DayJournal::head();
-    std::vector<std::vector<std::string>> records{{"day", day_}};
+    std::vector<std::vector<std::string>> records{{"day", day_, std::to_string(pass_)}};
     for (const auto &s : sections_)
         for (const Section::Slot &slot : s->slots) {
             if (!slot.live)
@@ -261,27 +277,8 @@ std::string DayStore::journalText(std::string &last) const
     return out;
 }
 
-bool DayStore::read(const std::string &text, std::string &day, KeptSections &sections,
-                    bool &wholePass, std::string &error)
+DayStore::KeptSections DayStore::replay(const DayJournal::Read &read)
 {
-    DayJournal::Read read;
-    if (!DayJournal::parse(text, read, error))
-        return false;
-    if (read.form == DayJournal::Form::Unchained)
-        log("day store " + file_ +
-            ": a journal of the former form (each line's checksum its own); kept as a chained "
-            "journal from now on");
-    else if (read.form == DayJournal::Form::Former)
-        log("day store " + file_ + ": read in its former form; kept as a journal from now on");
-    wholePass = read.passes > 0;
-    const std::string cut =
-        read.cutLines > 0 ? " (" + std::to_string(read.cutLines) + " lines)" : std::string();
-    if (!wholePass)
-        log("day store " + file_ + ": cut short before its first pass ended" + cut +
-            "; it is left out, nothing of it was told");
-    else if (read.cutLines > 0)
-        log("day store " + file_ + ": the last pass was cut short" + cut +
-            "; it is left out, nothing of it was told");
     // The sections as the passes leave them.
     std::map<std::string, Section> replayed;
     std::vector<std::string> order;
@@ -294,19 +291,45 @@ bool DayStore::read(const std::string &text, std::string &day, KeptSections &sec
         else
             s.drop(c[2]);
     }
-    day = read.day;
+    KeptSections sections;
     for (const std::string &name : order)
         sections.push_back({name, replayed[name].entries()});
+    return sections;
+}
+
+bool DayStore::read(const std::string &text, DayJournal::Read &read, KeptSections &sections,
+                    std::string &error)
+{
+    if (!DayJournal::parse(text, read, error))
+        return false;
+    if (read.form == DayJournal::Form::Unchained)
+        log("day store " + file_ +
+            ": a journal of the former form (each line's checksum its own); kept as a chained "
+            "journal from now on");
+    else if (read.form == DayJournal::Form::Former)
+        log("day store " + file_ + ": read in its former form; kept as a journal from now on");
+    const std::string cut =
+        read.cutLines > 0 ? " (" + std::to_string(read.cutLines) + " lines)" : std::string();
+    if (read.passes == 0)
+        log("day store " + file_ + ": cut short before its first pass ended" + cut +
+            "; it is left out, nothing of it was told");
+    else if (read.cutLines > 0)
+        log("day store " + file_ + ": the last pass was cut short" + cut +
+            "; it is left out, nothing of it was told");
+    sections = replay(read);
     return true;
 }
 
 bool DayStore::setAside(const std::string &why)
 {
+    // Never over an earlier one: each holds numbers told once.
     std::string aside;
-    for (int n = 1; n < 1000; ++n) {
+    for (int n = 1; aside.empty() || exists(aside); ++n) {
+        if (n > 9999) {
+            why_ = why + "; it cannot be set aside: " + file_ + ".unread-1 to -9999 are taken";
+            return false;
+        }
         aside = file_ + ".unread-" + std::to_string(n);
-        if (!exists(aside))
-            break;
     }
     if (std::rename(file_.c_str(), aside.c_str()) != 0) {
         why_ = why + "; it cannot be set aside as " + aside + " either: " + systemText();
@@ -328,17 +351,155 @@ void DayStore::salvage(const std::string &text)
     }
 }
 
+DayStore::Start DayStore::unopened(const std::string &why)
+{
+    // Not damage: nothing is known of what the file holds, so it is neither
+    // set aside nor written over.
+    why_ = why;
+    held_ = true;
+    return Start::Unopened;
+}
+
+DayStore::Mark DayStore::readMark()
+{
+    Mark mark;
+    std::string text, error;
+    struct stat st;
+    if (::stat(markFile_.c_str(), &st) != 0 && errno == ENOENT)
+        return mark;
+    DayJournal::Read read;
+    if (!readFileBytes(markFile_, text, error) || !DayJournal::parse(text, read, error) ||
+        read.passes == 0) {
+        // It may be torn by a power cut: the file alone tells then.
+        log("day store " + file_ + ": its mark " + markFile_ + " cannot be read (" +
+            (error.empty() ? "cut short" : error) + "); how far the day got is not known from it");
+        return mark;
+    }
+    if (read.day != day_)
+        return mark;
+    mark.today = true;
+    mark.pass = read.firstPass;
+    mark.text = text;
+    mark.sections = replay(read);
+    return mark;
+}
+
+void DayStore::closeMark()
+{
+    if (mark_ >= 0)
+        ::close(mark_);
+    mark_ = -1;
+    markSize_ = 0;
+}
+
+void DayStore::writeMark()
+{
+    // One pass: the day and its last pass on disk, then the marked sections'
+    // entries.
+    std::vector<std::vector<std::string>> records{{"day", day_, std::to_string(pass_)}};
+    for (const std::string &name : marked_) {
+        const auto s = byName_.find(name);
+        if (s != byName_.end())
+            for (const Section::Slot &slot : s->second->slots)
+                if (slot.live) {
+                    std::vector<std::string> values{"put", name, slot.key};
+                    values.insert(values.end(), slot.lines.begin(), slot.lines.end());
+                    records.push_back(std::move(values));
+                }
+    }
+    std::string text = DayJournal::head();
+    std::string chain = DayJournal::chainStart();
+    for (size_t i = 0; i < records.size(); ++i)
+        text += DayJournal::line(i + 1 == records.size() ? '.' : '+', records[i], chain);
+    // Written over in one write, never emptied first: what a shorter text
+    // leaves of a longer one is blanked, a tail the reader leaves out (the
+    // blanks of the first write of a run are cut off once it is whole).
+    const bool first = mark_ < 0;
+    bool written = !first;
+    if (first) {
+        mark_ = ::open(markFile_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        struct stat st;
+        written = mark_ >= 0 && ::fstat(mark_, &st) == 0;
+        markSize_ = written ? size_t(st.st_size) : 0;
+    }
+    const size_t size = text.size();
+    if (size < markSize_)
+        text.append(markSize_ - size, ' ');
+    if (written) {
+        const ssize_t n = ::pwrite(mark_, text.data(), text.size(), 0);
+        written = n == ssize_t(text.size());
+        if (n >= 0 && !written)
+            errno = ENOSPC;
+        if (written && first && size < markSize_)
+            written = ::ftruncate(mark_, off_t(size)) == 0;
+    }
+    if (written) {
+        markSize_ = first ? size : std::max(markSize_, size);
+        if (markFailing_)
+            log("day store: its mark " + markFile_ + " written again");
+        markFailing_ = false;
+        return;
+    }
+    // The journal holds the pass all the same: said once, tried at each pass.
+    if (!markFailing_)
+        log("day store: cannot write its mark " + markFile_ + ": " + systemText() +
+            "; a day store put back or cut short will not be known from it");
+    markFailing_ = true;
+    closeMark();
+}
+
+std::string DayStore::shortOf(const Mark &mark, const std::string &ends,
+                              const KeptSections &kept) const
+{
+    // The last field of an entry's last line is its number.
+    const auto number = [](const std::vector<std::string> &lines) {
+        std::vector<std::string> f;
+        return !lines.empty() && splitAll(lines.back(), f) ? f.back() : std::string();
+    };
+    std::vector<std::string> lacks;
+    for (const auto &section : mark.sections)
+        for (const auto &entry : section.second) {
+            std::vector<std::string> here;
+            for (const auto &k : kept)
+                if (k.first == section.first)
+                    for (const auto &e : k.second)
+                        if (e.first == entry.first)
+                            here = e.second;
+            // A number never drawn is no loss.
+            if (here == entry.second || (here.empty() && number(entry.second) == "0"))
+                continue;
+            std::string name = entry.first;
+            std::replace(name.begin(), name.end(), '\t', ' ');
+            lacks.push_back(name + " " + (here.empty() ? "none" : number(here)) +
+                            " where korzgw had written " + number(entry.second));
+        }
+    std::string said;
+    for (size_t i = 0; i < lacks.size() && i < 3; ++i)
+        said += (i ? "; " : " (") + lacks[i];
+    if (lacks.size() > 3)
+        said += "; and " + std::to_string(lacks.size() - 3) + " more";
+    if (!lacks.empty())
+        said += ")";
+    return ends + ", korzgw had written up to pass " + std::to_string(mark.pass) + " of " + day_ +
+           said +
+           ": what korzgw wrote after it is missing (a copy put back, or the file cut short, "
+           "emptied or removed)";
+}
+
 DayStore::Start DayStore::open(const std::string &file, const std::string &day, Log log,
                                bool setAsideUnread)
 {
     closeJournal();
+    closeMark();
     file_ = file;
+    markFile_ = markFile(file);
     day_ = day;
     log_ = std::move(log);
     why_.clear();
     held_ = false;
     opened_ = true;
-    compactPending_ = journalTorn_ = compactFailing_ = false;
+    compactPending_ = journalTorn_ = compactFailing_ = markFailing_ = false;
+    pass_ = 0;
     dirty_.clear();
     rescans_.clear();
     // The owners' state is what counts now; sections without an owner come
@@ -354,78 +515,102 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
     }
     Start start = Start::Fresh;
     std::string text, error;
-    bool readable = true;
     const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) {
-        readable = false;
-        error = "it cannot be opened: " + systemText();
-    } else if (fd >= 0) {
+    const bool missing = fd < 0 && errno == ENOENT;
+    if (fd < 0 && !missing)
+        return unopened("it cannot be opened: " + systemText());
+    if (fd >= 0) {
         char buf[65536];
         ssize_t n;
         while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
             if (n > 0)
                 text.append(buf, size_t(n));
-        if (n < 0) {
-            readable = false;
-            error = "it cannot be read: " + systemText();
-        }
+        const std::string failure = n < 0 ? systemText() : std::string();
         ::close(fd);
+        if (n < 0)
+            return unopened("it cannot be read: " + failure);
     }
-    if (fd >= 0 && readable) {
-        std::string keptDay;
-        KeptSections kept;
-        std::vector<std::function<void()>> takes;
-        std::vector<std::pair<std::string, Kept>> ownerless;
-        ReadLines readLines;
-        bool wholePass = false;
-        readable = read(text, keptDay, kept, wholePass, error);
-        if (readable && keptDay > day_) {
+    const Mark mark = readMark();
+    bool readable = true;
+    DayJournal::Read journal;
+    KeptSections kept;
+    if (!missing) {
+        readable = read(text, journal, kept, error);
+        if (readable && journal.day > day_) {
             readable = false;
-            error = "it is of " + keptDay + ", a day after korzgw's " + day_;
+            error = "it is of " + journal.day + ", a day after korzgw's " + day_;
         }
-        const bool today = wholePass && keptDay == day_;
-        if (readable && today) {
-            for (const auto &k : kept) {
-                const auto owner = byName_.find(k.first);
-                if (owner == byName_.end() || !owner->second->read) {
-                    this->log("day store " + file_ + ": section [" + k.first +
-                              "] has no owner here; it is kept as it was");
-                    ownerless.push_back(k);
-                    continue;
-                }
-                std::vector<std::string> lines;
-                for (const auto &entry : k.second)
-                    lines.insert(lines.end(), entry.second.begin(), entry.second.end());
-                std::function<void()> take;
-                std::string why;
-                if (!owner->second->read(lines, take, why)) {
-                    readable = false;
-                    error = "section [" + k.first + "]: " + why;
-                    break;
-                }
-                takes.push_back(take);
-                readLines[k.first] = std::move(lines);
+    }
+    const bool today = readable && journal.passes > 0 && journal.day == day_;
+    // The day's last pass the file holds.
+    const long long last = today ? journal.firstPass + (long long)journal.passes - 1 : 0;
+    // Each owner reads its sections (changing nothing yet): a file they
+    // cannot take is damaged, however far it goes.
+    std::vector<std::function<void()>> takes;
+    std::vector<std::pair<std::string, Kept>> ownerless;
+    if (today) {
+        ReadLines readLines;
+        for (const auto &k : kept) {
+            const auto owner = byName_.find(k.first);
+            if (owner == byName_.end() || !owner->second->read) {
+                ownerless.push_back(k);
+                continue;
             }
-            for (const Check &check : checks_)
-                if (readable && !check(readLines, error))
-                    readable = false;
+            std::vector<std::string> lines;
+            for (const auto &entry : k.second)
+                lines.insert(lines.end(), entry.second.begin(), entry.second.end());
+            std::function<void()> take;
+            std::string why;
+            if (!owner->second->read(lines, take, why)) {
+                readable = false;
+                error = "section [" + k.first + "]: " + why;
+                break;
+            }
+            takes.push_back(take);
+            readLines[k.first] = std::move(lines);
         }
-        if (readable && today) {
-            for (const auto &take : takes)
-                if (take)
-                    take();
-            for (auto &k : ownerless) {
-                Section &s = section(k.first);
-                for (auto &entry : k.second)
-                    s.set(entry.first, std::move(entry.second));
-            }
+        for (const Check &check : checks_)
+            if (readable && !check(readLines, error))
+                readable = false;
+    }
+    if (readable && mark.today && mark.pass > last) {
+        const std::string ends = missing ? "it is gone"
+                                 : today ? "it ends at pass " + std::to_string(last)
+                                 : !journal.day.empty() && journal.day != day_
+                                     ? "it holds the day " + journal.day
+                                     : "it holds no whole pass";
+        why_ = shortOf(mark, ends, today ? kept : KeptSections());
+        held_ = true;
+        if (!setAsideUnread)
+            return Start::Short;
+        held_ = false;
+        this->log("day store " + file_ + ": " + why_ +
+                  "; taken as it is, as asked: what korzgw wrote after it stays lost, its running "
+                  "numbers go on after the highest korzgw had written");
+        start = Start::SetAside;
+    }
+    if (readable && today) {
+        for (const auto &take : takes)
+            if (take)
+                take();
+        for (auto &k : ownerless) {
+            this->log("day store " + file_ + ": section [" + k.first +
+                      "] has no owner here; it is kept as it was");
+            Section &s = section(k.first);
+            for (auto &entry : k.second)
+                s.set(entry.first, std::move(entry.second));
+        }
+        if (start != Start::SetAside) {
             this->log("day store " + file_ + ": the day " + day_ + " goes on");
             start = Start::Resumed;
-        } else if (readable && (keptDay.empty() || keptDay == day_)) {
-            this->log("day store " + file_ + ": no pass of it ended; the day " + day_ +
-                      " starts from the sample market");
-        } else if (readable) {
-            this->log("day store " + file_ + ": a new day " + day_ + " after " + keptDay);
+        }
+    } else if (readable && start != Start::SetAside) {
+        if (journal.day.empty() || journal.day == day_) {
+            if (!missing)
+                this->log("day store " + file_ + ": no pass of it ended; the day " + day_ +
+                          " starts from the sample market");
+        } else {
+            this->log("day store " + file_ + ": a new day " + day_ + " after " + journal.day);
         }
     }
     if (!readable) {
@@ -438,6 +623,18 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
         held_ = false;
         salvage(text);
         start = Start::SetAside;
+    } else if (journal.day == day_ && journal.cutAt < text.size()) {
+        // What the whole lines of a pass cut short name may have been told
+        // (a file cut by another hand than a stop's): given no more.
+        salvage(text.substr(journal.cutAt));
+    }
+    // Nothing told before, by the file or the mark, is given again.
+    if (mark.today) {
+        if (start == Start::SetAside)
+            salvage(mark.text);
+        pass_ = std::max(last, mark.pass);
+    } else {
+        pass_ = last;
     }
     // The journal starts again from the day as it stands.
     for (auto &s : sections_)
@@ -466,6 +663,7 @@ bool DayStore::flush()
     rescans_.clear();
     if (dirty_.empty())
         return true;
+    ++pass_;
     if (compactPending_) {
         // A whole new journal holds every change.
         if (compact())
@@ -504,8 +702,11 @@ bool DayStore::flush()
     }
     chain_ = chain;
     size_ += text.size();
-    // The pass is on disk whether or not the journal can be written anew.
-    if (size_ > compactAt_ && size_ > 2 * compactedSize_ && !compact())
+    // The pass is on disk whether or not the journal can be written anew
+    // (a compaction writes the mark itself).
+    if (size_ <= compactAt_ || size_ <= 2 * compactedSize_)
+        writeMark();
+    else if (!compact())
         compactionFailed();
     return true;
 }
@@ -550,6 +751,7 @@ bool DayStore::compact()
     chain_ = last;
     size_ = compactedSize_ = whole.size();
     compactPending_ = journalTorn_ = false;
+    writeMark();
     if (!reopenJournal()) {
         compactPending_ = true;
         return false;

@@ -22,9 +22,25 @@
 // running numbers after the highest the file holds anywhere (each owner
 // finds its own in the keys and lines of the sections that hold them). A
 // section that no owner here knows is kept as it was. The forms the file had
-// before are read and kept as the journal of now.
+// before are read and kept as the journal of now. A file korzgw cannot open
+// or read whole (a system error) is no damaged one: it is refused, never set
+// aside.
+//
+// How far the day got is kept in a second place too: the mark beside the
+// file (day.store: day.mark), a one-pass journal of the day, the number of
+// its last pass on disk and the entries of the sections that hold running
+// numbers, written over after each pass's sync without a sync of its own. It
+// may lag behind the file after a power cut, never run ahead of it. A file
+// that ends before the mark's pass (a copy put back, a file cut at a pass or
+// emptied, or gone) would give told numbers again: open() refuses it, unless
+// told to set it aside, and then the day goes on from what the file holds
+// with every running number after the highest of the file and the mark. A
+// mark of another day counts for nothing. Whatever the mark, the numbers the
+// whole lines of a last pass a stop cut short name are given no more.
 #ifndef KORZGW_DAYSTORE_H
 #define KORZGW_DAYSTORE_H
+
+#include "stores/DayJournal.h"
 
 #include <functional>
 #include <map>
@@ -76,10 +92,18 @@ class DayStore
         Fresh,    // nothing kept, an earlier day's, or no whole pass: the day
                   // starts afresh
         Resumed,  // the day's state was taken back
-        SetAside, // the file could not be read; kept aside as asked, the day
-                  // starts afresh after its numbers
+        SetAside, // as asked: a file that could not be read is kept aside
+                  // and the day starts afresh, one that ended short is taken
+                  // as it is; every running number goes on after the
+                  // highest of the file and the mark
         Refused,  // the file could not be read and stays as it was; nothing
                   // is kept (why() says why)
+        Short,    // the file ends before what the mark says was written (or
+                  // is gone); it stays as it was, nothing is kept (why()
+                  // says what is missing)
+        Unopened, // the file could not be opened or read whole (why() names
+                  // the system's error); it stays as it was, asked to be set
+                  // aside or not, and nothing is kept
         Unwritten // the day could not be written (why() says why)
     };
 
@@ -96,10 +120,15 @@ class DayStore
     // unread (a section may have several: a deal holds tickets of the books
     // and of the inquiries).
     void addSalvage(const std::string &name, Salvage salvage);
+    // The section holds running numbers: the mark keeps its entries too.
+    void markSection(const std::string &name);
+    // The mark beside a day store file.
+    static std::string markFile(const std::string &file);
 
     // Keeps the day (yyyymmdd) in file from now on, after taking back what
     // the file holds of that day. A file it cannot read is set aside (kept as
-    // FILE.unread-N) only when setAsideUnread says so; else it is refused.
+    // FILE.unread-N), and one that ends short taken as it is, only when
+    // setAsideUnread says so; else it is refused.
     // Every message goes to log.
     Start open(const std::string &file, const std::string &day, Log log = {},
                bool setAsideUnread = false);
@@ -156,11 +185,24 @@ class DayStore
     Section &section(const std::string &name);
     void markDirty(Section &s, const std::string &key);
     void rescan(Section &s);
-    // The sections the file's text holds of its day, and whether it holds a
-    // whole pass (without one, day is the one the cut first pass names, or
-    // empty); false with the reason.
-    bool read(const std::string &text, std::string &day, KeptSections &sections, bool &wholePass,
+    // The sections the file's text holds of its day, and what the journal
+    // says of its passes and its day (without a whole pass, the one the cut
+    // first pass names, or empty); false with the reason.
+    bool read(const std::string &text, DayJournal::Read &journal, KeptSections &sections,
               std::string &error);
+    // The mark of the day, when there is one that can be read.
+    struct Mark {
+        bool today = false;
+        long long pass = 0;
+        std::string text;
+        KeptSections sections;
+    };
+    Mark readMark();
+    static KeptSections replay(const DayJournal::Read &read);
+    void writeMark();
+    void closeMark();
+    // What a file that ends so (how it ends, what it holds) lacks of the mark.
+    std::string shortOf(const Mark &mark, const std::string &ends, const KeptSections &kept) const;
     // The journal of the day as it stands, and the checksum of its last line.
     std::string journalText(std::string &last) const;
     bool append(const std::string &text);
@@ -169,6 +211,7 @@ class DayStore
     void compactionFailed();
     bool setAside(const std::string &why);
     void salvage(const std::string &text);
+    Start unopened(const std::string &why);
     void closeJournal();
     void log(const std::string &line) const
     {
@@ -202,6 +245,16 @@ class DayStore
     bool opened_ = false;
     // A failed compaction was logged; said once until one succeeds.
     bool compactFailing_ = false;
+    // The last pass of the day on disk, counted through the day's passes
+    // (the journal's day line names the one it was begun anew at).
+    long long pass_ = 0;
+    std::vector<std::string> marked_;
+    std::string markFile_;
+    int mark_ = -1;
+    // The mark's size on disk: a shorter one is padded to it.
+    size_t markSize_ = 0;
+    // A mark that could not be written was logged; said once.
+    bool markFailing_ = false;
 };
 
 } // namespace korzgw

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korzgw
@@ -78,6 +79,15 @@ bool readFileBytes(const std::string &path, std::string &bytes, std::string &err
     buf << in.rdbuf();
     bytes = buf.str();
     return true;
+}
+
+void makeFolders(const std::string &path)
+{
+    // Each folder the path names, from its first: "a/b/c" makes "a", "a/b",
+    // "a/b/c"; "/a/b" makes "/a", "/a/b".
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        ::mkdir(path.substr(0, at).c_str(), 0700);
+    ::mkdir(path.c_str(), 0700);
 }
 
 bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,

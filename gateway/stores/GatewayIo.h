@@ -36,6 +36,11 @@ struct FileReplacement {
 bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error,
                          bool &torn);
 
+// Makes the folder and every missing one above it (mode 0700), a relative
+// path's from the working folder; what cannot be made is left to the first
+// file opened in it to say.
+void makeFolders(const std::string &path);
+
 } // namespace korzgw
 
 #endif

@@ -1,5 +1,7 @@
 #include "stores/StoreLock.h"
 
+#include "stores/GatewayIo.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -22,13 +24,21 @@ StoreLock::~StoreLock()
 
 bool StoreLock::take(const std::string &folder, std::string &error)
 {
-    for (size_t at = 1; at != std::string::npos; at = folder.find('/', at + 1))
-        ::mkdir(folder.substr(0, at).c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
+    makeFolders(folder);
     const std::string path = folder + "/" + kFileName;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = "cannot lock the store " + folder + ": " + path + ": " + std::strerror(errno);
+    // Never through a link, nor anything but a plain file: the holder's pid
+    // would be written over whatever it names.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int failure = errno;
+        error = "cannot lock the store " + folder + ": " + path + ": " +
+                (fd < 0 && failure == ELOOP ? std::string("it is a symbolic link")
+                 : fd < 0                   ? std::string(std::strerror(failure))
+                                            : std::string("it is not a plain file")) +
+                "; korzgw writes its pid into a plain file of that name only";
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     int rc;

@@ -27,7 +27,8 @@ class StoreLock
 
     // Makes the folder where it is missing and holds its lock; false with
     // the reason (another korzgw holds it: the folder and its pid, when the
-    // lock file names one still running).
+    // lock file names one still running; a lock file that is a symbolic
+    // link or anything but a plain file, which it never writes through).
     bool take(const std::string &folder, std::string &error);
     // The lock file names this process as the holder, for the refusal of a
     // second start.

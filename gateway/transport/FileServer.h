@@ -43,6 +43,8 @@ class FileServer
 
     bool start(const std::string &host, int port, std::string &error);
     void stop();
+    // Serves on a listener bound already.
+    void start(Listener &bound) { listener_.adopt(bound); }
     int port() const { return listener_.port(); }
 
     // Transfers of the code wait until release(), which serves those that

@@ -400,7 +400,10 @@ bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::s
     senders_.reset(new SendThreads(settings.senderThreads));
     listener_.reset(new Listener(settings.limits.acceptRestMs,
                                  [this](const std::string &line) { log_.write(line); }));
-    return listener_->listen(settings.host, settings.port, error);
+    if (!settings.bound)
+        return listener_->listen(settings.host, settings.port, error);
+    listener_->adopt(*settings.bound);
+    return true;
 }
 
 void FixMessageServer::Impl::stop()

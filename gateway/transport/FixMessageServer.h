@@ -38,6 +38,8 @@ struct MessageServerSettings {
     int port = 21188;
     // Folder of QuickFIX's session store.
     std::string storeDir;
+    // A listener bound already, listened on instead of host and port.
+    Listener *bound = nullptr;
     // The gateway's own identifier, as the client names its target.
     std::string compID = "korzMsgSvr";
     GatewayLimits limits;

@@ -121,6 +121,14 @@ bool Listener::listen(const std::string &host, int port, std::string &error)
     return fd_ >= 0;
 }
 
+void Listener::adopt(Listener &bound)
+{
+    close();
+    fd_ = bound.fd_;
+    port_ = bound.port_;
+    bound.fd_ = -1;
+}
+
 void Listener::close()
 {
     if (fd_ >= 0)

@@ -33,6 +33,9 @@ class Listener
 
     // host:port (port 0: any free port); false with a reason.
     bool listen(const std::string &host, int port, std::string &error);
+    // Listens on the socket another listener bound, which is left without
+    // one (korzgw binds its ports before it touches its store).
+    void adopt(Listener &bound);
     void close();
     int port() const { return port_; }
     int fd() const { return fd_; }

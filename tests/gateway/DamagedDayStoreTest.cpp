@@ -4,7 +4,10 @@
 // cannot take back; the refusal names the first line it cannot take. Told to
 // set the file aside, korzgw keeps it as day.store.unread-N and starts the
 // day from the sample market with every running number after the highest
-// the file holds, so that no number told before is given again.
+// the file holds, so that no number told before is given again. A store
+// that ends before what the mark beside it says korzgw wrote is refused
+// too, until korzgw is told to take it as it is; one it cannot open or read
+// is refused, never set aside.
 #include "GatewayTestSupport.h"
 #include "KorzgwDay.h"
 #include "exchange/DayCounters.h"
@@ -20,6 +23,7 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace korzgw;
@@ -353,14 +357,17 @@ TEST_F(DamagedDayStoreTest, TheDaySetAsideGoesOnAfterNumbersFoundOutsideTheCount
 
 // What a set-aside store holds of a number outside the counters' lines is
 // found wherever it lies, in lines whose checksums do not hold: the key of a
-// quote or an inquiry gone, korzgw's own tickets on its side of a deal and
-// the book ticket a deal shows.
+// quote or an inquiry gone, the serials of an inquiry's counterparties
+// beyond its own, korzgw's own tickets on its side of a deal and the book
+// ticket a deal shows.
 TEST_F(DamagedDayStoreTest, ASetAsideStoreIsSearchedForNumbersInEveryChange)
 {
     const std::string unchecked = "0000000000000000 . ";
     const std::string text =
         "korzgw day journal chained\n" + unchecked + "day\t20260305\n" + unchecked +
         "del\tfra-books\t00321\n" + unchecked + "del\tirs-inquiries\t00456\n" + unchecked +
+        "put\tfra-inquiries\t00300\tto%0900301%090002%09%090%090\tto%0900309%090003%09%090%090\n" +
+        unchecked +
         "put\tfra-deals\t1\t9%091%0901%090306%0917000%09100%09101505%09%090003%09T0042%090003%09%09"
         "%090002%09Q9005%090002%09\n" +
         unchecked +
@@ -370,12 +377,205 @@ TEST_F(DamagedDayStoreTest, ASetAsideStoreIsSearchedForNumbersInEveryChange)
     KorzgwDay day(onDay(5, 10, 15));
     ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
     const std::map<std::string, long long> found = {
-        {"FraBookTicket", 321}, {"IrsInquirySerial", 456},  {"DealNumber", 10},
-        {"FraTradeTicket", 42}, {"FraHouseQuoteTicket", 5}, {"ForBookTicket", 222},
+        {"FraBookTicket", 321},    {"IrsInquirySerial", 456}, {"DealNumber", 10},
+        {"FraInquirySerial", 309}, {"FraTradeTicket", 42},    {"FraHouseQuoteTicket", 5},
+        {"ForBookTicket", 222},
     };
     const std::map<std::string, long long> numbers = day.logic.dayCounters().lastNumbers();
     for (const auto &n : found)
         EXPECT_EQ(numbers.at(n.first), n.second) << n.first;
+}
+
+// A second store set aside keeps the first one set aside as it was: each
+// holds numbers told once.
+TEST_F(DamagedDayStoreTest, EveryStoreSetAsideIsKept)
+{
+    const std::string garbled = "korzgw day journal chained\nno line of a journal\n";
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        writeText(file(), garbled + std::to_string(n));
+        KorzgwDay day(onDay(5, 10, 15));
+        ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+    }
+    EXPECT_EQ(fileText(file() + ".unread-1"), garbled + "1");
+    EXPECT_EQ(fileText(file() + ".unread-2"), garbled + "2");
+}
+
+// A day store korzgw cannot open or read whole is no damaged one: nothing is
+// known of what it holds. It is refused with the system's error, told to be
+// set aside or not, and nothing is written, neither beside it nor over the
+// mark of how far the day got.
+TEST_F(DamagedDayStoreTest, AStoreThatCannotBeOpenedOrReadIsRefusedNeverSetAside)
+{
+    aDay();
+    const std::string mark = fileText(markFile());
+    struct Case {
+        const char *what;
+        std::string make;
+        const char *why;
+        bool asRoot;
+    } cases[] = {
+        {"a folder in its place", "mkdir '" + file() + "'", "it cannot be read: Is a directory",
+         true},
+        {"a link to itself", "ln -s day.store '" + file() + "'",
+         "it cannot be opened: Too many levels of symbolic links", true},
+        // The system lets root read a file whatever its mode.
+        {"without leave to read it", "touch '" + file() + "' && chmod 000 '" + file() + "'",
+         "it cannot be opened: Permission denied", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.asRoot && ::geteuid() == 0)
+            continue;
+        std::system(("rm -rf '" + folder + "'/day.store*").c_str());
+        ASSERT_EQ(std::system(c.make.c_str()), 0);
+        for (bool setAside : {false, true}) {
+            KorzgwDay day(onDay(5, 10, 15));
+            EXPECT_EQ(day.open(file(), setAside), DayStore::Start::Unopened) << day.logText();
+            EXPECT_EQ(day.logic.dayStore().why(), c.why);
+            trade(day.fra, "00002", 1);
+            EXPECT_TRUE(day.logic.dayStore().flush());
+            EXPECT_FALSE(keptOnDisk(file() + ".unread-1"));
+            EXPECT_FALSE(keptOnDisk(file() + ".new"));
+            EXPECT_EQ(fileText(markFile()), mark);
+        }
+    }
+}
+
+// A store that ends before what korzgw had written (the mark beside it says
+// how far the day got) would give told numbers again: it is refused as a
+// damaged one is, naming what it lacks, and nothing is changed. Told to set
+// it aside, korzgw takes the day the file holds as it is (every later deal
+// stays lost) and goes on after every number it had written. A cut inside
+// the last line is one of them: the mark knows that pass.
+TEST_F(DamagedDayStoreTest, AStoreThatEndsBeforeItsMarkIsRefusedUntilTakenAsItIs)
+{
+    std::string copy, whole;
+    int copied = 0;
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        DayStore &store = day.logic.dayStore();
+        copied = trade(day.fra, "00004", 3);
+        ASSERT_TRUE(store.flush());
+        copy = fileText(file());
+        trade(day.fra, "00004", 1);
+        ASSERT_TRUE(store.flush());
+        trade(day.irs, "00022", 1);
+        ASSERT_TRUE(store.flush());
+        lastDeal = trade(day.fra, "00002", 1);
+        ASSERT_TRUE(store.flush());
+        told = day.logic.dayCounters().lastNumbers();
+        whole = fileText(file());
+    }
+    const std::string mark = fileText(markFile());
+    const std::vector<std::string> lines = journalLines(whole);
+    // The last pass's lines: from the one after the last but one pass's end.
+    size_t lastPass = lines.size() - 1;
+    while (lines[lastPass - 1][17] != '.')
+        --lastPass;
+    ASSERT_GT(lines.size() - lastPass, 2u);
+    const std::vector<std::string> toPass3(lines.begin(), lines.begin() + long(lastPass));
+    const std::vector<std::string> inPass4(lines.begin(), lines.end() - 1);
+    const std::string upTo4 = ", korzgw had written up to pass 4 of 20260305 (";
+    const std::string dealt = "DealNumber " + std::to_string(copied) +
+                              " where korzgw had written " + std::to_string(lastDeal);
+    const std::string none = "DealNumber none where korzgw had written " + std::to_string(lastDeal);
+    struct Case {
+        const char *what;
+        bool kept;
+        std::string text;
+        std::string why;
+        size_t fraDeals;
+    } cases[] = {
+        {"a copy of pass 1 put back", true, copy, "it ends at pass 1" + upTo4 + dealt, 5},
+        {"cut at the end of pass 3", true, joinedLines(toPass3), "it ends at pass 3" + upTo4, 6},
+        {"cut at the end of a line of pass 4", true, joinedLines(inPass4),
+         "it ends at pass 3" + upTo4, 6},
+        {"cut inside its last line", true, whole.substr(0, whole.size() - 9),
+         "it ends at pass 3" + upTo4, 6},
+        {"emptied", true, "", "it holds no whole pass" + upTo4 + none, 4},
+        {"removed", false, "", "it is gone" + upTo4 + none, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -f '" + folder + "'/day.store*").c_str());
+        if (c.kept)
+            writeText(file(), c.text);
+        writeText(markFile(), mark);
+        {
+            KorzgwDay day(onDay(5, 10, 15));
+            EXPECT_EQ(day.open(file()), DayStore::Start::Short) << day.logText();
+            EXPECT_NE(day.logic.dayStore().why().find(c.why), std::string::npos)
+                << day.logic.dayStore().why();
+            trade(day.fra, "00002", 1);
+            EXPECT_TRUE(day.logic.dayStore().flush());
+            EXPECT_EQ(keptOnDisk(file()), c.kept);
+            if (c.kept)
+                EXPECT_EQ(fileText(file()), c.text);
+            EXPECT_EQ(fileText(markFile()), mark);
+        }
+        KorzgwDay day(onDay(5, 10, 15));
+        ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+        EXPECT_NE(day.logText().find(c.why), std::string::npos) << day.logText();
+        EXPECT_NE(day.logText().find("taken as it is, as asked"), std::string::npos)
+            << day.logText();
+        // The deals the file holds; every number after the highest written.
+        EXPECT_EQ(day.deals.deals(kFraDeals).size(), c.fraDeals);
+        for (const auto &n : told)
+            EXPECT_GE(day.logic.dayCounters().lastNumbers().at(n.first), n.second) << n.first;
+        EXPECT_EQ(trade(day.fra, "00002", 1), lastDeal + 1);
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        KorzgwDay restarted(onDay(5, 10, 20));
+        ASSERT_EQ(restarted.open(file()), DayStore::Start::Resumed) << restarted.logText();
+        EXPECT_EQ(restarted.deals.deals(kFraDeals).back().number, lastDeal + 1);
+    }
+}
+
+// The mark counts only for its own day, and only as far as it got: one of
+// the day before, one that lags behind the file (a power cut after the pass
+// reached the disk and before the mark did), or one torn, lets a store that
+// ends where it does go on.
+TEST_F(DamagedDayStoreTest, AMarkOfAnotherDayBehindTheStoreOrTornStopsNothing)
+{
+    std::string dayBefore, atPass1, copy, atPass2;
+    {
+        KorzgwDay day(onDay(4, 9, 30));
+        day.open(file());
+        trade(day.fra, "00004", 3);
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        dayBefore = fileText(markFile());
+    }
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        lastDeal = trade(day.fra, "00004", 3);
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        atPass1 = fileText(markFile());
+        copy = fileText(file());
+        trade(day.fra, "00004", 1);
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        atPass2 = fileText(markFile());
+    }
+    struct Case {
+        const char *what;
+        std::string mark;
+        std::string said;
+    } cases[] = {
+        {"of the day before", dayBefore, "the day 20260305 goes on"},
+        {"at the pass the store ends at", atPass1, "the day 20260305 goes on"},
+        {"torn", atPass2.substr(0, atPass2.size() / 2),
+         "its mark " + markFile() + " cannot be read (cut short)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(file(), copy);
+        writeText(markFile(), c.mark);
+        KorzgwDay day(onDay(5, 10, 15));
+        ASSERT_EQ(day.open(file()), DayStore::Start::Resumed) << day.logText();
+        EXPECT_NE(day.logText().find(c.said), std::string::npos) << day.logText();
+        EXPECT_EQ(day.deals.deals(kFraDeals).back().number, lastDeal);
+    }
 }
 
 } // namespace

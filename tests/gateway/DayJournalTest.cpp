@@ -124,9 +124,13 @@ TEST_F(DayJournalTest, APassWritesOnlyWhatItChanged)
                   "+ del irs-books 00022", ". put irs-board 3"}));
 }
 
+// The mark of how far the day got is written after a pass's sync: a kill
+// in the second pass leaves it at the first. What the whole lines of the cut
+// pass name is given no more all the same (a cut by another hand than a
+// kill's may have been told).
 TEST_F(DayJournalTest, APassAKillCutShortIsLeftOutWhole)
 {
-    std::string afterFirst, whole;
+    std::string afterFirst, markAfterFirst, whole;
     int firstDeal = 0, secondDeal = 0;
     {
         KorzgwDay day(onDay(5, 9, 30));
@@ -134,6 +138,7 @@ TEST_F(DayJournalTest, APassAKillCutShortIsLeftOutWhole)
         firstDeal = trade(day.fra, "00004", 3);
         ASSERT_TRUE(day.logic.dayStore().flush());
         afterFirst = fileText(file());
+        markAfterFirst = fileText(markFile());
         secondDeal = trade(day.fra, "00002", 1);
         ASSERT_TRUE(day.logic.dayStore().flush());
         whole = fileText(file());
@@ -141,30 +146,34 @@ TEST_F(DayJournalTest, APassAKillCutShortIsLeftOutWhole)
     ASSERT_GT(secondDeal, firstDeal);
     const std::string second = whole.substr(afterFirst.size());
     ASSERT_EQ(std::count(second.begin(), second.end(), '\n'), 4);
+    // The deal number the cut pass's whole lines name, or none.
     struct Case {
         const char *what;
         std::string text;
         const char *said;
+        int next;
     } cases[] = {
-        {"its last line torn", whole.substr(0, whole.size() - 9), "(4 lines)"},
-        {"without its end", whole.substr(0, whole.rfind('\n', whole.size() - 2) + 1), "(3 lines)"},
-        {"its first line torn", afterFirst + second.substr(0, 10), "(1 lines)"},
+        {"its last line torn", whole.substr(0, whole.size() - 9), "(4 lines)", secondDeal + 1},
+        {"without its end", whole.substr(0, whole.rfind('\n', whole.size() - 2) + 1), "(3 lines)",
+         secondDeal + 1},
+        {"its first line torn", afterFirst + second.substr(0, 10), "(1 lines)", secondDeal},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         writeText(file(), c.text);
+        writeText(markFile(), markAfterFirst);
         KorzgwDay again(onDay(5, 9, 31));
         ASSERT_EQ(again.open(file()), DayStore::Start::Resumed) << again.logText();
         EXPECT_NE(again.logText().find("the last pass was cut short " + std::string(c.said) +
                                        "; it is left out, nothing of it was told"),
                   std::string::npos)
             << again.logText();
-        // The day as the first pass left it; the second's number was never told.
+        // The day as the first pass left it.
         ASSERT_FALSE(again.deals.deals(kFraDeals).empty());
         EXPECT_EQ(again.deals.deals(kFraDeals).back().number, firstDeal);
         ASSERT_FALSE(again.fra.side("01", "0306", 'S').empty());
         EXPECT_EQ(again.fra.side("01", "0306", 'S')[0].quantity, 5);
-        EXPECT_EQ(trade(again.fra, "00002", 1), secondDeal);
+        EXPECT_EQ(trade(again.fra, "00002", 1), c.next);
     }
 }
 
@@ -204,7 +213,8 @@ TEST_F(DayJournalTest, AStoreCutInItsFirstPassStartsAsWithoutIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::system(("rm -f '" + folder + "'/day.store*").c_str());
+        // A first pass cut short leaves no mark of the day.
+        std::system(("rm -f '" + folder + "'/day.store* '" + markFile() + "'").c_str());
         writeText(file(), c.text);
         KorzgwDay again(onDay(c.day, 9, 31));
         ASSERT_EQ(again.open(file()), DayStore::Start::Fresh) << again.logText();

@@ -66,6 +66,8 @@ bool GatewayProcess::start(std::vector<std::string> args)
             if (err >= 0)
                 ::dup2(err, 2);
         }
+        if (!workingDir_.empty() && ::chdir(workingDir_.c_str()) != 0)
+            ::_exit(126);
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(program.c_str()));
         for (const std::string &a : args)

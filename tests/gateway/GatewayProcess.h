@@ -24,6 +24,8 @@ class GatewayProcess
     void setFileLimit(int files) { fileLimit_ = files; }
     // korzgw's standard error goes to this file (empty: as inherited).
     void setErrorFile(const std::string &path) { errorFile_ = path; }
+    // korzgw runs in this folder (empty: the test's own).
+    void setWorkingDir(const std::string &path) { workingDir_ = path; }
     // Starts korzgw with these arguments and waits for its ready line; false
     // (with the reason in error()) when it does not come within seconds.
     // Without --port or --file-port korzgw takes any free port for them.
@@ -53,6 +55,7 @@ class GatewayProcess
 
     int fileLimit_ = 0;
     std::string errorFile_;
+    std::string workingDir_;
     pid_t pid_ = -1;
     int in_ = -1;
     int out_ = -1;

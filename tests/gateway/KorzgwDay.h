@@ -128,6 +128,8 @@ class DayStoreFolderTest : public ::testing::Test
     void SetUp() override { folder = tempDir(); }
     void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
     std::string file() const { return folder + "/day.store"; }
+    // Where korzgw marks how far the day got.
+    std::string markFile() const { return folder + "/day.mark"; }
 
     // A trade of the control as firm 0001 on a book quote; its deal number.
     static int trade(korzgw::QuoteMarket &market, const std::string &book, int quantity)

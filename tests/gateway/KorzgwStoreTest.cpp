@@ -2,7 +2,10 @@
 // pass whose day cannot be written is not told (korzgw stops with one line,
 // and a restart goes on from what is on disk), a second korzgw on the same
 // store is refused and touches nothing there, and a damaged day store stops
-// the start until korzgw is told to set it aside.
+// the start until korzgw is told to set it aside; so does one put back from
+// an earlier copy, until korzgw is told to take it as it is. A start refused
+// for a day store it cannot read, a lock file that is no plain file or a
+// port in use changes nothing in the store.
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
@@ -40,14 +43,20 @@ std::map<std::string, std::string> folderBytes(const std::string &dir,
         while (dirent *e = ::readdir(d)) {
             const std::string name = e->d_name, path = dir + "/" + name;
             struct stat st;
-            if (name == "." || name == ".." || ::stat(path.c_str(), &st) != 0)
+            if (name == "." || name == ".." || ::lstat(path.c_str(), &st) != 0)
                 continue;
             if (S_ISDIR(st.st_mode)) {
                 const auto inner = folderBytes(path, prefix + name + "/");
                 files.insert(inner.begin(), inner.end());
                 files[prefix + name + "/"] = std::string();
-            } else {
+            } else if (S_ISREG(st.st_mode)) {
                 files[prefix + name] = korztest::readFileBytes(path);
+            } else {
+                // A link by what it names; anything else by its kind.
+                char target[4096];
+                const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+                files[prefix + name] = n >= 0 ? "-> " + std::string(target, size_t(n))
+                                              : "mode " + std::to_string(st.st_mode);
             }
         }
         ::closedir(d);
@@ -357,6 +366,194 @@ TEST_F(KorzgwStoreTest, ADamagedDayStoreStopsTheStartUntilItIsSetAside)
     ASSERT_EQ(next.size(), 15u) << next;
     EXPECT_EQ(std::atoi(next.substr(9).c_str()), std::atoi(told.substr(9).c_str()) + 1);
     EXPECT_EQ(gw.stop(), 0);
+}
+
+// A day store put back from a copy made earlier in the day stops the start,
+// naming how far it goes and how far korzgw had written, and stays as it
+// was; taken as it is when asked, the day goes on from the copy and no
+// number told after it is given again.
+TEST_F(KorzgwStoreTest, ADayStorePutBackStopsTheStartUntilItIsTakenAsItIs)
+{
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    ASSERT_EQ(trade(post()).size(), 15u);
+    ASSERT_EQ(gw.stop(), 0);
+    const std::string day = store + "/day.store";
+    const std::string copy = korztest::readFileBytes(day);
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    const std::string book = post();
+    ASSERT_EQ(trade(book).size(), 15u);
+    const std::string told = trade(book);
+    ASSERT_EQ(told.size(), 15u) << told;
+    ASSERT_EQ(gw.stop(), 0);
+    korztest::writeFileBytes(day, copy);
+
+    EXPECT_FALSE(gw.start(args));
+    EXPECT_EQ(gw.stop(), 1);
+    EXPECT_EQ(korztest::readFileBytes(day), copy);
+    const std::string log = korztest::readFileBytes(dir + "/korzgw.log");
+    EXPECT_NE(log.find("cannot start: the day store " + day +
+                       " ends before what korzgw had written: it ends at pass "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("where korzgw had written " + std::to_string(std::atoi(told.c_str() + 9))),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("nothing was changed. If it was put back or cut on purpose, start korzgw "
+                       "with --set-aside-day-store"),
+              std::string::npos)
+        << log;
+
+    args.push_back("--set-aside-day-store");
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    const std::string next = trade(post());
+    ASSERT_EQ(next.size(), 15u) << next;
+    EXPECT_EQ(std::atoi(next.substr(9).c_str()), std::atoi(told.substr(9).c_str()) + 1);
+    EXPECT_EQ(gw.stop(), 0);
+}
+
+// A day store korzgw cannot read (a folder in its place) is no damaged one:
+// the start stops with the system's error and offers no set-aside, and a
+// start told to set it aside stops all the same; nothing is changed.
+TEST_F(KorzgwStoreTest, ADayStoreThatCannotBeReadStopsTheStartSetAsideOrNot)
+{
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    ASSERT_EQ(trade(post()).size(), 15u);
+    ASSERT_EQ(gw.stop(), 0);
+    const std::string day = store + "/day.store";
+    ASSERT_EQ(std::remove(day.c_str()), 0);
+    ASSERT_EQ(::mkdir(day.c_str(), 0700), 0);
+    const auto before = folderBytes(store);
+    for (bool setAside : {false, true}) {
+        SCOPED_TRACE(setAside);
+        std::vector<std::string> these = args;
+        if (setAside)
+            these.push_back("--set-aside-day-store");
+        EXPECT_FALSE(gw.start(these));
+        EXPECT_EQ(gw.stop(), 1);
+        EXPECT_EQ(folderBytes(store), before);
+        const std::string log = korztest::readFileBytes(dir + "/korzgw.log");
+        const std::string said = "cannot start: the day store " + day +
+                                 ": it cannot be read: Is a directory; nothing was changed. "
+                                 "korzgw must read and write it";
+        const size_t at = log.rfind(said);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find("--set-aside-day-store", at), std::string::npos) << log;
+    }
+}
+
+// korzgw writes its pid into its lock file and nothing else: a lock file
+// that is a link (to a file, or to none yet) or no plain file stops the
+// start, and nothing is written through it or made beside it.
+TEST_F(KorzgwStoreTest, ALockFileThatIsNoPlainFileStopsTheStart)
+{
+    const std::string lock = store + "/korzgw.lock", target = dir + "/target";
+    struct Case {
+        const char *what;
+        std::string make;
+        const char *said;
+    } cases[] = {
+        {"a link to a file",
+         "echo kept > '" + target + "' && ln -s '" + target + "' '" + lock + "'",
+         "it is a symbolic link"},
+        {"a link to no file", "ln -s '" + target + "' '" + lock + "'", "it is a symbolic link"},
+        {"a folder", "mkdir '" + lock + "'", "Is a directory"},
+        {"a named pipe", "mkfifo '" + lock + "'", "it is not a plain file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -rf '" + store + "' '" + target + "' && mkdir '" + store + "'").c_str());
+        ASSERT_EQ(std::system(c.make.c_str()), 0);
+        const auto before = folderBytes(dir);
+        EXPECT_FALSE(gw.start(args));
+        EXPECT_EQ(gw.stop(), 1);
+        const std::string log = korztest::readFileBytes(dir + "/korzgw.log");
+        EXPECT_NE(
+            log.find("cannot start: cannot lock the store " + store + ": " + lock + ": " + c.said),
+            std::string::npos)
+            << log;
+        auto after = folderBytes(dir);
+        after.erase("korzgw.log");
+        auto expected = before;
+        expected.erase("korzgw.log");
+        EXPECT_EQ(after, expected);
+    }
+}
+
+// A second korzgw on a store of its own and a port the first one listens on
+// does not start, and changes nothing in its store: the folder is not made,
+// and one that holds a day keeps every file as it was.
+TEST_F(KorzgwStoreTest, ASecondKorzgwOnTheSamePortsChangesNothingInItsStore)
+{
+    const std::string other = dir + "/other";
+    std::vector<std::string> otherArgs = args;
+    otherArgs[3] = other;
+    otherArgs.back() = dir + "/other.log";
+    ASSERT_TRUE(gw.start(otherArgs)) << gw.error();
+    ASSERT_EQ(trade(post()).size(), 15u);
+    ASSERT_EQ(gw.stop(), 0);
+    std::vector<std::string> firstArgs = args;
+    firstArgs.insert(firstArgs.end(), {"--control-port", "0"});
+    ASSERT_TRUE(gw.start(firstArgs)) << gw.error();
+    const std::string taken[] = {"--port",         std::to_string(gw.port()),
+                                 "--file-port",    std::to_string(gw.filePort()),
+                                 "--control-port", std::to_string(gw.controlPort())};
+    for (const std::string &folder : {other, dir + "/none"}) {
+        for (size_t port = 0; port < 6; port += 2) {
+            SCOPED_TRACE(folder + " " + taken[port]);
+            const auto before = folderBytes(folder);
+            std::vector<std::string> secondArgs = otherArgs;
+            secondArgs[3] = folder;
+            secondArgs.insert(secondArgs.end(),
+                              {"--control-port", "0", taken[port], taken[port + 1]});
+            GatewayProcess second;
+            EXPECT_FALSE(second.start(secondArgs));
+            EXPECT_EQ(second.stop(), 1);
+            EXPECT_EQ(folderBytes(folder), before);
+            struct stat st;
+            EXPECT_EQ(::stat(folder.c_str(), &st) == 0, folder == other);
+            const std::string log = korztest::readFileBytes(dir + "/other.log");
+            EXPECT_NE(log.find("cannot start: cannot listen on 127.0.0.1:" + taken[port + 1] +
+                               ": Address already in use"),
+                      std::string::npos)
+                << log;
+        }
+    }
+    EXPECT_EQ(trade(post()).compare(0, 3, "OK "), 0);
+    EXPECT_EQ(gw.stop(), 0);
+}
+
+// A relative store folder, korzgw's own korzgw-store too, is made in the
+// folder korzgw runs in, each folder it names and no other.
+TEST_F(KorzgwStoreTest, ARelativeStoreMakesTheFoldersItNamesAndNoOther)
+{
+    const std::string work = dir + "/work";
+    struct Case {
+        const char *what;
+        std::vector<std::string> store;
+        std::string first;
+    } cases[] = {
+        {"korzgw's own", {}, "korzgw-store"},
+        {"one folder", {"--store", "korzgw-store"}, "korzgw-store"},
+        {"two folders", {"--store", "stores/day1"}, "stores"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -rf '" + work + "' && mkdir '" + work + "'").c_str());
+        std::vector<std::string> these = {"--data", korztest::kSampleDataDir, "--log",
+                                          dir + "/korzgw.log"};
+        these.insert(these.end(), c.store.begin(), c.store.end());
+        gw.setWorkingDir(work);
+        ASSERT_TRUE(gw.start(these)) << gw.error();
+        EXPECT_EQ(gw.stop(), 0);
+        std::vector<std::string> made;
+        for (const auto &f : folderBytes(work))
+            if (f.first.find('/') == f.first.size() - 1)
+                made.push_back(f.first);
+        EXPECT_EQ(made, std::vector<std::string>{c.first + "/"});
+        struct stat st;
+        const std::string named = c.store.empty() ? "korzgw-store" : c.store[1];
+        EXPECT_EQ(::stat((work + "/" + named + "/korzgw.lock").c_str(), &st), 0);
+    }
 }
 
 } // namespace
