@@ -129,11 +129,6 @@ TfrmMain::TfrmMain(const AppFolders &folders, QWidget *parent)
     mainMenu_ = new QMenuBar(this);
     menu_ = std::make_unique<MainMenu>(mainMenu_);
     mdiArea_ = new QMdiArea(this);
-    // A child that closes (Ctrl+F4) hands the keys to the child active
-    // before it, as the desktop's MDI windows do, rather than to the next
-    // one created: that wraps round to the message log, minimised and
-    // taking no key.
-    mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     stBarDealInfo_ = new QStatusBar(this);
     stBarDealInfo_->setObjectName(QStringLiteral("stBarDealInfo"));
     panels_ = new DealInfoBar(stBarDealInfo_);

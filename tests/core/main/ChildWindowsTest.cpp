@@ -330,11 +330,11 @@ TEST(ChildWindowTable, GroupTagsFindTheirRows)
     }
 }
 
-// Ctrl+F4 typed into the main window, four times with four children open
-// (the message log minimised, as after a login): each closes the active
-// child, and the child active before it becomes active and takes the keys,
-// its edit where it was left; the last leaves the minimised message log
-// active.
+// Ctrl+F4 typed into the main window, four times with four children open:
+// each closes the active child, and the child active before it becomes
+// active and takes the keys, its edit where it was left. The message log,
+// minimised and made active once the first child had opened (as at a
+// login), is passed over while a child is shown, and is left active last.
 TEST_F(ChildWindows, CtrlF4ClosesTheChildrenOneAfterAnother)
 {
     class Child : public StandIn
@@ -352,16 +352,22 @@ TEST_F(ChildWindows, CtrlF4ClosesTheChildrenOneAfterAnother)
     };
     setChildWindowClass("TfrmFraTrade", {[] { return new Child; }, {}});
     ASSERT_NE(SystemLog, nullptr);
-    SystemLog->setWindowState(Form::State::Minimized);
+    for (Form *f : Form::mdiChildren())
+        if (f->objectName() == QStringLiteral("frmLogin"))
+            f->Hide(); // logged in
     QApplication::setActiveWindow(main.get());
+    QMdiArea *area = main->MDIArea();
     std::vector<QPointer<Child>> children;
     for (int i = 0; i < 4; ++i) {
         fraTrade0->trigger();
         QCoreApplication::processEvents();
         children.emplace_back(static_cast<Child *>(Form::mdiChildren().back()));
         children.back()->edit->setFocus();
+        if (i == 0) {
+            SystemLog->setWindowState(Form::State::Minimized);
+            area->setActiveSubWindow(static_cast<QMdiSubWindow *>(SystemLog->frame()));
+        }
     }
-    QMdiArea *area = main->MDIArea();
     for (int closed = 1; closed <= 4; ++closed) {
         SCOPED_TRACE(closed);
         QTest::keyClick(main->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
