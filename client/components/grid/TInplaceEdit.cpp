@@ -232,6 +232,12 @@ void TInplaceEdit::keyPressEvent(QKeyEvent *event)
         if (key == 0)
             return;
     }
+    // Selecting all edits nothing: no typed-character filter may drop it,
+    // so that a rate can be selected and typed over.
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
     QChar typed = TMyCustomGrid::charOf(event);
     if (typed.isNull()) {
         QLineEdit::keyPressEvent(event);

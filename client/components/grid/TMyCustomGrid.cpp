@@ -2,6 +2,7 @@
 
 #include "components/grid/TInplaceEdit.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/NumericEditKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -218,6 +219,13 @@ void TMyCustomGrid::InvalidateEditor()
     inplaceCol_ = -1;
     inplaceRow_ = -1;
     UpdateEdit();
+}
+
+QString TMyCustomGrid::TypedIntoText()
+{
+    if (editor_ && editor_->isVisible())
+        return NumericEditKeys::typedInto(editor_);
+    return GetEditText(Col(), Row());
 }
 
 void TMyCustomGrid::UpdateText()

@@ -123,6 +123,10 @@ class TMyCustomGrid : public QAbstractScrollArea
     void UpdateEdit();
     // Reloads the editor's text after the cell changed underneath it.
     void InvalidateEditor();
+    // The text a character typed now goes into: the open editor's without
+    // its selection, which the character replaces; else the current cell's.
+    // A key-press filter that counts digits counts these.
+    QString TypedIntoText();
     // Right at the end of the editor's text ends the edit and moves to the
     // next cell, as the grid's own Right does (else it stays in the editor).
     bool RightLeavesEditor() const { return rightLeavesEditor_; }

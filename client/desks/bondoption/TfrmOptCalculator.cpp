@@ -322,7 +322,11 @@ bool TfrmOptCalculator::premiumKey(QKeyEvent *key)
     // Ctrl and Alt alone type nothing.
     if (vk == VK_TAB || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
         return false;
-    if (PremiumEdit->text().size() >= 12) {
+    // Selecting the premium to type it over is no key that types.
+    if (NumericEditKeys::changesNoText(key))
+        return false;
+    // A selected part is typed over: the field holds what stays of it.
+    if (NumericEditKeys::typedInto(PremiumEdit).size() >= 12) {
         MessageBox(MsgKind::Error, QString::fromUtf8("輸入已超過12位數字，請檢查您的輸入。"));
         return true;
     }

@@ -9,6 +9,7 @@
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/NumericEditKeys.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -163,8 +164,9 @@ bool TfrmOptInquiry::eventFilter(QObject *watched, QEvent *e)
         const bool control = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
         if (!control && typed.size() == 1 && typed[0].unicode() >= 0x20 &&
             typed[0].unicode() < 0x7F) {
-            const char c =
-                OptStrikeKey(edtBondRate->text().toStdString(), char(typed[0].unicode()));
+            // A selected strike is typed over: counted without it.
+            const char c = OptStrikeKey(NumericEditKeys::typedInto(edtBondRate).toStdString(),
+                                        char(typed[0].unicode()));
             if (!c)
                 return true;
             if (c != typed[0].toLatin1()) {

@@ -212,7 +212,9 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
                 key = QChar(0);
                 return;
             }
-            const char k = engine_->KeyPress(c, r, grdInquiry->Cells(c, r), char(key.unicode()));
+            // The key replaces a selected rate: counted without it.
+            const char k =
+                engine_->KeyPress(c, r, toBig5(grdInquiry->TypedIntoText()), char(key.unicode()));
             key = QChar(k);
             if (k)
                 grdInquiry->update();

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -677,6 +678,28 @@ bool TDeskTradeForm::eventFilter(QObject *watched, QEvent *event)
             QCoreApplication::sendEvent(CboBond->lineEdit(), event);
             return true;
         }
+    }
+    const bool inCombo =
+        watched == CboBond || watched == CboBond->lineEdit() || watched == CboBond->view();
+    // Esc leaves the combo, its list and all: the list closes and the combo
+    // is left as by a click elsewhere.
+    if (inCombo && event->type() == QEvent::KeyPress &&
+        VirtualKeyOf(static_cast<QKeyEvent *>(event)->key()) == VK_ESCAPE) {
+        CboBond->hidePopup();
+        guarded("CboBondExit", [this] { CboBondExit(); });
+        return true;
+    }
+    // Floating over the grid the combo is part of the board: a right click
+    // on it shows the board's menu, not its text's.
+    if (inCombo && event->type() == QEvent::ContextMenu &&
+        CboBond->parentWidget() == TradeInfoGrid) {
+        const QPoint at = static_cast<QContextMenuEvent *>(event)->globalPos();
+        const QPoint inGrid = TradeInfoGrid->viewport()->mapFromGlobal(at);
+        mouseX_ = inGrid.x();
+        mouseY_ = inGrid.y();
+        if (engine_->selectionEnabled())
+            popBondMenu->popup(at);
+        return true;
     }
     if ((watched == CboBond || watched == CboBond->lineEdit()) &&
         event->type() == QEvent::FocusOut) {

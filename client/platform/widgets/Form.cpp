@@ -370,6 +370,7 @@ void Form::Close()
         Application::Terminate();
         return;
     }
+    handOnTheKeys();
     switch (action) {
     case CloseAction::Hide:
         Hide();
@@ -383,6 +384,33 @@ void Form::Close()
     case CloseAction::None:
         break;
     }
+}
+
+void Form::handOnTheKeys()
+{
+    // Left to the area, the next child by its own order may be a minimised
+    // one (the message log) that shows an active caption and passes the
+    // keys nowhere.
+    if (!sub_ || !g_area || g_area->activeSubWindow() != sub_)
+        return;
+    QMdiSubWindow *next = nullptr;
+    const QList<QMdiSubWindow *> history = g_area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+        QMdiSubWindow *w = *it;
+        if (w == sub_ || w->isHidden())
+            continue;
+        if (!w->isMinimized()) {
+            next = w;
+            break;
+        }
+        if (!next)
+            next = w;
+    }
+    if (!next)
+        return;
+    g_area->setActiveSubWindow(next);
+    if (auto *f = qobject_cast<Form *>(next->widget()); f && !next->isMinimized())
+        f->takeFocus();
 }
 
 void Form::release()

@@ -30,10 +30,36 @@ bool NumericEditKeys::passes(const QKeyEvent *key)
            vk == VirtualKeyOfLetter('V');
 }
 
+bool NumericEditKeys::changesNoText(const QKeyEvent *key)
+{
+    const VirtualKey vk = VirtualKeyOf(key->key());
+    switch (vk) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+        return true;
+    default:
+        break;
+    }
+    return (key->modifiers() & Qt::ControlModifier) &&
+           (vk == VirtualKeyOfLetter('A') || vk == VirtualKeyOfLetter('C'));
+}
+
 bool NumericEditKeys::selectsOnEntry(Qt::FocusReason reason)
 {
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
            reason == Qt::MouseFocusReason;
+}
+
+QString NumericEditKeys::typedInto(const QLineEdit *edit)
+{
+    QString text = edit->text();
+    if (edit->hasSelectedText())
+        text.remove(edit->selectionStart(), edit->selectionLength());
+    return text;
 }
 
 void NumericEditKeys::install(QLineEdit *edit)

@@ -8,6 +8,7 @@
 // typed into it replaces the "0" it showed instead of joining it. Grid cell
 // editors keep their own key rules.
 #include <QObject>
+#include <QString>
 
 class QKeyEvent;
 class QLineEdit;
@@ -21,10 +22,17 @@ class NumericEditKeys : public QObject
   public:
     // A key the field's filter of typed characters leaves to the edit.
     static bool passes(const QKeyEvent *key);
+    // A key that selects, copies or moves the caret: it changes no text.
+    static bool changesNoText(const QKeyEvent *key);
     // The edit selects its text when entered by Tab or a click.
     static void install(QLineEdit *edit);
     // An entry that selects the text: Tab, Shift+Tab or a click.
     static bool selectsOnEntry(Qt::FocusReason reason);
+    // The text a character typed now goes into: the edit's text without its
+    // selection, which the character replaces. A filter that counts digits
+    // or characters counts these, or a selected full entry could not be
+    // typed over.
+    static QString typedInto(const QLineEdit *edit);
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

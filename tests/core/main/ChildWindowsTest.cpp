@@ -3,15 +3,19 @@
 #include "ScriptedMessageBoxes.h"
 #include "core/main/ChildWindowTable.h"
 #include "core/text/CommandCodes.h"
+#include "core/windows/TSystemLog.h"
 #include "platform/WindowMessages.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -324,4 +328,60 @@ TEST(ChildWindowTable, GroupTagsFindTheirRows)
         EXPECT_EQ(e->group.setup, c.setup);
         EXPECT_STREQ(e->group.textAfter ? e->group.textAfter : e->textAfter, c.textAfter);
     }
+}
+
+// Ctrl+F4 typed into the main window, four times with four children open:
+// each closes the active child, and the child active before it becomes
+// active and takes the keys, its edit where it was left. The message log,
+// minimised and made active once the first child had opened (as at a
+// login), is passed over while a child is shown, and is left active last.
+TEST_F(ChildWindows, CtrlF4ClosesTheChildrenOneAfterAnother)
+{
+    class Child : public StandIn
+    {
+      public:
+        Child()
+        {
+            edit = new QLineEdit(this);
+            (new QVBoxLayout(this))->addWidget(edit);
+        }
+        QLineEdit *edit;
+
+      protected:
+        void FormClose(CloseAction &a) override { a = CloseAction::Free; }
+    };
+    setChildWindowClass("TfrmFraTrade", {[] { return new Child; }, {}});
+    ASSERT_NE(SystemLog, nullptr);
+    for (Form *f : Form::mdiChildren())
+        if (f->objectName() == QStringLiteral("frmLogin"))
+            f->Hide(); // logged in
+    QApplication::setActiveWindow(main.get());
+    QMdiArea *area = main->MDIArea();
+    std::vector<QPointer<Child>> children;
+    for (int i = 0; i < 4; ++i) {
+        fraTrade0->trigger();
+        QCoreApplication::processEvents();
+        children.emplace_back(static_cast<Child *>(Form::mdiChildren().back()));
+        children.back()->edit->setFocus();
+        if (i == 0) {
+            SystemLog->setWindowState(Form::State::Minimized);
+            area->setActiveSubWindow(static_cast<QMdiSubWindow *>(SystemLog->frame()));
+        }
+    }
+    for (int closed = 1; closed <= 4; ++closed) {
+        SCOPED_TRACE(closed);
+        QTest::keyClick(main->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(children[size_t(4 - closed)].isNull());
+        if (closed == 4)
+            break;
+        const Child *next = children[size_t(3 - closed)];
+        ASSERT_TRUE(next);
+        EXPECT_EQ(area->activeSubWindow(), next->frame());
+        EXPECT_EQ(QApplication::focusWidget(), next->edit);
+        QTest::keyClick(main->windowHandle(), Qt::Key_7);
+        EXPECT_EQ(next->edit->text(), "7");
+    }
+    EXPECT_EQ(area->activeSubWindow(), SystemLog->frame());
 }

@@ -256,3 +256,42 @@ TEST_F(FraInquiryAnswerWindowTest, RightAfterARateMovesToTheSellRate)
 }
 
 } // namespace
+
+// Right on a rate whose whole text is selected (Enter ended the edit and
+// Enter opened it again, or Ctrl+A) moves on to the sell rate as Right at
+// its end does; with the caret inside or a part selected it stays in the
+// editor.
+TEST_F(FraInquiryAnswerWindowTest, RightOnAWholeSelectedRateMovesToTheSellRate)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys; // after the rate
+        bool movesOn;
+    };
+    const Case cases[] = {
+        {"Enter, Enter", {{Qt::Key_Return, {}}, {Qt::Key_Return, {}}}, true},
+        {"Ctrl+A", {{Qt::Key_A, Qt::ControlModifier}}, true},
+        {"Left", {{Qt::Key_Left, {}}}, false},
+        {"Shift+Left", {{Qt::Key_Left, Qt::ShiftModifier}}, false},
+    };
+    receive(list({body("I0001", "00001")}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        typeInto(E::cBuyRate, 1, "1.25");
+        for (const auto &[k, mods] : c.keys)
+            key(k, mods);
+        TInplaceEdit *ed = window->grdInquiry->InplaceEditor();
+        ASSERT_TRUE(ed->isVisible());
+        if (c.movesOn) {
+            EXPECT_EQ(ed->selectedText(), "1.25");
+        }
+        key(Qt::Key_Right);
+        EXPECT_EQ(window->grdInquiry->Col(), c.movesOn ? E::cSellRate : E::cBuyRate);
+        EXPECT_EQ(window->engine().cell(E::cBuyRate, 1), "1.25");
+        // The rate emptied again for the next case.
+        typeInto(E::cBuyRate, 1, "");
+        QTest::keyClick(keyTarget(), Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Backspace);
+        ASSERT_EQ(window->engine().cell(E::cBuyRate, 1), "");
+    }
+}

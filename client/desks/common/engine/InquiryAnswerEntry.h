@@ -19,8 +19,8 @@ class InquiryAnswerEntry
   public:
     explicit InquiryAnswerEntry(InquiryAnswerEngine &engine);
 
-    // grdInquiryKeyPress: the key that passes, 0 when dropped. text is the
-    // cell's text as the editor holds it.
+    // grdInquiryKeyPress: the key that passes, 0 when dropped. text is what
+    // the key goes into: the editor's text without the selection it replaces.
     char KeyPress(int col, int row, const std::string &text, char key);
     // A row button's hint: the inquiry's ticket and serial.
     static std::string ButtonHint(const AnswerInquiry &inq);

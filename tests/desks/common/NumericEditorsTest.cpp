@@ -1,0 +1,310 @@
+// Typing over a selection replaces it, in every kind of numeric editor of
+// the desks: a grid cell filtered by its window (the inquiry answers), a
+// grid cell with its limits (the quotes), the trade confirmation's
+// quantity, the inquiry's amount and month boxes, the option inquiry's
+// strike and the calculator's rate, strike and premium fields. A filter
+// that counted the selected characters refused the first key once the
+// entry was full, so a rate shown selected could not be typed over.
+#include "DeskTestSupport.h"
+#include "ScriptedMessageBoxes.h"
+#include "components/controls/EditNum.h"
+#include "components/grid/TInplaceEdit.h"
+#include "components/nugrid/TNuGrid.h"
+#include "components/rosegrid/TRoseColoredGrid.h"
+#include "core/text/CommandCodes.h"
+#include "desks/bondoption/TfrmOptCalculator.h"
+#include "desks/bondoption/TfrmOptInquiry.h"
+#include "desks/bondoption/TfrmOptInquiryC.h"
+#include "desks/common/engine/QuoteWindowEngine.h"
+#include "desks/common/frame/DeskLogin.h"
+#include "desks/fra/TFraConTrdFrm.h"
+#include "desks/fra/TfrmFraInquiry.h"
+#include "desks/fra/TfrmFraInquiryC.h"
+#include "desks/fra/TfrmFraQuote.h"
+#include "platform/Clock.h"
+#include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/Form.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+class NumericEditors : public ::testing::Test
+{
+  public:
+    void SetUp() override
+    {
+        setDeskLoggedIn([] { return true; });
+        env.user.Password = "pass1111";
+        env.ap->TimeOut = "30";
+        area.resize(1300, 600);
+        area.show();
+        Form::setMdiArea(&area);
+    }
+    void TearDown() override
+    {
+        setDeskLoggedIn([] { return false; });
+        closeAll();
+        Form::setMdiArea(nullptr);
+        setDeskLoggedIn({});
+    }
+    void closeAll()
+    {
+        for (QPointer<Form> &f : opened)
+            if (f)
+                f->Close();
+        opened.clear();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    template <class W> W *show(W *w)
+    {
+        opened.push_back(w);
+        w->Show();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w->frame())) {
+            QApplication::setActiveWindow(&area);
+            area.setActiveSubWindow(sub);
+        } else {
+            QApplication::setActiveWindow(w->window());
+        }
+        settle();
+        return w;
+    }
+    // Keys into the widget; into a grid's editor once it opened.
+    static void type(QWidget *w, const char *keys)
+    {
+        for (const char *k = keys; *k; ++k) {
+            QWidget *to = w;
+            if (auto *g = qobject_cast<TMyCustomGrid *>(w))
+                if (g->InplaceEditor() && g->InplaceEditor()->isVisible())
+                    to = g->InplaceEditor();
+            QTest::keyClick(to, *k);
+            settle();
+        }
+    }
+    // Clicks a grid's cell, as the dealer would.
+    static void click(TMyCustomGrid *g, int col, int row)
+    {
+        g->setFocus();
+        const TRect r = g->CellRect(col, row);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        settle();
+    }
+
+    // An inquiry answer window with one inquiry (the desk's list record).
+    template <class W> W *answerWindow(const char *code, const std::string &body)
+    {
+        W *w = show(new W());
+        SendMessage(w->Handle(), WM_DISPATCHDATA, cmTCPData,
+                    code + w->deskFrame().FormID() + "093000" + "0000" + "01" + body);
+        settle();
+        return w;
+    }
+    TfrmFraInquiryC *fraAnswers()
+    {
+        return answerWindow<TfrmFraInquiryC>("1115", "00001" + std::string("0002") + "trader2   " +
+                                                         "I0001" + "0306" + "02.5" + "103015" +
+                                                         "01");
+    }
+    // An option inquiry that asks for premiums (at most 7 characters).
+    TfrmOptInquiryC *optAnswers()
+    {
+        return answerWindow<TfrmOptInquiryC>("4115", "00001" + std::string("0002") + "trader2   " +
+                                                         "I0001" + "A140101" + "20240520" +
+                                                         "01.500" + "FC" + "02.5" + "103015");
+    }
+
+    // The calculator with a bond chosen: until then leaving the empty bond
+    // list puts the focus back into it.
+    TfrmOptCalculator *calculator()
+    {
+        env.opt.ProductCodes = {"A140101"};
+        TfrmOptCalculator *w = show(new TfrmOptCalculator());
+        w->cmbBondID->setCurrentIndex(w->cmbBondID->findText("A140101"));
+        SendMessage(w->Handle(), WM_DISPATCHDATA, cmTCPData,
+                    "0404" + w->deskFrame().FormID() + "093015" + "0000A140101001.5000001.5100");
+        settle();
+        return w;
+    }
+
+    LoggedInDealer env;
+    MainStandIn main;
+    ScriptedMessageBoxes boxes;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
+    QMdiArea area;
+    std::vector<QPointer<Form>> opened;
+};
+
+// The editor to type into, with a full entry in it, and the text the entry
+// ends with.
+struct Editor {
+    QWidget *keys = nullptr;
+    std::function<QString()> text;
+};
+
+} // namespace
+
+TEST_F(NumericEditors, TypingOverASelectionReplacesIt)
+{
+    using Answer = InquiryAnswerEngine;
+    struct Case {
+        const char *what;
+        std::function<Editor(NumericEditors &)> open;
+        bool selectAll; // Ctrl+A first; else entering selected the text
+        const char *typed, *expected;
+    };
+    auto lineEdit = [](QLineEdit *e) {
+        e->setFocus();
+        settle();
+        return Editor{e, [e] { return e->text(); }};
+    };
+    const Case cases[] = {
+        {"inquiry answer: a typed rate",
+         [](NumericEditors &t) {
+             TfrmFraInquiryC *w = t.fraAnswers();
+             t.click(w->grdInquiry, Answer::cSellRate, 1);
+             type(w->grdInquiry, "1.70");
+             return Editor{
+                 w->grdInquiry->InplaceEditor(),
+                 [w] { return QString::fromStdString(w->engine().cell(Answer::cSellRate, 1)); }};
+         },
+         true, "1.9", "1.9"},
+        {"inquiry answer: a cell holding a rate, typed on",
+         [](NumericEditors &t) {
+             TfrmFraInquiryC *w = t.fraAnswers();
+             t.click(w->grdInquiry, Answer::cSellRate, 1);
+             type(w->grdInquiry, "1.70");
+             QTest::keyClick(w->grdInquiry->InplaceEditor(), Qt::Key_Return);
+             EXPECT_FALSE(w->grdInquiry->InplaceEditor()->isVisible());
+             t.click(w->grdInquiry, Answer::cSellRate, 1);
+             return Editor{
+                 w->grdInquiry,
+                 [w] { return QString::fromStdString(w->engine().cell(Answer::cSellRate, 1)); }};
+         },
+         false, "1.9", "1.9"},
+        {"inquiry answer: the inquiry's amount, typed on",
+         [](NumericEditors &t) {
+             TfrmFraInquiryC *w = t.fraAnswers(); // 2.5: its one decimal typed
+             t.click(w->grdInquiry, Answer::cBuyAmount, 1);
+             return Editor{
+                 w->grdInquiry,
+                 [w] { return QString::fromStdString(w->engine().cell(Answer::cBuyAmount, 1)); }};
+         },
+         false, "3", "3"},
+        {"option inquiry answer: a premium of 7 characters",
+         [](NumericEditors &t) {
+             TfrmOptInquiryC *w = t.optAnswers();
+             const int col = w->engine().grid().rate(0);
+             t.click(w->grdInquiry, col, 1);
+             type(w->grdInquiry, "1234567");
+             return Editor{w->grdInquiry->InplaceEditor(),
+                           [w, col] { return QString::fromStdString(w->engine().cell(col, 1)); }};
+         },
+         true, "89", "89"},
+        {"quote: a cell holding a rate, typed on",
+         [](NumericEditors &t) {
+             TfrmFraQuote *w = new TfrmFraQuote();
+             w->FutherContentLbl->setText("Taibor");
+             t.show(w);
+             QuoteWindowEngine &e = w->engine();
+             e.model().cell(0, 1).text = "3x6";
+             e.model().cell(1, 1).text = big5("全市場");
+             e.model().row(1).partyKnown = true;
+             e.model().row(1).members = {"A"};
+             e.model().setRowKey(e.model().rowKey(1), 1);
+             e.model().cell(3, 1).text = "5";
+             e.model().cell(4, 1).text = "1.670";
+             e.changed();
+             w->DataGrid->setFocus();
+             w->DataGrid->GotoCell(4, 1);
+             return Editor{w->DataGrid,
+                           [w] { return QString::fromStdString(w->DataGrid->Cells(4, 1)); }};
+         },
+         false, "1.7", "1.7"},
+        {"trade confirmation: the quantity",
+         [](NumericEditors &t) {
+             TFraConTrdFrm *d = t.show(new TFraConTrdFrm());
+             d->edtQty->setMaximum(5);
+             d->edtQty->setValue(1);
+             d->edtQty->setFocus();
+             return Editor{d->edtQty, [d] { return d->edtQty->text(); }};
+         },
+         true, "3", "3"},
+        {"inquiry: the amount box",
+         [lineEdit](NumericEditors &t) {
+             TfrmFraInquiry *w = t.show(new TfrmFraInquiry());
+             w->edtMoney->setValue(12.5);
+             return lineEdit(w->edtMoney);
+         },
+         true, "3", "3"},
+        {"inquiry: the month box",
+         [lineEdit](NumericEditors &t) {
+             TfrmFraInquiry *w = t.show(new TfrmFraInquiry());
+             w->edtM1->setText("12");
+             return lineEdit(w->edtM1);
+         },
+         true, "6", "6"},
+        {"option inquiry: the strike",
+         [lineEdit](NumericEditors &t) {
+             TfrmOptInquiry *w = t.show(new TfrmOptInquiry());
+             w->edtBondRate->setText("1.50");
+             return lineEdit(w->edtBondRate);
+         },
+         true, "2.2", "2.2"},
+        {"calculator: a rate",
+         [lineEdit](NumericEditors &t) {
+             TfrmOptCalculator *w = t.calculator();
+             w->edtNoRisk->setText("1.5000");
+             return lineEdit(w->edtNoRisk);
+         },
+         true, "2.1", "2.1"},
+        {"calculator: a strike",
+         [lineEdit](NumericEditors &t) {
+             TfrmOptCalculator *w = t.calculator();
+             w->strikeEdits[0]->setText("999.99");
+             return lineEdit(w->strikeEdits[0]);
+         },
+         true, "1.5", "1.5"},
+        {"calculator: the premium",
+         [lineEdit](NumericEditors &t) {
+             TfrmOptCalculator *w = t.calculator();
+             w->PageControl1->setCurrentIndex(1);
+             w->PremiumEdit->setText("123456789012");
+             return lineEdit(w->PremiumEdit);
+         },
+         true, "77", "77"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const Editor e = c.open(*this);
+        ASSERT_TRUE(e.keys);
+        if (c.selectAll) {
+            ASSERT_TRUE(e.keys->hasFocus());
+            QTest::keyClick(e.keys, Qt::Key_A, Qt::ControlModifier);
+            settle();
+        }
+        type(e.keys, c.typed);
+        EXPECT_EQ(e.text(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        closeAll();
+    }
+}
