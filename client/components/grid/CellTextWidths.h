@@ -3,12 +3,15 @@
 // font as the platform measures right-aligned text (no prefix character, line
 // breaks honoured). One font metrics per font and each text measured once,
 // however many cells show it, for one sizing pass: a column of ten thousand
-// rows costs the texts that differ, not a text layout per cell.
+// rows costs the texts that differ (digits counted alike where the font
+// draws them alike), not a text layout per cell.
 #include "components/grid/TMyFont.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,14 +27,18 @@ class CellTextWidths
     int Width(const TMyFont &font, const std::string &text);
 
   private:
+    struct DigitRoom;
     struct Measured {
         TMyFont font;
         const TMyFont *seen; // the object last asked with these values
-        QFont qfont;
-        QFontMetricsF metrics;
+        QFontMetrics metrics;
+        DigitRoom *room;
         std::unordered_map<std::string, int> widths;
     };
+    static DigitRoom &roomOf(const QFont &font);
     Measured &of(const TMyFont &font);
+    // The text is ASCII with digits that measure as "0" where they stand.
+    static bool digitsAlike(Measured &m, const std::string &text);
 
     std::vector<std::unique_ptr<Measured>> fonts_;
 };
