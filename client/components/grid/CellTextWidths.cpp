@@ -115,12 +115,15 @@ bool CellTextWidths::digitsAlike(Measured &m, const std::string &text)
     }
     if (!digits || !m.room->alone())
         return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (!isDigit(text[i]))
+    // Each character beside a digit, once.
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char ch = text[i];
+        if (isDigit(ch))
             continue;
-        if (i > 0 && !isDigit(text[i - 1]) && !m.room->beside(text[i - 1], true))
+        if (i + 1 < n && isDigit(text[i + 1]) && !m.room->beside(ch, true))
             return false;
-        if (i + 1 < text.size() && !isDigit(text[i + 1]) && !m.room->beside(text[i + 1], false))
+        if (i > 0 && isDigit(text[i - 1]) && !m.room->beside(ch, false))
             return false;
     }
     return true;

@@ -502,8 +502,7 @@ bool DealQueryEngine::placeOwnDeal(int at, bool replaced)
     // in force; else the caller fills them anew.
     const size_t comma = spec_.find(',');
     if (!tableFromOwn_ || listed == 0 || own_.size() != listed + (replaced ? 0 : 1) ||
-        work_.size() != table_.size() || shown_.size() != table_.size() ||
-        workSeq_.size() != listed || spec_ != sortedSpec_)
+        order_.size() != listed || shown_.size() != table_.size() || spec_ != sortedSpec_)
         return false;
     const TextRowSortKeys keys =
         ReadTextRowSortKeys(comma == std::string::npos ? std::string() : spec_.substr(comma + 1));
@@ -520,53 +519,45 @@ bool DealQueryEngine::placeOwnDeal(int at, bool replaced)
                    decimalOr0(row, profile_.sum.column), 0};
     int from = -1;
     if (replaced) {
-        facts.seq = facts_[t - 1].seq;
-        for (size_t r = 0; r < workSeq_.size(); ++r)
-            if (workSeq_[r] == facts.seq)
-                from = int(r) + 1;
-        if (from < 0)
+        const auto shownAt = std::find(order_.begin(), order_.end(), t);
+        if (shownAt == order_.end())
             return false;
-        table_[t] = row;
+        from = int(shownAt - order_.begin()) + 1;
+        facts.seq = facts_[t - 1].seq;
+        table_[t] = std::move(row);
         facts_[t - 1] = facts;
+        order_.erase(shownAt);
+        shown_.erase(shown_.begin() + from);
     } else {
         facts.seq = facts_.front().seq - 1;
-        table_.insert(table_.begin() + 1, row);
+        table_.insert(table_.begin() + 1, std::move(row));
         facts_.insert(facts_.begin(), facts);
         for (size_t r = 2; r < table_.size(); ++r)
             table_[r][0] = std::to_string(r);
+        for (size_t &o : order_)
+            ++o;
     }
 
-    // The work row where the sort puts it: after the rows that sort before
-    // it, and after those that sort equal and came before it in the list.
-    const size_t columns = profile_.columns.size();
-    std::vector<std::string> work(columns);
-    for (size_t k = 1; k < columns; ++k)
-        work[k] = row[size_t(workColumns_[k])];
-    if (from > 0) {
-        work_.erase(work_.begin() + from);
-        workSeq_.erase(workSeq_.begin() + (from - 1));
-        shown_.erase(shown_.begin() + from);
-    }
-    size_t lo = 1, hi = work_.size();
+    // Where the sort puts it: after the rows that sort before it, and after
+    // those that sort equal and came before it in the list.
+    const TextRowKeys placed = keysOf(table_[t]);
+    size_t lo = 0, hi = order_.size();
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
-        const int c = CompareTextRows(work_[mid], work, sortedKeys_, 1);
-        if (c < 0 || (c == 0 && workSeq_[mid - 1] < facts.seq))
+        const int c = CompareTextRowKeys(keysOf(table_[order_[mid]]), placed, sortedKeys_);
+        if (c < 0 || (c == 0 && facts_[order_[mid] - 1].seq < facts.seq))
             lo = mid + 1;
         else
             hi = mid;
     }
-    const size_t to = lo;
-    work_.insert(work_.begin() + long(to), std::move(work));
-    workSeq_.insert(workSeq_.begin() + long(to - 1), facts.seq);
-    shown_.insert(shown_.begin() + long(to), shownRow(work_[to], to));
+    const size_t to = lo + 1;
+    order_.insert(order_.begin() + long(lo), t);
+    shown_.insert(shown_.begin() + long(to), shownRow(table_[t], to));
     // Every row's number is its row.
     const size_t first = from > 0 ? std::min(size_t(from), to) : to;
-    const size_t last = from > 0 ? std::max(size_t(from), to) : work_.size() - 1;
-    for (size_t r = first; r <= last; ++r) {
-        work_[r][0] = std::to_string(r);
-        shown_[r][0] = work_[r][0];
-    }
+    const size_t last = from > 0 ? std::max(size_t(from), to) : shown_.size() - 1;
+    for (size_t r = first; r <= last; ++r)
+        shown_[r][0] = std::to_string(r);
     if (!shownChanges_.whole)
         shownChanges_.edits.push_back(DealShownEdit{from, int(to)});
     showTotals();
@@ -610,8 +601,7 @@ int DealQueryEngine::specColumn(size_t k) const
 
 void DealQueryEngine::sortWorkTable()
 {
-    work_.assign(1, table_[0]);
-    workSeq_.clear();
+    order_.clear();
     const size_t columns = profile_.columns.size();
     workColumns_.clear();
     for (size_t c = 0; c < columns; ++c)
@@ -622,75 +612,57 @@ void DealQueryEngine::sortWorkTable()
     const size_t comma = spec_.find(',');
     // A character that names no column of the table is logged and taken as
     // column 0.
-    std::vector<int> cols;
     for (size_t i = 0; i + 1 < columns; ++i)
-        cols.push_back(specColumn(i));
+        workColumns_[i + 1] = specColumn(i);
     sortedKeys_ =
         ReadTextRowSortKeys(comma == std::string::npos ? std::string() : spec_.substr(comma + 1));
-    // Each row's key cells, then its deal table row, so that the sort moves
-    // few texts.
-    Table rows;
-    rows.reserve(table_.size() - 1);
-    for (size_t r = 1; r < table_.size(); ++r) {
-        std::vector<std::string> row;
-        row.reserve(4);
-        for (size_t k = 0; k < 3 && k < cols.size(); ++k)
-            row.push_back(table_[r][size_t(cols[k])]);
-        row.resize(3);
-        row.push_back(std::to_string(r));
-        rows.push_back(std::move(row));
-    }
-    SortTextRows(rows, sortedKeys_);
-    work_[0].assign(columns, std::string());
-    work_[0][0] = table_[0][0];
-    for (size_t k = 0; k < cols.size(); ++k) {
-        work_[0][k + 1] = table_[0][size_t(cols[k])];
-        workColumns_[k + 1] = cols[k];
-    }
-    workSeq_.resize(rows.size());
-    work_.resize(rows.size() + 1);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const size_t from = size_t(std::stoul(rows[r][3]));
-        const std::vector<std::string> &source = table_[from];
-        std::vector<std::string> &work = work_[r + 1];
-        work.resize(columns);
-        work[0] = std::to_string(r + 1);
-        for (size_t k = 0; k < cols.size(); ++k)
-            work[k + 1] = source[size_t(cols[k])];
-        workSeq_[r] = facts_[from - 1].seq;
-    }
+    std::vector<TextRowKeys> keys;
+    keys.reserve(table_.size() - 1);
+    for (size_t r = 1; r < table_.size(); ++r)
+        keys.push_back(keysOf(table_[r]));
+    order_ = SortTextRowOrder(keys, sortedKeys_);
+    for (size_t &o : order_)
+        ++o;
 }
 
-std::vector<std::string> DealQueryEngine::shownRow(const std::vector<std::string> &work,
+TextRowKeys DealQueryEngine::keysOf(const std::vector<std::string> &row) const
+{
+    TextRowKeys keys{};
+    for (size_t k = 0; k < 3; ++k)
+        if (k + 1 < workColumns_.size())
+            keys[k] = &row[size_t(workColumns_[k + 1])];
+    return keys;
+}
+
+std::vector<std::string> DealQueryEngine::shownRow(const std::vector<std::string> &row,
                                                    size_t r) const
 {
     const size_t columns = profile_.columns.size();
-    std::vector<std::string> row(columns);
-    row[0] = std::to_string(r);
+    std::vector<std::string> shown(columns);
+    shown[0] = std::to_string(r);
     for (size_t k = 1; k < columns; ++k) {
-        std::string raw = work[k];
-        if (int(k) == profile_.upperColumn)
-            raw = big5UpperAscii(raw);
+        const std::string &raw = row[size_t(workColumns_[k])];
         const int display = profile_.columns[size_t(workColumns_[k])].display;
-        row[k] = profile_.format ? profile_.format(display, raw) : raw;
+        const std::string upper = int(k) == profile_.upperColumn ? big5UpperAscii(raw) : raw;
+        shown[k] = profile_.format ? profile_.format(display, upper) : upper;
     }
-    return row;
+    return shown;
 }
 
 void DealQueryEngine::showDeals()
 {
     clearGrid();
-    if (work_.size() <= 1)
+    if (order_.empty())
         return;
-    const size_t columns = profile_.columns.size();
-    shown_.assign(1, work_[0]);
-    shown_.reserve(work_.size());
+    // The work table's titles in the order of the sort keys; every row
+    // numbered (the deal table numbers its lines).
+    shown_.assign(1, std::vector<std::string>(profile_.columns.size()));
+    for (size_t k = 0; k < workColumns_.size(); ++k)
+        shown_[0][k] = table_[0][size_t(workColumns_[k])];
+    shown_.reserve(order_.size() + 1);
+    for (size_t r = 0; r < order_.size(); ++r)
+        shown_.push_back(shownRow(table_[order_[r]], r + 1));
     shownColumns_ = workColumns_;
-    for (size_t r = 1; r < work_.size(); ++r)
-        if (!work_[1][0].empty())
-            shown_.push_back(shownRow(work_[r], r));
-        else
-            shown_.emplace_back(columns);
     showTotals();
     setInfo(big5("成交狀況查詢成功！"));
 }

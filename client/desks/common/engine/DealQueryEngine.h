@@ -159,8 +159,10 @@ class DealQueryEngine
     bool placeOwnDeal(int at, bool replaced);
     void clearTable();
     void sortWorkTable();
-    // The shown row r of a work row.
-    std::vector<std::string> shownRow(const std::vector<std::string> &work, size_t r) const;
+    // A deal table row's sort keys.
+    TextRowKeys keysOf(const std::vector<std::string> &row) const;
+    // The shown row r of a deal table row.
+    std::vector<std::string> shownRow(const std::vector<std::string> &row, size_t r) const;
     void showDeals();
     void showTotals();
     void clearTotals();
@@ -200,10 +202,12 @@ class DealQueryEngine
     std::vector<RowFacts> facts_;
     // The deal table holds the own-deal list, line for line.
     bool tableFromOwn_ = false;
-    Table work_;
-    std::vector<long long> workSeq_; // seq of each work row (index: row - 1)
-    std::vector<int> workColumns_;   // the deal table's column of each work column
-    std::string sortedSpec_;         // the sort keys work_ is ordered by
+    // The work table: the deal table's rows in the order of the sort keys
+    // (the deal table's row of each work row, index: row - 1) and the deal
+    // table's column of each work column.
+    std::vector<size_t> order_;
+    std::vector<int> workColumns_;
+    std::string sortedSpec_; // the sort keys it is ordered by
     TextRowSortKeys sortedKeys_;
     Table shown_;
     std::vector<int> shownColumns_; // the deal table's column of each shown column
