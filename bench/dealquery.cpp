@@ -114,12 +114,18 @@ class TimedApplication : public QApplication
             return done;
         }
         const Clock::time_point start = Clock::now();
+        const long long cpu = korzbench::threadCpuNs();
         const bool done = QApplication::notify(receiver, event);
-        longestMs = std::max(longestMs, msBetween(start, Clock::now()));
+        const double ms = msBetween(start, Clock::now());
+        if (ms > longestMs) {
+            longestMs = ms;
+            longestCpuMs = double(korzbench::threadCpuNs() - cpu) / 1e6;
+        }
         --depth_;
         return done;
     }
-    double longestMs = 0;
+    void reset() { longestMs = longestCpuMs = 0; }
+    double longestMs = 0, longestCpuMs = 0;
 
   private:
     int depth_ = 0;
@@ -225,7 +231,7 @@ bool gridAsTable(korz::TDeskDealQueryForm *w)
 }
 
 struct DeskFigures {
-    double openMs = 0, gridMs = 0;
+    double openMs = 0, gridMs = 0, gridCpuMs = 0;
     size_t rows = 0, shownAtEnd = 0, newDeals = 0;
     bool gridExact = false;
 };
@@ -318,7 +324,7 @@ void DealQueriesOnAFullDay(benchmark::State &state)
                 state.SkipWithError((std::string("no menu item ") + d.menu).c_str());
                 break;
             }
-            g_app->longestMs = 0;
+            g_app->reset();
             const Clock::time_point start = Clock::now();
             item->trigger();
             korz::TDeskDealQueryForm *w = nullptr;
@@ -326,6 +332,7 @@ void DealQueriesOnAFullDay(benchmark::State &state)
                 waitFor([&] { return listed(w = queryWindow(d.tag), kDeals); }, 60000);
             fig.desks[i].openMs = msBetween(start, Clock::now());
             fig.desks[i].gridMs = g_app->longestMs;
+            fig.desks[i].gridCpuMs = g_app->longestCpuMs;
             fig.desks[i].rows = w ? w->engine().shown().size() - 1 : 0;
             if (!open) {
                 state.SkipWithError((std::string(d.title) + ": its query did not list " +
@@ -370,7 +377,7 @@ void DealQueriesOnAFullDay(benchmark::State &state)
             tick = now;
             tickCpu = cpu;
         });
-        g_app->longestMs = 0;
+        g_app->reset();
         tick = runStart = Clock::now();
         tickCpu = korzbench::threadCpuNs();
         ticker.start(1);
@@ -486,9 +493,10 @@ int main(int argc, char **argv)
         const DeskFigures &d = f.desks[i];
         slowest = std::max(slowest, d.openMs);
         printf("  %-12s open in %6.0f ms (goal %.0f: %.2fx, %s): the grid %.0f ms (its longest "
-               "event), the query and korzgw's file %.0f ms; %zu rows\n",
+               "event, %.0f ms of it on the CPU), the query and korzgw's file %.0f ms; %zu rows\n",
                kDesks[i].title, d.openMs, kOpenGoalMs, d.openMs / kOpenGoalMs,
-               d.openMs <= kOpenGoalMs ? "met" : "missed", d.gridMs, d.openMs - d.gridMs, d.rows);
+               d.openMs <= kOpenGoalMs ? "met" : "missed", d.gridMs, d.gridCpuMs,
+               d.openMs - d.gridMs, d.rows);
     }
     printf("  %ld own deals pushed by korzgw at %d/s for %d s over the four (%ld refused%s%s); "
            "all shown: %s, in %.1f s\n",

@@ -91,8 +91,9 @@ CellTextWidths::DigitRoom &CellTextWidths::roomOf(const QFont &font)
 
 CellTextWidths::Measured &CellTextWidths::of(const TMyFont &font)
 {
+    // The fonts do not change during a pass: the object names its values.
     for (const std::unique_ptr<Measured> &m : fonts_)
-        if (m->seen == &font && m->font == font)
+        if (m->seen == &font)
             return *m;
     for (const std::unique_ptr<Measured> &m : fonts_)
         if (m->font == font) {

@@ -2,9 +2,10 @@
 // The widths of cell texts as a grid sizes its columns to them: a text in its
 // font as the platform measures right-aligned text (no prefix character, line
 // breaks honoured). One font metrics per font and each text measured once,
-// however many cells show it, for one sizing pass: a column of ten thousand
-// rows costs the texts that differ (digits counted alike where the font
-// draws them alike), not a text layout per cell.
+// however many cells show it, for one sizing pass (during which the fonts do
+// not change): a column of ten thousand rows costs the texts that differ
+// (digits counted alike where the font draws them alike), not a text layout
+// per cell.
 #include "components/grid/TMyFont.h"
 
 #include <QFont>

@@ -634,17 +634,26 @@ TextRowKeys DealQueryEngine::keysOf(const std::vector<std::string> &row) const
     return keys;
 }
 
-std::vector<std::string> DealQueryEngine::shownRow(const std::vector<std::string> &row,
-                                                   size_t r) const
+std::vector<std::string> DealQueryEngine::shownRow(const std::vector<std::string> &row, size_t r,
+                                                   ShownMemo *memo) const
 {
     const size_t columns = profile_.columns.size();
     std::vector<std::string> shown(columns);
     shown[0] = std::to_string(r);
     for (size_t k = 1; k < columns; ++k) {
         const std::string &raw = row[size_t(workColumns_[k])];
+        if (memo) {
+            const auto known = (*memo)[k].find(raw);
+            if (known != (*memo)[k].end()) {
+                shown[k] = known->second;
+                continue;
+            }
+        }
         const int display = profile_.columns[size_t(workColumns_[k])].display;
         const std::string upper = int(k) == profile_.upperColumn ? big5UpperAscii(raw) : raw;
         shown[k] = profile_.format ? profile_.format(display, upper) : upper;
+        if (memo)
+            (*memo)[k].emplace(raw, shown[k]);
     }
     return shown;
 }
@@ -660,8 +669,9 @@ void DealQueryEngine::showDeals()
     for (size_t k = 0; k < workColumns_.size(); ++k)
         shown_[0][k] = table_[0][size_t(workColumns_[k])];
     shown_.reserve(order_.size() + 1);
+    ShownMemo memo(profile_.columns.size());
     for (size_t r = 0; r < order_.size(); ++r)
-        shown_.push_back(shownRow(table_[order_[r]], r + 1));
+        shown_.push_back(shownRow(table_[order_[r]], r + 1, &memo));
     shownColumns_ = workColumns_;
     showTotals();
     setInfo(big5("成交狀況查詢成功！"));

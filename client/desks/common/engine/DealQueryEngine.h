@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korz
@@ -161,8 +162,11 @@ class DealQueryEngine
     void sortWorkTable();
     // A deal table row's sort keys.
     TextRowKeys keysOf(const std::vector<std::string> &row) const;
-    // The shown row r of a deal table row.
-    std::vector<std::string> shownRow(const std::vector<std::string> &row, size_t r) const;
+    // The shown row r of a deal table row; with memo, each column's texts
+    // converted once (the conversions depend on the text alone).
+    using ShownMemo = std::vector<std::unordered_map<std::string, std::string>>;
+    std::vector<std::string> shownRow(const std::vector<std::string> &row, size_t r,
+                                      ShownMemo *memo = nullptr) const;
     void showDeals();
     void showTotals();
     void clearTotals();
