@@ -73,7 +73,7 @@ struct CellTextWidths::DigitRoom {
 namespace
 {
 
-bool isDigit(char ch)
+bool digitByte(char ch)
 {
     return ch >= '0' && ch <= '9';
 }
@@ -120,11 +120,11 @@ bool CellTextWidths::digitsAlike(Measured &m, const std::string &text)
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
         const char ch = text[i];
-        if (isDigit(ch))
+        if (digitByte(ch))
             continue;
-        if (i + 1 < n && isDigit(text[i + 1]) && !m.room->beside(ch, true))
+        if (i + 1 < n && digitByte(text[i + 1]) && !m.room->beside(ch, true))
             return false;
-        if (i > 0 && isDigit(text[i - 1]) && !m.room->beside(ch, false))
+        if (i > 0 && digitByte(text[i - 1]) && !m.room->beside(ch, false))
             return false;
     }
     return true;
