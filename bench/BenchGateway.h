@@ -12,6 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <string>
+
 namespace korzbench
 {
 
@@ -22,7 +25,12 @@ struct BenchGateway {
     korztest::TerminateCounter ends;
     korz::ScriptedMessageBoxes boxes;
 
-    BenchGateway() : gateway({}, program.root() + "korzgw/store") {}
+    // prepare may change korzgw's copy of the sample data before it reads
+    // it (its folder is given), as the tests' korzgw allows.
+    explicit BenchGateway(const std::function<void(const std::string &)> &prepare = {})
+        : gateway(prepare, program.root() + "korzgw/store")
+    {
+    }
 
     // False, with the bench skipped, when korzgw did not start.
     bool started(benchmark::State &state)

@@ -75,22 +75,25 @@ int compareKey(const std::string &a, const std::string &b, bool descending, int 
     return descending ? -c : c;
 }
 
-using Row = std::vector<std::string>;
-
-const std::string &at(const Row &row, int i)
+const std::string &text(const TextRowKeys &row, size_t k)
 {
     static const std::string empty;
-    return i < static_cast<int>(row.size()) ? row[static_cast<size_t>(i)] : empty;
+    return row[k] ? *row[k] : empty;
 }
 
-int compareRows(const Row &a, const Row &b, const TextRowSortKeys &keys)
+int compareRows(const TextRowKeys &a, const TextRowKeys &b, const TextRowSortKeys &keys)
 {
     for (size_t k = 0; k < 2; ++k)
-        if (at(a, int(k)) != at(b, int(k)))
-            return compareKey(at(a, int(k)), at(b, int(k)), keys.descending[k], keys.type[k]);
-    return compareKey(at(a, 2), at(b, 2), keys.descending[2], keys.type[2]);
+        if (text(a, k) != text(b, k))
+            return compareKey(text(a, k), text(b, k), keys.descending[k], keys.type[k]);
+    return compareKey(text(a, 2), text(b, 2), keys.descending[2], keys.type[2]);
 }
 } // namespace
+
+int CompareTextRowKeys(const TextRowKeys &a, const TextRowKeys &b, const TextRowSortKeys &keys)
+{
+    return compareRows(a, b, keys);
+}
 
 int TextRowSortColumn(char ch)
 {
@@ -120,10 +123,13 @@ TextRowSortKeys ReadTextRowSortKeys(const std::string &rest)
 
 // A merge sort whose loops are bounded by the counts alone, so that a
 // comparison that is not a consistent order cannot make it misbehave.
-void SortTextRows(std::vector<std::vector<std::string>> &rows, const TextRowSortKeys &keys)
+std::vector<size_t> SortTextRowOrder(const std::vector<TextRowKeys> &rows,
+                                     const TextRowSortKeys &keys)
 {
     const size_t n = rows.size();
-    std::vector<Row> buffer(n);
+    std::vector<size_t> order(n), buffer(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
     for (size_t width = 1; width < n; width *= 2) {
         for (size_t lo = 0; lo < n; lo += 2 * width) {
             const size_t mid = std::min(lo + width, n);
@@ -133,14 +139,28 @@ void SortTextRows(std::vector<std::vector<std::string>> &rows, const TextRowSort
             size_t out = lo;
             while (i < mid && j < hi)
                 buffer[out++] =
-                    std::move(compareRows(rows[j], rows[i], keys) < 0 ? rows[j++] : rows[i++]);
+                    compareRows(rows[order[j]], rows[order[i]], keys) < 0 ? order[j++] : order[i++];
             while (i < mid)
-                buffer[out++] = std::move(rows[i++]);
+                buffer[out++] = order[i++];
             while (j < hi)
-                buffer[out++] = std::move(rows[j++]);
+                buffer[out++] = order[j++];
         }
-        rows.swap(buffer);
+        order.swap(buffer);
     }
+    return order;
+}
+
+void SortTextRows(std::vector<std::vector<std::string>> &rows, const TextRowSortKeys &keys)
+{
+    std::vector<TextRowKeys> keyed(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t k = 0; k < 3; ++k)
+            keyed[r][k] = k < rows[r].size() ? &rows[r][k] : nullptr;
+    const std::vector<size_t> order = SortTextRowOrder(keyed, keys);
+    std::vector<std::vector<std::string>> sorted(rows.size());
+    for (size_t r = 0; r < order.size(); ++r)
+        sorted[r] = std::move(rows[order[r]]);
+    rows.swap(sorted);
 }
 
 } // namespace korz

@@ -31,4 +31,17 @@ TextRowSortKeys ReadTextRowSortKeys(const std::string &afterComma);
 // with equal keys keep their order.
 void SortTextRows(std::vector<std::vector<std::string>> &rows, const TextRowSortKeys &keys);
 
+// A row's first, second and third key (null: an empty text), for rows kept
+// elsewhere: sorting their keys moves no text.
+using TextRowKeys = std::array<const std::string *, 3>;
+
+// The order SortTextRows puts such rows in: their indexes.
+std::vector<size_t> SortTextRowOrder(const std::vector<TextRowKeys> &rows,
+                                     const TextRowSortKeys &keys);
+
+// The comparison the sort orders by: < 0 when a comes before b, > 0 after,
+// 0 equal. So a row can be put into rows already sorted where the sort would
+// put it.
+int CompareTextRowKeys(const TextRowKeys &a, const TextRowKeys &b, const TextRowSortKeys &keys);
+
 } // namespace korz

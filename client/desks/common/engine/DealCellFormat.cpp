@@ -53,11 +53,13 @@ std::string DealNumberText(const std::string &raw, int minDecimals, int maxDecim
 
 std::string DealSideText(const std::string &raw)
 {
+    // Every deal row shows one: converted once.
+    static const std::string buy = big5("買進"), sell = big5("賣出");
     const std::string t = trimText(raw);
     if (t == "B")
-        return big5("買進");
+        return buy;
     if (t == "S")
-        return big5("賣出");
+        return sell;
     return std::string();
 }
 

@@ -12,10 +12,12 @@
 #include "desks/common/frame/engine/ReplyWait.h"
 #include "platform/MessageBox.h"
 #include "platform/PickList.h"
+#include "platform/TextRowSort.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korz
@@ -46,6 +48,21 @@ struct DealQueryHooks {
 // A rectangle of shown cells, rows from 1 (the titles are row 0).
 struct DealSelection {
     int left = 0, top = 1, right = 0, bottom = 1;
+};
+
+// A row put into the shown table at its place in the sort order: a new deal
+// (from -1), or a listed deal replaced and taken out of row from. The rows
+// after it moved by one; every row's number is its row.
+struct DealShownEdit {
+    int from = -1;
+    int to = 0;
+};
+
+// How the shown table changed since the view last asked: filled anew (a
+// fill, a sort, a clear), or rows placed one after the other.
+struct DealShownChanges {
+    bool whole = false;
+    std::vector<DealShownEdit> edits;
 };
 
 class DealQueryEngine
@@ -82,6 +99,8 @@ class DealQueryEngine
     PickList &traders() { return traders_; }
     // Row 0 the titles; at least one data row (empty when there are no deals).
     const Table &shown() const { return shown_; }
+    // What changed in shown() since the last call (the first: whole).
+    DealShownChanges TakeShownChanges();
     DealAlign shownAlign(int column) const;
     const std::string &info() const { return info_; }
     const std::string &limit() const { return limit_; }
@@ -130,8 +149,24 @@ class DealQueryEngine
     void queryTimedOut();
     void requestFile(const std::string &code);
     void fillDealGrid(const std::vector<std::string> &lines);
-    void mergeOwnDeal(const std::string &line);
+    // The deal table's row of a deal line, numbered.
+    std::vector<std::string> dealRow(const std::string &line, size_t number) const;
+    // The index of the own deal it replaced, or -1 when it came first.
+    int mergeOwnDeal(const std::string &line);
+    // The own deal just merged (the line at index `at` of the own-deal list,
+    // replacing one, or new and first) put into the tables as a fill of the
+    // list would put it, and the totals; false when the tables do not show
+    // the list as it was (the caller fills them anew).
+    bool placeOwnDeal(int at, bool replaced);
+    void clearTable();
     void sortWorkTable();
+    // A deal table row's sort keys.
+    TextRowKeys keysOf(const std::vector<std::string> &row) const;
+    // The shown row r of a deal table row; with memo, each column's texts
+    // converted once (the conversions depend on the text alone).
+    using ShownMemo = std::vector<std::unordered_map<std::string, std::string>>;
+    std::vector<std::string> shownRow(const std::vector<std::string> &row, size_t r,
+                                      ShownMemo *memo = nullptr) const;
     void showDeals();
     void showTotals();
     void clearTotals();
@@ -158,10 +193,29 @@ class DealQueryEngine
     std::string traderFile_;
     std::string dealFile_;
     Table table_;
-    Table work_;
-    std::vector<int> workColumns_; // the deal table's column of each work column
+    // What the totals and the order take from each deal table row (index:
+    // row - 1), read once.
+    struct RowFacts {
+        double amount = 0;
+        bool buy = false;
+        double sum = 0;
+        // The row's place in the list it came from: rows that sort equal
+        // stay in this order. A deal that comes first gets one below all.
+        long long seq = 0;
+    };
+    std::vector<RowFacts> facts_;
+    // The deal table holds the own-deal list, line for line.
+    bool tableFromOwn_ = false;
+    // The work table: the deal table's rows in the order of the sort keys
+    // (the deal table's row of each work row, index: row - 1) and the deal
+    // table's column of each work column.
+    std::vector<size_t> order_;
+    std::vector<int> workColumns_;
+    std::string sortedSpec_; // the sort keys it is ordered by
+    TextRowSortKeys sortedKeys_;
     Table shown_;
     std::vector<int> shownColumns_; // the deal table's column of each shown column
+    DealShownChanges shownChanges_{true, {}};
     std::string info_;
     std::string limit_;
     std::vector<std::string> quotaLines_;
