@@ -87,7 +87,7 @@ TEST_F(FraQuoteAtGateway, APostedQuoteIsInTheBookAndADealOnItShows)
 
     // Another dealer trades 2 of it: the deal number after the sample's
     // seven deals of every desk.
-    EXPECT_EQ(command("fra-trade " + ticket + " 2"), "OK T0001 000008");
+    EXPECT_EQ(command("fra-trade " + ticket + " 2"), "OK K0001 000008");
     ASSERT_TRUE(waitFor([&] { return m.side(1, 0).savedQty == "3"; })) << logText();
     EXPECT_EQ(m.text(3, 1), "3");
     const std::string panel = main->State.DealPanels[0];

@@ -231,7 +231,7 @@ TEST_F(OptTradeAtGateway, ATradeBeyondTheQuotaIsRefusedAndOneWithinItDeals)
     std::string ticket;
     ASSERT_TRUE(waitFor([&] { return !(ticket = ticketAt("0002 dealer2 016.0500 022")).empty(); }))
         << book();
-    EXPECT_EQ(command("opt-trade " + ticket + " 19 dealer1").substr(0, 4), "OK T");
+    EXPECT_EQ(command("opt-trade " + ticket + " 19 dealer1").substr(0, 4), "OK K");
     ASSERT_TRUE(waitFor([&] {
         row = rowOf(w, "1.50");
         return cell(w, row, kOptTradePutSellVol) == "16.05" &&

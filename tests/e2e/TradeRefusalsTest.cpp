@@ -128,15 +128,16 @@ const Refusal kRefusals[] = {
     {"0010", false, Before::OwnQuotaUsed, "超過交易額度", mrYes},
 };
 
-// The box of a failure other than a quota's: the reason, the counterparty's
-// line (not pinned here), the quote and trade tickets; the reason first on
-// the bond desks, last on FRA and IRS.
+// The box of a failure other than a quota's: the reason, the counterparty
+// (firm 0002, whose quote it was, named as on a deal, and after a blank the
+// notice's failure text, which korzgw leaves empty), the quote and trade
+// tickets; the reason first on the bond desks, last on FRA and IRS.
 QRegularExpression failureBox(const TradeDesk &desk, const std::string &reason,
                               const std::string &quote, const std::string &trade)
 {
     const QString tickets = QRegularExpression::escape(
         QString::fromUtf8(("\n\r報價單號：" + quote + "\n\r交易單號：" + trade + "\n\r").c_str()));
-    const QString party = QString::fromUtf8("交易對象：") + "[^\\n]*";
+    const QString party = QRegularExpression::escape(QString::fromUtf8("交易對象：大華證券 "));
     const QString why = QRegularExpression::escape(QString::fromUtf8(reason.c_str()));
     const bool reasonFirst = desk.digit == '3' || desk.digit == '4';
     return QRegularExpression(QRegularExpression::anchoredPattern(
@@ -147,9 +148,11 @@ class TradeRefusals : public korztest::MainWindowAtGateway,
                       public ::testing::WithParamInterface<TradeDesk>
 {
   protected:
-    // The day starts without deals; dealer1 may deal two units on each desk
+    // The day starts without deals; dealer1 may deal five units on each desk
     // (FRA and bond options 1億 a unit, bond forwards 5000萬, IRS the 3億 of
-    // its set), dealer2 nothing.
+    // its set), dealer2 nothing. The control's trades without a taker deal
+    // as dealer1 too: three when a quote is dealt in full, then two use up
+    // the rest.
     void prepareGatewayData(const std::string &dataDir) override
     {
         std::string deals = korztest::readFileBytes(dataDir + "deals.csv");
@@ -160,7 +163,8 @@ class TradeRefusals : public korztest::MainWindowAtGateway,
             const size_t at = quotas.find("\n" + user + ",") + 1;
             quotas.replace(at, quotas.find('\n', at) - at, line);
         };
-        replaceLine("dealer1", "dealer1,20000,10000,20000,60000,60000,60000,60000,60000,60000");
+        replaceLine("dealer1",
+                    "dealer1,50000,25000,50000,150000,150000,150000,150000,150000,150000");
         replaceLine("dealer2", "dealer2,0,0,0,0,0,0,0,0,0");
         korztest::writeFileBytes(dataDir + "quotas.csv", quotas);
     }

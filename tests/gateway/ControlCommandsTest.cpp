@@ -212,7 +212,7 @@ TEST(ControlCommandsTest, FraCommandsActAsAnotherDealer)
         {"fra-quote 0002 01 0306 X 3 1.6",
          "ERR usage: fra-quote FIRM INDEX CONTRACT B|S QTY RATE [N] (rate as 001.6500)"},
         {"fra-book 01 0306", "OK B: 00002 0002 - 001.6500 003 | S: 00001 0002 - 001.7000 005"},
-        {"fra-trade 00001 2 dealer1", "OK T0001 000001"},
+        {"fra-trade 00001 2 dealer1", "OK K0001 000001"},
         {"fra-trade 00001 9", "ERR the quote holds 3"},
         {"fra-trade 00077 1", "ERR no FRA quote with the ticket 00077"},
         {"fra-trade 00001", "ERR usage: fra-trade TICKET QTY [TAKER]"},

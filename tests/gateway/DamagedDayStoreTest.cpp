@@ -368,8 +368,8 @@ TEST_F(DamagedDayStoreTest, ASetAsideStoreIsSearchedForNumbersInEveryChange)
         "del\tfra-books\t00321\n" + unchecked + "del\tirs-inquiries\t00456\n" + unchecked +
         "put\tfra-inquiries\t00300\tto%0900301%090002%09%090%090\tto%0900309%090003%09%090%090\n" +
         unchecked +
-        "put\tfra-deals\t1\t9%091%0901%090306%0917000%09100%09101505%09%090003%09T0042%090003%09%09"
-        "%090002%09Q9005%090002%09\n" +
+        "put\tfra-deals\t1\t9%091%0901%090306%0917000%09100%09101505%09trader3%090003%09K0042%09"
+        "0003%09%09%090002%09Q9005%090002%09\n" +
         unchecked +
         "put\tfor-deals\t1\t10%090%09A140101%0901%0912300%09250%0920260305%09100210%09dealer1%09"
         "0001%09T0007%090001%09%09dealer2%090002%09Q0007%090002%0900222\n";

@@ -170,7 +170,7 @@ TEST(FraTradeTicketsTest, TradeTicketsStopAt9999)
         }
     }
     EXPECT_EQ(made, 9999);
-    EXPECT_EQ(last, "T9999");
+    EXPECT_EQ(last, "K9999");
     EXPECT_NE(error.find("used up"), std::string::npos) << error;
     EXPECT_TRUE(out.empty());
 }
@@ -260,7 +260,7 @@ TEST_F(FraRunningNumbersTest, KorzgwsOwnNumbersStopAtTheirWidths)
     ASSERT_TRUE(fra.postQuote("0003", "01", "0306", 'S', 5, "001.7000", true, out, ticket, error));
     counter("FraTradeTicket").continueAfter(9998);
     ASSERT_TRUE(fra.trade(ticket, 1, "0002", out, trade, error)) << error;
-    EXPECT_EQ(trade, "T9999");
+    EXPECT_EQ(trade, "K9999");
     EXPECT_FALSE(fra.trade(ticket, 1, "0002", out, trade, error));
     ASSERT_FALSE(fra.side("01", "0306", 'S').empty());
     EXPECT_EQ(fra.side("01", "0306", 'S').front().quantity, 4);

@@ -756,7 +756,7 @@ TEST(IrsInquiryCommandsTest, TheInquirerAndTheCounterpartyArePlayed)
     EXPECT_EQ(codesOf(to(answered, "T2")), (std::vector<std::string>{"2106/0000"}));
     delivered.clear();
     const std::string taken = commands.execute("irs-take " + serial + " Q0001");
-    ASSERT_EQ(taken.substr(0, 4), "OK T") << taken;
+    ASSERT_EQ(taken.substr(0, 4), "OK K") << taken;
     EXPECT_EQ(codesOf(to(delivered, "T2")), (std::vector<std::string>{"2220/0000", "0542/0000"}));
 
     struct Case {
@@ -911,7 +911,7 @@ TEST(ForInquiryCommandsTest, TheInquirerAndTheCounterpartyArePlayed)
     EXPECT_EQ(codesOf(to(answered, "T2")), (std::vector<std::string>{"3106/0000"}));
     delivered.clear();
     const std::string taken = commands.execute("for-take " + serial + " Q0001");
-    ASSERT_EQ(taken.substr(0, 4), "OK T") << taken;
+    ASSERT_EQ(taken.substr(0, 4), "OK K") << taken;
     // Two weeks to the contract date: a row of the board.
     EXPECT_EQ(codesOf(to(delivered, "T2")),
               (std::vector<std::string>{"3220/0000", "0562/0000", "0556/0000"}));
@@ -1227,7 +1227,7 @@ TEST_F(OptInquiryTest, TheHouseInquirerAsksAndTakesAnAnswer)
 
     delivered.clear();
     const std::string taken = commands.execute("opt-take " + serial + " Q0001");
-    ASSERT_EQ(taken.substr(0, 4), "OK T") << taken;
+    ASSERT_EQ(taken.substr(0, 4), "OK K") << taken;
     const std::string trade = taken.substr(3);
     const auto bob = to(delivered, "T2");
     ASSERT_FALSE(bob.empty());

@@ -452,7 +452,7 @@ TEST_F(ForBooksTest, ControlCommandsActAsAnotherDealer)
         {"for-book A140101", "OK 01B: " + aliceBook + " 0001 alice 001.2500 004 00003 0003 - " +
                                  "001.2600 003 | 01S: 00002 0002 - 001.2000 005 | 02B: | 02S: | "
                                  "03B: | 03S: | 04B: | 04S:"},
-        {"for-trade " + aliceBook + " 3 bob", "OK T0001 000001"},
+        {"for-trade " + aliceBook + " 3 bob", "OK K0001 000001"},
         {"for-trade " + aliceBook + " 2", "ERR the quote holds 1"},
         {"for-trade " + aliceBook + " 1 0001",
          "ERR the quote " + aliceBook + " of 0001 is refused to 0001 (0049)"},
@@ -478,11 +478,11 @@ TEST_F(ForBooksTest, ControlCommandsActAsAnotherDealer)
     const std::string noFailureText(10, ' ');
     const auto deals = dealsIn(to(sent, "T1")), taken = dealsIn(to(sent, "T2"));
     ASSERT_EQ(deals.size(), 1u);
-    EXPECT_EQ(deals[0], "322000000001" + kTime + "0000" + "T0001" + aliceBook + "Q0001" + "0002" +
+    EXPECT_EQ(deals[0], "322000000001" + kTime + "0000" + "K0001" + aliceBook + "Q0001" + "0002" +
                             "003" + "001.2500" + kTime + noFailureText);
     // To the taker, under the book ticket, the owner as he named himself.
     ASSERT_EQ(taken.size(), 1u);
-    EXPECT_EQ(taken[0], "322000000000" + kTime + "0000" + "T0001" + aliceBook + aliceBook + "0001" +
+    EXPECT_EQ(taken[0], "322000000000" + kTime + "0000" + "K0001" + aliceBook + aliceBook + "0001" +
                             "003" + "001.2500" + kTime + noFailureText);
     ASSERT_FALSE(bf.side("", "A14010101", 'B').empty());
     EXPECT_EQ(bf.side("", "A14010101", 'B')[0].quantity, 1);

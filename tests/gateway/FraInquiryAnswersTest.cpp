@@ -261,11 +261,11 @@ TEST_F(FraInquiryAnswersTest, KorzgwsInquirerAsksAUserAndTradesOnHisAnswer)
 
     logic.receive("T2", quote(serial, "Q0001", 'S', "001.7000"));
     delivered.clear();
-    EXPECT_EQ(commands.execute("fra-take " + serial + " Q0001"), "OK T0001");
+    EXPECT_EQ(commands.execute("fra-take " + serial + " Q0001"), "OK K0001");
     const auto bob = to(delivered, "T2");
     ASSERT_FALSE(bob.empty());
     EXPECT_EQ(bob[0],
-              head("1220") + "T0001" + serial + "Q0001" + "0003" + "002" + "001.7000" + kTime);
+              head("1220") + "K0001" + serial + "Q0001" + "0003" + "002" + "001.7000" + kTime);
     // Once only; and the usage errors.
     const struct {
         const char *line, *answer;

@@ -359,14 +359,14 @@ TEST_F(FraMarketTest, AnotherDealerTradesOnAQuote)
     std::vector<Envelope> out;
     std::string trade, error;
     ASSERT_TRUE(fra.trade(book, 2, "bob", out, trade, error)) << error;
-    EXPECT_EQ(trade, "T0001");
+    EXPECT_EQ(trade, "K0001");
     const auto alice = to(out, "T1"), bob = to(out, "T2");
     ASSERT_FALSE(alice.empty());
     ASSERT_FALSE(bob.empty());
-    EXPECT_EQ(alice[0], "122000000001" + kTime + "0000" + "T0001" + book + "Q0001" + "0002" +
+    EXPECT_EQ(alice[0], "122000000001" + kTime + "0000" + "K0001" + book + "Q0001" + "0002" +
                             "002001.7000" + kTime);
     EXPECT_EQ(alice[0].size(), 58u);
-    EXPECT_EQ(bob[0], "122000000000" + kTime + "0000" + "T0001" + book + book + "XXXX" +
+    EXPECT_EQ(bob[0], "122000000000" + kTime + "0000" + "K0001" + book + book + "XXXX" +
                           "002001.7000" + kTime);
     ASSERT_EQ(fra.side("01", "0306", 'S').size(), 1u);
     EXPECT_EQ(fra.side("01", "0306", 'S')[0].quantity, 3);

@@ -505,7 +505,7 @@ TEST_F(IrsBooksTest, ControlCommandsActAsAnotherDealer)
          "ERR usage: irs-quote FIRM INDEX TENOR SET B|S QTY RATE [N]"},
         {"irs-book 01 02", "OK 03B: | 03S: 00002 0002 - 001.8500 005 | 05B: " + aliceBook +
                                " 0001 alice 001.8000 004 00003 0003 - 001.7900 003 | 05S:"},
-        {"irs-trade " + aliceBook + " 3 bob", "OK T0001 000001"},
+        {"irs-trade " + aliceBook + " 3 bob", "OK K0001 000001"},
         {"irs-trade " + aliceBook + " 2", "ERR the quote holds 1"},
         {"irs-trade 00099 1", "ERR no IRS quote with the ticket 00099"},
         {"irs-trade 00002", "ERR usage: irs-trade TICKET QTY [TAKER]"},
@@ -528,12 +528,12 @@ TEST_F(IrsBooksTest, ControlCommandsActAsAnotherDealer)
     };
     const auto deals = dealsIn(alice), taken = dealsIn(bob);
     ASSERT_EQ(deals.size(), 1u);
-    EXPECT_EQ(deals[0], "222000000001" + kTime + "0000" + "T0001" + aliceBook + "Q0001" + "0002" +
+    EXPECT_EQ(deals[0], "222000000001" + kTime + "0000" + "K0001" + aliceBook + "Q0001" + "0002" +
                             "003" + "001.8000" + kTime);
     EXPECT_EQ(deals[0].size(), 58u);
     // To the taker, under the book ticket, the owner as he named himself.
     ASSERT_EQ(taken.size(), 1u);
-    EXPECT_EQ(taken[0], "222000000000" + kTime + "0000" + "T0001" + aliceBook + aliceBook + "0001" +
+    EXPECT_EQ(taken[0], "222000000000" + kTime + "0000" + "K0001" + aliceBook + aliceBook + "0001" +
                             "003" + "001.8000" + kTime);
     // The side after the deal went to both.
     EXPECT_EQ(lastBook(bob).substr(22, 9), "20205B012");

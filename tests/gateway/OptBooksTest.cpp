@@ -398,7 +398,7 @@ TEST_F(OptBooksTest, ControlCommandsActAsAnotherDealer)
              " 0001 alice 020.0000 004 | 02CB: | 02CS: | 02PB: | 02PS: | 03CB: | 03CS: | 03PB: "
              "| 03PS:"},
         {"opt-book A140101", "ERR usage: opt-book BOND TERM"},
-        {"opt-trade " + aliceBook + " 3 bob", "OK T0001 000001"},
+        {"opt-trade " + aliceBook + " 3 bob", "OK K0001 000001"},
         {"opt-trade " + aliceBook + " 1 0001",
          "ERR the quote " + aliceBook + " of 0001 is refused to 0001 (0049)"},
     };

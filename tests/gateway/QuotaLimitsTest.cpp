@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -189,15 +190,19 @@ class QuotaLimitsTest : public ::testing::TestWithParam<Desk>
         ADD_FAILURE() << number << " of " << terminal << " is not in the book";
         return "-----";
     }
-    // A trade window's trade of so many units; the codes of what the taker
-    // and the quote's owner get.
+    // A trade window's trade of so many units (under the trade ticket given,
+    // else one of the message's number); the codes of what the taker and the
+    // quote's owner get.
     std::vector<std::string> take(const char *terminal, const std::string &book, int units,
-                                  const char *owner, std::vector<std::string> *ownerGot = nullptr)
+                                  const char *owner, std::vector<std::string> *ownerGot = nullptr,
+                                  std::string ticket = std::string())
     {
         const std::string seq = zeroPadded(++seq_, 5);
+        if (ticket.empty())
+            ticket = "T" + seq.substr(1);
         const auto out =
-            logic().receive(terminal, code("201") + "00000007" + kTime + "0000N" + seq + "T" +
-                                          seq.substr(1) + book + "001.8500" + qty(units));
+            logic().receive(terminal, code("201") + "00000007" + kTime + "0000N" + seq + ticket +
+                                          book + "001.8500" + qty(units));
         if (ownerGot)
             *ownerGot = codes(to(out, owner), desk().digit);
         return codes(to(out, terminal), desk().digit);
@@ -224,9 +229,11 @@ class QuotaLimitsTest : public ::testing::TestWithParam<Desk>
 
     // An inquiry of the trader to the firm of so many units, answered with a
     // sell quote by the firm's trader; the trade's codes for inquirer and
-    // quoter.
+    // quoter. The trade goes under the trade ticket given, else one of the
+    // inquiry's number.
     std::vector<std::string> inquiryDeal(const char *inquirer, const char *quoter, int units,
-                                         std::vector<std::string> &quoterGot)
+                                         std::vector<std::string> &quoterGot,
+                                         std::string trade = std::string())
     {
         const auto &by = kTerminals[quoter[1] - '1'];
         char amount[16];
@@ -246,9 +253,11 @@ class QuotaLimitsTest : public ::testing::TestWithParam<Desk>
         EXPECT_TRUE(inquiries.quote({by[1], by[3], by[1], "00000104"}, serial, ticket, 'S', 18500,
                                     amount, out, error))
             << error;
-        const auto traded = logic().receive(
-            inquirer, code("116") + "00000103" + kTime + "0000N" + zeroPadded(++seq_, 5) + "T" +
-                          no.substr(1) + serial + ticket + "001.8500");
+        if (trade.empty())
+            trade = "T" + no.substr(1);
+        const auto traded = logic().receive(inquirer, code("116") + "00000103" + kTime + "0000N" +
+                                                          zeroPadded(++seq_, 5) + trade + serial +
+                                                          ticket + "001.8500");
         quoterGot = codes(to(traded, quoter), desk().digit);
         return codes(to(traded, inquirer), desk().digit);
     }
@@ -365,14 +374,14 @@ TEST_P(QuotaLimitsTest, AControlDealIsItsTradersDeal)
     const std::string p = desk().quotes->verbPrefix;
     const std::string bobs = sell("T2", "Q0001", 20);
     std::vector<Envelope> sent;
-    ASSERT_EQ(command(p + "trade " + bobs + " 1", &sent).substr(0, 4), "OK T");
+    ASSERT_EQ(command(p + "trade " + bobs + " 1", &sent).substr(0, 4), "OK K");
     EXPECT_EQ(leftOf("alice"), 4);
     EXPECT_EQ(dealsOf("alice").size(), 1u);
     EXPECT_TRUE(codes(to(sent, "T1"), desk().digit).empty());
     // Carol is firm 0003's trader: 2 are beyond her quota.
     EXPECT_EQ(command(p + "trade " + bobs + " 2 0003").substr(0, 32),
               "ERR the trade is refused (0010):");
-    ASSERT_EQ(command(p + "trade " + bobs + " 1 0003").substr(0, 4), "OK T");
+    ASSERT_EQ(command(p + "trade " + bobs + " 1 0003").substr(0, 4), "OK K");
     EXPECT_EQ(leftOf("carol"), 0);
     EXPECT_EQ(dealsOf("carol").size(), 1u);
     EXPECT_EQ(left(bobs), 18);
@@ -383,29 +392,78 @@ TEST_P(QuotaLimitsTest, AControlDealIsItsTradersDeal)
     std::snprintf(amount, sizeof amount, "%04.1f", 5 * desk().unitYi);
     std::vector<Envelope> out;
     std::string serial, ticket = "Q0002", error;
-    ASSERT_TRUE(inquiries.houseInquiry("0001", "0002", desk().index, desk().inquiry, amount,
-                                       serial, out, error))
+    ASSERT_TRUE(inquiries.houseInquiry("0001", "0002", desk().index, desk().inquiry, amount, serial,
+                                       out, error))
         << error;
-    ASSERT_TRUE(
-        inquiries.quote({"bob", "0002", "bob", "00000104"}, serial, ticket, 'S', 18500, amount,
-                        out, error))
+    ASSERT_TRUE(inquiries.quote({"bob", "0002", "bob", "00000104"}, serial, ticket, 'S', 18500,
+                                amount, out, error))
         << error;
     EXPECT_EQ(command(p + "take " + serial + " " + ticket).substr(0, 32),
               "ERR the trade is refused (0010):");
     std::snprintf(amount, sizeof amount, "%04.1f", 4 * desk().unitYi);
-    ASSERT_TRUE(inquiries.houseInquiry("0001", "0002", desk().index, desk().inquiry, amount,
-                                       serial, out, error))
+    ASSERT_TRUE(inquiries.houseInquiry("0001", "0002", desk().index, desk().inquiry, amount, serial,
+                                       out, error))
         << error;
     ticket = "Q0003";
-    ASSERT_TRUE(
-        inquiries.quote({"bob", "0002", "bob", "00000104"}, serial, ticket, 'S', 18500, amount,
-                        out, error))
+    ASSERT_TRUE(inquiries.quote({"bob", "0002", "bob", "00000104"}, serial, ticket, 'S', 18500,
+                                amount, out, error))
         << error;
     sent.clear();
-    ASSERT_EQ(command(p + "take " + serial + " " + ticket, &sent).substr(0, 4), "OK T");
+    ASSERT_EQ(command(p + "take " + serial + " " + ticket, &sent).substr(0, 4), "OK K");
     EXPECT_EQ(leftOf("alice"), 0);
     EXPECT_EQ(dealsOf("alice").size(), 2u);
     EXPECT_TRUE(codes(to(sent, "T1"), desk().digit).empty());
+}
+
+// A control deal's ticket is none that its trader's own windows give: the
+// control trades for firm 0002, whose trader bob then trades himself from
+// his trade and his inquiry window under the tickets his client draws (after
+// the number his login was told). His deal query lists each of his own
+// tickets once, also after a restart, and the control's tickets go on after
+// the last one.
+TEST_P(QuotaLimitsTest, AControlDealsTicketIsNoneOfItsTradersOwn)
+{
+    const std::string p = desk().quotes->verbPrefix;
+    const auto clientTicket = [this] {
+        return "T" + zeroPadded(logic().dayNumber("bob", desk().quotes->tradeNumber) + 1, 4);
+    };
+    const auto ownTickets = [this] {
+        std::vector<std::string> own;
+        for (const std::string &l : dealsOf("bob"))
+            own.push_back(l.substr(4, 5));
+        std::sort(own.begin(), own.end());
+        return own;
+    };
+    const std::string daves = sell("T4", "Q0001", 20);
+    EXPECT_EQ(command(p + "trade " + daves + " 1 0002").substr(0, 8), "OK K0001");
+    DeskInquiries &inquiries = exchange->inquiries(*desk().quotes);
+    char amount[16];
+    std::snprintf(amount, sizeof amount, "%04.1f", desk().unitYi);
+    std::vector<Envelope> out;
+    std::string serial, ticket = "Q0002", error;
+    ASSERT_TRUE(inquiries.houseInquiry("0002", "0001", desk().index, desk().inquiry, amount, serial,
+                                       out, error))
+        << error;
+    ASSERT_TRUE(inquiries.quote({"dave", "0001", "dave", "00000104"}, serial, ticket, 'S', 18500,
+                                amount, out, error))
+        << error;
+    EXPECT_EQ(command(p + "take " + serial + " " + ticket), "OK K0002");
+
+    const std::vector<std::string> dealt = {code("202") + "/0000", code("220") + "/0000"};
+    EXPECT_EQ(take("T2", daves, 1, "T4", nullptr, clientTicket()), dealt);
+    std::vector<std::string> quoterGot;
+    EXPECT_EQ(inquiryDeal("T2", "T4", 1, quoterGot, clientTicket()),
+              (std::vector<std::string>{code("117") + "/0000", code("220") + "/0000"}));
+    EXPECT_EQ(ownTickets(), (std::vector<std::string>{"K0001", "K0002", "T0001", "T0002"}));
+
+    ASSERT_TRUE(logic().dayStore().flush());
+    start();
+    EXPECT_EQ(ownTickets(), (std::vector<std::string>{"K0001", "K0002", "T0001", "T0002"}));
+    const std::string again = sell("T4", "Q0003", 5);
+    EXPECT_EQ(command(p + "trade " + again + " 1 0002").substr(0, 8), "OK K0003");
+    EXPECT_EQ(take("T2", again, 1, "T4", nullptr, clientTicket()), dealt);
+    EXPECT_EQ(ownTickets(),
+              (std::vector<std::string>{"K0001", "K0002", "K0003", "T0001", "T0002", "T0003"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, QuotaLimitsTest, ::testing::ValuesIn(kDesks), desksName);

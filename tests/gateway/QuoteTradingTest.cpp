@@ -412,7 +412,7 @@ TEST_P(QuoteTradingTest, TheFirmsRulesHoldForWindowsAndCommandsAlike)
     ASSERT_FALSE(market().side(d.index, d.instrument, 'B').empty());
     EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 5);
     // A firm that may take it does.
-    EXPECT_EQ(commands.execute(p + "trade " + live + " 1 0002").substr(0, 4), "OK T");
+    EXPECT_EQ(commands.execute(p + "trade " + live + " 1 0002").substr(0, 4), "OK K");
     ASSERT_FALSE(market().side(d.index, d.instrument, 'B').empty());
     EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 4);
 }

@@ -400,7 +400,7 @@ bool QuoteMarket::drawTradeTicket(std::string &ticket)
     std::string digits;
     if (!tradeTickets_.next(digits))
         return false;
-    ticket = "T" + digits;
+    ticket = kTradeTicketLetter + digits;
     return true;
 }
 

@@ -165,9 +165,15 @@ class QuoteMarket
     // The deal number of the last deal on the books (0: none yet, or the
     // desk numbers none).
     int lastDealNumber() const { return lastDeal_; }
-    // A trade ticket of korzgw's own ("T" and four digits) for a trade that
-    // korzgw makes as another dealer; false when the day's are used up.
+    // A trade ticket of korzgw's own (kTradeTicketLetter and four digits)
+    // for a trade that korzgw makes as a firm's trader; false when the day's
+    // are used up.
     bool drawTradeTicket(std::string &ticket);
+    // Its letter, one that no dealer's window puts on a ticket (trades T,
+    // quotes Q, inquiries I) nor a sample deal (S): the trader a control
+    // deal is made for deals himself too, and his deal query lists each of
+    // his own tickets once.
+    static constexpr char kTradeTicketLetter = 'K';
     // The day's running numbers of the books, to keep and restore.
     std::vector<DayCounter *> counters() { return {&bookTickets_, &tradeTickets_}; }
 

@@ -98,8 +98,7 @@ void QuoteMarket::salvageNumbers()
 {
     // A day store set aside unread: the book tickets go on after every one
     // found in it (a quote's key and line, the one a deal shows), korzgw's
-    // trade tickets after every trade ticket a deal holds (its control
-    // trades deal as a firm's trader, whose own tickets look the same).
+    // trade tickets after every one of its own a deal holds.
     DayStore &store = logic_.dayStore();
     store.addSalvage(booksSection(), [this](const std::vector<std::string> &keys,
                                             const std::vector<std::string> &lines) {
@@ -121,7 +120,7 @@ void QuoteMarket::salvageNumbers()
             for (const DealParty *p : {&buyer, &seller}) {
                 if (bookTicket(p->shownTicket))
                     bookTickets_.continueAfter(std::atoll(p->shownTicket.c_str()));
-                if (p->ticket.size() == 5 && p->ticket[0] == 'T' &&
+                if (p->ticket.size() == 5 && p->ticket[0] == kTradeTicketLetter &&
                     allDigits(p->ticket.substr(1)))
                     tradeTickets_.continueAfter(std::atoll(p->ticket.c_str() + 1));
             }
