@@ -1,5 +1,6 @@
 #include "transport/FileSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -216,12 +217,24 @@ void FileSession::download(const Header &h, const std::string &code, const std::
         answer(h, "0113", FileStatus::Empty, out, &none);
         return;
     }
-    for (size_t p = 0; p < bytes.size(); p += kDownloadChunk) {
-        const std::string chunk = bytes.substr(p, kDownloadChunk);
-        answer(h, "0113", FileStatus::Ok, out, &chunk);
-    }
-    const std::string end;
-    answer(h, "0113", FileStatus::Ok, out, &end);
+    // The chunks are made in one go, with one clock reading for all of
+    // them, each appended to out straight from the file's bytes.
+    const Clock clock{now(), clockText("%Y%m%d-%H:%M:%S", true)};
+    for (size_t p = 0; p < bytes.size(); p += kDownloadChunk)
+        answerChunk(h, out, bytes.data() + p, std::min(kDownloadChunk, bytes.size() - p), clock);
+    answerChunk(h, out, nullptr, 0, clock);
+}
+
+void FileSession::answerChunk(const Header &h, std::string &out, const char *data, size_t size,
+                              const Clock &clock)
+{
+    char len[16];
+    std::snprintf(len, sizeof len, "%8.8d", static_cast<int>(size));
+    const std::vector<FixField> body = {{80001, h.systemID},     {80002, "0113"},
+                                        {80003, h.formID},       {80004, clock.hhmmss},
+                                        {80005, FileStatus::Ok}, {95, len}};
+    appendFileMessage(out, "UF13", compID_, h.sender, seq_++, clock.sendingTime, body, 96,
+                      size ? data : nullptr, size);
 }
 
 void FileSession::uploadChunk(const Header &h, const std::vector<FixField> &fields,
@@ -310,8 +323,8 @@ void FileSession::answer(const Header &h, const std::string &funCode, const std:
             body.push_back({96, *data});
     }
     std::string msgType = "UF" + funCode.substr(2);
-    out += packFileMessage(msgType, compID_, h.sender, seq_++, clockText("%Y%m%d-%H:%M:%S", true),
-                           body);
+    appendFileMessage(out, msgType, compID_, h.sender, seq_++, clockText("%Y%m%d-%H:%M:%S", true),
+                      body);
 }
 
 } // namespace korzgw

@@ -93,6 +93,13 @@ class FileSession
     void answer(const Header &h, const std::string &funCode, const std::string &status,
                 std::string &out, const std::string *data = nullptr,
                 const std::string &fileCode = std::string());
+    // The time texts of a download's chunks: the record's and SendingTime.
+    struct Clock {
+        std::string hhmmss, sendingTime;
+    };
+    // A download's F13 of size bytes at data (none: the last, empty one).
+    void answerChunk(const Header &h, std::string &out, const char *data, size_t size,
+                     const Clock &clock);
     std::string now() const;
 
     FileCatalog &catalog_;
