@@ -99,7 +99,15 @@ size_t FileSession::backlog() const
 
 void FileSession::pump(std::string &out)
 {
-    while (!pending_.empty() && !finished_ && out.size() < limits_.highWater) {
+    while (!finished_ && out.size() < limits_.highWater) {
+        // A download under way goes on first: its chunks stay in order
+        // before any answer to what came after its request.
+        if (sending_.active) {
+            sendChunks(out);
+            continue;
+        }
+        if (pending_.empty())
+            break;
         if (!handle(pending_.front(), out)) {
             held_ = true;
             return;
@@ -217,12 +225,32 @@ void FileSession::download(const Header &h, const std::string &code, const std::
         answer(h, "0113", FileStatus::Empty, out, &none);
         return;
     }
-    // The chunks are made in one go, with one clock reading for all of
-    // them, each appended to out straight from the file's bytes.
-    const Clock clock{now(), clockText("%Y%m%d-%H:%M:%S", true)};
-    for (size_t p = 0; p < bytes.size(); p += kDownloadChunk)
-        answerChunk(h, out, bytes.data() + p, std::min(kDownloadChunk, bytes.size() - p), clock);
-    answerChunk(h, out, nullptr, 0, clock);
+    // The chunks are made as the connection takes them, a high-water mark's
+    // worth at a time, so that the first ones leave while the rest are made;
+    // one clock reading serves them all, and each is appended to out
+    // straight from the file's bytes.
+    sending_.active = true;
+    sending_.h = h;
+    sending_.bytes.swap(bytes);
+    sending_.at = 0;
+    sending_.clock = {now(), clockText("%Y%m%d-%H:%M:%S", true)};
+    sendChunks(out);
+}
+
+void FileSession::sendChunks(std::string &out)
+{
+    Sending &d = sending_;
+    while (d.active && out.size() < limits_.highWater) {
+        if (d.at < d.bytes.size()) {
+            const size_t n = std::min(kDownloadChunk, d.bytes.size() - d.at);
+            answerChunk(d.h, out, d.bytes.data() + d.at, n, d.clock);
+            d.at += n;
+            continue;
+        }
+        answerChunk(d.h, out, nullptr, 0, d.clock);
+        d.active = false;
+        std::string().swap(d.bytes);
+    }
 }
 
 void FileSession::answerChunk(const Header &h, std::string &out, const char *data, size_t size,
