@@ -5,6 +5,7 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dllkorzclir.h"
 #include "fix/bndconv.h"
@@ -49,7 +50,7 @@ static cobConv_t fileConv(fileCliHdl *h, bool look = true)
         return cv;
     }
     struct stat st;
-    if (stat(h->profile, &st) != 0) {
+    if (stat(h->profile, &st) != 0 || access(h->profile, R_OK) != 0) {
         dropProfile(h);
         return cv;
     }
