@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "Verdict.h"
 #include <algorithm>
 #include <map>
 #include <string>
@@ -111,7 +112,7 @@ inline bool ratioLine(const RepetitionTimes &times, const std::string &label,
     }
     const bool met = q / o >= goal;
     printf("%-24s %6.2fx (ours %5.0f ns, QuickFIX %5.0f ns)   median %6.2fx: %s\n", label.c_str(),
-           q / o, o, q, om > 0 ? qm / om : 0.0, met ? "met" : "missed");
+           q / o, o, q, om > 0 ? qm / om : 0.0, korzbench::verdict(met));
     return met;
 }
 

@@ -24,6 +24,7 @@
 
 #include "GatewayProcess.h"
 #include "MachineLoad.h"
+#include "Verdict.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -522,7 +523,7 @@ bool costLine(const char *kind, const Costs &start, const Costs &end)
     const bool met = s > 0 && ratio <= kGoal;
     printf("    %-5s  start %6.1f us, end %6.1f us (goal %.1fx: %4.2fx, %s); mean %.0f -> %.0f us, "
            "answered in %.0f -> %.0f us%s\n",
-           kind, s, e, kGoal, ratio, met ? "met" : "missed", start.mean(), end.mean(),
+           kind, s, e, kGoal, ratio, korzbench::verdict(met), start.mean(), end.mean(),
            Costs::median(start.wallUs), Costs::median(end.wallUs),
            end.compactions ? " (a compaction among the end's)" : "");
     return met;
@@ -557,9 +558,9 @@ int main(int argc, char **argv)
     const bool compacted = g_run.compactions > 0;
     printf("  day.store %lld kB, its journal compacted %d times during the day (goal at least "
            "once: %s)\n",
-           g_run.storeBytes / 1024, g_run.compactions, compacted ? "met" : "missed");
+           g_run.storeBytes / 1024, g_run.compactions, korzbench::verdict(compacted));
     printf("  korzgw held %.0f MB at the end of the day; started again on it: ready in %.2f s, "
            "holding %.0f MB\n",
            g_run.dayRssMb, g_run.restartSeconds, g_run.restartRssMb);
-    return met && compacted ? 0 : 1;
+    return korzbench::verdictStatus(met && compacted ? 0 : 1);
 }

@@ -34,6 +34,7 @@
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
+#include "Verdict.h"
 #include "core/main/TfrmMain.h"
 #include "core/session/LibraryMsgConnection.h"
 #include "core/session/TFIXMSG.h"
@@ -245,14 +246,14 @@ int main(int argc, char **argv)
         printf("\n%s: %d records from korzgw to the main window's dispatch: %.0f records/s "
                "(goal 5000: %.2fx, %s), in order: %s; korzgw's push took %.2f s\n",
                cases[i], kRecords, f.recordsPerSecond, f.recordsPerSecond / 5000,
-               f.recordsPerSecond >= 5000 ? "met" : "missed", f.inOrder ? "yes" : "NO",
+               korzbench::verdict(f.recordsPerSecond >= 5000), f.inOrder ? "yes" : "NO",
                f.pushSeconds);
         printf("  longest stall of the event loop: %.1f ms (goal 50: %.2fx, %s)\n", f.maxStallMs,
-               f.maxStallMs / 50, f.maxStallMs <= 50 ? "met" : "missed");
+               f.maxStallMs / 50, korzbench::verdict(f.maxStallMs <= 50));
         printf("  a line queued during the burst reached the library after %.2f ms (median), "
                "%.2f ms (longest) of %d (goal 5: %.2fx, %s)\n",
                f.lineWaitMedianMs, f.lineWaitMaxMs, f.lines, f.lineWaitMaxMs / 5,
-               f.lineWaitMaxMs <= 5 ? "met" : "missed");
+               korzbench::verdict(f.lineWaitMaxMs <= 5));
     }
-    return 0;
+    return korzbench::verdictStatus();
 }

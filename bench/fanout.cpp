@@ -29,6 +29,7 @@
 
 #include "FreePort.h"
 #include "GatewayProcess.h"
+#include "Verdict.h"
 #include "dllkorzclir.h"
 #include "stores/RecordConverter.h"
 #include "stores/RecordLayouts.h"
@@ -816,13 +817,13 @@ int main(int argc, char **argv)
         if (both)
             printf("  N=%d goal deliveries/s >= 0.5x QuickFIX's: %s; goal p99 <= 3x QuickFIX's: "
                    "%s\n",
-                   n, rate >= 0.5 ? "met" : "missed", p99 <= 3 ? "met" : "missed");
+                   n, korzbench::verdict(rate >= 0.5), korzbench::verdict(p99 <= 3));
         else
             printf("  N=%d goals deliveries/s >= 0.5x and p99 <= 3x QuickFIX's: not measured, "
-                   "missed\n",
-                   n);
+                   "%s\n",
+                   n, korzbench::verdict(false));
     }
     const bool failed = !f.korzgwFailed.empty() || !f.quickfixFailed.empty();
     cleanUp();
-    return failed ? 1 : 0;
+    return korzbench::verdictStatus(failed ? 1 : 0);
 }

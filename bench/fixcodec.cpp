@@ -12,6 +12,7 @@
 
 #include "MachineLoad.h"
 #include "QuickfixRatios.h"
+#include "Verdict.h"
 #include "fix/fixcheck.h"
 #include "fix/fixmsg.h"
 
@@ -218,5 +219,5 @@ int main(int argc, char **argv)
                                             {std::string(op) + "/quickfix/" + b}, 2.0);
         }
     benchmark::Shutdown();
-    return missed == 0 ? 0 : 1;
+    return korzbench::verdictStatus(missed == 0 ? 0 : 1);
 }

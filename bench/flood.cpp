@@ -47,6 +47,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
 #include "TradeDesks.h"
+#include "Verdict.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
 #include "core/objects/TplixAP.h"
@@ -328,20 +329,20 @@ int main(int argc, char **argv)
     // the product object only; the board check below reads every term.
     printf("  %.0f broadcasts/s taken by the window (goal 2000: %.2fx, %s), %.0f/s of them shown "
            "in its view\n",
-           f.takenPerSecond, f.takenPerSecond / 2000.0, f.takenPerSecond >= 2000 ? "met" : "missed",
-           f.shownPerSecond);
+           f.takenPerSecond, f.takenPerSecond / 2000.0,
+           korzbench::verdict(f.takenPerSecond >= 2000), f.shownPerSecond);
     printf("  longest stall of the event loop: %.1f ms at %.2f s (goal 50: %.2fx, %s; %.1f ms of "
            "it on the CPU); %ld of %ld timer ticks came more than 20 ms apart\n",
-           f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, f.maxStallMs <= 50 ? "met" : "missed",
+           f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, korzbench::verdict(f.maxStallMs <= 50),
            f.maxStallCpuMs, f.longGaps, f.ticks);
     printf("  the board against korzgw's book: %d keys (%d of them changed by the flood), %d "
            "differ (goal 0: %s)%s%s\n",
-           f.keys, f.changedKeys, f.mismatches, f.mismatches == 0 && f.keys > 0 ? "met" : "missed",
+           f.keys, f.changedKeys, f.mismatches, korzbench::verdict(f.mismatches == 0 && f.keys > 0),
            f.firstMismatch.empty() ? "" : "; first: ", f.firstMismatch.c_str());
     printf("  korzgw: %.0f changes/s while it made them (%.0f ms in %sflood), %.0f ms held "
            "back %d changes ahead of the window\n",
            f.korzgwPerSecond, f.floodMs, g_desk->verbPrefix, f.heldBackMs, kInFlight);
     const bool met = f.takenPerSecond >= 2000 && f.maxStallMs <= 50 && f.mismatches == 0 &&
                      f.keys > 0 && f.drained;
-    return met ? 0 : 1;
+    return korzbench::verdictStatus(met ? 0 : 1);
 }

@@ -46,6 +46,7 @@
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
+#include "Verdict.h"
 #include "core/main/TfrmMain.h"
 #include "core/session/LibraryMsgConnection.h"
 #include "core/session/TFIXMSG.h"
@@ -403,8 +404,8 @@ int main(int argc, char **argv)
     const double goalP99 = 3 * f.quickfix.p99 + flush.p99;
     printf("  median: client %.2fx QuickFIX; goal 3 x QuickFIX + one flush = %.0f us: %s\n",
            f.client.median / f.quickfix.median, goalMedian,
-           f.client.median <= goalMedian ? "met" : "missed");
+           korzbench::verdict(f.client.median <= goalMedian));
     printf("  p99: client %.2fx QuickFIX; goal 3 x QuickFIX's + one flush's = %.0f us: %s\n",
-           f.client.p99 / f.quickfix.p99, goalP99, f.client.p99 <= goalP99 ? "met" : "missed");
-    return 0;
+           f.client.p99 / f.quickfix.p99, goalP99, korzbench::verdict(f.client.p99 <= goalP99));
+    return korzbench::verdictStatus();
 }

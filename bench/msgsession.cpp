@@ -48,6 +48,7 @@
 #include <thread>
 #include <vector>
 
+#include "Verdict.h"
 #include "dllkorzclir.h"
 
 namespace
@@ -481,12 +482,12 @@ int main(int argc, char **argv)
                f.libRoundTrip, f.qfRoundTrip, f.libRoundTrip / f.qfRoundTrip,
                korzbench::LibraryFlush::what(),
                f.tmpfs ? "on a tmpfs, where it costs nothing" : "on disk", f.flush, f.flushPair,
-               goal, f.libRoundTrip <= goal ? "met" : "missed");
+               goal, korzbench::verdict(f.libRoundTrip <= goal));
     }
     if (f.libBurst > 0 && f.qfBurst > 0)
         printf("burst of %d: library %.0f msg/s, QuickFIX %.0f msg/s (%.2fx); goal 1.0x: %s\n",
                kBurst, f.libBurst, f.qfBurst, f.libBurst / f.qfBurst,
-               f.libBurst >= f.qfBurst ? "met" : "missed");
+               korzbench::verdict(f.libBurst >= f.qfBurst));
     delete world();
-    return 0;
+    return korzbench::verdictStatus();
 }

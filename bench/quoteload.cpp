@@ -35,6 +35,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
 #include "TradeDesks.h"
+#include "Verdict.h"
 #include "admin/AdminWindows.h"
 #include "admin/TfrmQuoteTest.h"
 #include "admin/engine/QuoteLoadHub.h"
@@ -285,7 +286,7 @@ int main(int argc, char **argv)
                "refused; %ld answered after the next record went out (goal: every answer within "
                "its 0.1 s, %s)\n",
                kTitles[p], f.sent[i], f.seconds > 0 ? f.sent[i] / f.seconds : 0, f.answered[i],
-               answered ? "met" : "missed", f.refused[i], f.late[i], inTime ? "met" : "missed");
+               korzbench::verdict(answered), f.refused[i], f.late[i], korzbench::verdict(inTime));
         if (f.late[i] > 0)
             printf("  %-12s the first answer after its interval at %.2f s\n", kTitles[p],
                    f.firstLateAt[i]);
@@ -293,12 +294,12 @@ int main(int argc, char **argv)
     printf("  every record answered before the end: %s\n", f.drained ? "yes" : "NO");
     printf("  longest stall of the event loop: %.1f ms at %.2f s (goal 50: %.2fx, %s; %.1f ms of "
            "it on the CPU); %ld of %ld timer ticks came more than 20 ms apart\n",
-           f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, f.maxStallMs <= 50 ? "met" : "missed",
+           f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, korzbench::verdict(f.maxStallMs <= 50),
            f.maxStallCpuMs, f.longGaps, f.ticks);
     printf("  the bond forward trade window against korzgw's books: %d keys, %d differ (goal 0: "
            "%s)%s%s\n",
-           f.board.keys, f.board.mismatches, f.board.exact() ? "met" : "missed",
+           f.board.keys, f.board.mismatches, korzbench::verdict(f.board.exact()),
            f.board.firstMismatch.empty() ? "" : "; first: ", f.board.firstMismatch.c_str());
     allMet = allMet && f.maxStallMs <= 50 && f.board.exact();
-    return allMet ? 0 : 1;
+    return korzbench::verdictStatus(allMet ? 0 : 1);
 }

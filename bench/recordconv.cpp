@@ -19,6 +19,7 @@
 
 #include "MachineLoad.h"
 #include "QuickfixRatios.h"
+#include "Verdict.h"
 #include "fix/cob2fix.h"
 #include "fix/fix2cob.h"
 #include "ut/heap.h"
@@ -455,5 +456,5 @@ int main(int argc, char **argv)
         missed += !korzbench::ratioLine(rep, "RoundTrip " + b + " (goal 2)", ours, theirs, 2.0);
     }
     benchmark::Shutdown();
-    return missed == 0 ? 0 : 1;
+    return korzbench::verdictStatus(missed == 0 ? 0 : 1);
 }

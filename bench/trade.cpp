@@ -16,6 +16,7 @@
 
 #include "MachineLoad.h"
 #include "TradeDesks.h"
+#include "Verdict.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
 #include "core/products/TRateIndexList.h"
@@ -229,11 +230,11 @@ int main(int argc, char **argv)
             printf("  painted every %d ms: %.0f broadcasts/s (goal 2000: %.2fx, %s); longest "
                    "%.2f ms (goal 50: %.2fx, %s; %.2f ms of it on the CPU);\n",
                    f.first, x.perSecond, x.perSecond / 2000.0,
-                   x.perSecond >= 2000 ? "met" : "missed", x.longestMs, x.longestMs / 50.0,
-                   x.longestMs <= 50 ? "met" : "missed", x.longestCpuMs);
-        printf("    the board against a window opened afresh on the book: %s%s%s\n",
-               x.exact ? "the same (met)" : "differs (missed)",
+                   korzbench::verdict(x.perSecond >= 2000), x.longestMs, x.longestMs / 50.0,
+                   korzbench::verdict(x.longestMs <= 50), x.longestCpuMs);
+        printf("    the board against a window opened afresh on the book: %s (%s)%s%s\n",
+               x.exact ? "the same" : "differs", korzbench::verdict(x.exact),
                x.firstDifference.empty() ? "" : "; first at ", x.firstDifference.c_str());
     }
-    return 0;
+    return korzbench::verdictStatus();
 }

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,14 +68,33 @@ bool writeTemp(const std::string &temp, const std::string &bytes, std::string &e
 
 bool readFileBytes(const std::string &path, std::string &bytes, std::string &error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Read in a few large reads into a string of the file's size: a file the
+    // file server sends (a day's deals, 1 MB and more) is read for every
+    // download, and a stream's copy of it cost tens of milliseconds.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = "cannot open " + path;
         return false;
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    bytes = buf.str();
+    struct stat st;
+    bytes.clear();
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buf, size_t(n));
+    }
+    ::close(fd);
     return true;
 }
 

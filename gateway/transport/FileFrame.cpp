@@ -1,7 +1,9 @@
 #include "transport/FileFrame.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace korzgw
 {
@@ -156,22 +158,98 @@ bool parseFileMessage(const std::string &message, std::vector<FixField> &fields)
     return true;
 }
 
+namespace
+{
+
+// The sum of the bytes, eight at a time: a download's chunk is summed for
+// its CheckSum, and a byte loop was a good part of what a chunk cost.
+unsigned byteSum(const char *p, size_t n)
+{
+    const uint64_t low = 0x00FF00FF00FF00FFull;
+    uint64_t pairs = 0;
+    unsigned sum = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        pairs += (w & low) + ((w >> 8) & low);
+        // Four 16-bit lanes hold at most 510 a word: folded long before
+        // they could carry over.
+        if ((i & 1023) == 1016) {
+            sum += unsigned((pairs & 0xFFFF) + ((pairs >> 16) & 0xFFFF) + ((pairs >> 32) & 0xFFFF) +
+                            (pairs >> 48));
+            pairs = 0;
+        }
+    }
+    sum += unsigned((pairs & 0xFFFF) + ((pairs >> 16) & 0xFFFF) + ((pairs >> 32) & 0xFFFF) +
+                    (pairs >> 48));
+    for (; i < n; ++i)
+        sum += static_cast<unsigned char>(p[i]);
+    return sum;
+}
+
+void appendField(std::string &out, int tag, const char *value, size_t size)
+{
+    char t[16];
+    const int n = std::snprintf(t, sizeof t, "%d=", tag);
+    out.append(t, size_t(n));
+    out.append(value, size);
+    out += kSoh;
+}
+
+size_t digitCount(size_t v)
+{
+    size_t n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+void appendFileMessage(std::string &out, const std::string &msgType, const std::string &sender,
+                       const std::string &target, int seq, const std::string &sendingTime,
+                       const std::vector<FixField> &body, int rawTag, const char *raw,
+                       size_t rawSize)
+{
+    const std::string seqText = std::to_string(seq);
+    // BodyLength first: every part's length, "tag=" and SOH included.
+    size_t inner = 3 + msgType.size() + 1 + 3 + sender.size() + 1 + 3 + target.size() + 1 + 3 +
+                   seqText.size() + 1 + 3 + sendingTime.size() + 1;
+    for (const FixField &f : body)
+        inner += digitCount(size_t(f.tag)) + 1 + f.value.size() + 1;
+    if (raw)
+        inner += digitCount(size_t(rawTag)) + 1 + rawSize + 1;
+    const size_t start = out.size();
+    const std::string length = std::to_string(inner);
+    out.reserve(start + 9 + 1 + 2 + length.size() + 1 + inner + 7);
+    out.append("8=FIX.4.3");
+    out += kSoh;
+    appendField(out, 9, length.data(), length.size());
+    appendField(out, 35, msgType.data(), msgType.size());
+    appendField(out, 49, sender.data(), sender.size());
+    appendField(out, 56, target.data(), target.size());
+    appendField(out, 34, seqText.data(), seqText.size());
+    appendField(out, 52, sendingTime.data(), sendingTime.size());
+    for (const FixField &f : body)
+        appendField(out, f.tag, f.value.data(), f.value.size());
+    if (raw)
+        appendField(out, rawTag, raw, rawSize);
+    char cks[16];
+    std::snprintf(cks, sizeof cks, "10=%03u",
+                  byteSum(out.data() + start, out.size() - start) % 256);
+    out.append(cks);
+    out += kSoh;
+}
+
 std::string packFileMessage(const std::string &msgType, const std::string &sender,
                             const std::string &target, int seq, const std::string &sendingTime,
                             const std::vector<FixField> &body)
 {
-    std::string inner = "35=" + msgType + kSoh + "49=" + sender + kSoh + "56=" + target + kSoh +
-                        "34=" + std::to_string(seq) + kSoh + "52=" + sendingTime + kSoh;
-    for (const FixField &f : body)
-        inner += std::to_string(f.tag) + "=" + f.value + kSoh;
-    std::string out =
-        std::string("8=FIX.4.3") + kSoh + "9=" + std::to_string(inner.size()) + kSoh + inner;
-    unsigned sum = 0;
-    for (unsigned char c : out)
-        sum += c;
-    char cks[8];
-    std::snprintf(cks, sizeof cks, "%03u", sum % 256);
-    out += std::string("10=") + cks + kSoh;
+    std::string out;
+    appendFileMessage(out, msgType, sender, target, seq, sendingTime, body);
     return out;
 }
 

@@ -52,6 +52,12 @@ bool parseFileMessage(const std::string &message, std::vector<FixField> &fields)
 std::string packFileMessage(const std::string &msgType, const std::string &sender,
                             const std::string &target, int seq, const std::string &sendingTime,
                             const std::vector<FixField> &body);
+// The same message appended to out, with (raw given) a last field rawTag of
+// rawSize bytes read in place: a download's chunk is not copied on its way.
+void appendFileMessage(std::string &out, const std::string &msgType, const std::string &sender,
+                       const std::string &target, int seq, const std::string &sendingTime,
+                       const std::vector<FixField> &body, int rawTag = 0, const char *raw = nullptr,
+                       size_t rawSize = 0);
 
 } // namespace korzgw
 

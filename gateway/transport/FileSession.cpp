@@ -1,5 +1,6 @@
 #include "transport/FileSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -98,7 +99,15 @@ size_t FileSession::backlog() const
 
 void FileSession::pump(std::string &out)
 {
-    while (!pending_.empty() && !finished_ && out.size() < limits_.highWater) {
+    while (!finished_ && out.size() < limits_.highWater) {
+        // A download under way goes on first: its chunks stay in order
+        // before any answer to what came after its request.
+        if (sending_.active) {
+            sendChunks(out);
+            continue;
+        }
+        if (pending_.empty())
+            break;
         if (!handle(pending_.front(), out)) {
             held_ = true;
             return;
@@ -216,12 +225,44 @@ void FileSession::download(const Header &h, const std::string &code, const std::
         answer(h, "0113", FileStatus::Empty, out, &none);
         return;
     }
-    for (size_t p = 0; p < bytes.size(); p += kDownloadChunk) {
-        const std::string chunk = bytes.substr(p, kDownloadChunk);
-        answer(h, "0113", FileStatus::Ok, out, &chunk);
+    // The chunks are made as the connection takes them, a high-water mark's
+    // worth at a time, so that the first ones leave while the rest are made;
+    // one clock reading serves them all, and each is appended to out
+    // straight from the file's bytes.
+    sending_.active = true;
+    sending_.h = h;
+    sending_.bytes.swap(bytes);
+    sending_.at = 0;
+    sending_.clock = {now(), clockText("%Y%m%d-%H:%M:%S", true)};
+    sendChunks(out);
+}
+
+void FileSession::sendChunks(std::string &out)
+{
+    Sending &d = sending_;
+    while (d.active && out.size() < limits_.highWater) {
+        if (d.at < d.bytes.size()) {
+            const size_t n = std::min(kDownloadChunk, d.bytes.size() - d.at);
+            answerChunk(d.h, out, d.bytes.data() + d.at, n, d.clock);
+            d.at += n;
+            continue;
+        }
+        answerChunk(d.h, out, nullptr, 0, d.clock);
+        d.active = false;
+        std::string().swap(d.bytes);
     }
-    const std::string end;
-    answer(h, "0113", FileStatus::Ok, out, &end);
+}
+
+void FileSession::answerChunk(const Header &h, std::string &out, const char *data, size_t size,
+                              const Clock &clock)
+{
+    char len[16];
+    std::snprintf(len, sizeof len, "%8.8d", static_cast<int>(size));
+    const std::vector<FixField> body = {{80001, h.systemID},     {80002, "0113"},
+                                        {80003, h.formID},       {80004, clock.hhmmss},
+                                        {80005, FileStatus::Ok}, {95, len}};
+    appendFileMessage(out, "UF13", compID_, h.sender, seq_++, clock.sendingTime, body, 96,
+                      size ? data : nullptr, size);
 }
 
 void FileSession::uploadChunk(const Header &h, const std::vector<FixField> &fields,
@@ -310,8 +351,8 @@ void FileSession::answer(const Header &h, const std::string &funCode, const std:
             body.push_back({96, *data});
     }
     std::string msgType = "UF" + funCode.substr(2);
-    out += packFileMessage(msgType, compID_, h.sender, seq_++, clockText("%Y%m%d-%H:%M:%S", true),
-                           body);
+    appendFileMessage(out, msgType, compID_, h.sender, seq_++, clockText("%Y%m%d-%H:%M:%S", true),
+                      body);
 }
 
 } // namespace korzgw

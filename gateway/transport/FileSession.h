@@ -51,8 +51,8 @@ class FileSession
     void pump(std::string &out);
     // Bytes and messages received and not answered yet.
     size_t backlog() const;
-    // Messages wait that pump() would answer now.
-    bool ready() const { return !pending_.empty() && !held_ && !finished_; }
+    // Messages wait that pump() would answer now, or a download's chunks.
+    bool ready() const { return !finished_ && (sending_.active || (!pending_.empty() && !held_)); }
 
     // A transfer of a code the catalog holds waits, and every later message
     // of this connection with it, until resume() finds the code released.
@@ -93,6 +93,16 @@ class FileSession
     void answer(const Header &h, const std::string &funCode, const std::string &status,
                 std::string &out, const std::string *data = nullptr,
                 const std::string &fileCode = std::string());
+    // The time texts of a download's chunks: the record's and SendingTime.
+    struct Clock {
+        std::string hhmmss, sendingTime;
+    };
+    // A download's F13 of size bytes at data (none: the last, empty one).
+    void answerChunk(const Header &h, std::string &out, const char *data, size_t size,
+                     const Clock &clock);
+    // The download under way's next chunks, while out is below the
+    // high-water mark; the last, empty one ends it.
+    void sendChunks(std::string &out);
     std::string now() const;
 
     FileCatalog &catalog_;
@@ -108,6 +118,15 @@ class FileSession
     bool held_ = false;
     bool served_ = false;
     bool finished_ = false;
+    // The download whose chunks are being made: its request's header, the
+    // file and how far it has gone.
+    struct Sending {
+        bool active = false;
+        Header h;
+        std::string bytes;
+        size_t at = 0;
+        Clock clock;
+    } sending_;
     // The terminal the connection speaks for, from its first message.
     std::string sender_;
     int seq_ = 1;

@@ -299,6 +299,10 @@ class FixMessageServer::Impl : public FIX::Application
     std::unique_ptr<SendThreads> senders_;
     size_t conversions_ = 0;
     std::set<std::string> dropNext_;
+    // The connections a sendHeld() pass gave messages to an idle queue, and
+    // how many of them the pass writes itself.
+    std::vector<Connection *> wokenConnections_;
+    static const size_t kInlineWrites = 4;
     // The raw text of the message being handed to QuickFIX: its body fields
     // in wire order (QuickFIX's parsed message sorts them by tag); and the
     // address it came from.
@@ -774,6 +778,7 @@ bool FixMessageServer::Impl::deliver(const std::vector<Envelope> &envelopes)
 
 bool FixMessageServer::Impl::sendHeld(std::string &failure)
 {
+    std::vector<Connection *> &woken = wokenConnections_;
     if (heldStores_) {
         errno = 0;
         try {
@@ -805,9 +810,22 @@ bool FixMessageServer::Impl::sendHeld(std::string &failure)
         }
         if (c.out->failed())
             c.closing = true;
-        else if (wake && senders_)
-            senders_->post(c.out);
+        else if (wake)
+            woken.push_back(&c);
     }
+    // A pass that answers one terminal or a few writes to their sockets
+    // itself, without waiting (a full socket is left to the sender threads):
+    // a record then leaves without waking another thread first. A fan-out
+    // to many terminals goes to the sender threads, which write in parallel.
+    const bool inline_ = woken.size() <= kInlineWrites;
+    for (Connection *c : woken) {
+        const SendQueue::Drain d = inline_ ? c->out->drain() : SendQueue::Drain::Blocked;
+        if (d == SendQueue::Drain::Failed)
+            c->closing = true;
+        else if (d == SendQueue::Drain::Blocked && senders_)
+            senders_->post(c->out);
+    }
+    woken.clear();
     if (senders_)
         senders_->kick();
     return true;

@@ -8,7 +8,8 @@
 
 int cobOpenLayout(const cobConv_t *cv, const char *msgName, cobLayout_t *layout)
 {
-    if (cv->channel == COB_FILE_CHANNEL)
+    // The file channel hands over the file as it stands when it has it read.
+    if (cv->channel == COB_FILE_CHANNEL && !cv->prof)
         return openCobParser(cv->profPath, msgName, layout);
     return openCobParser(cv->prof, msgName, layout);
 }

@@ -10,8 +10,9 @@ enum { COB_MSG_CHANNEL = 0, COB_FILE_CHANNEL = 1 };
 // handle fills it. The two channels differ only where the channel says so.
 typedef struct cobConv_s {
     int channel;
-    const prof_t *prof;   // message channel: the profile loaded at connect
-    const char *profPath; // file channel: the profile file, read for every message
+    const prof_t *prof;   // the profile loaded at connect (message channel), or the
+                          // file channel's as it stands now (null: read profPath)
+    const char *profPath; // file channel: the profile file
     fixs_t *sess;         // stamps 49, 56 and 34 of an outgoing message
 } cobConv_t;
 

@@ -103,7 +103,9 @@ void logMsgHead(const char *msg)
         dlogErr("SendingTime(52) field lack <SOH> as an ending.\n");
         return;
     }
-    dlogMsg("%s %s %.*s\n", ">", "recv", (int)(end - msg + 1), msg);
+    // A download's chunks come in bursts: their lines reach the file once a
+    // burst has been taken (fileCliRecv flushes when nothing more is in hand).
+    dlogMsgLater("%s %s %.*s\n", ">", "recv", (int)(end - msg + 1), msg);
 }
 
 namespace
@@ -230,6 +232,21 @@ int fileReadMsg(fileCliHdl *h, char *out, int size)
             char c = h->rbuf[pos++];
             out[len++] = c;
             v = fr.take(c);
+            // The body past its "35=" is not looked at: it is copied as far as
+            // it lies in the buffer, its last byte left to take() to end it.
+            if (v == FR_MORE && fr.state == ST_BODY && fr.n >= 3) {
+                int64_t k = fr.bodyLen - fr.n - 1;
+                if (k > h->wpos - pos)
+                    k = h->wpos - pos;
+                if (k > size - 1 - len)
+                    k = size - 1 - len;
+                if (k > 0) {
+                    memcpy(out + len, h->rbuf + pos, (size_t)k);
+                    len += (int)k;
+                    pos += (int)k;
+                    fr.n += k;
+                }
+            }
         }
         if (v == FR_DONE) {
             h->rpos = pos;

@@ -8,10 +8,12 @@
 
 #define FILE_CLI_MAGIC 0x01F2E56Fu
 #define FILE_CLI_FREED 0x05F5AB6Fu
-#define FILE_RBUF_SIZE 2050
-#define FILE_READ_MAX 2048 // bytes asked of one socket read
-#define FILE_MAX_MSG 2048  // longest message either way
-#define FILE_TIMEOUT 5     // seconds any wait for the file server lasts at most
+// A read takes what the socket holds up to this: a download's chunks come
+// back to back, and one read brings many of them.
+#define FILE_READ_MAX 65536
+#define FILE_RBUF_SIZE (FILE_READ_MAX + 2)
+#define FILE_MAX_MSG 2048 // longest message either way
+#define FILE_TIMEOUT 5    // seconds any wait for the file server lasts at most
 
 typedef struct fileCliHdl_s {
     uint32_t magic;
@@ -24,6 +26,11 @@ typedef struct fileCliHdl_s {
     int32_t rpos;    // first unconsumed byte
     int32_t wpos;    // one past the last byte read
     int32_t pending; // 1: bytes of a following message wait in rbuf
+    // The profile as last read (fix/filecli.cpp): read again when the file
+    // changed, so every message is converted with the file as it stands.
+    struct prof_s *prof;
+    struct heap_s *profArena;
+    int64_t profDev, profIno, profSize, profMtimeNs;
 } fileCliHdl;
 
 // Waits at most FILE_TIMEOUT seconds until the socket is readable, then

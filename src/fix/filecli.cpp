@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dllkorzclir.h"
 #include "fix/bndconv.h"
@@ -14,7 +16,9 @@
 #include "fix/filechan.h"
 #include "fix/fix2cob.h"
 #include "fix/fixengine.h"
+#include "ut/heap.h"
 #include "ut/log.h"
+#include "ut/prof.h"
 #include "ut/sock.h"
 #include "ut/utdef.h"
 
@@ -23,14 +27,58 @@ static void cutCopy(char *dst, size_t width, const char *src)
     snprintf(dst, width, "%s", src ? src : "");
 }
 
-static cobConv_t fileConv(fileCliHdl *h)
+static void dropProfile(fileCliHdl *h)
+{
+    if (h->profArena)
+        hpFree(h->profArena);
+    h->prof = NULL;
+    h->profArena = NULL;
+}
+
+// The channel converts every message with the profile file as it stands: the
+// file is read again whenever it is not the one read last (another file,
+// size or time), and otherwise what was read is used, instead of reading and
+// parsing the whole file for each chunk of a download. A file that cannot be
+// looked at is left to the file form of the reader, which says why.
+static cobConv_t fileConv(fileCliHdl *h, bool look = true)
 {
     cobConv_t cv = {COB_FILE_CHANNEL, NULL, h->profile, &h->session};
+    // Messages that came in one read with the one before are converted as it
+    // was: the file is looked at once a read of the socket.
+    if (!look && h->prof) {
+        cv.prof = h->prof;
+        return cv;
+    }
+    struct stat st;
+    if (stat(h->profile, &st) != 0 || access(h->profile, R_OK) != 0) {
+        dropProfile(h);
+        return cv;
+    }
+    const int64_t mtimeNs = (int64_t)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    if (!h->prof || h->profDev != (int64_t)st.st_dev || h->profIno != (int64_t)st.st_ino ||
+        h->profSize != (int64_t)st.st_size || h->profMtimeNs != mtimeNs) {
+        dropProfile(h);
+        prof_t *pf = NULL;
+        heap_t *arena = NULL;
+        if (profOpen(&pf, &arena, h->profile) != 0) {
+            if (arena)
+                hpFree(arena);
+            return cv;
+        }
+        h->prof = pf;
+        h->profArena = arena;
+        h->profDev = (int64_t)st.st_dev;
+        h->profIno = (int64_t)st.st_ino;
+        h->profSize = (int64_t)st.st_size;
+        h->profMtimeNs = mtimeNs;
+    }
+    cv.prof = h->prof;
     return cv;
 }
 
 static void fileHdlFree(fileCliHdl *h)
 {
+    dropProfile(h);
     if (h->session.magic == FIXS_MAGIC)
         fixRelease(&h->session);
     h->magic = FILE_CLI_FREED;
@@ -103,6 +151,7 @@ FIXAPI int fileCliFixDisconn(fileCliHdl *h)
     if (h->sock >= 0)
         shutdown(h->sock, SHUT_RDWR);
     cliHdlWaitIdle(h, CLI_HDL_FILE);
+    dlogFlush();
     if (h->sock >= 0)
         closeSocket(h->sock);
     h->sock = -1;
@@ -183,7 +232,8 @@ FIXAPI int fileCliRecv(fileCliHdl *h, int bufSize, char *buf)
         dlogErr("fileCliRecv, fileCliHdl is not valid.\n");
         return -1;
     }
-    if (!h->pending) {
+    const bool fresh = !h->pending;
+    if (fresh) {
         int err = 0;
         int rc = cliWaitReadable(h->sock, &err);
         if (rc == 0)
@@ -201,6 +251,9 @@ FIXAPI int fileCliRecv(fileCliHdl *h, int bufSize, char *buf)
         dlogErr("fileCliRecv, fileReadMsg, rc(%d)\n", len);
         return -4;
     }
+    // The burst taken: its "> recv" lines go to the file.
+    if (!h->pending)
+        dlogFlush();
     char type[32];
     if (getFixMsgTypeFromFixMsg(msg, len, type) < 0) {
         dlogErr("fileCliRecv, getFixMsgTypeFromFixMsg, msg[%.*s]\n", len, msg);
@@ -211,7 +264,7 @@ FIXAPI int fileCliRecv(fileCliHdl *h, int bufSize, char *buf)
         dlogErr("fileCliRecv, getBndConvEntry, msg[%.*s]\n", len, msg);
         return -6;
     }
-    cobConv_t cv = fileConv(h);
+    cobConv_t cv = fileConv(h, fresh);
     int rc = buf && bufSize > 0 ? fix2Cob(entry, buf, &cv, len, msg, bufSize) : -1;
     if (rc <= 0) {
         dlogErr("fileCliRecv, fix2Cob error. rc(%d)\n", rc);

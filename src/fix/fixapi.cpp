@@ -297,8 +297,10 @@ int FixSend(fixs_t *s, int len, const char *msg)
     int rc = fixCheckOutMsg(s, msg, len);
     if (rc < 0)
         return rc;
-    if (len > FIX_AP_MAX_FRAME) {
-        logErr(s->log, "FixSend, message of %d bytes is longer than %d\n", len, FIX_AP_MAX_FRAME);
+    // The session thread restamps and sends nothing of FIX_MAX_MSG bytes or
+    // more: such a message would be taken here and dropped there.
+    if (len >= FIX_MAX_MSG || len > FIX_AP_MAX_FRAME) {
+        logErr(s->log, "FixSend, message of %d bytes is longer than %d\n", len, FIX_MAX_MSG - 1);
         return -2005;
     }
     return fixApSend(s->apfd, msg, len) == len ? len : -2006;

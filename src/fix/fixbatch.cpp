@@ -74,7 +74,9 @@ void framesTaken(fixs_t *s, fixBatch_s *b)
     // The first frame left may be half sent: the bytes go up to its start,
     // so its offsets stay within the buffer.
     size_t cut = b->outFrames.empty() ? b->outAt : b->outFrames.front().start;
-    if (cut >= kCompactAt) {
+    // Moved only once the taken part is as long as the rest: a backlog of
+    // many megabytes is then moved a few times, not once a megabyte taken.
+    if (cut >= kCompactAt && cut >= b->out.size() - cut) {
         b->out.erase(0, cut);
         for (fixBatch_s::Frame &f : b->outFrames) {
             f.start -= cut;

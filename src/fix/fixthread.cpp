@@ -40,9 +40,11 @@ const int kStopWaitSeconds = 12;
 // Messages taken from each side in one turn: enough that one save serves a
 // burst, few enough that the timers and the other side are not kept waiting.
 const int kBatchMax = 512;
-// Bytes handed on that the caller has not taken, above which the gateway is
-// not read.
-const size_t kCallerBacklogMax = 1 << 20;
+// Bytes accepted for the caller that it has not taken, above which the
+// session ends (docs/developers.md). Below it the gateway is read whatever
+// the caller does, so that its Heartbeats and TestRequests are answered
+// while the caller's thread is busy.
+std::atomic<size_t> g_callerHeldMax{FIX_CALLER_HELD_MAX};
 
 bool running(const fixs_t *s)
 {
@@ -60,6 +62,15 @@ void setSendBuf(int fd, int size)
 {
     if (size > 0)
         setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+}
+
+// The caller's end takes no more than a send buffer's worth either: what the
+// caller has not taken waits in the session's own count (the held bound),
+// not in a receive buffer that grows by itself up to the system's limit.
+void setReceiveBuf(int fd, int size)
+{
+    if (size > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
 }
 
 // Both sides write small frames while the other writes too: without it a
@@ -221,6 +232,19 @@ int handOnRest(fixs_t *s)
     }
 }
 
+// The caller has left more than the bound untaken: the session ends with a
+// Logout that says why, and what was accepted still reaches the caller.
+int callerTooSlow(fixs_t *s, int sock, size_t backlog)
+{
+    logErr(s->log,
+           "%sThe caller has not taken %zu bytes of messages, more than the %zu held for it: "
+           "logout\n",
+           s->logPrefix, backlog, g_callerHeldMax.load());
+    fixSendLock lock(s);
+    requireLogout(s, sock, "AP too slow", 1, 0);
+    return -2005;
+}
+
 int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
 {
     for (;;) {
@@ -237,9 +261,9 @@ int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
             logErr(s->log, "Timeout before Logout Response\n");
             return -2017;
         }
-        // While the caller does not take what was handed on, the gateway's
-        // messages wait in the connection (and the caller's frames are still
-        // read, so neither side waits for the other).
+        // What the caller has not taken waits here, and the gateway is read
+        // all the same: its Heartbeats and TestRequests are answered, and
+        // the caller's frames still go out, while the caller is busy.
         size_t backlog;
         bool ap;
         {
@@ -249,10 +273,11 @@ int sessTurns(fixs_t *s, int sock, bool *hbTimeout)
             backlog = fixBatchCallerBacklog(s);
             ap = fixApSessReady(s) != 0;
         }
-        bool readGw = backlog < kCallerBacklogMax;
+        if (backlog > g_callerHeldMax.load())
+            return callerTooSlow(s, sock, backlog);
         // Bytes already read from either side are handled without a wait.
-        bool gw = readGw && s->rbuf.pending != 0;
-        struct pollfd p[2] = {{readGw ? sock : -1, POLLIN, 0},
+        bool gw = s->rbuf.pending != 0;
+        struct pollfd p[2] = {{sock, POLLIN, 0},
                               {s->sessApfd, (short)(POLLIN | (backlog ? POLLOUT : 0)), 0}};
         int n = poll(p, 2, gw || ap ? 0 : 2);
         if (n < 0 && errno != EINTR && errno != EINPROGRESS) {
@@ -298,6 +323,11 @@ int fixStopFlag(void)
 void fixSetStopFlag(int on)
 {
     g_stopFlag.store(on ? 1 : 0);
+}
+
+void fixSetCallerHeldMax(size_t bytes)
+{
+    g_callerHeldMax.store(bytes ? bytes : (size_t)FIX_CALLER_HELD_MAX);
 }
 
 void fixSessIn(fixs_t *s)
@@ -385,6 +415,7 @@ int fixThread(fixs_t *s, int sock)
                     &sessEnd, &apfd);
     closeFd(&lsn);
     setSendBuf(apfd, s->maxMsgSize);
+    setReceiveBuf(apfd, s->maxMsgSize);
     noDelay(s, sessEnd, "session");
     noDelay(s, apfd, "caller");
     int32_t hello = 0;

@@ -2,6 +2,8 @@
 // The session thread and the AP channel between it and the caller's thread:
 // set-up, the thread's turns, stopping, closing, and the engine's own
 // handling of the caller's internal messages.
+#include <stddef.h>
+
 #include "fix/fixs.h"
 
 // Creates the AP channel and starts the session thread on the gateway
@@ -29,3 +31,10 @@ int fixCheckAPMsg(fixs_t *s, int sock, const char *msg, int len, char *out, int 
 // The process-wide stop flag: every session thread ends when it is set.
 int fixStopFlag(void);
 void fixSetStopFlag(int on);
+
+// Bytes of accepted application messages the session thread holds for a
+// caller that does not take them; beyond it the session logs out with "AP
+// too slow" and ends (the held messages still reach the caller).
+#define FIX_CALLER_HELD_MAX ((size_t)64 << 20)
+// Another bound for every session (tests); 0 restores FIX_CALLER_HELD_MAX.
+void fixSetCallerHeldMax(size_t bytes);

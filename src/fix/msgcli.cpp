@@ -248,9 +248,11 @@ FIXAPI int msgCliSend(msgCliHdl *h, const char *msgName, int msgLen, const char 
                 msgName ? msgName : "(null)", msgLen, shown.data());
         return -4;
     }
+    // The session restamps and sends messages shorter than FIX_MAX_MSG (as
+    // the gateway's are): a longer one is refused here, not dropped there.
     char msg[FIX_MAX_MSG];
     cobConv_t cv = msgConv(h);
-    int len = cob2Fix(&cv, entry, msgLen, record, sizeof msg, msg);
+    int len = cob2Fix(&cv, entry, msgLen, record, FIX_MAX_MSG - 1, msg);
     if (len <= 0) {
         dlogErr("msgCliSend, cob2Fix error. rc(%d)\n", len);
         return -5;

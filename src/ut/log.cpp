@@ -280,6 +280,14 @@ static void logMaskSecrets(std::string *text)
     }
 }
 
+namespace
+{
+
+// Lines written while this is set stay in the stream's buffer (dlogMsgLater).
+thread_local bool t_later = false;
+
+} // namespace
+
 void logWriteV(log_t *lg, void *arg, const char *tag, const char *fmt, va_list ap)
 {
     if (!fmt)
@@ -308,7 +316,8 @@ void logWriteV(log_t *lg, void *arg, const char *tag, const char *fmt, va_list a
             lg->size += (int64_t)(strlen(prefix) + strlen(tag) + 3 + text.size());
     } else if (lg->fp) {
         int n = fprintf(lg->fp, "%s[%s] %s", prefix, tag, text.c_str());
-        fflush(lg->fp);
+        if (!t_later)
+            fflush(lg->fp);
         if (n > 0)
             lg->size += n;
     } else {
@@ -374,6 +383,24 @@ void dlogMsg(const char *fmt, ...)
 void dlogErr(const char *fmt, ...)
 {
     LOG_FORWARD(nullptr, nullptr, "ERR", fmt);
+}
+
+void dlogMsgLater(const char *fmt, ...)
+{
+    t_later = true;
+    va_list ap;
+    va_start(ap, fmt);
+    logWriteV(nullptr, nullptr, "MSG", fmt, ap);
+    va_end(ap);
+    t_later = false;
+}
+
+void dlogFlush(void)
+{
+    std::lock_guard<std::recursive_mutex> lk(g_lock);
+    log_t *lg = dlogGet();
+    if (lg && lg->fp)
+        fflush(lg->fp);
 }
 
 void logConsoleV(FILE *fp, const char *fmt, va_list ap)

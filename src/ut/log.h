@@ -21,6 +21,7 @@
 //   logMsg1 / logMsg2           only when the object's level is 1+ / 2+
 //   logMsgArg(lg, arg, ...)     level 1+, arg goes to the object's callback
 //   dlogMsg / dlogErr           the default log
+//   dlogMsgLater / dlogFlush    the default log, flushed once for a burst
 //   logErrorReport / LOG_ERROR  "Error: ..." line with the code, returns code
 #include <limits.h>
 #include <stdarg.h>
@@ -76,6 +77,11 @@ void logMsg2(log_t *lg, const char *fmt, ...) UT_PRINTF(2, 3);
 void logErr(log_t *lg, const char *fmt, ...) UT_PRINTF(2, 3);
 void dlogMsg(const char *fmt, ...) UT_PRINTF(1, 2);
 void dlogErr(const char *fmt, ...) UT_PRINTF(1, 2);
+// As dlogMsg, but the line may stay in the file's buffer until dlogFlush()
+// or the next line written otherwise: for a burst of lines (the file
+// channel's chunks), one write to the file instead of one a line.
+void dlogMsgLater(const char *fmt, ...) UT_PRINTF(1, 2);
+void dlogFlush(void);
 
 // With a stream: writes and flushes it. Without: the text (at most 4095
 // characters) goes to standard output.

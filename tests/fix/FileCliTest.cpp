@@ -221,6 +221,31 @@ TEST_F(FileCli, SecondMessageOfOneReadIsTakenWithoutWaiting)
     EXPECT_EQ(0, fileCliRecv(h, sizeof buf, buf)) << "then nothing";
 }
 
+// Each message is converted with the profile file as it stands when its
+// bytes are read: a layout changed between two answers shapes the second.
+TEST_F(FileCli, TheProfileAsItStandsShapesEachAnswer)
+{
+    const std::string profile = base + "/ziravor.ini";
+    ASSERT_EQ(0, system(("cp '" + kFileProfile + "' '" + profile + "'").c_str()));
+    ASSERT_EQ(0, fileCliFixDisconn(h));
+    h = fileCliFixConn("KORZ01", "korzFileSvr", base.c_str(), "127.0.0.1", gw.port(), 6,
+                       profile.c_str());
+    ASSERT_NE(nullptr, h);
+    ASSERT_TRUE(gw.acceptOne());
+    const std::string f12 = serverMsg("UF12", "0112", "0000", {{80011, "042"}});
+    gw.send(f12);
+    EXPECT_EQ(head("0112") + "042", recv());
+    // The file code's column is dropped from F12's layout.
+    ASSERT_EQ(0,
+              system(("sed -i 's/^colName = 80001,80002,80003,80004,80005,80011$/colName = "
+                      "80001,80002,80003,80004,80005/; s/^cobOffset = "
+                      "0-1,2-5,6-13,14-19,20-23,24-26$/cobOffset = 0-1,2-5,6-13,14-19,20-23/' '" +
+                      profile + "'")
+                         .c_str()));
+    gw.send(f12);
+    EXPECT_EQ(head("0112"), recv());
+}
+
 TEST_F(FileCli, SendErrorCodes)
 {
     std::string f01 = head("0101") + "042";

@@ -139,6 +139,18 @@ TEST(FixSession, MessagesBothWaysAndAdministrativeAnswers)
     std::string bad = out;
     bad[bad.size() - 2] = bad[bad.size() - 2] == '0' ? '1' : '0';
     EXPECT_EQ(-2016, sendClient(p, bad));
+    // Nor one the session could not send: it restamps and sends at most 2047
+    // bytes (the restamp keeps this one's length: 34=2 for 34=0).
+    for (size_t bytes : {2048u, 2047u}) {
+        std::string m;
+        for (size_t pad = bytes - 120; m.size() != bytes && pad < bytes; ++pad)
+            m = clientMsg("U02", "80002=X|58=" + std::string(pad, 'x') + "|");
+        ASSERT_EQ(bytes, m.size());
+        EXPECT_EQ(bytes == 2048 ? -2005 : 2047, sendClient(p, m));
+    }
+    got = p.read();
+    EXPECT_EQ(2047u, got.size());
+    EXPECT_EQ("3", fixField(got, 34));
 
     p.send(p.msg("1", "112=ABC|"));
     got = p.read();

@@ -18,6 +18,8 @@
 #include "FixPeer.h"
 #include "FreePort.h"
 #include "dllkorzclir.h"
+#include "fix/bndconv.h"
+#include "fix/cob2fix.h"
 #include "fix/fixapi.h"
 #include "fix/msgcli.h"
 
@@ -349,5 +351,78 @@ TEST(MsgCli, AMessageLongerThanTheLibraryReadsEndsTheSession)
             EXPECT_TRUE(refused) << logText;
             EXPECT_EQ(0, msgCliFixDisconn(h));
         }
+    }
+}
+
+namespace
+{
+
+// A new FRA quote (1001) offered to count firms, its message as the channel
+// packs it bytes bytes long: Rate(223) and Quantity(80107) are cut short by a
+// zero byte (a column's value ends there) to reach the length exactly. Empty
+// when no cut reaches it.
+std::string quoteOfLength(msgCliHdl *h, int count, size_t bytes)
+{
+    char head[64];
+    std::snprintf(head, sizeof head,
+                  "021001000000010930150000 000010000101060030002.1250 00501%03d", count);
+    std::string record = head;
+    for (int i = 0; i < count; ++i) {
+        char firm[8];
+        std::snprintf(firm, sizeof firm, "%04d", i % 10000);
+        record += firm;
+    }
+    const bndConvMap_t *entry = getBndConvEntry(BND_MSG_TABLE, BND_BY_FUNCID, "1001");
+    cobConv_t cv = {COB_MSG_CHANNEL, h->prof, nullptr, &h->session};
+    for (int rate = 8; rate >= 1; --rate) {
+        for (int quantity = 3; quantity >= 1; --quantity) {
+            std::string r = record;
+            if (rate < 8)
+                r[43 + rate] = '\0';
+            if (quantity < 3)
+                r[40 + quantity] = '\0';
+            char out[4096];
+            if (cob2Fix(&cv, entry, (int)r.size(), r.data(), sizeof out, out) == (int)bytes)
+                return r;
+        }
+    }
+    return std::string();
+}
+
+} // namespace
+
+// The session sends messages of at most 2047 bytes, as it reads them: the
+// channel refuses a longer one with its conversion error, as it refuses any
+// record too long to convert, and never takes one that the session then
+// drops.
+TEST(MsgCli, AMessageOfUpTo2047BytesIsSentALongerOneRefused)
+{
+    const struct {
+        size_t bytes;
+        int rc;
+    } cases[] = {{2047, 0}, {2048, -5}, {2049, -5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        FixPeer p;
+        int err = 99;
+        msgCliHdl *h = connect(p, p.logonAnswer(), &err);
+        ASSERT_NE(nullptr, h);
+        std::string quote;
+        for (int count = 200; count < 240 && quote.empty(); ++count)
+            quote = quoteOfLength(h, count, c.bytes);
+        ASSERT_FALSE(quote.empty());
+        EXPECT_EQ(c.rc, msgCliSend(h, "FQ01", (int)quote.size(), quote.data()));
+        // A short record behind it: the gateway gets the quote first when it
+        // was sent.
+        const std::string login = loginRecord("dealer1", "pw");
+        ASSERT_EQ(0, msgCliSend(h, "L01", (int)login.size(), login.data()));
+        std::string m = p.read();
+        if (c.rc == 0) {
+            EXPECT_EQ("UFQ01", fixField(m, 35));
+            EXPECT_EQ(c.bytes, m.size());
+            m = p.read();
+        }
+        EXPECT_EQ("UL01", fixField(m, 35));
+        EXPECT_EQ(0, disconnect(p, h));
     }
 }

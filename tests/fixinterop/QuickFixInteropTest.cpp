@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -38,6 +39,7 @@
 #include "fix/fixbatch.h"
 #include "fix/fixcheck.h"
 #include "fix/fixengine.h"
+#include "fix/fixthread.h"
 #include "ut/uclock.h"
 
 namespace
@@ -137,6 +139,16 @@ class Peer : public FIX::Application
             if (field(m, 35) == "5")
                 all += field(m, 58) + ";";
         return all;
+    }
+    // Administrative messages the acceptor sent besides its Logon and
+    // Logouts (Heartbeats, TestRequests, Rejects).
+    int sentSessionMessages()
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        int n = 0;
+        for (const std::string &m : sentAdmin_)
+            n += field(m, 35) != "A" && field(m, 35) != "5";
+        return n;
     }
     int sentResendRequests()
     {
@@ -327,10 +339,12 @@ TEST_F(QuickFixInterop, SameDayReconnectAndLogoutFromTheAcceptor)
 namespace
 {
 
-// How a burst ends: the gateway logs out right behind it; the caller pauses
-// so long that the heartbeat runs out while the backlog waits for it; the
-// caller disconnects without reading it.
-enum class BurstEnd { GatewayLogsOut, HeartbeatRunsOut, CallerLeaves };
+// How a burst ends: the gateway logs out right behind it; the caller takes
+// nothing for three heartbeat intervals, the session stays up, and the
+// gateway logs out after them; the caller disconnects without reading it;
+// the caller leaves more untaken than the session holds for it, which ends
+// the session.
+enum class BurstEnd { GatewayLogsOut, CallerPauses, CallerLeaves, HeldBoundReached };
 
 struct BurstCase {
     const char *logBody;
@@ -353,14 +367,29 @@ class QuickFixBurst : public QuickFixInterop, public ::testing::WithParamInterfa
         return backlog() >= atLeast;
     }
     char state() { return __atomic_load_n(&s_->state, __ATOMIC_ACQUIRE); }
-    // The heartbeat deadline, the TestRequest's and the Logout's pass while
-    // the caller reads nothing.
-    bool runHeartbeatOut()
+    // Three heartbeat intervals pass while the caller reads nothing: each
+    // time the gateway has been silent for the library's clock, the
+    // library's TestRequest is answered by the acceptor, and the session
+    // stays logged on.
+    bool pauseThreeIntervals()
     {
-        for (int i = 0; i < 2000 && state() != FIX_ST_UNCONNECTED; ++i) {
-            uClockAdvance(5000);
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        for (int interval = 0; interval < 3; ++interval) {
+            uClockAdvance(34000);
+            const int64_t now = uNow();
+            int i = 0;
+            for (; i < 5000 && !(__atomic_load_n(&s_->remoteHBDeadline, __ATOMIC_ACQUIRE) > now &&
+                                 state() == FIX_ST_LOGON);
+                 ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (i == 5000)
+                return false;
         }
+        return true;
+    }
+    bool waitUnconnected()
+    {
+        for (int i = 0; i < 5000 && state() != FIX_ST_UNCONNECTED; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return state() == FIX_ST_UNCONNECTED;
     }
     // The numbers of what the caller gets, taken slowly, up to the end of
@@ -406,6 +435,10 @@ class QuickFixBurst : public QuickFixInterop, public ::testing::WithParamInterfa
 TEST_P(QuickFixBurst, EveryAcceptedMessageReachesTheCallerOnceAndInOrder)
 {
     const BurstCase &c = GetParam();
+    struct HeldBound {
+        explicit HeldBound(size_t bytes) { fixSetCallerHeldMax(bytes); }
+        ~HeldBound() { fixSetCallerHeldMax(0); }
+    } bound(c.end == BurstEnd::HeldBoundReached ? 2 << 20 : 0);
     std::ofstream(dir_ + "/GW01.ini")
         << "[CLIENT]\nLogBody=" << c.logBody << "\nApLogoutTimeout=1\n";
     ASSERT_EQ(0, connect());
@@ -415,6 +448,7 @@ TEST_P(QuickFixBurst, EveryAcceptedMessageReachesTheCallerOnceAndInOrder)
     // channel and the rest waits in the session thread.
     const int kBurst = 3000;
     const std::string pad(1500, 'p');
+    std::atomic<bool> paused{false};
     std::thread gateway([&] {
         for (int i = 1; i <= kBurst; ++i) {
             FIX::Message m;
@@ -427,12 +461,20 @@ TEST_P(QuickFixBurst, EveryAcceptedMessageReachesTheCallerOnceAndInOrder)
         // Right behind the burst, not at the acceptor's next timer.
         FIX43::Logout bye;
         bye.set(FIX::Text("burst done"));
-        if (c.end == BurstEnd::GatewayLogsOut)
+        if (c.end == BurstEnd::CallerPauses)
+            while (!paused)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (c.end == BurstEnd::GatewayLogsOut || c.end == BurstEnd::CallerPauses)
             FIX::Session::sendToTarget(bye, peer_.id());
     });
     // The caller takes nothing until the backlog is full.
     bool full = waitBacklog(1 << 20);
-    bool ended = full && (c.end != BurstEnd::HeartbeatRunsOut || runHeartbeatOut());
+    bool ended = full;
+    if (full && c.end == BurstEnd::CallerPauses)
+        ended = pauseThreeIntervals();
+    paused = true;
+    if (full && c.end == BurstEnd::HeldBoundReached)
+        ended = waitUnconnected();
     std::vector<int> got;
     if (full && c.end != BurstEnd::CallerLeaves)
         got = takeSlowly();
@@ -453,17 +495,27 @@ TEST_P(QuickFixBurst, EveryAcceptedMessageReachesTheCallerOnceAndInOrder)
     for (size_t i = 0; i < got.size(); ++i) {
         ASSERT_EQ((int)i + 1, got[i]) << "at " << i;
     }
-    if (c.end == BurstEnd::GatewayLogsOut) {
+    const bool gatewayLoggedOut =
+        c.end == BurstEnd::GatewayLogsOut || c.end == BurstEnd::CallerPauses;
+    if (gatewayLoggedOut) {
         EXPECT_EQ(kBurst, (int)got.size());
     }
+    if (c.end == BurstEnd::HeldBoundReached) {
+        // The Logout says why; the log says how much waited.
+        EXPECT_EQ("AP too slow", field(peer_.nextAdmin("5"), 58));
+        EXPECT_NE(std::string::npos, logText().find("more than the 2097152 held for it"));
+        EXPECT_LT((int)got.size(), kBurst);
+    }
     // Counted as received is exactly what the caller got: the Logon answer
-    // took number 1, and the gateway's Logout one behind the burst.
-    int counted = s_->RSeq - 2 - (c.end == BurstEnd::GatewayLogsOut ? 1 : 0);
+    // took number 1, the acceptor's Heartbeats one each, and
+    // the gateway's Logout one behind the burst.
+    int counted = s_->RSeq - 2 - (gatewayLoggedOut ? 1 : 0) - peer_.sentSessionMessages();
     EXPECT_EQ((int)got.size(), counted);
 }
 
 INSTANTIATE_TEST_SUITE_P(LogBodyAndEnd, QuickFixBurst,
                          ::testing::Values(BurstCase{"Y", BurstEnd::GatewayLogsOut},
                                            BurstCase{"N", BurstEnd::GatewayLogsOut},
-                                           BurstCase{"Y", BurstEnd::HeartbeatRunsOut},
-                                           BurstCase{"N", BurstEnd::CallerLeaves}));
+                                           BurstCase{"Y", BurstEnd::CallerPauses},
+                                           BurstCase{"N", BurstEnd::CallerLeaves},
+                                           BurstCase{"N", BurstEnd::HeldBoundReached}));

@@ -44,11 +44,20 @@ class FileSessionTest : public ::testing::Test
         session_.setClock([] { return std::string("101500"); });
     }
 
+    // The answers, taken as a connection takes them: a download's chunks
+    // are made as out is emptied.
     std::vector<Answer> send(const std::string &wire)
     {
-        std::string out;
+        std::string out, all;
         session_.receive(wire.data(), wire.size(), out);
-        return answers(out);
+        for (;;) {
+            all += out;
+            out.clear();
+            if (!session_.ready())
+                break;
+            session_.pump(out);
+        }
+        return answers(all);
     }
 
     std::vector<Answer> download(const std::string &code)
@@ -107,6 +116,19 @@ TEST_F(FileSessionTest, LargeFileDownloadsByteForByteInFramesUnder2048)
     for (int i = 0; i < 100 * 1024; ++i)
         big.push_back(static_cast<char>((i * 131 + i / 7) & 0xff)); // SOH and NUL included
     catalog_.put("005", big);
+    // The chunks are made as the connection takes them: the first answers
+    // hold no more than a high-water mark's worth of them.
+    {
+        std::string out;
+        const std::string f11 = clientMessage("0111", "005");
+        session_.receive(f11.data(), f11.size(), out);
+        EXPECT_LT(out.size(), limits().highWater + 4096);
+        EXPECT_TRUE(session_.ready());
+        while (session_.ready()) {
+            out.clear();
+            session_.pump(out);
+        }
+    }
     std::vector<Answer> a = download("005");
     ASSERT_GE(a.size(), 3u);
     EXPECT_EQ(a[0].msgType, "UF12");

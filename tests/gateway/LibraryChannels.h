@@ -11,6 +11,7 @@
 #include <sys/time.h>
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +56,8 @@ inline std::string codes(const std::string &line)
 
 // The library refuses sessions within ten minutes of local midnight; while a
 // LibraryClock lives, the library's clock is an hour away from midnight when
-// the test runs that close to it.
+// the test runs that close to it. advance() moves the library's clock on
+// (its heartbeat deadlines with it) while korzgw keeps the real time.
 class LibraryClock
 {
   public:
@@ -75,14 +77,17 @@ class LibraryClock
     LibraryClock(const LibraryClock &) = delete;
     LibraryClock &operator=(const LibraryClock &) = delete;
 
+    void advance(int64_t ms) { shift_ += ms; }
+
   private:
     static int64_t now(void *arg)
     {
         struct timeval tv;
         gettimeofday(&tv, nullptr);
-        return (int64_t)tv.tv_sec * 1000 + tv.tv_usec / 1000 + *static_cast<int64_t *>(arg);
+        return (int64_t)tv.tv_sec * 1000 + tv.tv_usec / 1000 +
+               static_cast<std::atomic<int64_t> *>(arg)->load();
     }
-    int64_t shift_ = 0;
+    std::atomic<int64_t> shift_{0};
 };
 
 inline bool makeFolder(const std::string &dir)

@@ -7,6 +7,7 @@
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
 #include "TestFiles.h"
+#include "fix/msgcli.h"
 #include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,82 @@ TEST_F(LibraryMessage, AMessageLostOnTheWayIsResentAndAnswered)
     EXPECT_EQ(logLines({"KORZT011 fix out ", "|35=2|"}).size(), 1u);
     EXPECT_EQ(logLines({"KORZT011 fix in ", "|43=Y|", "|80002=0511|"}).size(), 1u);
 
+    ASSERT_EQ(first.send("L03", recordLine("0203")), 0);
+    EXPECT_EQ(codes(first.recv()), "0204 0000");
+}
+
+// A caller that takes nothing for three heartbeat intervals (its user-
+// interface thread behind) while korzgw sends it 5,000 inquiry lists, far
+// more than the channel's sockets hold: the session thread goes on reading
+// korzgw, so korzgw's answers to its TestRequests arrive, and every record
+// waits for the caller, in order.
+TEST_F(LibraryMessage, ACallerThatTakesNothingForAWhileKeepsItsSessionAndEveryRecord)
+{
+    connect(first, "KORZT011", "dealer1", "pass1111", "0001");
+    const fixs_t &session = first.h->session;
+    // Fifteen inquiries of 40 bytes: about 1.6 kB on the wire, 8 MB in all,
+    // sent in bursts of 1,000 that korzgw's queue for the terminal holds.
+    std::string list = "1115"
+                       "00000000"
+                       "101700"
+                       "0000"
+                       "15";
+    for (int i = 1; i <= 15; ++i) {
+        char item[48];
+        std::snprintf(item, sizeof item, "%05d0306%010d%05d0102000510170001", i, i, i);
+        list += item;
+    }
+    ASSERT_EQ(list.size(), 24u + 15 * 40);
+    const int kRecords = 5000, kBurst = 1000;
+    const uint32_t before = __atomic_load_n(&session.inCount, __ATOMIC_ACQUIRE);
+    for (int sent = 0; sent < kRecords; sent += kBurst) {
+        // Numbered from 1 in each burst: the caller sees them in bursts.
+        ASSERT_EQ(gw.command("burst dealer1 " + std::to_string(kBurst) + " " + list),
+                  "OK " + std::to_string(kBurst));
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (__atomic_load_n(&session.inCount, __ATOMIC_ACQUIRE) - before <
+                   uint32_t(sent + kBurst) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(session.inCount - before, uint32_t(sent + kBurst)) << "korzgw is not read";
+    }
+
+    // Each interval runs out on the library's clock: korzgw has been silent
+    // that long for it, so it asks with a TestRequest; korzgw's answer, read
+    // behind what waits, gives the session its next interval.
+    for (int interval = 1; interval <= 3; ++interval) {
+        SCOPED_TRACE(interval);
+        clock.advance(34 * 1000);
+        const int64_t advancedTo = uNow();
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(__atomic_load_n(&session.remoteHBDeadline, __ATOMIC_ACQUIRE) > advancedTo &&
+                 __atomic_load_n(&session.state, __ATOMIC_ACQUIRE) == FIX_ST_LOGON) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GT(session.remoteHBDeadline, advancedTo) << "nothing read from korzgw";
+        ASSERT_EQ(session.state, FIX_ST_LOGON);
+    }
+
+    int taken = 0;
+    std::string bad;
+    std::string buf(2048, '\0');
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (taken < kRecords && bad.empty() && std::chrono::steady_clock::now() < until) {
+        const int rc = msgCliRecv(first.h, static_cast<int>(buf.size()), &buf[0]);
+        if (rc < 0)
+            bad = "error " + std::to_string(rc);
+        if (rc <= 0)
+            continue;
+        char key[9];
+        std::snprintf(key, sizeof key, "%08d", taken % kBurst + 1);
+        const std::string line = buf.substr(0, static_cast<size_t>(rc));
+        if (line != "02" + list.substr(0, 4) + key + list.substr(12))
+            bad = "record " + std::to_string(taken + 1) + " is " + line.substr(0, 30);
+        ++taken;
+    }
+    EXPECT_EQ(bad, "");
+    EXPECT_EQ(taken, kRecords);
+    EXPECT_TRUE(first.quiet());
     ASSERT_EQ(first.send("L03", recordLine("0203")), 0);
     EXPECT_EQ(codes(first.recv()), "0204 0000");
 }

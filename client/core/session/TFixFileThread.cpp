@@ -35,8 +35,12 @@ void TFixFileThread::setNotify(Notify notify)
 
 void TFixFileThread::addRequest(const std::string &line)
 {
-    std::lock_guard<std::mutex> lock(RequestLock);
-    requests_.push_back(line);
+    {
+        std::lock_guard<std::mutex> lock(RequestLock);
+        requests_.push_back(line);
+    }
+    // An idle thread takes it now, not at the end of its pause.
+    requestAdded_.notify_all();
 }
 
 std::deque<std::string> TFixFileThread::takeRequests()
@@ -81,6 +85,7 @@ void TFixFileThread::start()
 void TFixFileThread::stop()
 {
     stop_ = true;
+    requestAdded_.notify_all();
     if (worker_.joinable())
         worker_.join();
 }
@@ -88,6 +93,7 @@ void TFixFileThread::stop()
 bool TFixFileThread::stopWithin(int timeoutMs)
 {
     stop_ = true;
+    requestAdded_.notify_all();
     if (!worker_.joinable())
         return true;
     std::unique_lock<std::mutex> lock(EndLock);
@@ -104,14 +110,24 @@ bool TFixFileThread::stopWithin(int timeoutMs)
 
 void TFixFileThread::run()
 {
+    // The pause follows a step that found no request, and a request added
+    // ends it. During a transfer the
+    // library's receive waits for the server (up to 1 ms) and the next step
+    // follows at once, so a download's chunks are taken as fast as they come
+    // (a pause after each step made a 1 MB file of 564 chunks take 0.8 s).
     while (!stop_) {
         step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(Interval_));
+        if (idleStep_) {
+            std::unique_lock<std::mutex> lock(RequestLock);
+            requestAdded_.wait_for(lock, std::chrono::milliseconds(Interval_),
+                                   [this] { return stop_ || !requests_.empty(); });
+        }
     }
 }
 
 void TFixFileThread::step()
 {
+    idleStep_ = false;
     switch (TransferState_) {
     case TransferStep::Idle:
         stepIdle();
@@ -160,6 +176,7 @@ void TFixFileThread::stepIdle()
         return;
     }
     Interval_ = 10;
+    idleStep_ = true;
 }
 
 namespace

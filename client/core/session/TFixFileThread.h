@@ -67,6 +67,9 @@ class TFixFileThread : public std::enable_shared_from_this<TFixFileThread>
     void step();
     TransferStep TransferState() const { return TransferState_; }
     int Interval() const { return Interval_; }
+    // The last step found no request: the thread pauses Interval() before
+    // the next (during a transfer the library's receive is the wait).
+    bool IdleStep() const { return idleStep_; }
 
   private:
     void stepIdle();
@@ -92,6 +95,7 @@ class TFixFileThread : public std::enable_shared_from_this<TFixFileThread>
 
     TransferStep TransferState_ = TransferStep::Idle;
     int Interval_ = 10;
+    bool idleStep_ = false;
     FileRequest request_;
     std::string Status_ = TransferStatus::Ok;
     std::string buffer_;
@@ -103,6 +107,8 @@ class TFixFileThread : public std::enable_shared_from_this<TFixFileThread>
 
     std::mutex RequestLock;
     std::deque<std::string> requests_;
+    // Ends the idle thread's pause when a request is added or it is stopped.
+    std::condition_variable requestAdded_;
     std::mutex ResultLock;
     std::deque<std::string> results_;
 
