@@ -83,6 +83,13 @@ std::string convert(Converter &c, const char *src, size_t len, const char *bad, 
 
 QString fromBig5(const char *bytes, size_t len)
 {
+    // Most cells are digits and Latin letters, which Big5 shares with ASCII:
+    // they need neither the converter nor its lock.
+    size_t i = 0;
+    while (i < len && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    if (i == len)
+        return QString::fromLatin1(bytes, static_cast<qsizetype>(len));
     std::string u = convert(decoder(), bytes, len, "\xEF\xBF\xBD", false);
     return QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
 }

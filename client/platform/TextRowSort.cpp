@@ -83,14 +83,22 @@ const std::string &at(const Row &row, int i)
     return i < static_cast<int>(row.size()) ? row[static_cast<size_t>(i)] : empty;
 }
 
-int compareRows(const Row &a, const Row &b, const TextRowSortKeys &keys)
+int compareRows(const Row &a, const Row &b, const TextRowSortKeys &keys, size_t first = 0)
 {
     for (size_t k = 0; k < 2; ++k)
-        if (at(a, int(k)) != at(b, int(k)))
-            return compareKey(at(a, int(k)), at(b, int(k)), keys.descending[k], keys.type[k]);
-    return compareKey(at(a, 2), at(b, 2), keys.descending[2], keys.type[2]);
+        if (at(a, int(first + k)) != at(b, int(first + k)))
+            return compareKey(at(a, int(first + k)), at(b, int(first + k)), keys.descending[k],
+                              keys.type[k]);
+    return compareKey(at(a, int(first + 2)), at(b, int(first + 2)), keys.descending[2],
+                      keys.type[2]);
 }
 } // namespace
+
+int CompareTextRows(const std::vector<std::string> &a, const std::vector<std::string> &b,
+                    const TextRowSortKeys &keys, size_t first)
+{
+    return compareRows(a, b, keys, first);
+}
 
 int TextRowSortColumn(char ch)
 {

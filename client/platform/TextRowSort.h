@@ -31,4 +31,10 @@ TextRowSortKeys ReadTextRowSortKeys(const std::string &afterComma);
 // with equal keys keep their order.
 void SortTextRows(std::vector<std::vector<std::string>> &rows, const TextRowSortKeys &keys);
 
+// The comparison the sort orders by, of rows whose keys are cells first to
+// first + 2: < 0 when a comes before b, > 0 after, 0 equal. So a row can be
+// put into rows already sorted where the sort would put it.
+int CompareTextRows(const std::vector<std::string> &a, const std::vector<std::string> &b,
+                    const TextRowSortKeys &keys, size_t first = 0);
+
 } // namespace korz

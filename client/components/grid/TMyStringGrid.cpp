@@ -15,9 +15,20 @@ void TMyStringGrid::SetCells(int ACol, int ARow, const std::string &Value)
     if (ACol < 0 || ARow < 0)
         return;
     store_.SetText(ACol, ARow, Value);
-    InvalidateCell(ACol, ARow);
+    if (cellUpdate_ > 0)
+        cellChangedMeanwhile_ = true;
+    else
+        InvalidateCell(ACol, ARow);
     if (!settingEditText_ && ACol == InplaceCol() && ARow == InplaceRow())
         InvalidateEditor();
+}
+
+void TMyStringGrid::EndCellUpdate()
+{
+    if (cellUpdate_ > 0 && --cellUpdate_ == 0 && cellChangedMeanwhile_) {
+        cellChangedMeanwhile_ = false;
+        InvalidateGrid();
+    }
 }
 
 QString TMyStringGrid::CellText(int ACol, int ARow) const

@@ -27,6 +27,11 @@ class TMyStringGrid : public TMyDrawGrid
     void *Objects(int ACol, int ARow) const { return store_.Object(ACol, ARow); }
     void SetObjects(int ACol, int ARow, void *Value) { store_.SetObject(ACol, ARow, Value); }
     GridCellStore &Store() { return store_; }
+    // Between these, written cells are not repainted one by one: the grid
+    // repaints once at the end when a cell changed (a window filling many
+    // rows at once).
+    void BeginCellUpdate() { ++cellUpdate_; }
+    void EndCellUpdate();
     const GridCellStore &Store() const { return store_; }
 
     // A deleted line's texts go with it: they do not come back when the grid
@@ -50,6 +55,8 @@ class TMyStringGrid : public TMyDrawGrid
     int originRow_ = -1;
     std::string originBytes_;
     bool settingEditText_ = false;
+    int cellUpdate_ = 0;
+    bool cellChangedMeanwhile_ = false;
 };
 
 } // namespace korz

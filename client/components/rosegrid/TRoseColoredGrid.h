@@ -8,6 +8,7 @@
 // and reads and writes its keys of a stored window description.
 // Texts (cells, hints) are Big5 bytes, as in the base string grid.
 #include "components/grid/CellPropertyModel.h"
+#include "components/grid/CellTextWidths.h"
 #include "components/grid/GridStoredForm.h"
 #include "components/grid/GridTools.h"
 #include "components/grid/RoseGridTypes.h"
@@ -229,6 +230,12 @@ class TRoseColoredGrid : public TMyStringGrid
     // Each column as wide as its widest text (+ 4), 0 when all cells are empty.
     void AutoSizeCol(int ACol);
     void AutoSizeCols();
+    // A column made as wide as one cell's text (+ 4) when it is narrower,
+    // never narrower: a window that adds a row sizes by the new texts alone.
+    // True when the column widened.
+    bool AutoWidenCol(int ACol, int ARow);
+    // The same for every column by the texts of row ARow.
+    bool AutoWidenCols(int ARow);
     // The last column fills the client width left by the others.
     void AdjustLastCol();
 
@@ -391,6 +398,9 @@ class TRoseColoredGrid : public TMyStringGrid
         InvalidateGrid();
     }
     t_relation compareTexts(const std::string &a, const std::string &b) const;
+    // A cell's text measured as AutoSizeCol measures it (+ 4, 0 when empty).
+    int cellTextWidth(int ACol, int ARow, CellTextWidths &Widths) const;
+    void autoSizeCol(int ACol, CellTextWidths &Widths);
     struct PendingStep {
         quint64 Id;
         EditStep Step;

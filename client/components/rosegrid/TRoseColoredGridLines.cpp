@@ -8,8 +8,6 @@
 #include "components/rosegrid/TRxInplaceEdit.h"
 #include "platform/Big5Text.h"
 
-#include <QFontMetrics>
-
 #include <algorithm>
 
 namespace korz
@@ -348,28 +346,61 @@ void TRoseColoredGrid::WMPaste()
 
 // ---- column sizes ----------------------------------------------------------------------------
 
-void TRoseColoredGrid::AutoSizeCol(int ACol)
+int TRoseColoredGrid::cellTextWidth(int ACol, int ARow, CellTextWidths &Widths) const
+{
+    const int w = Widths.Width(CellFont(ACol, ARow), Cells(ACol, ARow)) + 4;
+    return w > 4 ? w : 0;
+}
+
+void TRoseColoredGrid::autoSizeCol(int ACol, CellTextWidths &Widths)
 {
     if (ACol < 0 || ACol >= ColCount())
         return;
     int width = 0;
-    for (int r = RowCount() - 1; r >= 0; --r) {
-        const std::string &text = Cells(ACol, r);
-        if (text.empty())
-            continue;
-        const QFontMetrics fm(CellFont(ACol, r).ToQFont());
-        const int w =
-            fm.boundingRect(QRect(0, 0, 0, 0), Qt::AlignRight, fromBig5(text)).width() + 4;
-        if (w > 4)
-            width = std::max(width, w);
-    }
+    for (int r = RowCount() - 1; r >= 0; --r)
+        width = std::max(width, cellTextWidth(ACol, r, Widths));
     SetColWidths(ACol, width);
+}
+
+void TRoseColoredGrid::AutoSizeCol(int ACol)
+{
+    CellTextWidths widths;
+    autoSizeCol(ACol, widths);
 }
 
 void TRoseColoredGrid::AutoSizeCols()
 {
+    CellTextWidths widths;
     for (int c = ColCount() - 1; c >= 0; --c)
-        AutoSizeCol(c);
+        autoSizeCol(c, widths);
+}
+
+bool TRoseColoredGrid::AutoWidenCol(int ACol, int ARow)
+{
+    if (ACol < 0 || ACol >= ColCount() || ARow < 0 || ARow >= RowCount())
+        return false;
+    CellTextWidths widths;
+    const int width = cellTextWidth(ACol, ARow, widths);
+    if (width <= ColWidths(ACol))
+        return false;
+    SetColWidths(ACol, width);
+    return true;
+}
+
+bool TRoseColoredGrid::AutoWidenCols(int ARow)
+{
+    if (ARow < 0 || ARow >= RowCount())
+        return false;
+    CellTextWidths widths;
+    bool wider = false;
+    for (int c = 0; c < ColCount(); ++c) {
+        const int width = cellTextWidth(c, ARow, widths);
+        if (width > ColWidths(c)) {
+            SetColWidths(c, width);
+            wider = true;
+        }
+    }
+    return wider;
 }
 
 void TRoseColoredGrid::AdjustLastCol()

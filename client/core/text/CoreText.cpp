@@ -113,7 +113,16 @@ bool readTextLines(const std::string &path, std::vector<std::string> &lines)
     std::ifstream in(existing.empty() ? path : existing, std::ios::binary);
     if (!in)
         return false;
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read whole at once: a day's deal file is a megabyte.
+    std::string all;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        all.resize(size_t(size));
+        in.read(&all[0], size);
+        all.resize(size_t(in.gcount()));
+    }
     lines.clear();
     size_t start = 0;
     for (size_t i = 0; i < all.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "components/grid/Colors.h"
 #include "components/nugrid/SortKey.h"
+#include "components/grid/GridCore.h"
 #include "components/nugrid/TNuGrid.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
 #include "core/objects/TUserData.h"
@@ -62,7 +63,8 @@ DealQueryUser loggedInUser()
     return u;
 }
 
-void fillCombo(QComboBox *combo, const PickList &list)
+// True when its lines changed.
+bool fillCombo(QComboBox *combo, const PickList &list)
 {
     bool same = combo->count() == list.Count();
     for (int i = 0; same && i < list.Count(); ++i)
@@ -79,6 +81,7 @@ void fillCombo(QComboBox *combo, const PickList &list)
     }
     combo->setCurrentIndex(list.ItemIndex());
     combo->setEnabled(list.Enabled());
+    return !same;
 }
 
 constexpr int kWindowHeight = 330;
@@ -310,8 +313,9 @@ void TDeskDealQueryForm::refresh()
         return;
     refreshing_ = true;
     const DealQueryEngine &e = *engine_;
-    fillCombo(cboBrokerName, const_cast<DealQueryEngine &>(e).brokers());
-    fillCombo(cboTraderName, const_cast<DealQueryEngine &>(e).traders());
+    // New lines in a box may widen the window.
+    bool fit = fillCombo(cboBrokerName, const_cast<DealQueryEngine &>(e).brokers());
+    fit = fillCombo(cboTraderName, const_cast<DealQueryEngine &>(e).traders()) || fit;
     cmdQuery->setEnabled(e.queryEnabled());
     for (int i = 0; i < 4; ++i)
         totals[i]->setText(fromBig5(e.total(i)));
@@ -329,28 +333,76 @@ void TDeskDealQueryForm::refresh()
         if (shown != lines) {
             cboQuota->clear();
             cboQuota->addItems(lines);
+            fit = true;
         }
         cboQuota->setCurrentIndex(lines.isEmpty() ? -1 : e.quotaIndex());
     }
     lblTradeDate->setText(fromBig5(e.tradeDate()));
     pnlInfo->setText(fromBig5(e.info()));
 
-    // Painted once, after the whole table is in.
-    ShowGrid->setUpdatesEnabled(false);
-    const DealQueryEngine::Table &shown = e.shown();
-    ShowGrid->SetRowCount(int(shown.size()));
-    for (size_t r = 0; r < shown.size(); ++r)
-        for (size_t c = 0; c < shown[r].size(); ++c)
-            ShowGrid->SetCells(int(c), int(r), shown[r][c]);
-    for (int c = 0; c < ShowGrid->ColCount(); ++c) {
-        ShowGrid->SetAlignCol(c, alignmentOf(e.shownAlign(c)));
-        ShowGrid->SetFixedAlignCol(c, taCenter);
-    }
-    ShowGrid->AutoSizeCols();
-    ShowGrid->setUpdatesEnabled(true);
-    ShowGrid->update();
-    fitClientWidth();
+    if (!showRows(e.shown()) && fit)
+        fitClientWidth();
     refreshing_ = false;
+}
+
+bool TDeskDealQueryForm::showRows(const DealQueryEngine::Table &shown)
+{
+    const DealShownChanges changes = engine_->TakeShownChanges();
+    if (!changes.whole && changes.edits.empty())
+        return false;
+    // The cells repaint together, once the event loop gets to it; a new
+    // deal costs its row, the numbers after it and its texts' widths.
+    ShowGrid->BeginCellUpdate();
+    bool fit = changes.whole;
+    if (changes.whole) {
+        ShowGrid->SetRowCount(int(shown.size()));
+        for (size_t r = 0; r < shown.size(); ++r)
+            for (size_t c = 0; c < shown[r].size(); ++c)
+                ShowGrid->SetCells(int(c), int(r), shown[r][c]);
+        for (int c = 0; c < ShowGrid->ColCount(); ++c) {
+            ShowGrid->SetAlignCol(c, alignmentOf(engine_->shownAlign(c)));
+            ShowGrid->SetFixedAlignCol(c, taCenter);
+        }
+        ShowGrid->AutoSizeCols();
+    } else {
+        // The rows placed, where they stand once all are in; the numbers
+        // from the first row that moved.
+        std::vector<int> placed;
+        int first = int(shown.size());
+        for (const DealShownEdit &edit : changes.edits) {
+            if (edit.from < 0) {
+                ShowGrid->InsertRow(edit.to);
+                for (int &p : placed)
+                    p += p >= edit.to ? 1 : 0;
+            } else {
+                ShowGrid->MoveRow(edit.from, edit.to);
+                for (int &p : placed)
+                    GridCore::moveAdjust(p, edit.from, edit.to);
+            }
+            placed.push_back(edit.to);
+            first = std::min({first, edit.to, edit.from < 0 ? edit.to : edit.from});
+        }
+        const int last = int(shown.size()) - 1;
+        for (int r = std::max(first, 1); r <= last; ++r)
+            if (ShowGrid->Cells(0, r) != shown[size_t(r)][0])
+                ShowGrid->SetCells(0, r, shown[size_t(r)][0]);
+        for (const int r : placed)
+            if (r >= 1 && r <= last) {
+                for (size_t c = 0; c < shown[size_t(r)].size(); ++c)
+                    ShowGrid->SetCells(int(c), r, shown[size_t(r)][c]);
+                fit = ShowGrid->AutoWidenCols(r) || fit;
+            }
+        // The highest number is the last row's.
+        fit = ShowGrid->AutoWidenCol(0, last) || fit;
+    }
+    ShowGrid->EndCellUpdate();
+    ShowGrid->update();
+    const bool scrolls = ShowGrid->VisibleRowCount() + 1 < ShowGrid->RowCount();
+    if (!fit && scrolls == scrolls_)
+        return false;
+    scrolls_ = scrolls;
+    fitClientWidth();
+    return true;
 }
 
 void TDeskDealQueryForm::fitClientWidth()

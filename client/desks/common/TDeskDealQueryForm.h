@@ -65,12 +65,17 @@ class TDeskDealQueryForm : public TDeskForm
 
   private:
     void refresh();
+    // The shown table's changes into the grid: filled and sized anew, or
+    // the rows placed since the last look. True when the window was fitted.
+    bool showRows(const DealQueryEngine::Table &shown);
     bool askSort(std::string &spec);
     void fitClientWidth();
 
     const DealQueryProfile &profile_;
     std::unique_ptr<DealQueryEngine> engine_;
     bool refreshing_ = false;
+    // The grid had more rows than it shows when the window was last fitted.
+    bool scrolls_ = false;
 };
 
 } // namespace korz

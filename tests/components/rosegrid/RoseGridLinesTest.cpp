@@ -364,4 +364,60 @@ TEST_F(RoseLines, AutoSizeAndAdjustLastCol)
     EXPECT_EQ(grid->ColWidths(2), 320 - 128 - 3);
 }
 
+// Sizing measures each text once per font and in a shorter way than the
+// platform's bounding rectangle: the widths are still the platform's, for
+// texts of every kind, in the grid's font and in a cell's own font.
+TEST_F(RoseLines, ColumnsAsWideAsThePlatformMeasuresTheirTexts)
+{
+    const char *const texts[] = {"10,000.25", "T0001", "T1711", "09:30:00", "王大明",
+                                 "大華證券 AV",  "  blanks  ", "fi ffl WAVE", "two\nlines here",
+                                 "tab\there", "Taibor", "1x12", "11111", "Y7", "V4/7", "r1"};
+    grid->Font().SetHeight(-13);
+    grid->FontCell(2, 4).SetHeight(-19);
+    grid->FontCell(2, 4).SetStyleBit(fsBold, true);
+    int r = 1;
+    for (const char *t : texts) {
+        grid->SetCells(1, r, big5(t));
+        // The same text in a cell of its own column, bold in row 4.
+        grid->SetCells(2, r, big5(t));
+        grid->SetCells(3, 1, big5(t));
+        grid->AutoSizeCols();
+        const QString shown = QString::fromUtf8(t);
+        const QFontMetrics fm(grid->CellFont(1, r).ToQFont());
+        const int platform = fm.boundingRect(QRect(0, 0, 0, 0), Qt::AlignRight, shown).width() + 4;
+        EXPECT_EQ(grid->ColWidths(3), platform) << t;
+        const QFontMetrics bold(grid->CellFont(2, 4).ToQFont());
+        EXPECT_EQ(grid->AutoWidenCol(3, 1), false) << t;
+        grid->SetColWidths(3, 0);
+        EXPECT_TRUE(grid->AutoWidenCol(3, 1)) << t;
+        EXPECT_EQ(grid->ColWidths(3), platform) << t;
+        if (r == 4)
+            EXPECT_GE(grid->ColWidths(2),
+                      bold.boundingRect(QRect(0, 0, 0, 0), Qt::AlignRight, shown).width() + 4)
+                << t;
+        r = r % 9 + 1;
+    }
+}
+
+// Widening by one row takes that row's texts alone and never narrows.
+TEST_F(RoseLines, AutoWidenByOneRow)
+{
+    grid->SetCells(1, 2, "a much wider text than the others");
+    grid->SetCells(1, 3, "mid text");
+    grid->SetCells(2, 3, "x");
+    for (int c = 0; c < 6; ++c)
+        grid->SetColWidths(c, 40);
+    EXPECT_TRUE(grid->AutoWidenCols(3));
+    const QFontMetrics fm(grid->CellFont(1, 3).ToQFont());
+    EXPECT_EQ(grid->ColWidths(1),
+              fm.boundingRect(QRect(0, 0, 0, 0), Qt::AlignRight, QStringLiteral("mid text"))
+                      .width() +
+                  4);
+    EXPECT_EQ(grid->ColWidths(2), 40); // "x" is narrower than 40
+    EXPECT_EQ(grid->ColWidths(0), 40); // empty cells leave their column
+    EXPECT_FALSE(grid->AutoWidenCols(3));
+    EXPECT_FALSE(grid->AutoWidenCols(99));
+    EXPECT_FALSE(grid->AutoWidenCol(1, 7)); // an empty cell
+}
+
 } // namespace

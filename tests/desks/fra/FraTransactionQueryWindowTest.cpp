@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,6 +218,66 @@ TEST_F(FraTransactionQueryWindowTest, TheSortButtonAsksForTheKeys)
     EXPECT_EQ(window->engine().sortSpec(), "b123456789a,000000");
     EXPECT_EQ(window->ShowGrid->Cells(1, 0), big5("成交編號"));
     EXPECT_EQ(window->ShowGrid->Cells(1, 1), "000001");
+}
+
+// The user's deals as they come: each shows its row where the order puts it
+// (a listed one moved to its new place), the rows numbered, the totals on;
+// a column widens by the new texts alone and never narrows; the grid shows
+// what the window's tables hold.
+TEST_F(FraTransactionQueryWindowTest, OwnDealsShowTheirRowsAndWidenByTheirTexts)
+{
+    auto line = [](const char *notional, char side, const char *number) {
+        return "0001Q0001" + pad(big5("王大明"), 10) + std::string(8, ' ') + "093000  0306" +
+               side + "   001.8500" + notional + " 0002" + std::string(10, ' ') + "T0007" +
+               number + pad("Taibor", 15);
+    };
+    write("520", line("  10.00", 'B', "000001") + "\r\n" + line("   2.50", 'S', "000002") +
+                     "\r\n" + line("  10.00", 'S', "000003") + "\r\n");
+    loadDeals();
+    TRoseColoredGrid *g = window->ShowGrid;
+    ASSERT_EQ(g->RowCount(), 4);
+    auto widthOf = [&](const std::string &text) {
+        const QFontMetrics fm(g->CellFont(1, 1).ToQFont());
+        return fm.boundingRect(QRect(0, 0, 0, 0), Qt::AlignRight, fromBig5(text)).width() + 4;
+    };
+    // The notional column (first by the window's order) narrowed by hand: a
+    // deal of 5 億 widens it to its own text, not to the listed 10.0.
+    g->SetColWidths(1, 3);
+    dispatch(cmTCPData, "052200000000101500"
+                        "0000" +
+                            line("   5.00", 'B', "000004"));
+    EXPECT_EQ(g->ColWidths(1), widthOf("5.0"));
+    // The order's first key, the notional, descending as text.
+    const std::vector<std::string> notional = {"5.0", "2.5", "10.0", "10.0"};
+    for (size_t r = 0; r < notional.size(); ++r)
+        EXPECT_EQ(g->Cells(1, int(r) + 1), notional[r]) << r;
+    EXPECT_EQ(window->totals[0]->text(), QStringLiteral("     15.0"));
+    // A listed deal again, now of 12 億: it moves up a row; then a new one
+    // that sorts last; the widths stay what they were or grow.
+    std::vector<int> before;
+    for (int c = 0; c < g->ColCount(); ++c)
+        before.push_back(g->ColWidths(c));
+    dispatch(cmTCPData, "052200000000101500"
+                        "0000" +
+                            line("  12.00", 'S', "000002"));
+    dispatch(cmTCPData, "052200000000101500"
+                        "0000" +
+                            line("   1.00", 'B', "000005"));
+    const DealQueryEngine::Table &shown = window->engine().shown();
+    ASSERT_EQ(g->RowCount(), int(shown.size()));
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[2][1], "12.0");
+    EXPECT_EQ(shown[5][1], "1.0");
+    for (size_t r = 0; r < shown.size(); ++r)
+        for (size_t c = 0; c < shown[r].size(); ++c)
+            EXPECT_EQ(g->Cells(int(c), int(r)), shown[r][c]) << r << "," << c;
+    for (int c = 0; c < g->ColCount(); ++c) {
+        EXPECT_GE(g->ColWidths(c), before[size_t(c)]) << c;
+        for (int r = 0; r < g->RowCount(); ++r)
+            EXPECT_GE(g->ColWidths(c), widthOf(g->Cells(c, r)) - (r == 0 ? 100 : 0)) << c;
+    }
+    EXPECT_EQ(window->totals[0]->text(), QStringLiteral("     16.0"));
+    EXPECT_EQ(window->totals[1]->text(), QStringLiteral("     22.0"));
 }
 
 TEST_F(FraTransactionQueryWindowTest, ClosingTellsTheMainWindow)

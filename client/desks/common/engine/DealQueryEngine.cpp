@@ -359,7 +359,7 @@ bool DealQueryEngine::answerDealQuery(const std::string &rec)
     querying_ = false;
     if (e == 1) {
         setInfo(big5("尚無成交資料"));
-        table_.resize(1);
+        clearTable();
         showTotals();
         if (!box(MsgKind::Information, u8(" 尚無成交資料！")))
             return false;
@@ -382,7 +382,7 @@ void DealQueryEngine::loadDealFile(const std::string &status, const std::string 
 {
     timeOut_.stop();
     querying_ = false;
-    table_.resize(1);
+    clearTable();
     clearTotals();
     if (status != "0000") {
         setInfo(big5("查詢成交明細資料錯誤！"));
@@ -423,44 +423,156 @@ void DealQueryEngine::enableSelectors()
         brokers_.SetEnabled(true);
 }
 
-void DealQueryEngine::fillDealGrid(const std::vector<std::string> &lines)
+std::vector<std::string> DealQueryEngine::dealRow(const std::string &line, size_t number) const
 {
     const size_t columns = profile_.columns.size();
-    table_.resize(1);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string &line = lines[i];
-        std::vector<std::string> row(columns);
-        row[0] = std::to_string(i + 1);
-        for (const DealLineField &f : profile_.fields) {
-            if (f.column < 0 || size_t(f.column) >= columns)
-                continue;
-            const std::string raw = midText(line, f.field.pos, f.field.width);
-            row[size_t(f.column)] = f.trim ? trimText(raw) : raw;
-        }
-        if (profile_.brokerField.width > 0 && size_t(profile_.brokerColumn) < columns) {
-            const std::string code =
-                trimText(midText(line, profile_.brokerField.pos, profile_.brokerField.width));
-            const std::string name = profile_.brokerName ? profile_.brokerName(code) : code;
-            row[size_t(profile_.brokerColumn)] =
-                name.substr(0, size_t(big5Prefix(name, kNameBytes)));
-        }
-        table_.push_back(std::move(row));
+    std::vector<std::string> row(columns);
+    row[0] = std::to_string(number);
+    for (const DealLineField &f : profile_.fields) {
+        if (f.column < 0 || size_t(f.column) >= columns)
+            continue;
+        const std::string raw = midText(line, f.field.pos, f.field.width);
+        row[size_t(f.column)] = f.trim ? trimText(raw) : raw;
     }
+    if (profile_.brokerField.width > 0 && size_t(profile_.brokerColumn) < columns) {
+        const std::string code =
+            trimText(midText(line, profile_.brokerField.pos, profile_.brokerField.width));
+        const std::string name = profile_.brokerName ? profile_.brokerName(code) : code;
+        row[size_t(profile_.brokerColumn)] = name.substr(0, size_t(big5Prefix(name, kNameBytes)));
+    }
+    return row;
+}
+
+namespace
+{
+
+double decimalOr0(const std::vector<std::string> &row, int column)
+{
+    double v = 0;
+    if (column < 0 || size_t(column) >= row.size() || !parseDecimalText(row[size_t(column)], v))
+        v = 0;
+    return v;
+}
+
+} // namespace
+
+void DealQueryEngine::clearTable()
+{
+    table_.resize(1);
+    facts_.clear();
+    tableFromOwn_ = false;
+}
+
+void DealQueryEngine::fillDealGrid(const std::vector<std::string> &lines)
+{
+    clearTable();
+    table_.reserve(lines.size() + 1);
+    facts_.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        table_.push_back(dealRow(lines[i], i + 1));
+        const std::vector<std::string> &row = table_.back();
+        facts_.push_back(RowFacts{decimalOr0(row, profile_.amountColumn),
+                                  size_t(profile_.sideColumn) < row.size() &&
+                                      row[size_t(profile_.sideColumn)] == "B",
+                                  decimalOr0(row, profile_.sum.column), (long long)i});
+    }
+    tableFromOwn_ = &lines == &own_;
     sortWorkTable();
     showDeals();
     queryEnabled_ = true;
 }
 
-void DealQueryEngine::mergeOwnDeal(const std::string &line)
+int DealQueryEngine::mergeOwnDeal(const std::string &line)
 {
     const RecordField &n = profile_.dealNumber;
     const std::string number = midText(line, n.pos, n.width);
-    for (std::string &l : own_)
-        if (midText(l, n.pos, n.width) == number) {
-            l = line;
-            return;
+    for (size_t i = 0; i < own_.size(); ++i)
+        if (midText(own_[i], n.pos, n.width) == number) {
+            own_[i] = line;
+            return int(i);
         }
     own_.insert(own_.begin(), line);
+    return -1;
+}
+
+bool DealQueryEngine::placeOwnDeal(int at, bool replaced)
+{
+    const size_t listed = table_.size() - 1;
+    // The tables as a fill of the list gave them, ordered by the sort keys
+    // in force; else the caller fills them anew.
+    const size_t comma = spec_.find(',');
+    if (!tableFromOwn_ || listed == 0 || own_.size() != listed + (replaced ? 0 : 1) ||
+        work_.size() != table_.size() || shown_.size() != table_.size() ||
+        workSeq_.size() != listed || spec_ != sortedSpec_)
+        return false;
+    const TextRowSortKeys keys =
+        ReadTextRowSortKeys(comma == std::string::npos ? std::string() : spec_.substr(comma + 1));
+    if (keys.descending != sortedKeys_.descending || keys.type != sortedKeys_.type)
+        return false;
+
+    // The deal table: the line replaced in place, or a new first line with
+    // every line after it numbered one on.
+    const size_t t = size_t(at) + 1;
+    std::vector<std::string> row = dealRow(own_[size_t(at)], t);
+    RowFacts facts{decimalOr0(row, profile_.amountColumn),
+                   size_t(profile_.sideColumn) < row.size() &&
+                       row[size_t(profile_.sideColumn)] == "B",
+                   decimalOr0(row, profile_.sum.column), 0};
+    int from = -1;
+    if (replaced) {
+        facts.seq = facts_[t - 1].seq;
+        for (size_t r = 0; r < workSeq_.size(); ++r)
+            if (workSeq_[r] == facts.seq)
+                from = int(r) + 1;
+        if (from < 0)
+            return false;
+        table_[t] = row;
+        facts_[t - 1] = facts;
+    } else {
+        facts.seq = facts_.front().seq - 1;
+        table_.insert(table_.begin() + 1, row);
+        facts_.insert(facts_.begin(), facts);
+        for (size_t r = 2; r < table_.size(); ++r)
+            table_[r][0] = std::to_string(r);
+    }
+
+    // The work row where the sort puts it: after the rows that sort before
+    // it, and after those that sort equal and came before it in the list.
+    const size_t columns = profile_.columns.size();
+    std::vector<std::string> work(columns);
+    for (size_t k = 1; k < columns; ++k)
+        work[k] = row[size_t(workColumns_[k])];
+    if (from > 0) {
+        work_.erase(work_.begin() + from);
+        workSeq_.erase(workSeq_.begin() + (from - 1));
+        shown_.erase(shown_.begin() + from);
+    }
+    size_t lo = 1, hi = work_.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        const int c = CompareTextRows(work_[mid], work, sortedKeys_, 1);
+        if (c < 0 || (c == 0 && workSeq_[mid - 1] < facts.seq))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const size_t to = lo;
+    work_.insert(work_.begin() + long(to), std::move(work));
+    workSeq_.insert(workSeq_.begin() + long(to - 1), facts.seq);
+    shown_.insert(shown_.begin() + long(to), shownRow(work_[to], to));
+    // Every row's number is its row.
+    const size_t first = from > 0 ? std::min(size_t(from), to) : to;
+    const size_t last = from > 0 ? std::max(size_t(from), to) : work_.size() - 1;
+    for (size_t r = first; r <= last; ++r) {
+        work_[r][0] = std::to_string(r);
+        shown_[r][0] = work_[r][0];
+    }
+    if (!shownChanges_.whole)
+        shownChanges_.edits.push_back(DealShownEdit{from, int(to)});
+    showTotals();
+    info_ = big5("成交狀況查詢成功！");
+    queryEnabled_ = true;
+    return true;
 }
 
 void DealQueryEngine::processOwnDeal(const std::string &rec)
@@ -474,11 +586,13 @@ void DealQueryEngine::processOwnDeal(const std::string &rec)
     if (trimText(midText(rec, kHeaderLength + trader.pos, trader.width)) != trimText(self_.name))
         return;
     const std::string line = tailText(rec, kHeaderLength + 1);
-    mergeOwnDeal(line);
+    const int replaced = mergeOwnDeal(line);
     if (querying_)
         ownSinceQuery_.push_back(line);
     if (!iniz_.running() && !timeOut_.running() && selfQuery_) {
-        fillDealGrid(own_);
+        // One row placed, not the list filled anew.
+        if (!placeOwnDeal(replaced < 0 ? 0 : replaced, replaced >= 0))
+            fillDealGrid(own_);
         changed();
     }
 }
@@ -496,12 +610,14 @@ int DealQueryEngine::specColumn(size_t k) const
 
 void DealQueryEngine::sortWorkTable()
 {
-    work_ = table_;
+    work_.assign(1, table_[0]);
+    workSeq_.clear();
     const size_t columns = profile_.columns.size();
     workColumns_.clear();
     for (size_t c = 0; c < columns; ++c)
         workColumns_.push_back(int(c));
-    if (work_.size() <= 1)
+    sortedSpec_ = spec_;
+    if (table_.size() <= 1)
         return;
     const size_t comma = spec_.find(',');
     // A character that names no column of the table is logged and taken as
@@ -509,22 +625,56 @@ void DealQueryEngine::sortWorkTable()
     std::vector<int> cols;
     for (size_t i = 0; i + 1 < columns; ++i)
         cols.push_back(specColumn(i));
-    const TextRowSortKeys keys =
+    sortedKeys_ =
         ReadTextRowSortKeys(comma == std::string::npos ? std::string() : spec_.substr(comma + 1));
+    // Each row's key cells, then its deal table row, so that the sort moves
+    // few texts.
     Table rows;
-    for (size_t r = 1; r < work_.size(); ++r) {
+    rows.reserve(table_.size() - 1);
+    for (size_t r = 1; r < table_.size(); ++r) {
         std::vector<std::string> row;
-        for (int c : cols)
-            row.push_back(work_[r][size_t(c)]);
+        row.reserve(4);
+        for (size_t k = 0; k < 3 && k < cols.size(); ++k)
+            row.push_back(table_[r][size_t(cols[k])]);
+        row.resize(3);
+        row.push_back(std::to_string(r));
         rows.push_back(std::move(row));
     }
-    SortTextRows(rows, keys);
+    SortTextRows(rows, sortedKeys_);
+    work_[0].assign(columns, std::string());
+    work_[0][0] = table_[0][0];
     for (size_t k = 0; k < cols.size(); ++k) {
         work_[0][k + 1] = table_[0][size_t(cols[k])];
         workColumns_[k + 1] = cols[k];
-        for (size_t r = 0; r < rows.size(); ++r)
-            work_[r + 1][k + 1] = rows[r][k];
     }
+    workSeq_.resize(rows.size());
+    work_.resize(rows.size() + 1);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const size_t from = size_t(std::stoul(rows[r][3]));
+        const std::vector<std::string> &source = table_[from];
+        std::vector<std::string> &work = work_[r + 1];
+        work.resize(columns);
+        work[0] = std::to_string(r + 1);
+        for (size_t k = 0; k < cols.size(); ++k)
+            work[k + 1] = source[size_t(cols[k])];
+        workSeq_[r] = facts_[from - 1].seq;
+    }
+}
+
+std::vector<std::string> DealQueryEngine::shownRow(const std::vector<std::string> &work,
+                                                   size_t r) const
+{
+    const size_t columns = profile_.columns.size();
+    std::vector<std::string> row(columns);
+    row[0] = std::to_string(r);
+    for (size_t k = 1; k < columns; ++k) {
+        std::string raw = work[k];
+        if (int(k) == profile_.upperColumn)
+            raw = big5UpperAscii(raw);
+        const int display = profile_.columns[size_t(workColumns_[k])].display;
+        row[k] = profile_.format ? profile_.format(display, raw) : raw;
+    }
+    return row;
 }
 
 void DealQueryEngine::showDeals()
@@ -533,21 +683,14 @@ void DealQueryEngine::showDeals()
     if (work_.size() <= 1)
         return;
     const size_t columns = profile_.columns.size();
-    shown_.assign(work_.size(), std::vector<std::string>(columns));
-    shown_[0] = work_[0];
+    shown_.assign(1, work_[0]);
+    shown_.reserve(work_.size());
     shownColumns_ = workColumns_;
-    if (!work_[1][0].empty()) {
-        for (size_t r = 1; r < work_.size(); ++r) {
-            shown_[r][0] = std::to_string(r);
-            for (size_t k = 1; k < columns; ++k) {
-                std::string raw = work_[r][k];
-                if (int(k) == profile_.upperColumn)
-                    raw = big5UpperAscii(raw);
-                const int display = profile_.columns[size_t(specColumn(k - 1))].display;
-                shown_[r][k] = profile_.format ? profile_.format(display, raw) : raw;
-            }
-        }
-    }
+    for (size_t r = 1; r < work_.size(); ++r)
+        if (!work_[1][0].empty())
+            shown_.push_back(shownRow(work_[r], r));
+        else
+            shown_.emplace_back(columns);
     showTotals();
     setInfo(big5("成交狀況查詢成功！"));
 }
@@ -561,18 +704,10 @@ DealAlign DealQueryEngine::shownAlign(int column) const
 
 void DealQueryEngine::showTotals()
 {
+    // In the deal table's order, as the rows were read.
     double buy = 0, sell = 0;
-    for (size_t r = 1; r < table_.size(); ++r) {
-        const std::vector<std::string> &row = table_[r];
-        double amount = 0;
-        if (size_t(profile_.amountColumn) >= row.size() ||
-            !parseDecimalText(row[size_t(profile_.amountColumn)], amount))
-            amount = 0;
-        if (size_t(profile_.sideColumn) < row.size() && row[size_t(profile_.sideColumn)] == "B")
-            buy += amount;
-        else
-            sell += amount;
-    }
+    for (const RowFacts &f : facts_)
+        (f.buy ? buy : sell) += f.amount;
     const double values[4] = {buy, sell, buy + sell, buy - sell};
     for (int i = 0; i < 4; ++i)
         totals_[i] = PadLeft(DealNumberText(values[i], 1, 2), 9, ' ');
@@ -580,11 +715,8 @@ void DealQueryEngine::showTotals()
     if (s.column < 0)
         return;
     double sum = 0;
-    for (size_t r = 1; r < table_.size(); ++r) {
-        double v = 0;
-        if (size_t(s.column) < table_[r].size() && parseDecimalText(table_[r][size_t(s.column)], v))
-            sum += v;
-    }
+    for (const RowFacts &f : facts_)
+        sum += f.sum;
     sum_ = PadLeft(DealNumberText(sum, s.minDecimals, s.maxDecimals), s.width, ' ');
 }
 
@@ -605,6 +737,14 @@ void DealQueryEngine::clearGrid()
     shownColumns_.clear();
     for (size_t c = 0; c < titles.size(); ++c)
         shownColumns_.push_back(int(c));
+    shownChanges_ = DealShownChanges{true, {}};
+}
+
+DealShownChanges DealQueryEngine::TakeShownChanges()
+{
+    DealShownChanges taken;
+    std::swap(taken, shownChanges_);
+    return taken;
 }
 
 void DealQueryEngine::BtnSortClick()

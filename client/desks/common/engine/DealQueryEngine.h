@@ -12,6 +12,7 @@
 #include "desks/common/frame/engine/ReplyWait.h"
 #include "platform/MessageBox.h"
 #include "platform/PickList.h"
+#include "platform/TextRowSort.h"
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,21 @@ struct DealSelection {
     int left = 0, top = 1, right = 0, bottom = 1;
 };
 
+// A row put into the shown table at its place in the sort order: a new deal
+// (from -1), or a listed deal replaced and taken out of row from. The rows
+// after it moved by one; every row's number is its row.
+struct DealShownEdit {
+    int from = -1;
+    int to = 0;
+};
+
+// How the shown table changed since the view last asked: filled anew (a
+// fill, a sort, a clear), or rows placed one after the other.
+struct DealShownChanges {
+    bool whole = false;
+    std::vector<DealShownEdit> edits;
+};
+
 class DealQueryEngine
 {
   public:
@@ -82,6 +98,8 @@ class DealQueryEngine
     PickList &traders() { return traders_; }
     // Row 0 the titles; at least one data row (empty when there are no deals).
     const Table &shown() const { return shown_; }
+    // What changed in shown() since the last call (the first: whole).
+    DealShownChanges TakeShownChanges();
     DealAlign shownAlign(int column) const;
     const std::string &info() const { return info_; }
     const std::string &limit() const { return limit_; }
@@ -130,8 +148,19 @@ class DealQueryEngine
     void queryTimedOut();
     void requestFile(const std::string &code);
     void fillDealGrid(const std::vector<std::string> &lines);
-    void mergeOwnDeal(const std::string &line);
+    // The deal table's row of a deal line, numbered.
+    std::vector<std::string> dealRow(const std::string &line, size_t number) const;
+    // The index of the own deal it replaced, or -1 when it came first.
+    int mergeOwnDeal(const std::string &line);
+    // The own deal just merged (the line at index `at` of the own-deal list,
+    // replacing one, or new and first) put into the tables as a fill of the
+    // list would put it, and the totals; false when the tables do not show
+    // the list as it was (the caller fills them anew).
+    bool placeOwnDeal(int at, bool replaced);
+    void clearTable();
     void sortWorkTable();
+    // The shown row r of a work row.
+    std::vector<std::string> shownRow(const std::vector<std::string> &work, size_t r) const;
     void showDeals();
     void showTotals();
     void clearTotals();
@@ -158,10 +187,27 @@ class DealQueryEngine
     std::string traderFile_;
     std::string dealFile_;
     Table table_;
+    // What the totals and the order take from each deal table row (index:
+    // row - 1), read once.
+    struct RowFacts {
+        double amount = 0;
+        bool buy = false;
+        double sum = 0;
+        // The row's place in the list it came from: rows that sort equal
+        // stay in this order. A deal that comes first gets one below all.
+        long long seq = 0;
+    };
+    std::vector<RowFacts> facts_;
+    // The deal table holds the own-deal list, line for line.
+    bool tableFromOwn_ = false;
     Table work_;
-    std::vector<int> workColumns_; // the deal table's column of each work column
+    std::vector<long long> workSeq_; // seq of each work row (index: row - 1)
+    std::vector<int> workColumns_;   // the deal table's column of each work column
+    std::string sortedSpec_;         // the sort keys work_ is ordered by
+    TextRowSortKeys sortedKeys_;
     Table shown_;
     std::vector<int> shownColumns_; // the deal table's column of each shown column
+    DealShownChanges shownChanges_{true, {}};
     std::string info_;
     std::string limit_;
     std::vector<std::string> quotaLines_;

@@ -940,3 +940,113 @@ TEST(DealQueryTwins, TheBondOptionCopyPrintAndFallbackOrder)
         EXPECT_EQ(w.engine->sortSpec(), "e123456789abcdfg,100000") << section;
     }
 }
+
+namespace
+{
+
+// A sort specification: the three key columns first, then the others in
+// their order; directions and types as given.
+std::string twinSpec(const DealQueryProfile &p, std::vector<int> keys, const char *directions,
+                     const char *types)
+{
+    auto ch = [](int c) { return char(c < 10 ? '0' + c : 'a' + c - 10); };
+    std::string order;
+    for (int c : keys)
+        order += ch(c);
+    for (int c = 1; c < int(p.columns.size()); ++c)
+        if (std::find(keys.begin(), keys.end(), c) == keys.end())
+            order += ch(c);
+    return order + "," + directions + types;
+}
+
+// The n-th deal of a day whose values repeat, so that rows sort equal on
+// every key now and then; a new deal number each.
+TwinDeal twinDealNumbered(int n, int number)
+{
+    static const char *const products[] = {"0200", "0503", "0100"};
+    static const char *const maturities[] = {"20281214", "20310115", "20271214"};
+    static const char *const rates[] = {"001.8500", "001.7000", "001.6000", "001.7000"};
+    static const char *const notionals[] = {"   5.00", "  10.00", "   2.50", "   5.00", "  12.00"};
+    char time[8], ticket[8], other[8], num[8];
+    std::snprintf(time, sizeof time, "%02d%02d00", 9 + n % 5, (n * 7) % 60);
+    std::snprintf(ticket, sizeof ticket, "T%04d", n % 10000);
+    std::snprintf(other, sizeof other, "Q%04d", (n * 3) % 10000);
+    std::snprintf(num, sizeof num, "%06d", number);
+    return TwinDeal{ticket,
+                    "王大明",
+                    time,
+                    products[n % 3],
+                    maturities[n % 3],
+                    n % 3 == 1 ? 'S' : 'B',
+                    rates[n % 4],
+                    notionals[n % 5],
+                    n % 2 ? "0002" : "0003",
+                    other,
+                    num,
+                    n % 4 == 3 ? "CP90" : "Taibor"};
+}
+
+} // namespace
+
+// An own deal costs its row: it is placed where a fill of the own-deal list
+// places it (rows that sort equal stay in the list's order), a listed one is
+// taken out and placed anew, and the totals follow; after each, a query that
+// fills the window from the same lines shows the same rows and totals. Every
+// desk, by its first order and by orders with many equal keys.
+TEST(DealQueryTwins, AnOwnDealIsPlacedWhereAFillOfTheListPlacesIt)
+{
+    for (const TwinDesk &d : kTwinDesks) {
+        const DealQueryProfile &p = d.profile();
+        const std::vector<std::string> specs = {
+            p.initialSpec,
+            twinSpec(p, {p.amountColumn, p.sideColumn, p.brokerColumn}, "100", "100"),
+            twinSpec(p, {p.sideColumn, p.brokerColumn, p.amountColumn}, "010", "001"),
+        };
+        for (const std::string &spec : specs) {
+            TwinWindow w(d);
+            std::vector<TwinDeal> deals;
+            for (int n = 0; n < 12; ++n)
+                deals.push_back(twinDealNumbered(n, 100 + n));
+            w.openWithDeals(deals);
+            w.sortAnswer = spec;
+            w.engine->BtnSortClick();
+            ASSERT_EQ(w.engine->sortSpec(), spec);
+            w.engine->TakeShownChanges();
+            for (int n = 12; n < 40; ++n) {
+                // Every third a listed deal again, with its new values.
+                TwinDeal deal = twinDealNumbered(n, n % 3 ? 100 + n : 100 + (n * 7 + 3) % n);
+                const std::string what = std::string(d.name) + " " + spec + " deal " +
+                                         std::to_string(n) + " number " + deal.number;
+                const size_t before = w.engine->shown().size();
+                w.engine->ProcessTcpData(w.ownDeal(d.line(deal)));
+                const DealShownChanges changes = w.engine->TakeShownChanges();
+                ASSERT_FALSE(changes.whole) << what;
+                ASSERT_EQ(changes.edits.size(), 1u) << what;
+                const DealShownEdit &e = changes.edits[0];
+                EXPECT_EQ(e.from < 0, w.engine->shown().size() == before + 1) << what;
+                const std::vector<std::string> &row = w.engine->shown()[size_t(e.to)];
+                EXPECT_NE(std::find(row.begin(), row.end(), deal.number), row.end()) << what;
+                const DealQueryEngine::Table placed = w.engine->shown();
+                const std::string totals[5] = {w.engine->total(0), w.engine->total(1),
+                                               w.engine->total(2), w.engine->total(3),
+                                               w.engine->sumText()};
+                EXPECT_EQ(w.engine->info(), big5("成交狀況查詢成功！")) << what;
+                EXPECT_TRUE(w.engine->queryEnabled()) << what;
+
+                // The same list filled anew by a query of the user's deals.
+                std::string file;
+                for (const std::string &l : w.engine->ownDeals())
+                    file += l + "\r\n";
+                w.engine->cmdQueryClick();
+                DeskDownloads::write("778", file);
+                w.engine->ProcessTcpData(w.reply(d.reply, "0000", "778"));
+                w.engine->FileDone("0000778");
+                ASSERT_TRUE(w.engine->TakeShownChanges().whole) << what;
+                EXPECT_EQ(placed, w.engine->shown()) << what;
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_EQ(totals[i], w.engine->total(i)) << what << " total " << i;
+                EXPECT_EQ(totals[4], w.engine->sumText()) << what;
+            }
+        }
+    }
+}

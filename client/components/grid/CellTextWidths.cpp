@@ -1,0 +1,152 @@
+#include "components/grid/CellTextWidths.h"
+
+#include "platform/Big5Text.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+namespace korz
+{
+
+// Whether digits take the same room as "0" in a font, asked of the font as
+// the texts need it and kept for the program's run: alone (advance and ink
+// past it) and side by side, and beside each ASCII character a text puts
+// next to a digit (no kerning tells them apart). Where they do, an ASCII text
+// measures as the text with "0" for each digit, and a column of ten thousand
+// deal numbers, tickets and times measures a handful of texts.
+struct CellTextWidths::DigitRoom {
+    explicit DigitRoom(const QFont &font) : fm(font)
+    {
+        before.fill(-1);
+        after.fill(-1);
+    }
+    QString pair(char16_t a, char16_t b) const
+    {
+        const QChar two[2] = {QChar(a), QChar(b)};
+        return QString(two, 2);
+    }
+    bool alone()
+    {
+        if (digits < 0) {
+            const QChar zero(u'0');
+            bool alike = true;
+            // A glyph's ink past its advance counts at the text's end.
+            auto over = [&](QChar d) {
+                return std::make_pair(std::min(qreal(0), fm.leftBearing(d)),
+                                      std::min(qreal(0), fm.rightBearing(d)));
+            };
+            for (char16_t d = u'1'; alike && d <= u'9'; ++d)
+                alike = fm.horizontalAdvance(QChar(d)) == fm.horizontalAdvance(zero) &&
+                        over(QChar(d)) == over(zero);
+            const qreal two = fm.horizontalAdvance(pair(u'0', u'0'));
+            for (char16_t a = u'0'; alike && a <= u'9'; ++a)
+                for (char16_t b = u'0'; alike && b <= u'9'; ++b)
+                    alike = fm.horizontalAdvance(pair(a, b)) == two;
+            digits = alike ? 1 : 0;
+        }
+        return digits == 1;
+    }
+    // x then a digit (before), or a digit then x (after).
+    bool beside(char x, bool digitAfterX)
+    {
+        signed char &known = (digitAfterX ? before : after)[size_t(x)];
+        if (known < 0) {
+            auto of = [&](char16_t d) {
+                return fm.horizontalAdvance(digitAfterX ? pair(char16_t(x), d)
+                                                        : pair(d, char16_t(x)));
+            };
+            const qreal zero = of(u'0');
+            bool alike = true;
+            for (char16_t d = u'1'; alike && d <= u'9'; ++d)
+                alike = of(d) == zero;
+            known = alike ? 1 : 0;
+        }
+        return known == 1;
+    }
+
+    QFontMetricsF fm;
+    signed char digits = -1;
+    std::array<signed char, 128> before, after;
+};
+
+namespace
+{
+
+bool isDigit(char ch)
+{
+    return ch >= '0' && ch <= '9';
+}
+
+} // namespace
+
+CellTextWidths::DigitRoom &CellTextWidths::roomOf(const QFont &font)
+{
+    static std::unordered_map<QString, std::unique_ptr<DigitRoom>> rooms;
+    std::unique_ptr<DigitRoom> &room = rooms[font.key()];
+    if (!room)
+        room = std::make_unique<DigitRoom>(font);
+    return *room;
+}
+
+CellTextWidths::Measured &CellTextWidths::of(const TMyFont &font)
+{
+    for (const std::unique_ptr<Measured> &m : fonts_)
+        if (m->seen == &font && m->font == font)
+            return *m;
+    for (const std::unique_ptr<Measured> &m : fonts_)
+        if (m->font == font) {
+            m->seen = &font;
+            return *m;
+        }
+    const QFont q = font.ToQFont();
+    fonts_.push_back(
+        std::make_unique<Measured>(Measured{font, &font, QFontMetrics(q), &roomOf(q), {}}));
+    return *fonts_.back();
+}
+
+bool CellTextWidths::digitsAlike(Measured &m, const std::string &text)
+{
+    bool digits = false;
+    for (const char ch : text) {
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return false;
+        digits = digits || (ch >= '1' && ch <= '9');
+    }
+    if (!digits || !m.room->alone())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!isDigit(text[i]))
+            continue;
+        if (i > 0 && !isDigit(text[i - 1]) && !m.room->beside(text[i - 1], true))
+            return false;
+        if (i + 1 < text.size() && !isDigit(text[i + 1]) && !m.room->beside(text[i + 1], false))
+            return false;
+    }
+    return true;
+}
+
+int CellTextWidths::Width(const TMyFont &font, const std::string &text)
+{
+    if (text.empty())
+        return 0;
+    Measured &m = of(font);
+    const std::string *measured = &text;
+    std::string zeros;
+    if (digitsAlike(m, text)) {
+        zeros = text;
+        for (char &ch : zeros)
+            if (ch >= '1' && ch <= '9')
+                ch = '0';
+        measured = &zeros;
+    }
+    const auto known = m.widths.find(*measured);
+    if (known != m.widths.end())
+        return known->second;
+    const int width =
+        m.metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignRight, fromBig5(*measured)).width();
+    m.widths.emplace(*measured, width);
+    return width;
+}
+
+} // namespace korz
