@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -229,6 +230,35 @@ TEST_F(GridWidget, ScrollsToTheLastRowAndReportsTopLeftChanges)
     QTest::keyClick(grid.get(), Qt::Key_Down);
     EXPECT_EQ(grid->Row(), 2);
     EXPECT_EQ(grid->TopRow(), 2); // the new current row was scrolled into view
+}
+
+// The bars follow the room the cells need: a grid made too small for them
+// shows both, and grown again to their exact size shows neither (the room
+// the bars took is counted back).
+TEST_F(GridWidget, ScrollBarsGoWhenTheGridHoldsItsCellsAgain)
+{
+    grid->SetDefaultRowHeight(24);
+    grid->SetDefaultColWidth(64);
+    const int line = grid->GridLineWidth();
+    const QSize cells(5 * (64 + line) - line + 2 * grid->frameWidth(),
+                      5 * (24 + line) - line + 2 * grid->frameWidth());
+    const struct {
+        QSize size;
+        bool horizontal, vertical;
+    } sizes[] = {
+        {cells, false, false},
+        {cells - QSize(10, 10), true, true},
+        {cells, false, false},
+        {cells - QSize(10, 0), true, true},
+        {cells, false, false},
+        {cells + QSize(grid->verticalScrollBar()->sizeHint().width(), -1), false, true},
+        {cells, false, false},
+    };
+    for (const auto &s : sizes) {
+        grid->resize(s.size);
+        EXPECT_EQ(grid->horizontalScrollBar()->isVisible(), s.horizontal) << s.size.width();
+        EXPECT_EQ(grid->verticalScrollBar()->isVisible(), s.vertical) << s.size.height();
+    }
 }
 
 TEST_F(GridWidget, MouseResizeLeavesHiddenColumnsAlone)
