@@ -1,3 +1,4 @@
+#include "CutTexts.h"
 #include "components/grid/TMyStringGrid.h"
 #include "components/grid/TInplaceEdit.h"
 #include "platform/Big5Text.h"
@@ -259,6 +260,26 @@ TEST_F(GridWidget, ScrollBarsGoWhenTheGridHoldsItsCellsAgain)
         EXPECT_EQ(grid->horizontalScrollBar()->isVisible(), s.horizontal) << s.size.width();
         EXPECT_EQ(grid->verticalScrollBar()->isVisible(), s.vertical) << s.size.height();
     }
+}
+
+// The tests' check of cut texts sees a cell's text run beyond its column as
+// the grid paints it, and not a text that fits, nor a cell the grid's edge
+// cuts while it scrolls sideways.
+TEST_F(GridWidget, CutTextsNamesACellItsTextRunsBeyond)
+{
+    grid->SetDefaultColWidth(64);
+    grid->SetCells(1, 1, "a text longer than its column");
+    grid->SetCells(2, 1, "fits");
+    grid->SetCells(4, 2, "fits");
+    grid->SetColWidths(3, 0);
+    grid->SetCells(3, 2, "in a hidden column");
+    const QStringList cut = korztest::cutCells(*grid);
+    ASSERT_EQ(cut.size(), 1) << cut.join('|').toStdString();
+    EXPECT_TRUE(cut[0].startsWith(" cell \"a text longer than its column\" ")) << cut[0].toStdString();
+    grid->SetCells(1, 1, "fits");
+    grid->resize(4 * 65, grid->height());
+    ASSERT_TRUE(grid->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(korztest::cutCells(*grid).join('|').toStdString(), "");
 }
 
 TEST_F(GridWidget, MouseResizeLeavesHiddenColumnsAlone)
