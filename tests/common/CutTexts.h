@@ -1,10 +1,11 @@
 #pragma once
 // The texts a window draws cut at its present size: a shown label, button,
-// check box, group box or line edit that got less room than its text needs,
+// check box, group box, line edit or combo box that got less room than its text needs,
 // and a grid cell whose text runs beyond its cell, one line each (UTF-8);
 // empty when every text is whole.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QWidget>
 #include <string>
@@ -34,6 +36,19 @@ inline int lineEditNeed(const QLineEdit &e)
     const QMargins m = e.textMargins() + e.contentsMargins();
     return e.fontMetrics().horizontalAdvance(e.displayText()) + 4 + m.left() + m.right() +
            2 * opt.lineWidth;
+}
+
+// The width a combo box needs to show its current text whole (an editable
+// one's edit is looked at as an edit): the text in the style's frame, arrow
+// and margins.
+inline int comboNeed(const QComboBox &c)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(&c);
+    opt.editable = c.isEditable();
+    opt.currentText = c.currentText();
+    const QSize text(c.fontMetrics().horizontalAdvance(c.currentText()), c.fontMetrics().height());
+    return c.style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, &c).width();
 }
 
 // A grid's cells as they are painted: each text drawn, the box its glyphs
@@ -157,6 +172,8 @@ inline std::string cutTexts(const QWidget &window)
             text = b->text();
         else if (auto *g = qobject_cast<QGroupBox *>(w))
             text = g->title();
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            text = c->isEditable() ? QString() : c->currentText();
         else if (auto *e = qobject_cast<QLineEdit *>(w))
             text = e->parentWidget() && e->parentWidget()->inherits("QAbstractSpinBox")
                        ? QString()
@@ -171,6 +188,8 @@ inline std::string cutTexts(const QWidget &window)
         QSize need = w->minimumSizeHint();
         if (auto *e = qobject_cast<QLineEdit *>(w))
             need = QSize(lineEditNeed(*e), 0);
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            need = QSize(comboNeed(*c), 0);
         if (w->width() < need.width() || w->height() < need.height())
             cut << QStringLiteral("%1 \"%2\" %3x%4 < %5x%6")
                        .arg(w->objectName(), text)
