@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintDevice>
@@ -16,9 +17,9 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,21 +39,9 @@ inline int lineEditNeed(const QLineEdit &e)
            2 * opt.lineWidth;
 }
 
-// The width a combo box needs to show its current text whole (an editable
-// one's edit is looked at as an edit): the text in the style's frame, arrow
-// and margins.
-inline int comboNeed(const QComboBox &c)
-{
-    QStyleOptionComboBox opt;
-    opt.initFrom(&c);
-    opt.editable = c.isEditable();
-    opt.currentText = c.currentText();
-    const QSize text(c.fontMetrics().horizontalAdvance(c.currentText()), c.fontMetrics().height());
-    return c.style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, &c).width();
-}
-
-// A grid's cells as they are painted: each text drawn, the box its glyphs
-// take and the clip it was drawn in (the cell), in the viewport's pixels.
+// A widget as it is painted (a grid: its viewport): each text drawn, the box
+// its glyphs' ink takes and the clip it was drawn in (a grid's cell, a combo
+// box's field), in the widget's pixels.
 class DrawnTexts : public QPaintDevice
 {
   public:
@@ -62,9 +51,9 @@ class DrawnTexts : public QPaintDevice
         QRectF clip;
     };
 
-    explicit DrawnTexts(QWidget &viewport) : viewport_(viewport), engine_(*this)
+    explicit DrawnTexts(QWidget &widget) : viewport_(widget), engine_(*this)
     {
-        viewport.render(this, QPoint(), QRegion(), QWidget::RenderFlags());
+        widget.render(this, QPoint(), QRegion(), QWidget::RenderFlags());
     }
     const std::vector<Text> &texts() const { return texts_; }
 
@@ -116,15 +105,43 @@ class DrawnTexts : public QPaintDevice
         void drawPath(const QPainterPath &) override {}
         void drawTextItem(const QPointF &p, const QTextItem &item) override
         {
-            const QFontMetricsF fm(item.font());
             const QPainter *painter = this->painter();
             owner_.texts_.push_back(
-                {item.text(), QRectF(p.x(), p.y() - fm.ascent(), item.width(), fm.height()),
+                {item.text(), ink(item.font(), item.text()).translated(p),
                  painter && painter->hasClipping() ? painter->clipBoundingRect() : QRectF()});
         }
         Type type() const override { return User; }
 
       private:
+        // The pixels a text's glyphs visibly cover, drawn from the origin
+        // (columns of a quarter's coverage or more): what a cell's edge would
+        // cut, not the text's advance.
+        static QRectF ink(const QFont &font, const QString &text)
+        {
+            const QFontMetrics fm(font);
+            const int pad = fm.height();
+            QImage image(fm.horizontalAdvance(text) + 2 * pad, 3 * fm.height(),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter p(&image);
+                p.setFont(font);
+                p.setPen(Qt::black);
+                p.drawText(QPoint(pad, pad + fm.ascent()), text);
+            }
+            int left = image.width(), right = -1;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (qAlpha(image.pixel(x, y)) >= 64) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        break;
+                    }
+            if (right < left)
+                return QRectF();
+            return QRectF(left - pad, -fm.ascent(), right - left + 1, fm.height());
+        }
+
         DrawnTexts &owner_;
     };
 
@@ -133,30 +150,36 @@ class DrawnTexts : public QPaintDevice
     std::vector<Text> texts_;
 };
 
-// The grid cells of a shown grid whose texts run beyond their cells (or
-// shortened with an ellipsis). A cell cut by the edge of a grid that scrolls
-// sideways is no cut text: its column scrolls into view.
-inline QStringList cutCells(QAbstractScrollArea &grid)
+// The texts a widget draws beyond the clip it draws them in (or shortened
+// with an ellipsis), named by the widget. Texts whose clip ends at the
+// widget's right edge are skipped where it scrolls sideways: there a grid's
+// cell is cut by the edge, and its column scrolls into view.
+inline QStringList cutDrawn(QWidget &widget, const QString &name, bool sideways = false)
 {
     QStringList cut;
-    QWidget &viewport = *grid.viewport();
-    const bool sideways = grid.horizontalScrollBar()->isVisible();
-    const DrawnTexts drawn(viewport);
+    const DrawnTexts drawn(widget);
     for (const DrawnTexts::Text &t : drawn.texts()) {
-        if (t.clip.width() <= 0 || t.text.trimmed().isEmpty())
+        if (t.clip.width() <= 0 || t.box.isEmpty())
             continue; // drawn in a hidden column, or blanks
-        if (sideways && t.clip.right() >= viewport.width() - 1)
+        if (sideways && t.clip.right() >= widget.width() - 1)
             continue;
         const bool shortened = t.text.contains(QChar(0x2026));
         if (!shortened && t.box.left() >= t.clip.left() - 0.5 &&
             t.box.right() <= t.clip.right() + 0.5)
             continue;
-        cut << QStringLiteral("%1 cell \"%2\" %3 < %4")
-                   .arg(grid.objectName(), t.text)
+        cut << QStringLiteral("%1 \"%2\" %3 < %4")
+                   .arg(name, t.text)
                    .arg(qRound(t.clip.width()))
                    .arg(qRound(t.box.width()));
     }
     return cut;
+}
+
+// The cells of a grid whose texts run beyond them, as the grid paints them.
+inline QStringList cutCells(QAbstractScrollArea &grid)
+{
+    return cutDrawn(*grid.viewport(), grid.objectName() + QStringLiteral(" cell"),
+                    grid.horizontalScrollBar()->isVisible());
 }
 
 inline std::string cutTexts(const QWidget &window)
@@ -172,8 +195,12 @@ inline std::string cutTexts(const QWidget &window)
             text = b->text();
         else if (auto *g = qobject_cast<QGroupBox *>(w))
             text = g->title();
-        else if (auto *c = qobject_cast<QComboBox *>(w))
-            text = c->isEditable() ? QString() : c->currentText();
+        else if (auto *c = qobject_cast<QComboBox *>(w);
+                 c && !c->isEditable() && !c->currentText().isEmpty()) {
+            // Its current text as the style draws it in its field.
+            cut << cutDrawn(*c, c->objectName());
+            continue;
+        }
         else if (auto *e = qobject_cast<QLineEdit *>(w))
             text = e->parentWidget() && e->parentWidget()->inherits("QAbstractSpinBox")
                        ? QString()
@@ -188,8 +215,6 @@ inline std::string cutTexts(const QWidget &window)
         QSize need = w->minimumSizeHint();
         if (auto *e = qobject_cast<QLineEdit *>(w))
             need = QSize(lineEditNeed(*e), 0);
-        else if (auto *c = qobject_cast<QComboBox *>(w))
-            need = QSize(comboNeed(*c), 0);
         if (w->width() < need.width() || w->height() < need.height())
             cut << QStringLiteral("%1 \"%2\" %3x%4 < %5x%6")
                        .arg(w->objectName(), text)
