@@ -9,7 +9,6 @@
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 
-#include <algorithm>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +21,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 

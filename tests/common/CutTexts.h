@@ -200,8 +200,7 @@ inline std::string cutTexts(const QWidget &window)
             // Its current text as the style draws it in its field.
             cut << cutDrawn(*c, c->objectName());
             continue;
-        }
-        else if (auto *e = qobject_cast<QLineEdit *>(w))
+        } else if (auto *e = qobject_cast<QLineEdit *>(w))
             text = e->parentWidget() && e->parentWidget()->inherits("QAbstractSpinBox")
                        ? QString()
                        : e->displayText();

@@ -171,8 +171,8 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
         if (col.widest) {
             TMyFont font = grdInquire->Font();
             styleInquiryCell(c, font);
-            whole = QFontMetrics(font.ToQFont()).horizontalAdvance(QString::fromUtf8(col.widest)) +
-                    6;
+            whole =
+                QFontMetrics(font.ToQFont()).horizontalAdvance(QString::fromUtf8(col.widest)) + 6;
         }
         grdInquire->SetColWidths(c, std::max(col.width, whole));
     }

@@ -589,8 +589,8 @@ void TDeskMarketForm::fitWindow(bool)
             columns += engine_->ColumnWidth(c) + line;
     int rows = 0;
     for (int r = 0; r < engine_->rowCount(); ++r) {
-        const int h = r == 0 ? look.groupRowHeight.get()
-                             : (r == 1 ? kBoardTitleHeight : kBoardRowHeight);
+        const int h =
+            r == 0 ? look.groupRowHeight.get() : (r == 1 ? kBoardTitleHeight : kBoardRowHeight);
         if (h >= 0)
             rows += h + line;
     }
@@ -599,8 +599,9 @@ void TDeskMarketForm::fitWindow(bool)
     const int gridHeight = std::max(0, rows - line) + border;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AllGrid);
     const QSize most = room();
-    const int tallest =
-        look.firstHeightLimit > 0 ? std::min(most.height(), look.firstHeightLimit.get()) : most.height();
+    const int tallest = look.firstHeightLimit > 0
+                            ? std::min(most.height(), look.firstHeightLimit.get())
+                            : most.height();
     // A bar of one direction takes room from the other: twice settles it.
     bool sideways = false;
     bool upright = false;

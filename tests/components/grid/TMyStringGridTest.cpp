@@ -1,5 +1,5 @@
-#include "CutTexts.h"
 #include "components/grid/TMyStringGrid.h"
+#include "CutTexts.h"
 #include "components/grid/TInplaceEdit.h"
 #include "platform/Big5Text.h"
 
@@ -275,7 +275,8 @@ TEST_F(GridWidget, CutTextsNamesACellItsTextRunsBeyond)
     grid->SetCells(3, 2, "in a hidden column");
     const QStringList cut = korztest::cutCells(*grid);
     ASSERT_EQ(cut.size(), 1) << cut.join('|').toStdString();
-    EXPECT_TRUE(cut[0].startsWith(" cell \"a text longer than its column\" ")) << cut[0].toStdString();
+    EXPECT_TRUE(cut[0].startsWith(" cell \"a text longer than its column\" "))
+        << cut[0].toStdString();
     grid->SetCells(1, 1, "fits");
     grid->resize(4 * 65, grid->height());
     ASSERT_TRUE(grid->horizontalScrollBar()->isVisible());

@@ -181,7 +181,8 @@ TEST_F(OptTradeWindowTest, WithPutsHiddenThePanelStaysWhole)
     EXPECT_EQ(cutTexts(*window), "");
     QMdiSubWindow *sub = window->WidgetPut1->captionWindow();
     ASSERT_NE(sub, nullptr);
-    QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, window->WidgetPut1->ButtonRect().center());
+    QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier,
+                      window->WidgetPut1->ButtonRect().center());
     QCoreApplication::processEvents();
     settle();
     ASSERT_EQ(window->TradeInfoGrid->ColWidths(8), -1) << "the puts hidden";

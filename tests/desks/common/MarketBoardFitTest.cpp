@@ -170,7 +170,8 @@ TEST_F(MarketBoardFit, EveryChangeOfColumnsViewOrPanelFitsTheGridAgain)
          "",
          {{"2週 hidden", [&] { clickGroup(1); }},
           {"2週 shown", [&] { clickGroup(1); }},
-          {"3週 and 4週 hidden", [&] {
+          {"3週 and 4週 hidden",
+           [&] {
                clickGroup(2);
                clickGroup(3);
            }}}},

@@ -438,8 +438,7 @@ std::vector<std::string> DealQueryEngine::dealRow(const std::string &line, size_
             trimText(midText(line, profile_.brokerField.pos, profile_.brokerField.width));
         // The firm's whole name, its column as wide as it; the printed list
         // keeps its column's width.
-        row[size_t(profile_.brokerColumn)] =
-            profile_.brokerName ? profile_.brokerName(code) : code;
+        row[size_t(profile_.brokerColumn)] = profile_.brokerName ? profile_.brokerName(code) : code;
     }
     return row;
 }

@@ -403,7 +403,8 @@ TEST_F(DealQuery, AFirmsWholeNameShowsAndPrintsInItsWidth)
     EXPECT_EQ(engine->shown()[1][2], big5("A中興綜合證券"));
     engine->BtnPrnClick();
     ASSERT_GE(printed.size(), 13u);
-    EXPECT_EQ(printed[12].substr(0, 31), "   1 " + std::string(12, ' ') + "5.0 " + big5("A中興綜合") + " ");
+    EXPECT_EQ(printed[12].substr(0, 31),
+              "   1 " + std::string(12, ' ') + "5.0 " + big5("A中興綜合") + " ");
 }
 
 TEST_F(DealQuery, CopyAndPrintTexts)
