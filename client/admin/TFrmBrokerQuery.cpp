@@ -89,18 +89,26 @@ TFrmBrokerQuery::TFrmBrokerQuery(QWidget *parent) : TDeskForm(brokerSpec(), Styl
 
     auto *row1 = new QHBoxLayout;
     auto *row3 = new QHBoxLayout;
+    // Four product boxes side by side in the form's 651 pixels: narrow
+    // margins leave their values the room of a limit of thousands of 億元.
+    const auto boxLayout = [](QGroupBox *box) {
+        auto *l = new QGridLayout(box);
+        l->setContentsMargins(4, 2, 4, 2);
+        l->setHorizontalSpacing(4);
+        return l;
+    };
     for (int p = 0; p < 4; ++p) {
         const BrokerProductNames &n = brokerProducts()[p];
         auto *box = new QGroupBox(QString::fromUtf8(kProductCaptions[p]));
         box->setObjectName(n.box);
-        auto *bl = new QGridLayout(box);
+        auto *bl = boxLayout(box);
         labels.add(bl, 0, 0, "簽約交易商：", n.contract);
         labels.add(bl, 1, 0, "交易限額：", n.limit);
         row1->addWidget(box);
         productBoxes[n.box] = box;
         auto *box2 = new QGroupBox(QString::fromUtf8(kProductCaptions[p]));
         box2->setObjectName(n.box2);
-        auto *bl2 = new QGridLayout(box2);
+        auto *bl2 = boxLayout(box2);
         labels.add(bl2, 0, 0, "是否可承作：", n.mayTrade);
         labels.add(bl2, 1, 0, "報價範圍：", n.range);
         labels.add(bl2, 2, 0, "是否為營業人：", n.entity);

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -217,6 +218,8 @@ void TfrmUserMaintain::build()
     CboUserName = new QComboBox(top);
     CboUserName->setObjectName("CboUserName");
     CboUserName->setMinimumWidth(150);
+    // Its size follows its items, the users being read later (refresh).
+    CboUserName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     tl->addWidget(CboUserName);
     auto button = [](QWidget *parent, const char *name, const char *caption) {
         auto *b = new QToolButton(parent);
@@ -385,6 +388,8 @@ void TfrmUserMaintain::refresh()
     };
     items(CboBrokerID, e.firmItems(), e.firmIndex());
     items(CboUserName, e.userItems(), e.userIndex());
+    // A user's name and number stand whole.
+    CboUserName->setMinimumWidth(std::max(150, CboUserName->sizeHint().width()));
     CboBrokerID->setEnabled(e.listsEnabled());
     CboUserName->setEnabled(e.listsEnabled());
     cboUserBrokerID->clear();

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -168,6 +169,67 @@ TEST_F(QueryWindowsTest, DealerQueryShowsEveryTextWhole)
     dispatch(*w, cmTCPData, rec);
     ASSERT_FALSE(w->Grp3->isVisibleTo(w));
     EXPECT_EQ(cutTexts(*w), "");
+    w->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Form::setMdiArea(nullptr);
+}
+
+// The client width stays the form's 651 after the replies of the sample
+// market's firms, which bring the advanced group (a limit of 5678.9億元, a
+// closing date of a three-digit year, a suspended firm, products with and
+// without rights), every text whole.
+TEST_F(QueryWindowsTest, DealerQueryKeepsItsWidthWithTheAdvancedGroup)
+{
+    QMdiArea area;
+    area.resize(1024, 728);
+    area.show();
+    Form::setMdiArea(&area);
+    const struct {
+        const char *code, *name, *english, *address, *dates;
+        const char *blocks[4];
+    } firms[] = {
+        {"0002",
+         "大華證券",
+         "Dah Hwa Securities",
+         "台北市信義區松仁路100號8樓",
+         "2006040400000000A",
+         {"YYN000000056789010", "YYY000000004000010", "YYN000000001500010", "YYN000000000800010"}},
+        {"0005",
+         "中興綜合證券",
+         "Chung Hsing Sec",
+         "台北市大安區敦化南路二段201號",
+         "2003090120261130S",
+         {"NNN000000000000005", "NNY000000000000005", "YYN000000000700005", "YNN000000000000005"}},
+    };
+    env.ap->BrokerList = {"0002=" + big5("大華證券"), "0005=" + big5("中興綜合證券")};
+    auto *w = new TFrmBrokerQuery;
+    w->Show();
+    ASSERT_EQ(w->width(), 651);
+    for (const auto &f : firms) {
+        SCOPED_TRACE(f.code);
+        std::string rec = "0412" + w->deskFrame().FormID() + "0930160000" + f.code;
+        rec.resize(327, ' ');
+        const std::string name = big5(f.name);
+        rec.replace(33, name.size(), name);
+        rec.replace(49, std::strlen(f.english), f.english);
+        rec.replace(69, 8, "53125678");
+        const std::string address = big5(f.address);
+        rec.replace(79, address.size(), address);
+        rec.replace(139, 1, "2");
+        rec.replace(140, 11, "02 27201234");
+        rec.replace(151, 6, big5("陳美玲"));
+        rec.replace(161, 11, "02 27205678");
+        rec.replace(172, 2, "12");
+        rec.replace(178, address.size(), address);
+        rec.replace(238, 17, f.dates);
+        for (size_t b = 0; b < 4; ++b)
+            rec.replace(255 + 18 * b, 18, f.blocks[b]);
+        dispatch(*w, cmTCPData, rec);
+        ASSERT_TRUE(w->Grp3->isVisibleTo(w));
+        EXPECT_EQ(w->width(), 651);
+        EXPECT_EQ(cutTexts(*w), "");
+    }
+    EXPECT_EQ(w->labels["xlEndDate"]->text(), QString::fromUtf8("民國115年11月30日"));
     w->Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Form::setMdiArea(nullptr);

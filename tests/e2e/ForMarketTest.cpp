@@ -3,6 +3,7 @@
 // sell of another firm bought through the trade window arriving in the query
 // through the own-deal broadcast, on the board through the market broadcast,
 // and in the detail of its bond and term.
+#include "CutTexts.h"
 #include "MainWindowLogin.h"
 #include "SecondDealer.h"
 #include "components/nugrid/TNuGrid.h"
@@ -98,6 +99,8 @@ TEST_F(ForMarketAtGateway, ATradeWindowDealInTheQueryOnTheBoardAndInItsDetail)
     EXPECT_EQ(sample[7], big5("1 週"));
     EXPECT_EQ(sample[10], "1.2300");
     EXPECT_EQ(q->engine().info(), big5("成交狀況查詢成功！"));
+    // The counterparty's name and every other text whole.
+    EXPECT_EQ(korztest::cutTexts(*q), "");
 
     QPointer<TfrmForMarket> b = openFromMenu<TfrmForMarket>("mnuForMarket");
     ASSERT_TRUE(b) << logText();

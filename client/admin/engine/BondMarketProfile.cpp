@@ -65,7 +65,6 @@ const MarketBoardProfile &BondMarketProfile()
         q.look.detailTitles = {"序號", "時間", "加權平均", "變動(bp)", "成交面額"};
         q.look.firstHeightLimit = 630;
         q.look.volumeUnits = false;
-        q.look.firstHeightExtra = 4;
         q.look.hiddenAllButton = false;
         q.look.unitLabel = false;
         q.look.fitOnNewRow = true;

@@ -340,6 +340,20 @@ int GridCore::MaxTopRow() const
     return maxFirst(rowAxis());
 }
 
+bool GridCore::ColsFit(int clientWidth) const
+{
+    Axis a = colAxis();
+    a.client = std::max(0, clientWidth);
+    return maxFirst(a) <= fixedCols_;
+}
+
+bool GridCore::RowsFit(int clientHeight) const
+{
+    Axis a = rowAxis();
+    a.client = std::max(0, clientHeight);
+    return maxFirst(a) <= fixedRows_;
+}
+
 void GridCore::ClampInView(int col, int row)
 {
     MoveTopLeft(firstToShow(colAxis(), col), firstToShow(rowAxis(), row));

@@ -100,6 +100,10 @@ class GridCore
     void MoveTopLeft(int col, int row);
     int MaxLeftCol() const;
     int MaxTopRow() const;
+    // Whether the scrolling columns (rows) all fit a client area of this
+    // width (height), nothing changed.
+    bool ColsFit(int clientWidth) const;
+    bool RowsFit(int clientHeight) const;
     // Scrolls as little as possible so that the cell is fully shown.
     void ClampInView(int col, int row);
 

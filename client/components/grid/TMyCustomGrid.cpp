@@ -698,30 +698,34 @@ void TMyCustomGrid::updateScrollBars()
     if (syncingBars_)
         return;
     syncingBars_ = true;
-    // Showing a bar shrinks the client area, which may need the other bar.
+    QScrollBar *h = horizontalScrollBar();
+    QScrollBar *v = verticalScrollBar();
+    const int hExtent = h->sizeHint().height();
+    const int vExtent = v->sizeHint().width();
+    // Chosen from the room inside the frame, the bars not counted: a bar shown
+    // now would otherwise keep itself by the room it takes. Showing a bar
+    // shrinks the client area, which may need the other bar.
+    const QRect room = contentsRect().marginsRemoved(viewportMargins());
+    const int width = room.width();
+    const int height = room.height();
+    bool showH = false;
+    bool showV = false;
     for (int pass = 0; pass < 2; ++pass) {
-        core_.SetClientSize(viewport()->width(), viewport()->height());
-        bool wantH = (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) &&
-                     core_.MaxLeftCol() > FixedCols();
-        bool wantV =
-            (scrollBars_ == ssVertical || scrollBars_ == ssBoth) && core_.MaxTopRow() > FixedRows();
-        QScrollBar *h = horizontalScrollBar();
-        QScrollBar *v = verticalScrollBar();
-        h->setRange(FixedCols(), std::max(FixedCols(), core_.MaxLeftCol()));
-        h->setPageStep(std::max(1, VisibleColCount()));
-        h->setValue(LeftCol());
-        v->setRange(FixedRows(), std::max(FixedRows(), core_.MaxTopRow()));
-        v->setPageStep(std::max(1, VisibleRowCount()));
-        v->setValue(TopRow());
-        setHorizontalScrollBarPolicy(wantH ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(wantV ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        showH = (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) &&
+                !core_.ColsFit(width - (showV ? vExtent : 0));
+        showV = (scrollBars_ == ssVertical || scrollBars_ == ssBoth) &&
+                !core_.RowsFit(height - (showH ? hExtent : 0));
     }
-    bool showH = horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
-    bool showV = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
     ScrollBarsShown(showH, showV);
     setHorizontalScrollBarPolicy(showH ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(showV ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     core_.SetClientSize(viewport()->width(), viewport()->height());
+    h->setRange(FixedCols(), std::max(FixedCols(), core_.MaxLeftCol()));
+    h->setPageStep(std::max(1, VisibleColCount()));
+    h->setValue(LeftCol());
+    v->setRange(FixedRows(), std::max(FixedRows(), core_.MaxTopRow()));
+    v->setPageStep(std::max(1, VisibleRowCount()));
+    v->setValue(TopRow());
     syncingBars_ = false;
     ScrollBarsUpdated();
 }

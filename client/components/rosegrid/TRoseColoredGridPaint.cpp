@@ -86,6 +86,9 @@ void TRoseColoredGrid::DrawCellFrame(int ACol, int ARow, bool Pressed, TGridDraw
     const int lw = GridLineWidth();
     int first = 0, last = 0;
     if (mergedSpan(ACol, ARow, first, last)) {
+        // Hidden columns take no room: the span starts at its first shown one.
+        while (first < ACol && ColWidths(first) < 0)
+            ++first;
         Rect.Left = CellRect(first, ARow).Left;
         if (first < LeftCol() && first >= FixedCols())
             Rect.Left = CellRect(ACol, ARow).Left - spanWidth(first, ACol - 1);
@@ -181,7 +184,7 @@ int TRoseColoredGrid::spanWidth(int From, int To) const
 {
     int w = 0;
     for (int c = From; c <= To; ++c)
-        w += std::max(0, ColWidths(c)) + GridLineWidth();
+        w += ColWidths(c) < 0 ? 0 : ColWidths(c) + GridLineWidth();
     return w;
 }
 

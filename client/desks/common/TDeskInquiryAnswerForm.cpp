@@ -135,11 +135,14 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
         int width = c == grid.col(InquiryAnswerEngine::cTime)
                         ? std::max(profile.widths->at(size_t(c)), timeWidth)
                         : profile.widths->at(size_t(c));
+        // A quote's cells are drawn bold italic once typed or sent.
+        QFont drawn = grdInquiry->Font().ToQFont();
+        drawn.setBold(grid.selectable(c));
+        drawn.setItalic(grid.selectable(c));
         for (const InquiryAnswerProfile::WideText &w : profile.wideTexts)
             if (w.col == c)
-                width = std::max(width, QFontMetrics(grdInquiry->Font().ToQFont())
-                                                .horizontalAdvance(QString::fromUtf8(w.text)) +
-                                            6);
+                width = std::max(
+                    width, QFontMetrics(drawn).horizontalAdvance(QString::fromUtf8(w.text)) + 6);
         grdInquiry->SetColWidths(c, width);
         grdInquiry->Columns().Items(c).SetAlignment(
             gridAlignment(profile.alignments->at(size_t(c))));

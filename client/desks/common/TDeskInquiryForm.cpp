@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -163,8 +164,18 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
     grdInquire->SetFixedRows(1);
     grdInquire->SetDefaultRowHeight(18);
     grdInquire->SetRowHeights(0, 22);
-    for (int c = 0; c < shown; ++c)
-        grdInquire->SetColWidths(c, columns[size_t(c)].width);
+    for (int c = 0; c < shown; ++c) {
+        const InquiryProfile::Column &col = columns[size_t(c)];
+        // The cell's text, in the inquiry's style, between the grid's margins.
+        int whole = 0;
+        if (col.widest) {
+            TMyFont font = grdInquire->Font();
+            styleInquiryCell(c, font);
+            whole =
+                QFontMetrics(font.ToQFont()).horizontalAdvance(QString::fromUtf8(col.widest)) + 6;
+        }
+        grdInquire->SetColWidths(c, std::max(col.width, whole));
+    }
     grdInquire->SetColWidths(shown, 0);
     const std::vector<InquiryProfile::AnswerColumn> &answerColumns = profile.answerColumns;
     const int answerCount = int(answerColumns.size());
@@ -302,9 +313,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
             return;
         if (!(state & gdSelected))
             font.SetColor(p_.inquiryFaint ? clBackground : clBlack);
-        font.SetStyleBit(fsBold, true);
-        if (col == 1 && p_.inquiryFaint)
-            font.SetStyleBit(fsItalic, true);
+        styleInquiryCell(col, font);
     };
     // The red frame around the inquiry row last clicked (in any inquiry
     // window of the desk), drawn at every paint of the grid.
@@ -391,11 +400,20 @@ QSize TDeskInquiryForm::initialSize() const
     return QSize(900, 280);
 }
 
+void TDeskInquiryForm::styleInquiryCell(int col, TMyFont &font) const
+{
+    if (col >= p_.inquiryBoldColumns)
+        return;
+    font.SetStyleBit(fsBold, true);
+    if (col == 1 && p_.inquiryFaint)
+        font.SetStyleBit(fsItalic, true);
+}
+
 int TDeskInquiryForm::inquiryPanelWidth() const
 {
     int width = 0;
-    for (const InquiryProfile::Column &c : p_.inquiryColumns.get())
-        width += c.width;
+    for (int c = 0; c < int(p_.inquiryColumns->size()); ++c)
+        width += grdInquire->ColWidths(c);
     return width + 10;
 }
 

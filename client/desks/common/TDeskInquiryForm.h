@@ -30,6 +30,7 @@ namespace korz
 class CurrencyEdit;
 class RowFrameOverlay;
 class TDeskInquiryConfirmForm;
+class TMyFont;
 class TNuGrid;
 
 class TDeskInquiryForm : public TDeskForm
@@ -110,6 +111,8 @@ class TDeskInquiryForm : public TDeskForm
     std::string dealSample(const std::string &code) const;
     // The header's labels in black or white, whichever reads on the panel's colour.
     void headerTextReadable();
+    // The style of the inquiry's cell in a column (bold, the faint date italic).
+    void styleInquiryCell(int col, TMyFont &font) const;
 
     const InquiryProfile &p_;
     std::unique_ptr<InquiryEngine> engine_;

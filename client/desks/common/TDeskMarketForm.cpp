@@ -40,7 +40,6 @@ FrameSpec marketSpec(int tag)
 
 constexpr int kBoardTitleHeight = 36;
 constexpr int kBoardRowHeight = 20;
-constexpr int kFrame = 4;
 
 TAlignment alignmentOf(char a)
 {
@@ -570,46 +569,64 @@ void TDeskMarketForm::showDetailDeals()
     DetailGrid->ScrollToLastRow();
 }
 
-void TDeskMarketForm::fitWindow(bool first)
+void TDeskMarketForm::fitWindow(bool)
 {
+    // A change of columns, view or panel fits the window to its grid again,
+    // as on opening: every row and column in view, within the main window's
+    // area; only what the area cannot hold scrolls. The detail has its own
+    // size, and a maximised or minimised window is the area's.
+    if (engine_->detailShown())
+        return;
+    QWidget *f = frame();
+    if (f && (f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        return;
     const MarketBoardLook &look = profile_.look;
     const int line = AllGrid->GridLineWidth();
-    int width = 0;
+    // The cells' extents; the last column and row need no grid line after them.
+    int columns = 0;
     for (int c = 0; c < AllGrid->ColCount(); ++c)
         if (engine_->ColumnWidth(c) > 0)
-            width += engine_->ColumnWidth(c) + line;
-    const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    width += 2 * kFrame - 3;
-    // Columns wider than the main window's area scroll sideways, the bar
-    // under the rows.
-    const int most = room().width();
-    const int sideways = width > most ? scroll : 0;
-    // The window is as wide as the board: the top panel's controls make
-    // room for it in a second row rather than widen it.
-    arrangeTop(std::min(width, most));
-    const int topHeight = pnlTop->minimumHeight();
-    int height = this->height();
-    if (first) {
-        height = 0;
-        for (int r = 0; r < engine_->rowCount(); ++r)
-            height += r == 0 ? look.groupRowHeight : (r == 1 ? kBoardTitleHeight : kBoardRowHeight);
-        height += line * (engine_->rowCount() - 1) + topHeight + 2 * kFrame +
-                  look.firstHeightExtra + sideways;
-        if (look.firstHeightLimit > 0)
-            height = std::min(height, look.firstHeightLimit.get());
+            columns += engine_->ColumnWidth(c) + line;
+    int rows = 0;
+    for (int r = 0; r < engine_->rowCount(); ++r) {
+        const int h =
+            r == 0 ? look.groupRowHeight.get() : (r == 1 ? kBoardTitleHeight : kBoardRowHeight);
+        if (h >= 0)
+            rows += h + line;
     }
-    const int shownRows = (height - topHeight - std::max(0, look.groupRowHeight.get()) -
-                           kBoardTitleHeight - sideways) /
-                          (kBoardRowHeight + line);
-    if (shownRows < engine_->rowCount() - MarketBoardEngine::kFirstDataRow)
-        width += scroll;
+    const int border = 2 * AllGrid->frameWidth();
+    const int gridWidth = std::max(0, columns - line) + border;
+    const int gridHeight = std::max(0, rows - line) + border;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AllGrid);
+    const QSize most = room();
+    const int tallest = look.firstHeightLimit > 0
+                            ? std::min(most.height(), look.firstHeightLimit.get())
+                            : most.height();
+    // A bar of one direction takes room from the other: twice settles it.
+    bool sideways = false;
+    bool upright = false;
+    int width = gridWidth;
+    int height = gridHeight;
+    for (int pass = 0; pass < 3; ++pass) {
+        width = gridWidth + (upright ? bar : 0);
+        sideways = width > most.width();
+        // The window is as wide as the board: the top panel's controls make
+        // room for it in a second row rather than widen it.
+        arrangeTop(std::min(width, most.width()));
+        height = pnlTop->minimumHeight() + gridHeight + (sideways ? bar : 0);
+        upright = height > tallest;
+    }
     // Never narrower than the top panel's controls (a row of them alone), nor
-    // wider than the area.
-    const QSize size(std::min(std::max(width, pnlTop->minimumSizeHint().width()), most), height);
+    // lower than the panel over the grid's least height (a board of one row),
+    // nor larger than the area.
+    height = std::max(height, pnlTop->minimumHeight() + AllGrid->minimumSizeHint().height());
+    const QSize size(std::min(std::max(width, pnlTop->minimumSizeHint().width()), most.width()),
+                     std::min(height, tallest));
     // An MDI child's frame follows the board, not only the form inside it.
-    QWidget *f = frame();
-    if (f && f != this)
-        f->resize(size + (f->size() - this->size()));
+    if (f && f != this) {
+        const QMargins m = f->contentsMargins();
+        f->resize(size + QSize(m.left() + m.right(), m.top() + m.bottom()));
+    }
     resize(size);
 }
 

@@ -542,6 +542,10 @@ void TDeskTradeForm::layoutColumns()
         g->SetColWidths(c, -1);
     if (g->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
         width += g->verticalScrollBar()->sizeHint().width();
+    // Never narrower than the panel above the grid: its labels and combos
+    // keep their texts whole when columns are hidden.
+    if (UP_Panel->isVisibleTo(this))
+        width = std::max(width, UP_Panel->minimumSizeHint().width());
     // Only a window cut to the area scrolls sideways: a bar shown while the
     // window is still being widened would take a row's room for good.
     const int most = room().width();

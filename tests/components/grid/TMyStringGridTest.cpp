@@ -1,9 +1,11 @@
 #include "components/grid/TMyStringGrid.h"
+#include "CutTexts.h"
 #include "components/grid/TInplaceEdit.h"
 #include "platform/Big5Text.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -229,6 +231,56 @@ TEST_F(GridWidget, ScrollsToTheLastRowAndReportsTopLeftChanges)
     QTest::keyClick(grid.get(), Qt::Key_Down);
     EXPECT_EQ(grid->Row(), 2);
     EXPECT_EQ(grid->TopRow(), 2); // the new current row was scrolled into view
+}
+
+// The bars follow the room the cells need: a grid made too small for them
+// shows both, and grown again to their exact size shows neither (the room
+// the bars took is counted back).
+TEST_F(GridWidget, ScrollBarsGoWhenTheGridHoldsItsCellsAgain)
+{
+    grid->SetDefaultRowHeight(24);
+    grid->SetDefaultColWidth(64);
+    const int line = grid->GridLineWidth();
+    const QSize cells(5 * (64 + line) - line + 2 * grid->frameWidth(),
+                      5 * (24 + line) - line + 2 * grid->frameWidth());
+    const struct {
+        QSize size;
+        bool horizontal, vertical;
+    } sizes[] = {
+        {cells, false, false},
+        {cells - QSize(10, 10), true, true},
+        {cells, false, false},
+        {cells - QSize(10, 0), true, true},
+        {cells, false, false},
+        {cells + QSize(grid->verticalScrollBar()->sizeHint().width(), -1), false, true},
+        {cells, false, false},
+    };
+    for (const auto &s : sizes) {
+        grid->resize(s.size);
+        EXPECT_EQ(grid->horizontalScrollBar()->isVisible(), s.horizontal) << s.size.width();
+        EXPECT_EQ(grid->verticalScrollBar()->isVisible(), s.vertical) << s.size.height();
+    }
+}
+
+// The tests' check of cut texts sees a cell's text run beyond its column as
+// the grid paints it, and not a text that fits, nor a cell the grid's edge
+// cuts while it scrolls sideways.
+TEST_F(GridWidget, CutTextsNamesACellItsTextRunsBeyond)
+{
+    grid->SetDefaultColWidth(64);
+    grid->SetCells(1, 1, "a text longer than its column");
+    grid->SetCells(2, 1, "fits");
+    grid->SetCells(4, 2, "fits");
+    grid->SetColWidths(3, 0);
+    grid->SetCells(3, 2, "in a hidden column");
+    const QStringList cut = korztest::cutCells(*grid);
+    ASSERT_EQ(cut.size(), 1) << cut.join('|').toStdString();
+    EXPECT_TRUE(cut[0].startsWith(" cell \"a text longer than its column\" "))
+        << cut[0].toStdString();
+    grid->SetCells(1, 1, "fits");
+    grid->resize(4 * 65, grid->height());
+    ASSERT_TRUE(grid->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(korztest::cutCells(*grid).join('|').toStdString(), "");
 }
 
 TEST_F(GridWidget, MouseResizeLeavesHiddenColumnsAlone)

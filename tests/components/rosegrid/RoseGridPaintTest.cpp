@@ -104,6 +104,15 @@ TEST_F(RosePaint, MergedSpanWritesAcrossItsColumns)
     EXPECT_GT(darkPixels(img, c3.Left, c3.Top, c3.Right, c3.Bottom), 0);
     const TRect c1 = grid->CellRect(1, 2);
     EXPECT_EQ(darkPixels(img, c1.Left + 2, c1.Top + 2, c1.Right - 2, c1.Bottom - 2), 0);
+
+    // Its first column hidden, the span is its shown columns: the text still
+    // ends in column 3, and column 2 stays blank.
+    grid->SetColWidths(1, -1);
+    img = shot();
+    const TRect c2 = grid->CellRect(2, 2);
+    const TRect c3Now = grid->CellRect(3, 2);
+    EXPECT_GT(darkPixels(img, c3Now.Left, c3Now.Top, c3Now.Right, c3Now.Bottom), 0);
+    EXPECT_EQ(darkPixels(img, c2.Left + 2, c2.Top + 2, c2.Right - 2, c2.Bottom - 2), 0);
 }
 
 TEST_F(RosePaint, TextBorderOutlinesTheText)

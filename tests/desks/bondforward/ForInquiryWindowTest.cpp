@@ -5,6 +5,7 @@
 // the inquiry with its bond and contract date, a two-sided answer, "t", "T"
 // and Enter on a quote opening the dialog with its contract date, bond and
 // face amount.
+#include "CutTexts.h"
 #include "DeskTestSupport.h"
 #include "InquiryWindowFixture.h"
 #include "ScriptedMessageBoxes.h"
@@ -77,6 +78,8 @@ TEST_F(ForInquiryWindowTest, TheWindowItsInquiryAndTheDialog)
                                      "20240520" + "05.0" + "002" + "00020004");
     EXPECT_EQ(window->grdInquire->CellText(1, 1), QStringLiteral("2024/05/20/"));
     EXPECT_EQ(window->grdInquire->CellText(2, 1), QStringLiteral("A140102"));
+    // The date, the target and the answers whole in their cells.
+    EXPECT_EQ(cutTexts(*window), "");
     EXPECT_EQ(window->grdQuote->CellText(5, 1) + "|" + window->grdQuote->CellText(6, 1),
               QStringLiteral("5.0|1.6500"));
 

@@ -169,7 +169,8 @@ TEST_F(OptInquiryAnswerWindowTest, AQuoteInPremiumsByAltS)
     EXPECT_EQ(shown(cSellState, 2), QString::fromUtf8("申報中"));
 }
 
-// A premium of seven digits stands whole in the cell's editor while typed.
+// A premium of seven digits stands whole in the cell's editor while typed,
+// and in its cell after Enter, drawn in the bold italic of a typed quote.
 TEST_F(OptInquiryAnswerWindowTest, ASevenDigitPremiumShowsWhole)
 {
     twoInquiries();
@@ -179,7 +180,9 @@ TEST_F(OptInquiryAnswerWindowTest, ASevenDigitPremiumShowsWhole)
         ASSERT_TRUE(editor);
         ASSERT_EQ(editor->text(), QStringLiteral("1234567"));
         EXPECT_GE(editor->width(), lineEditNeed(*editor)) << col;
-        key(Qt::Key_Escape);
+        key(Qt::Key_Return);
+        ASSERT_EQ(shown(col, 2), QStringLiteral("1234567"));
+        EXPECT_EQ(cutCells(*window->grdInquiry).join('\n').toStdString(), "") << col;
     }
 }
 

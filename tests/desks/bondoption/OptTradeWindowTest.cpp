@@ -5,6 +5,7 @@
 // the call and put buttons on the caption bar, the dialog with the term and
 // the option's kind above the bond and its request, a 0585 refilling the
 // bond combo, and the window as the main window's menu creates it.
+#include "CutTexts.h"
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -165,6 +167,27 @@ TEST_F(OptTradeWindowTest, TheBoardAndItsPanel)
     }
     window->GroupButtonClick(0);
     EXPECT_EQ(window->WidgetCall->Hint(), QString::fromUtf8("顯示Call 報價"));
+}
+
+// With the puts hidden (P pressed) and a bond chosen the window is narrower
+// than its panel's labels and combos: it keeps their room, each whole, and
+// its grid shows every text whole.
+TEST_F(OptTradeWindowTest, WithPutsHiddenThePanelStaysWhole)
+{
+    window->CboBond->setCurrentIndex(window->CboBond->findText(QStringLiteral("A140101")));
+    window->CboBondChange(window->CboBond->currentIndex());
+    settle();
+    ASSERT_EQ(window->CboBond->currentText(), QStringLiteral("A140101"));
+    EXPECT_EQ(cutTexts(*window), "");
+    QMdiSubWindow *sub = window->WidgetPut1->captionWindow();
+    ASSERT_NE(sub, nullptr);
+    QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier,
+                      window->WidgetPut1->ButtonRect().center());
+    QCoreApplication::processEvents();
+    settle();
+    ASSERT_EQ(window->TradeInfoGrid->ColWidths(8), -1) << "the puts hidden";
+    EXPECT_EQ(cutTexts(*window), "");
+    EXPECT_LE(window->frame()->geometry().right(), area.viewport()->width());
 }
 
 // Ctrl+F1 and Alt+T typed into the grid pick the quote of the current cell;

@@ -2,6 +2,7 @@
 // thirteen columns, the limits per tenor in cboQuota (refilled by every
 // reply, a line chosen with the keys goes into the copy), and the close
 // notice.
+#include "CutTexts.h"
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
 #include "ScriptedMessageBoxes.h"
@@ -168,6 +169,23 @@ TEST_F(IrsTransactionQueryWindowTest, AChosenLimitGoesIntoTheCopyUntilTheNextRep
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(window->cboQuota->count(), 6);
     EXPECT_EQ(window->cboQuota->currentIndex(), 0);
+}
+
+// A counterparty's whole name in 成交對象, the column as wide as it, and
+// every other text of the window whole, in the area of a 1024 x 768 screen
+// and of a 1600 x 1000 one.
+TEST_F(IrsTransactionQueryWindowTest, TheCounterpartysWholeNameShows)
+{
+    env.ap->BrokerList = {"0002=" + big5("南山商業銀行")};
+    for (const QSize screenArea : {QSize(1024, 728), QSize(1600, 960)}) {
+        SCOPED_TRACE(screenArea.width());
+        area.resize(screenArea);
+        loadDeals();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->ShowGrid->RowCount(), 2);
+        EXPECT_EQ(window->ShowGrid->Cells(2, 1), big5("南山商業銀行"));
+        EXPECT_EQ(cutTexts(*window), "");
+    }
 }
 
 TEST_F(IrsTransactionQueryWindowTest, ClosingTellsTheMainWindow)

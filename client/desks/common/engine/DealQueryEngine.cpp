@@ -37,7 +37,6 @@ std::string downloadDir()
 // The trader list wait ends on its 31st tick, the deal query's on its 16th.
 constexpr int kTraderListTicks = 31;
 constexpr int kQueryTicks = 16;
-constexpr int kNameBytes = 10;
 
 } // namespace
 
@@ -437,8 +436,9 @@ std::vector<std::string> DealQueryEngine::dealRow(const std::string &line, size_
     if (profile_.brokerField.width > 0 && size_t(profile_.brokerColumn) < columns) {
         const std::string code =
             trimText(midText(line, profile_.brokerField.pos, profile_.brokerField.width));
-        const std::string name = profile_.brokerName ? profile_.brokerName(code) : code;
-        row[size_t(profile_.brokerColumn)] = name.substr(0, size_t(big5Prefix(name, kNameBytes)));
+        // The firm's whole name, its column as wide as it; the printed list
+        // keeps its column's width.
+        row[size_t(profile_.brokerColumn)] = profile_.brokerName ? profile_.brokerName(code) : code;
     }
     return row;
 }
@@ -793,8 +793,10 @@ std::vector<std::string> DealQueryEngine::PrintLines() const
         std::string line = PadLeft(row[0], 4, ' ');
         for (size_t k = 1; k < row.size(); ++k) {
             const int width = profile_.columns[size_t(specColumn(k - 1))].printWidth;
-            // An empty cell prints "-", in its column's width like every cell.
-            const std::string cell = trimText(row[k]).empty() ? std::string("-") : row[k];
+            // An empty cell prints "-", in its column's width like every cell;
+            // a longer one is cut there, at a character's boundary.
+            std::string cell = trimText(row[k]).empty() ? std::string("-") : row[k];
+            cell.resize(size_t(big5Prefix(cell, width)));
             line += " " + (shownAlign(int(k)) == DealAlign::Right ? PadLeft(cell, width, ' ')
                                                                   : PadRight(cell, width, ' '));
         }

@@ -138,6 +138,9 @@ struct InquiryProfile {
     struct Column {
         const char *title; // UTF-8
         int width;
+        // The widest text the column shows (UTF-8), which stands whole in
+        // the grid's font: the column is widened to it; null: none.
+        const char *widest = nullptr;
     };
     Required<std::vector<Column>> inquiryColumns{"inquiryColumns"};
     Required<int> printCell{"printCell"}, dealCell{"dealCell"}, keyCell{"keyCell"};

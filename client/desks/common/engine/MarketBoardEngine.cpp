@@ -631,9 +631,12 @@ void MarketBoardEngine::btnCustomClick()
     if (profile_.customCaption)
         caption_ = captionTitle() + " 【僅顯示自選】";
     if (!detailShown_) {
-        if (!keyText(rows_[kFirstDataRow]).empty())
+        if (!keyText(rows_[kFirstDataRow]).empty()) {
             ApplyFavouriteFilter();
-        else
+            // Fewer rows: the window fits them again, as after a load.
+            if (!firstSizing_ && hooks_.fitWindow)
+                hooks_.fitWindow(false);
+        } else
             SendMarketQuery(Query::Board);
         return;
     }

@@ -84,8 +84,6 @@ struct MarketBoardLook {
     Required<std::vector<int>> detailWidths{"look.detailWidths"};
     // "億元" behind the detail's volume labels.
     Required<bool> volumeUnits{"look.volumeUnits"};
-    // Added to the first height of the window.
-    Required<int> firstHeightExtra{"look.firstHeightExtra"};
     // "總覽" is a button of its own beside a hidden "全部" (which the window
     // clicks itself); otherwise "總覽" is the whole-board button.
     Required<bool> hiddenAllButton{"look.hiddenAllButton"};
@@ -97,7 +95,8 @@ struct MarketBoardLook {
     const char *searchLabel = "";
     // The detail grid's five titles (UTF-8): the change names its unit.
     Required<std::vector<std::string>> detailTitles{"look.detailTitles"};
-    // The first height of the window at most this; -1: as high as its rows.
+    // The window, fitted to its rows, at most this high; -1: as high as its
+    // rows (within the main window's area).
     Required<int> firstHeightLimit{"look.firstHeightLimit"};
     // The window opens at the top-left corner of the main window's client area.
     bool topLeft = false;

@@ -1,0 +1,222 @@
+// The four desks' market boards fit their grids again after every change of
+// columns, view or panel, as on opening, in the main window's area of a
+// 1024 x 768 screen: every row in view, no sideways scroll bar where the
+// columns fit the area, the window inside the area.
+#include "CutTexts.h"
+#include "DeskDownloads.h"
+#include "DeskTestSupport.h"
+#include "ScriptedMessageBoxes.h"
+#include "components/controls/ColorButton.h"
+#include "components/controls/Widget.h"
+#include "components/rosegrid/TRCGrid.h"
+#include "core/text/CommandCodes.h"
+#include "core/text/IniHelpers.h"
+#include "desks/bondforward/TfrmForMarket.h"
+#include "desks/bondoption/TfrmOptMarket.h"
+#include "desks/fra/TfrmFraMarket.h"
+#include "desks/irs/TfrmIrsMarket.h"
+#include "platform/Clock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+// The main window's area on a 1024 x 768 screen, below the menu bar.
+constexpr QSize kArea(1024, 728);
+
+class MarketBoardFit : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        area.resize(kArea);
+        area.show();
+        Form::setMdiArea(&area);
+    }
+    void TearDown() override
+    {
+        if (board)
+            board->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Form::setMdiArea(nullptr);
+    }
+    void settle() { QCoreApplication::processEvents(); }
+
+    LoggedInDealer env;
+    MainStandIn main;
+    ScriptedMessageBoxes boxes;
+    DeskDownloads files;
+    ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0))};
+    QMdiArea area;
+    QPointer<TDeskMarketForm> board;
+};
+
+// What is wrong with the board's fit, one line each; empty when it fits.
+std::string misfit(TDeskMarketForm &board, const QMdiArea &area)
+{
+    std::string wrong;
+    TRCGrid &g = *board.AllGrid;
+    const int last = g.RowCount() - 1;
+    const TRect cell = g.CellRect(1, last);
+    if (g.TopRow() != g.FixedRows() || cell.Bottom <= cell.Top ||
+        cell.Top + g.RowHeights(last) > g.viewport()->height())
+        wrong += "row " + std::to_string(last) + " hidden\n";
+    else if (cell.Top + g.RowHeights(last) + g.GridLineWidth() < g.viewport()->height() &&
+             g.height() > g.minimumSizeHint().height())
+        wrong += "room under the last row\n";
+    if (g.verticalScrollBar()->isVisible())
+        wrong += "a vertical scroll bar\n";
+    // The columns as the area holds them: sideways only where they do not fit.
+    int columns = 2 * g.frameWidth() - g.GridLineWidth();
+    for (int c = 0; c < g.ColCount(); ++c)
+        if (g.ColWidths(c) > 0)
+            columns += g.ColWidths(c) + g.GridLineWidth();
+    const QMdiSubWindow *f = qobject_cast<QMdiSubWindow *>(board.frame());
+    const QMargins m = f ? f->contentsMargins() : QMargins();
+    const bool wider = columns + m.left() + m.right() > area.viewport()->width();
+    if (g.horizontalScrollBar()->isVisible() != wider)
+        wrong += wider ? "no sideways scroll bar\n" : "a sideways scroll bar\n";
+    // Lower than its panel and grid need, one of them is cut.
+    if (board.height() < board.minimumSizeHint().height())
+        wrong += "lower than its contents\n";
+    if (f && !area.viewport()->rect().contains(f->geometry()))
+        wrong += "the window outside the area\n";
+    const std::string cut = cutTexts(board);
+    if (!cut.empty())
+        wrong += cut + "\n";
+    return wrong;
+}
+
+TEST_F(MarketBoardFit, EveryChangeOfColumnsViewOrPanelFitsTheGridAgain)
+{
+    // The caption-bar button of a group, clicked where the dealer clicks it.
+    const auto clickGroup = [this](int group) {
+        TWidget *w = board->groupWidgets.at(size_t(group));
+        ASSERT_NE(w, nullptr);
+        QMdiSubWindow *sub = w->captionWindow();
+        ASSERT_NE(sub, nullptr);
+        QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, w->ButtonRect().center());
+        settle();
+    };
+    const auto menuItem = [this](int item) {
+        board->visibilityItems.at(size_t(item))->trigger();
+        settle();
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+    };
+    const std::string fraFile = "010103001.6500001.7000001.6000001.6000000001250\r\n"
+                                "010306001.6500001.7000001.6000001.6000000001250\r\n"
+                                "010609001.7000001.7000001.7000001.6800000000100\r\n"
+                                "011224001.7000001.7000001.7000001.6800000000100\r\n"
+                                "020103001.6500001.7000001.6000001.6000000001250\r\n"
+                                "020306001.6500001.7000001.6000001.6000000001250\r\n"
+                                "020609001.7000001.7000001.7000001.6800000000100\r\n";
+    std::string irsFile;
+    for (const char *tenor : {"01", "02", "03", "05", "07", "10"})
+        irsFile += "01" + std::string(tenor) + "03001.6500001.7000001.6000001.6000000001250\r\n";
+    const struct {
+        const char *desk;
+        std::function<TDeskMarketForm *()> make;
+        const char *section; // of Group.ini
+        const char *reply;
+        const char *file;
+        std::string lines;
+        // The favourites the dealer kept (opening in 自選), else empty.
+        const char *favourites;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"FRA",
+         [] { return new TfrmFraMarket(); },
+         "Fra_Market",
+         "0515",
+         "515",
+         fraFile,
+         "Taibor_3x 6",
+         {{"總覽 after 自選", [this] { board->btnAll->click(); }},
+          {"最近 hidden", [&] { menuItem(0); }},
+          {"前日收盤 hidden", [&] { menuItem(5); }},
+          {"最近 shown", [&] { menuItem(0); }},
+          {"自選 again", [this] { board->btnCustom->click(); }}}},
+        {"IRS",
+         [] { return new TfrmIrsMarket(); },
+         "Irs_Market",
+         "0535",
+         "515",
+         irsFile,
+         "",
+         {{"最近 hidden", [&] { menuItem(0); }},
+          {"3億 hidden", [&] { clickGroup(0); }},
+          {"3億 shown", [&] { clickGroup(0); }}}},
+        {"bond forward",
+         [] { return new TfrmForMarket(); },
+         "For_Market",
+         "0555",
+         "555",
+         "A14010101001.6500001.7000001.6000001.6000000001250\r\n",
+         "",
+         {{"2週 hidden", [&] { clickGroup(1); }},
+          {"2週 shown", [&] { clickGroup(1); }},
+          {"3週 and 4週 hidden",
+           [&] {
+               clickGroup(2);
+               clickGroup(3);
+           }}}},
+        {"bond option",
+         [] { return new TfrmOptMarket(); },
+         "Opt_Market",
+         "0575",
+         "575",
+         "A1401010101C012.5000013.0000012.0000012.2500000001250\r\n"
+         "A1401010102C012.5000013.0000012.0000012.2500000001250\r\n"
+         "A1401010103P000.0000013.0000012.0000012.2500000000500\r\n",
+         "",
+         {{"Call hidden", [&] { clickGroup(0); }},
+          {"Put hidden too", [&] { clickGroup(1); }},
+          {"Call shown", [&] { clickGroup(0); }}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.desk);
+        // Kept from an earlier session: with favourites the board opens in 自選.
+        WriteAppIni(env.ap->UserDir, "Group.ini", c.section, "Market_Favorites", c.favourites);
+        board = c.make();
+        ASSERT_EQ(board->engine().profile().section, c.section);
+        board->Show();
+        settle();
+        // Each board query is answered with the desk's file.
+        const auto load = [&] {
+            const std::string formID = main.lastRecord().substr(4, 8);
+            DeskDownloads::write(c.file, c.lines);
+            SendMessage(board->Handle(), WM_DISPATCHDATA, cmTCPData,
+                        c.reply + formID + "093001" + "0000" + c.file);
+            SendMessage(board->Handle(), WM_DISPATCHDATA, cmFileDone, "0000" + std::string(c.file));
+            settle();
+        };
+        load();
+        EXPECT_EQ(misfit(*board, area), "") << "opened";
+        for (const Step &s : c.steps) {
+            const size_t sent = main.records().size();
+            s.act();
+            if (main.records().size() > sent)
+                load();
+            EXPECT_EQ(misfit(*board, area), "") << s.what;
+        }
+        board->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
