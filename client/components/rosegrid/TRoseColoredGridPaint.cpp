@@ -248,6 +248,9 @@ void TRoseColoredGrid::DrawCellText(int ACol, int ARow, bool Pressed, TGridDrawS
     QString shown = text;
     if (wrap == ww_ellipsis && single)
         shown = p.fontMetrics().elidedText(text, Qt::ElideRight, r.Width());
+    // The cell's own clip holds the text: a glyph whose ink fills its
+    // advance may use the inset, as a column is its text's width plus 4.
+    flags |= Qt::TextDontClip;
     auto draw = [&](const TRect &at) {
         p.drawText(QRect(at.Left, at.Top, at.Width(), at.Height()), flags, shown);
     };

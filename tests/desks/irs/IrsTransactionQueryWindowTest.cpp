@@ -171,10 +171,10 @@ TEST_F(IrsTransactionQueryWindowTest, AChosenLimitGoesIntoTheCopyUntilTheNextRep
     EXPECT_EQ(window->cboQuota->currentIndex(), 0);
 }
 
-// A counterparty's whole name in 成交對象, the column as wide as it, and
-// every other text of the window whole, in the area of a 1024 x 768 screen
-// and of a 1600 x 1000 one.
-TEST_F(IrsTransactionQueryWindowTest, TheCounterpartysWholeNameShows)
+// A counterparty's name in 成交對象 as the deal list cuts it (ten bytes), the
+// column as wide as it, and every other text of the window whole, in the
+// area of a 1024 x 768 screen and of a 1600 x 1000 one.
+TEST_F(IrsTransactionQueryWindowTest, TheCounterpartysNameShowsAsTheListCutsIt)
 {
     env.ap->BrokerList = {"0002=" + big5("南山商業銀行")};
     for (const QSize screenArea : {QSize(1024, 728), QSize(1600, 960)}) {
@@ -183,7 +183,7 @@ TEST_F(IrsTransactionQueryWindowTest, TheCounterpartysWholeNameShows)
         loadDeals();
         QCoreApplication::processEvents();
         ASSERT_EQ(window->ShowGrid->RowCount(), 2);
-        EXPECT_EQ(window->ShowGrid->Cells(2, 1), big5("南山商業銀行"));
+        EXPECT_EQ(window->ShowGrid->Cells(2, 1), big5("南山商業銀"));
         EXPECT_EQ(cutTexts(*window), "");
     }
 }

@@ -37,6 +37,7 @@ std::string downloadDir()
 // The trader list wait ends on its 31st tick, the deal query's on its 16th.
 constexpr int kTraderListTicks = 31;
 constexpr int kQueryTicks = 16;
+constexpr int kNameBytes = 10;
 
 } // namespace
 
@@ -436,9 +437,10 @@ std::vector<std::string> DealQueryEngine::dealRow(const std::string &line, size_
     if (profile_.brokerField.width > 0 && size_t(profile_.brokerColumn) < columns) {
         const std::string code =
             trimText(midText(line, profile_.brokerField.pos, profile_.brokerField.width));
-        // The firm's whole name, its column as wide as it; the printed list
-        // keeps its column's width.
-        row[size_t(profile_.brokerColumn)] = profile_.brokerName ? profile_.brokerName(code) : code;
+        // The firm's name cut to ten bytes, at a character's boundary; the
+        // column is sized to what is shown.
+        const std::string name = profile_.brokerName ? profile_.brokerName(code) : code;
+        row[size_t(profile_.brokerColumn)] = name.substr(0, size_t(big5Prefix(name, kNameBytes)));
     }
     return row;
 }

@@ -392,19 +392,18 @@ TEST_F(DealQuery, RepliesThatRefuse)
     EXPECT_TRUE(engine->queryEnabled());
 }
 
-// A firm's name longer than its column's print width shows whole (the grid
-// sizes its column to it) and is printed cut to that width at a character's
-// boundary.
-TEST_F(DealQuery, AFirmsWholeNameShowsAndPrintsInItsWidth)
+// A firm's name is shown and printed cut to ten bytes, never inside a
+// character: "A" and four characters, not half of the fifth.
+TEST_F(DealQuery, AFirmsNameIsCutToTenBytesAtACharactersBoundary)
 {
     env.ap->BrokerList = {"0002=" + big5("A中興綜合證券")};
     openWithDeals({kL1});
     ASSERT_EQ(engine->shown().size(), 2u);
-    EXPECT_EQ(engine->shown()[1][2], big5("A中興綜合證券"));
+    EXPECT_EQ(engine->shown()[1][2], big5("A中興綜合"));
     engine->BtnPrnClick();
     ASSERT_GE(printed.size(), 13u);
-    EXPECT_EQ(printed[12].substr(0, 31),
-              "   1 " + std::string(12, ' ') + "5.0 " + big5("A中興綜合") + " ");
+    EXPECT_EQ(printed[12].substr(0, 32),
+              "   1 " + std::string(12, ' ') + "5.0 " + big5("A中興綜合") + "  ");
 }
 
 TEST_F(DealQuery, CopyAndPrintTexts)
