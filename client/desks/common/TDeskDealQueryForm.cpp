@@ -258,7 +258,7 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, int tag,
 TDeskDealQueryForm::~TDeskDealQueryForm()
 {
     // The grid shows the engine's table, and outlives the engine.
-    ShowGrid->ShowRows(nullptr);
+    ShowGrid->Store().ShowRows(nullptr);
     if (engine_)
         engine_->Stop();
 }
