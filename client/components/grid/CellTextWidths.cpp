@@ -26,43 +26,44 @@ struct CellTextWidths::DigitRoom {
         const QChar two[2] = {QChar(a), QChar(b)};
         return QString(two, 2);
     }
-    bool alone()
+    // Asked per cell: the answer once known costs a look.
+    bool alone() { return digits >= 0 ? digits == 1 : learnAlone(); }
+    bool learnAlone()
     {
-        if (digits < 0) {
-            const QChar zero(u'0');
-            bool alike = true;
-            // A glyph's ink past its advance counts at the text's end.
-            auto over = [&](QChar d) {
-                return std::make_pair(std::min(qreal(0), fm.leftBearing(d)),
-                                      std::min(qreal(0), fm.rightBearing(d)));
-            };
-            for (char16_t d = u'1'; alike && d <= u'9'; ++d)
-                alike = fm.horizontalAdvance(QChar(d)) == fm.horizontalAdvance(zero) &&
-                        over(QChar(d)) == over(zero);
-            const qreal two = fm.horizontalAdvance(pair(u'0', u'0'));
-            for (char16_t a = u'0'; alike && a <= u'9'; ++a)
-                for (char16_t b = u'0'; alike && b <= u'9'; ++b)
-                    alike = fm.horizontalAdvance(pair(a, b)) == two;
-            digits = alike ? 1 : 0;
-        }
-        return digits == 1;
+        const QChar zero(u'0');
+        bool alike = true;
+        // A glyph's ink past its advance counts at the text's end.
+        auto over = [&](QChar d) {
+            return std::make_pair(std::min(qreal(0), fm.leftBearing(d)),
+                                  std::min(qreal(0), fm.rightBearing(d)));
+        };
+        for (char16_t d = u'1'; alike && d <= u'9'; ++d)
+            alike = fm.horizontalAdvance(QChar(d)) == fm.horizontalAdvance(zero) &&
+                    over(QChar(d)) == over(zero);
+        const qreal two = fm.horizontalAdvance(pair(u'0', u'0'));
+        for (char16_t a = u'0'; alike && a <= u'9'; ++a)
+            for (char16_t b = u'0'; alike && b <= u'9'; ++b)
+                alike = fm.horizontalAdvance(pair(a, b)) == two;
+        digits = alike ? 1 : 0;
+        return alike;
     }
     // x then a digit (before), or a digit then x (after).
     bool beside(char x, bool digitAfterX)
     {
-        signed char &known = (digitAfterX ? before : after)[size_t(x)];
-        if (known < 0) {
-            auto of = [&](char16_t d) {
-                return fm.horizontalAdvance(digitAfterX ? pair(char16_t(x), d)
-                                                        : pair(d, char16_t(x)));
-            };
-            const qreal zero = of(u'0');
-            bool alike = true;
-            for (char16_t d = u'1'; alike && d <= u'9'; ++d)
-                alike = of(d) == zero;
-            known = alike ? 1 : 0;
-        }
-        return known == 1;
+        const signed char known = (digitAfterX ? before : after)[size_t(x)];
+        return known >= 0 ? known == 1 : learnBeside(x, digitAfterX);
+    }
+    bool learnBeside(char x, bool digitAfterX)
+    {
+        auto of = [&](char16_t d) {
+            return fm.horizontalAdvance(digitAfterX ? pair(char16_t(x), d) : pair(d, char16_t(x)));
+        };
+        const qreal zero = of(u'0');
+        bool alike = true;
+        for (char16_t d = u'1'; alike && d <= u'9'; ++d)
+            alike = of(d) == zero;
+        (digitAfterX ? before : after)[size_t(x)] = alike ? 1 : 0;
+        return alike;
     }
 
     QFontMetricsF fm;
@@ -101,30 +102,46 @@ CellTextWidths::Measured &CellTextWidths::of(const TMyFont &font)
             return *m;
         }
     const QFont q = font.ToQFont();
-    fonts_.push_back(
-        std::make_unique<Measured>(Measured{font, &font, QFontMetrics(q), &roomOf(q), {}}));
+    fonts_.push_back(std::make_unique<Measured>(
+        Measured{font, &font, QFontMetrics(q), &roomOf(q), {}, {}, {}, false, 0}));
     return *fonts_.back();
+}
+
+bool CellTextWidths::fold(Measured &m, const std::string &text)
+{
+    // Every cell of a column passes here: one look at each byte, written
+    // over the last text's room.
+    const size_t n = text.size();
+    const char *const s = text.data();
+    m.folded.resize(n);
+    char *const out = &m.folded[0];
+    bool digits = false;
+    for (size_t i = 0; i < n; ++i) {
+        const char ch = s[i];
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return false;
+        const bool digit = ch >= '1' && ch <= '9';
+        digits = digits || digit;
+        out[i] = digit ? '0' : ch;
+    }
+    return digits;
 }
 
 bool CellTextWidths::digitsAlike(Measured &m, const std::string &text)
 {
-    bool digits = false;
-    for (const char ch : text) {
-        if (static_cast<unsigned char>(ch) >= 0x80)
-            return false;
-        digits = digits || (ch >= '1' && ch <= '9');
-    }
-    if (!digits || !m.room->alone())
+    DigitRoom &room = *m.room;
+    if (!room.alone())
         return false;
     // Each character beside a digit, once.
     const size_t n = text.size();
+    const char *const s = text.data();
     for (size_t i = 0; i < n; ++i) {
-        const char ch = text[i];
+        const char ch = s[i];
         if (digitByte(ch))
             continue;
-        if (i + 1 < n && digitByte(text[i + 1]) && !m.room->beside(ch, true))
+        if (i + 1 < n && digitByte(s[i + 1]) && !room.beside(ch, true))
             return false;
-        if (i > 0 && digitByte(text[i - 1]) && !m.room->beside(ch, false))
+        if (i > 0 && digitByte(s[i - 1]) && !room.beside(ch, false))
             return false;
     }
     return true;
@@ -135,21 +152,24 @@ int CellTextWidths::Width(const TMyFont &font, const std::string &text)
     if (text.empty())
         return 0;
     Measured &m = of(font);
-    const std::string *measured = &text;
-    std::string zeros;
-    if (digitsAlike(m, text)) {
-        zeros = text;
-        for (char &ch : zeros)
-            if (ch >= '1' && ch <= '9')
-                ch = '0';
-        measured = &zeros;
+    const bool folds = fold(m, text);
+    // The shape of the text above, known to measure alike; or that text.
+    if (folds ? m.lastFolded && m.folded == m.last : !m.lastFolded && text == m.last)
+        return m.lastWidth;
+    const bool alike = folds && digitsAlike(m, text);
+    const std::string &measured = alike ? m.folded : text;
+    int width = 0;
+    const auto known = m.widths.find(measured);
+    if (known != m.widths.end()) {
+        width = known->second;
+    } else {
+        width =
+            m.metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignRight, fromBig5(measured)).width();
+        m.widths.emplace(measured, width);
     }
-    const auto known = m.widths.find(*measured);
-    if (known != m.widths.end())
-        return known->second;
-    const int width =
-        m.metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignRight, fromBig5(*measured)).width();
-    m.widths.emplace(*measured, width);
+    m.last = measured;
+    m.lastFolded = alike;
+    m.lastWidth = width;
     return width;
 }
 

@@ -35,10 +35,19 @@ class CellTextWidths
         QFontMetrics metrics;
         DigitRoom *room;
         std::unordered_map<std::string, int> widths;
+        std::string folded; // the text with "0" for each digit (its room kept)
+        // The text last measured as it was measured (folded or not): a
+        // column's texts often take the shape of the one above them.
+        std::string last;
+        bool lastFolded = false;
+        int lastWidth = 0;
     };
     static DigitRoom &roomOf(const QFont &font);
     Measured &of(const TMyFont &font);
-    // The text is ASCII with digits that measure as "0" where they stand.
+    // The text is ASCII with a digit 1-9: m.folded is it with "0" for each.
+    static bool fold(Measured &m, const std::string &text);
+    // A text that folds measures as folded: its digits measure as "0"
+    // where they stand.
     static bool digitsAlike(Measured &m, const std::string &text);
 
     std::vector<std::unique_ptr<Measured>> fonts_;

@@ -21,78 +21,44 @@ template <typename T> void rotateEntry(std::vector<T> &v, int from, int to)
 }
 } // namespace
 
-const GridCellStore::Cell *GridCellStore::find(int col, int row) const
+template <typename T> const T *GridCellStore::find(const Plane<T> &plane, int col, int row)
 {
-    if (col < 0 || row < 0 || col >= static_cast<int>(columns_.size()))
+    if (col < 0 || row < 0 || col >= static_cast<int>(plane.size()))
         return nullptr;
-    const Column &c = columns_[col];
+    const std::vector<T> &c = plane[col];
     if (row >= static_cast<int>(c.size()))
         return nullptr;
     return &c[row];
 }
 
-GridCellStore::Cell *GridCellStore::cell(int col, int row)
+template <typename T> T *GridCellStore::cell(Plane<T> &plane, int col, int row)
 {
     if (col < 0 || row < 0)
         return nullptr;
-    if (col >= static_cast<int>(columns_.size()))
-        columns_.resize(col + 1);
-    Column &c = columns_[col];
-    if (row >= static_cast<int>(c.size()))
-        c.resize(row + 1);
+    if (col >= static_cast<int>(plane.size()))
+        plane.resize(col + 1);
+    std::vector<T> &c = plane[col];
+    if (row >= static_cast<int>(c.size())) {
+        const size_t need = size_t(row) + 1;
+        // A title alone takes no room for the rows.
+        if (need > c.capacity())
+            c.reserve(std::max(
+                {need, need > 1 ? size_t(std::max(rowsHint_, 0)) : need, c.capacity() * 2}));
+        c.resize(need);
+    }
     return &c[row];
 }
 
-const std::string &GridCellStore::Text(int col, int row) const
+template <typename T> void GridCellStore::moveRow(Plane<T> &plane, int from, int to)
 {
-    static const std::string empty;
-    const Cell *c = find(col, row);
-    return c ? c->text : empty;
-}
-
-void GridCellStore::SetText(int col, int row, const std::string &text)
-{
-    if (text.empty() && !find(col, row))
-        return;
-    if (Cell *c = cell(col, row))
-        c->text = text;
-}
-
-void *GridCellStore::Object(int col, int row) const
-{
-    const Cell *c = find(col, row);
-    return c ? c->object : nullptr;
-}
-
-void GridCellStore::SetObject(int col, int row, void *object)
-{
-    if (!object && !find(col, row))
-        return;
-    if (Cell *c = cell(col, row))
-        c->object = object;
-}
-
-void GridCellStore::MoveColumn(int from, int to)
-{
-    if (from < 0 || to < 0 || from == to)
-        return;
-    rotateEntry(columns_, from, to);
-}
-
-void GridCellStore::MoveRow(int from, int to)
-{
-    if (from < 0 || to < 0 || from == to)
-        return;
-    for (Column &c : columns_)
+    for (std::vector<T> &c : plane)
         rotateEntry(c, from, to);
 }
 
-void GridCellStore::ExchangeRows(int a, int b)
+template <typename T> void GridCellStore::exchangeRows(Plane<T> &plane, int a, int b)
 {
-    if (a < 0 || b < 0 || a == b)
-        return;
-    int need = std::max(a, b) + 1;
-    for (Column &c : columns_) {
+    const int need = std::max(a, b) + 1;
+    for (std::vector<T> &c : plane) {
         if (static_cast<int>(c.size()) <= std::min(a, b))
             continue;
         if (static_cast<int>(c.size()) < need)
@@ -101,33 +67,109 @@ void GridCellStore::ExchangeRows(int a, int b)
     }
 }
 
+template <typename T> void GridCellStore::exchangeColumns(Plane<T> &plane, int a, int b)
+{
+    if (static_cast<int>(plane.size()) <= std::min(a, b))
+        return;
+    if (static_cast<int>(plane.size()) <= std::max(a, b))
+        plane.resize(std::max(a, b) + 1);
+    std::swap(plane[a], plane[b]);
+}
+
+template <typename T> void GridCellStore::clearRow(Plane<T> &plane, int row)
+{
+    for (std::vector<T> &c : plane)
+        if (row < static_cast<int>(c.size()))
+            c[row] = T{};
+}
+
+const std::string &GridCellStore::Text(int col, int row) const
+{
+    static const std::string empty;
+    if (rows_) {
+        if (row < 0 || col < 0 || size_t(row) >= rows_->size())
+            return empty;
+        const std::vector<std::string> &r = (*rows_)[size_t(row)];
+        return size_t(col) < r.size() ? r[size_t(col)] : empty;
+    }
+    const std::string *t = find(texts_, col, row);
+    return t ? *t : empty;
+}
+
+void GridCellStore::SetText(int col, int row, const std::string &text)
+{
+    if (text.empty() && !find(texts_, col, row))
+        return;
+    if (std::string *t = cell(texts_, col, row))
+        *t = text;
+}
+
+void *GridCellStore::Object(int col, int row) const
+{
+    void *const *o = find(objects_, col, row);
+    return o ? *o : nullptr;
+}
+
+void GridCellStore::SetObject(int col, int row, void *object)
+{
+    if (!object && !find(objects_, col, row))
+        return;
+    if (void **o = cell(objects_, col, row))
+        *o = object;
+}
+
+void GridCellStore::MoveColumn(int from, int to)
+{
+    if (from < 0 || to < 0 || from == to)
+        return;
+    rotateEntry(texts_, from, to);
+    rotateEntry(objects_, from, to);
+}
+
+void GridCellStore::MoveRow(int from, int to)
+{
+    if (from < 0 || to < 0 || from == to)
+        return;
+    moveRow(texts_, from, to);
+    moveRow(objects_, from, to);
+}
+
+void GridCellStore::ExchangeRows(int a, int b)
+{
+    if (a < 0 || b < 0 || a == b)
+        return;
+    exchangeRows(texts_, a, b);
+    exchangeRows(objects_, a, b);
+}
+
 void GridCellStore::ExchangeColumns(int a, int b)
 {
-    if (a < 0 || b < 0 || a == b || static_cast<int>(columns_.size()) <= std::min(a, b))
+    if (a < 0 || b < 0 || a == b)
         return;
-    if (static_cast<int>(columns_.size()) <= std::max(a, b))
-        columns_.resize(std::max(a, b) + 1);
-    std::swap(columns_[a], columns_[b]);
+    exchangeColumns(texts_, a, b);
+    exchangeColumns(objects_, a, b);
 }
 
 void GridCellStore::ClearColumn(int col)
 {
-    if (col >= 0 && col < static_cast<int>(columns_.size()))
-        columns_[col].clear();
+    if (col >= 0 && col < static_cast<int>(texts_.size()))
+        texts_[col].clear();
+    if (col >= 0 && col < static_cast<int>(objects_.size()))
+        objects_[col].clear();
 }
 
 void GridCellStore::ClearRow(int row)
 {
     if (row < 0)
         return;
-    for (Column &c : columns_)
-        if (row < static_cast<int>(c.size()))
-            c[row] = Cell{};
+    clearRow(texts_, row);
+    clearRow(objects_, row);
 }
 
 void GridCellStore::Clear()
 {
-    columns_.clear();
+    texts_.clear();
+    objects_.clear();
 }
 
 } // namespace korz

@@ -31,17 +31,35 @@ class GridCellStore
     void ClearColumn(int col);
     void ClearRow(int row);
     void Clear();
+    // A table shown without a copy of it (rows of column texts, row 0 the
+    // first): while it is set, its texts are the cells' and the texts written
+    // here wait unseen until it is let go (nullptr); lines moved or cleared
+    // here leave it as it is, its owner keeps it as the grid's lines stand.
+    // Its owner lets it go before the table goes. A view showing its
+    // engine's ten thousand rows shows them, not a second copy of them.
+    using Rows = std::vector<std::vector<std::string>>;
+    void ShowRows(const Rows *rows) { rows_ = rows; }
+    const Rows *ShownRows() const { return rows_; }
+    // The rows the grid has: a column that grows past its room takes room
+    // for all of them at once (a window filling ten thousand rows grows
+    // each column once, not by doubling).
+    void SetRowsHint(int rows) { rowsHint_ = rows; }
 
   private:
-    struct Cell {
-        std::string text;
-        void *object = nullptr;
-    };
-    using Column = std::vector<Cell>;
-    const Cell *find(int col, int row) const;
-    Cell *cell(int col, int row);
+    // Texts and objects apart: few grids hold objects, and a text cell of a
+    // ten-thousand-row fill is then a string, not a string and a pointer.
+    template <typename T> using Plane = std::vector<std::vector<T>>;
+    template <typename T> static const T *find(const Plane<T> &plane, int col, int row);
+    template <typename T> T *cell(Plane<T> &plane, int col, int row);
+    template <typename T> static void moveRow(Plane<T> &plane, int from, int to);
+    template <typename T> static void exchangeRows(Plane<T> &plane, int a, int b);
+    template <typename T> static void exchangeColumns(Plane<T> &plane, int a, int b);
+    template <typename T> static void clearRow(Plane<T> &plane, int row);
 
-    std::vector<Column> columns_;
+    Plane<std::string> texts_;
+    Plane<void *> objects_;
+    int rowsHint_ = 0;
+    const Rows *rows_ = nullptr;
 };
 
 } // namespace korz

@@ -23,6 +23,13 @@ void TMyStringGrid::SetCells(int ACol, int ARow, const std::string &Value)
         InvalidateEditor();
 }
 
+void TMyStringGrid::ShowRows(const GridCellStore::Rows *rows)
+{
+    store_.ShowRows(rows);
+    InvalidateGrid();
+    InvalidateEditor();
+}
+
 void TMyStringGrid::EndCellUpdate()
 {
     if (cellUpdate_ > 0 && --cellUpdate_ == 0 && cellChangedMeanwhile_) {
@@ -103,6 +110,12 @@ void TMyStringGrid::ColumnMoved(int FromIndex, int ToIndex)
     if (originCol_ >= 0)
         originCol_ = -1;
     TMyDrawGrid::ColumnMoved(FromIndex, ToIndex);
+}
+
+void TMyStringGrid::SizeChanged(int OldColCount, int OldRowCount)
+{
+    TMyDrawGrid::SizeChanged(OldColCount, OldRowCount);
+    store_.SetRowsHint(RowCount());
 }
 
 void TMyStringGrid::RowMoved(int FromIndex, int ToIndex)

@@ -27,6 +27,9 @@ class TMyStringGrid : public TMyDrawGrid
     void *Objects(int ACol, int ARow) const { return store_.Object(ACol, ARow); }
     void SetObjects(int ACol, int ARow, void *Value) { store_.SetObject(ACol, ARow, Value); }
     GridCellStore &Store() { return store_; }
+    // Shows a table without copying it (see GridCellStore::ShowRows); nullptr
+    // lets it go.
+    void ShowRows(const GridCellStore::Rows *rows);
     // Between these, written cells are not repainted one by one: the grid
     // repaints once at the end when a cell changed (a window filling many
     // rows at once).
@@ -46,6 +49,7 @@ class TMyStringGrid : public TMyDrawGrid
     void SetEditText(int ACol, int ARow, const QString &Value) override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
     void RowMoved(int FromIndex, int ToIndex) override;
+    void SizeChanged(int OldColCount, int OldRowCount) override;
 
   private:
     GridCellStore store_;

@@ -113,28 +113,38 @@ bool readTextLines(const std::string &path, std::vector<std::string> &lines)
     std::ifstream in(existing.empty() ? path : existing, std::ios::binary);
     if (!in)
         return false;
-    // Read whole at once: a day's deal file is a megabyte.
-    std::string all;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        all.resize(size_t(size));
-        in.read(&all[0], size);
-        all.resize(size_t(in.gcount()));
-    }
     lines.clear();
-    size_t start = 0;
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (all[i] != '\r' && all[i] != '\n')
-            continue;
-        lines.push_back(all.substr(start, i - start));
-        if (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    // In blocks, each line taken as it ends: a day's deal file is a
+    // megabyte, and a buffer of all of it would be as much new memory again.
+    std::vector<char> block(64 * 1024);
+    std::string line;
+    bool afterCr = false;
+    while (in) {
+        in.read(block.data(), std::streamsize(block.size()));
+        const char *p = block.data();
+        const char *const end = p + in.gcount();
+        while (p < end) {
+            if (afterCr) {
+                afterCr = false;
+                if (*p == '\n') {
+                    ++p;
+                    continue;
+                }
+            }
+            const char *stop = p;
+            while (stop < end && *stop != '\r' && *stop != '\n')
+                ++stop;
+            line.append(p, stop);
+            if (stop == end)
+                break;
+            lines.push_back(std::move(line));
+            line.clear();
+            afterCr = *stop == '\r';
+            p = stop + 1;
+        }
     }
-    if (start < all.size())
-        lines.push_back(all.substr(start));
+    if (!line.empty())
+        lines.push_back(std::move(line));
     return true;
 }
 

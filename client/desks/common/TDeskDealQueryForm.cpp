@@ -257,6 +257,8 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, int tag,
 
 TDeskDealQueryForm::~TDeskDealQueryForm()
 {
+    // The grid shows the engine's table, and outlives the engine.
+    ShowGrid->Store().ShowRows(nullptr);
     if (engine_)
         engine_->Stop();
 }
@@ -350,25 +352,22 @@ bool TDeskDealQueryForm::showRows(const DealQueryEngine::Table &shown)
     const DealShownChanges changes = engine_->TakeShownChanges();
     if (!changes.whole && changes.edits.empty())
         return false;
-    // The cells repaint together, once the event loop gets to it; a new
-    // deal costs its row, the numbers after it and its texts' widths.
-    ShowGrid->BeginCellUpdate();
+    // The grid shows the engine's table itself, not a copy of its ten
+    // thousand rows: it follows the lines' places, heights and selection;
+    // a new deal costs its row and its texts' widths, repainted together
+    // once the event loop gets to it.
     bool fit = changes.whole;
     if (changes.whole) {
         ShowGrid->SetRowCount(int(shown.size()));
-        for (size_t r = 0; r < shown.size(); ++r)
-            for (size_t c = 0; c < shown[r].size(); ++c)
-                ShowGrid->SetCells(int(c), int(r), shown[r][c]);
+        ShowGrid->ShowRows(&shown);
         for (int c = 0; c < ShowGrid->ColCount(); ++c) {
             ShowGrid->SetAlignCol(c, alignmentOf(engine_->shownAlign(c)));
             ShowGrid->SetFixedAlignCol(c, taCenter);
         }
         ShowGrid->AutoSizeCols();
     } else {
-        // The rows placed, where they stand once all are in; the numbers
-        // from the first row that moved.
+        // The rows placed, where they stand once all are in.
         std::vector<int> placed;
-        int first = int(shown.size());
         for (const DealShownEdit &edit : changes.edits) {
             if (edit.from < 0) {
                 ShowGrid->InsertRow(edit.to);
@@ -380,23 +379,15 @@ bool TDeskDealQueryForm::showRows(const DealQueryEngine::Table &shown)
                     GridCore::moveAdjust(p, edit.from, edit.to);
             }
             placed.push_back(edit.to);
-            first = std::min({first, edit.to, edit.from < 0 ? edit.to : edit.from});
         }
         const int last = int(shown.size()) - 1;
-        for (int r = std::max(first, 1); r <= last; ++r)
-            if (ShowGrid->Cells(0, r) != shown[size_t(r)][0])
-                ShowGrid->SetCells(0, r, shown[size_t(r)][0]);
         for (const int r : placed)
-            if (r >= 1 && r <= last) {
-                for (size_t c = 0; c < shown[size_t(r)].size(); ++c)
-                    ShowGrid->SetCells(int(c), r, shown[size_t(r)][c]);
+            if (r >= 1 && r <= last)
                 fit = ShowGrid->AutoWidenCols(r) || fit;
-            }
         // The highest number is the last row's.
         fit = ShowGrid->AutoWidenCol(0, last) || fit;
     }
-    ShowGrid->EndCellUpdate();
-    ShowGrid->update();
+    ShowGrid->InvalidateGrid();
     const bool scrolls = ShowGrid->VisibleRowCount() + 1 < ShowGrid->RowCount();
     if (!fit && scrolls == scrolls_)
         return false;

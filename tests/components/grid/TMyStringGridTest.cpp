@@ -90,6 +90,31 @@ TEST_F(GridWidget, TextsSurviveOutsideTheCounts)
     EXPECT_EQ(grid->Cells(1, 4), "");
 }
 
+// A table shown without a copy: its texts, as it stands, are the cells';
+// what is written meanwhile waits unseen and the objects stay the grid's.
+TEST_F(GridWidget, AShownTableIsTheCellsTexts)
+{
+    int marker = 0;
+    grid->SetCells(1, 1, "own");
+    grid->SetObjects(1, 1, &marker);
+    GridCellStore::Rows rows = {{"t0", "t1"}, {"a", "b"}, {"c"}};
+    grid->ShowRows(&rows);
+    EXPECT_EQ(grid->Cells(0, 0), "t0");
+    EXPECT_EQ(grid->Cells(1, 1), "b");
+    EXPECT_EQ(grid->Cells(1, 2), ""); // past its row's end
+    EXPECT_EQ(grid->Cells(0, 4), ""); // past its rows
+    EXPECT_EQ(grid->Cells(-1, 0), "");
+    EXPECT_EQ(grid->Objects(1, 1), &marker);
+    rows[2].push_back("d");
+    EXPECT_EQ(grid->Cells(1, 2), "d");
+    grid->SetCells(0, 1, "written");
+    EXPECT_EQ(grid->Cells(0, 1), "a");
+    grid->ShowRows(nullptr);
+    EXPECT_EQ(grid->Cells(1, 1), "own");
+    EXPECT_EQ(grid->Cells(0, 1), "written");
+    EXPECT_EQ(grid->Cells(0, 0), "");
+}
+
 TEST_F(GridWidget, SelectCellVetoHoldsAgainstArrowsTabAndClicks)
 {
     grid->SetOptions(grid->Options() | goTabs);

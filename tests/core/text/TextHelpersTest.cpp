@@ -1,11 +1,15 @@
 #include "core/text/TextHelpers.h"
 
+#include "core/text/CoreText.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+
+#include "TestFiles.h"
 
 using namespace korz;
 
@@ -183,4 +187,33 @@ TEST(TextHelpers, FreeListItemsDeletesLastFirst)
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
     EXPECT_FALSE(FreeListItems<std::vector<Counted *>>(nullptr));
+}
+
+// A file's lines as the windows read them: CR, LF and CR LF each end one,
+// also where the file is read in more than one block (64 KiB each) and a
+// line or a CR LF straddles two of them.
+TEST(TextHelpers, ReadTextLinesAcrossTheReadingBlocks)
+{
+    const std::string block(64 * 1024 - 1, 'x');
+    const struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a\n\nb\rc\r\nd", {"a", "", "b", "c", "d"}},
+        {block + "\r\nnext\r\n", {block, "next"}},      // CR last of a block, LF first
+        {block + "\r\rnext", {block, "", "next"}},      // CR, then CR beginning a block
+        {block + "y\r\n\r\nz", {block + "y", "", "z"}}, // CR LF beginning a block
+        {block + block + block + "tail", {block + block + block + "tail"}}, // over three blocks
+    };
+    QTemporaryDir tmp;
+    const std::string path = tmp.path().toStdString() + "/lines";
+    for (const Case &c : cases) {
+        korztest::writeFileBytes(path, c.bytes);
+        std::vector<std::string> lines = {"left over"};
+        ASSERT_TRUE(readTextLines(path, lines));
+        EXPECT_EQ(lines, c.lines) << c.bytes.size() << " bytes";
+    }
+    std::vector<std::string> none;
+    EXPECT_FALSE(readTextLines(path + ".none", none));
 }

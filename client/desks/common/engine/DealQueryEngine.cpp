@@ -397,9 +397,11 @@ void DealQueryEngine::loadDealFile(const std::string &status, const std::string 
         DeskFrame::WriteLog(big5("成交資料有 ") + std::to_string(lines.size()) + big5(" 筆資料"));
     if (selfQuery_) {
         own_.clear();
-        for (const std::string &l : lines)
+        own_.reserve(lines.size());
+        // The lines themselves: a day's copy is a megabyte of new memory.
+        for (std::string &l : lines)
             if (!l.empty() && (own_.empty() || own_.back() != l))
-                own_.push_back(l);
+                own_.push_back(std::move(l));
         // Deals reported since the query was sent may be newer than the file.
         for (const std::string &l : ownSinceQuery_)
             mergeOwnDeal(l);
@@ -431,8 +433,22 @@ std::vector<std::string> DealQueryEngine::dealRow(const std::string &line, size_
     for (const DealLineField &f : profile_.fields) {
         if (f.column < 0 || size_t(f.column) >= columns)
             continue;
-        const std::string raw = midText(line, f.field.pos, f.field.width);
-        row[size_t(f.column)] = f.trim ? trimText(raw) : raw;
+        // midText, trimmed where the field is, taken straight from the line:
+        // ten thousand lines of a dozen fields each.
+        const int pos = f.field.pos, width = f.field.width;
+        if (pos < 1 || width <= 0 || size_t(pos) > line.size()) {
+            row[size_t(f.column)].clear();
+            continue;
+        }
+        size_t b = size_t(pos - 1);
+        size_t e = std::min(line.size(), b + size_t(width));
+        if (f.trim) {
+            while (b < e && static_cast<unsigned char>(line[b]) <= ' ')
+                ++b;
+            while (e > b && static_cast<unsigned char>(line[e - 1]) <= ' ')
+                --e;
+        }
+        row[size_t(f.column)].assign(line, b, e - b);
     }
     if (profile_.brokerField.width > 0 && size_t(profile_.brokerColumn) < columns) {
         const std::string code =
@@ -644,9 +660,10 @@ std::vector<std::string> DealQueryEngine::shownRow(const std::vector<std::string
     shown[0] = std::to_string(r);
     for (size_t k = 1; k < columns; ++k) {
         const std::string &raw = row[size_t(workColumns_[k])];
-        if (memo) {
-            const auto known = (*memo)[k].find(raw);
-            if (known != (*memo)[k].end()) {
+        const bool remember = memo && !memo->off[k];
+        if (remember) {
+            const auto known = memo->texts[k].find(raw);
+            if (known != memo->texts[k].end()) {
                 shown[k] = known->second;
                 continue;
             }
@@ -654,10 +671,19 @@ std::vector<std::string> DealQueryEngine::shownRow(const std::vector<std::string
         const int display = profile_.columns[size_t(workColumns_[k])].display;
         const std::string upper = int(k) == profile_.upperColumn ? big5UpperAscii(raw) : raw;
         shown[k] = profile_.format ? profile_.format(display, upper) : upper;
-        if (memo)
-            (*memo)[k].emplace(raw, shown[k]);
+        if (remember)
+            memo->texts[k].emplace(raw, shown[k]);
     }
     return shown;
+}
+
+void DealQueryEngine::thinShownMemo(ShownMemo &memo, size_t rows)
+{
+    for (size_t k = 0; k < memo.texts.size(); ++k)
+        if (!memo.off[k] && memo.texts[k].size() > rows / 2) {
+            memo.off[k] = true;
+            std::unordered_map<std::string, std::string>().swap(memo.texts[k]);
+        }
 }
 
 void DealQueryEngine::showDeals()
@@ -672,8 +698,11 @@ void DealQueryEngine::showDeals()
         shown_[0][k] = table_[0][size_t(workColumns_[k])];
     shown_.reserve(order_.size() + 1);
     ShownMemo memo(profile_.columns.size());
-    for (size_t r = 0; r < order_.size(); ++r)
+    for (size_t r = 0; r < order_.size(); ++r) {
         shown_.push_back(shownRow(table_[order_[r]], r + 1, &memo));
+        if ((r + 1) % 512 == 0)
+            thinShownMemo(memo, r + 1);
+    }
     shownColumns_ = workColumns_;
     showTotals();
     setInfo(big5("成交狀況查詢成功！"));

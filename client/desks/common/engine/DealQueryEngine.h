@@ -163,8 +163,16 @@ class DealQueryEngine
     // A deal table row's sort keys.
     TextRowKeys keysOf(const std::vector<std::string> &row) const;
     // The shown row r of a deal table row; with memo, each column's texts
-    // converted once (the conversions depend on the text alone).
-    using ShownMemo = std::vector<std::unordered_map<std::string, std::string>>;
+    // converted once (the conversions depend on the text alone), but for
+    // the columns whose texts mostly differ (deal numbers, times): those
+    // are converted each, not kept twice.
+    struct ShownMemo {
+        explicit ShownMemo(size_t columns) : texts(columns), off(columns, false) {}
+        std::vector<std::unordered_map<std::string, std::string>> texts;
+        std::vector<bool> off;
+    };
+    // After `rows` rows: the columns of mostly different texts are let go.
+    static void thinShownMemo(ShownMemo &memo, size_t rows);
     std::vector<std::string> shownRow(const std::vector<std::string> &row, size_t r,
                                       ShownMemo *memo = nullptr) const;
     void showDeals();
