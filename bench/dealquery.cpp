@@ -40,6 +40,7 @@
 
 #include "BenchGateway.h"
 #include "MachineLoad.h"
+#include "StallMeter.h"
 #include "Verdict.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
 #include "core/main/MainMenu.h"
@@ -358,30 +359,10 @@ void DealQueriesOnAFullDay(benchmark::State &state)
         }
         std::atomic<bool> done{false};
         std::atomic<long> newDeals[kDeskCount] = {};
-        double maxStall = 0, maxStallAt = 0, maxStallCpu = 0;
-        long ticks = 0, longGaps = 0;
-        Clock::time_point tick = Clock::now(), runStart = tick;
-        long long tickCpu = korzbench::threadCpuNs();
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const Clock::time_point now = Clock::now();
-            const long long cpu = korzbench::threadCpuNs();
-            const double gap = msBetween(tick, now);
-            ++ticks;
-            longGaps += gap > 20 ? 1 : 0;
-            if (gap > maxStall) {
-                maxStall = gap;
-                maxStallAt = msBetween(runStart, now) / 1000.0;
-                maxStallCpu = double(cpu - tickCpu) / 1e6;
-            }
-            tick = now;
-            tickCpu = cpu;
-        });
+        korzbench::StallMeter stalls;
         g_app->reset();
-        tick = runStart = Clock::now();
-        tickCpu = korzbench::threadCpuNs();
-        ticker.start(1);
+        const Clock::time_point runStart = Clock::now();
+        stalls.start(runStart);
         std::thread stream([&] {
             const long total = long(kRate) * kSeconds;
             const auto every = std::chrono::microseconds(1000000 / kRate);
@@ -431,13 +412,13 @@ void DealQueriesOnAFullDay(benchmark::State &state)
             },
             1000 * (kSeconds + 120));
         fig.streamSeconds = msBetween(runStart, Clock::now()) / 1000.0;
-        ticker.stop();
+        stalls.stop();
         stream.join();
-        fig.maxStallMs = maxStall;
-        fig.maxStallAt = maxStallAt;
-        fig.maxStallCpuMs = maxStallCpu;
-        fig.ticks = ticks;
-        fig.longGaps = longGaps;
+        fig.maxStallMs = stalls.maxMs;
+        fig.maxStallAt = stalls.maxAtSeconds;
+        fig.maxStallCpuMs = stalls.maxCpuMs;
+        fig.ticks = stalls.ticks;
+        fig.longGaps = stalls.longGaps;
         fig.longestEventMs = g_app->longestMs;
         for (size_t i = 0; i < kDeskCount; ++i) {
             korz::TDeskDealQueryForm *w = queryWindow(kDesks[i].tag);

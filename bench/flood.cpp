@@ -42,6 +42,7 @@
 #include "BoardCheck.h"
 #include "GatewayFixture.h"
 #include "MachineLoad.h"
+#include "StallMeter.h"
 #include "MainWindowDriving.h"
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
@@ -197,26 +198,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         }
     };
 
-    double maxStall = 0, maxStallAt = 0, maxStallCpu = 0;
-    long ticks = 0, longGaps = 0;
-    Clock::time_point tick = Clock::now(), runStart = tick;
-    long long tickCpu = korzbench::threadCpuNs();
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        Clock::time_point now = Clock::now();
-        const long long cpu = korzbench::threadCpuNs();
-        const double gap = msBetween(tick, now);
-        ++ticks;
-        longGaps += gap > 20 ? 1 : 0;
-        if (gap > maxStall) {
-            maxStall = gap;
-            maxStallAt = msBetween(runStart, now) / 1000.0;
-            maxStallCpu = double(cpu - tickCpu) / 1e6;
-        }
-        tick = now;
-        tickCpu = cpu;
-    });
+    korzbench::StallMeter stalls;
 
     for (auto _ : state) {
         std::atomic<bool> done{false};
@@ -225,9 +207,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         double floodMs = 0, heldBackMs = 0;
         const Clock::time_point start = Clock::now();
         const Clock::time_point end = start + std::chrono::seconds(kSeconds);
-        tick = runStart = start;
-        tickCpu = korzbench::threadCpuNs();
-        ticker.start(1);
+        stalls.start(start);
         // korzgw's commands return when their broadcasts are in its sockets:
         // they run off the event loop, which goes on meanwhile.
         std::thread flood([&] {
@@ -253,7 +233,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
             done = true;
         });
         fig.drained = waitFor([&] { return done && arrived >= ordered; }, 1000 * (kSeconds + 60));
-        ticker.stop();
+        stalls.stop();
         flood.join();
         if (!failure.empty()) {
             state.SkipWithError(("korzgw refused the flood: " + failure).c_str());
@@ -269,11 +249,11 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         fig.heldBackMs = heldBackMs;
         fig.korzgwPerSecond = floodMs > 0 ? ordered / (floodMs / 1000.0) : 0;
     }
-    fig.maxStallMs = maxStall;
-    fig.maxStallAt = maxStallAt;
-    fig.maxStallCpuMs = maxStallCpu;
-    fig.ticks = ticks;
-    fig.longGaps = longGaps;
+    fig.maxStallMs = stalls.maxMs;
+    fig.maxStallAt = stalls.maxAtSeconds;
+    fig.maxStallCpuMs = stalls.maxCpuMs;
+    fig.ticks = stalls.ticks;
+    fig.longGaps = stalls.longGaps;
 
     // The board against korzgw's book: every key of the product list and
     // every key the flood changed.

@@ -30,6 +30,7 @@
 #include "BoardCheck.h"
 #include "GatewayFixture.h"
 #include "MachineLoad.h"
+#include "StallMeter.h"
 #include "MainWindowDriving.h"
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
@@ -181,33 +182,13 @@ void QuoteLoadAtKorzgw(benchmark::State &state)
             }
     };
 
-    double maxStall = 0, maxStallAt = 0, maxStallCpu = 0;
-    long ticks = 0, longGaps = 0;
-    Clock::time_point tick = Clock::now(), runStart = tick;
-    long long tickCpu = korzbench::threadCpuNs();
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        const long long cpu = korzbench::threadCpuNs();
-        const double gap = msBetween(tick, now);
-        ++ticks;
-        longGaps += gap > 20 ? 1 : 0;
-        if (gap > maxStall) {
-            maxStall = gap;
-            maxStallAt = msBetween(runStart, now) / 1000.0;
-            maxStallCpu = double(cpu - tickCpu) / 1e6;
-        }
-        tick = now;
-        tickCpu = cpu;
-    });
+    korzbench::StallMeter stalls;
 
     const std::shared_ptr<korz::QuoteLoadHub> hub = gen->engine().hub();
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        tick = runStart = g_runStart = start;
-        tickCpu = korzbench::threadCpuNs();
-        ticker.start(1);
+        g_runStart = start;
+        stalls.start(start);
         for (int p = 1; p <= 4; ++p) {
             gen->edits[size_t(p)]->setText(QStringLiteral("0.1"));
             boxes.answer(korz::mrYes);
@@ -219,7 +200,7 @@ void QuoteLoadAtKorzgw(benchmark::State &state)
             gen->ends[size_t(p)]->click();
         fig.seconds = msBetween(start, Clock::now()) / 1000.0;
         waitFor([&] { return hub->workers() == 0; }, 10000);
-        ticker.stop();
+        stalls.stop();
         for (int p = 1; p <= 4; ++p)
             fig.sent[size_t(p)] = gen->counts[size_t(p)]->text().toLong();
         fig.drained = waitFor(
@@ -231,11 +212,11 @@ void QuoteLoadAtKorzgw(benchmark::State &state)
             },
             30000);
     }
-    fig.maxStallMs = maxStall;
-    fig.maxStallAt = maxStallAt;
-    fig.maxStallCpuMs = maxStallCpu;
-    fig.ticks = ticks;
-    fig.longGaps = longGaps;
+    fig.maxStallMs = stalls.maxMs;
+    fig.maxStallAt = stalls.maxAtSeconds;
+    fig.maxStallCpuMs = stalls.maxCpuMs;
+    fig.ticks = stalls.ticks;
+    fig.longGaps = stalls.longGaps;
     fig.ran = true;
 
     // The trade window's rows against korzgw's bond forward books.
