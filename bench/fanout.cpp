@@ -27,6 +27,7 @@
 //   build/bin/bench_fanout [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include "BenchSettings.h"
 #include "FreePort.h"
 #include "GatewayProcess.h"
 #include "Verdict.h"
@@ -72,11 +73,7 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-int envInt(const char *name, int fallback)
-{
-    const char *v = getenv(name);
-    return v && atoi(v) > 0 ? atoi(v) : fallback;
-}
+using korzbench::envInt;
 
 const int kRate = envInt("KORZ_BENCH_RATE", 100);
 const int kChanges = envInt("KORZ_BENCH_CHANGES", 300);

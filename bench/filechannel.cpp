@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSettings.h"
 #include "GatewayProcess.h"
 #include "LibraryChannels.h"
 #include "MachineLoad.h"
@@ -48,11 +49,7 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-int envInt(const char *name, int fallback)
-{
-    const char *v = getenv(name);
-    return v && atoi(v) > 0 ? atoi(v) : fallback;
-}
+using korzbench::envInt;
 
 const size_t kFileBytes = size_t(envInt("KORZ_BENCH_FILE_KB", 1024)) * 1024;
 const int kRounds = envInt("KORZ_BENCH_ROUNDS", 9);
@@ -63,13 +60,7 @@ double msSince(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using korzbench::median;
 
 // Lines of a day's deal file: text, as the deal query downloads it.
 std::string fileBytes()

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "BenchGateway.h"
+#include "BenchSettings.h"
 #include "GatewayFixture.h"
 #include "LibraryFlush.h"
 #include "MainWindowDriving.h"
@@ -59,11 +60,7 @@ namespace
 using Clock = std::chrono::system_clock;
 using Stamps = std::vector<Clock::time_point>;
 
-int envInt(const char *name, int fallback)
-{
-    const char *v = getenv(name);
-    return v && atoi(v) > 0 ? atoi(v) : fallback;
-}
+using korzbench::envInt;
 
 const int kRecords = envInt("KORZ_BENCH_RECORDS", 1000);
 const int kPeriodMs = envInt("KORZ_BENCH_PERIOD_MS", 10);

@@ -48,6 +48,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSettings.h"
 #include "Verdict.h"
 #include "dllkorzclir.h"
 
@@ -56,11 +57,7 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-int envInt(const char *name, int fallback)
-{
-    const char *v = getenv(name);
-    return v && atoi(v) > 0 ? atoi(v) : fallback;
-}
+using korzbench::envInt;
 
 const int kRoundTrips = envInt("KORZ_BENCH_ROUNDTRIPS", 1000);
 const int kBurst = envInt("KORZ_BENCH_BURST", 10000);
@@ -70,13 +67,7 @@ double usSince(Clock::time_point t)
     return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using korzbench::median;
 
 // The library refuses to log on near local midnight: local time is set near
 // noon, whatever the hour (UTC stays true).
