@@ -147,6 +147,12 @@ bool CellTextWidths::digitsAlike(Measured &m, const std::string &text)
     return true;
 }
 
+int CellTextWidths::InkWidth(const QFont &font, const QString &text)
+{
+    const QFontMetrics fm(font);
+    return std::max(fm.horizontalAdvance(text), fm.boundingRect(text).right() + 1);
+}
+
 int CellTextWidths::Width(const TMyFont &font, const std::string &text)
 {
     if (text.empty())

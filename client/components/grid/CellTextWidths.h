@@ -26,6 +26,10 @@ class CellTextWidths
   public:
     // Pixels of a Big5 text in the font; 0 for an empty text.
     int Width(const TMyFont &font, const std::string &text);
+    // Pixels a text takes from its origin: its advance, or its glyphs' ink
+    // where that reaches further (an italic the system makes by slanting
+    // the upright font leans past its advance).
+    static int InkWidth(const QFont &font, const QString &text);
 
   private:
     struct DigitRoom;

@@ -1,5 +1,6 @@
 #include "desks/common/TDeskInquiryAnswerForm.h"
 
+#include "components/grid/CellTextWidths.h"
 #include "components/grid/Colors.h"
 #include "components/grid/TInplaceEdit.h"
 #include "components/nugrid/TNuGrid.h"
@@ -141,8 +142,8 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
         drawn.setItalic(grid.selectable(c));
         for (const InquiryAnswerProfile::WideText &w : profile.wideTexts)
             if (w.col == c)
-                width = std::max(
-                    width, QFontMetrics(drawn).horizontalAdvance(QString::fromUtf8(w.text)) + 6);
+                width =
+                    std::max(width, CellTextWidths::InkWidth(drawn, QString::fromUtf8(w.text)) + 6);
         grdInquiry->SetColWidths(c, width);
         grdInquiry->Columns().Items(c).SetAlignment(
             gridAlignment(profile.alignments->at(size_t(c))));

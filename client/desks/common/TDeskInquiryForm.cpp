@@ -1,5 +1,6 @@
 #include "desks/common/TDeskInquiryForm.h"
 
+#include "components/grid/CellTextWidths.h"
 #include "components/grid/Colors.h"
 #include "components/nugrid/TNuGrid.h"
 #include "core/products/TTradeObj.h"
@@ -21,7 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -171,8 +171,7 @@ TDeskInquiryForm::TDeskInquiryForm(const InquiryProfile &profile, int tag, QWidg
         if (col.widest) {
             TMyFont font = grdInquire->Font();
             styleInquiryCell(c, font);
-            whole =
-                QFontMetrics(font.ToQFont()).horizontalAdvance(QString::fromUtf8(col.widest)) + 6;
+            whole = CellTextWidths::InkWidth(font.ToQFont(), QString::fromUtf8(col.widest)) + 6;
         }
         grdInquire->SetColWidths(c, std::max(col.width, whole));
     }
