@@ -39,6 +39,35 @@ inline int lineEditNeed(const QLineEdit &e)
            2 * opt.lineWidth;
 }
 
+// The pixels a text's glyphs visibly cover, drawn from the origin
+// (columns of a quarter's coverage or more): what a cell's edge would
+// cut, not the text's advance.
+inline QRectF textInk(const QFont &font, const QString &text)
+{
+    const QFontMetrics fm(font);
+    const int pad = fm.height();
+    QImage image(fm.horizontalAdvance(text) + 2 * pad, 3 * fm.height(),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(pad, pad + fm.ascent()), text);
+    }
+    int left = image.width(), right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qAlpha(image.pixel(x, y)) >= 64) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                break;
+            }
+    if (right < left)
+        return QRectF();
+    return QRectF(left - pad, -fm.ascent(), right - left + 1, fm.height());
+}
+
 // A widget as it is painted (a grid: its viewport): each text drawn, the box
 // its glyphs' ink takes and the clip it was drawn in (a grid's cell, a combo
 // box's field), in the widget's pixels.
@@ -107,41 +136,12 @@ class DrawnTexts : public QPaintDevice
         {
             const QPainter *painter = this->painter();
             owner_.texts_.push_back(
-                {item.text(), ink(item.font(), item.text()).translated(p),
+                {item.text(), textInk(item.font(), item.text()).translated(p),
                  painter && painter->hasClipping() ? painter->clipBoundingRect() : QRectF()});
         }
         Type type() const override { return User; }
 
       private:
-        // The pixels a text's glyphs visibly cover, drawn from the origin
-        // (columns of a quarter's coverage or more): what a cell's edge would
-        // cut, not the text's advance.
-        static QRectF ink(const QFont &font, const QString &text)
-        {
-            const QFontMetrics fm(font);
-            const int pad = fm.height();
-            QImage image(fm.horizontalAdvance(text) + 2 * pad, 3 * fm.height(),
-                         QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            {
-                QPainter p(&image);
-                p.setFont(font);
-                p.setPen(Qt::black);
-                p.drawText(QPoint(pad, pad + fm.ascent()), text);
-            }
-            int left = image.width(), right = -1;
-            for (int x = 0; x < image.width(); ++x)
-                for (int y = 0; y < image.height(); ++y)
-                    if (qAlpha(image.pixel(x, y)) >= 64) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                        break;
-                    }
-            if (right < left)
-                return QRectF();
-            return QRectF(left - pad, -fm.ascent(), right - left + 1, fm.height());
-        }
-
         DrawnTexts &owner_;
     };
 
