@@ -259,18 +259,29 @@ bool DayStore::split(const std::string &line, size_t count, std::vector<std::str
     return splitAll(line, values) && values.size() == count;
 }
 
-std::string DayStore::journalText(std::string &last) const
+std::string DayStore::journalText(std::string &last, const std::vector<std::string> *only) const
 {
     std::string out = DayJournal::head();
     std::vector<std::vector<std::string>> records{{"day", day_, std::to_string(pass_)}};
-    for (const auto &s : sections_)
-        for (const Section::Slot &slot : s->slots) {
+    const auto put = [&records](const Section &s) {
+        for (const Section::Slot &slot : s.slots) {
             if (!slot.live)
                 continue;
-            std::vector<std::string> values{"put", s->name, slot.key};
+            std::vector<std::string> values{"put", s.name, slot.key};
             values.insert(values.end(), slot.lines.begin(), slot.lines.end());
             records.push_back(std::move(values));
         }
+    };
+    if (only) {
+        for (const std::string &name : *only) {
+            const auto s = byName_.find(name);
+            if (s != byName_.end())
+                put(*s->second);
+        }
+    } else {
+        for (const auto &s : sections_)
+            put(*s);
+    }
     last = DayJournal::chainStart();
     for (size_t i = 0; i < records.size(); ++i)
         out += DayJournal::line(i + 1 == records.size() ? '.' : '+', records[i], last);
@@ -396,21 +407,8 @@ void DayStore::writeMark()
 {
     // One pass: the day and its last pass on disk, then the marked sections'
     // entries.
-    std::vector<std::vector<std::string>> records{{"day", day_, std::to_string(pass_)}};
-    for (const std::string &name : marked_) {
-        const auto s = byName_.find(name);
-        if (s != byName_.end())
-            for (const Section::Slot &slot : s->second->slots)
-                if (slot.live) {
-                    std::vector<std::string> values{"put", name, slot.key};
-                    values.insert(values.end(), slot.lines.begin(), slot.lines.end());
-                    records.push_back(std::move(values));
-                }
-    }
-    std::string text = DayJournal::head();
-    std::string chain = DayJournal::chainStart();
-    for (size_t i = 0; i < records.size(); ++i)
-        text += DayJournal::line(i + 1 == records.size() ? '.' : '+', records[i], chain);
+    std::string chain;
+    std::string text = journalText(chain, &marked_);
     // Written over in one write, never emptied first: what a shorter text
     // leaves of a longer one is blanked, a tail the reader leaves out (the
     // blanks of the first write of a run are cut off once it is whole).

@@ -204,7 +204,9 @@ class DayStore
     // What a file that ends so (how it ends, what it holds) lacks of the mark.
     std::string shortOf(const Mark &mark, const std::string &ends, const KeptSections &kept) const;
     // The journal of the day as it stands, and the checksum of its last line.
-    std::string journalText(std::string &last) const;
+    // With only: of those sections alone, in that order (the mark).
+    std::string journalText(std::string &last,
+                            const std::vector<std::string> *only = nullptr) const;
     bool append(const std::string &text);
     bool compact();
     bool reopenJournal();

@@ -743,7 +743,9 @@ void TMyCustomGrid::scrollBarMoved()
 
 void TMyCustomGrid::scrollContentsBy(int, int)
 {
-    // Cells are painted from the top-left cell; nothing to shift.
+    // Deliberately empty: a moved bar sets the top-left cell (scrollBarMoved)
+    // and the grid repaints from it; the default would also shift the
+    // viewport's pixels, drawing the cells a second time out of place.
 }
 
 void TMyCustomGrid::resizeEvent(QResizeEvent *event)

@@ -401,6 +401,8 @@ class TRoseColoredGrid : public TMyStringGrid
     // A cell's text measured as AutoSizeCol measures it (+ 4, 0 when empty).
     int cellTextWidth(int ACol, int ARow, CellTextWidths &Widths) const;
     void autoSizeCol(int ACol, CellTextWidths &Widths);
+    // The column widened to the cell's text where it is narrower; true when it was.
+    bool widenCol(int ACol, int ARow, CellTextWidths &Widths);
     struct PendingStep {
         quint64 Id;
         EditStep Step;

@@ -375,16 +375,21 @@ void TRoseColoredGrid::AutoSizeCols()
         autoSizeCol(c, widths);
 }
 
+bool TRoseColoredGrid::widenCol(int ACol, int ARow, CellTextWidths &Widths)
+{
+    const int width = cellTextWidth(ACol, ARow, Widths);
+    if (width <= ColWidths(ACol))
+        return false;
+    SetColWidths(ACol, width);
+    return true;
+}
+
 bool TRoseColoredGrid::AutoWidenCol(int ACol, int ARow)
 {
     if (ACol < 0 || ACol >= ColCount() || ARow < 0 || ARow >= RowCount())
         return false;
     CellTextWidths widths;
-    const int width = cellTextWidth(ACol, ARow, widths);
-    if (width <= ColWidths(ACol))
-        return false;
-    SetColWidths(ACol, width);
-    return true;
+    return widenCol(ACol, ARow, widths);
 }
 
 bool TRoseColoredGrid::AutoWidenCols(int ARow)
@@ -393,13 +398,8 @@ bool TRoseColoredGrid::AutoWidenCols(int ARow)
         return false;
     CellTextWidths widths;
     bool wider = false;
-    for (int c = 0; c < ColCount(); ++c) {
-        const int width = cellTextWidth(c, ARow, widths);
-        if (width > ColWidths(c)) {
-            SetColWidths(c, width);
-            wider = true;
-        }
-    }
+    for (int c = 0; c < ColCount(); ++c)
+        wider = widenCol(c, ARow, widths) || wider;
     return wider;
 }
 

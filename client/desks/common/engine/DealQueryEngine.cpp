@@ -474,6 +474,22 @@ double decimalOr0(const std::vector<std::string> &row, int column)
 
 } // namespace
 
+DealQueryEngine::RowFacts DealQueryEngine::factsOf(const std::vector<std::string> &row,
+                                                   long long seq) const
+{
+    return RowFacts{decimalOr0(row, profile_.amountColumn),
+                    size_t(profile_.sideColumn) < row.size() &&
+                        row[size_t(profile_.sideColumn)] == "B",
+                    decimalOr0(row, profile_.sum.column), seq};
+}
+
+TextRowSortKeys DealQueryEngine::specKeys() const
+{
+    const size_t comma = spec_.find(',');
+    return ReadTextRowSortKeys(comma == std::string::npos ? std::string()
+                                                          : spec_.substr(comma + 1));
+}
+
 void DealQueryEngine::clearTable()
 {
     table_.resize(1);
@@ -488,11 +504,7 @@ void DealQueryEngine::fillDealGrid(const std::vector<std::string> &lines)
     facts_.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         table_.push_back(dealRow(lines[i], i + 1));
-        const std::vector<std::string> &row = table_.back();
-        facts_.push_back(RowFacts{decimalOr0(row, profile_.amountColumn),
-                                  size_t(profile_.sideColumn) < row.size() &&
-                                      row[size_t(profile_.sideColumn)] == "B",
-                                  decimalOr0(row, profile_.sum.column), (long long)i});
+        facts_.push_back(factsOf(table_.back(), (long long)i));
     }
     tableFromOwn_ = &lines == &own_;
     sortWorkTable();
@@ -518,12 +530,10 @@ bool DealQueryEngine::placeOwnDeal(int at, bool replaced)
     const size_t listed = table_.size() - 1;
     // The tables as a fill of the list gave them, ordered by the sort keys
     // in force; else the caller fills them anew.
-    const size_t comma = spec_.find(',');
     if (!tableFromOwn_ || listed == 0 || own_.size() != listed + (replaced ? 0 : 1) ||
         order_.size() != listed || shown_.size() != table_.size() || spec_ != sortedSpec_)
         return false;
-    const TextRowSortKeys keys =
-        ReadTextRowSortKeys(comma == std::string::npos ? std::string() : spec_.substr(comma + 1));
+    const TextRowSortKeys keys = specKeys();
     if (keys.descending != sortedKeys_.descending || keys.type != sortedKeys_.type)
         return false;
 
@@ -531,10 +541,7 @@ bool DealQueryEngine::placeOwnDeal(int at, bool replaced)
     // every line after it numbered one on.
     const size_t t = size_t(at) + 1;
     std::vector<std::string> row = dealRow(own_[size_t(at)], t);
-    RowFacts facts{decimalOr0(row, profile_.amountColumn),
-                   size_t(profile_.sideColumn) < row.size() &&
-                       row[size_t(profile_.sideColumn)] == "B",
-                   decimalOr0(row, profile_.sum.column), 0};
+    RowFacts facts = factsOf(row, 0);
     int from = -1;
     if (replaced) {
         const auto shownAt = std::find(order_.begin(), order_.end(), t);
@@ -627,13 +634,11 @@ void DealQueryEngine::sortWorkTable()
     sortedSpec_ = spec_;
     if (table_.size() <= 1)
         return;
-    const size_t comma = spec_.find(',');
     // A character that names no column of the table is logged and taken as
     // column 0.
     for (size_t i = 0; i + 1 < columns; ++i)
         workColumns_[i + 1] = specColumn(i);
-    sortedKeys_ =
-        ReadTextRowSortKeys(comma == std::string::npos ? std::string() : spec_.substr(comma + 1));
+    sortedKeys_ = specKeys();
     std::vector<TextRowKeys> keys;
     keys.reserve(table_.size() - 1);
     for (size_t r = 1; r < table_.size(); ++r)

@@ -212,6 +212,9 @@ class DealQueryEngine
         long long seq = 0;
     };
     std::vector<RowFacts> facts_;
+    RowFacts factsOf(const std::vector<std::string> &row, long long seq) const;
+    // The sort keys the sort specification names (after its comma).
+    TextRowSortKeys specKeys() const;
     // The deal table holds the own-deal list, line for line.
     bool tableFromOwn_ = false;
     // The work table: the deal table's rows in the order of the sort keys
