@@ -294,7 +294,8 @@ TEST(Form, AWindowOfItsOwnOpensOnItsScreen)
 // A window of its own that nobody placed (a sort or save dialog) opens in
 // the middle of its owner: its parent's window; else, in the main window,
 // the child window in use (also when it is the smaller), or the client area
-// when there is none; never over the menu bar; shown or modal alike.
+// when there is none; never over the menu bar, also when it is taller than
+// a child at the top of the client area; shown or modal alike.
 TEST(Form, ADialogNobodyPlacedOpensOverItsOwner)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -317,18 +318,22 @@ TEST(Form, ADialogNobodyPlacedOpensOverItsOwner)
         const char *what;
         bool withChild, withParent, modal;
         QSize size;
+        int childTop = 200; // in the client area
     };
     const Case cases[] = {
         {"the main window's client area", false, false, false, {200, 100}},
         {"the active child", true, false, false, {200, 100}},
         {"the active child, modal", true, false, true, {200, 100}},
         {"the active child, larger than it", true, false, false, {400, 300}},
+        {"the active child at the top, taller than it", true, false, false, {200, 400}, 0},
+        {"the active child at the top, taller than it, modal", true, false, true, {200, 400}, 0},
         {"its parent's window", true, true, false, {200, 100}},
     };
+    const int areaTop = clientArea->mapToGlobal(QPoint(0, 0)).y();
     for (const Case &c : cases) {
         if (c.withChild) {
             child.Show();
-            child.frame()->move(150, 200);
+            child.frame()->move(150, c.childTop);
         }
         const QRect owner =
             c.withParent  ? parent.frameGeometry()
@@ -357,8 +362,15 @@ TEST(Form, ADialogNobodyPlacedOpensOverItsOwner)
             dialog.Show();
             opened = dialog.frameGeometry();
         }
-        EXPECT_LE((opened.center() - owner.center()).manhattanLength(), 2) << c.what;
-        EXPECT_GE(opened.top(), clientArea->mapToGlobal(QPoint(0, 0)).y()) << c.what;
+        // Centred over its owner, moved down only as far as the menu bar's edge.
+        const bool stopped = owner.center().y() - opened.height() / 2 < areaTop;
+        EXPECT_EQ(stopped, c.childTop == 0) << c.what;
+        if (stopped) {
+            EXPECT_LE(std::abs(opened.center().x() - owner.center().x()), 2) << c.what;
+            EXPECT_EQ(opened.top(), areaTop) << c.what;
+        } else {
+            EXPECT_LE((opened.center() - owner.center()).manhattanLength(), 2) << c.what;
+        }
         dialog.hide();
         child.Hide();
     }
