@@ -17,11 +17,11 @@
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 #include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/DatePicker.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>

@@ -9,11 +9,11 @@
 #include "desks/bondoption/BondOptionWindows.h"
 #include "desks/bondoption/TfrmOptCalculator.h"
 #include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/DatePicker.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

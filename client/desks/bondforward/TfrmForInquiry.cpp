@@ -8,10 +8,10 @@
 #include "platform/Clock.h"
 #include "platform/PickList.h"
 #include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/QtPickList.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -26,11 +26,8 @@ TfrmForInquiry::TfrmForInquiry(QWidget *parent)
     setCaption(QString::fromUtf8("(債券遠期-線上詢價)"));
     pnlHead = UP_Panel;
     pnlHead->setObjectName(QStringLiteral("pnlHead"));
-    edtDate = new QDateEdit(pnlHead);
+    edtDate = new DatePicker(pnlHead);
     edtDate->setObjectName(QStringLiteral("edtDate"));
-    edtDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    edtDate->setCalendarPopup(true);
-    edtDate->setDate(Clock::now().date());
     cboBondID = new QComboBox(pnlHead);
     cboBondID->setObjectName(QStringLiteral("cboBondID"));
     // A code may be typed; the inquiry takes only one of the list.

@@ -7,10 +7,11 @@
 #include "desks/common/TDeskInquiryForm.h"
 
 class QComboBox;
-class QDateEdit;
 
 namespace korz
 {
+
+class DatePicker;
 
 class TfrmForInquiry : public TDeskInquiryForm
 {
@@ -19,7 +20,7 @@ class TfrmForInquiry : public TDeskInquiryForm
     explicit TfrmForInquiry(QWidget *parent = nullptr);
 
     QWidget *pnlHead;
-    QDateEdit *edtDate;
+    DatePicker *edtDate;
     QComboBox *cboBondID;
 
   protected:

@@ -1,16 +1,15 @@
 #include "desks/bondoption/TfrmOptCalculator.h"
 
 #include "desks/common/frame/engine/QueryTimeOut.h"
-#include "platform/Clock.h"
 #include "platform/Guarded.h"
 #include "platform/MessageBox.h"
 #include "platform/VirtualKeys.h"
 #include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/NumericEditKeys.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -76,15 +75,10 @@ TfrmOptCalculator::TfrmOptCalculator(QWidget *parent)
     grid->addWidget(cmbBondID, 0, 1);
     grid->addWidget(lblHint, 0, 2);
 
-    dTrade = new QDateEdit;
+    dTrade = new DatePicker;
     dTrade->setObjectName("dTrade");
-    dSettle = new QDateEdit;
+    dSettle = new DatePicker;
     dSettle->setObjectName("dSettle");
-    for (QDateEdit *d : {dTrade, dSettle}) {
-        d->setDisplayFormat("yyyy/MM/dd");
-        d->setCalendarPopup(true);
-        d->setDate(Clock::today());
-    }
     grid->addWidget(label("交易日︰"), 1, 0);
     grid->addWidget(dTrade, 1, 1);
     grid->addWidget(label("到期日︰"), 1, 2);

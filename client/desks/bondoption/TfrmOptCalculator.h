@@ -9,7 +9,6 @@
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +19,7 @@ namespace korz
 {
 
 class CurrencyEdit;
+class DatePicker;
 
 class TfrmOptCalculator : public TDeskForm
 {
@@ -39,7 +39,7 @@ class TfrmOptCalculator : public TDeskForm
 
     QComboBox *cmbBondID;
     QLabel *lblHint;
-    QDateEdit *dTrade, *dSettle;
+    DatePicker *dTrade, *dSettle;
     CurrencyEdit *edtNoRisk, *edtRate, *edtVolatility, *StrikeRateEdit;
     QPushButton *btnCalculator, *cleanBtn1, *cleanBtn2;
     QLabel *lblDate1, *lblDate2, *ImpliedVolatilityLabel;

@@ -9,11 +9,11 @@
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/NumericEditKeys.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -71,11 +71,8 @@ TfrmOptInquiry::TfrmOptInquiry(QWidget *parent)
     edtBondRate->setAlignment(Qt::AlignRight);
     edtBondRate->installEventFilter(this);
     rgCallPut = radioGroup(pnlHead, "rgCallPut", "買賣權", "Call", "Put", callPut);
-    edtDate = new QDateEdit(pnlHead);
+    edtDate = new DatePicker(pnlHead);
     edtDate->setObjectName(QStringLiteral("edtDate"));
-    edtDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    edtDate->setCalendarPopup(true);
-    edtDate->setDate(Clock::now().date());
     rgQuoteType = radioGroup(pnlHead, "rgQuoteType", "報價方式", "波動度", "權利金", quoteType);
     contractBox()->addWidget(new QLabel(QString::fromUtf8("債券代號："), pnlHead));
     contractBox()->addWidget(cboBondID);

@@ -9,12 +9,13 @@
 
 class QButtonGroup;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 
 namespace korz
 {
+
+class DatePicker;
 
 class TfrmOptInquiry : public TDeskInquiryForm
 {
@@ -27,7 +28,7 @@ class TfrmOptInquiry : public TDeskInquiryForm
     QComboBox *cboBondID = nullptr;
     QLineEdit *edtBondRate = nullptr;
     QGroupBox *rgCallPut = nullptr;
-    QDateEdit *edtDate = nullptr;
+    DatePicker *edtDate = nullptr;
     QGroupBox *rgQuoteType = nullptr;
     // The radio groups' buttons: Call 0, Put 1; 波動度 0, 權利金 1.
     QButtonGroup *callPut = nullptr;

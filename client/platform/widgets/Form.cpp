@@ -142,6 +142,14 @@ void Form::ensureFrame()
         sub_->resize(size().expandedTo(sub_->minimumSizeHint()));
     // Whatever places or sizes it from now on, it stays inside the area.
     new MdiChildFit(sub_);
+    // Minimised by any means (its close, its minimise button, the program),
+    // the frame takes the focus and so makes itself active again: the keys
+    // go on to a child still open, as in the platform's MDI.
+    connect(sub_, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates was, Qt::WindowStates now) {
+                if ((now & Qt::WindowMinimized) && !(was & Qt::WindowMinimized))
+                    handOnTheKeys(false);
+            });
     // A frame being destroyed deletes the form among its children; by then the
     // frame is no longer one to look into or free, and the guard only clears
     // once the frame's QObject part has gone.
@@ -370,15 +378,16 @@ void Form::Close()
         Application::Terminate();
         return;
     }
-    handOnTheKeys();
     switch (action) {
     case CloseAction::Hide:
+        handOnTheKeys(true);
         Hide();
         break;
     case CloseAction::Minimize:
-        setWindowState(State::Minimized);
+        setWindowState(State::Minimized); // hands on the keys itself
         break;
     case CloseAction::Free:
+        handOnTheKeys(true);
         release();
         break;
     case CloseAction::None:
@@ -386,15 +395,16 @@ void Form::Close()
     }
 }
 
-void Form::handOnTheKeys()
+void Form::handOnTheKeys(bool toMinimised)
 {
     // Left to the area, the next child by its own order may be a minimised
     // one (the message log) that shows an active caption and passes the
     // keys nowhere.
-    if (!sub_ || !g_area || g_area->activeSubWindow() != sub_)
+    QMdiArea *area = sub_ ? sub_->mdiArea() : nullptr;
+    if (!area || area->activeSubWindow() != sub_)
         return;
     QMdiSubWindow *next = nullptr;
-    const QList<QMdiSubWindow *> history = g_area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    const QList<QMdiSubWindow *> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = history.crbegin(); it != history.crend(); ++it) {
         QMdiSubWindow *w = *it;
         if (w == sub_ || w->isHidden())
@@ -403,12 +413,12 @@ void Form::handOnTheKeys()
             next = w;
             break;
         }
-        if (!next)
+        if (!next && toMinimised)
             next = w;
     }
     if (!next)
         return;
-    g_area->setActiveSubWindow(next);
+    area->setActiveSubWindow(next);
     if (auto *f = qobject_cast<Form *>(next->widget()); f && !next->isMinimized())
         f->takeFocus();
 }

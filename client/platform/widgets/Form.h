@@ -109,9 +109,10 @@ class Form : public QWidget, public MessageReceiver
     // The keys go to the form's focused control, else its first.
     void takeFocus();
     void release();
-    // Closing while active, the child hands the keys to the child active
-    // before it that is shown (a minimised one only when no other is).
-    void handOnTheKeys();
+    // Closed or minimised while active, the child hands the keys to the
+    // child active before it that is shown and not minimised; else, when
+    // toMinimised, to a minimised one.
+    void handOnTheKeys(bool toMinimised);
     CloseAction defaultCloseAction() const;
 
     Style style_;

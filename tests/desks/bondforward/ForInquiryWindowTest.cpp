@@ -14,12 +14,12 @@
 #include "desks/bondforward/TfrmForConfirmInquiry.h"
 #include "desks/bondforward/TfrmForInquiry.h"
 #include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/DatePicker.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>

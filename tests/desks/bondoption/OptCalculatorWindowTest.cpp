@@ -7,10 +7,10 @@
 #include "desks/bondoption/TfrmOptCalculator.h"
 #include "platform/Clock.h"
 #include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/DatePicker.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -9,13 +9,13 @@
 #include "desks/bondoption/TfrmOptConfirmInquiry.h"
 #include "desks/bondoption/TfrmOptInquiry.h"
 #include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/DatePicker.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>

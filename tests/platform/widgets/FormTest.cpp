@@ -1,13 +1,20 @@
 #include "platform/widgets/Form.h"
 #include "platform/WindowMessages.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <optional>
 
 using namespace korz;
@@ -161,6 +168,93 @@ TEST_F(FormFixture, BringToFrontRestoresAMinimisedChild)
     EXPECT_EQ(area->activeSubWindow(), a.frame());
 }
 
+namespace
+{
+
+// A child with an edit, which is where its keys go.
+class EditChild : public Probe
+{
+  public:
+    EditChild() : Probe(Style::MDIChild)
+    {
+        edit = new QLineEdit(this);
+        (new QVBoxLayout(this))->addWidget(edit);
+        resize(240, 120);
+    }
+    QLineEdit *edit;
+};
+
+// Presses the real minimise button in the caption of a child's frame.
+void clickMinimiseButton(QMdiSubWindow *sub)
+{
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.subControls = QStyle::SC_All;
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = sub->windowState();
+    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub);
+    opt.rect = QRect(border, border, sub->width() - 2 * border, height - border);
+    const QPoint at =
+        sub->style()
+            ->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarMinButton, sub)
+            .center();
+    QTest::mouseMove(sub, at);
+    QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+} // namespace
+
+// The active child minimised, by its close (Ctrl+F4) or by its minimise
+// button, hands the keys to the child active before it that is not
+// minimised; the next Ctrl+F4 then closes that one. A minimised child stays
+// active only when every child is minimised.
+TEST_F(FormFixture, AMinimisedChildHandsOnTheKeys)
+{
+    const auto ctrlF4 = [this] {
+        QTest::keyClick(area->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+    };
+    struct Case {
+        const char *what;
+        bool byButton;
+    } const cases[] = {{"closed with Ctrl+F4", false}, {"its minimise button", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EditChild first, before, last;
+        for (EditChild *f : {&first, &before, &last}) {
+            f->Show();
+            f->edit->setFocus();
+        }
+        QApplication::setActiveWindow(area);
+        ASSERT_EQ(area->activeSubWindow(), last.frame());
+        if (c.byButton)
+            clickMinimiseButton(static_cast<QMdiSubWindow *>(last.frame()));
+        else
+            ctrlF4();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(last.WindowState(), Form::State::Minimized);
+        EXPECT_EQ(area->activeSubWindow(), before.frame());
+        EXPECT_EQ(QApplication::focusWidget(), before.edit);
+        QTest::keyClick(area->windowHandle(), Qt::Key_7);
+        EXPECT_EQ(before.edit->text(), "7");
+        EXPECT_TRUE(last.edit->text().isEmpty());
+
+        // The next close goes to the child that took the keys.
+        ctrlF4();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(before.WindowState(), Form::State::Minimized);
+        EXPECT_EQ(area->activeSubWindow(), first.frame());
+        QTest::keyClick(area->windowHandle(), Qt::Key_8);
+        EXPECT_EQ(first.edit->text(), "8");
+
+        // The last one shown stays active, minimised.
+        ctrlF4();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(first.WindowState(), Form::State::Minimized);
+        EXPECT_EQ(area->activeSubWindow(), first.frame());
+    }
+}
+
 // A window of its own that its caller placed partly beyond the screen (a
 // dialog beside a cell near the screen's edge) opens on the screen, at its
 // own size, against the edges it went beyond; one placed on the screen stays
@@ -200,7 +294,8 @@ TEST(Form, AWindowOfItsOwnOpensOnItsScreen)
 // A window of its own that nobody placed (a sort or save dialog) opens in
 // the middle of its owner: its parent's window; else, in the main window,
 // the child window in use (also when it is the smaller), or the client area
-// when there is none; never over the menu bar; shown or modal alike.
+// when there is none; never over the menu bar, also when it is taller than
+// a child at the top of the client area; shown or modal alike.
 TEST(Form, ADialogNobodyPlacedOpensOverItsOwner)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -223,18 +318,22 @@ TEST(Form, ADialogNobodyPlacedOpensOverItsOwner)
         const char *what;
         bool withChild, withParent, modal;
         QSize size;
+        int childTop = 200; // in the client area
     };
     const Case cases[] = {
         {"the main window's client area", false, false, false, {200, 100}},
         {"the active child", true, false, false, {200, 100}},
         {"the active child, modal", true, false, true, {200, 100}},
         {"the active child, larger than it", true, false, false, {400, 300}},
+        {"the active child at the top, taller than it", true, false, false, {200, 400}, 0},
+        {"the active child at the top, taller than it, modal", true, false, true, {200, 400}, 0},
         {"its parent's window", true, true, false, {200, 100}},
     };
+    const int areaTop = clientArea->mapToGlobal(QPoint(0, 0)).y();
     for (const Case &c : cases) {
         if (c.withChild) {
             child.Show();
-            child.frame()->move(150, 200);
+            child.frame()->move(150, c.childTop);
         }
         const QRect owner =
             c.withParent  ? parent.frameGeometry()
@@ -263,8 +362,15 @@ TEST(Form, ADialogNobodyPlacedOpensOverItsOwner)
             dialog.Show();
             opened = dialog.frameGeometry();
         }
-        EXPECT_LE((opened.center() - owner.center()).manhattanLength(), 2) << c.what;
-        EXPECT_GE(opened.top(), clientArea->mapToGlobal(QPoint(0, 0)).y()) << c.what;
+        // Centred over its owner, moved down only as far as the menu bar's edge.
+        const bool stopped = owner.center().y() - opened.height() / 2 < areaTop;
+        EXPECT_EQ(stopped, c.childTop == 0) << c.what;
+        if (stopped) {
+            EXPECT_LE(std::abs(opened.center().x() - owner.center().x()), 2) << c.what;
+            EXPECT_EQ(opened.top(), areaTop) << c.what;
+        } else {
+            EXPECT_LE((opened.center() - owner.center()).manhattanLength(), 2) << c.what;
+        }
         dialog.hide();
         child.Hide();
     }
