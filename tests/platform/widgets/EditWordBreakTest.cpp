@@ -103,7 +103,8 @@ TEST(EditWordBreak, WordsAreRunsBetweenBlanks)
         const QString text = edit->text();
         const int start = int(text.lastIndexOf(QLatin1Char(' '), k)) + 1;
         const int end = int(text.indexOf(QLatin1Char(' '), k));
-        EXPECT_EQ(edit->selectedText().toStdString(), QString(text.mid(start, end < 0 ? -1 : end - start)).toStdString());
+        EXPECT_EQ(edit->selectedText().toStdString(),
+                  text.mid(start, end < 0 ? -1 : end - start).toStdString());
         EXPECT_TRUE(runs.contains(edit->selectedText()));
         // The caret at the run's end, as after the edit's own word selection.
         EXPECT_EQ(edit->cursorPosition(), end < 0 ? text.size() : end);
@@ -122,7 +123,7 @@ TEST(EditWordBreak, ATripleClickSelectsTheLineAndADragExtendsFromTheRun)
     ASSERT_EQ(edit->selectedText(), QStringLiteral("1.77"));
     QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(onRate, edit->height() / 2));
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(onRate, edit->height() / 2));
-    EXPECT_EQ(edit->selectedText().toStdString(), QString(edit->text()).toStdString());
+    EXPECT_EQ(edit->selectedText().toStdString(), edit->text().toStdString());
 
     edit->deselect();
     doubleClickAt(edit, onRate);
@@ -130,7 +131,7 @@ TEST(EditWordBreak, ATripleClickSelectsTheLineAndADragExtendsFromTheRun)
     QTest::mouseMove(edit, QPoint(halves.back().second, edit->height() / 2));
     QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier,
                         QPoint(halves.back().second, edit->height() / 2));
-    EXPECT_EQ(edit->selectedText().toStdString(), QString(QStringLiteral("1.77 at 3,000")).toStdString());
+    EXPECT_EQ(edit->selectedText().toStdString(), "1.77 at 3,000");
 }
 
 TEST(EditWordBreak, ADoubleClickTheEditIgnoresKeepsItsSelection)
@@ -140,8 +141,8 @@ TEST(EditWordBreak, ADoubleClickTheEditIgnoresKeepsItsSelection)
     edit->setText(QStringLiteral("buy 1.77"));
     edit->setSelection(4, 2);
     doubleClickAt(edit, characterHalves(edit).back().second);
-    EXPECT_EQ(edit->selectedText().toStdString(), QString(QStringLiteral("1.")).toStdString());
+    EXPECT_EQ(edit->selectedText().toStdString(), "1.");
     edit->selectAll();
     doubleClickAt(edit, characterHalves(edit).back().second);
-    EXPECT_EQ(edit->selectedText().toStdString(), QString(edit->text()).toStdString());
+    EXPECT_EQ(edit->selectedText().toStdString(), edit->text().toStdString());
 }
