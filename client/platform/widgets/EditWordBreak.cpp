@@ -58,7 +58,7 @@ bool EditWordBreak::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *edit = qobject_cast<QLineEdit *>(watched);
     auto *mouse = static_cast<QMouseEvent *>(event);
-    // A password shows no blanks; a date editor's double-click is its section's.
+    // A password's blanks stay hidden; a date editor's double-click is its section's.
     if (!edit || mouse->button() != Qt::LeftButton || edit->echoMode() != QLineEdit::Normal ||
         qobject_cast<QDateTimeEdit *>(edit->parentWidget()))
         return false;
