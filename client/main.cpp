@@ -6,6 +6,7 @@
 #include "desks/irs/IrsWindows.h"
 #include "platform/AppFolders.h"
 #include "platform/QtTranslation.h"
+#include "platform/widgets/EditWordBreak.h"
 #include "platform/widgets/ScreenMessageBoxes.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     // and ini values are C-locale text.
     std::setlocale(LC_NUMERIC, "C");
     korz::installScreenMessageBoxes();
+    korz::EditWordBreak::install();
     QString error;
     if (!korz::InstallQtTranslation(&error))
         std::fprintf(stderr, "KORZClient: %s\n", qPrintable(error));

@@ -4,6 +4,7 @@
 #include "admin/TfrmQuota.h"
 #include "../desks/DeskTestSupport.h"
 #include "AdminQuerySupport.h"
+#include "EditDoubleClick.h"
 #include "QuotaTestLines.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/rosegrid/TRCGrid.h"
@@ -197,6 +198,35 @@ TEST_F(QuotaWindow, LeavingTheGridComparesTheTypedQuota)
     EXPECT_EQ(w.TraderGrid->CellFont(3, 2).Color(), clRed);
     EXPECT_TRUE(w.engine().page(QuotaEngine::kTraderPage).changed());
     EXPECT_TRUE(w.engine().blinking());
+}
+
+// A double-click on a quota in a cell's editor selects all of it, so that a
+// quota typed next replaces it (not only the digits on one side of the point).
+TEST_F(QuotaWindow, ADoubleClickSelectsTheWholeQuotaAndTypingReplacesIt)
+{
+    const struct {
+        int page; // a page with changes is not left: one window for each
+        TRCGrid *TfrmQuota::*grid;
+        int col;
+    } cells[] = {{0, &TfrmQuota::TraderGrid, 3}, {1, &TfrmQuota::BrokerGrid, 1}};
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.page);
+        delete window.data();
+        TfrmQuota &w = queried();
+        w.PageControl1->setCurrentIndex(c.page);
+        TRCGrid *grid = w.*c.grid;
+        type(grid, c.col, 2, "1234.5");
+        expectDoubleClickTypesOver(
+            [&]() -> QLineEdit * {
+                TRxInplaceEdit *edit = grid->RxEditor();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, QStringLiteral("1234.5"));
+                return edit;
+            },
+            QStringLiteral("1234.5"), QStringLiteral("7.5"),
+            [&] { return QString::fromStdString(grid->Cells(c.col, 2)); });
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+    }
 }
 
 // The dealer editor takes eight integer digits (twelve digits of 10 000

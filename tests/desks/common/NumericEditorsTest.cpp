@@ -5,13 +5,18 @@
 // strike and the calculator's rate, strike and premium fields. A filter
 // that counted the selected characters refused the first key once the
 // entry was full, so a rate shown selected could not be typed over.
+// A double-click on a value selects all of it, so that a value typed next
+// replaces it: the edits' words broke at "." and ",", so a rate typed over
+// after a double-click kept the part left of the point.
 #include "DeskTestSupport.h"
+#include "EditDoubleClick.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/controls/EditNum.h"
 #include "components/grid/TInplaceEdit.h"
 #include "components/nugrid/TNuGrid.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
 #include "core/text/CommandCodes.h"
+#include "desks/bondforward/TfrmForInquiryC.h"
 #include "desks/bondoption/TfrmOptCalculator.h"
 #include "desks/bondoption/TfrmOptInquiry.h"
 #include "desks/bondoption/TfrmOptInquiryC.h"
@@ -21,6 +26,7 @@
 #include "desks/fra/TfrmFraInquiry.h"
 #include "desks/fra/TfrmFraInquiryC.h"
 #include "desks/fra/TfrmFraQuote.h"
+#include "desks/irs/TfrmIrsInquiryC.h"
 #include "platform/Clock.h"
 #include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/Form.h"
@@ -40,6 +46,13 @@ using namespace korztest;
 
 namespace
 {
+
+// The editor to type into, with a full entry in it, and the text the entry
+// ends with.
+struct Editor {
+    QWidget *keys = nullptr;
+    std::function<QString()> text;
+};
 
 class NumericEditors : public ::testing::Test
 {
@@ -124,6 +137,18 @@ class NumericEditors : public ::testing::Test
                                                          "I0001" + "0306" + "02.5" + "103015" +
                                                          "01");
     }
+    TfrmIrsInquiryC *irsAnswers()
+    {
+        return answerWindow<TfrmIrsInquiryC>("2115", "00001" + std::string("0002") + "trader2   " +
+                                                         "I0001" + "0206" + "02.5" + "103015" +
+                                                         "01");
+    }
+    TfrmForInquiryC *forAnswers()
+    {
+        return answerWindow<TfrmForInquiryC>("3115", "00001" + std::string("0002") + "trader2   " +
+                                                         "I0001" + "A140101" + "20240520" + "02.5" +
+                                                         "103015");
+    }
     // An option inquiry that asks for premiums (at most 7 characters).
     TfrmOptInquiryC *optAnswers()
     {
@@ -132,6 +157,26 @@ class NumericEditors : public ::testing::Test
                                                          "01.500" + "FC" + "02.5" + "103015");
     }
 
+    // A quote window's row with a rate of 1.670, its rate cell current.
+    Editor quoteRate()
+    {
+        TfrmFraQuote *w = new TfrmFraQuote();
+        w->FutherContentLbl->setText("Taibor");
+        show(w);
+        QuoteWindowEngine &e = w->engine();
+        e.model().cell(0, 1).text = "3x6";
+        e.model().cell(1, 1).text = big5("全市場");
+        e.model().row(1).partyKnown = true;
+        e.model().row(1).members = {"A"};
+        e.model().setRowKey(e.model().rowKey(1), 1);
+        e.model().cell(3, 1).text = "5";
+        e.model().cell(4, 1).text = "1.670";
+        e.changed();
+        w->DataGrid->setFocus();
+        w->DataGrid->GotoCell(4, 1);
+        return Editor{w->DataGrid,
+                      [w] { return QString::fromStdString(w->DataGrid->Cells(4, 1)); }};
+    }
     // The calculator with a bond chosen: until then leaving the empty bond
     // list puts the focus back into it.
     TfrmOptCalculator *calculator()
@@ -151,13 +196,6 @@ class NumericEditors : public ::testing::Test
     ScopedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
     QMdiArea area;
     std::vector<QPointer<Form>> opened;
-};
-
-// The editor to type into, with a full entry in it, and the text the entry
-// ends with.
-struct Editor {
-    QWidget *keys = nullptr;
-    std::function<QString()> text;
 };
 
 } // namespace
@@ -219,25 +257,7 @@ TEST_F(NumericEditors, TypingOverASelectionReplacesIt)
                            [w, col] { return QString::fromStdString(w->engine().cell(col, 1)); }};
          },
          true, "89", "89"},
-        {"quote: a cell holding a rate, typed on",
-         [](NumericEditors &t) {
-             TfrmFraQuote *w = new TfrmFraQuote();
-             w->FutherContentLbl->setText("Taibor");
-             t.show(w);
-             QuoteWindowEngine &e = w->engine();
-             e.model().cell(0, 1).text = "3x6";
-             e.model().cell(1, 1).text = big5("全市場");
-             e.model().row(1).partyKnown = true;
-             e.model().row(1).members = {"A"};
-             e.model().setRowKey(e.model().rowKey(1), 1);
-             e.model().cell(3, 1).text = "5";
-             e.model().cell(4, 1).text = "1.670";
-             e.changed();
-             w->DataGrid->setFocus();
-             w->DataGrid->GotoCell(4, 1);
-             return Editor{w->DataGrid,
-                           [w] { return QString::fromStdString(w->DataGrid->Cells(4, 1)); }};
-         },
+        {"quote: a cell holding a rate, typed on", [](NumericEditors &t) { return t.quoteRate(); },
          false, "1.7", "1.7"},
         {"trade confirmation: the quantity",
          [](NumericEditors &t) {
@@ -304,6 +324,82 @@ TEST_F(NumericEditors, TypingOverASelectionReplacesIt)
         }
         type(e.keys, c.typed);
         EXPECT_EQ(e.text(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        closeAll();
+    }
+}
+
+TEST_F(NumericEditors, ADoubleClickSelectsTheWholeValueAndTypingReplacesIt)
+{
+    using Answer = InquiryAnswerEngine;
+    struct Case {
+        const char *what;
+        std::function<Editor(NumericEditors &)> open;
+        const char *value, *typed;
+    };
+    // A cell of an inquiry answer window, clicked.
+    auto answerCell = [](auto *(NumericEditors::*answers)(), int col) {
+        return [answers, col](NumericEditors &t) {
+            auto *w = (t.*answers)();
+            t.click(w->grdInquiry, col, 1);
+            return Editor{w->grdInquiry,
+                          [w, col] { return QString::fromStdString(w->engine().cell(col, 1)); }};
+        };
+    };
+    auto lineEdit = [](QLineEdit *e) { return Editor{e, [e] { return e->text(); }}; };
+    const Case cases[] = {
+        {"FRA answer: a rate", answerCell(&NumericEditors::fraAnswers, Answer::cSellRate), "1.77",
+         "1.66"},
+        {"FRA answer: an amount", answerCell(&NumericEditors::fraAnswers, Answer::cBuyAmount),
+         "2.5", "3.5"},
+        {"IRS answer: a rate", answerCell(&NumericEditors::irsAnswers, Answer::cBuyRate), "1.823",
+         "1.85"},
+        {"bond forward answer: a rate", answerCell(&NumericEditors::forAnswers, Answer::cSellRate),
+         "1.25", "1.3"},
+        {"option answer: a premium",
+         [](NumericEditors &t) {
+             TfrmOptInquiryC *w = t.optAnswers();
+             const int col = w->engine().grid().rate(0);
+             t.click(w->grdInquiry, col, 1);
+             return Editor{w->grdInquiry,
+                           [w, col] { return QString::fromStdString(w->engine().cell(col, 1)); }};
+         },
+         "12.345", "2.5"},
+        {"quote: a rate", [](NumericEditors &t) { return t.quoteRate(); }, "1.670", "1.66"},
+        {"inquiry: the amount",
+         [lineEdit](NumericEditors &t) { return lineEdit(t.show(new TfrmFraInquiry())->edtMoney); },
+         "12.5", "3.5"},
+        {"option inquiry: the strike",
+         [lineEdit](NumericEditors &t) {
+             return lineEdit(t.show(new TfrmOptInquiry())->edtBondRate);
+         },
+         "1.50", "2.25"},
+        {"calculator: the risk-free rate",
+         [lineEdit](NumericEditors &t) { return lineEdit(t.calculator()->edtNoRisk); }, "0.0000",
+         "1.5"},
+        {"calculator: a strike",
+         [lineEdit](NumericEditors &t) { return lineEdit(t.calculator()->strikeEdits[0]); },
+         "999.99", "1.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        const Editor e = c.open(*this);
+        ASSERT_TRUE(e.keys);
+        // The value typed in afresh: into a grid's cell (its editor opens
+        // with the first key) or over the edit's selected text.
+        auto reset = [&]() -> QLineEdit * {
+            auto *grid = qobject_cast<TMyCustomGrid *>(e.keys);
+            QLineEdit *edit = grid ? grid->InplaceEditor() : qobject_cast<QLineEdit *>(e.keys);
+            if (!grid)
+                edit->setFocus();
+            if (edit && edit->isVisible())
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            type(e.keys, c.value);
+            return grid ? grid->InplaceEditor() : edit;
+        };
+        expectDoubleClickTypesOver(reset, QString::fromLatin1(c.value),
+                                   QString::fromLatin1(c.typed), e.text);
         EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
         closeAll();
     }
