@@ -162,8 +162,36 @@ void TfrmQuota::StopTimers()
 bool TfrmQuota::FormCloseQuery()
 {
     bool ok = true;
-    guarded("FormCloseQuery", [&] { ok = engine_->CloseQuery(DeskLoggedIn()); });
+    guarded("FormCloseQuery", [&] {
+        compareOpenEdits();
+        ok = engine_->CloseQuery(DeskLoggedIn());
+    });
     return ok;
+}
+
+QString TfrmQuota::UnsavedWork()
+{
+    std::string work;
+    guarded("UnsavedWork", [&] {
+        compareOpenEdits();
+        work = engine_->PendingChanges();
+    });
+    return fromBig5(work);
+}
+
+void TfrmQuota::compareCurrentCell(int page)
+{
+    const TRCGrid *g = grid(page);
+    const std::string text = g->Cells(g->Col(), g->Row());
+    if (engine_->ValidateEdit(page, text))
+        engine_->AfterEdit(page, g->Col(), g->Row(), text);
+}
+
+void TfrmQuota::compareOpenEdits()
+{
+    for (int p : {QuotaEngine::kTraderPage, QuotaEngine::kDealerPage})
+        if (editorOpen(grid(p)))
+            compareCurrentCell(p);
 }
 
 void TfrmQuota::build()
@@ -308,12 +336,8 @@ void TfrmQuota::bindGrid(TRCGrid *g, int page)
     // Leaving the grid compares its current cell as the end of an edit
     // does. A text the grid refuses to end an edit with (an emptied trader
     // quota, still shown after its edit was cancelled) is no quota to compare.
-    g->OnExit = [this, g, page](TMyCustomGrid *) {
-        guarded("GridExit", [&] {
-            const std::string text = g->Cells(g->Col(), g->Row());
-            if (engine_->ValidateEdit(page, text))
-                engine_->AfterEdit(page, g->Col(), g->Row(), text);
-        });
+    g->OnExit = [this, page](TMyCustomGrid *) {
+        guarded("GridExit", [&] { compareCurrentCell(page); });
     };
     g->OnSelectCell = [this, page](TMyCustomGrid *, int c, int r, bool &) {
         if (!refreshing_)

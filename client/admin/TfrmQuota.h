@@ -24,7 +24,7 @@ class TRCGrid;
 // The window's own message: finish an open edit, then declare (wParam 1).
 constexpr unsigned WM_APPLYAFTEREDIT = 1027;
 
-class TfrmQuota : public TDeskForm
+class TfrmQuota : public TDeskForm, public HoldsUnsavedWork
 {
     Q_OBJECT
   public:
@@ -45,6 +45,10 @@ class TfrmQuota : public TDeskForm
     void tmrApplyTimer() { engine_->tmrApplyTimer(); }
 
     std::intptr_t handleMessage(const WindowMessage &m) override;
+
+    // The undeclared changes, an edit still open counted; the close's question.
+    QString UnsavedWork() override;
+    bool MayCloseUnsaved() override { return FormCloseQuery(); }
 
     QTabWidget *PageControl1 = nullptr;
     TRCGrid *TraderGrid = nullptr;
@@ -75,6 +79,11 @@ class TfrmQuota : public TDeskForm
     void gotoCell(int page, int col, int row);
     void showPage(int page);
     void applyAfterEdit();
+    // The grid's current cell compared with its loaded quota, as the end of
+    // an edit compares it.
+    void compareCurrentCell(int page);
+    // An editor still open holds a typed quota that no edit end compared yet.
+    void compareOpenEdits();
     void pageMenu(const QPoint &at);
     void runTestItem(size_t item);
 

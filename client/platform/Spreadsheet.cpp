@@ -101,13 +101,25 @@ bool startCommand(const std::string &command, const std::string &path, OpenerFai
     for (QByteArray &b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
-    posix_spawnattr_t attr;
-    if (posix_spawnattr_init(&attr) != 0)
+    // What the opener prints (xdg-open's complaints about missing browsers)
+    // goes nowhere: the client's terminal is no place for it, and a pipe
+    // would break the program once the client has ended.
+    posix_spawn_file_actions_t files;
+    if (posix_spawn_file_actions_init(&files) != 0)
         return false;
+    bool ok = true;
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO})
+        ok = ok && posix_spawn_file_actions_addopen(&files, fd, "/dev/null", O_WRONLY, 0) == 0;
+    posix_spawnattr_t attr;
+    if (!ok || posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&files);
+        return false;
+    }
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, argv[0], &files, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&files);
     if (rc != 0)
         return false;
     makeReceiver();

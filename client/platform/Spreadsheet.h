@@ -4,7 +4,8 @@
 // program's ini [COMMON] SpreadsheetCommand, by default xdg-open. The command
 // is split into a program and its arguments and started without a shell, the
 // file's path as its last argument. A folder is shown with xdg-open (Debian
-// package xdg-utils) the same way. Tests install launchers of their own.
+// package xdg-utils) the same way. What an opener prints goes nowhere, as
+// with the shell's "open". Tests install launchers of their own.
 //
 // An opener that starts may still fail: xdg-open exits 3 when nothing can
 // open the file. Its exit is awaited off the user-interface thread, and a

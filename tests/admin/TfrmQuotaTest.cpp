@@ -413,6 +413,58 @@ TEST_F(QuotaWindow, ClosingWithPendingChangesAsksFirst)
     EXPECT_EQ(boxes.count(), 2);
 }
 
+// The undeclared changes are the window's unsaved work, named by row for the
+// log of a logout that drops them; what an editor still open holds counts,
+// also for its own close. Asked, No keeps the window and the typed quota.
+TEST_F(QuotaWindow, UndeclaredChangesAreItsUnsavedWorkAnOpenEditorsToo)
+{
+    const struct {
+        int page;
+        const char *keys;
+        bool enter;
+        bool ownClose; // asked by its own close, else by the logout's question
+        const char *work;
+    } cases[] = {
+        {QuotaEngine::kTraderPage, "7.5", true, false,
+         "額度已變更！尚未申報 交易員額度：0001 amy Amy FRA=7.5"},
+        {QuotaEngine::kTraderPage, "7.5", false, false,
+         "額度已變更！尚未申報 交易員額度：0001 amy Amy FRA=7.5"},
+        {QuotaEngine::kTraderPage, "7.5", false, true, nullptr},
+        {QuotaEngine::kDealerPage, "7", true, false,
+         "額度已變更！尚未申報 交易商額度：0002 大華證券 FRA=7.0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.work ? c.work : "own close") + (c.enter ? " entered" : ""));
+        if (window)
+            delete window.data();
+        boxes.clear();
+        TfrmQuota &w = queried();
+        EXPECT_EQ(w.UnsavedWork(), QString());
+        w.PageControl1->setCurrentIndex(c.page);
+        TRCGrid *g = w.grid(c.page);
+        type(g, c.page == QuotaEngine::kTraderPage ? 3 : 1, 2, c.keys);
+        if (c.enter)
+            enter();
+        else
+            ASSERT_TRUE(g->RxEditor()->isVisible());
+        if (c.work)
+            EXPECT_EQ(w.UnsavedWork(), u(c.work));
+        boxes.answer(mrNo);
+        if (c.ownClose)
+            w.Close();
+        else
+            EXPECT_FALSE(w.MayCloseUnsaved());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(window.isNull());
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.lastText(),
+                  u("額度已變更！尚未申報\r\n關閉視窗將放棄這些變更，是否關閉？"));
+        EXPECT_EQ(g->Cells(c.page == QuotaEngine::kTraderPage ? 3 : 1, 2),
+                  c.enter ? (c.page == QuotaEngine::kTraderPage ? "7.5" : "7.0") : c.keys);
+        EXPECT_TRUE(w.engine().page(c.page).changed());
+    }
+}
+
 TEST_F(QuotaWindow, TheTestPopUpOnlyWhileTheTestMenuIsEnabledAndItAsks)
 {
     TfrmQuota &w = queried();

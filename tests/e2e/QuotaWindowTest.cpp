@@ -5,12 +5,16 @@
 #include "MainWindowLogin.h"
 #include "admin/AdminWindows.h"
 #include "admin/TfrmQuota.h"
+#include "components/rosegrid/TRCGrid.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
 #include "core/objects/TUserQuota.h"
 #include "platform/Big5Text.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -112,4 +116,74 @@ TEST_F(QuotaWindowAtGateway, ARaisedQuotaIsDeclaredAndTheLimitsFollow)
     const QuotaPage &again = w->engine().page(QuotaEngine::kTraderPage);
     EXPECT_EQ(again.cell(3, dealer1Row(*w)), "60.0");
     EXPECT_EQ(again.cell(4, dealer1Row(*w)), "(53.0)");
+}
+
+// A quota typed but not declared is not dropped silently: "系統登出" and "結束"
+// ask the quota window's question first, while it can still be declared; No
+// keeps the login and the typed quota. A forced logout logs what it drops.
+TEST_F(QuotaWindowAtGateway, LogoutAndExitAskAboutAnUndeclaredQuotaFirst)
+{
+    logIn("0001", "manager1", "boss1111");
+    TfrmQuota *w = quotaWindow();
+    ASSERT_NE(w, nullptr) << logText();
+    const QPointer<TfrmQuota> alive(w);
+    const int row = dealer1Row(*w);
+    ASSERT_GE(row, kQuotaFirstRow);
+    w->TraderGrid->GotoCell(3, row);
+    w->TraderGrid->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("60"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(w->engine().page(QuotaEngine::kTraderPage).changed());
+
+    const QString quotaQuestion =
+        QString::fromUtf8("額度已變更！尚未申報\r\n關閉視窗將放棄這些變更，是否關閉？");
+    const struct {
+        const char *item;
+        std::vector<int> answers;
+        std::vector<const char *> questions; // after the quota window's
+    } cases[] = {
+        {"mnuLogin", {mrNo}, {}},
+        {"mnuExit", {mrNo}, {}},
+        {"mnuLogin", {mrYes, mrNo}, {"確定登出系統？"}},
+        {"mnuExit", {mrYes, mrNo}, {"確定離開 嶧川交易系統 ？"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.item) + (c.answers.size() > 1 ? " yes, then no" : " no"));
+        boxes.clear();
+        for (int a : c.answers)
+            boxes.answer(a);
+        main->MenuItem(c.item)->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(boxes.count(), int(c.answers.size()));
+        EXPECT_EQ(boxes.shown()[0].request.text, quotaQuestion);
+        for (size_t i = 0; i < c.questions.size(); ++i)
+            EXPECT_EQ(boxes.shown()[i + 1].request.text, QString::fromUtf8(c.questions[i]));
+        ASSERT_FALSE(alive.isNull());
+        EXPECT_TRUE(main->LoggedIn);
+        EXPECT_TRUE(main->FixMsg && main->FixMsg->Connected());
+        EXPECT_EQ(main->MenuItem("mnuLogin")->text(), QString::fromUtf8("系統登出"));
+        EXPECT_TRUE(main->Menu().isEnabled("mnuLogin"));
+        EXPECT_EQ(w->TraderGrid->Cells(3, row), "60.0");
+        EXPECT_EQ(w->TraderGrid->CellFont(3, row).Color(), clRed);
+        EXPECT_TRUE(w->engine().page(QuotaEngine::kTraderPage).changed());
+    }
+
+    // The gateway's forced logout asks nothing and logs what it dropped.
+    boxes.clear();
+    main->ForcedLogout = true;
+    main->Logout();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_FALSE(main->LoggedIn);
+    bool logged = false;
+    for (const auto &l : log->lines)
+        logged = logged ||
+                 (l.second == 1 &&
+                  l.first.rfind(big5("登出放棄 交易額度：額度已變更！尚未申報 交易員額度：0001 "
+                                     "dealer1 "),
+                                0) == 0 &&
+                  l.first.find(big5(" FRA=60.0")) != std::string::npos);
+    EXPECT_TRUE(logged) << logText();
 }

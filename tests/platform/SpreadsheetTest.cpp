@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -95,6 +96,36 @@ TEST_F(Spreadsheet, AnOpenerThatEndsBadlyReportsItsStatus)
         EXPECT_EQ(reported, c.status ? std::vector<int>{c.status} : std::vector<int>{})
             << c.command;
     }
+}
+
+// What an opener prints never reaches the client's own output (the terminal
+// that started it), and its failure is still reported.
+TEST_F(Spreadsheet, WhatAnOpenerPrintsGoesNowhere)
+{
+    command("sh -c \"echo x-www-browser: not found; echo no method >&2; exit 3\" opener");
+    std::vector<int> reported;
+    QFile captured(QString::fromStdString(file("client-output")));
+    ASSERT_TRUE(captured.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = ::dup(STDOUT_FILENO), savedErr = ::dup(STDERR_FILENO);
+    ::dup2(captured.handle(), STDOUT_FILENO);
+    ::dup2(captured.handle(), STDERR_FILENO);
+    const bool started =
+        OpenInSpreadsheet(file("board.csv"), [&](int s) { reported.push_back(s); });
+    QDeadlineTimer deadline(10000);
+    while (started && reported.empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut, STDOUT_FILENO);
+    ::dup2(savedErr, STDERR_FILENO);
+    ::close(savedOut);
+    ::close(savedErr);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(reported, std::vector<int>{3});
+    captured.seek(0);
+    EXPECT_EQ(captured.readAll().toStdString(), "");
 }
 
 TEST_F(Spreadsheet, AFileHeldElsewhereIsInUse)

@@ -616,6 +616,22 @@ bool QuotaEngine::CloseQuery(bool loggedIn) const
                       mbYes | mbNo) == mrYes;
 }
 
+std::string QuotaEngine::PendingChanges() const
+{
+    if (!anyChange())
+        return std::string();
+    std::string text = big5("額度已變更！尚未申報");
+    for (int p : {kTraderPage, kDealerPage}) {
+        const std::vector<std::string> rows = page(p).PendingRows();
+        if (!page(p).changed() || rows.empty())
+            continue;
+        text += " " + big5(page(p).profile().caption) + big5("：");
+        for (size_t i = 0; i < rows.size(); ++i)
+            text += (i ? big5("、") : std::string()) + rows[i];
+    }
+    return text;
+}
+
 const std::vector<QuotaTestItem> &QuotaEngine::TestItems()
 {
     using F = QuotaTestFeed;

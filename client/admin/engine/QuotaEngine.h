@@ -110,6 +110,9 @@ class QuotaEngine
 
     // ---- closing: asks while changes wait and a user is logged in
     bool CloseQuery(bool loggedIn) const;
+    // What closing would lose (Big5): "額度已變更！尚未申報" and each page's
+    // changed rows; empty when no change waits.
+    std::string PendingChanges() const;
 
     // ---- the test items (the view asks whether the test menu is enabled)
     static const std::vector<QuotaTestItem> &TestItems();

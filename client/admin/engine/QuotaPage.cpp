@@ -228,6 +228,33 @@ bool QuotaPage::ChangeLines(std::vector<std::string> &out, std::string &refused)
     return true;
 }
 
+std::vector<std::string> QuotaPage::PendingRows() const
+{
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (int(lines_[i].size()) > p_.markLength)
+            continue;
+        const int row = int(i) + kQuotaFirstRow;
+        std::string text;
+        for (int c = 0; c < p_.firstQuotaCol; ++c) {
+            const std::string shown = trimText(cells_[i][size_t(c)]);
+            if (!shown.empty())
+                text += (text.empty() ? "" : " ") + shown;
+        }
+        for (int q = 0; q < kQuotaCount; ++q) {
+            const int col = p_.quotaCol(q);
+            if (!red(col, row))
+                continue;
+            // The title of the quota's pair without its "(餘)".
+            std::string title = p_.titles[1][size_t(col)];
+            title = title.substr(0, title.find('('));
+            text += " " + big5(title.c_str()) + "=" + cells_[i][size_t(col)];
+        }
+        rows.push_back(text);
+    }
+    return rows;
+}
+
 std::string QuotaPage::keyOf(size_t entry) const
 {
     return midField(lines_[entry], p_.key);

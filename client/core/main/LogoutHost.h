@@ -2,6 +2,7 @@
 // What the logout and the main window's close need of the main window and of
 // the session components. The main window implements it; tests script it.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,11 @@ class LogoutHost
     virtual void FlushMessageChannel(int ms) = 0;
     virtual void DisconnectFix() = 0;
 
+    // Asks the child windows that hold unsaved work whether they may close;
+    // false when one may not.
+    virtual bool ChildrenMayClose() = 0;
+    // What the child windows would lose by closing now, one text a window.
+    virtual QStringList ChildrenUnsavedWork() = 0;
     virtual void CloseChildForms(bool keepQuotes) = 0;
     // The top-level windows that belong to the login (confirmations and the like).
     virtual void CloseLoginWindows() = 0;

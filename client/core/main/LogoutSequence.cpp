@@ -107,8 +107,11 @@ void LogoutSequence::Logout()
     if (UserData)
         UserData->RememberPassword = false;
     const bool forced = ForcedLogout;
-    if (!forced &&
-        MessageBox(MsgKind::Warning, QString::fromUtf8("確定登出系統？"), mbYes | mbNo) != mrYes) {
+    // What the windows hold is given up only by the user's word, asked while
+    // it can still be declared.
+    if (!forced && (!host_.ChildrenMayClose() ||
+                    MessageBox(MsgKind::Warning, QString::fromUtf8("確定登出系統？"),
+                               mbYes | mbNo) != mrYes)) {
         host_.SetLoginMenu(QString::fromUtf8("系統登出"), true);
         return;
     }
@@ -146,6 +149,9 @@ void LogoutSequence::Logout()
 
     log("開始關閉各視窗");
     try {
+        if (forced)
+            for (const QString &work : host_.ChildrenUnsavedWork())
+                appLog(big5("登出放棄 ") + toBig5(work), 1);
         // The login's dialogs first, as a cancel: a window whose trade is
         // being confirmed refuses to close while its dialog is open.
         host_.CloseLoginWindows();
@@ -194,7 +200,8 @@ void LogoutSequence::FormClose(Form::CloseAction &action, Form &mainForm)
     }
     const QString question = QString::fromUtf8("確定離開") + QString::fromUtf8(" 嶧川交易系統 ") +
                              QString::fromUtf8("？");
-    if (MessageBox(MsgKind::Warning, question, mbYes | mbNo) != mrYes) {
+    if (!host_.ChildrenMayClose() ||
+        MessageBox(MsgKind::Warning, question, mbYes | mbNo) != mrYes) {
         action = Form::CloseAction::None;
         mainForm.setModalResult(mrCancel);
         return;

@@ -1,10 +1,10 @@
 #pragma once
-// Ending a login and ending the program: the logout in its order (question,
-// profile upload and its bounded wait, logout record let out before the
-// channel closes, disconnect, the login's top-level windows (a confirmation
-// as a cancel) and then the child windows closed, product quote books
-// emptied, password wiped, reset) and the main window's close handler. Its
-// flags are the main window's logout state.
+// Ending a login and ending the program: the logout in its order (the child
+// windows' unsaved work, then the question, profile upload and its bounded
+// wait, logout record let out before the channel closes, disconnect, the
+// login's top-level windows (a confirmation as a cancel) and then the child
+// windows closed, product quote books emptied, password wiped, reset) and the
+// main window's close handler. Its flags are the main window's logout state.
 #include "platform/widgets/Form.h"
 
 #include <string>

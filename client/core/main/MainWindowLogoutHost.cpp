@@ -139,6 +139,16 @@ void MainWindowLogoutHost::DisconnectFix()
     main_.DisconnectFix();
 }
 
+bool MainWindowLogoutHost::ChildrenMayClose()
+{
+    return MdiChildWindows::MayCloseAll();
+}
+
+QStringList MainWindowLogoutHost::ChildrenUnsavedWork()
+{
+    return MdiChildWindows::UnsavedWork();
+}
+
 void MainWindowLogoutHost::CloseChildForms(bool keepQuotes)
 {
     MdiChildWindows::CloseChildForms(keepQuotes);

@@ -47,6 +47,8 @@ class MainWindowLogoutHost : public LogoutHost, public WindowGroupHost
     void SendHostRecord(const std::string &rec) override;
     void FlushMessageChannel(int ms) override;
     void DisconnectFix() override;
+    bool ChildrenMayClose() override;
+    QStringList ChildrenUnsavedWork() override;
     void CloseChildForms(bool keepQuotes) override;
     void CloseLoginWindows() override;
     void SetLoginMenu(const QString &caption, bool enabled) override;

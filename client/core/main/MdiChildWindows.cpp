@@ -126,6 +126,35 @@ void MdiChildWindows::CloseChildForms(bool keepQuotes)
     }
 }
 
+bool MdiChildWindows::MayCloseAll()
+{
+    QList<QPointer<Form>> snapshot;
+    for (Form *f : Form::mdiChildren())
+        snapshot.append(f);
+    for (const QPointer<Form> &p : snapshot) {
+        auto *w = alive(p) ? dynamic_cast<HoldsUnsavedWork *>(p.data()) : nullptr;
+        if (!w || w->UnsavedWork().isEmpty())
+            continue;
+        // The question names no window: the one it is about is in front.
+        p->BringToFront();
+        if (!w->MayCloseUnsaved())
+            return false;
+    }
+    return true;
+}
+
+QStringList MdiChildWindows::UnsavedWork()
+{
+    QStringList work;
+    for (Form *f : Form::mdiChildren())
+        if (auto *w = dynamic_cast<HoldsUnsavedWork *>(f)) {
+            const QString what = w->UnsavedWork();
+            if (!what.isEmpty())
+                work << f->Caption() + QString::fromUtf8("：") + what;
+        }
+    return work;
+}
+
 bool MdiChildWindows::StoreWindowSettings()
 {
     const std::string folder = plixAP ? plixAP->UserDir : std::string();

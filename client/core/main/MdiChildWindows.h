@@ -2,6 +2,8 @@
 // Commands over the main window's child windows: cascade, minimise all, and
 // closing them at logout, at "全部關閉", at a lost host link and before a
 // window group opens; also closing the top-level windows of a login.
+#include <QStringList>
+
 namespace korz
 {
 
@@ -23,6 +25,14 @@ class MdiChildWindows
     // rules. While it runs without keepQuotes the main window's modal result
     // is 3, which the quote windows' close handlers also honour.
     static void CloseChildForms(bool keepQuotes);
+
+    // Asks each child window that holds unsaved work, in order and brought
+    // to the front, whether it may close; false at the first that may not
+    // (the windows after it are not asked).
+    static bool MayCloseAll();
+    // What the child windows would lose by closing now: "caption：work",
+    // one per window that holds unsaved work.
+    static QStringList UnsavedWork();
 
     // Lets every window that stores at closing write into the user's profile
     // folder now; true when that changed the folder's files. The profile's

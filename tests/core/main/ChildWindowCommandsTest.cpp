@@ -41,6 +41,52 @@ TEST_F(ChildWindowCommands, MinimizeAllSparesTheMessageLogAndCascadeArranges)
     EXPECT_NE(a->frame()->pos(), b->frame()->pos());
 }
 
+// A window with typed work that its close would lose: it answers as scripted.
+class TestWorkWindow : public TestWindow, public HoldsUnsavedWork
+{
+  public:
+    TestWorkWindow(int tag, const char *work, bool mayClose)
+        : TestWindow(tag), work(QString::fromUtf8(work)), mayClose(mayClose)
+    {
+    }
+    QString work;
+    bool mayClose;
+    std::vector<int> *asked = nullptr;
+    QString UnsavedWork() override { return work; }
+    bool MayCloseUnsaved() override
+    {
+        EXPECT_EQ(Form::mdiArea()->activeSubWindow(), frame()) << "the one asked is in front";
+        asked->push_back(Tag());
+        return mayClose;
+    }
+};
+
+// Only the windows that hold work are asked, in order, until one may not
+// close; the work is named by the window's caption.
+TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedInOrder)
+{
+    std::vector<int> asked;
+    auto *plain = open<TestWindow>(105);
+    auto *idle = open<TestWorkWindow>(96, "", false);
+    auto *a = open<TestWorkWindow>(97, "額度已變更", true);
+    auto *b = open<TestWorkWindow>(98, "x", false);
+    auto *c = open<TestWorkWindow>(99, "y", false);
+    for (TestWorkWindow *w : {idle, a, b, c})
+        w->asked = &asked;
+    plain->BringToFront();
+    EXPECT_FALSE(MdiChildWindows::MayCloseAll());
+    EXPECT_EQ(asked, (std::vector<int>{97, 98}));
+    EXPECT_EQ(MdiChildWindows::UnsavedWork(),
+              QStringList({QString::fromUtf8("W97：額度已變更"), QString::fromUtf8("W98：x"),
+                           QString::fromUtf8("W99：y")}));
+
+    asked.clear();
+    b->mayClose = c->mayClose = true;
+    EXPECT_TRUE(MdiChildWindows::MayCloseAll());
+    EXPECT_EQ(asked, (std::vector<int>{97, 98, 99}));
+    EXPECT_EQ(Form::mdiChildren().size(), 5) << "asking closes nothing";
+}
+
 TEST_F(ChildWindowCommands, CloseAllPreparesAndFreesQuoteWindowsAndSparesTheLog)
 {
     auto *forQuote = open<TestQuoteWindow>(301);

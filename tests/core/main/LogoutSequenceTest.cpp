@@ -59,6 +59,13 @@ struct ScriptedMain : LogoutHost {
     void SendHostRecord(const std::string &r) override { trace.push_back("send " + r); }
     void FlushMessageChannel(int ms) override { trace.push_back("flush " + std::to_string(ms)); }
     void DisconnectFix() override { trace.push_back("disconnect"), connected = false; }
+    // The child windows: whether they let themselves close, what they hold,
+    // and how often they were asked.
+    bool childrenMayClose = true;
+    QStringList unsaved;
+    int childAsks = 0;
+    bool ChildrenMayClose() override { return ++childAsks, childrenMayClose; }
+    QStringList ChildrenUnsavedWork() override { return unsaved; }
     void CloseChildForms(bool keep) override
     {
         trace.push_back(keep ? "closeChildren keep" : "closeChildren");
@@ -144,6 +151,65 @@ TEST_F(Logout, AnsweredNoChangesNothingButTheMenuItem)
     EXPECT_EQ(main.trace, (std::vector<std::string>{"menu 系統登出 on"}));
     EXPECT_EQ(user.Password, "secret99");
     EXPECT_FALSE(user.RememberPassword);
+}
+
+// The logout and the program's close ask the child windows about their
+// unsaved work before their own question; a window that may not close keeps
+// everything as it was.
+TEST_F(Logout, TheWindowsAreAskedBeforeTheLogoutAndTheCloseQuestion)
+{
+    Form mainForm;
+    for (bool logout : {true, false}) {
+        for (bool mayClose : {false, true}) {
+            SCOPED_TRACE(std::string(logout ? "logout" : "close") + (mayClose ? " yes" : " no"));
+            main = ScriptedMain();
+            main.seq = &seq;
+            main.childrenMayClose = mayClose;
+            boxes.clear();
+            int asksAtTheQuestion = -1;
+            boxes.onShow([&](const MessageBoxRequest &) { asksAtTheQuestion = main.childAsks; });
+            boxes.answer(mrNo);
+            mainForm.setModalResult(mrAbort);
+            Form::CloseAction closeAction = Form::CloseAction::Hide;
+            if (logout)
+                seq.Logout();
+            else
+                seq.FormClose(closeAction, mainForm);
+            EXPECT_EQ(main.childAsks, 1);
+            EXPECT_TRUE(main.loggedIn);
+            if (!mayClose) {
+                EXPECT_EQ(boxes.count(), 0);
+            } else {
+                ASSERT_EQ(boxes.count(), 1);
+                EXPECT_EQ(asksAtTheQuestion, 1);
+                EXPECT_EQ(boxes.lastText(), QString::fromUtf8(logout ? "確定登出系統？"
+                                                                     : "確定離開 嶧川交易系統 ？"));
+            }
+            if (logout) {
+                EXPECT_EQ(main.trace, (std::vector<std::string>{"menu 系統登出 on"}));
+                EXPECT_EQ(user.Password, "secret99");
+            } else {
+                EXPECT_TRUE(main.trace.empty());
+                EXPECT_EQ(closeAction, Form::CloseAction::None);
+                EXPECT_EQ(mainForm.ModalResult(), mrCancel);
+            }
+        }
+    }
+}
+
+// A forced logout asks nobody and logs what the windows held.
+TEST_F(Logout, AForcedLogoutLogsTheWorkItDrops)
+{
+    main.unsaved = {
+        QString::fromUtf8("交易額度：額度已變更！尚未申報 交易員額度：0001 amy FRA=7.5"),
+        QString::fromUtf8("W：x")};
+    seq.ForcedLogout = true;
+    seq.Logout();
+    EXPECT_EQ(main.childAsks, 0);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(
+        logs.has(big5("登出放棄 交易額度：額度已變更！尚未申報 交易員額度：0001 amy FRA=7.5"), 1));
+    EXPECT_TRUE(logs.has(big5("登出放棄 W：x"), 1));
 }
 
 TEST_F(Logout, ConfirmedLogoutRunsTheStepsInOrder)
