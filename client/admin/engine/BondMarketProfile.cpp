@@ -68,6 +68,7 @@ const MarketBoardProfile &BondMarketProfile()
         q.look.hiddenAllButton = false;
         q.look.unitLabel = false;
         q.look.fitOnNewRow = true;
+        q.look.sidewaysBar = false;
         q.records.fileCode = {"FileCode", 23, 3};
         q.check();
         return q;

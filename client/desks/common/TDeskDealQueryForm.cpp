@@ -84,8 +84,6 @@ bool fillCombo(QComboBox *combo, const PickList &list)
     return !same;
 }
 
-constexpr int kWindowHeight = 330;
-constexpr int kRowHeight = 24;
 constexpr int kTitleHeight = 30;
 
 } // namespace
@@ -173,7 +171,7 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, int tag,
     ShowGrid->SetFixedCols(0);
     ShowGrid->SetFixedRows(1);
     ShowGrid->SetEditable(false);
-    ShowGrid->SetDefaultRowHeight(profile.rowHeight > 0 ? profile.rowHeight : kRowHeight);
+    ShowGrid->SetDefaultRowHeight(profile.rowHeight);
     ShowGrid->SetRowHeights(0, kTitleHeight);
     ShowGrid->Font().SetHeight(-13); // 10 points
     ShowGrid->SetScrollBars(ssVertical);
@@ -251,7 +249,7 @@ TDeskDealQueryForm::TDeskDealQueryForm(const DealQueryProfile &profile, int tag,
 
     if (!InitForm())
         return;
-    resize(width(), profile.windowHeight > 0 ? profile.windowHeight : kWindowHeight);
+    resize(width(), profile.windowHeight);
     engine_->FormCreate();
 }
 

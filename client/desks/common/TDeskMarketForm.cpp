@@ -129,7 +129,8 @@ TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, int tag, QWi
 
     MarketBoardEngine::Hooks hooks;
     hooks.changed = [this] { refresh(); };
-    hooks.fitWindow = [this](bool first) { fitWindow(first); };
+    hooks.fitWindow = [this](bool) { fitWindow(false); };
+    hooks.fitWidth = [this] { fitWindow(true); };
     hooks.saveGrid = [this](const std::string &path, bool detail) {
         const QString name = QFile::decodeName(path.c_str());
         if (detail)
@@ -260,6 +261,7 @@ void TDeskMarketForm::buildBoard()
     AllGrid->SetRowHeights(0, profile_.look.groupRowHeight);
     AllGrid->SetRowHeights(1, kBoardTitleHeight);
     AllGrid->SetMouseAfterEdit(false);
+    AllGrid->SetScrollBars(profile_.look.sidewaysBar ? ssBoth : ssVertical);
     AllGrid->SetOptions((AllGrid->Options() | goRowSelect | goRowSizing | goColSizing) &
                         ~goEditing & ~goRangeSelect);
     AllGrid->Font().SetHeight(-12);
@@ -569,12 +571,14 @@ void TDeskMarketForm::showDetailDeals()
     DetailGrid->ScrollToLastRow();
 }
 
-void TDeskMarketForm::fitWindow(bool)
+void TDeskMarketForm::fitWindow(bool keepHeight)
 {
     // A change of columns, view or panel fits the window to its grid again,
     // as on opening: every row and column in view, within the main window's
-    // area; only what the area cannot hold scrolls. The detail has its own
-    // size, and a maximised or minimised window is the area's.
+    // area; only what the area cannot hold scrolls. A row a broadcast adds
+    // keeps the height (the rows in view stay there) and widens the window
+    // by the bar it needs, so no column hides behind it. The detail has its
+    // own size, and a maximised or minimised window is the area's.
     if (engine_->detailShown())
         return;
     QWidget *f = frame();
@@ -599,7 +603,9 @@ void TDeskMarketForm::fitWindow(bool)
     const int gridHeight = std::max(0, rows - line) + border;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AllGrid);
     const QSize most = room();
-    const int tallest = look.firstHeightLimit > 0
+    const int kept = height();
+    const int tallest = keepHeight ? kept
+                        : look.firstHeightLimit > 0
                             ? std::min(most.height(), look.firstHeightLimit.get())
                             : most.height();
     // A bar of one direction takes room from the other: twice settles it.
@@ -609,7 +615,7 @@ void TDeskMarketForm::fitWindow(bool)
     int height = gridHeight;
     for (int pass = 0; pass < 3; ++pass) {
         width = gridWidth + (upright ? bar : 0);
-        sideways = width > most.width();
+        sideways = look.sidewaysBar && width > most.width();
         // The window is as wide as the board: the top panel's controls make
         // room for it in a second row rather than widen it.
         arrangeTop(std::min(width, most.width()));
@@ -619,7 +625,9 @@ void TDeskMarketForm::fitWindow(bool)
     // Never narrower than the top panel's controls (a row of them alone), nor
     // lower than the panel over the grid's least height (a board of one row),
     // nor larger than the area.
-    height = std::max(height, pnlTop->minimumHeight() + AllGrid->minimumSizeHint().height());
+    height = keepHeight
+                 ? kept
+                 : std::max(height, pnlTop->minimumHeight() + AllGrid->minimumSizeHint().height());
     const QSize size(std::min(std::max(width, pnlTop->minimumSizeHint().width()), most.width()),
                      std::min(height, tallest));
     // An MDI child's frame follows the board, not only the form inside it.

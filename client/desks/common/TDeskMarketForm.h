@@ -101,7 +101,8 @@ class TDeskMarketForm : public TDeskForm, public StoresAtClose
     void buildDetail();
     void refresh();
     void showDetailDeals();
-    void fitWindow(bool first);
+    // keepHeight: only the width follows the rows' scroll bar.
+    void fitWindow(bool keepHeight);
     // Lays the top panel's controls out in one row where they fit in this
     // width, else the last of them in a second row.
     void arrangeTop(int width);

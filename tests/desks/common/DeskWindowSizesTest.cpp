@@ -4,6 +4,7 @@
 #include "CutTexts.h"
 #include "DeskTestSupport.h"
 #include "ScriptedMessageBoxes.h"
+#include "components/rosegrid/TRoseColoredGrid.h"
 #include "desks/bondforward/TForConTrdFrm.h"
 #include "desks/bondforward/TfrmForTransactionQuery.h"
 #include "desks/bondoption/TOptConTrdFrm.h"
@@ -54,20 +55,31 @@ TEST_F(DeskWindowSizes, TheDealQueryOpensAtItsDesksHeight)
     area.resize(1200, 900);
     area.show();
     Form::setMdiArea(&area);
-    const std::pair<std::function<TDeskForm *()>, int> cases[] = {
-        {[] { return new TfrmFraTransactionQuery(); }, 330},
-        {[] { return new TfrmIrsTransactionQuery(); }, 330},
-        {[] { return new TfrmForTransactionQuery(); }, 200},
-        {[] { return new TfrmOptTransactionQuery(); }, 200},
+    const struct {
+        std::function<TDeskDealQueryForm *()> make;
+        int height;
+        int rowHeight; // the grid's default
+    } cases[] = {
+        {[] { return new TfrmFraTransactionQuery(); }, 330, 24},
+        {[] { return new TfrmIrsTransactionQuery(); }, 330, 24},
+        {[] { return new TfrmForTransactionQuery(); }, 200, 18},
+        {[] { return new TfrmOptTransactionQuery(); }, 200, 21},
     };
-    for (const auto &[make, height] : cases) {
-        QPointer<TDeskForm> w = make();
+    for (const auto &c : cases) {
+        QPointer<TDeskDealQueryForm> w = c.make();
         SCOPED_TRACE(w->Caption().toStdString());
         w->Show();
         // Caption and borders included; a few pixels more where the rows
         // at this font need them.
-        EXPECT_EQ(w->frame()->height(), std::max(height, w->frame()->minimumSizeHint().height()));
-        EXPECT_LE(w->frame()->height(), height + 5);
+        EXPECT_EQ(w->frame()->height(), std::max(c.height, w->frame()->minimumSizeHint().height()));
+        EXPECT_LE(w->frame()->height(), c.height + 5);
+        // The title row and the first row in view.
+        const TRoseColoredGrid &g = *w->ShowGrid;
+        EXPECT_EQ(g.DefaultRowHeight(), c.rowHeight);
+        const TRect first = g.CellRect(0, 1);
+        EXPECT_TRUE(first.Bottom > first.Top &&
+                    first.Top + g.RowHeights(1) <= g.viewport()->height())
+            << "row 1 out of view";
         w->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

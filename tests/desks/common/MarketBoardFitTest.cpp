@@ -36,6 +36,22 @@ namespace
 // The main window's area on a 1024 x 768 screen, below the menu bar.
 constexpr QSize kArea(1024, 728);
 
+// A desk's board: how it is made, its section of Group.ini, the reply to
+// its board query and the code of the file that reply names.
+struct BoardKind {
+    const char *desk;
+    std::function<TDeskMarketForm *()> make;
+    const char *section;
+    const char *reply;
+    const char *file;
+};
+const BoardKind kFraBoard{"FRA", [] { return new TfrmFraMarket(); }, "Fra_Market", "0515", "515"};
+const BoardKind kIrsBoard{"IRS", [] { return new TfrmIrsMarket(); }, "Irs_Market", "0535", "515"};
+const BoardKind kForBoard{"bond forward", [] { return new TfrmForMarket(); }, "For_Market", "0555",
+                          "555"};
+const BoardKind kOptBoard{"bond option", [] { return new TfrmOptMarket(); }, "Opt_Market", "0575",
+                          "575"};
+
 class MarketBoardFit : public ::testing::Test
 {
   protected:
@@ -53,6 +69,26 @@ class MarketBoardFit : public ::testing::Test
         Form::setMdiArea(nullptr);
     }
     void settle() { QCoreApplication::processEvents(); }
+    // Opens the board with the favourites kept from an earlier session:
+    // with favourites it opens in 自選.
+    void open(const BoardKind &kind, const char *favourites)
+    {
+        WriteAppIni(env.ap->UserDir, "Group.ini", kind.section, "Market_Favorites", favourites);
+        board = kind.make();
+        ASSERT_EQ(board->engine().profile().section, kind.section);
+        board->Show();
+        settle();
+    }
+    // Answers the last board query with a file of these lines.
+    void load(const BoardKind &kind, const std::string &lines)
+    {
+        const std::string formID = main.lastRecord().substr(4, 8);
+        DeskDownloads::write(kind.file, lines);
+        SendMessage(board->Handle(), WM_DISPATCHDATA, cmTCPData,
+                    kind.reply + formID + "093001" + "0000" + kind.file);
+        SendMessage(board->Handle(), WM_DISPATCHDATA, cmFileDone, "0000" + std::string(kind.file));
+        settle();
+    }
 
     LoggedInDealer env;
     MainStandIn main;
@@ -62,6 +98,26 @@ class MarketBoardFit : public ::testing::Test
     QMdiArea area;
     QPointer<TDeskMarketForm> board;
 };
+
+// The board's columns as the area holds them: a sideways scroll bar only
+// where they do not fit it, and none of them behind the upright bar.
+std::string sidewaysMisfit(TDeskMarketForm &board, const QMdiArea &area)
+{
+    TRCGrid &g = *board.AllGrid;
+    int columns = -g.GridLineWidth();
+    for (int c = 0; c < g.ColCount(); ++c)
+        if (g.ColWidths(c) > 0)
+            columns += g.ColWidths(c) + g.GridLineWidth();
+    const QMdiSubWindow *f = qobject_cast<QMdiSubWindow *>(board.frame());
+    const QMargins m = f ? f->contentsMargins() : QMargins();
+    const bool wider =
+        columns + 2 * g.frameWidth() + m.left() + m.right() > area.viewport()->width();
+    if (g.horizontalScrollBar()->isVisible() != wider)
+        return wider ? "no sideways scroll bar\n" : "a sideways scroll bar\n";
+    if (!wider && g.viewport()->width() < columns)
+        return "a column behind the scroll bar\n";
+    return "";
+}
 
 // What is wrong with the board's fit, one line each; empty when it fits.
 std::string misfit(TDeskMarketForm &board, const QMdiArea &area)
@@ -78,16 +134,8 @@ std::string misfit(TDeskMarketForm &board, const QMdiArea &area)
         wrong += "room under the last row\n";
     if (g.verticalScrollBar()->isVisible())
         wrong += "a vertical scroll bar\n";
-    // The columns as the area holds them: sideways only where they do not fit.
-    int columns = 2 * g.frameWidth() - g.GridLineWidth();
-    for (int c = 0; c < g.ColCount(); ++c)
-        if (g.ColWidths(c) > 0)
-            columns += g.ColWidths(c) + g.GridLineWidth();
+    wrong += sidewaysMisfit(board, area);
     const QMdiSubWindow *f = qobject_cast<QMdiSubWindow *>(board.frame());
-    const QMargins m = f ? f->contentsMargins() : QMargins();
-    const bool wider = columns + m.left() + m.right() > area.viewport()->width();
-    if (g.horizontalScrollBar()->isVisible() != wider)
-        wrong += wider ? "no sideways scroll bar\n" : "a sideways scroll bar\n";
     // Lower than its panel and grid need, one of them is cut.
     if (board.height() < board.minimumSizeHint().height())
         wrong += "lower than its contents\n";
@@ -129,21 +177,13 @@ TEST_F(MarketBoardFit, EveryChangeOfColumnsViewOrPanelFitsTheGridAgain)
     for (const char *tenor : {"01", "02", "03", "05", "07", "10"})
         irsFile += "01" + std::string(tenor) + "03001.6500001.7000001.6000001.6000000001250\r\n";
     const struct {
-        const char *desk;
-        std::function<TDeskMarketForm *()> make;
-        const char *section; // of Group.ini
-        const char *reply;
-        const char *file;
+        const BoardKind &kind;
         std::string lines;
         // The favourites the dealer kept (opening in 自選), else empty.
         const char *favourites;
         std::vector<Step> steps;
     } cases[] = {
-        {"FRA",
-         [] { return new TfrmFraMarket(); },
-         "Fra_Market",
-         "0515",
-         "515",
+        {kFraBoard,
          fraFile,
          "Taibor_3x 6",
          {{"總覽 after 自選", [this] { board->btnAll->click(); }},
@@ -151,21 +191,13 @@ TEST_F(MarketBoardFit, EveryChangeOfColumnsViewOrPanelFitsTheGridAgain)
           {"前日收盤 hidden", [&] { menuItem(5); }},
           {"最近 shown", [&] { menuItem(0); }},
           {"自選 again", [this] { board->btnCustom->click(); }}}},
-        {"IRS",
-         [] { return new TfrmIrsMarket(); },
-         "Irs_Market",
-         "0535",
-         "515",
+        {kIrsBoard,
          irsFile,
          "",
          {{"最近 hidden", [&] { menuItem(0); }},
           {"3億 hidden", [&] { clickGroup(0); }},
           {"3億 shown", [&] { clickGroup(0); }}}},
-        {"bond forward",
-         [] { return new TfrmForMarket(); },
-         "For_Market",
-         "0555",
-         "555",
+        {kForBoard,
          "A14010101001.6500001.7000001.6000001.6000000001250\r\n",
          "",
          {{"2週 hidden", [&] { clickGroup(1); }},
@@ -175,11 +207,7 @@ TEST_F(MarketBoardFit, EveryChangeOfColumnsViewOrPanelFitsTheGridAgain)
                clickGroup(2);
                clickGroup(3);
            }}}},
-        {"bond option",
-         [] { return new TfrmOptMarket(); },
-         "Opt_Market",
-         "0575",
-         "575",
+        {kOptBoard,
          "A1401010101C012.5000013.0000012.0000012.2500000001250\r\n"
          "A1401010102C012.5000013.0000012.0000012.2500000001250\r\n"
          "A1401010103P000.0000013.0000012.0000012.2500000000500\r\n",
@@ -189,31 +217,72 @@ TEST_F(MarketBoardFit, EveryChangeOfColumnsViewOrPanelFitsTheGridAgain)
           {"Call shown", [&] { clickGroup(0); }}}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.desk);
-        // Kept from an earlier session: with favourites the board opens in 自選.
-        WriteAppIni(env.ap->UserDir, "Group.ini", c.section, "Market_Favorites", c.favourites);
-        board = c.make();
-        ASSERT_EQ(board->engine().profile().section, c.section);
-        board->Show();
-        settle();
+        SCOPED_TRACE(c.kind.desk);
+        open(c.kind, c.favourites);
         // Each board query is answered with the desk's file.
-        const auto load = [&] {
-            const std::string formID = main.lastRecord().substr(4, 8);
-            DeskDownloads::write(c.file, c.lines);
-            SendMessage(board->Handle(), WM_DISPATCHDATA, cmTCPData,
-                        c.reply + formID + "093001" + "0000" + c.file);
-            SendMessage(board->Handle(), WM_DISPATCHDATA, cmFileDone, "0000" + std::string(c.file));
-            settle();
-        };
-        load();
+        load(c.kind, c.lines);
         EXPECT_EQ(misfit(*board, area), "") << "opened";
         for (const Step &s : c.steps) {
             const size_t sent = main.records().size();
             s.act();
             if (main.records().size() > sent)
-                load();
+                load(c.kind, c.lines);
             EXPECT_EQ(misfit(*board, area), "") << s.what;
         }
+        board->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(MarketBoardFit, ADealOfAnotherContractKeepsTheFavouriteInViewWithoutASidewaysBar)
+{
+    env.opt.TradeBonds["A140101"] = TOptBond{"A140101", true, {"1.50", "1.75", "2.00"}};
+    // A broadcast's header with the positions it does not read.
+    const auto head = [](const char *code) {
+        return code + std::string(8, '0') + "093000" + "0000" + "123456";
+    };
+    const std::string prices = "001.6600001.9000001.5000001.6400000000400";
+    const struct {
+        const BoardKind &kind;
+        std::string lines;
+        const char *favourite;
+        std::string deal; // the broadcast of a deal of another contract
+        TScrollStyle bars;
+    } cases[] = {
+        {kFraBoard,
+         "010306001.6500001.7000001.6000001.6000000001250\r\n"
+         "010609001.7000001.7000001.7000001.6800000000100\r\n",
+         "Taibor_3x 6", head("0516") + "0912" + prices + "01", ssVertical},
+        {kIrsBoard,
+         "010503001.6500001.7000001.6000001.6000000001250\r\n"
+         "010703001.6500001.7000001.6000001.6000000001250\r\n",
+         "Taibor_05", head("0536") + "1003" + prices + "01", ssVertical},
+        {kForBoard,
+         "A14010101001.6500001.7000001.6000001.6000000001250\r\n"
+         "A14010201001.6500001.7000001.6000001.6000000001250\r\n",
+         "A140101", head("0556") + "A14010301" + prices, ssBoth},
+        {kOptBoard,
+         "A1401010101C012.5000013.0000012.0000012.2500000001250\r\n"
+         "A1401010102C012.5000013.0000012.0000012.2500000001250\r\n",
+         "A1401010101", head("0576") + "A1401010103P" + prices, ssBoth},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind.desk);
+        open(c.kind, c.favourite);
+        load(c.kind, c.lines);
+        TRCGrid &g = *board->AllGrid;
+        ASSERT_EQ(g.RowCount(), 3) << "the favourite alone";
+        EXPECT_EQ(g.ScrollBars(), c.bars);
+
+        SendMessage(board->Handle(), WM_DISPATCHDATA, cmTCPData, c.deal);
+        settle();
+        ASSERT_EQ(g.RowCount(), 4) << "the deal's row below the favourite";
+        const TRect fav = g.CellRect(1, 2);
+        EXPECT_TRUE(g.TopRow() == g.FixedRows() && fav.Bottom > fav.Top &&
+                    fav.Top + g.RowHeights(2) <= g.viewport()->height())
+            << "the favourite row out of view";
+        EXPECT_EQ(sidewaysMisfit(*board, area), "");
+        EXPECT_TRUE(g.verticalScrollBar()->isVisible()) << "the deal's row out of reach";
         board->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

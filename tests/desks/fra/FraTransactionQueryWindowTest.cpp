@@ -247,12 +247,12 @@ TEST_F(FraTransactionQueryWindowTest, OwnDealsShowTheirRowsAndWidenByTheirTexts)
                         "0000" +
                             line("   5.00", 'B', "000004"));
     EXPECT_EQ(g->ColWidths(1), widthOf("5.0"));
-    // The order's first key, the notional, descending as text.
-    const std::vector<std::string> notional = {"5.0", "2.5", "10.0", "10.0"};
+    // The order's first key, the notional, descending as a number.
+    const std::vector<std::string> notional = {"10.0", "10.0", "5.0", "2.5"};
     for (size_t r = 0; r < notional.size(); ++r)
         EXPECT_EQ(g->Cells(1, int(r) + 1), notional[r]) << r;
     EXPECT_EQ(window->totals[0]->text(), QStringLiteral("     15.0"));
-    // A listed deal again, now of 12 億: it moves up a row; then a new one
+    // A listed deal again, now of 12 億: it moves to the top; then a new one
     // that sorts last; the widths stay what they were or grow.
     std::vector<int> before;
     for (int c = 0; c < g->ColCount(); ++c)
@@ -266,7 +266,7 @@ TEST_F(FraTransactionQueryWindowTest, OwnDealsShowTheirRowsAndWidenByTheirTexts)
     const DealQueryEngine::Table &shown = window->engine().shown();
     ASSERT_EQ(g->RowCount(), int(shown.size()));
     ASSERT_EQ(shown.size(), 6u);
-    EXPECT_EQ(shown[2][1], "12.0");
+    EXPECT_EQ(shown[1][1], "12.0");
     EXPECT_EQ(shown[5][1], "1.0");
     for (size_t r = 0; r < shown.size(); ++r)
         for (size_t c = 0; c < shown[r].size(); ++c)

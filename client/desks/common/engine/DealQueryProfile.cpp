@@ -67,7 +67,8 @@ void DealQueryProfile::placeLineFields()
 
 void DealQueryProfile::check() const
 {
-    requireGiven("DealQueryProfile", enableSelectorsAfterFile, logSelfQuery, logDealCount);
+    requireGiven("DealQueryProfile", enableSelectorsAfterFile, logSelfQuery, logDealCount,
+                 rowHeight, windowHeight);
     if (quotaLines.empty())
         requireGiven("DealQueryProfile", quotaIndex);
     if (columns.empty() || fields.empty())

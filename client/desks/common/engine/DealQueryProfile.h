@@ -99,12 +99,11 @@ struct DealQueryProfile {
     DealColumnSum sum;
     // Items of the window's right-click menu that do nothing (UTF-8).
     std::vector<std::string> idleMenuItems;
-    // The top bar's colour (TColor; -1 the window's own) and the grid's row
-    // height (0 the window's own).
+    // The top bar's colour (TColor; -1 the window's own).
     int topColour = -1;
-    int rowHeight = 0;
-    // The window's height at creation (0 the window's own).
-    int windowHeight = 0;
+    // The grid's default row height and the window's height at creation.
+    Required<int> rowHeight{"rowHeight"};
+    Required<int> windowHeight{"windowHeight"};
     std::vector<DealSortKey> sortKeys;
     std::string initialSpec;
     std::string fallbackSpec; // a layout's PAR0 that is too short

@@ -419,6 +419,8 @@ void MarketBoardEngine::ApplyMarketBroadcast(const std::string &rec)
     logRowCount();
     if (added && profile_.look.fitOnNewRow && hooks_.fitWindow)
         hooks_.fitWindow(true);
+    else if (added && hooks_.fitWidth)
+        hooks_.fitWidth();
 
     if (!profile_.detailCaption && !profile_.seriesCaption) {
         changed(); // a board without detail

@@ -92,7 +92,7 @@ void MarketBoardProfile::check() const
     requireGiven("MarketBoardProfile", crossTake, captionRawKey, browseButton, look.width,
                  look.topHeight, look.topColour, look.groupRowHeight, look.selectedColour,
                  look.detailWidths, look.volumeUnits, look.hiddenAllButton, look.detailTitles,
-                 look.firstHeightLimit);
+                 look.firstHeightLimit, look.sidewaysBar);
     if (columns.empty() || groups.empty() || !rowKey)
         throw std::logic_error("MarketBoardProfile: the board gave no columns, groups or row key");
     if (look.detailTitles.get().size() != 5)

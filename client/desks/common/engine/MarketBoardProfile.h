@@ -88,6 +88,9 @@ struct MarketBoardLook {
     // clicks itself); otherwise "總覽" is the whole-board button.
     Required<bool> hiddenAllButton{"look.hiddenAllButton"};
     bool unitLabel = true; // "成交單位︰億元" in the top panel
+    // The board also scrolls sideways where its columns do not fit the
+    // window; otherwise it scrolls up and down only.
+    Required<bool> sidewaysBar{"look.sidewaysBar"};
     // The window is fitted again (its height too) when a broadcast adds a row.
     bool fitOnNewRow = false;
     // The search box's caption in the top panel ("債券:", UTF-8), with the box

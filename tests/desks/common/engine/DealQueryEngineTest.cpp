@@ -205,17 +205,17 @@ TEST_F(DealQuery, FromTheTraderListToTheDealsOfTheUserHimself)
     EXPECT_EQ(downloads.asked.back(), "520|" + env.ap->GetDownLoadDir() + "520| ");
     engine->FileDone("0000520");
 
-    // The initial order: 名目本金 descending compared as text, its column first.
+    // The initial order: 名目本金 descending compared as a number, its column first.
     const DealQueryEngine::Table &shown = engine->shown();
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0][1], big5("名目本金"));
     EXPECT_EQ(shown[0][2], big5("成交對象"));
     EXPECT_EQ(shown[0][10], big5("成交時間"));
-    EXPECT_EQ(column(1), (std::vector<std::string>{"5.0", "2.5", "10.0"}));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"10.0", "5.0", "2.5"}));
     EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2", "3"}));
-    EXPECT_EQ(shown[1], (std::vector<std::string>{"1", "5.0", big5("大華證券"), big5("王大明"),
-                                                  "Q0001", "T0007", "3x6", "Taibor", big5("買進"),
-                                                  "1.850", "09:30:00", "000001"}));
+    EXPECT_EQ(shown[1], (std::vector<std::string>{"1", "10.0", big5("永昌票券"), big5("王大明"),
+                                                  "T0002", "Q0004", "6x9", "Taibor", big5("賣出"),
+                                                  "1.700", "10:15:00", "000002"}));
     EXPECT_EQ(engine->shownAlign(1), DealAlign::Right);
     EXPECT_EQ(engine->shownAlign(2), DealAlign::Left);
     EXPECT_EQ(engine->total(0), "      7.5");
@@ -225,6 +225,41 @@ TEST_F(DealQuery, FromTheTraderListToTheDealsOfTheUserHimself)
     EXPECT_EQ(engine->info(), big5("成交狀況查詢成功！"));
     EXPECT_TRUE(engine->queryEnabled());
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// 名目本金 is the first key of the opening order, compared as a number: on
+// opening, after "查詢", in the print and with an own deal reported later.
+TEST_F(DealQuery, TheOpeningOrderRanksNotionalsAsNumbers)
+{
+    const auto deal = [](const std::string &notional, const std::string &number) {
+        return dealLine("T0001", "王大明", "093000", "0306", 'B', "001.8500", notional, "0002",
+                        "Q0001", number, "Taibor");
+    };
+    const std::vector<std::string> lines{deal("   5.00", "000011"), deal(" 191.00", "000012"),
+                                         deal("   1.00", "000013"), deal("  10.00", "000014"),
+                                         deal("   2.00", "000015")};
+    const std::vector<std::string> largestFirst{"191.0", "10.0", "5.0", "2.0", "1.0"};
+    openWithDeals(lines);
+    EXPECT_EQ(column(1), largestFirst) << "opened";
+
+    engine->cmdQueryClick();
+    engine->ProcessTcpData(reply("0521", "0000", "520"));
+    engine->FileDone("0000520");
+    EXPECT_EQ(column(1), largestFirst) << "查詢";
+
+    engine->BtnPrnClick();
+    ASSERT_EQ(printed.size(), 18u);
+    std::vector<std::string> printedNotionals;
+    for (size_t i = 12; i < 17; ++i)
+        printedNotionals.push_back(trimText(printed[i].substr(5, 15)));
+    EXPECT_EQ(printedNotionals, largestFirst) << "printed";
+
+    // First in the own-deal list, ranked by its notional on the screen.
+    const std::string own = deal("  50.00", "000016");
+    engine->ProcessTcpData("052200000000101500" + std::string("0000") + own);
+    EXPECT_EQ(engine->ownDeals().front(), own);
+    EXPECT_EQ(column(1), (std::vector<std::string>{"191.0", "50.0", "10.0", "5.0", "2.0", "1.0"}))
+        << "an own deal";
 }
 
 TEST_F(DealQuery, OwnDealsReplaceTheirNumberOrComeFirst)
@@ -237,7 +272,7 @@ TEST_F(DealQuery, OwnDealsReplaceTheirNumberOrComeFirst)
     changed.replace(51, 7, "   7.00");
     engine->ProcessTcpData(header + changed);
     EXPECT_EQ(engine->ownDeals(), (std::vector<std::string>{changed, kL2}));
-    EXPECT_EQ(column(1), (std::vector<std::string>{"7.0", "10.0"}));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"10.0", "7.0"}));
     // A new number: inserted first, and shown at once.
     engine->ProcessTcpData(header + kL3);
     EXPECT_EQ(engine->ownDeals().front(), kL3);
@@ -422,9 +457,9 @@ TEST_F(DealQuery, CopyAndPrintTexts)
         "\r\n" +
         big5("序號\t名目本金\t成交對象\t交易員\t己方單號\t對方單號\t契約形式\t連結指標\t買賣別\t成"
              "交利率\t成交時間\t成交編號\r\n") +
-        "1\t5.0\t" + big5("大華證券\t王大明") + "\tQ0001\tT0007\t3x6\tTaibor\t" + big5("買進") +
-        "\t1.850\t09:30:00\t000001\r\n" + "2\t10.0\t" + big5("永昌票券\t王大明") +
-        "\tT0002\tQ0004\t6x9\tTaibor\t" + big5("賣出") + "\t1.700\t10:15:00\t000002";
+        "1\t10.0\t" + big5("永昌票券\t王大明") + "\tT0002\tQ0004\t6x9\tTaibor\t" + big5("賣出") +
+        "\t1.700\t10:15:00\t000002\r\n" + "2\t5.0\t" + big5("大華證券\t王大明") +
+        "\tQ0001\tT0007\t3x6\tTaibor\t" + big5("買進") + "\t1.850\t09:30:00\t000001";
     EXPECT_EQ(copied, expected);
 
     engine->BtnPrnClick();
@@ -450,10 +485,10 @@ TEST_F(DealQuery, CopyAndPrintTexts)
                                big5("成交利率") + " " + big5("成交時間") + " " + big5("成交編號") +
                                "  ");
     EXPECT_EQ(printed[11], std::string(162, '-'));
-    EXPECT_EQ(printed[12], "   1 " + std::string(12, ' ') + "5.0 " + big5("大華證券") + "   " +
-                               big5("王大明") + "     Q0001    T0007    3x6      Taibor" +
-                               std::string(10, ' ') + big5("買進") + "      1.850 09:30:00 " +
-                               "000001    ");
+    EXPECT_EQ(printed[12], "   1 " + std::string(11, ' ') + "10.0 " + big5("永昌票券") + "   " +
+                               big5("王大明") + "     T0002    Q0004    6x9      Taibor" +
+                               std::string(10, ' ') + big5("賣出") + "      1.700 10:15:00 " +
+                               "000002    ");
     EXPECT_EQ(printed[14], std::string(162, '='));
 
     // No deals: one row line, four blanks and "-" in every cell.
