@@ -138,9 +138,14 @@ void KorzgwToDispatch(benchmark::State &state)
     if (state.range(0) == 2 && korz::SystemLog) {
         const long beforeKb = korzbench::statusKb(getpid(), "VmRSS");
         const Clock::time_point fillStart = Clock::now();
-        for (int i = 0; i < kLogLines; ++i)
+        // A run logs its lines from events of their own: what a line leaves
+        // for the event loop is done before the memory is read.
+        for (int i = 0; i < kLogLines; ++i) {
             korz::SystemLog->AddLog(std::string("Rec:") + kBurstRecord + " #" + std::to_string(i),
                                     0);
+            if (i % 1000 == 999)
+                QCoreApplication::processEvents();
+        }
         fig.fillSeconds = msBetween(fillStart, Clock::now()) / 1000.0;
         fig.bytesPerLogLine =
             double(korzbench::statusKb(getpid(), "VmRSS") - beforeKb) * 1024.0 / kLogLines;
