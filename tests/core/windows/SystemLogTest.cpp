@@ -329,7 +329,7 @@ TEST_F(SystemLogFixture, ALinePickedByMouseOrKeysIsCopiedAndTheNextLineTakesTheS
 }
 
 // Lines in the colour of their level; the selected one on its level's
-// gradient, which starts at the row's left edge.
+// gradient, from the row's left edge to its right.
 TEST_F(SystemLogFixture, LinesAreDrawnInTheColoursOfTheirLevel)
 {
     TSystemLog log(logDir);
@@ -337,33 +337,36 @@ TEST_F(SystemLogFixture, LinesAreDrawnInTheColoursOfTheirLevel)
     log.frame()->setGeometry(1, 1, 300, 400);
     QAbstractItemView *list = log.MessageList();
     const auto has = [](const QImage &img, const QRect &row, const QColor &colour) {
-        for (int y = row.top(); y <= row.bottom(); ++y)
-            for (int x = row.left(); x <= row.right(); ++x)
+        const QRect r = row & img.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
                 if (img.pixelColor(x, y) == colour)
                     return true;
         return false;
     };
     struct Case {
         int level;
-        QColor text, selStart, selText;
-    } cases[] = {{0, QColor(0, 128, 0), QColor(0, 0, 128), QColor(255, 255, 0)},
-                 {1, QColor(128, 0, 128), QColor(255, 128, 0), QColor(128, 0, 0)},
-                 {2, QColor(255, 0, 0), QColor(128, 0, 0), QColor(255, 255, 255)}};
-    int row = 0;
+        QColor text, selStart, selEnd, selText;
+    } cases[] = {
+        {0, QColor(0, 128, 0), QColor(0, 0, 128), QColor(128, 128, 255), QColor(255, 255, 0)},
+        {1, QColor(128, 0, 128), QColor(255, 128, 0), QColor(255, 255, 0), QColor(128, 0, 0)},
+        {2, QColor(255, 0, 0), QColor(128, 0, 0), QColor(255, 0, 0), QColor(255, 255, 255)}};
     for (const Case &c : cases) {
         log.AddLog("WWWW MMMM", c.level);
+        const QModelIndex line = list->currentIndex();
         QCoreApplication::processEvents();
         const QImage selected = list->viewport()->grab().toImage();
-        const QRect rect = list->visualRect(list->model()->index(row, 0));
-        EXPECT_EQ(selected.pixelColor(rect.left(), rect.center().y()), c.selStart) << c.level;
+        QRect rect = list->visualRect(line);
+        EXPECT_TRUE(has(selected, rect, c.selStart)) << c.level;
+        EXPECT_EQ(selected.pixelColor(rect.right(), rect.center().y()), c.selEnd) << c.level;
         EXPECT_TRUE(has(selected, rect, c.selText)) << c.level;
         log.AddLog("next", 0); // takes the selection
         QCoreApplication::processEvents();
         const QImage plain = list->viewport()->grab().toImage();
-        EXPECT_EQ(plain.pixelColor(rect.left(), rect.center().y()),
+        rect = list->visualRect(line);
+        EXPECT_EQ(plain.pixelColor(rect.right(), rect.center().y()),
                   list->palette().color(QPalette::Base))
             << c.level;
         EXPECT_TRUE(has(plain, rect, c.text)) << c.level;
-        row += 2;
     }
 }
