@@ -40,6 +40,7 @@ void FixedRowListView::reset()
     contentWidth_ = 0;
     QAbstractItemView::reset();
     widenFor(0, rows() - 1);
+    updateScrollRanges();
 }
 
 int FixedRowListView::rows() const
