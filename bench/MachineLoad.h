@@ -4,6 +4,9 @@
 // CPU time a thread had, to tell its own stalls from the machine's.
 #include <sched.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +14,22 @@
 
 namespace korzbench
 {
+
+// A line of /proc/PID/status in kB ("VmRSS"); -1 when not found.
+inline long statusKb(pid_t pid, const char *name)
+{
+    char path[64], line[256];
+    snprintf(path, sizeof path, "/proc/%d/status", int(pid));
+    FILE *f = fopen(path, "r");
+    long kb = -1;
+    const size_t n = strlen(name);
+    while (f && fgets(line, sizeof line, f))
+        if (strncmp(line, name, n) == 0 && line[n] == ':')
+            kb = atol(line + n + 1);
+    if (f)
+        fclose(f);
+    return kb;
+}
 
 // The load averages of 1, 5 and 15 minutes ("?" when unknown).
 inline std::string loadAverage()

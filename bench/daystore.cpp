@@ -180,22 +180,6 @@ long long cpuNs(pid_t pid)
     return ns;
 }
 
-// A line of /proc/PID/status in kB ("VmRSS"); -1 when not found.
-long statusKb(pid_t pid, const char *name)
-{
-    char path[64], line[256];
-    snprintf(path, sizeof path, "/proc/%d/status", int(pid));
-    FILE *f = fopen(path, "r");
-    long kb = -1;
-    const size_t n = strlen(name);
-    while (f && fgets(line, sizeof line, f))
-        if (strncmp(line, name, n) == 0 && line[n] == ':')
-            kb = atol(line + n + 1);
-    if (f)
-        fclose(f);
-    return kb;
-}
-
 struct Stat {
     long long bytes = 0;
     ino_t inode = 0;
@@ -482,7 +466,7 @@ bool runDay(const std::string &dir)
     g_run.loadEnd = korzbench::loadAverage();
     g_run.compactions = day.compactions();
     g_run.storeBytes = statOf(store + "/day.store").bytes;
-    g_run.dayRssMb = double(statusKb(gw.pid(), "VmRSS")) / 1024.0;
+    g_run.dayRssMb = double(korzbench::statusKb(gw.pid(), "VmRSS")) / 1024.0;
     if (gw.stop() != 0) {
         g_run.error = "korzgw did not stop cleanly after the day";
         return false;
@@ -494,7 +478,7 @@ bool runDay(const std::string &dir)
     if (!startKorzgw(again, againC, store))
         return false;
     g_run.restartSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    g_run.restartRssMb = double(statusKb(again.pid(), "VmRSS")) / 1024.0;
+    g_run.restartRssMb = double(korzbench::statusKb(again.pid(), "VmRSS")) / 1024.0;
     again.stop();
     return true;
 }

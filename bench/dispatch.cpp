@@ -7,9 +7,11 @@
 // for sending every 10 ms during the burst waits until the polling thread
 // hands it to the library. Every record also goes to the message log window:
 // argument 0 with the window minimised (as after the login), 1 with it on
-// screen (as after a notice).
+// screen (as after a notice), 2 on screen already holding the lines of a long
+// day (logged while it was minimised), with the memory they take.
 //
 //   build/bin/bench_dispatch      KORZ_BENCH_RECORDS (default 10000)
+//                                 KORZ_BENCH_LOG_LINES (default 300000)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,7 +31,9 @@
 #include <vector>
 
 #include "BenchGateway.h"
+#include "BenchSettings.h"
 #include "GatewayFixture.h"
+#include "MachineLoad.h"
 #include "MainWindowDriving.h"
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
@@ -46,10 +50,8 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-const int kRecords = [] {
-    const char *v = getenv("KORZ_BENCH_RECORDS");
-    return v && atoi(v) > 0 ? atoi(v) : 10000;
-}();
+const int kRecords = korzbench::envInt("KORZ_BENCH_RECORDS", 10000);
+const int kLogLines = korzbench::envInt("KORZ_BENCH_LOG_LINES", 300000);
 
 // The record of the burst (nothing in the client answers it) and the line
 // queued during it (korzgw ignores it).
@@ -94,7 +96,8 @@ struct Figures {
     double lineWaitMedianMs = 0, lineWaitMaxMs = 0;
     int lines = 0;
     bool inOrder = false;
-} g_fig[2];
+    double fillSeconds = 0, bytesPerLogLine = 0;
+} g_fig[3];
 
 void KorzgwToDispatch(benchmark::State &state)
 {
@@ -128,14 +131,30 @@ void KorzgwToDispatch(benchmark::State &state)
     waitFor([] { return false; }, 1000);
 
     // The message log window, which shows every record: minimised as after
-    // the login, or on screen as after a notice.
+    // the login, or on screen as after a notice, then also holding a long
+    // day's lines.
     const bool logShown = state.range(0) != 0;
+    Figures &fig = g_fig[state.range(0)];
+    if (state.range(0) == 2 && korz::SystemLog) {
+        const long beforeKb = korzbench::statusKb(getpid(), "VmRSS");
+        const Clock::time_point fillStart = Clock::now();
+        // A run logs its lines from events of their own: what a line leaves
+        // for the event loop is done before the memory is read.
+        for (int i = 0; i < kLogLines; ++i) {
+            korz::SystemLog->AddLog(std::string("Rec:") + kBurstRecord + " #" + std::to_string(i),
+                                    0);
+            if (i % 1000 == 999)
+                QCoreApplication::processEvents();
+        }
+        fig.fillSeconds = msBetween(fillStart, Clock::now()) / 1000.0;
+        fig.bytesPerLogLine =
+            double(korzbench::statusKb(getpid(), "VmRSS") - beforeKb) * 1024.0 / kLogLines;
+    }
     if (logShown && korz::SystemLog) {
         korz::SystemLog->Show();
         korz::SystemLog->setWindowState(korz::Form::State::Normal);
         waitFor([] { return false; }, 300);
     }
-    Figures &fig = g_fig[logShown ? 1 : 0];
     int arrived = 0;
     int expected = 1;
     bool inOrder = true;
@@ -227,7 +246,7 @@ void KorzgwToDispatch(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(KorzgwToDispatch)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(KorzgwToDispatch)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -238,14 +257,16 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
-    const char *const cases[2] = {"message log minimised", "message log on screen"};
-    for (int i = 0; i < 2; ++i) {
+    const std::string cases[3] = {"message log minimised", "message log on screen",
+                                  "message log on screen holding " + std::to_string(kLogLines) +
+                                      " lines"};
+    for (int i = 0; i < 3; ++i) {
         const Figures &f = g_fig[i];
         if (f.recordsPerSecond <= 0)
             continue;
         printf("\n%s: %d records from korzgw to the main window's dispatch: %.0f records/s "
                "(goal 5000: %.2fx, %s), in order: %s; korzgw's push took %.2f s\n",
-               cases[i], kRecords, f.recordsPerSecond, f.recordsPerSecond / 5000,
+               cases[i].c_str(), kRecords, f.recordsPerSecond, f.recordsPerSecond / 5000,
                korzbench::verdict(f.recordsPerSecond >= 5000), f.inOrder ? "yes" : "NO",
                f.pushSeconds);
         printf("  longest stall of the event loop: %.1f ms (goal 50: %.2fx, %s)\n", f.maxStallMs,
@@ -254,6 +275,9 @@ int main(int argc, char **argv)
                "%.2f ms (longest) of %d (goal 5: %.2fx, %s)\n",
                f.lineWaitMedianMs, f.lineWaitMaxMs, f.lines, f.lineWaitMaxMs / 5,
                korzbench::verdict(f.lineWaitMaxMs <= 5));
+        if (i == 2)
+            printf("  its %d lines were logged in %.2f s and hold %.0f bytes a line\n", kLogLines,
+                   f.fillSeconds, f.bytesPerLogLine);
     }
     return korzbench::verdictStatus();
 }

@@ -6,11 +6,9 @@
 #include <QAction>
 #include <QEvent>
 #include <QFileDialog>
-#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korz
@@ -25,7 +23,7 @@ std::function<QString(QWidget *)> TSystemLog::chooseSaveFile = [](QWidget *paren
 namespace
 {
 
-constexpr int kLevelRole = Qt::UserRole + 1;
+constexpr int kRowHeight = 18;
 
 struct LevelColours {
     QColor text;
@@ -54,7 +52,7 @@ class LogLineDelegate : public QStyledItemDelegate
     void paint(QPainter *p, const QStyleOptionViewItem &opt,
                const QModelIndex &index) const override
     {
-        const LevelColours c = coloursOf(index.data(kLevelRole).toInt());
+        const LevelColours c = coloursOf(index.data(SystemLogLines::LevelRole).toInt());
         const QRect r = opt.rect;
         p->save();
         QColor textColour = c.text;
@@ -85,26 +83,21 @@ class LogLineDelegate : public QStyledItemDelegate
                     index.data(Qt::DisplayRole).toString());
         p->restore();
     }
-
-    QSize sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(opt, index).width(), 18};
-    }
 };
 
 } // namespace
 
 TSystemLog::TSystemLog(const std::string &logDir, QWidget *parent)
-    : Form(Style::MDIChild, parent), model_(logDir)
+    : Form(Style::MDIChild, parent), model_(logDir), lines_(model_)
 {
     setObjectName(QStringLiteral("SystemLog"));
     setTag(kTag);
     setCaption(QString::fromUtf8("系統訊息"));
 
-    messageList_ = new QListWidget(this);
+    messageList_ = new FixedRowListView(kRowHeight, this);
     messageList_->setObjectName(QStringLiteral("MessageList"));
     messageList_->setItemDelegate(new LogLineDelegate(messageList_));
-    messageList_->setUniformItemSizes(true);
+    messageList_->setModel(&lines_);
     messageList_->installEventFilter(this);
     QFont f = messageList_->font();
     f.setPixelSize(13);
@@ -156,30 +149,11 @@ TSystemLog::~TSystemLog()
 
 void TSystemLog::AddLog(const std::string &text, int level)
 {
-    const bool comeUp = model_.AddLog(text, level);
-    auto *item = new QListWidgetItem(fromBig5(model_.lines().back().text));
-    item->setData(kLevelRole, level);
-    messageList_->addItem(item);
-    // Selecting the newest line of a list on screen lays the whole list out
-    // again: a burst of lines (records arriving) pays that once at its first
-    // line and once when the event loop's pass ends, not once per line. Off
-    // screen selecting costs nothing, and the list scrolls to its newest line
-    // when it comes into view.
-    if (!messageList_->isVisible()) {
-        messageList_->setCurrentRow(messageList_->count() - 1);
-    } else if (!newestPending_) {
-        selectNewest();
-        newestPending_ = true;
-        QTimer::singleShot(0, this, [this] {
-            newestPending_ = false;
-            if (newestBehind_) {
-                newestBehind_ = false;
-                selectNewest();
-            }
-        });
-    } else {
-        newestBehind_ = true;
-    }
+    const bool comeUp = lines_.AddLog(text, level);
+    // A row's place is its number: selecting the newest line costs the same
+    // in a long log as in a short one.
+    messageList_->setCurrentIndex(lines_.index(lines_.rowCount() - 1));
+    showNewestLine();
     if (comeUp) {
         Show();
         BringToFront();
@@ -187,34 +161,24 @@ void TSystemLog::AddLog(const std::string &text, int level)
     }
 }
 
-void TSystemLog::selectNewest()
-{
-    messageList_->setCurrentRow(messageList_->count() - 1);
-    showNewestLine();
-}
-
 void TSystemLog::showNewestLine()
 {
-    if (QListWidgetItem *item = messageList_->item(messageList_->count() - 1))
-        messageList_->scrollToItem(item);
+    if (const int n = lines_.rowCount())
+        messageList_->scrollTo(lines_.index(n - 1));
 }
 
 bool TSystemLog::eventFilter(QObject *watched, QEvent *event)
 {
-    // Lines added while the window was hidden or minimised were never laid
-    // out, so their scrolling did not take: it is done again as the list
-    // comes into view.
-    if (watched == messageList_ && event->type() == QEvent::Show) {
-        messageList_->doItemsLayout();
+    // Lines added while the window was hidden or minimised were scrolled to
+    // in a list of another size: it is done again as the list comes into view.
+    if (watched == messageList_ && event->type() == QEvent::Show)
         showNewestLine();
-    }
     return Form::eventFilter(watched, event);
 }
 
 void TSystemLog::itmClearLogClick()
 {
-    model_.Clear();
-    messageList_->clear();
+    lines_.Clear();
 }
 
 void TSystemLog::N1Click()

@@ -3,14 +3,15 @@
 // colours of its level and brings itself up for a line of level 1 or 2, also
 // when it was hidden. Closing it only hides it; it lives for the whole run.
 // While it exists it is the sink of appLog().
+#include "core/windows/SystemLogLines.h"
 #include "core/windows/SystemLogModel.h"
 #include "platform/AppLog.h"
+#include "platform/widgets/FixedRowListView.h"
 #include "platform/widgets/Form.h"
 
 #include <functional>
 #include <memory>
 
-class QListWidget;
 class QMenu;
 class QAction;
 
@@ -32,8 +33,8 @@ class TSystemLog : public Form
     void itmClearLogClick(); // "清除記錄"
     void N1Click();          // "儲存資料"
 
-    SystemLogModel &model() { return model_; }
-    QListWidget *MessageList() const { return messageList_; }
+    const SystemLogModel &model() const { return model_; }
+    FixedRowListView *MessageList() const { return messageList_; }
 
     // The save dialog; tests replace it. Returns the chosen file, or empty.
     static std::function<QString(QWidget *parent)> chooseSaveFile;
@@ -43,20 +44,17 @@ class TSystemLog : public Form
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    void selectNewest();
     void showNewestLine();
 
     SystemLogModel model_;
-    QListWidget *messageList_;
+    // The list's rows are model_'s lines, held there alone.
+    SystemLogLines lines_;
+    FixedRowListView *messageList_;
     QMenu *popupMenu1_;
     QAction *itmClearLog_;
     QAction *n1_;
     LogSink previousSink_;
     std::shared_ptr<TSystemLog *> sinkTarget_;
-    // The newest line was selected in this pass of the event loop; lines
-    // added since wait for its end.
-    bool newestPending_ = false;
-    bool newestBehind_ = false;
 };
 
 // The one message log of the run; empty until the main window creates it.

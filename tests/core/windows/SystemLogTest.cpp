@@ -4,14 +4,20 @@
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 
+#include <QAbstractItemView>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 using namespace korz;
 
@@ -63,10 +69,12 @@ TEST_F(SystemLogFixture, DayFileGetsEveryLineAtOnceByteForByte)
     EXPECT_EQ(korztest::readFileBytes(path), "earlier run\r\n09:05:07 - abc\r\n09:05:08 - " +
                                                  big5("登入成功") + "\r\n09:05:08 - \r\n");
 
-    QListWidget *list = log.MessageList();
-    ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->item(1)->text(), QString::fromUtf8("09:05:08 - 登入成功"));
-    EXPECT_EQ(list->currentRow(), 2); // the newest line is selected
+    QAbstractItemView *list = log.MessageList();
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(list->model()->index(1, 0).data().toString(),
+              QString::fromUtf8("09:05:08 - 登入成功"));
+    EXPECT_EQ(list->currentIndex().row(), 2); // the newest line is selected
+    EXPECT_TRUE(list->selectionModel()->isSelected(list->currentIndex()));
 }
 
 TEST_F(SystemLogFixture, FileNamedAtCreationKeepsItsNamePastMidnight)
@@ -107,7 +115,7 @@ TEST_F(SystemLogFixture, LevelsOneAndTwoBringTheWindowUpAlsoWhenHidden)
         EXPECT_EQ(area->activeSubWindow(), log.frame()) << c.level;
         EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), log.frame()) << c.level;
     }
-    EXPECT_EQ(log.MessageList()->count(), 4); // hiding never lost a line
+    EXPECT_EQ(log.MessageList()->model()->rowCount(), 4); // hiding never lost a line
 }
 
 TEST_F(SystemLogFixture, ClearEmptiesTheListOnlyAndSaveWritesIt)
@@ -126,7 +134,7 @@ TEST_F(SystemLogFixture, ClearEmptiesTheListOnlyAndSaveWritesIt)
     EXPECT_EQ(korztest::readFileBytes(saved.toStdString()), "10:00:00 - one\r\n10:00:00 - two\r\n");
 
     log.itmClearLogClick();
-    EXPECT_EQ(log.MessageList()->count(), 0);
+    EXPECT_EQ(log.MessageList()->model()->rowCount(), 0);
     EXPECT_TRUE(log.model().lines().empty());
     EXPECT_EQ(korztest::readFileBytes(logDir + "S20240105.log"),
               "10:00:00 - one\r\n10:00:00 - two\r\n");
@@ -141,7 +149,7 @@ TEST_F(SystemLogFixture, UnopenableDayFileIsReportedOnceAndTheListStillWorks)
     log.AddLog("still listed", 1);
     log.AddLog("and again", 0);
     EXPECT_EQ(boxes.count(), 1);
-    EXPECT_EQ(log.MessageList()->count(), 2);
+    EXPECT_EQ(log.MessageList()->model()->rowCount(), 2);
 }
 
 // A run logs every record it receives: a log that copied all it holds each
@@ -194,8 +202,8 @@ TEST_F(SystemLogFixture, ComesForwardShowingItsNewestLine)
     // a notice.
     const auto newestInView = [](TSystemLog &log) {
         QCoreApplication::processEvents();
-        QListWidget *list = log.MessageList();
-        const QRect last = list->visualItemRect(list->item(list->count() - 1));
+        QAbstractItemView *list = log.MessageList();
+        const QRect last = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 0));
         return list->viewport()->rect().contains(last);
     };
     const std::function<void(TSystemLog &)> comeForward[] = {
@@ -223,5 +231,142 @@ TEST_F(SystemLogFixture, ComesForwardShowingItsNewestLine)
         EXPECT_TRUE(log.Visible()) << n;
         EXPECT_TRUE(newestInView(log)) << n;
         ++n;
+    }
+}
+
+namespace
+{
+
+// Passes drawing on to the log's own delegate and counts what the view asks.
+class CountingDelegate : public QAbstractItemDelegate
+{
+  public:
+    explicit CountingDelegate(QAbstractItemDelegate *inner) : inner(inner) {}
+    void paint(QPainter *p, const QStyleOptionViewItem &opt,
+               const QModelIndex &index) const override
+    {
+        painted.insert(index.row());
+        inner->paint(p, opt, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        ++measured;
+        return inner->sizeHint(opt, index);
+    }
+    QAbstractItemDelegate *inner;
+    mutable std::set<int> painted;
+    mutable int measured = 0;
+};
+
+} // namespace
+
+// A long day logs every record: a line added to a log on screen cost a layout
+// of every line it held (28 ms a line at 530,000 lines), and each line was
+// held twice, once as text of the log and once as an item of the list.
+TEST_F(SystemLogFixture, ALineAddedToALongLogOnScreenIsHeldOnceAndLaysOutNoOtherLine)
+{
+    constexpr int kLines = 20000;
+    TSystemLog log(logDir);
+    log.setWindowState(Form::State::Normal);
+    log.frame()->setGeometry(1, 1, 300, 400);
+    log.setWindowState(Form::State::Minimized);
+    for (int i = 0; i < kLines; ++i)
+        log.AddLog("line " + std::to_string(i), 0);
+    log.setWindowState(Form::State::Normal);
+    QAbstractItemView *list = log.MessageList();
+    EXPECT_EQ(qobject_cast<QListWidget *>(list), nullptr); // no item of its own per line
+    EXPECT_EQ(list->model()->rowCount(), kLines);
+    EXPECT_EQ(list->model()->index(kLines - 1, 0).data().toString(),
+              fromBig5(log.model().lines().back().text));
+
+    CountingDelegate counting(list->itemDelegate());
+    list->setItemDelegate(&counting);
+    QCoreApplication::processEvents();
+    counting.painted.clear();
+    counting.measured = 0;
+    log.AddLog("one more", 0);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(counting.measured, 0); // no line was laid out again
+    const int inView = list->viewport()->height() / 18 + 2;
+    EXPECT_LE(int(counting.painted.size()), inView);
+    EXPECT_EQ(counting.painted.count(kLines), 1u); // the new line is drawn
+    EXPECT_EQ(list->currentIndex().row(), kLines);
+    list->setItemDelegate(counting.inner);
+}
+
+// The user picks a line by mouse or keys and copies it; the next line logged
+// is selected again.
+TEST_F(SystemLogFixture, ALinePickedByMouseOrKeysIsCopiedAndTheNextLineTakesTheSelection)
+{
+    ScopedClock clock(at("2024-01-05T10:00:00"));
+    TSystemLog log(logDir);
+    log.setWindowState(Form::State::Normal);
+    log.frame()->setGeometry(1, 1, 300, 400);
+    for (const char *text : {"zero", "one", "two", "three"})
+        log.AddLog(text, 0);
+    QAbstractItemView *list = log.MessageList();
+    QCoreApplication::processEvents();
+    list->setFocus();
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(1, 0)).center());
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 2);
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(list->selectionModel()->selectedIndexes(),
+              QModelIndexList{list->model()->index(0, 0)});
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("10:00:00 - zero"));
+
+    log.AddLog("four", 0);
+    EXPECT_EQ(list->currentIndex().row(), 4);
+    EXPECT_EQ(list->selectionModel()->selectedIndexes(),
+              QModelIndexList{list->model()->index(4, 0)});
+}
+
+// Lines in the colour of their level; the selected one on its level's
+// gradient, from the row's left edge to its right.
+TEST_F(SystemLogFixture, LinesAreDrawnInTheColoursOfTheirLevel)
+{
+    TSystemLog log(logDir);
+    log.setWindowState(Form::State::Normal);
+    log.frame()->setGeometry(1, 1, 300, 400);
+    QAbstractItemView *list = log.MessageList();
+    const auto has = [](const QImage &img, const QRect &row, const QColor &colour) {
+        const QRect r = row & img.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (img.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    struct Case {
+        int level;
+        QColor text, selStart, selEnd, selText;
+    } cases[] = {
+        {0, QColor(0, 128, 0), QColor(0, 0, 128), QColor(128, 128, 255), QColor(255, 255, 0)},
+        {1, QColor(128, 0, 128), QColor(255, 128, 0), QColor(255, 255, 0), QColor(128, 0, 0)},
+        {2, QColor(255, 0, 0), QColor(128, 0, 0), QColor(255, 0, 0), QColor(255, 255, 255)}};
+    for (const Case &c : cases) {
+        log.AddLog("WWWW MMMM", c.level);
+        const QModelIndex line = list->currentIndex();
+        QCoreApplication::processEvents();
+        const QImage selected = list->viewport()->grab().toImage();
+        QRect rect = list->visualRect(line);
+        EXPECT_TRUE(has(selected, rect, c.selStart)) << c.level;
+        EXPECT_EQ(selected.pixelColor(rect.right(), rect.center().y()), c.selEnd) << c.level;
+        EXPECT_TRUE(has(selected, rect, c.selText)) << c.level;
+        log.AddLog("next", 0); // takes the selection
+        QCoreApplication::processEvents();
+        const QImage plain = list->viewport()->grab().toImage();
+        rect = list->visualRect(line);
+        EXPECT_EQ(plain.pixelColor(rect.right(), rect.center().y()),
+                  list->palette().color(QPalette::Base))
+            << c.level;
+        EXPECT_TRUE(has(plain, rect, c.text)) << c.level;
     }
 }

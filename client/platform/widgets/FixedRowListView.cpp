@@ -1,0 +1,266 @@
+#include "platform/widgets/FixedRowListView.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace korz
+{
+
+FixedRowListView::FixedRowListView(int rowHeight, QWidget *parent)
+    : QAbstractItemView(parent), rowHeight_(std::max(1, rowHeight))
+{
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollMode(ScrollPerPixel);
+}
+
+void FixedRowListView::setModel(QAbstractItemModel *model)
+{
+    if (this->model())
+        disconnect(this->model(), nullptr, this, nullptr);
+    QAbstractItemView::setModel(model);
+    contentWidth_ = 0;
+    widenFor(0, rows() - 1);
+    if (!model)
+        return;
+    // Rows going shorten the content: the scroll range follows.
+    const auto removed = [this] {
+        updateScrollRanges();
+        viewport()->update();
+    };
+    connect(model, &QAbstractItemModel::rowsRemoved, this, removed);
+    connect(model, &QAbstractItemModel::rowsMoved, this, removed);
+}
+
+void FixedRowListView::reset()
+{
+    contentWidth_ = 0;
+    QAbstractItemView::reset();
+    widenFor(0, rows() - 1);
+    updateScrollRanges();
+}
+
+int FixedRowListView::rows() const
+{
+    return model() ? model()->rowCount(rootIndex()) : 0;
+}
+
+QModelIndex FixedRowListView::indexOfRow(int row) const
+{
+    return model() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+}
+
+int FixedRowListView::rowAtY(int y) const
+{
+    const int contentY = y + verticalOffset();
+    return contentY < 0 ? -1 : contentY / rowHeight_;
+}
+
+int FixedRowListView::rowWidth() const
+{
+    return std::max(contentWidth_, viewport()->width());
+}
+
+void FixedRowListView::widenFor(int first, int last)
+{
+    const QFontMetrics metrics(font());
+    for (int row = first; row <= last; ++row)
+        contentWidth_ =
+            std::max(contentWidth_, metrics.horizontalAdvance(indexOfRow(row).data().toString()));
+}
+
+QRect FixedRowListView::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.parent() != rootIndex() || index.column() != 0)
+        return {};
+    return {-horizontalOffset(), index.row() * rowHeight_ - verticalOffset(), rowWidth(),
+            rowHeight_};
+}
+
+void FixedRowListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid() || index.parent() != rootIndex())
+        return;
+    const int top = index.row() * rowHeight_;
+    const int height = viewport()->height();
+    int value = verticalOffset();
+    switch (hint) {
+    case EnsureVisible:
+        if (top < value)
+            value = top;
+        else if (top + rowHeight_ > value + height)
+            value = top + rowHeight_ - height;
+        break;
+    case PositionAtTop:
+        value = top;
+        break;
+    case PositionAtBottom:
+        value = top + rowHeight_ - height;
+        break;
+    case PositionAtCenter:
+        value = top + (rowHeight_ - height) / 2;
+        break;
+    }
+    // Every row starts at the left edge: a row is shown from its start.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(value);
+}
+
+QModelIndex FixedRowListView::indexAt(const QPoint &point) const
+{
+    const int row = rowAtY(point.y());
+    if (row < 0 || row >= rows() || point.x() < 0 || point.x() + horizontalOffset() >= rowWidth())
+        return {};
+    return indexOfRow(row);
+}
+
+QModelIndex FixedRowListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    const int count = rows();
+    if (count == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : -1;
+    const int page = std::max(1, viewport()->height() / rowHeight_);
+    int to = row;
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        to = row - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        to = row + 1;
+        break;
+    case MovePageUp:
+        to = row - page;
+        break;
+    case MovePageDown:
+        to = row + page;
+        break;
+    case MoveHome:
+        to = 0;
+        break;
+    case MoveEnd:
+        to = count - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        return current;
+    }
+    return indexOfRow(std::clamp(to, 0, count - 1));
+}
+
+int FixedRowListView::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int FixedRowListView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+bool FixedRowListView::isIndexHidden(const QModelIndex &) const
+{
+    return false;
+}
+
+void FixedRowListView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    const QRect r = rect.normalized();
+    const int count = rows();
+    const int first = std::max(0, rowAtY(r.top()));
+    const int last = std::min(count - 1, rowAtY(r.bottom()));
+    QItemSelection selection;
+    if (first <= last)
+        selection.select(indexOfRow(first), indexOfRow(last));
+    selectionModel()->select(selection, command);
+}
+
+QRegion FixedRowListView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    // Only what is in view: a selection may span more rows than a rectangle
+    // can hold in pixels.
+    const int firstShown = std::max(0, rowAtY(0));
+    const int lastShown = rowAtY(viewport()->height());
+    QRegion region;
+    for (const QItemSelectionRange &range : selection) {
+        if (range.parent() != rootIndex())
+            continue;
+        const int first = std::max(range.top(), firstShown);
+        const int last = std::min(range.bottom(), lastShown);
+        if (first <= last)
+            region += QRect(0, first * rowHeight_ - verticalOffset(), viewport()->width(),
+                            (last - first + 1) * rowHeight_);
+    }
+    return region;
+}
+
+void FixedRowListView::updateScrollRanges()
+{
+    const QSize area = viewport()->size();
+    QScrollBar *v = verticalScrollBar();
+    v->setSingleStep(rowHeight_);
+    v->setPageStep(area.height());
+    v->setRange(0, std::max(0, rows() * rowHeight_ - area.height()));
+    QScrollBar *h = horizontalScrollBar();
+    h->setSingleStep(rowHeight_);
+    h->setPageStep(area.width());
+    h->setRange(0, std::max(0, contentWidth_ - area.width()));
+}
+
+void FixedRowListView::updateGeometries()
+{
+    updateScrollRanges();
+    QAbstractItemView::updateGeometries();
+}
+
+void FixedRowListView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    if (parent == rootIndex()) {
+        widenFor(start, end);
+        updateScrollRanges();
+        if (start * rowHeight_ - verticalOffset() < viewport()->height())
+            viewport()->update();
+    }
+    QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void FixedRowListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                   const QList<int> &roles)
+{
+    if (topLeft.isValid() && topLeft.parent() == rootIndex()) {
+        widenFor(topLeft.row(), bottomRight.row());
+        updateScrollRanges();
+    }
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void FixedRowListView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State plain = option.state & ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    const QRect area = event->rect();
+    const int first = std::max(0, rowAtY(area.top()));
+    const int last = std::min(rows() - 1, rowAtY(area.bottom()));
+    const QModelIndex current = currentIndex();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = indexOfRow(row);
+        option.rect = visualRect(index);
+        option.state = plain;
+        if (selectionModel() && selectionModel()->isSelected(index))
+            option.state |= QStyle::State_Selected;
+        if (index == current && hasFocus())
+            option.state |= QStyle::State_HasFocus;
+        if (QAbstractItemDelegate *delegate = itemDelegateForIndex(index))
+            delegate->paint(&painter, option, index);
+    }
+}
+
+} // namespace korz
