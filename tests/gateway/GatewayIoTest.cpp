@@ -51,4 +51,41 @@ TEST(GatewayIoTest, AFileIsReplacedWholeOrNotAtAll)
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// A temporary file left by its name, a link planted there too, is never
+// written through: the new file is made fresh, what the link names stays as
+// it was (or is not made), and the kept file is a plain file afterwards.
+TEST(GatewayIoTest, ATemporaryFileIsMadeFreshNeverThroughALink)
+{
+    const std::string dir = korztest::tempDir();
+    const std::string kept = dir + "/users.csv", temp = kept + ".new";
+    const std::string outside = dir + "/outside";
+    struct Case {
+        const char *what;
+        std::string make;
+        bool outsideKept;
+    } cases[] = {
+        {"a link to a file",
+         "echo passwords > '" + outside + "' && ln -s '" + outside + "' '" + temp + "'", true},
+        {"a link to no file", "ln -s '" + outside + "' '" + temp + "'", false},
+        {"a file left behind", "echo torn > '" + temp + "' && chmod 444 '" + temp + "'", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -f '" + dir + "'/*").c_str());
+        korztest::writeFileBytes(kept, "old users\n");
+        ASSERT_EQ(std::system(c.make.c_str()), 0);
+        std::string error;
+        ASSERT_TRUE(replaceFileDurably(kept, "new users\n", temp, error)) << error;
+        struct stat st;
+        ASSERT_EQ(::lstat(kept.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(korztest::readFileBytes(kept), "new users\n");
+        EXPECT_FALSE(onDisk(temp));
+        EXPECT_EQ(onDisk(outside), c.outsideKept);
+        if (c.outsideKept)
+            EXPECT_EQ(korztest::readFileBytes(outside), "passwords\n");
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 } // namespace
