@@ -7,10 +7,55 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using korzgw::replaceFileDurably;
+
+namespace
+{
+
+// While a test notes them, the syncs and renames this program makes, in
+// their order: "sync PATH", "rename FROM TO".
+std::vector<std::string> *notedCalls = nullptr;
+
+template <class Call> Call systemCall(const char *name)
+{
+    Call call = nullptr;
+    void *found = ::dlsym(RTLD_NEXT, name);
+    std::memcpy(&call, &found, sizeof call);
+    return call;
+}
+
+} // namespace
+
+// This program's own fdatasync() and rename(), which korzgw's stores linked
+// into it reach first: each notes the call once the system's has succeeded.
+extern "C" int fdatasync(int fd)
+{
+    static const auto system = systemCall<int (*)(int)>("fdatasync");
+    const int rc = system(fd);
+    char path[4096];
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    if (notedCalls && rc == 0 && n > 0)
+        notedCalls->push_back("sync " + std::string(path, size_t(n)));
+    return rc;
+}
+
+extern "C" int rename(const char *from, const char *to) noexcept
+{
+    static const auto system = systemCall<int (*)(const char *, const char *)>("rename");
+    const int rc = system(from, to);
+    if (notedCalls && rc == 0)
+        notedCalls->push_back("rename " + std::string(from) + " " + to);
+    return rc;
+}
 
 namespace
 {
@@ -85,6 +130,34 @@ TEST(GatewayIoTest, ATemporaryFileIsMadeFreshNeverThroughALink)
         if (c.outsideKept)
             EXPECT_EQ(korztest::readFileBytes(outside), "passwords\n");
     }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Files replaced together (the dealer and the trader quotas) are each
+// synced to the disk before the first is renamed over its file: a power cut
+// after the first rename leaves no file whose new bytes may be lost.
+TEST(GatewayIoTest, EveryTemporaryFileIsSyncedBeforeTheFirstRename)
+{
+    const std::string dir = korztest::tempDir();
+    const std::string dealers = dir + "/dealerquotas.csv", traders = dir + "/quotas.csv";
+    std::vector<std::string> calls;
+    notedCalls = &calls;
+    std::string error;
+    bool torn = false;
+    const bool replaced =
+        korzgw::replaceFilesDurably({{dealers, "dealer quotas\n", dealers + ".part"},
+                                     {traders, "trader quotas\n", traders + ".part"}},
+                                    error, torn);
+    notedCalls = nullptr;
+    ASSERT_TRUE(replaced) << error;
+    const auto at = [&calls](const std::string &call) {
+        return size_t(std::find(calls.begin(), calls.end(), call) - calls.begin());
+    };
+    const size_t firstRename = std::min(at("rename " + dealers + ".part " + dealers),
+                                        at("rename " + traders + ".part " + traders));
+    ASSERT_LT(firstRename, calls.size());
+    for (const std::string &temp : {dealers + ".part", traders + ".part"})
+        EXPECT_LT(at("sync " + temp), firstRename) << temp;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
