@@ -237,8 +237,7 @@ bool ExchangeAssembly::build(std::string &error)
         return false;
     case DayStore::Start::MarkRefused:
         error = "the day store's mark " + day.why() +
-                "; nothing was changed. Look for what made it so (the clock, a store copied " +
-                "from another machine); to start all the same, remove " +
+                "; nothing was changed. Look for what made it so; to start all the same, remove " +
                 DayStore::markFile(day.file()) + " on purpose: the day then goes on from " +
                 day.file() + " alone";
         return false;
