@@ -717,6 +717,32 @@ TEST_F(DamagedDayStoreTest, AMarkOfALaterDayOrPastTheCountIsRefusedByName)
         trade(day.fra, "00002", 1);
         EXPECT_TRUE(day.logic.dayStore().flush()) << day.logic.dayStore().why();
     }
+
+    // A day one pass short of the count takes that pass and no more: the
+    // pass after is not written (nor told), and the mark and the store it
+    // leaves are refused by name, never written past what korzgw reads.
+    writeText(file(), dayLine("20260305", "1"));
+    writeText(markFile(), dayLine("20260305", "999999999999999998"));
+    {
+        KorzgwDay day(onDay(5, 10, 15));
+        ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+        trade(day.fra, "00002", 1);
+        EXPECT_TRUE(day.logic.dayStore().flush()) << day.logic.dayStore().why();
+        const std::string last = fileText(file());
+        trade(day.fra, "00002", 1);
+        EXPECT_FALSE(day.logic.dayStore().flush());
+        EXPECT_EQ(day.logic.dayStore().why(),
+                  "cannot write " + file() + ": its passes go to " + nines + " and no further");
+        EXPECT_EQ(fileText(file()), last);
+    }
+    KorzgwDay day(onDay(5, 10, 20));
+    EXPECT_EQ(day.open(file()), DayStore::Start::MarkRefused) << day.logText();
+    EXPECT_EQ(day.logic.dayStore().why(), cases[1].why);
+    std::system(("rm -f '" + markFile() + "'").c_str());
+    KorzgwDay without(onDay(5, 10, 25));
+    EXPECT_EQ(without.open(file()), DayStore::Start::Refused) << without.logText();
+    EXPECT_EQ(without.logic.dayStore().why(),
+              "it names a pass korzgw cannot count past (its passes go to " + nines + ")");
 }
 
 // A store taken as it is goes on counting its passes after the mark's, not
