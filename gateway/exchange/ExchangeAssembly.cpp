@@ -229,6 +229,18 @@ bool ExchangeAssembly::build(std::string &error)
                 "; nothing was changed. korzgw must read and write it: mend what the system " +
                 "says (its owner, its mode, the disk) and start korzgw again";
         return false;
+    case DayStore::Start::NotPlain:
+        error = "cannot use the day store: " + day.why() +
+                "; korzgw reads and writes a plain file of that name only, never through a " +
+                "link; nothing was changed. Remove it (rm removes a link, not what it names), " +
+                "put the store's own file in its place if there is one, and start korzgw again";
+        return false;
+    case DayStore::Start::MarkRefused:
+        error = "the day store's mark " + day.why() +
+                "; nothing was changed. Look for what made it so; to start all the same, remove " +
+                DayStore::markFile(day.file()) + " on purpose: the day then goes on from " +
+                day.file() + " alone";
+        return false;
     case DayStore::Start::Unwritten:
         error = "the day store cannot be written: " + day.why();
         return false;

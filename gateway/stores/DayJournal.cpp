@@ -2,12 +2,15 @@
 
 #include "stores/DayStore.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 
 namespace korzgw
 {
+
+const long long DayJournal::kLastPass;
 
 namespace
 {
@@ -62,12 +65,19 @@ bool isDay(const std::string &s)
 }
 
 // A journal's day change: the day, and the pass of the day it stands for
-// (the forms before name none).
+// (the forms before name none). A pass of any width is read, so that one
+// past korzgw's count is refused as that, not as a garbled line.
 bool isDayChange(const std::vector<std::string> &r)
 {
     return r[0] == "day" && (r.size() == 2 || r.size() == 3) && isDay(r[1]) &&
-           (r.size() == 2 || (!r[2].empty() && r[2].size() <= 18 &&
-                              r[2].find_first_not_of("0123456789") == std::string::npos));
+           (r.size() == 2 ||
+            (!r[2].empty() && r[2].find_first_not_of("0123456789") == std::string::npos));
+}
+
+long long passOf(const std::string &digits)
+{
+    const size_t lead = std::min(digits.find_first_not_of('0'), digits.size());
+    return digits.size() - lead > 18 ? DayJournal::kLastPass : std::atoll(digits.c_str() + lead);
 }
 
 // The lines of a text, each ended by "\n"; the bytes after the last "\n" in
@@ -145,7 +155,7 @@ bool parseJournal(const std::string &text, bool chainedLines, DayJournal::Read &
             }
             if (isDayChange(r)) {
                 read.day = r[1];
-                read.firstPass = r.size() == 3 ? std::atoll(r[2].c_str()) : 0;
+                read.firstPass = r.size() == 3 ? passOf(r[2]) : 0;
             } else if ((op == "put" && r.size() >= 3) || (op == "del" && r.size() == 3)) {
                 read.changes.push_back(std::move(r));
             } else {

@@ -23,6 +23,10 @@ namespace korzgw
 class DayJournal
 {
   public:
+    // The last pass of a day korzgw counts to: the widest number the day
+    // line holds (a pass named past it is read as this one).
+    static const long long kLastPass = 999999999999999999LL;
+
     enum class Form {
         Chained,   // the journal of now
         Unchained, // a journal whose lines' checksums cover only themselves
@@ -45,7 +49,7 @@ class DayJournal
         size_t passes = 0;
         // The pass of the day the first whole pass stands for (the journal
         // is begun anew with the day as it stands), counted through the
-        // day's passes; 0 in the forms before.
+        // day's passes; 0 in the forms before; kLastPass for any past it.
         long long firstPass = 0;
         // Where the last pass that a stop cut short begins in the text (its
         // size: none).

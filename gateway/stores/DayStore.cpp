@@ -366,33 +366,54 @@ DayStore::Start DayStore::unopened(const std::string &why)
 {
     // Not damage: nothing is known of what the file holds, so it is neither
     // set aside nor written over.
-    why_ = why;
-    held_ = true;
-    return Start::Unopened;
+    return refuse(Start::Unopened, why);
 }
 
-DayStore::Mark DayStore::readMark()
+DayStore::Start DayStore::refuse(Start start, const std::string &why)
 {
-    Mark mark;
+    why_ = why;
+    held_ = true;
+    return start;
+}
+
+DayStore::Start DayStore::readMark(Mark &mark)
+{
     std::string text, error;
-    struct stat st;
-    if (::stat(markFile_.c_str(), &st) != 0 && errno == ENOENT)
-        return mark;
     DayJournal::Read read;
-    if (!readFileBytes(markFile_, text, error) || !DayJournal::parse(text, read, error) ||
-        read.passes == 0) {
-        // It may be torn by a power cut: the file alone tells then.
+    switch (readStoreFile(markFile_, text, error)) {
+    case StoreRead::Missing:
+        return Start::Fresh;
+    case StoreRead::NotPlain:
+        return refuse(Start::NotPlain, markFile_ + ": " + error);
+    case StoreRead::Read:
+        error.clear();
+        if (DayJournal::parse(text, read, error) && read.passes > 0)
+            break;
+        // It may be torn by a power cut.
+        [[fallthrough]];
+    default:
+        // The file alone tells then.
         log("day store " + file_ + ": its mark " + markFile_ + " cannot be read (" +
             (error.empty() ? "cut short" : error) + "); how far the day got is not known from it");
-        return mark;
+        return Start::Fresh;
     }
+    // Taken as it stands, either would give told numbers again: a mark
+    // ahead of today's day, or one korzgw would count past its width from.
+    if (read.day > day_)
+        return refuse(Start::MarkRefused,
+                      markFile_ + " is of " + read.day + ", a day after korzgw's " + day_ +
+                          " (a clock set back, or a store from another machine)");
     if (read.day != day_)
-        return mark;
+        return Start::Fresh;
+    if (read.firstPass >= DayJournal::kLastPass)
+        return refuse(Start::MarkRefused, markFile_ + " names a pass korzgw cannot count past " +
+                                              "(its passes go to " +
+                                              std::to_string(DayJournal::kLastPass) + ")");
     mark.today = true;
     mark.pass = read.firstPass;
     mark.text = text;
     mark.sections = replay(read);
-    return mark;
+    return Start::Fresh;
 }
 
 void DayStore::closeMark()
@@ -403,7 +424,7 @@ void DayStore::closeMark()
     markSize_ = 0;
 }
 
-void DayStore::writeMark()
+bool DayStore::writeMark()
 {
     // One pass: the day and its last pass on disk, then the marked sections'
     // entries.
@@ -414,8 +435,10 @@ void DayStore::writeMark()
     // blanks of the first write of a run are cut off once it is whole).
     const bool first = mark_ < 0;
     bool written = !first;
+    std::string failure;
     if (first) {
-        mark_ = ::open(markFile_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        bool notPlain = false;
+        mark_ = openPlainFile(markFile_, O_WRONLY | O_CREAT, failure, notPlain);
         struct stat st;
         written = mark_ >= 0 && ::fstat(mark_, &st) == 0;
         markSize_ = written ? size_t(st.st_size) : 0;
@@ -433,17 +456,12 @@ void DayStore::writeMark()
     }
     if (written) {
         markSize_ = first ? size : std::max(markSize_, size);
-        if (markFailing_)
-            log("day store: its mark " + markFile_ + " written again");
-        markFailing_ = false;
-        return;
+        return true;
     }
-    // The journal holds the pass all the same: said once, tried at each pass.
-    if (!markFailing_)
-        log("day store: cannot write its mark " + markFile_ + ": " + systemText() +
-            "; a day store put back or cut short will not be known from it");
-    markFailing_ = true;
+    // A torn mark keeps nothing from being told again: the pass is not told.
+    why_ = "cannot write " + markFile_ + ": " + (failure.empty() ? systemText() : failure);
     closeMark();
+    return false;
 }
 
 std::string DayStore::shortOf(const Mark &mark, const std::string &ends,
@@ -496,7 +514,7 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
     why_.clear();
     held_ = false;
     opened_ = true;
-    compactPending_ = journalTorn_ = compactFailing_ = markFailing_ = false;
+    compactPending_ = journalTorn_ = compactFailing_ = false;
     pass_ = 0;
     dirty_.clear();
     rescans_.clear();
@@ -513,22 +531,22 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
     }
     Start start = Start::Fresh;
     std::string text, error;
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool missing = fd < 0 && errno == ENOENT;
-    if (fd < 0 && !missing)
-        return unopened("it cannot be opened: " + systemText());
-    if (fd >= 0) {
-        char buf[65536];
-        ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-            if (n > 0)
-                text.append(buf, size_t(n));
-        const std::string failure = n < 0 ? systemText() : std::string();
-        ::close(fd);
-        if (n < 0)
-            return unopened("it cannot be read: " + failure);
+    const StoreRead got = readStoreFile(file_, text, error);
+    switch (got) {
+    case StoreRead::NotPlain:
+        return refuse(Start::NotPlain, file_ + ": " + error);
+    case StoreRead::Unopened:
+        return unopened("it cannot be opened: " + error);
+    case StoreRead::Unread:
+        return unopened("it cannot be read: " + error);
+    default:
+        break;
     }
-    const Mark mark = readMark();
+    const bool missing = got == StoreRead::Missing;
+    Mark mark;
+    const Start marked = readMark(mark);
+    if (marked != Start::Fresh)
+        return marked;
     bool readable = true;
     DayJournal::Read journal;
     KeptSections kept;
@@ -537,6 +555,12 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
         if (readable && journal.day > day_) {
             readable = false;
             error = "it is of " + journal.day + ", a day after korzgw's " + day_;
+        } else if (readable && journal.passes > 0 &&
+                   journal.firstPass + (long long)journal.passes - 1 >= DayJournal::kLastPass) {
+            // Going on would write a pass it cannot read back.
+            readable = false;
+            error = "it names a pass korzgw cannot count past (its passes go to " +
+                    std::to_string(DayJournal::kLastPass) + ")";
         }
     }
     const bool today = readable && journal.passes > 0 && journal.day == day_;
@@ -640,7 +664,7 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
     dirty_.clear();
     for (auto &s : sections_)
         s->dirtyKeys.clear();
-    if (!compact()) {
+    if (!compact() || !writeMark()) {
         held_ = true;
         return Start::Unwritten;
     }
@@ -661,11 +685,14 @@ bool DayStore::flush()
     rescans_.clear();
     if (dirty_.empty())
         return true;
+    if (pass_ >= DayJournal::kLastPass) {
+        why_ = "cannot write " + file_ + ": its passes go to " +
+               std::to_string(DayJournal::kLastPass) + " and no further";
+        return false;
+    }
     ++pass_;
-    if (compactPending_) {
-        // A whole new journal holds every change.
-        if (compact())
-            return true;
+    // A whole new journal holds every change.
+    if (compactPending_ && !compact()) {
         // A journal whose end is not known takes no more lines.
         if (journalTorn_ || (journal_ < 0 && !reopenJournal())) {
             dirty_.clear();
@@ -675,6 +702,8 @@ bool DayStore::flush()
         }
         compactionFailed();
     }
+    if (dirty_.empty())
+        return writeMark();
     std::string text;
     std::string chain = chain_;
     for (size_t i = 0; i < dirty_.size(); ++i) {
@@ -700,13 +729,10 @@ bool DayStore::flush()
     }
     chain_ = chain;
     size_ += text.size();
-    // The pass is on disk whether or not the journal can be written anew
-    // (a compaction writes the mark itself).
-    if (size_ <= compactAt_ || size_ <= 2 * compactedSize_)
-        writeMark();
-    else if (!compact())
+    // The pass is on disk whether or not the journal can be written anew.
+    if (size_ > compactAt_ && size_ > 2 * compactedSize_ && !compact())
         compactionFailed();
-    return true;
+    return writeMark();
 }
 
 bool DayStore::append(const std::string &text)
@@ -749,7 +775,6 @@ bool DayStore::compact()
     chain_ = last;
     size_ = compactedSize_ = whole.size();
     compactPending_ = journalTorn_ = false;
-    writeMark();
     if (!reopenJournal()) {
         compactPending_ = true;
         return false;
@@ -762,10 +787,12 @@ bool DayStore::compact()
 
 bool DayStore::reopenJournal()
 {
-    journal_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    std::string failure;
+    bool notPlain = false;
+    journal_ = openPlainFile(file_, O_WRONLY | O_APPEND, failure, notPlain);
     if (journal_ >= 0)
         return true;
-    why_ = "cannot write " + file_ + ": " + systemText();
+    why_ = "cannot write " + file_ + ": " + failure;
     return false;
 }
 

@@ -29,14 +29,21 @@
 // How far the day got is kept in a second place too: the mark beside the
 // file (day.store: day.mark), a one-pass journal of the day, the number of
 // its last pass on disk and the entries of the sections that hold running
-// numbers, written over after each pass's sync without a sync of its own. It
-// may lag behind the file after a power cut, never run ahead of it. A file
-// that ends before the mark's pass (a copy put back, a file cut at a pass or
-// emptied, or gone) would give told numbers again: open() refuses it, unless
-// told to set it aside, and then the day goes on from what the file holds
-// with every running number after the highest of the file and the mark. A
-// mark of another day counts for nothing. Whatever the mark, the numbers the
-// whole lines of a last pass a stop cut short name are given no more.
+// numbers, written over after each pass's sync without a sync of its own
+// (one that cannot be written whole fails the pass, as the file's write
+// does). It may lag behind the file after a power cut, never run ahead of
+// it. A file that ends before the mark's pass (a copy put back, a file cut
+// at a pass or emptied, or gone) would give told numbers again: open()
+// refuses it, unless told to set it aside, and then the day goes on from
+// what the file holds with every running number after the highest of the
+// file and the mark. A
+// mark of an earlier day counts for nothing; one of a later day (a clock set
+// back, a store from another machine), or one whose pass korzgw cannot
+// count past, is refused, set aside or not, until it is removed on purpose.
+// Whatever the mark, the numbers the whole lines of a last pass a stop cut
+// short name are given no more. The file and the mark are plain files, read
+// and written never through a link: a link or anything else by their names
+// (a FIFO would hold the start) is refused, set aside or not.
 #ifndef KORZGW_DAYSTORE_H
 #define KORZGW_DAYSTORE_H
 
@@ -104,6 +111,12 @@ class DayStore
         Unopened, // the file could not be opened or read whole (why() names
                   // the system's error); it stays as it was, asked to be set
                   // aside or not, and nothing is kept
+        // The file or the mark is a symbolic link or no plain file (why()
+        // names it, set aside or not); nothing is kept.
+        NotPlain,
+        // The mark is of a later day or past korzgw's count of passes (why()
+        // names it and says which, set aside or not); nothing is kept.
+        MarkRefused,
         Unwritten // the day could not be written (why() says why)
     };
 
@@ -145,12 +158,13 @@ class DayStore
     // entries it changed).
     void changed(const std::string &section);
 
-    // Writes what changed since the last write, with one write and a sync;
-    // nothing when nothing changed. False when the changes are not on disk
-    // (why() says what failed, with the file and the system's reason): none
-    // of the pass may be told. What changed is written again, as a whole new
-    // journal, at the next flush(). A compaction that fails after the pass
-    // is on disk is logged once and tried again at the next pass.
+    // Writes what changed since the last write, with one write and a sync,
+    // then the mark; nothing when nothing changed. False when the changes or
+    // the mark are not on disk (why() says what failed, with the file and
+    // the system's reason): none of the pass may be told. What changed is
+    // written again, as a whole new journal, at the next flush(). A
+    // compaction that fails after the pass is on disk is logged once and
+    // tried again at the next pass.
     bool flush();
     // Changes wait for flush().
     bool pending() const { return !dirty_.empty() || !rescans_.empty(); }
@@ -197,9 +211,10 @@ class DayStore
         std::string text;
         KeptSections sections;
     };
-    Mark readMark();
+    // Fresh, or the refusal (why_ says why) of a mark that may not be taken.
+    Start readMark(Mark &mark);
     static KeptSections replay(const DayJournal::Read &read);
-    void writeMark();
+    bool writeMark();
     void closeMark();
     // What a file that ends so (how it ends, what it holds) lacks of the mark.
     std::string shortOf(const Mark &mark, const std::string &ends, const KeptSections &kept) const;
@@ -214,6 +229,7 @@ class DayStore
     bool setAside(const std::string &why);
     void salvage(const std::string &text);
     Start unopened(const std::string &why);
+    Start refuse(Start start, const std::string &why);
     void closeJournal();
     void log(const std::string &line) const
     {
@@ -255,8 +271,6 @@ class DayStore
     int mark_ = -1;
     // The mark's size on disk: a shorter one is padded to it.
     size_t markSize_ = 0;
-    // A mark that could not be written was logged; said once.
-    bool markFailing_ = false;
 };
 
 } // namespace korzgw

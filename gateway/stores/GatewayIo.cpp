@@ -43,10 +43,16 @@ void syncFolderOf(const std::string &path)
     ::close(fd);
 }
 
-// The temporary file written and synced; removed again when it could not be.
+// The temporary file made fresh, written and synced; removed again when it
+// could not be. One left by that name (a planted link too) is never written
+// through: it goes, and one that cannot go stops the new one.
 bool writeTemp(const std::string &temp, const std::string &bytes, std::string &error)
 {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
+        error = "cannot write " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
@@ -57,25 +63,19 @@ bool writeTemp(const std::string &temp, const std::string &bytes, std::string &e
     if (::close(fd) != 0 && written)
         failure = errno;
     if (failure) {
-        std::remove(temp.c_str());
+        ::unlink(temp.c_str());
         error = "cannot write " + temp + ": " + std::strerror(failure);
         return false;
     }
     return true;
 }
 
-} // namespace
-
-bool readFileBytes(const std::string &path, std::string &bytes, std::string &error)
+// The bytes of an open file, which is closed; false with the system's error.
+bool readAll(int fd, std::string &bytes, int &failure)
 {
     // Read in a few large reads into a string of the file's size: a file the
     // file server sends (a day's deals, 1 MB and more) is read for every
     // download, and a stream's copy of it cost tens of milliseconds.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot open " + path;
-        return false;
-    }
     struct stat st;
     bytes.clear();
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
@@ -86,7 +86,7 @@ bool readFileBytes(const std::string &path, std::string &bytes, std::string &err
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = "cannot read " + path + ": " + std::strerror(errno);
+            failure = errno;
             ::close(fd);
             return false;
         }
@@ -96,6 +96,62 @@ bool readFileBytes(const std::string &path, std::string &bytes, std::string &err
     }
     ::close(fd);
     return true;
+}
+
+} // namespace
+
+bool readFileBytes(const std::string &path, std::string &bytes, std::string &error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path;
+        return false;
+    }
+    int failure = 0;
+    if (readAll(fd, bytes, failure))
+        return true;
+    error = "cannot read " + path + ": " + std::strerror(failure);
+    return false;
+}
+
+int openPlainFile(const std::string &path, int flags, std::string &why, bool &notPlain)
+{
+    notPlain = false;
+    // O_NONBLOCK: opening a FIFO waits for its other end.
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat st;
+    const bool known = fd >= 0 && ::fstat(fd, &st) == 0;
+    if (known && S_ISREG(st.st_mode)) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
+    }
+    const bool link = fd < 0 && errno == ELOOP;
+    int failure = known && S_ISDIR(st.st_mode) ? EISDIR : errno;
+    notPlain = link || (known && failure != EISDIR);
+    why = link       ? "it is a symbolic link"
+          : notPlain ? "it is not a plain file"
+                     : std::strerror(failure);
+    if (fd >= 0)
+        ::close(fd);
+    errno = notPlain ? EINVAL : failure;
+    return -1;
+}
+
+StoreRead readStoreFile(const std::string &path, std::string &bytes, std::string &why)
+{
+    bool notPlain = false;
+    bytes.clear();
+    const int fd = openPlainFile(path, O_RDONLY, why, notPlain);
+    if (fd < 0)
+        return notPlain          ? StoreRead::NotPlain
+               : errno == ENOENT ? StoreRead::Missing
+               : errno == EISDIR ? StoreRead::Unread
+                                 : StoreRead::Unopened;
+    int failure = 0;
+    if (readAll(fd, bytes, failure))
+        return StoreRead::Read;
+    why = std::strerror(failure);
+    return StoreRead::Unread;
 }
 
 void makeFolders(const std::string &path)

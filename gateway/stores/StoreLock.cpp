@@ -28,17 +28,12 @@ bool StoreLock::take(const std::string &folder, std::string &error)
     const std::string path = folder + "/" + kFileName;
     // Never through a link, nor anything but a plain file: the holder's pid
     // would be written over whatever it names.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int failure = errno;
-        error = "cannot lock the store " + folder + ": " + path + ": " +
-                (fd < 0 && failure == ELOOP ? std::string("it is a symbolic link")
-                 : fd < 0                   ? std::string(std::strerror(failure))
-                                            : std::string("it is not a plain file")) +
+    std::string why;
+    bool notPlain = false;
+    const int fd = openPlainFile(path, O_RDWR | O_CREAT, why, notPlain);
+    if (fd < 0) {
+        error = "cannot lock the store " + folder + ": " + path + ": " + why +
                 "; korzgw writes its pid into a plain file of that name only";
-        if (fd >= 0)
-            ::close(fd);
         return false;
     }
     int rc;

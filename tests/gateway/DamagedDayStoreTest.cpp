@@ -16,10 +16,13 @@
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
 #include "exchange/markets/QuoteMarket.h"
+#include "stores/DayJournal.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -52,6 +55,30 @@ std::vector<std::string> journalLines(const std::string &text)
         out.push_back(text.substr(at, eol - at + 1));
     }
     return out;
+}
+
+// A journal of one pass that names only its day and the pass it stands for.
+std::string dayLine(const std::string &day, const std::string &pass)
+{
+    std::string chain = DayJournal::chainStart();
+    return DayJournal::head() + DayJournal::line('.', {"day", day, pass}, chain);
+}
+
+// The descriptor this process holds open on the file (-1: none).
+int openDescriptor(const std::string &path)
+{
+    int found = -1;
+    if (DIR *d = ::opendir("/proc/self/fd")) {
+        while (dirent *e = ::readdir(d)) {
+            char target[4096];
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+            if (n > 0 && std::string(target, size_t(n)) == path)
+                found = std::atoi(e->d_name);
+        }
+        ::closedir(d);
+    }
+    return found;
 }
 
 std::string joinedLines(const std::vector<std::string> &lines)
@@ -417,8 +444,6 @@ TEST_F(DamagedDayStoreTest, AStoreThatCannotBeOpenedOrReadIsRefusedNeverSetAside
     } cases[] = {
         {"a folder in its place", "mkdir '" + file() + "'", "it cannot be read: Is a directory",
          true},
-        {"a link to itself", "ln -s day.store '" + file() + "'",
-         "it cannot be opened: Too many levels of symbolic links", true},
         // The system lets root read a file whatever its mode.
         {"without leave to read it", "touch '" + file() + "' && chmod 000 '" + file() + "'",
          "it cannot be opened: Permission denied", false},
@@ -576,6 +601,205 @@ TEST_F(DamagedDayStoreTest, AMarkOfAnotherDayBehindTheStoreOrTornStopsNothing)
         EXPECT_NE(day.logText().find(c.said), std::string::npos) << day.logText();
         EXPECT_EQ(day.deals.deals(kFraDeals).back().number, lastDeal);
     }
+}
+
+// The day store and its mark are plain files, read and written never
+// through a link: a link (to a file outside the store, or to none) or a FIFO
+// by either name is refused by name, set aside or not; nothing is written
+// through it nor made where it points, the start does not wait on a FIFO,
+// and the store stays as it was.
+TEST_F(DamagedDayStoreTest, AStoreFileThatIsALinkOrNoPlainFileIsRefusedByName)
+{
+    aDay();
+    const std::string store = fileText(file()), mark = fileText(markFile());
+    const std::string outside = folder + "/outside", users = outside + "/users.csv";
+    struct Case {
+        const char *what;
+        std::string name, make, why;
+    } cases[] = {
+        {"the mark a link to a file outside", markFile(),
+         "ln -s '" + users + "' '" + markFile() + "'", markFile() + ": it is a symbolic link"},
+        {"the mark a link to no file", markFile(),
+         "ln -s '" + outside + "/none' '" + markFile() + "'",
+         markFile() + ": it is a symbolic link"},
+        {"the mark a FIFO", markFile(), "mkfifo '" + markFile() + "'",
+         markFile() + ": it is not a plain file"},
+        {"the store a link to a copy outside", file(),
+         "ln -s '" + outside + "/day.store' '" + file() + "'", file() + ": it is a symbolic link"},
+        {"the store a link to itself", file(), "ln -s day.store '" + file() + "'",
+         file() + ": it is a symbolic link"},
+        {"the store a FIFO", file(), "mkfifo '" + file() + "'",
+         file() + ": it is not a plain file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -rf '" + outside + "' '" + folder + "'/day.*").c_str());
+        std::system(("mkdir '" + outside + "' && echo 20260305 > '" + users + "'").c_str());
+        writeText(file(), store);
+        writeText(outside + "/day.store", store);
+        writeText(markFile(), mark);
+        ASSERT_EQ(std::system(("rm -f '" + c.name + "' && " + c.make).c_str()), 0);
+        const auto outsideBefore = fileText(users);
+        for (bool setAside : {false, true}) {
+            KorzgwDay day(onDay(5, 10, 15));
+            EXPECT_EQ(day.open(file(), setAside), DayStore::Start::NotPlain) << day.logText();
+            EXPECT_EQ(day.logic.dayStore().why(), c.why);
+            trade(day.fra, "00002", 1);
+            EXPECT_TRUE(day.logic.dayStore().flush());
+        }
+        struct stat st;
+        ASSERT_EQ(::lstat(c.name.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+        EXPECT_EQ(fileText(users), outsideBefore);
+        EXPECT_EQ(fileText(outside + "/day.store"), store);
+        EXPECT_FALSE(keptOnDisk(outside + "/none"));
+        EXPECT_FALSE(keptOnDisk(file() + ".new"));
+        EXPECT_FALSE(keptOnDisk(file() + ".unread-1"));
+        if (c.name == markFile())
+            EXPECT_EQ(fileText(file()), store);
+        else
+            EXPECT_EQ(fileText(markFile()), mark);
+    }
+}
+
+// A mark that korzgw cannot take as it is would give told numbers again:
+// one of a day after korzgw's (a clock set back, a store from another
+// machine), or one whose pass korzgw could not count on from (it would
+// write a pass its reader rejects, and refuse its own store at the start
+// after). It is refused by name, set aside or not, and never taken as how
+// far the day got. A store whose pass is past the count is refused as
+// damaged: set aside, the day goes on and its store is read back.
+TEST_F(DamagedDayStoreTest, AMarkOfALaterDayOrPastTheCountIsRefusedByName)
+{
+    aDay();
+    const std::string store = fileText(file());
+    const std::string nines = "999999999999999999";
+    struct Case {
+        const char *what;
+        std::string mark, why;
+    } cases[] = {
+        {"of a later day", dayLine("20260306", "3"),
+         markFile() + " is of 20260306, a day after korzgw's 20260305 (a clock set back, or a "
+                      "store from another machine)"},
+        {"at the last pass", dayLine("20260305", nines),
+         markFile() + " names a pass korzgw cannot count past (its passes go to " + nines + ")"},
+        {"past the last pass", dayLine("20260305", "1" + nines),
+         markFile() + " names a pass korzgw cannot count past (its passes go to " + nines + ")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(file(), store);
+        writeText(markFile(), c.mark);
+        for (bool setAside : {false, true, true}) {
+            KorzgwDay day(onDay(5, 10, 15));
+            EXPECT_EQ(day.open(file(), setAside), DayStore::Start::MarkRefused) << day.logText();
+            EXPECT_EQ(day.logic.dayStore().why(), c.why);
+            trade(day.fra, "00002", 1);
+            EXPECT_TRUE(day.logic.dayStore().flush());
+            EXPECT_EQ(fileText(file()), store);
+            EXPECT_EQ(fileText(markFile()), c.mark);
+        }
+    }
+
+    std::system(("rm -f '" + markFile() + "'").c_str());
+    writeText(file(), dayLine("20260305", nines));
+    {
+        KorzgwDay day(onDay(5, 10, 15));
+        EXPECT_EQ(day.open(file()), DayStore::Start::Refused) << day.logText();
+        EXPECT_EQ(day.logic.dayStore().why(),
+                  "it names a pass korzgw cannot count past (its passes go to " + nines + ")");
+    }
+    for (int start = 0; start < 2; ++start) {
+        KorzgwDay day(onDay(5, 10, 15));
+        EXPECT_EQ(day.open(file(), true),
+                  start == 0 ? DayStore::Start::SetAside : DayStore::Start::Resumed)
+            << day.logText();
+        trade(day.fra, "00002", 1);
+        EXPECT_TRUE(day.logic.dayStore().flush()) << day.logic.dayStore().why();
+    }
+
+    // A day one pass short of the count takes that pass and no more: the
+    // pass after is not written (nor told), and the mark and the store it
+    // leaves are refused by name, never written past what korzgw reads.
+    writeText(file(), dayLine("20260305", "1"));
+    writeText(markFile(), dayLine("20260305", "999999999999999998"));
+    {
+        KorzgwDay day(onDay(5, 10, 15));
+        ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+        trade(day.fra, "00002", 1);
+        EXPECT_TRUE(day.logic.dayStore().flush()) << day.logic.dayStore().why();
+        const std::string last = fileText(file());
+        trade(day.fra, "00002", 1);
+        EXPECT_FALSE(day.logic.dayStore().flush());
+        EXPECT_EQ(day.logic.dayStore().why(),
+                  "cannot write " + file() + ": its passes go to " + nines + " and no further");
+        EXPECT_EQ(fileText(file()), last);
+    }
+    KorzgwDay day(onDay(5, 10, 20));
+    EXPECT_EQ(day.open(file()), DayStore::Start::MarkRefused) << day.logText();
+    EXPECT_EQ(day.logic.dayStore().why(), cases[1].why);
+    std::system(("rm -f '" + markFile() + "'").c_str());
+    KorzgwDay without(onDay(5, 10, 25));
+    EXPECT_EQ(without.open(file()), DayStore::Start::Refused) << without.logText();
+    EXPECT_EQ(without.logic.dayStore().why(),
+              "it names a pass korzgw cannot count past (its passes go to " + nines + ")");
+}
+
+// A store taken as it is goes on counting its passes after the mark's, not
+// after the file's: a copy of a later pass of the day, put back after, is
+// then still known to end short, and the numbers told since are not given
+// again.
+TEST_F(DamagedDayStoreTest, AStoreTakenAsItIsCountsOnAfterItsMark)
+{
+    std::string early, late;
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        trade(day.fra, "00004", 1);
+        ASSERT_TRUE(day.logic.dayStore().flush());
+        early = fileText(file());
+        for (int pass = 0; pass < 3; ++pass) {
+            lastDeal = trade(day.fra, "00004", 1);
+            ASSERT_TRUE(day.logic.dayStore().flush());
+        }
+        late = fileText(file());
+    }
+    writeText(file(), early);
+    {
+        KorzgwDay day(onDay(5, 10, 15));
+        ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+        EXPECT_EQ(trade(day.fra, "00002", 1), lastDeal + 1);
+        ASSERT_TRUE(day.logic.dayStore().flush());
+    }
+    writeText(file(), late);
+    KorzgwDay day(onDay(5, 10, 20));
+    EXPECT_EQ(day.open(file()), DayStore::Start::Short) << day.logText();
+    EXPECT_NE(day.logic.dayStore().why().find("DealNumber " + std::to_string(lastDeal) +
+                                              " where korzgw had written " +
+                                              std::to_string(lastDeal + 1)),
+              std::string::npos)
+        << day.logic.dayStore().why();
+}
+
+// The mark keeps told numbers from being told again as the store does: a
+// pass whose mark cannot be written (no space left) is not told, as one the
+// store cannot take is not.
+TEST_F(DamagedDayStoreTest, APassWhoseMarkCannotBeWrittenIsNotTold)
+{
+    KorzgwDay day(onDay(5, 9, 30));
+    ASSERT_EQ(day.open(file()), DayStore::Start::Fresh);
+    DayStore &store = day.logic.dayStore();
+    trade(day.fra, "00004", 1);
+    ASSERT_TRUE(store.flush());
+    const int mark = openDescriptor(markFile());
+    ASSERT_GE(mark, 0);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(::dup2(full, mark), mark);
+    ::close(full);
+    trade(day.fra, "00004", 1);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.why(), "cannot write " + markFile() + ": No space left on device");
 }
 
 } // namespace

@@ -236,7 +236,9 @@ TEST_F(DayJournalTest, AStoreCutInItsFirstPassStartsAsWithoutIt)
         EXPECT_EQ(restarted.deals.deals(kFraDeals).back().number, dealt);
     }
 
-    // Of a later day than korzgw's: refused, whatever the cut.
+    // Of a later day than korzgw's: refused, whatever the cut (without the
+    // mark of 20260306 the last case left, itself refused on the 4th).
+    std::system(("rm -f '" + markFile() + "'").c_str());
     writeText(file(), inFirstPass);
     KorzgwDay before(onDay(4, 9, 31));
     EXPECT_EQ(before.open(file()), DayStore::Start::Refused) << before.logText();

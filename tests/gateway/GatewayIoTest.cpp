@@ -7,10 +7,55 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using korzgw::replaceFileDurably;
+
+namespace
+{
+
+// While a test notes them, the syncs and renames this program makes, in
+// their order: "sync PATH", "rename FROM TO".
+std::vector<std::string> *notedCalls = nullptr;
+
+template <class Call> Call systemCall(const char *name)
+{
+    Call call = nullptr;
+    void *found = ::dlsym(RTLD_NEXT, name);
+    std::memcpy(&call, &found, sizeof call);
+    return call;
+}
+
+} // namespace
+
+// This program's own fdatasync() and rename(), which korzgw's stores linked
+// into it reach first: each notes the call once the system's has succeeded.
+extern "C" int fdatasync(int fd)
+{
+    static const auto system = systemCall<int (*)(int)>("fdatasync");
+    const int rc = system(fd);
+    char path[4096];
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    if (notedCalls && rc == 0 && n > 0)
+        notedCalls->push_back("sync " + std::string(path, size_t(n)));
+    return rc;
+}
+
+extern "C" int rename(const char *from, const char *to) noexcept
+{
+    static const auto system = systemCall<int (*)(const char *, const char *)>("rename");
+    const int rc = system(from, to);
+    if (notedCalls && rc == 0)
+        notedCalls->push_back("rename " + std::string(from) + " " + to);
+    return rc;
+}
 
 namespace
 {
@@ -48,6 +93,71 @@ TEST(GatewayIoTest, AFileIsReplacedWholeOrNotAtAll)
         EXPECT_EQ(korztest::readFileBytes(kept), "new quotas\n");
         EXPECT_FALSE(onDisk(c.temp));
     }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A temporary file left by its name, a link planted there too, is never
+// written through: the new file is made fresh, what the link names stays as
+// it was (or is not made), and the kept file is a plain file afterwards.
+TEST(GatewayIoTest, ATemporaryFileIsMadeFreshNeverThroughALink)
+{
+    const std::string dir = korztest::tempDir();
+    const std::string kept = dir + "/users.csv", temp = kept + ".new";
+    const std::string outside = dir + "/outside";
+    struct Case {
+        const char *what;
+        std::string make;
+        bool outsideKept;
+    } cases[] = {
+        {"a link to a file",
+         "echo passwords > '" + outside + "' && ln -s '" + outside + "' '" + temp + "'", true},
+        {"a link to no file", "ln -s '" + outside + "' '" + temp + "'", false},
+        {"a file left behind", "echo torn > '" + temp + "' && chmod 444 '" + temp + "'", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -f '" + dir + "'/*").c_str());
+        korztest::writeFileBytes(kept, "old users\n");
+        ASSERT_EQ(std::system(c.make.c_str()), 0);
+        std::string error;
+        ASSERT_TRUE(replaceFileDurably(kept, "new users\n", temp, error)) << error;
+        struct stat st;
+        ASSERT_EQ(::lstat(kept.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(korztest::readFileBytes(kept), "new users\n");
+        EXPECT_FALSE(onDisk(temp));
+        EXPECT_EQ(onDisk(outside), c.outsideKept);
+        if (c.outsideKept)
+            EXPECT_EQ(korztest::readFileBytes(outside), "passwords\n");
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Files replaced together (the dealer and the trader quotas) are each
+// synced to the disk before the first is renamed over its file: a power cut
+// after the first rename leaves no file whose new bytes may be lost.
+TEST(GatewayIoTest, EveryTemporaryFileIsSyncedBeforeTheFirstRename)
+{
+    const std::string dir = korztest::tempDir();
+    const std::string dealers = dir + "/dealerquotas.csv", traders = dir + "/quotas.csv";
+    std::vector<std::string> calls;
+    notedCalls = &calls;
+    std::string error;
+    bool torn = false;
+    const bool replaced =
+        korzgw::replaceFilesDurably({{dealers, "dealer quotas\n", dealers + ".part"},
+                                     {traders, "trader quotas\n", traders + ".part"}},
+                                    error, torn);
+    notedCalls = nullptr;
+    ASSERT_TRUE(replaced) << error;
+    const auto at = [&calls](const std::string &call) {
+        return size_t(std::find(calls.begin(), calls.end(), call) - calls.begin());
+    };
+    const size_t firstRename = std::min(at("rename " + dealers + ".part " + dealers),
+                                        at("rename " + traders + ".part " + traders));
+    ASSERT_LT(firstRename, calls.size());
+    for (const std::string &temp : {dealers + ".part", traders + ".part"})
+        EXPECT_LT(at("sync " + temp), firstRename) << temp;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

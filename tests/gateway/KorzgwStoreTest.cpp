@@ -4,12 +4,14 @@
 // store is refused and touches nothing there, and a damaged day store stops
 // the start until korzgw is told to set it aside; so does one put back from
 // an earlier copy, until korzgw is told to take it as it is. A start refused
-// for a day store it cannot read, a lock file that is no plain file or a
-// port in use changes nothing in the store.
+// for a day store it cannot read, a lock file or a day store file that is no
+// plain file, a mark korzgw may not take, or a port in use changes nothing
+// in the store.
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
 #include "TestFiles.h"
+#include "stores/DayJournal.h"
 #include "stores/RecordConverter.h"
 #include "stores/RecordFields.h"
 
@@ -554,6 +556,78 @@ TEST_F(KorzgwStoreTest, ARelativeStoreMakesTheFoldersItNamesAndNoOther)
         const std::string named = c.store.empty() ? "korzgw-store" : c.store[1];
         EXPECT_EQ(::stat((work + "/" + named + "/korzgw.lock").c_str(), &st), 0);
     }
+}
+
+// korzgw's day mark is read and written never through a link nor from a
+// FIFO, and one of a later day or past korzgw's count of passes is never
+// taken: each stops the start by name, with --set-aside-day-store too and
+// at every start after, and nothing is written in the store or where a link
+// points (the data folder's user table, or a file not there). The start
+// ends at once, a FIFO or not.
+TEST_F(KorzgwStoreTest, ADayMarkKorzgwMayNotTakeStopsTheStartByName)
+{
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    ASSERT_EQ(trade(post()).size(), 15u);
+    ASSERT_EQ(gw.stop(), 0);
+    const std::string mark = store + "/day.mark", users = dir + "/data-users.csv";
+    const std::string kept = korztest::readFileBytes(mark);
+    // The day korzgw keeps, from the day line of its journal.
+    const std::string journal = korztest::readFileBytes(store + "/day.store");
+    const size_t day = journal.find(" day\t");
+    ASSERT_NE(day, std::string::npos);
+    const std::string today = journal.substr(day + 5, 8);
+    const auto markOf = [](const std::string &day, const std::string &pass) {
+        std::string chain = korzgw::DayJournal::chainStart();
+        return korzgw::DayJournal::head() +
+               korzgw::DayJournal::line('.', {"day", day, pass}, chain);
+    };
+    const std::string cannotUse = "cannot start: cannot use the day store: " + mark + ": ";
+    const std::string plainOnly = "; korzgw reads and writes a plain file of that name only, "
+                                  "never through a link; nothing was changed.";
+    const std::string refused = "cannot start: the day store's mark " + mark;
+    struct Case {
+        const char *what;
+        std::string make, said;
+    } cases[] = {
+        {"a link to the user table", "ln -s '" + users + "' '" + mark + "'",
+         cannotUse + "it is a symbolic link" + plainOnly},
+        {"a link to no file", "ln -s '" + dir + "/none' '" + mark + "'",
+         cannotUse + "it is a symbolic link" + plainOnly},
+        {"a FIFO", "mkfifo '" + mark + "'", cannotUse + "it is not a plain file" + plainOnly},
+        {"past the count", "", refused + " names a pass korzgw cannot count past"},
+        {"of a later day", "", refused + " is of 99991231, a day after korzgw's " + today},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        korztest::writeFileBytes(users, "20260305\nkept\n");
+        ASSERT_EQ(std::remove(mark.c_str()), 0);
+        if (!c.make.empty())
+            ASSERT_EQ(std::system(c.make.c_str()), 0);
+        else
+            korztest::writeFileBytes(mark, c.said.find("99991231") != std::string::npos
+                                               ? markOf("99991231", "3")
+                                               : markOf(today, "999999999999999999"));
+        const auto before = folderBytes(dir);
+        for (const bool setAside : {false, true, true}) {
+            std::vector<std::string> these = args;
+            if (setAside)
+                these.push_back("--set-aside-day-store");
+            EXPECT_FALSE(gw.start(these));
+            EXPECT_EQ(gw.exited(5000), 1);
+            const std::string log = korztest::readFileBytes(dir + "/korzgw.log");
+            EXPECT_NE(log.find(c.said, log.rfind("cannot start: ")), std::string::npos) << log;
+            auto after = folderBytes(dir);
+            after.erase("korzgw.log");
+            auto expected = before;
+            expected.erase("korzgw.log");
+            EXPECT_EQ(after, expected);
+        }
+    }
+    ASSERT_EQ(std::remove(mark.c_str()), 0);
+    korztest::writeFileBytes(mark, kept);
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    EXPECT_EQ(trade(post()).size(), 15u);
+    EXPECT_EQ(gw.stop(), 0);
 }
 
 } // namespace
