@@ -4,7 +4,8 @@
 // and firm 0002 deals on its quotes, one unit a deal, over a spread of each
 // desk's instruments (FRA contracts and IRS tenors of two rate indexes, bond
 // forward bonds and terms, bond option series); the two firms grant each
-// other quotas no day uses up.
+// other quotas no day uses up, and their users hold such quotas of their own
+// (firm 0002 deals as its trader, whose quota a deal uses).
 //
 // The day runs to the trade-ticket limit: KORZ_BENCH_DEALS deals a desk
 // (default 9999, every trade ticket a desk has) and as many open quotes
@@ -399,24 +400,55 @@ class Day
     std::string error_;
 };
 
+// The users of the sample's firm (users.csv: user, password, firm, ...).
+std::vector<std::string> usersOf(const std::string &firm)
+{
+    std::vector<std::string> users;
+    FILE *f = fopen(KORZ_SOURCE_DIR "/data/gateway/users.csv", "r");
+    char line[1024];
+    while (f && fgets(line, sizeof line, f)) {
+        const std::string l = line;
+        const size_t a = l.find(','), b = a == std::string::npos ? a : l.find(',', a + 1);
+        if (l[0] != '#' && b != std::string::npos && l.compare(b + 1, firm.size() + 1, firm + ",") == 0)
+            users.push_back(l.substr(0, a));
+    }
+    if (f)
+        fclose(f);
+    return users;
+}
+
+// The quota file's nine quotas, each more than a day uses.
+const char *const kQuotaColumns = "fra,bf,bo,irs1y,irs2y,irs3y,irs4y,irs5y,irs5yup";
+std::string unlimited()
+{
+    std::string q;
+    for (int i = 0; i < 9; ++i)
+        q += ",999999999999";
+    return q + "\n";
+}
+
 // A store folder in dir whose firms 0001 and 0002 grant each other quotas
-// that no day uses up (korzgw holds every deal to the quotas, and keeps
-// them in its store).
+// that no day uses up, and whose users have such quotas of their own: a
+// control deal for a firm is its trader's and uses his quota (korzgw holds
+// every deal to the quotas, and keeps them in its store).
 std::string storeIn(const std::string &dir)
 {
     const std::string store = dir + "/store";
     mkdir(dir.c_str(), 0700);
     mkdir(store.c_str(), 0700);
-    if (FILE *quotas = fopen((store + "/dealerquotas.csv").c_str(), "w")) {
-        fputs("firm,dealer,fra,bf,bo,irs1y,irs2y,irs3y,irs4y,irs5y,irs5yup\n", quotas);
-        for (const char *pair : {"0001,0002", "0002,0001"}) {
-            fputs(pair, quotas);
-            for (int i = 0; i < 9; ++i)
-                fputs(",999999999999", quotas);
-            fputs("\n", quotas);
+    std::string dealers = std::string("firm,dealer,") + kQuotaColumns + "\n";
+    std::string traders = std::string("user,") + kQuotaColumns + "\n";
+    for (const char *pair : {"0001,0002", "0002,0001"})
+        dealers += pair + unlimited();
+    for (const char *firm : {kQuoter, kTaker})
+        for (const std::string &user : usersOf(firm))
+            traders += user + unlimited();
+    for (const auto &file : {std::make_pair("/dealerquotas.csv", &dealers),
+                             std::make_pair("/quotas.csv", &traders)})
+        if (FILE *f = fopen((store + file.first).c_str(), "w")) {
+            fputs(file.second->c_str(), f);
+            fclose(f);
         }
-        fclose(quotas);
-    }
     return store;
 }
 
