@@ -409,7 +409,8 @@ std::vector<std::string> usersOf(const std::string &firm)
     while (f && fgets(line, sizeof line, f)) {
         const std::string l = line;
         const size_t a = l.find(','), b = a == std::string::npos ? a : l.find(',', a + 1);
-        if (l[0] != '#' && b != std::string::npos && l.compare(b + 1, firm.size() + 1, firm + ",") == 0)
+        if (l[0] != '#' && b != std::string::npos &&
+            l.compare(b + 1, firm.size() + 1, firm + ",") == 0)
             users.push_back(l.substr(0, a));
     }
     if (f)
@@ -443,8 +444,8 @@ std::string storeIn(const std::string &dir)
     for (const char *firm : {kQuoter, kTaker})
         for (const std::string &user : usersOf(firm))
             traders += user + unlimited();
-    for (const auto &file : {std::make_pair("/dealerquotas.csv", &dealers),
-                             std::make_pair("/quotas.csv", &traders)})
+    for (const auto &file :
+         {std::make_pair("/dealerquotas.csv", &dealers), std::make_pair("/quotas.csv", &traders)})
         if (FILE *f = fopen((store + file.first).c_str(), "w")) {
             fputs(file.second->c_str(), f);
             fclose(f);

@@ -316,8 +316,8 @@ TEST_P(QuoteTradingTest, AGoneAnonymousQuoteIsRefusedUnderXXXX)
     };
     for (const auto &c : cases) {
         const auto answers = to(logic.receive("T2", c.request), "T2");
-        ASSERT_EQ(codes(answers),
-                  (std::vector<std::string>{code(d.reply, "0000"), code(d.notice, c.error.c_str())}))
+        ASSERT_EQ(codes(answers), (std::vector<std::string>{code(d.reply, "0000"),
+                                                            code(d.notice, c.error.c_str())}))
             << c.what;
         EXPECT_EQ(answers[1].substr(party.at, party.width), "XXXX") << c.what;
     }
