@@ -543,7 +543,11 @@ void DayStoreDay(benchmark::State &state)
     g_run.load = korzbench::machineLoad();
     for (auto _ : state)
         runDay(dir);
-    system(("rm -rf '" + dir + "'").c_str());
+    // KORZ_BENCH_KEEP keeps the day's store (dir/day/store) to look into.
+    if (getenv("KORZ_BENCH_KEEP"))
+        fprintf(stderr, "kept %s\n", dir.c_str());
+    else
+        system(("rm -rf '" + dir + "'").c_str());
 }
 BENCHMARK(DayStoreDay)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -198,7 +198,8 @@ class DayStore
         KeptSections sections;
     };
     Mark readMark();
-    static KeptSections replay(const DayJournal::Read &read);
+    // The sections the changes leave (read's changes are used up).
+    static KeptSections replay(DayJournal::Read &read);
     void writeMark();
     void closeMark();
     // What a file that ends so (how it ends, what it holds) lacks of the mark.
