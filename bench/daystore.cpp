@@ -23,6 +23,7 @@
 //   taskset -c 6-7 build/bin/bench_daystore
 #include <benchmark/benchmark.h>
 
+#include "BenchSettings.h"
 #include "GatewayProcess.h"
 #include "MachineLoad.h"
 #include "Verdict.h"
@@ -47,15 +48,11 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-int envNumber(const char *name, int otherwise)
-{
-    const char *v = getenv(name);
-    return v && atoi(v) > 0 ? atoi(v) : otherwise;
-}
+using korzbench::envInt;
 
-const int kDeals = envNumber("KORZ_BENCH_DEALS", 9999);
-const int kQuotes = envNumber("KORZ_BENCH_QUOTES", 9999);
-const int kSamples = envNumber("KORZ_BENCH_SAMPLES", 200);
+const int kDeals = envInt("KORZ_BENCH_DEALS", 9999, 100);
+const int kQuotes = envInt("KORZ_BENCH_QUOTES", 9999, 100);
+const int kSamples = envInt("KORZ_BENCH_SAMPLES", 200, 10);
 // The goal: a deal's and a quote's cost at the end of the day at most this
 // many times their cost at its start.
 const double kGoal = 1.5;
@@ -551,9 +548,8 @@ void DayStoreDay(benchmark::State &state)
 }
 BENCHMARK(DayStoreDay)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// "deal   start 230.1 us, end 228.0 us (goal 1.5x: 0.99x, met) ..."; false
-// when missed.
-bool costLine(const char *kind, const Costs &start, const Costs &end)
+// "deal   start 230.1 us, end 228.0 us (goal 1.5x: 0.99x, met) ...".
+void costLine(const char *kind, const Costs &start, const Costs &end)
 {
     const double s = Costs::median(start.cpuUs), e = Costs::median(end.cpuUs);
     const double ratio = s > 0 ? e / s : 0;
@@ -563,7 +559,6 @@ bool costLine(const char *kind, const Costs &start, const Costs &end)
            kind, s, e, kGoal, ratio, korzbench::verdict(met), start.mean(), end.mean(),
            Costs::median(start.wallUs), Costs::median(end.wallUs),
            end.compactions ? " (a compaction among the end's)" : "");
-    return met;
 }
 
 } // namespace
@@ -571,7 +566,7 @@ bool costLine(const char *kind, const Costs &start, const Costs &end)
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    korzbench::runBenchmarks();
     benchmark::Shutdown();
     if (!g_run.error.empty()) {
         printf("\nday store bench failed: %s\n", g_run.error.c_str());
@@ -584,13 +579,12 @@ int main(int argc, char **argv)
            "day (a second korzgw) and at the end of the full day, taken in turn:\n",
            kSamples);
     const std::vector<DayDesk> desks = dayDesks();
-    bool met = true;
     for (size_t d = 0; d < desks.size(); ++d) {
         const DeskRun &r = g_run.desks[d];
         printf("  %s: %d deals and %d open quotes at the end of the day\n", desks[d].title, r.deals,
                r.quotes);
-        met = costLine("deal", r.dealStart, r.dealEnd) & met;
-        met = costLine("quote", r.quoteStart, r.quoteEnd) & met;
+        costLine("deal", r.dealStart, r.dealEnd);
+        costLine("quote", r.quoteStart, r.quoteEnd);
     }
     const bool compacted = g_run.compactions > 0;
     printf("  day.store %lld kB, its journal compacted %d times during the day (goal at least "
@@ -599,5 +593,5 @@ int main(int argc, char **argv)
     printf("  korzgw held %.0f MB at the end of the day; started again on it: ready in %.2f s, "
            "holding %.0f MB\n",
            g_run.dayRssMb, g_run.restartSeconds, g_run.restartRssMb);
-    return korzbench::verdictStatus(met && compacted ? 0 : 1);
+    return korzbench::verdictStatus();
 }

@@ -237,7 +237,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    korzbench::runBenchmarks();
     const char *const cases[2] = {"message log minimised", "message log on screen"};
     for (int i = 0; i < 2; ++i) {
         const Figures &f = g_fig[i];
