@@ -56,6 +56,9 @@ const int kSamples = envInt("KORZ_BENCH_SAMPLES", 200, 10);
 // The goal: a deal's and a quote's cost at the end of the day at most this
 // many times their cost at its start.
 const double kGoal = 1.5;
+// The memory korzgw holds started again on the day at most this many times
+// what it held at the end of the day.
+const double kRestartGoal = 1.25;
 const char *const kQuoter = "0001";
 const char *const kTaker = "0002";
 
@@ -590,8 +593,11 @@ int main(int argc, char **argv)
     printf("  day.store %lld kB, its journal compacted %d times during the day (goal at least "
            "once: %s)\n",
            g_run.storeBytes / 1024, g_run.compactions, korzbench::verdict(compacted));
+    // A restart holds the day as the running korzgw did, not what it read.
+    const double held = g_run.dayRssMb > 0 ? g_run.restartRssMb / g_run.dayRssMb : 0;
     printf("  korzgw held %.0f MB at the end of the day; started again on it: ready in %.2f s, "
-           "holding %.0f MB\n",
-           g_run.dayRssMb, g_run.restartSeconds, g_run.restartRssMb);
+           "holding %.0f MB (goal at most %.2fx the day's: %.2fx, %s)\n",
+           g_run.dayRssMb, g_run.restartSeconds, g_run.restartRssMb, kRestartGoal, held,
+           korzbench::verdict(held > 0 && held <= kRestartGoal));
     return korzbench::verdictStatus();
 }
