@@ -11,3 +11,7 @@ cd "$BUILD_DIR"
 # Twice as many tests as cores: the end-to-end tests spend much of their time
 # waiting for korzgw and the client's event loop.
 ctest --output-on-failure -j"$(($(nproc) * 2))" --timeout 300
+cd - >/dev/null
+# Every bench once at a small size: one that no longer runs fails here (its
+# goals are not judged at that size). About a minute on two cores.
+./scripts/bench_smoke.sh

@@ -58,11 +58,10 @@ class RepetitionTimes : public benchmark::ConsoleReporter
     std::map<std::string, std::vector<double>> ns_;
 };
 
-// KORZ_BENCH_ITERATIONS, or 0 when unset.
+// KORZ_BENCH_ITERATIONS, or 0 when unset (1000 in a smoke run).
 inline long fixedIterations()
 {
-    const char *v = getenv("KORZ_BENCH_ITERATIONS");
-    return v && atol(v) > 0 ? atol(v) : 0;
+    return envInt("KORZ_BENCH_ITERATIONS", 0, 1000);
 }
 
 inline void registered(benchmark::internal::Benchmark *b)

@@ -4,7 +4,8 @@
 // and firm 0002 deals on its quotes, one unit a deal, over a spread of each
 // desk's instruments (FRA contracts and IRS tenors of two rate indexes, bond
 // forward bonds and terms, bond option series); the two firms grant each
-// other quotas no day uses up.
+// other quotas no day uses up, and their users hold such quotas of their own
+// (firm 0002 deals as its trader, whose quota a deal uses).
 //
 // The day runs to the trade-ticket limit: KORZ_BENCH_DEALS deals a desk
 // (default 9999, every trade ticket a desk has) and as many open quotes
@@ -22,6 +23,7 @@
 //   taskset -c 6-7 build/bin/bench_daystore
 #include <benchmark/benchmark.h>
 
+#include "BenchSettings.h"
 #include "GatewayProcess.h"
 #include "MachineLoad.h"
 #include "Verdict.h"
@@ -46,18 +48,17 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-int envNumber(const char *name, int otherwise)
-{
-    const char *v = getenv(name);
-    return v && atoi(v) > 0 ? atoi(v) : otherwise;
-}
+using korzbench::envInt;
 
-const int kDeals = envNumber("KORZ_BENCH_DEALS", 9999);
-const int kQuotes = envNumber("KORZ_BENCH_QUOTES", 9999);
-const int kSamples = envNumber("KORZ_BENCH_SAMPLES", 200);
+const int kDeals = envInt("KORZ_BENCH_DEALS", 9999, 100);
+const int kQuotes = envInt("KORZ_BENCH_QUOTES", 9999, 100);
+const int kSamples = envInt("KORZ_BENCH_SAMPLES", 200, 10);
 // The goal: a deal's and a quote's cost at the end of the day at most this
 // many times their cost at its start.
 const double kGoal = 1.5;
+// The memory korzgw holds started again on the day at most this many times
+// what it held at the end of the day.
+const double kRestartGoal = 1.25;
 const char *const kQuoter = "0001";
 const char *const kTaker = "0002";
 
@@ -383,24 +384,56 @@ class Day
     std::string error_;
 };
 
+// The users of the sample's firm (users.csv: user, password, firm, ...).
+std::vector<std::string> usersOf(const std::string &firm)
+{
+    std::vector<std::string> users;
+    FILE *f = fopen(KORZ_SOURCE_DIR "/data/gateway/users.csv", "r");
+    char line[1024];
+    while (f && fgets(line, sizeof line, f)) {
+        const std::string l = line;
+        const size_t a = l.find(','), b = a == std::string::npos ? a : l.find(',', a + 1);
+        if (l[0] != '#' && b != std::string::npos &&
+            l.compare(b + 1, firm.size() + 1, firm + ",") == 0)
+            users.push_back(l.substr(0, a));
+    }
+    if (f)
+        fclose(f);
+    return users;
+}
+
+// The quota file's nine quotas, each more than a day uses.
+const char *const kQuotaColumns = "fra,bf,bo,irs1y,irs2y,irs3y,irs4y,irs5y,irs5yup";
+std::string unlimited()
+{
+    std::string q;
+    for (int i = 0; i < 9; ++i)
+        q += ",999999999999";
+    return q + "\n";
+}
+
 // A store folder in dir whose firms 0001 and 0002 grant each other quotas
-// that no day uses up (korzgw holds every deal to the quotas, and keeps
-// them in its store).
+// that no day uses up, and whose users have such quotas of their own: a
+// control deal for a firm is its trader's and uses his quota (korzgw holds
+// every deal to the quotas, and keeps them in its store).
 std::string storeIn(const std::string &dir)
 {
     const std::string store = dir + "/store";
     mkdir(dir.c_str(), 0700);
     mkdir(store.c_str(), 0700);
-    if (FILE *quotas = fopen((store + "/dealerquotas.csv").c_str(), "w")) {
-        fputs("firm,dealer,fra,bf,bo,irs1y,irs2y,irs3y,irs4y,irs5y,irs5yup\n", quotas);
-        for (const char *pair : {"0001,0002", "0002,0001"}) {
-            fputs(pair, quotas);
-            for (int i = 0; i < 9; ++i)
-                fputs(",999999999999", quotas);
-            fputs("\n", quotas);
+    std::string dealers = std::string("firm,dealer,") + kQuotaColumns + "\n";
+    std::string traders = std::string("user,") + kQuotaColumns + "\n";
+    for (const char *pair : {"0001,0002", "0002,0001"})
+        dealers += pair + unlimited();
+    for (const char *firm : {kQuoter, kTaker})
+        for (const std::string &user : usersOf(firm))
+            traders += user + unlimited();
+    for (const auto &file :
+         {std::make_pair("/dealerquotas.csv", &dealers), std::make_pair("/quotas.csv", &traders)})
+        if (FILE *f = fopen((store + file.first).c_str(), "w")) {
+            fputs(file.second->c_str(), f);
+            fclose(f);
         }
-        fclose(quotas);
-    }
     return store;
 }
 
@@ -494,13 +527,16 @@ void DayStoreDay(benchmark::State &state)
     g_run.load = korzbench::machineLoad();
     for (auto _ : state)
         runDay(dir);
-    system(("rm -rf '" + dir + "'").c_str());
+    // KORZ_BENCH_KEEP keeps the day's store (dir/day/store) to look into.
+    if (getenv("KORZ_BENCH_KEEP"))
+        fprintf(stderr, "kept %s\n", dir.c_str());
+    else
+        system(("rm -rf '" + dir + "'").c_str());
 }
 BENCHMARK(DayStoreDay)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// "deal   start 230.1 us, end 228.0 us (goal 1.5x: 0.99x, met) ..."; false
-// when missed.
-bool costLine(const char *kind, const Costs &start, const Costs &end)
+// "deal   start 230.1 us, end 228.0 us (goal 1.5x: 0.99x, met) ...".
+void costLine(const char *kind, const Costs &start, const Costs &end)
 {
     const double s = Costs::median(start.cpuUs), e = Costs::median(end.cpuUs);
     const double ratio = s > 0 ? e / s : 0;
@@ -510,7 +546,6 @@ bool costLine(const char *kind, const Costs &start, const Costs &end)
            kind, s, e, kGoal, ratio, korzbench::verdict(met), start.mean(), end.mean(),
            Costs::median(start.wallUs), Costs::median(end.wallUs),
            end.compactions ? " (a compaction among the end's)" : "");
-    return met;
 }
 
 } // namespace
@@ -518,7 +553,7 @@ bool costLine(const char *kind, const Costs &start, const Costs &end)
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    korzbench::runBenchmarks();
     benchmark::Shutdown();
     if (!g_run.error.empty()) {
         printf("\nday store bench failed: %s\n", g_run.error.c_str());
@@ -531,20 +566,22 @@ int main(int argc, char **argv)
            "day (a second korzgw) and at the end of the full day, taken in turn:\n",
            kSamples);
     const std::vector<DayDesk> desks = dayDesks();
-    bool met = true;
     for (size_t d = 0; d < desks.size(); ++d) {
         const DeskRun &r = g_run.desks[d];
         printf("  %s: %d deals and %d open quotes at the end of the day\n", desks[d].title, r.deals,
                r.quotes);
-        met = costLine("deal", r.dealStart, r.dealEnd) & met;
-        met = costLine("quote", r.quoteStart, r.quoteEnd) & met;
+        costLine("deal", r.dealStart, r.dealEnd);
+        costLine("quote", r.quoteStart, r.quoteEnd);
     }
     const bool compacted = g_run.compactions > 0;
     printf("  day.store %lld kB, its journal compacted %d times during the day (goal at least "
            "once: %s)\n",
            g_run.storeBytes / 1024, g_run.compactions, korzbench::verdict(compacted));
+    // A restart holds the day as the running korzgw did, not what it read.
+    const double held = g_run.dayRssMb > 0 ? g_run.restartRssMb / g_run.dayRssMb : 0;
     printf("  korzgw held %.0f MB at the end of the day; started again on it: ready in %.2f s, "
-           "holding %.0f MB\n",
-           g_run.dayRssMb, g_run.restartSeconds, g_run.restartRssMb);
-    return korzbench::verdictStatus(met && compacted ? 0 : 1);
+           "holding %.0f MB (goal at most %.2fx the day's: %.2fx, %s)\n",
+           g_run.dayRssMb, g_run.restartSeconds, g_run.restartRssMb, kRestartGoal, held,
+           korzbench::verdict(held > 0 && held <= kRestartGoal));
+    return korzbench::verdictStatus();
 }

@@ -63,15 +63,10 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-int envNumber(const char *name, int otherwise)
-{
-    const char *v = getenv(name);
-    return v && atoi(v) > 0 ? atoi(v) : otherwise;
-}
-
-const int kDeals = 9999; // a desk's trade tickets of a day
-const int kRate = envNumber("KORZ_BENCH_RATE", 100);
-const int kSeconds = envNumber("KORZ_BENCH_SECONDS", 60);
+// A desk's trade tickets of a day.
+const int kDeals = korzbench::envInt("KORZ_BENCH_DEALS", 9999, 50);
+const int kRate = korzbench::envSetting("KORZ_BENCH_RATE", 100);
+const int kSeconds = korzbench::envInt("KORZ_BENCH_SECONDS", 60, 2);
 const double kStallGoalMs = 50, kOpenGoalMs = 300;
 
 double msBetween(Clock::time_point a, Clock::time_point b)
@@ -459,7 +454,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    korzbench::runBenchmarks();
     benchmark::Shutdown();
     const Figures &f = g_fig;
     if (f.pushed == 0) {
@@ -505,5 +500,5 @@ int main(int argc, char **argv)
     printf("  opening on the full day, the slowest desk: %.0f ms (goal %.0f: %s)\n", slowest,
            kOpenGoalMs, korzbench::verdict(slowest <= kOpenGoalMs));
     // Every deal shown, and each grid as its window's table, or the figures mean nothing.
-    return korzbench::verdictStatus(f.drained && exact ? 0 : 1);
+    return korzbench::verdictStatus(!f.drained || !exact);
 }

@@ -256,7 +256,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    korzbench::runBenchmarks();
     const std::string cases[3] = {"message log minimised", "message log on screen",
                                   "message log on screen holding " + std::to_string(kLogLines) +
                                       " lines"};

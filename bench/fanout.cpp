@@ -75,8 +75,8 @@ using Clock = std::chrono::steady_clock;
 
 using korzbench::envInt;
 
-const int kRate = envInt("KORZ_BENCH_RATE", 100);
-const int kChanges = envInt("KORZ_BENCH_CHANGES", 300);
+const int kRate = korzbench::envSetting("KORZ_BENCH_RATE", 100);
+const int kChanges = envInt("KORZ_BENCH_CHANGES", 300, 30);
 const int kMaxTerminals = 300;
 const char *const kBookCode = "0513";
 const char *const kQuoteFirm = "0003"; // the firm whose quotes change
@@ -756,22 +756,29 @@ void cleanUp()
 } // namespace
 
 // The engines in turn for each N, so that both meet the same moments of the
-// machine.
-BENCHMARK(KorzgwFanout)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(QuickFixFanout)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(KorzgwFanout)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(QuickFixFanout)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(KorzgwFanout)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(QuickFixFanout)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(KorzgwFanout)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(QuickFixFanout)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+// machine; a smoke run's rooms are the two smallest.
+const bool g_rooms = [] {
+    for (int n : {1, 10, 100, 300}) {
+        if (korzbench::smokeRun() && n > 10)
+            continue;
+        benchmark::RegisterBenchmark("KorzgwFanout", KorzgwFanout)
+            ->Arg(n)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("QuickFixFanout", QuickFixFanout)
+            ->Arg(n)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    korzbench::runBenchmarks();
     const Figures &f = g_fig;
     printf("\nfan-out of %d changes at %d/s; servers' stores (korzgw's log too) in %s, the "
            "clients' folders in %s;\nQuickFIX's acceptor on a file store without a message log\n",
@@ -822,5 +829,5 @@ int main(int argc, char **argv)
     }
     const bool failed = !f.korzgwFailed.empty() || !f.quickfixFailed.empty();
     cleanUp();
-    return korzbench::verdictStatus(failed ? 1 : 0);
+    return korzbench::verdictStatus(failed);
 }

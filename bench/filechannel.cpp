@@ -51,8 +51,8 @@ using Clock = std::chrono::steady_clock;
 
 using korzbench::envInt;
 
-const size_t kFileBytes = size_t(envInt("KORZ_BENCH_FILE_KB", 1024)) * 1024;
-const int kRounds = envInt("KORZ_BENCH_ROUNDS", 9);
+const size_t kFileBytes = size_t(envInt("KORZ_BENCH_FILE_KB", 1024, 64)) * 1024;
+const int kRounds = envInt("KORZ_BENCH_ROUNDS", 9, 3);
 const char *const kFileCode = "900";
 
 double msSince(Clock::time_point t)
@@ -348,7 +348,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    korzbench::runBenchmarks();
     const Figures &f = g_fig;
     if (!f.error.empty() || f.copy.empty()) {
         printf("\nfile channel bench failed: %s\n", f.error.c_str());

@@ -206,18 +206,17 @@ int main(int argc, char **argv)
     std::vector<char *> args;
     korzbench::initialize(argc, argv, args);
     korzbench::RepetitionTimes rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
+    korzbench::runBenchmarks(&rep);
     printf("\nratio QuickFIX time / our time, CPU time of the fastest and of the median of the "
            "repetitions; at the start %s\n",
            load.c_str());
-    int missed = 0;
     for (const Sample &x : all)
         for (const char *op : {"Parse", "Pack"}) {
             const std::string b = x.name;
-            missed += !korzbench::ratioLine(rep, std::string(op) + " " + b + " (goal 2)",
-                                            {std::string(op) + "/ours/" + b},
-                                            {std::string(op) + "/quickfix/" + b}, 2.0);
+            korzbench::ratioLine(rep, std::string(op) + " " + b + " (goal 2)",
+                                 {std::string(op) + "/ours/" + b},
+                                 {std::string(op) + "/quickfix/" + b}, 2.0);
         }
     benchmark::Shutdown();
-    return korzbench::verdictStatus(missed == 0 ? 0 : 1);
+    return korzbench::verdictStatus();
 }

@@ -62,8 +62,8 @@ using Stamps = std::vector<Clock::time_point>;
 
 using korzbench::envInt;
 
-const int kRecords = envInt("KORZ_BENCH_RECORDS", 1000);
-const int kPeriodMs = envInt("KORZ_BENCH_PERIOD_MS", 10);
+const int kRecords = envInt("KORZ_BENCH_RECORDS", 1000, 60);
+const int kPeriodMs = korzbench::envSetting("KORZ_BENCH_PERIOD_MS", 10);
 const int kRequestMs = 20;
 // The first records of each run warm the caches and are not counted.
 const int kWarmUp = 20;
@@ -375,10 +375,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    korzbench::runBenchmarks();
     const Figures &f = g_fig;
-    if (f.client.count == 0 || f.quickfix.count == 0)
-        return 0;
+    // Measured nothing, on either side: there is nothing to hold beside.
+    if (f.client.count == 0 || f.quickfix.count == 0) {
+        printf("\nthe latency was not measured: %s\n",
+               f.client.count == 0 ? "the client received nothing" : "QuickFIX received nothing");
+        return 1;
+    }
     const Spread flush = spreadOf(f.flushes);
     printf("\n%d single records, one every %d ms, the receiver sending a request every %d ms "
            "(the first %d not counted); stores %s:\n",

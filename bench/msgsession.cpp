@@ -59,8 +59,8 @@ using Clock = std::chrono::steady_clock;
 
 using korzbench::envInt;
 
-const int kRoundTrips = envInt("KORZ_BENCH_ROUNDTRIPS", 1000);
-const int kBurst = envInt("KORZ_BENCH_BURST", 10000);
+const int kRoundTrips = envInt("KORZ_BENCH_ROUNDTRIPS", 1000, 50);
+const int kBurst = envInt("KORZ_BENCH_BURST", 10000, 500);
 
 double usSince(Clock::time_point t)
 {
@@ -464,7 +464,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    korzbench::runBenchmarks();
     const Figures &f = g_fig;
     if (f.libRoundTrip > 0 && f.qfRoundTrip > 0) {
         double goal = 2 * f.qfRoundTrip + f.flushPair;

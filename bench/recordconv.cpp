@@ -439,22 +439,21 @@ int main(int argc, char **argv)
     std::vector<char *> args;
     korzbench::initialize(argc, argv, args);
     korzbench::RepetitionTimes rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
+    korzbench::runBenchmarks(&rep);
     printf("\nratio QuickFIX time / our time, CPU time of the fastest and of the median of the "
            "repetitions; at the start %s\n",
            load.c_str());
-    int missed = 0;
     for (const Case &c : cases) {
         const std::string b = c.name;
         std::vector<std::string> ours, theirs;
         for (const char *step : {"ToFix", "ToRecord"}) {
             ours.push_back(std::string(step) + "/ours/" + b);
             theirs.push_back(std::string(step) + "/quickfix/" + b);
-            missed += !korzbench::ratioLine(rep, std::string(step) + " " + b + " (goal 2)",
-                                            {ours.back()}, {theirs.back()}, 2.0);
+            korzbench::ratioLine(rep, std::string(step) + " " + b + " (goal 2)", {ours.back()},
+                                 {theirs.back()}, 2.0);
         }
-        missed += !korzbench::ratioLine(rep, "RoundTrip " + b + " (goal 2)", ours, theirs, 2.0);
+        korzbench::ratioLine(rep, "RoundTrip " + b + " (goal 2)", ours, theirs, 2.0);
     }
     benchmark::Shutdown();
-    return korzbench::verdictStatus(missed == 0 ? 0 : 1);
+    return korzbench::verdictStatus();
 }

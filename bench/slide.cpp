@@ -1,6 +1,8 @@
 // A resend of the last few messages from the day's journal, over journals of
 // growing size: the time of one resend should not grow with the journal.
 #include <benchmark/benchmark.h>
+
+#include "Verdict.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -76,5 +78,14 @@ void ResendLastTen(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(ResendLastTen)->Arg(1000)->Arg(10000)->Arg(100000);
-BENCHMARK_MAIN();
+BENCHMARK(ResendLastTen)->Arg(1000)->Arg(10000)->Arg(korzbench::smokeRun() ? 20000 : 100000);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    korzbench::runBenchmarks();
+    benchmark::Shutdown();
+    return korzbench::verdictStatus();
+}

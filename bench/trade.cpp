@@ -191,7 +191,12 @@ void BM_TradeWindowBroadcasts(benchmark::State &state)
     UserData = nullptr;
     plixAP = nullptr;
 }
-BENCHMARK(BM_TradeWindowBroadcasts)->Arg(0)->Arg(5)->MinTime(10.0)->Unit(benchmark::kMicrosecond);
+// A smoke run's half a second.
+BENCHMARK(BM_TradeWindowBroadcasts)
+    ->Arg(0)
+    ->Arg(5)
+    ->MinTime(korzbench::smokeRun() ? 0.5 : 10.0)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -210,7 +215,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    korzbench::runBenchmarks();
     benchmark::Shutdown();
     if (g_fig.empty())
         return 1;

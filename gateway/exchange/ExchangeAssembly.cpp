@@ -29,6 +29,8 @@
 #include "stores/RecordConverter.h"
 #include "stores/RecordLayouts.h"
 
+#include <malloc.h>
+
 namespace korzgw
 {
 
@@ -209,7 +211,13 @@ bool ExchangeAssembly::build(std::string &error)
     if (options_.storeDir.empty())
         return true;
     DayStore &day = logic_->dayStore();
-    switch (day.open(keptFile("day.store"), logic_->today(), logLine, options_.setAsideUnreadDay)) {
+    const DayStore::Start started =
+        day.open(keptFile("day.store"), logic_->today(), logLine, options_.setAsideUnreadDay);
+    // Reading a whole day made and freed many small blocks among those the
+    // day keeps: the allocator holds their pages unless asked, and a
+    // restarted korzgw would hold more than the running day did.
+    malloc_trim(0);
+    switch (started) {
     case DayStore::Start::Refused:
         error = "the day store " + day.file() + " cannot be read: " + day.why() +
                 "; nothing was changed. Start korzgw with --set-aside-day-store to keep it as " +

@@ -117,16 +117,17 @@ bool formerHead(const std::string &line, std::string &section, size_t &count)
 bool parseJournal(const std::string &text, bool chainedLines, DayJournal::Read &read,
                   std::string &error)
 {
-    std::vector<std::string> all;
-    std::string torn;
-    lines(text, all, torn);
     std::vector<std::vector<std::string>> pass;
     std::string chain = DayJournal::chainStart();
-    // Where the line and the pass it is of begin.
-    size_t at = all.empty() ? 0 : all[0].size() + 1;
+    // Where the line and the pass it is of begin; the head line is whole
+    // (parse() saw it). The lines are taken one at a time from the text,
+    // which may hold a whole day: no copy of it is made.
+    size_t at = text.find('\n') + 1;
     read.cutAt = at;
-    for (size_t i = 1; i < all.size(); at += all[i].size() + 1, ++i) {
-        const std::string &line = all[i];
+    std::string line;
+    size_t i = 1;
+    for (size_t eol; (eol = text.find('\n', at)) != std::string::npos; at = eol + 1, ++i) {
+        line.assign(text, at, eol - at);
         const std::string number = std::to_string(i + 1);
         std::vector<std::string> values;
         const bool shaped = journalShaped(line);
@@ -165,11 +166,12 @@ bool parseJournal(const std::string &text, bool chainedLines, DayJournal::Read &
         }
         pass.clear();
         ++read.passes;
-        read.cutAt = at + line.size() + 1;
+        read.cutAt = eol + 1;
     }
     // Nothing of a pass is told before the pass is on disk: one that a stop
-    // cut short is left out whole, the first one too.
-    read.cutLines = pass.size() + (torn.empty() ? 0 : 1);
+    // cut short is left out whole, the first one too (a torn last line
+    // counts).
+    read.cutLines = pass.size() + (at < text.size() ? 1 : 0);
     if (read.passes == 0 && !pass.empty() && isDayChange(pass[0]))
         read.day = pass[0][1];
     return true;

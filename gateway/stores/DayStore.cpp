@@ -90,12 +90,14 @@ struct DayStore::Section {
             }
         slots.swap(kept);
     }
-    Kept entries() const
+    // The entries, moved out of the section.
+    Kept takeEntries()
     {
         Kept out;
-        for (const Slot &s : slots)
+        for (Slot &s : slots)
             if (s.live)
-                out.push_back({s.key, s.lines});
+                out.push_back({std::move(s.key), std::move(s.lines)});
+        clear();
         return out;
     }
 };
@@ -228,14 +230,16 @@ std::string DayStore::fields(const std::vector<std::string> &values)
 bool DayStore::splitAll(const std::string &line, std::vector<std::string> &values)
 {
     values.assign(1, std::string());
+    // The bytes up to the next tab or escape go in whole: a field is made
+    // at its size, not grown byte by byte.
     for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\t') {
+        const size_t stop = std::min(line.find_first_of("\t%", i), line.size());
+        values.back().append(line, i, stop - i);
+        i = stop;
+        if (i == line.size())
+            break;
+        if (line[i] == '\t') {
             values.push_back(std::string());
-            continue;
-        }
-        if (c != '%') {
-            values.back() += c;
             continue;
         }
         const std::string code = line.substr(i + 1, 2);
@@ -261,50 +265,65 @@ bool DayStore::split(const std::string &line, size_t count, std::vector<std::str
 
 std::string DayStore::journalText(std::string &last, const std::vector<std::string> *only) const
 {
-    std::string out = DayJournal::head();
-    std::vector<std::vector<std::string>> records{{"day", day_, std::to_string(pass_)}};
-    const auto put = [&records](const Section &s) {
-        for (const Section::Slot &slot : s.slots) {
-            if (!slot.live)
-                continue;
-            std::vector<std::string> values{"put", s.name, slot.key};
-            values.insert(values.end(), slot.lines.begin(), slot.lines.end());
-            records.push_back(std::move(values));
-        }
-    };
+    std::vector<const Section *> chosen;
     if (only) {
         for (const std::string &name : *only) {
             const auto s = byName_.find(name);
             if (s != byName_.end())
-                put(*s->second);
+                chosen.push_back(s->second);
         }
     } else {
         for (const auto &s : sections_)
-            put(*s);
+            chosen.push_back(s.get());
     }
+    // The text is made at about its size, a line at a time from the
+    // entries: a whole day's journal is not copied on the way.
+    size_t entries = 0, bytes = 0;
+    for (const Section *s : chosen)
+        for (const Section::Slot &slot : s->slots)
+            if (slot.live) {
+                ++entries;
+                bytes += 32 + s->name.size() + slot.key.size();
+                for (const std::string &l : slot.lines)
+                    bytes += l.size() + 1;
+            }
+    std::string out = DayJournal::head();
+    out.reserve(out.size() + 64 + bytes + bytes / 32);
     last = DayJournal::chainStart();
-    for (size_t i = 0; i < records.size(); ++i)
-        out += DayJournal::line(i + 1 == records.size() ? '.' : '+', records[i], last);
+    out += DayJournal::line(entries == 0 ? '.' : '+', {"day", day_, std::to_string(pass_)}, last);
+    std::vector<std::string> values;
+    for (const Section *s : chosen)
+        for (const Section::Slot &slot : s->slots) {
+            if (!slot.live)
+                continue;
+            values.assign({"put", s->name, slot.key});
+            values.insert(values.end(), slot.lines.begin(), slot.lines.end());
+            out += DayJournal::line(--entries == 0 ? '.' : '+', values, last);
+        }
     return out;
 }
 
-DayStore::KeptSections DayStore::replay(const DayJournal::Read &read)
+DayStore::KeptSections DayStore::replay(DayJournal::Read &read)
 {
-    // The sections as the passes leave them.
+    // The sections as the passes leave them. The changes, which may be a
+    // whole day's, are moved into them and given up as they go.
     std::map<std::string, Section> replayed;
     std::vector<std::string> order;
-    for (const std::vector<std::string> &c : read.changes) {
+    for (std::vector<std::string> &c : read.changes) {
         if (!replayed.count(c[1]))
             order.push_back(c[1]);
         Section &s = replayed[c[1]];
         if (c[0] == "put")
-            s.set(c[2], std::vector<std::string>(c.begin() + 3, c.end()));
+            s.set(c[2], std::vector<std::string>(std::make_move_iterator(c.begin() + 3),
+                                                 std::make_move_iterator(c.end())));
         else
             s.drop(c[2]);
+        std::vector<std::string>().swap(c);
     }
+    std::vector<std::vector<std::string>>().swap(read.changes);
     KeptSections sections;
     for (const std::string &name : order)
-        sections.push_back({name, replayed[name].entries()});
+        sections.push_back({name, replayed[name].takeEntries()});
     return sections;
 }
 
@@ -588,7 +607,7 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
                 error = "section [" + k.first + "]: " + why;
                 break;
             }
-            takes.push_back(take);
+            takes.push_back(std::move(take));
             readLines[k.first] = std::move(lines);
         }
         for (const Check &check : checks_)
@@ -612,9 +631,12 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
         start = Start::SetAside;
     }
     if (readable && today) {
-        for (const auto &take : takes)
-            if (take)
+        for (auto &take : takes)
+            if (take) {
                 take();
+                // What it read is the owner's now.
+                take = nullptr;
+            }
         for (auto &k : ownerless) {
             this->log("day store " + file_ + ": section [" + k.first +
                       "] has no owner here; it is kept as it was");
@@ -658,6 +680,10 @@ DayStore::Start DayStore::open(const std::string &file, const std::string &day, 
     } else {
         pass_ = last;
     }
+    // What was read is the owners' state now: let go of it before the day
+    // is written anew (the file's text, its sections).
+    std::string().swap(text);
+    KeptSections().swap(kept);
     // The journal starts again from the day as it stands.
     for (auto &s : sections_)
         rescan(*s);

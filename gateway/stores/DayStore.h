@@ -213,7 +213,8 @@ class DayStore
     };
     // Fresh, or the refusal (why_ says why) of a mark that may not be taken.
     Start readMark(Mark &mark);
-    static KeptSections replay(const DayJournal::Read &read);
+    // The sections the changes leave (read's changes are used up).
+    static KeptSections replay(DayJournal::Read &read);
     bool writeMark();
     void closeMark();
     // What a file that ends so (how it ends, what it holds) lacks of the mark.

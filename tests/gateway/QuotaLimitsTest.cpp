@@ -276,7 +276,8 @@ class QuotaLimitsTest : public ::testing::TestWithParam<Desk>
     // The lines of the trader's deal query of the desk (his own deals).
     std::vector<std::string> dealsOf(const std::string &user)
     {
-        const auto &t = kTerminals[user == "alice" ? 0 : user == "bob" ? 1 : 2];
+        const auto &t = *std::find_if(std::begin(kTerminals), std::end(kTerminals),
+                                      [&user](const auto &row) { return user == row[1]; });
         std::string code;
         const std::string file = exchange->deals().query(
             desk().quotes->deals, user, t[3] + std::string("1000") + t[0][1], code);
@@ -413,6 +414,24 @@ TEST_P(QuotaLimitsTest, AControlDealIsItsTradersDeal)
     EXPECT_EQ(leftOf("alice"), 0);
     EXPECT_EQ(dealsOf("alice").size(), 2u);
     EXPECT_TRUE(codes(to(sent, "T1"), desk().digit).empty());
+}
+
+// A firm's trader is its first user who trades the desk, not its first user:
+// carol, listed first of firm 0003, loses the desk's right (she keeps the
+// other desks'), and the control's deal for her firm is fay's.
+TEST_P(QuotaLimitsTest, AFirmDealsAsItsFirstUserWithTheDesksRight)
+{
+    for (GatewayUser &u : logic().mutableData().mutableUsers())
+        if (u.id == "carol")
+            u.userType = std::to_string(15 & ~desk().quotes->userRight);
+    const std::string p = desk().quotes->verbPrefix;
+    const std::string bobs = sell("T2", "Q0001", 20);
+    const std::string traded = command(p + "trade " + bobs + " 2 0003");
+    ASSERT_EQ(traded.substr(0, 4), "OK K") << traded;
+    EXPECT_EQ(dealsOf("fay").size(), 1u);
+    EXPECT_EQ(leftOf("fay"), 98);
+    EXPECT_TRUE(dealsOf("carol").empty());
+    EXPECT_EQ(leftOf("carol"), 1);
 }
 
 // A control deal's ticket is none that its trader's own windows give: the

@@ -155,11 +155,15 @@ class QuoteTradingTest : public ::testing::TestWithParam<Desk>
     QuoteMarket &market() { return desk().market(exchange); }
     // Alice's quote window (key 00000001) posts a quote; its book ticket.
     std::string post(const std::string &quoteNumber, char side, const std::string &qty,
-                     const std::string &rate, const std::string &parties = "")
+                     const std::string &rate, const std::string &parties = "",
+                     bool anonymous = false)
     {
-        logic.receive("T1", std::string(desk().newQuote) + "00000001" + kTime + "0000N0" +
-                                quoteNumber.substr(1) + quoteNumber +
-                                desk().quoteBody(side, qty, rate, parties));
+        std::string record = std::string(desk().newQuote) + "00000001" + kTime + "0000N0" +
+                             quoteNumber.substr(1) + quoteNumber +
+                             desk().quoteBody(side, qty, rate, parties);
+        if (anonymous)
+            record[logic.fields().spot(desk().newQuote, "Anonymous").at] = 'Y';
+        logic.receive("T1", record);
         for (const BookQuote &q : market().side(desk().index, desk().instrument, side))
             if (q.ticket == quoteNumber)
                 return q.bookTicket;
@@ -288,6 +292,35 @@ TEST_P(QuoteTradingTest, EachRefusalOnItsChannelNamesTheQuote)
     // Nothing dealt on the live quote.
     ASSERT_FALSE(market().side(d.index, d.instrument, 'B').empty());
     EXPECT_EQ(market().side(d.index, d.instrument, 'B').front().quantity, 5);
+}
+
+// An anonymous quote that was used up or withdrawn is refused ("0013",
+// "0007") naming its firm as the taker was shown it: XXXX, never the firm.
+TEST_P(QuoteTradingTest, AGoneAnonymousQuoteIsRefusedUnderXXXX)
+{
+    const Desk &d = desk();
+    const std::string withdrawn = post("Q0001", 'B', "001", "001.8000", "", true);
+    logic.receive("T1", std::string(d.newQuote).substr(0, 3) + "3" + "00000001" + kTime +
+                            "0000N00009Q0001");
+    const std::string usedUp = post("Q0002", 'B', "001", "001.7900", "", true);
+    logic.receive("T3", trade(usedUp, "001", "00001", "001.7900").replace(4, 8, "00000003"));
+    ASSERT_TRUE(market().side(d.index, d.instrument, 'B').empty());
+
+    const FieldSpot party = logic.fields().spot(d.notice, "ContraBroker");
+    const struct {
+        const char *what;
+        std::string request, error;
+    } cases[] = {
+        {"withdrawn", trade(withdrawn, "001", "00011", "001.8000"), "0007"},
+        {"used up", trade(usedUp, "001", "00012", "001.7900"), "0013"},
+    };
+    for (const auto &c : cases) {
+        const auto answers = to(logic.receive("T2", c.request), "T2");
+        ASSERT_EQ(codes(answers), (std::vector<std::string>{code(d.reply, "0000"),
+                                                            code(d.notice, c.error.c_str())}))
+            << c.what;
+        EXPECT_EQ(answers[1].substr(party.at, party.width), "XXXX") << c.what;
+    }
 }
 
 TEST_P(QuoteTradingTest, AResendGetsTheSameAnswersAndDealsNothingMore)
