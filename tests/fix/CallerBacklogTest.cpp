@@ -45,9 +45,9 @@ TEST(CallerBacklog, MemoryAtTheHeldBoundStaysNearTheBound)
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, sv));
     // The caller's end is never read: nearly all of it waits in the session.
     s.sessApfd = sv[0];
-    const std::string msg = fixFrame(soh("35=U02|49=GW01|56=KORZ01|34=2|52=" +
-                                         std::string(kFixTestNowText) + "|80003=" +
-                                         std::string(1500, 'p') + "|"));
+    const std::string msg =
+        fixFrame(soh("35=U02|49=GW01|56=KORZ01|34=2|52=" + std::string(kFixTestNowText) +
+                     "|80003=" + std::string(1500, 'p') + "|"));
     const size_t before = heapInUse();
     size_t peak = 0;
     // Turns of up to 512 messages, as the session thread takes them, until

@@ -19,8 +19,8 @@
 #include "ConvTestUtil.h"
 #include "ScriptedGateway.h"
 #include "dllkorzclir.h"
-#include "ut/log.h"
 #include "fix/filechan.h"
+#include "ut/log.h"
 
 namespace
 {
@@ -260,9 +260,10 @@ TEST_F(FileCli, TheProfileAsItStandsShapesEachAnswer)
 {
     const std::string profile = base + "/ziravor.ini";
     // The file code's column is dropped from F12's layout.
-    const std::string sed = "sed 's/^colName = 80001,80002,80003,80004,80005,80011$/colName = "
-                            "80001,80002,80003,80004,80005/; s/^cobOffset = "
-                            "0-1,2-5,6-13,14-19,20-23,24-26$/cobOffset = 0-1,2-5,6-13,14-19,20-23/'";
+    const std::string sed =
+        "sed 's/^colName = 80001,80002,80003,80004,80005,80011$/colName = "
+        "80001,80002,80003,80004,80005/; s/^cobOffset = "
+        "0-1,2-5,6-13,14-19,20-23,24-26$/cobOffset = 0-1,2-5,6-13,14-19,20-23/'";
     struct Row {
         const char *name;
         std::function<void()> change;

@@ -378,9 +378,13 @@ class QuickFixBurst : public QuickFixInterop, public ::testing::WithParamInterfa
     // Three heartbeat intervals pass while the caller reads nothing: each
     // time the gateway has been silent for the library's clock, the
     // library's TestRequest is answered by the acceptor, and the session
-    // stays logged on.
-    bool pauseThreeIntervals()
+    // stays logged on. The clock moves only once the session has read the
+    // whole burst (Logon answer and burst counted): a jump while a frame is
+    // half read would run out the time its rest has.
+    bool pauseThreeIntervals(int burst)
     {
+        if (!eventually([&] { return __atomic_load_n(&s_->RSeq, __ATOMIC_ACQUIRE) > burst + 1; }))
+            return false;
         for (int interval = 0; interval < 3; ++interval) {
             uClockAdvance(34000);
             const int64_t now = uNow();
@@ -474,7 +478,7 @@ TEST_P(QuickFixBurst, EveryAcceptedMessageReachesTheCallerOnceAndInOrder)
     bool full = waitBacklog(1 << 20);
     bool ended = full;
     if (full && c.end == BurstEnd::CallerPauses)
-        ended = pauseThreeIntervals();
+        ended = pauseThreeIntervals(kBurst);
     paused = true;
     if (full && c.end == BurstEnd::HeldBoundReached)
         ended = waitUnconnected();
