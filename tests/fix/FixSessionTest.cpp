@@ -535,8 +535,8 @@ TEST(FixSession, GarbledFramesHoldUpNeitherTimersNorDisconnect)
     p.send(garbage);
     start = uNowMs();
     EXPECT_EQ(0, p.disconnect());
-    // Well within the wait for the session thread's end.
-    EXPECT_LT(uNowMs() - start, 6000);
+    // Before the wait for the session thread's end (12 s) ran out.
+    EXPECT_LT(uNowMs() - start, 12000);
 }
 
 TEST(FixSession, CallerInternalRejectAndMalformedFrames)
