@@ -1,12 +1,14 @@
-// What the session holds for a caller that takes nothing: the memory it
-// uses at the held bound stays near the bound, not near twice it.
+// What the session holds for a caller that takes nothing: its peak resident
+// memory up to the held bound stays near the bound, not near twice it.
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <pthread.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "FixTestSupport.h"
@@ -16,11 +18,24 @@
 namespace
 {
 
-// Bytes the process has taken from malloc now, mapped blocks included.
-size_t heapInUse()
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
+size_t statusBytes(const char *key)
 {
-    struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, strlen(key), key) == 0 && line[strlen(key)] == ':')
+            return (size_t)atol(line.c_str() + strlen(key) + 1) * 1024;
+    return 0;
+}
+
+// The process's peak resident memory starts again from what it has now.
+bool resetPeak()
+{
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.close();
+    return !out.fail();
 }
 
 struct HeldBound {
@@ -48,8 +63,9 @@ TEST(CallerBacklog, MemoryAtTheHeldBoundStaysNearTheBound)
     const std::string msg =
         fixFrame(soh("35=U02|49=GW01|56=KORZ01|34=2|52=" + std::string(kFixTestNowText) +
                      "|80003=" + std::string(1500, 'p') + "|"));
-    const size_t before = heapInUse();
-    size_t peak = 0;
+    if (!resetPeak())
+        GTEST_SKIP() << "the peak resident memory cannot be reset here";
+    const size_t before = statusBytes("VmRSS");
     // Turns of up to 512 messages, as the session thread takes them, until
     // the backlog passes the bound (where the session would end).
     while (fixBatchCallerBacklog(&s) <= kBound) {
@@ -57,9 +73,8 @@ TEST(CallerBacklog, MemoryAtTheHeldBoundStaysNearTheBound)
         for (int k = 0; k < 512; ++k)
             ASSERT_EQ(0, fixBatchForward(&s, msg.data(), (int)msg.size()));
         ASSERT_EQ(0, fixBatchEnd(&s, -1));
-        size_t now = heapInUse();
-        peak = now > peak ? now : peak;
     }
+    const size_t peak = statusBytes("VmHWM");
     // The bound, one turn beyond it and the frames' list, not a buffer
     // that doubled past it.
     EXPECT_LT(peak - before, kBound + (3u << 20));
