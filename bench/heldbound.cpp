@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "FixFrame.h"
 #include "Verdict.h"
 #include "fix/fixapi.h"
-#include "fix/fixcheck.h"
 #include "fix/fixengine.h"
 #include "fix/fixthread.h"
 
@@ -30,17 +30,13 @@ struct Figures {
     bool ended = false;
 } g_fig;
 
+// '|' stands for SOH.
 std::string frame(std::string body)
 {
     for (char &c : body)
         if (c == '|')
             c = '\x01';
-    std::string m = "8=FIX.4.3\x01"
-                    "9=" +
-                    std::to_string(body.size()) + "\x01" + body;
-    char cs[8];
-    snprintf(cs, sizeof cs, "10=%03d\x01", fixCheckSum(m.data(), (int)m.size()));
-    return m + cs;
+    return korzbench::fixFrame(body);
 }
 
 std::string utcNow()
