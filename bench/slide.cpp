@@ -10,34 +10,24 @@
 
 #include <string>
 
-#include "fix/fixcheck.h"
+#include "FixFrame.h"
 #include "fix/fixslide2.h"
 
 namespace
 {
 
-std::string frame(const std::string &body)
-{
-    std::string m = "8=FIX.4.3\x01"
-                    "9=" +
-                    std::to_string(body.size()) + "\x01" + body;
-    char cs[8];
-    snprintf(cs, sizeof cs, "10=%03d\x01", fixCheckSum(m.data(), (int)m.size()));
-    return m + cs;
-}
-
 std::string message(int seq)
 {
-    return frame("35=UQ1\x01"
-                 "49=KORZ01\x01"
-                 "56=GW01\x01"
-                 "34=" +
-                 std::to_string(seq) +
-                 "\x01"
-                 "52=20260310-01:30:05\x01"
-                 "80002=1001\x01"
-                 "80030=" +
-                 std::string(120, 'x') + "\x01");
+    return korzbench::fixFrame("35=UQ1\x01"
+                               "49=KORZ01\x01"
+                               "56=GW01\x01"
+                               "34=" +
+                               std::to_string(seq) +
+                               "\x01"
+                               "52=20260310-01:30:05\x01"
+                               "80002=1001\x01"
+                               "80030=" +
+                               std::string(120, 'x') + "\x01");
 }
 
 void ResendLastTen(benchmark::State &state)

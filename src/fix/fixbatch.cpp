@@ -15,6 +15,7 @@
 #include "fix/fixio.h"
 #include "fix/fixmsglog.h"
 #include "fix/fixsess.h"
+#include "fix/fixthread.h"
 
 struct fixBatch_s {
     int collecting = 0;
@@ -40,10 +41,25 @@ namespace
 
 // Committed bytes for the caller kept before they are moved to the front.
 const size_t kCompactAt = 1 << 20;
+// More than one turn of the session thread adds to the caller's backlog
+// after the held bound was checked (512 messages of at most 2 kB).
+const size_t kTurnSlack = 2 << 20;
 
 const char *P(const fixs_t *s)
 {
     return s->logPrefix;
+}
+
+// A backlog past kCompactAt gets its room up to the held bound at once: a
+// string that doubled as it grew would hold its old and new copies together
+// at each step, near twice the bound at the last. Pages are touched only as
+// bytes are written, so what is resident is what waits.
+void roomForOut(fixBatch_s *b, size_t more)
+{
+    size_t need = b->out.size() + more;
+    size_t room = fixCallerHeldMax() + kTurnSlack;
+    if (need > b->out.capacity() && need > kCompactAt && need <= room)
+        b->out.reserve(room);
 }
 
 void appendFrame(std::string &to, const char *msg, int len)
@@ -69,6 +85,9 @@ void framesTaken(fixs_t *s, fixBatch_s *b)
     if (b->outAt == b->out.size()) {
         b->out.clear();
         b->outAt = 0;
+        // A backlog's room goes back once it was taken.
+        if (b->out.capacity() > kCompactAt)
+            std::string().swap(b->out);
         return;
     }
     // The first frame left may be half sent: the bytes go up to its start,
@@ -177,6 +196,7 @@ int fixBatchForward(fixs_t *s, const char *msg, int len)
     if (!b || !b->collecting) {
         // Outside a batch the number was saved when it was counted.
         if (b && fixBatchCallerBacklog(s) > 0) {
+            roomForOut(b, 4 + (size_t)len);
             b->outFrames.push_back({b->out.size(), b->out.size() + 4 + (size_t)len});
             appendFrame(b->out, msg, len);
             return flushCaller(s, b) == 0 ? 0 : -2006;
@@ -258,6 +278,7 @@ int fixCommit(fixs_t *s, int sock)
             size_t end = i + 1 < b->heldStarts.size() ? b->heldStarts[i + 1] : b->held.size();
             b->outFrames.push_back({base + b->heldStarts[i], base + end});
         }
+        roomForOut(b, b->held.size());
         b->out += b->held;
         b->held.clear();
         b->heldStarts.clear();

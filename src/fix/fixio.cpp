@@ -14,6 +14,8 @@
 
 #define FIX_STOP_DISTANCE 180
 #define FIX_RETRY_MAX 1000
+// Garbled frames skipped in one read before the session's turn goes on.
+#define FIX_GARBLED_TURN 64
 
 int fixMidnightDistance(void)
 {
@@ -325,7 +327,7 @@ static int frameAt(const fixRbuf_t *rb, int size)
 int fixTryReadMsg(fixs_t *s, char *buf, int size)
 {
     fixRbuf_t *rb = &s->rbuf;
-    int n = 0;
+    int n = 0, skipped = 0;
     for (;;) {
         n = 0;
         if (rb->resync && locateHeader(s) == 0) {
@@ -339,13 +341,19 @@ int fixTryReadMsg(fixs_t *s, char *buf, int size)
                 return -2005;
             }
             if (n < 0) {
-                // Each garbled frame costs a second; the search goes on behind
-                // the bad frame's first byte, so a header inside it is found.
-                uSleepMs(1000);
+                // Skipped at once, not after a pause: a peer's garbage must
+                // hold up neither the timers nor a disconnect waiting for the
+                // send lock. The search goes on behind the bad frame's first
+                // byte, so a header inside it is found.
                 logErr(s->log, "%signore garbled message...\n", s->logPrefix);
                 ++rb->rpos;
                 rb->resync = 1;
                 rb->partialSince = 0;
+                if (++skipped >= FIX_GARBLED_TURN) {
+                    // The rest waits for the next turn, taken without a wait.
+                    rb->pending = 1;
+                    return 0;
+                }
                 continue;
             }
         }
@@ -406,6 +414,9 @@ int fixReadMsg(fixs_t *s, char *buf, int size)
         int n = fixTryReadMsg(s, buf, size);
         if (n != 0)
             return n;
+        // Bytes left by a run of garbled frames are read on without a wait.
+        if (s->rbuf.pending)
+            continue;
         int rc = waitReadable(s);
         if (rc < 0) {
             logErr(s->log, "%sfixReadMsg, fixMustReadSome failure, rc(%d)\n", s->logPrefix, rc);

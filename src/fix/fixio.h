@@ -26,7 +26,10 @@ int fixMustReadSome(fixs_t *s, char *buf, int size);
 int locateHeader(fixs_t *s);
 // One complete message, NUL-terminated in buf, from the bytes read so far and
 // those the socket holds now, without waiting: its length; 0 when they make
-// no complete message yet (the bytes stay for the next call); -2005 when it
+// no complete message yet (the bytes stay for the next call), or when a run
+// of garbled frames was skipped (pending set: call again without waiting;
+// each garbled frame is skipped at once, with a log line, not after the
+// second's pause of old); -2005 when it
 // does not fit; -2000 decryption failed; read codes. The session thread reads
 // with it, so its timers and the stop request go on while a frame is pending.
 int fixTryReadMsg(fixs_t *s, char *buf, int size);

@@ -330,6 +330,11 @@ void fixSetCallerHeldMax(size_t bytes)
     g_callerHeldMax.store(bytes ? bytes : (size_t)FIX_CALLER_HELD_MAX);
 }
 
+size_t fixCallerHeldMax(void)
+{
+    return g_callerHeldMax.load();
+}
+
 void fixSessIn(fixs_t *s)
 {
     int sock = s->thrSock;

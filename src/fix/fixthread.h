@@ -38,3 +38,5 @@ void fixSetStopFlag(int on);
 #define FIX_CALLER_HELD_MAX ((size_t)64 << 20)
 // Another bound for every session (tests); 0 restores FIX_CALLER_HELD_MAX.
 void fixSetCallerHeldMax(size_t bytes);
+// The bound in force.
+size_t fixCallerHeldMax(void);

@@ -36,14 +36,12 @@ TEST(LoginAgainstGateway, FirstLoginReplyReachesTheReceiveEvent)
     TfrmLogin *login = korztest::loginWindow();
     ASSERT_NE(login, nullptr);
 
-    login->cboBrokerID->setEditText(QStringLiteral("0001"));
-    login->txtUserID->setText(QStringLiteral("dealer1"));
-    login->txtPassword->setText(QStringLiteral("pass1111"));
-    login->cmdLoginClick();
-    ASSERT_TRUE(korztest::waitFor([&] { return !main->Connecting(); }));
-    ASSERT_TRUE(main->FixMsg->Connected()) << boxes.lastText().toStdString();
+    // The channels are connected first and the hook bound before the login
+    // goes out: a login on connected channels binds no events of its own, so
+    // both of korzgw's answers ("0000", then "1000" with the login kind)
+    // come through the hook, however the threads are scheduled.
+    ASSERT_TRUE(main->ConnectFix(0)) << boxes.lastText().toStdString();
     ASSERT_TRUE(main->FixFile->Connected());
-
     std::vector<std::string> received;
     const TNotifyReceiveData bound = main->FixMsg->OnReceiveData;
     ASSERT_TRUE(bound);
@@ -51,9 +49,6 @@ TEST(LoginAgainstGateway, FirstLoginReplyReachesTheReceiveEvent)
         received.push_back(line);
         bound(line);
     };
-    // korzgw answers a login twice: "0000", then "1000" with the login kind.
-    // The hook comes after the channels connected, so the first answer may
-    // have passed before it; the second always comes through it.
     auto loginReplies = [&] {
         std::vector<std::string> r;
         for (const std::string &line : received)
@@ -61,22 +56,19 @@ TEST(LoginAgainstGateway, FirstLoginReplyReachesTheReceiveEvent)
                 r.push_back(line);
         return r;
     };
-    QElapsedTimer t;
-    t.start();
-    while ((loginReplies().empty() || loginReplies().back().substr(20, 4) != "1000") &&
-           t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    login->cboBrokerID->setEditText(QStringLiteral("0001"));
+    login->txtUserID->setText(QStringLiteral("dealer1"));
+    login->txtPassword->setText(QStringLiteral("pass1111"));
+    login->cmdLoginClick();
+    ASSERT_TRUE(korztest::waitFor([&] { return loginReplies().size() >= 2; }));
     const std::vector<std::string> replies = loginReplies();
-    ASSERT_FALSE(replies.empty());
-    ASSERT_LE(replies.size(), 2u);
+    ASSERT_EQ(replies.size(), 2u);
     for (const std::string &reply : replies) {
         EXPECT_EQ(reply.substr(0, 2), "02");
         EXPECT_EQ(reply.substr(6, 8), "VQR     ");
     }
+    EXPECT_EQ(replies.front().substr(20, 4), "0000");
     EXPECT_EQ(replies.back().substr(20, 4), "1000");
-    if (replies.size() == 2) {
-        EXPECT_EQ(replies.front().substr(20, 4), "0000");
-    }
     EXPECT_FALSE(main->tmrLogin->Enabled());
     EXPECT_EQ(boxes.count(), 0);
 

@@ -9,6 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -16,6 +20,7 @@
 #include "ScriptedGateway.h"
 #include "dllkorzclir.h"
 #include "fix/filechan.h"
+#include "ut/log.h"
 
 namespace
 {
@@ -221,29 +226,76 @@ TEST_F(FileCli, SecondMessageOfOneReadIsTakenWithoutWaiting)
     EXPECT_EQ(0, fileCliRecv(h, sizeof buf, buf)) << "then nothing";
 }
 
+// The "> recv" lines of a burst reach the log file once the burst is taken,
+// not only at the disconnect.
+TEST_F(FileCli, ABurstsReceiveLinesAreInTheLogFileWhenItIsTaken)
+{
+    ASSERT_EQ(0, dlogSetPath((base + "/plog/F.dll").c_str()));
+    const int kChunks = 5;
+    std::string burst = serverMsg("UF12", "0112", "0000", {{80011, "042"}});
+    for (int i = 0; i < kChunks; ++i)
+        burst += chunkMsg(binaryFile(100));
+    gw.send(burst);
+    for (int i = 0; i <= kChunks; ++i)
+        EXPECT_FALSE(recv().empty()) << i;
+    EXPECT_EQ(0, h->pending);
+    std::string log;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(base + "/plog")) {
+        std::ifstream in(e.path().string(), std::ios::binary);
+        if (e.is_regular_file())
+            log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    dlogSetPath(nullptr);
+    int lines = 0;
+    for (size_t at = log.find("> recv "); at != std::string::npos; at = log.find("> recv ", at + 1))
+        ++lines;
+    EXPECT_EQ(kChunks + 1, lines);
+}
+
 // Each message is converted with the profile file as it stands when its
-// bytes are read: a layout changed between two answers shapes the second.
+// bytes are read: a layout changed between two answers shapes the second,
+// whether the file was replaced by a new one or written over in place (the
+// same file, its device and inode unchanged).
 TEST_F(FileCli, TheProfileAsItStandsShapesEachAnswer)
 {
     const std::string profile = base + "/ziravor.ini";
-    ASSERT_EQ(0, system(("cp '" + kFileProfile + "' '" + profile + "'").c_str()));
-    ASSERT_EQ(0, fileCliFixDisconn(h));
-    h = fileCliFixConn("KORZ01", "korzFileSvr", base.c_str(), "127.0.0.1", gw.port(), 6,
-                       profile.c_str());
-    ASSERT_NE(nullptr, h);
-    ASSERT_TRUE(gw.acceptOne());
-    const std::string f12 = serverMsg("UF12", "0112", "0000", {{80011, "042"}});
-    gw.send(f12);
-    EXPECT_EQ(head("0112") + "042", recv());
     // The file code's column is dropped from F12's layout.
-    ASSERT_EQ(0,
-              system(("sed -i 's/^colName = 80001,80002,80003,80004,80005,80011$/colName = "
-                      "80001,80002,80003,80004,80005/; s/^cobOffset = "
-                      "0-1,2-5,6-13,14-19,20-23,24-26$/cobOffset = 0-1,2-5,6-13,14-19,20-23/' '" +
-                      profile + "'")
-                         .c_str()));
-    gw.send(f12);
-    EXPECT_EQ(head("0112"), recv());
+    const std::string sed =
+        "sed 's/^colName = 80001,80002,80003,80004,80005,80011$/colName = "
+        "80001,80002,80003,80004,80005/; s/^cobOffset = "
+        "0-1,2-5,6-13,14-19,20-23,24-26$/cobOffset = 0-1,2-5,6-13,14-19,20-23/'";
+    struct Row {
+        const char *name;
+        std::function<void()> change;
+    } rows[] = {
+        {"replaced by sed -i",
+         [&] { ASSERT_EQ(0, system((sed + " -i '" + profile + "'").c_str())); }},
+        {"written over in place",
+         [&] {
+             const std::string changed = base + "/changed.ini";
+             ASSERT_EQ(0, system((sed + " <'" + profile + "' >'" + changed + "'").c_str()));
+             std::ifstream in(changed, std::ios::binary);
+             std::string text((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+             std::ofstream(profile, std::ios::binary | std::ios::trunc) << text;
+         }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(0, system(("cp '" + kFileProfile + "' '" + profile + "'").c_str()));
+        ASSERT_EQ(0, fileCliFixDisconn(h));
+        gw.closeClient();
+        h = fileCliFixConn("KORZ01", "korzFileSvr", base.c_str(), "127.0.0.1", gw.port(), 6,
+                           profile.c_str());
+        ASSERT_NE(nullptr, h);
+        ASSERT_TRUE(gw.acceptOne());
+        const std::string f12 = serverMsg("UF12", "0112", "0000", {{80011, "042"}});
+        gw.send(f12);
+        EXPECT_EQ(head("0112") + "042", recv());
+        r.change();
+        gw.send(f12);
+        EXPECT_EQ(head("0112"), recv());
+    }
 }
 
 TEST_F(FileCli, SendErrorCodes)

@@ -42,7 +42,7 @@ int fixFuzzOne(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 65536)
         return 0;
-    // 12:00 in Taipei: far from midnight, whatever the garbled waits add.
+    // 12:00 in Taipei: far from midnight, whatever the reads' waits add.
     uClockSetManual(1773115200000LL);
     uint8_t mode = data[0];
     ++data;

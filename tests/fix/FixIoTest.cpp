@@ -125,6 +125,9 @@ TEST(FixIo, StreamCases)
     const std::string big = sized(2047), tooBig = sized(2048);
     ASSERT_FALSE(big.empty());
     ASSERT_FALSE(tooBig.empty());
+    std::string many;
+    for (int i = 0; i < 200; ++i)
+        many += soh("8=FIX.4.3|9=12345678901|");
     struct Case {
         const char *name;
         std::vector<std::string> chunks;
@@ -143,6 +146,7 @@ TEST(FixIo, StreamCases)
         {"2047 bytes fit", {big}, {big}, -2011},
         {"2048 bytes refused", {tooBig}, {}, -2005},
         {"only garbage", {"no header here at all", "8=FI", "X"}, {}, -2011},
+        {"many garbled frames in one read", {many + a}, {a}, -2011},
     };
     for (const Case &c : cases) {
         ManualClock clock;
@@ -164,6 +168,27 @@ TEST(FixIo, StreamCases)
         EXPECT_EQ(c.want, got) << c.name;
         EXPECT_EQ(c.lastRc, n) << c.name;
     }
+}
+
+// The reader leaves a long run of garbled frames part-read, so the session
+// thread's turn goes on; the bytes it keeps are read on without waiting for
+// the socket, which has nothing more.
+TEST(FixIo, MessageBehindManyGarbledFramesNeedsNoMoreBytes)
+{
+    ManualClock clock;
+    fixs_t s;
+    fixTestSession(&s, "GW01", "KORZ01");
+    Link link;
+    s.sock = link.sock();
+    std::string wire;
+    for (int i = 0; i < 150; ++i)
+        wire += soh("8=FIX.4.3|9=5|49=GW|");
+    const std::string a = hb(1);
+    wire += a;
+    ASSERT_EQ((ssize_t)wire.size(), write(link.peer(), wire.data(), wire.size()));
+    char buf[FIX_MAX_MSG];
+    ASSERT_EQ((int)a.size(), fixReadMsg(&s, buf, sizeof buf));
+    EXPECT_EQ(a, std::string(buf, a.size()));
 }
 
 TEST(FixIo, SendCountsSequenceAndRefusesBadLengths)

@@ -492,6 +492,53 @@ TEST(FixSession, GarbledBytesBeforeAMessageAreSkipped)
     EXPECT_EQ(0, p.disconnect());
 }
 
+// A gateway that sends frames the reader cannot parse: each is skipped at
+// once, so the clock does not run on while they are read, the heartbeats
+// go on, what follows still arrives, and a disconnect does not wait for it.
+TEST(FixSession, GarbledFramesHoldUpNeitherTimersNorDisconnect)
+{
+    const std::string kinds[] = {
+        std::string("8=FIX") + std::string(7, '\0'),
+        soh("8=FIX.4.3|9=12345678901|"),
+        soh("8=FIX.4.3|9=5|49=GW|"),
+    };
+    std::string garbage;
+    for (int i = 0; i < 2000; ++i)
+        garbage += kinds[i % 3];
+    FixPeer p;
+    ASSERT_EQ(0, p.connect(p.logonAnswer(), 30));
+    auto skipped = [&p] {
+        std::string log = p.logText();
+        size_t n = 0;
+        for (size_t at = log.find("ignore garbled message..."); at != std::string::npos;
+             at = log.find("ignore garbled message...", at + 1))
+            ++n;
+        return n;
+    };
+    int64_t start = uNowMs();
+    p.send(garbage);
+    for (int i = 0; i < 2500 && skipped() < 2000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(2000u, skipped());
+    EXPECT_LT(uNowMs() - start, 1000);
+    // Garbage is no sign of life, yet it holds up nothing: the own
+    // Heartbeat is due first, before the gateway's silence asks a TestRequest.
+    uClockAdvance(28000);
+    std::string hb = p.read();
+    EXPECT_EQ("0", fixField(hb, 35));
+    EXPECT_FALSE(fixHas(hb, 112));
+
+    std::string record = p.msg("U01", "80001=AFTER|");
+    p.send(garbage + record);
+    EXPECT_EQ(record, p.recv());
+
+    p.send(garbage);
+    start = uNowMs();
+    EXPECT_EQ(0, p.disconnect());
+    // Before the wait for the session thread's end (12 s) ran out.
+    EXPECT_LT(uNowMs() - start, 12000);
+}
+
 TEST(FixSession, CallerInternalRejectAndMalformedFrames)
 {
     FixPeer p;

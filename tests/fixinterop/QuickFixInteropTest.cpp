@@ -360,52 +360,59 @@ class QuickFixBurst : public QuickFixInterop, public ::testing::WithParamInterfa
         fixSendLock lock(s_.get());
         return fixBatchCallerBacklog(s_.get());
     }
+    // Waits until done() holds. The session reads megabytes, with the body
+    // logged, on a machine that may be busy: the bound is generous, and no
+    // wait here is a count of sleeps.
+    template <class F> static bool eventually(F done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    }
     bool waitBacklog(size_t atLeast)
     {
-        for (int i = 0; i < 20000 && backlog() < atLeast; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return backlog() >= atLeast;
+        return eventually([&] { return backlog() >= atLeast; });
     }
     char state() { return __atomic_load_n(&s_->state, __ATOMIC_ACQUIRE); }
     // Three heartbeat intervals pass while the caller reads nothing: each
     // time the gateway has been silent for the library's clock, the
     // library's TestRequest is answered by the acceptor, and the session
-    // stays logged on.
-    bool pauseThreeIntervals()
+    // stays logged on. The clock moves only once the session has read the
+    // whole burst (Logon answer and burst counted): a jump while a frame is
+    // half read would run out the time its rest has.
+    bool pauseThreeIntervals(int burst)
     {
+        if (!eventually([&] { return __atomic_load_n(&s_->RSeq, __ATOMIC_ACQUIRE) > burst + 1; }))
+            return false;
         for (int interval = 0; interval < 3; ++interval) {
             uClockAdvance(34000);
             const int64_t now = uNow();
-            int i = 0;
-            for (; i < 5000 && !(__atomic_load_n(&s_->remoteHBDeadline, __ATOMIC_ACQUIRE) > now &&
-                                 state() == FIX_ST_LOGON);
-                 ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (i == 5000)
+            if (!eventually([&] {
+                    return __atomic_load_n(&s_->remoteHBDeadline, __ATOMIC_ACQUIRE) > now &&
+                           state() == FIX_ST_LOGON;
+                }))
                 return false;
         }
         return true;
     }
     bool waitUnconnected()
     {
-        for (int i = 0; i < 5000 && state() != FIX_ST_UNCONNECTED; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return state() == FIX_ST_UNCONNECTED;
+        return eventually([&] { return state() == FIX_ST_UNCONNECTED; });
     }
     // The numbers of what the caller gets, taken slowly, up to the end of
-    // the stream.
+    // the stream (every case that takes them ends its session).
     std::vector<int> takeSlowly()
     {
         std::vector<int> got;
         char buf[FIX_MAX_MSG + 1];
-        for (int idle = 0; idle < 100;) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < until) {
             int rc = FixRecv(s_.get(), buf, sizeof buf);
             if (rc < 0)
                 break;
-            if (rc == 0) {
-                ++idle;
+            if (rc == 0)
                 continue;
-            }
             got.push_back(std::stoi(field(std::string(buf, (size_t)rc), 80002)));
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -471,7 +478,7 @@ TEST_P(QuickFixBurst, EveryAcceptedMessageReachesTheCallerOnceAndInOrder)
     bool full = waitBacklog(1 << 20);
     bool ended = full;
     if (full && c.end == BurstEnd::CallerPauses)
-        ended = pauseThreeIntervals();
+        ended = pauseThreeIntervals(kBurst);
     paused = true;
     if (full && c.end == BurstEnd::HeldBoundReached)
         ended = waitUnconnected();
