@@ -169,7 +169,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    korzbench::runBenchmarks();
     const double boundMb = (double)fixCallerHeldMax() / 1048576.0;
     const double above = g_fig.peakMb - g_fig.connectedMb;
     printf("\nthe gateway sent %.1f MB, the session %s at the bound of %.0f MB\n", g_fig.sentMb,
