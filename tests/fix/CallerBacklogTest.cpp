@@ -15,6 +15,16 @@
 #include "fix/fixbatch.h"
 #include "fix/fixthread.h"
 
+// AddressSanitizer's shadow memory and its quarantine of freed blocks are
+// resident too, so the process's peak says nothing of the session there.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORZ_RSS_MEANINGLESS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORZ_RSS_MEANINGLESS 1
+#endif
+#endif
+
 namespace
 {
 
@@ -47,6 +57,9 @@ struct HeldBound {
 
 TEST(CallerBacklog, MemoryAtTheHeldBoundStaysNearTheBound)
 {
+#ifdef KORZ_RSS_MEANINGLESS
+    GTEST_SKIP() << "resident memory is not the session's under AddressSanitizer";
+#endif
     const size_t kBound = 8u << 20;
     HeldBound bound(kBound);
     fixs_t s;
