@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "FixFrame.h"
+#include "MachineLoad.h"
 #include "Verdict.h"
 #include "fix/fixapi.h"
 #include "fix/fixengine.h"
@@ -49,20 +50,11 @@ std::string utcNow()
     return b;
 }
 
-// A line of /proc/self/status in MB ("VmHWM", "VmRSS").
+// A line of this process's /proc status in MB ("VmHWM", "VmRSS").
 double statusMb(const char *key)
 {
-    FILE *f = fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    double v = -1;
-    size_t n = strlen(key);
-    while (fgets(line, sizeof line, f))
-        if (strncmp(line, key, n) == 0 && line[n] == ':')
-            v = atof(line + n + 1) / 1024.0;
-    fclose(f);
-    return v;
+    const long kb = korzbench::statusKb(getpid(), key);
+    return kb < 0 ? -1 : double(kb) / 1024.0;
 }
 
 // Answers the Logon, then sends until the session stops reading or 200 MB

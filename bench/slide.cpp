@@ -1,8 +1,6 @@
 // A resend of the last few messages from the day's journal, over journals of
 // growing size: the time of one resend should not grow with the journal.
 #include <benchmark/benchmark.h>
-
-#include "Verdict.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "FixFrame.h"
+#include "Verdict.h"
 #include "fix/fixslide2.h"
 
 namespace

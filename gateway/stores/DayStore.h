@@ -36,10 +36,10 @@
 // at a pass or emptied, or gone) would give told numbers again: open()
 // refuses it, unless told to set it aside, and then the day goes on from
 // what the file holds with every running number after the highest of the
-// file and the mark. A
-// mark of an earlier day counts for nothing; one of a later day (a clock set
-// back, a store from another machine), or one whose pass korzgw cannot
-// count past, is refused, set aside or not, until it is removed on purpose.
+// file and the mark. A mark of an earlier day counts for nothing; one of a
+// later day (a clock set back, a store from another machine), or one whose
+// pass korzgw cannot count past, is refused, set aside or not, until it is
+// removed on purpose.
 // Whatever the mark, the numbers the whole lines of a last pass a stop cut
 // short name are given no more. The file and the mark are plain files, read
 // and written never through a link: a link or anything else by their names
