@@ -4,6 +4,7 @@
 // Yes, a deal by korzgw's other dealer in the row and the main window's deal
 // panel, and the rows back when the window is opened again.
 #include "MainWindowLogin.h"
+#include "QuoteWindowDriving.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
 #include "core/objects/TplixAP.h"
@@ -52,10 +53,7 @@ class ForQuoteAtGateway : public korztest::MainWindowAtGateway
     // An edit of the window's grid as the grid hands it over.
     static void edit(TfrmForQuote &w, int col, int row, const char *text)
     {
-        QuoteWindowEngine &e = w.engine();
-        e.cellSelected(col, row);
-        e.entry().beforeEdit(col, row);
-        e.entry().afterEdit(col, row, big5(text));
+        editQuoteCell(w.engine(), col, row, text);
     }
     std::string command(const std::string &line) { return gw().gw.command(line); }
     // One side of for-book's answer ("01B" ... "04S").

@@ -2,6 +2,7 @@
 // posted, seen in korzgw's book and back as 0513 in FraObj, traded by
 // korzgw's other dealer, the deal in the row and the main window's panel.
 #include "MainWindowLogin.h"
+#include "QuoteWindowDriving.h"
 #include "components/grid/TInplaceEdit.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
 #include "core/main/MainMenu.h"
@@ -48,10 +49,7 @@ class FraQuoteAtGateway : public korztest::MainWindowAtGateway
     // An edit of the window's grid as the grid hands it over.
     static void edit(TfrmFraQuote &w, int col, int row, const char *text)
     {
-        QuoteWindowEngine &e = w.engine();
-        e.cellSelected(col, row);
-        e.entry().beforeEdit(col, row);
-        e.entry().afterEdit(col, row, big5(text));
+        editQuoteCell(w.engine(), col, row, text);
     }
     std::string command(const std::string &line) { return gw().gw.command(line); }
 };
@@ -119,6 +117,8 @@ TEST_F(FraQuoteAtGateway, DeleteFromTheCellsEditorWithdrawsTheQuote)
     ASSERT_TRUE(waitFor([&] { return !m.side(1, 0).ticket.empty(); })) << logText();
     ASSERT_NE(command("fra-book 01 0306").find("dealer1"), std::string::npos);
 
+    // The dealer typed the rate in its cell: the cursor stands there.
+    w->engine().moveTo(4, 1);
     TRoseColoredGrid *g = w->DataGrid;
     w->frame()->activateWindow();
     QApplication::setActiveWindow(w->frame());

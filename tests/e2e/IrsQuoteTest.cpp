@@ -4,6 +4,7 @@
 // and a withdrawal, and a deal by korzgw's other dealer in the row and the
 // main window's deal panel.
 #include "MainWindowLogin.h"
+#include "QuoteWindowDriving.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
 #include "core/products/TIrs.h"
@@ -50,10 +51,7 @@ class IrsQuoteAtGateway : public korztest::MainWindowAtGateway
     // An edit of the window's grid as the grid hands it over.
     static void edit(TfrmIrsQuote &w, int col, int row, const char *text)
     {
-        QuoteWindowEngine &e = w.engine();
-        e.cellSelected(col, row);
-        e.entry().beforeEdit(col, row);
-        e.entry().afterEdit(col, row, big5(text));
+        editQuoteCell(w.engine(), col, row, text);
     }
     // A row on tenor 2 years to the whole market.
     static void keyRow(TfrmIrsQuote &w)

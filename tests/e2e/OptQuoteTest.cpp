@@ -6,6 +6,7 @@
 // bond's quotes withdrawn first), and the row back when the window is opened
 // again.
 #include "MainWindowLogin.h"
+#include "QuoteWindowDriving.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
 #include "core/products/TOpt.h"
@@ -55,10 +56,7 @@ class OptQuoteAtGateway : public korztest::MainWindowAtGateway
     // An edit of the window's grid as the grid hands it over.
     static void edit(TfrmOptQuote &w, int col, int row, const char *text)
     {
-        QuoteWindowEngine &e = w.engine();
-        e.cellSelected(col, row);
-        e.entry().beforeEdit(col, row);
-        e.entry().afterEdit(col, row, big5(text));
+        editQuoteCell(w.engine(), col, row, text);
     }
     std::string command(const std::string &line) { return gw().gw.command(line); }
     std::string book() { return command("opt-book A140101 01"); }

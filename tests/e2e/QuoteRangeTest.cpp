@@ -4,6 +4,7 @@
 // an urgent one opens the closed window. The company range holds the FRA
 // quote window's quotes of the manager's firm at korzgw.
 #include "MainWindowLogin.h"
+#include "QuoteWindowDriving.h"
 #include "admin/AdminWindows.h"
 #include "admin/TfrmBpRange.h"
 #include "admin/TfrmBroadcast.h"
@@ -71,10 +72,7 @@ class QuoteRangesAtGateway : public korztest::MainWindowAtGateway
     }
     static void editQuote(TfrmFraQuote &w, int col, int row, const char *text)
     {
-        QuoteWindowEngine &e = w.engine();
-        e.cellSelected(col, row);
-        e.entry().beforeEdit(col, row);
-        e.entry().afterEdit(col, row, big5(text));
+        editQuoteCell(w.engine(), col, row, text);
     }
     static bool hasSerial(const BroadcastEngine &e, const char *serial)
     {
