@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -167,7 +168,8 @@ bool EditWordBreak::eventFilter(QObject *watched, QEvent *event)
 
 bool EditWordBreak::doubleClick(QLineEdit *edit, QMouseEvent *mouse)
 {
-    const QString text = edit->text();
+    // Caret positions count the characters shown, an input mask's blanks too.
+    const QString text = edit->displayText();
     const int at = edit->cursorPositionAt(mouse->position().toPoint());
     // The edit (and whoever watches it) handles the double-click as ever: its
     // own word selection, the triple-click that follows, a button area that
@@ -178,7 +180,7 @@ bool EditWordBreak::doubleClick(QLineEdit *edit, QMouseEvent *mouse)
         connect(edit, &QLineEdit::selectionChanged, this, [&selected] { selected = true; });
     deliver(edit, mouse);
     disconnect(watch);
-    if (selected && alive && alive->text() == text && alive->hasSelectedText()) {
+    if (selected && alive && alive->displayText() == text && alive->hasSelectedText()) {
         // Inside the run under the pointer it becomes the whole run; a
         // selection reaching past it is not the edit's word and stays.
         const auto [first, last] = runAround(text, at);
@@ -199,7 +201,7 @@ bool EditWordBreak::doubleClick(QLineEdit *edit, QMouseEvent *mouse)
 bool EditWordBreak::dragFromRun(QLineEdit *edit, const QMouseEvent *mouse)
 {
     // A text put in meanwhile (a cell reloaded) is no longer the one clicked.
-    if (edit->text() != heldText_) {
+    if (edit->displayText() != heldText_) {
         held_.clear();
         return false;
     }
@@ -210,7 +212,7 @@ bool EditWordBreak::dragFromRun(QLineEdit *edit, const QMouseEvent *mouse)
     if (std::abs(at.x() - heldAt_.x()) > kDoubleClickSlide ||
         std::abs(at.y() - heldAt_.y()) > kDoubleClickSlide) {
         // The selection takes in the run under the pointer whole.
-        const auto [from, to] = runAround(edit->text(), edit->cursorPositionAt(at));
+        const auto [from, to] = runAround(edit->displayText(), edit->cursorPositionAt(at));
         back = from < first;
         first = std::min(first, from);
         last = std::max(last, to);
@@ -237,7 +239,7 @@ bool EditWordBreak::wordKey(QObject *watched, QLineEdit *edit, QKeyEvent *key)
     const std::optional<WordKey> word = wordKeyOf(key);
     if (!word)
         return false;
-    const QString text = edit->text();
+    const QString text = edit->displayText();
     const int caret = edit->cursorPosition();
     const int selFirst = edit->hasSelectedText() ? edit->selectionStart() : caret;
     const int selLast = edit->hasSelectedText() ? edit->selectionEnd() : caret;
@@ -251,7 +253,11 @@ bool EditWordBreak::wordKey(QObject *watched, QLineEdit *edit, QKeyEvent *key)
     bool armed = true;
     const QMetaObject::Connection watch =
         connect(edit, &QLineEdit::cursorPositionChanged, this, [&](int from, int to) {
-            if (!armed || from != caret || to != own || edit->text() != text)
+            if (!armed || from != caret || to != own || edit->displayText() != text)
+                return;
+            // The edit's own step with Shift selects; a cell editor's own
+            // one-place step (an open list's arrows) does not.
+            if (word->mark && !edit->hasSelectedText())
                 return;
             armed = false;
             if (word->erase) {
