@@ -4,7 +4,7 @@
 #include "admin/TfrmQuota.h"
 #include "../desks/DeskTestSupport.h"
 #include "AdminQuerySupport.h"
-#include "EditDoubleClick.h"
+#include "EditWordGestures.h"
 #include "QuotaTestLines.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/rosegrid/TRCGrid.h"
@@ -200,9 +200,10 @@ TEST_F(QuotaWindow, LeavingTheGridComparesTheTypedQuota)
     EXPECT_TRUE(w.engine().blinking());
 }
 
-// A double-click on a quota in a cell's editor selects all of it, so that a
-// quota typed next replaces it (not only the digits on one side of the point).
-TEST_F(QuotaWindow, ADoubleClickSelectsTheWholeQuotaAndTypingReplacesIt)
+// Every word gesture on a quota in a cell's editor takes all of it, so that
+// a quota typed next replaces it (not only the digits on one side of the
+// point). Ctrl+Delete is refused in these numeric cells.
+TEST_F(QuotaWindow, EveryWordGestureTakesTheWholeQuotaAndTypingReplacesIt)
 {
     const struct {
         int page; // a page with changes is not left: one window for each
@@ -216,7 +217,7 @@ TEST_F(QuotaWindow, ADoubleClickSelectsTheWholeQuotaAndTypingReplacesIt)
         w.PageControl1->setCurrentIndex(c.page);
         TRCGrid *grid = w.*c.grid;
         type(grid, c.col, 2, "1234.5");
-        expectDoubleClickTypesOver(
+        expectWordGesturesTypeOver(
             [&]() -> QLineEdit * {
                 TRxInplaceEdit *edit = grid->RxEditor();
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -224,7 +225,8 @@ TEST_F(QuotaWindow, ADoubleClickSelectsTheWholeQuotaAndTypingReplacesIt)
                 return edit;
             },
             QStringLiteral("1234.5"), QStringLiteral("7.5"),
-            [&] { return QString::fromStdString(grid->Cells(c.col, 2)); });
+            [&] { return QString::fromStdString(grid->Cells(c.col, 2)); },
+            CtrlDelete::LeavesTheValue);
         EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
     }
 }

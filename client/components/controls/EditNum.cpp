@@ -109,7 +109,12 @@ void TEditNum::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(event);
         return;
     }
-    if (VirtualKeyOf(event->key()) == VK_DELETE) {
+    // Ctrl+Backspace and Ctrl+Delete take a whole word, as in every edit: the
+    // line edit deletes it, and the rest is brought back into the mask.
+    const bool word =
+        (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==
+        Qt::ControlModifier;
+    if (VirtualKeyOf(event->key()) == VK_DELETE && !word) {
         fModel.keyDelete();
         pushToBox();
         event->accept();
@@ -128,7 +133,7 @@ void TEditNum::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (VirtualKeyOf(event->key()) == VK_BACK) {
+    if (VirtualKeyOf(event->key()) == VK_BACK && !word) {
         // An editing key: the typed-character filter (OnKeyPress) never drops it.
         pullFromBox();
         fModel.keyPress(QLatin1Char('\b'));

@@ -236,6 +236,27 @@ TEST_F(RoseEdit, ListRestrictedPickListsCompleteInTheirDirection)
     EXPECT_EQ(cell(2, 1), "1000");
 }
 
+// While a list-restricted cell's list is open, Left and Right move the caret
+// one place, with Ctrl too: the editor's own key, not a word step.
+TEST_F(RoseEdit, AnOpenRestrictedListMovesTheCaretOnePlaceAlsoWithCtrl)
+{
+    grid->OnGetEditStyle = [](TMyCustomGrid *, int, int, TInplaceEditStyle &s) { s = iePickList; };
+    grid->OnInquireValidateEditWithList = [](TMyCustomGrid *, int, int, bool &r) { r = true; };
+    grid->OnGetPicklist = [](TMyCustomGrid *, int, int, std::vector<std::string> &items) {
+        items = {"100", "10", "1000"};
+    };
+    type("1");
+    editor()->SetText("1000");
+    key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(grid->EditorListVisible());
+    editor()->setCursorPosition(4);
+    key(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(editor()->cursorPosition(), 3);
+    key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor()->cursorPosition(), 4);
+    EXPECT_FALSE(editor()->hasSelectedText());
+}
+
 TEST_F(RoseEdit, ToggleEditorListOpensAndTakesTheSelectedItem)
 {
     grid->OnGetEditStyle = [](TMyCustomGrid *, int, int, TInplaceEditStyle &s) { s = iePickList; };

@@ -5,11 +5,12 @@
 // strike and the calculator's rate, strike and premium fields. A filter
 // that counted the selected characters refused the first key once the
 // entry was full, so a rate shown selected could not be typed over.
-// A double-click on a value selects all of it, so that a value typed next
+// Every word gesture on a value takes all of it, so that a value typed next
 // replaces it: the edits' words broke at "." and ",", so a rate typed over
-// after a double-click kept the part left of the point.
+// after a double-click, Ctrl+Shift+Left or a word deletion kept the part on
+// the other side of the point.
 #include "DeskTestSupport.h"
-#include "EditDoubleClick.h"
+#include "EditWordGestures.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/controls/EditNum.h"
 #include "components/grid/TInplaceEdit.h"
@@ -329,13 +330,16 @@ TEST_F(NumericEditors, TypingOverASelectionReplacesIt)
     }
 }
 
-TEST_F(NumericEditors, ADoubleClickSelectsTheWholeValueAndTypingReplacesIt)
+TEST_F(NumericEditors, EveryWordGestureTakesTheWholeValueAndTypingReplacesIt)
 {
     using Answer = InquiryAnswerEngine;
     struct Case {
         const char *what;
         std::function<Editor(NumericEditors &)> open;
         const char *value, *typed;
+        // A grid's cell editor hands Ctrl+Delete to the grid, or refuses it
+        // in a numeric cell; the quote window takes it as its Delete.
+        CtrlDelete ctrlDelete = CtrlDelete::DeletesTheRun;
     };
     // A cell of an inquiry answer window, clicked.
     auto answerCell = [](auto *(NumericEditors::*answers)(), int col) {
@@ -346,16 +350,25 @@ TEST_F(NumericEditors, ADoubleClickSelectsTheWholeValueAndTypingReplacesIt)
                           [w, col] { return QString::fromStdString(w->engine().cell(col, 1)); }};
         };
     };
-    auto lineEdit = [](QLineEdit *e) { return Editor{e, [e] { return e->text(); }}; };
+    // An edit, or the spin box holding one.
+    auto editOf = [](QWidget *w) {
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        return edit ? edit : w->findChild<QLineEdit *>();
+    };
+    auto lineEdit = [editOf](QWidget *w) {
+        QLineEdit *edit = editOf(w);
+        return Editor{w, [edit] { return edit->text(); }};
+    };
+    const CtrlDelete grid = CtrlDelete::LeavesTheValue;
     const Case cases[] = {
         {"FRA answer: a rate", answerCell(&NumericEditors::fraAnswers, Answer::cSellRate), "1.77",
-         "1.66"},
+         "1.66", grid},
         {"FRA answer: an amount", answerCell(&NumericEditors::fraAnswers, Answer::cBuyAmount),
-         "2.5", "3.5"},
-        {"IRS answer: a rate", answerCell(&NumericEditors::irsAnswers, Answer::cBuyRate), "1.823",
-         "1.85"},
+         "2.5", "3.5", grid},
+        {"IRS answer: a rate", answerCell(&NumericEditors::irsAnswers, Answer::cBuyRate), "1.905",
+         "1.85", grid},
         {"bond forward answer: a rate", answerCell(&NumericEditors::forAnswers, Answer::cSellRate),
-         "1.25", "1.3"},
+         "1.25", "1.3", grid},
         {"option answer: a premium",
          [](NumericEditors &t) {
              TfrmOptInquiryC *w = t.optAnswers();
@@ -364,11 +377,14 @@ TEST_F(NumericEditors, ADoubleClickSelectsTheWholeValueAndTypingReplacesIt)
              return Editor{w->grdInquiry,
                            [w, col] { return QString::fromStdString(w->engine().cell(col, 1)); }};
          },
-         "12.345", "2.5"},
-        {"quote: a rate", [](NumericEditors &t) { return t.quoteRate(); }, "1.670", "1.66"},
+         "12.345", "2.5", grid},
+        {"quote: a rate", [](NumericEditors &t) { return t.quoteRate(); }, "1.660", "1.55", grid},
         {"inquiry: the amount",
          [lineEdit](NumericEditors &t) { return lineEdit(t.show(new TfrmFraInquiry())->edtMoney); },
-         "12.5", "3.5"},
+         "3.5", "12.5"},
+        {"inquiry: a month",
+         [lineEdit](NumericEditors &t) { return lineEdit(t.show(new TfrmFraInquiry())->edtM1); },
+         "12", "6"},
         {"option inquiry: the strike",
          [lineEdit](NumericEditors &t) {
              return lineEdit(t.show(new TfrmOptInquiry())->edtBondRate);
@@ -377,9 +393,26 @@ TEST_F(NumericEditors, ADoubleClickSelectsTheWholeValueAndTypingReplacesIt)
         {"calculator: the risk-free rate",
          [lineEdit](NumericEditors &t) { return lineEdit(t.calculator()->edtNoRisk); }, "0.0000",
          "1.5"},
+        {"calculator: the volatility",
+         [lineEdit](NumericEditors &t) { return lineEdit(t.calculator()->edtVolatility); }, "19.75",
+         "19.5"},
         {"calculator: a strike",
          [lineEdit](NumericEditors &t) { return lineEdit(t.calculator()->strikeEdits[0]); },
          "999.99", "1.5"},
+        {"calculator: the premium",
+         [lineEdit](NumericEditors &t) {
+             TfrmOptCalculator *w = t.calculator();
+             w->PageControl1->setCurrentIndex(1);
+             return lineEdit(w->PremiumEdit);
+         },
+         "1234567", "77"},
+        {"trade confirmation: the quantity",
+         [lineEdit](NumericEditors &t) {
+             TFraConTrdFrm *d = t.show(new TFraConTrdFrm());
+             d->edtQty->setMaximum(50);
+             return lineEdit(d->edtQty);
+         },
+         "12", "34"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -390,16 +423,16 @@ TEST_F(NumericEditors, ADoubleClickSelectsTheWholeValueAndTypingReplacesIt)
         // with the first key) or over the edit's selected text.
         auto reset = [&]() -> QLineEdit * {
             auto *grid = qobject_cast<TMyCustomGrid *>(e.keys);
-            QLineEdit *edit = grid ? grid->InplaceEditor() : qobject_cast<QLineEdit *>(e.keys);
+            QLineEdit *edit = grid ? grid->InplaceEditor() : editOf(e.keys);
             if (!grid)
-                edit->setFocus();
+                e.keys->setFocus();
             if (edit && edit->isVisible())
-                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(keysTo(edit), Qt::Key_A, Qt::ControlModifier);
             type(e.keys, c.value);
             return grid ? grid->InplaceEditor() : edit;
         };
-        expectDoubleClickTypesOver(reset, QString::fromLatin1(c.value),
-                                   QString::fromLatin1(c.typed), e.text);
+        expectWordGesturesTypeOver(reset, QString::fromLatin1(c.value),
+                                   QString::fromLatin1(c.typed), e.text, c.ctrlDelete);
         EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
         closeAll();
     }
