@@ -8,8 +8,8 @@
 // of this figure. The longest broadcast comes with the CPU time it had: far
 // less than its length, the thread waited for a core (a loaded machine).
 // The goals, with the broadcasts of 5 ms handled behind one repaint: 2000
-// broadcasts a second, none longer than 50 ms, the board the same; painted
-// after every broadcast it shows what a repaint costs.
+// broadcasts a second, none longer than 50 ms; the check, the board the same;
+// painted after every broadcast it shows what a repaint costs.
 //
 //   build/bin/bench_trade --desk irs
 #include <benchmark/benchmark.h>
