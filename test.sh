@@ -12,6 +12,7 @@ cd "$BUILD_DIR"
 # waiting for korzgw and the client's event loop.
 ctest --output-on-failure -j"$(($(nproc) * 2))" --timeout 300
 cd - >/dev/null
-# Every bench once at a small size: one that no longer runs fails here (its
-# goals are not judged at that size). About a minute on two cores.
+# Every bench of the build once at a small size: one that no longer runs or
+# fails a check fails here (its goals are not judged at that size). About a
+# minute on two cores.
 ./scripts/bench_smoke.sh

@@ -29,8 +29,12 @@ class RepetitionTimes : public benchmark::ConsoleReporter
     {
         std::vector<Run> shown;
         for (const Run &r : runs) {
+            // By the name the step was registered under and its arguments:
+            // the full name also holds a fixed count of iterations.
+            const benchmark::BenchmarkName &n = r.run_name;
             if (r.run_type == Run::RT_Iteration)
-                ns_[r.run_name.str()].push_back(r.GetAdjustedCPUTime());
+                ns_[n.args.empty() ? n.function_name : n.function_name + "/" + n.args].push_back(
+                    r.GetAdjustedCPUTime());
             if (r.run_type == Run::RT_Aggregate || r.repetitions <= 1)
                 shown.push_back(r);
         }
@@ -111,7 +115,7 @@ inline bool ratioLine(const RepetitionTimes &times, const std::string &label,
     }
     const bool met = q / o >= goal;
     printf("%-24s %6.2fx (ours %5.0f ns, QuickFIX %5.0f ns)   median %6.2fx: %s\n", label.c_str(),
-           q / o, o, q, om > 0 ? qm / om : 0.0, korzbench::verdict(met));
+           q / o, o, q, om > 0 ? qm / om : 0.0, korzbench::goal(met));
     return met;
 }
 

@@ -33,6 +33,7 @@
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -226,7 +227,8 @@ struct Run {
     std::vector<DeskRun> desks;
     bool tmpfs = false;
     std::string load, loadEnd;
-    int compactions = 0;
+    int compactions = 0, dealsTold = 0;
+    size_t numbersTold = 0;
     long long storeBytes = 0;
     double dayRssMb = 0, restartSeconds = 0, restartRssMb = 0;
     std::string error;
@@ -300,6 +302,7 @@ class Day
             error_ = line + ": " + a;
             return false;
         }
+        noteDeal(line, a);
         costs.cpuUs.push_back(double(cpuAfter - cpu) / 1000.0);
         costs.wallUs.push_back(std::chrono::duration<double, std::micro>(answered - sent).count());
         costs.compactions += noteCompaction();
@@ -339,12 +342,14 @@ class Day
                     continue;
                 more = true;
                 const std::vector<std::string> a = c_.send(batch);
-                for (size_t i = 0; i < batch.size(); ++i)
+                for (size_t i = 0; i < batch.size(); ++i) {
                     if (i >= a.size() || !ok(a[i])) {
                         error_ = "filling the day: " + batch[i] + ": " +
                                  (i < a.size() ? a[i] : "no answer");
                         return false;
                     }
+                    noteDeal(batch[i], a[i]);
+                }
                 noteCompaction();
             }
         }
@@ -354,6 +359,9 @@ class Day
     int quotes(size_t d) const { return state_[d].quotes; }
     int deals(size_t d) const { return state_[d].deals; }
     const std::string &error() const { return error_; }
+    // The deals korzgw answered with a deal number, and the numbers told.
+    int dealsTold() const { return dealsTold_; }
+    size_t numbersTold() const { return numbers_.size(); }
 
   private:
     struct Trading {
@@ -364,6 +372,15 @@ class Day
         int quotes = 0, deals = 0;
         std::vector<Trading> trading;
     };
+
+    // A deal's answer ends with its deal number ("OK K0001 000008").
+    void noteDeal(const std::string &line, const std::string &answer)
+    {
+        if (line.find("trade ") == std::string::npos)
+            return;
+        ++dealsTold_;
+        numbers_.insert(answer.substr(answer.rfind(' ') + 1));
+    }
 
     int noteCompaction()
     {
@@ -382,6 +399,8 @@ class Day
     Stat last_;
     int compactions_ = 0;
     std::string error_;
+    int dealsTold_ = 0;
+    std::set<std::string> numbers_;
 };
 
 // The users of the sample's firm (users.csv: user, password, firm, ...).
@@ -498,6 +517,8 @@ bool runDay(const std::string &dir)
     freshGw.stop();
     g_run.loadEnd = korzbench::loadAverage();
     g_run.compactions = day.compactions();
+    g_run.dealsTold = day.dealsTold();
+    g_run.numbersTold = day.numbersTold();
     g_run.storeBytes = statOf(store + "/day.store").bytes;
     g_run.dayRssMb = double(korzbench::statusKb(gw.pid(), "VmRSS")) / 1024.0;
     if (gw.stop() != 0) {
@@ -526,7 +547,8 @@ void DayStoreDay(benchmark::State &state)
     g_run.tmpfs = statfs(dir.c_str(), &fs) == 0 && fs.f_type == 0x01021994;
     g_run.load = korzbench::machineLoad();
     for (auto _ : state)
-        runDay(dir);
+        if (!runDay(dir))
+            state.SkipWithError(g_run.error.c_str());
     // KORZ_BENCH_KEEP keeps the day's store (dir/day/store) to look into.
     if (getenv("KORZ_BENCH_KEEP"))
         fprintf(stderr, "kept %s\n", dir.c_str());
@@ -543,7 +565,7 @@ void costLine(const char *kind, const Costs &start, const Costs &end)
     const bool met = s > 0 && ratio <= kGoal;
     printf("    %-5s  start %6.1f us, end %6.1f us (goal %.1fx: %4.2fx, %s); mean %.0f -> %.0f us, "
            "answered in %.0f -> %.0f us%s\n",
-           kind, s, e, kGoal, ratio, korzbench::verdict(met), start.mean(), end.mean(),
+           kind, s, e, kGoal, ratio, korzbench::goal(met), start.mean(), end.mean(),
            Costs::median(start.wallUs), Costs::median(end.wallUs),
            end.compactions ? " (a compaction among the end's)" : "");
 }
@@ -553,12 +575,9 @@ void costLine(const char *kind, const Costs &start, const Costs &end)
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    korzbench::runBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+        return korzbench::verdictStatus();
     benchmark::Shutdown();
-    if (!g_run.error.empty()) {
-        printf("\nday store bench failed: %s\n", g_run.error.c_str());
-        return 1;
-    }
     printf("\na day of the four desks, store %s (at its start %s; at its end load average "
            "%s)\n",
            g_run.tmpfs ? "on a tmpfs" : "on disk", g_run.load.c_str(), g_run.loadEnd.c_str());
@@ -576,12 +595,16 @@ int main(int argc, char **argv)
     const bool compacted = g_run.compactions > 0;
     printf("  day.store %lld kB, its journal compacted %d times during the day (goal at least "
            "once: %s)\n",
-           g_run.storeBytes / 1024, g_run.compactions, korzbench::verdict(compacted));
+           g_run.storeBytes / 1024, g_run.compactions, korzbench::goal(compacted));
+    printf("  %d deals answered with a deal number, %zu numbers among them (check: each its own, "
+           "%s)\n",
+           g_run.dealsTold, g_run.numbersTold,
+           korzbench::check(g_run.dealsTold > 0 && g_run.numbersTold == size_t(g_run.dealsTold)));
     // A restart holds the day as the running korzgw did, not what it read.
     const double held = g_run.dayRssMb > 0 ? g_run.restartRssMb / g_run.dayRssMb : 0;
     printf("  korzgw held %.0f MB at the end of the day; started again on it: ready in %.2f s, "
            "holding %.0f MB (goal at most %.2fx the day's: %.2fx, %s)\n",
            g_run.dayRssMb, g_run.restartSeconds, g_run.restartRssMb, kRestartGoal, held,
-           korzbench::verdict(held > 0 && held <= kRestartGoal));
+           korzbench::goal(held > 0 && held <= kRestartGoal));
     return korzbench::verdictStatus();
 }

@@ -16,9 +16,9 @@
 // shown (the grid as its window's table), the session up (the main window
 // logged in, korzgw counting dealer1 among its users, and a new query of
 // the FRA deals answered and listed; its time is given too).
-// The goals, each met or missed: no stall over 50 ms; the session up at the
-// end; each query open on the full day within 0.3 s. The bench ends with
-// status 1 when one is missed.
+// The goals, each met or missed: no stall over 50 ms; each query open on the
+// full day within 0.3 s. The checks, at every size: every deal shown, each
+// grid as its window's table, the session up at the end (bench/Verdict.h).
 //
 //   taskset -c 6-7 build/bin/bench_dealquery
 #include <benchmark/benchmark.h>
@@ -452,16 +452,10 @@ int main(int argc, char **argv)
     TimedApplication app(argc, argv);
     g_app = &app;
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    korzbench::runBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+        return korzbench::verdictStatus();
     benchmark::Shutdown();
     const Figures &f = g_fig;
-    if (f.pushed == 0) {
-        printf("\nthe deal queries were not measured%s%s\n", f.error.empty() ? "" : ": ",
-               f.error.c_str());
-        return 1;
-    }
     printf("\nthe four desks' deal queries on a full day (%d deals of dealer1 each) against "
            "korzgw; at the start %s:\n",
            kDeals, g_load.c_str());
@@ -476,29 +470,28 @@ int main(int argc, char **argv)
                d.openMs - d.gridMs, d.rows);
     }
     printf("  %ld own deals pushed by korzgw at %d/s for %d s over the four (%ld refused%s%s); "
-           "all shown: %s, in %.1f s\n",
-           f.pushed, kRate, kSeconds, f.refused, f.firstRefusal.empty() ? "" : ", first: ",
-           f.firstRefusal.c_str(), f.drained ? "yes" : "NO", f.streamSeconds);
-    bool exact = true;
+           "all shown in %.1f s (check: %s)\n",
+           f.pushed, kRate, kSeconds, f.refused,
+           f.firstRefusal.empty() ? "" : ", first: ", f.firstRefusal.c_str(), f.streamSeconds,
+           korzbench::check(f.pushed > 0 && f.drained));
     for (size_t i = 0; i < kDeskCount; ++i) {
         const DeskFigures &d = f.desks[i];
-        exact = exact && d.gridExact;
-        printf("    %-12s %zu rows at the end (%zu new), the grid as the window's table: %s\n",
-               kDesks[i].title, d.shownAtEnd, d.newDeals, d.gridExact ? "yes" : "NO");
+        printf("    %-12s %zu rows at the end (%zu new), the grid as the window's table (check: "
+               "%s)\n",
+               kDesks[i].title, d.shownAtEnd, d.newDeals, korzbench::check(d.gridExact));
     }
     printf("  longest stall of the event loop: %.1f ms at %.2f s (goal %.0f: %.2fx, %s; %.1f ms of "
            "it on the CPU); %ld of %ld timer ticks came more than 20 ms apart; longest event "
            "%.1f ms\n",
            f.maxStallMs, f.maxStallAt, kStallGoalMs, f.maxStallMs / kStallGoalMs,
-           korzbench::verdict(f.maxStallMs <= kStallGoalMs), f.maxStallCpuMs, f.longGaps, f.ticks,
+           korzbench::goal(f.maxStallMs <= kStallGoalMs), f.maxStallCpuMs, f.longGaps, f.ticks,
            f.longestEventMs);
     const bool session = f.loggedIn && f.korzgwUser && f.queryAnswered && f.refused == 0;
     printf("  the session at the end: logged in %s, dealer1 at korzgw %s, a new FRA query "
-           "listed %s (in %.0f ms) (goal: up, %s)\n",
+           "listed %s (in %.0f ms) (check: up, %s)\n",
            f.loggedIn ? "yes" : "NO", f.korzgwUser ? "yes" : "NO", f.queryAnswered ? "yes" : "NO",
-           f.requeryMs, korzbench::verdict(session));
+           f.requeryMs, korzbench::check(session));
     printf("  opening on the full day, the slowest desk: %.0f ms (goal %.0f: %s)\n", slowest,
-           kOpenGoalMs, korzbench::verdict(slowest <= kOpenGoalMs));
-    // Every deal shown, and each grid as its window's table, or the figures mean nothing.
-    return korzbench::verdictStatus(!f.drained || !exact);
+           kOpenGoalMs, korzbench::goal(slowest <= kOpenGoalMs));
+    return korzbench::verdictStatus();
 }

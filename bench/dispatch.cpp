@@ -254,9 +254,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    korzbench::runBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+        return korzbench::verdictStatus();
     const std::string cases[3] = {"message log minimised", "message log on screen",
                                   "message log on screen holding " + std::to_string(kLogLines) +
                                       " lines"};
@@ -265,16 +264,16 @@ int main(int argc, char **argv)
         if (f.recordsPerSecond <= 0)
             continue;
         printf("\n%s: %d records from korzgw to the main window's dispatch: %.0f records/s "
-               "(goal 5000: %.2fx, %s), in order: %s; korzgw's push took %.2f s\n",
+               "(goal 5000: %.2fx, %s), in order (check: %s); korzgw's push took %.2f s\n",
                cases[i].c_str(), kRecords, f.recordsPerSecond, f.recordsPerSecond / 5000,
-               korzbench::verdict(f.recordsPerSecond >= 5000), f.inOrder ? "yes" : "NO",
+               korzbench::goal(f.recordsPerSecond >= 5000), korzbench::check(f.inOrder),
                f.pushSeconds);
         printf("  longest stall of the event loop: %.1f ms (goal 50: %.2fx, %s)\n", f.maxStallMs,
-               f.maxStallMs / 50, korzbench::verdict(f.maxStallMs <= 50));
+               f.maxStallMs / 50, korzbench::goal(f.maxStallMs <= 50));
         printf("  a line queued during the burst reached the library after %.2f ms (median), "
                "%.2f ms (longest) of %d (goal 5: %.2fx, %s)\n",
                f.lineWaitMedianMs, f.lineWaitMaxMs, f.lines, f.lineWaitMaxMs / 5,
-               korzbench::verdict(f.lineWaitMaxMs <= 5));
+               korzbench::goal(f.lineWaitMaxMs <= 5));
         if (i == 2)
             printf("  its %d lines were logged in %.2f s and hold %.0f bytes a line\n", kLogLines,
                    f.fillSeconds, f.bytesPerLogLine);

@@ -165,8 +165,9 @@ class PlainCopy
 
 // The library's exports alone, fileCliRecv asked again as soon as it
 // answers: F11, F12, the F13 chunks into memory up to the empty one, F14.
-// Also when korzgw's first answer came (ms into the transfer).
-double libraryOnce(fileCliHdl *h, const std::string &expected, double *firstAnswerMs)
+// Also when korzgw's first answer came (ms into the transfer), and whether
+// the bytes were the file's.
+double libraryOnce(fileCliHdl *h, const std::string &expected, double *firstAnswerMs, bool *same)
 {
     // Kept from round to round, as the transfer thread keeps its buffer: the
     // first touch of fresh memory (a page fault a page) is not the channel's.
@@ -201,8 +202,9 @@ double libraryOnce(fileCliHdl *h, const std::string &expected, double *firstAnsw
             break;
         bytes.append(buf.data() + 32, size_t(std::min(len, n - 32)));
     }
-    if (fileCliSend(h, "F14", int(f14.size()), f14.data()) != 0 || bytes != expected)
+    if (fileCliSend(h, "F14", int(f14.size()), f14.data()) != 0)
         return -1;
+    *same = bytes == expected;
     return msSince(t);
 }
 
@@ -271,6 +273,9 @@ class ClientTransfer
 
 struct Figures {
     std::vector<double> copy, library, client, firstAnswer;
+    // The rounds whose downloads, the library's and the transfer thread's,
+    // both brought the file's bytes.
+    int sameBytes = 0;
     std::string load, error;
 } g_fig;
 
@@ -299,6 +304,7 @@ void FileDownload(benchmark::State &state)
         PlainCopy copy(bytes);
         ClientTransfer client;
         double first = 0;
+        bool same = false;
         if (!gw.start({"--data", data, "--store", dir + "/store", "--log", dir + "/korzgw.log"}))
             g_fig.error = "korzgw did not start: " + gw.error();
         else if (msg.open("KORZT011", dir + "/KORZT011", gw.port()) != 0 ||
@@ -312,20 +318,21 @@ void FileDownload(benchmark::State &state)
         // One of each first: caches, the file server's first file.
         else if (copy.once(dir + "/copy") < 0)
             g_fig.error = "the first copy failed";
-        else if (libraryOnce(file.h, bytes, &first) < 0)
+        else if (libraryOnce(file.h, bytes, &first, &same) < 0)
             g_fig.error = "the library's first download failed";
         else if (client.once(dir + "/client") < 0)
             g_fig.error = "the transfer thread's first download failed";
         for (auto _ : state) {
             for (int r = 0; r < kRounds && g_fig.error.empty(); ++r) {
                 const double c = copy.once(dir + "/copy");
-                const double l = libraryOnce(file.h, bytes, &first);
+                const double l = libraryOnce(file.h, bytes, &first, &same);
                 g_fig.firstAnswer.push_back(first);
                 const double t = client.once(dir + "/client");
-                if (c < 0 || l < 0 || t < 0 || readFile(dir + "/client") != bytes) {
-                    g_fig.error = "a transfer failed or brought other bytes";
+                if (c < 0 || l < 0 || t < 0) {
+                    g_fig.error = "a transfer failed";
                     break;
                 }
+                g_fig.sameBytes += same && readFile(dir + "/client") == bytes;
                 g_fig.copy.push_back(c);
                 g_fig.library.push_back(l);
                 g_fig.client.push_back(t);
@@ -346,14 +353,9 @@ BENCHMARK(FileDownload)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    korzbench::runBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+        return korzbench::verdictStatus();
     const Figures &f = g_fig;
-    if (!f.error.empty() || f.copy.empty()) {
-        printf("\nfile channel bench failed: %s\n", f.error.c_str());
-        return 1;
-    }
     const double copy = median(f.copy), library = median(f.library), client = median(f.client);
     printf("\na file of %zu kB from korzgw over loopback, the median of %d rounds taken in turn; "
            "%s:\n",
@@ -364,6 +366,10 @@ int main(int argc, char **argv)
            library, library / copy, median(f.firstAnswer));
     printf("  the client's transfer thread (request to result, the file saved): %.2f ms; "
            "goal 3 x the copy = %.2f ms: %.2fx, %s\n",
-           client, 3 * copy, client / copy, korzbench::verdict(client <= 3 * copy));
+           client, 3 * copy, client / copy, korzbench::goal(client <= 3 * copy));
+    printf("  %d of %zu rounds' downloads, the library's and the transfer thread's, brought the "
+           "file's bytes (check: %s)\n",
+           f.sameBytes, f.copy.size(),
+           korzbench::check(!f.copy.empty() && f.sameBytes == int(f.copy.size())));
     return korzbench::verdictStatus();
 }

@@ -186,12 +186,12 @@ int main(int argc, char **argv)
     for (const Sample &x : all) {
         char buf[4096];
         int n = packOurs(&s, x, buf, sizeof buf);
-        if (n < 0 || !fixCheckSumOk(buf, n)) {
-            fprintf(stderr, "%s does not pack\n", x.name);
-            return 1;
-        }
+        const bool packs = korzbench::holds(n > 0 && fixCheckSumOk(buf, n));
+        printf("%s: %d bytes, packed with its checksum (check: %s)\n", x.name, n,
+               korzbench::checkWord(packs));
+        if (!packs)
+            continue;
         std::string wire(buf, n);
-        printf("%s: %d bytes\n", x.name, n);
         std::string base = x.name;
         korzbench::registered(
             benchmark::RegisterBenchmark(("Parse/ours/" + base).c_str(), BM_ParseOurs, wire));
@@ -206,7 +206,8 @@ int main(int argc, char **argv)
     std::vector<char *> args;
     korzbench::initialize(argc, argv, args);
     korzbench::RepetitionTimes rep;
-    korzbench::runBenchmarks(&rep);
+    if (!korzbench::runBenchmarks(&rep))
+        return korzbench::verdictStatus();
     printf("\nratio QuickFIX time / our time, CPU time of the fastest and of the median of the "
            "repetitions; at the start %s\n",
            load.c_str());

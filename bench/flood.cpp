@@ -282,43 +282,39 @@ int main(int argc, char **argv)
     if (!g_desk) {
         fprintf(stderr, "usage: bench_flood [--desk %s] [benchmark options]\n",
                 korzbench::deskNames().c_str());
-        return 1;
+        return korzbench::verdictStatus();
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     g_load = korzbench::machineLoad();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    korzbench::runBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+        return korzbench::verdictStatus();
     const Figures &f = g_fig;
-    if (f.ordered <= 0)
-        return 1;
     printf("\nkorzgw's %s book to the %s trade window (%s), %d s; at the start %s:\n",
            g_desk->title, g_desk->title,
            g_desk->profile().rateIndex() ? "Taibor, all keys" : "all keys", kSeconds,
            g_load.c_str());
-    printf("  %ld changes by korzgw, %ld broadcasts reached the window (all: %s), %ld shown "
-           "there, in %.2f s\n",
-           f.ordered, f.arrived, f.drained ? "yes" : "NO", f.shown, f.seconds);
+    printf("  %ld changes by korzgw, %ld broadcasts reached the window (check: every one, "
+           "%s), %ld shown there, in %.2f s\n",
+           f.ordered, f.arrived, korzbench::check(f.ordered > 0 && f.drained), f.shown, f.seconds);
     // A change of a series in another term than the view's is taken into
     // the product object only; the board check below reads every term.
     printf("  %.0f broadcasts/s taken by the window (goal 2000: %.2fx, %s), %.0f/s of them shown "
            "in its view\n",
-           f.takenPerSecond, f.takenPerSecond / 2000.0,
-           korzbench::verdict(f.takenPerSecond >= 2000), f.shownPerSecond);
+           f.takenPerSecond, f.takenPerSecond / 2000.0, korzbench::goal(f.takenPerSecond >= 2000),
+           f.shownPerSecond);
     printf("  longest stall of the event loop: %.1f ms at %.2f s (goal 50: %.2fx, %s; %.1f ms of "
            "it on the CPU); %ld of %ld timer ticks came more than 20 ms apart\n",
-           f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, korzbench::verdict(f.maxStallMs <= 50),
+           f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, korzbench::goal(f.maxStallMs <= 50),
            f.maxStallCpuMs, f.longGaps, f.ticks);
     printf("  the board against korzgw's book: %d keys (%d of them changed by the flood), %d "
-           "differ (goal 0: %s)%s%s\n",
-           f.keys, f.changedKeys, f.mismatches, korzbench::verdict(f.mismatches == 0 && f.keys > 0),
+           "differ (check: none, %s)%s%s\n",
+           f.keys, f.changedKeys, f.mismatches, korzbench::check(f.mismatches == 0 && f.keys > 0),
            f.firstMismatch.empty() ? "" : "; first: ", f.firstMismatch.c_str());
     printf("  korzgw: %.0f changes/s while it made them (%.0f ms in %sflood), %.0f ms held "
            "back %d changes ahead of the window\n",
            f.korzgwPerSecond, f.floodMs, g_desk->verbPrefix, f.heldBackMs, kInFlight);
-    // Broadcasts that never came leave the figures meaning nothing.
-    return korzbench::verdictStatus(!f.drained);
+    return korzbench::verdictStatus();
 }

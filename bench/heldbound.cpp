@@ -159,16 +159,16 @@ BENCHMARK(CallerReadsNothing)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    korzbench::runBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+        return korzbench::verdictStatus();
     const double boundMb = (double)fixCallerHeldMax() / 1048576.0;
     const double above = g_fig.peakMb - g_fig.connectedMb;
-    printf("\nthe gateway sent %.1f MB, the session %s at the bound of %.0f MB\n", g_fig.sentMb,
-           g_fig.ended ? "ended" : "did NOT end", boundMb);
+    printf("\nthe gateway sent %.1f MB, the session %s at the bound of %.0f MB (check: %s)\n",
+           g_fig.sentMb, g_fig.ended ? "ended" : "did NOT end", boundMb,
+           korzbench::check(g_fig.ended));
     printf("  peak resident memory %.1f MB, %.1f MB above the connected session (%.1f MB): "
            "%.2fx the bound (goal 1.10x: %s)\n",
            g_fig.peakMb, above, g_fig.connectedMb, above / boundMb,
-           korzbench::verdict(g_fig.ended && above <= boundMb * 1.10));
+           korzbench::goal(above <= boundMb * 1.10));
     return korzbench::verdictStatus();
 }

@@ -116,6 +116,8 @@ struct Figures {
     Spread client, quickfix, korzgwSend, taken, handOut;
     std::vector<double> flushes;
     bool tmpfs = false;
+    // The records reached the main window's dispatch in order, each once.
+    bool inOrder = true;
 } g_fig;
 
 using Steady = std::chrono::steady_clock;
@@ -254,6 +256,8 @@ void ClientLatency(benchmark::State &state)
     korz::TNotifyReceiveData dispatch = main->FixMsg->OnReceiveData;
     main->FixMsg->OnReceiveData = [&](const std::string &line) {
         const int n = recordNumber(line);
+        if (n >= 1)
+            g_fig.inOrder = g_fig.inOrder && n == arrived + 1;
         if (n >= 1 && n <= kRecords && arrivedAt[n] == Clock::time_point()) {
             arrivedAt[n] = Clock::now();
             if (++arrived == kRecords)
@@ -373,15 +377,15 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    korzbench::runBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+        return korzbench::verdictStatus();
     const Figures &f = g_fig;
     // Measured nothing, on either side: there is nothing to hold beside.
     if (f.client.count == 0 || f.quickfix.count == 0) {
         printf("\nthe latency was not measured: %s\n",
                f.client.count == 0 ? "the client received nothing" : "QuickFIX received nothing");
-        return 1;
+        korzbench::caseFailed();
+        return korzbench::verdictStatus();
     }
     const Spread flush = spreadOf(f.flushes);
     printf("\n%d single records, one every %d ms, the receiver sending a request every %d ms "
@@ -389,8 +393,8 @@ int main(int argc, char **argv)
            kRecords, kPeriodMs, kRequestMs, kWarmUp,
            f.tmpfs ? "on a tmpfs (a flush costs nothing there)" : "on disk");
     printf("  client, korzgw's send to the main window's dispatch: median %.0f us, p99 %.0f us, "
-           "worst %.0f us\n",
-           f.client.median, f.client.p99, f.client.worst);
+           "worst %.0f us; the records in order, each once (check: %s)\n",
+           f.client.median, f.client.p99, f.client.worst, korzbench::check(f.inOrder));
     printf("  QuickFIX/C++, acceptor's send to the initiator's callback: median %.0f us, p99 %.0f "
            "us, worst %.0f us\n",
            f.quickfix.median, f.quickfix.p99, f.quickfix.worst);
@@ -405,8 +409,8 @@ int main(int argc, char **argv)
     const double goalP99 = 3 * f.quickfix.p99 + flush.p99;
     printf("  median: client %.2fx QuickFIX; goal 3 x QuickFIX + one flush = %.0f us: %s\n",
            f.client.median / f.quickfix.median, goalMedian,
-           korzbench::verdict(f.client.median <= goalMedian));
+           korzbench::goal(f.client.median <= goalMedian));
     printf("  p99: client %.2fx QuickFIX; goal 3 x QuickFIX's + one flush's = %.0f us: %s\n",
-           f.client.p99 / f.quickfix.p99, goalP99, korzbench::verdict(f.client.p99 <= goalP99));
+           f.client.p99 / f.quickfix.p99, goalP99, korzbench::goal(f.client.p99 <= goalP99));
     return korzbench::verdictStatus();
 }

@@ -295,7 +295,14 @@ struct Figures {
     double libRoundTrip = 0, qfRoundTrip = 0, flush = 0, flushPair = 0;
     double libBurst = 0, qfBurst = 0;
     bool tmpfs = false;
+    // The library's echoes, each the record it sent (in the burst, in order).
+    bool roundTripEchoes = true, burstEchoes = true;
 } g_fig;
+
+bool echoOf(const std::string &record, const char *buf, int n)
+{
+    return n == int(record.size()) && record.compare(0, record.size(), buf, size_t(n)) == 0;
+}
 
 int libRecvOne(char *buf, int size)
 {
@@ -312,10 +319,12 @@ bool libraryRoundTrip(World *w, int i, double *us)
     char buf[2048];
     std::string rec = libRecord(i);
     Clock::time_point t = Clock::now();
+    int n = 0;
     if (msgCliSend(w->lib, "F21", (int)rec.size(), rec.data()) != 0 ||
-        libRecvOne(buf, sizeof buf) <= 0)
+        (n = libRecvOne(buf, sizeof buf)) <= 0)
         return false;
     *us = usSince(t);
+    g_fig.roundTripEchoes = g_fig.roundTripEchoes && echoOf(rec, buf, n);
     return true;
 }
 
@@ -403,9 +412,10 @@ void LibraryBurst(benchmark::State &state)
             char buf[2048];
             while (got < kBurst && !failed) {
                 int n = msgCliRecv(w->lib, sizeof buf, buf);
-                if (n > 0)
+                if (n > 0) {
+                    g_fig.burstEchoes = g_fig.burstEchoes && echoOf(recs[size_t(got)], buf, n);
                     ++got;
-                else if (n < 0)
+                } else if (n < 0)
                     failed = true;
             }
         });
@@ -462,9 +472,8 @@ BENCHMARK(LibraryBurst)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    korzbench::runBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+        return korzbench::verdictStatus();
     const Figures &f = g_fig;
     if (f.libRoundTrip > 0 && f.qfRoundTrip > 0) {
         double goal = 2 * f.qfRoundTrip + f.flushPair;
@@ -473,12 +482,19 @@ int main(int argc, char **argv)
                f.libRoundTrip, f.qfRoundTrip, f.libRoundTrip / f.qfRoundTrip,
                korzbench::LibraryFlush::what(),
                f.tmpfs ? "on a tmpfs, where it costs nothing" : "on disk", f.flush, f.flushPair,
-               goal, korzbench::verdict(f.libRoundTrip <= goal));
+               goal, korzbench::goal(f.libRoundTrip <= goal));
     }
+    if (f.libRoundTrip > 0)
+        printf("  the library's echoes of the round trips, each the record it sent (check: %s)\n",
+               korzbench::check(f.roundTripEchoes));
     if (f.libBurst > 0 && f.qfBurst > 0)
         printf("burst of %d: library %.0f msg/s, QuickFIX %.0f msg/s (%.2fx); goal 1.0x: %s\n",
                kBurst, f.libBurst, f.qfBurst, f.libBurst / f.qfBurst,
-               korzbench::verdict(f.libBurst >= f.qfBurst));
+               korzbench::goal(f.libBurst >= f.qfBurst));
+    if (f.libBurst > 0)
+        printf("  the library's echoes of the burst, each the record it sent, in order (check: "
+               "%s)\n",
+               korzbench::check(f.burstEchoes));
     delete world();
     return korzbench::verdictStatus();
 }

@@ -70,7 +70,6 @@ struct Figures {
     long ticks = 0, longGaps = 0;
     korzbench::BoardMatch board;
     bool drained = false;
-    bool ran = false;
 } g_fig;
 
 std::string g_load;
@@ -214,7 +213,6 @@ void QuoteLoadAtKorzgw(benchmark::State &state)
     fig.maxStallCpuMs = stalls.maxCpuMs;
     fig.ticks = stalls.ticks;
     fig.longGaps = stalls.longGaps;
-    fig.ran = true;
 
     // The trade window's rows against korzgw's bond forward books.
     waitFor([] { return false; }, 300);
@@ -244,12 +242,9 @@ int main(int argc, char **argv)
     g_load = korzbench::machineLoad();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    korzbench::runBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+        return korzbench::verdictStatus();
     const Figures &f = g_fig;
-    if (!f.ran)
-        return 1;
     printf("\nthe quote load generator's four runs at 0.1 s against korzgw, %.1f s; at the start "
            "%s:\n",
            f.seconds, g_load.c_str());
@@ -258,24 +253,23 @@ int main(int argc, char **argv)
         const bool answered = f.sent[i] > 0 && f.answered[i] == f.sent[i];
         const bool inTime =
             f.sent[i] > 0 && f.late[i] == 0 && f.answered[i] + f.refused[i] >= f.sent[i];
-        printf("  %-12s %4ld sent (%.1f a second), %4ld answered 0000 (goal: every one, %s), %ld "
+        printf("  %-12s %4ld sent (%.1f a second), %4ld answered 0000 (check: every one, %s), %ld "
                "refused; %ld answered after the next record went out (goal: every answer within "
                "its 0.1 s, %s)\n",
                kTitles[p], f.sent[i], f.seconds > 0 ? f.sent[i] / f.seconds : 0, f.answered[i],
-               korzbench::verdict(answered), f.refused[i], f.late[i], korzbench::verdict(inTime));
+               korzbench::check(answered), f.refused[i], f.late[i], korzbench::goal(inTime));
         if (f.late[i] > 0)
             printf("  %-12s the first answer after its interval at %.2f s\n", kTitles[p],
                    f.firstLateAt[i]);
     }
-    printf("  every record answered before the end: %s\n", f.drained ? "yes" : "NO");
+    printf("  every record answered before the end (check: %s)\n", korzbench::check(f.drained));
     printf("  longest stall of the event loop: %.1f ms at %.2f s (goal 50: %.2fx, %s; %.1f ms of "
            "it on the CPU); %ld of %ld timer ticks came more than 20 ms apart\n",
-           f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, korzbench::verdict(f.maxStallMs <= 50),
+           f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, korzbench::goal(f.maxStallMs <= 50),
            f.maxStallCpuMs, f.longGaps, f.ticks);
-    printf("  the bond forward trade window against korzgw's books: %d keys, %d differ (goal 0: "
-           "%s)%s%s\n",
-           f.board.keys, f.board.mismatches, korzbench::verdict(f.board.exact()),
+    printf("  the bond forward trade window against korzgw's books: %d keys, %d differ (check: "
+           "none, %s)%s%s\n",
+           f.board.keys, f.board.mismatches, korzbench::check(f.board.exact()),
            f.board.firstMismatch.empty() ? "" : "; first: ", f.board.firstMismatch.c_str());
-    // Records left unanswered leave the figures meaning nothing.
-    return korzbench::verdictStatus(!f.drained);
+    return korzbench::verdictStatus();
 }

@@ -327,7 +327,7 @@ std::string broadcastWire(const Case &c)
 }
 
 // Both sides give the same message and the same record.
-bool check(const Case &c, const cobConv_t *cv, const FIX::DataDictionary &dd)
+bool agree(const Case &c, const cobConv_t *cv, const FIX::DataDictionary &dd)
 {
     char out[2048];
     int n = toFixOurs(cv, c, out);
@@ -401,14 +401,14 @@ int main(int argc, char **argv)
     Profile profile(std::string(KORZ_SOURCE_DIR) + "/data/ziravor.ini");
     if (profile.get() == nullptr) {
         fprintf(stderr, "data/ziravor.ini does not load\n");
-        return 1;
+        return korzbench::verdictStatus();
     }
     cobConv_t cv = {COB_MSG_CHANNEL, profile.get(), nullptr, &sess};
     Case cases[2];
     if (!makeCase(cases[0], "1001", fq01Record(), &cv) ||
         !makeCase(cases[1], "0513", c13Record(), &cv)) {
         fprintf(stderr, "no layout for FQ01 or C13\n");
-        return 1;
+        return korzbench::verdictStatus();
     }
     FIX::DataDictionary dd;
     dd.setVersion("FIX.4.3");
@@ -421,8 +421,12 @@ int main(int argc, char **argv)
     cases[0].wire.assign(out, n > 0 ? n : 0);
     cases[1].wire = broadcastWire(cases[1]);
     for (const Case &c : cases) {
-        if (!check(c, &cv, dd))
-            return 1;
+        const bool same = korzbench::holds(agree(c, &cv, dd));
+        printf("%s: both give the same message and record, and the record comes back (check: "
+               "%s)\n",
+               c.name, korzbench::checkWord(same));
+        if (!same)
+            continue;
         BenchArgs r = {&c, &cv, &dd};
         std::string b = c.name;
         for (const char *step : {"ToFix", "ToRecord"})
@@ -439,7 +443,8 @@ int main(int argc, char **argv)
     std::vector<char *> args;
     korzbench::initialize(argc, argv, args);
     korzbench::RepetitionTimes rep;
-    korzbench::runBenchmarks(&rep);
+    if (!korzbench::runBenchmarks(&rep))
+        return korzbench::verdictStatus();
     printf("\nratio QuickFIX time / our time, CPU time of the fastest and of the median of the "
            "repetitions; at the start %s\n",
            load.c_str());

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "FixFrame.h"
@@ -14,6 +15,9 @@
 
 namespace
 {
+
+// By journal size: whether every resend found its ten records.
+std::map<int, bool> g_foundTen;
 
 std::string message(int seq)
 {
@@ -48,6 +52,7 @@ void ResendLastTen(benchmark::State &state)
     }
     const int first = records - 9;
     slScan_t *scan = new slScan_t;
+    bool allTen = true;
     for (auto _ : state) {
         slRewind(&f, &f.slide, first);
         memset(scan, 0, sizeof *scan);
@@ -56,8 +61,11 @@ void ResendLastTen(benchmark::State &state)
         while (slFindSeq(&f, &f.slide, scan, first, &rec) > 0)
             ++found;
         slRestore(&f, &f.slide);
-        benchmark::DoNotOptimize(found);
+        allTen = allTen && found == 10;
     }
+    // Every run of the case (benchmark runs it again to size its count).
+    bool &foundTen = g_foundTen.emplace(records, true).first->second;
+    foundTen = foundTen && allTen;
     delete scan;
     slClose(&f.slide);
     std::string rm = std::string("rm -rf '") + dir + "'";
@@ -72,9 +80,12 @@ BENCHMARK(ResendLastTen)->Arg(1000)->Arg(10000)->Arg(korzbench::smokeRun() ? 200
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    korzbench::runBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+        return korzbench::verdictStatus();
     benchmark::Shutdown();
+    printf("\n");
+    for (const auto &size : g_foundTen)
+        printf("a journal of %d records: every resend found its ten records (check: %s)\n",
+               size.first, korzbench::check(size.second));
     return korzbench::verdictStatus();
 }

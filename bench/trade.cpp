@@ -8,8 +8,8 @@
 // of this figure. The longest broadcast comes with the CPU time it had: far
 // less than its length, the thread waited for a core (a loaded machine).
 // The goals, with the broadcasts of 5 ms handled behind one repaint: 2000
-// broadcasts a second, none longer than 50 ms, the board the same; painted
-// after every broadcast it shows what a repaint costs.
+// broadcasts a second, none longer than 50 ms; the check, the board the same;
+// painted after every broadcast it shows what a repaint costs.
 //
 //   build/bin/bench_trade --desk irs
 #include <benchmark/benchmark.h>
@@ -206,19 +206,16 @@ int main(int argc, char **argv)
     if (!g_desk) {
         fprintf(stderr, "usage: bench_trade [--desk %s] [benchmark options]\n",
                 korzbench::deskNames().c_str());
-        return 1;
+        return korzbench::verdictStatus();
     }
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     g_load = korzbench::machineLoad();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    korzbench::runBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+        return korzbench::verdictStatus();
     benchmark::Shutdown();
-    if (g_fig.empty())
-        return 1;
     printf("\nthe %s trade window alone (%s) under its quote-book broadcasts; at "
            "the start %s:\n",
            g_desk->title, g_desk->profile().rateIndex() ? "Taibor, all keys" : "all keys",
@@ -234,11 +231,11 @@ int main(int argc, char **argv)
         else
             printf("  painted every %d ms: %.0f broadcasts/s (goal 2000: %.2fx, %s); longest "
                    "%.2f ms (goal 50: %.2fx, %s; %.2f ms of it on the CPU);\n",
-                   f.first, x.perSecond, x.perSecond / 2000.0,
-                   korzbench::verdict(x.perSecond >= 2000), x.longestMs, x.longestMs / 50.0,
-                   korzbench::verdict(x.longestMs <= 50), x.longestCpuMs);
-        printf("    the board against a window opened afresh on the book: %s (%s)%s%s\n",
-               x.exact ? "the same" : "differs", korzbench::verdict(x.exact),
+                   f.first, x.perSecond, x.perSecond / 2000.0, korzbench::goal(x.perSecond >= 2000),
+                   x.longestMs, x.longestMs / 50.0, korzbench::goal(x.longestMs <= 50),
+                   x.longestCpuMs);
+        printf("    the board against a window opened afresh on the book: %s (check: %s)%s%s\n",
+               x.exact ? "the same" : "differs", korzbench::check(x.exact),
                x.firstDifference.empty() ? "" : "; first at ", x.firstDifference.c_str());
     }
     return korzbench::verdictStatus();
