@@ -50,84 +50,98 @@ int readAvailable(const fixRdChan_t *c, char *buf, int size)
     }
 }
 
+// Walks a frame's bytes in hand. Each step answers 1 when its part is there
+// and right, 0 when the bytes in hand end before it does (so far right), -1
+// when it is wrong.
+struct FrameWalk {
+    const char *p;
+    int64_t n;
+    int64_t i;
+
+    int text(const char *t)
+    {
+        for (; *t; ++t, ++i) {
+            if (i == n)
+                return 0;
+            if (p[i] != *t)
+                return -1;
+        }
+        return 1;
+    }
+    // At most max characters, then SOH.
+    int upToSoh(int max)
+    {
+        for (int k = 0;; ++k, ++i) {
+            if (i == n)
+                return 0;
+            if (p[i] == kSoh)
+                break;
+            if (k == max)
+                return -1;
+        }
+        ++i;
+        return 1;
+    }
+    // At most max digits, then SOH; their value.
+    int number(int max, int64_t *value)
+    {
+        *value = 0;
+        for (int k = 0;; ++k, ++i) {
+            if (i == n)
+                return 0;
+            if (p[i] == kSoh)
+                break;
+            if (p[i] < '0' || p[i] > '9' || k == max)
+                return -1;
+            *value = *value * 10 + (p[i] - '0');
+        }
+        ++i;
+        return 1;
+    }
+    // Steps over the bytes up to at, not looked at.
+    int skipTo(int64_t at)
+    {
+        i = at < n ? at : n;
+        return at <= n ? 1 : 0;
+    }
+};
+
 // The frame at p, of which n bytes are in hand: its length when whole; 0
 // while the bytes are a valid beginning; -1 when garbled; -2005 when it does
-// not fit into size bytes with its NUL. The body past its "35=" is not
-// looked at: it is stepped over.
+// not fit into size bytes with its NUL. BeginString "8=FIX" and at most 15
+// characters more, BodyLength of 1 to 10 digits (the body holds at least
+// "35="), the body past its "35=" not looked at, CheckSum of at most 3
+// digits (its value is checked later); each ended by SOH.
 int frameAt(const char *p, int n, int size)
 {
-    // What is in hand so far is valid: the frame goes on in the next bytes.
-    auto more = [size](int64_t had) { return had >= size ? -2005 : 0; };
-    int64_t i = 0;
-    // BeginString: "8=FIX", at most 15 characters more, SOH.
-    for (; i < 5; ++i) {
-        if (i == n)
-            return more(i);
-        if (p[i] != "8=FIX"[i])
-            return -1;
-    }
-    for (;; ++i) {
-        if (i == n)
-            return more(i);
-        if (p[i] == kSoh)
-            break;
-        if (i == 5 + 15)
-            return -1;
-    }
-    ++i;
-    // BodyLength: "9=", 1 to 10 digits, SOH; the body holds at least "35=".
-    for (int k = 0; k < 2; ++k, ++i) {
-        if (i == n)
-            return more(i);
-        if (p[i] != "9="[k])
-            return -1;
-    }
-    int64_t bodyLen = 0;
-    int digits = 0;
-    for (;; ++i) {
-        if (i == n)
-            return more(i);
-        if (p[i] == kSoh)
-            break;
-        if (p[i] < '0' || p[i] > '9' || ++digits > 10)
-            return -1;
-        bodyLen = bodyLen * 10 + (p[i] - '0');
-        if (bodyLen > INT32_MAX)
-            return -1;
-    }
-    if (bodyLen < 3)
-        return -1;
-    ++i;
-    const int64_t bodyEnd = i + bodyLen;
-    for (int k = 0; k < 3; ++k, ++i) {
-        if (i == n)
-            return more(i);
-        if (p[i] != "35="[k])
-            return -1;
-    }
+    FrameWalk w = {p, n, 0};
+    int64_t bodyLen = 0, sum = 0;
+    int r = w.text("8=FIX");
+    if (r > 0)
+        r = w.upToSoh(15);
+    if (r > 0)
+        r = w.text("9=");
+    if (r > 0)
+        r = w.number(10, &bodyLen);
+    if (r > 0 && (bodyLen < 3 || bodyLen > INT32_MAX))
+        r = -1;
+    const int64_t bodyEnd = w.i + bodyLen;
+    if (r > 0)
+        r = w.text("35=");
     // The shortest CheckSum ("10=" and SOH) cannot fit behind the body.
-    if (bodyEnd + 4 >= size)
+    if (r > 0 && bodyEnd + 4 >= size)
         return -2005;
-    if (bodyEnd >= n)
-        return more(n);
-    // CheckSum: "10=", at most 3 digits, SOH (its value is checked later).
-    i = bodyEnd;
-    for (int k = 0; k < 3; ++k, ++i) {
-        if (i == n)
-            return more(i);
-        if (p[i] != "10="[k])
-            return -1;
-    }
-    for (digits = 0;; ++i) {
-        if (i == n)
-            return more(i);
-        if (p[i] == kSoh)
-            break;
-        if (p[i] < '0' || p[i] > '9' || ++digits > 3)
-            return -1;
-    }
-    ++i;
-    return i >= size ? -2005 : (int)i;
+    if (r > 0)
+        r = w.skipTo(bodyEnd);
+    if (r > 0)
+        r = w.text("10=");
+    if (r > 0)
+        r = w.number(3, &sum);
+    if (r < 0)
+        return -1;
+    if (w.i >= size)
+        return -2005;
+    return r > 0 ? (int)w.i : 0;
 }
 
 void tellGarbled(const fixRdChan_t *c, fixRbuf_t *rb, int64_t now)
