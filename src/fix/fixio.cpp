@@ -106,8 +106,8 @@ int fixRead(int sock, char *buf, int count)
 // The gateway connection as the frame reader sees it.
 static fixRdChan_t gwChan(fixs_t *s)
 {
-    fixRdChan_t c = {s->sock, s->log, s->logPrefix,
-                     (s->ConnTimeout > 0 ? s->ConnTimeout : 5) * 1000LL, 1, &s->stopReq};
+    const int64_t limitMs = (s->ConnTimeout > 0 ? s->ConnTimeout : 5) * 1000LL;
+    fixRdChan_t c = {s->sock, s->log, s->logPrefix, limitMs, 1, &s->stopReq};
     return c;
 }
 

@@ -131,7 +131,7 @@ typedef struct fixs_s {
     int32_t logonWait; // seconds
     heap_t *compHeap;
     hsTab_t *compTab;
-    int role;          // 1 for this client: message lines also go to standard output
+    int role; // 1 for this client: message lines also go to standard output
     // Library clock (ms) at which the open's wait for the Logon answer ends,
     // whatever arrives; 0 outside that wait (the session thread reads
     // without waiting).
