@@ -86,7 +86,8 @@ int clientEndOf(int conn)
 // until stopped, until the client closes, or until its cap on that clock,
 // where it ends the connection (a wait that did not end by then fails its
 // bound, and does not hang). What the client sends is kept. Should the
-// clock stand still (a wait that does not count its time), it moves it on.
+// clock stand still for half a second (a wait that does not count its
+// time), it moves it on.
 class GarbagePeer
 {
   public:
@@ -159,7 +160,7 @@ class GarbagePeer
             if (now != seen) {
                 seen = now;
                 moved = steady_clock::now();
-            } else if (steady_clock::now() - moved > std::chrono::milliseconds(200)) {
+            } else if (steady_clock::now() - moved > std::chrono::milliseconds(500)) {
                 uClockAdvance(250);
                 continue;
             }
