@@ -20,7 +20,9 @@ typedef struct fileCliHdl_s fileCliHdl;
 
 // errCode: 0 success; 1-6, 9-12 the session's connect failures; 7 no
 // memory; 8 session set-up failed; another negative number: an unlisted
-// connect failure. A missing profile leaves errCode as it was.
+// connect failure. A missing profile leaves errCode as it was. The wait for
+// the gateway's Logon answer ends after 10 seconds whatever the gateway sends
+// meanwhile (errCode 2 when no answer came).
 msgCliHdl *msgCliFixConn(const char *senderID, const char *targetID, const char *baseDir,
                          const char *host, int port, int heartBtInt, const char *profile,
                          int *errCode);
@@ -57,9 +59,11 @@ int fileCliFixDisconn(fileCliHdl *hdl);
 // 0; -1 msgLen < 6, -2 bad handle, -3 unknown function code, -4 msgName does
 // not belong to the code, -5 conversion failed, -6 write failed.
 int fileCliSend(fileCliHdl *hdl, const char *msgName, int msgLen, const char *record);
-// length; 0 nothing; -1 bad handle, -2/-3 wait failed, -4 read failed,
-// connection lost, or the rest of a message begun not there within 5
-// seconds, -5 no MsgType, -6 unknown MsgType, -7 conversion failed.
+// length; 0 nothing (bytes that make no message, which are skipped,
+// included); -1 bad handle, -2/-3 wait failed, -4 read failed, connection
+// lost, or the rest of a message begun not there within 5 seconds, -5 no
+// MsgType, -6 unknown MsgType, -7 conversion failed. It waits only for the
+// rest of a message begun, at most 5 seconds, whatever the server sends.
 int fileCliRecv(fileCliHdl *hdl, int bufSize, char *buf);
 
 // Date and time helpers. Times are seconds since 1970-01-01 00:00 UTC; local

@@ -95,7 +95,6 @@ FIXAPI fileCliHdl *fileCliFixConn(const char *senderID, const char *targetID, co
         return NULL;
     }
     h->sock = -1;
-    fileBufReset(h);
     // The session only stamps 49, 56 and 34 (always 0) of the messages: it
     // is never connected.
     int rc = FixInitClient(senderID, targetID, baseDir, 43, NULL, &h->session);
@@ -151,6 +150,7 @@ FIXAPI int fileCliFixDisconn(fileCliHdl *h)
     if (h->sock >= 0)
         shutdown(h->sock, SHUT_RDWR);
     cliHdlWaitIdle(h, CLI_HDL_FILE);
+    fileBufReset(h);
     dlogFlush();
     if (h->sock >= 0)
         closeSocket(h->sock);
@@ -232,7 +232,7 @@ FIXAPI int fileCliRecv(fileCliHdl *h, int bufSize, char *buf)
         dlogErr("fileCliRecv, fileCliHdl is not valid.\n");
         return -1;
     }
-    const bool fresh = !h->pending;
+    const bool fresh = !filePending(h);
     if (fresh) {
         int err = 0;
         int rc = cliWaitReadable(h->sock, &err);
@@ -247,12 +247,15 @@ FIXAPI int fileCliRecv(fileCliHdl *h, int bufSize, char *buf)
     }
     char msg[FILE_MAX_MSG];
     int len = fileReadMsg(h, msg, sizeof msg);
-    if (len <= 0) {
+    // Garbage is no message: the call keeps its time as when nothing came.
+    if (len == 0)
+        return 0;
+    if (len < 0) {
         dlogErr("fileCliRecv, fileReadMsg, rc(%d)\n", len);
         return -4;
     }
     // The burst taken: its "> recv" lines go to the file.
-    if (!h->pending)
+    if (!filePending(h))
         dlogFlush();
     char type[32];
     if (getFixMsgTypeFromFixMsg(msg, len, type) < 0) {

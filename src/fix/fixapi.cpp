@@ -44,6 +44,7 @@ void copyId(char *dst, const char *src)
 // Everything the open made, released again; code passes through.
 int openFailed(fixs_t *s, int code, bool recOpen)
 {
+    fixReadEnd(s);
     if (s->sock >= 0)
         close(s->sock);
     s->sock = -1;
@@ -162,6 +163,8 @@ int fixOpenFix(fixs_t *s, const char *sessID, int fixVer, const char *host, int 
     }
     if (s->state != FIX_ST_UNCONNECTED || s->thr)
         return -2020;
+    // A stop request is for the session this open begins.
+    __atomic_store_n(&s->stopReq, 0, __ATOMIC_RELEASE);
     if (winInit() != 0)
         return -2007;
     s->fixVer = (uint16_t)fixVer;
@@ -173,7 +176,7 @@ int fixOpenFix(fixs_t *s, const char *sessID, int fixVer, const char *host, int 
     if (sock < 0)
         return openFailed(s, sock, false);
     setState(s, FIX_ST_CONNECTED);
-    memset(&s->rbuf, 0, sizeof s->rbuf);
+    fixReadEnd(s);
     s->logPrefix[0] = '\0';
     copyId(s->senderID, senderID);
     copyId(s->targetID, targetID);
@@ -216,21 +219,18 @@ int fixOpenFix(fixs_t *s, const char *sessID, int fixVer, const char *host, int 
     });
     if (rc < 0)
         return openFailed(s, rc, true);
-    struct pollfd p = {sock, POLLIN, 0};
-    int64_t until = uNowMs() + s->logonWait * 1000LL;
-    int ready = 0;
-    // Short real waits, the time counted on the library's clock, so a manual
-    // clock runs the wait out without real seconds.
-    while ((ready = poll(&p, 1, 1)) == 0 && uNowMs() < until)
-        uSleepMs(9);
-    if (ready <= 0) {
+    fixUtcNow(s->logonTime);
+    // The answer is waited for logonWait seconds at most, whatever the
+    // gateway sends meanwhile (garbage included); a stop request ends the
+    // wait at once.
+    s->logonUntil = uNowMs() + s->logonWait * 1000LL;
+    uint32_t before = s->inCount;
+    rc = incomingRequest(s, sock);
+    s->logonUntil = 0;
+    if (rc == 0 && s->inCount == before) {
         logErr(s->log, "fixOpenFix, select, timeout when waiting for Logon ACK.\n");
         return openFailed(s, -2007, true);
     }
-    fixUtcNow(s->logonTime);
-    s->logonRead = 1;
-    rc = incomingRequest(s, sock);
-    s->logonRead = 0;
     if (rc < 0)
         return openFailed(s, rc, true);
     if (s->state != FIX_ST_LOGON)

@@ -270,9 +270,11 @@ int incomingRequest(fixs_t *s, int sock)
         return -2000;
     }
     char msg[FIX_MAX_MSG + 1];
-    // The open waits for its Logon answer; the session thread takes what has
-    // come and goes on with its turn while a message is incomplete.
-    int len = s->logonRead ? fixReadMsg(s, msg, FIX_MAX_MSG) : fixTryReadMsg(s, msg, FIX_MAX_MSG);
+    // The open waits for its Logon answer, up to its own time; the session
+    // thread takes what has come and goes on with its turn while a message
+    // is incomplete.
+    int len = s->logonUntil ? fixReadMsg(s, msg, FIX_MAX_MSG, s->logonUntil)
+                            : fixTryReadMsg(s, msg, FIX_MAX_MSG);
     if (len == 0)
         return 0;
     if (len == -2005) {

@@ -8,14 +8,12 @@
 #include "fix/fixcheck.h"
 #include "fix/fixdes.h"
 #include "fix/fixmsglog.h"
+#include "fix/fixreader.h"
 #include "ut/dtime.h"
 #include "ut/sock.h"
 #include "ut/uclock.h"
 
-#define FIX_STOP_DISTANCE 180
 #define FIX_RETRY_MAX 1000
-// Garbled frames skipped in one read before the session's turn goes on.
-#define FIX_GARBLED_TURN 64
 
 int fixMidnightDistance(void)
 {
@@ -105,289 +103,18 @@ int fixRead(int sock, char *buf, int count)
     return rc < 0 ? -2004 : rc;
 }
 
-static bool midnightStop(fixs_t *s)
+// The gateway connection as the frame reader sees it.
+static fixRdChan_t gwChan(fixs_t *s)
 {
-    if (fixMidnightDistance() > FIX_STOP_DISTANCE)
-        return false;
-    logMsg(s->log, "%sfixMustReadSome, FIX Service Stop Communication\n", s->logPrefix);
-    return true;
+    const int64_t limitMs = (s->ConnTimeout > 0 ? s->ConnTimeout : 5) * 1000LL;
+    fixRdChan_t c = {s->sock, s->log, s->logPrefix, limitMs, 1, &s->stopReq};
+    return c;
 }
 
-static int64_t connTimeoutMs(const fixs_t *s)
+// A whole frame of n bytes in buf, taken: counted, decrypted and logged.
+static int taken(fixs_t *s, char *buf, int n, int size)
 {
-    return (s->ConnTimeout > 0 ? s->ConnTimeout : 5) * 1000LL;
-}
-
-static void resetRbuf(fixRbuf_t *rb)
-{
-    rb->rpos = rb->wpos = 0;
-    rb->pending = 0;
-    rb->resync = 0;
-    rb->partialSince = 0;
-}
-
-// What the socket holds now, without waiting: the count, 0 when nothing, or
-// -2002, -2004, -2011.
-static int readAvailable(fixs_t *s, char *buf, int size)
-{
-    if (midnightStop(s))
-        return -2002;
-    for (;;) {
-        ssize_t n = recv(s->sock, buf, (size_t)size, MSG_DONTWAIT);
-        if (n > 0)
-            return (int)n;
-        if (n == 0) {
-            logErr(s->log, "%sNo data received, must be the opposite link broken\n", s->logPrefix);
-            return -2011;
-        }
-        int e = errno;
-        if (e == EINTR)
-            continue;
-        if (e == EAGAIN || e == EWOULDBLOCK)
-            return 0;
-        logErr(s->log, "%sFailed to recv data because (%d) (%s)\n", s->logPrefix, e, logErrText(e));
-        return -2004;
-    }
-}
-
-// Waits until the socket is readable: 0, or -2002, -2004. Short real waits,
-// the time counted on the library's clock, so a manual clock runs the limit
-// out without real seconds.
-static int waitReadable(fixs_t *s)
-{
-    const fixRbuf_t *rb = &s->rbuf;
-    int64_t until = (rb->partialSince ? rb->partialSince : uNowMs()) + connTimeoutMs(s);
-    for (;;) {
-        if (midnightStop(s))
-            return -2002;
-        if (__atomic_load_n(&s->stopReq, __ATOMIC_ACQUIRE)) {
-            logErr(s->log, "%sfixMustReadSome, the read is stopped\n", s->logPrefix);
-            return -2004;
-        }
-        struct pollfd pf = {s->sock, POLLIN, 0};
-        int rc = poll(&pf, 1, 1);
-        if (rc > 0)
-            return 0;
-        if (rc < 0 && errno != EINTR && errno != EINPROGRESS) {
-            int e = errno;
-            logErr(s->log, "%sfixMustReadSome, Failed to recv data because (%d) (%s)\n",
-                   s->logPrefix, e, logErrText(e));
-            return -2004;
-        }
-        if (uNowMs() >= until) {
-            if (rb->partialSince)
-                fixPartialExpired(s);
-            else
-                logErr(s->log, "%sfixMustReadSome, no data within %d seconds\n", s->logPrefix,
-                       (int)(connTimeoutMs(s) / 1000));
-            return -2004;
-        }
-        uSleepMs(9);
-    }
-}
-
-int fixMustReadSome(fixs_t *s, char *buf, int size)
-{
-    for (;;) {
-        int n = readAvailable(s, buf, size);
-        if (n != 0)
-            return n;
-        int rc = waitReadable(s);
-        if (rc < 0)
-            return rc;
-    }
-}
-
-int fixPartialExpired(fixs_t *s)
-{
-    const fixRbuf_t *rb = &s->rbuf;
-    if (!rb->partialSince || uNowMs() - rb->partialSince < connTimeoutMs(s))
-        return 0;
-    logErr(s->log, "%sthe rest of a message did not come within %d seconds\n", s->logPrefix,
-           (int)(connTimeoutMs(s) / 1000));
-    return 1;
-}
-
-int locateHeader(fixs_t *s)
-{
-    fixRbuf_t *rb = &s->rbuf;
-    int unread = rb->wpos - rb->rpos;
-    if (unread < 0) {
-        fixAssert(s->log, "tbufLen >= 0", __FILE__, __LINE__);
-        unread = 0;
-    }
-    const char *from = rb->buf + rb->rpos;
-    const char *hit = unread > 0 ? (const char *)memmem(from, (size_t)unread, "8=FIX", 5) : NULL;
-    // A header may be split across two reads: without a hit its first bytes
-    // stay.
-    int keepFrom = hit ? (int)(hit - rb->buf) : rb->wpos - (unread < 4 ? unread : 4);
-    memmove(rb->buf, rb->buf + keepFrom, (size_t)(rb->wpos - keepFrom));
-    rb->wpos -= keepFrom;
-    rb->rpos = 0;
-    return hit ? 0 : 1;
-}
-
-namespace
-{
-
-enum { ST_BEGIN, ST_BEGINSTR, ST_BODYLEN, ST_BODY, ST_CHECKSUM };
-
-// Checks one byte against the frame; false when the message is garbled.
-struct Frame {
-    int state = ST_BEGIN;
-    int pos = 0;       // bytes taken by the current state
-    int64_t value = 0; // BodyLength read so far
-    int digits = 0;
-    bool done = false;
-
-    bool take(char c)
-    {
-        switch (state) {
-        case ST_BEGIN:
-            if (c != '8')
-                return false;
-            state = ST_BEGINSTR;
-            pos = 1;
-            return true;
-        case ST_BEGINSTR:
-            if (pos < 5) {
-                if (c != "8=FIX"[pos])
-                    return false;
-                ++pos;
-                return true;
-            }
-            if (c == '\x01') {
-                state = ST_BODYLEN;
-                pos = 0;
-                return true;
-            }
-            return ++pos < 20;
-        case ST_BODYLEN:
-            if (pos < 2) {
-                if (c != "9="[pos])
-                    return false;
-                ++pos;
-                return true;
-            }
-            if (c >= '0' && c <= '9') {
-                if (++digits > 10)
-                    return false;
-                value = value * 10 + (c - '0');
-                return value <= INT32_MAX;
-            }
-            if (c != '\x01' || digits == 0 || value < 1)
-                return false;
-            state = ST_BODY;
-            pos = 0;
-            return true;
-        case ST_BODY:
-            if (pos < 3 && c != "35="[pos])
-                return false;
-            if (++pos == value) {
-                state = ST_CHECKSUM;
-                pos = 0;
-                digits = 0;
-            }
-            return true;
-        default:
-            if (pos < 3) {
-                if (c != "10="[pos])
-                    return false;
-                ++pos;
-                return true;
-            }
-            if (c >= '0' && c <= '9')
-                return ++digits <= 3;
-            if (c != '\x01' || digits == 0)
-                return false;
-            done = true;
-            return true;
-        }
-    }
-};
-
-} // namespace
-
-// The frame at the read position: its length when complete, 0 when the
-// bytes read so far are a valid beginning, -1 when garbled, -2005 when it
-// does not fit into size bytes with its NUL.
-static int frameAt(const fixRbuf_t *rb, int size)
-{
-    Frame f;
-    int n = 0;
-    for (int i = rb->rpos; i < rb->wpos && !f.done; ++i, ++n) {
-        if (!f.take(rb->buf[i]))
-            return -1;
-        if (n + 1 >= size)
-            return -2005;
-    }
-    return f.done ? n : 0;
-}
-
-int fixTryReadMsg(fixs_t *s, char *buf, int size)
-{
-    fixRbuf_t *rb = &s->rbuf;
-    int n = 0, skipped = 0;
-    for (;;) {
-        n = 0;
-        if (rb->resync && locateHeader(s) == 0) {
-            rb->resync = 0;
-            logMsg(s->log, "%snew msg was read.\n", s->logPrefix);
-        }
-        if (!rb->resync && rb->rpos < rb->wpos) {
-            n = frameAt(rb, size);
-            if (n == -2005) {
-                rb->pending = 0;
-                return -2005;
-            }
-            if (n < 0) {
-                // Skipped at once, not after a pause: a peer's garbage must
-                // hold up neither the timers nor a disconnect waiting for the
-                // send lock. The search goes on behind the bad frame's first
-                // byte, so a header inside it is found.
-                logErr(s->log, "%signore garbled message...\n", s->logPrefix);
-                ++rb->rpos;
-                rb->resync = 1;
-                rb->partialSince = 0;
-                if (++skipped >= FIX_GARBLED_TURN) {
-                    // The rest waits for the next turn, taken without a wait.
-                    rb->pending = 1;
-                    return 0;
-                }
-                continue;
-            }
-        }
-        if (n > 0)
-            break;
-        // Nothing complete: what there is moves to the buffer's start and the
-        // socket is asked for more.
-        memmove(rb->buf, rb->buf + rb->rpos, (size_t)(rb->wpos - rb->rpos));
-        rb->wpos -= rb->rpos;
-        rb->rpos = 0;
-        if (!rb->resync && rb->wpos > 0 && !rb->partialSince)
-            rb->partialSince = uNowMs();
-        if (rb->wpos >= (int)sizeof rb->buf) {
-            // A frame longer than any message this side takes.
-            rb->pending = 0;
-            return -2005;
-        }
-        int got = readAvailable(s, rb->buf + rb->wpos, (int)sizeof rb->buf - rb->wpos);
-        if (got < 0) {
-            logErr(s->log, "%sfixReadMsg, fixMustReadSome failure, rc(%d)\n", s->logPrefix, got);
-            resetRbuf(rb);
-            return got;
-        }
-        if (got == 0) {
-            rb->pending = 0;
-            return 0;
-        }
-        rb->wpos += got;
-    }
-    memcpy(buf, rb->buf + rb->rpos, (size_t)n);
-    rb->rpos += n;
     ++s->inCount;
-    rb->pending = rb->rpos < rb->wpos;
-    rb->partialSince = 0;
     if (s->EncryptMethod == '2') {
         if (n > FIX_MAX_MSG + 1)
             return -2005;
@@ -402,28 +129,43 @@ int fixTryReadMsg(fixs_t *s, char *buf, int size)
             return -2000;
         }
         n = outLen;
+        buf[n] = '\0';
     }
-    buf[n] = '\0';
     fixLogMsg(s, 2, "recv", buf, n);
     return n;
 }
 
-int fixReadMsg(fixs_t *s, char *buf, int size)
+static int readDone(fixs_t *s, char *buf, int n, int size)
 {
-    for (;;) {
-        int n = fixTryReadMsg(s, buf, size);
-        if (n != 0)
-            return n;
-        // Bytes left by a run of garbled frames are read on without a wait.
-        if (s->rbuf.pending)
-            continue;
-        int rc = waitReadable(s);
-        if (rc < 0) {
-            logErr(s->log, "%sfixReadMsg, fixMustReadSome failure, rc(%d)\n", s->logPrefix, rc);
-            resetRbuf(&s->rbuf);
-            return rc;
-        }
-    }
+    if (n > 0)
+        return taken(s, buf, n, size);
+    if (n < 0 && n != -2005)
+        logErr(s->log, "%sfixReadMsg, fixMustReadSome failure, rc(%d)\n", s->logPrefix, n);
+    return n;
+}
+
+int fixTryReadMsg(fixs_t *s, char *buf, int size)
+{
+    fixRdChan_t c = gwChan(s);
+    return readDone(s, buf, fixRdTake(&c, &s->rbuf, buf, size), size);
+}
+
+int fixReadMsg(fixs_t *s, char *buf, int size, int64_t until)
+{
+    fixRdChan_t c = gwChan(s);
+    return readDone(s, buf, fixRdRead(&c, &s->rbuf, buf, size, until), size);
+}
+
+int fixPartialExpired(fixs_t *s)
+{
+    fixRdChan_t c = gwChan(s);
+    return fixRdPartialExpired(&c, &s->rbuf);
+}
+
+void fixReadEnd(fixs_t *s)
+{
+    fixRdChan_t c = gwChan(s);
+    fixRdReset(&c, &s->rbuf);
 }
 
 // Seq moves before the write: the number stays used when the write fails.

@@ -3,6 +3,9 @@
 // loopback channel), framing of received messages, sending and resending.
 #include "fix/fixs.h"
 
+// Reads and writes stop this close to local midnight (seconds).
+#define FIX_STOP_DISTANCE 180
+
 // The smaller of the seconds since and until local midnight.
 int fixMidnightDistance(void);
 // len, or -1, -2002 (midnight), -999 (would block too long), or the failed
@@ -14,30 +17,28 @@ int fixWrite(int sock, const char *buf, int len);
 int fixreadn(int sock, char *buf, int count);
 // fixreadn with 0 turned into -2011 and negatives into -2004.
 int fixRead(int sock, char *buf, int count);
-// Reads what the gateway sent, at least one byte: the count, or -2002, -2004,
-// -2011. No wait is without end: the rest of a message begun must come within
-// ConnTimeout seconds of its first byte, and with nothing begun the socket
-// must become readable within ConnTimeout seconds; the context's stop
-// request ends the wait too (-2004 for all three).
-int fixMustReadSome(fixs_t *s, char *buf, int size);
-// Moves the receive buffer on to the next "8=FIX" among the bytes read: 0
-// when the buffer begins with it, 1 when more bytes are needed (those that
-// may begin a header are kept).
-int locateHeader(fixs_t *s);
-// One complete message, NUL-terminated in buf, from the bytes read so far and
+// The gateway connection's messages, read through the frame reader of both
+// channels (fix/fixreader.h), then decrypted when the session encrypts, logged
+// ("recv") and counted in inCount.
+// One whole message, NUL-terminated in buf, from the bytes read so far and
 // those the socket holds now, without waiting: its length; 0 when they make
-// no complete message yet (the bytes stay for the next call), or when a run
-// of garbled frames was skipped (pending set: call again without waiting;
-// each garbled frame is skipped at once, with a log line, not after the
-// second's pause of old); -2005 when it
-// does not fit; -2000 decryption failed; read codes. The session thread reads
-// with it, so its timers and the stop request go on while a frame is pending.
+// no whole message yet (the bytes stay for the next call), or when a run of
+// garbled frames was skipped (pending set: call again without waiting);
+// -2005 when it does not fit; -2000 decryption failed; -2002, -2004, -2011
+// when the read failed. The session thread reads with it, so its timers and
+// the stop request go on while a frame is pending or garbage keeps coming.
 int fixTryReadMsg(fixs_t *s, char *buf, int size);
-// fixTryReadMsg waiting for the rest as fixMustReadSome does: never 0.
-int fixReadMsg(fixs_t *s, char *buf, int size);
+// fixTryReadMsg waiting until the library clock reaches until (ms) whatever
+// arrives: 0 when it passed with nothing whole; the stop request and a frame
+// begun not whole within ConnTimeout seconds give -2004, midnight -2002. The
+// open's wait for the Logon answer.
+int fixReadMsg(fixs_t *s, char *buf, int size, int64_t until);
 // 1 (with a log line) when the frame in hand began ConnTimeout seconds ago or
 // earlier: the session ends as after a failed read.
 int fixPartialExpired(fixs_t *s);
+// The connection ends: the reader is emptied, and garbled frames not yet told
+// get their line.
+void fixReadEnd(fixs_t *s);
 // 0, or -2000, -2004, -2007. Moves Seq (also when the write fails).
 int fixSendMsg(fixs_t *s, int sock, const char *msg, int len);
 // The parts of fixSendMsg. The length check (0, or -2007 logged); Seq

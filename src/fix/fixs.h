@@ -29,14 +29,21 @@
 #define FIX_LOG_SHORT_HBT 1
 #define FIX_LOG_NONE_HBT 2
 
-// Bytes read from the gateway and not yet taken as a message.
+// A read takes what the socket holds up to this: a download's chunks and a
+// burst of records come back to back, and one read brings many of them.
+#define FIX_RBUF_SIZE 65536
+
+// Bytes read from a channel's connection and not yet taken as a message: the
+// state of the frame reader (fix/fixreader.h), for either channel.
 typedef struct {
-    char buf[FIX_MAX_MSG];
+    char buf[FIX_RBUF_SIZE];
     int32_t rpos;         // next unread byte
     int32_t wpos;         // end of the bytes read
     int32_t pending;      // 1: bytes remain after the last message taken
     int32_t resync;       // 1: after a garbled frame, looking for the next "8=FIX"
     int64_t partialSince; // library clock (ms) at which the frame in hand began; 0 none
+    uint32_t garbled;     // garbled frames skipped and not yet told in the log
+    int64_t garbledLine;  // library clock (ms) of the last line telling of them; 0 none
 } fixRbuf_t;
 
 struct slIndex_s;
@@ -124,8 +131,11 @@ typedef struct fixs_s {
     int32_t logonWait; // seconds
     heap_t *compHeap;
     hsTab_t *compTab;
-    int role;          // 1 for this client: message lines also go to standard output
-    int logonRead;     // 1 while the open waits for the Logon answer: its read waits
+    int role; // 1 for this client: message lines also go to standard output
+    // Library clock (ms) at which the open's wait for the Logon answer ends,
+    // whatever arrives; 0 outside that wait (the session thread reads
+    // without waiting).
+    int64_t logonUntil;
     int32_t lowResend; // lowest MsgSeqNum a resend may cover
     // Stamping, journalling and writing a message to the gateway happen under
     // this (recursive) lock, whichever thread sends; fixInit makes it.

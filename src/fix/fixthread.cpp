@@ -347,6 +347,7 @@ void fixSessIn(fixs_t *s)
     {
         fixSendLock lock(s);
         sessCloseSess(s, 0);
+        fixReadEnd(s);
         logMsg(s->log, "fixSess close socket from FIX Server\n");
         closeFd(&s->sock);
         s->logoutFlag = 0;

@@ -1,5 +1,7 @@
 #include "ut/uclock.h"
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -51,6 +53,18 @@ void uSleepMs(int64_t ms)
     }
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int uWaitReadable(int fd, int ms)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    uSleepFn fn = g_sleepFn.load();
+    if (!fn)
+        return poll(&p, 1, ms);
+    int rc = poll(&p, 1, ms < 1 ? ms : 1);
+    if (rc == 0)
+        fn(g_sleepArg.load(), ms);
+    return rc;
 }
 
 void uClockSet(uClockFn fn, void *arg)

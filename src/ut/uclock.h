@@ -1,5 +1,6 @@
 #pragma once
-// The library's one source of "now" and its one way of pausing.
+// The library's one source of "now" and its one way of pausing, and a wait
+// for a socket's bytes whose time counts on that clock.
 //
 // Every part of the library that reads the time (Now, the log line stamps, the
 // daily file changes, local midnight and the midnight distance, time-outs of
@@ -37,6 +38,13 @@ int64_t uNowMs(void);
 // Whole seconds since the epoch (rounded down, also before 1970).
 int64_t uNow(void);
 void uSleepMs(int64_t ms);
+// Waits at most ms for fd to become readable: poll()'s result (1 readable or
+// closed, 0 not within ms, -1 with errno). Under an installed sleep function
+// the real wait is at most 1 ms and a wait that saw nothing hands the slice to
+// that function (the manual clock moves on by ms), so a loop of such waits
+// runs a limit on the library's clock out without real seconds, while under
+// the system clock bytes are taken the moment they come.
+int uWaitReadable(int fd, int ms);
 
 void uClockSet(uClockFn fn, void *arg);
 void uSleepSet(uSleepFn fn, void *arg);

@@ -1,7 +1,9 @@
 // What the session holds for a caller that takes nothing: its peak resident
-// memory up to the held bound stays near the bound, not near twice it.
+// memory up to the held bound stays near the bound, not near twice it, and
+// goes back once the caller has taken it all.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
@@ -55,7 +57,7 @@ struct HeldBound {
 
 } // namespace
 
-TEST(CallerBacklog, MemoryAtTheHeldBoundStaysNearTheBound)
+TEST(CallerBacklog, MemoryAtTheHeldBoundStaysNearTheBoundAndGoesBackOnceTaken)
 {
 #ifdef KORZ_RSS_MEANINGLESS
     GTEST_SKIP() << "resident memory is not the session's under AddressSanitizer";
@@ -91,6 +93,16 @@ TEST(CallerBacklog, MemoryAtTheHeldBoundStaysNearTheBound)
     // The bound, one turn beyond it and the frames' list, not a buffer
     // that doubled past it.
     EXPECT_LT(peak - before, kBound + (3u << 20));
+    // The caller catches up: the room reserved for its backlog is given
+    // back, not kept for a backlog that may never come again.
+    char chunk[1 << 16];
+    while (fixBatchCallerBacklog(&s) > 0) {
+        ASSERT_EQ(0, fixBatchFlushCaller(&s));
+        while (recv(sv[1], chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
+        }
+    }
+    malloc_trim(0);
+    EXPECT_LT(statusBytes("VmRSS"), before + (2u << 20));
     fixBatchFree(&s);
     close(sv[0]);
     close(sv[1]);

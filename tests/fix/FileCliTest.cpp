@@ -218,7 +218,7 @@ TEST_F(FileCli, SecondMessageOfOneReadIsTakenWithoutWaiting)
 {
     gw.send(serverMsg("UF02", "0102", "0000") + serverMsg("UF04", "0104", "0000"));
     EXPECT_EQ(head("0102") + "   ", recv());
-    EXPECT_EQ(1, h->pending);
+    EXPECT_EQ(1, filePending(h));
     // Nothing is left on the socket: only the buffer can answer at once.
     char buf[64];
     EXPECT_EQ(27, fileCliRecv(h, sizeof buf, buf));
@@ -238,7 +238,7 @@ TEST_F(FileCli, ABurstsReceiveLinesAreInTheLogFileWhenItIsTaken)
     gw.send(burst);
     for (int i = 0; i <= kChunks; ++i)
         EXPECT_FALSE(recv().empty()) << i;
-    EXPECT_EQ(0, h->pending);
+    EXPECT_EQ(0, filePending(h));
     std::string log;
     for (const auto &e : std::filesystem::recursive_directory_iterator(base + "/plog")) {
         std::ifstream in(e.path().string(), std::ios::binary);

@@ -2,6 +2,7 @@
 // bytes and closes its end, so a reader that wanted more gets -2011 instead
 // of waiting.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,10 +42,20 @@ class Framing : public ::testing::Test
             fds[1] = -1;
         }
     }
+    // As fileCliRecv calls it: again while it answers 0 (garbage skipped,
+    // or nothing whole yet) and the socket or the buffer holds more.
     std::string next(int size = FILE_MAX_MSG)
     {
         char out[FILE_MAX_MSG + 1];
-        rc = fileReadMsg(&h, out, size);
+        for (int i = 0; i < 5000; ++i) {
+            rc = fileReadMsg(&h, out, size);
+            if (rc != 0)
+                break;
+            if (!filePending(&h)) {
+                pollfd p = {h.sock, POLLIN, 0};
+                poll(&p, 1, 1);
+            }
+        }
         return rc > 0 ? std::string(out, rc) : std::string();
     }
     fileCliHdl h{};
@@ -73,7 +84,7 @@ TEST_F(Framing, AcceptedFramesComeWholeAndZeroTerminated)
         ASSERT_EQ((int)c.frame.size(), n);
         EXPECT_EQ(c.frame, std::string(out, n));
         EXPECT_EQ('\0', out[n]);
-        EXPECT_EQ(0, h.pending);
+        EXPECT_EQ(0, filePending(&h));
     }
 }
 
@@ -108,9 +119,9 @@ TEST_F(Framing, TwoMessagesInOneReadLeaveTheSecondPending)
     std::string second = fixFrame(soh("35=UF02|52=20260310-01:30:06|80005=0000|"));
     serve(kGood + second);
     EXPECT_EQ(kGood, next());
-    EXPECT_EQ(1, h.pending);
+    EXPECT_EQ(1, filePending(&h));
     EXPECT_EQ(second, next());
-    EXPECT_EQ(0, h.pending);
+    EXPECT_EQ(0, filePending(&h));
 }
 
 TEST_F(Framing, HeaderSplitAcrossReadsBehindZeroBytesIsFound)
@@ -152,7 +163,7 @@ TEST_F(Framing, FailuresGiveTheirCodes)
     fileCliHdl bad{};
     bad.sock = dup(fds[0]);
     close(bad.sock); // a socket that is no longer open
-    EXPECT_EQ(-2004, fileMustReadSome(&bad, out, sizeof out));
+    EXPECT_EQ(-2004, fileReadMsg(&bad, out, sizeof out));
 }
 
 } // namespace

@@ -79,7 +79,7 @@ int fixFuzzOne(const uint8_t *data, size_t size)
 
     char msg[FIX_MAX_MSG];
     int n;
-    while ((n = fixReadMsg(&s, msg, sizeof msg)) > 0) {
+    while ((n = fixReadMsg(&s, msg, sizeof msg, uNowMs() + 5000)) > 0) {
         fixCheckSumOk(msg, n);
         char strip[FIX_MAX_MSG];
         fixStripBody(msg, n, strip, sizeof strip);

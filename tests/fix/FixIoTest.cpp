@@ -59,6 +59,12 @@ std::string hb(int seq)
         soh("35=0|49=GW01|56=KORZ01|34=" + std::to_string(seq) + "|52=20260310-01:30:05|"));
 }
 
+// fixReadMsg with the open's wait of 5 seconds of the library's clock.
+int readMsg(fixs_t *s, char *buf, int size)
+{
+    return fixReadMsg(s, buf, size, uNowMs() + 5000);
+}
+
 std::string sized(int total) // a complete message of exactly total bytes
 {
     std::string head = soh("35=U1|58=");
@@ -95,7 +101,7 @@ TEST(FixIo, PackSendReadParseWholeRoad)
     EXPECT_EQ(8, tx.Seq);
 
     char in[FIX_MAX_MSG];
-    ASSERT_EQ(n, fixReadMsg(&rx, in, sizeof in));
+    ASSERT_EQ(n, readMsg(&rx, in, sizeof in));
     EXPECT_EQ(std::string(out, n), std::string(in, n));
     EXPECT_EQ('\0', in[n]);
     EXPECT_EQ(0, rx.rbuf.pending);
@@ -116,7 +122,7 @@ TEST(FixIo, PackSendReadParseWholeRoad)
     EXPECT_EQ(std::string("96=a\x01z"), seen[9]);
 
     link.closeWriter();
-    EXPECT_EQ(-2011, fixReadMsg(&rx, in, sizeof in));
+    EXPECT_EQ(-2011, readMsg(&rx, in, sizeof in));
 }
 
 TEST(FixIo, StreamCases)
@@ -158,7 +164,7 @@ TEST(FixIo, StreamCases)
         char buf[FIX_MAX_MSG];
         std::vector<std::string> got;
         int n;
-        while ((n = fixReadMsg(&s, buf, sizeof buf)) > 0) {
+        while ((n = readMsg(&s, buf, sizeof buf)) > 0) {
             got.push_back(std::string(buf, n));
             if (got.size() == 1 && c.want.size() == 2) {
                 EXPECT_EQ(1, s.rbuf.pending) << c.name;
@@ -170,25 +176,82 @@ TEST(FixIo, StreamCases)
     }
 }
 
-// The reader leaves a long run of garbled frames part-read, so the session
-// thread's turn goes on; the bytes it keeps are read on without waiting for
-// the socket, which has nothing more.
-TEST(FixIo, MessageBehindManyGarbledFramesNeedsNoMoreBytes)
+// Garbage enough for several reads, all of it waiting in the socket, as
+// when it keeps coming.
+struct GarbageInHand {
+    Link link;
+    const std::string garbled = soh("8=FIX.4.3|9=5|49=GW|");
+    std::string wire;
+    explicit GarbageInHand(fixs_t *s, const std::string &behind = std::string())
+    {
+        int big = 1 << 20;
+        setsockopt(link.peer(), SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+        setsockopt(link.sock(), SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+        s->sock = link.sock();
+        while (wire.size() < 4 * FIX_RBUF_SIZE)
+            wire += garbled;
+        wire += behind;
+        EXPECT_EQ((ssize_t)wire.size(), write(link.peer(), wire.data(), wire.size()));
+    }
+    // Bytes the reader has not read off the socket yet.
+    int unread() const
+    {
+        int n = 0;
+        ioctl(link.sock(), FIONREAD, &n);
+        return n;
+    }
+};
+
+// Garbage that keeps coming: a call takes one read's worth, skips a run of
+// garbled frames and gives the session thread's turn back with the rest in
+// hand (pending, the socket not yet emptied); the message behind them all
+// still comes, the bytes in hand read on without a wait.
+TEST(FixIo, AGarbledRunGivesTheTurnBackWhateverTheSocketHolds)
 {
     ManualClock clock;
     fixs_t s;
     fixTestSession(&s, "GW01", "KORZ01");
-    Link link;
-    s.sock = link.sock();
-    std::string wire;
-    for (int i = 0; i < 150; ++i)
-        wire += soh("8=FIX.4.3|9=5|49=GW|");
     const std::string a = hb(1);
-    wire += a;
-    ASSERT_EQ((ssize_t)wire.size(), write(link.peer(), wire.data(), wire.size()));
+    GarbageInHand in(&s, a);
+    const std::string &wire = in.wire;
+    const std::string &garbled = in.garbled;
     char buf[FIX_MAX_MSG];
-    ASSERT_EQ((int)a.size(), fixReadMsg(&s, buf, sizeof buf));
+    EXPECT_EQ(0, fixTryReadMsg(&s, buf, sizeof buf));
+    EXPECT_EQ(1, s.rbuf.pending);
+    EXPECT_GT(in.unread(), 2 * FIX_RBUF_SIZE) << "one call, one read";
+    int n = 0, calls = 1;
+    while ((n = fixTryReadMsg(&s, buf, sizeof buf)) == 0 && calls < 100000)
+        ++calls;
+    ASSERT_EQ((int)a.size(), n);
     EXPECT_EQ(a, std::string(buf, a.size()));
+    EXPECT_GE(calls, (int)(wire.size() / garbled.size() / 64)) << "a call skips at most a run";
+}
+
+// A wait's end is looked at on every pass, not only when the socket runs
+// dry: with garbage still coming, the stop request and the wait's own time
+// end it after one read.
+TEST(FixIo, AWaitEndsWhileGarbageKeepsComing)
+{
+    struct Row {
+        const char *name;
+        bool stop;
+        int64_t untilMs; // from now
+        int rc;
+    } rows[] = {
+        {"a stop request", true, 60000, -2004},
+        {"its own time passed", false, 0, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ManualClock clock;
+        fixs_t s;
+        fixTestSession(&s, "GW01", "KORZ01");
+        GarbageInHand in(&s);
+        s.stopReq = r.stop;
+        char buf[FIX_MAX_MSG];
+        EXPECT_EQ(r.rc, fixReadMsg(&s, buf, sizeof buf, uNowMs() + r.untilMs));
+        EXPECT_GT(in.unread(), 2 * FIX_RBUF_SIZE);
+    }
 }
 
 TEST(FixIo, SendCountsSequenceAndRefusesBadLengths)
@@ -237,10 +300,9 @@ TEST(FixIo, WritesFailOnClosedPeerAndNearMidnight)
     fixTestSession(&s);
     s.sock = open.sock();
     char buf[64];
-    EXPECT_EQ(-2002, fixMustReadSome(&s, buf, sizeof buf));
     EXPECT_EQ(-2002, fixwriten(open.peer(), "x", 1));
     EXPECT_EQ(-2002, fixreadn(open.sock(), buf, 1));
-    EXPECT_EQ(-2002, fixReadMsg(&s, buf, sizeof buf));
+    EXPECT_EQ(-2002, readMsg(&s, buf, sizeof buf));
 }
 
 TEST(FixIo, RawLoops)

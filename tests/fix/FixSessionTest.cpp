@@ -80,9 +80,9 @@ TEST(FixSession, LogonOutcomes)
          },
          -2018},
         {"no answer", [](FixPeer &) { return std::string(); }, -2007},
-        // The rest of the answer never comes: the open gives up after
-        // ConnTimeout seconds, as after a failed read.
-        {"half an answer", [](FixPeer &p) { return p.logonAnswer().substr(0, 30); }, -2004},
+        // The rest of the answer never comes: the open gives up at its own
+        // time, as when nothing came.
+        {"half an answer", [](FixPeer &p) { return p.logonAnswer().substr(0, 30); }, -2007},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -507,30 +507,18 @@ TEST(FixSession, GarbledFramesHoldUpNeitherTimersNorDisconnect)
         garbage += kinds[i % 3];
     FixPeer p;
     ASSERT_EQ(0, p.connect(p.logonAnswer(), 30));
-    auto skipped = [&p] {
-        std::string log = p.logText();
-        size_t n = 0;
-        for (size_t at = log.find("ignore garbled message..."); at != std::string::npos;
-             at = log.find("ignore garbled message...", at + 1))
-            ++n;
-        return n;
-    };
     int64_t start = uNowMs();
-    p.send(garbage);
-    for (int i = 0; i < 2500 && skipped() < 2000; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_EQ(2000u, skipped());
+    std::string record = p.msg("U01", "80001=BEHIND|");
+    p.send(garbage + record);
+    EXPECT_EQ(record, p.recv());
     EXPECT_LT(uNowMs() - start, 1000);
-    // Garbage is no sign of life, yet it holds up nothing: the own
-    // Heartbeat is due first, before the gateway's silence asks a TestRequest.
+    // Nor do they hold up the timers: the own Heartbeat is due first, before
+    // the gateway's silence asks a TestRequest.
+    p.send(garbage);
     uClockAdvance(28000);
     std::string hb = p.read();
     EXPECT_EQ("0", fixField(hb, 35));
     EXPECT_FALSE(fixHas(hb, 112));
-
-    std::string record = p.msg("U01", "80001=AFTER|");
-    p.send(garbage + record);
-    EXPECT_EQ(record, p.recv());
 
     p.send(garbage);
     start = uNowMs();

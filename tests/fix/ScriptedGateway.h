@@ -12,6 +12,9 @@ class ScriptedGateway
     ScriptedGateway();
     ~ScriptedGateway();
     int port() const { return port_; }
+    // The accepted connection (-1 before acceptOne), for a peer that writes
+    // to it on its own.
+    int connection() const { return conn_; }
     // Takes the client's connection (already queued by its connect).
     bool acceptOne();
     void send(const std::string &bytes);
