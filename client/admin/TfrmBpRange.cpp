@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace korz
@@ -296,6 +297,19 @@ void TfrmBpRange::btSetReplyClick()
 void TfrmBpRange::StoreAtClose()
 {
     guarded("StorePersonal", [this] { engine_->StorePersonal(); });
+}
+
+HoldsUnsavedWork::Work TfrmBpRange::UnsavedWork()
+{
+    Work work;
+    guarded("UnsavedWork", [&] {
+        QStringList what;
+        for (const std::string &range : engine_->UnsentCompany())
+            what << fromBig5(range);
+        if (!what.isEmpty())
+            work = {QString::fromUtf8("公司報價範圍已變更！尚未送出"), what.join(' ')};
+    });
+    return work;
 }
 
 void TfrmBpRange::DeskFormClose(CloseAction &action)

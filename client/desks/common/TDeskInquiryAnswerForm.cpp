@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -463,6 +464,19 @@ void TDeskInquiryAnswerForm::cboNoAskGrpChange(int index)
 void TDeskInquiryAnswerForm::grdInquiryTopLeftChanged()
 {
     engine_->RepaintAll();
+}
+
+HoldsUnsavedWork::Work TDeskInquiryAnswerForm::UnsavedWork()
+{
+    Work work;
+    guarded("UnsavedWork", [&] {
+        QStringList what;
+        for (const std::string &answer : engine_->UnsentAnswers())
+            what << fromBig5(answer);
+        if (!what.isEmpty())
+            work = {QString::fromUtf8("報價尚未送出！"), what.join(' ')};
+    });
+    return work;
 }
 
 void TDeskInquiryAnswerForm::DeskFormClose(CloseAction &action)

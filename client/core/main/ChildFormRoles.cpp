@@ -1,0 +1,31 @@
+#include "core/main/ChildFormRoles.h"
+
+#include "platform/MessageBox.h"
+#include "platform/widgets/ActiveChildReturn.h"
+
+namespace korz
+{
+
+QString HoldsUnsavedWork::UnsavedWorkLine()
+{
+    const Work work = UnsavedWork();
+    if (work.headline.isEmpty())
+        return QString();
+    return work.what.isEmpty() ? work.headline : work.headline + ' ' + work.what;
+}
+
+bool HoldsUnsavedWork::MayLoseUnsavedWork()
+{
+    const QString headline = UnsavedWork().headline;
+    if (headline.isEmpty())
+        return true;
+    const ActiveChildReturn keys;
+    if (MessageBox(MsgKind::Warning,
+                   headline + QString::fromUtf8("\r\n關閉視窗將放棄這些變更，是否關閉？"),
+                   mbYes | mbNo) == mrYes)
+        return true;
+    keys.giveBack();
+    return false;
+}
+
+} // namespace korz
