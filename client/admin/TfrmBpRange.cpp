@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStringList>
 #include <QVBoxLayout>
 
 namespace korz
@@ -302,13 +301,8 @@ void TfrmBpRange::StoreAtClose()
 HoldsUnsavedWork::Work TfrmBpRange::UnsavedWork()
 {
     Work work;
-    guarded("UnsavedWork", [&] {
-        QStringList what;
-        for (const std::string &range : engine_->UnsentCompany())
-            what << fromBig5(range);
-        if (!what.isEmpty())
-            work = {QString::fromUtf8("公司報價範圍已變更！尚未送出"), what.join(' ')};
-    });
+    guarded("UnsavedWork",
+            [&] { work = Work::of("公司報價範圍已變更！尚未送出", engine_->UnsentCompany()); });
     return work;
 }
 

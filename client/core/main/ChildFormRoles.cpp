@@ -1,10 +1,24 @@
 #include "core/main/ChildFormRoles.h"
 
+#include "platform/Big5Text.h"
 #include "platform/MessageBox.h"
 #include "platform/widgets/ActiveChildReturn.h"
 
+#include <QStringList>
+
 namespace korz
 {
+
+HoldsUnsavedWork::Work HoldsUnsavedWork::Work::of(const char *headlineUtf8,
+                                                  const std::vector<std::string> &big5Items)
+{
+    if (big5Items.empty())
+        return {};
+    QStringList what;
+    for (const std::string &item : big5Items)
+        what << fromBig5(item);
+    return {QString::fromUtf8(headlineUtf8), what.join(' ')};
+}
 
 QString HoldsUnsavedWork::UnsavedWorkLine()
 {

@@ -8,6 +8,8 @@
 // whose close can lose what the user typed (an add or modify not declared,
 // values typed and not sent) implements HoldsUnsavedWork.
 #include <QString>
+#include <string>
+#include <vector>
 
 namespace korz
 {
@@ -40,6 +42,9 @@ class HoldsUnsavedWork
     struct Work {
         QString headline;
         QString what;
+        // The work of the items it covers (Big5 texts, "遠期利率[FRA]=7"), one
+        // after another; none when there are no items.
+        static Work of(const char *headlineUtf8, const std::vector<std::string> &big5Items);
     };
 
     virtual ~HoldsUnsavedWork() = default;

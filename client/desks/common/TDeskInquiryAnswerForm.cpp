@@ -20,7 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStringList>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -469,13 +468,7 @@ void TDeskInquiryAnswerForm::grdInquiryTopLeftChanged()
 HoldsUnsavedWork::Work TDeskInquiryAnswerForm::UnsavedWork()
 {
     Work work;
-    guarded("UnsavedWork", [&] {
-        QStringList what;
-        for (const std::string &answer : engine_->UnsentAnswers())
-            what << fromBig5(answer);
-        if (!what.isEmpty())
-            work = {QString::fromUtf8("報價尚未送出！"), what.join(' ')};
-    });
+    guarded("UnsavedWork", [&] { work = Work::of("報價尚未送出！", engine_->UnsentAnswers()); });
     return work;
 }
 

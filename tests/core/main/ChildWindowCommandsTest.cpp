@@ -63,7 +63,8 @@ class TestWorkWindow : public TestWindow, public HoldsUnsavedWork
 // Only the windows that hold work are asked, each in front, the one the
 // dealer works in first, until one may not close; after No the window that
 // was active before is active again with the keys where they were, whatever
-// the box activated meanwhile. The work is named by the window's caption.
+// the box activated meanwhile; so too after No to a window's own question
+// (its close). The work is named by the window's caption.
 TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedTheActiveOneFirst)
 {
     ScriptedMessageBoxes boxes;
@@ -86,13 +87,16 @@ TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedTheActiveOneFirst)
         Form *active;
         QWidget *keys;
         std::vector<int> answers;
+        bool own; // the active window's own question, else all windows'
         bool mayClose;
         std::vector<int> asked;
         const char *first; // the first question
     } cases[] = {
-        {plain, plainEdit, {mrNo}, false, {97}, "額度已變更！尚未申報"},
-        {b, b->edit, {mrYes, mrNo}, false, {98, 97}, "B"},
-        {c, c->edit, {mrYes, mrYes, mrYes}, true, {99, 97, 98}, "C"},
+        {plain, plainEdit, {mrNo}, false, false, {97}, "額度已變更！尚未申報"},
+        {b, b->edit, {mrYes, mrNo}, false, false, {98, 97}, "B"},
+        {c, c->edit, {mrYes, mrYes, mrYes}, false, true, {99, 97, 98}, "C"},
+        {b, b->edit, {mrNo}, true, false, {98}, "B"},
+        {c, c->edit, {mrYes}, true, true, {99}, "C"},
     };
     for (const auto &t : cases) {
         SCOPED_TRACE(t.active->Tag());
@@ -102,7 +106,9 @@ TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedTheActiveOneFirst)
         boxes.clear();
         for (int answer : t.answers)
             boxes.answer(answer);
-        EXPECT_EQ(MdiChildWindows::MayCloseAll(), t.mayClose);
+        EXPECT_EQ(t.own ? static_cast<TestWorkWindow *>(t.active)->MayLoseUnsavedWork()
+                        : MdiChildWindows::MayCloseAll(),
+                  t.mayClose);
         EXPECT_EQ(asked, t.asked);
         EXPECT_EQ(boxes.pending(), 0);
         ASSERT_GE(boxes.count(), 1);
