@@ -318,20 +318,17 @@ class UnsavedWorkAtGateway : public korztest::MainWindowAtGateway
             inquiryWindow("TfrmIrsInquiry", "mnuIRSInquiry"),
             inquiryWindow("TfrmForInquiry", "mnuForInquiry"),
             inquiryWindow("TfrmOptInquiry", "mnuOptInquiry"),
-            answerWindow("TfrmFraInquiryC", "mnuFraInquiryC", "fra-ask manager1 01 0306 5",
-                         "1.66"),
-            answerWindow("TfrmIrsInquiryC", "mnuIRSInquiryC", "irs-ask manager1 01 0206 3",
-                         "1.82"),
+            quoteWindow("TfrmFraQuote", "mnuFraQuote", 1, 4, {"3x6", "**** - 全市場"}, "1.66"),
+            quoteWindow("TfrmIrsQuote", "mnuIRSQuote", 2, 4, {"02", "**** - 全市場"}, "1.82"),
+            quoteWindow("TfrmForQuote", "mnuForQuote", 2, 4, {"A140101", "**** - 全市場"}, "1.23"),
+            quoteWindow("TfrmOptQuote", "mnuOptQuote", 2, 6,
+                        {"A140101", "1.50", "01週", "**** - 全市場"}, "18.6"),
+            answerWindow("TfrmFraInquiryC", "mnuFraInquiryC", "fra-ask manager1 01 0306 5", "1.66"),
+            answerWindow("TfrmIrsInquiryC", "mnuIRSInquiryC", "irs-ask manager1 01 0206 3", "1.82"),
             answerWindow("TfrmForInquiryC", "mnuForInquiryC",
                          "for-ask manager1 A140101 " + forDate + " 5", "1.23"),
             answerWindow("TfrmOptInquiryC", "mnuOptInquiryC",
                          "opt-ask manager1 A140101 " + optDate + " 1.50 P V 5", "18.6"),
-            quoteWindow("TfrmFraQuote", "mnuFraQuote", 1, 4, {"3x6", "**** - 全市場"}, "1.66"),
-            quoteWindow("TfrmIrsQuote", "mnuIRSQuote", 2, 4, {"02", "**** - 全市場"}, "1.82"),
-            quoteWindow("TfrmForQuote", "mnuForQuote", 2, 4, {"A140101", "**** - 全市場"},
-                        "1.23"),
-            quoteWindow("TfrmOptQuote", "mnuOptQuote", 2, 6,
-                        {"A140101", "1.50", "01週", "**** - 全市場"}, "18.6"),
         };
     }
 
@@ -467,14 +464,14 @@ TEST_F(UnsavedWorkAtGateway, AForcedLogoutAsksNothingAndLogsWhatItDropped)
         opened.back()->BringToFront();
         ASSERT_NO_FATAL_FAILURE(t.change(*opened.back()));
     }
-    // A quote window's edit ends when another window is brought forward (the
-    // quote windows are last: only the last one still holds its typed rate).
+    // A quote window's edit ends when another window comes forward (as the
+    // windows opened after it do): the others still hold their work.
     std::vector<std::string> dropped;
     for (size_t i = 0; i < windows.size(); ++i)
         if (windows[i].kept(*opened[i]))
             dropped.push_back(big5("登出放棄 ") + toBig5(opened[i]->Caption()) + big5("：") +
                               big5(windows[i].headline));
-    EXPECT_GE(dropped.size(), windows.size() - 3);
+    EXPECT_GE(dropped.size(), windows.size() - 4);
     boxes.clear();
     main->ForcedLogout = true;
     main->Logout();
