@@ -298,6 +298,14 @@ void TfrmBpRange::StoreAtClose()
     guarded("StorePersonal", [this] { engine_->StorePersonal(); });
 }
 
+HoldsUnsavedWork::Work TfrmBpRange::UnsavedWork()
+{
+    Work work;
+    guarded("UnsavedWork",
+            [&] { work = Work::of("公司報價範圍已變更！尚未送出", engine_->UnsentCompany()); });
+    return work;
+}
+
 void TfrmBpRange::DeskFormClose(CloseAction &action)
 {
     const bool mainClosing = Form::mainForm() && Form::mainForm()->ModalResult() == mrAbort;

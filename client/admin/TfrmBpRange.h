@@ -16,7 +16,7 @@ class QPushButton;
 namespace korz
 {
 
-class TfrmBpRange : public TDeskForm, public StoresAtClose
+class TfrmBpRange : public TDeskForm, public StoresAtClose, public HoldsUnsavedWork
 {
     Q_OBJECT
   public:
@@ -33,6 +33,10 @@ class TfrmBpRange : public TDeskForm, public StoresAtClose
     void btSetReplyClick();
     // Changed personal ranges, as its close stores them.
     void StoreAtClose() override;
+    // Changed company ranges not sent. The window's own close sends them;
+    // the logout's and the exit's come after the channel has closed.
+    Work UnsavedWork() override;
+    bool CloseKeepsWork() override { return true; }
 
     QComboBox *cboBroker;
     QLabel *lblUserName;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -120,6 +121,35 @@ void TfrmBrokerGRP::StopTimers()
 {
     if (engine_)
         engine_->special().timer().stop();
+}
+
+HoldsUnsavedWork::Work TfrmBrokerGRP::UnsavedWork()
+{
+    Work work;
+    guarded("UnsavedWork", [&] {
+        QStringList what;
+        for (int t = 0; t < SuspendedListEngine::kTab; ++t) {
+            const GroupTabEngine &tab = engine_->tab(t);
+            if (tab.editing())
+                readPage(t); // the name as typed
+            if (!tab.editChanged())
+                continue;
+            what << QString::fromUtf8(kTabCaptions[t]) + QString::fromUtf8("：") +
+                        QString::fromUtf8(tab.state() == GroupTabState::Adding ? "新增" : "修改") +
+                        QString::fromUtf8("組合〔") + fromBig5(tab.nameText).trimmed() +
+                        QString::fromUtf8("〕");
+        }
+        if (engine_->special().listChanged())
+            what << QString::fromUtf8(kTabCaptions[SuspendedListEngine::kTab]) +
+                        QString::fromUtf8("：修改〔") + fromBig5(engine_->special().groupText) +
+                        QString::fromUtf8("〕");
+        if (what.isEmpty())
+            return;
+        const QString product =
+            QString::fromUtf8(BrokerGroupEngine::panelCaption(engine_->activeProduct())).trimmed();
+        work = {QString::fromUtf8("組合已變更！尚未申報"), product + ' ' + what.join(' ')};
+    });
+    return work;
 }
 
 void TfrmBrokerGRP::build()

@@ -16,7 +16,7 @@ class QTabWidget;
 namespace korz
 {
 
-class TfrmBrokerGRP : public TDeskForm
+class TfrmBrokerGRP : public TDeskForm, public HoldsUnsavedWork
 {
     Q_OBJECT
   public:
@@ -30,6 +30,10 @@ class TfrmBrokerGRP : public TDeskForm
     void pnlFraClick(int product); // the four product panels
     void PageControlChange(int tab);
     void tmrTimeOutTimer() { engine_->special().timer().tick(); }
+
+    // An add or modify whose name or members changed and a changed suspended
+    // list, not declared.
+    Work UnsavedWork() override;
 
     QTabWidget *PageControl = nullptr;
     std::array<QLabel *, BrokerGroupEngine::kProducts> panels{};

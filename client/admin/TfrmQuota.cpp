@@ -4,7 +4,6 @@
 #include "components/rosegrid/TRxInplaceEdit.h"
 #include "core/objects/TUserData.h"
 #include "core/text/CommandCodes.h"
-#include "desks/common/frame/DeskLogin.h"
 #include "desks/common/frame/DeskTestMenu.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
@@ -159,24 +158,14 @@ void TfrmQuota::StopTimers()
         engine_->StopTimers();
 }
 
-bool TfrmQuota::FormCloseQuery()
+HoldsUnsavedWork::Work TfrmQuota::UnsavedWork()
 {
-    bool ok = true;
-    guarded("FormCloseQuery", [&] {
-        compareOpenEdits();
-        ok = engine_->CloseQuery(DeskLoggedIn());
-    });
-    return ok;
-}
-
-QString TfrmQuota::UnsavedWork()
-{
-    std::string work;
+    Work work;
     guarded("UnsavedWork", [&] {
         compareOpenEdits();
-        work = engine_->PendingChanges();
+        work = {fromBig5(engine_->PendingHeadline()), fromBig5(engine_->PendingChanges())};
     });
-    return fromBig5(work);
+    return work;
 }
 
 void TfrmQuota::compareCurrentCell(int page)

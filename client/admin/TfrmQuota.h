@@ -46,9 +46,8 @@ class TfrmQuota : public TDeskForm, public HoldsUnsavedWork
 
     std::intptr_t handleMessage(const WindowMessage &m) override;
 
-    // The undeclared changes, an edit still open counted; the close's question.
-    QString UnsavedWork() override;
-    bool MayCloseUnsaved() override { return FormCloseQuery(); }
+    // The undeclared changes, an edit still open counted.
+    Work UnsavedWork() override;
 
     QTabWidget *PageControl1 = nullptr;
     TRCGrid *TraderGrid = nullptr;
@@ -65,7 +64,6 @@ class TfrmQuota : public TDeskForm, public HoldsUnsavedWork
 
   protected:
     void DeskFormClose(CloseAction &action) override { action = CloseAction::Free; }
-    bool FormCloseQuery() override;
     void StopTimers() override;
 
   private:

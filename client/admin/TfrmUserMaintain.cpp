@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -475,6 +476,33 @@ void TfrmUserMaintain::readForm()
     e.rightsNext = next;
 }
 
+QString TfrmUserMaintain::formText() const
+{
+    QStringList text = {cboUserBrokerID->currentText()};
+    for (const QLineEdit *e : {edtUser_ID, edtUserPwd, edtUserpwdConfirm, edtName, edtTel_Area,
+                               edtTel_Number, edtTel_Ext, edtElastName, edtEfirstName})
+        text << e->text();
+    text << QString::number(CboUserStatus->currentIndex())
+         << QString::number(cboNextDayStatus->currentIndex());
+    for (const auto &[bit, box] : nextDay)
+        text << QString::number(box->isChecked());
+    return text.join(QChar(0x1f));
+}
+
+HoldsUnsavedWork::Work TfrmUserMaintain::UnsavedWork()
+{
+    Work work;
+    guarded("UnsavedWork", [&] {
+        if (!engine_->editable() || formText() == editStart_)
+            return;
+        const bool adding = engine_->state() == UserState::Adding;
+        work = {QString::fromUtf8("使用者資料已變更！尚未申報"),
+                QString::fromUtf8(adding ? "新增使用者：" : "修改使用者：") +
+                    edtUser_ID->text().trimmed()};
+    });
+    return work;
+}
+
 void TfrmUserMaintain::focusOn(UserFormFocus f)
 {
     switch (f) {
@@ -505,14 +533,18 @@ void TfrmUserMaintain::btnUserQueryClick()
 
 void TfrmUserMaintain::btnUserAddNewClick()
 {
-    if (!engine_->AddNew())
+    if (engine_->AddNew())
+        editStart_ = formText();
+    else
         refresh();
     edtUser_ID->setFocus();
 }
 
 void TfrmUserMaintain::btnUserModifyClick()
 {
-    if (!engine_->Modify())
+    if (engine_->Modify())
+        editStart_ = formText();
+    else
         refresh();
     edtUserPwd->setFocus();
 }

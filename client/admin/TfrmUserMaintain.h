@@ -24,7 +24,7 @@ namespace korz
 constexpr unsigned WM_USERQUERY = 900;
 constexpr unsigned WM_USERMODIFY = 902;
 
-class TfrmUserMaintain : public TDeskForm
+class TfrmUserMaintain : public TDeskForm, public HoldsUnsavedWork
 {
     Q_OBJECT
   public:
@@ -44,6 +44,9 @@ class TfrmUserMaintain : public TDeskForm
     void Timer1Timer() { engine_->Tick(); }
     void tmrWaitUpdateTimer();
     void DownloadTestFile(); // the developer item "下載檔案"
+
+    // An add or modify whose fields, statuses or rights changed, not sent.
+    Work UnsavedWork() override;
 
     QComboBox *CboBrokerID = nullptr, *CboUserName = nullptr, *cboUserBrokerID = nullptr;
     QComboBox *CboUserStatus = nullptr, *cboNextDayStatus = nullptr;
@@ -69,10 +72,13 @@ class TfrmUserMaintain : public TDeskForm
     void build();
     void refresh();
     void readForm();
+    // The fields, statuses and next-day rights as shown, as one text.
+    QString formText() const;
     void focusOn(UserFormFocus f);
 
     std::unique_ptr<UserMaintainEngine> engine_;
     bool refreshing_ = false;
+    QString editStart_; // formText() as the add or modify began
 };
 
 } // namespace korz

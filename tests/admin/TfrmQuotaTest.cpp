@@ -441,7 +441,7 @@ TEST_F(QuotaWindow, UndeclaredChangesAreItsUnsavedWorkAnOpenEditorsToo)
             delete window.data();
         boxes.clear();
         TfrmQuota &w = queried();
-        EXPECT_EQ(w.UnsavedWork(), QString());
+        EXPECT_EQ(w.UnsavedWorkLine(), QString());
         w.PageControl1->setCurrentIndex(c.page);
         TRCGrid *g = w.grid(c.page);
         type(g, c.page == QuotaEngine::kTraderPage ? 3 : 1, 2, c.keys);
@@ -450,12 +450,12 @@ TEST_F(QuotaWindow, UndeclaredChangesAreItsUnsavedWorkAnOpenEditorsToo)
         else
             ASSERT_TRUE(g->RxEditor()->isVisible());
         if (c.work)
-            EXPECT_EQ(w.UnsavedWork(), u(c.work));
+            EXPECT_EQ(w.UnsavedWorkLine(), u(c.work));
         boxes.answer(mrNo);
         if (c.ownClose)
             w.Close();
         else
-            EXPECT_FALSE(w.MayCloseUnsaved());
+            EXPECT_FALSE(w.MayLoseUnsavedWork());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(window.isNull());
         ASSERT_EQ(boxes.count(), 1);

@@ -308,6 +308,18 @@ void BpRangeEngine::StorePersonal()
         btPerSetClick();
 }
 
+std::vector<std::string> BpRangeEngine::UnsentCompany() const
+{
+    std::vector<std::string> unsent;
+    // Sent, the change waits for the host's word, which a logout does not undo.
+    if (!self_.manager || setTimer_.running())
+        return unsent;
+    for (int p = 0; p < kRangeProducts; ++p)
+        if (companyMark_[size_t(p)])
+            unsent.push_back(big5(productCaption(p)) + "=" + trimText(company_[size_t(p)]));
+    return unsent;
+}
+
 bool BpRangeEngine::FormClose(bool mainClosing)
 {
     const auto any = [](const std::array<bool, kRangeProducts> &marks) {

@@ -92,6 +92,11 @@ bool GroupTabEngine::buttonDown(GroupButton b) const
     return false;
 }
 
+bool GroupTabEngine::editChanged() const
+{
+    return editing() && (trimText(nameText) != trimText(startName_) || selected != startMembers_);
+}
+
 bool GroupTabEngine::nameShown() const
 {
     return editing() || state_ == GroupTabState::DeclaringAdd ||
@@ -185,6 +190,8 @@ void GroupTabEngine::Add()
     nameRepresentable_ = true;
     selected.clear();
     wholeMarket_ = false;
+    startName_ = nameText;
+    startMembers_ = selected;
     setStatus(t_.addStatus);
     changed();
 }
@@ -210,6 +217,8 @@ void GroupTabEngine::Modify()
     nameRepresentable_ = true;
     oldName_ = shownGroup_;
     wholeMarket_ = false;
+    startName_ = nameText;
+    startMembers_ = selected;
     setStatus(t_.modifyStatus);
     changed();
 }

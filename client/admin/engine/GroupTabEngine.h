@@ -102,6 +102,9 @@ class GroupTabEngine
     {
         return state_ == GroupTabState::Adding || state_ == GroupTabState::Modifying;
     }
+    // The add or modify in progress has a name or members other than those
+    // it began with: closing the window would lose them.
+    bool editChanged() const;
     // Big5 texts.
     std::vector<std::string> groupItems;
     std::string groupText;
@@ -141,6 +144,9 @@ class GroupTabEngine
     GroupTabState editState_ = GroupTabState::Idle; // what a failed write returns to
     std::string shownGroup_;
     std::string oldName_;
+    // The name and members the add or modify began with.
+    std::string startName_;
+    std::vector<std::string> startMembers_;
     std::string actedName_; // the name of the declaration or deletion
     bool lastKeyEnter_ = false;
     bool nameRepresentable_ = true;

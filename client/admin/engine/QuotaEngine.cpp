@@ -605,27 +605,21 @@ void QuotaEngine::btnPrintClick()
         hooks_.print(lines);
 }
 
-// ---- closing and the test items
+// ---- what closing loses and the test items
 
-bool QuotaEngine::CloseQuery(bool loggedIn) const
+std::string QuotaEngine::PendingHeadline() const
 {
-    if (!loggedIn || !anyChange())
-        return true;
-    return MessageBox(MsgKind::Warning,
-                      quotaText("額度已變更！尚未申報\r\n關閉視窗將放棄這些變更，是否關閉？"),
-                      mbYes | mbNo) == mrYes;
+    return anyChange() ? big5("額度已變更！尚未申報") : std::string();
 }
 
 std::string QuotaEngine::PendingChanges() const
 {
-    if (!anyChange())
-        return std::string();
-    std::string text = big5("額度已變更！尚未申報");
+    std::string text;
     for (int p : {kTraderPage, kDealerPage}) {
         const std::vector<std::string> rows = page(p).PendingRows();
         if (!page(p).changed() || rows.empty())
             continue;
-        text += " " + big5(page(p).profile().caption) + big5("：");
+        text += (text.empty() ? "" : " ") + big5(page(p).profile().caption) + big5("：");
         for (size_t i = 0; i < rows.size(); ++i)
             text += (i ? big5("、") : std::string()) + rows[i];
     }

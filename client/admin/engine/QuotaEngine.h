@@ -108,10 +108,9 @@ class QuotaEngine
     bool applyRed() const { return applyTag_ == 1; }
     const std::string &info() const { return info_; } // Big5
 
-    // ---- closing: asks while changes wait and a user is logged in
-    bool CloseQuery(bool loggedIn) const;
-    // What closing would lose (Big5): "額度已變更！尚未申報" and each page's
-    // changed rows; empty when no change waits.
+    // ---- what closing would lose (Big5): "額度已變更！尚未申報" while
+    // changes wait (else empty), and each page's changed rows
+    std::string PendingHeadline() const;
     std::string PendingChanges() const;
 
     // ---- the test items (the view asks whether the test menu is enabled)

@@ -286,6 +286,7 @@ void SuspendedListEngine::Modify()
         shared_.actedOn(kTab);
     state_ = SuspendedState::Modifying;
     uploading_ = false;
+    start_ = selected;
     status = s5("修改 「") + groupText + s5("」 資料中...");
     changed();
 }

@@ -59,6 +59,12 @@ class SuspendedListEngine
     bool buttonDown(GroupButton b) const;
     bool movesEnabled() const { return state_ == SuspendedState::Modifying && !uploading_; }
     bool groupBoxEnabled() const { return state_ == SuspendedState::Idle; }
+    // The list being changed differs from the one the change began with and
+    // has not gone up: closing the window would lose it.
+    bool listChanged() const
+    {
+        return state_ == SuspendedState::Modifying && !uploading_ && selected != start_;
+    }
     // Big5 texts.
     std::string groupText;
     std::vector<std::string> all, selected;
@@ -86,6 +92,7 @@ class SuspendedListEngine
     bool uploading_ = false;
     bool mark_ = false;
     std::string download_, upload_;
+    std::vector<std::string> start_; // the list the change began with
 };
 
 } // namespace korz

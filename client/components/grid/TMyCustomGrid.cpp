@@ -470,8 +470,13 @@ bool TMyCustomGrid::focusNextPrevChild(bool next)
 void TMyCustomGrid::focusChanged(QWidget *old, QWidget *now)
 {
     auto inside = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
-    bool wasIn = inside(old);
-    bool isIn = inside(now);
+    const bool isIn = inside(now);
+    // The keys lent to another window (a box, a dialog) and given back are no
+    // leaving and entering of the grid: an edit stays open, as a window's
+    // focused control keeps its place while another window is active.
+    if (!isIn && (!now || now->window() != window()))
+        return;
+    const bool wasIn = inGrid_;
     if (!wasIn && isIn) {
         inGrid_ = true;
         DoEnter();

@@ -4,6 +4,7 @@
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TplixAP.h"
 #include "core/session/FileRequests.h"
+#include "platform/widgets/ActiveChildReturn.h"
 #include "platform/widgets/Form.h"
 
 #include <QApplication>
@@ -128,17 +129,28 @@ void MdiChildWindows::CloseChildForms(bool keepQuotes)
 
 bool MdiChildWindows::MayCloseAll()
 {
+    // The window the dealer works in is asked first: bringing another one
+    // forward would end the edit he is in.
     QList<QPointer<Form>> snapshot;
-    for (Form *f : Form::mdiChildren())
-        snapshot.append(f);
+    const QMdiArea *area = Form::mdiArea();
+    const QWidget *active = area ? area->activeSubWindow() : nullptr;
+    for (Form *f : Form::mdiChildren()) {
+        if (f->frame() == active)
+            snapshot.prepend(f);
+        else
+            snapshot.append(f);
+    }
+    const ActiveChildReturn keys;
     for (const QPointer<Form> &p : snapshot) {
         auto *w = alive(p) ? dynamic_cast<HoldsUnsavedWork *>(p.data()) : nullptr;
-        if (!w || w->UnsavedWork().isEmpty())
+        if (!w || w->UnsavedWorkLine().isEmpty())
             continue;
         // The question names no window: the one it is about is in front.
         p->BringToFront();
-        if (!w->MayCloseUnsaved())
+        if (!w->MayLoseUnsavedWork()) {
+            keys.giveBack();
             return false;
+        }
     }
     return true;
 }
@@ -148,7 +160,7 @@ QStringList MdiChildWindows::UnsavedWork()
     QStringList work;
     for (Form *f : Form::mdiChildren())
         if (auto *w = dynamic_cast<HoldsUnsavedWork *>(f)) {
-            const QString what = w->UnsavedWork();
+            const QString what = w->UnsavedWorkLine();
             if (!what.isEmpty())
                 work << f->Caption() + QString::fromUtf8("：") + what;
         }

@@ -26,9 +26,10 @@ class MdiChildWindows
     // is 3, which the quote windows' close handlers also honour.
     static void CloseChildForms(bool keepQuotes);
 
-    // Asks each child window that holds unsaved work, in order and brought
-    // to the front, whether it may close; false at the first that may not
-    // (the windows after it are not asked).
+    // Asks each child window that holds unsaved work, brought to the front,
+    // whether it may close: the active one first, then the others in order;
+    // false at the first that may not (the windows after it are not asked),
+    // and the window active before is active again with the keys.
     static bool MayCloseAll();
     // What the child windows would lose by closing now: "caption：work",
     // one per window that holds unsaved work.

@@ -465,6 +465,13 @@ void TDeskInquiryAnswerForm::grdInquiryTopLeftChanged()
     engine_->RepaintAll();
 }
 
+HoldsUnsavedWork::Work TDeskInquiryAnswerForm::UnsavedWork()
+{
+    Work work;
+    guarded("UnsavedWork", [&] { work = Work::of("報價尚未送出！", engine_->UnsentAnswers()); });
+    return work;
+}
+
 void TDeskInquiryAnswerForm::DeskFormClose(CloseAction &action)
 {
     action = engine_->CloseMinimises() ? CloseAction::Minimize : CloseAction::Free;

@@ -23,7 +23,7 @@ namespace korz
 
 class TNuGrid;
 
-class TDeskInquiryAnswerForm : public TDeskForm
+class TDeskInquiryAnswerForm : public TDeskForm, public HoldsUnsavedWork
 {
     Q_OBJECT
   public:
@@ -64,6 +64,11 @@ class TDeskInquiryAnswerForm : public TDeskForm
     QWidget *pnlRight;
 
     std::intptr_t handleMessage(const WindowMessage &m) override;
+
+    // The rates typed on the rows and not sent. The window's own close only
+    // minimises it while there is anything to answer.
+    Work UnsavedWork() override;
+    bool CloseKeepsWork() override { return engine_->CloseMinimises(); }
 
   protected:
     void DeskFormClose(CloseAction &action) override;

@@ -158,7 +158,7 @@ void TDeskInquiryConfirmForm::BtnCancelClick()
         Close();
 }
 
-bool TDeskInquiryConfirmForm::FormCloseQuery()
+bool TDeskInquiryConfirmForm::DeskFormCloseQuery()
 {
     bool ok = true;
     guarded("FormCloseQuery", [&] { ok = engine_->CloseQuery(); });

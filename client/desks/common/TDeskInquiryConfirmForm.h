@@ -53,7 +53,7 @@ class TDeskInquiryConfirmForm : public TDeskForm
     DialogCaption *CaptionBar = nullptr;
 
   protected:
-    bool FormCloseQuery() override;
+    bool DeskFormCloseQuery() override;
     void DeskFormClose(CloseAction &action) override;
     void StopTimers() override;
 

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -442,6 +443,33 @@ InquiryEntry TDeskInquiryForm::entry() const
     return e;
 }
 
+std::string TDeskInquiryForm::entryText() const
+{
+    const InquiryEntry e = entry();
+    std::string text = e.targetText + '\x1f' + e.amountText + '\x1f' + e.contractText;
+    for (const std::string &c : e.moreCells)
+        text += '\x1f' + c;
+    return text + '\x1f' + e.strikeText + '\x1f' + e.callPut + '\x1f' + e.method;
+}
+
+HoldsUnsavedWork::Work TDeskInquiryForm::UnsavedWork()
+{
+    Work work;
+    guarded("UnsavedWork", [&] {
+        if (!sized_ || entryText() == sentEntry_)
+            return;
+        const InquiryEntry e = entry();
+        QStringList what = {fromBig5(e.targetText).simplified(),
+                            fromBig5(e.contractText).trimmed()};
+        for (const std::string &c : e.moreCells)
+            what << fromBig5(c).trimmed();
+        what << fromBig5(e.amountText).trimmed();
+        what.removeAll(QString());
+        work = {QString::fromUtf8("詢價單尚未送出！"), what.join(' ')};
+    });
+    return work;
+}
+
 WindowHandle TDeskInquiryForm::openConfirm(const InquiryConfirmHandOver &h)
 {
     TDeskInquiryConfirmForm *d = createConfirm();
@@ -467,6 +495,11 @@ void TDeskInquiryForm::refresh()
         return;
     refreshing_ = true;
     const InquiryEngine &e = *engine_;
+    // What went out is no longer typed work.
+    const bool sending = e.requestState() == InquiryEngine::RequestState::NewSent;
+    if (sending && !sending_)
+        sentEntry_ = entryText();
+    sending_ = sending;
     const std::vector<std::string> &cells = e.inquiryCells();
     for (size_t c = 0; c < cells.size(); ++c)
         grdInquire->SetCells(int(c), 1, cells[c]);
@@ -594,6 +627,8 @@ void TDeskInquiryForm::showEvent(QShowEvent *e)
     if (sized_)
         return;
     sized_ = true;
+    // What the window opened with is nobody's typing.
+    sentEntry_ = entryText();
     // The frame takes both grids whole at the window's height.
     QWidget *f = frame();
     const QSize want = initialSize();
@@ -654,7 +689,7 @@ bool TDeskInquiryForm::eventFilter(QObject *watched, QEvent *e)
     return TDeskForm::eventFilter(watched, e);
 }
 
-bool TDeskInquiryForm::FormCloseQuery()
+bool TDeskInquiryForm::DeskFormCloseQuery()
 {
     bool ok = true;
     guarded("FormCloseQuery", [&] { ok = engine_->CloseQuery(); });

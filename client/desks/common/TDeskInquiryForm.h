@@ -33,7 +33,7 @@ class TDeskInquiryConfirmForm;
 class TMyFont;
 class TNuGrid;
 
-class TDeskInquiryForm : public TDeskForm
+class TDeskInquiryForm : public TDeskForm, public HoldsUnsavedWork
 {
     Q_OBJECT
   public:
@@ -72,6 +72,10 @@ class TDeskInquiryForm : public TDeskForm
 
     std::intptr_t handleMessage(const WindowMessage &m) override;
 
+    // An inquiry typed (target, contract, amount) other than the one last
+    // sent, or than the window opened with, and not sent.
+    Work UnsavedWork() override;
+
   protected:
     // The desk's contract controls go here, between the amount and the buttons.
     QHBoxLayout *contractBox();
@@ -98,12 +102,15 @@ class TDeskInquiryForm : public TDeskForm
 
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
-    bool FormCloseQuery() override;
+    bool DeskFormCloseQuery() override;
     void DeskFormClose(CloseAction &action) override;
     void StopTimers() override;
 
   private:
     InquiryEntry entry() const;
+    // The entry's typed values as one text (Big5), to tell a typed inquiry
+    // from the one sent.
+    std::string entryText() const;
     // Creates, fills and shows the confirmation dialog; its handle (0: none).
     WindowHandle openConfirm(const InquiryConfirmHandOver &h);
     void runTestItem(size_t item);
@@ -121,6 +128,8 @@ class TDeskInquiryForm : public TDeskForm
     RowFrameOverlay *rowFrame_ = nullptr;
     bool refreshing_ = false;
     bool sized_ = false;
+    std::string sentEntry_;         // entryText() as the window opened or last sent
+    bool sending_ = false;          // the new inquiry's request is out
     QString brokerTyped_;           // typed into cboBrokerName's open list
     QObject *brokerList_ = nullptr; // that list
 };

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -828,6 +829,28 @@ std::intptr_t TDeskQuoteForm::handleMessage(const WindowMessage &m)
         return 0;
     }
     return TDeskForm::handleMessage(m);
+}
+
+HoldsUnsavedWork::Work TDeskQuoteForm::UnsavedWork()
+{
+    Work work;
+    guarded("UnsavedWork", [&] {
+        const TRxInplaceEdit *ed = DataGrid->RxEditor();
+        if (!DataGrid->Editing() || !ed || ed->EditorRow < 1 || ed->EditorCol < 0 ||
+            ed->EditorCol >= profile_->columnCount())
+            return;
+        const int col = ed->EditorCol, row = ed->EditorRow;
+        const QString typed = ed->text().trimmed();
+        const bool pairOpen = engine_->entry().editStep() == QuoteEntry::EditStep::RateToFollow;
+        if (!pairOpen && typed == fromBig5(engine_->model().text(col, row)).trimmed())
+            return;
+        QStringList what;
+        for (int k : profile_->keyColumns())
+            what << fromBig5(engine_->model().text(k, row)).trimmed();
+        what << QString::fromUtf8(profile_->columns[size_t(col)].title).simplified() + '=' + typed;
+        work = {QString::fromUtf8("報價尚未送出！"), what.join(' ')};
+    });
+    return work;
 }
 
 void TDeskQuoteForm::FormActivated(bool active)

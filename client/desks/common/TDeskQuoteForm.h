@@ -29,7 +29,10 @@ class TMyHintWindow;
 class TRoseColoredGrid;
 class TWidget;
 
-class TDeskQuoteForm : public TDeskForm, public QuoteFormClose, public StoresAtClose
+class TDeskQuoteForm : public TDeskForm,
+                       public QuoteFormClose,
+                       public StoresAtClose,
+                       public HoldsUnsavedWork
 {
     Q_OBJECT
   public:
@@ -44,6 +47,9 @@ class TDeskQuoteForm : public TDeskForm, public QuoteFormClose, public StoresAtC
     // The rows it keeps for the next login into the user's Group.ini.
     void StoreRows();
     void StoreAtClose() override { StoreRows(); }
+    // A cell being edited whose text the dealer changed, or a quantity keyed
+    // whose rate is still to come: not sent.
+    Work UnsavedWork() override;
     // cmSaveLayout: the placement and the rows into that section of that file.
     void SaveLayoutToIni(const std::string &file, const std::string &section);
 

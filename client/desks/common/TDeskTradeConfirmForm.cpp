@@ -192,7 +192,7 @@ std::intptr_t TDeskTradeConfirmForm::handleMessage(const WindowMessage &m)
     return TDeskForm::handleMessage(m);
 }
 
-bool TDeskTradeConfirmForm::FormCloseQuery()
+bool TDeskTradeConfirmForm::DeskFormCloseQuery()
 {
     bool ok = true;
     guarded("FormCloseQuery", [&] { ok = engine_->CloseQuery(); });

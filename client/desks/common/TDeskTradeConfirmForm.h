@@ -57,7 +57,7 @@ class TDeskTradeConfirmForm : public TDeskForm
     DialogCaption *CaptionBar = nullptr;
 
   protected:
-    bool FormCloseQuery() override;
+    bool DeskFormCloseQuery() override;
     void DeskFormClose(CloseAction &action) override;
     void StopTimers() override;
     bool eventFilter(QObject *watched, QEvent *e) override;

@@ -784,7 +784,7 @@ WindowHandle TDeskTradeForm::openDialog(const TradeConfirmHandOver &h, bool buyQ
     return d->Handle();
 }
 
-bool TDeskTradeForm::FormCloseQuery()
+bool TDeskTradeForm::DeskFormCloseQuery()
 {
     bool ok = true;
     guarded("FormCloseQuery", [&] { ok = engine_->CloseQuery(); });

@@ -83,7 +83,7 @@ class TDeskTradeForm : public TDeskForm, public StoresAtClose
     // Framed in the main window's area from the first show on: the width
     // follows the area, which may be narrower than the columns.
     void showEvent(QShowEvent *event) override;
-    bool FormCloseQuery() override;
+    bool DeskFormCloseQuery() override;
     void DeskFormClose(CloseAction &action) override;
     // The bonds and columns, where the desk keeps them, as its close stores them.
     void StoreAtClose() override;

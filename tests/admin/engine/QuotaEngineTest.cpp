@@ -529,32 +529,6 @@ TEST_F(QuotaWindowEngine, ExportImportAndPrintOfTheActivePage)
               QString::fromUtf8("請先完成額度修改申報！\r\n才能列印資料"));
 }
 
-TEST_F(QuotaWindowEngine, ClosingWithPendingChangesAsksFirst)
-{
-    struct Case {
-        bool change, loggedIn;
-        int answer; // mrNone: no box
-        bool closes;
-    };
-    const Case cases[] = {
-        {false, true, mrNone, true},
-        {true, true, mrYes, true},
-        {true, true, mrNo, false},
-        {true, false, mrNone, true},
-    };
-    for (const Case &c : cases) {
-        QuotaEngine &e = queried();
-        if (c.change)
-            e.AfterEdit(QuotaEngine::kTraderPage, 3, 2, "7.5");
-        boxes.clear();
-        if (c.answer != mrNone)
-            boxes.answer(c.answer);
-        EXPECT_EQ(e.CloseQuery(c.loggedIn), c.closes);
-        EXPECT_EQ(boxes.count(), c.answer == mrNone ? 0 : 1);
-    }
-    EXPECT_EQ(boxes.unscripted(), 0);
-}
-
 TEST_F(QuotaWindowEngine, TestItemsAskBeforeTheyFeedARecord)
 {
     QuotaEngine &e = queried();

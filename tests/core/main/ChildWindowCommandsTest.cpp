@@ -1,12 +1,14 @@
 // Cascade, minimise all and closing the child windows; the login's top-level
 // windows at logout.
 #include "MainWinTestSupport.h"
+#include "ScriptedMessageBoxes.h"
 #include "core/main/MdiChildWindows.h"
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TplixAP.h"
 #include "core/session/FileRequests.h"
 #include "core/text/IniHelpers.h"
 
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -41,49 +43,86 @@ TEST_F(ChildWindowCommands, MinimizeAllSparesTheMessageLogAndCascadeArranges)
     EXPECT_NE(a->frame()->pos(), b->frame()->pos());
 }
 
-// A window with typed work that its close would lose: it answers as scripted.
+// A window with typed work (a headline) that its close would lose, and a
+// control that had the keys.
 class TestWorkWindow : public TestWindow, public HoldsUnsavedWork
 {
   public:
-    TestWorkWindow(int tag, const char *work, bool mayClose)
-        : TestWindow(tag), work(QString::fromUtf8(work)), mayClose(mayClose)
+    TestWorkWindow(int tag, const char *headline)
+        : TestWindow(tag), headline(QString::fromUtf8(headline)), edit(new QLineEdit(this))
     {
     }
-    QString work;
-    bool mayClose;
-    std::vector<int> *asked = nullptr;
-    QString UnsavedWork() override { return work; }
-    bool MayCloseUnsaved() override
+    QString headline;
+    QLineEdit *edit;
+    Work UnsavedWork() override
     {
-        EXPECT_EQ(Form::mdiArea()->activeSubWindow(), frame()) << "the one asked is in front";
-        asked->push_back(Tag());
-        return mayClose;
+        return {headline, headline.isEmpty() ? QString() : QStringLiteral("row 1")};
     }
 };
 
-// Only the windows that hold work are asked, in order, until one may not
-// close; the work is named by the window's caption.
-TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedInOrder)
+// Only the windows that hold work are asked, each in front, the one the
+// dealer works in first, until one may not close; after No the window that
+// was active before is active again with the keys where they were, whatever
+// the box activated meanwhile; so too after No to a window's own question
+// (its close). The work is named by the window's caption.
+TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedTheActiveOneFirst)
 {
-    std::vector<int> asked;
+    ScriptedMessageBoxes boxes;
     auto *plain = open<TestWindow>(105);
-    auto *idle = open<TestWorkWindow>(96, "", false);
-    auto *a = open<TestWorkWindow>(97, "額度已變更", true);
-    auto *b = open<TestWorkWindow>(98, "x", false);
-    auto *c = open<TestWorkWindow>(99, "y", false);
-    for (TestWorkWindow *w : {idle, a, b, c})
-        w->asked = &asked;
-    plain->BringToFront();
-    EXPECT_FALSE(MdiChildWindows::MayCloseAll());
-    EXPECT_EQ(asked, (std::vector<int>{97, 98}));
+    auto *plainEdit = new QLineEdit(plain);
+    plainEdit->show();
+    auto *idle = open<TestWorkWindow>(96, "");
+    open<TestWorkWindow>(97, "額度已變更！尚未申報");
+    auto *b = open<TestWorkWindow>(98, "B");
+    auto *c = open<TestWorkWindow>(99, "C");
+    std::vector<int> asked;
+    boxes.onShow([&](const MessageBoxRequest &) {
+        auto *f = qobject_cast<Form *>(area->activeSubWindow()->widget());
+        asked.push_back(f->Tag());
+        // As a box's end under a window manager may do: another child takes
+        // the activation and the keys.
+        idle->BringToFront();
+    });
+    const struct {
+        Form *active;
+        QWidget *keys;
+        std::vector<int> answers;
+        bool own; // the active window's own question, else all windows'
+        bool mayClose;
+        std::vector<int> asked;
+        const char *first; // the first question
+    } cases[] = {
+        {plain, plainEdit, {mrNo}, false, false, {97}, "額度已變更！尚未申報"},
+        {b, b->edit, {mrYes, mrNo}, false, false, {98, 97}, "B"},
+        {c, c->edit, {mrYes, mrYes, mrYes}, false, true, {99, 97, 98}, "C"},
+        {b, b->edit, {mrNo}, true, false, {98}, "B"},
+        {c, c->edit, {mrYes}, true, true, {99}, "C"},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.active->Tag());
+        t.active->BringToFront();
+        t.keys->setFocus();
+        asked.clear();
+        boxes.clear();
+        for (int answer : t.answers)
+            boxes.answer(answer);
+        EXPECT_EQ(t.own ? static_cast<TestWorkWindow *>(t.active)->MayLoseUnsavedWork()
+                        : MdiChildWindows::MayCloseAll(),
+                  t.mayClose);
+        EXPECT_EQ(asked, t.asked);
+        EXPECT_EQ(boxes.pending(), 0);
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.shown()[0].request.text,
+                  QString::fromUtf8(t.first) +
+                      QString::fromUtf8("\r\n關閉視窗將放棄這些變更，是否關閉？"));
+        if (!t.mayClose) {
+            EXPECT_EQ(area->activeSubWindow(), t.active->frame());
+            EXPECT_EQ(t.active->focusWidget(), t.keys);
+        }
+    }
     EXPECT_EQ(MdiChildWindows::UnsavedWork(),
-              QStringList({QString::fromUtf8("W97：額度已變更"), QString::fromUtf8("W98：x"),
-                           QString::fromUtf8("W99：y")}));
-
-    asked.clear();
-    b->mayClose = c->mayClose = true;
-    EXPECT_TRUE(MdiChildWindows::MayCloseAll());
-    EXPECT_EQ(asked, (std::vector<int>{97, 98, 99}));
+              QStringList({QString::fromUtf8("W97：額度已變更！尚未申報 row 1"),
+                           QString::fromUtf8("W98：B row 1"), QString::fromUtf8("W99：C row 1")}));
     EXPECT_EQ(Form::mdiChildren().size(), 5) << "asking closes nothing";
 }
 

@@ -193,6 +193,32 @@ void InquiryAnswerEngine::cboNoAskGrpChange(int index)
     changed();
 }
 
+std::vector<std::string> InquiryAnswerEngine::UnsentAnswers() const
+{
+    // The same value as sent, also as typed another way ("1.5", "1.50").
+    const auto same = [](const std::string &typed, const std::string &sent) {
+        double a = 0, b = 0;
+        return typed == trimText(sent) || (cellNumber(typed, a) && cellNumber(sent, b) && a == b);
+    };
+    std::vector<std::string> unsent;
+    for (const AnswerInquiry &inq : inquiries_)
+        for (int side : {0, 1}) {
+            const AnswerQuote *quote = sideQuote(inq, side);
+            std::vector<std::pair<int, std::string>> parts = {
+                {grid_.rate(side), quote ? quote->Rate : std::string()}};
+            if (profile_.amountIsQuoted)
+                parts.push_back({grid_.amount(side), quote ? quote->Amount : inq.Amount});
+            for (const auto &[col, sent] : parts) {
+                const std::string typed = trimText(cell(col, inq.Row));
+                // Emptied or declined ("-"): nothing typed to send.
+                if (typed.empty() || typed == "-" || same(typed, sent))
+                    continue;
+                unsent.push_back(trimText(inq.Form) + " " + sideWord(side) + "=" + typed);
+            }
+        }
+    return unsent;
+}
+
 bool InquiryAnswerEngine::CloseMinimises() const
 {
     return hooks_.loggedIn && hooks_.loggedIn() && !inquiries_.empty();

@@ -2,6 +2,7 @@
 
 #include "core/main/PrintListPrinter.h"
 #include "core/text/CommandCodes.h"
+#include "desks/common/frame/DeskLogin.h"
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/WindowMessages.h"
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <algorithm>
 
 namespace korz
@@ -48,6 +50,23 @@ std::intptr_t TDeskForm::handleMessage(const WindowMessage &m)
     if (m.msg == WM_DISPATCHDATA)
         return frame_.ReceiveDispatchData(int(m.wParam), m.text);
     return Form::handleMessage(m);
+}
+
+bool TDeskForm::FormCloseQuery()
+{
+    // Typed work is asked about as the logout and the exit ask about it;
+    // once the user is logged out nothing of it can be sent, and nothing is
+    // asked.
+    auto *work = dynamic_cast<HoldsUnsavedWork *>(this);
+    if (work && DeskLoggedIn() && !work->CloseKeepsWork()) {
+        const QPointer<TDeskForm> self(this);
+        bool may = true;
+        guarded("FormCloseQuery", [&] { may = work->MayLoseUnsavedWork(); });
+        // Gone while its question was open: nothing is left to close.
+        if (!may || !self)
+            return false;
+    }
+    return DeskFormCloseQuery();
 }
 
 void TDeskForm::FormClose(CloseAction &action)

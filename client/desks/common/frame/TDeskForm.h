@@ -49,6 +49,9 @@ class TDeskForm : public Form
     void KeepingRightEdge(const std::function<void()> &change);
 
   protected:
+    // Whether the window may close by its own rules; asked after the
+    // question about typed work (HoldsUnsavedWork), which all windows share.
+    virtual bool DeskFormCloseQuery() { return true; }
     // The window's own close rules; the frame's part (unregistering, the
     // close notice) follows when the action frees the window.
     virtual void DeskFormClose(CloseAction &action) { Q_UNUSED(action); }
@@ -56,6 +59,7 @@ class TDeskForm : public Form
     virtual void StopTimers() {}
     // The window became the active one, or stopped being it (after the notice).
     virtual void FormActivated(bool active) { Q_UNUSED(active); }
+    bool FormCloseQuery() final;
     void FormClose(CloseAction &action) final;
     void changeEvent(QEvent *e) override;
 
