@@ -136,9 +136,22 @@ TEST_F(SystemLogFixture, ClearEmptiesTheListOnlyAndSaveWritesIt)
     TSystemLog::chooseSaveFile = [](QWidget *) { return QString(); };
     EXPECT_EQ(korztest::readFileBytes(saved.toStdString()), "10:00:00 - one\r\n10:00:00 - two\r\n");
 
-    log.itmClearLogClick();
-    EXPECT_EQ(log.MessageList()->model()->rowCount(), 0);
+    // 清除記錄 by its key, from the list scrolled down and along: the scroll
+    // ranges go with the lines.
+    log.frame()->setGeometry(1, 1, 90, 64);
+    QAbstractItemView *list = log.MessageList();
+    QCoreApplication::processEvents();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    ASSERT_GT(list->verticalScrollBar()->value(), 0);
+    ASSERT_GT(list->horizontalScrollBar()->value(), 0);
+    area->activateWindow();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_TRUE(log.model().lines().empty());
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(korztest::readFileBytes(logDir + "S20240105.log"),
               "10:00:00 - one\r\n10:00:00 - two\r\n");
 }
