@@ -10,6 +10,12 @@
 // screen (as after a notice), 2 on screen already holding the lines of a long
 // day (logged while it was minimised), with the memory they take.
 //
+// Those run on the offscreen platform, where nothing costs what a display
+// server costs. KorzgwToDispatchOnX runs cases 0 and 1 again on a real X
+// server: an Xvfb of its own on a free display, the bench itself run there
+// with Qt's xcb platform, in a process of its own (a process has one
+// platform); its figures stand beside the offscreen ones of the same run.
+//
 //   build/bin/bench_dispatch      KORZ_BENCH_RECORDS (default 10000)
 //                                 KORZ_BENCH_LOG_LINES (default 300000)
 #include <benchmark/benchmark.h>
@@ -24,10 +30,15 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "BenchGateway.h"
@@ -97,7 +108,10 @@ struct Figures {
     int lines = 0;
     bool inOrder = false;
     double fillSeconds = 0, bytesPerLogLine = 0;
-} g_fig[3];
+} g_fig[3], g_figOnX[2];
+
+// The variable that makes a run the X server's: its figures go to that file.
+const char *const kFiguresTo = "KORZ_BENCH_DISPATCH_FIGURES";
 
 void KorzgwToDispatch(benchmark::State &state)
 {
@@ -244,9 +258,170 @@ void KorzgwToDispatch(benchmark::State &state)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+extern "C" char **environ;
+
+// A program started with posix_spawnp; its id, or -1.
+pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string> &env,
+            const posix_spawn_file_actions_t *actions)
+{
+    std::vector<char *> argv, envp;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string &e : env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+// An Xvfb on a free display, for as long as this lives.
+class VirtualDisplay
+{
+  public:
+    VirtualDisplay()
+    {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            error_ = "no pipe";
+            return;
+        }
+        std::vector<std::string> env;
+        for (char **e = environ; *e; ++e)
+            env.push_back(*e);
+        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24",
+                      "-nolisten", "tcp", "-noreset"},
+                     env, nullptr);
+        ::close(ready[1]);
+        // Xvfb writes its display's number once it takes connections.
+        std::string number;
+        pollfd p{ready[0], POLLIN, 0};
+        char c = 0;
+        while (pid_ > 0 && poll(&p, 1, 20000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(ready[0]);
+        if (pid_ < 0 || number.empty() || c != '\n')
+            error_ = "Xvfb did not start (the package xvfb, scripts/packages.sh)";
+        else
+            display_ = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    const std::string &display() const { return display_; }
+    const std::string &error() const { return error_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_, error_;
+};
+
+// The same bench in a process of its own on an X server, running the case
+// of the argument alone; what it prints goes to standard error.
+void KorzgwToDispatchOnX(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    VirtualDisplay x;
+    if (!x.error().empty()) {
+        state.SkipWithError(x.error().c_str());
+        return;
+    }
+    const char *dir = getenv("TMPDIR");
+    std::string figures = std::string(dir && *dir ? dir : "/tmp") + "/korz-dispatch-XXXXXX";
+    const int fd = mkstemp(figures.data());
+    if (fd < 0) {
+        state.SkipWithError("no file for the figures");
+        return;
+    }
+    ::close(fd);
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + x.display());
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back(std::string(kFiguresTo) + "=" + figures);
+    char self[4096];
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[len > 0 ? len : 0] = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    int status = -1;
+    for (auto _ : state) {
+        const pid_t pid =
+            spawn({self, "--benchmark_filter=^KorzgwToDispatch/" + std::to_string(n) + "/"}, env,
+                  &actions);
+        if (pid > 0)
+            waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    Figures &fig = g_figOnX[n];
+    FILE *f = fopen(figures.c_str(), "r");
+    int inOrder = 0;
+    const bool read = f && fscanf(f, "%lf %lf %lf %lf %lf %d %d", &fig.recordsPerSecond,
+                                  &fig.pushSeconds, &fig.maxStallMs, &fig.lineWaitMedianMs,
+                                  &fig.lineWaitMaxMs, &fig.lines, &inOrder) == 7;
+    if (f)
+        fclose(f);
+    unlink(figures.c_str());
+    fig.inOrder = inOrder != 0;
+    if (status != 0 || !read) {
+        fig = Figures();
+        state.SkipWithError(("the run on " + x.display() + " ended with status " +
+                             std::to_string(status) + (read ? "" : ", without figures"))
+                                .c_str());
+        return;
+    }
+    state.counters["records_per_s"] = fig.recordsPerSecond;
+    state.counters["max_stall_ms"] = fig.maxStallMs;
+    state.counters["line_wait_max_ms"] = fig.lineWaitMaxMs;
+}
+
+// A run on the X server: the figures of its case for the bench that
+// started it.
+int writeFigures(const char *to)
+{
+    FILE *f = fopen(to, "w");
+    bool wrote = false;
+    for (const Figures &fig : g_fig)
+        if (f && !wrote && fig.recordsPerSecond > 0)
+            wrote = fprintf(f, "%f %f %f %f %f %d %d\n", fig.recordsPerSecond, fig.pushSeconds,
+                            fig.maxStallMs, fig.lineWaitMedianMs, fig.lineWaitMaxMs, fig.lines,
+                            fig.inOrder ? 1 : 0) > 0;
+    if (f)
+        fclose(f);
+    return wrote ? 0 : 1;
+}
+
+void printFigures(const std::string &name, const Figures &f)
+{
+    printf("\n%s: %d records from korzgw to the main window's dispatch: %.0f records/s "
+           "(goal 5000: %.2fx, %s), in order (check: %s); korzgw's push took %.2f s\n",
+           name.c_str(), kRecords, f.recordsPerSecond, f.recordsPerSecond / 5000,
+           korzbench::goal(f.recordsPerSecond >= 5000), korzbench::check(f.inOrder),
+           f.pushSeconds);
+    printf("  longest stall of the event loop: %.1f ms (goal 50: %.2fx, %s)\n", f.maxStallMs,
+           f.maxStallMs / 50, korzbench::goal(f.maxStallMs <= 50));
+    printf("  a line queued during the burst reached the library after %.2f ms (median), "
+           "%.2f ms (longest) of %d (goal 5: %.2fx, %s)\n",
+           f.lineWaitMedianMs, f.lineWaitMaxMs, f.lines, f.lineWaitMaxMs / 5,
+           korzbench::goal(f.lineWaitMaxMs <= 5));
+}
+
 } // namespace
 
 BENCHMARK(KorzgwToDispatch)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(KorzgwToDispatchOnX)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -254,7 +429,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const bool measured = korzbench::runBenchmarks();
+    if (const char *to = getenv(kFiguresTo))
+        return writeFigures(to);
+    if (!measured)
         return korzbench::verdictStatus();
     const std::string cases[3] = {"message log minimised", "message log on screen",
                                   "message log on screen holding " + std::to_string(kLogLines) +
@@ -263,20 +443,19 @@ int main(int argc, char **argv)
         const Figures &f = g_fig[i];
         if (f.recordsPerSecond <= 0)
             continue;
-        printf("\n%s: %d records from korzgw to the main window's dispatch: %.0f records/s "
-               "(goal 5000: %.2fx, %s), in order (check: %s); korzgw's push took %.2f s\n",
-               cases[i].c_str(), kRecords, f.recordsPerSecond, f.recordsPerSecond / 5000,
-               korzbench::goal(f.recordsPerSecond >= 5000), korzbench::check(f.inOrder),
-               f.pushSeconds);
-        printf("  longest stall of the event loop: %.1f ms (goal 50: %.2fx, %s)\n", f.maxStallMs,
-               f.maxStallMs / 50, korzbench::goal(f.maxStallMs <= 50));
-        printf("  a line queued during the burst reached the library after %.2f ms (median), "
-               "%.2f ms (longest) of %d (goal 5: %.2fx, %s)\n",
-               f.lineWaitMedianMs, f.lineWaitMaxMs, f.lines, f.lineWaitMaxMs / 5,
-               korzbench::goal(f.lineWaitMaxMs <= 5));
+        printFigures(cases[i], f);
         if (i == 2)
             printf("  its %d lines were logged in %.2f s and hold %.0f bytes a line\n", kLogLines,
                    f.fillSeconds, f.bytesPerLogLine);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const Figures &f = g_figOnX[i];
+        if (f.recordsPerSecond <= 0)
+            continue;
+        printFigures(cases[i] + ", on an X server (Xvfb)", f);
+        if (g_fig[i].recordsPerSecond > 0)
+            printf("  on the X server %.2fx the records a second of the offscreen run\n",
+                   f.recordsPerSecond / g_fig[i].recordsPerSecond);
     }
     return korzbench::verdictStatus();
 }

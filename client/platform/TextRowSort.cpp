@@ -48,30 +48,38 @@ bool toNumber(const std::string &text, double &value)
     return ok;
 }
 
-// <0: A before B, >0: A after B, 0: equal.
-int compareKey(const std::string &a, const std::string &b, bool descending, int type)
+// A key ranked as a number, as read from its text.
+struct NumberKey {
+    bool hash = false;   // holds a "#"
+    bool number = false; // else: a number, whose value follows
+    double value = 0;
+};
+
+NumberKey readNumberKey(const std::string &text)
 {
-    if (type != 1) {
-        const int c = compareNoCase(a, b);
-        return descending ? -c : c;
-    }
-    const bool hashA = a.find('#') != std::string::npos;
-    const bool hashB = b.find('#') != std::string::npos;
+    NumberKey key;
+    key.hash = text.find('#') != std::string::npos;
+    key.number = !key.hash && toNumber(text, key.value);
+    return key;
+}
+
+// A row's keys ranked as numbers, read once for a whole sort.
+using RowNumberKeys = std::array<NumberKey, 3>;
+
+// <0: A before B, >0: A after B, 0: equal.
+int compareNumbers(const NumberKey &a, const NumberKey &b, bool descending)
+{
     // Two "#" values are equal: ordering each after the other would make the
     // comparison contradict itself.
-    if (hashA && hashB)
+    if (a.hash && b.hash)
         return 0;
-    if (hashA)
+    if (a.hash)
         return descending ? -1 : 1;
-    if (hashB)
+    if (b.hash)
         return descending ? 1 : -1;
-    double x = 0;
-    double y = 0;
-    if (!toNumber(a, x) || !toNumber(b, y))
+    if (!a.number || !b.number || a.value == b.value)
         return 0;
-    if (x == y)
-        return 0;
-    const int c = x < y ? -1 : 1;
+    const int c = a.value < b.value ? -1 : 1;
     return descending ? -c : c;
 }
 
@@ -81,12 +89,25 @@ const std::string &text(const TextRowKeys &row, size_t k)
     return row[k] ? *row[k] : empty;
 }
 
-int compareRows(const TextRowKeys &a, const TextRowKeys &b, const TextRowSortKeys &keys)
+// The number keys given are those of a and b as read before; without them
+// they are read here.
+int compareRows(const TextRowKeys &a, const TextRowKeys &b, const TextRowSortKeys &keys,
+                const RowNumberKeys *numbersA = nullptr, const RowNumberKeys *numbersB = nullptr)
 {
-    for (size_t k = 0; k < 2; ++k)
-        if (text(a, k) != text(b, k))
-            return compareKey(text(a, k), text(b, k), keys.descending[k], keys.type[k]);
-    return compareKey(text(a, 2), text(b, 2), keys.descending[2], keys.type[2]);
+    for (size_t k = 0; k < 3; ++k) {
+        const std::string &x = text(a, k);
+        const std::string &y = text(b, k);
+        // Equal texts leave it to the next key; the last key decides.
+        if (k < 2 && x == y)
+            continue;
+        if (keys.type[k] != 1) {
+            const int c = compareNoCase(x, y);
+            return keys.descending[k] ? -c : c;
+        }
+        return compareNumbers(numbersA ? (*numbersA)[k] : readNumberKey(x),
+                              numbersB ? (*numbersB)[k] : readNumberKey(y), keys.descending[k]);
+    }
+    return 0;
 }
 } // namespace
 
@@ -127,6 +148,16 @@ std::vector<size_t> SortTextRowOrder(const std::vector<TextRowKeys> &rows,
                                      const TextRowSortKeys &keys)
 {
     const size_t n = rows.size();
+    // A key ranked as a number is read from its text once a row, not at each
+    // of the sort's n log n comparisons.
+    std::vector<RowNumberKeys> numbers(n);
+    for (size_t k = 0; k < 3; ++k)
+        if (keys.type[k] == 1)
+            for (size_t r = 0; r < n; ++r)
+                numbers[r][k] = readNumberKey(text(rows[r], k));
+    const auto before = [&](size_t a, size_t b) {
+        return compareRows(rows[a], rows[b], keys, &numbers[a], &numbers[b]) < 0;
+    };
     std::vector<size_t> order(n), buffer(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = i;
@@ -138,8 +169,7 @@ std::vector<size_t> SortTextRowOrder(const std::vector<TextRowKeys> &rows,
             size_t j = mid;
             size_t out = lo;
             while (i < mid && j < hi)
-                buffer[out++] =
-                    compareRows(rows[order[j]], rows[order[i]], keys) < 0 ? order[j++] : order[i++];
+                buffer[out++] = before(order[j], order[i]) ? order[j++] : order[i++];
             while (i < mid)
                 buffer[out++] = order[i++];
             while (j < hi)

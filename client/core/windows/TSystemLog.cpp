@@ -4,7 +4,6 @@
 #include "platform/MessageBox.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
@@ -98,7 +97,6 @@ TSystemLog::TSystemLog(const std::string &logDir, QWidget *parent)
     messageList_->setObjectName(QStringLiteral("MessageList"));
     messageList_->setItemDelegate(new LogLineDelegate(messageList_));
     messageList_->setModel(&lines_);
-    messageList_->installEventFilter(this);
     QFont f = messageList_->font();
     f.setPixelSize(13);
     messageList_->setFont(f);
@@ -150,30 +148,14 @@ TSystemLog::~TSystemLog()
 void TSystemLog::AddLog(const std::string &text, int level)
 {
     const bool comeUp = lines_.AddLog(text, level);
-    // A row's place is its number: selecting the newest line costs the same
-    // in a long log as in a short one.
-    messageList_->setCurrentIndex(lines_.index(lines_.rowCount() - 1));
-    showNewestLine();
+    // Every record logs a line: the newest is selected and shown once the
+    // records at hand are handled, and only where the dealer can see it.
+    messageList_->followLastRow();
     if (comeUp) {
         Show();
         BringToFront();
         setWindowState(State::Normal);
     }
-}
-
-void TSystemLog::showNewestLine()
-{
-    if (const int n = lines_.rowCount())
-        messageList_->scrollTo(lines_.index(n - 1));
-}
-
-bool TSystemLog::eventFilter(QObject *watched, QEvent *event)
-{
-    // Lines added while the window was hidden or minimised were scrolled to
-    // in a list of another size: it is done again as the list comes into view.
-    if (watched == messageList_ && event->type() == QEvent::Show)
-        showNewestLine();
-    return Form::eventFilter(watched, event);
 }
 
 void TSystemLog::itmClearLogClick()

@@ -41,11 +41,8 @@ class TSystemLog : public Form
 
   protected:
     void FormClose(CloseAction &action) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    void showNewestLine();
-
     SystemLogModel model_;
     // The list's rows are model_'s lines, held there alone.
     SystemLogLines lines_;

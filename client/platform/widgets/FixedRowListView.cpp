@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <algorithm>
 
 namespace korz
@@ -13,8 +14,50 @@ FixedRowListView::FixedRowListView(int rowHeight, QWidget *parent)
 {
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
-    setVerticalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
+    followTimer_.setSingleShot(true);
+    followTimer_.setInterval(0);
+    connect(&followTimer_, &QTimer::timeout, this, [this] {
+        if (followPending_ && isVisible())
+            showLastRow();
+    });
+}
+
+void FixedRowListView::followLastRow()
+{
+    followPending_ = true;
+    if (isVisible() && !followTimer_.isActive())
+        followTimer_.start();
+}
+
+void FixedRowListView::showLastRow()
+{
+    followPending_ = false;
+    const QModelIndex last = indexOfRow(rows() - 1);
+    if (!last.isValid())
+        return;
+    setCurrentIndex(last);
+    scrollTo(last);
+}
+
+void FixedRowListView::showEvent(QShowEvent *event)
+{
+    QAbstractItemView::showEvent(event);
+    // Rows that came while the list could not be seen are followed now, in
+    // the list's new size, once its layout is done.
+    if (followPending_ && !followTimer_.isActive())
+        followTimer_.start();
+}
+
+void FixedRowListView::changeEvent(QEvent *event)
+{
+    // The rows are as wide as their text in the new font.
+    if (event->type() == QEvent::FontChange) {
+        measureAll();
+        updateScrollRanges();
+    }
+    QAbstractItemView::changeEvent(event);
 }
 
 void FixedRowListView::setModel(QAbstractItemModel *model)
@@ -22,12 +65,12 @@ void FixedRowListView::setModel(QAbstractItemModel *model)
     if (this->model())
         disconnect(this->model(), nullptr, this, nullptr);
     QAbstractItemView::setModel(model);
-    contentWidth_ = 0;
-    widenFor(0, rows() - 1);
+    measureAll();
     if (!model)
         return;
-    // Rows going shorten the content: the scroll range follows.
+    // Rows going shorten and narrow the content: the scroll ranges follow.
     const auto removed = [this] {
+        measureAll();
         updateScrollRanges();
         viewport()->update();
     };
@@ -37,9 +80,8 @@ void FixedRowListView::setModel(QAbstractItemModel *model)
 
 void FixedRowListView::reset()
 {
-    contentWidth_ = 0;
     QAbstractItemView::reset();
-    widenFor(0, rows() - 1);
+    measureAll();
     updateScrollRanges();
 }
 
@@ -51,6 +93,11 @@ int FixedRowListView::rows() const
 QModelIndex FixedRowListView::indexOfRow(int row) const
 {
     return model() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+}
+
+int FixedRowListView::rowsInView() const
+{
+    return std::max(1, viewport()->height() / rowHeight_);
 }
 
 int FixedRowListView::rowAtY(int y) const
@@ -72,6 +119,12 @@ void FixedRowListView::widenFor(int first, int last)
             std::max(contentWidth_, metrics.horizontalAdvance(indexOfRow(row).data().toString()));
 }
 
+void FixedRowListView::measureAll()
+{
+    contentWidth_ = 0;
+    widenFor(0, rows() - 1);
+}
+
 QRect FixedRowListView::visualRect(const QModelIndex &index) const
 {
     if (!index.isValid() || index.parent() != rootIndex() || index.column() != 0)
@@ -84,29 +137,29 @@ void FixedRowListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!index.isValid() || index.parent() != rootIndex())
         return;
-    const int top = index.row() * rowHeight_;
-    const int height = viewport()->height();
-    int value = verticalOffset();
+    // In rows: the scroll bar counts them. The horizontal place is the
+    // user's: a long line he scrolled along stays where he put it.
+    const int row = index.row();
+    const int shown = rowsInView();
+    int top = verticalScrollBar()->value();
     switch (hint) {
     case EnsureVisible:
-        if (top < value)
-            value = top;
-        else if (top + rowHeight_ > value + height)
-            value = top + rowHeight_ - height;
+        if (row < top)
+            top = row;
+        else if (row >= top + shown)
+            top = row - shown + 1;
         break;
     case PositionAtTop:
-        value = top;
+        top = row;
         break;
     case PositionAtBottom:
-        value = top + rowHeight_ - height;
+        top = row - shown + 1;
         break;
     case PositionAtCenter:
-        value = top + (rowHeight_ - height) / 2;
+        top = row - shown / 2;
         break;
     }
-    // Every row starts at the left edge: a row is shown from its start.
-    horizontalScrollBar()->setValue(0);
-    verticalScrollBar()->setValue(value);
+    verticalScrollBar()->setValue(top);
 }
 
 QModelIndex FixedRowListView::indexAt(const QPoint &point) const
@@ -124,7 +177,7 @@ QModelIndex FixedRowListView::moveCursor(CursorAction cursorAction, Qt::Keyboard
         return {};
     const QModelIndex current = currentIndex();
     const int row = current.isValid() ? current.row() : -1;
-    const int page = std::max(1, viewport()->height() / rowHeight_);
+    const int page = rowsInView();
     int to = row;
     switch (cursorAction) {
     case MoveUp:
@@ -161,7 +214,7 @@ int FixedRowListView::horizontalOffset() const
 
 int FixedRowListView::verticalOffset() const
 {
-    return verticalScrollBar()->value();
+    return verticalScrollBar()->value() * rowHeight_;
 }
 
 bool FixedRowListView::isIndexHidden(const QModelIndex &) const
@@ -203,10 +256,11 @@ QRegion FixedRowListView::visualRegionForSelection(const QItemSelection &selecti
 void FixedRowListView::updateScrollRanges()
 {
     const QSize area = viewport()->size();
+    const int shown = rowsInView();
     QScrollBar *v = verticalScrollBar();
-    v->setSingleStep(rowHeight_);
-    v->setPageStep(area.height());
-    v->setRange(0, std::max(0, rows() * rowHeight_ - area.height()));
+    v->setSingleStep(1);
+    v->setPageStep(shown);
+    v->setRange(0, std::max(0, rows() - shown));
     QScrollBar *h = horizontalScrollBar();
     h->setSingleStep(rowHeight_);
     h->setPageStep(area.width());
@@ -218,6 +272,19 @@ void FixedRowListView::updateGeometries()
     updateScrollRanges();
     QAbstractItemView::updateGeometries();
 }
+
+void FixedRowListView::scrollContentsBy(int dx, int dy)
+{
+    QAbstractItemView::scrollContentsBy(dx, dy * rowHeight_);
+}
+
+// Qt's view asks the display server where the pointer is whenever a scroll
+// bar moves, to follow the row under it: on X a round trip the thread waits
+// for, once for every line of a list that follows its rows. These rows show
+// nothing for the pointer.
+void FixedRowListView::verticalScrollbarValueChanged(int) {}
+
+void FixedRowListView::horizontalScrollbarValueChanged(int) {}
 
 void FixedRowListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {

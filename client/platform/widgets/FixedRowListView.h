@@ -3,8 +3,16 @@
 // edge: a row's place is its number times the height, so a list of half a
 // million rows takes a new row at the cost of a list of ten, where QListView
 // lays every row out again. Rows are drawn by the item delegate, only those
-// in view; the content is as wide as the widest row it was given.
+// in view, from the row's left edge; the content is as wide as the widest
+// row's text in the list's font.
+//
+// It scrolls by whole rows, as a list box of fixed item height does: the
+// vertical scroll bar counts rows, so no gesture leaves part of a row at the
+// top. A list that follows rows as they come (followLastRow) costs the main
+// thread one selection and one scroll per pass of the event loop at most,
+// none while it cannot be seen, and never a question to the display server.
 #include <QAbstractItemView>
+#include <QTimer>
 
 namespace korz
 {
@@ -16,6 +24,11 @@ class FixedRowListView : public QAbstractItemView
     explicit FixedRowListView(int rowHeight, QWidget *parent = nullptr);
 
     int rowHeight() const { return rowHeight_; }
+
+    // The last row becomes the current one and is scrolled into view once
+    // the events at hand are handled, while the list can be seen; a list
+    // that cannot be seen does it as it comes into view.
+    void followLastRow();
 
     void setModel(QAbstractItemModel *model) override;
     QRect visualRect(const QModelIndex &index) const override;
@@ -31,22 +44,35 @@ class FixedRowListView : public QAbstractItemView
     void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void verticalScrollbarValueChanged(int value) override;
+    void horizontalScrollbarValueChanged(int value) override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
   private:
     int rows() const;
     QModelIndex indexOfRow(int row) const;
+    // The rows the viewport shows whole, at least one.
+    int rowsInView() const;
     // The row at a height of the viewport, not limited to the rows there are.
     int rowAtY(int y) const;
     int rowWidth() const;
     void widenFor(int first, int last);
+    void measureAll();
     void updateScrollRanges();
+    void showLastRow();
 
     const int rowHeight_;
     int contentWidth_ = 0;
+    // The last row waits to be followed: at the end of this pass, or when
+    // the list comes into view.
+    bool followPending_ = false;
+    QTimer followTimer_;
 };
 
 } // namespace korz

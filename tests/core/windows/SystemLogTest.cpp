@@ -7,12 +7,14 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -73,6 +75,7 @@ TEST_F(SystemLogFixture, DayFileGetsEveryLineAtOnceByteForByte)
     ASSERT_EQ(list->model()->rowCount(), 3);
     EXPECT_EQ(list->model()->index(1, 0).data().toString(),
               QString::fromUtf8("09:05:08 - 登入成功"));
+    QCoreApplication::processEvents();        // the lines' pass ends
     EXPECT_EQ(list->currentIndex().row(), 2); // the newest line is selected
     EXPECT_TRUE(list->selectionModel()->isSelected(list->currentIndex()));
 }
@@ -133,9 +136,22 @@ TEST_F(SystemLogFixture, ClearEmptiesTheListOnlyAndSaveWritesIt)
     TSystemLog::chooseSaveFile = [](QWidget *) { return QString(); };
     EXPECT_EQ(korztest::readFileBytes(saved.toStdString()), "10:00:00 - one\r\n10:00:00 - two\r\n");
 
-    log.itmClearLogClick();
-    EXPECT_EQ(log.MessageList()->model()->rowCount(), 0);
+    // 清除記錄 by its key, from the list scrolled down and along: the scroll
+    // ranges go with the lines.
+    log.frame()->setGeometry(1, 1, 90, 64);
+    QAbstractItemView *list = log.MessageList();
+    QCoreApplication::processEvents();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    ASSERT_GT(list->verticalScrollBar()->value(), 0);
+    ASSERT_GT(list->horizontalScrollBar()->value(), 0);
+    area->activateWindow();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_TRUE(log.model().lines().empty());
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(korztest::readFileBytes(logDir + "S20240105.log"),
               "10:00:00 - one\r\n10:00:00 - two\r\n");
 }
@@ -195,42 +211,74 @@ TEST_F(SystemLogFixture, ASinkRestoredAfterItsWindowWentReachesNothing)
     setLogSink(prev);
 }
 
-TEST_F(SystemLogFixture, ComesForwardShowingItsNewestLine)
+// Every record the client receives logs a line. The newest line is selected
+// and scrolled to once a pass of the event loop, not once a line, and not at
+// all while the window cannot be seen: it comes forward showing its newest
+// line selected, in each way it comes forward. The list never asks the
+// display where the pointer is (on X a round trip the thread waits for).
+TEST_F(SystemLogFixture, TheNewestLineIsShownOncePerPassAndOnlyWhereItCanBeSeen)
 {
-    // Lines logged while the window is minimised or hidden, then the ways it
-    // comes forward: placed as the main window does, by the menu item, and by
-    // a notice.
-    const auto newestInView = [](TSystemLog &log) {
-        QCoreApplication::processEvents();
-        QAbstractItemView *list = log.MessageList();
-        const QRect last = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 0));
-        return list->viewport()->rect().contains(last);
+    struct Case {
+        const char *state;
+        bool seen;
+        std::function<void(TSystemLog &)> put, comeForward;
     };
-    const std::function<void(TSystemLog &)> comeForward[] = {
-        [](TSystemLog &log) {
-            log.setWindowState(Form::State::Normal);
-            log.frame()->setGeometry(1, 1, 300, 400);
-        },
-        [](TSystemLog &log) {
-            log.Show();
-            log.setWindowState(Form::State::Normal);
-        },
-        [](TSystemLog &log) { log.AddLog("notice", 1); },
-    };
-    int n = 0;
-    for (const auto &forward : comeForward) {
-        TSystemLog log(logDir);
+    const auto placed = [](TSystemLog &log) { // as the main window places it
         log.setWindowState(Form::State::Normal);
         log.frame()->setGeometry(1, 1, 300, 400);
-        log.setWindowState(Form::State::Minimized);
-        if (n > 0)
-            log.Hide();
-        for (int i = 0; i < 200; ++i)
-            log.AddLog("line " + std::to_string(i), 0);
-        forward(log);
-        EXPECT_TRUE(log.Visible()) << n;
-        EXPECT_TRUE(newestInView(log)) << n;
-        ++n;
+    };
+    const auto menuItem = [](TSystemLog &log) {
+        log.Show();
+        log.setWindowState(Form::State::Normal);
+    };
+    const auto minimised = [](TSystemLog &log) { log.setWindowState(Form::State::Minimized); };
+    const Case cases[] = {
+        {"on screen", true, [](TSystemLog &) {}, [](TSystemLog &) {}},
+        {"minimised, then placed", false, minimised, placed},
+        {"minimised, then the menu item", false, minimised, menuItem},
+        {"closed", false, [](TSystemLog &log) { log.Close(); }, menuItem},
+        {"minimised and hidden, then a notice", false,
+         [&](TSystemLog &log) {
+             minimised(log);
+             log.Hide();
+         },
+         [](TSystemLog &log) { log.AddLog("notice", 1); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        TSystemLog log(logDir);
+        placed(log);
+        FixedRowListView *list = log.MessageList();
+        QCoreApplication::processEvents();
+        QCursor::setPos(list->viewport()->mapToGlobal(list->viewport()->rect().center()));
+        c.put(log);
+        QCoreApplication::processEvents();
+        int scrolls = 0, selections = 0, pointer = 0;
+        QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, [&] { ++scrolls; });
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged,
+                         [&] { ++selections; });
+        QObject::connect(list, &QAbstractItemView::entered, [&] { ++pointer; });
+
+        int line = 0;
+        for (int pass = 1; pass <= 3; ++pass) {
+            for (int i = 0; i < 100; ++i)
+                log.AddLog("line " + std::to_string(line++), 0);
+            EXPECT_EQ(scrolls, c.seen ? pass - 1 : 0); // none within the pass
+            EXPECT_EQ(selections, c.seen ? pass - 1 : 0);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(scrolls, c.seen ? pass : 0) << pass;
+            EXPECT_EQ(selections, c.seen ? pass : 0) << pass;
+        }
+
+        c.comeForward(log);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(log.Visible());
+        const QModelIndex newest = list->model()->index(list->model()->rowCount() - 1, 0);
+        EXPECT_EQ(list->currentIndex(), newest);
+        EXPECT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList{newest});
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(newest)));
+        EXPECT_LE(scrolls, c.seen ? 3 : 1);
+        EXPECT_EQ(pointer, 0);
     }
 }
 
@@ -323,6 +371,7 @@ TEST_F(SystemLogFixture, ALinePickedByMouseOrKeysIsCopiedAndTheNextLineTakesTheS
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("10:00:00 - zero"));
 
     log.AddLog("four", 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(list->currentIndex().row(), 4);
     EXPECT_EQ(list->selectionModel()->selectedIndexes(),
               QModelIndexList{list->model()->index(4, 0)});
@@ -353,8 +402,8 @@ TEST_F(SystemLogFixture, LinesAreDrawnInTheColoursOfTheirLevel)
         {2, QColor(255, 0, 0), QColor(128, 0, 0), QColor(255, 0, 0), QColor(255, 255, 255)}};
     for (const Case &c : cases) {
         log.AddLog("WWWW MMMM", c.level);
-        const QModelIndex line = list->currentIndex();
         QCoreApplication::processEvents();
+        const QModelIndex line = list->currentIndex();
         const QImage selected = list->viewport()->grab().toImage();
         QRect rect = list->visualRect(line);
         EXPECT_TRUE(has(selected, rect, c.selStart)) << c.level;

@@ -2,13 +2,19 @@
 
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korz;
 
 namespace
 {
+
+constexpr int kRowHeight = 18;
+constexpr int kRows = 100;
 
 QStringList rows(int n, const QString &text = QStringLiteral("row"))
 {
@@ -18,45 +24,186 @@ QStringList rows(int n, const QString &text = QStringLiteral("row"))
     return list;
 }
 
+const QString kLongLine = QString(300, QLatin1Char('W')) + QStringLiteral("END");
+
+// A list of kRows rows whose viewport shows 8 rows whole and 4 pixels of a
+// ninth, as a dealer's window seldom holds a whole number of rows.
+struct ListOnScreen {
+    QStringListModel model{rows(kRows)};
+    FixedRowListView view{kRowHeight};
+
+    ListOnScreen()
+    {
+        view.setModel(&model);
+        view.resize(200, 150);
+        view.show();
+        QCoreApplication::processEvents();
+        view.setFocus();
+    }
+    int viewportHeight() const { return view.viewport()->height(); }
+    // The row at the top of the view, and whether it is shown from its top.
+    int topRow() const { return view.indexAt(QPoint(1, 0)).row(); }
+    bool topRowWhole() const { return view.visualRect(view.indexAt(QPoint(1, 0))).top() == 0; }
+    void place(int current, int top)
+    {
+        view.setCurrentIndex(model.index(current, 0));
+        view.scrollTo(model.index(top, 0), QAbstractItemView::PositionAtTop);
+    }
+    // Drags a scroll bar's thumb by the mouse, by a distance that is no
+    // whole number of rows.
+    static void dragThumb(QScrollBar *bar, int by)
+    {
+        QStyleOptionSlider opt;
+        opt.initFrom(bar);
+        opt.subControls = QStyle::SC_All;
+        opt.orientation = bar->orientation();
+        if (bar->orientation() == Qt::Horizontal)
+            opt.state |= QStyle::State_Horizontal;
+        opt.minimum = bar->minimum();
+        opt.maximum = bar->maximum();
+        opt.sliderPosition = bar->sliderPosition();
+        opt.sliderValue = bar->value();
+        opt.singleStep = bar->singleStep();
+        opt.pageStep = bar->pageStep();
+        const QPoint from =
+            bar->style()
+                ->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar)
+                .center();
+        const QPoint to =
+            from + (bar->orientation() == Qt::Horizontal ? QPoint(by, 0) : QPoint(0, by));
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar, (from + to) / 2);
+        QTest::mouseMove(bar, to);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+    }
+    void wheel(int angle)
+    {
+        const QPointF at(20, 20);
+        QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view.viewport(), &event);
+    }
+    // The long line's end lies this far right of the view's right edge.
+    int longLineEndPastView() const
+    {
+        return view.fontMetrics().horizontalAdvance(kLongLine) -
+               view.horizontalScrollBar()->value() - view.viewport()->width();
+    }
+};
+
 } // namespace
 
-// The scroll ranges follow the rows as they come, go and are replaced: the
-// last row ends at the bottom of the range, a row wider than the view can be
-// scrolled to its end, and nothing lies past the last row.
-TEST(FixedRowListView, ScrollRangesFollowTheRowsAndTheKeysMoveThroughThem)
+// The list scrolls by whole rows, as a list box of fixed item height: every
+// gesture leaves a row whole at the top, the keys move the current row by
+// their step and scroll only as far as it needs, and the ranges follow the
+// rows as they come, go and are replaced, and a line wider than the view
+// can be scrolled to its end and stays there as rows come.
+TEST(FixedRowListView, EveryGestureScrollsByWholeRowsAndTheRangesFollowTheRows)
 {
-    QStringListModel model(rows(1000));
-    FixedRowListView view(18);
-    view.setModel(&model);
-    view.resize(200, 150);
-    view.show();
-    QCoreApplication::processEvents();
-    const int height = view.viewport()->height();
-    EXPECT_EQ(view.verticalScrollBar()->maximum(), 1000 * 18 - height);
-    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
-
-    view.setFocus();
-    QTest::keyClick(&view, Qt::Key_End);
-    const QModelIndex last = model.index(999, 0);
-    EXPECT_EQ(view.currentIndex(), last);
-    EXPECT_EQ(view.visualRect(last).bottom(), height - 1);
-    EXPECT_EQ(view.indexAt(QPoint(5, height - 1)), last);
-    QTest::keyClick(&view, Qt::Key_PageUp);
-    EXPECT_EQ(view.currentIndex().row(), 999 - height / 18);
-    QTest::keyClick(&view, Qt::Key_Home);
-    EXPECT_EQ(view.currentIndex().row(), 0);
-    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
-
-    model.insertRows(1000, 1);
-    model.setData(model.index(1000, 0), QString(300, QLatin1Char('W')));
-    EXPECT_EQ(view.verticalScrollBar()->maximum(), 1001 * 18 - view.viewport()->height());
-    EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
-
-    model.removeRows(2, 999);
-    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
-    EXPECT_FALSE(view.indexAt(QPoint(5, 2 * 18 + 1)).isValid());
-
-    model.setStringList(rows(3)); // a reset measures its rows afresh
-    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
-    EXPECT_EQ(view.indexAt(QPoint(5, 2 * 18 + 1)), model.index(2, 0));
+    struct Case {
+        const char *gesture;
+        std::function<void(ListOnScreen &)> before, act;
+        int current, top; // -1: not checked
+        std::function<void(ListOnScreen &)> check;
+    };
+    const auto typed = [](Qt::Key key) {
+        return [key](ListOnScreen &l) { QTest::keyClick(&l.view, key); };
+    };
+    const auto none = [](ListOnScreen &) {};
+    const int inView = 150 / kRowHeight; // whole rows: 8
+    const Case cases[] = {
+        {"thumb drag", none,
+         [](ListOnScreen &l) { ListOnScreen::dragThumb(l.view.verticalScrollBar(), 25); }, -1, -1,
+         [](ListOnScreen &l) { EXPECT_GT(l.topRow(), 0); }},
+        {"wheel, half a notch down", none, [](ListOnScreen &l) { l.wheel(-60); }, -1, 1, none},
+        {"wheel, a notch up", [](ListOnScreen &l) { l.place(50, 50); },
+         [](ListOnScreen &l) { l.wheel(120); }, -1, 50 - QApplication::wheelScrollLines(), none},
+        {"Down from the last row in view", [=](ListOnScreen &l) { l.place(inView - 1, 0); },
+         typed(Qt::Key_Down), inView, 1, none},
+        {"Down within the view", [](ListOnScreen &l) { l.place(3, 0); }, typed(Qt::Key_Down), 4, 0,
+         none},
+        {"Up from the first row in view", [](ListOnScreen &l) { l.place(20, 20); },
+         typed(Qt::Key_Up), 19, 19, none},
+        {"PgDn", [](ListOnScreen &l) { l.place(0, 0); }, typed(Qt::Key_PageDown), inView, 1, none},
+        {"PgUp", [](ListOnScreen &l) { l.place(50, 50); }, typed(Qt::Key_PageUp), 50 - inView,
+         50 - inView, none},
+        {"Home", [](ListOnScreen &l) { l.place(50, 45); }, typed(Qt::Key_Home), 0, 0, none},
+        {"End", [](ListOnScreen &l) { l.place(0, 0); }, typed(Qt::Key_End), kRows - 1,
+         kRows - inView,
+         [](ListOnScreen &l) {
+             const QRect last = l.view.visualRect(l.model.index(kRows - 1, 0));
+             EXPECT_LT(last.bottom(), l.viewportHeight()); // shown whole
+             EXPECT_EQ(l.view.indexAt(QPoint(1, last.bottom() + 2)), QModelIndex());
+         }},
+        {"clear", [](ListOnScreen &l) { l.model.setData(l.model.index(60, 0), kLongLine); },
+         [](ListOnScreen &l) {
+             QTest::keyClick(&l.view, Qt::Key_End);
+             l.model.setStringList({});
+         },
+         -1, -1,
+         [](ListOnScreen &l) {
+             EXPECT_EQ(l.view.verticalScrollBar()->maximum(), 0);
+             EXPECT_EQ(l.view.horizontalScrollBar()->maximum(), 0);
+             EXPECT_EQ(l.view.verticalScrollBar()->value(), 0);
+             EXPECT_FALSE(l.view.indexAt(QPoint(1, 1)).isValid());
+         }},
+        {"rows removed and replaced",
+         [](ListOnScreen &l) { l.model.setData(l.model.index(60, 0), kLongLine); },
+         [](ListOnScreen &l) {
+             QTest::keyClick(&l.view, Qt::Key_End);
+             l.model.removeRows(2, kRows - 3); // the long line goes too
+         },
+         -1, 0,
+         [](ListOnScreen &l) {
+             EXPECT_EQ(l.view.verticalScrollBar()->maximum(), 0);
+             EXPECT_EQ(l.view.horizontalScrollBar()->maximum(), 0);
+             EXPECT_FALSE(l.view.indexAt(QPoint(5, 3 * kRowHeight + 1)).isValid());
+             l.model.setStringList(rows(kRows + 1));
+             EXPECT_EQ(l.view.verticalScrollBar()->maximum(), kRows + 1 - 8);
+         }},
+        {"a long line scrolled to its end, then more rows",
+         [](ListOnScreen &l) {
+             l.model.insertRows(kRows, 1);
+             l.model.setData(l.model.index(kRows, 0), kLongLine);
+             l.view.followLastRow();
+             QCoreApplication::processEvents();
+         },
+         [](ListOnScreen &l) {
+             ListOnScreen::dragThumb(l.view.horizontalScrollBar(), l.view.viewport()->width());
+             EXPECT_EQ(l.longLineEndPastView(), 0); // its end at the view's right edge
+             l.model.insertRows(kRows + 1, 1);
+             l.view.followLastRow();
+             QCoreApplication::processEvents();
+         },
+         kRows + 1, -1,
+         [](ListOnScreen &l) {
+             EXPECT_EQ(l.longLineEndPastView(), 0);
+             // The horizontal bar took a row's room: the newest row is still
+             // the last one shown whole.
+             EXPECT_EQ(l.topRow(), kRows + 2 - l.viewportHeight() / kRowHeight);
+         }},
+        {"a long line in a wider font",
+         [](ListOnScreen &l) { l.model.setData(l.model.index(kRows - 1, 0), kLongLine); },
+         [](ListOnScreen &l) {
+             QFont wider = l.view.font();
+             wider.setPixelSize(20);
+             l.view.setFont(wider);
+             ListOnScreen::dragThumb(l.view.horizontalScrollBar(), l.view.viewport()->width());
+         },
+         -1, -1, [](ListOnScreen &l) { EXPECT_EQ(l.longLineEndPastView(), 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.gesture);
+        ListOnScreen l;
+        ASSERT_EQ(l.viewportHeight() / kRowHeight, inView);
+        ASSERT_NE(l.viewportHeight() % kRowHeight, 0);
+        c.before(l);
+        c.act(l);
+        if (c.current >= 0)
+            EXPECT_EQ(l.view.currentIndex().row(), c.current);
+        if (c.top >= 0)
+            EXPECT_EQ(l.topRow(), c.top);
+        EXPECT_TRUE(l.topRowWhole() || l.model.rowCount() == 0);
+        c.check(l);
+    }
 }
