@@ -408,8 +408,7 @@ void printFigures(const std::string &name, const Figures &f)
     printf("\n%s: %d records from korzgw to the main window's dispatch: %.0f records/s "
            "(goal 5000: %.2fx, %s), in order (check: %s); korzgw's push took %.2f s\n",
            name.c_str(), kRecords, f.recordsPerSecond, f.recordsPerSecond / 5000,
-           korzbench::goal(f.recordsPerSecond >= 5000), korzbench::check(f.inOrder),
-           f.pushSeconds);
+           korzbench::goal(f.recordsPerSecond >= 5000), korzbench::check(f.inOrder), f.pushSeconds);
     printf("  longest stall of the event loop: %.1f ms (goal 50: %.2fx, %s)\n", f.maxStallMs,
            f.maxStallMs / 50, korzbench::goal(f.maxStallMs <= 50));
     printf("  a line queued during the burst reached the library after %.2f ms (median), "
