@@ -5,6 +5,7 @@
 #include "AdminQuerySupport.h"
 #include "CsvEncodingScope.h"
 #include "LogRecorder.h"
+#include "ScriptedFileDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "admin/TfrmBondMarket.h"
 #include "admin/TfrmReports.h"
@@ -241,8 +242,9 @@ TEST_F(ReportAndBondMarketWindowsTest, AnOpenerThatEndsWithoutOpeningIsTold)
 
     QPointer<TfrmBondMarket> board = new TfrmBondMarket;
     board->Show();
-    const std::string name = env.ap->UserDir + "bonds";
-    board->DlgSave = [&](const QString &) { return QString::fromStdString(name); };
+    const std::string name = fileDialogFolder() + "bonds";
+    ScriptedFileDialogs dialogs;
+    dialogs.answer(QString::fromStdString(name));
     boxes.clear();
     board->btnSaveClick();
     EXPECT_EQ(boxAfterTheOpener(), "Excel開啟檔案[" + name + ".csv]失敗，請檢查Excel執行環境！");
@@ -295,11 +297,9 @@ TEST_F(ReportAndBondMarketWindowsTest, BondMarketShowsItsGridMenuAndCsv)
     EXPECT_TRUE(w.AllGrid->FontCell(1, 3).HasStyle(fsBold));
 
     // The CSV: every cell, the hidden row and column included.
-    const std::string name = env.ap->UserDir + "bonds";
-    w.DlgSave = [&](const QString &folder) {
-        EXPECT_EQ(folder.toStdString(), env.ap->UserDir);
-        return QString::fromStdString(name);
-    };
+    const std::string name = fileDialogFolder() + "bonds";
+    ScriptedFileDialogs dialogs;
+    dialogs.answer(QString::fromStdString(name)).answer(QString::fromStdString(name));
     CsvEncodingScope big5File("Big5");
     w.btnSaveClick();
     ASSERT_EQ(opened, std::vector<std::string>{name + ".csv"});

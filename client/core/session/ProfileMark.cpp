@@ -56,10 +56,7 @@ std::string ProfileMark::Content(const std::string &Folder)
 
 std::string ProfileMark::userFile(const std::string &Folder, const char *ending)
 {
-    std::string name = Folder;
-    while (!name.empty() && name.back() == '/')
-        name.pop_back();
-    name = name.substr(name.find_last_of('/') + 1);
+    const std::string name = TplixAP::FolderName(Folder);
     if (!plixAP || name.empty())
         return {};
     return plixAP->GetUpLoadDir() + name + ending;

@@ -6,13 +6,13 @@
 #include "components/rosegrid/TRCGrid.h"
 #include "components/sortgrid/TSortGrid.h"
 #include "platform/Big5Text.h"
+#include "platform/FileDialog.h"
 #include "platform/Guarded.h"
 #include "platform/Spreadsheet.h"
 #include "platform/VirtualKeys.h"
 
 #include <QAction>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -122,10 +122,6 @@ TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, int tag, QWi
         w->OnClick = [this](TWidget *sender) { guarded("wdgclick", [&] { wdgclick(sender); }); };
         groupWidgets[g] = w;
     }
-
-    DlgSave = [this](const QString &folder) {
-        return QFileDialog::getSaveFileName(this, QString(), folder, QStringLiteral("csv (*.csv)"));
-    };
 
     MarketBoardEngine::Hooks hooks;
     hooks.changed = [this] { refresh(); };
@@ -451,8 +447,7 @@ void TDeskMarketForm::wdgclick(TWidget *sender)
 
 void TDeskMarketForm::btnSaveClick()
 {
-    const QString folder = QFile::decodeName(engine_->SaveFolder().c_str());
-    const QString chosen = DlgSave ? DlgSave(folder) : QString();
+    const QString chosen = AskSaveFileName(QStringLiteral("csv (*.csv)"));
     engine_->Save(chosen.isEmpty() ? std::string() : QFile::encodeName(chosen).toStdString());
 }
 

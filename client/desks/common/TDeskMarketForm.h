@@ -58,9 +58,6 @@ class TDeskMarketForm : public TDeskForm, public StoresAtClose
     void wdgclick(TWidget *sender);
     void TimerTimer() { engine_->TimerTimer(); }
 
-    // The save dialog (tests answer it): the chosen name, empty when cancelled.
-    std::function<QString(const QString &startFolder)> DlgSave;
-
     QWidget *pnlTop;
     // The search of a board that has one (the profile's look.searchLabel).
     QLabel *lblSearch = nullptr;

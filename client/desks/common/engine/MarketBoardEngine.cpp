@@ -889,11 +889,6 @@ int MarketBoardEngine::Search(const std::string &text) const
 
 // ---- saving -----------------------------------------------------------------------------------
 
-std::string MarketBoardEngine::SaveFolder() const
-{
-    return plixAP ? plixAP->UserDir : std::string();
-}
-
 void MarketBoardEngine::Save(const std::string &chosenName)
 {
     if (chosenName.empty())

@@ -116,8 +116,6 @@ class MarketBoardEngine
     int Search(const std::string &text) const;
     // "存檔列印" with the name chosen in the save dialog (empty: cancelled).
     void Save(const std::string &chosenName);
-    // The folder the save dialog starts in: the user's.
-    std::string SaveFolder() const;
 
     // ---- the host
     // The board; or the detail of the key (the row key column), rate index

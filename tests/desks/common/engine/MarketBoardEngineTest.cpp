@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -449,8 +450,8 @@ TEST_F(FraMarketBoard, SavingChecksTheNameThatIsWritten)
 {
     engine->btnAllClick();
     board({line("01", "03", "06")});
-    const std::string base = env.ap->UserDir + "board";
-    EXPECT_EQ(engine->SaveFolder(), env.ap->UserDir);
+    const std::string base = env.ap->GetExportsDir() + "board";
+    QDir().mkpath(QString::fromStdString(env.ap->GetExportsDir()));
     engine->Save("");
     EXPECT_TRUE(saved.empty());
 
