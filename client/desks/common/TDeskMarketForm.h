@@ -98,8 +98,13 @@ class TDeskMarketForm : public TDeskForm, public StoresAtClose
     void buildDetail();
     void refresh();
     void showDetailDeals();
-    // keepHeight: only the width follows the rows' scroll bar.
-    void fitWindow(bool keepHeight);
+    void fitWindow();
+    void widenForNewRow();
+    // The grid's cells with its border, of its shown columns and of the first
+    // rowCount rows.
+    QSize gridContent(int rowCount) const;
+    // The window's size is not the board's to set now.
+    bool sizedByArea() const;
     // Lays the top panel's controls out in one row where they fit in this
     // width, else the last of them in a second row.
     void arrangeTop(int width);
