@@ -93,6 +93,29 @@ class Session : public MainWindowAtGateway
         return lines;
     }
 
+    // "系統登出" answered Yes while korzgw holds the profile's upload: once it
+    // holds it, each turn of the wait takes ten seconds of the wait's clock
+    // (and after some 200 turns anyway), so the wait ends at its time-out.
+    void logOutWhileTheUploadStalls()
+    {
+        const size_t held = gatewayLines("upload U01 held").size();
+        ASSERT_EQ(gw().gw.command("hold U01"), "OK");
+        std::int64_t now = 0;
+        int turns = 0;
+        main->LogoutPort().Clock = [&] {
+            if (++turns > 200 || gw().gw.command("waiting") == "OK 1")
+                now += 10000;
+            return now;
+        };
+        plixAP->TimeOut = "30";
+        boxes.answer(mrYes);
+        main->MenuItem("mnuLogin")->trigger();
+        flushDeletes();
+        main->LogoutPort().Clock = nullptr;
+        EXPECT_EQ(gatewayLines("upload U01 held").size(), held + 1);
+        EXPECT_EQ(gw().gw.command("release U01"), "OK 0");
+    }
+
     void expectLoggedOut()
     {
         EXPECT_FALSE(main->LoggedIn);
@@ -231,26 +254,10 @@ TEST_F(Session, AStalledUploadEndsAtTheTimeOutAndTheLogoutGoesOn)
     openTradeWindow();
     saveGroup("Morning");
     const std::string stored = readFileBytes(storedProfile());
-    ASSERT_EQ(gw().gw.command("hold U01"), "OK");
-    // Once korzgw holds the upload, each turn of the wait takes ten seconds
-    // of its clock (and after some 200 turns anyway).
-    std::int64_t now = 0;
-    int turns = 0;
-    main->LogoutPort().Clock = [&] {
-        if (++turns > 200 || gw().gw.command("waiting") == "OK 1")
-            now += 10000;
-        return now;
-    };
-    plixAP->TimeOut = "30";
-
-    boxes.answer(mrYes);
-    main->MenuItem("mnuLogin")->trigger();
-    flushDeletes();
-    EXPECT_EQ(gatewayLines("upload U01 held").size(), 1u);
+    logOutWhileTheUploadStalls();
     EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1)) << logText();
     EXPECT_TRUE(ProfileChanged);
     EXPECT_EQ(gatewayLines(" recv 020203").size(), 1u);
-    EXPECT_EQ(gw().gw.command("release U01"), "OK 0");
     EXPECT_EQ(readFileBytes(storedProfile()), stored);
     expectLoggedOut();
 }
@@ -425,19 +432,7 @@ TEST_F(Session, OnlyAnUploadKorzgwConfirmedLetsItsCopyBackOverTheFolder)
          }},
         {"TimedOut",
          [this] {
-             ASSERT_EQ(gw().gw.command("hold U01"), "OK");
-             std::int64_t now = 0;
-             main->LogoutPort().Clock = [&] {
-                 if (gw().gw.command("waiting") == "OK 1")
-                     now += 10000;
-                 return now;
-             };
-             plixAP->TimeOut = "30";
-             boxes.answer(mrYes);
-             main->MenuItem("mnuLogin")->trigger();
-             flushDeletes();
-             main->LogoutPort().Clock = nullptr;
-             EXPECT_EQ(gw().gw.command("release U01"), "OK 0");
+             logOutWhileTheUploadStalls();
              EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1));
          }},
         {"Ended",

@@ -116,85 +116,60 @@ class RefusedLeave : public ::testing::Test
 TEST_F(RefusedLeave, AFieldRefusedOnLeavingCancelsTheClickThatTookTheFocus)
 {
     RefusingGrid grid;
+    using Field = std::function<QWidget *(RefusedLeave &, RefusingGrid &)>;
+    using Button = std::function<QAbstractButton *(RefusedLeave &, RefusingGrid &)>;
+    using Acted = std::function<bool(RefusedLeave &, RefusingGrid &)>;
+    // A calculator strike with the keys typed into it.
+    const auto strike = [](size_t i, const char *keys) -> Field {
+        return [i, keys](RefusedLeave &t, RefusingGrid &) {
+            typeInto(t.calc->strikeEdits[i], keys);
+            return t.calc->strikeEdits[i];
+        };
+    };
+    // The grid's cell with the keys typed, and Backspace to empty it.
+    const auto cell = [](bool emptied) -> Field {
+        return [emptied](RefusedLeave &, RefusingGrid &g) {
+            g.typeInCell("5");
+            if (emptied)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            return QApplication::focusWidget();
+        };
+    };
+    const Field noBond = [](RefusedLeave &t, RefusingGrid &) {
+        t.calc->cmbBondID->setCurrentIndex(-1);
+        t.calc->cmbBondID->setFocus();
+        return static_cast<QWidget *>(t.calc->cmbBondID);
+    };
+    const Button calculate = [](RefusedLeave &t, RefusingGrid &) { return t.calc->btnCalculator; };
+    const Button clean = [](RefusedLeave &t, RefusingGrid &) { return t.calc->cleanBtn1; };
+    const Button gridButton = [](RefusedLeave &, RefusingGrid &g) { return g.button; };
+    // 計算 sends the premiums' request; 清空輸入 empties the volatility to its
+    // zero; the grid's button counts its clicks.
+    const Acted sent = [](RefusedLeave &t, RefusingGrid &) { return !t.main.records().empty(); };
+    const Acted sentStrike = [](RefusedLeave &t, RefusingGrid &) {
+        return !t.main.records().empty() && t.main.lastRecord().find("001.55") != std::string::npos;
+    };
+    const Acted cleaned = [](RefusedLeave &t, RefusingGrid &) {
+        return t.calc->edtVolatility->text() == QStringLiteral("0.0000");
+    };
+    const Acted clicked = [](RefusedLeave &, RefusingGrid &g) { return g.clicks > 0; };
     const struct {
         const char *what;
-        // Types the value into the field; the field that has the focus then.
-        std::function<QWidget *(RefusedLeave &, RefusingGrid &)> type;
-        std::function<QAbstractButton *(RefusedLeave &, RefusingGrid &)> button;
-        // What the click did.
-        std::function<bool(RefusedLeave &, RefusingGrid &)> acted;
+        Field type; // types the value; the field that has the focus then
+        Button button;
+        Acted acted; // what the click did
         bool refused;
     } cases[] = {
-        // The calculator's strikes: 計算 sends the premiums' request.
-        {"strike 1 \"1.1.55\", 計算",
-         [](RefusedLeave &t, RefusingGrid &) {
-             typeInto(t.calc->strikeEdits[0], "1.1.55");
-             return t.calc->strikeEdits[0];
-         },
-         [](RefusedLeave &t, RefusingGrid &) { return t.calc->btnCalculator; },
-         [](RefusedLeave &t, RefusingGrid &) { return !t.main.records().empty(); }, true},
-        {"strike 2 \"1.1.55\", 計算",
-         [](RefusedLeave &t, RefusingGrid &) {
-             typeInto(t.calc->strikeEdits[1], "1.1.55");
-             return t.calc->strikeEdits[1];
-         },
-         [](RefusedLeave &t, RefusingGrid &) { return t.calc->btnCalculator; },
-         [](RefusedLeave &t, RefusingGrid &) { return !t.main.records().empty(); }, true},
-        {"strike 3 \"1000\", 計算",
-         [](RefusedLeave &t, RefusingGrid &) {
-             typeInto(t.calc->strikeEdits[2], "1000");
-             return t.calc->strikeEdits[2];
-         },
-         [](RefusedLeave &t, RefusingGrid &) { return t.calc->btnCalculator; },
-         [](RefusedLeave &t, RefusingGrid &) { return !t.main.records().empty(); }, true},
-        {"strike 2 \"1.55\", 計算",
-         [](RefusedLeave &t, RefusingGrid &) {
-             typeInto(t.calc->strikeEdits[1], "1.55");
-             return t.calc->strikeEdits[1];
-         },
-         [](RefusedLeave &t, RefusingGrid &) { return t.calc->btnCalculator; },
-         [](RefusedLeave &t, RefusingGrid &) {
-             return !t.main.records().empty() &&
-                    t.main.lastRecord().find("001.55") != std::string::npos;
-         },
-         false},
-        // 清空輸入 empties the volatility to its zero.
-        {"strike 2 \"1.1.55\", 清空輸入",
-         [](RefusedLeave &t, RefusingGrid &) {
-             typeInto(t.calc->strikeEdits[1], "1.1.55");
-             return t.calc->strikeEdits[1];
-         },
-         [](RefusedLeave &t, RefusingGrid &) { return t.calc->cleanBtn1; },
-         [](RefusedLeave &t, RefusingGrid &) {
-             return t.calc->edtVolatility->text() == QStringLiteral("0.0000");
-         },
-         true},
+        {"strike 1 \"1.1.55\", 計算", strike(0, "1.1.55"), calculate, sent, true},
+        {"strike 2 \"1.1.55\", 計算", strike(1, "1.1.55"), calculate, sent, true},
+        {"strike 3 \"1000\", 計算", strike(2, "1000"), calculate, sent, true},
+        {"strike 2 \"1.55\", 計算", strike(1, "1.55"), calculate, sentStrike, false},
+        {"strike 2 \"1.1.55\", 清空輸入", strike(1, "1.1.55"), clean, cleaned, true},
         // The bond: leaving it with no bond chosen, as the window opens, puts
         // the focus back into it.
-        {"no bond, 計算",
-         [](RefusedLeave &t, RefusingGrid &) {
-             t.calc->cmbBondID->setCurrentIndex(-1);
-             t.calc->cmbBondID->setFocus();
-             return static_cast<QWidget *>(t.calc->cmbBondID);
-         },
-         [](RefusedLeave &t, RefusingGrid &) { return t.calc->btnCalculator; },
-         [](RefusedLeave &t, RefusingGrid &) { return !t.main.records().empty(); }, true},
-        // A grid's editor emptied, and with a value.
-        {"a grid's cell emptied, its button",
-         [](RefusedLeave &, RefusingGrid &g) {
-             g.typeInCell("5");
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-             return QApplication::focusWidget();
-         },
-         [](RefusedLeave &, RefusingGrid &g) { return g.button; },
-         [](RefusedLeave &, RefusingGrid &g) { return g.clicks > 0; }, true},
-        {"a grid's cell typed, its button",
-         [](RefusedLeave &, RefusingGrid &g) {
-             g.typeInCell("5");
-             return QApplication::focusWidget();
-         },
-         [](RefusedLeave &, RefusingGrid &g) { return g.button; },
-         [](RefusedLeave &, RefusingGrid &g) { return g.clicks > 0; }, false},
+        {"no bond, 計算", noBond, calculate, sent, true},
+        {"a grid's cell emptied, its button", cell(true), gridButton, clicked, true},
+        {"a grid's cell typed, its button", cell(false), gridButton, clicked, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
