@@ -91,7 +91,8 @@ TplixAP::TplixAP(const AppFolders &folders) : exeDir_(folders.programDir())
 
 TplixAP::~TplixAP()
 {
-    setFileDialogFolder(std::string());
+    if (fileDialogFolder() == GetExportsDir())
+        setFileDialogFolder(std::string());
     FixSettings = FixConnectionSettings();
     CurrentGroupName.clear();
 }
