@@ -7,6 +7,7 @@
 #include "platform/AppFolders.h"
 #include "platform/QtTranslation.h"
 #include "platform/widgets/EditWordBreak.h"
+#include "platform/widgets/ScreenFileDialogs.h"
 #include "platform/widgets/ScreenMessageBoxes.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     // and ini values are C-locale text.
     std::setlocale(LC_NUMERIC, "C");
     korz::installScreenMessageBoxes();
+    korz::installScreenFileDialogs();
     korz::EditWordBreak::install();
     QString error;
     if (!korz::InstallQtTranslation(&error))

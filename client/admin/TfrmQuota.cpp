@@ -6,11 +6,11 @@
 #include "core/text/CommandCodes.h"
 #include "desks/common/frame/DeskTestMenu.h"
 #include "platform/Big5Text.h"
+#include "platform/FileDialog.h"
 #include "platform/Guarded.h"
 #include "platform/WindowMessages.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -81,15 +81,6 @@ TfrmQuota::TfrmQuota(QWidget *parent) : TDeskForm(quotaSpec(), Style::MDIChild, 
     applyRedIcon_ = quotaGlyph(QColor(255, 0, 0));
     build();
 
-    SaveDialog = [this] {
-        return QFileDialog::getSaveFileName(this, QString(), QString(),
-                                            QStringLiteral("txt (*.txt)"));
-    };
-    OpenDialog = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                            QStringLiteral("txt (*.txt);;* (*)"));
-    };
-
     QuotaHooks hooks;
     hooks.changed = [this] { refresh(); };
     hooks.cellsChanged = [this](int p) { refreshCells(p); };
@@ -112,12 +103,12 @@ TfrmQuota::TfrmQuota(QWidget *parent) : TDeskForm(quotaSpec(), Style::MDIChild, 
             name += QStringLiteral(".txt");
         return name;
     };
-    hooks.saveName = [this, withTxt] {
-        const QString name = SaveDialog ? withTxt(SaveDialog()) : QString();
+    hooks.saveName = [withTxt] {
+        const QString name = withTxt(AskSaveFileName(QStringLiteral("txt (*.txt)")));
         return name.isEmpty() ? std::string() : QFile::encodeName(name).toStdString();
     };
-    hooks.openName = [this] {
-        const QString name = OpenDialog ? OpenDialog() : QString();
+    hooks.openName = [] {
+        const QString name = AskOpenFileName(QStringLiteral("txt (*.txt);;* (*)"));
         return name.isEmpty() ? std::string() : QFile::encodeName(name).toStdString();
     };
     hooks.print = [this](const std::vector<std::string> &lines) { PrintLines(lines); };

@@ -58,9 +58,6 @@ class TfrmQuota : public TDeskForm, public HoldsUnsavedWork
     // The page control's test pop-up, built only while the hidden test menu
     // is enabled; null otherwise.
     QMenu *PopupMenu1 = nullptr;
-    // The file dialogs (tests answer them); empty: cancelled.
-    std::function<QString()> SaveDialog;
-    std::function<QString()> OpenDialog;
 
   protected:
     void DeskFormClose(CloseAction &action) override { action = CloseAction::Free; }

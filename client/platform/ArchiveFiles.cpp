@@ -358,24 +358,33 @@ int ArchiveFiles::Untar(const std::string &Archive, const std::string &TargetDir
     return count;
 }
 
+bool ArchiveFiles::FolderFiles(const std::string &Folder, std::vector<std::string> &Names)
+{
+    const std::string dir = withSlash(Folder);
+    Names.clear();
+    DIR *d = ::opendir(dir.c_str());
+    if (!d)
+        return false;
+    while (dirent *e = ::readdir(d)) {
+        struct stat st;
+        const std::string name = e->d_name;
+        if (::lstat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            Names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(Names.begin(), Names.end());
+    return true;
+}
+
 int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folder,
                             std::string *Error)
 {
     const std::string dir = withSlash(Folder);
     std::vector<std::string> names;
-    DIR *d = ::opendir(dir.c_str());
-    if (!d) {
+    if (!FolderFiles(Folder, names)) {
         setError(Error, "cannot read folder " + Folder);
         return -1;
     }
-    while (dirent *e = ::readdir(d)) {
-        struct stat st;
-        const std::string name = e->d_name;
-        if (::lstat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            names.push_back(name);
-    }
-    ::closedir(d);
-    std::sort(names.begin(), names.end());
 
     // Packed aside and renamed over Archive only when whole: a pack that
     // fails half-way (a full disk) never leaves a truncated archive there.

@@ -7,6 +7,7 @@
 // single byte is written. Existing files are overwritten without asking; a
 // link found where a file is to go is replaced, never followed.
 #include <string>
+#include <vector>
 
 namespace korz
 {
@@ -32,6 +33,9 @@ class ArchiveFiles
     // a failed pack leaves the file at Archive as it was.
     static int CreateTar(const std::string &Archive, const std::string &Folder,
                          std::string *Error = nullptr);
+    // The names of what CreateTar packs of Folder: its regular files, not its
+    // sub-folders nor its links, sorted. False when the folder cannot be read.
+    static bool FolderFiles(const std::string &Folder, std::vector<std::string> &Names);
 
     // A member name that may be written below a target folder: relative, no
     // "..", no empty or "." parts after trimming a trailing "/", no NUL or "\".

@@ -5,6 +5,7 @@
 #include "AdminQuerySupport.h"
 #include "CsvEncodingScope.h"
 #include "LogRecorder.h"
+#include "ScriptedFileDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "admin/TfrmBondMarket.h"
 #include "admin/TfrmReports.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -241,8 +243,9 @@ TEST_F(ReportAndBondMarketWindowsTest, AnOpenerThatEndsWithoutOpeningIsTold)
 
     QPointer<TfrmBondMarket> board = new TfrmBondMarket;
     board->Show();
-    const std::string name = env.ap->UserDir + "bonds";
-    board->DlgSave = [&](const QString &) { return QString::fromStdString(name); };
+    const std::string name = fileDialogFolder() + "bonds";
+    ScriptedFileDialogs dialogs;
+    dialogs.answer(QString::fromStdString(name));
     boxes.clear();
     board->btnSaveClick();
     EXPECT_EQ(boxAfterTheOpener(), "Excel開啟檔案[" + name + ".csv]失敗，請檢查Excel執行環境！");
@@ -295,11 +298,9 @@ TEST_F(ReportAndBondMarketWindowsTest, BondMarketShowsItsGridMenuAndCsv)
     EXPECT_TRUE(w.AllGrid->FontCell(1, 3).HasStyle(fsBold));
 
     // The CSV: every cell, the hidden row and column included.
-    const std::string name = env.ap->UserDir + "bonds";
-    w.DlgSave = [&](const QString &folder) {
-        EXPECT_EQ(folder.toStdString(), env.ap->UserDir);
-        return QString::fromStdString(name);
-    };
+    const std::string name = fileDialogFolder() + "bonds";
+    ScriptedFileDialogs dialogs;
+    dialogs.answer(QString::fromStdString(name)).answer(QString::fromStdString(name));
     CsvEncodingScope big5File("Big5");
     w.btnSaveClick();
     ASSERT_EQ(opened, std::vector<std::string>{name + ".csv"});
@@ -353,6 +354,62 @@ TEST_F(ReportAndBondMarketWindowsTest, BondMarketLogsItsQuerySettingsAndRows)
                   "A14010401.5234001.1000001.21000000100000");
     EXPECT_TRUE(log.has("allgrid.RowCount = 4 ", 0));
     w.Close();
+}
+
+// The display lays itself out again for a new bond's row, as when its
+// snapshot came: a size the dealer gave it goes, so that every row is in
+// view without a bar's room under the last, in an area that holds them, and
+// the last row is whole at the end of the rows in one that does not.
+TEST_F(ReportAndBondMarketWindowsTest, BondMarketFitsItsRowsAgainForANewBond)
+{
+    const auto bond = [](int n) {
+        return "A1401" + std::to_string(10 + n) + "01.5123001.4900001.50000000050000";
+    };
+    const struct {
+        const char *what;
+        QSize area;
+        QSize dealers; // the dealer's change of the fitted size
+    } cases[] = {
+        {"made higher and wider", {1000, 700}, {40, 60}},
+        {"made lower and narrower", {1000, 700}, {-30, -40}},
+        {"an area lower than its rows", {1000, 160}, {0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        area.resize(c.area);
+        main.records.clear();
+        QPointer<TfrmBondMarket> window = new TfrmBondMarket;
+        TfrmBondMarket &w = *window;
+        w.Show();
+        std::string lines;
+        for (int n = 0; n < 4; ++n)
+            lines += bond(n) + "\r\n";
+        env.writeDownload("586", lines);
+        deliverTo(w, cmTCPData,
+                  "0587" + main.records.at(0).substr(4, 8) + "093001" + "0000" + "586");
+        deliverTo(w, cmFileDone, "0000586");
+        QWidget *f = w.frame();
+        f->resize(f->size() + c.dealers);
+        QCoreApplication::processEvents();
+
+        deliverTo(w, cmTCPData, "0588" + std::string("00000000") + "093002" + "0000" + bond(4));
+        QCoreApplication::processEvents();
+        TRCGrid &g = *w.AllGrid;
+        ASSERT_EQ(g.RowCount(), 7);
+        g.setFocus();
+        QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        const TRect cell = g.CellRect(1, 6);
+        const int room = g.viewport()->height() - (cell.Top + g.RowHeights(6));
+        EXPECT_TRUE(cell.Bottom > cell.Top && room >= 0) << "the last row cut";
+        if (g.verticalScrollBar()->isVisible())
+            EXPECT_LT(room, g.RowHeights(6) + g.GridLineWidth());
+        else
+            EXPECT_LE(room, g.GridLineWidth()) << "room under the last row";
+        EXPECT_FALSE(g.horizontalScrollBar()->isVisible());
+        w.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

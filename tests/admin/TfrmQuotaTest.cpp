@@ -6,6 +6,7 @@
 #include "AdminQuerySupport.h"
 #include "EditWordGestures.h"
 #include "QuotaTestLines.h"
+#include "ScriptedFileDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/rosegrid/TRCGrid.h"
 #include "components/rosegrid/TRxInplaceEdit.h"
@@ -305,7 +306,8 @@ TEST_F(QuotaWindow, AnUntouchedQuotaIsDeclaredAsStored)
         if (c.how == 'i') {
             const std::string file = env.ap->GetDownLoadDir() + "import.txt";
             QueryEnvironment::write(file, crlfLines({imported}));
-            w.OpenDialog = [&] { return QString::fromStdString(file); };
+            ScriptedFileDialogs dialogs;
+            dialogs.answer(QString::fromStdString(file));
             QTest::mouseClick(w.sbImport, Qt::LeftButton);
             EXPECT_EQ(w.TraderGrid->Cells(3, 2), "5.2");
         }

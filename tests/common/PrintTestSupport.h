@@ -24,9 +24,7 @@ inline std::unique_ptr<QPrinter> pdfPrinter(int resolution = 1200)
 
 inline std::unique_ptr<korz::TEkPrinter> pdfRecorder(int resolution = 1200)
 {
-    auto rec = std::make_unique<korz::TEkPrinter>(pdfPrinter(resolution));
-    rec->setFileNameFn([] { return QString(); });
-    return rec;
+    return std::make_unique<korz::TEkPrinter>(pdfPrinter(resolution));
 }
 
 // Output of a poppler tool (pdftotext, pdfinfo) run on a file.

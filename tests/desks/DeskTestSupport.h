@@ -86,7 +86,7 @@ class LoggedInDealer
         user.UserID = "dealer1";
         user.BrokerID = "0001";
         korz::UserData = &user;
-        ap->UserDir = root + "Users/dealer1/";
+        ap->SetUserDir(); // root + "Users/dealer1/"
         QDir().mkpath(QString::fromStdString(ap->UserDir));
         fra.ProductCodes = {"0103", "0306", "0609", "1224"};
         for (const std::string &c : fra.ProductCodes) {

@@ -10,6 +10,7 @@
 #include "core/objects/TUserData.h"
 #include "core/products/TFra.h"
 #include "core/products/TRateIndexList.h"
+#include "core/session/ProfileMark.h"
 #include "core/session/TFIXFILE.h"
 #include "core/windows/TSystemLog.h"
 #include "core/windows/TVQRDiaBox.h"
@@ -90,6 +91,29 @@ class Session : public MainWindowAtGateway
             at = end + 1;
         }
         return lines;
+    }
+
+    // "系統登出" answered Yes while korzgw holds the profile's upload: once it
+    // holds it, each turn of the wait takes ten seconds of the wait's clock
+    // (and after some 200 turns anyway), so the wait ends at its time-out.
+    void logOutWhileTheUploadStalls()
+    {
+        const size_t held = gatewayLines("upload U01 held").size();
+        ASSERT_EQ(gw().gw.command("hold U01"), "OK");
+        std::int64_t now = 0;
+        int turns = 0;
+        main->LogoutPort().Clock = [&] {
+            if (++turns > 200 || gw().gw.command("waiting") == "OK 1")
+                now += 10000;
+            return now;
+        };
+        plixAP->TimeOut = "30";
+        boxes.answer(mrYes);
+        main->MenuItem("mnuLogin")->trigger();
+        flushDeletes();
+        main->LogoutPort().Clock = nullptr;
+        EXPECT_EQ(gatewayLines("upload U01 held").size(), held + 1);
+        EXPECT_EQ(gw().gw.command("release U01"), "OK 0");
     }
 
     void expectLoggedOut()
@@ -230,26 +254,10 @@ TEST_F(Session, AStalledUploadEndsAtTheTimeOutAndTheLogoutGoesOn)
     openTradeWindow();
     saveGroup("Morning");
     const std::string stored = readFileBytes(storedProfile());
-    ASSERT_EQ(gw().gw.command("hold U01"), "OK");
-    // Once korzgw holds the upload, each turn of the wait takes ten seconds
-    // of its clock (and after some 200 turns anyway).
-    std::int64_t now = 0;
-    int turns = 0;
-    main->LogoutPort().Clock = [&] {
-        if (++turns > 200 || gw().gw.command("waiting") == "OK 1")
-            now += 10000;
-        return now;
-    };
-    plixAP->TimeOut = "30";
-
-    boxes.answer(mrYes);
-    main->MenuItem("mnuLogin")->trigger();
-    flushDeletes();
-    EXPECT_EQ(gatewayLines("upload U01 held").size(), 1u);
+    logOutWhileTheUploadStalls();
     EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1)) << logText();
     EXPECT_TRUE(ProfileChanged);
     EXPECT_EQ(gatewayLines(" recv 020203").size(), 1u);
-    EXPECT_EQ(gw().gw.command("release U01"), "OK 0");
     EXPECT_EQ(readFileBytes(storedProfile()), stored);
     expectLoggedOut();
 }
@@ -390,4 +398,91 @@ TEST_F(Session, AProfileKorzgwCouldNotKeepGoesUpAtTheNextLogout)
     main->MenuItem("mnuLogin")->trigger();
     EXPECT_EQ(storedFiles()["00000001.ini"], group);
     EXPECT_FALSE(ProfileChanged);
+}
+
+// Only an upload korzgw confirmed clears the mark of a changed profile: a
+// forced logout, a failed upload, a timed-out upload and a program that ended
+// without a logout, each twice with a login between, leave the folder as the
+// dealer changed it at every login after them, with no restore of korzgw's
+// older copy over it; the next confirmed logout sends it, and the login after
+// that restores it from korzgw.
+TEST_F(Session, OnlyAnUploadKorzgwConfirmedLetsItsCopyBackOverTheFolder)
+{
+    const struct {
+        const char *group;
+        // Ends the session the way the case names.
+        std::function<void()> end;
+    } cases[] = {
+        {"Forced",
+         [this] {
+             EXPECT_EQ(gw().gw.command("notice 0298 0001 dealer1"), "OK 1");
+             ASSERT_TRUE(waitFor([this] { return !main->LoggedIn; })) << logText();
+             flushDeletes();
+         }},
+        {"Failed",
+         [this] {
+             // Where korzgw would store the profile stands a folder.
+             QFile::remove(QString::fromStdString(storedProfile()));
+             QDir().mkpath(QString::fromStdString(storedProfile()));
+             boxes.answer(mrYes);
+             main->MenuItem("mnuLogin")->trigger();
+             flushDeletes();
+             QDir().rmdir(QString::fromStdString(storedProfile()));
+             EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1));
+         }},
+        {"TimedOut",
+         [this] {
+             logOutWhileTheUploadStalls();
+             EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1));
+         }},
+        {"Ended",
+         [this] {
+             // The program ends without a logout: a new one starts on the
+             // same folders with nothing of the old one in memory.
+             log.reset();
+             main->DisconnectFix();
+             main.reset();
+             flushDeletes();
+             ProfileChanged = false;
+             main = std::make_unique<TfrmMain>(program.folders);
+             main->LoginSendDelayMs = 0;
+             main->Show();
+             QCoreApplication::sendPostedEvents();
+             log = std::make_unique<LogRecorder>();
+         }},
+    };
+    const auto groupKept = [](const char *group) {
+        return readFileBytes(plixAP->UserDir + "VQRSETUP.ini").find(group) != std::string::npos;
+    };
+    const auto logInAgain = [this] {
+        log->lines.clear();
+        if (!loginWindow())
+            main->MenuItem("mnuLogin")->trigger();
+        logIn("0001", "dealer1", "pass1111");
+    };
+    logInDealer();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.group);
+        openTradeWindow();
+        saveGroup(c.group);
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            c.end();
+            ASSERT_FALSE(main->LoggedIn);
+            logInAgain();
+            EXPECT_TRUE(groupKept(c.group));
+            EXPECT_FALSE(log->contains(big5("還原使用者設定檔"))) << logText();
+            EXPECT_TRUE(log->contains("User profile kept")) << logText();
+            EXPECT_TRUE(ProfileChanged);
+        }
+        boxes.answer(mrYes);
+        main->MenuItem("mnuLogin")->trigger();
+        flushDeletes();
+        EXPECT_FALSE(ProfileChanged);
+        EXPECT_NE(storedFiles()["VQRSETUP.ini"].find(c.group), std::string::npos);
+        logInAgain();
+        EXPECT_TRUE(log->contains(big5("還原使用者設定檔"))) << logText();
+        EXPECT_TRUE(groupKept(c.group));
+        EXPECT_FALSE(ProfileChanged);
+    }
 }

@@ -2,17 +2,14 @@
 
 #include "components/print/PreviewModel.h"
 #include "components/print/TfrmPreview.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -183,15 +180,10 @@ bool TEkPrinter::printPages(QPainter &painter)
     return true;
 }
 
-QString TEkPrinter::suggestedPdfPath()
+QString TEkPrinter::suggestedPdfName()
 {
-    // A folder that exists, whatever the file dialog remembers of earlier runs.
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (dir.isEmpty() || !QDir(dir).exists())
-        dir = QDir::homePath();
-    return QDir(dir).filePath(
-        QStringLiteral("KORZ-%1.pdf")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    return QStringLiteral("KORZ-%1.pdf")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 void TEkPrinter::Print()
@@ -200,10 +192,7 @@ void TEkPrinter::Print()
     if (m_pages.empty())
         return;
     if (printsToPdf()) {
-        QString name = m_fileName ? m_fileName()
-                                  : QFileDialog::getSaveFileName(QApplication::activeWindow(),
-                                                                 QString(), suggestedPdfPath(),
-                                                                 QStringLiteral("PDF (*.pdf)"));
+        QString name = AskSaveFileName(QStringLiteral("PDF (*.pdf)"), suggestedPdfName());
         if (name.isEmpty())
             return;
         if (QFileInfo(name).suffix().isEmpty())

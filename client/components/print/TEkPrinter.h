@@ -29,9 +29,6 @@ class PreviewModel;
 class TEkPrinter
 {
   public:
-    // Asked for the PDF file's name on every print to a PDF printer; an empty
-    // answer cancels the print.
-    using FileNameFn = std::function<QString()>;
     // Makes the printer of every recorder made without one.
     using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
 
@@ -54,10 +51,9 @@ class TEkPrinter
     void setOrientation(QPageLayout::Orientation orientation);
     bool printsToPdf() const;
 
-    void setFileNameFn(FileNameFn fn) { m_fileName = std::move(fn); }
-    // Where the PDF file dialog starts: a dated name in the user's documents
-    // folder (his home where there is none).
-    static QString suggestedPdfPath();
+    // The name the PDF file dialog offers (AskSaveFileName, on every print to
+    // a PDF printer; cancelling it cancels the print): a dated one.
+    static QString suggestedPdfName();
 
     // Drops all pages, reads the printer's resolution, printing offset and
     // page sizes, and opens page 1. A printer that cannot serve gives the
@@ -114,7 +110,6 @@ class TEkPrinter
     QPoint m_offset;
     QSize m_pageSize;
     QSize m_printableSize;
-    FileNameFn m_fileName;
 };
 
 } // namespace korz

@@ -6,6 +6,7 @@
 #include "components/rosegrid/TRxInplaceEdit.h"
 #include "platform/Big5Text.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/RefusedLeave.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -329,8 +330,9 @@ void TRoseColoredGrid::DoExit()
         EditEndingOnExit();
         EndEdit();
     }
+    // An edit the grid refuses to end keeps the focus.
     if (editing_) {
-        setFocus();
+        RefuseLeave(this);
         return;
     }
     TMyStringGrid::DoExit();

@@ -14,6 +14,7 @@
 #include "core/products/TOpt.h"
 #include "core/session/FileRequests.h"
 #include "core/session/HostLineOut.h"
+#include "core/session/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
@@ -191,11 +192,9 @@ void LoginSetup::AfterLogin()
     s_.State.BaseDataPending = true;
     s_.State.HeldProfileStatus.reset();
     s_.State.ProfileNotRestored = false;
-    const std::string lastUser = plixAP ? plixAP->UserDir : std::string();
     if (plixAP)
         plixAP->SetUserDir();
-    s_.State.KeepLocalProfile =
-        ProfileChanged && plixAP && !lastUser.empty() && lastUser == plixAP->UserDir;
+    s_.State.KeepLocalProfile = plixAP && ProfileMark::TakeAtLogin(plixAP->UserDir);
     if (!plixAP || !makeFolder(plixAP->UserDir))
         appLog(big5("無法建立 Users 目錄"), 1);
     RequestUserProfile();
@@ -436,6 +435,7 @@ void LoginSetup::ProcessUserProfile(int Status)
     }
     if (ExtractTarArchive(user, archive)) {
         FolderCleanup::ClearFolder(user);
+        ProfileMark::Restored(user);
         appLog(big5("還原使用者設定檔"), 0);
     } else {
         appLog(big5("主：無法還原壓縮檔案 UserProfile.tar.gz"), 0);

@@ -18,8 +18,9 @@ struct MainLoginState {
     bool ForcedLogout = false;
     bool ProfileUploading = false; // a U01 completion is an upload's
     int ProfileStatus = 0;         // last U01 status; -1 while an upload waits
-    // This login's user folder holds changes an upload failed to deliver: they
-    // are newer than the host's copy, so the login does not restore over them.
+    // This login's user folder holds changes the host has not confirmed (no
+    // upload since, or none that ended well): they are newer than the host's
+    // copy, so the login does not restore over it.
     bool KeepLocalProfile = false;
     // This login's profile download failed for another reason than the host
     // holding none: the user folder is not the host's copy, so a logout sends

@@ -22,9 +22,11 @@ class LogoutHost
     virtual bool ProfileNotRestored() = 0;
 
     // Lets the open windows write what their close writes into the user
-    // folder; true when that changed the folder. The profile's changed mark
-    // stays as it was.
+    // folder; true when that changed the folder's content. The profile's
+    // changed mark stays as it was.
     virtual bool StoreWindowSettings() = 0;
+    // The logged-in user's folder (empty when there is none).
+    virtual std::string UserFolder() = 0;
     // Packs the user folder into the upload folder's "UserProfile.tar.gz";
     // the archive's path, empty when it could not be made.
     virtual std::string MakeUserProfile() = 0;

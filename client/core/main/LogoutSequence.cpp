@@ -7,7 +7,7 @@
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
-#include "core/session/FileRequests.h"
+#include "core/session/ProfileMark.h"
 #include "core/text/CoreCodes.h"
 #include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
@@ -64,13 +64,13 @@ bool LogoutSequence::UploadProfileAndWait()
 {
     log("準備上傳使用者設定檔");
     ProfileStatus = -1;
+    const ProfileMark::Packed packed = ProfileMark::Packing(host_.UserFolder());
     const std::string archive = host_.MakeUserProfile();
     UploadMarker = true;
     const unsigned logoutsBefore = logouts_;
     bool timedOut = false;
     if (!archive.empty()) {
         host_.RequestProfileUpload(archive);
-        ProfileChanged = false;
         // Bounded by the Time Out setting: a stalled transfer must not hold
         // the window for ever.
         const std::int64_t limit = std::max<std::int64_t>(host_.UploadTimeOutMs(), 0);
@@ -92,11 +92,13 @@ bool LogoutSequence::UploadProfileAndWait()
     // the upload and is never taken for a profile to restore.
     if (!timedOut)
         UploadMarker = false;
-    uploadFailed_ = archive.empty() || timedOut || ProfileStatus > 0;
-    if (uploadFailed_) {
+    if (archive.empty() || timedOut || ProfileStatus > 0) {
         log("無法更新使用者設定檔 UserProfile.tar.gz ", 1);
-        MarkProfileChanged(); // the next close tries again
+        // What the windows stored at closing is a change too: the next close
+        // tries again.
+        MarkProfileChanged();
     } else {
+        ProfileMark::UploadConfirmed(packed);
         log("完成更新使用者設定檔 UserProfile.tar.gz ");
     }
     return true;
@@ -133,8 +135,6 @@ void LogoutSequence::Logout()
                 return;
         }
     }
-    if (!uploadFailed_)
-        ProfileChanged = false;
     host_.StopTimers();
     if (!forced)
         host_.SendHostRecord(LogoutRecord(NowHHMMSS()));

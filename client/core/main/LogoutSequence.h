@@ -63,9 +63,6 @@ class LogoutSequence
     // Counts logouts that got past the question, so a wait sees one that ran
     // (and was reset) while it waited.
     unsigned logouts_ = 0;
-    // The last upload did not end well: the profile stays marked as changed
-    // until an upload succeeds.
-    bool uploadFailed_ = false;
 };
 
 } // namespace korz

@@ -55,6 +55,11 @@ bool MainWindowLogoutHost::StoreWindowSettings()
     return MdiChildWindows::StoreWindowSettings();
 }
 
+std::string MainWindowLogoutHost::UserFolder()
+{
+    return plixAP ? plixAP->UserDir : std::string();
+}
+
 std::string MainWindowLogoutHost::MakeUserProfile()
 {
     if (!plixAP || !PackUserProfile)

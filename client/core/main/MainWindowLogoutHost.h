@@ -31,6 +31,7 @@ class MainWindowLogoutHost : public LogoutHost, public WindowGroupHost
     bool MessageChannelConnected() override;
     bool ProfileNotRestored() override;
     bool StoreWindowSettings() override;
+    std::string UserFolder() override;
     std::string MakeUserProfile() override;
     void RequestProfileUpload(const std::string &path) override;
     std::int64_t UploadTimeOutMs() override;

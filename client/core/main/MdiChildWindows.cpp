@@ -3,18 +3,14 @@
 #include "core/main/ChildFormRoles.h"
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TplixAP.h"
-#include "core/session/FileRequests.h"
+#include "core/session/ProfileMark.h"
 #include "platform/widgets/ActiveChildReturn.h"
 #include "platform/widgets/Form.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QPointer>
 #include <QVariant>
-#include <map>
 
 namespace korz
 {
@@ -23,20 +19,6 @@ namespace
 
 constexpr int kLoginWindowTag = TagLoginWindow;
 constexpr int kFixSetupTag = 1000;
-
-// The files of a folder (not its sub-folders) by name.
-std::map<QString, QByteArray> folderFiles(const std::string &folder)
-{
-    std::map<QString, QByteArray> files;
-    if (folder.empty())
-        return files;
-    const QDir dir(QFile::decodeName(folder.c_str()));
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
-        QFile file(info.filePath());
-        files[info.fileName()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    return files;
-}
 
 bool alive(const QPointer<Form> &f)
 {
@@ -170,13 +152,14 @@ QStringList MdiChildWindows::UnsavedWork()
 bool MdiChildWindows::StoreWindowSettings()
 {
     const std::string folder = plixAP ? plixAP->UserDir : std::string();
-    const std::map<QString, QByteArray> before = folderFiles(folder);
-    const bool changed = ProfileChanged;
-    for (Form *f : Form::mdiChildren())
-        if (auto *w = dynamic_cast<StoresAtClose *>(f))
-            w->StoreAtClose();
-    ProfileChanged = changed;
-    return folderFiles(folder) != before;
+    const std::string before = ProfileMark::Content(folder);
+    {
+        const ProfileMark::Unmarked judgedByContent;
+        for (Form *f : Form::mdiChildren())
+            if (auto *w = dynamic_cast<StoresAtClose *>(f))
+                w->StoreAtClose();
+    }
+    return ProfileMark::Content(folder) != before;
 }
 
 void MdiChildWindows::CloseLoginWindows()

@@ -7,6 +7,7 @@
 #include "platform/AppFolders.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
+#include "platform/FileDialog.h"
 #include "platform/FileLookup.h"
 #include "platform/MessageBox.h"
 
@@ -85,10 +86,13 @@ TplixAP::TplixAP(const AppFolders &folders) : exeDir_(folders.programDir())
     BaseDir = data == exeDir_ ? parentOf(exeDir_) : data;
     createFolders();
     Today = Clock::yyyymmdd();
+    setFileDialogFolder(GetExportsDir());
 }
 
 TplixAP::~TplixAP()
 {
+    if (fileDialogFolder() == GetExportsDir())
+        setFileDialogFolder(std::string());
     FixSettings = FixConnectionSettings();
     CurrentGroupName.clear();
 }
@@ -161,6 +165,20 @@ std::string TplixAP::GetMsgName(const std::string &rec)
 void TplixAP::SetUserDir()
 {
     UserDir = UserData ? UserData->GetUserDir() : std::string();
+    setFileDialogFolder(GetExportsDir());
+}
+
+std::string TplixAP::GetExportsDir() const
+{
+    const std::string name = FolderName(UserDir);
+    return BaseDir + "Exports/" + (name.empty() ? std::string() : name + "/");
+}
+
+std::string TplixAP::FolderName(std::string folder)
+{
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    return folder.substr(folder.find_last_of('/') + 1);
 }
 
 } // namespace korz

@@ -33,6 +33,16 @@ class TplixAP
     std::string GetReportsDir() const { return BaseDir + "Reports/"; }
     std::string GetSystemDataDir() const { return BaseDir + "SystemData/"; }
     std::string GetUsersDir() const { return BaseDir + "Users/"; }
+    // The dealer's folder for the files he saves (boards, exports, prints,
+    // the log): "Exports/" and the user folder's name, so that one dealer's
+    // files stay apart from another's, kept out of the user folder, whose
+    // files travel as the profile archive at every logout and login
+    // ("Exports/" itself while nobody logged in). Every file dialog starts
+    // there (setFileDialogFolder, set with the user folder).
+    std::string GetExportsDir() const;
+    // A folder's own name, without the folders above it ("dealer1" of
+    // ".../Users/dealer1/").
+    static std::string FolderName(std::string folder);
     // False once a folder could not be created (the error box was shown).
     bool foldersReady() const { return foldersReady_; }
 
@@ -62,7 +72,8 @@ class TplixAP
     std::string &UserFolder = UserDir;
     std::string &TodayText = Today;
 
-    // UserDir := the logged-in user's folder (UserData's GetUserDir).
+    // UserDir := the logged-in user's folder (UserData's GetUserDir); the
+    // file dialogs start in his folder for files from now on.
     void SetUserDir();
 
     // The client's version as the login record carries it ("02100": 2.10).

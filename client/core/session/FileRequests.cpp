@@ -13,8 +13,6 @@ namespace
 FileTransferQueue *g_queue = nullptr;
 } // namespace
 
-bool ProfileChanged = false;
-
 FileTransferQueue *setFileTransferQueue(FileTransferQueue *queue)
 {
     return std::exchange(g_queue, queue);
@@ -62,12 +60,6 @@ void RequestUpload(const std::string &FormID, const std::string &FileCode,
 {
     if (g_queue)
         g_queue->QueueUpload(HostRecord::FormIDOf(FormID), FileCode, LocalPath);
-}
-
-bool MarkProfileChanged()
-{
-    ProfileChanged = true;
-    return true;
 }
 
 } // namespace korz

@@ -1,6 +1,5 @@
 #pragma once
-// How windows ask the file channel for a transfer, and the flag that marks
-// the user's profile as changed since its last upload.
+// How windows ask the file channel for a transfer.
 #include <string>
 
 namespace korz
@@ -37,9 +36,5 @@ bool RequestDownload(const std::string &FormID, const std::string &FileCode,
                      const std::string &LocalPath, const std::string &TypeCh);
 void RequestUpload(const std::string &FormID, const std::string &FileCode,
                    const std::string &LocalPath);
-
-// Process-wide; false at start. The main window tests and clears it.
-extern bool ProfileChanged;
-bool MarkProfileChanged();
 
 } // namespace korz

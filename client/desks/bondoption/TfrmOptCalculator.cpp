@@ -7,6 +7,7 @@
 #include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/NumericEditKeys.h"
+#include "platform/widgets/RefusedLeave.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -202,7 +203,7 @@ void TfrmOptCalculator::cmbBondIDExit()
     if (!cmbBondID->isEnabled())
         return;
     if (!engine_->ChooseBond(cmbBondID->currentText().toStdString())) {
-        cmbBondID->setFocus();
+        RefuseLeave(cmbBondID);
         return;
     }
     for (QLineEdit *e : {static_cast<QLineEdit *>(edtNoRisk), static_cast<QLineEdit *>(edtRate),
@@ -367,8 +368,7 @@ bool TfrmOptCalculator::eventFilter(QObject *watched, QEvent *event)
                 if (OptStrikeExit(text))
                     e->setText(QString::fromStdString(text));
                 else
-                    QMetaObject::invokeMethod(
-                        e, [e] { e->setFocus(); }, Qt::QueuedConnection);
+                    RefuseLeave(e);
             }
         }
     }

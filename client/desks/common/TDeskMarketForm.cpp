@@ -6,13 +6,13 @@
 #include "components/rosegrid/TRCGrid.h"
 #include "components/sortgrid/TSortGrid.h"
 #include "platform/Big5Text.h"
+#include "platform/FileDialog.h"
 #include "platform/Guarded.h"
 #include "platform/Spreadsheet.h"
 #include "platform/VirtualKeys.h"
 
 #include <QAction>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,8 +23,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korz
 {
@@ -123,14 +125,10 @@ TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, int tag, QWi
         groupWidgets[g] = w;
     }
 
-    DlgSave = [this](const QString &folder) {
-        return QFileDialog::getSaveFileName(this, QString(), folder, QStringLiteral("csv (*.csv)"));
-    };
-
     MarketBoardEngine::Hooks hooks;
     hooks.changed = [this] { refresh(); };
-    hooks.fitWindow = [this](bool) { fitWindow(false); };
-    hooks.fitWidth = [this] { fitWindow(true); };
+    hooks.fitWindow = [this](bool) { fitWindow(); };
+    hooks.fitWidth = [this] { widenForNewRow(); };
     hooks.saveGrid = [this](const std::string &path, bool detail) {
         const QString name = QFile::decodeName(path.c_str());
         if (detail)
@@ -451,8 +449,7 @@ void TDeskMarketForm::wdgclick(TWidget *sender)
 
 void TDeskMarketForm::btnSaveClick()
 {
-    const QString folder = QFile::decodeName(engine_->SaveFolder().c_str());
-    const QString chosen = DlgSave ? DlgSave(folder) : QString();
+    const QString chosen = AskSaveFileName(QStringLiteral("csv (*.csv)"));
     engine_->Save(chosen.isEmpty() ? std::string() : QFile::encodeName(chosen).toStdString());
 }
 
@@ -571,19 +568,8 @@ void TDeskMarketForm::showDetailDeals()
     DetailGrid->ScrollToLastRow();
 }
 
-void TDeskMarketForm::fitWindow(bool keepHeight)
+QSize TDeskMarketForm::gridContent(int rowCount) const
 {
-    // A change of columns, view or panel fits the window to its grid again,
-    // as on opening: every row and column in view, within the main window's
-    // area; only what the area cannot hold scrolls. A row a broadcast adds
-    // keeps the height (the rows in view stay there) and widens the window
-    // by the bar it needs, so no column hides behind it. The detail has its
-    // own size, and a maximised or minimised window is the area's.
-    if (engine_->detailShown())
-        return;
-    QWidget *f = frame();
-    if (f && (f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-        return;
     const MarketBoardLook &look = profile_.look;
     const int line = AllGrid->GridLineWidth();
     // The cells' extents; the last column and row need no grid line after them.
@@ -592,42 +578,58 @@ void TDeskMarketForm::fitWindow(bool keepHeight)
         if (engine_->ColumnWidth(c) > 0)
             columns += engine_->ColumnWidth(c) + line;
     int rows = 0;
-    for (int r = 0; r < engine_->rowCount(); ++r) {
+    for (int r = 0; r < rowCount; ++r) {
         const int h =
             r == 0 ? look.groupRowHeight.get() : (r == 1 ? kBoardTitleHeight : kBoardRowHeight);
         if (h >= 0)
             rows += h + line;
     }
     const int border = 2 * AllGrid->frameWidth();
-    const int gridWidth = std::max(0, columns - line) + border;
-    const int gridHeight = std::max(0, rows - line) + border;
+    return QSize(std::max(0, columns - line) + border, std::max(0, rows - line) + border);
+}
+
+bool TDeskMarketForm::sizedByArea() const
+{
+    // The detail has its own size, and a maximised or minimised window is the
+    // area's.
+    const QWidget *f = frame();
+    return engine_->detailShown() ||
+           (f && (f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)));
+}
+
+void TDeskMarketForm::fitWindow()
+{
+    // A change of columns, view or panel fits the window to its grid again,
+    // as on opening: every row and column in view, within the main window's
+    // area; only what the area cannot hold scrolls.
+    if (sizedByArea())
+        return;
+    QWidget *f = frame();
+    const MarketBoardLook &look = profile_.look;
+    const QSize grid = gridContent(engine_->rowCount());
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AllGrid);
     const QSize most = room();
-    const int kept = height();
-    const int tallest = keepHeight ? kept
-                        : look.firstHeightLimit > 0
+    const int tallest = look.firstHeightLimit > 0
                             ? std::min(most.height(), look.firstHeightLimit.get())
                             : most.height();
     // A bar of one direction takes room from the other: twice settles it.
     bool sideways = false;
     bool upright = false;
-    int width = gridWidth;
-    int height = gridHeight;
+    int width = grid.width();
+    int height = grid.height();
     for (int pass = 0; pass < 3; ++pass) {
-        width = gridWidth + (upright ? bar : 0);
+        width = grid.width() + (upright ? bar : 0);
         sideways = look.sidewaysBar && width > most.width();
         // The window is as wide as the board: the top panel's controls make
         // room for it in a second row rather than widen it.
         arrangeTop(std::min(width, most.width()));
-        height = pnlTop->minimumHeight() + gridHeight + (sideways ? bar : 0);
+        height = pnlTop->minimumHeight() + grid.height() + (sideways ? bar : 0);
         upright = height > tallest;
     }
     // Never narrower than the top panel's controls (a row of them alone), nor
     // lower than the panel over the grid's least height (a board of one row),
     // nor larger than the area.
-    height = keepHeight
-                 ? kept
-                 : std::max(height, pnlTop->minimumHeight() + AllGrid->minimumSizeHint().height());
+    height = std::max(height, pnlTop->minimumHeight() + AllGrid->minimumSizeHint().height());
     const QSize size(std::min(std::max(width, pnlTop->minimumSizeHint().width()), most.width()),
                      std::min(height, tallest));
     // An MDI child's frame follows the board, not only the form inside it.
@@ -636,6 +638,29 @@ void TDeskMarketForm::fitWindow(bool keepHeight)
         f->resize(size + QSize(m.left() + m.right(), m.top() + m.bottom()));
     }
     resize(size);
+}
+
+void TDeskMarketForm::widenForNewRow()
+{
+    // A row a broadcast adds keeps the window as the dealer sized it (the
+    // rows in view stay there). Only when the rows no longer fit and the
+    // upright scroll bar comes does the window widen, by what the bar takes
+    // from the columns, so that none hides behind it.
+    if (sizedByArea())
+        return;
+    const int rows = engine_->rowCount();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AllGrid);
+    const int high = AllGrid->height() - (AllGrid->horizontalScrollBar()->isVisible() ? bar : 0);
+    if (gridContent(rows).height() <= high || gridContent(rows - 1).height() > high)
+        return;
+    const int extra = std::clamp(gridContent(rows).width() + bar - AllGrid->width(), 0, bar);
+    const int wide = std::min(width() + extra, room().width());
+    if (wide <= width())
+        return;
+    QWidget *f = frame();
+    if (f && f != this)
+        f->resize(f->width() + wide - width(), f->height());
+    resize(wide, height());
 }
 
 void TDeskMarketForm::arrangeTop(int width)

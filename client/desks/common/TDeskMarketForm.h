@@ -58,9 +58,6 @@ class TDeskMarketForm : public TDeskForm, public StoresAtClose
     void wdgclick(TWidget *sender);
     void TimerTimer() { engine_->TimerTimer(); }
 
-    // The save dialog (tests answer it): the chosen name, empty when cancelled.
-    std::function<QString(const QString &startFolder)> DlgSave;
-
     QWidget *pnlTop;
     // The search of a board that has one (the profile's look.searchLabel).
     QLabel *lblSearch = nullptr;
@@ -101,8 +98,13 @@ class TDeskMarketForm : public TDeskForm, public StoresAtClose
     void buildDetail();
     void refresh();
     void showDetailDeals();
-    // keepHeight: only the width follows the rows' scroll bar.
-    void fitWindow(bool keepHeight);
+    void fitWindow();
+    void widenForNewRow();
+    // The grid's cells with its border, of its shown columns and of the first
+    // rowCount rows.
+    QSize gridContent(int rowCount) const;
+    // The window's size is not the board's to set now.
+    bool sizedByArea() const;
     // Lays the top panel's controls out in one row where they fit in this
     // width, else the last of them in a second row.
     void arrangeTop(int width);

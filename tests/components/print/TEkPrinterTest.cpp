@@ -1,5 +1,6 @@
 #include "PrintTestSupport.h"
 
+#include "ScriptedFileDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/print/PreviewModel.h"
 
@@ -121,10 +122,6 @@ class EkPrinterPdf : public ::testing::Test
     {
         ASSERT_TRUE(dir.isValid());
         rec = korztest::pdfRecorder();
-        rec->setFileNameFn([this] {
-            ++asked;
-            return answer;
-        });
         rec->BeginDoc();
         const QPoint off = rec->PrintingOffset();
         rec->DrawText(QRect(off, QSize(9000, 0)),
@@ -135,18 +132,20 @@ class EkPrinterPdf : public ::testing::Test
 
     QTemporaryDir dir;
     korz::ScriptedMessageBoxes boxes;
+    korz::ScriptedFileDialogs dialogs;
     std::unique_ptr<TEkPrinter> rec;
-    QString answer;
-    int asked = 0;
 };
 
 TEST_F(EkPrinterPdf, PrintsEveryPageToTheNamedFile)
 {
-    answer = dir.filePath(QStringLiteral("report")); // the suffix is added
+    const QString answer = dir.filePath(QStringLiteral("report")); // the suffix is added
+    dialogs.answer(answer);
     rec->Print();
     const QString file = answer + QStringLiteral(".pdf");
     ASSERT_TRUE(QFile::exists(file));
-    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked()[0].kind, korz::FileDialogRequest::Kind::Save);
+    EXPECT_TRUE(dialogs.asked()[0].name.startsWith(QStringLiteral("KORZ-")));
     EXPECT_EQ(korztest::pdfPageCount(file), 2);
     const QString p1 = korztest::pdfPageText(file, 1);
     EXPECT_TRUE(p1.contains(QString::fromUtf8("Page one 第一頁"))) << p1.toStdString();
@@ -168,7 +167,7 @@ TEST_F(EkPrinterPdf, ReportsProgressToThePreviewAndPrintsAgainAsANewJob)
             progress.push_back(now);
     });
     model.timerTick();
-    answer = dir.filePath(QStringLiteral("first.pdf"));
+    dialogs.answer(dir.filePath(QStringLiteral("first.pdf")));
     rec->Print();
     const QString p1 = QString::fromUtf8("正在列印第1頁 / 共2頁@");
     const QString p2 = QString::fromUtf8("正在列印第2頁 / 共2頁@");
@@ -182,10 +181,10 @@ TEST_F(EkPrinterPdf, ReportsProgressToThePreviewAndPrintsAgainAsANewJob)
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("列印完畢"));
     EXPECT_TRUE(model.timerActive());
 
-    answer = dir.filePath(QStringLiteral("second.pdf"));
+    dialogs.answer(dir.filePath(QStringLiteral("second.pdf")));
     rec->Print();
-    EXPECT_EQ(asked, 2);
-    EXPECT_EQ(korztest::pdfPageCount(answer), 2);
+    EXPECT_EQ(dialogs.asked().size(), 2u);
+    EXPECT_EQ(korztest::pdfPageCount(dir.filePath(QStringLiteral("second.pdf"))), 2);
     EXPECT_EQ(korztest::pdfPageCount(dir.filePath(QStringLiteral("first.pdf"))), 2);
     EXPECT_EQ(boxes.count(), 2);
     rec->setPreview(nullptr);
@@ -195,7 +194,7 @@ TEST_F(EkPrinterPdf, AJobThatCannotStartIsReportedNotFinished)
 {
     korz::PreviewModel model(rec->PageCount(), rec->PageSize());
     rec->setPreview(&model);
-    answer = dir.filePath(QStringLiteral("missing/folder/x.pdf"));
+    dialogs.answer(dir.filePath(QStringLiteral("missing/folder/x.pdf")));
     rec->Print();
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.shown()[0].request.kind, MsgKind::Warning);
@@ -204,7 +203,6 @@ TEST_F(EkPrinterPdf, AJobThatCannotStartIsReportedNotFinished)
 
     // Declining to name a file prints nothing and says nothing.
     boxes.clear();
-    answer.clear();
     rec->Print();
     EXPECT_EQ(boxes.count(), 0);
     rec->setPreview(nullptr);

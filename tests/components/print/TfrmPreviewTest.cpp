@@ -1,5 +1,6 @@
 #include "PrintTestSupport.h"
 
+#include "ScriptedFileDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/print/PreviewModel.h"
 #include "components/print/TfrmPreview.h"
@@ -215,7 +216,8 @@ TEST(FrmPreview, PrintButtonPrintsAndCloseEndsTheModalPreview)
     QTemporaryDir dir;
     auto rec = recorderWithPages(2);
     const QString file = dir.filePath(QStringLiteral("preview.pdf"));
-    rec->setFileNameFn([&] { return file; });
+    korz::ScriptedFileDialogs dialogs;
+    dialogs.answer(file);
     korz::ScriptedMessageBoxes boxes;
     bool shown = false;
     QTimer::singleShot(0, [&] {

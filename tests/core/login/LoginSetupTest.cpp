@@ -6,6 +6,7 @@
 #include "LoginTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/main/RecordDispatcher.h"
+#include "core/session/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/TextHelpers.h"
 #include "platform/ArchiveFiles.h"
@@ -391,7 +392,8 @@ TEST_F(Login, ChangesAFailedUploadLeftAreNotRestoredOver)
     };
     QDir().mkpath(QString::fromStdString(user));
     writeFileBytes(user + "VQRSETUP.ini", "[changed]\r\n");
-    ProfileChanged = true; // the last logout could not deliver them
+    objs.ap->SetUserDir();
+    MarkProfileChanged(); // the last logout could not deliver them
     for (int status : {0, 2}) {
         logIn();
         session.Login().ProcessUserProfile(status);

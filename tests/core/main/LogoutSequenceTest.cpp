@@ -8,7 +8,7 @@
 #include "core/objects/TUserData.h"
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
-#include "core/session/FileRequests.h"
+#include "core/session/ProfileMark.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 
@@ -41,6 +41,8 @@ struct ScriptedMain : LogoutHost {
     // What the open windows' stores do to the user folder.
     bool storesChange = false;
     bool StoreWindowSettings() override { return trace.push_back("store"), storesChange; }
+    std::string folder;
+    std::string UserFolder() override { return folder; }
     std::string MakeUserProfile() override { return trace.push_back("pack"), archive; }
     void RequestProfileUpload(const std::string &p) override { trace.push_back("upload " + p); }
     std::int64_t UploadTimeOutMs() override { return timeOutMs; }

@@ -3,9 +3,12 @@
 #include "ScriptedMessageBoxes.h"
 #include "components/print/TfrmPreview.h"
 #include "core/main/PrintListPrinter.h"
+#include "core/objects/TplixAP.h"
 #include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
+#include "platform/FileDialog.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/ScreenFileDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -59,8 +62,9 @@ Printed windowPrints(TfrmMain &main, const std::vector<std::string> &lines, cons
         out.caption = preview->Caption();
         out.parentIsMain = preview->parentWidget() == &main;
         whenModal<QFileDialog>([&](QFileDialog *d) {
-            // It starts at a dated PDF name in a folder that exists.
+            // It starts at a dated PDF name in the dealer's folder for files.
             EXPECT_TRUE(d->directory().exists()) << d->directory().path().toStdString();
+            EXPECT_EQ(d->directory().path().toStdString() + "/", plixAP->GetExportsDir());
             EXPECT_TRUE(d->selectedFiles().value(0).endsWith(QStringLiteral(".pdf")));
             // Typed as a user would: selecting a file races the dialog's
             // folder listing, which puts the suggested name back.
@@ -114,6 +118,14 @@ class PdfPrinters
     TEkPrinter::PrinterFactory previous_;
 };
 
+// The program's file dialogs on the screen, as it installs them at start.
+class DialogsOnScreen
+{
+  public:
+    DialogsOnScreen() { installScreenFileDialogs(); }
+    ~DialogsOnScreen() { setScreenFileDialogHandler({}); }
+};
+
 } // namespace
 
 TEST(MainWindowPrint, PrintListGoesThroughThePreviewToPaper)
@@ -122,6 +134,7 @@ TEST(MainWindowPrint, PrintListGoesThroughThePreviewToPaper)
     korztest::TerminateCounter ends;
     ScriptedMessageBoxes boxes;
     PdfPrinters printers;
+    DialogsOnScreen dialogs;
     QTemporaryDir out;
 
     EXPECT_EQ(PrintList, nullptr);

@@ -1,6 +1,7 @@
 #include "core/main/PrintListPrinter.h"
 
 #include "PrintTestSupport.h"
+#include "ScriptedFileDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/print/TfrmPreview.h"
 #include "platform/Big5Text.h"
@@ -145,7 +146,8 @@ TEST(PrintList, PrintedFromThePreviewToAPdfFile)
     const QString file = dir.filePath(QStringLiteral("list.pdf"));
     const auto list = printList(60, 71);
     auto rec = korztest::pdfRecorder();
-    rec->setFileNameFn([&] { return file; });
+    korz::ScriptedFileDialogs dialogs;
+    dialogs.answer(file);
     korz::recordPrintList(list, *rec);
     rec->Print();
     ASSERT_EQ(korztest::pdfPageCount(file), 2);

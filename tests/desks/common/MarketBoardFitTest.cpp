@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -100,7 +101,8 @@ class MarketBoardFit : public ::testing::Test
 };
 
 // The board's columns as the area holds them: a sideways scroll bar only
-// where they do not fit it, and none of them behind the upright bar.
+// where they do not fit it and the board scrolls sideways (the others are
+// cut), and none of them behind the upright bar.
 std::string sidewaysMisfit(TDeskMarketForm &board, const QMdiArea &area)
 {
     TRCGrid &g = *board.AllGrid;
@@ -112,8 +114,9 @@ std::string sidewaysMisfit(TDeskMarketForm &board, const QMdiArea &area)
     const QMargins m = f ? f->contentsMargins() : QMargins();
     const bool wider =
         columns + 2 * g.frameWidth() + m.left() + m.right() > area.viewport()->width();
-    if (g.horizontalScrollBar()->isVisible() != wider)
-        return wider ? "no sideways scroll bar\n" : "a sideways scroll bar\n";
+    const bool sideways = wider && board.engine().profile().look.sidewaysBar;
+    if (g.horizontalScrollBar()->isVisible() != sideways)
+        return sideways ? "no sideways scroll bar\n" : "a sideways scroll bar\n";
     if (!wider && g.viewport()->width() < columns)
         return "a column behind the scroll bar\n";
     return "";
@@ -234,21 +237,24 @@ TEST_F(MarketBoardFit, EveryChangeOfColumnsViewOrPanelFitsTheGridAgain)
     }
 }
 
-TEST_F(MarketBoardFit, ADealOfAnotherContractKeepsTheFavouriteInViewWithoutASidewaysBar)
+// A board of two rows, one of them a favourite, and the broadcast of a deal
+// of a contract it does not show.
+struct DealCase {
+    const BoardKind &kind;
+    std::string lines;
+    const char *favourite;
+    std::string deal;
+    TScrollStyle bars;
+};
+
+std::vector<DealCase> dealCases()
 {
-    env.opt.TradeBonds["A140101"] = TOptBond{"A140101", true, {"1.50", "1.75", "2.00"}};
     // A broadcast's header with the positions it does not read.
     const auto head = [](const char *code) {
         return code + std::string(8, '0') + "093000" + "0000" + "123456";
     };
     const std::string prices = "001.6600001.9000001.5000001.6400000000400";
-    const struct {
-        const BoardKind &kind;
-        std::string lines;
-        const char *favourite;
-        std::string deal; // the broadcast of a deal of another contract
-        TScrollStyle bars;
-    } cases[] = {
+    return {
         {kFraBoard,
          "010306001.6500001.7000001.6000001.6000000001250\r\n"
          "010609001.7000001.7000001.7000001.6800000000100\r\n",
@@ -266,7 +272,12 @@ TEST_F(MarketBoardFit, ADealOfAnotherContractKeepsTheFavouriteInViewWithoutASide
          "A1401010102C012.5000013.0000012.0000012.2500000001250\r\n",
          "A1401010101", head("0576") + "A1401010103P" + prices, ssBoth},
     };
-    for (const auto &c : cases) {
+}
+
+TEST_F(MarketBoardFit, ADealOfAnotherContractKeepsTheFavouriteInViewWithoutASidewaysBar)
+{
+    env.opt.TradeBonds["A140101"] = TOptBond{"A140101", true, {"1.50", "1.75", "2.00"}};
+    for (const DealCase &c : dealCases()) {
         SCOPED_TRACE(c.kind.desk);
         open(c.kind, c.favourite);
         load(c.kind, c.lines);
@@ -285,6 +296,122 @@ TEST_F(MarketBoardFit, ADealOfAnotherContractKeepsTheFavouriteInViewWithoutASide
         EXPECT_TRUE(g.verticalScrollBar()->isVisible()) << "the deal's row out of reach";
         board->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A deal of a contract the board does not show adds its row, and the window
+// keeps the size the dealer gave it, wider or narrower, higher or lower than
+// the fitted one. Only when the rows then need the upright scroll bar does it
+// widen, by what the bar takes from the columns; a bar already there, or
+// room beside the columns for it, widens nothing.
+TEST_F(MarketBoardFit, ADealOfAnotherContractKeepsTheSizeTheDealerGaveTheBoard)
+{
+    env.opt.TradeBonds["A140101"] = TOptBond{"A140101", true, {"1.50", "1.75", "2.00"}};
+    const struct {
+        const char *sized;
+        QSize by;     // the dealer's change of the fitted size
+        bool widened; // by the bar
+    } sizes[] = {
+        {"as fitted", {0, 0}, true},
+        {"wider by more than the bar", {60, 0}, false},
+        // The room a sideways bar takes, not that of a row.
+        {"narrower and a little higher", {-40, 20}, true},
+        {"higher: the new row fits", {60, 80}, false},
+        {"narrower and higher", {-40, 80}, false},
+        {"lower: the bar already there", {0, -30}, false},
+    };
+    for (const DealCase &c : dealCases())
+        for (const auto &z : sizes) {
+            SCOPED_TRACE(std::string(c.kind.desk) + ", " + z.sized);
+            open(c.kind, "");
+            load(c.kind, c.lines);
+            QWidget *f = board->frame();
+            f->resize(f->size() + z.by);
+            settle();
+            // As the area lets him: a board as wide as the area grows no wider.
+            const QSize dealers = f->size();
+            const int most = area.viewport()->width();
+            TRCGrid &g = *board->AllGrid;
+            const int bar = g.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &g);
+
+            SendMessage(board->Handle(), WM_DISPATCHDATA, cmTCPData, c.deal);
+            settle();
+            ASSERT_EQ(g.RowCount(), 5) << "the deal's row below the board's two";
+            EXPECT_EQ(f->size(), QSize(std::min(dealers.width() + (z.widened ? bar : 0), most),
+                                       dealers.height()));
+            board->Close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+}
+
+// A day's file of twelve rows of the desk.
+std::string twelveRows(const BoardKind &kind)
+{
+    const std::string prices = "001.6500001.7000001.6000001.6000000001250\r\n";
+    const char *const contracts[] = {"0103", "0306", "0609", "0912", "1224", "0104"};
+    const char *const tenors[] = {"01", "02", "03", "05", "07", "10"};
+    std::string out;
+    for (int i = 0; i < 12; ++i) {
+        const std::string index = i < 6 ? "01" : "02";
+        const std::string bond =
+            "A1401" + std::string(1, char('1' + i / 9)) + std::string(1, char('1' + i % 9));
+        if (&kind == &kFraBoard)
+            out += index + contracts[i % 6] + prices;
+        else if (&kind == &kIrsBoard)
+            out += index + tenors[i % 6] + "03" + prices;
+        else if (&kind == &kForBoard)
+            out += bond + "01" + prices;
+        else
+            out += bond + "0101C012.5000013.0000012.0000012.2500000001250\r\n";
+    }
+    return out;
+}
+
+// A board the main window's area cannot hold: one wider than the area
+// scrolls sideways where the board may (its bar under the last row, with no
+// room between), and is cut where it may not; one higher than the area
+// scrolls up and down, and at its end (Ctrl+End typed into the grid) its last
+// row is whole above the bars, with less than a row of room under it.
+TEST_F(MarketBoardFit, ABoardLargerThanTheAreaLeavesNoRoomUnderItsLastRow)
+{
+    const struct {
+        const char *what;
+        int narrower, lower; // than the board fitted in an area that holds it
+    } areas[] = {
+        {"wider by a pixel", 1, -20}, {"wider by a bar", 16, -20}, {"wider by 100", 100, -20},
+        {"higher by 15", -20, 15},    {"higher by 100", -20, 100}, {"wider and higher", 100, 100},
+    };
+    for (const BoardKind *kind : {&kFraBoard, &kIrsBoard, &kForBoard, &kOptBoard}) {
+        area.resize(2000, 1400);
+        open(*kind, "");
+        load(*kind, twelveRows(*kind));
+        const QSize fitted = board->frame()->size();
+        board->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const auto &a : areas) {
+            SCOPED_TRACE(std::string(kind->desk) + ", " + a.what);
+            area.resize(fitted - QSize(a.narrower, a.lower));
+            settle();
+            open(*kind, "");
+            load(*kind, twelveRows(*kind));
+            TRCGrid &g = *board->AllGrid;
+            if (a.lower < 0) {
+                EXPECT_EQ(misfit(*board, area), "");
+            } else {
+                ASSERT_TRUE(g.verticalScrollBar()->isVisible());
+                g.setFocus();
+                QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+                settle();
+                const int last = g.RowCount() - 1;
+                const TRect cell = g.CellRect(1, last);
+                const int room = g.viewport()->height() - (cell.Top + g.RowHeights(last));
+                EXPECT_TRUE(cell.Bottom > cell.Top && room >= 0) << "the last row cut";
+                EXPECT_LT(room, g.RowHeights(last) + g.GridLineWidth());
+                EXPECT_EQ(sidewaysMisfit(*board, area), "");
+            }
+            board->Close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "CutTexts.h"
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
+#include "ScriptedFileDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/controls/ColorButton.h"
 #include "components/rosegrid/TRCGrid.h"
@@ -141,15 +142,11 @@ TEST_F(FraMarketWindowTest, TheBoardShowsItsFileAndSavesItAsCsv)
     EXPECT_EQ(board->AllGrid->ColWidths(3), -1);
     EXPECT_FALSE(board->visibilityItems[0]->isChecked());
 
-    const std::string name = env.ap->UserDir + "board";
-    QString startedIn;
-    board->DlgSave = [&](const QString &folder) {
-        startedIn = folder;
-        return QString::fromStdString(name);
-    };
+    const std::string name = env.ap->GetExportsDir() + "board";
+    ScriptedFileDialogs dialogs;
+    dialogs.answer(QString::fromStdString(name));
     korztest::CsvEncodingScope big5File("Big5");
     board->btnSaveClick();
-    EXPECT_EQ(startedIn, QString::fromStdString(env.ap->UserDir));
     ASSERT_EQ(opened, std::vector<std::string>{name + ".csv"});
     QFile f(QString::fromStdString(name + ".csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

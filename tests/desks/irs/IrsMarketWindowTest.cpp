@@ -6,6 +6,7 @@
 #include "CsvEncodingScope.h"
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
+#include "ScriptedFileDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/controls/ColorButton.h"
 #include "components/controls/Widget.h"
@@ -161,8 +162,9 @@ TEST_F(IrsMarketWindowTest, TwoQuoteSetsUnderTheirTitlesAndTheCsvFromRowZero)
     deliver(board, cmFileDone, "0000515");
     EXPECT_FALSE(board->pnlDetail->isVisibleTo(board));
 
-    const std::string name = env.ap->UserDir + "irsboard";
-    board->DlgSave = [&](const QString &) { return QString::fromStdString(name); };
+    const std::string name = env.ap->GetExportsDir() + "irsboard";
+    ScriptedFileDialogs dialogs;
+    dialogs.answer(QString::fromStdString(name));
     korztest::CsvEncodingScope big5File("Big5");
     board->btnSaveClick();
     ASSERT_EQ(opened, std::vector<std::string>{name + ".csv"});

@@ -3,6 +3,7 @@
 #include "core/objects/TplixAP.h"
 #include "core/products/TRateIndexList.h"
 #include "core/session/FileRequests.h"
+#include "core/session/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/FileDoneText.h"
@@ -887,11 +888,6 @@ int MarketBoardEngine::Search(const std::string &text) const
 }
 
 // ---- saving -----------------------------------------------------------------------------------
-
-std::string MarketBoardEngine::SaveFolder() const
-{
-    return plixAP ? plixAP->UserDir : std::string();
-}
 
 void MarketBoardEngine::Save(const std::string &chosenName)
 {

@@ -44,8 +44,9 @@ class MarketBoardEngine
         std::function<void()> changed;
         // The board's window is sized to the grid (first: the first sizing).
         std::function<void(bool first)> fitWindow;
-        // A broadcast added a row below the shown ones: the window keeps its
-        // height and takes the width of the scroll bar that rows now need.
+        // A broadcast added a row below the shown ones: the window keeps the
+        // size the dealer gave it and widens only by what the scroll bar the
+        // rows now need takes from the columns.
         std::function<void()> fitWidth;
         // Writes the shown grid as CSV (detail or board) to the path.
         std::function<void(const std::string &path, bool detail)> saveGrid;
@@ -116,8 +117,6 @@ class MarketBoardEngine
     int Search(const std::string &text) const;
     // "存檔列印" with the name chosen in the save dialog (empty: cancelled).
     void Save(const std::string &chosenName);
-    // The folder the save dialog starts in: the user's.
-    std::string SaveFolder() const;
 
     // ---- the host
     // The board; or the detail of the key (the row key column), rate index

@@ -459,6 +459,49 @@ TEST(DealQueryTwins, ARateIndexPrintsInItsColumnsWidth)
     }
 }
 
+// Every desk's window opens on its own order: FRA by 名目本金 (largest
+// first, as numbers), IRS by 到期日 (latest first), the bond desks by 成交時間
+// (latest first); rows equal there by 成交對象, then 交易員. Five deals whose
+// keys come in another order in the file, and would come in yet another by
+// any other key, direction or comparison (191 億 before 5 億 only as numbers;
+// equal dates or times leave 大華證券 before 永昌票券).
+TEST(DealQueryTwins, EachDeskOpensOnItsOwnOrder)
+{
+    const auto deal = [](const char *number, const char *time, const char *maturity,
+                         const char *notional, const char *firm) {
+        return TwinDeal{"T0001",    "王大明", time, "0200",  maturity, 'B',
+                        "001.8500", notional, firm, "Q0001", number,   "Taibor"};
+    };
+    const std::vector<TwinDeal> deals = {
+        deal("000001", "093000", "20281214", "   5.00", "0003"),
+        deal("000002", "101500", "20271214", " 191.00", "0002"),
+        deal("000003", "111500", "20310115", "   1.00", "0003"),
+        deal("000004", "090500", "20290601", "  10.00", "0003"),
+        deal("000005", "090500", "20290601", "  10.00", "0002"),
+    };
+    const std::vector<std::string> byNotional = {"000002", "000005", "000004", "000001", "000003"};
+    const std::vector<std::string> byMaturity = {"000003", "000005", "000004", "000001", "000002"};
+    const std::vector<std::string> byTime = {"000003", "000002", "000001", "000005", "000004"};
+    const struct {
+        size_t desk;
+        const char *first; // the column the order shows first
+        const std::vector<std::string> &numbers;
+    } cases[] = {
+        {kFra, "名目本金", byNotional},
+        {kIrs, "到期日", byMaturity},
+        {kFor, "成交時間", byTime},
+        {kOpt, "成交時間", byTime},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(kTwinDesks[c.desk].name);
+        TwinWindow w(kTwinDesks[c.desk]);
+        w.openWithDeals(deals);
+        ASSERT_EQ(w.engine->shown().size(), deals.size() + 1);
+        EXPECT_EQ(w.engine->shown()[0][1], big5(c.first));
+        EXPECT_EQ(w.column("成交編號"), c.numbers);
+    }
+}
+
 TEST(DealQueryTwins, ALayoutWithoutPAR0OrdersTheNextFillByTheFallback)
 {
     struct Case {

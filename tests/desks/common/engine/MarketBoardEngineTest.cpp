@@ -6,12 +6,13 @@
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/session/FileRequests.h"
+#include "core/session/ProfileMark.h"
 #include "core/text/IniHelpers.h"
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -449,8 +450,8 @@ TEST_F(FraMarketBoard, SavingChecksTheNameThatIsWritten)
 {
     engine->btnAllClick();
     board({line("01", "03", "06")});
-    const std::string base = env.ap->UserDir + "board";
-    EXPECT_EQ(engine->SaveFolder(), env.ap->UserDir);
+    const std::string base = env.ap->GetExportsDir() + "board";
+    QDir().mkpath(QString::fromStdString(env.ap->GetExportsDir()));
     engine->Save("");
     EXPECT_TRUE(saved.empty());
 

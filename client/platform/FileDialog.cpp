@@ -1,0 +1,74 @@
+#include "platform/FileDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <utility>
+
+namespace korz
+{
+namespace
+{
+
+FileDialogHandler &dialogHandler()
+{
+    static FileDialogHandler h;
+    return h;
+}
+
+FileDialogHandler &screenDialogHandler()
+{
+    static FileDialogHandler h;
+    return h;
+}
+
+std::string &dialogFolder()
+{
+    static std::string f;
+    return f;
+}
+
+QString ask(FileDialogRequest::Kind kind, const QString &filter, const QString &name)
+{
+    const FileDialogRequest req{kind, dialogFolder(), name, filter};
+    if (!req.folder.empty())
+        QDir().mkpath(QFile::decodeName(req.folder.c_str()));
+    if (dialogHandler())
+        return dialogHandler()(req);
+    return screenDialogHandler() ? screenDialogHandler()(req) : QString();
+}
+
+} // namespace
+
+FileDialogHandler setFileDialogHandler(FileDialogHandler h)
+{
+    std::swap(dialogHandler(), h);
+    return h;
+}
+
+FileDialogHandler setScreenFileDialogHandler(FileDialogHandler h)
+{
+    std::swap(screenDialogHandler(), h);
+    return h;
+}
+
+void setFileDialogFolder(const std::string &f)
+{
+    dialogFolder() = f;
+}
+
+const std::string &fileDialogFolder()
+{
+    return dialogFolder();
+}
+
+QString AskSaveFileName(const QString &filter, const QString &name)
+{
+    return ask(FileDialogRequest::Kind::Save, filter, name);
+}
+
+QString AskOpenFileName(const QString &filter)
+{
+    return ask(FileDialogRequest::Kind::Open, filter, QString());
+}
+
+} // namespace korz
