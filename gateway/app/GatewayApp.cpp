@@ -57,11 +57,14 @@ int GatewayApp::run(const GatewayOptions &options)
     const auto logLine = [&log](const std::string &line) { log.write(line); };
 
     // The ports first: a start that cannot listen changes nothing in the
-    // store (another korzgw on them, whatever its store).
+    // store (another korzgw on them, whatever its store). The control port
+    // takes no password and can stop korzgw and deal for any firm: it is
+    // for this machine alone, whatever address the others listen on.
     Listener messagePort, filePort, controlPort;
     if (!messagePort.listen(options.host, options.port, error) ||
         !filePort.listen(options.host, options.filePort, error) ||
-        (options.controlPort >= 0 && !controlPort.listen(options.host, options.controlPort, error)))
+        (options.controlPort >= 0 &&
+         !controlPort.listen(ControlChannel::kAddress, options.controlPort, error)))
         return cannotStart(error);
 
     // Before anything in the store is read or written.
