@@ -36,6 +36,14 @@ void onStopSignal(int)
     (void)n;
 }
 
+// The start ends: the reason on standard error and in the log; exit code 1.
+int startFails(GatewayLog &log, const std::string &why)
+{
+    std::cerr << "korzgw: " << why << std::endl;
+    log.write("cannot start: " + why);
+    return 1;
+}
+
 } // namespace
 
 int GatewayApp::run(const GatewayOptions &options)
@@ -49,11 +57,22 @@ int GatewayApp::run(const GatewayOptions &options)
         std::cerr << "korzgw: " << error << std::endl;
         return 1;
     }
-    auto cannotStart = [&log](const std::string &why) {
-        std::cerr << "korzgw: " << why << std::endl;
-        log.write("cannot start: " + why);
-        return 1;
-    };
+    // Whatever a library throws while korzgw starts ends the start as any
+    // other reason does; once it runs, as before.
+    bool started = false;
+    try {
+        return serve(options, log, started);
+    } catch (const std::exception &e) {
+        if (started)
+            throw;
+        return startFails(log, std::string("an error from a library: ") + e.what());
+    }
+}
+
+int GatewayApp::serve(const GatewayOptions &options, GatewayLog &log, bool &started)
+{
+    std::string error;
+    const auto cannotStart = [&log](const std::string &why) { return startFails(log, why); };
     const auto logLine = [&log](const std::string &line) { log.write(line); };
 
     // The ports first: a start that cannot listen changes nothing in the
@@ -147,6 +166,7 @@ int GatewayApp::run(const GatewayOptions &options)
     log.write(ready + " terminals=" + std::to_string(logic.data().terminals().size()) +
               " profile=" + options.profilePath());
     std::cout << ready << std::endl;
+    started = true;
 
     DayStore &day = logic.dayStore();
     // The end of a pass: its changes on disk (one write, one sync) before

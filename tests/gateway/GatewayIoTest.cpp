@@ -3,6 +3,7 @@
 // and no temporary behind, and says which step failed.
 #include "stores/GatewayIo.h"
 #include "GatewayTestSupport.h"
+#include "SystemCalls.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ template <class Call> Call systemCall(const char *name)
 
 // This program's own fdatasync() and rename(), which korzgw's stores linked
 // into it reach first: each notes the call once the system's has succeeded.
+// Its pwrite() is below them.
 extern "C" int fdatasync(int fd)
 {
     static const auto system = systemCall<int (*)(int)>("fdatasync");
@@ -55,6 +57,23 @@ extern "C" int rename(const char *from, const char *to) noexcept
     if (notedCalls && rc == 0)
         notedCalls->push_back("rename " + std::string(from) + " " + to);
     return rc;
+}
+
+std::string korztest::HalfWrites::path_;
+
+// This program's own pwrite(), which writes only half the bytes it is given
+// to the file HalfWrites names, as a disk that fills up may.
+extern "C" ssize_t pwrite(int fd, const void *bytes, size_t count, off_t at)
+{
+    static const auto system = systemCall<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite");
+    if (!korztest::HalfWrites::path().empty() && count > 1) {
+        char path[4096];
+        const ssize_t n =
+            ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+        if (n > 0 && std::string(path, size_t(n)) == korztest::HalfWrites::path())
+            count /= 2;
+    }
+    return system(fd, bytes, count, at);
 }
 
 namespace
