@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korzgw
@@ -51,6 +52,9 @@ int GatewayApp::run(const GatewayOptions &options)
     // A write past `ulimit -f` fails (EFBIG) and stops korzgw as a full disk
     // does, with its log line, instead of killing it without one.
     ::signal(SIGXFSZ, SIG_IGN);
+    // What korzgw makes is its own alone, QuickFIX's session files too: the
+    // kept users hold passwords, the session files what was sent to them.
+    ::umask(077);
     GatewayLog log;
     std::string error;
     if (!log.open(options.logFile, error)) {

@@ -103,12 +103,13 @@ bool writeTemp(const std::string &temp, const std::string &bytes, std::string &e
         error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
     }
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+    // 0600 whatever the umask.
+    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fdatasync(fd) == 0;
     // The first failure is the one to tell.
     int failure = written ? 0 : errno;
     if (::close(fd) != 0 && written)

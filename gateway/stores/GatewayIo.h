@@ -109,10 +109,11 @@ bool storeFolder(const std::string &path, bool make, std::string &why);
 
 // Replaces the file with the bytes through the temporary file temp beside it:
 // made fresh (whatever was there by that name is removed first, a link
-// without what it names, so nothing is written through it), written, synced
-// to the disk, renamed over the file, and the folder synced, so that once
-// this returns the new file outlives a crash or a power cut, and before it
-// the old one stays whole. False with the reason ("cannot write TEMP: " or
+// without what it names, so nothing is written through it), written (mode
+// 0600, whatever the umask: a kept table may hold passwords), synced to the
+// disk, renamed over the file, and the folder synced, so that once this
+// returns the new file outlives a crash or a power cut, and before it the
+// old one stays whole. False with the reason ("cannot write TEMP: " or
 // "cannot replace PATH: " and the system's text); the temporary file is
 // removed then.
 bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,

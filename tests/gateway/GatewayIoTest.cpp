@@ -1,6 +1,7 @@
 // korzgw's kept files are replaced whole through a temporary file that is
 // synced to the disk before the rename: a failed write leaves the old file
-// and no temporary behind, and says which step failed.
+// and no temporary behind, and says which step failed; the new file is its
+// owner's alone.
 #include "stores/GatewayIo.h"
 #include "GatewayTestSupport.h"
 #include "SystemCalls.h"
@@ -91,9 +92,18 @@ TEST(GatewayIoTest, AFileIsReplacedWholeOrNotAtAll)
     const std::string kept = dir + "/quotas.csv";
     korztest::writeFileBytes(kept, "old quotas\n");
     std::string error;
-    ASSERT_TRUE(replaceFileDurably(kept, "new quotas\n", kept + ".part", error)) << error;
-    EXPECT_EQ(korztest::readFileBytes(kept), "new quotas\n");
-    EXPECT_FALSE(onDisk(kept + ".part"));
+    // Its owner's alone, whatever the umask: a kept table may hold passwords.
+    for (const mode_t umask : {0000, 0277}) {
+        const mode_t was = ::umask(umask);
+        const bool replaced = replaceFileDurably(kept, "new quotas\n", kept + ".part", error);
+        ::umask(was);
+        ASSERT_TRUE(replaced) << error;
+        EXPECT_EQ(korztest::readFileBytes(kept), "new quotas\n");
+        EXPECT_FALSE(onDisk(kept + ".part"));
+        struct stat st;
+        ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << umask;
+    }
 
     struct Case {
         const char *what;

@@ -618,4 +618,44 @@ TEST_F(KorzgwStoreTest, ADayMarkKorzgwMayNotTakeStopsTheStartByName)
     EXPECT_EQ(gw.stop(), 0);
 }
 
+// What korzgw keeps is its users' business alone: every file it writes in its
+// store (the user table with its passwords, the quotas, a profile, the day,
+// its lock, QuickFIX's session files) is mode 0600 and every folder 0700,
+// whatever the umask it was started with.
+TEST_F(KorzgwStoreTest, EveryFileKorzgwKeepsIsItsOwnWhateverTheUmask)
+{
+    korztest::LibraryClock clock;
+    const mode_t umask = ::umask(0);
+    const bool started = gw.start(args);
+    ::umask(umask);
+    ASSERT_TRUE(started) << gw.error();
+    ASSERT_EQ(trade(post()).size(), 15u);
+    korztest::MsgTerminal msg;
+    korztest::FileTerminal file;
+    ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
+    ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
+    ASSERT_EQ(msg.logIn("manager1", "boss1111", "0001").compare(0, 9, "0202 0000"), 0);
+    ASSERT_EQ(file.upload("U01", "manager1's profile"), "0000");
+    std::string grant = "0003";
+    for (int i = 0; i < 9; ++i)
+        grant += "000000004000";
+    ASSERT_EQ(file.upload("023", grant + "\r\n"), "0000");
+    ASSERT_EQ(
+        msg.send(korzgw::RecordConverter::msgName("0105"), korztest::recordLine("0105", "023")), 0);
+    ASSERT_EQ(korztest::codes(msg.recv()).substr(0, 4), "0106");
+    file.close();
+    msg.close();
+    ASSERT_EQ(gw.stop(), 0);
+    const auto kept = folderBytes(store);
+    for (const char *name :
+         {"users.csv", "quotas.csv", "dealerquotas.csv", "profiles/manager1.tar.gz", "day.store",
+          "day.mark", "korzgw.lock", "FIX.4.3-korzMsgSvr-KORZT011.session", "profiles/"})
+        EXPECT_TRUE(kept.count(name)) << name;
+    for (const auto &f : kept) {
+        struct stat st;
+        ASSERT_EQ(::lstat((store + "/" + f.first).c_str(), &st), 0) << f.first;
+        EXPECT_EQ(st.st_mode & 07777, f.first.back() == '/' ? 0700u : 0600u) << f.first;
+    }
+}
+
 } // namespace
