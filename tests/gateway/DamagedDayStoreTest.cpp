@@ -152,6 +152,28 @@ class DamagedDayStoreTest : public korztest::DayStoreFolderTest
                              "dealer2\t0002\tQ0017\t0002\t00081";
     const std::string irs5 = "5\t0\t01\t05\t03\t19700\t1\t20260305\t094530\t0\tdealer1\t0001\t"
                              "T0005\t0001\t\tdealer4\t0004\tQ0005\t0004\t";
+    // A day of 20260305 in two passes of the control's FRA deals: the store
+    // and the mark after each, and the deal number of each.
+    struct TwoPasses {
+        std::string storeAtFirst, markAtFirst, store, mark;
+        int firstDeal = 0, secondDeal = 0;
+    };
+    TwoPasses twoPasses()
+    {
+        TwoPasses p;
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        p.firstDeal = trade(day.fra, "00004", 3);
+        EXPECT_TRUE(day.logic.dayStore().flush());
+        p.storeAtFirst = fileText(file());
+        p.markAtFirst = fileText(markFile());
+        p.secondDeal = trade(day.fra, "00004", 1);
+        EXPECT_TRUE(day.logic.dayStore().flush());
+        p.store = fileText(file());
+        p.mark = fileText(markFile());
+        return p;
+    }
+
     std::map<std::string, long long> told;
     int lastDeal = 0;
     int ticketNumber = 0;
@@ -569,7 +591,7 @@ TEST_F(DamagedDayStoreTest, AStoreThatEndsBeforeItsMarkIsRefusedUntilTakenAsItIs
 // where it does go on.
 TEST_F(DamagedDayStoreTest, AMarkOfAnotherDayOrBehindTheStoreStopsNothing)
 {
-    std::string dayBefore, atPass1, copy;
+    std::string dayBefore;
     {
         KorzgwDay day(onDay(4, 9, 30));
         day.open(file());
@@ -577,19 +599,11 @@ TEST_F(DamagedDayStoreTest, AMarkOfAnotherDayOrBehindTheStoreStopsNothing)
         ASSERT_TRUE(day.logic.dayStore().flush());
         dayBefore = fileText(markFile());
     }
-    {
-        KorzgwDay day(onDay(5, 9, 30));
-        day.open(file());
-        lastDeal = trade(day.fra, "00004", 3);
-        ASSERT_TRUE(day.logic.dayStore().flush());
-        atPass1 = fileText(markFile());
-        copy = fileText(file());
-        trade(day.fra, "00004", 1);
-        ASSERT_TRUE(day.logic.dayStore().flush());
-    }
-    for (const std::string &mark : {dayBefore, atPass1}) {
+    const TwoPasses passes = twoPasses();
+    lastDeal = passes.firstDeal;
+    for (const std::string &mark : {dayBefore, passes.markAtFirst}) {
         SCOPED_TRACE(mark == dayBefore ? "of the day before" : "at the pass the store ends at");
-        writeText(file(), copy);
+        writeText(file(), passes.storeAtFirst);
         writeText(markFile(), mark);
         KorzgwDay day(onDay(5, 10, 15));
         ASSERT_EQ(day.open(file()), DayStore::Start::Resumed) << day.logText();
@@ -606,19 +620,10 @@ TEST_F(DamagedDayStoreTest, AMarkOfAnotherDayOrBehindTheStoreStopsNothing)
 // on purpose the day goes on from the store.
 TEST_F(DamagedDayStoreTest, AMarkKorzgwCannotReadStopsTheStartByName)
 {
-    std::string atPass1, whole, mark;
-    {
-        KorzgwDay day(onDay(5, 9, 30));
-        day.open(file());
-        trade(day.fra, "00004", 3);
-        ASSERT_TRUE(day.logic.dayStore().flush());
-        atPass1 = fileText(file());
-        lastDeal = trade(day.fra, "00004", 1);
-        ASSERT_TRUE(day.logic.dayStore().flush());
-        whole = fileText(file());
-        mark = fileText(markFile());
-    }
-    const std::string torn = mark.substr(0, mark.size() / 2);
+    const TwoPasses passes = twoPasses();
+    lastDeal = passes.secondDeal;
+    const std::string &atPass1 = passes.storeAtFirst, &whole = passes.store;
+    const std::string torn = passes.mark.substr(0, passes.mark.size() / 2);
     struct Case {
         const char *what;
         std::string store;
