@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korzgw
@@ -36,6 +37,14 @@ void onStopSignal(int)
     (void)n;
 }
 
+// The start ends: the reason on standard error and in the log; exit code 1.
+int startFails(GatewayLog &log, const std::string &why)
+{
+    std::cerr << "korzgw: " << why << std::endl;
+    log.write("cannot start: " + why);
+    return 1;
+}
+
 } // namespace
 
 int GatewayApp::run(const GatewayOptions &options)
@@ -43,25 +52,42 @@ int GatewayApp::run(const GatewayOptions &options)
     // A write past `ulimit -f` fails (EFBIG) and stops korzgw as a full disk
     // does, with its log line, instead of killing it without one.
     ::signal(SIGXFSZ, SIG_IGN);
+    // What korzgw makes is its own alone, QuickFIX's session files too: the
+    // kept users hold passwords, the session files what was sent to them.
+    ::umask(077);
     GatewayLog log;
     std::string error;
     if (!log.open(options.logFile, error)) {
         std::cerr << "korzgw: " << error << std::endl;
         return 1;
     }
-    auto cannotStart = [&log](const std::string &why) {
-        std::cerr << "korzgw: " << why << std::endl;
-        log.write("cannot start: " + why);
-        return 1;
-    };
+    // Whatever a library throws while korzgw starts ends the start as any
+    // other reason does; once it runs, as before.
+    bool started = false;
+    try {
+        return serve(options, log, started);
+    } catch (const std::exception &e) {
+        if (started)
+            throw;
+        return startFails(log, std::string("an error from a library: ") + e.what());
+    }
+}
+
+int GatewayApp::serve(const GatewayOptions &options, GatewayLog &log, bool &started)
+{
+    std::string error;
+    const auto cannotStart = [&log](const std::string &why) { return startFails(log, why); };
     const auto logLine = [&log](const std::string &line) { log.write(line); };
 
     // The ports first: a start that cannot listen changes nothing in the
-    // store (another korzgw on them, whatever its store).
+    // store (another korzgw on them, whatever its store). The control port
+    // takes no password and can stop korzgw and deal for any firm: it is
+    // for this machine alone, whatever address the others listen on.
     Listener messagePort, filePort, controlPort;
     if (!messagePort.listen(options.host, options.port, error) ||
         !filePort.listen(options.host, options.filePort, error) ||
-        (options.controlPort >= 0 && !controlPort.listen(options.host, options.controlPort, error)))
+        (options.controlPort >= 0 &&
+         !controlPort.listen(ControlChannel::kAddress, options.controlPort, error)))
         return cannotStart(error);
 
     // Before anything in the store is read or written.
@@ -144,6 +170,7 @@ int GatewayApp::run(const GatewayOptions &options)
     log.write(ready + " terminals=" + std::to_string(logic.data().terminals().size()) +
               " profile=" + options.profilePath());
     std::cout << ready << std::endl;
+    started = true;
 
     DayStore &day = logic.dayStore();
     // The end of a pass: its changes on disk (one write, one sync) before

@@ -6,6 +6,7 @@
 #define KORZGW_GATEWAYAPP_H
 
 #include "app/GatewayOptions.h"
+#include "stores/GatewayLog.h"
 
 namespace korzgw
 {
@@ -17,6 +18,11 @@ class GatewayApp
     // when it stopped because its day store or FIX session store could not
     // be written.
     static int run(const GatewayOptions &options);
+
+  private:
+    // Starts korzgw and serves until it stops; started is set once it is
+    // ready.
+    static int serve(const GatewayOptions &options, GatewayLog &log, bool &started);
 };
 
 } // namespace korzgw

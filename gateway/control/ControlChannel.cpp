@@ -21,9 +21,11 @@ ControlChannel::~ControlChannel()
         ::close(c.first);
 }
 
-bool ControlChannel::listen(const std::string &host, int port, std::string &error)
+const char *const ControlChannel::kAddress = "127.0.0.1";
+
+bool ControlChannel::listen(int port, std::string &error)
 {
-    return listener_.listen(host, port, error);
+    return listener_.listen(kAddress, port, error);
 }
 
 void ControlChannel::collect(std::vector<pollfd> &fds) const

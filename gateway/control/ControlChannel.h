@@ -24,7 +24,11 @@ class ControlChannel
     ControlChannel(const ControlChannel &) = delete;
     ControlChannel &operator=(const ControlChannel &) = delete;
 
-    bool listen(const std::string &host, int port, std::string &error);
+    // The control takes no password and can stop korzgw and deal for any
+    // firm: it listens on this machine's loopback address only.
+    static const char *const kAddress;
+
+    bool listen(int port, std::string &error);
     // Listens on a listener bound already.
     void listen(Listener &bound) { listener_.adopt(bound); }
     int port() const { return listener_.port(); }

@@ -86,11 +86,11 @@ int CompanyRanges::range(const std::string &firm, const std::string &product) co
     return p < 0 ? 0 : ranges(firm)[size_t(p)];
 }
 
-bool CompanyRanges::parse(const std::string &path, std::map<std::string, FirmRanges> &ranges,
-                          std::string &error) const
+bool CompanyRanges::parse(const std::string &path, const std::string &text,
+                          std::map<std::string, FirmRanges> &ranges, std::string &error) const
 {
     CsvTable t;
-    if (!t.loadFile(path, error))
+    if (!t.parseFile(path, text, error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         const std::string where = path + " row " + std::to_string(r + 1) + ": ";
@@ -119,14 +119,15 @@ bool CompanyRanges::parse(const std::string &path, std::map<std::string, FirmRan
 bool CompanyRanges::load(const std::string &sampleFile, std::string &error)
 {
     ranges_.clear();
+    // A data folder without the sample's ranges has none.
     struct stat st;
-    const bool kept = !keepFile_.empty() && ::stat(keepFile_.c_str(), &st) == 0;
-    if (!kept && (sampleFile.empty() || ::stat(sampleFile.c_str(), &st) != 0))
-        return true;
-    return parse(kept ? keepFile_ : sampleFile, ranges_, error);
+    const bool sample = !sampleFile.empty() && ::stat(sampleFile.c_str(), &st) == 0;
+    std::string text, from;
+    return readKeptOrSample(keepFile_, sample ? sampleFile : std::string(), text, from, error) &&
+           (from.empty() || parse(from, text, ranges_, error));
 }
 
-bool CompanyRanges::save(const std::map<std::string, FirmRanges> &ranges) const
+bool CompanyRanges::save(const std::map<std::string, FirmRanges> &ranges, std::string &error) const
 {
     if (keepFile_.empty())
         return true;
@@ -139,7 +140,6 @@ bool CompanyRanges::save(const std::map<std::string, FirmRanges> &ranges) const
         text += "\n";
     }
     // On disk before the answer: a crash leaves the old ranges or the new.
-    std::string error;
     return replaceFileDurably(keepFile_, text, keepFile_ + ".part", error);
 }
 
@@ -207,12 +207,13 @@ void CompanyRanges::setRequest(const Request &req, std::vector<Envelope> &out)
                 std::atoi(fieldOrBlanks(req.record, f_.setRange[size_t(p)]).c_str());
         auto next = ranges_;
         next[firm] = values;
-        if (save(next)) {
+        std::string failure;
+        if (save(next, failure)) {
             ranges_.swap(next);
             log("company quote ranges of " + firm + " set by " + req.user);
         } else {
             error = RangeError::NotKept;
-            log("company quote ranges of " + firm + " not kept: " + keepFile_);
+            log("company quote ranges of " + firm + " not kept: " + failure);
         }
     } else {
         log("company quote ranges of " + firm + " refused to " + req.user + ": " + error);

@@ -128,6 +128,7 @@ bool ExchangeAssembly::build(std::string &error)
     irsPublic_->keepDay();
 
     catalog_.reset(new FileCatalog(sample + "/files", keptFile("profiles")));
+    catalog_->setLog(logLine);
     flows_.reset(new FileFlows(*logic_, *catalog_, *book_, *base_));
     for (const std::unique_ptr<Desk> &d : desks_) {
         QuoteMarket &market = *d->market;
@@ -240,7 +241,8 @@ bool ExchangeAssembly::build(std::string &error)
     case DayStore::Start::NotPlain:
         error = "cannot use the day store: " + day.why() +
                 "; korzgw reads and writes a plain file of that name only, never through a " +
-                "link; nothing was changed. Remove it (rm removes a link, not what it names), " +
+                "link or a second name; nothing was changed. Remove it (rm removes a link or " +
+                "a second name, not what it names), " +
                 "put the store's own file in its place if there is one, and start korzgw again";
         return false;
     case DayStore::Start::MarkRefused:

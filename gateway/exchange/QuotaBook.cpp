@@ -41,12 +41,6 @@ bool amountOf(const std::string &text, long long &units)
     return true;
 }
 
-bool fileExists(const std::string &path)
-{
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
-
 std::vector<std::string> linesOf(const std::string &bytes)
 {
     std::vector<std::string> out;
@@ -73,10 +67,10 @@ std::string QuotaBook::keptPath(const char *name) const
     return keepDir_.empty() ? std::string() : keepDir_ + "/" + name;
 }
 
-bool QuotaBook::readDealers(const std::string &path, std::string &error)
+bool QuotaBook::readDealers(const std::string &path, const std::string &text, std::string &error)
 {
     CsvTable t;
-    if (!t.loadFile(path, error))
+    if (!t.parseFile(path, text, error))
         return false;
     std::map<std::pair<std::string, std::string>, Quotas> dealers;
     for (size_t r = 0; r < t.rowCount(); ++r) {
@@ -99,10 +93,10 @@ bool QuotaBook::readDealers(const std::string &path, std::string &error)
     return true;
 }
 
-bool QuotaBook::readTraders(const std::string &path, std::string &error)
+bool QuotaBook::readTraders(const std::string &path, const std::string &text, std::string &error)
 {
     CsvTable t;
-    if (!t.loadFile(path, error))
+    if (!t.parseFile(path, text, error))
         return false;
     std::vector<std::pair<GatewayUser *, std::vector<std::string>>> rows;
     for (size_t r = 0; r < t.rowCount(); ++r) {
@@ -130,12 +124,12 @@ bool QuotaBook::readTraders(const std::string &path, std::string &error)
 
 bool QuotaBook::load(const std::string &sampleDealerFile, std::string &error)
 {
-    const std::string keptDealers = keptPath("dealerquotas.csv");
-    const std::string keptTraders = keptPath("quotas.csv");
-    const std::string dealers = fileExists(keptDealers) ? keptDealers : sampleDealerFile;
-    if (!dealers.empty() && !readDealers(dealers, error))
+    std::string text, from;
+    if (!readKeptOrSample(keptPath("dealerquotas.csv"), sampleDealerFile, text, from, error) ||
+        (!from.empty() && !readDealers(from, text, error)))
         return false;
-    return !fileExists(keptTraders) || readTraders(keptTraders, error);
+    return readKeptOrSample(keptPath("quotas.csv"), std::string(), text, from, error) &&
+           (from.empty() || readTraders(from, text, error));
 }
 
 QuotaBook::Quotas QuotaBook::dealerQuotas(const std::string &firm, const std::string &dealer) const

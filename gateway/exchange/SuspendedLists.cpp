@@ -63,12 +63,12 @@ bool SuspendedLists::eligible(const std::string &firm, const std::string &dealer
 }
 
 bool SuspendedLists::parse(
-    const std::string &path,
+    const std::string &path, const std::string &text,
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists,
     std::string &error) const
 {
     CsvTable t;
-    if (!t.loadFile(path, error))
+    if (!t.parseFile(path, text, error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         const std::string where = path + " row " + std::to_string(r + 1) + ": ";
@@ -99,13 +99,14 @@ bool SuspendedLists::parse(
 bool SuspendedLists::load(const std::string &sampleFile, std::string &error)
 {
     lists_.clear();
-    struct stat st;
-    const bool kept = !keepFile_.empty() && ::stat(keepFile_.c_str(), &st) == 0;
-    return parse(kept ? keepFile_ : sampleFile, lists_, error);
+    std::string text, from;
+    return readKeptOrSample(keepFile_, sampleFile, text, from, error) &&
+           (from.empty() || parse(from, text, lists_, error));
 }
 
 bool SuspendedLists::save(
-    const std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists) const
+    const std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists,
+    std::string &error) const
 {
     if (keepFile_.empty())
         return true;
@@ -118,7 +119,6 @@ bool SuspendedLists::save(
         text += "\n";
     }
     // On disk before the answer: a crash leaves the old lists or the new.
-    std::string error;
     return replaceFileDurably(keepFile_, text, keepFile_ + ".part", error);
 }
 
@@ -163,10 +163,11 @@ UploadVerdict SuspendedLists::declare(const GatewayUser &user, const std::string
     sortUnique(codes);
     auto lists = lists_;
     lists[{user.firm, product}] = codes;
-    if (!save(lists)) {
+    std::string error;
+    if (!save(lists, error)) {
         v.errorCode = SuspendedError::NotKept;
         if (log_)
-            log_("suspended list " + user.firm + " " + product + " not kept: " + keepFile_);
+            log_("suspended list " + user.firm + " " + product + " not kept: " + error);
         return v;
     }
     lists_.swap(lists);

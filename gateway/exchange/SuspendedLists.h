@@ -61,13 +61,14 @@ class SuspendedLists
                           const std::string &bytes);
 
   private:
-    bool parse(const std::string &path,
+    // The lists' text as read from path.
+    bool parse(const std::string &path, const std::string &text,
                std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists,
                std::string &error) const;
     bool eligible(const std::string &firm, const std::string &dealer,
                   const std::string &product) const;
-    bool save(
-        const std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists) const;
+    bool save(const std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists,
+              std::string &error) const;
 
     const GatewayData &data_;
     std::string keepFile_;

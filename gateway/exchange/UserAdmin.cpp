@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace korzgw
@@ -144,12 +143,11 @@ bool UserAdmin::start(std::string &error)
     day_ = today();
     if (keepFile_.empty())
         return true;
-    std::ifstream in(keepFile_, std::ios::binary);
-    if (!in) // nothing kept yet: the sample users of today
+    std::string all, from;
+    if (!readKeptOrSample(keepFile_, std::string(), all, from, error))
+        return false;
+    if (from.empty()) // nothing kept yet: the sample users of today
         return true;
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string all = text.str();
     // The first line is the day the table belongs to.
     const size_t eol = all.find('\n');
     std::string day = trimBlanks(all.substr(0, eol == std::string::npos ? all.size() : eol));

@@ -17,7 +17,8 @@ namespace
 const size_t kBondIdWidth = 7;
 const size_t kBondNameWidth = 16;
 
-// The plain files of a folder, sorted by name.
+// The files of a folder but its folders, sorted by name: each is read as a
+// plain file, so anything else by a member's name is refused by name.
 bool listFiles(const std::string &dir, std::vector<std::string> &names, std::string &error)
 {
     DIR *d = ::opendir(dir.c_str());
@@ -29,7 +30,8 @@ bool listFiles(const std::string &dir, std::vector<std::string> &names, std::str
         std::string name = e->d_name;
         struct stat st {
         };
-        if (name[0] != '.' && ::stat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        if (name[0] != '.' &&
+            !(::stat((dir + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
             names.push_back(name);
     }
     ::closedir(d);
@@ -58,7 +60,8 @@ bool bondList(const std::string &path, std::string &bytes, std::string &error)
     return true;
 }
 
-// Every plain file of a folder as a member, its UTF-8 text in Big5 with CR LF.
+// Every file of a folder but its folders as a member, its UTF-8 text in Big5
+// with CR LF.
 bool textMembers(const std::string &dir, std::vector<ArchiveMember> &members, std::string &error)
 {
     std::vector<std::string> names;

@@ -31,8 +31,11 @@ std::vector<std::string> splitLine(const std::string &line)
 bool CsvTable::loadFile(const std::string &path, std::string &error)
 {
     std::string text;
-    if (!readFileBytes(path, text, error))
-        return false;
+    return readFileBytes(path, text, error) && parseFile(path, text, error);
+}
+
+bool CsvTable::parseFile(const std::string &path, const std::string &text, std::string &error)
+{
     parse(text);
     if (header_.empty()) {
         error = path + " has no header line";

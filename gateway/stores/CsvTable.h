@@ -14,6 +14,9 @@ class CsvTable
 {
   public:
     bool loadFile(const std::string &path, std::string &error);
+    // The text read from path (which names it in the error): false without
+    // a header line.
+    bool parseFile(const std::string &path, const std::string &text, std::string &error);
     void parse(const std::string &text);
 
     size_t rowCount() const { return rows_.size(); }

@@ -24,10 +24,11 @@ std::string systemText()
     return std::strerror(errno);
 }
 
-bool exists(const std::string &path)
+// Anything by the name, a link to nothing too: never renamed over.
+bool taken(const std::string &path)
 {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 } // namespace
@@ -354,7 +355,7 @@ bool DayStore::setAside(const std::string &why)
 {
     // Never over an earlier one: each holds numbers told once.
     std::string aside;
-    for (int n = 1; aside.empty() || exists(aside); ++n) {
+    for (int n = 1; aside.empty() || taken(aside); ++n) {
         if (n > 9999) {
             why_ = why + "; it cannot be set aside: " + file_ + ".unread-1 to -9999 are taken";
             return false;
@@ -408,13 +409,14 @@ DayStore::Start DayStore::readMark(Mark &mark)
         error.clear();
         if (DayJournal::parse(text, read, error) && read.passes > 0)
             break;
-        // It may be torn by a power cut.
+        if (error.empty())
+            error = text.empty() ? "it is empty" : "it is cut short";
         [[fallthrough]];
     default:
-        // The file alone tells then.
-        log("day store " + file_ + ": its mark " + markFile_ + " cannot be read (" +
-            (error.empty() ? "cut short" : error) + "); how far the day got is not known from it");
-        return Start::Fresh;
+        // Torn by a power cut, cut or emptied by another hand, or not to be
+        // read at all: how far the day got is not known, and the day store
+        // alone may lack numbers that were told.
+        return refuse(Start::MarkRefused, markFile_ + " cannot be read (" + error + ")");
     }
     // Taken as it stands, either would give told numbers again: a mark
     // ahead of today's day, or one korzgw would count past its width from.
@@ -457,7 +459,19 @@ bool DayStore::writeMark()
     std::string failure;
     if (first) {
         bool notPlain = false;
-        mark_ = openPlainFile(markFile_, O_WRONLY | O_CREAT, failure, notPlain);
+        mark_ = openPlainFile(markFile_, O_WRONLY, failure, notPlain);
+        if (mark_ < 0 && errno == ENOENT) {
+            // A new mark is made whole before it is written over in place:
+            // a kill while it is made leaves none, never an empty one, which
+            // would stop the next start.
+            if (!replaceFileDurably(markFile_, text, markFile_ + ".new", why_))
+                return false;
+            mark_ = openPlainFile(markFile_, O_WRONLY, failure, notPlain);
+            if (mark_ >= 0) {
+                markSize_ = text.size();
+                return true;
+            }
+        }
         struct stat st;
         written = mark_ >= 0 && ::fstat(mark_, &st) == 0;
         markSize_ = written ? size_t(st.st_size) : 0;

@@ -37,13 +37,16 @@
 // refuses it, unless told to set it aside, and then the day goes on from
 // what the file holds with every running number after the highest of the
 // file and the mark. A mark of an earlier day counts for nothing; one of a
-// later day (a clock set back, a store from another machine), or one whose
-// pass korzgw cannot count past, is refused, set aside or not, until it is
-// removed on purpose.
+// later day (a clock set back, a store from another machine), one whose
+// pass korzgw cannot count past, or one it cannot read (torn by a power cut,
+// cut or emptied: how far the day got is not known) is refused, set aside
+// or not, until it is removed on purpose. A new mark is made whole through a
+// temporary file, so no kill leaves an empty one.
 // Whatever the mark, the numbers the whole lines of a last pass a stop cut
 // short name are given no more. The file and the mark are plain files, read
-// and written never through a link: a link or anything else by their names
-// (a FIFO would hold the start) is refused, set aside or not.
+// and written never through a link nor with a second name: a link, a hard
+// link or anything else by their names (a FIFO would hold the start) is
+// refused, set aside or not.
 #ifndef KORZGW_DAYSTORE_H
 #define KORZGW_DAYSTORE_H
 
@@ -114,8 +117,9 @@ class DayStore
         // The file or the mark is a symbolic link or no plain file (why()
         // names it, set aside or not); nothing is kept.
         NotPlain,
-        // The mark is of a later day or past korzgw's count of passes (why()
-        // names it and says which, set aside or not); nothing is kept.
+        // The mark is of a later day, past korzgw's count of passes or
+        // cannot be read (why() names it and says which, set aside or not);
+        // nothing is kept.
         MarkRefused,
         Unwritten // the day could not be written (why() says why)
     };

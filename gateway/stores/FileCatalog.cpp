@@ -2,9 +2,6 @@
 
 #include "stores/GatewayIo.h"
 
-#include <cstdio>
-#include <sys/stat.h>
-
 namespace korzgw
 {
 
@@ -38,6 +35,12 @@ FileCatalog::FileCatalog(std::string filesDir, std::string profileDir)
 {
 }
 
+void FileCatalog::log(const std::string &line) const
+{
+    if (log_)
+        log_(line);
+}
+
 std::string FileCatalog::profilePath(const std::string &user) const
 {
     return profileDir_ + "/" + user + ".tar.gz";
@@ -63,10 +66,26 @@ std::string FileCatalog::find(const std::string &code, const std::string &rawUse
         return FileStatus::Empty;
     std::string error;
     if (code == profileCode()) {
-        if (profileDir_.empty() || !safeName(user) ||
-            !readFileBytes(profilePath(user), bytes, error))
+        if (profileDir_.empty() || !safeName(user))
             return FileStatus::NoProfile;
-        return FileStatus::Ok;
+        // Only a plain file by the user's own name in the store's own folder
+        // is his profile: nothing through a link, nothing that would hold
+        // korzgw (a FIFO, a device), nothing larger than an upload may be.
+        const std::string path = profilePath(user);
+        std::string why;
+        if (!storeFolder(profileDir_, false, why)) {
+            log("profile of " + user + " not sent: " + profileDir_ + ": " + why);
+            return FileStatus::NoProfile;
+        }
+        switch (readStoreFile(path, bytes, why)) {
+        case StoreRead::Read:
+            return FileStatus::Ok;
+        case StoreRead::Missing:
+            return FileStatus::NoProfile;
+        default:
+            log("profile of " + user + " not sent: " + path + ": " + why);
+            return FileStatus::NoProfile;
+        }
     }
     auto typed = typedFiles_.find(code);
     if (typed != typedFiles_.end()) {
@@ -121,12 +140,15 @@ std::string FileCatalog::upload(const std::string &code, const std::string &rawU
     }
     if (profileDir_.empty())
         return FileStatus::NotStored;
-    ::mkdir(profileDir_.c_str(), 0700);
-    const std::string path = profilePath(trimRight(rawUser));
+    const std::string user = trimRight(rawUser), path = profilePath(user);
     // On disk before the answer; a failed write keeps the old profile.
-    std::string error;
-    return replaceFileDurably(path, bytes, path + ".part", error) ? FileStatus::Ok
-                                                                  : FileStatus::NotStored;
+    std::string why;
+    if (!storeFolder(profileDir_, true, why))
+        why = profileDir_ + ": " + why;
+    else if (replaceFileDurably(path, bytes, path + ".part", why))
+        return FileStatus::Ok;
+    log("profile of " + user + " not stored: " + why);
+    return FileStatus::NotStored;
 }
 
 } // namespace korzgw

@@ -30,9 +30,15 @@ class FileCatalog
 {
   public:
     // Files named by their code ("003", "004", ...) in filesDir; profiles
-    // kept as profileDir/<user>.tar.gz (profileDir created when missing; an
-    // empty profileDir keeps none).
+    // kept as profileDir/<user>.tar.gz (profileDir, a folder of korzgw's
+    // store, created when missing and never used through a link; an empty
+    // profileDir keeps none).
     FileCatalog(std::string filesDir, std::string profileDir);
+
+    // Where a stored profile that is not sent or an upload that is not
+    // stored is said, with the file and the reason.
+    using Log = std::function<void(const std::string &)>;
+    void setLog(Log log) { log_ = std::move(log); }
 
     // Makes a user's own file; false when there is none for him.
     using UserFile = std::function<bool(const std::string &user, std::string &bytes)>;
@@ -85,6 +91,7 @@ class FileCatalog
     static const char *profileCode() { return "U01"; }
 
   private:
+    void log(const std::string &line) const;
     std::string profilePath(const std::string &user) const;
     // The file of the code as made or stored, "0001" when it is empty.
     std::string find(const std::string &code, const std::string &user, std::string &bytes,
@@ -92,6 +99,7 @@ class FileCatalog
 
     std::string filesDir_;
     std::string profileDir_;
+    Log log_;
     std::map<std::string, std::string> memory_;
     std::map<std::string, UserFile> userFiles_;
     std::map<std::string, TypedFile> typedFiles_;

@@ -96,8 +96,11 @@ bool GatewayData::load(const std::string &folder, std::string &error)
 
     // Quotas are optional: a user without a row has none.
     CsvTable quotas;
-    std::string quotaError;
-    if (quotas.loadFile(dir + "quotas.csv", quotaError)) {
+    std::string text, quotaError;
+    bool there = false;
+    if (!readFileIfThere(dir + "quotas.csv", text, there, error))
+        return false;
+    if (there && quotas.parseFile(dir + "quotas.csv", text, quotaError)) {
         for (size_t r = 0; r < quotas.rowCount(); ++r) {
             for (GatewayUser &u : users_) {
                 if (u.id != userKey(quotas.cell(r, "user")))
@@ -116,7 +119,10 @@ bool GatewayData::load(const std::string &folder, std::string &error)
         addTerminal({terminals.cell(r, "msgSenderID"), terminals.cell(r, "fileSenderID")});
 
     IniText ini;
-    if (ini.loadFile(dir + "gateway.ini", error)) {
+    if (!readFileIfThere(dir + "gateway.ini", text, there, error))
+        return false;
+    if (there) {
+        ini.parse(text);
         if (!ini.value("Login", "Version").empty())
             version_ = ini.value("Login", "Version");
         const std::string rate = ini.value("Option", "RiskFreeRate");

@@ -13,6 +13,53 @@ namespace korzgw
 namespace
 {
 
+// What a placeholder of a store name stands for.
+struct Placeholder {
+    const char *word;
+    const char *more; // the characters it may hold besides letters and digits
+};
+const Placeholder kPlaceholders[] = {{"USER", "_-"}, {"SESSION", "._-"}, {"N", nullptr}};
+
+bool holds(const Placeholder &p, char c)
+{
+    if (c >= '0' && c <= '9')
+        return true;
+    if (!p.more)
+        return false;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || std::strchr(p.more, c);
+}
+
+bool endsWith(const std::string &s, size_t end, const std::string &tail)
+{
+    return end >= tail.size() && s.compare(end - tail.size(), tail.size(), tail) == 0;
+}
+
+// Whether the path ends in the name, a whole name of the path.
+bool endsInName(const std::string &path, const std::string &name)
+{
+    for (const Placeholder &p : kPlaceholders) {
+        const size_t at = name.find(p.word);
+        if (at == std::string::npos)
+            continue;
+        const std::string before = name.substr(0, at), after = name.substr(at + strlen(p.word));
+        if (!endsWith(path, path.size(), after))
+            return false;
+        const size_t end = path.size() - after.size();
+        size_t begin = end;
+        while (begin > 0 && holds(p, path[begin - 1]))
+            --begin;
+        // The placeholder's own characters may end what comes before it.
+        for (size_t start = begin; start < end; ++start)
+            if (endsWith(path, start, before) &&
+                (start == before.size() || path[start - before.size() - 1] == '/'))
+                return true;
+        return false;
+    }
+    return path == name || endsWith(path, path.size(), "/" + name);
+}
+
+const char *const kNoSuchName = "korzgw keeps no file by that name";
+
 bool writeAll(int fd, const std::string &bytes)
 {
     size_t done = 0;
@@ -48,16 +95,21 @@ void syncFolderOf(const std::string &path)
 // through: it goes, and one that cannot go stops the new one.
 bool writeTemp(const std::string &temp, const std::string &bytes, std::string &error)
 {
+    if (!storeName(temp)) {
+        error = "cannot write " + temp + ": " + kNoSuchName;
+        return false;
+    }
     if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
         error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
     }
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+    // 0600 whatever the umask.
+    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fdatasync(fd) == 0;
     // The first failure is the one to tell.
     int failure = written ? 0 : errno;
     if (::close(fd) != 0 && written)
@@ -70,88 +122,256 @@ bool writeTemp(const std::string &temp, const std::string &bytes, std::string &e
     return true;
 }
 
-// The bytes of an open file, which is closed; false with the system's error.
-bool readAll(int fd, std::string &bytes, int &failure)
+// Opens a file for korzgw without waiting on it (a FIFO's other end, a
+// device): in the store never through a link nor with another hard link.
+// The descriptor of a plain file, else -1 with why, refused set for one
+// refused by its kind and errno kept for the system's error.
+int openFile(const std::string &path, int flags, bool store, std::string &why, bool &refused)
+{
+    refused = false;
+    const int fd = ::open(
+        path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (store ? O_NOFOLLOW : 0), 0600);
+    struct stat st;
+    const bool known = fd >= 0 && ::fstat(fd, &st) == 0;
+    int failure = fd < 0 || !known ? errno : 0;
+    if (known && S_ISREG(st.st_mode) && !(store && st.st_nlink > 1)) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
+    }
+    if (known && S_ISDIR(st.st_mode))
+        failure = EISDIR;
+    if (fd < 0 && store && failure == ELOOP) {
+        refused = true;
+        why = "it is a symbolic link";
+    } else if (known && S_ISREG(st.st_mode)) {
+        refused = true;
+        why = "it has another hard link";
+    } else if ((known && failure != EISDIR) || (fd < 0 && failure == ENXIO)) {
+        // ENXIO: a FIFO opened to write without a reader.
+        refused = true;
+        why = "it is not a plain file";
+    } else {
+        why = std::strerror(failure);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    errno = refused ? EINVAL : failure;
+    return -1;
+}
+
+// The bytes of an open file, up to the bound; the file is closed. False
+// with the reason in why and the system's error in failure (0 for a file
+// beyond the bound).
+bool readAll(int fd, size_t bound, std::string &bytes, std::string &why, int &failure)
 {
     // Read in a few large reads into a string of the file's size: a file the
     // file server sends (a day's deals, 1 MB and more) is read for every
     // download, and a stream's copy of it cost tens of milliseconds.
     struct stat st;
     bytes.clear();
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    failure = 0;
+    const bool sized = ::fstat(fd, &st) == 0;
+    bool fits = !sized || st.st_size <= off_t(bound);
+    if (fits && sized && st.st_size > 0)
         bytes.reserve(size_t(st.st_size));
     char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+    while (fits) {
+        // One byte past the bound tells a file that grew beyond it.
+        const size_t room = bound + 1 - bytes.size();
+        const ssize_t n = ::read(fd, buf, room < sizeof buf ? room : sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             failure = errno;
-            ::close(fd);
-            return false;
+            break;
         }
         if (n == 0)
             break;
         bytes.append(buf, size_t(n));
+        fits = bytes.size() <= bound;
     }
     ::close(fd);
+    if (fits && !failure)
+        return true;
+    bytes.clear();
+    why = failure ? std::strerror(failure)
+                  : "it holds more than " + std::to_string(bound) +
+                        " bytes, more than korzgw reads of it";
+    return false;
+}
+
+} // namespace
+
+const std::vector<StoreName> &storeNames()
+{
+    static const std::vector<StoreName> names = {
+        {"users.csv", StoreUse::Table, kTableBound},
+        {"users.csv.new", StoreUse::Temporary, 0},
+        {"quotas.csv", StoreUse::Table, kTableBound},
+        {"quotas.csv.part", StoreUse::Temporary, 0},
+        {"dealerquotas.csv", StoreUse::Table, kTableBound},
+        {"dealerquotas.csv.part", StoreUse::Temporary, 0},
+        {"suspended.csv", StoreUse::Table, kTableBound},
+        {"suspended.csv.part", StoreUse::Temporary, 0},
+        {"quoteranges.csv", StoreUse::Table, kTableBound},
+        {"quoteranges.csv.part", StoreUse::Temporary, 0},
+        {"day.store", StoreUse::Table, kDayBound},
+        {"day.store.new", StoreUse::Temporary, 0},
+        {"day.store.unread-N", StoreUse::Aside, 0},
+        {"day.mark", StoreUse::InPlace, kDayBound},
+        {"day.mark.new", StoreUse::Temporary, 0},
+        {"korzgw.lock", StoreUse::InPlace, 0},
+        {"profiles", StoreUse::Folder, 0},
+        {"profiles/USER.tar.gz", StoreUse::Profile, kProfileBound},
+        {"profiles/USER.tar.gz.part", StoreUse::Temporary, 0},
+        {"SESSION.body", StoreUse::Session, 0},
+        {"SESSION.header", StoreUse::Session, 0},
+        {"SESSION.seqnums", StoreUse::Session, 0},
+        {"SESSION.session", StoreUse::Session, 64},
+    };
+    return names;
+}
+
+const StoreName *storeName(const std::string &path)
+{
+    for (const StoreName &n : storeNames())
+        if (endsInName(path, n.name))
+            return &n;
+    return nullptr;
+}
+
+namespace
+{
+
+// A file of the data folder read whole; missing set when it is not there.
+bool readDataFile(const std::string &path, std::string &bytes, std::string &error, size_t bound,
+                  bool &missing)
+{
+    bytes.clear();
+    std::string why;
+    bool refused = false;
+    int failure = 0;
+    const int fd = openFile(path, O_RDONLY, false, why, refused);
+    missing = fd < 0 && errno == ENOENT;
+    if (fd < 0 || !readAll(fd, bound, bytes, why, failure)) {
+        error = "cannot read " + path + ": " + why;
+        return false;
+    }
     return true;
 }
 
 } // namespace
 
-bool readFileBytes(const std::string &path, std::string &bytes, std::string &error)
+bool readFileBytes(const std::string &path, std::string &bytes, std::string &error, size_t bound)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot open " + path;
-        return false;
-    }
-    int failure = 0;
-    if (readAll(fd, bytes, failure))
-        return true;
-    error = "cannot read " + path + ": " + std::strerror(failure);
-    return false;
+    bool missing = false;
+    return readDataFile(path, bytes, error, bound, missing);
+}
+
+bool readFileIfThere(const std::string &path, std::string &bytes, bool &there, std::string &error)
+{
+    bool missing = false;
+    there = readDataFile(path, bytes, error, kTableBound, missing);
+    return there || missing;
 }
 
 int openPlainFile(const std::string &path, int flags, std::string &why, bool &notPlain)
 {
-    notPlain = false;
-    // O_NONBLOCK: opening a FIFO waits for its other end.
-    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    struct stat st;
-    const bool known = fd >= 0 && ::fstat(fd, &st) == 0;
-    if (known && S_ISREG(st.st_mode)) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        return fd;
+    if (!storeName(path)) {
+        notPlain = true;
+        why = kNoSuchName;
+        errno = EINVAL;
+        return -1;
     }
-    const bool link = fd < 0 && errno == ELOOP;
-    int failure = known && S_ISDIR(st.st_mode) ? EISDIR : errno;
-    notPlain = link || (known && failure != EISDIR);
-    why = link       ? "it is a symbolic link"
-          : notPlain ? "it is not a plain file"
-                     : std::strerror(failure);
-    if (fd >= 0)
-        ::close(fd);
-    errno = notPlain ? EINVAL : failure;
-    return -1;
+    return openFile(path, flags, true, why, notPlain);
+}
+
+namespace
+{
+
+// A store file opened to read: its descriptor, else -1 and how it failed.
+int openToRead(const std::string &path, std::string &why, StoreRead &failed)
+{
+    bool notPlain = false;
+    const int fd = openPlainFile(path, O_RDONLY, why, notPlain);
+    failed = notPlain          ? StoreRead::NotPlain
+             : errno == ENOENT ? StoreRead::Missing
+             : errno == EISDIR ? StoreRead::Unread
+                               : StoreRead::Unopened;
+    return fd;
+}
+
+} // namespace
+
+StoreRead checkStoreFile(const std::string &path, std::string &why)
+{
+    StoreRead failed;
+    const int fd = openToRead(path, why, failed);
+    if (fd < 0)
+        return failed;
+    ::close(fd);
+    return StoreRead::Read;
 }
 
 StoreRead readStoreFile(const std::string &path, std::string &bytes, std::string &why)
 {
-    bool notPlain = false;
     bytes.clear();
-    const int fd = openPlainFile(path, O_RDONLY, why, notPlain);
+    StoreRead failed;
+    const int fd = openToRead(path, why, failed);
     if (fd < 0)
-        return notPlain          ? StoreRead::NotPlain
-               : errno == ENOENT ? StoreRead::Missing
-               : errno == EISDIR ? StoreRead::Unread
-                                 : StoreRead::Unopened;
+        return failed;
     int failure = 0;
-    if (readAll(fd, bytes, failure))
+    if (readAll(fd, storeName(path)->bound, bytes, why, failure))
         return StoreRead::Read;
-    why = std::strerror(failure);
-    return StoreRead::Unread;
+    return failure ? StoreRead::Unread : StoreRead::NotPlain;
+}
+
+bool readKeptOrSample(const std::string &kept, const std::string &sample, std::string &bytes,
+                      std::string &from, std::string &error)
+{
+    from.clear();
+    std::string why;
+    const StoreRead got = kept.empty() ? StoreRead::Missing : readStoreFile(kept, bytes, why);
+    if (got == StoreRead::Read) {
+        from = kept;
+        return true;
+    }
+    if (got != StoreRead::Missing) {
+        error = "cannot read " + kept + ": " + why +
+                (got == StoreRead::NotPlain
+                     ? "; korzgw reads a table it keeps from a plain file of that name only, "
+                       "never through a link or a second name; nothing was changed. Put "
+                       "korzgw's own file in its place, or remove it (rm removes a link or a "
+                       "second name, not what it names) to start from the sample's"
+                     : "; nothing was changed");
+        return false;
+    }
+    if (sample.empty() || !readFileBytes(sample, bytes, error))
+        return sample.empty();
+    from = sample;
+    return true;
+}
+
+bool storeFolder(const std::string &path, bool make, std::string &why)
+{
+    if (!storeName(path)) {
+        why = kNoSuchName;
+        return false;
+    }
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT || (make && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ||
+            (make && ::lstat(path.c_str(), &st) != 0)) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (!make)
+            return true;
+    }
+    why = S_ISLNK(st.st_mode)    ? "it is a symbolic link"
+          : !S_ISDIR(st.st_mode) ? "it is not a folder"
+                                 : std::string();
+    return why.empty();
 }
 
 void makeFolders(const std::string &path)

@@ -1,42 +1,119 @@
-// Reading and writing whole files, which korzgw's readers of the sample data
-// and its kept files share.
+// Every file korzgw reads or writes passes through here: the data folder's
+// files and the files of its store folder. Each is opened without waiting (a
+// FIFO or a device would hold korzgw's one loop), taken only as a plain file
+// and read up to a bound; korzgw's store, which it owns, has a list of its
+// names (storeNames()), and a name not in it is never opened there.
 #ifndef KORZGW_GATEWAYIO_H
 #define KORZGW_GATEWAYIO_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace korzgw
 {
 
-// The file's bytes; false with a reason when it cannot be read.
-bool readFileBytes(const std::string &path, std::string &bytes, std::string &error);
+// The most korzgw reads of a file: a table or another file of the data
+// folder, and a table it keeps; a user's stored profile (what an upload may
+// hold); the day store and its mark.
+const size_t kTableBound = 16 * 1024 * 1024;
+const size_t kProfileBound = 1024 * 1024;
+const size_t kDayBound = 1024 * 1024 * 1024;
 
-// Opens a file that korzgw writes in its store (flags as open()'s), never
-// through a symbolic link and never waiting on a FIFO: a plain file's
-// descriptor, else -1 with the reason in why and notPlain set for a link
-// ("it is a symbolic link") or anything but a plain file or a folder ("it is
-// not a plain file"); otherwise the system's text, errno kept (ENOENT: the
-// file is missing; EISDIR: a folder).
-int openPlainFile(const std::string &path, int flags, std::string &why, bool &notPlain);
+// A file of the data folder (or one the operator names, such as the record
+// layouts' profile), links followed: its bytes; false with "cannot read
+// PATH: " and the reason (the system's, "it is not a plain file", or "it
+// holds more than N bytes, more than korzgw reads of it").
+bool readFileBytes(const std::string &path, std::string &bytes, std::string &error,
+                   size_t bound = kTableBound);
+// A file of the data folder that may be left out, read as readFileBytes()
+// reads it: true with there false when it is missing.
+bool readFileIfThere(const std::string &path, std::string &bytes, bool &there, std::string &error);
+
+// What korzgw does with a file of its store.
+enum class StoreUse {
+    // Read whole at the start when it is there, replaced whole through its
+    // temporary file (the day store is appended to as well).
+    Table,
+    // A table's temporary file: made fresh (whatever is there by its name is
+    // removed first, never written through), written, renamed over its table.
+    Temporary,
+    // Written over in place (the day's mark, the lock).
+    InPlace,
+    // A folder of the store, which korzgw makes.
+    Folder,
+    // A user's profile: read whole on his download, replaced on his upload.
+    Profile,
+    // A FIX session's file, which QuickFIX reads and writes: checked before
+    // it opens them.
+    Session,
+    // What a day store korzgw cannot read is renamed to when it is set
+    // aside; a name taken by anything is left as it is.
+    Aside,
+};
+
+// A name in korzgw's store folder: USER stands for a user's ID, SESSION for
+// a FIX session's ("FIX.4.3-korzMsgSvr-KORZT011"), N for a number.
+struct StoreName {
+    const char *name;
+    StoreUse use;
+    // The most korzgw reads of it (0: korzgw reads none of it).
+    size_t bound;
+};
+// Every name korzgw reads or writes in its store, and no other.
+const std::vector<StoreName> &storeNames();
+// The list's entry for a path of the store (matched on its end: "users.csv",
+// "profiles/dealer1.tar.gz"); null for a name korzgw keeps nothing under.
+const StoreName *storeName(const std::string &path);
 
 // How a store file's reading went.
 enum class StoreRead {
     Read,
     Missing,
-    NotPlain, // a symbolic link or anything but a plain file or a folder
+    // Refused by its kind: a symbolic link, a file with another hard link,
+    // anything but a plain file or a folder, or one larger than its bound.
+    NotPlain,
     Unopened, // the system's error in why
     Unread    // a folder, or a read that failed: the system's error in why
 };
-// A file of korzgw's store read whole, as openPlainFile() opens it.
+
+// Opens a file of korzgw's store (flags as open()'s), never through a
+// symbolic link, never waiting on a FIFO, never one with another hard link
+// (whatever korzgw writes there would land in another file too): a plain
+// file's descriptor, else -1 with the reason in why and notPlain set for one
+// refused by its kind ("it is a symbolic link", "it has another hard link",
+// "it is not a plain file", "korzgw keeps no file by that name");
+// otherwise the system's text, errno kept (ENOENT: the file is missing;
+// EISDIR: a folder).
+int openPlainFile(const std::string &path, int flags, std::string &why, bool &notPlain);
+
+// A file of korzgw's store read whole, as openPlainFile() opens it, up to
+// its name's bound.
 StoreRead readStoreFile(const std::string &path, std::string &bytes, std::string &why);
+
+// Whether a file of korzgw's store is one korzgw (or QuickFIX) may open, as
+// openPlainFile() opens it, without reading it: Read when it may.
+StoreRead checkStoreFile(const std::string &path, std::string &why);
+
+// A table korzgw keeps in its store (kept; empty: none) when it is there,
+// else the data folder's sample (empty: none): its bytes and the path they
+// came from (empty when there is neither). False with the reason when the
+// kept table is refused or cannot be read, or the sample cannot be read.
+bool readKeptOrSample(const std::string &kept, const std::string &sample, std::string &bytes,
+                      std::string &from, std::string &error);
+
+// A folder of korzgw's store, made (mode 0700) when it is missing and make
+// says so: true when it is a folder and no symbolic link (or missing and not
+// to be made), else false with the reason in why.
+bool storeFolder(const std::string &path, bool make, std::string &why);
 
 // Replaces the file with the bytes through the temporary file temp beside it:
 // made fresh (whatever was there by that name is removed first, a link
-// without what it names, so nothing is written through it), written, synced
-// to the disk, renamed over the file, and the folder synced, so that once
-// this returns the new file outlives a crash or a power cut, and before it
-// the old one stays whole. False with the reason ("cannot write TEMP: " or
+// without what it names, so nothing is written through it), written (mode
+// 0600, whatever the umask: a kept table may hold passwords), synced to the
+// disk, renamed over the file, and the folder synced, so that once this
+// returns the new file outlives a crash or a power cut, and before it the
+// old one stays whole. False with the reason ("cannot write TEMP: " or
 // "cannot replace PATH: " and the system's text); the temporary file is
 // removed then.
 bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,

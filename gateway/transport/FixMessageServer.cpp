@@ -6,11 +6,11 @@
 #include "transport/PrebuiltMessage.h"
 #include "transport/SendQueue.h"
 #include "transport/SendThreads.h"
+#include "transport/SessionFileStores.h"
 
 #include <memory>
 #include <quickfix/Application.h>
 #include <quickfix/DataDictionaryProvider.h>
-#include <quickfix/FileStore.h>
 #include <quickfix/Log.h>
 #include <quickfix/Message.h>
 #include <quickfix/Parser.h>
@@ -371,7 +371,7 @@ bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::s
             heldStores_ = new HeldStoreFactory(settings.storeDir);
             storeFactory_.reset(heldStores_);
         } else {
-            storeFactory_.reset(new FIX::FileStoreFactory(settings.storeDir));
+            storeFactory_.reset(new SessionFileStores(settings.storeDir));
         }
         sessionFactory_.reset(new FIX::SessionFactory(*this, *storeFactory_, &logFactory_));
         for (const GatewayTerminal &t : logic_.data().terminals()) {
@@ -397,6 +397,9 @@ bool FixMessageServer::Impl::start(const MessageServerSettings &settings, std::s
             groups.addTransportDataDictionary(FIX::BeginString(kBeginString), counterpartyGroups());
             sessions_.back()->setDataDictionaryProvider(groups);
         }
+    } catch (const SessionFilesRefused &e) {
+        error = e.detail;
+        return false;
     } catch (const std::exception &e) {
         error = std::string("cannot create the FIX sessions: ") + e.what();
         return false;

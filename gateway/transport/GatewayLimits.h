@@ -3,6 +3,8 @@
 #ifndef KORZGW_GATEWAYLIMITS_H
 #define KORZGW_GATEWAYLIMITS_H
 
+#include "stores/GatewayIo.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,8 +29,8 @@ struct GatewayLimits {
     size_t maxUnsent = 4 * 1024 * 1024;
     // The file server makes no further answers while this much is unsent.
     size_t highWater = 64 * 1024;
-    // The largest profile korzgw stores.
-    size_t maxUpload = 1024 * 1024;
+    // The largest profile korzgw stores, and so the most it reads of one.
+    size_t maxUpload = kProfileBound;
     // After running out of descriptors a listener rests this long.
     int64_t acceptRestMs = 250;
     // A closed connection's last answers get this long to reach the peer.

@@ -1,6 +1,6 @@
 #include "transport/HeldStoreFactory.h"
 
-#include <quickfix/FileStore.h>
+#include "transport/SessionFileStores.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@ namespace korzgw
 {
 
 HeldStoreFactory::HeldStoreFactory(const std::string &folder)
-    : files_(new FIX::FileStoreFactory(folder))
+    : files_(new SessionFileStores(folder))
 {
 }
 

@@ -1,5 +1,5 @@
 // The FIX sessions' stores of a korzgw that holds each pass's messages: a
-// FIX file store in the folder behind a held store (HeldMessageStore) per
+// FIX file store in the folder (SessionFileStores) behind a held store (HeldMessageStore) per
 // session, all committed at once when the pass's day is on disk.
 #ifndef KORZGW_HELDSTOREFACTORY_H
 #define KORZGW_HELDSTOREFACTORY_H

@@ -10,15 +10,28 @@ namespace korzgw
 
 SendThreads::SendThreads(int threads)
 {
-    for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) {
-        workers_.emplace_back(new Worker);
-        Worker &w = *workers_.back();
-        w.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        w.thread = std::thread([this, &w] { run(w); });
+    try {
+        for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) {
+            workers_.emplace_back(new Worker);
+            Worker &w = *workers_.back();
+            w.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            w.thread = std::thread([this, &w] { run(w); });
+        }
+    } catch (...) {
+        // A thread the system would not give: those already running end, so
+        // that the failure reaches the caller (korzgw's start) instead of
+        // ending the process.
+        stopAll();
+        throw;
     }
 }
 
 SendThreads::~SendThreads()
+{
+    stopAll();
+}
+
+void SendThreads::stopAll()
 {
     for (auto &w : workers_) {
         {
@@ -30,9 +43,12 @@ SendThreads::~SendThreads()
         (void)n;
     }
     for (auto &w : workers_) {
-        w->thread.join();
-        ::close(w->wakeFd);
+        if (w->thread.joinable())
+            w->thread.join();
+        if (w->wakeFd >= 0)
+            ::close(w->wakeFd);
     }
+    workers_.clear();
 }
 
 void SendThreads::post(const std::shared_ptr<SendQueue> &queue)

@@ -40,6 +40,8 @@ class SendThreads
         std::thread thread;
     };
     void run(Worker &w);
+    // Every thread told to end and joined.
+    void stopAll();
 
     std::vector<std::unique_ptr<Worker>> workers_;
 };

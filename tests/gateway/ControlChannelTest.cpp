@@ -24,7 +24,7 @@ TEST(ControlChannelTest, AnswersWaitForThePass)
     ControlCommands commands(logic, [](const std::vector<Envelope> &) { return true; });
     ControlChannel channel(commands, [](const std::string &) {});
     std::string error;
-    ASSERT_TRUE(channel.listen("127.0.0.1", 0, error)) << error;
+    ASSERT_TRUE(channel.listen(0, error)) << error;
     const int client = loopbackConnect(channel.port());
     ASSERT_GE(client, 0);
     const std::string line = "users\n";

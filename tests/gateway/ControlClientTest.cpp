@@ -3,7 +3,10 @@
 #include "RefusingPort.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +90,43 @@ TEST(ControlClientTest, KorzgwCtlSendsCommandsAndReportsTheAnswers)
     EXPECT_EQ(stop.out, "OK\n");
     EXPECT_EQ(gw.stop(), 0);
     run(std::string("rm -rf ") + dir);
+}
+
+// The control takes no password and can stop korzgw: whatever address its
+// other ports listen on (all of them here), its own listens on the loopback
+// address alone. Read from the system's table of listening sockets; nothing
+// connects from outside.
+TEST(ControlClientTest, TheControlPortListensOnLoopbackWhateverTheHost)
+{
+    char dir[] = "/tmp/korzgw-ctl-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    korztest::GatewayProcess gw;
+    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--host", "0.0.0.0", "--control-port",
+                          "0", "--store", std::string(dir) + "/store", "--log",
+                          std::string(dir) + "/korzgw.log"}))
+        << gw.error();
+    // The address each port listens on, as /proc/net/tcp gives it (hex).
+    const auto listensOn = [](int port) {
+        char wanted[8];
+        std::snprintf(wanted, sizeof wanted, ":%04X", port);
+        std::ifstream tcp("/proc/net/tcp");
+        std::string line, found;
+        std::getline(tcp, line);
+        while (std::getline(tcp, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (state == "0A" && local.size() == 13 && local.substr(8) == wanted)
+                found += (found.empty() ? "" : " ") + local.substr(0, 8);
+        }
+        return found;
+    };
+    EXPECT_EQ(listensOn(gw.port()), "00000000");
+    EXPECT_EQ(listensOn(gw.controlPort()), "0100007F");
+    const Outcome users = run("$CTL " + std::to_string(gw.controlPort()) + " users");
+    EXPECT_EQ(users.status, 0) << users.out;
+    EXPECT_EQ(gw.stop(), 0);
+    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 // is refused, never set aside.
 #include "GatewayTestSupport.h"
 #include "KorzgwDay.h"
+#include "SystemCalls.h"
 #include "exchange/DayCounters.h"
 #include "exchange/markets/DealFile.h"
 #include "exchange/markets/DeskInquiries.h"
@@ -137,9 +138,12 @@ class DamagedDayStoreTest : public korztest::DayStoreFolderTest
                 [](const std::vector<std::string> &, std::function<void()> &, std::string &) {
                     return true;
                 });
-        other.open(folder + "/other.store", "20260305");
-        const std::string text = fileText(folder + "/other.store");
-        std::system(("rm -f '" + folder + "'/other.store").c_str());
+        // A day store of its own folder.
+        const std::string elsewhere = folder + "/other";
+        ::mkdir(elsewhere.c_str(), 0700);
+        other.open(elsewhere + "/day.store", "20260305");
+        const std::string text = fileText(elsewhere + "/day.store");
+        std::system(("rm -rf '" + elsewhere + "'").c_str());
         return text;
     }
 
@@ -148,6 +152,28 @@ class DamagedDayStoreTest : public korztest::DayStoreFolderTest
                              "dealer2\t0002\tQ0017\t0002\t00081";
     const std::string irs5 = "5\t0\t01\t05\t03\t19700\t1\t20260305\t094530\t0\tdealer1\t0001\t"
                              "T0005\t0001\t\tdealer4\t0004\tQ0005\t0004\t";
+    // A day of 20260305 in two passes of the control's FRA deals: the store
+    // and the mark after each, and the deal number of each.
+    struct TwoPasses {
+        std::string storeAtFirst, markAtFirst, store, mark;
+        int firstDeal = 0, secondDeal = 0;
+    };
+    TwoPasses twoPasses()
+    {
+        TwoPasses p;
+        KorzgwDay day(onDay(5, 9, 30));
+        day.open(file());
+        p.firstDeal = trade(day.fra, "00004", 3);
+        EXPECT_TRUE(day.logic.dayStore().flush());
+        p.storeAtFirst = fileText(file());
+        p.markAtFirst = fileText(markFile());
+        p.secondDeal = trade(day.fra, "00004", 1);
+        EXPECT_TRUE(day.logic.dayStore().flush());
+        p.store = fileText(file());
+        p.mark = fileText(markFile());
+        return p;
+    }
+
     std::map<std::string, long long> told;
     int lastDeal = 0;
     int ticketNumber = 0;
@@ -191,8 +217,10 @@ TEST_F(DamagedDayStoreTest, ADamagedStoreIsRefusedUntouchedUntilItIsSetAside)
     std::string later;
     {
         DayStore tomorrow;
-        tomorrow.open(folder + "/later.store", "20260306");
-        later = fileText(folder + "/later.store");
+        const std::string elsewhere = folder + "/later";
+        ::mkdir(elsewhere.c_str(), 0700);
+        tomorrow.open(elsewhere + "/day.store", "20260306");
+        later = fileText(elsewhere + "/day.store");
     }
     struct Case {
         const char *what;
@@ -558,12 +586,12 @@ TEST_F(DamagedDayStoreTest, AStoreThatEndsBeforeItsMarkIsRefusedUntilTakenAsItIs
 }
 
 // The mark counts only for its own day, and only as far as it got: one of
-// the day before, one that lags behind the file (a power cut after the pass
-// reached the disk and before the mark did), or one torn, lets a store that
-// ends where it does go on.
-TEST_F(DamagedDayStoreTest, AMarkOfAnotherDayBehindTheStoreOrTornStopsNothing)
+// the day before, or one that lags behind the file (a power cut after the
+// pass reached the disk and before the mark did), lets a store that ends
+// where it does go on.
+TEST_F(DamagedDayStoreTest, AMarkOfAnotherDayOrBehindTheStoreStopsNothing)
 {
-    std::string dayBefore, atPass1, copy, atPass2;
+    std::string dayBefore;
     {
         KorzgwDay day(onDay(4, 9, 30));
         day.open(file());
@@ -571,36 +599,69 @@ TEST_F(DamagedDayStoreTest, AMarkOfAnotherDayBehindTheStoreOrTornStopsNothing)
         ASSERT_TRUE(day.logic.dayStore().flush());
         dayBefore = fileText(markFile());
     }
-    {
-        KorzgwDay day(onDay(5, 9, 30));
-        day.open(file());
-        lastDeal = trade(day.fra, "00004", 3);
-        ASSERT_TRUE(day.logic.dayStore().flush());
-        atPass1 = fileText(markFile());
-        copy = fileText(file());
-        trade(day.fra, "00004", 1);
-        ASSERT_TRUE(day.logic.dayStore().flush());
-        atPass2 = fileText(markFile());
+    const TwoPasses passes = twoPasses();
+    lastDeal = passes.firstDeal;
+    for (const std::string &mark : {dayBefore, passes.markAtFirst}) {
+        SCOPED_TRACE(mark == dayBefore ? "of the day before" : "at the pass the store ends at");
+        writeText(file(), passes.storeAtFirst);
+        writeText(markFile(), mark);
+        KorzgwDay day(onDay(5, 10, 15));
+        ASSERT_EQ(day.open(file()), DayStore::Start::Resumed) << day.logText();
+        EXPECT_NE(day.logText().find("the day 20260305 goes on"), std::string::npos)
+            << day.logText();
+        EXPECT_EQ(day.deals.deals(kFraDeals).back().number, lastDeal);
     }
+}
+
+// A mark korzgw cannot read (torn by a power cut, emptied, a folder) may
+// have held numbers the store lacks: it is never taken as no mark. Whatever
+// the store (emptied, cut at an earlier pass, or whole) the start stops by
+// name, set aside or not, and nothing is written; once the mark is removed
+// on purpose the day goes on from the store.
+TEST_F(DamagedDayStoreTest, AMarkKorzgwCannotReadStopsTheStartByName)
+{
+    const TwoPasses passes = twoPasses();
+    lastDeal = passes.secondDeal;
+    const std::string &atPass1 = passes.storeAtFirst, &whole = passes.store;
+    const std::string torn = passes.mark.substr(0, passes.mark.size() / 2);
     struct Case {
         const char *what;
-        std::string mark;
-        std::string said;
+        std::string store;
+        std::string make; // the mark: a shell line, else the torn text
+        std::string why;
     } cases[] = {
-        {"of the day before", dayBefore, "the day 20260305 goes on"},
-        {"at the pass the store ends at", atPass1, "the day 20260305 goes on"},
-        {"torn", atPass2.substr(0, atPass2.size() / 2),
-         "its mark " + markFile() + " cannot be read (cut short)"},
+        {"torn, the store emptied", "", "", "it is cut short"},
+        {"torn, the store cut at an earlier pass", atPass1, "", "it is cut short"},
+        {"torn, the store whole", whole, "", "it is cut short"},
+        {"emptied", whole, ": > '" + markFile() + "'", "it is empty"},
+        {"a folder", whole, "mkdir '" + markFile() + "'", "Is a directory"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        writeText(file(), copy);
-        writeText(markFile(), c.mark);
-        KorzgwDay day(onDay(5, 10, 15));
-        ASSERT_EQ(day.open(file()), DayStore::Start::Resumed) << day.logText();
-        EXPECT_NE(day.logText().find(c.said), std::string::npos) << day.logText();
-        EXPECT_EQ(day.deals.deals(kFraDeals).back().number, lastDeal);
+        std::system(("rm -rf '" + folder + "'/day.*").c_str());
+        writeText(file(), c.store);
+        if (c.make.empty())
+            writeText(markFile(), torn);
+        else
+            ASSERT_EQ(std::system(c.make.c_str()), 0);
+        for (bool setAside : {false, true}) {
+            KorzgwDay day(onDay(5, 10, 15));
+            EXPECT_EQ(day.open(file(), setAside), DayStore::Start::MarkRefused) << day.logText();
+            EXPECT_NE(day.logic.dayStore().why().find(markFile() + " cannot be read (" + c.why),
+                      std::string::npos)
+                << day.logic.dayStore().why();
+            trade(day.fra, "00002", 1);
+            EXPECT_TRUE(day.logic.dayStore().flush());
+            EXPECT_EQ(fileText(file()), c.store);
+            EXPECT_FALSE(keptOnDisk(file() + ".unread-1"));
+            if (c.make.empty())
+                EXPECT_EQ(fileText(markFile()), torn);
+        }
     }
+    std::system(("rm -rf '" + markFile() + "'").c_str());
+    KorzgwDay day(onDay(5, 10, 20));
+    ASSERT_EQ(day.open(file()), DayStore::Start::Resumed) << day.logText();
+    EXPECT_EQ(day.deals.deals(kFraDeals).back().number, lastDeal);
 }
 
 // The day store and its mark are plain files, read and written never
@@ -800,6 +861,40 @@ TEST_F(DamagedDayStoreTest, APassWhoseMarkCannotBeWrittenIsNotTold)
     trade(day.fra, "00004", 1);
     EXPECT_FALSE(store.flush());
     EXPECT_EQ(store.why(), "cannot write " + markFile() + ": No space left on device");
+}
+
+// A mark the disk takes only in part is not written: the pass is not told,
+// a start that cannot write its mark whole does not go on, and the mark it
+// tore stops the next start by name.
+TEST_F(DamagedDayStoreTest, AMarkWrittenOnlyInPartIsNotWritten)
+{
+    std::string kept;
+    {
+        KorzgwDay day(onDay(5, 9, 30));
+        ASSERT_EQ(day.open(file()), DayStore::Start::Fresh);
+        DayStore &store = day.logic.dayStore();
+        trade(day.fra, "00004", 1);
+        ASSERT_TRUE(store.flush());
+        kept = fileText(markFile());
+        korztest::HalfWrites half(markFile());
+        trade(day.fra, "00004", 1);
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(store.why(), "cannot write " + markFile() + ": No space left on device");
+    }
+    {
+        KorzgwDay day(onDay(5, 10, 15));
+        EXPECT_EQ(day.open(file()), DayStore::Start::MarkRefused) << day.logText();
+    }
+    writeText(markFile(), kept);
+    {
+        korztest::HalfWrites half(markFile());
+        KorzgwDay day(onDay(5, 10, 20));
+        EXPECT_EQ(day.open(file()), DayStore::Start::Unwritten) << day.logText();
+        EXPECT_EQ(day.logic.dayStore().why(),
+                  "cannot write " + markFile() + ": No space left on device");
+    }
+    KorzgwDay day(onDay(5, 10, 25));
+    EXPECT_EQ(day.open(file()), DayStore::Start::MarkRefused) << day.logText();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace korzgw;
@@ -190,7 +191,9 @@ TEST_F(DayRoundTripTest, EachChangeOfAnOpenInquiryIsKeptByItsPass)
     auto restartFinds = [&](const std::string &step) {
         SCOPED_TRACE(step);
         ASSERT_TRUE(day.logic.dayStore().flush());
-        const std::string copy = folder + "/copy.store";
+        // A store folder of the copy's own.
+        const std::string copy = folder + "/copy/day.store";
+        ::mkdir((folder + "/copy").c_str(), 0700);
         korztest::writeText(copy, korztest::fileText(file()));
         KorzgwDay again(day.now);
         ASSERT_EQ(again.open(copy), DayStore::Start::Resumed) << again.logText();

@@ -1,8 +1,10 @@
 // korzgw's kept files are replaced whole through a temporary file that is
 // synced to the disk before the rename: a failed write leaves the old file
-// and no temporary behind, and says which step failed.
+// and no temporary behind, and says which step failed; the new file is its
+// owner's alone.
 #include "stores/GatewayIo.h"
 #include "GatewayTestSupport.h"
+#include "SystemCalls.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@ template <class Call> Call systemCall(const char *name)
 
 // This program's own fdatasync() and rename(), which korzgw's stores linked
 // into it reach first: each notes the call once the system's has succeeded.
+// Its pwrite() is below them.
 extern "C" int fdatasync(int fd)
 {
     static const auto system = systemCall<int (*)(int)>("fdatasync");
@@ -57,6 +60,23 @@ extern "C" int rename(const char *from, const char *to) noexcept
     return rc;
 }
 
+std::string korztest::HalfWrites::path_;
+
+// This program's own pwrite(), which writes only half the bytes it is given
+// to the file HalfWrites names, as a disk that fills up may.
+extern "C" ssize_t pwrite(int fd, const void *bytes, size_t count, off_t at)
+{
+    static const auto system = systemCall<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite");
+    if (!korztest::HalfWrites::path().empty() && count > 1) {
+        char path[4096];
+        const ssize_t n =
+            ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+        if (n > 0 && std::string(path, size_t(n)) == korztest::HalfWrites::path())
+            count /= 2;
+    }
+    return system(fd, bytes, count, at);
+}
+
 namespace
 {
 
@@ -72,9 +92,18 @@ TEST(GatewayIoTest, AFileIsReplacedWholeOrNotAtAll)
     const std::string kept = dir + "/quotas.csv";
     korztest::writeFileBytes(kept, "old quotas\n");
     std::string error;
-    ASSERT_TRUE(replaceFileDurably(kept, "new quotas\n", kept + ".part", error)) << error;
-    EXPECT_EQ(korztest::readFileBytes(kept), "new quotas\n");
-    EXPECT_FALSE(onDisk(kept + ".part"));
+    // Its owner's alone, whatever the umask: a kept table may hold passwords.
+    for (const mode_t umask : {0000, 0277}) {
+        const mode_t was = ::umask(umask);
+        const bool replaced = replaceFileDurably(kept, "new quotas\n", kept + ".part", error);
+        ::umask(was);
+        ASSERT_TRUE(replaced) << error;
+        EXPECT_EQ(korztest::readFileBytes(kept), "new quotas\n");
+        EXPECT_FALSE(onDisk(kept + ".part"));
+        struct stat st;
+        ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << umask;
+    }
 
     struct Case {
         const char *what;

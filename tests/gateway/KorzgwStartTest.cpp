@@ -1,6 +1,7 @@
 // korzgw as a program does not start on record layouts that lack a field its
 // code reads or writes: it names every missing one and exits 1, before it
-// listens on any port.
+// listens on any port. Whatever fails while it starts, in a library too,
+// ends the start so, never the process with a signal.
 #include "GatewayTestSupport.h"
 #include "TestFiles.h"
 
@@ -9,7 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sys/wait.h>
+
+// AddressSanitizer reserves more address space than any limit a test would
+// set, so a limit says nothing of korzgw there.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORZ_ADDRESS_SPACE_RESERVED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORZ_ADDRESS_SPACE_RESERVED 1
+#endif
+#endif
 
 namespace
 {
@@ -17,6 +29,7 @@ namespace
 struct StartOutcome {
     std::string out;
     int status = -1;
+    int signal = 0;
 };
 
 StartOutcome runLine(const std::string &line)
@@ -31,6 +44,7 @@ StartOutcome runLine(const std::string &line)
         r.out.append(buf, n);
     const int w = ::pclose(p);
     r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    r.signal = WIFSIGNALED(w) ? WTERMSIG(w) : 0;
     return r;
 }
 
@@ -76,6 +90,40 @@ TEST(KorzgwStartTest, LayoutsLackingAFieldItNeedsStopItWithTheirNames)
     EXPECT_NE(korztest::readFileBytes(dir + "/korzgw.log")
                   .find("cannot start: the record layouts have no L01.Password, L02.LoginKind"),
               std::string::npos);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// korzgw short of memory anywhere in its start (the data it reads, its
+// sending threads, QuickFIX's sessions) ends with its line and exit 1, or
+// starts and stops when told; never with a signal, whatever a library
+// throws. Each address-space limit from where korzgw's libraries load to
+// where it starts.
+TEST(KorzgwStartTest, AStartShortOfMemoryEndsWithItsLineNeverASignal)
+{
+#ifdef KORZ_ADDRESS_SPACE_RESERVED
+    GTEST_SKIP() << "the sanitizer's reserve takes any address-space limit";
+#endif
+    const std::string dir = korztest::tempDir();
+    std::map<int, int> statuses;
+    for (int mb = 40; mb <= 160; mb += 6) {
+        SCOPED_TRACE(std::to_string(mb) + " MB");
+        const std::string store = dir + "/store" + std::to_string(mb);
+        const StartOutcome r =
+            runLine("(ulimit -v " + std::to_string(mb * 1024) +
+                    "; echo stop | " KORZ_BIN_DIR "/korzgw --data '" + korztest::kSampleDataDir +
+                    "' --store '" + store + "' --port 0 --file-port 0 --log '" + store + ".log')");
+        EXPECT_EQ(r.signal, 0) << r.out;
+        ++statuses[r.status];
+        if (r.status == 1)
+            EXPECT_NE(korztest::readFileBytes(store + ".log").find("cannot start: "),
+                      std::string::npos)
+                << r.out;
+        else if (r.status != 0)
+            // The system's loader, before korzgw runs.
+            EXPECT_EQ(r.status, 127) << r.out;
+    }
+    EXPECT_GT(statuses[1], 0);
+    EXPECT_GT(statuses[0], 0);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

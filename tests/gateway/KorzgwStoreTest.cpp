@@ -7,6 +7,7 @@
 // for a day store it cannot read, a lock file or a day store file that is no
 // plain file, a mark korzgw may not take, or a port in use changes nothing
 // in the store.
+#include "FolderBytes.h"
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -36,35 +36,7 @@ namespace
 
 using korztest::GatewayProcess;
 
-// Every file of a folder and its folders, and their bytes.
-std::map<std::string, std::string> folderBytes(const std::string &dir,
-                                               const std::string &prefix = std::string())
-{
-    std::map<std::string, std::string> files;
-    if (DIR *d = ::opendir(dir.c_str())) {
-        while (dirent *e = ::readdir(d)) {
-            const std::string name = e->d_name, path = dir + "/" + name;
-            struct stat st;
-            if (name == "." || name == ".." || ::lstat(path.c_str(), &st) != 0)
-                continue;
-            if (S_ISDIR(st.st_mode)) {
-                const auto inner = folderBytes(path, prefix + name + "/");
-                files.insert(inner.begin(), inner.end());
-                files[prefix + name + "/"] = std::string();
-            } else if (S_ISREG(st.st_mode)) {
-                files[prefix + name] = korztest::readFileBytes(path);
-            } else {
-                // A link by what it names; anything else by its kind.
-                char target[4096];
-                const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-                files[prefix + name] = n >= 0 ? "-> " + std::string(target, size_t(n))
-                                              : "mode " + std::to_string(st.st_mode);
-            }
-        }
-        ::closedir(d);
-    }
-    return files;
-}
+using korztest::folderBytes;
 
 class KorzgwStoreTest : public ::testing::Test
 {
@@ -558,12 +530,13 @@ TEST_F(KorzgwStoreTest, ARelativeStoreMakesTheFoldersItNamesAndNoOther)
     }
 }
 
-// korzgw's day mark is read and written never through a link nor from a
-// FIFO, and one of a later day or past korzgw's count of passes is never
-// taken: each stops the start by name, with --set-aside-day-store too and
-// at every start after, and nothing is written in the store or where a link
-// points (the data folder's user table, or a file not there). The start
-// ends at once, a FIFO or not.
+// korzgw's day mark is read and written never through a link, a second name
+// nor from a FIFO, and one of a later day, past korzgw's count of passes or
+// that korzgw cannot read (torn, a folder) is never taken: each stops the
+// start by name, with --set-aside-day-store too and at every start after,
+// and nothing is written in the store or where a link points (the data
+// folder's user table, or a file not there). The start ends at once, a FIFO
+// or not.
 TEST_F(KorzgwStoreTest, ADayMarkKorzgwMayNotTakeStopsTheStartByName)
 {
     ASSERT_TRUE(gw.start(args)) << gw.error();
@@ -583,30 +556,44 @@ TEST_F(KorzgwStoreTest, ADayMarkKorzgwMayNotTakeStopsTheStartByName)
     };
     const std::string cannotUse = "cannot start: cannot use the day store: " + mark + ": ";
     const std::string plainOnly = "; korzgw reads and writes a plain file of that name only, "
-                                  "never through a link; nothing was changed.";
+                                  "never through a link or a second name; nothing was changed.";
     const std::string refused = "cannot start: the day store's mark " + mark;
+    const std::string removeIt = "; nothing was changed. Look for what made it so; to start all "
+                                 "the same, remove " +
+                                 mark + " on purpose";
     struct Case {
         const char *what;
-        std::string make, said;
+        std::string make;    // a shell line, else the mark's text
+        std::string mark;    // written when there is no shell line
+        std::string journal; // the day store's text then
+        std::string said;
     } cases[] = {
-        {"a link to the user table", "ln -s '" + users + "' '" + mark + "'",
+        {"a link to the user table", "ln -s '" + users + "' '" + mark + "'", "", journal,
          cannotUse + "it is a symbolic link" + plainOnly},
-        {"a link to no file", "ln -s '" + dir + "/none' '" + mark + "'",
+        {"a link to no file", "ln -s '" + dir + "/none' '" + mark + "'", "", journal,
          cannotUse + "it is a symbolic link" + plainOnly},
-        {"a FIFO", "mkfifo '" + mark + "'", cannotUse + "it is not a plain file" + plainOnly},
-        {"past the count", "", refused + " names a pass korzgw cannot count past"},
-        {"of a later day", "", refused + " is of 99991231, a day after korzgw's " + today},
+        {"a FIFO", "mkfifo '" + mark + "'", "", journal,
+         cannotUse + "it is not a plain file" + plainOnly},
+        {"a second name of the user table", "ln '" + users + "' '" + mark + "'", "", journal,
+         cannotUse + "it has another hard link" + plainOnly},
+        {"a folder", "mkdir '" + mark + "'", "", journal,
+         refused + " cannot be read (Is a directory)" + removeIt},
+        {"past the count", "", markOf(today, "999999999999999999"), journal,
+         refused + " names a pass korzgw cannot count past"},
+        {"of a later day", "", markOf("99991231", "3"), journal,
+         refused + " is of 99991231, a day after korzgw's " + today},
+        {"torn, the day store emptied", "", kept.substr(0, kept.size() / 2), "",
+         refused + " cannot be read (it is cut short)" + removeIt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         korztest::writeFileBytes(users, "20260305\nkept\n");
-        ASSERT_EQ(std::remove(mark.c_str()), 0);
+        korztest::writeFileBytes(store + "/day.store", c.journal);
+        ASSERT_EQ(std::system(("rm -rf '" + mark + "'").c_str()), 0);
         if (!c.make.empty())
             ASSERT_EQ(std::system(c.make.c_str()), 0);
         else
-            korztest::writeFileBytes(mark, c.said.find("99991231") != std::string::npos
-                                               ? markOf("99991231", "3")
-                                               : markOf(today, "999999999999999999"));
+            korztest::writeFileBytes(mark, c.mark);
         const auto before = folderBytes(dir);
         for (const bool setAside : {false, true, true}) {
             std::vector<std::string> these = args;
@@ -623,11 +610,52 @@ TEST_F(KorzgwStoreTest, ADayMarkKorzgwMayNotTakeStopsTheStartByName)
             EXPECT_EQ(after, expected);
         }
     }
-    ASSERT_EQ(std::remove(mark.c_str()), 0);
+    ASSERT_EQ(std::system(("rm -rf '" + mark + "'").c_str()), 0);
     korztest::writeFileBytes(mark, kept);
+    korztest::writeFileBytes(store + "/day.store", journal);
     ASSERT_TRUE(gw.start(args)) << gw.error();
     EXPECT_EQ(trade(post()).size(), 15u);
     EXPECT_EQ(gw.stop(), 0);
+}
+
+// What korzgw keeps is its users' business alone: every file it writes in its
+// store (the user table with its passwords, the quotas, a profile, the day,
+// its lock, QuickFIX's session files) is mode 0600 and every folder 0700,
+// whatever the umask it was started with.
+TEST_F(KorzgwStoreTest, EveryFileKorzgwKeepsIsItsOwnWhateverTheUmask)
+{
+    korztest::LibraryClock clock;
+    const mode_t umask = ::umask(0);
+    const bool started = gw.start(args);
+    ::umask(umask);
+    ASSERT_TRUE(started) << gw.error();
+    ASSERT_EQ(trade(post()).size(), 15u);
+    korztest::MsgTerminal msg;
+    korztest::FileTerminal file;
+    ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
+    ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
+    ASSERT_EQ(msg.logIn("manager1", "boss1111", "0001").compare(0, 9, "0202 0000"), 0);
+    ASSERT_EQ(file.upload("U01", "manager1's profile"), "0000");
+    std::string grant = "0003";
+    for (int i = 0; i < 9; ++i)
+        grant += "000000004000";
+    ASSERT_EQ(file.upload("023", grant + "\r\n"), "0000");
+    ASSERT_EQ(
+        msg.send(korzgw::RecordConverter::msgName("0105"), korztest::recordLine("0105", "023")), 0);
+    ASSERT_EQ(korztest::codes(msg.recv()).substr(0, 4), "0106");
+    file.close();
+    msg.close();
+    ASSERT_EQ(gw.stop(), 0);
+    const auto kept = folderBytes(store);
+    for (const char *name :
+         {"users.csv", "quotas.csv", "dealerquotas.csv", "profiles/manager1.tar.gz", "day.store",
+          "day.mark", "korzgw.lock", "FIX.4.3-korzMsgSvr-KORZT011.session", "profiles/"})
+        EXPECT_TRUE(kept.count(name)) << name;
+    for (const auto &f : kept) {
+        struct stat st;
+        ASSERT_EQ(::lstat((store + "/" + f.first).c_str(), &st), 0) << f.first;
+        EXPECT_EQ(st.st_mode & 07777, f.first.back() == '/' ? 0700u : 0600u) << f.first;
+    }
 }
 
 } // namespace

@@ -3,13 +3,14 @@
 #include "exchange/markets/QuoteDesk.h"
 #include "stores/CsvTable.h"
 #include "stores/DayStore.h"
+#include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 namespace korzgw
 {
@@ -118,9 +119,12 @@ const DealFile::Desk &DealFile::deskOf(const DealDesk &desk) const
 bool DealFile::load(const std::string &folder, std::string &error)
 {
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    std::ifstream names(dir + "base/korzfrate", std::ios::binary);
+    std::string names;
+    if (!readFileBytes(dir + "base/korzfrate", names, error))
+        return false;
+    std::istringstream lines(names);
     std::string line;
-    while (std::getline(names, line)) {
+    while (std::getline(lines, line)) {
         line = trimLine(line);
         if (line.size() > 2)
             indexNames_[line.substr(0, 2)] = line.substr(2);

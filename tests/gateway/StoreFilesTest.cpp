@@ -1,0 +1,394 @@
+// Every file korzgw reads or writes is a plain file read up to its bound, and
+// none of them holds korzgw: each name of its store (the store's own list)
+// and each file of its data folder, with something else planted in its
+// place, is refused by name or made fresh, nothing outside the store
+// changes, and no start or request waits on it.
+#include "FolderBytes.h"
+#include "GatewayTestSupport.h"
+#include "KorzgwDay.h"
+#include "TestFiles.h"
+#include "exchange/ExchangeAssembly.h"
+#include "stores/FileCatalog.h"
+#include "stores/GatewayIo.h"
+#include "stores/GatewayLog.h"
+#include "stores/RecordConverter.h"
+#include "stores/StoreLock.h"
+#include "transport/FixMessageServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+using namespace korzgw;
+
+namespace
+{
+
+// Ends the test program, naming the case, when the case has not ended within
+// its bound: nothing korzgw reads may hold it.
+class Watchdog
+{
+  public:
+    explicit Watchdog(const std::string &what)
+        : thread_([this, what] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!ended_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
+                  std::fprintf(stderr, "%s: korzgw still waits after 30 s\n", what.c_str());
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+using korztest::folderBytes;
+
+// What is planted in place of a file: a shell line, NAME the place, OUTSIDE
+// a folder outside the store, DATA korzgw's data folder.
+struct Kind {
+    const char *what;
+    const char *make;
+};
+const Kind kKinds[] = {
+    {"a link to a file outside", "ln -s OUTSIDE/kept.txt NAME"},
+    {"a link to no file", "ln -s OUTSIDE/none NAME"},
+    {"a link to the data folder's users", "ln -s DATA/gateway/users.csv NAME"},
+    {"a link to /dev/zero", "ln -s /dev/zero NAME"},
+    {"a FIFO", "mkfifo NAME"},
+    {"a character device", "mknod NAME c 1 3"},
+    {"a folder", "mkdir NAME && echo inside > NAME/inside"},
+    {"a hard link to a file outside", "ln OUTSIDE/kept.txt NAME"},
+    {"one byte past its bound", "truncate -s BOUND NAME"},
+};
+
+// Whether the text names the path itself (not a longer name it begins).
+bool names(const std::string &text, const std::string &path)
+{
+    for (size_t at = text.find(path); at != std::string::npos; at = text.find(path, at + 1)) {
+        const char next = at + path.size() < text.size() ? text[at + path.size()] : ' ';
+        if (!std::isalnum(static_cast<unsigned char>(next)) &&
+            std::string("._-/").find(next) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::string replaced(std::string text, const std::string &word, const std::string &by)
+{
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + by.size()))
+        text.replace(at, word.size(), by);
+    return text;
+}
+
+class StoreFilesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        dir = korztest::tempDir();
+        store = dir + "/store";
+        outside = dir + "/outside";
+        data = dir + "/data";
+        ASSERT_EQ(
+            std::system(("cp -r '" + korztest::kSampleDataDir + "' '" + data + "' && mkdir '" +
+                         outside + "' && echo kept > '" + outside + "/kept.txt'")
+                            .c_str()),
+            0);
+        devices =
+            std::system(("mknod '" + dir + "/device' c 1 3 2>/dev/null && rm '" + dir + "/device'")
+                            .c_str()) == 0;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    // Plants the kind at the path; false when this system does not let the
+    // test make it (a device without the right to).
+    bool plant(const Kind &kind, const std::string &path, size_t bound)
+    {
+        if (std::string(kind.what) == "a character device" && !devices)
+            return false;
+        std::string line = replaced(kind.make, "NAME", "'" + path + "'");
+        line = replaced(line, "OUTSIDE", "'" + outside + "'");
+        line = replaced(line, "DATA", "'" + data + "'");
+        line = replaced(line, "BOUND", std::to_string(bound + 1));
+        EXPECT_EQ(std::system(line.c_str()), 0) << line;
+        return true;
+    }
+
+    // What korzgw said of a run: every line it logged and the reason it
+    // stopped, if it did.
+    struct Run {
+        bool started = false;
+        std::string said;
+    };
+
+    // korzgw's start in this process as the program makes it (its lock, the
+    // exchange with its day store, a FIX session per terminal), then a day
+    // that writes every file of its store: dealer1 fetches and uploads his
+    // profile, manager1 declares a quota, a suspended list and the company's
+    // quote ranges, and the pass is kept.
+    Run korzgwDay(bool setAside = false)
+    {
+        Run run;
+        const auto say = [&run](const std::string &line) { run.said += line + "\n"; };
+        std::string error;
+        StoreLock lock;
+        if (!lock.take(store, error)) {
+            say(error);
+            return run;
+        }
+        ExchangeOptions options =
+            korztest::exchangeOptions([] { return korztest::onDay(5, 9, 30); });
+        options.dataDir = data;
+        options.storeDir = store;
+        options.log = say;
+        options.setAsideUnreadDay = setAside;
+        ExchangeAssembly exchange(options);
+        if (!exchange.build(error)) {
+            say(error);
+            return run;
+        }
+        lock.nameHolder();
+        GatewayLog log;
+        EXPECT_TRUE(log.open(dir + "/korzgw.log", error)) << error;
+        FixMessageServer server(exchange.logic(), exchange.converter(), log);
+        MessageServerSettings settings;
+        settings.port = 0;
+        settings.storeDir = store;
+        settings.holdMessages = true;
+        if (!server.start(settings, error)) {
+            say(error);
+            return run;
+        }
+        run.started = true;
+        FileCatalog &catalog = exchange.catalog();
+        std::string bytes;
+        catalog.download(FileCatalog::profileCode(), "dealer1", bytes);
+        catalog.upload(FileCatalog::profileCode(), "dealer1", "dealer1's profile");
+        const auto send = [&exchange](const std::string &record) {
+            // As the library sends it.
+            const RecordConverter &converter = exchange.converter();
+            std::string type, wire, error;
+            std::vector<FixField> fields;
+            EXPECT_TRUE(converter.toFix("02" + record, type, fields, error) &&
+                        converter.toRecord(type, fields, wire, error))
+                << record << ": " << error;
+            exchange.logic().receive("KORZT011", wire.substr(2));
+        };
+        send("0201VQR     0930000000manager1boss1111000102100");
+        std::string grant = "0003";
+        for (int i = 0; i < 9; ++i)
+            grant += "000000004000";
+        catalog.upload("023", "manager1", grant + "\r\n");
+        send("010502200003093000    023");
+        catalog.upload("026", "manager1", "0003\r\n");
+        send("010500000003093000    026");
+        send("040700000084093000"
+             "0000"
+             "0001005003010020");
+        if (!exchange.logic().dayStore().flush())
+            say(exchange.logic().dayStore().why());
+        server.stop();
+        return run;
+    }
+
+    std::string dir, store, outside, data;
+    bool devices = false;
+};
+
+// What korzgw makes of a name of its store with a kind planted there.
+enum class Planted { Refused, MadeFresh, LeftAsItIs };
+
+Planted expected(const StoreName &name, const Kind &kind)
+{
+    const bool folder = std::string(kind.what) == "a folder";
+    switch (name.use) {
+    case StoreUse::Temporary:
+        // A folder cannot go: the write that needs its name fails.
+        return folder ? Planted::Refused : Planted::MadeFresh;
+    case StoreUse::Aside:
+        return Planted::LeftAsItIs;
+    case StoreUse::Folder:
+        // A folder is what korzgw keeps there.
+        return folder ? Planted::MadeFresh : Planted::Refused;
+    default:
+        return Planted::Refused;
+    }
+}
+
+class EveryStoreName : public StoreFilesTest, public ::testing::WithParamInterface<StoreName>
+{
+};
+
+TEST_P(EveryStoreName, IsRefusedByNameOrMadeFreshAndNothingOutsideChanges)
+{
+    const StoreName &name = GetParam();
+    std::string relative = replaced(name.name, "USER", "dealer1");
+    relative = replaced(relative, "SESSION", "FIX.4.3-korzMsgSvr-KORZT011");
+    relative = replaced(relative, "N", "1");
+    const std::string path = store + "/" + relative;
+    for (const Kind &kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        if (std::string(kind.what) == "one byte past its bound" && name.bound == 0)
+            continue;
+        // The folder a name lies in, when it lies in one.
+        const size_t slash = relative.rfind('/');
+        std::system(("rm -rf '" + store + "' && mkdir -p '" + store + "/" +
+                     relative.substr(0, slash == std::string::npos ? 0 : slash) + "'")
+                        .c_str());
+        const bool aside = name.use == StoreUse::Aside;
+        if (aside)
+            korztest::writeFileBytes(store + "/day.store", "no day store\n");
+        if (!plant(kind, path, name.bound))
+            continue;
+        struct stat planted;
+        ASSERT_EQ(::lstat(path.c_str(), &planted), 0);
+        const auto outsideBefore = folderBytes(outside), dataBefore = folderBytes(data);
+        Run run;
+        {
+            Watchdog watchdog(std::string(name.name) + ", " + kind.what);
+            run = korzgwDay(aside);
+        }
+        EXPECT_EQ(folderBytes(outside), outsideBefore);
+        EXPECT_EQ(folderBytes(data), dataBefore);
+        struct stat now;
+        const bool there = ::lstat(path.c_str(), &now) == 0;
+        switch (expected(name, kind)) {
+        case Planted::Refused:
+            EXPECT_TRUE(names(run.said, path)) << run.said;
+            break;
+        case Planted::MadeFresh:
+            EXPECT_TRUE(run.started) << run.said;
+            EXPECT_FALSE(names(run.said, path)) << run.said;
+            if (name.use == StoreUse::Folder)
+                EXPECT_TRUE(there && S_ISDIR(now.st_mode) &&
+                            folderBytes(path).count("dealer1.tar.gz"))
+                    << run.said;
+            else
+                EXPECT_TRUE(!there || (S_ISREG(now.st_mode) && now.st_nlink == 1)) << run.said;
+            break;
+        case Planted::LeftAsItIs:
+            EXPECT_TRUE(run.started) << run.said;
+            ASSERT_TRUE(there);
+            EXPECT_EQ(now.st_mode, planted.st_mode);
+            EXPECT_EQ(now.st_ino, planted.st_ino);
+            EXPECT_EQ(korztest::readFileBytes(store + "/day.store.unread-2"), "no day store\n");
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KorzgwStore, EveryStoreName, ::testing::ValuesIn(storeNames()),
+                         [](const ::testing::TestParamInfo<StoreName> &info) {
+                             std::string id;
+                             for (const char *c = info.param.name; *c; ++c)
+                                 id += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return id;
+                         });
+
+// Every file korzgw reads of its data folder (each at its start) is taken
+// only as a plain file within its bound, links followed: a FIFO, a link to
+// /dev/zero, a device or a file past the bound in its place stops the start
+// at once, naming it.
+TEST_F(StoreFilesTest, EveryDataFileIsAPlainFileReadUpToItsBound)
+{
+    std::vector<std::string> read;
+    for (const auto &f : folderBytes(data))
+        if (f.first.back() != '/' &&
+            (f.first.compare(0, 8, "gateway/") == 0 || f.first.compare(0, 8, "layouts/") == 0 ||
+             f.first == "ziravor.ini"))
+            read.push_back(f.first);
+    ASSERT_GT(read.size(), 30u);
+    for (const std::string &file : read) {
+        const std::string path = data + "/" + file, bytes = korztest::readFileBytes(path);
+        for (const Kind &kind : kKinds) {
+            const std::string what = kind.what;
+            if (what != "a FIFO" && what != "a link to /dev/zero" && what != "a character device" &&
+                what != "one byte past its bound")
+                continue;
+            SCOPED_TRACE(file + ", " + what);
+            std::remove(path.c_str());
+            if (plant(kind, path, kTableBound)) {
+                Watchdog watchdog(file + ", " + what);
+                ExchangeOptions options =
+                    korztest::exchangeOptions([] { return korztest::onDay(5, 9, 30); });
+                options.dataDir = data;
+                ExchangeAssembly exchange(options);
+                std::string error;
+                EXPECT_FALSE(exchange.build(error));
+                EXPECT_TRUE(names(error, path)) << error;
+            }
+            std::remove(path.c_str());
+            korztest::writeFileBytes(path, bytes);
+        }
+    }
+}
+
+// QuickFIX reads a session's creation time from its .session file and ends
+// the process on one it cannot read: korzgw reads it first. One cut short,
+// another text or a word longer than QuickFIX reads stops the start by name,
+// saying what to do, and stays as it was; QuickFIX's own time is taken, and
+// so is an emptied one (made now, as QuickFIX takes it: no number is lost).
+TEST_F(StoreFilesTest, ASessionTimeQuickFixCannotReadIsRefusedByName)
+{
+    const std::string session = store + "/FIX.4.3-korzMsgSvr-KORZT011.session";
+    struct Case {
+        const char *what;
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {"QuickFIX's own", "20260305-09:30:00", true},
+        {"with milliseconds", "20260305-09:30:00.123\n", true},
+        {"emptied", "", true},
+        {"cut to five bytes", "20260", false},
+        {"another text", "hello", false},
+        {"a word longer than QuickFIX reads", std::string(40, '2'), false},
+        {"a month past December", "20261305-09:30:00", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -rf '" + store + "' && mkdir '" + store + "'").c_str());
+        korztest::writeFileBytes(session, c.text);
+        Run run;
+        {
+            Watchdog watchdog(std::string("a .session ") + c.what);
+            run = korzgwDay();
+        }
+        EXPECT_EQ(run.started, c.taken) << run.said;
+        if (c.taken)
+            continue;
+        EXPECT_NE(run.said.find("the FIX session file " + session +
+                                " holds no time QuickFIX can read"),
+                  std::string::npos)
+            << run.said;
+        EXPECT_NE(run.said.find("Empty it to keep them for today"), std::string::npos)
+            << run.said;
+        EXPECT_EQ(korztest::readFileBytes(session), c.text);
+    }
+}
+
+} // namespace
