@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
@@ -63,6 +64,23 @@ class FrameWatch : public QObject
     bool done_ = false;
 };
 
+// Ctrl with a key (and more modifiers), named through the one key mapping.
+QKeySequence ctrlKey(VirtualKey key, Qt::KeyboardModifiers more = Qt::NoModifier)
+{
+    return QKeySequence(QKeyCombination(Qt::ControlModifier | more, Qt::Key(QtKeyOf(key))));
+}
+
+// Whether a child's frame holds a window the dealer can see and type into:
+// the frame shown (a minimised one counts: its icon is seen), the form not
+// hidden inside it but by its minimising, and enabled.
+bool usable(const QMdiSubWindow *sub)
+{
+    const QWidget *form = sub->widget();
+    if (!form)
+        return !sub->isHidden() && sub->isEnabled();
+    return !sub->isHidden() && (sub->isMinimized() || !form->isHidden()) && form->isEnabled();
+}
+
 // Where a window of its own must go to lie on its screen: moved in where it
 // sticks out; one larger than the screen to its top left.
 QPoint onScreen(const QRect &frame, const QRect &screen)
@@ -92,6 +110,41 @@ Form::~Form()
 void Form::setMdiArea(QMdiArea *area)
 {
     g_area = area;
+    // The platform's MDI keys, as Ctrl+Tab here: Ctrl+F6 activates the next
+    // child, Ctrl+Shift+F6 the previous one.
+    const QString next = QStringLiteral("nextChildKey");
+    if (!area || area->findChild<QShortcut *>(next, Qt::FindDirectChildrenOnly))
+        return;
+    auto *cycle = new QShortcut(ctrlKey(VK_F6), area, area, [area] { activateNext(area, false); });
+    cycle->setObjectName(next);
+    new QShortcut(ctrlKey(VK_F6, Qt::ShiftModifier), area, area,
+                  [area] { activateNext(area, true); });
+}
+
+void Form::activateNext(QMdiArea *area, bool previous)
+{
+    // Round the children in the order they were opened.
+    QMdiSubWindow *active = area->activeSubWindow();
+    const QList<QMdiSubWindow *> all = area->subWindowList(QMdiArea::CreationOrder);
+    const qsizetype n = all.size();
+    const qsizetype at = all.indexOf(active);
+    for (qsizetype step = 1; step <= n; ++step) {
+        const qsizetype i =
+            at < 0 ? (previous ? n - step : step - 1) : (at + (previous ? n - step : step)) % n;
+        QMdiSubWindow *to = all.at(i);
+        if (to != active && usable(to)) {
+            activate(to);
+            return;
+        }
+    }
+}
+
+void Form::activate(QMdiSubWindow *sub)
+{
+    if (QMdiArea *area = sub->mdiArea())
+        area->setActiveSubWindow(sub);
+    if (auto *f = qobject_cast<Form *>(sub->widget()); f && !sub->isMinimized())
+        f->takeFocus();
 }
 QMdiArea *Form::mdiArea()
 {
@@ -133,7 +186,7 @@ void Form::ensureFrame()
         for (QAction *a : menu->actions())
             if (!a->shortcuts().isEmpty() &&
                 a->shortcuts() == QKeySequence::keyBindings(QKeySequence::Close))
-                a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+                a->setShortcut(ctrlKey(VK_F4));
     // A size given to the form before it had a frame is the window's outer
     // size, border and caption included; without it the frame would take
     // the layout's wish, which a list or text box keeps small. Never below
@@ -144,7 +197,8 @@ void Form::ensureFrame()
     new MdiChildFit(sub_);
     // Minimised by any means (its close, its minimise button, the program),
     // the frame takes the focus and so makes itself active again: the keys
-    // go on to a child still open, as in the platform's MDI.
+    // go on to a child still open, as in the platform's MDI. A child hidden
+    // or disabled hands them on in event().
     connect(sub_, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates was, Qt::WindowStates now) {
                 if ((now & Qt::WindowMinimized) && !(was & Qt::WindowMinimized))
@@ -378,16 +432,15 @@ void Form::Close()
         Application::Terminate();
         return;
     }
+    // Each way hands on the keys as the frame goes out of sight.
     switch (action) {
     case CloseAction::Hide:
-        handOnTheKeys(true);
         Hide();
         break;
     case CloseAction::Minimize:
-        setWindowState(State::Minimized); // hands on the keys itself
+        setWindowState(State::Minimized);
         break;
     case CloseAction::Free:
-        handOnTheKeys(true);
         release();
         break;
     case CloseAction::None:
@@ -407,7 +460,7 @@ void Form::handOnTheKeys(bool toMinimised)
     const QList<QMdiSubWindow *> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = history.crbegin(); it != history.crend(); ++it) {
         QMdiSubWindow *w = *it;
-        if (w == sub_ || w->isHidden())
+        if (w == sub_ || !usable(w))
             continue;
         if (!w->isMinimized()) {
             next = w;
@@ -416,11 +469,8 @@ void Form::handOnTheKeys(bool toMinimised)
         if (!next && toMinimised)
             next = w;
     }
-    if (!next)
-        return;
-    area->setActiveSubWindow(next);
-    if (auto *f = qobject_cast<Form *>(next->widget()); f && !next->isMinimized())
-        f->takeFocus();
+    if (next)
+        activate(next);
 }
 
 void Form::release()
@@ -489,6 +539,11 @@ std::intptr_t Form::handleMessage(const WindowMessage &m)
 
 bool Form::event(QEvent *e)
 {
+    // A child that stops being seen or usable while active, whatever the
+    // cause (a close that hides or frees it, Hide, hide, a disable), hands
+    // the keys on: the hidden frame would keep them, and every key typed.
+    if ((e->type() == QEvent::Hide || e->type() == QEvent::EnabledChange) && sub_ && !usable(sub_))
+        handOnTheKeys(true);
     // A window of its own that grows (a panel shown) may reach past the
     // screen from where it was put: it moves back onto the screen. Not while
     // the dealer drags its border.

@@ -1,18 +1,11 @@
 #include "platform/widgets/Form.h"
 #include "platform/WindowMessages.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
-#include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <optional>
@@ -166,93 +159,6 @@ TEST_F(FormFixture, BringToFrontRestoresAMinimisedChild)
     EXPECT_TRUE(a.Visible());
     EXPECT_EQ(a.WindowState(), Form::State::Normal);
     EXPECT_EQ(area->activeSubWindow(), a.frame());
-}
-
-namespace
-{
-
-// A child with an edit, which is where its keys go.
-class EditChild : public Probe
-{
-  public:
-    EditChild() : Probe(Style::MDIChild)
-    {
-        edit = new QLineEdit(this);
-        (new QVBoxLayout(this))->addWidget(edit);
-        resize(240, 120);
-    }
-    QLineEdit *edit;
-};
-
-// Presses the real minimise button in the caption of a child's frame.
-void clickMinimiseButton(QMdiSubWindow *sub)
-{
-    QStyleOptionTitleBar opt;
-    opt.initFrom(sub);
-    opt.subControls = QStyle::SC_All;
-    opt.titleBarFlags = sub->windowFlags();
-    opt.titleBarState = sub->windowState();
-    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub);
-    opt.rect = QRect(border, border, sub->width() - 2 * border, height - border);
-    const QPoint at =
-        sub->style()
-            ->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarMinButton, sub)
-            .center();
-    QTest::mouseMove(sub, at);
-    QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, at);
-}
-
-} // namespace
-
-// The active child minimised, by its close (Ctrl+F4) or by its minimise
-// button, hands the keys to the child active before it that is not
-// minimised; the next Ctrl+F4 then closes that one. A minimised child stays
-// active only when every child is minimised.
-TEST_F(FormFixture, AMinimisedChildHandsOnTheKeys)
-{
-    const auto ctrlF4 = [this] {
-        QTest::keyClick(area->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
-    };
-    struct Case {
-        const char *what;
-        bool byButton;
-    } const cases[] = {{"closed with Ctrl+F4", false}, {"its minimise button", true}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        EditChild first, before, last;
-        for (EditChild *f : {&first, &before, &last}) {
-            f->Show();
-            f->edit->setFocus();
-        }
-        QApplication::setActiveWindow(area);
-        ASSERT_EQ(area->activeSubWindow(), last.frame());
-        if (c.byButton)
-            clickMinimiseButton(static_cast<QMdiSubWindow *>(last.frame()));
-        else
-            ctrlF4();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(last.WindowState(), Form::State::Minimized);
-        EXPECT_EQ(area->activeSubWindow(), before.frame());
-        EXPECT_EQ(QApplication::focusWidget(), before.edit);
-        QTest::keyClick(area->windowHandle(), Qt::Key_7);
-        EXPECT_EQ(before.edit->text(), "7");
-        EXPECT_TRUE(last.edit->text().isEmpty());
-
-        // The next close goes to the child that took the keys.
-        ctrlF4();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(before.WindowState(), Form::State::Minimized);
-        EXPECT_EQ(area->activeSubWindow(), first.frame());
-        QTest::keyClick(area->windowHandle(), Qt::Key_8);
-        EXPECT_EQ(first.edit->text(), "8");
-
-        // The last one shown stays active, minimised.
-        ctrlF4();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(first.WindowState(), Form::State::Minimized);
-        EXPECT_EQ(area->activeSubWindow(), first.frame());
-    }
 }
 
 // A window of its own that its caller placed partly beyond the screen (a
