@@ -9,9 +9,9 @@
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/FileDialogs.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -82,13 +82,9 @@ TfrmQuota::TfrmQuota(QWidget *parent) : TDeskForm(quotaSpec(), Style::MDIChild, 
     applyRedIcon_ = quotaGlyph(QColor(255, 0, 0));
     build();
 
-    SaveDialog = [this] {
-        return QFileDialog::getSaveFileName(this, QString(), QString(),
-                                            QStringLiteral("txt (*.txt)"));
-    };
+    SaveDialog = [this] { return askSaveFileName(this, QString(), QStringLiteral("txt (*.txt)")); };
     OpenDialog = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                            QStringLiteral("txt (*.txt);;* (*)"));
+        return askOpenFileName(this, QString(), QStringLiteral("txt (*.txt);;* (*)"));
     };
 
     QuotaHooks hooks;

@@ -3,11 +3,11 @@
 #include "components/print/PreviewModel.h"
 #include "components/print/TfrmPreview.h"
 #include "platform/MessageBox.h"
+#include "platform/widgets/FileDialogs.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -200,10 +200,10 @@ void TEkPrinter::Print()
     if (m_pages.empty())
         return;
     if (printsToPdf()) {
-        QString name = m_fileName ? m_fileName()
-                                  : QFileDialog::getSaveFileName(QApplication::activeWindow(),
-                                                                 QString(), suggestedPdfPath(),
-                                                                 QStringLiteral("PDF (*.pdf)"));
+        QString name = m_fileName
+                           ? m_fileName()
+                           : askSaveFileName(QApplication::activeWindow(), suggestedPdfPath(),
+                                             QStringLiteral("PDF (*.pdf)"));
         if (name.isEmpty())
             return;
         if (QFileInfo(name).suffix().isEmpty())

@@ -2,10 +2,10 @@
 
 #include "platform/Big5Text.h"
 #include "platform/MessageBox.h"
+#include "platform/widgets/FileDialogs.h"
 
 #include <QAction>
 #include <QEvent>
-#include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -17,7 +17,7 @@ namespace korz
 TSystemLog *SystemLog = nullptr;
 
 std::function<QString(QWidget *)> TSystemLog::chooseSaveFile = [](QWidget *parent) {
-    return QFileDialog::getSaveFileName(parent);
+    return askSaveFileName(parent);
 };
 
 namespace

@@ -9,10 +9,10 @@
 #include "platform/Guarded.h"
 #include "platform/Spreadsheet.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/FileDialogs.h"
 
 #include <QAction>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -124,7 +124,7 @@ TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, int tag, QWi
     }
 
     DlgSave = [this](const QString &folder) {
-        return QFileDialog::getSaveFileName(this, QString(), folder, QStringLiteral("csv (*.csv)"));
+        return askSaveFileName(this, folder, QStringLiteral("csv (*.csv)"));
     };
 
     MarketBoardEngine::Hooks hooks;

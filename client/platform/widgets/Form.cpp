@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Guarded.h"
+#include "platform/ModalWait.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 #include "platform/widgets/MdiChildFit.h"
@@ -104,7 +105,7 @@ Form::~Form()
         g_mainForm = nullptr;
     // Freed directly rather than through its frame: the empty frame goes too.
     if (sub_ && sub_->widget() == this)
-        sub_->deleteLater();
+        ModalWait::freeLater(sub_);
 }
 
 void Form::setMdiArea(QMdiArea *area)
@@ -420,11 +421,14 @@ void Form::Close()
         setModalResult(mrCancel);
         return;
     }
-    if (!FormCloseQuery())
+    // Records go on while a question is open: a logout may close the form
+    // meanwhile, and that close has done what this one would.
+    const QPointer<Form> self(this);
+    if (!FormCloseQuery() || closedMeanwhile(self))
         return;
     CloseAction action = defaultCloseAction();
     FormClose(action);
-    if (action == CloseAction::None)
+    if (action == CloseAction::None || closedMeanwhile(self))
         return;
     if (this == g_mainForm) {
         // Its owner frees it once the event loop has ended.
@@ -473,17 +477,20 @@ void Form::handOnTheKeys(bool toMinimised)
         activate(next);
 }
 
+bool Form::closedMeanwhile(const QPointer<Form> &self)
+{
+    return !self || self->releasing_;
+}
+
 void Form::release()
 {
     // Gone for messages at once; the object itself goes once the current event
-    // is handled, as the class library's Release does.
+    // is handled, as the class library's Release does (with a box open, once
+    // the code that opened it is done).
     releasing_ = true;
     releaseHandle();
     frame()->hide();
-    if (sub_)
-        sub_->deleteLater();
-    else
-        deleteLater();
+    ModalWait::freeLater(frame());
 }
 
 void Form::setModalResult(int mr)
@@ -491,12 +498,18 @@ void Form::setModalResult(int mr)
     modalResult_ = mr;
     if (!modalLoop_ || mr == mrNone)
         return;
-    if (!FormCloseQuery()) {
+    const QPointer<Form> self(this);
+    const bool mayClose = FormCloseQuery();
+    if (closedMeanwhile(self))
+        return;
+    if (!mayClose) {
         modalResult_ = mrNone;
         return;
     }
     CloseAction action = CloseAction::Hide;
     FormClose(action);
+    if (closedMeanwhile(self))
+        return;
     if (action == CloseAction::None) {
         modalResult_ = mrNone;
         return;
@@ -517,7 +530,10 @@ int Form::ShowModal()
     QEventLoop loop;
     modalLoop_ = &loop;
     QPointer<Form> self(this);
-    loop.exec();
+    {
+        const ModalWait wait;
+        loop.exec();
+    }
     if (!self)
         return mrCancel;
     modalLoop_ = nullptr;

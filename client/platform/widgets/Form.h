@@ -110,6 +110,9 @@ class Form : public QWidget, public MessageReceiver
     // The keys go to the form's focused control, else its first.
     void takeFocus();
     void release();
+    // Whether the form was closed for good (or freed) while a question of
+    // its own close was open.
+    static bool closedMeanwhile(const QPointer<Form> &self);
     // Gone from sight, disabled or minimised while active, the child hands
     // the keys to the child active before it that is shown, enabled and not
     // minimised; else, when toMinimised, to a minimised one.

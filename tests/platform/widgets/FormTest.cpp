@@ -1,4 +1,5 @@
 #include "platform/widgets/Form.h"
+#include "ScriptedMessageBoxes.h"
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
@@ -159,6 +160,43 @@ TEST_F(FormFixture, BringToFrontRestoresAMinimisedChild)
     EXPECT_TRUE(a.Visible());
     EXPECT_EQ(a.WindowState(), Form::State::Normal);
     EXPECT_EQ(area->activeSubWindow(), a.frame());
+}
+
+// Records go on while a box is open: a logout may close a window while its
+// own close question is up. That close did all; this one ends without the
+// window's close handler running again, and the window, held while the box
+// was open, goes once the close is done.
+TEST_F(FormFixture, AFormClosedUnderItsOwnQuestionIsNotClosedAgain)
+{
+    class Asking : public Probe
+    {
+      public:
+        using Probe::Probe;
+        bool asks = true;
+
+      protected:
+        bool FormCloseQuery() override
+        {
+            if (!asks)
+                return true;
+            asks = false;
+            return MessageBox(MsgKind::Warning, QStringLiteral("close?"), mbYes | mbNo) == mrYes;
+        }
+    };
+    QPointer<Asking> f = new Asking(Form::Style::MDIChild);
+    f->action = Form::CloseAction::Free;
+    f->Show();
+    ScriptedMessageBoxes boxes;
+    boxes.answer(mrYes);
+    boxes.onShow([&](const MessageBoxRequest &) {
+        f->Close();     // the logout's
+        flushDeletes(); // as the box's own event loop does
+        EXPECT_TRUE(f);
+    });
+    f->Close();
+    EXPECT_EQ(f->closes, 1);
+    flushDeletes();
+    EXPECT_TRUE(f.isNull());
 }
 
 // A window of its own that its caller placed partly beyond the screen (a
