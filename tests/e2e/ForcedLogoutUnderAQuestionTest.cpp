@@ -2,6 +2,7 @@
 // and korzgw's reset of the terminal logs the dealer out there, closing the
 // window the question is about. Answering it afterwards runs on no freed
 // window (the sanitizer suite), the logout runs once and nothing more is asked.
+#include "FraInquiryDriving.h"
 #include "MainWindowLogin.h"
 #include "admin/AdminWindows.h"
 #include "admin/TfrmQuota.h"
@@ -9,16 +10,12 @@
 #include "components/rosegrid/TRCGrid.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
-#include "desks/fra/FraWindows.h"
 #include "desks/fra/TfrmFraInquiry.h"
 #include "desks/fra/TfrmFraInquiryC.h"
 #include "platform/Big5Text.h"
-#include "platform/widgets/CurrencyEdit.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -70,27 +67,13 @@ class ForcedLogoutUnderAQuestion : public korztest::MainWindowAtGateway
         return p.changed() ? w : nullptr;
     }
 
-    // An FRA inquiry korzgw accepted, answered by firm 0002.
+    // An FRA inquiry korzgw accepted.
     Form *inquiryAccepted()
     {
-        if (gw().gw.command("fra-auto 0002 0 1.64 1.69").rfind("OK", 0) != 0)
-            return nullptr;
-        QMenu *menu = main->Menu().menu("mnuFraInquiry");
-        for (QAction *a : menu ? menu->actions() : QList<QAction *>())
-            if (a->text() == QStringLiteral("Taibor"))
-                a->trigger();
-        TfrmFraInquiry *w = nullptr;
-        for (Form *f : Form::mdiChildren())
-            if (auto *t = qobject_cast<TfrmFraInquiry *>(f))
-                w = t;
+        TfrmFraInquiry *w = korztest::openFraInquiry(*main, QStringLiteral("Taibor"));
         if (!w)
             return nullptr;
-        w->cboBrokerName->setCurrentIndex(
-            w->cboBrokerName->findText(QString::fromUtf8("****   主要報價商")));
-        w->edtMoney->setValue(5);
-        w->edtM1->setTextAsFloat(1);
-        w->edtM1KeyUp();
-        w->cmdInquiryClick();
+        korztest::askMainQuoters(*w);
         const QPointer<TfrmFraInquiry> alive(w);
         return waitFor([&] { return alive && alive->engine().inquiryAccepted(); }) ? w : nullptr;
     }
@@ -143,11 +126,11 @@ class ForcedLogoutUnderAQuestion : public korztest::MainWindowAtGateway
 
 } // namespace
 
-// Each question a dealer may be answering when korzgw resets his terminal:
-// a window's own close question (typed Ctrl+F4), the logout's questions and
-// the exit's, and the relogin notice of a restored link. The reset is
-// delivered while the box is up, and the event loop runs there as under a
-// box on the screen; then the box is answered Yes (OK).
+// Each box a dealer may be answering when korzgw resets his terminal: a
+// window's own close question (typed Ctrl+F4), a refusal of a key typed into
+// a grid, the logout's questions and the exit's, and the relogin notice of a
+// restored link. The reset is delivered while the box is up, and the event
+// loop runs there as under a box on the screen; then the box is answered.
 TEST_F(ForcedLogoutUnderAQuestion, IsTheOnlyLogoutAndNothingRunsOnTheWindowItClosed)
 {
     struct Case {
@@ -164,37 +147,23 @@ TEST_F(ForcedLogoutUnderAQuestion, IsTheOnlyLogoutAndNothingRunsOnTheWindowItClo
          [this] { ctrlF4(); }, "額度已變更！尚未申報\r\n關閉視窗將放棄這些變更，是否關閉？"},
         {"the inquiry window's close", "dealer1", "pass1111", [this] { return inquiryAccepted(); },
          [this] { ctrlF4(); }, "關閉此視窗將會刪除此詢價單,確定關閉視窗？"},
-        {"the logout",
-         "dealer1",
-         "pass1111",
-         {},
-         [this] { main->MenuItem("mnuLogin")->trigger(); },
-         "確定登出系統？"},
+        {"a key the inquiry answer window refuses", "dealer1", "pass1111",
+         [this] { return answerDealt(); },
+         [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_1); }, "成交,不可修改！", mrOk},
+        {"the logout", "dealer1", "pass1111", nullptr,
+         [this] { main->MenuItem("mnuLogin")->trigger(); }, "確定登出系統？"},
         {"the quota window's question at the logout", "manager1", "boss1111",
          [this] { return quotaChanged(); }, [this] { main->MenuItem("mnuLogin")->trigger(); },
          "額度已變更！尚未申報\r\n關閉視窗將放棄這些變更，是否關閉？"},
-        {"the relogin notice",
-         "dealer1",
-         "pass1111",
-         {},
+        {"the relogin notice", "dealer1", "pass1111", nullptr,
          [this] {
              ASSERT_EQ(gw().gw.command("notice 0298 0001 dealer1"), "OK 1");
              ASSERT_TRUE(waitFor([this] { return boxes.count() > 0; }));
          },
-         "系統已恢復連線，請重新登入！",
-         mrOk},
-        {"a key the inquiry answer window refuses", "dealer1", "pass1111",
-         [this] { return answerDealt(); },
-         [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_1); }, "成交,不可修改！", mrOk},
+         "系統已恢復連線，請重新登入！", mrOk},
         // Last: the program ends.
-        {"the exit",
-         "dealer1",
-         "pass1111",
-         {},
-         [this] { main->MenuItem("mnuExit")->trigger(); },
-         "確定離開 嶧川交易系統 ？",
-         mrYes,
-         true},
+        {"the exit", "dealer1", "pass1111", nullptr,
+         [this] { main->MenuItem("mnuExit")->trigger(); }, "確定離開 嶧川交易系統 ？", mrYes, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
