@@ -122,6 +122,18 @@ class ForcedLogoutUnderAQuestion : public korztest::MainWindowAtGateway
             n += l.first == big5("FIX 連線中斷完成");
         return n;
     }
+    // What the windows sent once the link was down.
+    std::string sentAfterTheLogout() const
+    {
+        std::string sent;
+        bool down = false;
+        for (const auto &l : log->lines) {
+            down = down || l.first == big5("FIX 連線中斷完成");
+            if (down && l.first.rfind(big5("送出 "), 0) == 0)
+                sent += fromBig5(l.first).toStdString() + "\n";
+        }
+        return sent;
+    }
 };
 
 } // namespace
@@ -191,6 +203,7 @@ TEST_F(ForcedLogoutUnderAQuestion, IsTheOnlyLogoutAndNothingRunsOnTheWindowItClo
         EXPECT_EQ(boxes.shown()[0].request.text, QString::fromUtf8(c.question));
         EXPECT_FALSE(main->LoggedIn);
         EXPECT_EQ(logouts(), 1) << logText();
+        EXPECT_EQ(sentAfterTheLogout(), "");
         EXPECT_TRUE(window.isNull());
         EXPECT_EQ(ends.count, c.exits ? 1 : 0);
         if (c.exits)
