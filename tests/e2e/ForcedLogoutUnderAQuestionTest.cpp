@@ -1,7 +1,8 @@
 // A forced logout while a question is open: records go on while a box is up,
 // and korzgw's reset of the terminal logs the dealer out there, closing the
 // window the question is about. Answering it afterwards runs on no freed
-// window (the sanitizer suite), the logout runs once and nothing more is asked.
+// window (the sanitizer suite), the logout runs once, nothing more is asked
+// and the closed window sends nothing.
 #include "FraInquiryDriving.h"
 #include "MainWindowLogin.h"
 #include "admin/AdminWindows.h"
