@@ -123,14 +123,14 @@ class ForcedLogoutUnderAQuestion : public korztest::MainWindowAtGateway
             n += l.first == big5("FIX 連線中斷完成");
         return n;
     }
-    // What the windows sent once the link was down.
+    // What the windows sent, or tried to, once the link was down.
     std::string sentAfterTheLogout() const
     {
         std::string sent;
         bool down = false;
         for (const auto &l : log->lines) {
             down = down || l.first == big5("FIX 連線中斷完成");
-            if (down && l.first.rfind(big5("送出 "), 0) == 0)
+            if (down && l.first.find(big5("送出")) != std::string::npos)
                 sent += fromBig5(l.first).toStdString() + "\n";
         }
         return sent;
