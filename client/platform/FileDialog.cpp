@@ -1,5 +1,7 @@
 #include "platform/FileDialog.h"
 
+#include "platform/ModalWait.h"
+
 #include <QDir>
 #include <QFile>
 #include <utility>
@@ -32,6 +34,9 @@ QString ask(FileDialogRequest::Kind kind, const QString &filter, const QString &
     const FileDialogRequest req{kind, dialogFolder(), name, filter};
     if (!req.folder.empty())
         QDir().mkpath(QFile::decodeName(req.folder.c_str()));
+    // The dialog runs the event loop: a window closed meanwhile, its owner
+    // included, is freed only once the caller is done with the name.
+    const ModalWait wait;
     if (dialogHandler())
         return dialogHandler()(req);
     return screenDialogHandler() ? screenDialogHandler()(req) : QString();

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include "platform/Application.h"
+#include "platform/ModalWait.h"
 
 #include <utility>
 
@@ -53,6 +54,7 @@ int MessageBox(MsgKind kind, const QString &text, MsgButtons buttons, const QStr
 {
     if (!buttons)
         buttons = mbOK;
+    const ModalWait wait;
     const MessageBoxRequest req{kind, text, caption.isEmpty() ? Application::Title() : caption,
                                 buttons};
     if (handler())

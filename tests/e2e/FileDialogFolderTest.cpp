@@ -1,9 +1,9 @@
 // Every file dialog of the client starts in the dealer's folder for files,
 // never in his user folder, whose files travel as the profile archive at
 // every logout and login: the 存檔列印 of the four desks' boards and of the
-// bond market display, the quota window's 匯出 and 匯入, and the print to a
-// PDF file that every window's 列印 reaches through the preview. A company
-// manager uses them against korzgw.
+// bond market display, the quota window's 匯出 and 匯入, the print to a PDF
+// file that every window's 列印 reaches through the preview, and the message
+// log's 儲存資料. A company manager uses them against korzgw.
 #include "MainWindowLogin.h"
 #include "PrintTestSupport.h"
 #include "ScriptedFileDialogs.h"
@@ -14,6 +14,7 @@
 #include "components/print/TEkPrinter.h"
 #include "components/print/TfrmPreview.h"
 #include "core/objects/TplixAP.h"
+#include "core/windows/TSystemLog.h"
 #include "desks/bondforward/BondForwardWindows.h"
 #include "desks/bondforward/TfrmForMarket.h"
 #include "desks/bondoption/BondOptionWindows.h"
@@ -128,6 +129,7 @@ TEST_F(FileDialogFolders, EveryFileDialogStartsInTheDealersFolderForFiles)
          },
          Kind::Open},
         {"列印 to a PDF file", [this] { printQuota(); }, Kind::Save},
+        {"message log 儲存資料", [] { SystemLog->N1Click(); }, Kind::Save},
     };
     const std::string folder = plixAP->GetExportsDir();
     EXPECT_EQ(folder, plixAP->BaseDir + "Exports/manager1/");

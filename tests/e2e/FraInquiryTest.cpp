@@ -2,6 +2,7 @@
 // inquiry to the firm korzgw's scripted counterparty plays, its answer shown
 // and counted down, traded through the confirmation dialog with the password,
 // and the deal at korzgw and in the main window.
+#include "FraInquiryDriving.h"
 #include "MainWindowLogin.h"
 #include "components/controls/EditNum.h"
 #include "components/nugrid/TNuGrid.h"
@@ -39,15 +40,7 @@ class FraInquiryAtGateway : public korztest::MainWindowAtGateway
     void registerDeskWindows() override { registerFraWindows(); }
     TfrmFraInquiry *openInquiryWindow(const QString &index)
     {
-        registerFraWindows();
-        QMenu *menu = main->Menu().menu("mnuFraInquiry");
-        for (QAction *a : menu ? menu->actions() : QList<QAction *>())
-            if (a->text() == index)
-                a->trigger();
-        for (Form *f : Form::mdiChildren())
-            if (auto *t = qobject_cast<TfrmFraInquiry *>(f))
-                return t;
-        return nullptr;
+        return korztest::openFraInquiry(*main, index);
     }
     static TfrmFraConfirmInquiry *dialog()
     {
@@ -149,12 +142,7 @@ TEST_F(FraInquiryAtGateway, AnInquiryDealIsOfTheQuotesAmount)
 
     QPointer<TfrmFraInquiry> w = openInquiryWindow("Taibor");
     ASSERT_TRUE(w) << logText();
-    w->cboBrokerName->setCurrentIndex(
-        w->cboBrokerName->findText(QString::fromUtf8("****   主要報價商")));
-    w->edtMoney->setValue(5);
-    w->edtM1->setTextAsFloat(1);
-    w->edtM1KeyUp();
-    w->cmdInquiryClick();
+    korztest::askMainQuoters(*w);
     ASSERT_TRUE(waitFor([&] { return w && w->engine().inquiryAccepted(); })) << logText();
     // 0002 sells 2.5 at 1.69.
     const std::string open = command("fra-inquiries");

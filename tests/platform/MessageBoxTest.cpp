@@ -1,6 +1,9 @@
 #include "platform/MessageBox.h"
 #include "ScriptedMessageBoxes.h"
+#include "platform/ModalWait.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -56,4 +59,37 @@ TEST(MessageBox, NestedScriptsRestoreTheOuterOne)
 TEST(MessageBox, NoScriptOnTheOffscreenPlatformNeverBlocks)
 {
     EXPECT_EQ(MessageBox(MsgKind::Warning, "nobody is there"), mrNo);
+}
+
+// Records go on while a box is open and may free windows, also under a box
+// opened meanwhile. The box's own event loop carries out the deletions asked
+// for there; a window freed then stays for the code after the box, and goes
+// once that code is done. Without a box it goes as deleteLater() has it.
+TEST(MessageBox, AWindowFreedWhileABoxIsOpenOutlivesTheBox)
+{
+    const auto boxLoop = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    ScriptedMessageBoxes boxes;
+    QPointer<QObject> window = new QObject, under = new QObject;
+    boxes.onShow([&](const MessageBoxRequest &r) {
+        if (r.text == "question") {
+            MessageBox(MsgKind::Information, "notice");
+            ModalWait::freeLater(window);
+        } else {
+            ModalWait::freeLater(under);
+        }
+        boxLoop();
+        EXPECT_TRUE(window && under) << r.text.toStdString();
+    });
+    MessageBox(MsgKind::Warning, "question", mbYes | mbNo);
+    EXPECT_TRUE(window && under);
+    boxLoop();
+    EXPECT_FALSE(window || under);
+
+    QPointer<QObject> plain = new QObject;
+    ModalWait::freeLater(plain);
+    EXPECT_TRUE(plain);
+    boxLoop();
+    EXPECT_FALSE(plain);
 }

@@ -110,12 +110,20 @@ void LogoutSequence::Logout()
         UserData->RememberPassword = false;
     const bool forced = ForcedLogout;
     // What the windows hold is given up only by the user's word, asked while
-    // it can still be declared.
-    if (!forced && (!host_.ChildrenMayClose() ||
-                    MessageBox(MsgKind::Warning, QString::fromUtf8("確定登出系統？"),
-                               mbYes | mbNo) != mrYes)) {
-        host_.SetLoginMenu(QString::fromUtf8("系統登出"), true);
-        return;
+    // it can still be declared. Records go on while a question is open: a
+    // logout forced meanwhile has done it all, and is neither asked about
+    // again nor run twice.
+    if (!forced) {
+        const unsigned before = logouts_;
+        const bool agreed = host_.ChildrenMayClose() && logouts_ == before &&
+                            MessageBox(MsgKind::Warning, QString::fromUtf8("確定登出系統？"),
+                                       mbYes | mbNo) == mrYes;
+        if (logouts_ != before)
+            return;
+        if (!agreed) {
+            host_.SetLoginMenu(QString::fromUtf8("系統登出"), true);
+            return;
+        }
     }
     ++logouts_;
     const unsigned mine = logouts_;

@@ -4,6 +4,7 @@
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TplixAP.h"
 #include "core/session/ProfileMark.h"
+#include "platform/ModalWait.h"
 #include "platform/widgets/ActiveChildReturn.h"
 #include "platform/widgets/Form.h"
 
@@ -42,7 +43,7 @@ void freeForGood(Form *f)
     }
     f->releaseHandle();
     f->frame()->hide();
-    f->frame()->deleteLater();
+    ModalWait::freeLater(f->frame());
 }
 
 class ModalResultScope

@@ -487,7 +487,11 @@ void RecordDispatcher::HostLinkNotice(const std::string &Rec)
 
 void RecordDispatcher::ForcedLogoutBox(const char *Text)
 {
+    const bool loggedIn = s_.State.LoggedIn;
     MessageBox(MsgKind::Information, QString::fromUtf8(Text));
+    // A logout forced while the box was open (the link failed) is not run twice.
+    if (loggedIn && !s_.State.LoggedIn)
+        return;
     s_.State.ForcedLogout = true;
     port_.Logout();
 }

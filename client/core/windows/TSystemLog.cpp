@@ -1,10 +1,11 @@
 #include "core/windows/TSystemLog.h"
 
 #include "platform/Big5Text.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
-#include <QFileDialog>
+#include <QEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -14,10 +15,6 @@ namespace korz
 {
 
 TSystemLog *SystemLog = nullptr;
-
-std::function<QString(QWidget *)> TSystemLog::chooseSaveFile = [](QWidget *parent) {
-    return QFileDialog::getSaveFileName(parent);
-};
 
 namespace
 {
@@ -165,7 +162,7 @@ void TSystemLog::itmClearLogClick()
 
 void TSystemLog::N1Click()
 {
-    const QString file = chooseSaveFile ? chooseSaveFile(this) : QString();
+    const QString file = AskSaveFileName(QString());
     if (file.isEmpty())
         return;
     if (!model_.SaveToFile(file.toLocal8Bit().toStdString()))

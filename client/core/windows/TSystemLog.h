@@ -36,9 +36,6 @@ class TSystemLog : public Form
     const SystemLogModel &model() const { return model_; }
     FixedRowListView *MessageList() const { return messageList_; }
 
-    // The save dialog; tests replace it. Returns the chosen file, or empty.
-    static std::function<QString(QWidget *parent)> chooseSaveFile;
-
   protected:
     void FormClose(CloseAction &action) override;
 

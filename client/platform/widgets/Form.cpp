@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Guarded.h"
+#include "platform/ModalWait.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 #include "platform/widgets/MdiChildFit.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
@@ -63,6 +65,23 @@ class FrameWatch : public QObject
     bool done_ = false;
 };
 
+// Ctrl with a key (and more modifiers), named through the one key mapping.
+QKeySequence ctrlKey(VirtualKey key, Qt::KeyboardModifiers more = Qt::NoModifier)
+{
+    return QKeySequence(QKeyCombination(Qt::ControlModifier | more, Qt::Key(QtKeyOf(key))));
+}
+
+// Whether a child's frame holds a window the dealer can see and type into:
+// the frame shown (a minimised one counts: its icon is seen), the form not
+// hidden inside it but by its minimising, and enabled.
+bool usable(const QMdiSubWindow *sub)
+{
+    const QWidget *form = sub->widget();
+    if (!form)
+        return !sub->isHidden() && sub->isEnabled();
+    return !sub->isHidden() && (sub->isMinimized() || !form->isHidden()) && form->isEnabled();
+}
+
 // Where a window of its own must go to lie on its screen: moved in where it
 // sticks out; one larger than the screen to its top left.
 QPoint onScreen(const QRect &frame, const QRect &screen)
@@ -86,12 +105,47 @@ Form::~Form()
         g_mainForm = nullptr;
     // Freed directly rather than through its frame: the empty frame goes too.
     if (sub_ && sub_->widget() == this)
-        sub_->deleteLater();
+        ModalWait::freeLater(sub_);
 }
 
 void Form::setMdiArea(QMdiArea *area)
 {
     g_area = area;
+    // The platform's MDI keys, as Ctrl+Tab here: Ctrl+F6 activates the next
+    // child, Ctrl+Shift+F6 the previous one.
+    const QString next = QStringLiteral("nextChildKey");
+    if (!area || area->findChild<QShortcut *>(next, Qt::FindDirectChildrenOnly))
+        return;
+    auto *cycle = new QShortcut(ctrlKey(VK_F6), area, area, [area] { activateNext(area, false); });
+    cycle->setObjectName(next);
+    new QShortcut(ctrlKey(VK_F6, Qt::ShiftModifier), area, area,
+                  [area] { activateNext(area, true); });
+}
+
+void Form::activateNext(QMdiArea *area, bool previous)
+{
+    // Round the children in the order they were opened.
+    QMdiSubWindow *active = area->activeSubWindow();
+    const QList<QMdiSubWindow *> all = area->subWindowList(QMdiArea::CreationOrder);
+    const qsizetype n = all.size();
+    const qsizetype at = all.indexOf(active);
+    for (qsizetype step = 1; step <= n; ++step) {
+        const qsizetype i =
+            at < 0 ? (previous ? n - step : step - 1) : (at + (previous ? n - step : step)) % n;
+        QMdiSubWindow *to = all.at(i);
+        if (to != active && usable(to)) {
+            activate(to);
+            return;
+        }
+    }
+}
+
+void Form::activate(QMdiSubWindow *sub)
+{
+    if (QMdiArea *area = sub->mdiArea())
+        area->setActiveSubWindow(sub);
+    if (auto *f = qobject_cast<Form *>(sub->widget()); f && !sub->isMinimized())
+        f->takeFocus();
 }
 QMdiArea *Form::mdiArea()
 {
@@ -133,7 +187,7 @@ void Form::ensureFrame()
         for (QAction *a : menu->actions())
             if (!a->shortcuts().isEmpty() &&
                 a->shortcuts() == QKeySequence::keyBindings(QKeySequence::Close))
-                a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+                a->setShortcut(ctrlKey(VK_F4));
     // A size given to the form before it had a frame is the window's outer
     // size, border and caption included; without it the frame would take
     // the layout's wish, which a list or text box keeps small. Never below
@@ -144,7 +198,8 @@ void Form::ensureFrame()
     new MdiChildFit(sub_);
     // Minimised by any means (its close, its minimise button, the program),
     // the frame takes the focus and so makes itself active again: the keys
-    // go on to a child still open, as in the platform's MDI.
+    // go on to a child still open, as in the platform's MDI. A child hidden
+    // or disabled hands them on in event().
     connect(sub_, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates was, Qt::WindowStates now) {
                 if ((now & Qt::WindowMinimized) && !(was & Qt::WindowMinimized))
@@ -366,11 +421,14 @@ void Form::Close()
         setModalResult(mrCancel);
         return;
     }
-    if (!FormCloseQuery())
+    // Records go on while a question is open: a logout may close the form
+    // meanwhile, and that close has done what this one would.
+    const QPointer<Form> self(this);
+    if (!FormCloseQuery() || closedMeanwhile(self))
         return;
     CloseAction action = defaultCloseAction();
     FormClose(action);
-    if (action == CloseAction::None)
+    if (action == CloseAction::None || closedMeanwhile(self))
         return;
     if (this == g_mainForm) {
         // Its owner frees it once the event loop has ended.
@@ -378,16 +436,15 @@ void Form::Close()
         Application::Terminate();
         return;
     }
+    // Each way hands on the keys as the frame goes out of sight.
     switch (action) {
     case CloseAction::Hide:
-        handOnTheKeys(true);
         Hide();
         break;
     case CloseAction::Minimize:
-        setWindowState(State::Minimized); // hands on the keys itself
+        setWindowState(State::Minimized);
         break;
     case CloseAction::Free:
-        handOnTheKeys(true);
         release();
         break;
     case CloseAction::None:
@@ -407,7 +464,7 @@ void Form::handOnTheKeys(bool toMinimised)
     const QList<QMdiSubWindow *> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = history.crbegin(); it != history.crend(); ++it) {
         QMdiSubWindow *w = *it;
-        if (w == sub_ || w->isHidden())
+        if (w == sub_ || !usable(w))
             continue;
         if (!w->isMinimized()) {
             next = w;
@@ -416,24 +473,24 @@ void Form::handOnTheKeys(bool toMinimised)
         if (!next && toMinimised)
             next = w;
     }
-    if (!next)
-        return;
-    area->setActiveSubWindow(next);
-    if (auto *f = qobject_cast<Form *>(next->widget()); f && !next->isMinimized())
-        f->takeFocus();
+    if (next)
+        activate(next);
+}
+
+bool Form::closedMeanwhile(const QPointer<Form> &self)
+{
+    return !self || self->releasing_;
 }
 
 void Form::release()
 {
     // Gone for messages at once; the object itself goes once the current event
-    // is handled, as the class library's Release does.
+    // is handled, as the class library's Release does (with a box open, once
+    // the code that opened it is done).
     releasing_ = true;
     releaseHandle();
     frame()->hide();
-    if (sub_)
-        sub_->deleteLater();
-    else
-        deleteLater();
+    ModalWait::freeLater(frame());
 }
 
 void Form::setModalResult(int mr)
@@ -441,12 +498,18 @@ void Form::setModalResult(int mr)
     modalResult_ = mr;
     if (!modalLoop_ || mr == mrNone)
         return;
-    if (!FormCloseQuery()) {
+    const QPointer<Form> self(this);
+    const bool mayClose = FormCloseQuery();
+    if (closedMeanwhile(self))
+        return;
+    if (!mayClose) {
         modalResult_ = mrNone;
         return;
     }
     CloseAction action = CloseAction::Hide;
     FormClose(action);
+    if (closedMeanwhile(self))
+        return;
     if (action == CloseAction::None) {
         modalResult_ = mrNone;
         return;
@@ -467,7 +530,10 @@ int Form::ShowModal()
     QEventLoop loop;
     modalLoop_ = &loop;
     QPointer<Form> self(this);
-    loop.exec();
+    {
+        const ModalWait wait;
+        loop.exec();
+    }
     if (!self)
         return mrCancel;
     modalLoop_ = nullptr;
@@ -489,6 +555,11 @@ std::intptr_t Form::handleMessage(const WindowMessage &m)
 
 bool Form::event(QEvent *e)
 {
+    // A child that stops being seen or usable while active, whatever the
+    // cause (a close that hides or frees it, Hide, hide, a disable), hands
+    // the keys on: the hidden frame would keep them, and every key typed.
+    if ((e->type() == QEvent::Hide || e->type() == QEvent::EnabledChange) && sub_ && !usable(sub_))
+        handOnTheKeys(true);
     // A window of its own that grows (a panel shown) may reach past the
     // screen from where it was put: it moves back onto the screen. Not while
     // the dealer drags its border.

@@ -78,6 +78,7 @@ class Form : public QWidget, public MessageReceiver
     bool isModal() const { return modalLoop_ != nullptr; }
 
     // The main window's MDI area and the main form (Close ends the program).
+    // The area takes Ctrl+F6 and Ctrl+Shift+F6 to cycle its children.
     static void setMdiArea(QMdiArea *area);
     static QMdiArea *mdiArea();
     static void setMainForm(Form *form);
@@ -109,11 +110,19 @@ class Form : public QWidget, public MessageReceiver
     // The keys go to the form's focused control, else its first.
     void takeFocus();
     void release();
-    // Closed or minimised while active, the child hands the keys to the
-    // child active before it that is shown and not minimised; else, when
-    // toMinimised, to a minimised one.
+    // Whether the form was closed for good (or freed) while a question of
+    // its own close was open.
+    static bool closedMeanwhile(const QPointer<Form> &self);
+    // Gone from sight, disabled or minimised while active, the child hands
+    // the keys to the child active before it that is shown, enabled and not
+    // minimised; else, when toMinimised, to a minimised one.
     void handOnTheKeys(bool toMinimised);
     CloseAction defaultCloseAction() const;
+    // Ctrl+F6 and Ctrl+Shift+F6: the next or the previous child in the
+    // order they were opened, round; hidden or disabled ones are passed over.
+    static void activateNext(QMdiArea *area, bool previous);
+    // The child becomes the active one and, unless minimised, takes the keys.
+    static void activate(QMdiSubWindow *sub);
 
     Style style_;
     int tag_ = 0;

@@ -5,6 +5,7 @@
 #include "platform/widgets/ProgramMessageBox.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -38,6 +39,30 @@ const Map kOrder[] = {{mbYes, QMessageBox::Yes, mrYes},
                       {mbOK, QMessageBox::Ok, mrOk},
                       {mbCancel, QMessageBox::Cancel, mrCancel}};
 
+// Closes the box as dismissed once its owner is hidden for good: a window
+// closed while the box is open is hidden at once and freed only after the
+// box has returned (platform/ModalWait).
+class OwnerGone : public QObject
+{
+  public:
+    explicit OwnerGone(QMessageBox *box) : QObject(box), box_(box)
+    {
+        if (QWidget *owner = box->parentWidget())
+            owner->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && static_cast<QWidget *>(watched)->isHidden())
+            box_->reject();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QMessageBox *box_;
+};
+
 int showBox(const MessageBoxRequest &req)
 {
     const MsgButtons buttons = req.buttons;
@@ -49,6 +74,7 @@ int showBox(const MessageBoxRequest &req)
     // The owner may go while the box is open (a logout closes the windows):
     // the box goes with it and counts as dismissed.
     const QPointer<QMessageBox> box = makeMessageBox(req).release();
+    new OwnerGone(box);
     FocusReturn focusReturn;
     focusReturn.setModal(box);
     box->exec();

@@ -4,6 +4,7 @@
 #include "core/main/ChildWindowTable.h"
 #include "core/text/CommandCodes.h"
 #include "core/windows/TSystemLog.h"
+#include "platform/Big5Text.h"
 #include "platform/WindowMessages.h"
 
 #include <QAction>
@@ -17,10 +18,14 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace korz;
 
@@ -384,4 +389,181 @@ TEST_F(ChildWindows, CtrlF4ClosesTheChildrenOneAfterAnother)
         EXPECT_EQ(next->edit->text(), "7");
     }
     EXPECT_EQ(area->activeSubWindow(), SystemLog->frame());
+}
+
+namespace
+{
+
+// A child whose keys go to its edit; its close asks a question when told to,
+// and does what the case says.
+class KeyChild : public StandIn
+{
+  public:
+    KeyChild()
+    {
+        edit = new QLineEdit(this);
+        (new QVBoxLayout(this))->addWidget(edit);
+        resize(240, 120);
+    }
+    QLineEdit *edit;
+    std::optional<CloseAction> closeAs;
+    bool asks = false;
+
+  protected:
+    bool FormCloseQuery() override
+    {
+        return !asks ||
+               MessageBox(MsgKind::Warning, QStringLiteral("close?"), mbYes | mbNo) == mrYes;
+    }
+    void FormClose(CloseAction &a) override
+    {
+        if (closeAs)
+            a = *closeAs;
+    }
+};
+
+// Presses the real minimise button in the caption of a child's frame.
+void clickMinimiseButton(QMdiSubWindow *sub)
+{
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.subControls = QStyle::SC_All;
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = sub->windowState();
+    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub);
+    opt.rect = QRect(border, border, sub->width() - 2 * border, height - border);
+    const QPoint at =
+        sub->style()
+            ->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarMinButton, sub)
+            .center();
+    QTest::mouseMove(sub, at);
+    QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+} // namespace
+
+// Every way the active child stops being seen or usable hands the keys to
+// the child active before it: a key typed next lands there, not in the one
+// that left. The next Ctrl+F4 (a close that minimises) goes on to the child
+// before that; once every child left is minimised, the last one stays active.
+TEST_F(ChildWindows, EveryWayAChildLeavesHandsOnTheKeys)
+{
+    using CA = Form::CloseAction;
+    QMdiArea *area = main->MDIArea();
+    const auto ctrlF4 = [this] {
+        QTest::keyClick(main->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+    };
+    struct Way {
+        const char *what;
+        std::function<void(Form &)> leave;
+        bool log = false; // the message log leaves, come up by a failure line
+        std::optional<CA> closeAs = std::nullopt;
+        bool asks = false;
+    };
+    const Way ways[] = {
+        {"Ctrl+F4, a close that frees", [&](Form &) { ctrlF4(); }, false, CA::Free},
+        {"Ctrl+F4, a close that hides", [&](Form &) { ctrlF4(); }, false, CA::Hide},
+        {"Ctrl+F4, a close that minimises", [&](Form &) { ctrlF4(); }},
+        {"Ctrl+F4, a close after its question", [&](Form &) { ctrlF4(); }, false, CA::Free, true},
+        {"Ctrl+F4 on the message log", [&](Form &) { ctrlF4(); }, true},
+        {"its minimise button",
+         [](Form &f) { clickMinimiseButton(static_cast<QMdiSubWindow *>(f.frame())); }},
+        {"minimised by the program", [](Form &f) { f.setWindowState(Form::State::Minimized); }},
+        {"Hide", [](Form &f) { f.Hide(); }},
+        {"hidden inside its frame", [](Form &f) { f.setVisible(false); }},
+        {"disabled", [](Form &f) { f.setEnabled(false); }},
+    };
+    ASSERT_NE(SystemLog, nullptr);
+    for (Form *f : Form::mdiChildren())
+        if (f->objectName() == QStringLiteral("frmLogin"))
+            f->Hide(); // logged in
+    QApplication::setActiveWindow(main.get());
+    for (const Way &w : ways) {
+        SCOPED_TRACE(w.what);
+        SystemLog->Show();
+        SystemLog->setWindowState(Form::State::Minimized); // as after a login
+        QPointer<KeyChild> other = new KeyChild, before = new KeyChild, child;
+        for (KeyChild *c : {other.data(), before.data()}) {
+            c->Show();
+            c->edit->setFocus();
+        }
+        Form *leaving = SystemLog;
+        if (w.log) {
+            SystemLog->AddLog(big5("連線失敗"), 1); // the recorder holds the sink
+        } else {
+            child = new KeyChild;
+            child->closeAs = w.closeAs;
+            child->asks = w.asks;
+            child->Show();
+            child->edit->setFocus();
+            leaving = child;
+        }
+        ASSERT_EQ(area->activeSubWindow(), leaving->frame());
+        boxes.answer(mrYes);
+        w.leave(*leaving);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(area->activeSubWindow(), before->frame());
+        EXPECT_EQ(QApplication::focusWidget(), before->edit);
+        QTest::keyClick(main->windowHandle(), Qt::Key_7);
+        EXPECT_EQ(before->edit->text(), "7");
+        if (child)
+            EXPECT_TRUE(child->edit->text().isEmpty());
+
+        ctrlF4();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(before->WindowState(), Form::State::Minimized);
+        EXPECT_EQ(area->activeSubWindow(), other->frame());
+        QTest::keyClick(main->windowHandle(), Qt::Key_8);
+        EXPECT_EQ(other->edit->text(), "8");
+        ctrlF4();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(other->WindowState(), Form::State::Minimized);
+        EXPECT_EQ(area->activeSubWindow(), other->frame());
+
+        boxes.clear();
+        for (KeyChild *c : {other.data(), before.data(), child.data()})
+            delete c;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Ctrl+F6 activates the next child in the order they were opened, round,
+// Ctrl+Shift+F6 the previous one; hidden children (the login, the message
+// log) are passed over. The child activated takes the keys.
+TEST_F(ChildWindows, CtrlF6AndCtrlShiftF6CycleTheChildren)
+{
+    QMdiArea *area = main->MDIArea();
+    for (Form *f : Form::mdiChildren())
+        f->Hide(); // the login and the message log
+    QApplication::setActiveWindow(main.get());
+    KeyChild a, b, c;
+    for (KeyChild *k : {&a, &b, &c}) {
+        k->Show();
+        k->edit->setFocus();
+    }
+    ASSERT_EQ(area->activeSubWindow(), c.frame());
+    struct Press {
+        Qt::KeyboardModifiers modifiers;
+        KeyChild *active;
+    } const presses[] = {
+        {Qt::ControlModifier, &a},
+        {Qt::ControlModifier, &b},
+        {Qt::ControlModifier, &c},
+        {Qt::ControlModifier | Qt::ShiftModifier, &b},
+        {Qt::ControlModifier | Qt::ShiftModifier, &a},
+        {Qt::ControlModifier | Qt::ShiftModifier, &c},
+    };
+    int i = 0;
+    for (const Press &p : presses) {
+        SCOPED_TRACE(i++);
+        QTest::keyClick(main->windowHandle(), Qt::Key_F6, p.modifiers);
+        EXPECT_EQ(area->activeSubWindow(), p.active->frame());
+        EXPECT_EQ(QApplication::focusWidget(), p.active->edit);
+        QTest::keyClick(main->windowHandle(), Qt::Key_5);
+    }
+    EXPECT_EQ(a.edit->text(), "55");
+    EXPECT_EQ(b.edit->text(), "55");
+    EXPECT_EQ(c.edit->text(), "55");
 }

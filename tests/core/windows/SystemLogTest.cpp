@@ -1,3 +1,4 @@
+#include "ScriptedFileDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestFiles.h"
 #include "core/windows/TSystemLog.h"
@@ -131,9 +132,11 @@ TEST_F(SystemLogFixture, ClearEmptiesTheListOnlyAndSaveWritesIt)
     const QString saved = dir.path() + "/saved.txt";
     korztest::writeFileBytes(saved.toStdString(),
                              "old content that is longer than the new one\r\n");
-    TSystemLog::chooseSaveFile = [&](QWidget *) { return saved; };
-    log.N1Click();
-    TSystemLog::chooseSaveFile = [](QWidget *) { return QString(); };
+    {
+        ScriptedFileDialogs dialogs;
+        dialogs.answer(saved);
+        log.N1Click();
+    }
     EXPECT_EQ(korztest::readFileBytes(saved.toStdString()), "10:00:00 - one\r\n10:00:00 - two\r\n");
 
     // 清除記錄 by its key, from the list scrolled down and along: the scroll

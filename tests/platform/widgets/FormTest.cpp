@@ -1,18 +1,12 @@
 #include "platform/widgets/Form.h"
+#include "ScriptedMessageBoxes.h"
 #include "platform/WindowMessages.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
-#include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <optional>
@@ -168,91 +162,41 @@ TEST_F(FormFixture, BringToFrontRestoresAMinimisedChild)
     EXPECT_EQ(area->activeSubWindow(), a.frame());
 }
 
-namespace
+// Records go on while a box is open: a logout may close a window while its
+// own close question is up. That close did all; this one ends without the
+// window's close handler running again, and the window, held while the box
+// was open, goes once the close is done.
+TEST_F(FormFixture, AFormClosedUnderItsOwnQuestionIsNotClosedAgain)
 {
-
-// A child with an edit, which is where its keys go.
-class EditChild : public Probe
-{
-  public:
-    EditChild() : Probe(Style::MDIChild)
+    class Asking : public Probe
     {
-        edit = new QLineEdit(this);
-        (new QVBoxLayout(this))->addWidget(edit);
-        resize(240, 120);
-    }
-    QLineEdit *edit;
-};
+      public:
+        using Probe::Probe;
+        bool asks = true;
 
-// Presses the real minimise button in the caption of a child's frame.
-void clickMinimiseButton(QMdiSubWindow *sub)
-{
-    QStyleOptionTitleBar opt;
-    opt.initFrom(sub);
-    opt.subControls = QStyle::SC_All;
-    opt.titleBarFlags = sub->windowFlags();
-    opt.titleBarState = sub->windowState();
-    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub);
-    opt.rect = QRect(border, border, sub->width() - 2 * border, height - border);
-    const QPoint at =
-        sub->style()
-            ->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarMinButton, sub)
-            .center();
-    QTest::mouseMove(sub, at);
-    QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, at);
-}
-
-} // namespace
-
-// The active child minimised, by its close (Ctrl+F4) or by its minimise
-// button, hands the keys to the child active before it that is not
-// minimised; the next Ctrl+F4 then closes that one. A minimised child stays
-// active only when every child is minimised.
-TEST_F(FormFixture, AMinimisedChildHandsOnTheKeys)
-{
-    const auto ctrlF4 = [this] {
-        QTest::keyClick(area->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
-    };
-    struct Case {
-        const char *what;
-        bool byButton;
-    } const cases[] = {{"closed with Ctrl+F4", false}, {"its minimise button", true}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        EditChild first, before, last;
-        for (EditChild *f : {&first, &before, &last}) {
-            f->Show();
-            f->edit->setFocus();
+      protected:
+        bool FormCloseQuery() override
+        {
+            if (!asks)
+                return true;
+            asks = false;
+            return MessageBox(MsgKind::Warning, QStringLiteral("close?"), mbYes | mbNo) == mrYes;
         }
-        QApplication::setActiveWindow(area);
-        ASSERT_EQ(area->activeSubWindow(), last.frame());
-        if (c.byButton)
-            clickMinimiseButton(static_cast<QMdiSubWindow *>(last.frame()));
-        else
-            ctrlF4();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(last.WindowState(), Form::State::Minimized);
-        EXPECT_EQ(area->activeSubWindow(), before.frame());
-        EXPECT_EQ(QApplication::focusWidget(), before.edit);
-        QTest::keyClick(area->windowHandle(), Qt::Key_7);
-        EXPECT_EQ(before.edit->text(), "7");
-        EXPECT_TRUE(last.edit->text().isEmpty());
-
-        // The next close goes to the child that took the keys.
-        ctrlF4();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(before.WindowState(), Form::State::Minimized);
-        EXPECT_EQ(area->activeSubWindow(), first.frame());
-        QTest::keyClick(area->windowHandle(), Qt::Key_8);
-        EXPECT_EQ(first.edit->text(), "8");
-
-        // The last one shown stays active, minimised.
-        ctrlF4();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(first.WindowState(), Form::State::Minimized);
-        EXPECT_EQ(area->activeSubWindow(), first.frame());
-    }
+    };
+    QPointer<Asking> f = new Asking(Form::Style::MDIChild);
+    f->action = Form::CloseAction::Free;
+    f->Show();
+    ScriptedMessageBoxes boxes;
+    boxes.answer(mrYes);
+    boxes.onShow([&](const MessageBoxRequest &) {
+        f->Close();     // the logout's
+        flushDeletes(); // as the box's own event loop does
+        EXPECT_TRUE(f);
+    });
+    f->Close();
+    EXPECT_EQ(f->closes, 1);
+    flushDeletes();
+    EXPECT_TRUE(f.isNull());
 }
 
 // A window of its own that its caller placed partly beyond the screen (a

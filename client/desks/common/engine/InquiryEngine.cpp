@@ -515,7 +515,8 @@ bool InquiryEngine::CloseQuery()
         const int answer = MessageBox(
             MsgKind::Warning, QString::fromUtf8("關閉此視窗將會刪除此詢價單,確定關閉視窗？"),
             mbYes | mbNo);
-        if (alive.expired())
+        // A logout meanwhile closed the window and its inquiry with it.
+        if (alive.expired() || !loggedIn())
             return true;
         if (answer != mrYes)
             return false;

@@ -54,6 +54,7 @@ bool DeskFrame::Register()
 
 void DeskFrame::Unregister()
 {
+    closed_ = true;
     if (key_.empty())
         return;
     std::string key = key_;
@@ -74,6 +75,12 @@ std::string DeskFrame::Header(const std::string &funCode) const
 
 bool DeskFrame::SendChildTCPData(const std::string &rec)
 {
+    // A window closed for good sends nothing more: its code may still run
+    // after a box under which a logout closed it.
+    if (closed_) {
+        appLog(big5("視窗已關閉，不予送出 ") + rec.substr(0, 22), 0);
+        return false;
+    }
     if (int(rec.size()) >= kRecordLimit) {
         appLog(big5("記錄過長，不予送出[") + std::to_string(rec.size()) + "] " + rec.substr(0, 22),
                1);

@@ -64,7 +64,8 @@ class DeskFrame
     // error box says so, a level-1 log line is written and the window must
     // not open (it would share a key with an open window).
     bool Register();
-    // Removes the entry (also when never registered: nothing happens).
+    // Removes the entry (also when never registered: nothing happens). The
+    // window is closed for good: it sends no more records.
     void Unregister();
     bool registered() const { return !key_.empty(); }
     const std::string &Key() const { return key_; }
@@ -77,7 +78,8 @@ class DeskFrame
 
     // Hands a record to the main window (cmTCPData) in the window's form.
     // A record of 1024 bytes or more is refused and logged (level 1), never
-    // split into broken records; false then, or when nothing took it.
+    // split into broken records; false then, when the window is closed for
+    // good (logged), or when nothing took it.
     bool SendChildTCPData(const std::string &rec);
     // WM_CHILDREQUEST to the main window with a code and a text (copied).
     void NotifyMain(int code, const std::string &text) const;
@@ -122,6 +124,7 @@ class DeskFrame
     WindowHandle own_;
     WindowHandle owner_ = 0;
     std::string key_;
+    bool closed_ = false;
     struct Entry {
         Command command;
         const void *owner = nullptr;

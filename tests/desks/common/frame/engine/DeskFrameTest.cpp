@@ -73,7 +73,10 @@ TEST_F(DeskFrameTest, RecordsOfEveryFormGoAsOneRecordBelow1024Bytes)
         EXPECT_TRUE(f.SendChildTCPData(ok));
         EXPECT_FALSE(f.SendChildTCPData(ok + "y"));
         EXPECT_EQ(main.records(), std::vector<std::string>{ok});
+        // Closed for good (its code may still run after a box), it sends nothing.
         f.Unregister();
+        EXPECT_FALSE(f.SendChildTCPData(ok));
+        EXPECT_EQ(main.records(), std::vector<std::string>{ok});
     }
     EXPECT_EQ(log.count(1), 3);
     EXPECT_TRUE(log.has("C->S(I)1101" + std::string(1019, 'x'), 0));
