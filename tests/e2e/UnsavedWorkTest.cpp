@@ -411,20 +411,27 @@ TEST_F(UnsavedWorkAtGateway, EveryWindowAsksItsQuestionFirstAndNoKeepsTheWorkAnd
                 << (main->focusWidget() ? main->focusWidget()->metaObject()->className() : "");
         }
 
-        // Yes goes on to the logout's or the exit's own question.
+        // Yes goes on to the logout's or the exit's own question; No to that
+        // leaves the keys where they were too.
         for (const auto &[item, next] : {std::pair{"mnuLogin", "確定登出系統？"},
                                          std::pair{"mnuExit", "確定離開 嶧川交易系統 ？"}}) {
             SCOPED_TRACE(item);
             w->BringToFront();
             boxes.clear();
             boxes.answer(mrYes).answer(mrNo);
+            boxes.onShow([](const MessageBoxRequest &) { QApplication::setActiveWindow(nullptr); });
             main->MenuItem(item)->trigger();
+            boxes.onShow({});
+            QApplication::setActiveWindow(main.get());
             runPosted();
             ASSERT_TRUE(w);
             ASSERT_EQ(boxes.count(), 2) << shownText();
             EXPECT_EQ(boxes.shown()[0].request.text, question);
             EXPECT_EQ(boxes.shown()[1].request.text, u(next));
             EXPECT_TRUE(loggedIn());
+            EXPECT_EQ(Form::mdiArea()->activeSubWindow(), w->frame());
+            EXPECT_TRUE(w->isAncestorOf(main->focusWidget()))
+                << (main->focusWidget() ? main->focusWidget()->metaObject()->className() : "");
         }
 
         // Its close: asked, Yes closes it; or, keeping the work, asks nothing.

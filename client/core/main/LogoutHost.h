@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace korz
@@ -51,9 +52,11 @@ class LogoutHost
     virtual void FlushMessageChannel(int ms) = 0;
     virtual void DisconnectFix() = 0;
 
-    // Asks the child windows that hold unsaved work whether they may close;
-    // false when one may not.
-    virtual bool ChildrenMayClose() = 0;
+    // Asks the child windows that hold unsaved work whether they may close,
+    // then thenAsk (the logout's or the exit's own question); false at the
+    // first No, which leaves the keys where they were before the first
+    // question.
+    virtual bool ChildrenMayClose(const std::function<bool()> &thenAsk) = 0;
     // What the child windows would lose by closing now, one text a window.
     virtual QStringList ChildrenUnsavedWork() = 0;
     virtual void CloseChildForms(bool keepQuotes) = 0;

@@ -115,9 +115,11 @@ void LogoutSequence::Logout()
     // again nor run twice.
     if (!forced) {
         const unsigned before = logouts_;
-        const bool agreed = host_.ChildrenMayClose() && logouts_ == before &&
-                            MessageBox(MsgKind::Warning, QString::fromUtf8("確定登出系統？"),
-                                       mbYes | mbNo) == mrYes;
+        const bool agreed = host_.ChildrenMayClose([&] {
+            return logouts_ == before &&
+                   MessageBox(MsgKind::Warning, QString::fromUtf8("確定登出系統？"),
+                              mbYes | mbNo) == mrYes;
+        });
         if (logouts_ != before)
             return;
         if (!agreed) {
@@ -208,8 +210,8 @@ void LogoutSequence::FormClose(Form::CloseAction &action, Form &mainForm)
     }
     const QString question = QString::fromUtf8("確定離開") + QString::fromUtf8(" 嶧川交易系統 ") +
                              QString::fromUtf8("？");
-    if (!host_.ChildrenMayClose() ||
-        MessageBox(MsgKind::Warning, question, mbYes | mbNo) != mrYes) {
+    if (!host_.ChildrenMayClose(
+            [&] { return MessageBox(MsgKind::Warning, question, mbYes | mbNo) == mrYes; })) {
         action = Form::CloseAction::None;
         mainForm.setModalResult(mrCancel);
         return;

@@ -144,9 +144,9 @@ void MainWindowLogoutHost::DisconnectFix()
     main_.DisconnectFix();
 }
 
-bool MainWindowLogoutHost::ChildrenMayClose()
+bool MainWindowLogoutHost::ChildrenMayClose(const std::function<bool()> &thenAsk)
 {
-    return MdiChildWindows::MayCloseAll();
+    return MdiChildWindows::MayCloseAll(thenAsk);
 }
 
 QStringList MainWindowLogoutHost::ChildrenUnsavedWork()

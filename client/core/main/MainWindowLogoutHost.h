@@ -48,7 +48,7 @@ class MainWindowLogoutHost : public LogoutHost, public WindowGroupHost
     void SendHostRecord(const std::string &rec) override;
     void FlushMessageChannel(int ms) override;
     void DisconnectFix() override;
-    bool ChildrenMayClose() override;
+    bool ChildrenMayClose(const std::function<bool()> &thenAsk) override;
     QStringList ChildrenUnsavedWork() override;
     void CloseChildForms(bool keepQuotes) override;
     void CloseLoginWindows() override;

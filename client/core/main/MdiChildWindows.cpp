@@ -110,7 +110,7 @@ void MdiChildWindows::CloseChildForms(bool keepQuotes)
     }
 }
 
-bool MdiChildWindows::MayCloseAll()
+bool MdiChildWindows::MayCloseAll(const std::function<bool()> &thenAsk)
 {
     // The window the dealer works in is asked first: bringing another one
     // forward would end the edit he is in.
@@ -134,6 +134,10 @@ bool MdiChildWindows::MayCloseAll()
             keys.giveBack();
             return false;
         }
+    }
+    if (thenAsk && !thenAsk()) {
+        keys.giveBack();
+        return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // closing them at logout, at "全部關閉", at a lost host link and before a
 // window group opens; also closing the top-level windows of a login.
 #include <QStringList>
+#include <functional>
 
 namespace korz
 {
@@ -28,9 +29,10 @@ class MdiChildWindows
 
     // Asks each child window that holds unsaved work, brought to the front,
     // whether it may close: the active one first, then the others in order;
-    // false at the first that may not (the windows after it are not asked),
-    // and the window active before is active again with the keys.
-    static bool MayCloseAll();
+    // then the question of what closes them all (the logout's or the exit's,
+    // when given). False at the first No (nothing after it is asked), and the
+    // window active before the first question is active again with the keys.
+    static bool MayCloseAll(const std::function<bool()> &thenAsk = {});
     // What the child windows would lose by closing now: "caption：work",
     // one per window that holds unsaved work.
     static QStringList UnsavedWork();

@@ -76,9 +76,11 @@ TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedTheActiveOneFirst)
     auto *b = open<TestWorkWindow>(98, "B");
     auto *c = open<TestWorkWindow>(99, "C");
     std::vector<int> asked;
-    boxes.onShow([&](const MessageBoxRequest &) {
+    const QString logout = QString::fromUtf8("確定登出系統？");
+    boxes.onShow([&](const MessageBoxRequest &r) {
         auto *f = qobject_cast<Form *>(area->activeSubWindow()->widget());
-        asked.push_back(f->Tag());
+        if (r.text != logout)
+            asked.push_back(f->Tag());
         // As a box's end under a window manager may do: another child takes
         // the activation and the keys.
         idle->BringToFront();
@@ -87,16 +89,26 @@ TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedTheActiveOneFirst)
         Form *active;
         QWidget *keys;
         std::vector<int> answers;
-        bool own; // the active window's own question, else all windows'
+        bool own;    // the active window's own question, else all windows'
+        bool logout; // then the logout's own question
         bool mayClose;
         std::vector<int> asked;
         const char *first; // the first question
     } cases[] = {
-        {plain, plainEdit, {mrNo}, false, false, {97}, "額度已變更！尚未申報"},
-        {b, b->edit, {mrYes, mrNo}, false, false, {98, 97}, "B"},
-        {c, c->edit, {mrYes, mrYes, mrYes}, false, true, {99, 97, 98}, "C"},
-        {b, b->edit, {mrNo}, true, false, {98}, "B"},
-        {c, c->edit, {mrYes}, true, true, {99}, "C"},
+        {plain, plainEdit, {mrNo}, false, false, false, {97}, "額度已變更！尚未申報"},
+        {b, b->edit, {mrYes, mrNo}, false, false, false, {98, 97}, "B"},
+        {c, c->edit, {mrYes, mrYes, mrYes}, false, false, true, {99, 97, 98}, "C"},
+        {b, b->edit, {mrNo}, true, false, false, {98}, "B"},
+        {c, c->edit, {mrYes}, true, false, true, {99}, "C"},
+        {plain,
+         plainEdit,
+         {mrYes, mrYes, mrYes, mrNo},
+         false,
+         true,
+         false,
+         {97, 98, 99},
+         "額度已變更！尚未申報"},
+        {c, c->edit, {mrYes, mrYes, mrYes, mrYes}, false, true, true, {99, 97, 98}, "C"},
     };
     for (const auto &t : cases) {
         SCOPED_TRACE(t.active->Tag());
@@ -106,8 +118,13 @@ TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedTheActiveOneFirst)
         boxes.clear();
         for (int answer : t.answers)
             boxes.answer(answer);
-        EXPECT_EQ(t.own ? static_cast<TestWorkWindow *>(t.active)->MayLoseUnsavedWork()
-                        : MdiChildWindows::MayCloseAll(),
+        const auto thenLogout = [] {
+            return MessageBox(MsgKind::Warning, QString::fromUtf8("確定登出系統？"),
+                              mbYes | mbNo) == mrYes;
+        };
+        EXPECT_EQ(t.own      ? static_cast<TestWorkWindow *>(t.active)->MayLoseUnsavedWork()
+                  : t.logout ? MdiChildWindows::MayCloseAll(thenLogout)
+                             : MdiChildWindows::MayCloseAll(),
                   t.mayClose);
         EXPECT_EQ(asked, t.asked);
         EXPECT_EQ(boxes.pending(), 0);

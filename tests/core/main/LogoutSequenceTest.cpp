@@ -66,7 +66,10 @@ struct ScriptedMain : LogoutHost {
     bool childrenMayClose = true;
     QStringList unsaved;
     int childAsks = 0;
-    bool ChildrenMayClose() override { return ++childAsks, childrenMayClose; }
+    bool ChildrenMayClose(const std::function<bool()> &thenAsk) override
+    {
+        return ++childAsks, childrenMayClose && thenAsk();
+    }
     QStringList ChildrenUnsavedWork() override { return unsaved; }
     void CloseChildForms(bool keep) override
     {
