@@ -34,15 +34,27 @@ class ClickCancel : public QObject
         auto *w = qobject_cast<QWidget *>(watched);
         if (!w)
             return false; // the window's own delivery, before the widget's
-        if (event->type() == QEvent::MouseButtonRelease &&
+        // A move with no button down means the release went elsewhere (the
+        // pointer let go outside the program): the click is over, and this
+        // move is the dealer's own.
+        if (event->type() == QEvent::MouseMove &&
             static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton) {
-            qApp->removeEventFilter(this);
-            deleteLater();
+            end();
+            return false;
         }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+            end();
         return !(field_ && (w == field_ || field_->isAncestorOf(w)));
     }
 
   private:
+    void end()
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
     QPointer<QWidget> field_;
 };
 

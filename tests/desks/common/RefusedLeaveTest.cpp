@@ -202,3 +202,31 @@ TEST_F(RefusedLeave, AFieldRefusedOnLeavingCancelsTheClickThatTookTheFocus)
             grid.hide();
     }
 }
+
+// A click whose release the program never sees (let go outside it) is over
+// at the next move with no button down: from then on clicks act again.
+TEST_F(RefusedLeave, AClickWhoseReleaseWentElsewhereEndsAtTheNextMove)
+{
+    RefusingGrid grid;
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    settle();
+    grid.typeInCell("5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::mousePress(grid.button, Qt::LeftButton);
+    settle();
+    const QPoint at = grid.button->rect().center();
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons down) {
+        QMouseEvent e(type, at, grid.button->mapToGlobal(at), button, down, Qt::NoModifier);
+        QApplication::sendEvent(grid.button, &e);
+    };
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    grid.grid->SetCells(0, 1, "1");
+    grid.button->setFocus();
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    settle();
+    EXPECT_EQ(grid.clicks, 1);
+    QTest::mouseRelease(grid.button, Qt::LeftButton); // the platform's state, for the next test
+    settle();
+}
