@@ -7,7 +7,7 @@
 #include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/NumericEditKeys.h"
-#include "platform/widgets/RefusedLeave.h"
+#include "platform/widgets/RefuseLeave.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
