@@ -27,7 +27,10 @@
 #                                 (KORZT02, then KORZT03; KORZ_TERMINAL chooses)
 #                                 and its own data folder (default: the data
 #                                 folder's name + "-" + the terminal), whose ini
-#                                 file gets [COMMON] SingleInstance=False
+#                                 file gets [COMMON] SingleInstance=False. Every
+#                                 client holds its terminal while it runs, by a
+#                                 lock per user and control port in /tmp
+#                                 (scripts/terminals.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT="$PWD"
@@ -60,6 +63,10 @@ CLIENTS_LOCK="/tmp/korzgw-clients-$(id -u)-$CONTROL_PORT.lock"
 # The first client's data folder, for the others' folders beside it.
 FIRST_DIR_FILE="/tmp/korzgw-clients-$(id -u)-$CONTROL_PORT.folder"
 
+# The terminal each client takes, held while it runs (KORZ_TERMINAL).
+# shellcheck source=scripts/terminals.sh
+. "$ROOT/scripts/terminals.sh"
+
 if [ "$ANOTHER" = 1 ]; then
   # Taken before anything is asked of korzgw: a first ./run.sh that is
   # stopping its korzgw holds the lock alone.
@@ -81,39 +88,11 @@ if [ "$ANOTHER" = 1 ]; then
     echo "KORZGW_CONTROL_PORT as that one if it was given any." >&2
     exit 1
   fi
-  # A terminal is free when nobody is logged in on it and no other client of
-  # this script holds its data folder.
-  terminal_taken() { [[ " $USERS " == *"=${1}1 "* ]]; }
   if [ -z "$GIVEN_DIR" ] && [ -O "$FIRST_DIR_FILE" ]; then
     FIRST_DIR="$(head -n 1 "$FIRST_DIR_FILE")"
     [ -z "$FIRST_DIR" ] || DATA_DIR="$FIRST_DIR"
   fi
-  data_dir_of() { if [ -n "$GIVEN_DIR" ]; then echo "$GIVEN_DIR"; else echo "$DATA_DIR-$1"; fi; }
-  hold_data_dir() {
-    mkdir -p "$1"
-    exec 9>>"$1/.another-client.lock"
-    flock -n 9
-  }
-  if [ -n "${KORZ_TERMINAL:-}" ]; then
-    TERMINAL="$KORZ_TERMINAL"
-    if terminal_taken "$TERMINAL" || ! hold_data_dir "$(data_dir_of "$TERMINAL")"; then
-      echo "Terminal $TERMINAL is in use (korzgw: ${USERS#OK }); choose another KORZ_TERMINAL." >&2
-      exit 1
-    fi
-  else
-    TERMINAL=""
-    for t in KORZT02 KORZT03; do
-      if ! terminal_taken "$t" && hold_data_dir "$(data_dir_of "$t")"; then
-        TERMINAL="$t"
-        break
-      fi
-      exec 9>&-
-    done
-    if [ -z "$TERMINAL" ]; then
-      echo "Every sample terminal is in use (korzgw: ${USERS#OK })." >&2
-      exit 1
-    fi
-  fi
+  take_another_terminal || exit 1
   DATA_DIR="$(data_dir_of "$TERMINAL")"
   [ -n "$GIVEN_DIR" ] || CLIENT_ARGS=(--data-dir "$DATA_DIR" "${CLIENT_ARGS[@]}")
   mkdir -p "$DATA_DIR"
@@ -131,7 +110,6 @@ else
   fi
   mkdir -p "$DATA_DIR/korzgw"
   DATA_DIR="$(cd "$DATA_DIR" && pwd)"
-  TERMINAL="${KORZ_TERMINAL:-KORZT01}"
   # The client runs once per user (unless its ini file says
   # SingleInstance=False): one running already, on any display, would refuse
   # this one with "僅限執行一次！", so nothing is started.
@@ -167,6 +145,7 @@ else
     echo "  - otherwise end that KORZClient first (檔案 > 結束), then ./run.sh again." >&2
     exit 1
   fi
+  take_first_terminal || exit 1
 fi
 
 # The record-layout profile is delivered beside the program; the FIX section
@@ -252,7 +231,7 @@ OPT_AUTO="${KORZGW_OPT_AUTO:-0002:5}"
 [ "$OPT_AUTO" = off ] || AUTO_ARGS+=(--opt-auto "$OPT_AUTO")
 "$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" --file-port "$FILE_PORT" \
   --control-port "$CONTROL_PORT" --store "$GW_DIR/store" --log "$GW_DIR/korzgw.log" \
-  "${AUTO_ARGS[@]}" < /dev/null > "$GW_DIR/ready" 2>&1 &
+  "${AUTO_ARGS[@]}" < /dev/null > "$GW_DIR/ready" 2>&1 9>&- &
 GW_PID=$!
 WAITER=""
 stop_gateway() {
@@ -288,6 +267,8 @@ FIRST_DIR_TMP="$(mktemp "$FIRST_DIR_FILE.XXXXXX")"
 printf '%s\n' "$DATA_DIR" > "$FIRST_DIR_TMP"
 mv -f "$FIRST_DIR_TMP" "$FIRST_DIR_FILE"
 run_client
+# Its terminal is free again.
+exec 9>&-
 # The clients started with --another-client trade on this korzgw: it stops
 # once the last of them has ended.
 exec 8>>"$CLIENTS_LOCK"

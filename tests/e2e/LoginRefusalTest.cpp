@@ -1,6 +1,7 @@
 // Logins korzgw turns down or cuts off, through the real main window: a client
 // of the wrong version, refused users, the same user on a second terminal and
 // a second program on the same terminal.
+#include "LocalTimeZone.h"
 #include "MainWindowLogin.h"
 #include "core/objects/TUserData.h"
 #include "core/session/TFIXMSG.h"
@@ -183,7 +184,9 @@ TEST_F(LoginRefusal, SecondProgramOnTheSameTerminalCannotConnect)
     submitLogin("0001", "dealer1", "pass1111");
     ASSERT_TRUE(waitFor([] { return korztest::loginWindow() == nullptr; })) << shownText();
     ASSERT_EQ(boxes.count(), 1) << shownText();
-    EXPECT_EQ(boxes.shown()[0].request.text, QString::fromUtf8("無法與 Gateway 連線[正式主機]"));
+    // korzgw ends the logon of a terminal already in session.
+    EXPECT_EQ(boxes.shown()[0].request.text.toStdString(),
+              "無法與 Gateway 連線[正式主機]\r\nFIX 無法連線：非法 IP");
     expectLoggedOut(*main);
     EXPECT_FALSE(main->FixMsg->Connected());
     // The first program goes on.
@@ -191,6 +194,44 @@ TEST_F(LoginRefusal, SecondProgramOnTheSameTerminalCannotConnect)
     EXPECT_TRUE(first.msg.Connected());
     EXPECT_TRUE(first.errors.empty());
     EXPECT_EQ(gw().gw.command("users"), "OK dealer2=KORZT011");
+}
+
+// The library opens no session within ten minutes of local midnight, before
+// or after it: the login's box names the channel's text of the library's
+// code, as the log does, and nothing reaches korzgw. The next login, once
+// local time is away from midnight, goes in.
+TEST_F(LoginRefusal, ALoginInTheTenMinutesAroundMidnightSaysWhyInItsBox)
+{
+    const int minute = 60, hour = 3600;
+    const struct {
+        const char *at;
+        int secondsOfDay;
+    } times[] = {
+        {"23:50:30", 23 * hour + 50 * minute + 30},
+        {"23:55", 23 * hour + 55 * minute},
+        {"00:05", 5 * minute},
+        {"00:09:30", 9 * minute + 30},
+    };
+    for (const auto &t : times) {
+        SCOPED_TRACE(t.at);
+        boxes.clear();
+        if (!korztest::loginWindow())
+            main->MenuItem("mnuLogin")->trigger();
+        {
+            const korztest::LocalTimeZone zone(t.secondsOfDay);
+            submitLogin("0001", "dealer1", "pass1111");
+        }
+        ASSERT_TRUE(waitFor([] { return korztest::loginWindow() == nullptr; })) << shownText();
+        ASSERT_EQ(boxes.count(), 1) << shownText() << logText();
+        EXPECT_EQ(boxes.shown()[0].request.text.toStdString(),
+                  "無法與 Gateway 連線[正式主機]\r\nFIX 無法連線: -2002");
+        EXPECT_TRUE(log->has(big5("FIX 無法連線: -2002"), 1)) << logText();
+        expectLoggedOut(*main);
+        EXPECT_EQ(gw().gw.command("users"), "OK");
+    }
+    main->MenuItem("mnuLogin")->trigger();
+    logIn("0001", "dealer1", "pass1111");
+    EXPECT_EQ(gw().gw.command("users"), "OK dealer1=KORZT011");
 }
 
 TEST_F(LoginRefusal, SameUserAnswerShowsItsBoxAndTheNextLogoutStillAsks)

@@ -228,6 +228,13 @@ QString TMyCustomGrid::TypedIntoText()
     return GetEditText(Col(), Row());
 }
 
+int TMyCustomGrid::TypedIntoCaret()
+{
+    if (editor_ && editor_->isVisible())
+        return NumericEditKeys::typedAt(editor_);
+    return int(GetEditText(Col(), Row()).size());
+}
+
 void TMyCustomGrid::UpdateText()
 {
     if (editor_ && inplaceCol_ >= 0 && inplaceRow_ >= 0 && editor_->Modified() &&

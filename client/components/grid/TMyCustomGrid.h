@@ -127,6 +127,9 @@ class TMyCustomGrid : public QAbstractScrollArea
     // its selection, which the character replaces; else the current cell's.
     // A key-press filter that counts digits counts these.
     QString TypedIntoText();
+    // Where in TypedIntoText the character goes: the open editor's caret (the
+    // start of its selection), else the end of the cell's text.
+    int TypedIntoCaret();
     // Right at the end of the editor's text ends the edit and moves to the
     // next cell, as the grid's own Right does (else it stays in the editor).
     bool RightLeavesEditor() const { return rightLeavesEditor_; }

@@ -1,5 +1,6 @@
 #include "components/nugrid/NuGridPopupListbox.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/StayOnTop.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -21,7 +22,8 @@ qint64 monotonicMs()
 
 TPopupListbox::TPopupListbox(QWidget *owner) : QListWidget(nullptr), Clock(monotonicMs)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    StayOnTop::keep(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::Box);

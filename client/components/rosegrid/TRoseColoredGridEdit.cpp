@@ -6,7 +6,7 @@
 #include "components/rosegrid/TRxInplaceEdit.h"
 #include "platform/Big5Text.h"
 #include "platform/VirtualKeys.h"
-#include "platform/widgets/RefusedLeave.h"
+#include "platform/widgets/RefuseLeave.h"
 
 #include <QCoreApplication>
 #include <QEvent>

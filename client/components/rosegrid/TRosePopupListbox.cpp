@@ -1,4 +1,5 @@
 #include "components/rosegrid/TRosePopupListbox.h"
+#include "platform/widgets/StayOnTop.h"
 
 #include <QMouseEvent>
 
@@ -7,8 +8,8 @@ namespace korz
 
 TRosePopupListbox::TRosePopupListbox(QWidget *owner) : QListWidget(owner)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                   Qt::WindowDoesNotAcceptFocus);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    StayOnTop::keep(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::Box);

@@ -142,8 +142,13 @@ void LoginModel::WMDispatchData(int code, const std::string &text)
         const std::string server = ServerIndex >= 0 && ServerIndex < int(Servers.size())
                                        ? Servers[size_t(ServerIndex)]
                                        : std::string();
-        MessageBox(MsgKind::Error, QString::fromUtf8("無法與 Gateway 連線[") + fromBig5(server) +
-                                       QStringLiteral("]"));
+        // The text is why the channels did not connect (Big5), on a line
+        // of its own: a code alone in the log told the dealer nothing.
+        QString box =
+            QString::fromUtf8("無法與 Gateway 連線[") + fromBig5(server) + QStringLiteral("]");
+        if (!text.empty())
+            box += QStringLiteral("\r\n") + fromBig5(text);
+        MessageBox(MsgKind::Error, box);
         cmdCancelClick();
         break;
     }

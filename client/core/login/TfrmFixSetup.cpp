@@ -2,6 +2,7 @@
 
 #include "platform/Big5Text.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/StayOnTop.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -49,7 +50,8 @@ TfrmFixSetup::TfrmFixSetup(const std::string &iniPath, const std::string &progra
 {
     setObjectName(QStringLiteral("frmFixSetup"));
     setCaption(QStringLiteral("Fix Setup"));
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Dialog);
+    StayOnTop::keep(this);
     setTag(kTag);
 
     TopPanel = new QWidget(this);

@@ -803,7 +803,9 @@ void TfrmMain::LoginConnectDone(bool ok)
     if (!rec)
         return;
     if (!ok) {
-        SendMessage(login, WM_DISPATCHDATA, cmConnectFail, 0);
+        // The box says why, as the log does.
+        SendMessage(login, WM_DISPATCHDATA, cmConnectFail,
+                    channels_ ? channels_->FailureText() : std::string());
         return;
     }
     SendMessage(login, WM_DISPATCHDATA, cmConnectOK, std::string("ConnectOK"));

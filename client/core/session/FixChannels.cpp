@@ -163,15 +163,18 @@ void FixChannels::OpenBoth(Opening &o)
 
 bool FixChannels::FinishOpen(Opening &o)
 {
+    failure_.clear();
     if (o.msgRefused || msg_.Attach(std::move(o.msg), o.msgCode) != 0) {
-        appLog(MsgConnectFailureLine(msg_.Description()), 1);
+        failure_ = MsgConnectFailureLine(msg_.Description());
+        appLog(failure_, 1);
         return false;
     }
     appLog(big5("與 Gateway/Msg 完成連線"), 0);
     if (onMessageConnected)
         onMessageConnected();
     if (o.fileRefused || file_.Attach(std::move(o.file)) != 0) {
-        appLog(big5("FIX FILE 無法連線：") + file_.Description(), 1);
+        failure_ = big5("FIX FILE 無法連線：") + file_.Description();
+        appLog(failure_, 1);
         return false;
     }
     appLog(big5("與 Gateway/File 完成連線"), 0);

@@ -57,6 +57,10 @@ class FixChannels
     bool WriteSessionIni(const std::string &folder);
     // Closes both channels; false when closing the file channel failed.
     bool DisconnectFix();
+    // Why the last connect failed (Big5): the line it logged for the channel
+    // that did not connect ("FIX 無法連線: -2002" within ten minutes of
+    // midnight); empty after one that succeeded.
+    const std::string &FailureText() const { return failure_; }
 
     int MsgPTime = 50;                        // the polling pause
     std::string VersionCaption;               // for the connect log line (Big5)
@@ -78,6 +82,7 @@ class FixChannels
     std::string iniPath_;
     std::string profile_;
     std::string logDir_;
+    std::string failure_;
     BackgroundTask opener_; // last: waits for an open under way
 };
 

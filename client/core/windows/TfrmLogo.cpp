@@ -3,6 +3,7 @@
 #include "platform/AppLog.h"
 #include "platform/WindowMessages.h"
 #include "platform/widgets/JpegImage.h"
+#include "platform/widgets/StayOnTop.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -28,8 +29,8 @@ TfrmLogo *g_logo = nullptr;
 TfrmLogo::TfrmLogo(QWidget *parent) : Form(Style::Normal, parent)
 {
     setObjectName(QStringLiteral("frmLogo"));
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    StayOnTop::keep(this);
     image1_ = new QLabel(this);
     image1_->setObjectName(QStringLiteral("Image1"));
     image1_->setAlignment(Qt::AlignCenter);

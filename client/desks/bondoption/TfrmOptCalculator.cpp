@@ -7,7 +7,8 @@
 #include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/NumericEditKeys.h"
-#include "platform/widgets/RefusedLeave.h"
+#include "platform/widgets/RefuseLeave.h"
+#include "platform/widgets/StayOnTop.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -58,8 +59,9 @@ TfrmOptCalculator::TfrmOptCalculator(QWidget *parent)
     : TDeskForm(calculatorSpec(), Style::Normal, parent)
 {
     setObjectName("frmOptCalculator");
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    StayOnTop::keep(this);
     setCaption(QString::fromUtf8(OptCalculatorEngine::caption()));
     auto *outer = new QVBoxLayout(this);
     auto *grid = new QGridLayout;

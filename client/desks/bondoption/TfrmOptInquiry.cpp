@@ -161,8 +161,11 @@ bool TfrmOptInquiry::eventFilter(QObject *watched, QEvent *e)
         const bool control = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
         if (!control && typed.size() == 1 && typed[0].unicode() >= 0x20 &&
             typed[0].unicode() < 0x7F) {
-            // A selected strike is typed over: counted without it.
-            const char c = OptStrikeKey(NumericEditKeys::typedInto(edtBondRate).toStdString(),
+            // A selected strike is typed over: counted without it, at the
+            // caret.
+            const QString into = NumericEditKeys::typedInto(edtBondRate);
+            const int at = NumericEditKeys::typedAt(edtBondRate);
+            const char c = OptStrikeKey(into.toStdString(), into.left(at).toStdString().size(),
                                         char(typed[0].unicode()));
             if (!c)
                 return true;

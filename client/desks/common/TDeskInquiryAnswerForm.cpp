@@ -216,9 +216,11 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
                 key = QChar(0);
                 return;
             }
-            // The key replaces a selected rate: counted without it.
-            const char k =
-                engine_->KeyPress(c, r, toBig5(grdInquiry->TypedIntoText()), char(key.unicode()));
+            // The key replaces a selected rate: counted without it, at the
+            // caret.
+            const QString into = grdInquiry->TypedIntoText();
+            const size_t caret = toBig5(into.left(grdInquiry->TypedIntoCaret())).size();
+            const char k = engine_->KeyPress(c, r, toBig5(into), caret, char(key.unicode()));
             key = QChar(k);
             if (k)
                 grdInquiry->update();

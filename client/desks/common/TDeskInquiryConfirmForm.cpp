@@ -6,6 +6,7 @@
 #include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/widgets/DialogCaption.h"
+#include "platform/widgets/StayOnTop.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -32,8 +33,9 @@ FrameSpec inquiryConfirmSpec(const InquiryProfile &profile)
 TDeskInquiryConfirmForm::TDeskInquiryConfirmForm(const InquiryProfile &profile, QWidget *parent)
     : TDeskForm(inquiryConfirmSpec(profile), Style::Normal, parent), p_(profile)
 {
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    StayOnTop::keep(this);
     setAutoFillBackground(true);
     setCaption(QString::fromUtf8(profile.confirm.caption.get()));
     ConfirmDialogLayout layout(this);

@@ -8,6 +8,7 @@
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 #include "platform/widgets/DialogCaption.h"
+#include "platform/widgets/StayOnTop.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -39,8 +40,8 @@ FrameSpec confirmSpec(const TradeConfirmProfile &profile)
 TDeskTradeConfirmForm::TDeskTradeConfirmForm(const TradeConfirmProfile &profile, QWidget *parent)
     : TDeskForm(confirmSpec(profile), Style::Normal, parent)
 {
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    StayOnTop::keep(this);
     setAutoFillBackground(true);
     const TradeConfirmProfile::Form &form = profile.form;
     if (form.caption.get())

@@ -62,6 +62,11 @@ QString NumericEditKeys::typedInto(const QLineEdit *edit)
     return text;
 }
 
+int NumericEditKeys::typedAt(const QLineEdit *edit)
+{
+    return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+}
+
 void NumericEditKeys::install(QLineEdit *edit)
 {
     if (edit)

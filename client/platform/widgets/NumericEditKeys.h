@@ -33,6 +33,9 @@ class NumericEditKeys : public QObject
     // or characters counts these, or a selected full entry could not be
     // typed over.
     static QString typedInto(const QLineEdit *edit);
+    // Where in typedInto's text the character goes: a filter that judges the
+    // text as a whole takes a digit typed in front of the point for a decimal.
+    static int typedAt(const QLineEdit *edit);
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

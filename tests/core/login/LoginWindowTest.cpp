@@ -127,6 +127,9 @@ TEST_F(LoginWindow, AnswersOfTheMainWindow)
         {cmTCPData, "0009", mrOk, "登入失敗！", true},
         {cmTCPData, "ab", mrOk, "登入失敗！", true},
         {cmConnectFail, "", mrOk, "無法與 Gateway 連線[測試主機]", true},
+        // Why, as the log says it (Big5).
+        {cmConnectFail, big5("FIX 無法連線: -2002"), mrOk,
+         "無法與 Gateway 連線[測試主機]\r\nFIX 無法連線: -2002", true},
     };
     for (const Case &c : cases) {
         main.received.clear();

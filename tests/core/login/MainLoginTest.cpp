@@ -213,7 +213,8 @@ TEST_F(MainLogin, FileChannelFailureClosesTheMessageChannelToo)
     ASSERT_NE(msgConn, nullptr);
     EXPECT_EQ(msgConn->disconnects, 1);
     EXPECT_FALSE(main->FixMsg->Connected());
-    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("無法與 Gateway 連線[正式主機]"));
+    EXPECT_EQ(boxes.lastText().toStdString(),
+              "無法與 Gateway 連線[正式主機]\r\nFIX FILE 無法連線：");
     EXPECT_TRUE(log->has(toBig5(QString::fromUtf8("FIX FILE 無法連線：")), 1));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(loginWindow(), nullptr);
@@ -248,7 +249,9 @@ TEST_F(MainLogin, AConnectionFolderLongerThanTheLibraryTakesIsRefusedWithItsName
                               big5(" 位元組，超過 100 位元組的上限：") + folder))
         << main->FixMsg->Description();
     EXPECT_EQ(log->count(1), 1);
-    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("無法與 Gateway 連線[正式主機]"));
+    EXPECT_EQ(boxes.lastText().toStdString(),
+              "無法與 Gateway 連線[正式主機]\r\nFIX 無法連線：設定 BasePath 長 " +
+                  std::to_string(folder.size()) + " 位元組，超過 100 位元組的上限：" + folder);
 }
 
 TEST_F(MainLogin, ExistingSessionIniIsLeftAlone)
@@ -392,7 +395,9 @@ TEST_F(MainLogin, ConnectToAGatewayThatNeverAnswersLeavesTheWindowAlive)
     // The gateway hangs up: the failure is handled as before, here.
     gateway.hangUp();
     connected();
-    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("無法與 Gateway 連線[正式主機]"));
+    EXPECT_EQ(
+        boxes.lastText().toStdString(),
+        "無法與 Gateway 連線[正式主機]\r\nFIX 無法連線：Gateway ip/port 錯誤或 Gateway 未啟動");
     EXPECT_TRUE(log->has(connectCodeText(1), 1)); // "FIX 無法連線" once
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(loginWindow(), nullptr);

@@ -303,7 +303,8 @@ TEST_F(MarketBoardFit, ADealOfAnotherContractKeepsTheFavouriteInViewWithoutASide
 // keeps the size the dealer gave it, wider or narrower, higher or lower than
 // the fitted one. Only when the rows then need the upright scroll bar does it
 // widen, by what the bar takes from the columns; a bar already there, or
-// room beside the columns for it, widens nothing.
+// room beside the columns for it, widens nothing. A maximised or minimised
+// board is the area's: it keeps its size, and comes back at the dealer's.
 TEST_F(MarketBoardFit, ADealOfAnotherContractKeepsTheSizeTheDealerGaveTheBoard)
 {
     env.opt.TradeBonds["A140101"] = TOptBond{"A140101", true, {"1.50", "1.75", "2.00"}};
@@ -311,6 +312,7 @@ TEST_F(MarketBoardFit, ADealOfAnotherContractKeepsTheSizeTheDealerGaveTheBoard)
         const char *sized;
         QSize by;     // the dealer's change of the fitted size
         bool widened; // by the bar
+        Qt::WindowState state = Qt::WindowNoState;
     } sizes[] = {
         {"as fitted", {0, 0}, true},
         {"wider by more than the bar", {60, 0}, false},
@@ -319,6 +321,10 @@ TEST_F(MarketBoardFit, ADealOfAnotherContractKeepsTheSizeTheDealerGaveTheBoard)
         {"higher: the new row fits", {60, 80}, false},
         {"narrower and higher", {-40, 80}, false},
         {"lower: the bar already there", {0, -30}, false},
+        {"maximised", {0, 0}, false, Qt::WindowMaximized},
+        {"maximised from narrower and a little higher", {-40, 20}, false, Qt::WindowMaximized},
+        {"minimised", {0, 0}, false, Qt::WindowMinimized},
+        {"minimised from narrower and a little higher", {-40, 20}, false, Qt::WindowMinimized},
     };
     for (const DealCase &c : dealCases())
         for (const auto &z : sizes) {
@@ -334,9 +340,20 @@ TEST_F(MarketBoardFit, ADealOfAnotherContractKeepsTheSizeTheDealerGaveTheBoard)
             TRCGrid &g = *board->AllGrid;
             const int bar = g.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &g);
 
+            if (z.state != Qt::WindowNoState) {
+                f->setWindowState(z.state);
+                settle();
+            }
+            const QSize shown = f->size();
+
             SendMessage(board->Handle(), WM_DISPATCHDATA, cmTCPData, c.deal);
             settle();
             ASSERT_EQ(g.RowCount(), 5) << "the deal's row below the board's two";
+            if (z.state != Qt::WindowNoState) {
+                EXPECT_EQ(f->size(), shown);
+                f->setWindowState(Qt::WindowNoState);
+                settle();
+            }
             EXPECT_EQ(f->size(), QSize(std::min(dealers.width() + (z.widened ? bar : 0), most),
                                        dealers.height()));
             board->Close();

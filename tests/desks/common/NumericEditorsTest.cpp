@@ -39,6 +39,7 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QTest>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -434,6 +435,173 @@ TEST_F(NumericEditors, EveryWordGestureTakesTheWholeValueAndTypingReplacesIt)
         expectWordGesturesTypeOver(reset, QString::fromLatin1(c.value),
                                    QString::fromLatin1(c.typed), e.text, c.ctrlDelete);
         EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        closeAll();
+    }
+}
+
+// A digit typed with the caret anywhere in a value goes in there where the
+// value it makes fits the editor, and only there: a filter that judged the
+// text as a whole counted a digit typed in front of a rate's point as one
+// more decimal, so Home and a digit in front of 1.66 (11.66 fits) changed
+// nothing, and 1.66 went out.
+TEST_F(NumericEditors, ADigitTypedAtAnyCaretGoesInWhereTheValueFits)
+{
+    using Answer = InquiryAnswerEngine;
+    struct Case {
+        const char *what;
+        std::function<Editor(NumericEditors &)> open;
+        const char *value;
+        char digit;
+        // What the editor keeps after the digit, by caret from the start.
+        std::vector<const char *> kept;
+    };
+    auto answerCell = [](auto *(NumericEditors::*answers)(), int col) {
+        return [answers, col](NumericEditors &t) {
+            auto *w = (t.*answers)();
+            t.click(w->grdInquiry, col, 1);
+            return Editor{w->grdInquiry,
+                          [w, col] { return QString::fromStdString(w->engine().cell(col, 1)); }};
+        };
+    };
+    auto editOf = [](QWidget *w) {
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        return edit ? edit : w->findChild<QLineEdit *>();
+    };
+    auto lineEdit = [editOf](QWidget *w) {
+        QLineEdit *edit = editOf(w);
+        return Editor{w, [edit] { return edit->text(); }};
+    };
+    const Case cases[] = {
+        // Three characters before the point, two after it.
+        {"FRA answer: a rate",
+         answerCell(&NumericEditors::fraAnswers, Answer::cSellRate),
+         "1.66",
+         '1',
+         {"11.66", "11.66", "1.66", "1.66", "1.66"}},
+        {"FRA answer: a full whole part",
+         answerCell(&NumericEditors::fraAnswers, Answer::cBuyRate),
+         "12.5",
+         '3',
+         {"312.5", "132.5", "123.5", "12.35", "12.53"}},
+        {"FRA answer: a rate without its point",
+         answerCell(&NumericEditors::fraAnswers, Answer::cBuyRate),
+         "123",
+         '4',
+         {"123", "123", "123", "123."}},
+        // Two before the point, one after it.
+        {"FRA answer: an amount",
+         answerCell(&NumericEditors::fraAnswers, Answer::cBuyAmount),
+         "2.5",
+         '1',
+         {"12.5", "21.5", "2.5", "2.5"}},
+        {"IRS answer: a rate",
+         answerCell(&NumericEditors::irsAnswers, Answer::cBuyRate),
+         "1.905",
+         '2',
+         {"21.905", "12.905", "1.905", "1.905", "1.905", "1.905"}},
+        {"bond forward answer: a rate",
+         answerCell(&NumericEditors::forAnswers, Answer::cSellRate),
+         "1.25",
+         '3',
+         {"31.25", "13.25", "1.325", "1.235", "1.253"}},
+        // Seven characters, digits anywhere.
+        {"option answer: a premium",
+         [](NumericEditors &t) {
+             TfrmOptInquiryC *w = t.optAnswers();
+             const int col = w->engine().grid().rate(0);
+             t.click(w->grdInquiry, col, 1);
+             return Editor{w->grdInquiry,
+                           [w, col] { return QString::fromStdString(w->engine().cell(col, 1)); }};
+         },
+         "12.345",
+         '6',
+         {"612.345", "162.345", "126.345", "12.6345", "12.3645", "12.3465", "12.3456"}},
+        {"quote: a rate",
+         [](NumericEditors &t) { return t.quoteRate(); },
+         "1.660",
+         '1',
+         {"11.660", "11.660", "1.166", "1.616", "1.661", "1.660"}},
+        // One decimal.
+        {"inquiry: the amount",
+         [lineEdit](NumericEditors &t) { return lineEdit(t.show(new TfrmFraInquiry())->edtMoney); },
+         "3.5",
+         '1',
+         {"13.5", "31.5", "3.5", "3.5"}},
+        {"option inquiry: the strike",
+         [lineEdit](NumericEditors &t) {
+             return lineEdit(t.show(new TfrmOptInquiry())->edtBondRate);
+         },
+         "1.50",
+         '2',
+         {"21.50", "12.50", "1.50", "1.50", "1.50"}},
+        {"option inquiry: a full strike",
+         [lineEdit](NumericEditors &t) {
+             return lineEdit(t.show(new TfrmOptInquiry())->edtBondRate);
+         },
+         "12.5",
+         '3',
+         {"312.5", "132.5", "123.5", "12.35", "12.53"}},
+        {"calculator: the risk-free rate",
+         [lineEdit](NumericEditors &t) { return lineEdit(t.calculator()->edtNoRisk); },
+         "1.5",
+         '2',
+         {"21.5", "12.5", "1.25", "1.52"}},
+        {"calculator: a strike",
+         [lineEdit](NumericEditors &t) { return lineEdit(t.calculator()->strikeEdits[0]); },
+         "1.50",
+         '2',
+         {"21.50", "12.50", "1.250", "1.520", "1.502"}},
+        {"calculator: the premium",
+         [lineEdit](NumericEditors &t) {
+             TfrmOptCalculator *w = t.calculator();
+             w->PageControl1->setCurrentIndex(1);
+             return lineEdit(w->PremiumEdit);
+         },
+         "125",
+         '7',
+         {"7125", "1725", "1275", "1257"}},
+        {"trade confirmation: the quantity",
+         [lineEdit](NumericEditors &t) {
+             TFraConTrdFrm *d = t.show(new TFraConTrdFrm());
+             d->edtQty->setMaximum(500);
+             return lineEdit(d->edtQty);
+         },
+         "12",
+         '3',
+         {"312", "132", "123"}},
+    };
+    for (const Case &c : cases) {
+        const Editor e = c.open(*this);
+        ASSERT_TRUE(e.keys) << c.what;
+        const int length = int(std::strlen(c.value));
+        ASSERT_EQ(c.kept.size(), size_t(length) + 1) << c.what;
+        for (int caret = 0; caret <= length; ++caret) {
+            SCOPED_TRACE(std::string(c.what) + ", " + c.value + " with the caret at " +
+                         std::to_string(caret));
+            boxes.clear();
+            // The value typed afresh: into a grid's cell (its editor opens
+            // with the first key) or over the edit's selected text.
+            auto *grid = qobject_cast<TMyCustomGrid *>(e.keys);
+            QLineEdit *edit = grid ? grid->InplaceEditor() : editOf(e.keys);
+            if (!grid)
+                e.keys->setFocus();
+            if (edit && edit->isVisible())
+                QTest::keyClick(keysTo(edit), Qt::Key_A, Qt::ControlModifier);
+            type(e.keys, c.value);
+            edit = grid ? grid->InplaceEditor() : edit;
+            ASSERT_TRUE(edit && edit->isVisible());
+            ASSERT_EQ(edit->text().toStdString(), c.value);
+            // Home, then Right to the caret, as the dealer places it.
+            QTest::keyClick(keysTo(edit), Qt::Key_Home);
+            for (int k = 0; k < caret; ++k)
+                QTest::keyClick(keysTo(edit), Qt::Key_Right);
+            settle();
+            ASSERT_EQ(edit->cursorPosition(), caret);
+            QTest::keyClicks(keysTo(edit), QString(QChar(c.digit)));
+            settle();
+            EXPECT_EQ(e.text().toStdString(), c.kept[size_t(caret)]);
+            EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
+        }
         closeAll();
     }
 }

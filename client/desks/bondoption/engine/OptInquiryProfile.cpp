@@ -1,6 +1,7 @@
 #include "desks/bondoption/engine/OptInquiryProfile.h"
 
 #include "core/text/CoreText.h"
+#include "core/text/TypedDecimal.h"
 #include "desktables/BondoptionInquiry.h"
 
 #include <cstdio>
@@ -44,20 +45,14 @@ void OptInquiryContract(InquiryEntry &e, const OptInquiryTerms &t, const QDate &
     e.contractValid = t.date.isValid() && t.date > today;
 }
 
-char OptStrikeKey(const std::string &text, char key)
+char OptStrikeKey(const std::string &text, size_t caret, char key)
 {
     if (key == '\b')
         return key;
     if (text.size() > 5)
         return 0;
-    const size_t point = text.find('.');
-    if (key == '.')
-        return point == std::string::npos ? key : 0;
-    if (key >= '0' && key <= '9') {
-        if (point != std::string::npos)
-            return text.size() - point - 1 >= 2 ? 0 : key;
-        return text.size() >= 3 ? '.' : key;
-    }
+    if (key == '.' || (key >= '0' && key <= '9'))
+        return TypedDecimalChar(text, caret, key, 3, 2);
     return key;
 }
 

@@ -32,9 +32,10 @@ struct OptInquiryTerms {
 // profile's text.
 void OptInquiryContract(InquiryEntry &e, const OptInquiryTerms &t, const QDate &today);
 
-// The strike box's rule for a typed character: the character to put in (a
-// digit may become the point), or 0 to drop it. At most six characters,
-// one point, two decimals, three digits before the point.
-char OptStrikeKey(const std::string &text, char key);
+// The strike box's rule for a character typed at the caret (bytes into the
+// text it goes into): the character to put in (a digit may become the
+// point), or 0 to drop it. At most six characters, one point, two decimals,
+// three characters before the point.
+char OptStrikeKey(const std::string &text, size_t caret, char key);
 
 } // namespace korz

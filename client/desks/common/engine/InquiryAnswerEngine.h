@@ -105,9 +105,9 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
 
     // ---- typing and actions (InquiryAnswerEntry); ticket and serial are the
     // row button's hint
-    char KeyPress(int col, int row, const std::string &text, char key)
+    char KeyPress(int col, int row, const std::string &text, size_t caret, char key)
     {
-        return entry_.KeyPress(col, row, text, key);
+        return entry_.KeyPress(col, row, text, caret, key);
     }
     static std::string ButtonHint(const AnswerInquiry &inq)
     {

@@ -2,11 +2,13 @@
 
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
+#include "core/text/TypedDecimal.h"
 #include "desks/common/engine/InquiryAnswerCells.h"
 #include "desks/common/engine/InquiryAnswerEngine.h"
 #include "platform/Big5Text.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -16,7 +18,7 @@ using namespace answer_cells;
 
 InquiryAnswerEntry::InquiryAnswerEntry(InquiryAnswerEngine &engine) : e_(engine) {}
 
-char InquiryAnswerEntry::KeyPress(int col, int row, const std::string &text, char key)
+char InquiryAnswerEntry::KeyPress(int col, int row, const std::string &text, size_t caret, char key)
 {
     const AnswerGrid &g = e_.grid();
     if (!g.editable(col))
@@ -33,15 +35,15 @@ char InquiryAnswerEntry::KeyPress(int col, int row, const std::string &text, cha
         MessageBox(MsgKind::Warning, fromBig5(state) + q(",不可修改！"), mbOK);
         return 0;
     }
+    // The caret counts in the text as the editor holds it, blanks included.
     const std::string t = trimText(text);
+    const size_t lead = t.empty() ? 0 : text.find(t.front());
+    caret = std::clamp(caret, lead, lead + t.size()) - lead;
     if (t.size() >= 8 && key != kCharBack)
         return 0;
     if (key == kCharBack || key == kCharTab || key == kCharReturn)
         return key;
-    const size_t dot = t.find('.');
-    if (key == '.')
-        return dot == std::string::npos ? key : 0;
-    if (key < '0' || key > '9')
+    if (key != '.' && (key < '0' || key > '9'))
         return 0;
     int intDigits = e_.profile().amountInt, fracDigits = e_.profile().amountFrac;
     if (!g.isAmount(col)) {
@@ -50,15 +52,11 @@ char InquiryAnswerEntry::KeyPress(int col, int row, const std::string &text, cha
         if (m.rateChars > 0 && int(t.size()) >= m.rateChars)
             return 0;
         if (m.rateInt <= 0)
-            return key;
+            return key == '.' && t.find('.') != std::string::npos ? 0 : key;
         intDigits = m.rateInt;
         fracDigits = m.rateFrac;
     }
-    if (dot != std::string::npos)
-        key = int(t.size() - dot - 1) < fracDigits ? key : 0;
-    else if (int(t.size()) >= intDigits)
-        key = '.';
-    return key;
+    return TypedDecimalChar(t, caret, key, size_t(intDigits), size_t(fracDigits));
 }
 
 const InquiryAnswerProfile::QuoteMethod &InquiryAnswerEntry::methodOf(int row) const

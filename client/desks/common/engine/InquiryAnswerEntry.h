@@ -20,8 +20,9 @@ class InquiryAnswerEntry
     explicit InquiryAnswerEntry(InquiryAnswerEngine &engine);
 
     // grdInquiryKeyPress: the key that passes, 0 when dropped. text is what
-    // the key goes into: the editor's text without the selection it replaces.
-    char KeyPress(int col, int row, const std::string &text, char key);
+    // the key goes into: the editor's text without the selection it replaces;
+    // caret: where in it (bytes).
+    char KeyPress(int col, int row, const std::string &text, size_t caret, char key);
     // A row button's hint: the inquiry's ticket and serial.
     static std::string ButtonHint(const AnswerInquiry &inq);
     void cmdSendClick(const std::string &hint);

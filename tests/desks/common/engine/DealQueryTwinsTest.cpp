@@ -461,27 +461,34 @@ TEST(DealQueryTwins, ARateIndexPrintsInItsColumnsWidth)
 
 // Every desk's window opens on its own order: FRA by 名目本金 (largest
 // first, as numbers), IRS by 到期日 (latest first), the bond desks by 成交時間
-// (latest first); rows equal there by 成交對象, then 交易員. Five deals whose
+// (latest first); rows equal there by 成交對象, then 交易員. Seven deals whose
 // keys come in another order in the file, and would come in yet another by
 // any other key, direction or comparison (191 億 before 5 億 only as numbers;
-// equal dates or times leave 大華證券 before 永昌票券).
+// equal dates or times leave 大華證券 before 永昌票券; equal firms too leave
+// 王大明 before 李小華, first in Big5 and last in Unicode, against the order
+// of their numbers and of the file).
 TEST(DealQueryTwins, EachDeskOpensOnItsOwnOrder)
 {
     const auto deal = [](const char *number, const char *time, const char *maturity,
-                         const char *notional, const char *firm) {
-        return TwinDeal{"T0001",    "王大明", time, "0200",  maturity, 'B',
+                         const char *notional, const char *firm, const char *trader = "王大明") {
+        return TwinDeal{"T0001",    trader,   time, "0200",  maturity, 'B',
                         "001.8500", notional, firm, "Q0001", number,   "Taibor"};
     };
     const std::vector<TwinDeal> deals = {
         deal("000001", "093000", "20281214", "   5.00", "0003"),
+        deal("000006", "100000", "20300101", "  50.00", "0002", "李小華"),
         deal("000002", "101500", "20271214", " 191.00", "0002"),
         deal("000003", "111500", "20310115", "   1.00", "0003"),
         deal("000004", "090500", "20290601", "  10.00", "0003"),
         deal("000005", "090500", "20290601", "  10.00", "0002"),
+        deal("000007", "100000", "20300101", "  50.00", "0002"),
     };
-    const std::vector<std::string> byNotional = {"000002", "000005", "000004", "000001", "000003"};
-    const std::vector<std::string> byMaturity = {"000003", "000005", "000004", "000001", "000002"};
-    const std::vector<std::string> byTime = {"000003", "000002", "000001", "000005", "000004"};
+    const std::vector<std::string> byNotional = {"000002", "000007", "000006", "000005",
+                                                 "000004", "000001", "000003"};
+    const std::vector<std::string> byMaturity = {"000003", "000007", "000006", "000005",
+                                                 "000004", "000001", "000002"};
+    const std::vector<std::string> byTime = {"000003", "000002", "000007", "000006",
+                                             "000001", "000005", "000004"};
     const struct {
         size_t desk;
         const char *first; // the column the order shows first

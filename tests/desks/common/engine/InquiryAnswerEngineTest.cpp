@@ -6,6 +6,7 @@
 #include "core/text/CommandCodes.h"
 #include "core/text/HostRecord.h"
 
+#include <cstring>
 #include <functional>
 
 using namespace korztest;
@@ -100,7 +101,7 @@ TEST_F(FraInquiryAnswerTest, KeystrokeFilterOfRatesAndAmounts)
         {E::cBuyRate, "1", 13, 13},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(engine->KeyPress(c.col, 1, c.text, c.key), c.expected)
+        EXPECT_EQ(engine->KeyPress(c.col, 1, c.text, std::strlen(c.text), c.key), c.expected)
             << c.col << " '" << c.text << "' + " << int(c.key);
     EXPECT_EQ(boxes.count(), 0);
 
@@ -108,7 +109,7 @@ TEST_F(FraInquiryAnswerTest, KeystrokeFilterOfRatesAndAmounts)
     type(E::cBuyRate, 1, "1.25");
     engine->cmdSendClick(hint());
     boxes.answer(korz::mrOk);
-    EXPECT_EQ(engine->KeyPress(E::cBuyRate, 1, "1.25", '1'), 0);
+    EXPECT_EQ(engine->KeyPress(E::cBuyRate, 1, "1.25", 4, '1'), 0);
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("申報中,不可修改！"));
 }
 

@@ -188,7 +188,7 @@ class InquiryAnswerFamilyTest : public ::testing::Test
     {
         std::string text;
         for (const char *k = keys; *k; ++k)
-            if (const char c = engine->KeyPress(col(part), 1, text, *k))
+            if (const char c = engine->KeyPress(col(part), 1, text, text.size(), *k))
                 text += c;
         return text;
     }
@@ -499,12 +499,12 @@ TEST_F(InquiryAnswerFamilyTest, ASideThatWaitsForItsReplyRefusesEveryKey)
         engine->cmdSendClick(hint());
         for (const int col : {E::cBuyAmount, E::cBuyRate}) {
             boxes.clear();
-            EXPECT_EQ(engine->KeyPress(this->col(col), 1, "1.25", '5'), 0) << col;
+            EXPECT_EQ(engine->KeyPress(this->col(col), 1, "1.25", 4, '5'), 0) << col;
             EXPECT_EQ(boxes.lastText(), QString::fromUtf8("申報中,不可修改！"));
         }
         // The other side is still free.
         boxes.clear();
-        EXPECT_EQ(engine->KeyPress(col(E::cSellRate), 1, "", '1'), '1');
+        EXPECT_EQ(engine->KeyPress(col(E::cSellRate), 1, "", 0, '1'), '1');
         EXPECT_EQ(boxes.count(), 0);
     }
 }

@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -1047,7 +1048,8 @@ TEST(OptStrikeKeyTest, TheStrikeRule)
         {"123.45", '\b', '\b'}, {"123.45", 'x', 0}, {"12", 'x', 'x'},  {"", '.', '.'},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(OptStrikeKey(c.text, c.key), c.result) << c.text << " + " << c.key;
+        EXPECT_EQ(OptStrikeKey(c.text, std::strlen(c.text), c.key), c.result)
+            << c.text << " + " << c.key;
 }
 
 // The option dialog's trade record by the method its quote came in, its

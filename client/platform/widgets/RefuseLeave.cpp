@@ -1,4 +1,4 @@
-#include "platform/widgets/RefusedLeave.h"
+#include "platform/widgets/RefuseLeave.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,0 +1,75 @@
+# Sourced by ./run.sh: which sample terminal a client takes, held for as long
+# as the client runs (the descriptors stay open in the shell that sourced
+# this, and in the client it starts).
+#   CONTROL_PORT  korzgw's control port
+#   USERS         korzgw's answer to "users" ("OK dealer1=KORZT011 ...")
+#   GIVEN_DIR     the data folder given with --data-dir (empty: none)
+#   DATA_DIR      the first client's data folder
+#
+# A terminal is held by a lock of this machine's user and korzgw, whatever
+# data folder its client keeps: two clients started at the same moment, with
+# nobody logged in yet, never take the same terminal (korzgw would end the
+# second one's logon, which said only "FIX 無法連線：非法 IP"). A data folder
+# is held by a lock of its own, so two clients never share one.
+
+# Somebody is logged in on the terminal at korzgw.
+terminal_logged_in() { [[ " $USERS " == *"=${1}1 "* ]]; }
+# Holds the terminal on descriptor 9; false when another client holds it.
+hold_terminal() {
+  exec 9>>"/tmp/korzgw-terminal-$UID-$CONTROL_PORT-$1.lock"
+  flock -n 9 || { exec 9>&-; return 1; }
+}
+# Holds a data folder (made when missing) on descriptor 7; false when another
+# client holds it.
+hold_data_dir() {
+  mkdir -p "$1"
+  exec 7>>"$1/.another-client.lock"
+  flock -n 7 || { exec 7>&-; return 1; }
+}
+data_dir_of() { if [ -n "$GIVEN_DIR" ]; then echo "$GIVEN_DIR"; else echo "$DATA_DIR-$1"; fi; }
+
+# For the first ./run.sh: TERMINAL := KORZ_TERMINAL or KORZT01, held. Says
+# why and fails when another client holds it.
+take_first_terminal() {
+  TERMINAL="${KORZ_TERMINAL:-KORZT01}"
+  if ! hold_terminal "$TERMINAL"; then
+    echo "Terminal $TERMINAL is held by another client of the korzgw on control port $CONTROL_PORT;" >&2
+    echo "choose another KORZ_TERMINAL." >&2
+    return 1
+  fi
+}
+
+# For ./run.sh --another-client: TERMINAL := KORZ_TERMINAL or the first of
+# KORZT02 and KORZT03 that is free, held with its data folder (GIVEN_DIR, else
+# DATA_DIR-TERMINAL). A terminal is free when nobody is logged in on it and
+# no other client of ./run.sh on this korzgw holds it. Says why and fails
+# when none is.
+take_another_terminal() {
+  local t
+  if [ -n "$GIVEN_DIR" ] && ! hold_data_dir "$GIVEN_DIR"; then
+    echo "The data folder $GIVEN_DIR is in use by another client started with" >&2
+    echo "./run.sh --another-client; give this one another --data-dir." >&2
+    return 1
+  fi
+  if [ -n "${KORZ_TERMINAL:-}" ]; then
+    TERMINAL="$KORZ_TERMINAL"
+    if terminal_logged_in "$TERMINAL" || ! hold_terminal "$TERMINAL" ||
+      { [ -z "$GIVEN_DIR" ] && ! hold_data_dir "$(data_dir_of "$TERMINAL")"; }; then
+      echo "Terminal $TERMINAL is in use (korzgw: ${USERS#OK }; or another client of it holds" >&2
+      echo "the terminal); choose another KORZ_TERMINAL." >&2
+      return 1
+    fi
+    return 0
+  fi
+  for t in KORZT02 KORZT03; do
+    terminal_logged_in "$t" && continue
+    hold_terminal "$t" || continue
+    if [ -n "$GIVEN_DIR" ] || hold_data_dir "$(data_dir_of "$t")"; then
+      TERMINAL="$t"
+      return 0
+    fi
+    exec 9>&-
+  done
+  echo "Every sample terminal is in use (korzgw: ${USERS#OK }; or other clients of it hold them)." >&2
+  return 1
+}

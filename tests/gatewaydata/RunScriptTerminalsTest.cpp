@@ -1,0 +1,163 @@
+// scripts/terminals.sh, with which ./run.sh gives each client a sample
+// terminal of korzgw: clients started at the same moment, before anyone has
+// logged in, take different terminals whatever data folders they keep, as
+// long as they run. Two `./run.sh --another-client --data-dir ...` started
+// two seconds apart both took KORZT02 (their locks lay in their own
+// folders), and the second login failed with "FIX 無法連線：非法 IP".
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+// A client of ./run.sh taking its terminal the script's way, and holding it
+// until it is stopped.
+class ScriptClient
+{
+  public:
+    struct Start {
+        bool first = false;        // the first ./run.sh, which starts korzgw
+        std::string dataDir;       // --data-dir; empty: none
+        std::string terminal;      // KORZ_TERMINAL; empty: none
+        std::string port = "4388"; // korzgw's control port (a name here)
+        bool stops = false;        // ends before the next client starts
+    };
+
+    ScriptClient(const Start &s, const std::string &firstDir, const std::string &portTag,
+                 const std::string &users)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CONTROL_PORT", QString::fromStdString(portTag + s.port));
+        env.insert("USERS", QString::fromStdString(users));
+        env.insert("GIVEN_DIR", QString::fromStdString(s.dataDir));
+        env.insert("DATA_DIR", QString::fromStdString(firstDir));
+        env.remove("KORZ_TERMINAL");
+        if (!s.terminal.empty())
+            env.insert("KORZ_TERMINAL", QString::fromStdString(s.terminal));
+        process_.setProcessEnvironment(env);
+        const QString take = s.first ? "take_first_terminal" : "take_another_terminal";
+        process_.start("bash",
+                       {"-c", ". \"$1\" && " + take + " || exit 3; echo \"$TERMINAL\"; read -r _",
+                        "bash", QString(KORZ_SOURCE_DIR) + "/scripts/terminals.sh"});
+    }
+    ~ScriptClient() { stop(); }
+
+    // The terminal taken; empty when refused (why: error()).
+    std::string terminal()
+    {
+        while (!process_.canReadLine() && process_.state() != QProcess::NotRunning)
+            process_.waitForReadyRead(5000);
+        if (!process_.canReadLine())
+            return "";
+        return process_.readLine().trimmed().toStdString();
+    }
+    std::string error() { return process_.readAllStandardError().toStdString(); }
+    void stop()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(1000);
+    }
+
+  private:
+    QProcess process_;
+};
+
+TEST(RunScriptTerminals, ClientsStartedTogetherTakeDifferentTerminalsWhateverTheirFolders)
+{
+    QTemporaryDir tmp;
+    const std::string root = tmp.path().toStdString();
+    const std::string first = root + "/KORZClient";
+    const std::string a = root + "/a", b = root + "/b";
+    // Lock names of this run only: the locks are the machine's.
+    const std::string portTag = "test" + std::to_string(getpid()) + "-";
+    using Start = ScriptClient::Start;
+    // ./run.sh --another-client, with --data-dir DIR, KORZ_TERMINAL and the
+    // control port as given.
+    const auto another = [](std::string dir, std::string terminal = "", std::string port = "4388",
+                            bool stops = false) {
+        return Start{false, std::move(dir), std::move(terminal), std::move(port), stops};
+    };
+    // The first ./run.sh.
+    const auto firstRun = [](std::string terminal) {
+        return Start{true, "", std::move(terminal), "4388", false};
+    };
+    struct Case {
+        const char *what;
+        const char *users; // korzgw's answer to "users"
+        std::vector<Start> clients;
+        std::vector<std::string> taken; // "" refused
+    };
+    const Case cases[] = {
+        {"two clients with folders of their own",
+         "OK",
+         {another(a), another(b)},
+         {"KORZT02", "KORZT03"}},
+        {"two clients beside the first client's folder",
+         "OK",
+         {another(""), another("")},
+         {"KORZT02", "KORZT03"}},
+        {"a third client finds none",
+         "OK",
+         {another(a), another(b), another(root + "/c")},
+         {"KORZT02", "KORZT03", ""}},
+        {"KORZT02 chosen while another client holds it",
+         "OK",
+         {another(a), another(b, "KORZT02")},
+         {"KORZT02", ""}},
+        {"KORZT03 chosen, the next takes KORZT02",
+         "OK",
+         {another(a, "KORZT03"), another(b)},
+         {"KORZT03", "KORZT02"}},
+        {"the first ./run.sh on KORZT02",
+         "OK",
+         {firstRun("KORZT02"), another(a)},
+         {"KORZT02", "KORZT03"}},
+        {"the first ./run.sh on KORZT01",
+         "OK",
+         {firstRun(""), another(a), another("", "KORZT01")},
+         {"KORZT01", "KORZT02", ""}},
+        {"someone logged in on KORZT021 elsewhere",
+         "OK dealer2=KORZT021",
+         {another(a)},
+         {"KORZT03"}},
+        {"clients of two korzgw",
+         "OK",
+         {another(a, "", "4388"), another(b, "", "5388")},
+         {"KORZT02", "KORZT02"}},
+        {"a client that ended frees its terminal",
+         "OK",
+         {another(a, "", "4388", true), another(b)},
+         {"KORZT02", "KORZT02"}},
+        {"one folder for two clients", "OK", {another(a), another(a)}, {"KORZT02", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.clients.size(), c.taken.size());
+        std::vector<std::unique_ptr<ScriptClient>> running;
+        for (size_t i = 0; i < c.clients.size(); ++i) {
+            running.push_back(
+                std::make_unique<ScriptClient>(c.clients[i], first, portTag, c.users));
+            const std::string taken = running.back()->terminal();
+            const std::string error = running.back()->error();
+            EXPECT_EQ(taken, c.taken[i]) << "client " << i + 1 << ": " << error;
+            if (c.taken[i].empty())
+                EXPECT_FALSE(error.empty()) << "client " << i + 1 << " refused without a word";
+            if (c.clients[i].stops)
+                running.back()->stop();
+        }
+    }
+    for (const QString &lock : QDir("/tmp").entryList(
+             {QString::fromStdString("korzgw-terminal-*-" + portTag + "*")}, QDir::Files))
+        QFile::remove("/tmp/" + lock);
+}
+
+} // namespace
