@@ -64,10 +64,11 @@ const int64_t kWholeSecondMs = 1000;
 enum Feed { kFlood, kTrickle };
 
 // The caller's pause between two polls: the library's clock moves on, and
-// the session thread has its turn.
+// the session thread has its turn. A small step: the clock runs ahead of a
+// session thread that waits for a CPU by no more than a few of them.
 void callerPause()
 {
-    uSleepMs(100);
+    uSleepMs(10);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
