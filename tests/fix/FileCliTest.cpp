@@ -347,8 +347,10 @@ TEST_F(FileCli, AHalfMessageIsGivenUpAtTheChannelsTimeOut)
         recv();
         ended = uNowMs();
     });
-    for (int i = 0; i < 20000 && !ended; ++i) {
-        uClockAdvance(10);
+    // The reader's waits move the clock on; this only keeps it going, a
+    // millisecond a millisecond, should they not.
+    for (int i = 0; i < 60000 && !ended; ++i) {
+        uClockAdvance(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     reader.join();
