@@ -30,6 +30,7 @@
 #include "BenchSettings.h"
 #include "FreePort.h"
 #include "GatewayProcess.h"
+#include "NoonTimeZone.h"
 #include "Verdict.h"
 #include "dllkorzclir.h"
 #include "stores/RecordConverter.h"
@@ -85,21 +86,6 @@ const char *const kRoomFirm = "0002";  // the firm of the room's dealers
 double usBetween(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::micro>(b - a).count();
-}
-
-// The library refuses to log on near local midnight: local time is set near
-// noon, whatever the hour (UTC stays true); korzgw inherits it.
-void noonTimeZone()
-{
-    time_t now = time(nullptr);
-    struct tm utc;
-    gmtime_r(&now, &utc);
-    int east = (12 - utc.tm_hour + 24) % 24;
-    if (east > 12)
-        east -= 24;
-    std::string spec = std::string("NOON") + (east >= 0 ? "-" : "+") + std::to_string(abs(east));
-    setenv("TZ", spec.c_str(), 1);
-    tzset();
 }
 
 // 300 clients and their servers need more descriptors than a shell's default.
@@ -429,7 +415,6 @@ bool prepare(std::string &error)
     static std::string why;
     if (!done) {
         done = true;
-        noonTimeZone();
         raiseFileLimit();
         g_root = makeTempDir(tempRoot(), "korz-bench-fanout");
         g_client = makeTempDir(clientRoot(), "korz-bench-fanout-clients");
@@ -550,6 +535,7 @@ class AcceptorProcess
         std::stringstream acc;
         acc << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << port
             << "\nSocketReuseAddress=Y\nSocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
+            << "UseLocalTime=Y\n"
             << "UseDataDictionary=N\nCheckLatency=N\nTimestampPrecision=0\nFileStorePath=" << dir
             << "/store\n";
         std::vector<FIX::SessionID> ids;
@@ -774,6 +760,10 @@ const bool g_rooms = [] {
 
 int main(int argc, char **argv)
 {
+    // The library opens no session near local midnight, and korzgw's and
+    // QuickFIX's session days (UseLocalTime) end there: all run in the noon
+    // zone, the acceptor's process too.
+    korztest::NoonTimeZone noon;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return korzbench::verdictStatus();

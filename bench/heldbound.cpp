@@ -18,6 +18,7 @@
 
 #include "FixFrame.h"
 #include "MachineLoad.h"
+#include "NoonTimeZone.h"
 #include "Verdict.h"
 #include "fix/fixapi.h"
 #include "fix/fixengine.h"
@@ -158,6 +159,8 @@ BENCHMARK(CallerReadsNothing)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // The library opens no session near local midnight.
+    korztest::NoonTimeZone noon;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
         return korzbench::verdictStatus();

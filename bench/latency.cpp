@@ -373,6 +373,8 @@ BENCHMARK(QuickFixLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // The QuickFIX pair's session day runs in the noon zone too.
+    korztest::NoonTimeZone noon;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

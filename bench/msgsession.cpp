@@ -23,6 +23,7 @@
 
 #include "FreePort.h"
 #include "LibraryFlush.h"
+#include "NoonTimeZone.h"
 #include <quickfix/Application.h>
 #include <quickfix/FileLog.h>
 #include <quickfix/FileStore.h>
@@ -68,21 +69,6 @@ double usSince(Clock::time_point t)
 }
 
 using korzbench::median;
-
-// The library refuses to log on near local midnight: local time is set near
-// noon, whatever the hour (UTC stays true).
-void noonTimeZone()
-{
-    time_t now = time(nullptr);
-    struct tm utc;
-    gmtime_r(&now, &utc);
-    int east = (12 - utc.tm_hour + 24) % 24;
-    if (east > 12)
-        east -= 24;
-    std::string spec = std::string("NOON") + (east >= 0 ? "-" : "+") + std::to_string(abs(east));
-    setenv("TZ", spec.c_str(), 1);
-    tzset();
-}
 
 // The record and message that both engines send: a file request (0121) with
 // its 100-byte parameter, numbered in its window key.
@@ -209,7 +195,6 @@ struct World {
 
     bool start()
     {
-        noonTimeZone();
         // KORZ_BENCH_DIR: another folder for the stores and logs (a tmpfs
         // there makes the flushes free, to see the engines' own costs).
         const char *under = getenv("KORZ_BENCH_DIR");
@@ -226,6 +211,7 @@ struct World {
         std::stringstream acc;
         acc << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << port
             << "\nSocketReuseAddress=Y\nSocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
+            << "UseLocalTime=Y\n"
             << "UseDataDictionary=N\nCheckLatency=N\nResetOnLogon=Y\nTimestampPrecision=0\n"
             << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=korzMsgSvr\nTargetCompID=KORZT011\n"
             << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=korzMsgSvr\nTargetCompID=QFINIT\n";
@@ -237,7 +223,8 @@ struct World {
         std::stringstream ini;
         ini << "[DEFAULT]\nConnectionType=initiator\nSocketConnectHost=127.0.0.1\n"
             << "SocketConnectPort=" << port << "\nHeartBtInt=30\nReconnectInterval=1\n"
-            << "SocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\nUseDataDictionary=N\n"
+            << "SocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
+            << "UseLocalTime=Y\nUseDataDictionary=N\n"
             << "CheckLatency=N\nFileStorePath=" << dir << "/qfstore\nFileLogPath=" << dir
             << "/qflog\n[SESSION]\nBeginString=FIX.4.3\nSenderCompID=QFINIT\n"
             << "TargetCompID=korzMsgSvr\n";
@@ -471,6 +458,9 @@ BENCHMARK(LibraryBurst)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // The library opens no session near local midnight, and QuickFIX's
+    // session day (UseLocalTime) ends there: both run in the noon zone.
+    korztest::NoonTimeZone noon;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
         return korzbench::verdictStatus();

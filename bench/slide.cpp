@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FixFrame.h"
+#include "NoonTimeZone.h"
 #include "Verdict.h"
 #include "fix/fixslide2.h"
 
@@ -79,6 +80,8 @@ BENCHMARK(ResendLastTen)->Arg(1000)->Arg(10000)->Arg(korzbench::smokeRun() ? 200
 
 int main(int argc, char **argv)
 {
+    // The journal is the local day's.
+    korztest::NoonTimeZone noon;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
         return korzbench::verdictStatus();

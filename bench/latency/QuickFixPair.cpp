@@ -124,6 +124,7 @@ bool QuickFixPair::start(std::string &error)
         std::stringstream acc;
         acc << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << port
             << "\nSocketReuseAddress=Y\nSocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
+            << "UseLocalTime=Y\n"
             << "UseDataDictionary=N\nCheckLatency=N\nResetOnLogon=Y\nTimestampPrecision=0\n"
             << "FileStorePath=" << d.dir << "/qfacceptor\nFileLogPath=" << d.dir << "/qfacclog\n"
             << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=QFGW\nTargetCompID=QFCLIENT\n";
@@ -137,7 +138,8 @@ bool QuickFixPair::start(std::string &error)
         std::stringstream ini;
         ini << "[DEFAULT]\nConnectionType=initiator\nSocketConnectHost=127.0.0.1\n"
             << "SocketConnectPort=" << port << "\nHeartBtInt=30\nReconnectInterval=1\n"
-            << "SocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\nUseDataDictionary=N\n"
+            << "SocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
+            << "UseLocalTime=Y\nUseDataDictionary=N\n"
             << "CheckLatency=N\nResetOnLogon=Y\nFileStorePath=" << d.dir
             << "/qfinitiator\nFileLogPath=" << d.dir << "/qfinilog\n"
             << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=QFCLIENT\nTargetCompID=QFGW\n";

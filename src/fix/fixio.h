@@ -13,6 +13,9 @@ int fixMidnightDistance(void);
 int fixwriten(int sock, const char *buf, int len);
 // fixwriten with anything below 1 turned into -2004.
 int fixWrite(int sock, const char *buf, int len);
+// No channel reads through fixreadn or fixRead, and none may: both channels
+// read through the frame reader (fix/fixreader.h), whose waits alone are
+// bounded whatever the peer sends. Nothing but their tests calls these two.
 // Exactly count bytes: count, or -1, -2002, -999, 0 (peer closed) or -1.
 int fixreadn(int sock, char *buf, int count);
 // fixreadn with 0 turned into -2011 and negatives into -2004.

@@ -214,6 +214,30 @@ int waitTurn(const fixRdChan_t *c, const fixRbuf_t *rb, int64_t until)
     return 0;
 }
 
+// Counts the garbled frames among the bytes in hand, as the reading would
+// have had it gone on: the connection's end drops them, and the log tells of
+// them all. Whole messages and a frame begun are no garbage.
+void countGarbledInHand(fixRbuf_t *rb)
+{
+    for (;;) {
+        if (rb->resync && !findHeader(rb))
+            return;
+        rb->resync = 0;
+        if (rb->rpos >= rb->wpos)
+            return;
+        int n = frameAt(rb->buf + rb->rpos, rb->wpos - rb->rpos, FIX_RBUF_SIZE + 1);
+        if (n > 0) {
+            rb->rpos += n;
+        } else if (n == -1) {
+            ++rb->garbled;
+            ++rb->rpos;
+            rb->resync = 1;
+        } else {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int fixRdTake(const fixRdChan_t *c, fixRbuf_t *rb, char *out, int size)
@@ -303,6 +327,7 @@ int fixRdPartialExpired(const fixRdChan_t *c, const fixRbuf_t *rb)
 
 void fixRdReset(const fixRdChan_t *c, fixRbuf_t *rb)
 {
+    countGarbledInHand(rb);
     if (rb->garbled)
         tellGarbled(c, rb, uNowMs());
     rb->rpos = rb->wpos = 0;

@@ -11,7 +11,8 @@
 // - garbled frames are told in the log at most once a second, with the
 //   count skipped since the last such line (a flood makes a line a second,
 //   not a line a frame); a count not yet told is told when the reader is
-//   emptied (fixRdReset: the connection failed or ends);
+//   emptied (fixRdReset: the connection failed or ends), the garbled frames
+//   read and not yet looked at, which the end drops, counted with it;
 // - the rest of a frame begun must come within the channel's limit of its
 //   first byte, and a wait ends at its own time, at a stop request or near
 //   midnight, checked on every pass, also while bytes keep coming.
@@ -52,5 +53,6 @@ int fixRdRead(const fixRdChan_t *c, fixRbuf_t *rb, char *out, int size, int64_t 
 // 1 (with a log line) when the frame in hand began the channel's limit ago or
 // earlier; else 0.
 int fixRdPartialExpired(const fixRdChan_t *c, const fixRbuf_t *rb);
-// Empties the buffer; garbled frames not yet told get their line.
+// Empties the buffer; garbled frames not yet told, those in hand among them,
+// get their line.
 void fixRdReset(const fixRdChan_t *c, fixRbuf_t *rb);

@@ -23,6 +23,9 @@ int TCPConnect(const char *host, int port);
 // acknowledgement of the one before (Nagle): 0, or -1 (errno).
 int setNoDelay(int sock);
 int closeSocket(int sock);
+// No channel reads through readSome, and none may (the second form's wait has
+// no bound): both channels read through the frame reader (fix/fixreader.h).
+// Nothing but their tests calls these two.
 // Bytes received (1 or more); 0 when nothing came within seconds or the peer
 // closed; -1 on an error. Works on blocking and non-blocking sockets alike.
 int readSome(int sock, char *buf, int len, int seconds);

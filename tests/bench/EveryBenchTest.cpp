@@ -2,7 +2,10 @@
 // with its verdict line, when it measured nothing and when a check of what
 // must happen failed (KORZ_BENCH_FAIL_CHECKS, bench/Verdict.h). A bench that
 // judged what must happen as a goal, or ended past Verdict.h, fails here.
+// And none depends on the hour: each passes at the smoke size a minute before
+// local midnight.
 #include "BenchRun.h"
+#include "NoonTimeZone.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +75,18 @@ TEST_P(ABench, EndsFailedWithItsVerdictWhenACheckFailedAtTheSmokeSize)
     EXPECT_EQ(ran.status, 1) << ran.output;
     EXPECT_NE(ran.verdict().find("a check failed"), std::string::npos) << ran.output;
     EXPECT_EQ(ran.verdict().find("a case failed"), std::string::npos) << ran.output;
+}
+
+// The library refuses a session within ten minutes of local midnight and
+// korzgw's day ends there: a bench that opens one or runs korzgw takes the
+// library's clock or the noon zone (NoonTimeZone.h). The process's local time
+// starts at 23:59 and runs on through midnight.
+TEST_P(ABench, PassesAtTheSmokeSizeAMinuteBeforeMidnight)
+{
+    const std::string zone = korztest::zoneWhereLocalTimeIs("LATE", 23, 59);
+    const Ran ran = run("KORZ_BENCH_SMOKE=1 TZ='" + zone + "'", "");
+    EXPECT_EQ(ran.status, 0) << zone << "\n" << ran.output;
+    EXPECT_EQ(ran.verdict(), "bench verdict: passed") << zone << "\n" << ran.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBench, ABench, testing::ValuesIn(benchesOfTheBuild()),

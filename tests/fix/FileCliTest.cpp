@@ -341,17 +341,24 @@ TEST_F(FileCli, AHalfMessageIsGivenUpAtTheChannelsTimeOut)
     ManualClock clock;
     std::string m = serverMsg("UF12", "0112", "0000");
     gw.send(m.substr(0, 40));
-    std::atomic<bool> done{false};
+    const int64_t from = uNowMs();
+    std::atomic<int64_t> ended{0};
     std::thread reader([&] {
         recv();
-        done = true;
+        ended = uNowMs();
     });
-    for (int i = 0; i < 2000 && !done; ++i) {
-        uClockAdvance(1000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The reader's waits move the clock on; this only keeps it going, a
+    // millisecond a millisecond, should they not.
+    for (int i = 0; i < 60000 && !ended; ++i) {
+        uClockAdvance(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     reader.join();
     EXPECT_EQ(-4, rc);
+    // From the message's first byte, on the library's clock: 5 s, the
+    // channel's bound, neither sooner nor much later.
+    EXPECT_GE(ended - from, 5000);
+    EXPECT_LE(ended - from, 5000 + 500);
     gw.send(m.substr(40) + serverMsg("UF04", "0104", "0000"));
     EXPECT_EQ(head("0104") + "   ", recv()) << "a server that names no file";
 }

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "FreePort.h"
+#include "NoonTimeZone.h"
 #include "fix/fixaction.h"
 #include "fix/fixapi.h"
 #include "fix/fixbatch.h"
@@ -212,9 +213,12 @@ class QuickFixInterop : public ::testing::Test
         char tmpl[] = "/tmp/korzqf-XXXXXX";
         dir_ = mkdtemp(tmpl);
         port_ = loopbackFreePort();
+        // The library runs on its manual clock; the acceptor on the real
+        // one, its session day turning half a day away.
+        const std::string turn = korztest::utcHalfADayAway();
         std::stringstream cfg;
         cfg << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << port_
-            << "\nSocketReuseAddress=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
+            << "\nSocketReuseAddress=Y\nStartTime=" << turn << "\nEndTime=" << turn << "\n"
             << "FileStorePath=" << dir_ << "/qf\nUseDataDictionary=N\nTimestampPrecision=0\n"
             << "CheckLatency=N\nResetOnLogon=N\nResetOnLogout=N\nResetOnDisconnect=N\n"
             << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=GW01\nTargetCompID=KORZ01\n";

@@ -1,9 +1,13 @@
 // Runs korzgw as a child process for a test: on loopback ports that korzgw
 // picks itself and names in its ready line (so no test races another for a
 // port), commands on its standard input, answers and the ready line from its
-// standard output.
+// standard output. korzgw's day runs from local midnight: from the
+// moment a GatewayProcess is made until it ends, the test and every korzgw it
+// starts are in the noon zone (NoonTimeZone.h).
 #ifndef KORZTEST_GATEWAYPROCESS_H
 #define KORZTEST_GATEWAYPROCESS_H
+
+#include "NoonTimeZone.h"
 
 #include <string>
 #include <sys/types.h>
@@ -53,6 +57,7 @@ class GatewayProcess
     bool readLine(std::string &line, int timeoutMs);
     int readyPort(const std::string &key) const;
 
+    NoonTimeZone noon_;
     int fileLimit_ = 0;
     std::string errorFile_;
     std::string workingDir_;

@@ -3,6 +3,7 @@
 // listens on any port. Whatever fails while it starts, in a library too,
 // ends the start so, never the process with a signal.
 #include "GatewayTestSupport.h"
+#include "NoonTimeZone.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,10 @@ struct StartOutcome {
     int signal = 0;
 };
 
+// korzgw from a shell line, its day in the noon zone.
 StartOutcome runLine(const std::string &line)
 {
+    korztest::NoonTimeZone noon;
     StartOutcome r;
     FILE *p = ::popen((line + " 2>&1 </dev/null").c_str(), "r");
     if (!p)

@@ -5,6 +5,7 @@
 // fileCliRecv, fileCliFixDisconn) running uploads and downloads as the
 // client's transfer thread does.
 #include "FixedWidth.h"
+#include "NoonTimeZone.h"
 #include "dllkorzclir.h"
 #include "ut/uclock.h"
 
@@ -54,25 +55,14 @@ inline std::string codes(const std::string &line)
     return line.size() >= 24 ? line.substr(2, 4) + " " + line.substr(20, 4) : "short: " + line;
 }
 
-// The library refuses sessions within ten minutes of local midnight; while a
-// LibraryClock lives, the library's clock is an hour away from midnight when
-// the test runs that close to it. advance() moves the library's clock on
-// (its heartbeat deadlines with it) while korzgw keeps the real time.
+// The library's clock for a test against korzgw: while a LibraryClock lives,
+// local time is near noon (NoonTimeZone.h, korzgw's too), and advance() moves
+// the library's clock on (its heartbeat deadlines with it) while korzgw keeps
+// the real time.
 class LibraryClock
 {
   public:
-    LibraryClock()
-    {
-        time_t now = time(nullptr);
-        struct tm local;
-        localtime_r(&now, &local);
-        const int sinceMidnight = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-        if (sinceMidnight < 30 * 60)
-            shift_ = 3600 * 1000;
-        else if (sinceMidnight > 23 * 3600 + 30 * 60)
-            shift_ = -3600 * 1000;
-        uClockSet(&LibraryClock::now, &shift_);
-    }
+    LibraryClock() { uClockSet(&LibraryClock::now, &shift_); }
     ~LibraryClock() { uClockSet(nullptr, nullptr); }
     LibraryClock(const LibraryClock &) = delete;
     LibraryClock &operator=(const LibraryClock &) = delete;
@@ -87,6 +77,7 @@ class LibraryClock
         return (int64_t)tv.tv_sec * 1000 + tv.tv_usec / 1000 +
                static_cast<std::atomic<int64_t> *>(arg)->load();
     }
+    NoonTimeZone noon_;
     std::atomic<int64_t> shift_{0};
 };
 

@@ -3,6 +3,7 @@
 // kept.
 #include "GatewayTestSupport.h"
 #include "LoopbackConnect.h"
+#include "NoonTimeZone.h"
 #include "TestFiles.h"
 #include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/FraDesk.h"
@@ -40,7 +41,8 @@ std::string utcNow()
 }
 
 // Terminal KORZT011 of a one-firm market behind a message server of this
-// process.
+// process, on the real clock in the noon zone: the server's session day and
+// its exchange's day run from local midnight.
 class MessageServerTest : public ::testing::Test
 {
   protected:
@@ -122,6 +124,7 @@ class MessageServerTest : public ::testing::Test
 
     std::string logText() { return korztest::readFileBytes(dir + "/korzgw.log"); }
 
+    korztest::NoonTimeZone noon;
     std::string dir;
     int64_t now = 0;
     GatewayData data;

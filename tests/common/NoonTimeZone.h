@@ -1,0 +1,93 @@
+#pragma once
+// The one place where a test or a bench takes its local time: no test and no
+// bench depends on the hour. The library refuses to open a session within ten
+// minutes of local midnight, stops its sessions near it, and dates its day
+// files by it; korzgw's day (its session numbers, its day store) runs from
+// local midnight to local midnight. While a NoonTimeZone lives, local time is
+// near noon whatever the hour: the process's zone (TZ, which korzgw and every
+// program started meanwhile inherit) is a fixed offset from UTC that puts its
+// start between 12:00 and 13:00, eleven hours from either midnight. UTC stays
+// true, so peers see correct sending times. A noon zone already in force is
+// kept, so that nested holders (a bench's, its korzgw's, a library clock's)
+// agree and local time never jumps.
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <string>
+
+namespace korztest
+{
+
+// A POSIX zone named name in which local time is hour:minute (whole minutes)
+// at now: its offset east of UTC brought within half a day.
+inline std::string zoneWhereLocalTimeIs(const char *name, int hour, int minute,
+                                        time_t now = time(nullptr))
+{
+    struct tm utc;
+    gmtime_r(&now, &utc);
+    const int utcMinute = utc.tm_hour * 60 + utc.tm_min;
+    int east = ((hour * 60 + minute - utcMinute) % 1440 + 1440) % 1440;
+    if (east > 720)
+        east -= 1440;
+    // POSIX TZ counts west of UTC.
+    const int west = -east;
+    char spec[32];
+    snprintf(spec, sizeof spec, "%s%c%d:%02d", name, west < 0 ? '-' : '+', abs(west) / 60,
+             abs(west) % 60);
+    return spec;
+}
+
+// The time of day in UTC ("HH:MM:SS") half a day from now: a FIX engine
+// whose session day turns there (QuickFIX's StartTime and EndTime, in UTC)
+// runs far from its day's end whatever the hour, in any zone.
+inline std::string utcHalfADayAway(time_t now = time(nullptr))
+{
+    const time_t later = now + 12 * 3600;
+    struct tm utc;
+    gmtime_r(&later, &utc);
+    char text[16];
+    strftime(text, sizeof text, "%H:%M:%S", &utc);
+    return text;
+}
+
+class NoonTimeZone
+{
+  public:
+    NoonTimeZone()
+    {
+        const char *tz = getenv("TZ");
+        had_ = tz != nullptr;
+        if (had_)
+            old_ = tz;
+        if (had_ && old_.compare(0, 4, "NOON") == 0) {
+            kept_ = true;
+            return;
+        }
+        // Whole hours: 12:00 to 12:59 at the start.
+        struct tm utc;
+        const time_t now = time(nullptr);
+        gmtime_r(&now, &utc);
+        setenv("TZ", zoneWhereLocalTimeIs("NOON", 12, utc.tm_min, now).c_str(), 1);
+        tzset();
+    }
+    ~NoonTimeZone()
+    {
+        if (kept_)
+            return;
+        if (had_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    NoonTimeZone(const NoonTimeZone &) = delete;
+    NoonTimeZone &operator=(const NoonTimeZone &) = delete;
+
+  private:
+    bool had_ = false;
+    bool kept_ = false;
+    std::string old_;
+};
+
+} // namespace korztest
