@@ -230,7 +230,7 @@ bool AdminQueries::loadFirms(const std::string &path, std::string &error)
     };
     CsvTable t;
     if (!t.load(path,
-                {{{"firm"},
+                {{{"firm", CsvCell::Digits},
                   {"name"},
                   optional("ename"),
                   optional("taxId"),

@@ -181,17 +181,17 @@ bool CsvTable::parse(const std::string &path, const std::string &text, const Csv
         if (!headerLine) {
             header_ = cells;
             headerLine = n;
+            for (const CsvColumn &c : form.columns)
+                if (!c.optional && column(c.name) < 0)
+                    return fail(
+                        n, "is not the table's header: it names no column " + std::string(c.name),
+                        error);
             for (size_t i = 0; i < header_.size(); ++i)
                 if (header_[i].empty() || column(header_[i]) != int(i))
                     return fail(n,
                                 std::string("is not the table's header: it names a column ") +
                                     (header_[i].empty() ? "without a name" : "twice"),
                                 error);
-            for (const CsvColumn &c : form.columns)
-                if (!c.optional && column(c.name) < 0)
-                    return fail(
-                        n, "is not the table's header: it names no column " + std::string(c.name),
-                        error);
             continue;
         }
         if (cells.size() != header_.size())

@@ -41,7 +41,7 @@ std::string orDefault(const std::string &s, const char *fallback)
     return s.empty() ? std::string(fallback) : s;
 }
 
-const CsvForm kFirmsForm = {{{"firm"},
+const CsvForm kFirmsForm = {{{"firm", CsvCell::Digits},
                              {"name"},
                              {"brokerType", CsvCell::Digits, CsvCount::OneOrBlank, true},
                              {"businessEntity", CsvCell::Digits, CsvCount::OneOrBlank, true},
