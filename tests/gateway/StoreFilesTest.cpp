@@ -603,6 +603,47 @@ INSTANTIATE_TEST_SUITE_P(KorzgwData, EveryDataTable, ::testing::ValuesIn(dataTab
                              return testName(info.param.c_str());
                          });
 
+// A file of the data folder's files/ that korzgw cannot read (a FIFO, a link
+// to /dev/zero, a device, a folder, one past its bound) is answered as a
+// code without a file, "0003", and said by name, as a profile not sent is;
+// a code files/ has no file of is "0003" and says nothing.
+TEST_F(StoreFilesTest, AFileOfFilesKorzgwCannotReadIsAnsweredUnknownAndSaidByName)
+{
+    const std::string files = data + "/gateway/files", path = files + "/X01";
+    ASSERT_EQ(::mkdir(files.c_str(), 0700), 0);
+    std::string said;
+    ExchangeOptions options = korztest::exchangeOptions([] { return korztest::onDay(5, 9, 30); });
+    options.dataDir = data;
+    options.log = [&said](const std::string &line) { said += line + "\n"; };
+    ExchangeAssembly exchange(options);
+    std::string error, bytes;
+    ASSERT_TRUE(exchange.build(error)) << error;
+    FileCatalog &catalog = exchange.catalog();
+    korztest::writeFileBytes(path, "served");
+    EXPECT_EQ(catalog.download("X01", "dealer1", bytes), FileStatus::Ok);
+    EXPECT_EQ(bytes, "served");
+    std::remove(path.c_str());
+    said.clear();
+    EXPECT_EQ(catalog.download("X01", "dealer1", bytes), FileStatus::UnknownCode);
+    EXPECT_EQ(said, "");
+    for (const Kind &kind : kKinds) {
+        const std::string what = kind.what;
+        if (what != "a FIFO" && what != "a link to /dev/zero" && what != "a character device" &&
+            what != "a folder" && what != "one byte past its bound")
+            continue;
+        SCOPED_TRACE(what);
+        said.clear();
+        if (plant(kind, path, kTableBound)) {
+            Watchdog watchdog("files/X01, " + what);
+            EXPECT_EQ(catalog.download("X01", "dealer1", bytes), FileStatus::UnknownCode);
+            EXPECT_TRUE(said.compare(0, 28, "file X01 not sent to dealer1") == 0 &&
+                        names(said, path))
+                << said;
+        }
+        ASSERT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0);
+    }
+}
+
 // QuickFIX reads a session's creation time from its .session file and ends
 // the process on one it cannot read: korzgw reads it first. One cut short,
 // another text or a word longer than QuickFIX reads stops the start by name,
