@@ -157,12 +157,13 @@ bool CsvTable::parse(const std::string &path, const std::string &text, const Csv
     lines_.clear();
     if (text.empty())
         return fail(0, "it is empty", error);
+    if (!endsWhole(path, text, error))
+        return fail(size_t(std::count(text.begin(), text.end(), '\n') + 1),
+                    "is cut short: it has no line end", error);
     size_t headerLine = 0, n = 0;
     for (size_t at = 0; at < text.size();) {
         ++n;
         const size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            return fail(n, "is cut short: it has no line end", error);
         std::string line = text.substr(at, end - at);
         at = end + 1;
         if (!line.empty() && line.back() == '\r')
@@ -214,6 +215,15 @@ bool CsvTable::parse(const std::string &path, const std::string &text, const Csv
     if (!headerLine)
         return fail(0, "it has no header line", error);
     return true;
+}
+
+bool CsvTable::endsWhole(const std::string &path, const std::string &text, std::string &error)
+{
+    if (text.empty() || text.back() == '\n')
+        return true;
+    error = path + " line " + std::to_string(std::count(text.begin(), text.end(), '\n') + 1) +
+            " is cut short: it has no line end";
+    return false;
 }
 
 std::string CsvTable::header(const CsvForm &form)

@@ -79,6 +79,10 @@ class CsvTable
 
     // The header line of a form, as korzgw writes the tables it keeps.
     static std::string header(const CsvForm &form);
+    // Whether a table's text ends with a line end, as every table korzgw
+    // reads must (a last line without one was cut): false with the file and
+    // the line. The record layouts' tables, of another form, keep it too.
+    static bool endsWhole(const std::string &path, const std::string &text, std::string &error);
 
     const std::string &from() const { return from_; }
     // The day of a form whose first line holds it.
