@@ -176,13 +176,18 @@ bool UserAdmin::start(std::string &error)
             return table.refuse(r, "no firm " + u.firm, error);
         u.disabled = table.cell(r, "disabled") == "Y";
         const std::string kind = table.cell(r, "loginKind");
-        u.loginKind = kind.empty() ? 'N' : kind[0];
+        if (kind != "N" && kind != "F")
+            return table.refuse(r, "the login kind is neither N nor F", error);
+        u.loginKind = kind[0];
         u.userType = table.cell(r, "userType");
         u.userName = unescape(table.cell(r, "userName"));
         u.userNumber = table.cell(r, "userNumber");
         u.pending = table.cell(r, "pending") == "Y";
         u.nextUserType = table.cell(r, "nextUserType");
         const std::string next = table.cell(r, "nextStatus");
+        if (next.size() > 1 ||
+            (next.size() == 1 && std::string("ASFD").find(next) == std::string::npos))
+            return table.refuse(r, "the next status is none of A, S, F and D", error);
         u.nextStatus = next.empty() ? 0 : next[0];
         u.eLastName = unescape(table.cell(r, "eLastName"));
         u.eFirstName = unescape(table.cell(r, "eFirstName"));

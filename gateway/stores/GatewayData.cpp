@@ -102,6 +102,8 @@ bool GatewayData::load(const std::string &folder, std::string &error)
         u.firm = users.cell(r, "firm");
         u.disabled = users.cell(r, "disabled") == "Y";
         std::string kind = users.cell(r, "loginKind");
+        if (!kind.empty() && kind != "N" && kind != "F")
+            return users.refuse(r, "the login kind is neither N nor F", error);
         u.loginKind = kind.empty() ? 'N' : kind[0];
         u.userType = orDefault(users.cell(r, "userType"), "0");
         u.userNumber = users.cell(r, "userNumber");
