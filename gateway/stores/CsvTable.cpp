@@ -10,6 +10,15 @@ namespace korzgw
 namespace
 {
 
+// korzgw writes its tables whole, each line ended: a last line without its
+// end was cut.
+const char *const kCut = "is cut short: it has no line end";
+
+size_t lastLine(const std::string &text)
+{
+    return size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
 std::vector<std::string> splitLine(const std::string &line)
 {
     std::vector<std::string> cells;
@@ -157,9 +166,8 @@ bool CsvTable::parse(const std::string &path, const std::string &text, const Csv
     lines_.clear();
     if (text.empty())
         return fail(0, "it is empty", error);
-    if (!endsWhole(path, text, error))
-        return fail(size_t(std::count(text.begin(), text.end(), '\n') + 1),
-                    "is cut short: it has no line end", error);
+    if (text.back() != '\n')
+        return fail(lastLine(text), kCut, error);
     size_t headerLine = 0, n = 0;
     for (size_t at = 0; at < text.size();) {
         ++n;
@@ -221,8 +229,7 @@ bool CsvTable::endsWhole(const std::string &path, const std::string &text, std::
 {
     if (text.empty() || text.back() == '\n')
         return true;
-    error = path + " line " + std::to_string(std::count(text.begin(), text.end(), '\n') + 1) +
-            " is cut short: it has no line end";
+    error = path + " line " + std::to_string(lastLine(text)) + " " + kCut;
     return false;
 }
 
