@@ -117,14 +117,14 @@ bool loadHolidays(const std::string &path, std::map<std::string, std::string> &h
                   std::string &error)
 {
     CsvTable t;
-    if (!t.loadFile(path, error))
+    if (!t.load(path,
+                {{{"date", CsvCell::Digits}, {"types", CsvCell::Digits, CsvCount::OneOrBlank}}},
+                error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         const std::string date = t.cell(r, "date");
-        if (date.size() != 8 || !allDigits(date)) {
-            error = path + " row " + std::to_string(r + 1) + ": the date is not yyyymmdd";
-            return false;
-        }
+        if (date.size() != 8)
+            return t.refuse(r, "the date is not yyyymmdd", error);
         const std::string types = t.cell(r, "types");
         holidays[date] = types.empty() ? "13" : types;
     }
@@ -133,29 +133,44 @@ bool loadHolidays(const std::string &path, std::map<std::string, std::string> &h
 
 bool loadBonds(const std::string &path, std::vector<BondInfo> &bonds, std::string &error)
 {
+    const char *const dates[] = {"issue", "maturity", "firstTrade", "ratingDate"};
+    CsvForm form{{{"id"},
+                  {"domestic", CsvCell::Digits},
+                  {"taxRate", CsvCell::Number},
+                  // Negative: not fixed yet.
+                  {"couponRate", CsvCell::SignedNumber},
+                  {"denominations", CsvCell::Digits, CsvCount::Words},
+                  {"term", CsvCell::Number},
+                  {"couponFreq", CsvCell::Digits},
+                  {"compoundFreq", CsvCell::Digits},
+                  {"issueAmount", CsvCell::Digits},
+                  {"auctionRate", CsvCell::Number},
+                  {"auctionPrice", CsvCell::Number}}};
+    for (const char *d : dates)
+        form.columns.push_back({d, CsvCell::Digits});
+    for (const char *c :
+         {"type", "short", "full", "currency", "form", "coupon", "rateKind", "interestKind", "tax",
+          "redemption", "rating", "remarks", "bank", "put", "benchmark", "whenIssued"})
+        form.columns.push_back({c});
     CsvTable t;
-    if (!t.loadFile(path, error))
+    if (!t.load(path, form, error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         auto cell = [&](const char *name) { return t.cell(r, name); };
         auto num = [&](const char *name) { return std::atof(cell(name).c_str()); };
-        const std::string where = path + " row " + std::to_string(r + 1) + ": ";
         const std::string id = cell("id");
-        const char *const dates[] = {"issue", "maturity", "firstTrade", "ratingDate"};
         for (const char *d : dates)
-            if (cell(d).size() != 8 || !allDigits(cell(d))) {
-                error = where + d + " is not yyyymmdd";
-                return false;
-            }
+            if (cell(d).size() != 8)
+                return t.refuse(r, std::string(d) + " is not yyyymmdd", error);
         std::string shortName, fullName, redemption, rating, remarks;
-        if (id.size() != 7 || !big5Field(cell("short"), 16, shortName, error) ||
+        if (id.size() != 7)
+            return t.refuse(r, "the bond ID is not seven characters", error);
+        if (!big5Field(cell("short"), 16, shortName, error) ||
             !big5Field(cell("full"), 48, fullName, error) ||
             !big5Field(cell("redemption"), 40, redemption, error) ||
             !big5Field(cell("rating"), 10, rating, error) ||
-            !big5Field(cell("remarks"), 40, remarks, error)) {
-            error = where + (error.empty() ? "the bond ID is not seven characters" : error);
-            return false;
-        }
+            !big5Field(cell("remarks"), 40, remarks, error))
+            return t.refuse(r, error, error);
         std::string denominations;
         const std::vector<std::string> d = words(cell("denominations"));
         for (size_t i = 0; i < 6; ++i)
@@ -175,10 +190,8 @@ bool loadBonds(const std::string &path, std::vector<BondInfo> &bonds, std::strin
             printfText("%7.4f", num("auctionRate")) + printfText("%8.4f", num("auctionPrice")) +
             fitBig5(cell("bank"), 1) + fitBig5(cell("put"), 1) + fitBig5(cell("benchmark"), 1) +
             fitBig5(cell("whenIssued"), 1);
-        if (line.size() != 290) {
-            error = where + "a field does not fit";
-            return false;
-        }
+        if (line.size() != 290)
+            return t.refuse(r, "a field does not fit", error);
         line += payments(cell("issue"), cell("maturity"), num("issueAmount"), num("couponRate"),
                          couponFreq, cell("coupon") == "2");
         bonds.push_back({id, line, cell("maturity")});
@@ -209,30 +222,51 @@ AdminQueries::AdminQueries(ExchangeLogic &logic, FileCatalog &catalog, FileFlows
 
 bool AdminQueries::loadFirms(const std::string &path, std::string &error)
 {
+    // The firm's details the record carries; its terms from its markets
+    // (bits of brokerType and businessEntity), limits and quote ranges.
+    const auto optional = [](const char *name, CsvCell cell = CsvCell::Text,
+                             CsvCount count = CsvCount::One) {
+        return CsvColumn{name, cell, count, true};
+    };
     CsvTable t;
-    if (!t.loadFile(path, error))
+    if (!t.load(path,
+                {{{"firm", CsvCell::Digits},
+                  {"name"},
+                  optional("ename"),
+                  optional("taxId"),
+                  optional("address"),
+                  optional("businessType"),
+                  optional("tel"),
+                  optional("contact"),
+                  optional("contactTel"),
+                  optional("contactExt"),
+                  optional("contactAddress"),
+                  optional("opened", CsvCell::Digits, CsvCount::OneOrBlank),
+                  optional("closed", CsvCell::Digits, CsvCount::OneOrBlank),
+                  optional("status"),
+                  optional("brokerType", CsvCell::Digits, CsvCount::OneOrBlank),
+                  optional("businessEntity", CsvCell::Digits, CsvCount::OneOrBlank),
+                  optional("contracted"),
+                  optional("limits", CsvCell::Digits, CsvCount::Words),
+                  optional("quoteRanges", CsvCell::Digits, CsvCount::Words)}},
+                error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         auto cell = [&](const char *name) { return t.cell(r, name); };
-        const std::string where = path + " row " + std::to_string(r + 1) + ": ";
         FirmDetails firm;
         firm.code = cell("firm");
         // A value goes to its field whole or the row is refused.
         auto put = [&](const char *field, const std::string &value) {
             const auto spot = f_.firm.find(field);
-            if (spot == f_.firm.end() || value.size() > spot->second.width) {
-                error = where + field + " does not fit its field";
-                return false;
-            }
+            if (spot == f_.firm.end() || value.size() > spot->second.width)
+                return t.refuse(r, std::string(field) + " does not fit its field", error);
             firm.fields.push_back({field, value});
             return true;
         };
         auto text = [&](const char *field, const char *column) {
             std::string big5;
-            if (!toBig5(cell(column), big5, error)) {
-                error = where + error;
-                return false;
-            }
+            if (!toBig5(cell(column), big5, error))
+                return t.refuse(r, error, error);
             return put(field, big5);
         };
         // A telephone "area-number".
@@ -269,10 +303,10 @@ bool AdminQueries::loadFirms(const std::string &path, std::string &error)
             // The terms' own form: may trade, contracted, a business entity
             // (Y/N each), the limit in 12 digits and the quote range in 3
             // (blanks: none).
-            if (limit.size() > 12 || range.size() > 3) {
-                error = where + "the " + kProducts[p] + " limit or quote range is too long";
-                return false;
-            }
+            if (limit.size() > 12 || range.size() > 3)
+                return t.refuse(
+                    r, std::string("the ") + kProducts[p] + " limit or quote range is too long",
+                    error);
             if (!put(kTermsFields[p],
                      std::string(1, (brokerType & bit) ? 'Y' : 'N') + (isContracted ? "Y" : "N") +
                          ((entity & bit) ? "Y" : "N") + padLeft(limit, 12, '0') +

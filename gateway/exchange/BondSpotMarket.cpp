@@ -70,30 +70,27 @@ bool BondSpotMarket::load(const std::string &folder, bool sample, std::string &e
     bonds_.clear();
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     CsvTable bonds;
-    if (!bonds.loadFile(dir + "bonds.csv", error))
+    if (!bonds.load(dir + "bonds.csv", {{{"id"}}}, error))
         return false;
     for (size_t r = 0; r < bonds.rowCount(); ++r) {
         BondSpot b;
         b.bond = bonds.cell(r, "id");
-        if (b.bond.empty() || b.bond.size() > 7) {
-            error =
-                dir + "bonds.csv row " + std::to_string(r + 1) + ": the id is 1 to 7 characters";
-            return false;
-        }
+        if (b.bond.empty() || b.bond.size() > 7)
+            return bonds.refuse(r, "the id is 1 to 7 characters", error);
         bonds_.push_back(b);
     }
     if (!sample)
         return true;
     CsvTable spot;
-    if (!spot.loadFile(dir + "bondspot.csv", error))
+    // The yields and the amount are read as the control's bond-spot reads them.
+    if (!spot.load(dir + "bondspot.csv", {{{"bond"}, {"high"}, {"low"}, {"latest"}, {"amount"}}},
+                   error))
         return false;
     for (size_t r = 0; r < spot.rowCount(); ++r) {
         std::string why;
         if (!change(spot.cell(r, "bond"), spot.cell(r, "high"), spot.cell(r, "low"),
-                    spot.cell(r, "latest"), spot.cell(r, "amount"), why)) {
-            error = dir + "bondspot.csv row " + std::to_string(r + 1) + ": " + why;
-            return false;
-        }
+                    spot.cell(r, "latest"), spot.cell(r, "amount"), why))
+            return spot.refuse(r, why, error);
     }
     return true;
 }

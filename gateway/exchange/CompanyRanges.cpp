@@ -23,6 +23,19 @@ bool isRangeDigits(const std::string &s)
     return s.size() == 3 && allDigits(s);
 }
 
+// The ranges as korzgw keeps them and the sample gives them: a firm and
+// each product's range.
+const CsvForm &rangesForm()
+{
+    static const CsvForm form = [] {
+        CsvForm f{{{"firm"}}};
+        for (const char *p : kRangeProductNames)
+            f.columns.push_back({p, CsvCell::Digits});
+        return f;
+    }();
+    return form;
+}
+
 } // namespace
 
 int QuoteRangeLimit(const std::string &rangeField, int companyRange, bool refusedBefore)
@@ -86,53 +99,42 @@ int CompanyRanges::range(const std::string &firm, const std::string &product) co
     return p < 0 ? 0 : ranges(firm)[size_t(p)];
 }
 
-bool CompanyRanges::parse(const std::string &path, const std::string &text,
-                          std::map<std::string, FirmRanges> &ranges, std::string &error) const
-{
-    CsvTable t;
-    if (!t.parseFile(path, text, error))
-        return false;
-    for (size_t r = 0; r < t.rowCount(); ++r) {
-        const std::string where = path + " row " + std::to_string(r + 1) + ": ";
-        const std::string firm = t.cell(r, "firm");
-        if (!logic_.data().findFirm(firm)) {
-            error = where + "no firm " + firm;
-            return false;
-        }
-        FirmRanges values{};
-        for (int p = 0; p < kRangeProducts; ++p) {
-            const std::string v = t.cell(r, kRangeProductNames[p]);
-            if (!isRangeDigits(v)) {
-                error = where + "the " + kRangeProductNames[p] + " range is not three digits";
-                return false;
-            }
-            values[size_t(p)] = std::atoi(v.c_str());
-        }
-        if (!ranges.emplace(firm, values).second) {
-            error = where + "a second row of " + firm;
-            return false;
-        }
-    }
-    return true;
-}
-
 bool CompanyRanges::load(const std::string &sampleFile, std::string &error)
 {
     ranges_.clear();
     // A data folder without the sample's ranges has none.
     struct stat st;
     const bool sample = !sampleFile.empty() && ::stat(sampleFile.c_str(), &st) == 0;
-    std::string text, from;
-    return readKeptOrSample(keepFile_, sample ? sampleFile : std::string(), text, from, error) &&
-           (from.empty() || parse(from, text, ranges_, error));
+    CsvTable t;
+    if (!t.loadKeptOrSample(keepFile_, sample ? sampleFile : std::string(), rangesForm(), error))
+        return false;
+    std::map<std::string, FirmRanges> ranges;
+    for (size_t r = 0; r < t.rowCount(); ++r) {
+        const std::string firm = t.cell(r, "firm");
+        if (!logic_.data().findFirm(firm))
+            return t.refuse(r, "no firm " + firm, error);
+        FirmRanges values{};
+        for (int p = 0; p < kRangeProducts; ++p) {
+            const std::string v = t.cell(r, kRangeProductNames[p]);
+            if (!isRangeDigits(v))
+                return t.refuse(
+                    r, std::string("the ") + kRangeProductNames[p] + " range is not three digits",
+                    error);
+            values[size_t(p)] = std::atoi(v.c_str());
+        }
+        if (!ranges.emplace(firm, values).second)
+            return t.refuse(r, "a second row of " + firm, error);
+    }
+    ranges_.swap(ranges);
+    return true;
 }
 
 bool CompanyRanges::save(const std::map<std::string, FirmRanges> &ranges, std::string &error) const
 {
     if (keepFile_.empty())
         return true;
-    std::string text = "# The company quote ranges korzgw keeps (written by korzgw).\n"
-                       "firm,FRA,IRS,FOR,OPT\n";
+    std::string text = "# The company quote ranges korzgw keeps (written by korzgw).\n" +
+                       CsvTable::header(rangesForm()) + "\n";
     for (const auto &r : ranges) {
         text += r.first;
         for (int v : r.second)

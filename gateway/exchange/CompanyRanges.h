@@ -72,9 +72,6 @@ class CompanyRanges
     void listRequest(const Request &req, std::vector<Envelope> &out) const;
     void setRequest(const Request &req, std::vector<Envelope> &out);
     std::string refusal(const Request &req) const;
-    // The ranges' text as read from path.
-    bool parse(const std::string &path, const std::string &text,
-               std::map<std::string, FirmRanges> &ranges, std::string &error) const;
     bool save(const std::map<std::string, FirmRanges> &ranges, std::string &error) const;
     void log(const std::string &line) const;
 

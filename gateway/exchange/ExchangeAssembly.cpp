@@ -330,8 +330,9 @@ bool ExchangeAssembly::buildBoards(std::string &error)
         d->board.reset(new MarketBoard(*logic_, table));
         MarketBoard &board = *d->board;
         board.useBooks(*d->market);
-        if (options_.sampleMarket && (!board.loadPrevious(previous, error) ||
-                                      (table.ownSection && !board.loadDeals(sampleDeals, error))))
+        if (options_.sampleMarket &&
+            (!board.loadPrevious(sample + "/market.csv", previous, error) ||
+             (table.ownSection && !board.loadDeals(sample + "/deals.csv", sampleDeals, error))))
             return false;
         if (table.ownSection)
             board.keepOwnDeals(table.ownSection);

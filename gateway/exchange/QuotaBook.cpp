@@ -41,6 +41,19 @@ bool amountOf(const std::string &text, long long &units)
     return true;
 }
 
+// The kept tables: a firm's quotas granted to a counterparty
+// ("dealerquotas.csv"), a trader's ("quotas.csv"), each quota as an amount.
+const CsvForm &quotaForm(const std::string &table)
+{
+    const auto form = [](std::vector<CsvColumn> columns) {
+        for (const char *c : kQuotaColumns)
+            columns.push_back({c, CsvCell::Digits});
+        return CsvForm{columns};
+    };
+    static const CsvForm dealers = form({{"firm"}, {"dealer"}}), traders = form({{"user"}});
+    return table == "quotas.csv" ? traders : dealers;
+}
+
 std::vector<std::string> linesOf(const std::string &bytes)
 {
     std::vector<std::string> out;
@@ -67,25 +80,19 @@ std::string QuotaBook::keptPath(const char *name) const
     return keepDir_.empty() ? std::string() : keepDir_ + "/" + name;
 }
 
-bool QuotaBook::readDealers(const std::string &path, const std::string &text, std::string &error)
+bool QuotaBook::readDealers(const CsvTable &t, std::string &error)
 {
-    CsvTable t;
-    if (!t.parseFile(path, text, error))
-        return false;
     std::map<std::pair<std::string, std::string>, Quotas> dealers;
     for (size_t r = 0; r < t.rowCount(); ++r) {
-        const std::string where = path + " row " + std::to_string(r + 1) + ": ";
         const std::string firm = t.cell(r, "firm"), dealer = t.cell(r, "dealer");
-        if (!logic_.data().findFirm(firm) || !logic_.data().findFirm(dealer) || firm == dealer) {
-            error = where + "no firm " + firm + " or counterparty " + dealer;
-            return false;
-        }
+        if (!logic_.data().findFirm(firm) || !logic_.data().findFirm(dealer) || firm == dealer)
+            return t.refuse(r, "no firm " + firm + " or counterparty " + dealer, error);
         Quotas q{};
         for (size_t i = 0; i < kQuotas; ++i)
-            if (!amountOf(t.cell(r, kQuotaColumns[i]), q[i])) {
-                error = where + kQuotaColumns[i] + " is no amount of at most twelve digits";
-                return false;
-            }
+            if (!amountOf(t.cell(r, kQuotaColumns[i]), q[i]))
+                return t.refuse(
+                    r, std::string(kQuotaColumns[i]) + " is no amount of at most twelve digits",
+                    error);
         dealers[{firm, dealer}] = q;
     }
     dealers_.swap(dealers);
@@ -93,26 +100,19 @@ bool QuotaBook::readDealers(const std::string &path, const std::string &text, st
     return true;
 }
 
-bool QuotaBook::readTraders(const std::string &path, const std::string &text, std::string &error)
+bool QuotaBook::readTraders(const CsvTable &t, std::string &error)
 {
-    CsvTable t;
-    if (!t.parseFile(path, text, error))
-        return false;
     std::vector<std::pair<GatewayUser *, std::vector<std::string>>> rows;
     for (size_t r = 0; r < t.rowCount(); ++r) {
-        const std::string where = path + " row " + std::to_string(r + 1) + ": ";
         GatewayUser *u = logic_.mutableData().findUser(t.cell(r, "user"));
-        if (!u) {
-            error = where + "no user " + t.cell(r, "user");
-            return false;
-        }
+        if (!u)
+            return t.refuse(r, "no user " + t.cell(r, "user"), error);
         std::vector<std::string> q;
         for (const char *c : kQuotaColumns) {
             long long units = 0;
-            if (!amountOf(t.cell(r, c), units)) {
-                error = where + c + " is no amount of at most twelve digits";
-                return false;
-            }
+            if (!amountOf(t.cell(r, c), units))
+                return t.refuse(r, std::string(c) + " is no amount of at most twelve digits",
+                                error);
             q.push_back(t.cell(r, c));
         }
         rows.emplace_back(u, q);
@@ -124,12 +124,14 @@ bool QuotaBook::readTraders(const std::string &path, const std::string &text, st
 
 bool QuotaBook::load(const std::string &sampleDealerFile, std::string &error)
 {
-    std::string text, from;
-    if (!readKeptOrSample(keptPath("dealerquotas.csv"), sampleDealerFile, text, from, error) ||
-        (!from.empty() && !readDealers(from, text, error)))
+    CsvTable dealers, traders;
+    if (!dealers.loadKeptOrSample(keptPath("dealerquotas.csv"), sampleDealerFile,
+                                  quotaForm("dealerquotas.csv"), error) ||
+        (!dealers.from().empty() && !readDealers(dealers, error)))
         return false;
-    return readKeptOrSample(keptPath("quotas.csv"), std::string(), text, from, error) &&
-           (from.empty() || readTraders(from, text, error));
+    return traders.loadKeptOrSample(keptPath("quotas.csv"), std::string(), quotaForm("quotas.csv"),
+                                    error) &&
+           (traders.from().empty() || readTraders(traders, error));
 }
 
 QuotaBook::Quotas QuotaBook::dealerQuotas(const std::string &firm, const std::string &dealer) const
@@ -379,18 +381,16 @@ bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas>
 {
     if (keepDir_.empty())
         return true;
-    std::string header;
-    for (const char *c : kQuotaColumns)
-        header += std::string(",") + c;
-    std::string d =
-        "# The dealer quotas korzgw keeps (written by korzgw).\nfirm,dealer" + header + "\n";
+    std::string d = "# The dealer quotas korzgw keeps (written by korzgw).\n" +
+                    CsvTable::header(quotaForm("dealerquotas.csv")) + "\n";
     for (const auto &q : dealers) {
         d += q.first.first + "," + q.first.second;
         for (long long a : q.second)
             d += "," + std::to_string(a);
         d += "\n";
     }
-    std::string t = "# The trader quotas korzgw keeps (written by korzgw).\nuser" + header + "\n";
+    std::string t = "# The trader quotas korzgw keeps (written by korzgw).\n" +
+                    CsvTable::header(quotaForm("quotas.csv")) + "\n";
     for (const auto &q : traders) {
         t += q.first;
         for (long long a : q.second)
@@ -399,11 +399,12 @@ bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas>
     }
     // Both on disk before the answer, or neither replaced: a crash or a full
     // disk leaves the old quotas or the new.
-    const std::string dealerPath = keptPath("dealerquotas.csv"), traderPath = keptPath("quotas.csv");
+    const std::string dealerPath = keptPath("dealerquotas.csv"),
+                      traderPath = keptPath("quotas.csv");
     bool torn = false;
-    if (replaceFilesDurably({{dealerPath, d, dealerPath + ".part"},
-                             {traderPath, t, traderPath + ".part"}},
-                            error, torn))
+    if (replaceFilesDurably(
+            {{dealerPath, d, dealerPath + ".part"}, {traderPath, t, traderPath + ".part"}}, error,
+            torn))
         return true;
     if (torn)
         torn_ = error + " after " + dealerPath + " was replaced";

@@ -15,6 +15,7 @@
 
 #include "exchange/UploadNotices.h"
 #include "exchange/markets/DealFile.h"
+#include "stores/CsvTable.h"
 #include "stores/FileCatalog.h"
 
 #include <array>
@@ -107,9 +108,9 @@ class QuotaBook
     };
     UploadVerdict declare(const GatewayUser &user, const std::string &bytes, bool dealers);
     bool mayDeclare(const GatewayUser &user) const;
-    // The table's text as read from path.
-    bool readDealers(const std::string &path, const std::string &text, std::string &error);
-    bool readTraders(const std::string &path, const std::string &text, std::string &error);
+    // The kept or sample table's quotas.
+    bool readDealers(const CsvTable &t, std::string &error);
+    bool readTraders(const CsvTable &t, std::string &error);
     // Both kept files replaced together; false with the reason (torn_ set
     // when they are left apart) when they are not.
     bool save(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,

@@ -46,34 +46,31 @@ bool Reports::load(const std::string &folder, std::string &error)
     reports_.clear();
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     CsvTable t;
-    if (!t.loadFile(dir + "reports.csv", error))
+    if (!t.load(dir + "reports.csv",
+                {{{"weekdays", CsvCell::Digits, CsvCount::OneOrBlank},
+                  {"code", CsvCell::Digits, CsvCount::OneOrBlank},
+                  {"title"},
+                  {"name"}}},
+                error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
-        const std::string where = dir + "reports.csv row " + std::to_string(r + 1) + ": ";
         ReportFile f;
         f.weekdays = t.cell(r, "weekdays");
         f.code = t.cell(r, "code");
         f.name = t.cell(r, "name");
         for (char c : f.weekdays)
-            if (!weekdayDigit(c)) {
-                error = where + "the weekdays are digits 0 to 6";
-                return false;
-            }
-        if (!f.code.empty() && (f.code.size() != 3 || !allDigits(f.code))) {
-            error = where + "the code is three digits or blank";
-            return false;
-        }
+            if (!weekdayDigit(c))
+                return t.refuse(r, "the weekdays are digits 0 to 6", error);
+        if (!f.code.empty() && (f.code.size() != 3 || !allDigits(f.code)))
+            return t.refuse(r, "the code is three digits or blank", error);
         if (!plainName(f.name) || f.name.size() > kNameWidth || f.name.size() < 5 ||
-            f.name[f.name.size() - 4] != '.') {
-            error = where + "the name is a plain file name with a four-character extension";
-            return false;
-        }
+            f.name[f.name.size() - 4] != '.')
+            return t.refuse(r, "the name is a plain file name with a four-character extension",
+                            error);
         if (!toBig5(t.cell(r, "title"), f.title, error))
-            return false;
-        if (f.title.size() > kTitleWidth) {
-            error = where + "the title is longer than 30 Big5 bytes";
-            return false;
-        }
+            return t.refuse(r, error, error);
+        if (f.title.size() > kTitleWidth)
+            return t.refuse(r, "the title is longer than 30 Big5 bytes", error);
         if (!f.code.empty() && !readFileBytes(dir + "reports/" + f.name, f.bytes, error))
             return false;
         reports_.push_back(f);

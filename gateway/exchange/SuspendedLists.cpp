@@ -5,10 +5,7 @@
 #include "stores/GatewayText.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace korzgw
 {
@@ -31,6 +28,10 @@ void sortUnique(std::vector<std::string> &codes)
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
 }
+
+// The lists as korzgw keeps them and the sample gives them.
+const CsvForm kListsForm = {
+    {{"firm", CsvCell::Digits}, {"product"}, {"dealers", CsvCell::Digits, CsvCount::Words}}};
 
 } // namespace
 
@@ -62,46 +63,29 @@ bool SuspendedLists::eligible(const std::string &firm, const std::string &dealer
     return std::find(markets.begin(), markets.end(), product) != markets.end();
 }
 
-bool SuspendedLists::parse(
-    const std::string &path, const std::string &text,
-    std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists,
-    std::string &error) const
+bool SuspendedLists::load(const std::string &sampleFile, std::string &error)
 {
+    lists_.clear();
     CsvTable t;
-    if (!t.parseFile(path, text, error))
+    if (!t.loadKeptOrSample(keepFile_, sampleFile, kListsForm, error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
-        const std::string where = path + " row " + std::to_string(r + 1) + ": ";
         const std::string firm = t.cell(r, "firm");
         const std::string product = t.cell(r, "product");
         bool known = false;
         for (const Product &p : products())
             known = known || product == p.name;
-        if (!data_.findFirm(firm) || !known) {
-            error = where + "no firm " + firm + " or product " + product;
-            return false;
-        }
+        if (!data_.findFirm(firm) || !known)
+            return t.refuse(r, "no firm " + firm + " or product " + product, error);
         std::vector<std::string> codes = blankSeparated(t.cell(r, "dealers"));
         for (const std::string &c : codes)
-            if (!eligible(firm, c, product)) {
-                error = where + c + " is no other firm of " + product;
-                return false;
-            }
+            if (!eligible(firm, c, product))
+                return t.refuse(r, c + " is no other firm of " + product, error);
         sortUnique(codes);
-        if (!lists.emplace(std::make_pair(firm, product), codes).second) {
-            error = where + "a second list of " + firm + " " + product;
-            return false;
-        }
+        if (!lists_.emplace(std::make_pair(firm, product), codes).second)
+            return t.refuse(r, "a second list of " + firm + " " + product, error);
     }
     return true;
-}
-
-bool SuspendedLists::load(const std::string &sampleFile, std::string &error)
-{
-    lists_.clear();
-    std::string text, from;
-    return readKeptOrSample(keepFile_, sampleFile, text, from, error) &&
-           (from.empty() || parse(from, text, lists_, error));
 }
 
 bool SuspendedLists::save(
@@ -110,8 +94,8 @@ bool SuspendedLists::save(
 {
     if (keepFile_.empty())
         return true;
-    std::string text = "# The suspended counterparty lists korzgw keeps (written by korzgw).\n"
-                       "firm,product,dealers\n";
+    std::string text = "# The suspended counterparty lists korzgw keeps (written by korzgw).\n" +
+                       CsvTable::header(kListsForm) + "\n";
     for (const auto &l : lists) {
         text += l.first.first + "," + l.first.second + ",";
         for (size_t i = 0; i < l.second.size(); ++i)

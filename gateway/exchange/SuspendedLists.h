@@ -61,10 +61,6 @@ class SuspendedLists
                           const std::string &bytes);
 
   private:
-    // The lists' text as read from path.
-    bool parse(const std::string &path, const std::string &text,
-               std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists,
-               std::string &error) const;
     bool eligible(const std::string &firm, const std::string &dealer,
                   const std::string &product) const;
     bool save(const std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists,

@@ -96,9 +96,24 @@ std::string unescape(const std::string &s)
     return out;
 }
 
-const char *const kColumns =
-    "user,password,firm,disabled,loginKind,userType,userName,userNumber,pending,nextUserType,"
-    "nextStatus,eLastName,eFirstName,telArea,telNumber,telExt";
+// The user table as korzgw keeps it: its day, then a line per user.
+const CsvForm kKeptUsersForm = {{{"user", CsvCell::Escaped},
+                                 {"password", CsvCell::Escaped},
+                                 {"firm"},
+                                 {"disabled", CsvCell::Flag},
+                                 {"loginKind"},
+                                 {"userType", CsvCell::Digits},
+                                 {"userName", CsvCell::Escaped},
+                                 {"userNumber", CsvCell::Digits, CsvCount::OneOrBlank},
+                                 {"pending", CsvCell::Flag},
+                                 {"nextUserType", CsvCell::Digits, CsvCount::OneOrBlank},
+                                 {"nextStatus"},
+                                 {"eLastName", CsvCell::Escaped},
+                                 {"eFirstName", CsvCell::Escaped},
+                                 {"telArea", CsvCell::Escaped},
+                                 {"telNumber", CsvCell::Escaped},
+                                 {"telExt", CsvCell::Escaped}},
+                                true};
 
 } // namespace
 
@@ -143,41 +158,36 @@ bool UserAdmin::start(std::string &error)
     day_ = today();
     if (keepFile_.empty())
         return true;
-    std::string all, from;
-    if (!readKeptOrSample(keepFile_, std::string(), all, from, error))
-        return false;
-    if (from.empty()) // nothing kept yet: the sample users of today
-        return true;
-    // The first line is the day the table belongs to.
-    const size_t eol = all.find('\n');
-    std::string day = trimBlanks(all.substr(0, eol == std::string::npos ? all.size() : eol));
-    if (!day.empty() && day.back() == '\r')
-        day.pop_back();
-    if (day.size() != 8 || day.find_first_not_of("0123456789") != std::string::npos) {
-        error = keepFile_ + ": the first line is not the table's day (yyyymmdd)";
-        return false;
-    }
     CsvTable table;
-    table.parse(eol == std::string::npos ? std::string() : all.substr(eol + 1));
+    if (!table.loadKeptOrSample(keepFile_, std::string(), kKeptUsersForm, error))
+        return false;
+    if (table.from().empty()) // nothing kept yet: the sample users of today
+        return true;
+    const std::string day = table.day();
     std::vector<GatewayUser> users;
     for (size_t r = 0; r < table.rowCount(); ++r) {
         GatewayUser u;
         u.id = unescape(table.cell(r, "user"));
-        if (u.id.empty()) {
-            error = keepFile_ + ": a user without ID in row " + std::to_string(r + 1);
-            return false;
-        }
+        if (u.id.empty())
+            return table.refuse(r, "a user without ID", error);
         u.password = unescape(table.cell(r, "password"));
         u.firm = table.cell(r, "firm");
+        if (!logic_.data().findFirm(u.firm))
+            return table.refuse(r, "no firm " + u.firm, error);
         u.disabled = table.cell(r, "disabled") == "Y";
         const std::string kind = table.cell(r, "loginKind");
-        u.loginKind = kind.empty() ? 'N' : kind[0];
+        if (kind != "N" && kind != "F")
+            return table.refuse(r, "the login kind is neither N nor F", error);
+        u.loginKind = kind[0];
         u.userType = table.cell(r, "userType");
         u.userName = unescape(table.cell(r, "userName"));
         u.userNumber = table.cell(r, "userNumber");
         u.pending = table.cell(r, "pending") == "Y";
         u.nextUserType = table.cell(r, "nextUserType");
         const std::string next = table.cell(r, "nextStatus");
+        if (next.size() > 1 ||
+            (next.size() == 1 && std::string("ASFD").find(next) == std::string::npos))
+            return table.refuse(r, "the next status is none of A, S, F and D", error);
         u.nextStatus = next.empty() ? 0 : next[0];
         u.eLastName = unescape(table.cell(r, "eLastName"));
         u.eFirstName = unescape(table.cell(r, "eFirstName"));
@@ -212,7 +222,7 @@ bool UserAdmin::save() const
     if (keepFile_.empty())
         return true;
     std::ostringstream out;
-    out << day_ << "\r\n" << kColumns << "\r\n";
+    out << day_ << "\r\n" << CsvTable::header(kKeptUsersForm) << "\r\n";
     for (const GatewayUser &u : logic_.data().users()) {
         out << escape(u.id) << ',' << escape(u.password) << ',' << u.firm << ','
             << (u.disabled ? "Y" : "N") << ',' << u.loginKind << ',' << u.userType << ','

@@ -43,17 +43,16 @@ bool listFiles(const std::string &dir, std::vector<std::string> &names, std::str
 bool bondList(const std::string &path, std::string &bytes, std::string &error)
 {
     CsvTable bonds;
-    if (!bonds.loadFile(path, error))
+    if (!bonds.load(path, {{{"id"}, {"name"}, {"whenIssued", CsvCell::Flag}}}, error))
         return false;
     bytes.clear();
     for (size_t r = 0; r < bonds.rowCount(); ++r) {
         const std::string id = bonds.cell(r, "id");
         std::string name;
-        if (id.size() != kBondIdWidth || !toBig5(bonds.cell(r, "name"), name, error)) {
-            error = path + " row " + std::to_string(r + 1) + ": " +
-                    (error.empty() ? "the bond ID is not seven characters" : error);
-            return false;
-        }
+        if (id.size() != kBondIdWidth)
+            return bonds.refuse(r, "the bond ID is not seven characters", error);
+        if (!toBig5(bonds.cell(r, "name"), name, error))
+            return bonds.refuse(r, error, error);
         const std::string flag = bonds.cell(r, "whenIssued") == "Y" ? "Y" : "N";
         bytes += id + fitBig5(name, kBondNameWidth) + flag + "\r\n";
     }

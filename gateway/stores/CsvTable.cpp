@@ -2,13 +2,22 @@
 
 #include "stores/GatewayIo.h"
 
-#include <sstream>
+#include <algorithm>
 
 namespace korzgw
 {
 
 namespace
 {
+
+// korzgw writes its tables whole, each line ended: a last line without its
+// end was cut.
+const char *const kCut = "is cut short: it has no line end";
+
+size_t lastLine(const std::string &text)
+{
+    return size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+}
 
 std::vector<std::string> splitLine(const std::string &line)
 {
@@ -26,40 +35,234 @@ std::vector<std::string> splitLine(const std::string &line)
     return cells;
 }
 
-} // namespace
-
-bool CsvTable::loadFile(const std::string &path, std::string &error)
+bool isDigit(char c)
 {
-    std::string text;
-    return readFileBytes(path, text, error) && parseFile(path, text, error);
+    return c >= '0' && c <= '9';
 }
 
-bool CsvTable::parseFile(const std::string &path, const std::string &text, std::string &error)
+bool isHex(char c)
 {
-    parse(text);
-    if (header_.empty()) {
-        error = path + " has no header line";
-        return false;
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool holdsOne(CsvCell cell, const std::string &s)
+{
+    switch (cell) {
+    case CsvCell::Text:
+        return true;
+    case CsvCell::Digits:
+        if (s.empty())
+            return false;
+        for (char c : s)
+            if (!isDigit(c))
+                return false;
+        return true;
+    case CsvCell::Number: {
+        const size_t point = s.find('.');
+        const std::string whole = s.substr(0, point);
+        return holdsOne(CsvCell::Digits, whole) &&
+               (point == std::string::npos || holdsOne(CsvCell::Digits, s.substr(point + 1)));
+    }
+    case CsvCell::SignedNumber:
+        return holdsOne(CsvCell::Number, s.compare(0, 1, "-") == 0 ? s.substr(1) : s);
+    case CsvCell::Flag:
+        return s == "Y" || s == "N";
+    case CsvCell::Escaped:
+        for (size_t i = 0; i < s.size(); ++i)
+            if (s[i] == '%' && !(i + 2 < s.size() && isHex(s[i + 1]) && isHex(s[i + 2])))
+                return false;
+        return true;
+    }
+    return false;
+}
+
+bool holds(const CsvColumn &column, const std::string &s)
+{
+    switch (column.count) {
+    case CsvCount::One:
+        return holdsOne(column.cell, s);
+    case CsvCount::OneOrBlank:
+        return s.empty() || holdsOne(column.cell, s);
+    case CsvCount::Words:
+        break;
+    }
+    size_t at = 0;
+    while (at < s.size()) {
+        const size_t end = std::min(s.find(' ', at), s.size());
+        if (end > at && !holdsOne(column.cell, s.substr(at, end - at)))
+            return false;
+        at = end + 1;
     }
     return true;
 }
 
-void CsvTable::parse(const std::string &text)
+std::string what(const CsvColumn &column)
 {
+    const bool words = column.count == CsvCount::Words;
+    std::string kind;
+    switch (column.cell) {
+    case CsvCell::Text:
+        kind = "text";
+        break;
+    case CsvCell::Digits:
+        kind = words ? "whole numbers" : "a whole number";
+        break;
+    case CsvCell::Number:
+        kind = words ? "numbers" : "a number";
+        break;
+    case CsvCell::SignedNumber:
+        kind = words ? "numbers, each with or without a minus sign"
+                     : "a number with or without a minus sign";
+        break;
+    case CsvCell::Flag:
+        kind = words ? "Y or N words" : "Y or N";
+        break;
+    case CsvCell::Escaped:
+        kind = "text as korzgw escapes it (\"%\" before two hex digits only)";
+        break;
+    }
+    return kind + (words                                  ? " separated by blanks"
+                   : column.count == CsvCount::OneOrBlank ? " or blank"
+                                                          : "");
+}
+
+} // namespace
+
+bool CsvTable::load(const std::string &path, const CsvForm &form, std::string &error)
+{
+    *this = CsvTable();
+    std::string text;
+    return readFileBytes(path, text, error) && parse(path, text, form, error);
+}
+
+bool CsvTable::loadIfThere(const std::string &path, const CsvForm &form, bool &there,
+                           std::string &error)
+{
+    *this = CsvTable();
+    std::string text;
+    return readFileIfThere(path, text, there, error) && (!there || parse(path, text, form, error));
+}
+
+bool CsvTable::loadKeptOrSample(const std::string &kept, const std::string &sample,
+                                const CsvForm &form, std::string &error)
+{
+    *this = CsvTable();
+    std::string text, from;
+    if (!readKeptOrSample(kept, sample, text, from, error))
+        return false;
+    if (from.empty())
+        return true;
+    kept_ = from == kept;
+    return parse(from, text, form, error);
+}
+
+bool CsvTable::parse(const std::string &path, const std::string &text, const CsvForm &form,
+                     std::string &error)
+{
+    from_ = path;
+    day_.clear();
     header_.clear();
     rows_.clear();
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
+    lines_.clear();
+    if (text.empty())
+        return fail(0, "it is empty", error);
+    if (text.back() != '\n')
+        return fail(lastLine(text), kCut, error);
+    size_t headerLine = 0, n = 0;
+    for (size_t at = 0; at < text.size();) {
+        ++n;
+        const size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.empty() || line[0] == '#')
+        if (form.dayFirst && n == 1) {
+            if (!holdsOne(CsvCell::Digits, line) || line.size() != 8)
+                return fail(n, "is not the table's day (yyyymmdd)", error);
+            day_ = line;
             continue;
-        if (header_.empty())
-            header_ = splitLine(line);
-        else
-            rows_.push_back(splitLine(line));
+        }
+        if (!line.empty() && line[0] == '#')
+            continue;
+        if (line.empty())
+            return fail(n, "is blank", error);
+        std::vector<std::string> cells = splitLine(line);
+        if (!headerLine) {
+            header_ = cells;
+            headerLine = n;
+            for (const CsvColumn &c : form.columns)
+                if (!c.optional && column(c.name) < 0)
+                    return fail(
+                        n, "is not the table's header: it names no column " + std::string(c.name),
+                        error);
+            for (size_t i = 0; i < header_.size(); ++i)
+                if (header_[i].empty() || column(header_[i]) != int(i))
+                    return fail(n,
+                                std::string("is not the table's header: it names a column ") +
+                                    (header_[i].empty() ? "without a name" : "twice"),
+                                error);
+            continue;
+        }
+        if (cells.size() != header_.size())
+            return fail(n,
+                        "has " + std::to_string(cells.size()) + " fields where the header (line " +
+                            std::to_string(headerLine) + ") names " +
+                            std::to_string(header_.size()),
+                        error);
+        for (const CsvColumn &c : form.columns) {
+            const int i = column(c.name);
+            if (i >= 0 && !holds(c, cells[size_t(i)]))
+                return fail(n,
+                            "holds " + std::string(c.name) + " \"" + cells[size_t(i)] +
+                                "\", which is not " + what(c),
+                            error);
+        }
+        rows_.push_back(std::move(cells));
+        lines_.push_back(n);
     }
+    if (!headerLine)
+        return fail(0, "it has no header line", error);
+    return true;
+}
+
+bool CsvTable::endsWhole(const std::string &path, const std::string &text, std::string &error)
+{
+    if (text.empty() || text.back() == '\n')
+        return true;
+    error = path + " line " + std::to_string(lastLine(text)) + " " + kCut;
+    return false;
+}
+
+std::string CsvTable::header(const CsvForm &form)
+{
+    std::string line;
+    for (const CsvColumn &c : form.columns)
+        line += (line.empty() ? "" : ",") + std::string(c.name);
+    return line;
+}
+
+bool CsvTable::refuse(size_t row, const std::string &why, std::string &error) const
+{
+    return fail(row < lines_.size() ? lines_[row] : 0, ": " + why, error);
+}
+
+bool CsvTable::fail(size_t line, const std::string &why, std::string &error) const
+{
+    // A line's own fault follows its number ("line 3 is blank"), a reader's
+    // after a colon.
+    const std::string said =
+        line ? "line " + std::to_string(line) + (why.compare(0, 2, ": ") == 0 ? "" : " ") + why
+             : why.substr(why.compare(0, 2, ": ") == 0 ? 2 : 0);
+    if (!kept_) {
+        error = from_ + (line ? " " : ": ") + said;
+        return false;
+    }
+    error = "the kept table " + from_ + " cannot be read (" + said +
+            "); nothing was changed. Look for what made it so; to start all the same, remove " +
+            from_ +
+            " on purpose: korzgw then takes the data folder's sample in its place, as at its "
+            "first start, and what the table kept is lost";
+    return false;
 }
 
 int CsvTable::column(const std::string &name) const

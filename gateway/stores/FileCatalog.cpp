@@ -102,8 +102,16 @@ std::string FileCatalog::find(const std::string &code, const std::string &rawUse
     auto m = memory_.find(code);
     if (m != memory_.end()) {
         bytes = m->second;
-    } else if (!safeName(code) || !readFileBytes(filesDir_ + "/" + code, bytes, error)) {
+    } else if (!safeName(code)) {
         return FileStatus::UnknownCode;
+    } else {
+        // A code files/ has no file of is unknown; one it has but korzgw
+        // cannot read is answered so too, and said.
+        bool there = false;
+        if (!readFileIfThere(filesDir_ + "/" + code, bytes, there, error))
+            log("file " + code + " not sent to " + user + ": " + error);
+        if (!there)
+            return FileStatus::UnknownCode;
     }
     return bytes.empty() ? FileStatus::Empty : FileStatus::Ok;
 }

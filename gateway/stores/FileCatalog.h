@@ -35,8 +35,9 @@ class FileCatalog
     // profileDir keeps none).
     FileCatalog(std::string filesDir, std::string profileDir);
 
-    // Where a stored profile that is not sent or an upload that is not
-    // stored is said, with the file and the reason.
+    // Where a stored profile that is not sent, an upload that is not stored
+    // or a file of filesDir korzgw cannot read is said, with the file and the
+    // reason.
     using Log = std::function<void(const std::string &)>;
     void setLog(Log log) { log_ = std::move(log); }
 

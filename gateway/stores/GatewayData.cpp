@@ -41,9 +41,31 @@ std::string orDefault(const std::string &s, const char *fallback)
     return s.empty() ? std::string(fallback) : s;
 }
 
-// The columns of quotas.csv in the quota file's order.
-const char *const kQuotaColumns[] = {"fra",   "bf",    "bo",    "irs1y",  "irs2y",
-                                     "irs3y", "irs4y", "irs5y", "irs5yup"};
+const CsvForm kFirmsForm = {{{"firm", CsvCell::Digits},
+                             {"name"},
+                             {"brokerType", CsvCell::Digits, CsvCount::OneOrBlank, true},
+                             {"businessEntity", CsvCell::Digits, CsvCount::OneOrBlank, true},
+                             {"products", CsvCell::Text, CsvCount::One, true}}};
+const CsvForm kUsersForm = {{{"user"},
+                             {"password"},
+                             {"firm"},
+                             {"disabled", CsvCell::Flag, CsvCount::OneOrBlank},
+                             {"loginKind"},
+                             {"userType", CsvCell::Digits, CsvCount::OneOrBlank, true},
+                             {"userName"},
+                             {"userNumber", CsvCell::Digits, CsvCount::OneOrBlank}}};
+// The quotas in the quota file's order, each an amount.
+const CsvForm kQuotasForm = {{{"user"},
+                              {"fra", CsvCell::Digits},
+                              {"bf", CsvCell::Digits},
+                              {"bo", CsvCell::Digits},
+                              {"irs1y", CsvCell::Digits},
+                              {"irs2y", CsvCell::Digits},
+                              {"irs3y", CsvCell::Digits},
+                              {"irs4y", CsvCell::Digits},
+                              {"irs5y", CsvCell::Digits},
+                              {"irs5yup", CsvCell::Digits}}};
+const CsvForm kTerminalsForm = {{{"msgSenderID"}, {"fileSenderID"}}};
 
 } // namespace
 
@@ -53,15 +75,15 @@ bool GatewayData::load(const std::string &folder, std::string &error)
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
 
     CsvTable firms;
-    if (!firms.loadFile(dir + "firms.csv", error))
+    if (!firms.load(dir + "firms.csv", kFirmsForm, error))
         return false;
     for (size_t r = 0; r < firms.rowCount(); ++r) {
         GatewayFirm f;
         f.code = firms.cell(r, "firm");
-        if (!toBig5(firms.cell(r, "name"), f.name, error)) {
-            error = dir + "firms.csv row " + std::to_string(r + 1) + ": " + error;
-            return false;
-        }
+        if (f.code.empty())
+            return firms.refuse(r, "a firm without a code", error);
+        if (!toBig5(firms.cell(r, "name"), f.name, error))
+            return firms.refuse(r, error, error);
         f.brokerType = orDefault(firms.cell(r, "brokerType"), "15");
         f.businessEntity = orDefault(firms.cell(r, "businessEntity"), "0");
         f.products = orDefault(firms.cell(r, "products"), "FRA IRS FOR OPT");
@@ -71,7 +93,7 @@ bool GatewayData::load(const std::string &folder, std::string &error)
     }
 
     CsvTable users;
-    if (!users.loadFile(dir + "users.csv", error))
+    if (!users.load(dir + "users.csv", kUsersForm, error))
         return false;
     for (size_t r = 0; r < users.rowCount(); ++r) {
         GatewayUser u;
@@ -80,44 +102,45 @@ bool GatewayData::load(const std::string &folder, std::string &error)
         u.firm = users.cell(r, "firm");
         u.disabled = users.cell(r, "disabled") == "Y";
         std::string kind = users.cell(r, "loginKind");
+        if (!kind.empty() && kind != "N" && kind != "F")
+            return users.refuse(r, "the login kind is neither N nor F", error);
         u.loginKind = kind.empty() ? 'N' : kind[0];
         u.userType = orDefault(users.cell(r, "userType"), "0");
         u.userNumber = users.cell(r, "userNumber");
-        if (!toBig5(users.cell(r, "userName"), u.userName, error)) {
-            error = dir + "users.csv row " + std::to_string(r + 1) + ": " + error;
-            return false;
-        }
-        if (u.id.empty()) {
-            error = dir + "users.csv: a user without ID in row " + std::to_string(r + 1);
-            return false;
-        }
+        if (!toBig5(users.cell(r, "userName"), u.userName, error))
+            return users.refuse(r, error, error);
+        if (u.id.empty())
+            return users.refuse(r, "a user without ID", error);
+        if (!hasFirm(u.firm))
+            return users.refuse(r, "no firm " + u.firm + " of firms.csv", error);
         addUser(u);
     }
 
     // Quotas are optional: a user without a row has none.
     CsvTable quotas;
-    std::string text, quotaError;
     bool there = false;
-    if (!readFileIfThere(dir + "quotas.csv", text, there, error))
+    if (!quotas.loadIfThere(dir + "quotas.csv", kQuotasForm, there, error))
         return false;
-    if (there && quotas.parseFile(dir + "quotas.csv", text, quotaError)) {
-        for (size_t r = 0; r < quotas.rowCount(); ++r) {
-            for (GatewayUser &u : users_) {
-                if (u.id != userKey(quotas.cell(r, "user")))
-                    continue;
-                u.quotas.clear();
-                for (const char *column : kQuotaColumns)
-                    u.quotas.push_back(quotas.cell(r, column));
-            }
-        }
+    for (size_t r = 0; r < quotas.rowCount(); ++r) {
+        GatewayUser *u = findUser(quotas.cell(r, "user"));
+        if (!u)
+            return quotas.refuse(r, "no user " + quotas.cell(r, "user") + " of users.csv", error);
+        u->quotas.clear();
+        for (const CsvColumn &column : kQuotasForm.columns)
+            if (column.cell == CsvCell::Digits)
+                u->quotas.push_back(quotas.cell(r, column.name));
     }
 
     CsvTable terminals;
-    if (!terminals.loadFile(dir + "terminals.csv", error))
+    if (!terminals.load(dir + "terminals.csv", kTerminalsForm, error))
         return false;
-    for (size_t r = 0; r < terminals.rowCount(); ++r)
+    for (size_t r = 0; r < terminals.rowCount(); ++r) {
+        if (terminals.cell(r, "msgSenderID").empty() || terminals.cell(r, "fileSenderID").empty())
+            return terminals.refuse(r, "a terminal without its two sender IDs", error);
         addTerminal({terminals.cell(r, "msgSenderID"), terminals.cell(r, "fileSenderID")});
+    }
 
+    std::string text;
     IniText ini;
     if (!readFileIfThere(dir + "gateway.ini", text, there, error))
         return false;

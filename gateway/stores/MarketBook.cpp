@@ -63,10 +63,34 @@ bool bookSide(const CsvTable &t, size_t r, const std::string &side, bool rateOnl
     return true;
 }
 
-std::string rowError(const std::string &path, size_t r, const std::string &why)
-{
-    return path + " row " + std::to_string(r + 1) + ": " + why;
-}
+// Each side of a book line: its ticket, firm, rate and quantity.
+const CsvForm kQuotesForm = {{{"product"},
+                              {"key"},
+                              {"buyTicket", CsvCell::Digits, CsvCount::OneOrBlank},
+                              {"buyFirm"},
+                              {"buyRate", CsvCell::Number, CsvCount::OneOrBlank},
+                              {"buyQty", CsvCell::Digits, CsvCount::OneOrBlank},
+                              {"sellTicket", CsvCell::Digits, CsvCount::OneOrBlank},
+                              {"sellFirm"},
+                              {"sellRate", CsvCell::Number, CsvCount::OneOrBlank},
+                              {"sellQty", CsvCell::Digits, CsvCount::OneOrBlank}}};
+const CsvForm kOptionBondsForm = {
+    {{"bond"}, {"flag", CsvCell::Flag}, {"strikes", CsvCell::Number, CsvCount::Words}}};
+const CsvForm kBulletinForm = {{{"serial", CsvCell::Digits},
+                                {"line", CsvCell::Digits},
+                                {"category", CsvCell::Digits},
+                                {"product"},
+                                {"date", CsvCell::Digits, CsvCount::OneOrBlank},
+                                {"mark"},
+                                {"text"}}};
+const CsvForm kDealsForm = {{{"product"},
+                             {"time", CsvCell::Digits},
+                             {"ticket"},
+                             {"buyer"},
+                             {"seller"},
+                             {"instrument"},
+                             {"rate", CsvCell::Number},
+                             {"qty", CsvCell::Digits}}};
 
 } // namespace
 
@@ -82,28 +106,22 @@ bool MarketBook::load(const std::string &folder, std::string &error)
 bool MarketBook::loadQuotes(const std::string &path, std::string &error)
 {
     CsvTable t;
-    if (!t.loadFile(path, error))
+    if (!t.load(path, kQuotesForm, error))
         return false;
     for (const BookLayout &b : kBooks)
         quotes_[b.name];
     for (size_t r = 0; r < t.rowCount(); ++r) {
         const BookLayout *book = bookLayout(t.cell(r, "product"));
         const std::string key = t.cell(r, "key");
-        if (!book) {
-            error = rowError(path, r, "unknown product \"" + t.cell(r, "product") + "\"");
-            return false;
-        }
-        if (key.size() != book->keyWidth) {
-            error = rowError(path, r,
-                             "the key is not " + std::to_string(book->keyWidth) + " characters");
-            return false;
-        }
+        if (!book)
+            return t.refuse(r, "unknown product \"" + t.cell(r, "product") + "\"", error);
+        if (key.size() != book->keyWidth)
+            return t.refuse(r, "the key is not " + std::to_string(book->keyWidth) + " characters",
+                            error);
         std::string buy, sell, why;
         if (!bookSide(t, r, "buy", book->rateOnly, buy, why) ||
-            !bookSide(t, r, "sell", book->rateOnly, sell, why)) {
-            error = rowError(path, r, why);
-            return false;
-        }
+            !bookSide(t, r, "sell", book->rateOnly, sell, why))
+            return t.refuse(r, why, error);
         quotes_[book->name] += key + buy + sell + "\r\n";
     }
     return true;
@@ -112,7 +130,7 @@ bool MarketBook::loadQuotes(const std::string &path, std::string &error)
 bool MarketBook::loadOptionBonds(const std::string &path, std::string &error)
 {
     CsvTable t;
-    if (!t.loadFile(path, error))
+    if (!t.load(path, kOptionBondsForm, error))
         return false;
     optionBonds_.clear();
     for (size_t r = 0; r < t.rowCount(); ++r) {
@@ -122,17 +140,13 @@ bool MarketBook::loadOptionBonds(const std::string &path, std::string &error)
         std::string s;
         while (in >> s)
             strikes.push_back(s);
-        if (bond.size() != 7 || strikes.size() > 99) {
-            error = rowError(path, r, "a bond ID of seven characters and at most 99 strikes");
-            return false;
-        }
+        if (bond.size() != 7 || strikes.size() > 99)
+            return t.refuse(r, "a bond ID of seven characters and at most 99 strikes", error);
         std::string line = bond + (t.cell(r, "flag") == "Y" ? "Y" : "N") +
                            padLeft(std::to_string(strikes.size()), 2, '0');
         for (const std::string &k : strikes) {
-            if (k.size() > 8) {
-                error = rowError(path, r, "a strike longer than eight characters");
-                return false;
-            }
+            if (k.size() > 8)
+                return t.refuse(r, "a strike longer than eight characters", error);
             line += padLeft(k, 8, ' ');
         }
         optionBonds_ += line + "\r\n";
@@ -143,19 +157,15 @@ bool MarketBook::loadOptionBonds(const std::string &path, std::string &error)
 bool MarketBook::loadBulletin(const std::string &path, std::string &error)
 {
     CsvTable t;
-    if (!t.loadFile(path, error))
+    if (!t.load(path, kBulletinForm, error))
         return false;
     bulletin_.clear();
     for (size_t r = 0; r < t.rowCount(); ++r) {
         std::string text;
-        if (!toBig5(t.cell(r, "text"), text, error)) {
-            error = rowError(path, r, error);
-            return false;
-        }
-        if (text.size() > 60) {
-            error = rowError(path, r, "the text is longer than 60 bytes");
-            return false;
-        }
+        if (!toBig5(t.cell(r, "text"), text, error))
+            return t.refuse(r, error, error);
+        if (text.size() > 60)
+            return t.refuse(r, "the text is longer than 60 bytes", error);
         std::string line = padLeft(t.cell(r, "serial"), 4, '0') +
                            padLeft(t.cell(r, "line"), 2, '0') +
                            padLeft(t.cell(r, "category"), 2, '0') +
@@ -169,19 +179,18 @@ bool MarketBook::loadBulletin(const std::string &path, std::string &error)
 bool MarketBook::loadDeals(const std::string &path, std::string &error)
 {
     CsvTable t;
-    if (!t.loadFile(path, error))
+    if (!t.load(path, kDealsForm, error))
         return false;
     for (const char *p : {"FRA", "IRS", "FOR", "OPT"})
         deals_[p];
     for (size_t r = 0; r < t.rowCount(); ++r) {
         const std::string product = t.cell(r, "product");
         if (!deals_.count(product) || t.cell(r, "time").size() != 6 ||
-            t.cell(r, "rate").size() != 8) {
-            error = rowError(path, r,
-                             "a product FRA, IRS, FOR or OPT, a six-digit time and "
-                             "an eight-character rate");
-            return false;
-        }
+            t.cell(r, "rate").size() != 8)
+            return t.refuse(r,
+                            "a product FRA, IRS, FOR or OPT, a six-digit time and "
+                            "an eight-character rate",
+                            error);
         deals_[product] += t.cell(r, "time") + fitBig5(t.cell(r, "ticket"), 5) +
                            fitBig5(t.cell(r, "buyer"), 4) + fitBig5(t.cell(r, "seller"), 4) +
                            fitBig5(t.cell(r, "instrument"), 12) + t.cell(r, "rate") +

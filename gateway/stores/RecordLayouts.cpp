@@ -1,5 +1,6 @@
 #include "stores/RecordLayouts.h"
 
+#include "stores/CsvTable.h"
 #include "stores/GatewayIo.h"
 #include "stores/IniText.h"
 
@@ -81,6 +82,8 @@ struct FieldRow {
 bool tableRows(const std::string &file, const std::string &text, std::vector<FieldRow> &rows,
                std::vector<std::string> &bare, std::string &error)
 {
+    if (!CsvTable::endsWhole(file, text, error))
+        return false;
     size_t pos = 0;
     for (int n = 1; pos < text.size(); ++n) {
         size_t end = text.find('\n', pos);
@@ -395,9 +398,8 @@ std::vector<std::string> RecordLayouts::names() const
 bool RecordLayouts::loadSecretTags(const std::string &tagsCsvPath, std::string &error)
 {
     std::string text;
-    if (!readFileBytes(tagsCsvPath, text, error))
+    if (!readFileBytes(tagsCsvPath, text, error) || !parseSecretTags(tagsCsvPath, text, error))
         return false;
-    parseSecretTags(text);
     if (secretTags_.empty()) {
         error = tagsCsvPath + " marks no password tag";
         return false;
@@ -405,28 +407,39 @@ bool RecordLayouts::loadSecretTags(const std::string &tagsCsvPath, std::string &
     return true;
 }
 
-void RecordLayouts::parseSecretTags(const std::string &text)
+bool RecordLayouts::parseSecretTags(const std::string &path, const std::string &text,
+                                    std::string &error)
 {
-    secretTags_.clear();
+    // A row that cannot be read might be a password's: the list is refused.
+    std::set<int> secret;
+    if (!CsvTable::endsWhole(path, text, error))
+        return false;
     size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
+    for (int n = 1; pos < text.size(); ++n) {
+        const size_t end = text.find('\n', pos);
         std::string line = text.substr(pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
+        // The meaning after the third comma may hold commas of its own.
         const size_t c1 = line.find(',');
         const size_t c2 = c1 == std::string::npos ? c1 : line.find(',', c1 + 1);
         const size_t c3 = c2 == std::string::npos ? c2 : line.find(',', c2 + 1);
+        const std::string mark =
+            c2 == std::string::npos ? std::string() : line.substr(c2 + 1, c3 - c2 - 1);
         long tag = 0;
-        if (c2 != std::string::npos && line.substr(c2 + 1, c3 - c2 - 1) == "Y" &&
-            parseNumber(line.substr(0, c1), tag))
-            secretTags_.insert(int(tag));
+        if (c2 == std::string::npos || !parseNumber(line.substr(0, c1), tag) || c2 == c1 + 1 ||
+            (mark != "Y" && mark != "N")) {
+            error = path + " line " + std::to_string(n) + ": expected tag,name,secret,meaning";
+            return false;
+        }
+        if (mark == "Y")
+            secret.insert(int(tag));
     }
+    secretTags_.swap(secret);
+    return true;
 }
 
 } // namespace korzgw

@@ -96,8 +96,10 @@ class RecordLayouts
 
     // The password tags: the rows of the layouts' tag list (tags.csv:
     // tag,name,secret,meaning) marked secret "Y". Never written to a log.
+    // False with the file, line and reason of a row it cannot read, which
+    // might be a password's.
     bool loadSecretTags(const std::string &tagsCsvPath, std::string &error);
-    void parseSecretTags(const std::string &text);
+    bool parseSecretTags(const std::string &path, const std::string &text, std::string &error);
     bool isSecretTag(int tag) const { return secretTags_.count(tag) != 0; }
     bool hasSecretTags() const { return !secretTags_.empty(); }
 

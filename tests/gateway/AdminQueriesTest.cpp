@@ -164,7 +164,7 @@ TEST_F(AdminQueriesTest, AFirmRowThatDoesNotFitIsRefused)
         AdminQueries queries(exchange.logic(), exchange.catalog(), exchange.flows());
         std::string error;
         EXPECT_FALSE(queries.load(dir, error)) << c.row;
-        EXPECT_NE(error.find("firms.csv row 1: "), std::string::npos) << error;
+        EXPECT_NE(error.find("firms.csv line 2: "), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
     std::system(("rm -rf '" + dir + "'").c_str());

@@ -41,7 +41,7 @@ class ForMarketBoardTest : public korztest::BoardExchange
     void loadDayBefore()
     {
         std::string error;
-        ASSERT_TRUE(board.loadPrevious(kDayBefore, error)) << error;
+        ASSERT_TRUE(board.loadPrevious("market.csv", kDayBefore, error)) << error;
     }
 
     MarketBoard &board = exchange.board(kForDesk);
@@ -178,12 +178,13 @@ TEST_F(ForMarketBoardTest, ABadSampleRowIsRefused)
         MarketBoard fresh(logic, kForBoard);
         std::string error;
         EXPECT_FALSE(fresh.loadPrevious(
+            "market.csv",
             std::string("product,index,contract,tenor,set,high,low,close,average,volume,bond,"
                         "term\n") +
-                c.row,
+                c.row + "\n",
             error))
             << c.what;
-        EXPECT_NE(error.find("market row 1: FOR needs no index"), std::string::npos) << error;
+        EXPECT_NE(error.find("market.csv line 2: FOR needs no index"), std::string::npos) << error;
     }
 }
 

@@ -40,7 +40,7 @@ class IrsMarketBoardTest : public korztest::BoardExchange
     void loadDayBefore()
     {
         std::string error;
-        ASSERT_TRUE(board.loadPrevious(kDayBefore, error)) << error;
+        ASSERT_TRUE(board.loadPrevious("market.csv", kDayBefore, error)) << error;
     }
     MarketBoard &board = exchange.board(kIrsDesk);
 };
@@ -161,10 +161,12 @@ TEST_F(IrsMarketBoardTest, ABadSampleRowIsRefused)
         MarketBoard fresh(logic, kIrsBoard);
         std::string error;
         EXPECT_FALSE(fresh.loadPrevious(
-            std::string("product,index,contract,tenor,set,high,low,close,average,volume\n") + row,
+            "market.csv",
+            std::string("product,index,contract,tenor,set,high,low,close,average,volume\n") + row +
+                "\n",
             error))
             << row;
-        EXPECT_NE(error.find("market row 1: IRS"), std::string::npos) << error;
+        EXPECT_NE(error.find("market.csv line 2: IRS"), std::string::npos) << error;
     }
 }
 

@@ -3,10 +3,11 @@
 // and a restart goes on from what is on disk), a second korzgw on the same
 // store is refused and touches nothing there, and a damaged day store stops
 // the start until korzgw is told to set it aside; so does one put back from
-// an earlier copy, until korzgw is told to take it as it is. A start refused
-// for a day store it cannot read, a lock file or a day store file that is no
-// plain file, a mark korzgw may not take, or a port in use changes nothing
-// in the store.
+// an earlier copy, until korzgw is told to take it as it is, and a table it
+// keeps that it cannot read, until it is removed. A start refused for a day
+// store it cannot read, a lock file or a day store file that is no plain
+// file, a mark korzgw may not take, a kept table it cannot read, or a port in
+// use changes nothing in the store.
 #include "FolderBytes.h"
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
@@ -382,6 +383,48 @@ TEST_F(KorzgwStoreTest, ADayStorePutBackStopsTheStartUntilItIsTakenAsItIs)
     const std::string next = trade(post());
     ASSERT_EQ(next.size(), 15u) << next;
     EXPECT_EQ(std::atoi(next.substr(9).c_str()), std::atoi(told.substr(9).c_str()) + 1);
+    EXPECT_EQ(gw.stop(), 0);
+}
+
+// A table korzgw keeps that it cannot read (a file of one line that is no
+// header, "a line of text,") stops the start naming the file and the line,
+// with what to do, and changes nothing: it is never started over empty and
+// written back so. Removed on purpose, the sample's is taken in its place:
+// 0001's FRA suspended list is 0003 again.
+TEST_F(KorzgwStoreTest, AKeptTableKorzgwCannotReadStopsTheStartByName)
+{
+    korztest::LibraryClock clock;
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    ASSERT_EQ(gw.stop(), 0);
+    for (const char *table : {"suspended.csv", "quoteranges.csv"}) {
+        SCOPED_TRACE(table);
+        const std::string path = store + "/" + table;
+        korztest::writeFileBytes(path, "a line of text,\n");
+        const auto before = folderBytes(store);
+        EXPECT_FALSE(gw.start(args));
+        EXPECT_EQ(gw.stop(), 1);
+        EXPECT_EQ(folderBytes(store), before);
+        const std::string log = korztest::readFileBytes(dir + "/korzgw.log");
+        EXPECT_NE(log.find("cannot start: the kept table " + path +
+                           " cannot be read (line 1 is not the table's header: it names no "
+                           "column firm); nothing was changed. Look for what made it so; to "
+                           "start all the same, remove " +
+                           path + " on purpose"),
+                  std::string::npos)
+            << log;
+        ASSERT_EQ(std::remove(path.c_str()), 0);
+    }
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    korztest::MsgTerminal msg;
+    korztest::FileTerminal file;
+    ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
+    ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
+    ASSERT_EQ(msg.logIn("dealer1", "pass1111", "0001").compare(0, 9, "0202 0000"), 0);
+    std::string fra;
+    EXPECT_EQ(file.download("027", fra), "0000");
+    EXPECT_EQ(fra, "0003\r\n");
+    file.close();
+    msg.close();
     EXPECT_EQ(gw.stop(), 0);
 }
 

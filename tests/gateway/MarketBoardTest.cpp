@@ -38,7 +38,7 @@ class MarketBoardTest : public korztest::BoardExchange
     {
         std::string error;
         ASSERT_TRUE(fra.loadQuotes("", error)) << error;
-        ASSERT_TRUE(exchange.board(kFraDesk).loadPrevious(kPrevious, error)) << error;
+        ASSERT_TRUE(exchange.board(kFraDesk).loadPrevious("market.csv", kPrevious, error)) << error;
         logIn();
     }
     // Alice posts a sell of the contract; bob takes qty of it.
@@ -171,7 +171,7 @@ TEST(MarketBoardLines, TheFilesFollowTheirLinesLayouts)
     ASSERT_TRUE(layouts.parseLines(lines, error)) << error;
     ExchangeLogic logic(boardFirms(), layouts, [] { return boardClock(10, 0); });
     MarketBoard board(logic, kFraBoard);
-    ASSERT_TRUE(board.loadPrevious(kPrevious, error)) << error;
+    ASSERT_TRUE(board.loadPrevious("market.csv", kPrevious, error)) << error;
     std::vector<Envelope> out;
     board.dealMade({"01", "0306", "093010", 17300, 2}, out);
     board.dealMade({"01", "0306", "100000", 17100, 1.5}, out);
@@ -223,9 +223,11 @@ TEST_F(MarketBoardTest, ABadSampleRowIsRefused)
         MarketBoard board(logic, kFraBoard);
         std::string error;
         EXPECT_FALSE(board.loadPrevious(
-            std::string("product,index,contract,high,low,close,average,volume\n") + row, error))
+            "market.csv",
+            std::string("product,index,contract,high,low,close,average,volume\n") + row + "\n",
+            error))
             << row;
-        EXPECT_NE(error.find("market row 1"), std::string::npos) << error;
+        EXPECT_NE(error.find("market.csv line 2: FRA"), std::string::npos) << error;
     }
 }
 

@@ -218,7 +218,7 @@ TEST(MarketBook, RefusesRowsThatWouldShiftTheLayout)
         MarketBook book;
         std::string error;
         EXPECT_FALSE(book.load(copy.dir(), error)) << row;
-        EXPECT_NE(error.find("quotes.csv row 1"), std::string::npos) << error;
+        EXPECT_NE(error.find("quotes.csv line 2"), std::string::npos) << error;
     }
     SampleCopy copy;
     copy.write("bulletin.csv",

@@ -45,7 +45,7 @@ class OptMarketBoardTest : public korztest::BoardExchange
     void loadDayBefore()
     {
         std::string error;
-        ASSERT_TRUE(board.loadPrevious(kDayBefore, error)) << error;
+        ASSERT_TRUE(board.loadPrevious("market.csv", kDayBefore, error)) << error;
     }
 
     MarketBoard &board = exchange.board(kOptDesk);
@@ -244,11 +244,12 @@ TEST_F(OptMarketBoardTest, ABadSampleRowIsRefused)
         MarketBoard fresh(logic, kOptBoard);
         std::string error;
         EXPECT_FALSE(
-            fresh.loadPrevious(std::string("product,index,contract,tenor,set,high,low,"
+            fresh.loadPrevious("market.csv",
+                               std::string("product,index,contract,tenor,set,high,low,"
                                            "close,average,volume,bond,term,strike,type\n") +
-                                   c.row,
+                                   c.row + "\n",
                                error));
-        EXPECT_NE(error.find("market row 1: OPT needs no index"), std::string::npos) << error;
+        EXPECT_NE(error.find("market.csv line 2: OPT needs no index"), std::string::npos) << error;
     }
 }
 

@@ -188,23 +188,36 @@ TEST(RecordConverterTest, PasswordsAreMaskedInLogs)
 }
 
 // korzgw learns its password tags from the layouts' tag list, as the library's
-// list is checked against the same file.
+// list is checked against the same file. A row it cannot read might be a
+// password's: the list is refused with its line, never read without it.
 TEST(RecordLayoutsTest, SecretTagsComeFromTheTagList)
 {
     RecordLayouts layouts;
-    layouts.parseSecretTags("# tag,name,secret,meaning\r\n"
-                            "80006,UserID,N,the user\r\n"
-                            "80007,Password,Y,the password, with a comma\r\n"
-                            "\r\n"
-                            "80017,NewPassword,Y,a new password\n"
-                            "8x018,Broken,Y,not a number\n"
-                            "80019,Short,Y\n");
+    std::string error;
+    ASSERT_TRUE(layouts.parseSecretTags("tags.csv",
+                                        "# tag,name,secret,meaning\r\n"
+                                        "80006,UserID,N,the user\r\n"
+                                        "80007,Password,Y,the password, with a comma\r\n"
+                                        "\r\n"
+                                        "80017,NewPassword,Y,a new password\n"
+                                        "80019,Short,Y\n",
+                                        error))
+        << error;
     for (int tag : {80007, 80017, 80019})
         EXPECT_TRUE(layouts.isSecretTag(tag)) << tag;
-    for (int tag : {80006, 80018, 8})
+    for (int tag : {80006, 8})
         EXPECT_FALSE(layouts.isSecretTag(tag)) << tag;
+    for (const char *bad :
+         {"8x018,Broken,Y,not a number\n", "80018,Broken,y,a mark of neither Y nor N\n",
+          "80018,,Y,no name\n", "80018,Broken\n", "80018,Broken,Y,the last line cut"}) {
+        RecordLayouts refused;
+        EXPECT_FALSE(refused.parseSecretTags("tags.csv",
+                                             std::string("80007,Password,Y,kept\n") + bad, error))
+            << bad;
+        EXPECT_NE(error.find("tags.csv line 2"), std::string::npos) << error;
+        EXPECT_FALSE(refused.hasSecretTags()) << bad;
+    }
 
-    std::string error;
     ASSERT_TRUE(layouts.loadSecretTags(KORZ_SOURCE_DIR "/data/layouts/tags.csv", error)) << error;
     EXPECT_TRUE(layouts.isSecretTag(80007));
     EXPECT_TRUE(layouts.isSecretTag(80017));

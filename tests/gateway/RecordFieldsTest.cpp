@@ -66,8 +66,9 @@ TEST(RecordLayoutsTest, ABadRowIsRefusedWithItsFileAndLine)
         {"FQ20,Quantity", "", "fra.csv:2: expected"},
         {"FQ20,Quantity,80107,29,31\nFQ20,Quantity,80107,32,34", "", "FQ20 names Quantity twice"},
         {"*,Marker,80099,1,3", "", "fra.csv:2: Marker lies before the host record"},
-        {"", "C13,Rate,223,9", "items.csv:1: expected"},
-        {"", "C13", "items.csv: C13 has no item fields"},
+        {"", "C13,Rate,223,9\n", "items.csv:1: expected"},
+        {"", "C13,Rate,223,9,16", "items.csv line 1 is cut short"},
+        {"", "C13\n", "items.csv: C13 has no item fields"},
     };
     for (const Case &c : cases) {
         RecordLayouts layouts;
@@ -111,9 +112,10 @@ TEST(RecordLayoutsTest, FileLinesByName)
     EXPECT_FALSE(fields.complete(error));
     EXPECT_EQ(error, "the record layouts have no *.FunCode, *.FormID, *.MsgTime, *.ErrorCode, "
                      "the file line 515.LowRate, the file line 535, the file line 518");
-    for (const char *bad : {"515,LastRate,80143,13,6", "515",
+    for (const char *bad : {"515,LastRate,80143,13,6\n", "515\n",
                             "515,LastRate,80143,6,13\n"
-                            "515,LastRate,80143,14,21"}) {
+                            "515,LastRate,80143,14,21\n",
+                            "515,LastRate,80143,6,13\n515,RateIndex,80023,0,1"}) {
         EXPECT_FALSE(layouts.parseLines(bad, error)) << bad;
         EXPECT_NE(error.find("filelines.csv"), std::string::npos) << error;
     }

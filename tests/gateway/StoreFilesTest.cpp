@@ -7,6 +7,7 @@
 #include "GatewayTestSupport.h"
 #include "KorzgwDay.h"
 #include "TestFiles.h"
+#include "exchange/ControlVerbs.h"
 #include "exchange/ExchangeAssembly.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -103,6 +105,15 @@ std::string replaced(std::string text, const std::string &word, const std::strin
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + by.size()))
         text.replace(at, word.size(), by);
     return text;
+}
+
+// A name as a test's name.
+std::string testName(const char *name)
+{
+    std::string id;
+    for (const char *c = name; *c; ++c)
+        id += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return id;
 }
 
 class StoreFilesTest : public ::testing::Test
@@ -210,6 +221,14 @@ class StoreFilesTest : public ::testing::Test
         send("040700000084093000"
              "0000"
              "0001005003010020");
+        // Another dealer's quote changes the day: its pass is one the mark names.
+        for (ControlVerbs *verbs : exchange.verbs())
+            if (verbs->owns("for-quote")) {
+                std::istringstream quote("0002 A140101 01 S 3 1.19");
+                const std::string answer = verbs->run(
+                    "for-quote", quote, [](const std::vector<Envelope> &) { return true; });
+                EXPECT_EQ(answer.compare(0, 3, "OK "), 0) << answer;
+            }
         if (!exchange.logic().dayStore().flush())
             say(exchange.logic().dayStore().why());
         server.stop();
@@ -304,10 +323,7 @@ TEST_P(EveryStoreName, IsRefusedByNameOrMadeFreshAndNothingOutsideChanges)
 
 INSTANTIATE_TEST_SUITE_P(KorzgwStore, EveryStoreName, ::testing::ValuesIn(storeNames()),
                          [](const ::testing::TestParamInfo<StoreName> &info) {
-                             std::string id;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 id += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return id;
+                             return testName(info.param.name);
                          });
 
 // Every file korzgw reads of its data folder (each at its start) is taken
@@ -348,6 +364,286 @@ TEST_F(StoreFilesTest, EveryDataFileIsAPlainFileReadUpToItsBound)
     }
 }
 
+// A table's text by lines (each without its "\n", a "\r" before it kept):
+// its fields' separator (a comma, a tab in the day store's journal), its
+// header (the first line but a comment that holds the separator; the user
+// table's day line comes before it) and the rows after it.
+struct TableLines {
+    explicit TableLines(const std::string &text)
+    {
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        separator = text.find(',') == std::string::npos ? '\t' : ',';
+        while (header < lines.size() && (lines[header].compare(0, 1, "#") == 0 ||
+                                         lines[header].find(separator) == std::string::npos))
+            ++header;
+    }
+    std::string text() const
+    {
+        std::string t;
+        for (const std::string &line : lines)
+            t += line + "\n";
+        return t;
+    }
+    // The line's fields (its "\r" left out), and the line made of them again.
+    std::vector<std::string> fields(size_t line) const
+    {
+        std::vector<std::string> out(1);
+        for (char c : bare(line))
+            if (c == separator)
+                out.emplace_back();
+            else
+                out.back() += c;
+        return out;
+    }
+    void setFields(size_t line, const std::vector<std::string> &f)
+    {
+        std::string joined;
+        for (const std::string &field : f)
+            joined += (&field == &f.front() ? "" : std::string(1, separator)) + field;
+        const bool cr = !lines[line].empty() && lines[line].back() == '\r';
+        lines[line] = joined + (cr ? "\r" : "");
+    }
+    std::string bare(size_t line) const
+    {
+        const std::string &l = lines[line];
+        return !l.empty() && l.back() == '\r' ? l.substr(0, l.size() - 1) : l;
+    }
+    std::vector<std::string> lines;
+    char separator = ',';
+    size_t header = 0;
+};
+
+// What a table korzgw reads may hold that korzgw cannot read, made of the
+// table's own text: false when the table has nothing it applies to.
+struct Content {
+    const char *what;
+    bool (*make)(std::string &text);
+};
+const Content kContents[] = {
+    {"no header",
+     [](std::string &text) {
+         TableLines t(text);
+         if (t.header >= t.lines.size())
+             return false;
+         t.lines.erase(t.lines.begin() + long(t.header));
+         text = t.text();
+         return true;
+     }},
+    {"a garbled header",
+     [](std::string &text) {
+         TableLines t(text);
+         if (t.header >= t.lines.size())
+             return false;
+         t.setFields(t.header, {"a line of text", ""});
+         text = t.text();
+         return true;
+     }},
+    {"a short row",
+     [](std::string &text) {
+         TableLines t(text);
+         if (t.header + 1 >= t.lines.size())
+             return false;
+         std::vector<std::string> f = t.fields(t.header + 1);
+         f.pop_back();
+         t.setFields(t.header + 1, f);
+         text = t.text();
+         return true;
+     }},
+    {"a long row",
+     [](std::string &text) {
+         TableLines t(text);
+         if (t.header + 1 >= t.lines.size())
+             return false;
+         std::vector<std::string> f = t.fields(t.header + 1);
+         f.push_back("1");
+         t.setFields(t.header + 1, f);
+         text = t.text();
+         return true;
+     }},
+    // The first row's first whole number.
+    {"a bad number",
+     [](std::string &text) {
+         TableLines t(text);
+         if (t.header + 1 >= t.lines.size())
+             return false;
+         std::vector<std::string> f = t.fields(t.header + 1);
+         for (std::string &field : f)
+             if (!field.empty() && field.find_first_not_of("0123456789") == std::string::npos) {
+                 field = "1x";
+                 t.setFields(t.header + 1, f);
+                 text = t.text();
+                 return true;
+             }
+         return false;
+     }},
+    // Cut inside its last field, as a copy or a disk may leave it.
+    {"a cut last row",
+     [](std::string &text) {
+         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+             text.pop_back();
+         if (text.size() < 3 || text.find('\n') == std::string::npos)
+             return false;
+         text.resize(text.size() - 2);
+         return true;
+     }},
+    {"an empty file",
+     [](std::string &text) {
+         text.clear();
+         return true;
+     }},
+    // The whole file one line that is no header: once read as a table of no rows.
+    {"a line of text alone",
+     [](std::string &text) {
+         text = "a line of text,\n";
+         return true;
+     }},
+};
+
+// The tables of korzgw's store, by its own list of names.
+std::vector<StoreName> keptTables()
+{
+    std::vector<StoreName> tables;
+    for (const StoreName &name : storeNames())
+        if (name.use == StoreUse::Table)
+            tables.push_back(name);
+    return tables;
+}
+
+class EveryKeptTable : public StoreFilesTest, public ::testing::WithParamInterface<StoreName>
+{
+};
+
+// Every table korzgw keeps, as a day left it, with content korzgw cannot
+// read: the start stops naming it, with what to do, and nothing in the store
+// changes; it is never started over empty.
+TEST_P(EveryKeptTable, WithContentKorzgwCannotReadStopsTheStartByName)
+{
+    const std::string path = store + "/" + GetParam().name, kept = dir + "/kept";
+    ASSERT_TRUE(korzgwDay().started);
+    const std::string whole = korztest::readFileBytes(path);
+    ASSERT_FALSE(whole.empty());
+    ASSERT_EQ(std::system(("cp -a '" + store + "' '" + kept + "'").c_str()), 0);
+    for (const Content &content : kContents) {
+        SCOPED_TRACE(content.what);
+        std::string text = whole;
+        if (!content.make(text)) {
+            // Only a table without whole numbers lacks a number to spoil.
+            EXPECT_EQ(std::string(content.what), "a bad number");
+            continue;
+        }
+        ASSERT_EQ(
+            std::system(("rm -rf '" + store + "' && cp -a '" + kept + "' '" + store + "'").c_str()),
+            0);
+        korztest::writeFileBytes(path, text);
+        const auto before = folderBytes(store);
+        Run run;
+        {
+            Watchdog watchdog(std::string(GetParam().name) + ", " + content.what);
+            run = korzgwDay();
+        }
+        EXPECT_FALSE(run.started);
+        EXPECT_TRUE(names(run.said, path)) << run.said;
+        EXPECT_NE(run.said.find("nothing was changed"), std::string::npos) << run.said;
+        EXPECT_EQ(folderBytes(store), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KorzgwStore, EveryKeptTable, ::testing::ValuesIn(keptTables()),
+                         [](const ::testing::TestParamInfo<StoreName> &info) {
+                             return testName(info.param.name);
+                         });
+
+// The tables of the sample data folder.
+std::vector<std::string> dataTables()
+{
+    std::vector<std::string> tables;
+    for (const auto &f : folderBytes(korztest::kSampleDataDir + "/gateway"))
+        if (f.first.find('/') == std::string::npos && f.first.size() > 4 &&
+            f.first.compare(f.first.size() - 4, 4, ".csv") == 0)
+            tables.push_back(f.first);
+    return tables;
+}
+
+class EveryDataTable : public StoreFilesTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+// Every table of the data folder with content korzgw cannot read stops the
+// start naming it.
+TEST_P(EveryDataTable, WithContentKorzgwCannotReadStopsTheStartByName)
+{
+    const std::string path = data + "/gateway/" + GetParam();
+    const std::string whole = korztest::readFileBytes(path);
+    for (const Content &content : kContents) {
+        SCOPED_TRACE(content.what);
+        std::string text = whole;
+        if (!content.make(text)) {
+            EXPECT_EQ(std::string(content.what), "a bad number");
+            continue;
+        }
+        korztest::writeFileBytes(path, text);
+        Watchdog watchdog(GetParam() + ", " + content.what);
+        ExchangeOptions options =
+            korztest::exchangeOptions([] { return korztest::onDay(5, 9, 30); });
+        options.dataDir = data;
+        ExchangeAssembly exchange(options);
+        std::string error;
+        EXPECT_FALSE(exchange.build(error));
+        EXPECT_TRUE(names(error, path)) << error;
+    }
+    korztest::writeFileBytes(path, whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(KorzgwData, EveryDataTable, ::testing::ValuesIn(dataTables()),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return testName(info.param.c_str());
+                         });
+
+// A file of the data folder's files/ that korzgw cannot read (a FIFO, a link
+// to /dev/zero, a device, a folder, one past its bound) is answered as a
+// code without a file, "0003", and said by name, as a profile not sent is;
+// a code files/ has no file of is "0003" and says nothing.
+TEST_F(StoreFilesTest, AFileOfFilesKorzgwCannotReadIsAnsweredUnknownAndSaidByName)
+{
+    const std::string files = data + "/gateway/files", path = files + "/X01";
+    ASSERT_EQ(::mkdir(files.c_str(), 0700), 0);
+    std::string said;
+    ExchangeOptions options = korztest::exchangeOptions([] { return korztest::onDay(5, 9, 30); });
+    options.dataDir = data;
+    options.log = [&said](const std::string &line) { said += line + "\n"; };
+    ExchangeAssembly exchange(options);
+    std::string error, bytes;
+    ASSERT_TRUE(exchange.build(error)) << error;
+    FileCatalog &catalog = exchange.catalog();
+    korztest::writeFileBytes(path, "served");
+    EXPECT_EQ(catalog.download("X01", "dealer1", bytes), FileStatus::Ok);
+    EXPECT_EQ(bytes, "served");
+    std::remove(path.c_str());
+    said.clear();
+    EXPECT_EQ(catalog.download("X01", "dealer1", bytes), FileStatus::UnknownCode);
+    EXPECT_EQ(said, "");
+    for (const Kind &kind : kKinds) {
+        const std::string what = kind.what;
+        if (what != "a FIFO" && what != "a link to /dev/zero" && what != "a character device" &&
+            what != "a folder" && what != "one byte past its bound")
+            continue;
+        SCOPED_TRACE(what);
+        said.clear();
+        if (plant(kind, path, kTableBound)) {
+            Watchdog watchdog("files/X01, " + what);
+            EXPECT_EQ(catalog.download("X01", "dealer1", bytes), FileStatus::UnknownCode);
+            EXPECT_TRUE(said.compare(0, 28, "file X01 not sent to dealer1") == 0 &&
+                        names(said, path))
+                << said;
+        }
+        ASSERT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0);
+    }
+}
+
 // QuickFIX reads a session's creation time from its .session file and ends
 // the process on one it cannot read: korzgw reads it first. One cut short,
 // another text or a word longer than QuickFIX reads stops the start by name,
@@ -381,12 +677,11 @@ TEST_F(StoreFilesTest, ASessionTimeQuickFixCannotReadIsRefusedByName)
         EXPECT_EQ(run.started, c.taken) << run.said;
         if (c.taken)
             continue;
-        EXPECT_NE(run.said.find("the FIX session file " + session +
-                                " holds no time QuickFIX can read"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.said.find("the FIX session file " + session + " holds no time QuickFIX can read"),
+            std::string::npos)
             << run.said;
-        EXPECT_NE(run.said.find("Empty it to keep them for today"), std::string::npos)
-            << run.said;
+        EXPECT_NE(run.said.find("Empty it to keep them for today"), std::string::npos) << run.said;
         EXPECT_EQ(korztest::readFileBytes(session), c.text);
     }
 }

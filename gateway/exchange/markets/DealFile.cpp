@@ -130,8 +130,20 @@ bool DealFile::load(const std::string &folder, std::string &error)
             indexNames_[line.substr(0, 2)] = line.substr(2);
     }
 
+    // Each desk reads its instrument, quantity and rate as its sample rule says.
     CsvTable t;
-    if (!t.loadFile(dir + "deals.csv", error))
+    if (!t.load(dir + "deals.csv",
+                {{{"product"},
+                  {"time", CsvCell::Digits},
+                  {"ticket"},
+                  {"buyer"},
+                  {"seller"},
+                  {"instrument"},
+                  {"rate"},
+                  {"qty"},
+                  {"buyerUser", CsvCell::Text, CsvCount::One, true},
+                  {"sellerUser", CsvCell::Text, CsvCount::One, true}}},
+                error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         const auto desk = std::find_if(desks_.begin(), desks_.end(), [&](const Desk &d) {
@@ -144,10 +156,8 @@ bool DealFile::load(const std::string &folder, std::string &error)
         d.time = t.cell(r, "time");
         d.date = logic_.today();
         if (!table.sample(t.cell(r, "instrument"), t.cell(r, "qty"), d) ||
-            !parseQuoteRate(t.cell(r, "rate"), d.rate)) {
-            error = dir + "deals.csv row " + std::to_string(r + 1) + ": " + table.sampleRule;
-            return false;
-        }
+            !parseQuoteRate(t.cell(r, "rate"), d.rate))
+            return t.refuse(r, table.sampleRule, error);
         // Both parties' own ticket: one the day's trades and quotes cannot take.
         const std::string ticket = t.cell(r, "ticket");
         d.buyer = {t.cell(r, "buyerUser"), t.cell(r, "buyer"), ticket, t.cell(r, "buyer")};

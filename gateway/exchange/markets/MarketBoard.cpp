@@ -193,10 +193,21 @@ long long MarketBoard::volumeOf(const BoardDeal &d) const
     return std::llround(d.quantity * unit * kHundredthsPerYi);
 }
 
-bool MarketBoard::loadPrevious(const std::string &csvText, std::string &error)
+bool MarketBoard::loadPrevious(const std::string &path, const std::string &csvText,
+                               std::string &error)
 {
+    // The rates and the volume are read below, as the board keeps them.
+    CsvForm form{{{"product"}, {"index"}}};
+    if (desk_.keyColumn)
+        form.columns.push_back({desk_.keyColumn});
+    else
+        for (const BoardKeyPart &k : desk_.keyParts)
+            form.columns.push_back({k.column});
+    for (const char *c : {"high", "low", "close", "average", "volume"})
+        form.columns.push_back({c});
     CsvTable t;
-    t.parse(csvText);
+    if (!t.parse(path, csvText, form, error))
+        return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         if (t.cell(r, "product") != desk_.product)
             continue;
@@ -212,23 +223,25 @@ bool MarketBoard::loadPrevious(const std::string &csvText, std::string &error)
         if (!readableKey(index, key, true) || !readRate(t.cell(r, "high"), p.high) ||
             !readRate(t.cell(r, "low"), p.low) || !readRate(t.cell(r, "close"), p.close) ||
             !readRate(t.cell(r, "average"), p.average) || volume.empty() || volume.size() > 9 ||
-            !allDigits(volume)) {
-            error = "market row " + std::to_string(r + 1) + ": " + desk_.product + " needs " +
-                    (desk_.indexed ? "a two-digit index, " : "no index, ") +
-                    "the key of one of its instruments, rates as 001.6500 and a volume in "
-                    "hundredths";
-            return false;
-        }
+            !allDigits(volume))
+            return t.refuse(r,
+                            std::string(desk_.product) + " needs " +
+                                (desk_.indexed ? "a two-digit index, " : "no index, ") +
+                                "the key of one of its instruments, rates as 001.6500 and a "
+                                "volume in hundredths",
+                            error);
         p.volume = std::stoll(volume);
         previous_[index + key] = p;
     }
     return true;
 }
 
-bool MarketBoard::loadDeals(const std::string &csvText, std::string &error)
+bool MarketBoard::loadDeals(const std::string &path, const std::string &csvText, std::string &error)
 {
     CsvTable t;
-    t.parse(csvText);
+    if (!t.parse(path, csvText, {{{"product"}, {"time"}, {"instrument"}, {"rate"}, {"qty"}}},
+                 error))
+        return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         if (t.cell(r, "product") != desk_.product)
             continue;
@@ -241,12 +254,12 @@ bool MarketBoard::loadDeals(const std::string &csvText, std::string &error)
             !readableKey(instrument.substr(0, indexWidth), instrument.substr(indexWidth)) ||
             !keptInstrument(instrument.substr(indexWidth), d.instrument) ||
             !parseQuoteRate(t.cell(r, "rate"), d.rate) || qty.empty() || qty.size() > 3 ||
-            !allDigits(qty) || d.time.size() != 6 || !allDigits(d.time)) {
-            error = "deal row " + std::to_string(r + 1) + ": an " + desk_.product +
-                    " deal needs an instrument of rate index and key, a rate, a quantity and a "
-                    "time";
-            return false;
-        }
+            !allDigits(qty) || d.time.size() != 6 || !allDigits(d.time))
+            return t.refuse(r,
+                            "an " + std::string(desk_.product) +
+                                " deal needs an instrument of rate index and key, a rate, a "
+                                "quantity and a time",
+                            error);
         d.index = instrument.substr(0, indexWidth);
         d.quantity = std::atoi(qty.c_str());
         own_.push_back(d);

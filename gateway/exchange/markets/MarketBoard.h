@@ -56,12 +56,12 @@ class MarketBoard
 
     // Rows of the sample market: product, index, the key (FRA contract; IRS
     // tenor and set), high, low, close, average, volume (the day before).
-    // Lines of other products are skipped.
-    bool loadPrevious(const std::string &csvText, std::string &error);
+    // Lines of other products are skipped. The text is read from path.
+    bool loadPrevious(const std::string &path, const std::string &csvText, std::string &error);
     // The sample market's deals of the desk (deals.csv: product, time,
     // instrument as index and key, rate, qty) as the first of the board's
     // own deals of the day.
-    bool loadDeals(const std::string &csvText, std::string &error);
+    bool loadDeals(const std::string &path, const std::string &csvText, std::string &error);
     void setPrevious(const std::string &index, const std::string &contract, const Previous &p)
     {
         previous_[index + contract] = p;
