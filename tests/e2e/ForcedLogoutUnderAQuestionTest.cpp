@@ -127,6 +127,20 @@ class ForcedLogoutUnderAQuestion : public korztest::MainWindowAtGateway
         return w;
     }
 
+    // The FRA market board once its files are shown: a download the logout
+    // cut would be the board's own error.
+    Form *marketShown()
+    {
+        auto *w = openDeskWindow<TfrmFraMarket>("mnuFraMarket");
+        return w && waitFor([w] { return w->engine().buttonsEnabled(); }) ? w : nullptr;
+    }
+    // The FRA trade board of Taibor once its quotes may be picked.
+    Form *tradeShown()
+    {
+        auto *w = openDeskWindow<TfrmFraTrade>("mnuFraTrade");
+        return w && waitFor([w] { return w->engine().selectionEnabled(); }) ? w : nullptr;
+    }
+
     // The IRS and the FRA inquiry window, each with an amount typed and not
     // sent; the FRA one is active, so the logout asks about it first.
     Form *twoInquiriesTyped()
@@ -316,6 +330,7 @@ TEST_F(ForcedLogoutUnderAQuestion, UnderEveryKindOfLoopTheWindowDoesNothingMore)
         std::function<void()> logout; // delivers the reset; the loop is open
         std::string file;             // what the loop would have written
         std::string before;           // the file's text while the loop is open
+        bool existed = false;         // and whether it was there
     };
     const auto exported = [](const char *name) { return plixAP->GetExportsDir() + name; };
     const auto answer = [](Under &u, const std::string &path) {
@@ -323,7 +338,10 @@ TEST_F(ForcedLogoutUnderAQuestion, UnderEveryKindOfLoopTheWindowDoesNothingMore)
         u.dialogs.answer(QFile::decodeName(path.c_str()));
     };
     const auto writtenTo = [](const Under &u) {
-        return korztest::readFileBytes(u.file) != u.before ? u.file + " written" : std::string();
+        const bool there = QFile::exists(QFile::decodeName(u.file.c_str()));
+        return there != u.existed || korztest::readFileBytes(u.file) != u.before
+                   ? u.file + " written"
+                   : std::string();
     };
     // A press on the detail grid's row and a move of more than 10 px.
     const auto dragRow = [](TSortGrid *g) {
@@ -363,17 +381,16 @@ TEST_F(ForcedLogoutUnderAQuestion, UnderEveryKindOfLoopTheWindowDoesNothingMore)
              return logText().find("匯入") != std::string::npos ? "imported:\n" + logText() : "";
          }},
         {"a trade board's 記憶密碼, a modal window", "dealer1", "pass1111",
-         [this] { return openDeskWindow<TfrmFraTrade>("mnuFraTrade"); },
+         [this] { return tradeShown(); },
          [](Form &w, Under &) { static_cast<TfrmFraTrade &>(w).mnuMemorizePassword->trigger(); },
          [](const Under &) {
              return UserData && UserData->RememberPassword ? "the password remembered" : "";
          }},
         {"the drag of a market board's detail row", "dealer1", "pass1111",
-         [this] { return openDeskWindow<TfrmFraMarket>("mnuFraMarket"); },
+         [this] { return marketShown(); },
          [&](Form &w, Under &) { dragRow(static_cast<TfrmFraMarket &>(w).DetailGrid); },
          [](const Under &) { return std::string(); }},
-        {"a trade board's context menu", "dealer1", "pass1111",
-         [this] { return openDeskWindow<TfrmFraTrade>("mnuFraTrade"); },
+        {"a trade board's context menu", "dealer1", "pass1111", [this] { return tradeShown(); },
          [](Form &w, Under &) {
              auto &board = static_cast<TfrmFraTrade &>(w);
              const TRect r = board.TradeInfoGrid->CellRect(1, 1);
@@ -416,8 +433,7 @@ TEST_F(ForcedLogoutUnderAQuestion, UnderEveryKindOfLoopTheWindowDoesNothingMore)
          [](const Under &) {
              return QApplication::activeModalWidget() ? "a modal window still open" : "";
          }},
-        {"the window-group dialog", "dealer1", "pass1111",
-         [this] { return openDeskWindow<TfrmFraMarket>("mnuFraMarket"); },
+        {"the window-group dialog", "dealer1", "pass1111", [this] { return marketShown(); },
          [this](Form &, Under &u) {
              u.file = plixAP->UserDir + WindowGroupStore::IndexFileName;
              main->MenuItem("mnuWinGrp")->trigger();
@@ -436,6 +452,7 @@ TEST_F(ForcedLogoutUnderAQuestion, UnderEveryKindOfLoopTheWindowDoesNothingMore)
         under.logout = [&] {
             reset = true;
             under.before = korztest::readFileBytes(under.file);
+            under.existed = QFile::exists(QFile::decodeName(under.file.c_str()));
             ASSERT_EQ(gw().gw.command("reset KORZT011"), "OK 1");
             ASSERT_TRUE(waitFor([this] { return !main->LoggedIn; })) << logText();
             // The loop's own deletions: the window, closed, is only held.
@@ -477,6 +494,11 @@ TEST_F(ForcedLogoutUnderAQuestion, UnderEveryKindOfLoopTheWindowDoesNothingMore)
         EXPECT_EQ(boxes.count(), 0) << shownText();
         EXPECT_EQ(sentAfterTheLogout(), "");
         EXPECT_EQ(c.leftBehind(under), "");
+        // A row that failed to log out leaves the next one a clean start.
+        if (main->LoggedIn) {
+            gw().gw.command("reset KORZT011");
+            waitFor([this] { return !main->LoggedIn; });
+        }
         main->MenuItem("mnuLogin")->trigger();
     }
 }
