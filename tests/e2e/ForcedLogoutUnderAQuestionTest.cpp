@@ -31,12 +31,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -321,8 +323,8 @@ TEST_F(ForcedLogoutUnderAQuestion, IsTheOnlyLogoutAndNothingRunsOnTheWindowItClo
 // screen: the window the loop is for is released there and held until the
 // loop has returned; the loop then answers nothing (a name the dealer typed
 // into the dialog counts for nothing) and the window goes. One logout,
-// nothing written, sent or shown for it. A context menu opens no loop of its
-// own here (a popup): it goes with its window.
+// nothing written, sent or shown for it. The client's context menus open no
+// loop (a popup): one goes with its window.
 TEST_F(ForcedLogoutUnderAQuestion, UnderEveryKindOfLoopTheWindowDoesNothingMore)
 {
     struct Under {
@@ -359,7 +361,9 @@ TEST_F(ForcedLogoutUnderAQuestion, UnderEveryKindOfLoopTheWindowDoesNothingMore)
         std::function<Form *()> open; // the window the loop is for
         std::function<void(Form &, Under &)> run;
         std::function<std::string(const Under &)> leftBehind; // "" for nothing
-        bool nested = true;
+        // Where the reset comes: in the loop of a ModalWait, in a loop Qt's
+        // widget runs itself (the row delivers it), or after the action.
+        enum { InAWait, InQtsLoop, After } at = InAWait;
     };
     const Case cases[] = {
         {"the quota window's 匯出, a save dialog", "manager1", "boss1111",
@@ -399,7 +403,20 @@ TEST_F(ForcedLogoutUnderAQuestion, UnderEveryKindOfLoopTheWindowDoesNothingMore)
              ASSERT_TRUE(board.popBondMenu->isVisible());
          },
          [](const Under &) { return QApplication::activePopupWidget() ? "a menu still open" : ""; },
-         false},
+         Case::After},
+        // Qt's own widgets run loops of their own, which guard their widget
+        // themselves: freed there at once, as outside a wait, the window
+        // takes the menu along and nothing of the client runs after it.
+        {"a scroll bar's own context menu", "dealer1", "pass1111", [this] { return marketShown(); },
+         [](Form &w, Under &u) {
+             QScrollBar *bar = static_cast<TfrmFraMarket &>(w).AllGrid->verticalScrollBar();
+             QTimer::singleShot(0, [&u] { u.logout(); });
+             const QPoint at(2, 2);
+             QContextMenuEvent menu(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+             QApplication::sendEvent(bar, &menu);
+         },
+         [](const Under &) { return QApplication::activePopupWidget() ? "a menu still open" : ""; },
+         Case::InQtsLoop},
         {"the print preview", "manager1", "boss1111", [this] { return quotaShown(); },
          [](Form &w, Under &) {
              QTest::mouseClick(static_cast<TfrmQuota &>(w).sbPrint, Qt::LeftButton);
@@ -457,7 +474,7 @@ TEST_F(ForcedLogoutUnderAQuestion, UnderEveryKindOfLoopTheWindowDoesNothingMore)
             ASSERT_TRUE(waitFor([this] { return !main->LoggedIn; })) << logText();
             // The loop's own deletions: the window, closed, is only held.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (c.nested)
+            if (c.at == Case::InAWait)
                 EXPECT_TRUE(window && window->frame()->isHidden()) << "freed under its loop";
         };
         // A loop outside a wait would wait here for ever, the reset never
@@ -476,14 +493,14 @@ TEST_F(ForcedLogoutUnderAQuestion, UnderEveryKindOfLoopTheWindowDoesNothingMore)
                 loop->close();
             }
         });
-        if (c.nested) {
+        if (c.at == Case::InAWait) {
             ModalWait::atNextLoop(under.logout);
             guard.start();
         }
         c.run(*window, under);
         ModalWait::atNextLoop({});
         guard.stop();
-        if (!c.nested)
+        if (c.at == Case::After)
             under.logout();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(outside) << "a loop ran outside ModalWait";
