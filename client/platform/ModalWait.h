@@ -19,7 +19,11 @@
 // ends before its loop starts.
 //
 // The loops themselves run only here and in platform/widgets/ModalLoops (the
-// dialogs and the drag); the tests check the sources for any other.
+// dialogs and the drag); the tests check the sources for any other. Qt's own
+// widgets run a few of their own (the context menus of spin and date boxes,
+// scroll bars and a child window's title bar; a drag of selected text): they
+// guard their widget themselves and no code of the client runs after them,
+// so a window closed under one is freed at once, as outside a wait.
 #include <QObject>
 #include <QPointer>
 #include <functional>
