@@ -103,12 +103,12 @@ TfrmQuota::TfrmQuota(QWidget *parent) : TDeskForm(quotaSpec(), Style::MDIChild, 
             name += QStringLiteral(".txt");
         return name;
     };
-    hooks.saveName = [withTxt] {
-        const QString name = withTxt(AskSaveFileName(QStringLiteral("txt (*.txt)")));
+    hooks.saveName = [this, withTxt] {
+        const QString name = withTxt(AskSaveFileName(this, QStringLiteral("txt (*.txt)")));
         return name.isEmpty() ? std::string() : QFile::encodeName(name).toStdString();
     };
-    hooks.openName = [] {
-        const QString name = AskOpenFileName(QStringLiteral("txt (*.txt);;* (*)"));
+    hooks.openName = [this] {
+        const QString name = AskOpenFileName(this, QStringLiteral("txt (*.txt);;* (*)"));
         return name.isEmpty() ? std::string() : QFile::encodeName(name).toStdString();
     };
     hooks.print = [this](const std::vector<std::string> &lines) { PrintLines(lines); };

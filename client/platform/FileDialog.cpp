@@ -29,17 +29,21 @@ std::string &dialogFolder()
     return f;
 }
 
-QString ask(FileDialogRequest::Kind kind, const QString &filter, const QString &name)
+QString ask(FileDialogRequest::Kind kind, QObject *owner, const QString &filter,
+            const QString &name)
 {
-    const FileDialogRequest req{kind, dialogFolder(), name, filter};
+    const FileDialogRequest req{kind, dialogFolder(), name, filter, owner};
     if (!req.folder.empty())
         QDir().mkpath(QFile::decodeName(req.folder.c_str()));
     // The dialog runs the event loop: a window closed meanwhile, its owner
-    // included, is freed only once the caller is done with the name.
-    const ModalWait wait;
-    if (dialogHandler())
-        return dialogHandler()(req);
-    return screenDialogHandler() ? screenDialogHandler()(req) : QString();
+    // included, is freed only once the caller is done with the name; for an
+    // owner closed for good the name counts for nothing.
+    ModalWait wait(owner);
+    if (!wait.start())
+        return QString();
+    const FileDialogHandler &handler = dialogHandler() ? dialogHandler() : screenDialogHandler();
+    const QString chosen = handler ? handler(req) : QString();
+    return wait.ownerClosed() ? QString() : chosen;
 }
 
 } // namespace
@@ -66,14 +70,14 @@ const std::string &fileDialogFolder()
     return dialogFolder();
 }
 
-QString AskSaveFileName(const QString &filter, const QString &name)
+QString AskSaveFileName(QObject *owner, const QString &filter, const QString &name)
 {
-    return ask(FileDialogRequest::Kind::Save, filter, name);
+    return ask(FileDialogRequest::Kind::Save, owner, filter, name);
 }
 
-QString AskOpenFileName(const QString &filter)
+QString AskOpenFileName(QObject *owner, const QString &filter)
 {
-    return ask(FileDialogRequest::Kind::Open, filter, QString());
+    return ask(FileDialogRequest::Kind::Open, owner, filter, QString());
 }
 
 } // namespace korz

@@ -7,9 +7,15 @@
 // answer the dialogs with a handler, as they answer the boxes; the program
 // installs the screen's dialogs at start (platform/widgets/ScreenFileDialogs),
 // and without them every dialog is cancelled.
+//
+// A dialog belongs to the window that asks (its owner): closed for good
+// while the dialog is open (a forced logout), it ends the dialog, and the
+// name chosen counts for nothing (empty), so the window writes nothing.
 #include <QString>
 #include <functional>
 #include <string>
+
+class QObject;
 
 namespace korz
 {
@@ -20,6 +26,7 @@ struct FileDialogRequest {
     std::string folder; // where it starts
     QString name;       // the file name it offers; empty for none
     QString filter;     // "csv (*.csv)"
+    QObject *owner;     // the window that asks; null for none
 };
 // The chosen file's path; empty when cancelled.
 using FileDialogHandler = std::function<QString(const FileDialogRequest &)>;
@@ -34,7 +41,7 @@ FileDialogHandler setScreenFileDialogHandler(FileDialogHandler handler);
 void setFileDialogFolder(const std::string &folder);
 const std::string &fileDialogFolder();
 
-QString AskSaveFileName(const QString &filter, const QString &name = {});
-QString AskOpenFileName(const QString &filter);
+QString AskSaveFileName(QObject *owner, const QString &filter, const QString &name = {});
+QString AskOpenFileName(QObject *owner, const QString &filter);
 
 } // namespace korz

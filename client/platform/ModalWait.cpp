@@ -1,8 +1,8 @@
 #include "platform/ModalWait.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QList>
-#include <QObject>
-#include <QPointer>
 #include <utility>
 
 namespace korz
@@ -10,44 +10,157 @@ namespace korz
 namespace
 {
 
-int g_open = 0;
-
 QList<QPointer<QObject>> &held()
 {
     static QList<QPointer<QObject>> objects;
     return objects;
 }
 
+// The waits open now, the oldest first.
+QList<ModalWait *> &waits()
+{
+    static QList<ModalWait *> open;
+    return open;
+}
+
+// Windows closed for good and not yet deleted.
+QList<QPointer<QObject>> &closedWindows()
+{
+    static QList<QPointer<QObject>> windows;
+    return windows;
+}
+
+std::function<void()> &nextLoop()
+{
+    static std::function<void()> act;
+    return act;
+}
+
+bool inside(const QObject *object, const QObject *window)
+{
+    for (const QObject *o = object; o; o = o->parent())
+        if (o == window)
+            return true;
+    return false;
+}
+
+bool inClosedWindow(const QObject *object)
+{
+    for (const QPointer<QObject> &w : closedWindows())
+        if (w && inside(object, w))
+            return true;
+    return false;
+}
+
 } // namespace
 
-ModalWait::ModalWait()
+ModalWait::ModalWait(QObject *owner) : owner_(owner), hadOwner_(owner != nullptr)
 {
-    ++g_open;
+    waits().append(this);
+    if (owner && inClosedWindow(owner)) {
+        ownerClosed_ = true;
+        ended_ = true;
+    }
 }
 
 ModalWait::~ModalWait()
 {
-    if (--g_open > 0)
+    waits().removeOne(this);
+    if (!waits().isEmpty())
         return;
+    closedWindows().removeAll(nullptr);
     // Posted from the code that opened the wait: deleted once it has returned.
     for (const QPointer<QObject> &o : std::exchange(held(), {}))
         if (o)
             o->deleteLater();
 }
 
+void ModalWait::setEnd(std::function<void()> end)
+{
+    end_ = std::move(end);
+}
+
+bool ModalWait::start()
+{
+    if (ended_)
+        return false;
+    if (std::function<void()> act = std::exchange(nextLoop(), {}))
+        act();
+    return !ended_;
+}
+
+void ModalWait::run()
+{
+    if (!start())
+        return;
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+    loop_ = nullptr;
+}
+
+void ModalWait::end()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    if (loop_)
+        loop_->exit();
+    if (std::function<void()> end = std::exchange(end_, {}))
+        end();
+}
+
+bool ModalWait::ownerClosed() const
+{
+    return ownerClosed_ || (hadOwner_ && !owner_);
+}
+
 bool ModalWait::open()
 {
-    return g_open > 0;
+    return !waits().isEmpty();
+}
+
+void ModalWait::closeWaitsOf(QObject *window, bool forGood)
+{
+    if (forGood) {
+        closedWindows().removeAll(nullptr);
+        if (!closedWindows().contains(window))
+            closedWindows().append(window);
+    }
+    // Ending one may not open or close another, but the list is read as it was.
+    for (ModalWait *w : QList<ModalWait *>(waits()))
+        if (w->owner_ && inside(w->owner_, window) && waits().contains(w)) {
+            w->ownerClosed_ = true;
+            w->end();
+        }
 }
 
 void ModalWait::freeLater(QObject *object)
 {
     if (!object)
         return;
+    closeWaitsOf(object, true);
     if (!open())
         object->deleteLater();
     else if (!held().contains(object))
         held().append(object);
+}
+
+void ModalWait::endWaitsOf(QObject *window)
+{
+    if (window)
+        closeWaitsOf(window, false);
+}
+
+void ModalWait::turn()
+{
+    const ModalWait wait;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void ModalWait::atNextLoop(std::function<void()> act)
+{
+    nextLoop() = std::move(act);
 }
 
 } // namespace korz

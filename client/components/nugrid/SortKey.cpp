@@ -75,10 +75,10 @@ bool ApplySortSpec(TNuGrid &grid, const std::string &spec)
 }
 
 void ShowSortDialog(TNuGrid &grid, std::string &spec, const TSortKeyList &firstKeys,
-                    const TSortKeyList &secondKeys, const TSortKeyList &thirdKeys)
+                    const TSortKeyList &secondKeys, const TSortKeyList &thirdKeys, QWidget *owner)
 {
     TFrmSortModel model(grid, firstKeys, secondKeys, thirdKeys);
-    TFrmSort dialog(model);
+    TFrmSort dialog(model, owner);
     dialog.ShowModal();
     if (dialog.ModalResult() == mrOk && model.Confirmed())
         spec = model.Spec();

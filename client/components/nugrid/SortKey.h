@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace korz
 {
 
@@ -32,11 +34,13 @@ using TSortKeyList = std::vector<TSortKeyEntry>;
 // written: false, and the grid is as it was.
 bool ApplySortSpec(TNuGrid &grid, const std::string &spec);
 
-// Shows the modal dialog "排序". When the user confirms a sort the grid is
-// sorted and spec receives the sort as text (columns, directions, types);
-// otherwise spec stays.
+// Shows the modal dialog "排序" over the window that asks (owner; closed
+// meanwhile, the dialog ends as cancelled). When the user confirms a sort the
+// grid is sorted and spec receives the sort as text (columns, directions,
+// types); otherwise spec stays.
 void ShowSortDialog(TNuGrid &grid, std::string &spec, const TSortKeyList &firstKeys,
-                    const TSortKeyList &secondKeys, const TSortKeyList &thirdKeys);
+                    const TSortKeyList &secondKeys, const TSortKeyList &thirdKeys,
+                    QWidget *owner = nullptr);
 
 // The column number of an order character (digits, "a"-"k", "A"-"K"); -1
 // for any other character.

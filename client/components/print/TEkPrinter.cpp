@@ -186,13 +186,13 @@ QString TEkPrinter::suggestedPdfName()
         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
-void TEkPrinter::Print()
+void TEkPrinter::Print(QObject *owner)
 {
     EndRecording();
     if (m_pages.empty())
         return;
     if (printsToPdf()) {
-        QString name = AskSaveFileName(QStringLiteral("PDF (*.pdf)"), suggestedPdfName());
+        QString name = AskSaveFileName(owner, QStringLiteral("PDF (*.pdf)"), suggestedPdfName());
         if (name.isEmpty())
             return;
         if (QFileInfo(name).suffix().isEmpty())

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QObject;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -71,7 +72,9 @@ class TEkPrinter
     // Shows the pages in the preview, modally. Result: 0.
     int Preview(QWidget *parent = nullptr);
     // Prints every page as one job; with a preview open, reports progress in it.
-    void Print();
+    // The owner is the window that prints (the preview): closed for good
+    // while the PDF file dialog is open, nothing is printed.
+    void Print(QObject *owner = nullptr);
 
     int PageCount() const { return int(m_pages.size()); }
     int CurrentPage() const { return m_current; }

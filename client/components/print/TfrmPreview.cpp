@@ -149,7 +149,7 @@ TfrmPreview::TfrmPreview(TEkPrinter &printer, QWidget *parent)
     connect(btnPrior, &QToolButton::clicked, &m_model, &PreviewModel::priorPage);
     connect(btnNext, &QToolButton::clicked, &m_model, &PreviewModel::nextPage);
     connect(btnLast, &QToolButton::clicked, &m_model, &PreviewModel::lastPage);
-    connect(btnPrint, &QToolButton::clicked, this, [this] { m_printer.Print(); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] { m_printer.Print(this); });
     connect(btnPageWidth, &QToolButton::clicked, this, &TfrmPreview::btnPageWidthClick);
     connect(btnFullPage, &QToolButton::clicked, this, &TfrmPreview::btnFullPageClick);
     connect(btnShowGrid, &QToolButton::clicked, &m_model, &PreviewModel::toggleGrid);

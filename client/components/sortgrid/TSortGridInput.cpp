@@ -5,6 +5,7 @@
 #include "components/grid/TInplaceEdit.h"
 #include "platform/Big5Text.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/ModalLoops.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -470,7 +471,9 @@ void TSortGrid::runPlatformDrag()
     mime->setText(SelectedRowsText());
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);
-    drag->exec(Qt::CopyAction);
+    // The drag's loop runs the records: a forced logout frees the board
+    // only once the drag is over, and ends the drag.
+    execDrag(*drag, Qt::CopyAction, this);
 }
 
 void TSortGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)

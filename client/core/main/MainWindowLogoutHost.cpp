@@ -14,10 +14,10 @@
 #include "platform/AppLog.h"
 #include "platform/Application.h"
 #include "platform/Big5Text.h"
+#include "platform/ModalWait.h"
 #include "platform/Timer.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QMdiArea>
 #include <QThread>
 #include <algorithm>
@@ -83,7 +83,7 @@ void MainWindowLogoutHost::WaitTurn()
 {
     if (uploadWaitShown_)
         showUploadWait();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ModalWait::turn();
     QThread::msleep(50);
 }
 

@@ -84,9 +84,9 @@ bool TFrmConfirmPassword::eventFilter(QObject *watched, QEvent *e)
     return Form::eventFilter(watched, e);
 }
 
-bool ShowConfirmPassword(const std::string &expected)
+bool ShowConfirmPassword(const std::string &expected, QWidget *owner)
 {
-    QPointer<TFrmConfirmPassword> dialog = new TFrmConfirmPassword(expected);
+    QPointer<TFrmConfirmPassword> dialog = new TFrmConfirmPassword(expected, owner);
     bool result = false;
     guarded("ShowConfirmPassword", [&] {
         dialog->ShowModal();

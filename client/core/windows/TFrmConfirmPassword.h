@@ -41,7 +41,9 @@ class TFrmConfirmPassword : public Form
     bool result_ = false;
 };
 
-// Shows the dialog modally; true when the entry matched.
-bool ShowConfirmPassword(const std::string &expected);
+// Shows the dialog modally over the window that asks (its owner, which a
+// logout may close meanwhile: the dialog then ends); true when the entry
+// matched.
+bool ShowConfirmPassword(const std::string &expected, QWidget *owner = nullptr);
 
 } // namespace korz

@@ -162,7 +162,7 @@ void TSystemLog::itmClearLogClick()
 
 void TSystemLog::N1Click()
 {
-    const QString file = AskSaveFileName(QString());
+    const QString file = AskSaveFileName(this, QString());
     if (file.isEmpty())
         return;
     if (!model_.SaveToFile(file.toLocal8Bit().toStdString()))

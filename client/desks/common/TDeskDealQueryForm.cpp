@@ -1,8 +1,8 @@
 #include "desks/common/TDeskDealQueryForm.h"
 
 #include "components/grid/Colors.h"
-#include "components/nugrid/SortKey.h"
 #include "components/grid/GridCore.h"
+#include "components/nugrid/SortKey.h"
 #include "components/nugrid/TNuGrid.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
 #include "core/objects/TUserData.h"
@@ -303,7 +303,7 @@ bool TDeskDealQueryForm::askSort(std::string &spec)
     for (const DealSortKey &k : engine_->sortKeys())
         keys.push_back(TSortKeyEntry{u8(k.title), k.column, k.type});
     const std::string before = spec;
-    ShowSortDialog(work, spec, keys, keys, keys);
+    ShowSortDialog(work, spec, keys, keys, keys, this);
     return spec != before;
 }
 

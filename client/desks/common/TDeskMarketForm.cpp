@@ -449,7 +449,7 @@ void TDeskMarketForm::wdgclick(TWidget *sender)
 
 void TDeskMarketForm::btnSaveClick()
 {
-    const QString chosen = AskSaveFileName(QStringLiteral("csv (*.csv)"));
+    const QString chosen = AskSaveFileName(this, QStringLiteral("csv (*.csv)"));
     engine_->Save(chosen.isEmpty() ? std::string() : QFile::encodeName(chosen).toStdString());
 }
 

@@ -756,9 +756,10 @@ void TDeskTradeForm::mnuMemorizePasswordClick()
         UserData->RememberPassword = false;
         return;
     }
-    const QPointer<TDeskTradeForm> self(this);
-    const bool ok = ShowConfirmPassword(trimText(UserData->Password));
-    if (!self || !UserData)
+    const QPointer<Form> self(this);
+    const bool ok = ShowConfirmPassword(trimText(UserData->Password), this);
+    // Closed for good under the dialog (a forced logout): nothing more.
+    if (closedForGood(self) || !UserData)
         return;
     UserData->RememberPassword = ok;
     if (!ok)

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -99,8 +98,8 @@ Form::Form(Style style, QWidget *parent) : QWidget(parent), style_(style) {}
 Form::~Form()
 {
     releaseHandle();
-    if (modalLoop_)
-        modalLoop_->exit();
+    if (modalWait_)
+        modalWait_->end();
     if (g_mainForm == this)
         g_mainForm = nullptr;
     // Freed directly rather than through its frame: the empty frame goes too.
@@ -417,18 +416,18 @@ void Form::Close()
 {
     if (releasing_)
         return;
-    if (modalLoop_) {
+    if (modalWait_) {
         setModalResult(mrCancel);
         return;
     }
     // Records go on while a question is open: a logout may close the form
     // meanwhile, and that close has done what this one would.
     const QPointer<Form> self(this);
-    if (!FormCloseQuery() || closedMeanwhile(self))
+    if (!FormCloseQuery() || closedForGood(self))
         return;
     CloseAction action = defaultCloseAction();
     FormClose(action);
-    if (action == CloseAction::None || closedMeanwhile(self))
+    if (action == CloseAction::None || closedForGood(self))
         return;
     if (this == g_mainForm) {
         // Its owner frees it once the event loop has ended.
@@ -477,9 +476,9 @@ void Form::handOnTheKeys(bool toMinimised)
         activate(next);
 }
 
-bool Form::closedMeanwhile(const QPointer<Form> &self)
+bool Form::closedForGood(const QPointer<Form> &form)
 {
-    return !self || self->releasing_;
+    return !form || form->releasing_;
 }
 
 void Form::release()
@@ -496,11 +495,15 @@ void Form::release()
 void Form::setModalResult(int mr)
 {
     modalResult_ = mr;
-    if (!modalLoop_ || mr == mrNone)
+    if (!modalWait_ || mr == mrNone)
         return;
+    // A logout may close the form while its question is open: that close
+    // ended the loop, and this one does nothing more.
     const QPointer<Form> self(this);
+    ModalWait *const wait = modalWait_;
+    const auto closedMeanwhile = [&] { return closedForGood(self) || wait->ended(); };
     const bool mayClose = FormCloseQuery();
-    if (closedMeanwhile(self))
+    if (closedMeanwhile())
         return;
     if (!mayClose) {
         modalResult_ = mrNone;
@@ -508,18 +511,20 @@ void Form::setModalResult(int mr)
     }
     CloseAction action = CloseAction::Hide;
     FormClose(action);
-    if (closedMeanwhile(self))
+    if (closedMeanwhile())
         return;
     if (action == CloseAction::None) {
         modalResult_ = mrNone;
         return;
     }
-    modalLoop_->exit();
+    // What the form opened (a file dialog) ends with it.
+    ModalWait::endWaitsOf(this);
+    wait->end();
 }
 
 int Form::ShowModal()
 {
-    if (modalLoop_)
+    if (modalWait_)
         return mrNone;
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);
@@ -527,16 +532,20 @@ int Form::ShowModal()
     QWidget::show();
     keepOnScreen();
     raise();
-    QEventLoop loop;
-    modalLoop_ = &loop;
-    QPointer<Form> self(this);
+    const QPointer<Form> self(this);
+    bool ownerClosed = false;
     {
-        const ModalWait wait;
-        loop.exec();
+        ModalWait wait(parentWidget());
+        modalWait_ = &wait;
+        wait.run();
+        ownerClosed = wait.ownerClosed();
+        if (self)
+            modalWait_ = nullptr;
     }
     if (!self)
         return mrCancel;
-    modalLoop_ = nullptr;
+    if (ownerClosed)
+        modalResult_ = mrCancel;
     hide();
     setWindowModality(Qt::NonModal);
     return modalResult_;

@@ -11,12 +11,13 @@
 #include <QPointer>
 #include <QWidget>
 
-class QEventLoop;
 class QMdiArea;
 class QMdiSubWindow;
 
 namespace korz
 {
+
+class ModalWait;
 
 class Form : public QWidget, public MessageReceiver
 {
@@ -71,11 +72,17 @@ class Form : public QWidget, public MessageReceiver
     QSize room() const;
 
     // Modal use: ShowModal returns once ModalResult is set (not None) and the
-    // form agreed to close; setting it to None keeps the form open.
+    // form agreed to close; setting it to None keeps the form open. Its loop
+    // is a ModalWait owned by the form's parent: the parent closed for good
+    // (a forced logout), it ends at once with Cancel and closes nothing more.
     int ShowModal();
     int ModalResult() const { return modalResult_; }
     void setModalResult(int mr);
-    bool isModal() const { return modalLoop_ != nullptr; }
+    bool isModal() const { return modalWait_ != nullptr; }
+    // Whether the form was closed for good (or freed): code of it still
+    // running after a box or a loop under which a logout closed it does
+    // nothing more.
+    static bool closedForGood(const QPointer<Form> &form);
 
     // The main window's MDI area and the main form (Close ends the program).
     // The area takes Ctrl+F6 and Ctrl+Shift+F6 to cycle its children.
@@ -110,9 +117,6 @@ class Form : public QWidget, public MessageReceiver
     // The keys go to the form's focused control, else its first.
     void takeFocus();
     void release();
-    // Whether the form was closed for good (or freed) while a question of
-    // its own close was open.
-    static bool closedMeanwhile(const QPointer<Form> &self);
     // Gone from sight, disabled or minimised while active, the child hands
     // the keys to the child active before it that is shown, enabled and not
     // minimised; else, when toMinimised, to a minimised one.
@@ -127,7 +131,7 @@ class Form : public QWidget, public MessageReceiver
     Style style_;
     int tag_ = 0;
     int modalResult_ = mrNone;
-    QEventLoop *modalLoop_ = nullptr;
+    ModalWait *modalWait_ = nullptr;
     QPointer<QMdiSubWindow> sub_;
     QPointer<QAbstractButton> defaultButton_;
     QPointer<QAbstractButton> cancelButton_;

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/widgets/FocusReturn.h"
+#include "platform/widgets/ModalLoops.h"
 #include "platform/widgets/ProgramMessageBox.h"
 
 #include <QApplication>
@@ -77,7 +78,7 @@ int showBox(const MessageBoxRequest &req)
     new OwnerGone(box);
     FocusReturn focusReturn;
     focusReturn.setModal(box);
-    box->exec();
+    execDialog(*box, nullptr);
     if (!box)
         return dismissAnswer(buttons);
     int result = dismissAnswer(buttons);

@@ -1,5 +1,6 @@
 #include "platform/widgets/Form.h"
 #include "ScriptedMessageBoxes.h"
+#include "platform/ModalWait.h"
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,8 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QScreen>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <optional>
 
 using namespace korz;
@@ -197,6 +198,77 @@ TEST_F(FormFixture, AFormClosedUnderItsOwnQuestionIsNotClosedAgain)
     EXPECT_EQ(f->closes, 1);
     flushDeletes();
     EXPECT_TRUE(f.isNull());
+}
+
+// A modal window belongs to the window it was opened over (its parent), and
+// records go on while it is open. A logout closes it (as every window of the
+// login), or frees its owner, while the loop runs or while the question of
+// its own close (OK pressed) is up. Either ends the loop with Cancel; once
+// answered, the question closes nothing more, and the owner, held while the
+// loop ran, goes once it has returned.
+TEST_F(FormFixture, AModalWindowClosedUnderItsLoopOrItsQuestionEndsAsCancelled)
+{
+    class Asking : public Probe
+    {
+      public:
+        using Probe::Probe;
+        bool asks = true;
+
+      protected:
+        bool FormCloseQuery() override
+        {
+            if (!asks)
+                return true;
+            asks = false;
+            return MessageBox(MsgKind::Warning, QStringLiteral("close?"), mbYes | mbNo) == mrYes;
+        }
+    };
+    struct Case {
+        const char *what;
+        bool underTheQuestion;
+        bool freesTheOwner;
+        int closes; // of the modal window
+    };
+    const Case cases[] = {
+        {"the logout closes it while its loop runs", false, false, 1},
+        {"the logout frees its owner while its loop runs", false, true, 0},
+        {"the logout closes it under its question", true, false, 1},
+        {"the logout frees its owner under its question", true, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<Probe> owner = new Probe(Form::Style::MDIChild);
+        owner->action = Form::CloseAction::Free;
+        owner->Show();
+        QPointer<Asking> dialog = new Asking(Form::Style::Normal, owner);
+        dialog->setWindowFlags(Qt::Dialog);
+        dialog->asks = c.underTheQuestion;
+        const auto logout = [&] {
+            if (c.freesTheOwner)
+                owner->Close();
+            else
+                dialog->Close();
+            flushDeletes(); // as the loop does
+            EXPECT_TRUE(owner && dialog);
+        };
+        ScriptedMessageBoxes boxes;
+        boxes.answer(mrYes);
+        boxes.onShow([&](const MessageBoxRequest &) { logout(); });
+        ModalWait::atNextLoop([&] {
+            if (c.underTheQuestion)
+                dialog->setModalResult(mrOk);
+            else
+                logout();
+        });
+        EXPECT_EQ(dialog->ShowModal(), mrCancel);
+        EXPECT_EQ(dialog->closes, c.closes);
+        EXPECT_EQ(boxes.count(), c.underTheQuestion ? 1 : 0);
+        EXPECT_FALSE(dialog->isModal());
+        delete dialog.data();
+        flushDeletes();
+        EXPECT_EQ(owner.isNull(), c.freesTheOwner);
+        delete owner.data();
+    }
 }
 
 // A window of its own that its caller placed partly beyond the screen (a
