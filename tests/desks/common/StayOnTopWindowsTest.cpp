@@ -151,7 +151,7 @@ TEST_F(StayOnTopUnderModals, EveryModalComesAboveEveryWindowThatStaysOnTop)
         {"the file dialog",
          [](QWidget *, const std::function<void()> &inside) {
              whenModalOpen(inside);
-             AskSaveFileName(QStringLiteral("csv (*.csv)"));
+             AskSaveFileName(nullptr, QStringLiteral("csv (*.csv)"));
          }},
         {"a modal form",
          [](QWidget *, const std::function<void()> &inside) {
