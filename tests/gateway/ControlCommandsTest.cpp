@@ -48,7 +48,7 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
     const Case cases[] = {
         {"push dealer1 0597000000001200000000 A  B \r", "OK"},
         {"push nobody 0597000000001200000000", "ERR nobody is not logged in"},
-        {"push dealer1", "ERR usage: push USER RECORD"},
+        {"push dealer1", "ERR usage: push USER RECORD..."},
         {"burst dealer1 3 0598xxxxxxxx1200000000", "OK 3"},
         {"burst nobody 3 0598xxxxxxxx1200000000", "ERR nobody is not logged in"},
         {"burst dealer1 0 0598xxxxxxxx1200000000", kBurstUsage},
@@ -70,7 +70,7 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         {"hello", "ERR unknown command; commands: push, burst, fail, notice, hold, release, "
                   "waiting, users, reset, drop, fra-quote, fra-trade, fra-book, fra-flood, "
                   "fra-clear, fra-inquiries, fra-answer, fra-withdraw, fra-decline, "
-                  "fra-refuse, fra-auto, fra-ask, fra-take, nextday, stop"},
+                  "fra-refuse, fra-auto, fra-ask, fra-take, nextday, buffered, stop"},
         {"fra-inquiries", "ERR no FRA inquiries"},
     };
     for (const Case &c : cases) {
