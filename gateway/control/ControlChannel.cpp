@@ -8,8 +8,8 @@
 namespace korzgw
 {
 
-ControlChannel::ControlChannel(ControlCommands &commands, Listener::Log log,
-                               GatewayLimits limits, MonotonicClock clock)
+ControlChannel::ControlChannel(ControlCommands &commands, Listener::Log log, GatewayLimits limits,
+                               MonotonicClock clock)
     : commands_(commands), log_(std::move(log)), limits_(limits), clock_(std::move(clock)),
       listener_(limits.acceptRestMs, log_), stdinLines_(limits.maxControlLine)
 {
@@ -120,8 +120,7 @@ void ControlChannel::run(Client &c)
         c.out.append(commands_.execute(line) + "\n", clock_());
     }
     if (c.lines.overLong())
-        close(c,
-              "a line of more than " + std::to_string(limits_.maxControlLine) + " bytes");
+        close(c, "a line of more than " + std::to_string(limits_.maxControlLine) + " bytes");
 }
 
 void ControlChannel::tick()
@@ -131,9 +130,8 @@ void ControlChannel::tick()
         if (c.second.closing)
             continue;
         if (c.second.out.stalled(now, limits_.stallTimeoutMs))
-            close(c.second,
-                  "it read nothing of its answers for " +
-                      std::to_string(limits_.stallTimeoutMs / 1000) + " s");
+            close(c.second, "it read nothing of its answers for " +
+                                std::to_string(limits_.stallTimeoutMs / 1000) + " s");
         else if (c.second.lines.unread())
             run(c.second);
     }
@@ -184,9 +182,8 @@ void ControlChannel::sendHeld()
         if (!c.out.flush(it->first, now))
             c.closing = true;
         else if (!c.closing && c.out.size() >= limits_.maxControlUnsent)
-            close(c,
-                  "more than " + std::to_string(limits_.maxControlUnsent) +
-                      " bytes of its answers unread");
+            close(c, "more than " + std::to_string(limits_.maxControlUnsent) +
+                         " bytes of its answers unread");
         // Closed after their last answers had their chance.
         if (!c.closing) {
             ++it;

@@ -71,7 +71,10 @@ class ControlChannel
     void readFrom(int fd, Client &c);
     // Runs the client's whole lines while its answers are below the bound.
     void run(Client &c);
-    bool canRun(const Client &c) const { return !c.closing && c.out.size() < limits_.maxControlUnsent; }
+    bool canRun(const Client &c) const
+    {
+        return !c.closing && c.out.size() < limits_.maxControlUnsent;
+    }
     // Logged; closed at the end of the pass.
     void close(Client &c, const std::string &why);
 

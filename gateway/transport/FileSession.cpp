@@ -82,8 +82,9 @@ void FileSession::receive(const char *data, size_t size, std::string &out)
             // What came before it is answered; nothing after it is read.
             pump(out);
             log_("file channel: " + (sender_.empty() ? "a connection" : sender_) +
-                 (peer_.empty() ? std::string() : " from " + peer_) + " sent a frame of more than " +
-                 std::to_string(limits_.maxFrame) + " bytes; closed");
+                 (peer_.empty() ? std::string() : " from " + peer_) +
+                 " sent a frame of more than " + std::to_string(limits_.maxFrame) +
+                 " bytes; closed");
             finished_ = true;
             return;
         }

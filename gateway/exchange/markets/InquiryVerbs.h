@@ -59,7 +59,10 @@ class InquiryVerbs : public ControlVerbs
     // The verb's word without the prefix ("" when it has another prefix).
     std::string word(const std::string &verb) const;
     // The refusal of a word's command with its usage.
-    std::string refusal(const std::string &word) const { return "ERR usage: " + usage(prefix_ + word); }
+    std::string refusal(const std::string &word) const
+    {
+        return "ERR usage: " + usage(prefix_ + word);
+    }
 
     ExchangeLogic &logic_;
     const InquiryDesk &desk_;

@@ -5,6 +5,8 @@
 
 #include "stores/NumberText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 
 namespace korzgw
@@ -53,8 +55,12 @@ std::string QuoteBookVerbs::usage(const std::string &name) const
         if (verb == "quote" || (part.values.empty() && !part.marketValues))
             words += std::string(" ") + part.word;
     const std::string index = desk_.indexField ? " INDEX" : "";
-    if (verb == "quote")
-        return name + " FIRM" + index + words + " B|S QTY " + desk_.rateWord + " [N]";
+    if (verb == "quote") {
+        std::string rate = desk_.rateWord;
+        std::transform(rate.begin(), rate.end(), rate.begin(), ::tolower);
+        return name + " FIRM" + index + words + " B|S QTY " + desk_.rateWord + " [N] (" + rate +
+               " as 001.6500)";
+    }
     if (verb == "trade")
         return name + " TICKET QTY [TAKER]";
     if (verb == "flood")
