@@ -162,6 +162,14 @@ bool ControlChannel::holdsAnswers() const
     return false;
 }
 
+size_t ControlChannel::unsent() const
+{
+    size_t n = 0;
+    for (const auto &c : clients_)
+        n += c.second.out.size();
+    return n;
+}
+
 size_t ControlChannel::buffered() const
 {
     size_t n = stdinLines_.pending();

@@ -55,6 +55,8 @@ class ControlChannel
     bool ready() const;
 
     size_t connections() const { return clients_.size(); }
+    // Answers made and not sent yet, over all clients.
+    size_t unsent() const;
     // Bytes held for the clients: lines not yet run and answers not sent.
     size_t buffered() const;
 
