@@ -123,6 +123,17 @@ bool closedByKorzgw(int fd)
     return false;
 }
 
+std::string longestCommand()
+{
+    std::string line = "announce 0099 99 - 20260101";
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "\u516c"; // 公, two bytes in Big5
+    for (int i = 0; i < 99; ++i)
+        line += " " + text;
+    return line;
+}
+
 class KorzgwPeers : public ::testing::Test
 {
   public:
@@ -386,15 +397,23 @@ TEST_F(KorzgwPeers, EveryPortBoundsWhatAPeerMakesItHold)
                                   "bytes of its answers unread"));
              EXPECT_TRUE(closedByKorzgw(fd));
          }},
-        {// A command near the longest line, a byte at a time.
+        {// The longest command korzgw takes, a byte at a time: an
+         // announcement of 99 lines of 60 Big5 bytes each (30 full-width
+         // characters, 90 bytes in UTF-8).
          [](KorzgwPeers &t) {
              const int fd = loopbackConnect(t.gw.controlPort());
-             trickle(fd, "users" + std::string(8000, ' '));
+             const std::string line = longestCommand();
+             trickle(fd, line.substr(0, line.size() / 2));
              return fd;
          },
-         [](KorzgwPeers &, int fd) {
-             trickle(fd, std::string(8000, ' ') + "\n");
-             EXPECT_TRUE(awaitText(fd, "OK"));
+         [&limits](KorzgwPeers &, int fd) {
+             const std::string line = longestCommand();
+             EXPECT_GT(line.size(), limits.maxControlLine / 2);
+             EXPECT_LE(line.size(), limits.maxControlLine);
+             trickle(fd, line.substr(line.size() / 2) + "\n");
+             EXPECT_TRUE(awaitIn(fd, [](const std::string &in) {
+                 return in.compare(0, 3, "OK ") == 0 && in.back() == '\n';
+             }));
          }},
     };
 
