@@ -112,8 +112,8 @@ int GatewayApp::serve(const GatewayOptions &options, GatewayLog &log, bool &star
     FixMessageServer server(logic, exchange.converter(), log);
     ControlCommands commands(
         logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
-    ControlChannel control(commands, logLine);
     const GatewayLimits limits;
+    ControlChannel control(commands, logLine, limits);
     FileServer files(
         exchange.catalog(),
         [&logic, &server](const std::string &fileSender, const std::string &peer) {
@@ -136,6 +136,10 @@ int GatewayApp::serve(const GatewayOptions &options, GatewayLog &log, bool &star
     commands.setUserAdmin(exchange.users());
     for (ControlVerbs *verbs : exchange.verbs())
         commands.addVerbs(*verbs);
+    // Every port korzgw serves, as "buffered" names them.
+    commands.addPort("message", [&server] { return server.buffered(); });
+    commands.addPort("file", [&files] { return files.buffered(); });
+    commands.addPort("control", [&control] { return control.buffered(); });
 
     MessageServerSettings settings;
     settings.host = options.host;
@@ -210,7 +214,7 @@ int GatewayApp::serve(const GatewayOptions &options, GatewayLog &log, bool &star
         control.collect(fds);
         // Sending what waited made more (a session that closed): another pass at once.
         const bool more = day.pending() || server.holdsMessages() || files.holdsAnswers() ||
-                          control.holdsAnswers();
+                          control.holdsAnswers() || control.ready();
         int n = ::poll(fds.data(), fds.size(), more ? 0 : 200);
         if (n < 0 && errno != EINTR)
             break;
@@ -223,6 +227,7 @@ int GatewayApp::serve(const GatewayOptions &options, GatewayLog &log, bool &star
         }
         server.tick();
         files.tick();
+        control.tick();
         // The inquiries' scripted answers and quote expiries, once a second.
         if (monotonicMs() >= nextSecond) {
             nextSecond = monotonicMs() + 1000;

@@ -149,7 +149,7 @@ std::string GatewayOptions::usage()
            "Commands on standard input or the control socket, one per line:\n"
            "  push USER RECORD | fail FUNCODE ERRCODE | notice FUNCODE ERRCODE [USER]\n"
            "  hold FILECODE | release FILECODE | waiting | users | reset [TERMINAL]\n"
-           "  drop TERMINAL | stop\n";
+           "  drop TERMINAL | nextday | buffered | stop\n";
 }
 
 } // namespace korzgw

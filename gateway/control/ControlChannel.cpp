@@ -1,7 +1,5 @@
 #include "control/ControlChannel.h"
 
-#include "transport/GatewayLimits.h"
-
 #include <cerrno>
 #include <iostream>
 #include <sys/socket.h>
@@ -10,8 +8,10 @@
 namespace korzgw
 {
 
-ControlChannel::ControlChannel(ControlCommands &commands, Listener::Log log)
-    : commands_(commands), listener_(250, std::move(log))
+ControlChannel::ControlChannel(ControlCommands &commands, Listener::Log log, GatewayLimits limits,
+                               MonotonicClock clock)
+    : commands_(commands), log_(std::move(log)), limits_(limits), clock_(std::move(clock)),
+      listener_(limits.acceptRestMs, log_), stdinLines_(limits.maxControlLine)
 {
 }
 
@@ -32,9 +32,15 @@ void ControlChannel::collect(std::vector<pollfd> &fds) const
 {
     if (stdinOpen_)
         fds.push_back({0, POLLIN, 0});
-    listener_.collect(fds, monotonicMs());
-    for (const auto &c : clients_)
-        fds.push_back({c.first, POLLIN, 0});
+    listener_.collect(fds, clock_());
+    for (const auto &c : clients_) {
+        // A client whose lines wait for their answers to leave waits in its
+        // own socket.
+        short events = canRun(c.second) && !c.second.lines.unread() ? POLLIN : 0;
+        if (c.second.out.sendable())
+            events |= POLLOUT;
+        fds.push_back({c.first, events, 0});
+    }
 }
 
 void ControlChannel::handle(const std::vector<pollfd> &fds)
@@ -42,61 +48,157 @@ void ControlChannel::handle(const std::vector<pollfd> &fds)
     for (const pollfd &p : fds) {
         if (!p.revents)
             continue;
-        if (p.fd == 0 && stdinOpen_)
-            readFrom(0, stdinBuffer_, true);
-        else if (p.fd == listener_.fd())
-            listener_.acceptReady(monotonicMs(), [this](int fd, const std::string &) {
-                clients_[fd] = std::string();
+        if (p.fd == 0 && stdinOpen_) {
+            readStdin();
+            continue;
+        }
+        if (p.fd == listener_.fd()) {
+            listener_.acceptReady(clock_(), [this](int fd, const std::string &peer) {
+                auto it = clients_.emplace(fd, Client(limits_.maxControlLine)).first;
+                it->second.peer = peer;
+                it->second.out.hold();
             });
-        else if (clients_.count(p.fd))
-            readFrom(p.fd, clients_[p.fd], false);
+            continue;
+        }
+        auto it = clients_.find(p.fd);
+        if (it == clients_.end() || it->second.closing)
+            continue;
+        Client &c = it->second;
+        if ((p.revents & POLLOUT) && !c.out.flush(p.fd, clock_()))
+            c.closing = true;
+        if (!c.closing && (p.revents & (POLLIN | POLLHUP | POLLERR)) && canRun(c) &&
+            !c.lines.unread())
+            readFrom(p.fd, c);
     }
+}
+
+void ControlChannel::readStdin()
+{
+    char buf[GatewayLimits::kReadChunk];
+    const ssize_t n = ::read(0, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
+    // The end of standard input leaves korzgw running (it may run with its
+    // input closed).
+    if (n <= 0) {
+        stdinOpen_ = false;
+        return;
+    }
+    stdinLines_.append(buf, static_cast<size_t>(n));
+    std::string line;
+    while (stdinLines_.next(line))
+        if (line.find_first_not_of(" \r\t") != std::string::npos)
+            stdinAnswers_.push_back(commands_.execute(line) + "\n");
+    if (stdinLines_.overLong()) {
+        log_("control: standard input closed: a line of more than " +
+             std::to_string(limits_.maxControlLine) + " bytes");
+        stdinOpen_ = false;
+    }
+}
+
+void ControlChannel::readFrom(int fd, Client &c)
+{
+    char buf[GatewayLimits::kReadChunk];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
+    // A client that is gone still gets the answers of its last lines.
+    if (n <= 0) {
+        c.closing = true;
+        return;
+    }
+    c.lines.append(buf, static_cast<size_t>(n));
+    run(c);
+}
+
+void ControlChannel::run(Client &c)
+{
+    std::string line;
+    while (canRun(c) && c.lines.next(line)) {
+        if (line.find_first_not_of(" \r\t") == std::string::npos)
+            continue;
+        c.out.append(commands_.execute(line) + "\n", clock_());
+    }
+    if (c.lines.overLong())
+        close(c, "a line of more than " + std::to_string(limits_.maxControlLine) + " bytes");
+}
+
+void ControlChannel::tick()
+{
+    const int64_t now = clock_();
+    for (auto &c : clients_) {
+        if (c.second.closing)
+            continue;
+        if (c.second.out.stalled(now, limits_.stallTimeoutMs))
+            close(c.second, "it read nothing of its answers for " +
+                                std::to_string(limits_.stallTimeoutMs / 1000) + " s");
+        else if (c.second.lines.unread())
+            run(c.second);
+    }
+}
+
+bool ControlChannel::ready() const
+{
+    for (const auto &c : clients_)
+        if (canRun(c.second) && c.second.lines.unread())
+            return true;
+    return false;
+}
+
+void ControlChannel::close(Client &c, const std::string &why)
+{
+    log_("control: connection" + (c.peer.empty() ? std::string() : " from " + c.peer) +
+         " closed: " + why);
+    c.closing = true;
+}
+
+bool ControlChannel::holdsAnswers() const
+{
+    if (!stdinAnswers_.empty())
+        return true;
+    for (const auto &c : clients_)
+        if (c.second.out.waitsRelease())
+            return true;
+    return false;
+}
+
+size_t ControlChannel::unsent() const
+{
+    size_t n = 0;
+    for (const auto &c : clients_)
+        n += c.second.out.size();
+    return n;
+}
+
+size_t ControlChannel::buffered() const
+{
+    size_t n = stdinLines_.pending();
+    for (const auto &c : clients_)
+        n += c.second.lines.pending() + c.second.out.size();
+    return n;
 }
 
 void ControlChannel::sendHeld()
 {
-    for (const auto &a : held_) {
-        if (a.first == 0) {
-            std::cout << a.second << std::flush;
-        } else if (clients_.count(a.first)) {
-            // A control client that does not read its answers loses them.
-            ssize_t w =
-                ::send(a.first, a.second.data(), a.second.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            (void)w;
-        }
-    }
-    held_.clear();
-    // Closed after their last answers.
-    for (int fd : closed_) {
-        clients_.erase(fd);
-        ::close(fd);
-    }
-    closed_.clear();
-}
-
-void ControlChannel::readFrom(int fd, std::string &buffer, bool isStdin)
-{
-    char buf[4096];
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) {
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        // The end of standard input leaves korzgw running (it may run
-        // with its input closed); a control client is simply gone.
-        if (isStdin)
-            stdinOpen_ = false;
-        else
-            closed_.push_back(fd);
-        return;
-    }
-    buffer.append(buf, static_cast<size_t>(n));
-    size_t eol;
-    while ((eol = buffer.find('\n')) != std::string::npos) {
-        std::string line = buffer.substr(0, eol);
-        buffer.erase(0, eol + 1);
-        if (line.find_first_not_of(" \r\t") == std::string::npos)
+    for (const std::string &answer : stdinAnswers_)
+        std::cout << answer << std::flush;
+    stdinAnswers_.clear();
+    const int64_t now = clock_();
+    for (auto it = clients_.begin(); it != clients_.end();) {
+        Client &c = it->second;
+        c.out.release();
+        if (!c.out.flush(it->first, now))
+            c.closing = true;
+        else if (!c.closing && c.out.size() >= limits_.maxControlUnsent)
+            close(c, "more than " + std::to_string(limits_.maxControlUnsent) +
+                         " bytes of its answers unread");
+        // Closed after their last answers had their chance.
+        if (!c.closing) {
+            ++it;
             continue;
-        held_.push_back({isStdin ? 0 : fd, commands_.execute(line) + "\n"});
+        }
+        ::close(it->first);
+        it = clients_.erase(it);
     }
 }
 

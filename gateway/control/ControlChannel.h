@@ -2,11 +2,19 @@
 // socket, lines in, one answer line out for each. The answers of a pass of
 // korzgw's loop wait for sendHeld(), which the loop calls once the pass's day
 // is on disk (an answer may tell a deal number).
+//
+// No control client holds korzgw's one loop or its memory: a line longer
+// than the bound, answers left unread past their bound, or answers that wait
+// without a byte taken for the stall time close the connection, with a log
+// line. Its commands are run only while its answers are below their bound.
 #ifndef KORZGW_CONTROLCHANNEL_H
 #define KORZGW_CONTROLCHANNEL_H
 
 #include "control/ControlCommands.h"
+#include "control/ControlLines.h"
+#include "transport/GatewayLimits.h"
 #include "transport/Listener.h"
+#include "transport/SendBuffer.h"
 
 #include <map>
 #include <poll.h>
@@ -19,7 +27,8 @@ namespace korzgw
 class ControlChannel
 {
   public:
-    ControlChannel(ControlCommands &commands, Listener::Log log);
+    ControlChannel(ControlCommands &commands, Listener::Log log,
+                   GatewayLimits limits = GatewayLimits(), MonotonicClock clock = monotonicMs);
     ~ControlChannel();
     ControlChannel(const ControlChannel &) = delete;
     ControlChannel &operator=(const ControlChannel &) = delete;
@@ -35,21 +44,52 @@ class ControlChannel
 
     void collect(std::vector<pollfd> &fds) const;
     void handle(const std::vector<pollfd> &fds);
+    // Each pass: the lines that waited for their answers to leave are run,
+    // and connections whose answers wait without a byte taken for the stall
+    // time are closed.
+    void tick();
     // The answers that wait go out.
     void sendHeld();
-    bool holdsAnswers() const { return !held_.empty(); }
+    bool holdsAnswers() const;
+    // Lines wait that tick() would run now.
+    bool ready() const;
+
+    size_t connections() const { return clients_.size(); }
+    // Answers made and not sent yet, over all clients.
+    size_t unsent() const;
+    // Bytes held for the clients: lines not yet run and answers not sent.
+    size_t buffered() const;
 
   private:
-    void readFrom(int fd, std::string &buffer, bool isStdin);
+    struct Client {
+        explicit Client(size_t maxLine) : lines(maxLine) {}
+        ControlLines lines;
+        SendBuffer out;
+        std::string peer;
+        // Closed once the pass's answers had their chance to leave.
+        bool closing = false;
+    };
+    void readStdin();
+    void readFrom(int fd, Client &c);
+    // Runs the client's whole lines while its answers are below the bound.
+    void run(Client &c);
+    bool canRun(const Client &c) const
+    {
+        return !c.closing && c.out.size() < limits_.maxControlUnsent;
+    }
+    // Logged; closed at the end of the pass.
+    void close(Client &c, const std::string &why);
 
     ControlCommands &commands_;
+    Listener::Log log_;
+    GatewayLimits limits_;
+    MonotonicClock clock_;
     Listener listener_;
     bool stdinOpen_ = true;
-    std::string stdinBuffer_;
-    std::map<int, std::string> clients_;
-    std::vector<int> closed_;
-    // Answers by descriptor (0: standard output), in their order.
-    std::vector<std::pair<int, std::string>> held_;
+    ControlLines stdinLines_;
+    // Answers to standard input, in their order.
+    std::vector<std::string> stdinAnswers_;
+    std::map<int, Client> clients_;
 };
 
 } // namespace korzgw

@@ -27,7 +27,56 @@ bool isFileCode(const std::string &s)
                std::string::npos;
 }
 
+// korzgw's own commands and their usages, before and after those the parts
+// of the exchange bring.
+const char *const kFirstCommands[] = {
+    "push USER RECORD...",
+    ("burst USER COUNT RECORD (1 to 100000 copies of a record of 12 bytes or more, without "
+     "blanks)"),
+    "fail FUNCODE ERRCODE (four digits each)",
+    "notice FUNCODE ERRCODE [USER]",
+    "hold FILECODE",
+    "release FILECODE",
+    "waiting",
+    "users",
+    "reset [TERMINAL]",
+    "drop TERMINAL",
+};
+const char *const kLastCommands[] = {"nextday", "buffered", "stop"};
+
+std::string verbOf(const std::string &usage)
+{
+    return usage.substr(0, usage.find(' '));
+}
+
 } // namespace
+
+std::vector<std::string> ControlCommands::commands() const
+{
+    std::vector<std::string> all;
+    for (const char *usage : kFirstCommands)
+        all.push_back(verbOf(usage));
+    for (const ControlVerbs *verbs : verbs_)
+        for (const std::string &verb : verbs->verbs())
+            all.push_back(verb);
+    for (const char *usage : kLastCommands)
+        all.push_back(verbOf(usage));
+    return all;
+}
+
+std::string ControlCommands::usage(const std::string &command) const
+{
+    for (const char *usage : kFirstCommands)
+        if (verbOf(usage) == command)
+            return usage;
+    for (const char *usage : kLastCommands)
+        if (verbOf(usage) == command)
+            return usage;
+    for (const ControlVerbs *verbs : verbs_)
+        if (verbs->owns(command))
+            return verbs->usage(command);
+    return std::string();
+}
 
 std::string ControlCommands::execute(const std::string &input)
 {
@@ -37,7 +86,26 @@ std::string ControlCommands::execute(const std::string &input)
     std::istringstream in(line);
     std::string command;
     in >> command;
+    // A word the command does not take may be a typing slip or another
+    // command run together with it: nothing runs.
+    const std::string use = usage(command);
+    const size_t most = ControlVerbs::mostWords(use);
+    if (!use.empty() && most != ControlVerbs::kAnyWords) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        size_t count = 0;
+        while (count <= most && words >> word)
+            ++count;
+        if (count > most)
+            return "ERR usage: " + use;
+    }
+    return run(command, line, in);
+}
 
+std::string ControlCommands::run(const std::string &command, const std::string &line,
+                                 std::istringstream &in)
+{
     if (command == "push") {
         std::string user;
         in >> user;
@@ -45,7 +113,7 @@ std::string ControlCommands::execute(const std::string &input)
         size_t at = line.find(user, line.find("push") + 4) + user.size();
         std::string record = at < line.size() ? line.substr(at + 1) : std::string();
         if (user.empty() || record.size() < 4)
-            return "ERR usage: push USER RECORD";
+            return "ERR usage: " + usage(command);
         std::vector<Envelope> out;
         if (!logic_.push(user, record, out))
             return "ERR " + user + " is not logged in";
@@ -54,13 +122,11 @@ std::string ControlCommands::execute(const std::string &input)
     if (command == "burst") {
         // As fast as korzgw can: COUNT copies of RECORD, its window key
         // (bytes 5-12) numbered from 00000001, so a receiver sees the order.
-        std::string user, countText, record, extra;
-        in >> user >> countText >> record >> extra;
+        std::string user, countText, record;
+        in >> user >> countText >> record;
         long long count = 0;
-        if (user.empty() || !readNumber(countText, 0, 1, 100000, count) || record.size() < 12 ||
-            !extra.empty())
-            return "ERR usage: burst USER COUNT RECORD (1 to 100000 copies of a record of 12 "
-                   "bytes or more, without blanks)";
+        if (user.empty() || !readNumber(countText, 0, 1, 100000, count) || record.size() < 12)
+            return "ERR usage: " + usage(command);
         std::vector<Envelope> out;
         for (int i = 1; i <= int(count); ++i) {
             char key[12];
@@ -74,7 +140,7 @@ std::string ControlCommands::execute(const std::string &input)
         std::string funCode, errorCode;
         in >> funCode >> errorCode;
         if (!isCode(funCode) || !isCode(errorCode))
-            return "ERR usage: fail FUNCODE ERRCODE (four digits each)";
+            return "ERR usage: " + usage(command);
         logic_.failNext(funCode, errorCode);
         return "OK";
     }
@@ -82,7 +148,7 @@ std::string ControlCommands::execute(const std::string &input)
         std::string funCode, errorCode, user;
         in >> funCode >> errorCode >> user;
         if (!isCode(funCode) || !isCode(errorCode))
-            return "ERR usage: notice FUNCODE ERRCODE [USER]";
+            return "ERR usage: " + usage(command);
         std::vector<Envelope> out = logic_.notice(funCode, errorCode, user);
         if (!user.empty() && out.empty())
             return "ERR " + user + " is not logged in";
@@ -92,7 +158,7 @@ std::string ControlCommands::execute(const std::string &input)
         std::string code;
         in >> code;
         if (!isFileCode(code))
-            return "ERR usage: " + command + " FILECODE";
+            return "ERR usage: " + usage(command);
         if (!files_)
             return "ERR no file server";
         if (command == "hold") {
@@ -113,10 +179,10 @@ std::string ControlCommands::execute(const std::string &input)
         return answer;
     }
     if (command == "reset" || command == "drop") {
-        std::string terminal, extra;
-        in >> terminal >> extra;
-        if (!extra.empty() || (command == "drop" && terminal.empty()))
-            return command == "drop" ? "ERR usage: drop TERMINAL" : "ERR usage: reset [TERMINAL]";
+        std::string terminal;
+        in >> terminal;
+        if (command == "drop" && terminal.empty())
+            return "ERR usage: " + usage(command);
         if (!server_)
             return "ERR no message server";
         if (command == "drop")
@@ -128,23 +194,24 @@ std::string ControlCommands::execute(const std::string &input)
         if (verbs->owns(command))
             return verbs->run(command, in, deliver_);
     if (command == "nextday") {
-        std::string extra;
-        in >> extra;
-        if (!extra.empty())
-            return "ERR usage: nextday";
         if (!users_)
             return "ERR no user table";
         return "OK " + std::to_string(users_->nextDay());
+    }
+    if (command == "buffered") {
+        std::string answer = "OK";
+        for (const auto &port : ports_)
+            answer += " " + port.first + "=" + std::to_string(port.second());
+        return answer;
     }
     if (command == "stop") {
         stop_ = true;
         return "OK";
     }
-    std::string known = "push, burst, fail, notice, hold, release, waiting, users, reset, drop";
-    for (const ControlVerbs *verbs : verbs_)
-        for (const std::string &verb : verbs->verbs())
-            known += ", " + verb;
-    return "ERR unknown command; commands: " + known + ", nextday, stop";
+    std::string known;
+    for (const std::string &each : commands())
+        known += (known.empty() ? "" : ", ") + each;
+    return "ERR unknown command; commands: " + known;
 }
 
 } // namespace korzgw

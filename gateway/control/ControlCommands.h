@@ -15,7 +15,11 @@
 //                                bring their own (the FRA market's "fra-")
 //   nextday                      the users' next day starts: inserts, deletions,
 //                                rights and status changes take effect
+//   buffered                     the bytes korzgw holds for the peers of each
+//                                port: their unread input and unsent answers
 //   stop                         stop korzgw
+// A line with more words than its command's usage names is refused with the
+// usage before the command runs ("stop now" stops nothing).
 #ifndef KORZGW_CONTROLCOMMANDS_H
 #define KORZGW_CONTROLCOMMANDS_H
 
@@ -53,17 +57,31 @@ class ControlCommands
     void addVerbs(ControlVerbs &verbs) { verbs_.push_back(&verbs); }
     // The user table of "nextday", likewise.
     void setUserAdmin(UserAdmin &users) { users_ = &users; }
+    // A port korzgw serves, named in the answer of "buffered" by its bytes
+    // held for its peers (in the order added).
+    void addPort(const std::string &name, std::function<size_t()> buffered)
+    {
+        ports_.push_back({name, std::move(buffered)});
+    }
 
     std::string execute(const std::string &line);
     bool stopRequested() const { return stop_; }
 
+    // Every command, in the order the list of commands names them.
+    std::vector<std::string> commands() const;
+    // A command's usage ("reset [TERMINAL]"); empty for an unknown one.
+    std::string usage(const std::string &command) const;
+
   private:
+    std::string run(const std::string &command, const std::string &line, std::istringstream &in);
+
     ExchangeLogic &logic_;
     Deliver deliver_;
     FileServer *files_ = nullptr;
     FixMessageServer *server_ = nullptr;
     std::vector<ControlVerbs *> verbs_;
     UserAdmin *users_ = nullptr;
+    std::vector<std::pair<std::string, std::function<size_t()>>> ports_;
     bool stop_ = false;
 };
 

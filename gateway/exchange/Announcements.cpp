@@ -11,7 +11,7 @@ namespace korzgw
 namespace
 {
 
-const char *const kAnnounceUsage = "usage: announce SERIAL CATEGORY PRODUCT DATE TEXT...";
+const char *const kAnnounceUsage = "announce SERIAL CATEGORY PRODUCT DATE TEXT...";
 
 bool alreadyAnnounced(const std::string &bulletin, const std::string &serial)
 {
@@ -76,6 +76,11 @@ std::string Announcements::lines(const std::string &serial, const std::string &c
     return bytes;
 }
 
+std::string Announcements::usage(const std::string &verb) const
+{
+    return owns(verb) ? kAnnounceUsage : std::string();
+}
+
 std::string Announcements::run(const std::string &, std::istringstream &args,
                                const Deliver &deliver)
 {
@@ -85,7 +90,7 @@ std::string Announcements::run(const std::string &, std::istringstream &args,
     while (args >> word)
         texts.push_back(word);
     if (date.empty())
-        return std::string("ERR ") + kAnnounceUsage;
+        return std::string("ERR usage: ") + kAnnounceUsage;
     std::string error;
     const std::string added = lines(serial, category, product, date, texts, error);
     if (added.empty())

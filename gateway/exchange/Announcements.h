@@ -30,6 +30,7 @@ class Announcements : public ControlVerbs
 
     std::vector<std::string> verbs() const override { return {"announce"}; }
     bool owns(const std::string &verb) const override { return verb == "announce"; }
+    std::string usage(const std::string &verb) const override;
     std::string run(const std::string &verb, std::istringstream &args,
                     const Deliver &deliver) override;
 

@@ -14,7 +14,7 @@ namespace korzgw
 
 namespace
 {
-const char *const kBondSpotUsage = "usage: bond-spot BOND HIGH LOW LATEST AMOUNT";
+const char *const kBondSpotUsage = "bond-spot BOND HIGH LOW LATEST AMOUNT";
 // A yield fits its eight characters with four decimals below 1000 percent;
 // an amount its nine digits.
 const double kYieldLimit = 1000;
@@ -199,13 +199,18 @@ std::vector<Envelope> BondSpotMarket::update(const std::string &bond)
     return out;
 }
 
+std::string BondSpotMarket::usage(const std::string &verb) const
+{
+    return owns(verb) ? kBondSpotUsage : std::string();
+}
+
 std::string BondSpotMarket::run(const std::string &, std::istringstream &args,
                                 const Deliver &deliver)
 {
     std::string bond, high, low, latest, amount, extra;
     args >> bond >> high >> low >> latest >> amount;
     if (amount.empty() || (args >> extra))
-        return std::string("ERR ") + kBondSpotUsage;
+        return std::string("ERR usage: ") + kBondSpotUsage;
     std::string error;
     if (!change(bond, high, low, latest, amount, error))
         return "ERR " + error;

@@ -41,6 +41,7 @@ class BondSpotMarket : public ControlVerbs
 
     std::vector<std::string> verbs() const override { return {"bond-spot"}; }
     bool owns(const std::string &verb) const override { return verb == "bond-spot"; }
+    std::string usage(const std::string &verb) const override;
     std::string run(const std::string &verb, std::istringstream &args,
                     const Deliver &deliver) override;
 

@@ -6,6 +6,7 @@
 
 #include "exchange/ExchangeLogic.h"
 
+#include <cstddef>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -26,10 +27,22 @@ class ControlVerbs
     virtual std::vector<std::string> verbs() const = 0;
     // Whether the verb is one of its own (a mistyped one among them).
     virtual bool owns(const std::string &verb) const = 0;
+    // The verb's usage: the verb and the words it takes, as its refusal
+    // shows them ("fra-trade TICKET QTY [TAKER]"); empty for a verb it does
+    // not know. The control refuses a line with more words than the usage
+    // names before the verb runs (mostWords()).
+    virtual std::string usage(const std::string &verb) const = 0;
     // The answer line ("OK ..." or "ERR ...") of a verb it owns; args holds
     // the rest of the line.
     virtual std::string run(const std::string &verb, std::istringstream &args,
                             const Deliver &deliver) = 0;
+
+    // The most words after the verb that a usage names: a word in brackets
+    // counts (it may be left out), "WORD..." takes the rest of the line
+    // (kAnyWords), " | " parts two forms (each may repeat the verb), and a
+    // note in parentheses ends the words.
+    static const size_t kAnyWords = static_cast<size_t>(-1);
+    static size_t mostWords(const std::string &usage);
 };
 
 } // namespace korzgw

@@ -54,7 +54,7 @@ FileFrameReader::Frame FileFrameReader::frameAt(size_t &length) const
     p = soh + 1;
     // "10=ddd" SOH follows the body.
     if (maxFrame_ > 0 && static_cast<unsigned long long>(bodyLength) + p + 7 > maxFrame_)
-        return Frame::Garbled;
+        return Frame::OverLong;
     if (n < p + 3)
         return Frame::Incomplete;
     if (b.compare(p, 3, "35=") != 0)
@@ -99,8 +99,9 @@ bool FileFrameReader::next(std::string &message)
         Frame f = frameAt(length);
         if (f == Frame::Incomplete)
             return false;
-        if (f == Frame::Garbled) {
+        if (f == Frame::Garbled || f == Frame::OverLong) {
             ++garbled_;
+            overLong_ += f == Frame::OverLong;
             discarded_ += 5;
             buffer_.erase(0, 5);
             continue;

@@ -15,9 +15,9 @@ namespace korzgw
 class FileFrameReader
 {
   public:
-    // A frame longer than maxFrame bytes counts as garbled (0: no limit
-    // beyond the format's own), so that no declared length makes the reader
-    // hold more than that.
+    // A frame longer than maxFrame bytes is dropped, counted in garbled()
+    // and overLong() (0: no limit beyond the format's own), so that no
+    // declared length makes the reader hold more than that.
     explicit FileFrameReader(size_t maxFrame = 0) : maxFrame_(maxFrame) {}
 
     void append(const char *data, size_t size) { buffer_.append(data, size); }
@@ -25,17 +25,20 @@ class FileFrameReader
     // frames are dropped (counted in garbled()).
     bool next(std::string &message);
     size_t garbled() const { return garbled_; }
+    // Frames dropped for declaring more than maxFrame bytes.
+    size_t overLong() const { return overLong_; }
     // Bytes thrown away so far: noise before a frame and garbled frames.
     size_t discarded() const { return discarded_; }
     size_t pending() const { return buffer_.size(); }
 
   private:
-    enum class Frame { Complete, Incomplete, Garbled };
+    enum class Frame { Complete, Incomplete, Garbled, OverLong };
     Frame frameAt(size_t &length) const;
 
     size_t maxFrame_;
     std::string buffer_;
     size_t garbled_ = 0;
+    size_t overLong_ = 0;
     size_t discarded_ = 0;
 };
 

@@ -88,6 +88,14 @@ size_t FileServer::unsent() const
     return n;
 }
 
+size_t FileServer::buffered() const
+{
+    size_t n = 0;
+    for (const auto &c : connections_)
+        n += c.second.out.size() + c.second.session->held();
+    return n;
+}
+
 bool FileServer::wantsInput(const Connection &c) const
 {
     // A peer that sends faster than it reads waits in its own socket.
@@ -192,7 +200,7 @@ void FileServer::close(int fd, const std::string &why)
 
 bool FileServer::readFrom(int fd, Connection &c)
 {
-    char buf[8192];
+    char buf[GatewayLimits::kReadChunk];
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n < 0)
         return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;

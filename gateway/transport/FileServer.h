@@ -63,6 +63,9 @@ class FileServer
     size_t connections() const { return connections_.size(); }
     // Answers made and not sent yet, over all connections.
     size_t unsent() const;
+    // Bytes held for the connections: their unread input, uploads under way
+    // and unsent answers.
+    size_t buffered() const;
 
     void collectPollFds(std::vector<pollfd> &fds) const;
     void handleReady(const std::vector<pollfd> &fds);

@@ -77,7 +77,17 @@ void FileSession::receive(const char *data, size_t size, std::string &out)
     std::string message;
     size_t discarded = reader_.discarded();
     for (;;) {
-        const bool complete = reader_.next(message);
+        const bool complete = !reader_.overLong() && reader_.next(message);
+        if (reader_.overLong()) {
+            // What came before it is answered; nothing after it is read.
+            pump(out);
+            log_("file channel: " + (sender_.empty() ? "a connection" : sender_) +
+                 (peer_.empty() ? std::string() : " from " + peer_) +
+                 " sent a frame of more than " + std::to_string(limits_.maxFrame) +
+                 " bytes; closed");
+            finished_ = true;
+            return;
+        }
         // Thrown-away bytes keep their place among the messages: within an
         // upload they are a chunk that did not arrive whole.
         if (reader_.discarded() != discarded) {

@@ -51,6 +51,9 @@ class FileSession
     void pump(std::string &out);
     // Bytes and messages received and not answered yet.
     size_t backlog() const;
+    // What the connection makes korzgw hold of its input: the backlog and
+    // an upload under way.
+    size_t held() const { return backlog() + upData_.size(); }
     // Messages wait that pump() would answer now, or a download's chunks.
     bool ready() const { return !finished_ && (sending_.active || (!pending_.empty() && !held_)); }
 
@@ -62,7 +65,8 @@ class FileSession
     // A request of this connection was served (it spoke for a logged-on
     // terminal).
     bool served() const { return served_; }
-    // The connection is to be closed (it changed the terminal it speaks for).
+    // The connection is to be closed (it changed the terminal it speaks
+    // for, or sent a frame longer than the bound: no client does).
     bool finished() const { return finished_; }
 
     // Fixed for tests; empty: the local clock.

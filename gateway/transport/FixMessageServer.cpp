@@ -18,6 +18,7 @@
 #include <quickfix/Session.h>
 #include <quickfix/SessionFactory.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -203,7 +204,8 @@ class FixMessageServer::Impl : public FIX::Application
         bool finishing = false;
         bool shutDown = false;
         int64_t lingerUntil = 0;
-        // Bytes received since the last whole message.
+        // Bytes received and not taken as whole messages (what the parser
+        // skipped before a message among them).
         size_t pending = 0;
         // Messages that wait for sendHeld(), and their bytes.
         std::vector<std::string> held;
@@ -454,8 +456,12 @@ void FixMessageServer::Impl::accept(int fd, const std::string &peer)
 
 void FixMessageServer::Impl::serve(Connection &c)
 {
-    char buf[16384];
-    ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+    // Never more than two frames' worth of a peer's bytes without a whole
+    // message among them: no message of the client comes near one.
+    const size_t bound = 2 * settings_.limits.maxFrame;
+    char buf[GatewayLimits::kReadChunk];
+    const size_t room = std::min(sizeof buf, bound + 1 - c.pending);
+    ssize_t n = ::recv(c.fd, buf, room, 0);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         c.closing = true;
         return;
@@ -467,16 +473,23 @@ void FixMessageServer::Impl::serve(Connection &c)
     try {
         std::string msg;
         while (!c.closing && !c.finishing && c.parser.readFixMessage(msg)) {
-            c.pending = 0;
+            // What the parser skipped before a message stays counted: a
+            // client sends nothing between its messages.
+            c.pending -= std::min(c.pending, msg.size());
+            if (msg.size() > settings_.limits.maxFrame) {
+                log_.write(c.name() + ": a FIX message of " + std::to_string(msg.size()) +
+                           " bytes, more than " + std::to_string(settings_.limits.maxFrame) +
+                           "; connection closed");
+                c.closing = true;
+                return;
+            }
             dispatch(c, msg);
         }
     } catch (const std::exception &e) {
         log_.write(c.name() + ": unreadable FIX data, connection closed: " + e.what());
         c.closing = true;
     }
-    // No message of the client comes near this; a peer that declares more
-    // or sends no frame at all is not buffered.
-    if (c.pending > 2 * settings_.limits.maxFrame) {
+    if (c.pending > bound) {
         log_.write(c.name() + ": no FIX message in " + std::to_string(c.pending) +
                    " bytes, connection closed");
         c.closing = true;
@@ -923,6 +936,14 @@ bool FixMessageServer::holdsMessages() const
         if (!c.second->held.empty())
             return true;
     return false;
+}
+
+size_t FixMessageServer::buffered() const
+{
+    size_t n = 0;
+    for (const auto &c : impl_->connections_)
+        n += c.second->pending + c.second->heldBytes + c.second->out->waiting();
+    return n;
 }
 
 size_t FixMessageServer::conversions() const

@@ -99,6 +99,9 @@ class FixMessageServer
     // the one after it shows the gap. False for an unknown terminal.
     bool dropNext(const std::string &terminal);
     size_t connections() const;
+    // Bytes held for the connections: input without a whole message yet,
+    // and messages not written.
+    size_t buffered() const;
     Listener &listener();
 
   private:

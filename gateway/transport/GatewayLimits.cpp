@@ -5,6 +5,8 @@
 namespace korzgw
 {
 
+const size_t GatewayLimits::kReadChunk;
+
 int64_t monotonicMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(

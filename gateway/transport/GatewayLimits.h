@@ -1,5 +1,8 @@
 // The bounds korzgw keeps to so that no peer can take its memory, its CPU or
-// its connections: the sizes, times and counts its servers enforce.
+// its connections: the sizes, times and counts its servers enforce. Every
+// connection of every port has a bound on what korzgw holds of its input, of
+// its answers and of one frame or line; past it the connection is closed and
+// logged, and no other peer waits for it.
 #ifndef KORZGW_GATEWAYLIMITS_H
 #define KORZGW_GATEWAYLIMITS_H
 
@@ -17,8 +20,11 @@ using MonotonicClock = std::function<int64_t()>;
 int64_t monotonicMs();
 
 struct GatewayLimits {
+    // What one read of a connection's socket takes at most.
+    static const size_t kReadChunk = 8192;
+
     // The client library never sends a FIX message of more than 2048 bytes;
-    // a frame that declares more is not the client's.
+    // a frame that declares more is not the client's (message and file port).
     size_t maxFrame = 4096;
     // A connection that has not logged on (message port) or been served a
     // request (file port) within this time is closed.
@@ -35,6 +41,23 @@ struct GatewayLimits {
     int64_t acceptRestMs = 250;
     // A closed connection's last answers get this long to reach the peer.
     int64_t lingerMs = 2000;
+    // A control line. The longest command is an announcement of 99 lines of
+    // 60 Big5 bytes, typed in UTF-8 (90 bytes a line): about 9 KB; a pushed
+    // record is under 2 KB. Longer is no command.
+    size_t maxControlLine = 16 * 1024;
+    // A control connection's answers left unread: a client that reads them
+    // one by one leaves none.
+    size_t maxControlUnsent = 64 * 1024;
+
+    // The most korzgw holds for one connection of each port between two
+    // passes of its loop, unread input and unsent answers together (besides
+    // the one answer a request may make past the bound): the message port
+    // keeps two frames of input; the file port reads only while less than
+    // the high-water mark waits either way, and holds an upload under way;
+    // the control port keeps a line and one read.
+    size_t messageHeld() const { return 2 * maxFrame + maxUnsent; }
+    size_t fileHeld() const { return 2 * highWater + kReadChunk + maxUpload; }
+    size_t controlHeld() const { return maxControlLine + kReadChunk + maxControlUnsent; }
 };
 
 } // namespace korzgw

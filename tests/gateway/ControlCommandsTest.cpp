@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
 using namespace korzgw;
 
 namespace
@@ -48,7 +52,7 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
     const Case cases[] = {
         {"push dealer1 0597000000001200000000 A  B \r", "OK"},
         {"push nobody 0597000000001200000000", "ERR nobody is not logged in"},
-        {"push dealer1", "ERR usage: push USER RECORD"},
+        {"push dealer1", "ERR usage: push USER RECORD..."},
         {"burst dealer1 3 0598xxxxxxxx1200000000", "OK 3"},
         {"burst nobody 3 0598xxxxxxxx1200000000", "ERR nobody is not logged in"},
         {"burst dealer1 0 0598xxxxxxxx1200000000", kBurstUsage},
@@ -70,7 +74,7 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         {"hello", "ERR unknown command; commands: push, burst, fail, notice, hold, release, "
                   "waiting, users, reset, drop, fra-quote, fra-trade, fra-book, fra-flood, "
                   "fra-clear, fra-inquiries, fra-answer, fra-withdraw, fra-decline, "
-                  "fra-refuse, fra-auto, fra-ask, fra-take, nextday, stop"},
+                  "fra-refuse, fra-auto, fra-ask, fra-take, nextday, buffered, stop"},
         {"fra-inquiries", "ERR no FRA inquiries"},
     };
     for (const Case &c : cases) {
@@ -236,7 +240,8 @@ TEST(ControlCommandsTest, FraCommandsActAsAnotherDealer)
 
     // The flood: the firm posts two quotes a side, then moves its oldest;
     // every change is one 0513 of its side to the logged-in dealer.
-    const char *const kFloodUsage = "ERR usage: fra-flood COUNT FIRM INDEX [all] (1 to 10000 changes)";
+    const char *const kFloodUsage =
+        "ERR usage: fra-flood COUNT FIRM INDEX [all] (1 to 10000 changes)";
     const Case floods[] = {
         {"fra-flood 5 0002 01", "OK 5"},
         {"fra-book 01 0306", "OK B: 00003 0002 - 001.6480 005 00005 0002 - 001.6340 003 | S: "
@@ -263,4 +268,134 @@ TEST(ControlCommandsTest, FraCommandsActAsAnotherDealer)
     }
     // The last one is the buy side after the move: the moved quote first.
     EXPECT_EQ(sent[4].record.substr(28), "01200003XXXX001.648000500005XXXX001.6340003");
+}
+
+// Every command korzgw knows, with a word more than its usage names, is
+// refused with that usage and does nothing: "stop now please" stops nothing.
+// Each command's example (every optional word given) is taken as the right
+// number of words, so that only the word more is refused.
+TEST(ControlCommandsTest, EveryCommandWithAWordMoreIsRefusedWithItsUsageAndDoesNothing)
+{
+    // The words of a command that takes every word its usage names.
+    const std::map<std::string, std::string> examples = {
+        {"burst", "dealer1 3 0598xxxxxxxx1200000000"},
+        {"fail", "0201 1001"},
+        {"notice", "0298 0001 dealer1"},
+        {"hold", "001"},
+        {"release", "001"},
+        {"waiting", ""},
+        {"users", ""},
+        {"reset", "KORZT011"},
+        {"drop", "KORZT011"},
+        {"nextday", ""},
+        {"buffered", ""},
+        {"stop", ""},
+        {"fra-quote", "0002 01 0306 S 3 1.69 N"},
+        {"fra-trade", "00001 1 0003"},
+        {"fra-book", "01 0306"},
+        {"fra-flood", "1 0002 01 all"},
+        {"fra-clear", ""},
+        {"fra-inquiries", ""},
+        {"fra-answer", "00001 B 1.65 5"},
+        {"fra-withdraw", "00001 T0001"},
+        {"fra-decline", "00001"},
+        {"fra-refuse", "00001"},
+        {"fra-auto", "0002 5 1.60 1.70"},
+        {"fra-ask", "dealer1 01 0306 5 0002"},
+        {"fra-take", "00001 00001"},
+        {"irs-inquiries", ""},
+        {"irs-answer", "00001 B 1.65 5"},
+        {"irs-withdraw", "00001 T0001"},
+        {"irs-decline", "00001"},
+        {"irs-refuse", "00001"},
+        {"irs-auto", "0002 5 1.60 1.70"},
+        {"irs-ask", "dealer1 01 0206 5 0002"},
+        {"irs-take", "00001 00001"},
+        {"irs-quote", "0002 01 02 03 S 3 1.8 N"},
+        {"irs-trade", "00001 1 0003"},
+        {"irs-book", "01 02"},
+        {"irs-flood", "1 0002 01 all"},
+        {"irs-clear", ""},
+        {"for-inquiries", ""},
+        {"for-answer", "00001 B 1.65 5"},
+        {"for-withdraw", "00001 T0001"},
+        {"for-decline", "00001"},
+        {"for-refuse", "00001"},
+        {"for-auto", "0002 5 1.60 1.70"},
+        {"for-ask", "dealer1 A140101 20260415 5 0002"},
+        {"for-take", "00001 00001"},
+        {"for-quote", "0002 A140101 01 S 3 1.2 N"},
+        {"for-trade", "00001 1 0003"},
+        {"for-book", "A140101"},
+        {"for-flood", "1 0002 all"},
+        {"for-clear", ""},
+        {"opt-inquiries", ""},
+        {"opt-answer", "00001 B 1.65 5"},
+        {"opt-withdraw", "00001 T0001"},
+        {"opt-decline", "00001"},
+        {"opt-refuse", "00001"},
+        {"opt-auto", "0002 5 1.60 1.70"},
+        {"opt-ask", "dealer1 A140101 20260415 1.50 C V 5 0002"},
+        {"opt-take", "00001 00001"},
+        {"opt-quote", "0002 A140101 01 1 C S 3 19 N"},
+        {"opt-trade", "00001 1 0003"},
+        {"opt-book", "A140101 01"},
+        {"opt-flood", "1 0002 all"},
+        {"opt-clear", ""},
+        {"bond-spot", "A140101 1.5 1.2 1.3 100"},
+    };
+    const std::string dir = korztest::tempDir();
+    ExchangeOptions options = korztest::exchangeOptions(&korztest::nineThirty);
+    options.storeDir = dir;
+    korztest::Exchange exchange{options};
+    ExchangeLogic &logic = exchange.logic();
+    logic.receive("KORZT011", "0201VQR     1200000000dealer1 pass1111000102100");
+    ASSERT_EQ(logic.userOn("KORZT011"), "dealer1");
+    size_t sent = 0;
+    ControlCommands commands(logic, [&](const std::vector<Envelope> &out) {
+        sent += out.size();
+        return true;
+    });
+    for (ControlVerbs *verbs : exchange.verbs())
+        commands.addVerbs(*verbs);
+    FileServer files(exchange.catalog(), {}, {});
+    commands.setFileServer(files);
+    RecordConverter converter{RecordLayouts()};
+    GatewayLog log;
+    FixMessageServer server(logic, converter, log);
+    commands.setMessageServer(server);
+    commands.setUserAdmin(exchange.users());
+    commands.addPort("message", [] { return size_t(0); });
+    DayStore &day = logic.dayStore();
+
+    const std::vector<std::string> all = commands.commands();
+    for (const auto &example : examples)
+        EXPECT_NE(std::find(all.begin(), all.end(), example.first), all.end())
+            << "an example of no command: " << example.first;
+    for (const std::string &command : all) {
+        SCOPED_TRACE(command);
+        const std::string usage = commands.usage(command);
+        ASSERT_TRUE(usage == command || usage.compare(0, command.size() + 1, command + " ") == 0)
+            << usage;
+        if (ControlVerbs::mostWords(usage) == ControlVerbs::kAnyWords)
+            continue; // the rest of the line is one of its words
+        const auto example = examples.find(command);
+        ASSERT_NE(example, examples.end()) << "no example of " << usage;
+        const std::string line = command + (example->second.empty() ? "" : " " + example->second);
+        ASSERT_TRUE(day.flush());
+        const size_t sentBefore = sent;
+        const bool stopBefore = commands.stopRequested();
+        const bool heldBefore = exchange.catalog().held("001");
+
+        EXPECT_EQ(commands.execute(line + " please"), "ERR usage: " + usage);
+        EXPECT_EQ(commands.execute(line + " \t now please\r"), "ERR usage: " + usage);
+        EXPECT_EQ(sent, sentBefore);
+        EXPECT_EQ(commands.stopRequested(), stopBefore);
+        EXPECT_EQ(exchange.catalog().held("001"), heldBefore);
+        EXPECT_FALSE(day.pending());
+
+        // The example itself is taken, whatever it meets.
+        EXPECT_NE(commands.execute(line).compare(0, 10, "ERR usage:"), 0) << line;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }

@@ -75,17 +75,33 @@ TEST(FileServerTest, ARawConnectionGetsNothingAndNoDeclaredLengthIsWaitedFor)
     // Whatever terminal it names, no message session is logged on for it.
     EXPECT_EQ(korztest::summary(exchange(fd, clientMessage("0111", "003"), 1)), "0112/0004");
     EXPECT_EQ(korztest::summary(exchange(fd, clientMessage("0101", "U01"), 1)), "0102/0004");
-    // A frame that declares two gigabytes, and junk: the request behind them
-    // is answered all the same.
+    // A frame that declares two gigabytes is not waited for: the connection
+    // is closed at once, and the next one is served.
     const std::string soh = "\x01";
     const std::string huge =
         "8=FIX.4.3" + soh + "9=2000000000" + soh + "35=UF11" + soh + std::string(100 * 1024, 'j');
-    EXPECT_EQ(korztest::summary(exchange(fd, huge + clientMessage("0111", "999"), 1)), "0112/0004");
+    const std::string wire = huge + clientMessage("0111", "999");
+    ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL);
+    std::string in;
+    char buf[4096];
+    ssize_t n = 1;
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 5000) > 0 && (n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+        in.append(buf, static_cast<size_t>(n));
+    EXPECT_EQ(in, "");
+    EXPECT_LE(n, 0) << "still open";
+    ::close(fd);
+    fd = loopbackConnect(gw.filePort());
+    EXPECT_EQ(korztest::summary(exchange(fd, clientMessage("0111", "999"), 1)), "0112/0004");
     ::close(fd);
     EXPECT_EQ(gw.stop(), 0);
-    EXPECT_NE(korztest::readFileBytes(dir + "/korzgw.log")
-                  .find("file channel: KORZT013 refused: no message session logged on for it"),
+    const std::string log = korztest::readFileBytes(dir + "/korzgw.log");
+    EXPECT_NE(log.find("file channel: KORZT013 refused: no message session logged on for it"),
               std::string::npos);
+    EXPECT_NE(log.find("file channel: KORZT013 from 127.0.0.1 sent a frame of more than 4096 "
+                       "bytes; closed"),
+              std::string::npos)
+        << log;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -447,8 +447,7 @@ TEST_F(ForBooksTest, ControlCommandsActAsAnotherDealer)
         {"for-quote 0002 A140101 01 B 3 1.2e3", usage},
         {"for-quote 0002 A140101 01 B 3 nan", usage},
         {"for-quote 0002 A140101 01 B 3 1000", usage},
-        {"for-quote 0002 A140101 B 3 1.2",
-         "ERR usage: for-quote FIRM BOND TENOR B|S QTY YIELD [N]"},
+        {"for-quote 0002 A140101 B 3 1.2", usage},
         {"for-book A140101", "OK 01B: " + aliceBook + " 0001 alice 001.2500 004 00003 0003 - " +
                                  "001.2600 003 | 01S: 00002 0002 - 001.2000 005 | 02B: | 02S: | "
                                  "03B: | 03S: | 04B: | 04S:"},

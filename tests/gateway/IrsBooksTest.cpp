@@ -501,8 +501,7 @@ TEST_F(IrsBooksTest, ControlCommandsActAsAnotherDealer)
          "ERR the IRS market has no rate index 01, tenor 02, set 04 or rate 001.8000 (0082)"},
         {"irs-quote 0009 01 02 03 B 3 1.8", usage},
         {"irs-quote 0002 01 02 03 X 3 1.8", usage},
-        {"irs-quote 0002 01 02 B 3 1.8",
-         "ERR usage: irs-quote FIRM INDEX TENOR SET B|S QTY RATE [N]"},
+        {"irs-quote 0002 01 02 B 3 1.8", usage},
         {"irs-book 01 02", "OK 03B: | 03S: 00002 0002 - 001.8500 005 | 05B: " + aliceBook +
                                " 0001 alice 001.8000 004 00003 0003 - 001.7900 003 | 05S:"},
         {"irs-trade " + aliceBook + " 3 bob", "OK K0001 000001"},

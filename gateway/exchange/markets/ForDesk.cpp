@@ -287,7 +287,7 @@ const InquiryDesk kForInquiryDesk = {
 DeskControls forControls(const DeskControlParts &parts)
 {
     DeskControls c;
-    auto inquiries = std::make_unique<InquiryVerbs>(parts.logic, kForDesk.verbPrefix);
+    auto inquiries = std::make_unique<InquiryVerbs>(parts.logic, kForInquiryDesk);
     if (parts.inquiries)
         inquiries->setInquiries(*parts.inquiries);
     auto books = std::make_unique<QuoteBookVerbs>(kForDesk);

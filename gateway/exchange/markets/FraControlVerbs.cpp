@@ -7,7 +7,7 @@ namespace korzgw
 {
 
 FraControlVerbs::FraControlVerbs(ExchangeLogic &logic)
-    : books_(kFraDesk), inquiries_(logic, kFraDesk.verbPrefix)
+    : books_(kFraDesk), inquiries_(logic, kFraInquiryDesk)
 {
 }
 
@@ -28,6 +28,11 @@ std::vector<std::string> FraControlVerbs::verbs() const
 bool FraControlVerbs::owns(const std::string &verb) const
 {
     return verb.compare(0, 4, "fra-") == 0;
+}
+
+std::string FraControlVerbs::usage(const std::string &verb) const
+{
+    return inquiries_.owns(verb) ? inquiries_.usage(verb) : books_.usage(verb);
 }
 
 std::string FraControlVerbs::run(const std::string &verb, std::istringstream &args,

@@ -46,6 +46,7 @@ class FraControlVerbs : public ControlVerbs
 
     std::vector<std::string> verbs() const override;
     bool owns(const std::string &verb) const override;
+    std::string usage(const std::string &verb) const override;
     std::string run(const std::string &verb, std::istringstream &args,
                     const Deliver &deliver) override;
 

@@ -38,6 +38,11 @@ std::string typedInquiryAmount(const std::string &text)
 
 } // namespace
 
+InquiryVerbs::InquiryVerbs(ExchangeLogic &logic, const InquiryDesk &desk)
+    : logic_(logic), desk_(desk), prefix_(desk.verbPrefix)
+{
+}
+
 std::vector<std::string> InquiryVerbs::verbs() const
 {
     std::vector<std::string> all;
@@ -59,6 +64,25 @@ bool InquiryVerbs::owns(const std::string &verb) const
         if (w == each)
             return true;
     return false;
+}
+
+std::string InquiryVerbs::usage(const std::string &verb) const
+{
+    const std::string w = word(verb);
+    if (w == "inquiries")
+        return verb;
+    if (w == "answer")
+        return verb + " SERIAL B|S " + (desk_.wholePrices ? "PRICE" : "RATE") + " [AMOUNT]";
+    if (w == "withdraw" || w == "take")
+        return verb + " SERIAL TICKET";
+    if (w == "decline" || w == "refuse")
+        return verb + " SERIAL";
+    if (w == "auto")
+        return verb + " FIRM SECONDS [BID ASK] | " + verb + " off";
+    if (w == "ask")
+        return verb + " USER " + (desk_.indexField ? "INDEX " : "") + desk_.instrumentWord +
+               " [AMOUNT [FIRM]]";
+    return std::string();
 }
 
 std::string InquiryVerbs::run(const std::string &verb, std::istringstream &args,
@@ -85,7 +109,7 @@ std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream
     std::string error;
     if (w == "inquiries") {
         if (!a.empty())
-            return "ERR usage: " + prefix_ + "inquiries";
+            return refusal(w);
         return "OK " + inquiries_->describe();
     }
     if (w == "auto") {
@@ -101,8 +125,7 @@ std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream
         const bool rates = !c.empty() || !d.empty();
         if (a.size() != 4 || !readNumber(b, 0, 0, 9999, seconds) || !extra.empty() ||
             (rates && (!typedInquiryRate(c, bid) || !typedInquiryRate(d, ask))))
-            return "ERR usage: " + prefix_ + "auto FIRM SECONDS [BID ASK] | " + prefix_ +
-                   "auto off";
+            return refusal(w);
         const std::string desk = inquiries_->desk().quotes.name;
         if (!inquiries_->rateRefusal(bid).empty() || !inquiries_->rateRefusal(ask).empty())
             return "ERR the rates are outside the " + desk + " range";
@@ -120,18 +143,17 @@ std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream
         long long rate = 0;
         const std::string amount = d.empty() ? "05.0" : typedInquiryAmount(d);
         if (b.size() != 1 || !inquiries_->typedPrice(a, c, rate) || !extra.empty())
-            return "ERR usage: " + prefix_ + "answer SERIAL B|S " + inquiries_->priceWord() +
-                   " [AMOUNT]";
+            return refusal(w);
         std::string ticket;
         done = !firm.empty() && inquiries_->quote(who, a, ticket, b[0], rate, amount, out, error);
         answer = "OK " + ticket;
     } else if (w == "withdraw") {
         if (b.empty() || !c.empty())
-            return "ERR usage: " + prefix_ + "withdraw SERIAL TICKET";
+            return refusal(w);
         done = !firm.empty() && inquiries_->withdraw(who, b, out, error);
     } else {
         if (!b.empty())
-            return "ERR usage: " + prefix_ + w + " SERIAL";
+            return refusal(w);
         done = !firm.empty() && inquiries_->decline(who, a, w == "refuse", out, error);
     }
     if (!done)
@@ -150,7 +172,7 @@ std::string InquiryVerbs::askCommand(const std::string &w, std::istringstream &i
     std::string error;
     if (w == "take") {
         if (words.size() != 2)
-            return "ERR usage: " + prefix_ + "take SERIAL TICKET";
+            return refusal(w);
         std::string trade;
         if (!inquiries_->houseTrade(words[0], words[1], trade, out, error))
             return "ERR " + error;
@@ -163,8 +185,7 @@ std::string InquiryVerbs::askCommand(const std::string &w, std::istringstream &i
     const size_t indexWords = inquiries_->indexed() ? 1 : 0;
     const size_t terms = 1 + indexWords + desk.instrumentFields.size();
     if (words.size() < terms || words.size() > terms + 2)
-        return "ERR usage: " + prefix_ + "ask USER " + (indexWords ? "INDEX " : "") +
-               desk.instrumentWord + " [AMOUNT [FIRM]]";
+        return refusal(w);
     const GatewayUser *user = logic_.data().findUser(words[0]);
     if (!user)
         return "ERR unknown user " + words[0];

@@ -31,12 +31,14 @@ namespace korzgw
 {
 
 class DeskInquiries;
+struct InquiryDesk;
 
 class InquiryVerbs : public ControlVerbs
 {
   public:
-    // The verbs carry the prefix (it must outlive this object).
-    InquiryVerbs(ExchangeLogic &logic, const char *prefix) : logic_(logic), prefix_(prefix) {}
+    // The verbs carry the desk's prefix and name its instrument's words (the
+    // desk table must outlive this object).
+    InquiryVerbs(ExchangeLogic &logic, const InquiryDesk &desk);
 
     // The inquiries the commands act on (without them they answer ERR); they
     // must outlive this object.
@@ -44,6 +46,7 @@ class InquiryVerbs : public ControlVerbs
 
     std::vector<std::string> verbs() const override;
     bool owns(const std::string &verb) const override;
+    std::string usage(const std::string &verb) const override;
     std::string run(const std::string &verb, std::istringstream &args,
                     const Deliver &deliver) override;
 
@@ -55,8 +58,14 @@ class InquiryVerbs : public ControlVerbs
     std::string askCommand(const std::string &word, std::istringstream &in, const Deliver &deliver);
     // The verb's word without the prefix ("" when it has another prefix).
     std::string word(const std::string &verb) const;
+    // The refusal of a word's command with its usage.
+    std::string refusal(const std::string &word) const
+    {
+        return "ERR usage: " + usage(prefix_ + word);
+    }
 
     ExchangeLogic &logic_;
+    const InquiryDesk &desk_;
     const std::string prefix_;
     DeskInquiries *inquiries_ = nullptr;
 };

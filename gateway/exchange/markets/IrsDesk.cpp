@@ -237,7 +237,7 @@ const MarketBoardDesk kIrsBoard = {
 DeskControls irsControls(const DeskControlParts &parts)
 {
     DeskControls c;
-    auto inquiries = std::make_unique<InquiryVerbs>(parts.logic, kIrsDesk.verbPrefix);
+    auto inquiries = std::make_unique<InquiryVerbs>(parts.logic, kIrsInquiryDesk);
     if (parts.inquiries)
         inquiries->setInquiries(*parts.inquiries);
     auto books = std::make_unique<QuoteBookVerbs>(kIrsDesk);

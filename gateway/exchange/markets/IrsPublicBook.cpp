@@ -15,7 +15,7 @@ namespace
 const char kPublicVerb[] = "irs-public";
 // The count of a side is one digit.
 const size_t kMostPublicPrices = 9;
-const char kPublicUsage[] = "ERR usage: irs-public INDEX TENOR SET B|S PRICE... (at most nine)";
+const char kPublicUsage[] = "irs-public INDEX TENOR SET B|S PRICE... (at most nine)";
 
 } // namespace
 
@@ -249,6 +249,11 @@ bool IrsPublicBook::owns(const std::string &verb) const
     return verb == kPublicVerb;
 }
 
+std::string IrsPublicBook::usage(const std::string &verb) const
+{
+    return owns(verb) ? kPublicUsage : std::string();
+}
+
 std::string IrsPublicBook::run(const std::string &, std::istringstream &args,
                                const Deliver &deliver)
 {
@@ -258,7 +263,7 @@ std::string IrsPublicBook::run(const std::string &, std::istringstream &args,
     while (args >> word)
         prices.push_back(word);
     if (side.empty())
-        return kPublicUsage;
+        return std::string("ERR usage: ") + kPublicUsage;
     std::vector<Envelope> out;
     std::string error;
     if (!this->set(index, tenor, set, side, prices, out, error))

@@ -50,6 +50,7 @@ class IrsPublicBook : public ControlVerbs
 
     std::vector<std::string> verbs() const override;
     bool owns(const std::string &verb) const override;
+    std::string usage(const std::string &verb) const override;
     std::string run(const std::string &verb, std::istringstream &args,
                     const Deliver &deliver) override;
 

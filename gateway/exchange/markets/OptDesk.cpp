@@ -488,7 +488,7 @@ DeskControls optControls(const DeskControlParts &parts)
     // The books are the desk's OptMarket (makeOptMarket).
     if (auto *market = dynamic_cast<OptMarket *>(&parts.market))
         strikes->setMarket(*market);
-    auto inquiries = std::make_unique<InquiryVerbs>(parts.logic, kOptDesk.verbPrefix);
+    auto inquiries = std::make_unique<InquiryVerbs>(parts.logic, kOptInquiryDesk);
     if (parts.inquiries)
         inquiries->setInquiries(*parts.inquiries);
     auto books = std::make_unique<QuoteBookVerbs>(kOptDesk);

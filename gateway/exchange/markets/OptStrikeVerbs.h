@@ -32,6 +32,10 @@ class OptStrikeVerbs : public ControlVerbs
 
     std::vector<std::string> verbs() const override { return {verb_}; }
     bool owns(const std::string &verb) const override { return verb == verb_; }
+    std::string usage(const std::string &verb) const override
+    {
+        return owns(verb) ? verb_ + " BOND Y|N STRIKE... (strikes as 1.50)" : std::string();
+    }
     std::string run(const std::string &verb, std::istringstream &args,
                     const Deliver &deliver) override;
 

@@ -5,6 +5,8 @@
 
 #include "stores/NumberText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 
 namespace korzgw
@@ -42,22 +44,37 @@ bool QuoteBookVerbs::owns(const std::string &verb) const
     return verb.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::string QuoteBookVerbs::usage(const std::string &verb) const
+std::string QuoteBookVerbs::usage(const std::string &name) const
 {
+    const std::string prefix = desk_.verbPrefix;
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return std::string();
+    const std::string verb = name.substr(prefix.size());
     std::string words;
     for (const QuoteKeyPart &part : desk_.keyParts)
         if (verb == "quote" || (part.values.empty() && !part.marketValues))
             words += std::string(" ") + part.word;
-    const std::string name = desk_.verbPrefix + verb;
     const std::string index = desk_.indexField ? " INDEX" : "";
-    if (verb == "quote")
-        return "ERR usage: " + name + " FIRM" + index + words + " B|S QTY " + desk_.rateWord +
-               " [N]";
+    if (verb == "quote") {
+        std::string rate = desk_.rateWord;
+        std::transform(rate.begin(), rate.end(), rate.begin(), ::tolower);
+        return name + " FIRM" + index + words + " B|S QTY " + desk_.rateWord + " [N] (" + rate +
+               " as 001.6500)";
+    }
     if (verb == "trade")
-        return "ERR usage: " + name + " TICKET QTY [TAKER]";
+        return name + " TICKET QTY [TAKER]";
     if (verb == "flood")
-        return "ERR usage: " + name + " COUNT FIRM" + index + " [all] (1 to 10000 changes)";
-    return "ERR usage: " + name + index + words;
+        return name + " COUNT FIRM" + index + " [all] (1 to 10000 changes)";
+    if (verb == "book")
+        return name + index + words;
+    if (verb == "clear")
+        return name;
+    return std::string();
+}
+
+std::string QuoteBookVerbs::refusal(const std::string &command) const
+{
+    return "ERR usage: " + usage(desk_.verbPrefix + command);
 }
 
 std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
@@ -76,7 +93,7 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
         std::string tradeTicket;
         int quantity = 0;
         if (ticket.empty() || !typedQuantity(qty, quantity) || !extra.empty())
-            return usage(command);
+            return refusal(command);
         if (!market_->trade(ticket, quantity, taker, out, tradeTicket, error))
             return "ERR " + error;
         deliver(out);
@@ -102,7 +119,7 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
             named += words.size() == parts.size() ? market_->typedPart(parts[w], words[w], named)
                                                   : words[w];
         if ((desk_.indexField && index.size() != 2) || !market_->isNamedKey(named))
-            return usage(command);
+            return refusal(command);
         return "OK " + market_->describe(index, named);
     }
     if (command == "flood")
@@ -137,7 +154,7 @@ std::string QuoteBookVerbs::quote(std::istringstream &in, const Deliver &deliver
         !typedQuantity(qty, quantity) ||
         !market_->postQuote(firm, index, instrument, side[0], quantity, text, named.empty(), out,
                             ticket, error))
-        return error.empty() ? usage("quote") : "ERR " + error;
+        return error.empty() ? refusal("quote") : "ERR " + error;
     deliver(out);
     return "OK " + ticket;
 }
@@ -155,7 +172,7 @@ std::string QuoteBookVerbs::flood(std::istringstream &in, const Deliver &deliver
     long long count = 0;
     if (!readNumber(countText, 0, 1, 10000, count) || firm.empty() ||
         (desk_.indexField && index.size() != 2) || (!all.empty() && all != "all") || !extra.empty())
-        return usage("flood");
+        return refusal("flood");
     std::vector<Envelope> out;
     std::string error;
     if (!market_->flood(firm, index, int(count), out, error, all == "all")) {

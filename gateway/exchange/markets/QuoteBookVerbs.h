@@ -53,13 +53,15 @@ class QuoteBookVerbs : public ControlVerbs
 
     std::vector<std::string> verbs() const override;
     bool owns(const std::string &verb) const override;
+    std::string usage(const std::string &verb) const override;
     std::string run(const std::string &verb, std::istringstream &args,
                     const Deliver &deliver) override;
 
   private:
     std::string quote(std::istringstream &in, const Deliver &deliver);
     std::string flood(std::istringstream &in, const Deliver &deliver);
-    std::string usage(const std::string &verb) const;
+    // The refusal of a command (its word after the prefix) with its usage.
+    std::string refusal(const std::string &command) const;
 
     const QuoteDesk &desk_;
     QuoteMarket *market_ = nullptr;

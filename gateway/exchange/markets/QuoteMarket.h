@@ -69,7 +69,8 @@ class QuoteMarket
     std::string quoteFile(const std::string &user) const;
 
     // Control commands. A dealer firm posts a quote on the instrument (its
-    // key parts run together); the host ticket.
+    // key parts run together); the host ticket. An error left empty: the
+    // words are none of a quote (the command's usage says what they are).
     bool postQuote(const std::string &firm, const std::string &index, const std::string &instrument,
                    char side, int quantity, const std::string &rate, bool anonymous,
                    std::vector<Envelope> &out, std::string &ticket, std::string &error);

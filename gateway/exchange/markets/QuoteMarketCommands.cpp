@@ -17,16 +17,12 @@ bool QuoteMarket::postQuote(const std::string &firm, const std::string &index,
                             std::string &ticket, std::string &error)
 {
     BookQuote q;
-    std::string words = indexed() ? "INDEX " : "";
-    for (const QuoteKeyPart &part : desk_.keyParts)
-        words += std::string(part.word) + " ";
     std::string rateWord = desk_.rateWord;
     std::transform(rateWord.begin(), rateWord.end(), rateWord.begin(), ::tolower);
     if (!logic_.data().hasFirm(firm) || index.size() != f_.newIndex.width ||
         !instrumentReadable(instrument) || (side != 'B' && side != 'S') || quantity < 1 ||
         quantity > 999 || !parseQuoteRate(rate, q.rate)) {
-        error = "usage: " + std::string(desk_.verbPrefix) + "quote FIRM " + words + "B|S QTY " +
-                desk_.rateWord + " [N] (" + rateWord + " as 001.6500)";
+        error.clear();
         return false;
     }
     if (!firmInMarket(firm)) {

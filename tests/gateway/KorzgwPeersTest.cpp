@@ -1,0 +1,443 @@
+// Every port of korzgw against a peer that breaks its bounds: a line or
+// frame past the bound, a peer that never reads its answers, a trickle. The
+// table walks the ports korzgw names in the answer of "buffered"; for each
+// fault another peer of the same port is answered at once and what korzgw
+// holds for the port's peers stays within the port's bound; past a bound the
+// peer is closed and korzgw logs why.
+#include "FileMessages.h"
+#include "GatewayProcess.h"
+#include "GatewayTestSupport.h"
+#include "LoopbackConnect.h"
+#include "TestFiles.h"
+#include "control/ControlClient.h"
+#include "transport/FileFrame.h"
+#include "transport/GatewayLimits.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using korzgw::GatewayLimits;
+
+// A namespace of its own: the area's tests are built as one unit.
+namespace korzgw_peers
+{
+
+// The test's normal wait for an answer.
+const int kAnswerWaitMs = 5000;
+
+std::string utcNow()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H:%M:%S", &tm);
+    return buf;
+}
+
+std::string fix(const std::string &type, const std::string &terminal, int seq,
+                const std::vector<korzgw::FixField> &body)
+{
+    return korzgw::packFileMessage(type, terminal, "korzMsgSvr", seq, utcNow(), body);
+}
+
+std::string logon(const std::string &terminal, int seq, const std::string &text = std::string())
+{
+    std::vector<korzgw::FixField> body = {{98, "0"}, {108, "30"}};
+    if (!text.empty())
+        body.push_back({58, text});
+    return fix("A", terminal, seq, body);
+}
+
+// Sends what the socket takes now; false once korzgw has closed it.
+bool sendSome(int fd, const std::string &bytes, size_t &sent)
+{
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += size_t(n);
+            continue;
+        }
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    }
+    return true;
+}
+
+// A byte a write, each on its way before the next.
+void trickle(int fd, const std::string &bytes)
+{
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    for (char c : bytes)
+        ASSERT_EQ(::send(fd, &c, 1, MSG_NOSIGNAL), 1);
+}
+
+// Reads until the bytes hold what is awaited, korzgw closes or the wait ends.
+bool awaitIn(int fd, const std::function<bool(const std::string &)> &arrived)
+{
+    std::string in;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    while (!arrived(in) && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buf[65536];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        in.append(buf, size_t(n));
+    }
+    return arrived(in);
+}
+
+bool awaitText(int fd, const std::string &text)
+{
+    return awaitIn(fd,
+                   [&text](const std::string &in) { return in.find(text) != std::string::npos; });
+}
+
+// Whether korzgw closed the connection (end or reset), whatever it sent first.
+bool closedByKorzgw(int fd)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buf[65536];
+        if (::recv(fd, buf, sizeof buf, 0) <= 0)
+            return true;
+    }
+    return false;
+}
+
+std::string longestCommand()
+{
+    std::string line = "announce 0099 99 - 20260101";
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "\u516c"; // 公, two bytes in Big5
+    for (int i = 0; i < 99; ++i)
+        line += " " + text;
+    return line;
+}
+
+class KorzgwPeers : public ::testing::Test
+{
+  public:
+    void SetUp() override
+    {
+        dir = korztest::tempDir();
+        ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--store", dir + "/store", "--log",
+                              dir + "/korzgw.log", "--control-port", "0"}))
+            << gw.error();
+        std::string error;
+        ASSERT_TRUE(control.connect("127.0.0.1", gw.controlPort(), error)) << error;
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(gw.stop(), 0);
+        if (!HasFailure())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    std::string command(const std::string &line)
+    {
+        std::string answer, error;
+        return control.command(line, answer, error, kAnswerWaitMs) ? answer : "no answer: " + error;
+    }
+    // What korzgw holds for each port's peers.
+    std::map<std::string, size_t> buffered()
+    {
+        std::map<std::string, size_t> ports;
+        std::istringstream in(command("buffered"));
+        std::string word;
+        in >> word;
+        EXPECT_EQ(word, "OK");
+        while (in >> word) {
+            const size_t eq = word.find('=');
+            ports[word.substr(0, eq)] = std::stoul(word.substr(eq + 1));
+        }
+        return ports;
+    }
+    // Whether korzgw's log has the line, within the wait.
+    bool logged(const std::string &text)
+    {
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+        do {
+            if (korztest::readFileBytes(dir + "/korzgw.log").find(text) != std::string::npos)
+                return true;
+            ::poll(nullptr, 0, 20);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
+    // Another terminal logs on and off again.
+    bool otherTerminal()
+    {
+        const int fd = loopbackConnect(gw.port());
+        ::send(fd, logon("KORZT021", otherSeq).data(), logon("KORZT021", otherSeq).size(),
+               MSG_NOSIGNAL);
+        const bool on = awaitText(fd, "\x01"
+                                      "35=A\x01");
+        const std::string logout = fix("5", "KORZT021", otherSeq + 1, {});
+        ::send(fd, logout.data(), logout.size(), MSG_NOSIGNAL);
+        const bool off = awaitText(fd, "\x01"
+                                       "35=5\x01");
+        otherSeq += 2;
+        ::close(fd);
+        return on && off;
+    }
+    // Another file connection asks for a file (and is refused: no terminal
+    // of its is logged on).
+    bool otherFileRequest()
+    {
+        const int fd = loopbackConnect(gw.filePort());
+        const std::string request = korztest::clientMessage("0111", "003");
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        const bool answered = awaitIn(fd, [](const std::string &in) {
+            return korztest::summary(korztest::answers(in)) == "0112/0004";
+        });
+        ::close(fd);
+        return answered;
+    }
+
+    // Test requests of terminal KORZT011, numbered on, as many as its socket
+    // takes within a moment; false when it took nothing.
+    bool sendTestRequests(int fd)
+    {
+        if (testRequestBytes.empty())
+            for (int i = 0; i < 1000; ++i) {
+                ++testRequests;
+                testRequestBytes +=
+                    fix("1", "KORZT011", testRequests, {{112, std::to_string(testRequests)}});
+            }
+        size_t sent = 0;
+        sendSome(fd, testRequestBytes, sent);
+        pollfd p{fd, POLLOUT, 0};
+        if (sent == 0 && ::poll(&p, 1, 20) > 0)
+            sendSome(fd, testRequestBytes, sent);
+        testRequestBytes.erase(0, sent);
+        return sent > 0;
+    }
+    // Whether korzgw's log has the line now.
+    bool inLog(const std::string &text)
+    {
+        return korztest::readFileBytes(dir + "/korzgw.log").find(text) != std::string::npos;
+    }
+
+    std::string dir;
+    korztest::GatewayProcess gw;
+    korzgw::ControlClient control;
+    int otherSeq = 1;
+    int testRequests = 1;
+    std::string testRequestBytes;
+};
+
+// A hostile peer: what it does before another peer is served, and after.
+struct Fault {
+    std::function<int(KorzgwPeers &)> start;
+    std::function<void(KorzgwPeers &, int fd)> finish;
+};
+struct PortFaults {
+    std::function<bool(KorzgwPeers &)> other;
+    size_t bound;
+    Fault overLong, neverReads, trickle;
+};
+
+TEST_F(KorzgwPeers, EveryPortBoundsWhatAPeerMakesItHold)
+{
+    const GatewayLimits limits;
+    // Beyond its bound a port may hold one answer or frame in the making.
+    const size_t oneMore = limits.maxControlLine;
+    const std::string soh = "\x01";
+    std::map<std::string, PortFaults> ports;
+
+    ports["message"] = {
+        [](KorzgwPeers &t) { return t.otherTerminal(); },
+        limits.messageHeld() + oneMore,
+        {// A whole logon longer than any message of the client.
+         [](KorzgwPeers &t) {
+             const int fd = loopbackConnect(t.gw.port());
+             const std::string big = logon("KORZT011", 1, std::string(6000, 'x'));
+             ::send(fd, big.data(), big.size(), MSG_NOSIGNAL);
+             return fd;
+         },
+         [](KorzgwPeers &t, int fd) {
+             EXPECT_TRUE(closedByKorzgw(fd));
+             EXPECT_TRUE(t.logged("connection from 127.0.0.1: a FIX message of 6"));
+         }},
+        {// Logged on, then test requests whose heartbeats it never reads:
+         // korzgw holds half the bound of them, then closes it past the bound
+         // (which the peer, reading nothing, cannot see).
+         [&limits](KorzgwPeers &t) {
+             const int fd = loopbackConnect(t.gw.port(), 4096);
+             const std::string on = logon("KORZT011", 1);
+             ::send(fd, on.data(), on.size(), MSG_NOSIGNAL);
+             EXPECT_TRUE(awaitText(fd, "\x01"
+                                       "35=A\x01"));
+             t.testRequests = 1;
+             for (int i = 0; i < 2000 && t.buffered()["message"] < limits.maxUnsent / 2; ++i)
+                 t.sendTestRequests(fd);
+             EXPECT_GE(t.buffered()["message"], limits.maxUnsent / 2);
+             return fd;
+         },
+         [](KorzgwPeers &t, int fd) {
+             const std::string closed =
+                 "KORZT011: more than 4194304 bytes unread; connection closed";
+             for (int i = 0; i < 2000 && !t.inLog(closed); ++i)
+                 t.sendTestRequests(fd);
+             EXPECT_TRUE(t.logged(closed));
+         }},
+        {// A logon a byte at a time.
+         [](KorzgwPeers &t) {
+             const int fd = loopbackConnect(t.gw.port());
+             const std::string on = logon("KORZT031", 1);
+             trickle(fd, on.substr(0, on.size() / 2));
+             return fd;
+         },
+         [](KorzgwPeers &, int fd) {
+             const std::string on = logon("KORZT031", 1);
+             trickle(fd, on.substr(on.size() / 2));
+             EXPECT_TRUE(awaitText(fd, "\x01"
+                                       "35=A\x01"));
+         }},
+    };
+
+    ports["file"] = {
+        [](KorzgwPeers &t) { return t.otherFileRequest(); },
+        limits.fileHeld() + oneMore,
+        {// A frame that declares two gigabytes.
+         [soh](KorzgwPeers &t) {
+             const int fd = loopbackConnect(t.gw.filePort());
+             const std::string huge = "8=FIX.4.3" + soh + "9=2000000000" + soh + "35=UF11" + soh +
+                                      std::string(1024 * 1024, 'j');
+             size_t sent = 0;
+             sendSome(fd, huge, sent);
+             return fd;
+         },
+         [](KorzgwPeers &t, int fd) {
+             EXPECT_TRUE(closedByKorzgw(fd));
+             EXPECT_TRUE(t.logged("file channel: a connection from 127.0.0.1 sent a frame of more "
+                                  "than 4096 bytes; closed"));
+         }},
+        {// Requests whose refusals it never reads, as many as korzgw takes.
+         [](KorzgwPeers &t) {
+             const int fd = loopbackConnect(t.gw.filePort(), 4096);
+             std::string requests;
+             for (int i = 0; i < 20000; ++i)
+                 requests += korztest::clientMessage("0111", "003");
+             size_t sent = 0;
+             size_t last = 1;
+             for (int i = 0; i < 1000 && sent < requests.size() && sent != last; ++i) {
+                 last = sent;
+                 sendSome(fd, requests, sent);
+                 ::poll(nullptr, 0, 5);
+             }
+             EXPECT_GT(sent, 0u);
+             return fd;
+         },
+         [](KorzgwPeers &, int) {}},
+        {// A request a byte at a time.
+         [](KorzgwPeers &t) {
+             const int fd = loopbackConnect(t.gw.filePort());
+             const std::string request = korztest::clientMessage("0111", "003");
+             trickle(fd, request.substr(0, request.size() / 2));
+             return fd;
+         },
+         [](KorzgwPeers &, int fd) {
+             const std::string request = korztest::clientMessage("0111", "003");
+             trickle(fd, request.substr(request.size() / 2));
+             EXPECT_TRUE(awaitIn(fd, [](const std::string &in) {
+                 return korztest::summary(korztest::answers(in)) == "0112/0004";
+             }));
+         }},
+    };
+
+    ports["control"] = {
+        [](KorzgwPeers &t) { return t.command("users").compare(0, 2, "OK") == 0; },
+        limits.controlHeld() + oneMore,
+        {// A megabyte without a line's end.
+         [](KorzgwPeers &t) {
+             const int fd = loopbackConnect(t.gw.controlPort());
+             size_t sent = 0;
+             sendSome(fd, std::string(1024 * 1024, 'x'), sent);
+             return fd;
+         },
+         [](KorzgwPeers &t, int fd) {
+             EXPECT_TRUE(closedByKorzgw(fd));
+             EXPECT_TRUE(t.logged(
+                 "control: connection from 127.0.0.1 closed: a line of more than 16384 bytes"));
+         }},
+        {// 20,000 commands, each answered with the list of commands, none read.
+         [](KorzgwPeers &t) {
+             const int fd = loopbackConnect(t.gw.controlPort(), 4096);
+             std::string lines;
+             for (int i = 0; i < 20000; ++i)
+                 lines += "x\n";
+             size_t sent = 0;
+             sendSome(fd, lines, sent);
+             return fd;
+         },
+         [](KorzgwPeers &t, int fd) {
+             EXPECT_TRUE(t.logged("control: connection from 127.0.0.1 closed: more than 65536 "
+                                  "bytes of its answers unread"));
+             EXPECT_TRUE(closedByKorzgw(fd));
+         }},
+        {// The longest command korzgw takes, a byte at a time: an
+         // announcement of 99 lines of 60 Big5 bytes each (30 full-width
+         // characters, 90 bytes in UTF-8).
+         [](KorzgwPeers &t) {
+             const int fd = loopbackConnect(t.gw.controlPort());
+             const std::string line = longestCommand();
+             trickle(fd, line.substr(0, line.size() / 2));
+             return fd;
+         },
+         [&limits](KorzgwPeers &, int fd) {
+             const std::string line = longestCommand();
+             EXPECT_GT(line.size(), limits.maxControlLine / 2);
+             EXPECT_LE(line.size(), limits.maxControlLine);
+             trickle(fd, line.substr(line.size() / 2) + "\n");
+             EXPECT_TRUE(awaitIn(fd, [](const std::string &in) {
+                 return in.compare(0, 3, "OK ") == 0 && in.back() == '\n';
+             }));
+         }},
+    };
+
+    const std::map<std::string, size_t> held = buffered();
+    ASSERT_FALSE(held.empty());
+    for (const auto &port : held) {
+        const auto faults = ports.find(port.first);
+        ASSERT_NE(faults, ports.end()) << "no faults for korzgw's port " << port.first;
+        const PortFaults &p = faults->second;
+        const std::pair<const char *, const Fault *> rows[] = {
+            {"a line or frame past the bound", &p.overLong},
+            {"a peer that never reads its answers", &p.neverReads},
+            {"a trickle", &p.trickle},
+        };
+        for (const auto &row : rows) {
+            SCOPED_TRACE(port.first + " port, " + row.first);
+            const int fd = row.second->start(*this);
+            ASSERT_GE(fd, 0);
+            EXPECT_TRUE(p.other(*this));
+            EXPECT_LE(buffered()[port.first], p.bound);
+            row.second->finish(*this, fd);
+            ::close(fd);
+        }
+    }
+}
+
+} // namespace korzgw_peers
