@@ -426,8 +426,10 @@ TEST(AcceptorTest, OutOfDescriptorsKorzgwRestsAndAcceptsAgainLater)
 
 TEST(AcceptorTest, RefusesToStartWithoutItsData)
 {
+    // Its store named too: the default one lies in the current folder.
+    const std::string dir = acceptorDir();
     korztest::GatewayProcess gw;
-    EXPECT_FALSE(gw.start({"--data", "/nonexistent"}));
+    EXPECT_FALSE(gw.start({"--data", "/nonexistent", "--store", dir + "/store"}));
 }
 
 } // namespace
