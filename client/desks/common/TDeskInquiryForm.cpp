@@ -656,7 +656,10 @@ bool TDeskInquiryForm::eventFilter(QObject *watched, QEvent *e)
         !cboBrokerName->view()->isVisible()) {
         auto *key = static_cast<QKeyEvent *>(e);
         const VirtualKey vk = VirtualKeyOf(key->key());
-        if (vk != VK_TAB && vk != VK_MENU && vk != VK_ESCAPE) {
+        // Shift, Ctrl and Alt alone are no key typed: the key pressed with
+        // them decides (Ctrl+F4 and Ctrl+F6 are the main window's).
+        if (vk != VK_TAB && vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU &&
+            vk != VK_ESCAPE) {
             brokerTyped_.clear();
             if (vk != VK_RETURN)
                 brokerTyped_ = key->text().trimmed();

@@ -1,6 +1,7 @@
 #include "platform/widgets/ActiveChildReturn.h"
 
 #include "platform/widgets/Form.h"
+#include "platform/widgets/WindowPopups.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -22,7 +23,8 @@ ActiveChildReturn::ActiveChildReturn()
 {
     QMdiArea *area = Form::mdiArea();
     child_ = area ? area->activeSubWindow() : nullptr;
-    QWidget *focus = QApplication::focusWidget();
+    // In an open list the keys are the control's that opened it.
+    QWidget *focus = WindowPopups::controlOf(QApplication::focusWidget());
     if (child_ && focus && child_->isAncestorOf(focus))
         focus_ = focus;
 }

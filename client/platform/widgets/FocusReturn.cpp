@@ -1,13 +1,18 @@
 #include "platform/widgets/FocusReturn.h"
 
+#include "platform/widgets/WindowPopups.h"
+
 #include <QApplication>
 
 namespace korz
 {
 
-FocusReturn::FocusReturn()
-    : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget())
+FocusReturn::FocusReturn() : focus_(WindowPopups::controlOf(QApplication::focusWidget()))
 {
+    // In an open list the keys are the control's that opened it, and the
+    // window its window.
+    QWidget *active = QApplication::activeWindow();
+    window_ = focus_ && WindowPopups::kindOf(active) ? focus_->window() : active;
 }
 
 FocusReturn::~FocusReturn()

@@ -5,7 +5,9 @@
 #include "platform/ModalWait.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
+#include "platform/widgets/ChildWindowCycle.h"
 #include "platform/widgets/MdiChildFit.h"
+#include "platform/widgets/WindowPopups.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,7 +22,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
@@ -70,17 +71,6 @@ QKeySequence ctrlKey(VirtualKey key, Qt::KeyboardModifiers more = Qt::NoModifier
     return QKeySequence(QKeyCombination(Qt::ControlModifier | more, Qt::Key(QtKeyOf(key))));
 }
 
-// Whether a child's frame holds a window the dealer can see and type into:
-// the frame shown (a minimised one counts: its icon is seen), the form not
-// hidden inside it but by its minimising, and enabled.
-bool usable(const QMdiSubWindow *sub)
-{
-    const QWidget *form = sub->widget();
-    if (!form)
-        return !sub->isHidden() && sub->isEnabled();
-    return !sub->isHidden() && (sub->isMinimized() || !form->isHidden()) && form->isEnabled();
-}
-
 // Where a window of its own must go to lie on its screen: moved in where it
 // sticks out; one larger than the screen to its top left.
 QPoint onScreen(const QRect &frame, const QRect &screen)
@@ -110,42 +100,12 @@ Form::~Form()
 void Form::setMdiArea(QMdiArea *area)
 {
     g_area = area;
-    // The platform's MDI keys, as Ctrl+Tab here: Ctrl+F6 activates the next
-    // child, Ctrl+Shift+F6 the previous one.
-    const QString next = QStringLiteral("nextChildKey");
-    if (!area || area->findChild<QShortcut *>(next, Qt::FindDirectChildrenOnly))
+    if (!area)
         return;
-    auto *cycle = new QShortcut(ctrlKey(VK_F6), area, area, [area] { activateNext(area, false); });
-    cycle->setObjectName(next);
-    new QShortcut(ctrlKey(VK_F6, Qt::ShiftModifier), area, area,
-                  [area] { activateNext(area, true); });
+    ChildWindowCycle::watch(area);
+    WindowPopups::watch(area);
 }
 
-void Form::activateNext(QMdiArea *area, bool previous)
-{
-    // Round the children in the order they were opened.
-    QMdiSubWindow *active = area->activeSubWindow();
-    const QList<QMdiSubWindow *> all = area->subWindowList(QMdiArea::CreationOrder);
-    const qsizetype n = all.size();
-    const qsizetype at = all.indexOf(active);
-    for (qsizetype step = 1; step <= n; ++step) {
-        const qsizetype i =
-            at < 0 ? (previous ? n - step : step - 1) : (at + (previous ? n - step : step)) % n;
-        QMdiSubWindow *to = all.at(i);
-        if (to != active && usable(to)) {
-            activate(to);
-            return;
-        }
-    }
-}
-
-void Form::activate(QMdiSubWindow *sub)
-{
-    if (QMdiArea *area = sub->mdiArea())
-        area->setActiveSubWindow(sub);
-    if (auto *f = qobject_cast<Form *>(sub->widget()); f && !sub->isMinimized())
-        f->takeFocus();
-}
 QMdiArea *Form::mdiArea()
 {
     return g_area;
@@ -463,7 +423,7 @@ void Form::handOnTheKeys(bool toMinimised)
     const QList<QMdiSubWindow *> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = history.crbegin(); it != history.crend(); ++it) {
         QMdiSubWindow *w = *it;
-        if (w == sub_ || !usable(w))
+        if (w == sub_ || !ChildWindowCycle::usable(w))
             continue;
         if (!w->isMinimized()) {
             next = w;
@@ -473,7 +433,7 @@ void Form::handOnTheKeys(bool toMinimised)
             next = w;
     }
     if (next)
-        activate(next);
+        ChildWindowCycle::activate(next);
 }
 
 bool Form::closedForGood(const QPointer<Form> &form)
@@ -567,7 +527,8 @@ bool Form::event(QEvent *e)
     // A child that stops being seen or usable while active, whatever the
     // cause (a close that hides or frees it, Hide, hide, a disable), hands
     // the keys on: the hidden frame would keep them, and every key typed.
-    if ((e->type() == QEvent::Hide || e->type() == QEvent::EnabledChange) && sub_ && !usable(sub_))
+    if ((e->type() == QEvent::Hide || e->type() == QEvent::EnabledChange) && sub_ &&
+        !ChildWindowCycle::usable(sub_))
         handOnTheKeys(true);
     // A window of its own that grows (a panel shown) may reach past the
     // screen from where it was put: it moves back onto the screen. Not while

@@ -85,7 +85,9 @@ class Form : public QWidget, public MessageReceiver
     static bool closedForGood(const QPointer<Form> &form);
 
     // The main window's MDI area and the main form (Close ends the program).
-    // The area takes Ctrl+F6 and Ctrl+Shift+F6 to cycle its children.
+    // The area takes Ctrl+F6 and Ctrl+Shift+F6 to cycle its children
+    // (ChildWindowCycle), and the popups of its children close as a child
+    // stops being active (WindowPopups).
     static void setMdiArea(QMdiArea *area);
     static QMdiArea *mdiArea();
     static void setMainForm(Form *form);
@@ -122,11 +124,8 @@ class Form : public QWidget, public MessageReceiver
     // minimised; else, when toMinimised, to a minimised one.
     void handOnTheKeys(bool toMinimised);
     CloseAction defaultCloseAction() const;
-    // Ctrl+F6 and Ctrl+Shift+F6: the next or the previous child in the
-    // order they were opened, round; hidden or disabled ones are passed over.
-    static void activateNext(QMdiArea *area, bool previous);
-    // The child becomes the active one and, unless minimised, takes the keys.
-    static void activate(QMdiSubWindow *sub);
+    // Activates a child and gives it the keys.
+    friend class ChildWindowCycle;
 
     Style style_;
     int tag_ = 0;

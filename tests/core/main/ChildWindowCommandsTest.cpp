@@ -8,11 +8,15 @@
 #include "core/session/ProfileMark.h"
 #include "core/text/IniHelpers.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -43,17 +47,24 @@ TEST_F(ChildWindowCommands, MinimizeAllSparesTheMessageLogAndCascadeArranges)
     EXPECT_NE(a->frame()->pos(), b->frame()->pos());
 }
 
-// A window with typed work (a headline) that its close would lose, and a
-// control that had the keys.
+// A window with typed work (a headline) that its close would lose, and
+// controls that may have had the keys, none of them the window's first.
 class TestWorkWindow : public TestWindow, public HoldsUnsavedWork
 {
   public:
     TestWorkWindow(int tag, const char *headline)
-        : TestWindow(tag), headline(QString::fromUtf8(headline)), edit(new QLineEdit(this))
+        : TestWindow(tag), headline(QString::fromUtf8(headline)), first(new QLineEdit(this)),
+          edit(new QLineEdit(this)), targets(new QComboBox(this))
     {
+        targets->addItems({QStringLiteral("0001"), QStringLiteral("0002")});
+        auto *layout = new QVBoxLayout(this);
+        for (QWidget *w : std::initializer_list<QWidget *>{first, edit, targets})
+            layout->addWidget(w);
     }
     QString headline;
+    QLineEdit *first;
     QLineEdit *edit;
+    QComboBox *targets;
     Work UnsavedWork() override
     {
         return {headline, headline.isEmpty() ? QString() : QStringLiteral("row 1")};
@@ -62,15 +73,21 @@ class TestWorkWindow : public TestWindow, public HoldsUnsavedWork
 
 // Only the windows that hold work are asked, each in front, the one the
 // dealer works in first, until one may not close; after No the window that
-// was active before is active again with the keys where they were, whatever
-// the box activated meanwhile; so too after No to a window's own question
-// (its close). The work is named by the window's caption.
+// was active before is active again with the keys in the very control that
+// had them (an open list's in its box, the list closed), whatever the box
+// activated meanwhile; so too after No to a window's own question (its
+// close). The work is named by the window's caption.
 TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedTheActiveOneFirst)
 {
     ScriptedMessageBoxes boxes;
+    QApplication::setActiveWindow(area);
     auto *plain = open<TestWindow>(105);
+    auto *plainLayout = new QVBoxLayout(plain);
+    plainLayout->addWidget(new QLineEdit(plain));
     auto *plainEdit = new QLineEdit(plain);
-    plainEdit->show();
+    plainLayout->addWidget(plainEdit);
+    for (QLineEdit *e : plain->findChildren<QLineEdit *>())
+        e->show();
     auto *idle = open<TestWorkWindow>(96, "");
     open<TestWorkWindow>(97, "額度已變更！尚未申報");
     auto *b = open<TestWorkWindow>(98, "B");
@@ -93,7 +110,8 @@ TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedTheActiveOneFirst)
         bool logout; // then the logout's own question
         bool mayClose;
         std::vector<int> asked;
-        const char *first; // the first question
+        const char *first;     // the first question
+        bool listOpen = false; // the keys in the combo box's open list
     } cases[] = {
         {plain, plainEdit, {mrNo}, false, false, false, {97}, "額度已變更！尚未申報"},
         {b, b->edit, {mrYes, mrNo}, false, false, false, {98, 97}, "B"},
@@ -109,11 +127,15 @@ TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedTheActiveOneFirst)
          {97, 98, 99},
          "額度已變更！尚未申報"},
         {c, c->edit, {mrYes, mrYes, mrYes, mrYes}, false, true, true, {99, 97, 98}, "C"},
+        {b, b->targets, {mrNo}, true, false, false, {98}, "B", true},
+        {c, c->targets, {mrYes, mrNo}, false, false, false, {99, 97}, "C", true},
     };
     for (const auto &t : cases) {
         SCOPED_TRACE(t.active->Tag());
         t.active->BringToFront();
         t.keys->setFocus();
+        if (t.listOpen)
+            QTest::mouseClick(t.keys, Qt::LeftButton);
         asked.clear();
         boxes.clear();
         for (int answer : t.answers)
@@ -134,8 +156,9 @@ TEST_F(ChildWindowCommands, TheWindowsWithUnsavedWorkAreAskedTheActiveOneFirst)
                       QString::fromUtf8("\r\n關閉視窗將放棄這些變更，是否關閉？"));
         if (!t.mayClose) {
             EXPECT_EQ(area->activeSubWindow(), t.active->frame());
-            EXPECT_EQ(t.active->focusWidget(), t.keys);
+            EXPECT_EQ(QApplication::focusWidget(), t.keys);
         }
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     }
     EXPECT_EQ(MdiChildWindows::UnsavedWork(),
               QStringList({QString::fromUtf8("W97：額度已變更！尚未申報 row 1"),

@@ -3,11 +3,14 @@
 #include "platform/ModalWait.h"
 #include "platform/WindowMessages.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -161,6 +164,31 @@ TEST_F(FormFixture, BringToFrontRestoresAMinimisedChild)
     EXPECT_TRUE(a.Visible());
     EXPECT_EQ(a.WindowState(), Form::State::Normal);
     EXPECT_EQ(area->activeSubWindow(), a.frame());
+}
+
+// With no child active, Ctrl+F6 activates the first child opened and
+// Ctrl+Shift+F6 the last, and the child takes the keys.
+TEST_F(FormFixture, CtrlF6WithNoChildActiveTakesTheFirstOrTheLast)
+{
+    QApplication::setActiveWindow(area);
+    Probe a(Form::Style::MDIChild), b(Form::Style::MDIChild), c(Form::Style::MDIChild);
+    Probe *const children[] = {&a, &b, &c};
+    std::vector<QLineEdit *> edits;
+    for (Probe *p : children) {
+        edits.push_back(new QLineEdit(p));
+        p->Show();
+    }
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        size_t child;
+    } presses[] = {{Qt::ControlModifier, 0}, {Qt::ControlModifier | Qt::ShiftModifier, 2}};
+    for (const auto &p : presses) {
+        area->setActiveSubWindow(nullptr);
+        ASSERT_EQ(area->activeSubWindow(), nullptr);
+        QTest::keyClick(area->windowHandle(), Qt::Key_F6, p.modifiers);
+        EXPECT_EQ(area->activeSubWindow(), children[p.child]->frame()) << p.child;
+        EXPECT_EQ(QApplication::focusWidget(), edits[p.child]) << p.child;
+    }
 }
 
 // Records go on while a box is open: a logout may close a window while its
