@@ -39,10 +39,13 @@ namespace
 {
 
 // Every window of the client that stays on top, by the source that makes it
-// so (client/...).
+// so (client/...). A grid's pick list is a popup of its window, which a
+// modal over the window closes where the program's popups are watched: it is
+// held only to give way while it is still open.
 struct OnTopWindow {
     const char *source;
     std::function<QWidget *()> make;
+    bool popup = false;
 };
 
 std::vector<OnTopWindow> onTopWindows(QWidget *owner, const std::string &folder)
@@ -55,9 +58,9 @@ std::vector<OnTopWindow> onTopWindows(QWidget *owner, const std::string &folder)
         {"core/login/TfrmFixSetup.cpp",
          [folder] { return new TfrmFixSetup(folder + "/KORZClient.ini", folder); }},
         {"components/nugrid/NuGridPopupListbox.cpp",
-         [owner] { return new NuGrid::TPopupListbox(owner); }},
+         [owner] { return new NuGrid::TPopupListbox(owner); }, true},
         {"components/rosegrid/TRosePopupListbox.cpp",
-         [owner] { return new TRosePopupListbox(owner); }},
+         [owner] { return new TRosePopupListbox(owner); }, true},
     };
 }
 
@@ -179,12 +182,16 @@ TEST_F(StayOnTopUnderModals, EveryModalComesAboveEveryWindowThatStaysOnTop)
             bool ran = false;
             modal.run(&owner, [&] {
                 ran = true;
+                if (kind.popup && !w->isVisible())
+                    return;
                 EXPECT_FALSE(StayOnTop::onTop(w)) << "over the modal";
                 EXPECT_TRUE(w->isVisible()) << "gone while the modal is open";
             });
             EXPECT_TRUE(ran);
-            EXPECT_TRUE(StayOnTop::onTop(w)) << "not on top again";
-            EXPECT_TRUE(w->isVisible());
+            if (!kind.popup || w->isVisible()) {
+                EXPECT_TRUE(StayOnTop::onTop(w)) << "not on top again";
+                EXPECT_TRUE(w->isVisible());
+            }
             if (auto *form = qobject_cast<Form *>(w.data()))
                 form->Close();
             delete w.data();
