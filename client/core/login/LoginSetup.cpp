@@ -24,6 +24,7 @@
 #include "platform/AppLog.h"
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFiles.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
@@ -59,11 +60,12 @@ bool removeFile(const std::string &path)
 // Copies From to To; an existing To is kept unless Overwrite.
 bool copyFile(const std::string &from, const std::string &to, bool overwrite)
 {
-    std::ifstream in(from, std::ios::binary);
-    if (!in || (!overwrite && fileExists(to)))
+    std::string bytes;
+    if ((!overwrite && fileExists(to)) ||
+        ClientFiles::readFile(from, bytes) != ClientFiles::Read::Ok)
         return false;
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
+    out.write(bytes.data(), std::streamsize(bytes.size()));
     return bool(out);
 }
 

@@ -3,6 +3,7 @@
 #include "core/objects/TplixAP.h"
 #include "platform/AppLog.h"
 #include "platform/ArchiveFiles.h"
+#include "platform/ClientFiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -43,13 +44,14 @@ std::string ProfileMark::Content(const std::string &Folder)
     const std::string dir = Folder.back() == '/' ? Folder : Folder + "/";
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const std::string &name : names) {
-        QFile file(shown(dir + name));
-        if (!file.open(QIODevice::ReadOnly))
+        // As the archive would pack it.
+        ClientFiles::File file(dir + name, 0, false);
+        std::string bytes;
+        if (!file.readAll(bytes))
             return {};
-        const QByteArray bytes = file.readAll();
-        hash.addData(QByteArray::fromStdString(name) + '\0' + QByteArray::number(bytes.size()) +
-                     '\0');
-        hash.addData(bytes);
+        hash.addData(QByteArray::fromStdString(name) + '\0' +
+                     QByteArray::number(qsizetype(bytes.size())) + '\0');
+        hash.addData(QByteArray::fromStdString(bytes));
     }
     return hash.result().toHex().toStdString();
 }
@@ -75,9 +77,9 @@ void ProfileMark::setMarked(const std::string &Folder, bool marked)
 bool ProfileMark::TakeAtLogin(const std::string &Folder)
 {
     const std::string mark = userFile(Folder, ".changed");
-    QFile record(shown(userFile(Folder, ".synced")));
-    const std::string synced =
-        !mark.empty() && record.open(QIODevice::ReadOnly) ? record.readAll().toStdString() : "";
+    std::string synced;
+    if (!mark.empty())
+        ClientFiles::readFile(userFile(Folder, ".synced"), synced, ClientFiles::kMarkBound);
     const std::string now = Content(Folder);
     ProfileChanged = !mark.empty() && QFile::exists(shown(mark)) && !now.empty() && now != synced;
     if (!ProfileChanged)
