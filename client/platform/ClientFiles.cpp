@@ -80,6 +80,8 @@ File::File(const std::string &path, size_t bound, bool followLinks)
         if (failure == ENOENT || failure == ENOTDIR) {
             status_ = Read::Missing;
             why_ = std::strerror(failure);
+            if (mayLog())
+                told().erase(path_);
         } else if (failure == ELOOP && !followLinks) {
             fail(Read::Refused, "it is a symbolic link");
         } else {

@@ -5,7 +5,8 @@
 // Each is opened without waiting (a FIFO or a device would hold the
 // user-interface thread), taken only as a plain file (a link is followed to
 // one, never to a device) and read up to a bound. A file refused so, or one
-// that cannot be read, is named in the log (once, until it reads again) and
+// that cannot be read, is named in the log (once, until it reads again or is
+// gone) and
 // its reader takes it as damaged, never as missing. ownFiles() lists what the
 // client reads, with the bound of each.
 #include <cstddef>
