@@ -1,5 +1,7 @@
 #include "platform/ArchiveFiles.h"
 
+#include "platform/ClientFiles.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -47,6 +49,9 @@ bool isRealDir(std::string path)
 
 struct ReadArchive {
     archive *a = archive_read_new();
+    // The archive's file, read as the client reads its own files.
+    std::unique_ptr<ClientFiles::File> file;
+    char buffer[65536];
     ~ReadArchive()
     {
         if (a)
@@ -67,6 +72,33 @@ std::string archiveError(archive *a, const std::string &what)
 {
     const char *s = archive_error_string(a);
     return what + (s ? std::string(": ") + s : std::string());
+}
+
+la_ssize_t readArchiveBlock(archive *a, void *data, const void **block)
+{
+    auto *r = static_cast<ReadArchive *>(data);
+    const ssize_t got = r->file->read(r->buffer, sizeof r->buffer);
+    if (got < 0) {
+        archive_set_error(a, EIO, "%s", r->file->why().c_str());
+        return -1;
+    }
+    *block = r->buffer;
+    return got;
+}
+
+// Opens the archive's file for R; false with the error set.
+bool openArchive(ReadArchive &r, const std::string &path, std::string *error)
+{
+    r.file = std::make_unique<ClientFiles::File>(path);
+    if (!r.file->ok()) {
+        setError(error, "cannot open " + path + ": " + r.file->why());
+        return false;
+    }
+    if (archive_read_open(r.a, &r, nullptr, readArchiveBlock, nullptr) != ARCHIVE_OK) {
+        setError(error, archiveError(r.a, "cannot open " + path));
+        return false;
+    }
+    return true;
 }
 
 // Makes every folder of Rel (a safe relative path of folders) below Root; a
@@ -173,12 +205,17 @@ bool copyEntryData(archive *a, int fd, long long &total, std::string *error)
 std::string gzipStoredName(const std::string &path, bool &isGzip)
 {
     isGzip = false;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return std::string();
+    ClientFiles::File f(path);
     std::vector<unsigned char> head(65536);
-    const size_t n = std::fread(head.data(), 1, head.size(), f);
-    std::fclose(f);
+    size_t n = 0;
+    while (f.ok() && n < head.size()) {
+        const ssize_t got = f.read(reinterpret_cast<char *>(head.data()) + n, head.size() - n);
+        if (got <= 0)
+            break;
+        n += size_t(got);
+    }
+    if (!f.ok())
+        return std::string();
     if (n < 10 || head[0] != 0x1f || head[1] != 0x8b || head[2] != 8)
         return std::string();
     isGzip = true;
@@ -261,10 +298,8 @@ int ArchiveFiles::Gunzip(const std::string &Archive, const std::string &TargetDi
     ReadArchive r;
     archive_read_support_filter_gzip(r.a);
     archive_read_support_format_raw(r.a);
-    if (archive_read_open_filename(r.a, Archive.c_str(), 65536) != ARCHIVE_OK) {
-        setError(Error, archiveError(r.a, "cannot open " + Archive));
+    if (!openArchive(r, Archive, Error))
         return -1;
-    }
     archive_entry *entry = nullptr;
     if (archive_read_next_header(r.a, &entry) != ARCHIVE_OK) {
         setError(Error, archiveError(r.a, "cannot read " + Archive));
@@ -286,11 +321,7 @@ int ArchiveFiles::Untar(const std::string &Archive, const std::string &TargetDir
     }
     auto open = [&](ReadArchive &r) {
         archive_read_support_format_tar(r.a);
-        if (archive_read_open_filename(r.a, Archive.c_str(), 65536) != ARCHIVE_OK) {
-            setError(Error, archiveError(r.a, "cannot open " + Archive));
-            return false;
-        }
-        return true;
+        return openArchive(r, Archive, Error);
     };
 
     // First the whole list: one entry we will not write refuses the archive.
@@ -398,12 +429,10 @@ int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folde
         }
         for (const std::string &name : names) {
             const std::string path = dir + name;
-            const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            struct stat st;
-            if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-                if (fd >= 0)
-                    ::close(fd);
-                setError(error, "cannot read " + path);
+            // What lies in the folder now: never a link's target.
+            ClientFiles::File file(path, 0, false);
+            if (!file.ok()) {
+                setError(error, "cannot read " + path + ": " + file.why());
                 return false;
             }
             std::unique_ptr<archive_entry, void (*)(archive_entry *)> entry(archive_entry_new(),
@@ -411,17 +440,17 @@ int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folde
             archive_entry_set_pathname(entry.get(), name.c_str());
             archive_entry_set_filetype(entry.get(), AE_IFREG);
             archive_entry_set_perm(entry.get(), 0644);
-            archive_entry_set_size(entry.get(), st.st_size);
-            archive_entry_set_mtime(entry.get(), st.st_mtime, 0);
+            archive_entry_set_size(entry.get(), file.size());
+            archive_entry_set_mtime(entry.get(), file.modified(), 0);
             archive_entry_set_uid(entry.get(), 0);
             archive_entry_set_gid(entry.get(), 0);
             archive_entry_set_uname(entry.get(), "root");
             archive_entry_set_gname(entry.get(), "root");
             bool ok = archive_write_header(w.a, entry.get()) == ARCHIVE_OK;
             char buf[65536];
-            long long left = st.st_size;
+            long long left = file.size();
             while (ok && left > 0) {
-                const ssize_t n = ::read(fd, buf, size_t(std::min<long long>(left, sizeof buf)));
+                const ssize_t n = file.read(buf, size_t(std::min<long long>(left, sizeof buf)));
                 if (n <= 0) {
                     ok = false;
                     break;
@@ -429,7 +458,6 @@ int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folde
                 ok = archive_write_data(w.a, buf, size_t(n)) == n;
                 left -= n;
             }
-            ::close(fd);
             if (!ok) {
                 setError(error, archiveError(w.a, "cannot pack " + path));
                 return false;

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Big5Text.h"
+#include "platform/ClientFiles.h"
 #include "platform/FileLookup.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace korz
 {
@@ -82,30 +84,14 @@ Parsed classify(const std::string &text)
 
 Load readFile(const std::string &path, std::string &data)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? Load::Missing : Load::Error;
-    if (!S_ISREG(st.st_mode))
+    switch (ClientFiles::readFile(path, data)) {
+    case ClientFiles::Read::Ok:
+        return Load::Ok;
+    case ClientFiles::Read::Missing:
+        return Load::Missing;
+    default:
         return Load::Error;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Load::Error;
-    data.clear();
-    char buf[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return Load::Error;
-        }
-        if (n == 0)
-            break;
-        data.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
-    return Load::Ok;
 }
 
 Document parse(const std::string &data)
@@ -162,10 +148,28 @@ bool writeAll(int fd, const std::string &data)
     return true;
 }
 
+IniFile::WriteObserver &writeObserver()
+{
+    static IniFile::WriteObserver observer;
+    return observer;
+}
+
+bool saveFile(const std::string &path, const Document &doc);
+
+// Replaces the file's content and tells the observer.
+bool save(const std::string &path, const Document &doc)
+{
+    if (!saveFile(path, doc))
+        return false;
+    if (writeObserver())
+        writeObserver()(pathForWriting(path));
+    return true;
+}
+
 // Replaces the file's content. An existing file is replaced through a
 // temporary file and a rename, so a failed write leaves the old content; where
 // the folder does not allow that, the file is rewritten in place.
-bool save(const std::string &path, const Document &doc)
+bool saveFile(const std::string &path, const Document &doc)
 {
     std::string data;
     for (const Line &l : doc.lines)
@@ -262,6 +266,11 @@ bool validKey(const std::string &key)
 } // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+
+IniFile::WriteObserver IniFile::setWriteObserver(WriteObserver observer)
+{
+    return std::exchange(writeObserver(), std::move(observer));
+}
 
 bool IniFile::exists() const
 {

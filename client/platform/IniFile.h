@@ -7,6 +7,7 @@
 // before the call returns, and lines the write does not touch keep their bytes
 // and line ends (CR LF stays CR LF). A file named in another letter case than
 // it exists under is found.
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,6 +55,11 @@ class IniFile
     bool deleteKey(const std::string &section, const std::string &key);
     // Removes the section with all its lines.
     bool eraseSection(const std::string &section);
+
+    // Told the path of every file a write changed, once it reached the file
+    // (the user folder's mark is made there); returns the one it replaces.
+    using WriteObserver = std::function<void(const std::string &path)>;
+    static WriteObserver setWriteObserver(WriteObserver observer);
 
   private:
     std::string path_;

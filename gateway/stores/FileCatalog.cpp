@@ -73,9 +73,11 @@ std::string FileCatalog::find(const std::string &code, const std::string &rawUse
         // korzgw (a FIFO, a device), nothing larger than an upload may be.
         const std::string path = profilePath(user);
         std::string why;
+        // "No profile" only when none is stored under his name: one korzgw
+        // holds and refuses is a failed transfer.
         if (!storeFolder(profileDir_, false, why)) {
             log("profile of " + user + " not sent: " + profileDir_ + ": " + why);
-            return FileStatus::NoProfile;
+            return FileStatus::NotSent;
         }
         switch (readStoreFile(path, bytes, why)) {
         case StoreRead::Read:
@@ -84,7 +86,7 @@ std::string FileCatalog::find(const std::string &code, const std::string &rawUse
             return FileStatus::NoProfile;
         default:
             log("profile of " + user + " not sent: " + path + ": " + why);
-            return FileStatus::NoProfile;
+            return FileStatus::NotSent;
         }
     }
     auto typed = typedFiles_.find(code);

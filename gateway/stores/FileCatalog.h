@@ -18,12 +18,18 @@ namespace FileStatus
 const char *const Ok = "0000";
 // The keep-alive file and any empty file: the client takes it as "nothing".
 const char *const Empty = "0001";
+// No profile is stored under the user's name (the client takes the default).
 const char *const NoProfile = "0002";
 const char *const UnknownCode = "0003";
 const char *const NotStored = "0004";
 // The terminal's message session is not logged on: the error table's
 // "insufficient rights".
 const char *const Denied = "0004";
+// A file korzgw holds but will not send (a profile with a second name, one it
+// cannot read, no plain file): a failed transfer, never "there is none", so
+// that the client neither takes the default profile over its folder nor
+// sends one up over the stored copy.
+const char *const NotSent = "0005";
 } // namespace FileStatus
 
 class FileCatalog

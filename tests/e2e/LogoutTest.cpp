@@ -65,18 +65,6 @@ class Session : public MainWindowAtGateway
         trade->Show();
     }
 
-    // Saves the open windows as a window group through "存入視窗組合".
-    void saveGroup(const std::string &name)
-    {
-        auto old = TVQRDiaBox::setRunner([&](VQRIniModel &m) {
-            m.Activate();
-            m.EdFN = name;
-            m.BtSSClick();
-        });
-        main->MenuItem("mnuWinGrp")->trigger();
-        TVQRDiaBox::setRunner(old);
-    }
-
     // korzgw's log lines that hold part, in order.
     std::vector<std::string> gatewayLines(const std::string &part)
     {

@@ -13,6 +13,8 @@
 #include "core/main/TfrmMain.h"
 #include "core/objects/TplixAP.h"
 #include "core/session/TFIXMSG.h"
+#include "core/windows/TVQRDiaBox.h"
+#include "core/windows/VQRIniModel.h"
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
 
@@ -190,6 +192,18 @@ class MainWindowAtGateway : public ::testing::Test
             return false;
         });
         return w;
+    }
+
+    // Saves the open windows as a window group through "存入視窗組合".
+    void saveGroup(const std::string &name)
+    {
+        auto old = korz::TVQRDiaBox::setRunner([&](korz::VQRIniModel &m) {
+            m.Activate();
+            m.EdFN = name;
+            m.BtSSClick();
+        });
+        main->MenuItem("mnuWinGrp")->trigger();
+        korz::TVQRDiaBox::setRunner(old);
     }
 
     template <class Names> std::string enabledMenus(const Names &names = kMenus) const

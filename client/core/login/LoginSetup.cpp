@@ -4,6 +4,7 @@
 #include "core/login/LoginPort.h"
 #include "core/login/LoginSession.h"
 #include "core/login/LoginTable.h"
+#include "core/login/ProfileRestore.h"
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TUserQuota.h"
@@ -24,6 +25,7 @@
 #include "platform/AppLog.h"
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFiles.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
@@ -59,11 +61,12 @@ bool removeFile(const std::string &path)
 // Copies From to To; an existing To is kept unless Overwrite.
 bool copyFile(const std::string &from, const std::string &to, bool overwrite)
 {
-    std::ifstream in(from, std::ios::binary);
-    if (!in || (!overwrite && fileExists(to)))
+    std::string bytes;
+    if ((!overwrite && fileExists(to)) ||
+        ClientFiles::readFile(from, bytes) != ClientFiles::Read::Ok)
         return false;
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
+    out.write(bytes.data(), std::streamsize(bytes.size()));
     return bool(out);
 }
 
@@ -194,7 +197,9 @@ void LoginSetup::AfterLogin()
     s_.State.ProfileNotRestored = false;
     if (plixAP)
         plixAP->SetUserDir();
-    s_.State.KeepLocalProfile = plixAP && ProfileMark::TakeAtLogin(plixAP->UserDir);
+    s_.State.ProfileAtLogin = ProfileMark::AtLogin();
+    s_.State.KeepLocalProfile =
+        plixAP && ProfileMark::TakeAtLogin(plixAP->UserDir, &s_.State.ProfileAtLogin);
     if (!plixAP || !makeFolder(plixAP->UserDir))
         appLog(big5("無法建立 Users 目錄"), 1);
     RequestUserProfile();
@@ -408,18 +413,26 @@ void LoginSetup::ProcessUserProfile(int Status)
         makeFolder(user);
         copyFile(sys + "Group.ini", user + "Group.ini", false);
     }
+    const std::string archive = downDir() + "UserProfile.tar.gz";
     if (s_.State.KeepLocalProfile) {
-        // The next upload sends them; neither the host's copy nor the default
-        // profile goes over them.
-        appLog("User profile kept: changes of this folder have not reached the host yet", 0);
+        ReconcileKeptProfile(Status, user, archive);
         s_.State.ProfileStatus = Status;
         return;
     }
-    const std::string archive = downDir() + "UserProfile.tar.gz";
     if (Status <= 0) {
         appLog("UserProfilePath=" + user, 0);
         makeFolder(user);
     } else if (Status == NoProfileStatus) {
+        if (s_.State.ProfileAtLogin.holdsFiles) {
+            // The host lost what this folder holds: it goes up as his
+            // profile at the logout, never replaced by the default one.
+            appLog("User profile kept: the host holds none for this user; this folder goes up "
+                   "at the logout",
+                   0);
+            MarkProfileChanged();
+            s_.State.ProfileStatus = Status;
+            return;
+        }
         copyFile(sys + "UserProfile.tar.gz", archive, true);
         RequestUpload(DefaultProfileKey, FileCodes::UserProfile, archive);
         appLog(big5("新使用者 由預設檔案更新使用者設定檔"), 0);
@@ -433,14 +446,92 @@ void LoginSetup::ProcessUserProfile(int Status)
         s_.State.ProfileStatus = Status;
         return;
     }
-    if (ExtractTarArchive(user, archive)) {
-        FolderCleanup::ClearFolder(user);
-        ProfileMark::Restored(user);
+    if (RestoreUserProfile(user, archive))
         appLog(big5("還原使用者設定檔"), 0);
-    } else {
+    else
         appLog(big5("主：無法還原壓縮檔案 UserProfile.tar.gz"), 0);
-    }
     s_.State.ProfileStatus = Status;
+}
+
+void LoginSetup::ReconcileKeptProfile(int Status, const std::string &Folder,
+                                      const std::string &Archive)
+{
+    const char *const kept =
+        "User profile kept: changes of this folder have not reached the host yet";
+    if (Status > 0) {
+        // The next upload sends them; neither the default profile nor a copy
+        // the host could not send goes over them.
+        appLog(kept, 0);
+        return;
+    }
+    const ProfileMark::AtLogin &at = s_.State.ProfileAtLogin;
+    ProfileRestore host(Folder);
+    if (!host.Stage(Archive)) {
+        appLog(host.error(), 0);
+        appLog(kept, 0);
+        return;
+    }
+    if (host.HostContent() == ProfileMark::Content(Folder)) {
+        // The host took the folder's last upload after all.
+        ProfileMark::Restored(Folder);
+        appLog("User profile kept: the host's copy holds the same", 0);
+        return;
+    }
+    // Whether the host's copy changed since the folder last agreed with it
+    // is not known when their agreement cannot be read or was never kept.
+    const bool unknown = at.damaged || at.synced.empty();
+    if (!unknown && host.HostContent() == at.synced) {
+        // The host's copy is the one the folder last agreed with: the
+        // folder's changes are newer.
+        appLog(kept, 0);
+        return;
+    }
+    // Both changed since they last agreed: neither goes over the other
+    // unseen. The host's copy, which the dealer confirmed at a logout
+    // elsewhere and his other folders restore, becomes the folder's; this
+    // folder's own changes are set aside whole, on the machine they were
+    // made on.
+    const std::string where = plixAP ? plixAP->GetExportsDir() : std::string();
+    if (!unknown) {
+        const std::string aside = host.SetFolderAside(where);
+        if (!aside.empty() && host.SwapIn()) {
+            ProfileMark::Restored(Folder);
+            appLog(big5("還原使用者設定檔"), 0);
+            appLog(big5("本機與主機的使用者設定檔都已變更：採用主機的設定檔，本機的設定檔另存於 ") +
+                       aside,
+                   1);
+            return;
+        }
+        appLog(host.error(), 0);
+    }
+    // A folder whose agreement with the host is not known is kept (its marks
+    // say it holds changes of its own): then the host's copy is what is set
+    // aside, before the logout sends the folder over it.
+    const std::string aside = host.SetStagedAside(where);
+    if (!host.error().empty())
+        appLog(host.error(), 0);
+    appLog(big5("保留本機的使用者設定檔，主機的設定檔另存於 ") + aside, 1);
+}
+
+bool LoginSetup::RestoreUserProfile(const std::string &Folder, const std::string &ArchivePath)
+{
+    if (!fileExists(ArchivePath)) {
+        MessageBox(MsgKind::Information, QString::fromUtf8("壓縮檔案不存在！"));
+        return false;
+    }
+    appLog(big5("開始解壓縮檔案 ->") + ArchivePath, 0);
+    ProfileRestore restore(Folder);
+    if (!restore.Stage(ArchivePath)) {
+        appLog(restore.error(), 0);
+        return false;
+    }
+    appLog(big5("解壓縮完成 ") + std::to_string(restore.Files()), 0);
+    if (!restore.SwapIn()) {
+        appLog(restore.error(), 0);
+        return false;
+    }
+    ProfileMark::Restored(Folder);
+    return true;
 }
 
 void LoginSetup::ProcessHeldProfile()
@@ -451,23 +542,6 @@ void LoginSetup::ProcessHeldProfile()
     const int status = *s_.State.HeldProfileStatus;
     s_.State.HeldProfileStatus.reset();
     ProcessUserProfile(status);
-}
-
-bool LoginSetup::ExtractTarArchive(const std::string &TargetDir, const std::string &ArchivePath)
-{
-    if (!fileExists(ArchivePath)) {
-        MessageBox(MsgKind::Information, QString::fromUtf8("壓縮檔案不存在！"));
-        return false;
-    }
-    appLog(big5("開始解壓縮檔案 ->") + ArchivePath, 0);
-    std::string error;
-    const int files = ArchiveFiles::Untar(ArchivePath, TargetDir, &error);
-    if (files < 0) {
-        appLog(error, 0);
-        return false;
-    }
-    appLog(big5("解壓縮完成 ") + std::to_string(files), 0);
-    return true;
 }
 
 bool LoginSetup::MakeUserProfile(const std::string &ArchivePath)

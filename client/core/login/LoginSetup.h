@@ -39,7 +39,9 @@ class LoginSetup
     // False (and no archive at ArchivePath) when the folder could not be
     // packed whole.
     bool MakeUserProfile(const std::string &ArchivePath);
-    bool ExtractTarArchive(const std::string &TargetDir, const std::string &ArchivePath);
+    // The archive restored into the user folder all or nothing; the two then
+    // agree. False with the folder as it was.
+    bool RestoreUserProfile(const std::string &Folder, const std::string &ArchivePath);
     void RemoveOldLogsOnLogin();
 
     void RequestUserProfile();
@@ -55,6 +57,9 @@ class LoginSetup
     void tmrDailyTradeTimer();
 
   private:
+    // The login of a folder with changes the host has not confirmed: kept
+    // over the host's copy unless that changed too since they last agreed.
+    void ReconcileKeptProfile(int Status, const std::string &Folder, const std::string &Archive);
     // Restores a profile download that waited for the base data; from now
     // on profile completions are handled as they come.
     void ProcessHeldProfile();

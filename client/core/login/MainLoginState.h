@@ -1,6 +1,8 @@
 #pragma once
 // The main window's login state that the login set-up, the login table and
 // the record dispatcher share.
+#include "core/session/ProfileMark.h"
+
 #include <array>
 #include <map>
 #include <optional>
@@ -22,6 +24,8 @@ struct MainLoginState {
     // upload since, or none that ended well): they are newer than the host's
     // copy, so the login does not restore over it.
     bool KeepLocalProfile = false;
+    // What the login found of the user folder before it put anything there.
+    ProfileMark::AtLogin ProfileAtLogin;
     // This login's profile download failed for another reason than the host
     // holding none: the user folder is not the host's copy, so a logout sends
     // it only when the user changed something meanwhile.

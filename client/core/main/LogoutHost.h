@@ -23,8 +23,8 @@ class LogoutHost
     virtual bool ProfileNotRestored() = 0;
 
     // Lets the open windows write what their close writes into the user
-    // folder; true when that changed the folder's content. The profile's
-    // changed mark stays as it was.
+    // folder; true when that changed the folder's content, which is then
+    // marked as changed.
     virtual bool StoreWindowSettings() = 0;
     // The logged-in user's folder (empty when there is none).
     virtual std::string UserFolder() = 0;

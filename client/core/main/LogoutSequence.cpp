@@ -221,9 +221,11 @@ void LogoutSequence::FormClose(Form::CloseAction &action, Form &mainForm)
     if (host_.MessageChannelConnected()) {
         // The windows close after the profile left: what they store at
         // closing goes with it, and is a change of the profile when it
-        // changed the folder (not of one the login could not fill).
+        // changed the folder. A folder the login could not fill keeps it
+        // marked and sends it only with the dealer's own changes before.
+        const bool marked = ProfileChanged;
         const bool stored = host_.StoreWindowSettings();
-        upload = ProfileChanged || (stored && !host_.ProfileNotRestored());
+        upload = marked || (stored && !host_.ProfileNotRestored());
     }
     if (upload) {
         if (!UploadProfileAndWait()) {

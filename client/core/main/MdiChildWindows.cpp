@@ -159,12 +159,17 @@ bool MdiChildWindows::StoreWindowSettings()
     const std::string folder = plixAP ? plixAP->UserDir : std::string();
     const std::string before = ProfileMark::Content(folder);
     {
-        const ProfileMark::Unmarked judgedByContent;
+        const ProfileMark::JudgedByContent stores;
         for (Form *f : Form::mdiChildren())
             if (auto *w = dynamic_cast<StoresAtClose *>(f))
                 w->StoreAtClose();
     }
-    return ProfileMark::Content(folder) != before;
+    // A change is marked like any other: a program that dies before the
+    // host confirmed it keeps it at the next login.
+    const bool changed = ProfileMark::Content(folder) != before;
+    if (changed)
+        MarkProfileChanged();
+    return changed;
 }
 
 void MdiChildWindows::CloseLoginWindows()

@@ -38,9 +38,9 @@ class MdiChildWindows
     static QStringList UnsavedWork();
 
     // Lets every window that stores at closing write into the user's profile
-    // folder now; true when that changed the folder's files. The profile's
-    // changed mark stays as it was: what the windows write counts only when
-    // it changed a file.
+    // folder now; true when that changed the folder's files, which marks the
+    // profile changed: what the windows write counts only when it changed a
+    // file.
     static bool StoreWindowSettings();
 
     // Closes every shown top-level window of the login (confirmations, the

@@ -4,6 +4,7 @@
 #include "platform/AppFolders.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFiles.h"
 #include "platform/FileLookup.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -14,7 +15,6 @@
 #include <QString>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace korz
 {
@@ -51,19 +51,15 @@ void errorBox(const std::string &utf8)
 
 bool copyFileBytes(const std::string &from, const std::string &to)
 {
-    std::ifstream in(from, std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
+    std::string bytes;
+    if (ClientFiles::readFile(from, bytes) != ClientFiles::Read::Ok)
         return false;
     const std::string tmp = to + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out)
             return false;
-        out << bytes.str();
+        out << bytes;
         out.flush();
         if (!out) {
             std::remove(tmp.c_str());

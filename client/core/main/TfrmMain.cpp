@@ -1,6 +1,7 @@
 #include "core/main/TfrmMain.h"
 
 #include "core/login/LoginSetup.h"
+#include "core/login/ProfileRestore.h"
 #include "core/login/TfrmFixSetup.h"
 #include "core/login/TfrmLogin.h"
 #include "core/main/ChildWindowTable.h"
@@ -25,6 +26,7 @@
 #include "core/session/FileRequests.h"
 #include "core/session/FixChannels.h"
 #include "core/session/HostLineOut.h"
+#include "core/session/ProfileMark.h"
 #include "core/session/TFIXFILE.h"
 #include "core/session/TFIXMSG.h"
 #include "core/text/CommandCodes.h"
@@ -36,7 +38,6 @@
 #include "platform/AppFolders.h"
 #include "platform/AppLog.h"
 #include "platform/Application.h"
-#include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
 #include "platform/CLocaleNumber.h"
 #include "platform/Guarded.h"
@@ -423,11 +424,16 @@ void TfrmMain::mnuBSTestClick()
         appLog("Archive Extract Dir not Exist", 1);
         return;
     }
-    std::string error;
-    const int files = ArchiveFiles::Untar(archive, folder, &error);
-    if (files < 0)
-        appLog(error, 1);
-    appLog("Extract no = " + std::to_string(files < 0 ? 0 : files), 0);
+    // All or nothing, as the login's restore; what it brings is the
+    // dealer's own change of the folder.
+    ProfileRestore restore(folder);
+    const std::string before = ProfileMark::Content(folder);
+    const bool restored = restore.Stage(archive) && restore.SwapIn();
+    if (!restored)
+        appLog(restore.error(), 1);
+    else if (ProfileMark::Content(folder) != before)
+        MarkProfileChanged();
+    appLog("Extract no = " + std::to_string(restored ? restore.Files() : 0), 0);
 }
 
 void TfrmMain::mnuUploadLogFileClick()

@@ -1,6 +1,7 @@
 #include "core/objects/TplixAP.h"
 
 #include "core/objects/TUserData.h"
+#include "core/session/ProfileMark.h"
 #include "core/text/CoreText.h"
 #include "core/text/HostRecord.h"
 
@@ -9,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/FileLookup.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 
 #include <QDir>
@@ -85,6 +87,8 @@ TplixAP::TplixAP(const AppFolders &folders) : exeDir_(folders.programDir())
     const std::string data = folders.dataDir();
     BaseDir = data == exeDir_ ? parentOf(exeDir_) : data;
     createFolders();
+    // Every ini write into the user folder marks the profile changed.
+    IniFile::setWriteObserver(&ProfileMark::Written);
     Today = Clock::yyyymmdd();
     setFileDialogFolder(GetExportsDir());
 }

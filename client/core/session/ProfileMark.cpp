@@ -3,10 +3,14 @@
 #include "core/objects/TplixAP.h"
 #include "platform/AppLog.h"
 #include "platform/ArchiveFiles.h"
+#include "platform/ClientFiles.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QSaveFile>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace korz
@@ -14,20 +18,48 @@ namespace korz
 namespace
 {
 
-QString shown(const std::string &path)
+// What Content() gives: a SHA-256 digest in hex.
+bool isContentDigest(const std::string &text)
 {
-    return QFile::decodeName(path.c_str());
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The folder a path lies in, resolved; empty when it does not exist.
+std::string resolvedFolder(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+// A mark's file replaced whole through a fresh file beside it, so that
+// whatever stood there (a FIFO, a link) is replaced by name, never written
+// through.
+bool writeMarkFile(const std::string &path, const std::string &bytes)
+{
+    const std::string temp = path + ".new";
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(temp.c_str());
+    return false;
 }
 
 } // namespace
 
 bool ProfileChanged = false;
 unsigned long ProfileMark::marks_ = 0;
-int ProfileMark::unmarked_ = 0;
+int ProfileMark::judgedByContent_ = 0;
 
 bool MarkProfileChanged()
 {
-    if (ProfileMark::unmarked_ == 0) {
+    if (ProfileMark::judgedByContent_ == 0) {
         ProfileChanged = true;
         ++ProfileMark::marks_;
         ProfileMark::setMarked(plixAP ? plixAP->UserDir : std::string(), true);
@@ -35,21 +67,27 @@ bool MarkProfileChanged()
     return true;
 }
 
-std::string ProfileMark::Content(const std::string &Folder)
+std::string ProfileMark::Content(const std::string &Folder, bool *damaged)
 {
+    if (damaged)
+        *damaged = false;
     std::vector<std::string> names;
     if (Folder.empty() || !ArchiveFiles::FolderFiles(Folder, names) || names.empty())
         return {};
     const std::string dir = Folder.back() == '/' ? Folder : Folder + "/";
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const std::string &name : names) {
-        QFile file(shown(dir + name));
-        if (!file.open(QIODevice::ReadOnly))
+        // As the archive would pack it.
+        ClientFiles::File file(dir + name, 0, false);
+        std::string bytes;
+        if (!file.readAll(bytes)) {
+            if (damaged)
+                *damaged = true;
             return {};
-        const QByteArray bytes = file.readAll();
-        hash.addData(QByteArray::fromStdString(name) + '\0' + QByteArray::number(bytes.size()) +
-                     '\0');
-        hash.addData(bytes);
+        }
+        hash.addData(QByteArray::fromStdString(name) + '\0' +
+                     QByteArray::number(qsizetype(bytes.size())) + '\0');
+        hash.addData(QByteArray::fromStdString(bytes));
     }
     return hash.result().toHex().toStdString();
 }
@@ -65,23 +103,51 @@ std::string ProfileMark::userFile(const std::string &Folder, const char *ending)
 void ProfileMark::setMarked(const std::string &Folder, bool marked)
 {
     const std::string path = userFile(Folder, ".changed");
-    if (path.empty() || QFile::exists(shown(path)) == marked)
+    struct stat st;
+    // Whatever stands by the mark's name (a FIFO, a link) is the mark: it is
+    // never opened.
+    if (path.empty() || (::lstat(path.c_str(), &st) == 0) == marked)
         return;
-    QFile file(shown(path));
-    if (marked ? !file.open(QIODevice::WriteOnly) : !file.remove())
+    if (marked ? !writeMarkFile(path, "") : ::unlink(path.c_str()) != 0)
         appLog("User profile: cannot " + std::string(marked ? "write " : "remove ") + path, 1);
 }
 
-bool ProfileMark::TakeAtLogin(const std::string &Folder)
+bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
 {
+    AtLogin at;
     const std::string mark = userFile(Folder, ".changed");
-    QFile record(shown(userFile(Folder, ".synced")));
-    const std::string synced =
-        !mark.empty() && record.open(QIODevice::ReadOnly) ? record.readAll().toStdString() : "";
-    const std::string now = Content(Folder);
-    ProfileChanged = !mark.empty() && QFile::exists(shown(mark)) && !now.empty() && now != synced;
+    struct stat st;
+    const bool marked = !mark.empty() && ::lstat(mark.c_str(), &st) == 0;
+    if (!mark.empty()) {
+        const std::string record = userFile(Folder, ".synced");
+        std::string synced;
+        switch (ClientFiles::readFile(record, synced, ClientFiles::kMarkBound)) {
+        case ClientFiles::Read::Ok:
+            if (isContentDigest(synced)) {
+                at.synced = synced;
+            } else {
+                at.damaged = true;
+                appLog("cannot read " + record + ": it holds no record of the folder's content", 1);
+            }
+            break;
+        case ClientFiles::Read::Missing:
+            break;
+        default:
+            // Named in the log where it was refused.
+            at.damaged = true;
+            break;
+        }
+    }
+    bool folderDamaged = false;
+    at.content = Content(Folder, &folderDamaged);
+    at.damaged = at.damaged || folderDamaged;
+    at.holdsFiles = !at.content.empty() || folderDamaged;
+    at.keep = at.damaged ? at.holdsFiles : marked && !at.content.empty() && at.content != at.synced;
+    ProfileChanged = at.keep;
     if (!ProfileChanged)
         setMarked(Folder, false);
+    if (found)
+        *found = at;
     return ProfileChanged;
 }
 
@@ -90,16 +156,15 @@ void ProfileMark::writeSynced(const std::string &Folder, const std::string &cont
     const std::string path = userFile(Folder, ".synced");
     if (path.empty() || content.empty())
         return;
-    QSaveFile file(shown(path));
-    const qint64 size = qint64(content.size());
-    if (!file.open(QIODevice::WriteOnly) || file.write(content.data(), size) != size ||
-        !file.commit())
+    if (!writeMarkFile(path, content))
         appLog("User profile: cannot write " + path, 1);
 }
 
 void ProfileMark::Restored(const std::string &Folder)
 {
     writeSynced(Folder, Content(Folder));
+    ProfileChanged = false;
+    setMarked(Folder, false);
 }
 
 ProfileMark::Packed ProfileMark::Packing(const std::string &Folder)
@@ -116,14 +181,25 @@ void ProfileMark::UploadConfirmed(const Packed &packed)
     setMarked(packed.folder, false);
 }
 
-ProfileMark::Unmarked::Unmarked()
+void ProfileMark::Written(const std::string &path)
 {
-    ++unmarked_;
+    if (!plixAP || plixAP->UserDir.empty())
+        return;
+    const size_t slash = path.rfind('/');
+    const std::string folder =
+        resolvedFolder(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
+    if (!folder.empty() && folder == resolvedFolder(plixAP->UserDir))
+        MarkProfileChanged();
 }
 
-ProfileMark::Unmarked::~Unmarked()
+ProfileMark::JudgedByContent::JudgedByContent()
 {
-    --unmarked_;
+    ++judgedByContent_;
+}
+
+ProfileMark::JudgedByContent::~JudgedByContent()
+{
+    --judgedByContent_;
 }
 
 } // namespace korz

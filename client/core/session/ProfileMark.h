@@ -1,13 +1,17 @@
 #pragma once
 // Whether the user's profile (the files directly in his folder, which travel
-// as the profile archive) holds changes the host has not confirmed. Only an
-// upload the host confirmed clears the mark: forced logouts, failed or
-// timed-out uploads and a program that ended without a logout keep it, and
-// the next login of the same user keeps his folder rather than restore the
-// host's older copy over it. The mark is kept per user in the upload folder
-// ("<user folder>.changed"), beside the folder's content as it last agreed
-// with the host ("<user folder>.synced": restored from the host's copy, or
-// uploaded and confirmed), so that it outlives the program.
+// as the profile archive) holds changes the host has not confirmed. Every
+// write into the user folder marks it (an ini file's write is told by the ini
+// writer itself; the windows' own store at logout and close is judged by the
+// folder's content). Only an upload the host confirmed clears the mark:
+// forced logouts, failed or timed-out uploads and a program that ended
+// without a logout keep it, and the next login of the same user keeps his
+// folder rather than restore the host's older copy over it. The mark is kept
+// per user in the upload folder ("<user folder>.changed"), beside the
+// folder's content as it last agreed with the host ("<user folder>.synced":
+// restored from the host's copy, or uploaded and confirmed), so that it
+// outlives the program. Marks that cannot be read are damage: the folder is
+// kept.
 #include <string>
 
 namespace korz
@@ -15,23 +19,39 @@ namespace korz
 
 // The logged-in user's mark; false at start.
 extern bool ProfileChanged;
-// Every window that changes a file of the user folder calls it; true.
+// Marks the user folder changed; true.
 bool MarkProfileChanged();
 
 class ProfileMark
 {
   public:
     // A digest of what the profile archive would hold of Folder (its files'
-    // names and bytes); empty when the folder holds no file or cannot be read.
-    static std::string Content(const std::string &Folder);
+    // names and bytes); empty when the folder holds no file or cannot be
+    // read, damaged set then when a file of it cannot be read.
+    static std::string Content(const std::string &Folder, bool *damaged = nullptr);
 
-    // The login of the user whose folder this is: whether the folder holds
-    // marked changes the host has not confirmed, which the host's copy must
-    // then not replace. A mark over a folder that holds no file, or just what
-    // it held when it last agreed with the host, is no change and goes.
-    // ProfileChanged becomes that user's mark.
-    static bool TakeAtLogin(const std::string &Folder);
-    // The folder was restored from the host's copy: the two agree.
+    // What a login finds of the user's folder.
+    struct AtLogin {
+        // Marked changes the host has not confirmed, or damaged marks over a
+        // folder that holds files: the host's copy must not replace it.
+        bool keep = false;
+        // The marks, or a file of the folder, cannot be read: whether the
+        // folder agrees with the host is not known.
+        bool damaged = false;
+        // The folder held files before the login put anything there.
+        bool holdsFiles = false;
+        // Its content when it last agreed with the host; empty when it never
+        // did or that cannot be read.
+        std::string synced;
+        // Its content now.
+        std::string content;
+    };
+    // The login of the user whose folder this is. A mark over a folder that
+    // holds no file, or just what it held when it last agreed with the host,
+    // is no change and goes. ProfileChanged becomes that user's mark.
+    static bool TakeAtLogin(const std::string &Folder, AtLogin *found = nullptr);
+    // The folder was restored from the host's copy: the two agree, and it
+    // holds no change of its own any more.
     static void Restored(const std::string &Folder);
 
     // What an upload sends: the folder's content when it was packed, and the
@@ -43,18 +63,24 @@ class ProfileMark
     static Packed Packing(const std::string &Folder);
     // The host confirmed the upload of what was packed: the folder and the
     // host agree on that content, and the mark is cleared unless the profile
-    // changed again since it was packed. The one place the mark is cleared.
+    // changed again since it was packed. The one place the mark is cleared
+    // while the folder keeps its own changes.
     static void UploadConfirmed(const Packed &packed);
 
+    // A file was written: a file directly in the logged-in user's folder
+    // marks it (the ini writer tells every write here).
+    static void Written(const std::string &path);
+
     // While one lives, marks do not count: what the open windows store at
-    // closing is judged by comparing the folder's content instead.
-    class Unmarked
+    // closing is judged by comparing the folder's content instead, and the
+    // folder is marked when it changed.
+    class JudgedByContent
     {
       public:
-        Unmarked();
-        ~Unmarked();
-        Unmarked(const Unmarked &) = delete;
-        Unmarked &operator=(const Unmarked &) = delete;
+        JudgedByContent();
+        ~JudgedByContent();
+        JudgedByContent(const JudgedByContent &) = delete;
+        JudgedByContent &operator=(const JudgedByContent &) = delete;
     };
 
   private:
@@ -64,7 +90,7 @@ class ProfileMark
     static void setMarked(const std::string &Folder, bool marked);
     static void writeSynced(const std::string &Folder, const std::string &content);
     static unsigned long marks_;
-    static int unmarked_;
+    static int judgedByContent_;
 };
 
 } // namespace korz

@@ -1,12 +1,13 @@
 #include "core/session/TFixFileThread.h"
 
+#include "platform/ClientFiles.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace korz
@@ -190,15 +191,7 @@ bool pathExists(const std::string &path)
 
 bool loadFile(const std::string &path, std::string &out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return false;
-    out = text.str();
-    return true;
+    return ClientFiles::readFile(path, out) == ClientFiles::Read::Ok;
 }
 
 // A partly written file never replaces the one in place.

@@ -1,11 +1,11 @@
 #include "core/text/CoreText.h"
 
 #include "platform/CLocaleNumber.h"
+#include "platform/ClientFiles.h"
 #include "platform/FileLookup.h"
 
 #include <QFileInfo>
 #include <climits>
-#include <fstream>
 #include <iterator>
 
 namespace korz
@@ -110,8 +110,8 @@ bool parseDecimalText(const std::string &text, double &out)
 bool readTextLines(const std::string &path, std::vector<std::string> &lines)
 {
     const std::string existing = findExistingPath(path);
-    std::ifstream in(existing.empty() ? path : existing, std::ios::binary);
-    if (!in)
+    ClientFiles::File in(existing.empty() ? path : existing);
+    if (!in.ok())
         return false;
     lines.clear();
     // In blocks, each line taken as it ends: a day's deal file is a
@@ -119,10 +119,16 @@ bool readTextLines(const std::string &path, std::vector<std::string> &lines)
     std::vector<char> block(64 * 1024);
     std::string line;
     bool afterCr = false;
-    while (in) {
-        in.read(block.data(), std::streamsize(block.size()));
+    for (;;) {
+        const ssize_t got = in.read(block.data(), block.size());
+        if (got < 0) {
+            lines.clear();
+            return false;
+        }
+        if (got == 0)
+            break;
         const char *p = block.data();
-        const char *const end = p + in.gcount();
+        const char *const end = p + got;
         while (p < end) {
             if (afterCr) {
                 afterCr = false;

@@ -2,6 +2,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFiles.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/Form.h"
 
@@ -123,6 +124,19 @@ QString FormPlacement::registryFile()
            QStringLiteral("registry.ini");
 }
 
+namespace
+{
+// Qt's settings open the registry file themselves: only a plain file (or none
+// yet) is left to them, never one that would hold the window (a FIFO) or
+// grow without end (a link to a device).
+bool registryUsable()
+{
+    const ClientFiles::Read how =
+        ClientFiles::checkFile(QFile::encodeName(FormPlacement::registryFile()).toStdString());
+    return how == ClientFiles::Read::Ok || how == ClientFiles::Read::Missing;
+}
+} // namespace
+
 void FormPlacement::watchFrame()
 {
     if (!form_)
@@ -195,6 +209,8 @@ bool FormPlacement::write() const
         {QStringLiteral("MinMaxPos"), QStringLiteral("-1,-1,-1,-1")},
         {QStringLiteral("NormPos"), rectText(normal_)}};
     if (UseRegistry) {
+        if (!registryUsable())
+            return false;
         QSettings settings(registryFile(), QSettings::IniFormat);
         settings.beginGroup(settingsGroup(IniSection));
         for (const auto &kv : values)
@@ -215,6 +231,8 @@ bool FormPlacement::RestoreFormPlacement()
 {
     QString normPos, showCmd, ppi;
     if (UseRegistry) {
+        if (!registryUsable())
+            return false;
         QSettings settings(registryFile(), QSettings::IniFormat);
         settings.beginGroup(settingsGroup(IniSection));
         normPos = settings.value(QStringLiteral("NormPos")).toString();

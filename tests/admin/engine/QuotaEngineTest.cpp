@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace korz;
 using namespace korztest;
@@ -513,6 +514,17 @@ TEST_F(QuotaWindowEngine, ExportImportAndPrintOfTheActivePage)
     EXPECT_TRUE(e.page(QuotaEngine::kTraderPage).red(3, 3));
     EXPECT_EQ(e.info(), u8b5("額度已變更！尚未申報.."));
     EXPECT_TRUE(e.blinking());
+
+    // A file to import that is no plain file (a FIFO) is refused at once,
+    // named, and changes nothing.
+    const std::string fifo = env.dir.path().toStdString() + "/quota.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    openName = fifo;
+    boxes.clear();
+    e.btnImportClick();
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("無法讀取檔案 ") + QString::fromStdString(fifo));
+    EXPECT_TRUE(log.contains("cannot read " + fifo + ": it is not a plain file"));
+    EXPECT_EQ(e.page(QuotaEngine::kTraderPage).cell(3, 3), "9.0");
 
     // Pending changes: no export and no print.
     const int askedBefore = asked;

@@ -279,9 +279,10 @@ TEST_F(Login, OnlyTheNoProfileAnswerMakesANewUser)
 {
     writeArchive(objs.sys() + "UserProfile.tar.gz", {{"VQRSETUP.ini", "[default]\r\n"}}, false);
     writeFileBytes(objs.sys() + "Group.ini", "[COMMON]\r\n");
-    // Statuses of a failed transfer (F12 or F13 refused, a read that failed,
-    // a file that could not be saved) other than the server's "no profile".
-    for (const char *status : {"0123", "0129", "0139", "0001", "1014", "1015", "1016"}) {
+    // Statuses of a failed transfer (F12 or F13 refused, korzgw's refusal of
+    // a stored copy it will not send, a read that failed, a file that could
+    // not be saved) other than the server's "no profile".
+    for (const char *status : {"0123", "0125", "0129", "0139", "0001", "1014", "1015", "1016"}) {
         session.Login().AfterLogin();
         session.State.BaseDataPending = false;
         files.requests.clear();
@@ -345,7 +346,9 @@ TEST_F(Login, AProfileCompletedBeforeTheBaseDataWaitsForItsDefaults)
     EXPECT_EQ(port.events.back(), "dispatch on");
 
     // The next login's base data comes first and lacks the default profile:
-    // the profile completion is handled at once and the box tells it.
+    // the profile completion is handled at once and the box tells it (a new
+    // user again: a folder of his own files would be kept).
+    QDir(QString::fromStdString(user)).removeRecursively();
     session.Login().AfterLogin();
     writeArchive(objs.down() + "gzipbasic", {{"Group.ini", "[COMMON]\r\n"}}, true);
     ::unlink((objs.sys() + "UserProfile.tar.gz").c_str());

@@ -264,7 +264,7 @@ TEST_F(ChildWindowCommands, LoginWindowsCloseAtLogoutButNotTheFixSettings)
 }
 
 // Every window that stores at closing writes now; only a change of the user
-// folder counts, whatever the windows mark.
+// folder counts, whatever the windows mark, and it is marked.
 TEST_F(ChildWindowCommands, StoringTheWindowsSettingsTellsWhetherTheFolderChanged)
 {
     struct Storing : TestWindow, StoresAtClose {
@@ -293,7 +293,7 @@ TEST_F(ChildWindowCommands, StoringTheWindowsSettingsTellsWhetherTheFolderChange
         board->value = c.value;
         ProfileChanged = c.markedBefore;
         EXPECT_EQ(MdiChildWindows::StoreWindowSettings(), c.changes) << c.value;
-        EXPECT_EQ(ProfileChanged, c.markedBefore) << c.value;
+        EXPECT_EQ(ProfileChanged, c.markedBefore || c.changes) << c.value;
     }
     EXPECT_EQ(board->stores, 3);
     EXPECT_EQ(ReadAppIni(env.UserDir, "Group.ini", "Fra_Market", "Market_Visibility", ""), "F,F");

@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -258,9 +260,40 @@ TEST_F(MainWindow, HiddenRestoreItemExtractsTheDownloadedProfile)
         ArchiveFiles::CreateTar(plixAP->GetDownLoadDir() + "UserProfile.tar.gz", plixAP->UserDir),
         1);
     QFile::remove(QString::fromStdString(plixAP->UserDir + "Group.ini"));
+    ProfileChanged = false;
     main->mnuBSTestClick();
     EXPECT_TRUE(log->has("Extract no = 1", 0));
     EXPECT_EQ(readFileBytes(plixAP->UserDir + "Group.ini"), "[G]\r\n");
+    EXPECT_TRUE(ProfileChanged) << "what it brought into the folder is a change of it";
+
+    // All or nothing: an archive whose third member fails (a file where the
+    // second made a folder) leaves the folder as it was.
+    writeFileBytes(plixAP->UserDir + "Group.ini", "[Mine]\r\n");
+    archive *a = archive_write_new();
+    archive_write_set_format_ustar(a);
+    ASSERT_EQ(
+        archive_write_open_filename(a, (plixAP->GetDownLoadDir() + "UserProfile.tar.gz").c_str()),
+        ARCHIVE_OK);
+    const auto add = [a](const char *name, mode_t type, const std::string &data) {
+        archive_entry *e = archive_entry_new();
+        archive_entry_set_pathname(e, name);
+        archive_entry_set_perm(e, 0755);
+        archive_entry_set_filetype(e, type);
+        archive_entry_set_size(e, la_int64_t(data.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, data.data(), data.size());
+        archive_entry_free(e);
+    };
+    add("Group.ini", AE_IFREG, "[Host]\r\n");
+    add("Sub", AE_IFDIR, "");
+    add("Sub", AE_IFREG, "x");
+    archive_write_close(a);
+    archive_write_free(a);
+    log->lines.clear();
+    main->mnuBSTestClick();
+    EXPECT_TRUE(log->has("Extract no = 0", 0));
+    EXPECT_EQ(readFileBytes(plixAP->UserDir + "Group.ini"), "[Mine]\r\n");
+    ProfileChanged = false;
 }
 
 } // namespace

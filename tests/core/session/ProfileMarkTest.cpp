@@ -3,14 +3,19 @@
 // leaves a change made while the upload was on its way marked.
 #include "core/session/ProfileMark.h"
 #include "LogRecorder.h"
+#include "Watchdog.h"
 #include "core/objects/TplixAP.h"
+#include "core/text/IniHelpers.h"
 #include "platform/AppFolders.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korz;
 
@@ -96,6 +101,28 @@ TEST_F(ProfileMarks, ALoginKeepsTheFolderOnlyForMarkedChangesTheHostHasNot)
              QFile::remove(QString::fromStdString(f + "Group.ini"));
          },
          false},
+        {"its record of agreement a FIFO",
+         [](ProfileMarks &m, const std::string &) {
+             const std::string synced = m.ap->GetUpLoadDir() + "dealer1.synced";
+             QFile::remove(QString::fromStdString(synced));
+             ::mkfifo(synced.c_str(), 0644);
+         },
+         true},
+        {"its record of agreement a link to /dev/zero",
+         [](ProfileMarks &m, const std::string &) {
+             const std::string synced = m.ap->GetUpLoadDir() + "dealer1.synced";
+             QFile::remove(QString::fromStdString(synced));
+             ::symlink("/dev/zero", synced.c_str());
+         },
+         true},
+        {"its record of agreement garbage",
+         [](ProfileMarks &m, const std::string &) {
+             write(m.ap->GetUpLoadDir() + "dealer1.synced", "\x01garbage");
+         },
+         true},
+        {"a file of it unreadable (a FIFO)",
+         [](ProfileMarks &, const std::string &f) { ::mkfifo((f + "x.ini").c_str(), 0644); },
+         false},
         {"another user's marked change",
          [](ProfileMarks &m, const std::string &) {
              const std::string other = m.logIn("dealer2");
@@ -107,6 +134,7 @@ TEST_F(ProfileMarks, ALoginKeepsTheFolderOnlyForMarkedChangesTheHostHasNot)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        korztest::Watchdog watchdog(c.name);
         const std::string folder = logIn("dealer1");
         write(folder + "Group.ini", "[a]");
         ProfileMark::Restored(folder);
@@ -143,7 +171,7 @@ TEST_F(ProfileMarks, OnlyTheConfirmationOfWhatWasPackedClearsTheMark)
 
     // What the windows store while marks do not count is no mark.
     {
-        const ProfileMark::Unmarked judgedByContent;
+        const ProfileMark::JudgedByContent judgedByContent;
         write(folder + "Group.ini", "[c]");
         EXPECT_TRUE(MarkProfileChanged());
         EXPECT_FALSE(ProfileChanged);
@@ -152,4 +180,68 @@ TEST_F(ProfileMarks, OnlyTheConfirmationOfWhatWasPackedClearsTheMark)
     EXPECT_TRUE(MarkProfileChanged());
     EXPECT_TRUE(ProfileChanged);
     EXPECT_EQ(log.count(1), 0);
+}
+
+// Every write into the user folder marks it, whoever writes: each way the
+// client writes an ini file, into the logged-in user's folder and elsewhere;
+// while the windows store at closing, only the folder's content decides.
+TEST_F(ProfileMarks, EveryWriteIntoTheUserFolderMarksIt)
+{
+    const std::string folder = logIn("dealer1");
+    const std::string other = ap->GetUsersDir() + "dealer2/", sub = folder + "sub/";
+    const std::string exports = ap->GetExportsDir(), system = ap->GetSystemDataDir();
+    for (const std::string &dir : {other, sub, exports})
+        QDir().mkpath(QString::fromStdString(dir));
+    const struct {
+        const char *name;
+        std::function<bool(const std::string &dir)> write;
+    } writers[] = {
+        {"WriteAppIni",
+         [](const std::string &d) { return WriteAppIni(d, "Group.ini", "S", "K", "v"); }},
+        {"WriteIniValue",
+         [](const std::string &d) {
+             WriteIniValue("S", "K2", d + "00000001.ini", "v");
+             return true;
+         }},
+        {"DeleteAppIniKey",
+         [](const std::string &d) {
+             WriteAppIni(d, "Group.ini", "S", "K3", "v");
+             ProfileChanged = false;
+             return DeleteAppIniKey(d, "Group.ini", "S", "K3");
+         }},
+        {"IniFile::eraseSection",
+         [](const std::string &d) {
+             IniFile ini(d + "VQRSETUP.ini");
+             ini.writeString("G", "K", "v");
+             ProfileChanged = false;
+             return ini.eraseSection("G");
+         }},
+    };
+    const struct {
+        const char *name;
+        std::string dir;
+        bool marks;
+    } places[] = {
+        {"the user folder", folder, true},         {"another user's folder", other, false},
+        {"a sub-folder of it", sub, false},        {"his folder for files", exports, false},
+        {"the system data folder", system, false},
+    };
+    for (const auto &w : writers)
+        for (const auto &p : places) {
+            SCOPED_TRACE(std::string(w.name) + " into " + p.name);
+            ProfileMark::Packed packed = ProfileMark::Packing(folder);
+            ProfileMark::UploadConfirmed(packed);
+            ASSERT_FALSE(ProfileChanged);
+            EXPECT_TRUE(w.write(p.dir));
+            EXPECT_EQ(ProfileChanged, p.marks);
+            EXPECT_EQ(QFile::exists(QString::fromStdString(ap->GetUpLoadDir() + "dealer1.changed")),
+                      p.marks);
+            // While the windows store at closing, marks do not count.
+            ProfileChanged = false;
+            {
+                const ProfileMark::JudgedByContent stores;
+                w.write(p.dir);
+            }
+            EXPECT_FALSE(ProfileChanged);
+        }
 }

@@ -1,0 +1,259 @@
+#include "core/login/ProfileRestore.h"
+
+#include "core/login/FolderCleanup.h"
+#include "core/session/ProfileMark.h"
+#include "platform/ArchiveFiles.h"
+#include "platform/ClientFiles.h"
+#include "platform/Clock.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace korz
+{
+namespace
+{
+
+std::string withoutSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool isFolder(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Removes a folder the restore made or set free, with everything in it,
+// never following a link.
+void removeTree(const std::string &path)
+{
+    if (path.empty() || !isFolder(path))
+        return;
+    ::nftw(
+        path.c_str(),
+        [](const char *name, const struct stat *, int type, struct FTW *) {
+            if (type == FTW_DP)
+                ::rmdir(name);
+            else
+                ::unlink(name);
+            return 0;
+        },
+        16, FTW_DEPTH | FTW_PHYS);
+}
+
+// The entries of a folder, without "." and "..".
+std::vector<std::string> folderEntries(const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (DIR *d = ::opendir(folder.c_str())) {
+        while (dirent *e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..")
+                names.push_back(n);
+        }
+        ::closedir(d);
+    }
+    return names;
+}
+
+// A file of the user folder copied whole (never through a link).
+bool copyWhole(const std::string &from, const std::string &to, std::string &error)
+{
+    ClientFiles::File in(from, 0, false);
+    std::string bytes;
+    if (!in.readAll(bytes)) {
+        error = "cannot read " + from + ": " + in.why();
+        return false;
+    }
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    ok = fd >= 0 && ::close(fd) == 0 && ok;
+    if (!ok)
+        error = "cannot write " + to + ": " + std::strerror(errno);
+    return ok;
+}
+
+} // namespace
+
+ProfileRestore::ProfileRestore(std::string Folder) : folder_(withoutSlash(std::move(Folder))) {}
+
+ProfileRestore::~ProfileRestore()
+{
+    removeTree(staged_);
+}
+
+bool ProfileRestore::Stage(const std::string &Archive)
+{
+    removeTree(staged_);
+    staged_.clear();
+    hostContent_.clear();
+    error_.clear();
+    if (folder_.empty()) {
+        error_ = "no user folder to restore into";
+        return false;
+    }
+    // What a restore that never ended left beside the folder.
+    const size_t slash = folder_.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : folder_.substr(0, slash);
+    const std::string left = folder_.substr(slash + 1) + ".restore-";
+    for (const std::string &name : folderEntries(parent))
+        if (name.compare(0, left.size(), left) == 0)
+            removeTree(parent + "/" + name);
+
+    std::string made = folder_ + ".restore-XXXXXX";
+    if (!::mkdtemp(made.data())) {
+        error_ = "cannot make a folder beside " + folder_ + ": " + std::strerror(errno);
+        return false;
+    }
+    ::chmod(made.c_str(), 0755);
+    staged_ = made;
+    std::string why;
+    files_ = ArchiveFiles::Untar(Archive, staged_, &why);
+    if (files_ < 0) {
+        error_ = "cannot unpack " + Archive + ": " + why;
+    } else {
+        bool damaged = false;
+        hostContent_ = ProfileMark::Content(staged_, &damaged);
+        if (hostContent_.empty())
+            error_ = damaged ? "cannot read what " + Archive + " unpacked"
+                             : Archive + " holds no file of a profile";
+    }
+    if (error_.empty())
+        return true;
+    removeTree(staged_);
+    staged_.clear();
+    hostContent_.clear();
+    return false;
+}
+
+bool ProfileRestore::SwapIn()
+{
+    error_.clear();
+    if (staged_.empty()) {
+        error_ = "nothing staged to restore";
+        return false;
+    }
+    // What the cleanup after an unpacking over the folder removed goes:
+    // sub-folders and log files.
+    const std::string stagedDir = staged_ + "/", folderDir = folder_ + "/";
+    FolderCleanup::ClearFolder(stagedDir);
+    // The folder's own files the host's copy lacks stay, as an unpacking
+    // over the folder left them: linked, so nothing of them is read.
+    for (const std::string &name : folderEntries(folder_)) {
+        struct stat st;
+        if (::lstat((folderDir + name).c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
+            (S_ISREG(st.st_mode) && name.size() >= 3 &&
+             name.compare(name.size() - 3, 3, "log") == 0) ||
+            ::lstat((stagedDir + name).c_str(), &st) == 0)
+            continue;
+        if (::link((folderDir + name).c_str(), (stagedDir + name).c_str()) != 0 &&
+            !copyWhole(folderDir + name, stagedDir + name, error_)) {
+            if (error_.empty())
+                error_ = "cannot keep " + folderDir + name + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+
+    if (!isFolder(folder_)) {
+        if (::rename(staged_.c_str(), folder_.c_str()) != 0) {
+            error_ = "cannot restore into " + folder_ + ": " + std::strerror(errno);
+            return false;
+        }
+        staged_.clear();
+        return true;
+    }
+    // One step where the file system can: the two folders change places.
+    if (::renameat2(AT_FDCWD, staged_.c_str(), AT_FDCWD, folder_.c_str(), RENAME_EXCHANGE) == 0)
+        return true; // staged_ now names the old folder, removed at the end
+    if (errno != EINVAL && errno != ENOSYS) {
+        error_ = "cannot restore into " + folder_ + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string old = folder_ + ".old-XXXXXX";
+    if (!::mkdtemp(old.data()) || ::rename(folder_.c_str(), old.c_str()) != 0) {
+        error_ = "cannot restore into " + folder_ + ": " + std::strerror(errno);
+        ::rmdir(old.c_str());
+        return false;
+    }
+    if (::rename(staged_.c_str(), folder_.c_str()) != 0) {
+        error_ = "cannot restore into " + folder_ + ": " + std::strerror(errno);
+        ::rename(old.c_str(), folder_.c_str());
+        return false;
+    }
+    staged_ = old;
+    return true;
+}
+
+std::string ProfileRestore::newAsideFolder(const std::string &Where, const char *whose)
+{
+    const std::string base = withoutSlash(Where) + "/UserProfile-" + whose + "-" +
+                             Clock::yyyymmdd() + "-" + Clock::hhmmss();
+    for (size_t slash = Where.find('/', 1); slash != std::string::npos;
+         slash = Where.find('/', slash + 1))
+        ::mkdir(Where.substr(0, slash).c_str(), 0755);
+    ::mkdir(withoutSlash(Where).c_str(), 0755);
+    for (int n = 1; n < 100; ++n) {
+        const std::string path = n == 1 ? base : base + "-" + std::to_string(n);
+        if (::mkdir(path.c_str(), 0755) == 0)
+            return path;
+        if (errno != EEXIST)
+            break;
+    }
+    error_ = "cannot make a folder in " + Where + ": " + std::strerror(errno);
+    return {};
+}
+
+std::string ProfileRestore::SetStagedAside(const std::string &Where)
+{
+    error_.clear();
+    if (staged_.empty()) {
+        error_ = "nothing staged to set aside";
+        return {};
+    }
+    const std::string aside = newAsideFolder(Where, "host");
+    // The empty folder made for it is replaced by the staged copy whole.
+    if (!aside.empty() && ::rmdir(aside.c_str()) == 0 &&
+        ::rename(staged_.c_str(), aside.c_str()) == 0) {
+        staged_.clear();
+        return aside + "/";
+    }
+    error_ = "cannot set aside in " + Where + ": " + std::strerror(errno);
+    // Where the dealer's folder for files cannot take it, it stays where it
+    // was unpacked, beside the user folder, and is not removed.
+    const std::string kept = staged_ + "/";
+    staged_.clear();
+    return kept;
+}
+
+std::string ProfileRestore::SetFolderAside(const std::string &Where)
+{
+    error_.clear();
+    std::vector<std::string> names;
+    if (!ArchiveFiles::FolderFiles(folder_, names)) {
+        error_ = "cannot read folder " + folder_;
+        return {};
+    }
+    const std::string aside = newAsideFolder(Where, "local");
+    if (aside.empty())
+        return {};
+    for (const std::string &name : names)
+        if (!copyWhole(folder_ + "/" + name, aside + "/" + name, error_)) {
+            removeTree(aside);
+            return {};
+        }
+    return aside + "/";
+}
+
+} // namespace korz

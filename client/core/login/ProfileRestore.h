@@ -1,0 +1,58 @@
+#pragma once
+// The host's copy of the user's profile brought into his folder all or
+// nothing: the archive is unpacked into a fresh folder beside the user
+// folder and checked there, and only a whole copy takes the folder's place,
+// by one rename. Whatever fails (an archive whose member cannot be unpacked,
+// a full disk, a copy that holds no file) leaves the folder exactly as it
+// was. A copy that must not replace the folder, or a folder that must not be
+// replaced unseen, is set aside whole in the dealer's folder for files.
+#include <string>
+
+namespace korz
+{
+
+class ProfileRestore
+{
+  public:
+    // Folder: the user folder ("/" at its end).
+    explicit ProfileRestore(std::string Folder);
+    // Removes what is left of the staged copy.
+    ~ProfileRestore();
+    ProfileRestore(const ProfileRestore &) = delete;
+    ProfileRestore &operator=(const ProfileRestore &) = delete;
+
+    // Unpacks the archive into a fresh folder beside the user folder and
+    // checks it: unpacked whole, at least one file, every file readable.
+    // False (error() says why) with nothing changed.
+    bool Stage(const std::string &Archive);
+    // The staged copy's content as the host sent it (ProfileMark::Content),
+    // and the number of files unpacked.
+    const std::string &HostContent() const { return hostContent_; }
+    int Files() const { return files_; }
+
+    // The staged copy takes the user folder's place. The folder's own files
+    // the copy lacks stay in it, as an unpacking over the folder left them;
+    // sub-folders and files whose names end in "log" go. False (error())
+    // with the folder exactly as it was.
+    bool SwapIn();
+
+    // Moves the staged copy whole into a new folder in Where (the dealer's
+    // folder for files); its path, empty (error()) when it could not be.
+    std::string SetStagedAside(const std::string &Where);
+    // Copies the user folder's files whole into a new folder in Where; its
+    // path, empty (error()) when they could not all be copied.
+    std::string SetFolderAside(const std::string &Where);
+
+    const std::string &error() const { return error_; }
+
+  private:
+    std::string newAsideFolder(const std::string &Where, const char *whose);
+
+    std::string folder_; // without "/" at its end
+    std::string staged_; // the fresh folder beside it; empty when none
+    std::string hostContent_;
+    int files_ = 0;
+    std::string error_;
+};
+
+} // namespace korz

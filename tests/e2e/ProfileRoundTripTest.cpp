@@ -1,0 +1,446 @@
+// The dealer's settings travel: his folder, the archive, korzgw's store, the
+// next login's download, the archive restored over the folder. Whatever fails
+// on the way, nothing he set is lost or silently replaced: after the login it
+// is in his folder or set aside whole in his folder for files, named in the
+// log, and after the next logout korzgw holds what his folder holds (or keeps
+// a copy it would not send).
+#include "../core/main/MainWinTestSupport.h"
+#include "MainWindowLogin.h"
+#include "Watchdog.h"
+#include "core/main/ChildFormRoles.h"
+#include "core/main/ChildWindowTable.h"
+#include "core/main/MainWindowLogoutHost.h"
+#include "core/session/ProfileMark.h"
+#include "core/text/IniHelpers.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace korz;
+using namespace korztest;
+
+namespace
+{
+
+// A window that writes the dealer's favourite into his folder only when it
+// closes (or the logout has it store), as the boards do.
+class StoringWindow : public TestWindow, public StoresAtClose
+{
+  public:
+    explicit StoringWindow(std::string favourite)
+        : TestWindow(106), favourite_(std::move(favourite))
+    {
+    }
+    void StoreAtClose() override
+    {
+        WriteAppIni(plixAP->UserDir, "Group.ini", "Board", "Favourite", favourite_);
+    }
+
+  private:
+    std::string favourite_;
+};
+
+using Files = std::map<std::string, std::string>;
+
+Files folderFiles(const std::string &folder)
+{
+    Files files;
+    for (const QString &name :
+         QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        files[name.toStdString()] = readFileBytes(folder + "/" + name.toStdString());
+    return files;
+}
+
+bool holds(const Files &files, const std::string &setting)
+{
+    for (const auto &f : files)
+        if (f.second.find(setting) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A tar archive whose unpacking fails at its third member, after the
+// others: a file where the second made a folder.
+std::string failingArchive(const std::string &groupIni)
+{
+    archive *a = archive_write_new();
+    archive_write_set_format_ustar(a);
+    std::vector<char> buffer(1 << 20);
+    size_t used = 0;
+    archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
+    const auto add = [a](const char *name, mode_t type, const std::string &data) {
+        archive_entry *e = archive_entry_new();
+        archive_entry_set_pathname(e, name);
+        archive_entry_set_filetype(e, type);
+        archive_entry_set_perm(e, 0755);
+        archive_entry_set_size(e, la_int64_t(data.size()));
+        archive_write_header(a, e);
+        archive_entry_free(e);
+        archive_write_data(a, data.data(), data.size());
+    };
+    add("Group.ini", AE_IFREG, groupIni);
+    add("Sub", AE_IFDIR, "");
+    add("Sub", AE_IFREG, "a file where a folder is");
+    archive_write_close(a);
+    archive_write_free(a);
+    return std::string(buffer.data(), used);
+}
+
+// korzgw's copy as another folder of the dealer would have sent it: the
+// folder's files with one more group.
+void storeElsewhere(const std::string &stored, const std::string &folder, const std::string &group)
+{
+    QTemporaryDir made;
+    const std::string dir = made.path().toStdString() + "/";
+    for (const auto &f : folderFiles(folder))
+        writeFileBytes(dir + f.first, f.second);
+    writeFileBytes(dir + "VQRSETUP.ini", readFileBytes(dir + "VQRSETUP.ini") + group + "\r\n");
+    ASSERT_GT(ArchiveFiles::CreateTar(stored, dir), 0);
+}
+
+class ProfileRoundTrip : public MainWindowAtGateway
+{
+  protected:
+    void SetUp() override
+    {
+        MainWindowAtGateway::SetUp();
+        setChildWindowClass("TfrmFraTrade", {[] { return new TestWindow(102); }, {}});
+    }
+    void TearDown() override
+    {
+        setChildWindowClass("TfrmFraTrade", {});
+        MainWindowAtGateway::TearDown();
+        ProfileChanged = false;
+    }
+
+    std::string stored() { return storedProfile("dealer1"); }
+    std::string users(const ProgramFolder &p) { return p.root() + "Users/dealer1"; }
+    std::string marks(const ProgramFolder &p) { return p.root() + "UpLoad/dealer1"; }
+
+    void logInDealer()
+    {
+        log->lines.clear();
+        if (!loginWindow())
+            main->MenuItem("mnuLogin")->trigger();
+        logIn("0001", "dealer1", "pass1111");
+        settle();
+    }
+    void logOut()
+    {
+        boxes.answer(mrYes);
+        main->MenuItem("mnuLogin")->trigger();
+        flushDeletes();
+        ASSERT_FALSE(main->LoggedIn) << logText();
+    }
+    void forcedOut()
+    {
+        EXPECT_EQ(gw().gw.command("notice 0298 0001 dealer1"), "OK 1");
+        ASSERT_TRUE(waitFor([this] { return !main->LoggedIn; })) << logText();
+        flushDeletes();
+    }
+    // A window group of the dealer's own, saved in the folder (marked).
+    void setGroup(const std::string &name)
+    {
+        (new TestWindow(102, QString::fromUtf8("遠期利率交易(6M)")))->Show();
+        saveGroup(name);
+    }
+    // The program ends and starts again on the folder (nothing of the old
+    // one in memory); a folder other than the last one starts the
+    // terminal's day afresh at korzgw, as ./run.sh --another-client does.
+    void restartOn(const ProgramFolder &p)
+    {
+        log.reset();
+        main->DisconnectFix();
+        main.reset();
+        flushDeletes();
+        if (&p != last_)
+            gw().gw.command("reset KORZT011");
+        last_ = &p;
+        ProfileChanged = false;
+        writeGatewayFixIni(p, gw());
+        main = std::make_unique<TfrmMain>(p.folders);
+        main->LoginSendDelayMs = 0;
+        main->Show();
+        QCoreApplication::sendPostedEvents();
+        log = std::make_unique<LogRecorder>();
+    }
+    // What the log names as set aside, with its files.
+    std::vector<Files> setAside()
+    {
+        std::vector<Files> aside;
+        const std::string said = big5("另存於 ");
+        for (const auto &l : log->lines) {
+            const size_t at = l.first.find(said);
+            if (at != std::string::npos)
+                aside.push_back(folderFiles(l.first.substr(at + said.size())));
+        }
+        return aside;
+    }
+    // A logout whose upload korzgw holds, during which the program is
+    // killed: the folders as they are while it waits come back, and the
+    // program starts again on them.
+    void killedDuringTheUploadWait()
+    {
+        ASSERT_EQ(gw().gw.command("hold U01"), "OK");
+        const std::string saved = gw().root() + "killed/";
+        std::int64_t now = 0;
+        bool killed = false;
+        // Once the folders are saved, each turn of the wait takes ten seconds
+        // of its clock: the logout goes on at its time-out.
+        main->LogoutPort().Clock = [&] {
+            if (killed)
+                now += 10000;
+            else if (gw().gw.command("waiting") == "OK 1")
+                killed = std::system(("mkdir -p '" + saved + "' && cp -a '" + program.root() +
+                                      "Users' '" + program.root() + "UpLoad' '" + saved + "'")
+                                         .c_str()) == 0;
+            return now;
+        };
+        plixAP->TimeOut = "30";
+        logOut();
+        main->LogoutPort().Clock = nullptr;
+        ASSERT_TRUE(killed);
+        EXPECT_EQ(gw().gw.command("release U01"), "OK 0");
+        ASSERT_EQ(std::system(("rm -rf '" + program.root() + "Users' '" + program.root() +
+                               "UpLoad' && cp -a '" + saved + "Users' '" + saved + "UpLoad' '" +
+                               program.root() + "'")
+                                  .c_str()),
+                  0);
+        restartOn(program);
+    }
+
+    ProgramFolder second;
+    const ProgramFolder *last_ = &program;
+};
+
+} // namespace
+
+// One table over the round trip's failures: each row starts from dealer1's
+// settings "Base" that korzgw confirmed, brings the failure about and logs
+// in; the settings the row made must then be in the folder, set aside whole
+// where the log names it, or both; korzgw's copy after the next logout holds
+// what the row says.
+TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
+{
+    // A folder's setting, korzgw's confirmed copy and what a failure set
+    // aside, after the login and after the next logout.
+    const struct {
+        const char *name;
+        // Brings the failure about before the login; false to skip the row
+        // on this system.
+        std::function<bool()> arrange;
+        std::vector<std::string> inFolder, setAside, withKorzgw;
+        // A text the log must hold after the login.
+        std::string logged;
+        // What korzgw's log says of its stored copy.
+        const char *korzgwSays;
+    } rows[] = {
+        {"korzgw refuses its stored copy: a second hard link (cp -al)",
+         [&] { return ::link(stored().c_str(), (stored() + ".bak").c_str()) == 0; },
+         {"Base"},
+         {},
+         {"Base"},
+         big5("無法下載使用者設定檔[125]，保留本機設定檔，不上傳"),
+         "it has another hard link"},
+        {"korzgw refuses its stored copy: unreadable to korzgw",
+         [&] {
+             ::chmod(stored().c_str(), 0);
+             return ::access(stored().c_str(), R_OK) != 0; // not as the superuser
+         },
+         {"Base"},
+         {},
+         {"Base"},
+         big5("無法下載使用者設定檔[125]"),
+         "Permission denied"},
+        {"korzgw refuses its stored copy: a symbolic link",
+         [&] {
+             return ::rename(stored().c_str(), (stored() + ".real").c_str()) == 0 &&
+                    ::symlink((stored() + ".real").c_str(), stored().c_str()) == 0;
+         },
+         {"Base"},
+         {},
+         {"Base"},
+         big5("無法下載使用者設定檔[125]"),
+         "it is a symbolic link"},
+        {"korzgw holds none",
+         [&] { return std::remove(stored().c_str()) == 0; },
+         {"Base"},
+         {},
+         {"Base"},
+         "User profile kept: the host holds none",
+         ""},
+        {"the stored archive's third member fails",
+         [&] {
+             writeFileBytes(stored(), failingArchive("[Host]\r\nkey=HostOnly\r\n"));
+             return true;
+         },
+         {"Base"},
+         {},
+         {"Base"},
+         big5("主：無法還原壓縮檔案 UserProfile.tar.gz"),
+         ""},
+        {"the mark .synced a FIFO",
+         [&] {
+             logInDealer();
+             setGroup("Mine_FIFO");
+             forcedOut();
+             std::remove((marks(program) + ".synced").c_str());
+             return ::mkfifo((marks(program) + ".synced").c_str(), 0644) == 0;
+         },
+         {"Base", "Mine_FIFO"},
+         {"Base"},
+         {"Mine_FIFO"},
+         "dealer1.synced: it is not a plain file",
+         ""},
+        {"the mark .synced a link to /dev/zero",
+         [&] {
+             logInDealer();
+             setGroup("Mine_zero");
+             forcedOut();
+             std::remove((marks(program) + ".synced").c_str());
+             return ::symlink("/dev/zero", (marks(program) + ".synced").c_str()) == 0;
+         },
+         {"Base", "Mine_zero"},
+         {"Base"},
+         {"Mine_zero"},
+         "dealer1.synced: it is not a plain file",
+         ""},
+        {"the mark .synced garbage",
+         [&] {
+             logInDealer();
+             setGroup("Mine_garbage");
+             forcedOut();
+             writeFileBytes(marks(program) + ".synced", std::string("\x01\xff garbage", 10));
+             return true;
+         },
+         {"Base", "Mine_garbage"},
+         {"Base"},
+         {"Mine_garbage"},
+         "dealer1.synced: it holds no record of the folder's content",
+         ""},
+        {"the mark .changed a FIFO over an unchanged folder",
+         [&] { return ::mkfifo((marks(program) + ".changed").c_str(), 0644) == 0; },
+         {"Base"},
+         {},
+         {"Base"},
+         big5("還原使用者設定檔"),
+         ""},
+        {"a mark that changed nothing after the login's restore",
+         [&] {
+             storeElsewhere(stored(), users(program), "Host_New");
+             logInDealer();
+             // A mark that changed no file; the program then ends.
+             MarkProfileChanged();
+             restartOn(program);
+             storeElsewhere(stored(), users(program), "Host_Newer");
+             return true;
+         },
+         {"Host_New", "Host_Newer"},
+         {},
+         {"Host_Newer"},
+         big5("還原使用者設定檔"),
+         ""},
+        {"the program killed during the logout's upload wait",
+         [&] {
+             logInDealer();
+             (new StoringWindow("Fav_CP90_10"))->Show();
+             killedDuringTheUploadWait();
+             return true;
+         },
+         {"Base", "Fav_CP90_10"},
+         {},
+         {"Fav_CP90_10"},
+         "User profile kept: changes of this folder have not reached the host yet",
+         ""},
+        {"two folders of one dealer, each with a change",
+         [&] {
+             // The second folder's change, marked: its dealer was forced out
+             // by his login on the first.
+             restartOn(second);
+             logInDealer();
+             setGroup("Taibor_02");
+             forcedOut();
+             // The first folder's change, which korzgw confirmed.
+             restartOn(program);
+             logInDealer();
+             setGroup("CP90_10");
+             logOut();
+             restartOn(second);
+             return true;
+         },
+         {"Base", "CP90_10"},
+         {"Taibor_02"},
+         {"CP90_10"},
+         big5("本機與主機的使用者設定檔都已變更：採用主機的設定檔，本機的設定檔另存於 "),
+         ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // dealer1's settings "Base", confirmed by korzgw, in the first folder.
+        restartOn(program);
+        for (const ProgramFolder *p : {&program, &second})
+            std::system(("rm -rf '" + users(*p) + "' '" + marks(*p) + ".changed' '" + marks(*p) +
+                         ".synced' '" + p->root() + "Exports'")
+                            .c_str());
+        std::system(("rm -rf '" + stored() + "'*").c_str());
+        logInDealer();
+        setGroup("Base");
+        logOut();
+        ASSERT_TRUE(holds(archiveFiles(stored()), "Base"));
+
+        if (!row.arrange())
+            continue;
+        const Files before = folderFiles(users(program));
+        const ProgramFolder &folder =
+            std::string(row.name).find("two folders") == 0 ? second : program;
+        const size_t korzgwSaid = readFileBytes(gw().root() + "korzgw.log").size();
+        struct stat st;
+        const bool refused = ::lstat(stored().c_str(), &st) == 0 &&
+                             (!S_ISREG(st.st_mode) || st.st_nlink > 1 || (st.st_mode & 0777) == 0);
+        struct stat real;
+        const bool there = ::stat(stored().c_str(), &real) == 0;
+        ::chmod(stored().c_str(), 0644);
+        const std::string storedBefore = readFileBytes(stored());
+        if (there)
+            ::chmod(stored().c_str(), real.st_mode & 07777);
+        {
+            Watchdog watchdog(row.name, 120);
+            logInDealer();
+        }
+        const Files now = folderFiles(users(folder));
+        for (const std::string &s : row.inFolder)
+            EXPECT_TRUE(holds(now, s)) << s << "\n" << logText();
+        const std::vector<Files> aside = setAside();
+        EXPECT_EQ(aside.size(), row.setAside.empty() ? 0u : 1u) << logText();
+        for (const std::string &s : row.setAside)
+            EXPECT_TRUE(!aside.empty() && holds(aside[0], s)) << s << "\n" << logText();
+        EXPECT_TRUE(log->contains(row.logged)) << logText();
+        if (*row.korzgwSays)
+            EXPECT_NE(readFileBytes(gw().root() + "korzgw.log")
+                          .substr(korzgwSaid)
+                          .find("profile of dealer1 not sent: " + stored() + ": " + row.korzgwSays),
+                      std::string::npos);
+        if (std::string(row.name).find("member fails") != std::string::npos)
+            EXPECT_EQ(now, before) << "the folder exactly as it was";
+        // Nothing of a restore is left beside the folder.
+        EXPECT_EQ(QDir(QString::fromStdString(folder.root() + "Users"))
+                      .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                  QStringList{"dealer1"});
+
+        logOut();
+        if (refused) {
+            // Nothing went over the copy korzgw would not send: it is as it
+            // was (a second name of it too).
+            ::chmod(stored().c_str(), 0644);
+            EXPECT_TRUE(readFileBytes(stored()) == storedBefore);
+            EXPECT_TRUE(holds(archiveFiles(stored()), "Base"));
+        } else {
+            const Files kept = archiveFiles(stored());
+            for (const std::string &s : row.withKorzgw)
+                EXPECT_TRUE(holds(kept, s)) << s;
+            EXPECT_EQ(kept, folderFiles(users(folder)));
+        }
+    }
+}
