@@ -14,28 +14,41 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <memory>
 #include <string>
 
 namespace korztest
 {
 
-// A POSIX zone named name in which local time is hour:minute (whole minutes)
-// at now: its offset east of UTC brought within half a day.
+// A POSIX zone named name in which local time is the given time of day
+// (seconds since midnight) at now: its offset east of UTC brought within half
+// a day.
+inline std::string zoneWhereLocalTimeIsSecond(const char *name, int secondOfDay,
+                                              time_t now = time(nullptr))
+{
+    struct tm utc;
+    gmtime_r(&now, &utc);
+    const int utcSecond = (utc.tm_hour * 60 + utc.tm_min) * 60 + utc.tm_sec;
+    const int day = 86400;
+    int east = ((secondOfDay - utcSecond) % day + day) % day;
+    if (east > day / 2)
+        east -= day;
+    // POSIX TZ counts west of UTC.
+    const int west = -east;
+    const int a = abs(west);
+    char spec[48];
+    snprintf(spec, sizeof spec, "%s%c%d:%02d:%02d", name, west < 0 ? '-' : '+', a / 3600,
+             a / 60 % 60, a % 60);
+    return spec;
+}
+
+// The same in whole minutes: hour:minute at now.
 inline std::string zoneWhereLocalTimeIs(const char *name, int hour, int minute,
                                         time_t now = time(nullptr))
 {
     struct tm utc;
     gmtime_r(&now, &utc);
-    const int utcMinute = utc.tm_hour * 60 + utc.tm_min;
-    int east = ((hour * 60 + minute - utcMinute) % 1440 + 1440) % 1440;
-    if (east > 720)
-        east -= 1440;
-    // POSIX TZ counts west of UTC.
-    const int west = -east;
-    char spec[32];
-    snprintf(spec, sizeof spec, "%s%c%d:%02d", name, west < 0 ? '-' : '+', abs(west) / 60,
-             abs(west) % 60);
-    return spec;
+    return zoneWhereLocalTimeIsSecond(name, (hour * 60 + minute) * 60 + utc.tm_sec, now);
 }
 
 // The time of day in UTC ("HH:MM:SS") half a day from now: a FIX engine
@@ -51,43 +64,65 @@ inline std::string utcHalfADayAway(time_t now = time(nullptr))
     return text;
 }
 
-class NoonTimeZone
+// While one lives, the process's zone is the one given; the one before comes
+// back at its end.
+class HeldTimeZone
 {
   public:
-    NoonTimeZone()
+    explicit HeldTimeZone(const std::string &zone)
     {
         const char *tz = getenv("TZ");
         had_ = tz != nullptr;
         if (had_)
             old_ = tz;
-        if (had_ && old_.compare(0, 4, "NOON") == 0) {
-            kept_ = true;
-            return;
-        }
-        // Whole hours: 12:00 to 12:59 at the start.
-        struct tm utc;
-        const time_t now = time(nullptr);
-        gmtime_r(&now, &utc);
-        setenv("TZ", zoneWhereLocalTimeIs("NOON", 12, utc.tm_min, now).c_str(), 1);
+        setenv("TZ", zone.c_str(), 1);
         tzset();
     }
-    ~NoonTimeZone()
+    ~HeldTimeZone()
     {
-        if (kept_)
-            return;
         if (had_)
             setenv("TZ", old_.c_str(), 1);
         else
             unsetenv("TZ");
         tzset();
     }
-    NoonTimeZone(const NoonTimeZone &) = delete;
-    NoonTimeZone &operator=(const NoonTimeZone &) = delete;
+    HeldTimeZone(const HeldTimeZone &) = delete;
+    HeldTimeZone &operator=(const HeldTimeZone &) = delete;
 
   private:
     bool had_ = false;
-    bool kept_ = false;
     std::string old_;
+};
+
+// While one lives, local time is the given time of day (seconds since local
+// midnight), whatever the hour: for what must happen at a given hour (a login
+// near midnight).
+class LocalTimeZone : public HeldTimeZone
+{
+  public:
+    explicit LocalTimeZone(int secondOfDay)
+        : HeldTimeZone(zoneWhereLocalTimeIsSecond("ATZ", secondOfDay))
+    {
+    }
+};
+
+class NoonTimeZone
+{
+  public:
+    NoonTimeZone()
+    {
+        const char *tz = getenv("TZ");
+        if (tz && std::string(tz).compare(0, 4, "NOON") == 0)
+            return;
+        // Whole hours: 12:00 to 12:59 at the start.
+        struct tm utc;
+        const time_t now = time(nullptr);
+        gmtime_r(&now, &utc);
+        held_.reset(new HeldTimeZone(zoneWhereLocalTimeIs("NOON", 12, utc.tm_min, now)));
+    }
+
+  private:
+    std::unique_ptr<HeldTimeZone> held_;
 };
 
 } // namespace korztest

@@ -1,8 +1,8 @@
 // Logins korzgw turns down or cuts off, through the real main window: a client
 // of the wrong version, refused users, the same user on a second terminal and
 // a second program on the same terminal.
-#include "LocalTimeZone.h"
 #include "MainWindowLogin.h"
+#include "NoonTimeZone.h"
 #include "core/objects/TUserData.h"
 #include "core/session/TFIXMSG.h"
 
