@@ -206,7 +206,7 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
         can = engine_->SelectCell(c, r);
     };
     grdInquiry->OnSetEditText = [this](TMyCustomGrid *, int c, int r, const QString &v) {
-        engine_->setCell(c, r, toBig5(v));
+        engine_->typeCell(c, r, toBig5(v));
     };
     grdInquiry->OnKeyPress = [this](TMyCustomGrid *, QChar &key) {
         guarded("grdInquiryKeyPress", [&] {

@@ -81,6 +81,17 @@ const AnswerInquiry *InquiryAnswerEngine::inquiryAt(int row) const
     return nullptr;
 }
 
+void InquiryAnswerEngine::typeCell(int col, int row, const std::string &text)
+{
+    if (cell(col, row) == text)
+        return; // the editor showing the cell, nothing typed
+    model_.setCell(col, row, text);
+    AnswerInquiry *inq = inquiryOfRow(row);
+    for (int side : {0, 1})
+        if (inq && col == grid_.rate(side))
+            inq->rateTyped[size_t(side)] = true;
+}
+
 AnswerInquiry *InquiryAnswerEngine::inquiryOfRow(int row)
 {
     for (AnswerInquiry &i : inquiries_)

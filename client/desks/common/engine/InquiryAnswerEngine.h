@@ -82,6 +82,9 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
     int rowCount() const { return model_.rowCount(); }
     const std::string &cell(int col, int row) const { return model_.cell(col, row); }
     void setCell(int col, int row, const std::string &text) { model_.setCell(col, row, text); }
+    // The dealer's typing into a cell (the editor's text as it changes): a
+    // rate typed is kept over every repaint until its side goes out.
+    void typeCell(int col, int row, const std::string &text);
     // The inquiry shown on a grid row; nullptr for none.
     const AnswerInquiry *inquiryAt(int row) const;
     int currentRow() const { return model_.currentRow(); }
