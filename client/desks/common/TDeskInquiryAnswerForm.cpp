@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korz
 {
@@ -468,8 +469,25 @@ void TDeskInquiryAnswerForm::grdInquiryTopLeftChanged()
 HoldsUnsavedWork::Work TDeskInquiryAnswerForm::UnsavedWork()
 {
     Work work;
-    guarded("UnsavedWork", [&] { work = Work::of("報價尚未送出！", engine_->UnsentAnswers()); });
+    guarded("UnsavedWork", [&] {
+        std::vector<std::string> what;
+        std::vector<WorkKind> kinds;
+        for (const InquiryAnswerEngine::Unsent &u : engine_->UnsentAnswers()) {
+            what.push_back(u.text);
+            const WorkKind kind = u.amount ? WorkKind::AnswerAmount : WorkKind::AnswerRate;
+            if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+                kinds.push_back(kind);
+        }
+        work = Work::of("報價尚未送出！", what, kinds);
+    });
     return work;
+}
+
+std::vector<WorkKind> TDeskInquiryAnswerForm::WorkKinds() const
+{
+    if (engine_->profile().amountIsQuoted)
+        return {WorkKind::AnswerRate, WorkKind::AnswerAmount};
+    return {WorkKind::AnswerRate};
 }
 
 void TDeskInquiryAnswerForm::DeskFormClose(CloseAction &action)

@@ -147,7 +147,11 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
     // The rates (and amounts, where they are quoted) typed on the rows and
     // not sent, each with its inquiry's product and side ("3x6 買進=1.66",
     // Big5); none when every typed value is the one its side's quote holds.
-    std::vector<std::string> UnsentAnswers() const;
+    struct Unsent {
+        std::string text;
+        bool amount; // else a rate
+    };
+    std::vector<Unsent> UnsentAnswers() const;
 
     // ---- for the parts: the inquiries and quotes, their lookups, and the
     // window's outputs
