@@ -1,8 +1,7 @@
 #pragma once
 // The typed-work table: every kind of work each window's UnsavedWork() can
 // report, made through the window's widgets as a dealer makes it and taken
-// back to what the host holds; and every other window of the program with
-// the reason it holds no typed work.
+// back to what the host holds.
 #include "core/main/ChildFormRoles.h"
 
 #include <QString>
@@ -57,18 +56,5 @@ struct WorkRow {
 std::vector<WorkRow> workRows();
 // The first row of each window, in the table's order.
 std::vector<WorkRow> firstRowOfEachWindow();
-
-// A window of the program that holds no typed work in the rule's sense.
-struct NoWorkWindow {
-    const char *className;
-    const char *why;
-    bool holdsWork; // it is a HoldsUnsavedWork all the same (a fault)
-};
-const std::vector<NoWorkWindow> &noWorkWindows();
-
-// Every concrete window class of the client's sources: each class that
-// derives, directly or through others, from Form and that no class derives
-// from.
-std::vector<std::string> windowClassesInSources(const std::string &clientDir);
 
 } // namespace korztest

@@ -9,6 +9,7 @@
 // with the reason it holds no such work.
 #include "MainWindowLogin.h"
 #include "UnsavedWorkRows.h"
+#include "WindowsWithoutWork.h"
 #include "admin/AdminWindows.h"
 #include "core/main/ChildWindowTable.h"
 #include "core/main/MainMenu.h"
