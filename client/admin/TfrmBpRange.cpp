@@ -301,8 +301,10 @@ void TfrmBpRange::StoreAtClose()
 HoldsUnsavedWork::Work TfrmBpRange::UnsavedWork()
 {
     Work work;
-    guarded("UnsavedWork",
-            [&] { work = Work::of("公司報價範圍已變更！尚未送出", engine_->UnsentCompany()); });
+    guarded("UnsavedWork", [&] {
+        work = Work::of("公司報價範圍已變更！尚未送出", engine_->UnsentCompany(),
+                        {WorkKind::CompanyRange});
+    });
     return work;
 }
 

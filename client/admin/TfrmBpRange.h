@@ -33,9 +33,11 @@ class TfrmBpRange : public TDeskForm, public StoresAtClose, public HoldsUnsavedW
     void btSetReplyClick();
     // Changed personal ranges, as its close stores them.
     void StoreAtClose() override;
-    // Changed company ranges not sent. The window's own close sends them;
-    // the logout's and the exit's come after the channel has closed.
+    // Company ranges other than the host's, not sent. The window's own close
+    // sends them; the logout's and the exit's come after the channel has
+    // closed.
     Work UnsavedWork() override;
+    std::vector<WorkKind> WorkKinds() const override { return {WorkKind::CompanyRange}; }
     bool CloseKeepsWork() override { return true; }
 
     QComboBox *cboBroker;

@@ -128,26 +128,30 @@ HoldsUnsavedWork::Work TfrmBrokerGRP::UnsavedWork()
     Work work;
     guarded("UnsavedWork", [&] {
         QStringList what;
+        std::vector<WorkKind> kinds;
         for (int t = 0; t < SuspendedListEngine::kTab; ++t) {
             const GroupTabEngine &tab = engine_->tab(t);
             if (tab.editing())
                 readPage(t); // the name as typed
             if (!tab.editChanged())
                 continue;
+            const bool adding = tab.state() == GroupTabState::Adding;
             what << QString::fromUtf8(kTabCaptions[t]) + QString::fromUtf8("：") +
-                        QString::fromUtf8(tab.state() == GroupTabState::Adding ? "新增" : "修改") +
-                        QString::fromUtf8("組合〔") + fromBig5(tab.nameText).trimmed() +
-                        QString::fromUtf8("〕");
+                        QString::fromUtf8(adding ? "新增" : "修改") + QString::fromUtf8("組合〔") +
+                        fromBig5(tab.nameText).trimmed() + QString::fromUtf8("〕");
+            kinds.push_back(adding ? WorkKind::GroupAdded : WorkKind::GroupModified);
         }
-        if (engine_->special().listChanged())
+        if (engine_->special().listChanged()) {
             what << QString::fromUtf8(kTabCaptions[SuspendedListEngine::kTab]) +
                         QString::fromUtf8("：修改〔") + fromBig5(engine_->special().groupText) +
                         QString::fromUtf8("〕");
+            kinds.push_back(WorkKind::SuspendedList);
+        }
         if (what.isEmpty())
             return;
         const QString product =
             QString::fromUtf8(BrokerGroupEngine::panelCaption(engine_->activeProduct())).trimmed();
-        work = {QString::fromUtf8("組合已變更！尚未申報"), product + ' ' + what.join(' ')};
+        work = {QString::fromUtf8("組合已變更！尚未申報"), product + ' ' + what.join(' '), kinds};
     });
     return work;
 }

@@ -34,6 +34,10 @@ class TfrmBrokerGRP : public TDeskForm, public HoldsUnsavedWork
     // An add or modify whose name or members changed and a changed suspended
     // list, not declared.
     Work UnsavedWork() override;
+    std::vector<WorkKind> WorkKinds() const override
+    {
+        return {WorkKind::GroupAdded, WorkKind::GroupModified, WorkKind::SuspendedList};
+    }
 
     QTabWidget *PageControl = nullptr;
     std::array<QLabel *, BrokerGroupEngine::kProducts> panels{};

@@ -154,7 +154,12 @@ HoldsUnsavedWork::Work TfrmQuota::UnsavedWork()
     Work work;
     guarded("UnsavedWork", [&] {
         compareOpenEdits();
-        work = {fromBig5(engine_->PendingHeadline()), fromBig5(engine_->PendingChanges())};
+        std::vector<WorkKind> kinds;
+        if (engine_->pending(QuotaEngine::kTraderPage))
+            kinds.push_back(WorkKind::TraderQuota);
+        if (engine_->pending(QuotaEngine::kDealerPage))
+            kinds.push_back(WorkKind::DealerQuota);
+        work = {fromBig5(engine_->PendingHeadline()), fromBig5(engine_->PendingChanges()), kinds};
     });
     return work;
 }

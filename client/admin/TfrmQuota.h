@@ -48,6 +48,10 @@ class TfrmQuota : public TDeskForm, public HoldsUnsavedWork
 
     // The undeclared changes, an edit still open counted.
     Work UnsavedWork() override;
+    std::vector<WorkKind> WorkKinds() const override
+    {
+        return {WorkKind::TraderQuota, WorkKind::DealerQuota};
+    }
 
     QTabWidget *PageControl1 = nullptr;
     TRCGrid *TraderGrid = nullptr;

@@ -498,7 +498,8 @@ HoldsUnsavedWork::Work TfrmUserMaintain::UnsavedWork()
         const bool adding = engine_->state() == UserState::Adding;
         work = {QString::fromUtf8("使用者資料已變更！尚未申報"),
                 QString::fromUtf8(adding ? "新增使用者：" : "修改使用者：") +
-                    edtUser_ID->text().trimmed()};
+                    edtUser_ID->text().trimmed(),
+                {adding ? WorkKind::UserAdded : WorkKind::UserModified}};
     });
     return work;
 }

@@ -47,6 +47,10 @@ class TfrmUserMaintain : public TDeskForm, public HoldsUnsavedWork
 
     // An add or modify whose fields, statuses or rights changed, not sent.
     Work UnsavedWork() override;
+    std::vector<WorkKind> WorkKinds() const override
+    {
+        return {WorkKind::UserAdded, WorkKind::UserModified};
+    }
 
     QComboBox *CboBrokerID = nullptr, *CboUserName = nullptr, *cboUserBrokerID = nullptr;
     QComboBox *CboUserStatus = nullptr, *cboNextDayStatus = nullptr;

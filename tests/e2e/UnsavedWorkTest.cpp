@@ -2,21 +2,15 @@
 // or modify not declared, or values typed and not sent, asks its own question
 // on its close (Ctrl+F4), on "系統登出" and on "結束", first of all questions.
 // No keeps the user logged in with the work as typed, and the window that was
-// active is active again with the keys; Yes goes on. A forced logout asks
-// nothing and logs what it dropped. Every window of the main menu's table is
-// either driven here or named with the reason it holds no such work.
+// active is active again with the keys; Yes goes on. Work taken back to what
+// the host holds is none and is not asked about. A forced logout asks nothing
+// and logs what it dropped. Every kind of work each window reports is made
+// here (UnsavedWorkRows), and every other window of the program is named
+// with the reason it holds no such work.
 #include "MainWindowLogin.h"
-#include "QuoteWindowDriving.h"
+#include "UnsavedWorkRows.h"
+#include "WindowsWithoutWork.h"
 #include "admin/AdminWindows.h"
-#include "admin/TfrmBpRange.h"
-#include "admin/TfrmBrokerGRP.h"
-#include "admin/TfrmQuota.h"
-#include "admin/TfrmUserMaintain.h"
-#include "components/grid/TInplaceEdit.h"
-#include "components/nugrid/TNuGrid.h"
-#include "components/rosegrid/TRCGrid.h"
-#include "components/rosegrid/TRoseColoredGrid.h"
-#include "components/rosegrid/TRxInplaceEdit.h"
 #include "core/main/ChildWindowTable.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
@@ -24,33 +18,28 @@
 #include "desks/bondforward/BondForwardWindows.h"
 #include "desks/bondoption/BondOptionWindows.h"
 #include "desks/common/TDeskInquiryAnswerForm.h"
-#include "desks/common/TDeskInquiryForm.h"
-#include "desks/common/TDeskQuoteForm.h"
 #include "desks/fra/FraWindows.h"
 #include "desks/irs/IrsWindows.h"
 #include "platform/Big5Text.h"
-#include "platform/widgets/CurrencyEdit.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QDate>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 using namespace korz;
+using korztest::runPosted;
+using korztest::WorkRow;
 
 namespace
 {
@@ -63,86 +52,6 @@ QString u(const char *utf8)
 }
 
 const QString kQuestionEnd = u("\r\n關閉視窗將放棄這些變更，是否關閉？");
-
-// What the windows posted to themselves on the way, delivered.
-void runPosted()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::sendPostedEvents();
-}
-
-// Keys into the widget; into a grid's editor once it opened. A character
-// without a key of its own comes as the key event an input method gives.
-void type(QWidget *w, const QString &keys)
-{
-    for (QChar k : keys) {
-        QWidget *to = w;
-        if (auto *g = qobject_cast<TMyCustomGrid *>(w))
-            if (g->InplaceEditor() && g->InplaceEditor()->isVisible())
-                to = g->InplaceEditor();
-        if (k.unicode() < 0x80) {
-            QTest::keyClicks(to, QString(k));
-        } else {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(k));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(k));
-            QApplication::sendEvent(to, &press);
-            QApplication::sendEvent(to, &release);
-        }
-        runPosted();
-    }
-}
-
-// A click on a grid's cell, as the dealer makes it.
-void click(TMyCustomGrid *g, int col, int row)
-{
-    g->setFocus();
-    const TRect r = g->CellRect(col, row);
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-    runPosted();
-}
-
-// A window that holds typed work, and how a dealer gives it some.
-struct WorkWindow {
-    const char *className;
-    const char *menuItem; // a rate index's sub-menu: its first index
-    const char *headline; // the window's question's first line
-    bool closeAsks;       // its own close asks (else it keeps the work)
-    // Types the change into the window's widgets.
-    std::function<void(Form &)> change;
-    // The change still shows.
-    std::function<bool(Form &)> kept;
-};
-
-// A menu window that holds no typed work in the rule's sense, and why.
-struct NoWork {
-    const char *className;
-    const char *why;
-};
-
-const NoWork kNoWork[] = {
-    {"TfrmFraTrade", "trades through its confirmation dialog, whose close is its cancel"},
-    {"TfrmIrsTrade", "as the FRA trade window"},
-    {"TfrmForTrade", "as the FRA trade window"},
-    {"TfrmOptTrade", "as the FRA trade window"},
-    {"TfrmFraTransactionQuery", "query conditions only"},
-    {"TfrmIrsTransactionQuery", "query conditions only"},
-    {"TfrmForTransactionQuery", "query conditions only"},
-    {"TfrmOptTransactionQuery", "query conditions only"},
-    {"TfrmFraMarket", "a board; its favourites and columns are stored at its close"},
-    {"TfrmIrsMarket", "a board, as the FRA board"},
-    {"TfrmForMarket", "a board, as the FRA board"},
-    {"TfrmOptMarket", "a board, as the FRA board"},
-    {"TIrsPublicMarketOuoteFrm", "shows the market's public quotes, nothing typed"},
-    {"TfrmReports", "report conditions only"},
-    {"TfrmBroadcast", "shows announcements, nothing typed"},
-    {"TFrmBondQuery", "query conditions only"},
-    {"TFrmBrokerQuery", "query conditions only"},
-    {"TfrmOpenDateQuery", "query conditions only"},
-    {"TfrmOptCalculator", "the terms of a question to the host; nothing it holds is declared"},
-    {"TfrmBondMarket", "a board"},
-    {"TfrmFixSetup", "its close is its cancel (close without writing); opens only logged out"},
-};
 
 class UnsavedWorkAtGateway : public korztest::MainWindowAtGateway
 {
@@ -158,13 +67,14 @@ class UnsavedWorkAtGateway : public korztest::MainWindowAtGateway
     }
 
     std::string command(const std::string &line) { return gw().gw.command(line); }
-    static std::string weeksAhead(int weeks)
+    korztest::WorkContext context()
     {
-        return QDate::currentDate().addDays(7 * weeks).toString("yyyyMMdd").toStdString();
+        return {[this](const std::string &line) { return command(line); },
+                [this] { return logText(); }};
     }
 
-    // The window the item opens, once open.
-    Form *open(const WorkWindow &t)
+    // The window the item opens, once open (one already open comes forward).
+    Form *open(const korztest::WorkRow &t)
     {
         QAction *item = nullptr;
         if (!waitFor([&] {
@@ -190,148 +100,6 @@ class UnsavedWorkAtGateway : public korztest::MainWindowAtGateway
         return w;
     }
 
-    // A quote window's row keyed as its grid hands keys over, then a rate
-    // typed into the side's cell and left in the editor.
-    static WorkWindow quoteWindow(const char *cls, const char *item, int row, int rateCol,
-                                  std::vector<const char *> keys, const char *rate)
-    {
-        return {cls,
-                item,
-                "報價尚未送出！",
-                true,
-                [=](Form &f) {
-                    auto &w = static_cast<TDeskQuoteForm &>(f);
-                    for (size_t k = 0; k < keys.size(); ++k)
-                        korztest::editQuoteCell(w.engine(), int(k), row, keys[k]);
-                    click(w.DataGrid, rateCol, row);
-                    type(w.DataGrid, u(rate));
-                },
-                [=](Form &f) {
-                    auto &w = static_cast<TDeskQuoteForm &>(f);
-                    return w.DataGrid->Editing() && w.DataGrid->RxEditor()->text() == u(rate);
-                }};
-    }
-
-    // An inquiry window's amount typed.
-    static WorkWindow inquiryWindow(const char *cls, const char *item)
-    {
-        return {cls, item, "詢價單尚未送出！", true,
-                [](Form &f) {
-                    auto &w = static_cast<TDeskInquiryForm &>(f);
-                    w.edtMoney->setFocus();
-                    w.edtMoney->selectAll();
-                    type(w.edtMoney, u("7"));
-                },
-                [](Form &f) {
-                    return static_cast<TDeskInquiryForm &>(f).edtMoney->text().contains('7');
-                }};
-    }
-
-    // An inquiry from korzgw's inquirer, and a rate typed on it, not sent.
-    WorkWindow answerWindow(const char *cls, const char *item, std::string ask, const char *rate)
-    {
-        return {cls, item, "報價尚未送出！", false,
-                [=](Form &f) {
-                    auto &w = static_cast<TDeskInquiryAnswerForm &>(f);
-                    const std::string asked = command(ask);
-                    ASSERT_EQ(asked.compare(0, 3, "OK "), 0) << asked;
-                    ASSERT_TRUE(waitFor([&] { return w.engine().inquiries().size() == 1; }))
-                        << logText();
-                    click(w.grdInquiry, w.engine().grid().rate(0), 1);
-                    type(w.grdInquiry, u(rate));
-                },
-                [=](Form &f) {
-                    auto &w = static_cast<TDeskInquiryAnswerForm &>(f);
-                    return w.engine().cell(w.engine().grid().rate(0), 1) == rate;
-                }};
-    }
-
-    std::vector<WorkWindow> workWindows()
-    {
-        const std::string forDate = weeksAhead(2), optDate = weeksAhead(4);
-        return {
-            // 修改 the FRA quote group 銀行同業 and move 0002 into it.
-            {"TfrmBrokerGRP", "mnuBrokerGrp", "組合已變更！尚未申報", true,
-             [](Form &f) {
-                 BrokerGroupPage *p = static_cast<TfrmBrokerGRP &>(f).page(0);
-                 QLineEdit *box = p->cboGroup->lineEdit();
-                 box->setFocus();
-                 box->selectAll();
-                 type(box, u("銀行同業"));
-                 QTest::keyClick(box, Qt::Key_Return);
-                 QTest::mouseClick(p->buttons[size_t(GroupButton::Modify)], Qt::LeftButton);
-                 const QList<QListWidgetItem *> dealer =
-                     p->lstAll->findItems("0002", Qt::MatchStartsWith);
-                 ASSERT_EQ(dealer.size(), 1);
-                 QTest::mouseClick(p->lstAll->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                   p->lstAll->visualItemRect(dealer.front()).center());
-                 QTest::mouseClick(p->moves[0], Qt::LeftButton);
-             },
-             [](Form &f) {
-                 BrokerGroupPage *p = static_cast<TfrmBrokerGRP &>(f).page(0);
-                 return !p->lstSelected->findItems("0002", Qt::MatchStartsWith).isEmpty() &&
-                        p->buttons[size_t(GroupButton::Send)]->isEnabled();
-             }},
-            // dealer1's FRA quota typed, not declared.
-            {"TfrmQuota", "mnuQuota", "額度已變更！尚未申報", true,
-             [](Form &f) {
-                 auto &w = static_cast<TfrmQuota &>(f);
-                 ASSERT_TRUE(waitFor([&] {
-                     return !w.engine().busy() &&
-                            w.engine().page(QuotaEngine::kTraderPage).rowCount() > 3;
-                 }));
-                 w.TraderGrid->setFocus();
-                 w.TraderGrid->GotoCell(3, kQuotaFirstRow);
-                 type(w.TraderGrid, u("60"));
-                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                 runPosted();
-             },
-             [](Form &f) {
-                 return static_cast<TfrmQuota &>(f).TraderGrid->Cells(3, kQuotaFirstRow) ==
-                        "60.0";
-             }},
-            // A user's name changed in 修改.
-            {"TfrmUserMaintain", "mnuUserMaintain", "使用者資料已變更！尚未申報", true,
-             [](Form &f) {
-                 auto &w = static_cast<TfrmUserMaintain &>(f);
-                 ASSERT_TRUE(
-                     waitFor([&] { return w.engine().state() == UserState::Browsing; }));
-                 QTest::mouseClick(w.btnUserModify, Qt::LeftButton);
-                 w.edtName->setFocus();
-                 w.edtName->end(false);
-                 type(w.edtName, u("X"));
-             },
-             [](Form &f) {
-                 return static_cast<TfrmUserMaintain &>(f).edtName->text().endsWith('X');
-             }},
-            // A company range typed by the manager; its own close sends it.
-            {"TfrmBpRange", "mnuBpRange", "公司報價範圍已變更！尚未送出", false,
-             [](Form &f) {
-                 auto &w = static_cast<TfrmBpRange &>(f);
-                 ASSERT_TRUE(waitFor([&] { return !w.engine().rangeList().empty(); }));
-                 w.edtCompany[0]->setFocus();
-                 w.edtCompany[0]->selectAll();
-                 type(w.edtCompany[0], u("7"));
-             },
-             [](Form &f) { return static_cast<TfrmBpRange &>(f).edtCompany[0]->text() == "7"; }},
-            inquiryWindow("TfrmFraInquiry", "mnuFraInquiry"),
-            inquiryWindow("TfrmIrsInquiry", "mnuIRSInquiry"),
-            inquiryWindow("TfrmForInquiry", "mnuForInquiry"),
-            inquiryWindow("TfrmOptInquiry", "mnuOptInquiry"),
-            quoteWindow("TfrmFraQuote", "mnuFraQuote", 1, 4, {"3x6", "**** - 全市場"}, "1.66"),
-            quoteWindow("TfrmIrsQuote", "mnuIRSQuote", 2, 4, {"02", "**** - 全市場"}, "1.82"),
-            quoteWindow("TfrmForQuote", "mnuForQuote", 2, 4, {"A140101", "**** - 全市場"}, "1.23"),
-            quoteWindow("TfrmOptQuote", "mnuOptQuote", 2, 6,
-                        {"A140101", "1.50", "01週", "**** - 全市場"}, "18.6"),
-            answerWindow("TfrmFraInquiryC", "mnuFraInquiryC", "fra-ask manager1 01 0306 5", "1.66"),
-            answerWindow("TfrmIrsInquiryC", "mnuIRSInquiryC", "irs-ask manager1 01 0206 3", "1.82"),
-            answerWindow("TfrmForInquiryC", "mnuForInquiryC",
-                         "for-ask manager1 A140101 " + forDate + " 5", "1.23"),
-            answerWindow("TfrmOptInquiryC", "mnuOptInquiryC",
-                         "opt-ask manager1 A140101 " + optDate + " 1.50 P V 5", "18.6"),
-        };
-    }
-
     // The login's files that the desk windows are made from.
     void filesIn()
     {
@@ -345,32 +113,124 @@ class UnsavedWorkAtGateway : public korztest::MainWindowAtGateway
 
 } // namespace
 
+// Every window of the program is driven in the typed-work table or named with
+// the reason it holds no typed work, and a window named so holds none.
+TEST(UnsavedWorkWindows, EveryWindowIsDrivenOrHoldsNoTypedWorkForAReason)
+{
+    std::set<std::string> listed;
+    for (const korztest::NoWorkWindow &n : korztest::noWorkWindows()) {
+        EXPECT_TRUE(listed.insert(n.className).second) << n.className << " is listed twice";
+        EXPECT_FALSE(n.holdsWork) << n.className << " is listed without work (" << n.why
+                                  << ") but holds some";
+    }
+    std::set<std::string> driven;
+    for (const WorkRow &r : korztest::workRows())
+        driven.insert(r.className);
+    for (const std::string &c : driven)
+        EXPECT_TRUE(listed.insert(c).second) << c << " is driven and listed without work";
+    const std::vector<std::string> windows =
+        korztest::windowClassesInSources(std::string(KORZ_SOURCE_DIR) + "/client");
+    for (const std::string &c : windows)
+        EXPECT_EQ(listed.count(c), 1u) << c << " is a window, neither driven nor without work";
+    for (const std::string &c : listed)
+        EXPECT_NE(std::find(windows.begin(), windows.end(), c), windows.end())
+            << c << " is listed but is no window of the sources";
+    // The main menu's windows among them.
+    for (const ChildWindowEntry &e : childWindowTable())
+        EXPECT_EQ(listed.count(e.className), 1u) << e.className;
+}
+
+// Each kind of work of each window in turn: made, it is reported as that
+// kind, kept through a resize, and asked about by "系統登出", whose No keeps
+// it; taken back to what the host holds, it is none, and "系統登出" asks only
+// its own question. Every kind each window can report has its row.
+TEST_F(UnsavedWorkAtGateway, EveryKindOfWorkIsAskedAboutAndNoneOnceTakenBack)
+{
+    logIn("0001", "manager1", "boss1111");
+    filesIn();
+    main->activateWindow();
+    korztest::WorkContext ctx = context();
+    std::map<std::string, std::set<WorkKind>> declared, made;
+    const auto logoutAnsweredNo = [&] {
+        boxes.clear();
+        boxes.answer(mrNo);
+        main->MenuItem("mnuLogin")->trigger();
+        runPosted();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (const WorkRow &t : korztest::workRows()) {
+        SCOPED_TRACE(std::string(t.className) + ": " + t.how);
+        const QPointer<Form> w = open(t);
+        ASSERT_TRUE(w) << logText();
+        w->BringToFront();
+        auto *held = dynamic_cast<HoldsUnsavedWork *>(w.data());
+        ASSERT_NE(held, nullptr);
+        const std::vector<WorkKind> kinds = held->WorkKinds();
+        declared[t.className].insert(kinds.begin(), kinds.end());
+        made[t.className].insert(t.kind);
+        EXPECT_EQ(held->UnsavedWorkLine(), QString());
+
+        ASSERT_NO_FATAL_FAILURE(t.make(ctx, *w));
+        ASSERT_TRUE(t.kept(*w));
+        HoldsUnsavedWork::Work work = held->UnsavedWork();
+        EXPECT_EQ(work.headline, u(t.headline));
+        EXPECT_EQ(work.kinds, std::vector<WorkKind>{t.kind});
+        // A refresh of the window ends nothing.
+        w->frame()->resize(w->frame()->size() + QSize(16, 8));
+        runPosted();
+        EXPECT_TRUE(t.kept(*w));
+
+        logoutAnsweredNo();
+        ASSERT_TRUE(w);
+        ASSERT_EQ(boxes.count(), 1) << shownText();
+        EXPECT_EQ(boxes.shown()[0].request.text, u(t.headline) + kQuestionEnd);
+        EXPECT_TRUE(loggedIn());
+        EXPECT_TRUE(t.kept(*w));
+
+        ASSERT_NO_FATAL_FAILURE(t.undo(ctx, *w));
+        EXPECT_EQ(held->UnsavedWorkLine(), QString());
+        logoutAnsweredNo();
+        ASSERT_TRUE(w);
+        ASSERT_EQ(boxes.count(), 1) << shownText();
+        EXPECT_EQ(boxes.shown()[0].request.text, u("確定登出系統？"));
+        EXPECT_TRUE(loggedIn());
+
+        // Closed for the next row; a quote window's, kept open, ends its edit.
+        if (t.endsWhenLeft) {
+            if (auto *g = w->findChild<TMyCustomGrid *>())
+                if (g->InplaceEditor() && g->InplaceEditor()->isVisible())
+                    QTest::keyClick(g->InplaceEditor(), Qt::Key_Escape);
+            runPosted();
+            continue;
+        }
+        boxes.clear();
+        boxes.answer(mrYes).answer(mrYes);
+        w->BringToFront();
+        QTest::keyClick(main->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+        runPosted();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(made, declared) << "every kind a window can report has its row";
+    EXPECT_TRUE(loggedIn());
+}
+
 // Each window in turn: a change, then its close, "系統登出" and "結束", each
 // answered No while the box takes the activation from the main window, which
 // gets it back afterwards; then Yes, which goes on to the next question; then
 // its close with Yes.
 TEST_F(UnsavedWorkAtGateway, EveryWindowAsksItsQuestionFirstAndNoKeepsTheWorkAndTheKeys)
 {
-    const std::vector<WorkWindow> windows = workWindows();
-    // Every window the main menu opens is driven here, or holds no typed work.
-    std::set<std::string> listed;
-    for (const NoWork &n : kNoWork)
-        listed.insert(n.className);
-    for (const WorkWindow &t : windows)
-        EXPECT_TRUE(listed.insert(t.className).second) << t.className << " is listed twice";
-    for (const ChildWindowEntry &e : childWindowTable())
-        EXPECT_EQ(listed.count(e.className), 1u)
-            << e.className << " opens from the menu and is neither driven nor without work";
-
+    const std::vector<WorkRow> windows = korztest::firstRowOfEachWindow();
     logIn("0001", "manager1", "boss1111");
     filesIn();
     main->activateWindow();
-    for (const WorkWindow &t : windows) {
+    korztest::WorkContext ctx = context();
+    for (const WorkRow &t : windows) {
         SCOPED_TRACE(t.className);
         const QPointer<Form> w = open(t);
         ASSERT_TRUE(w) << logText();
         w->BringToFront();
-        ASSERT_NO_FATAL_FAILURE(t.change(*w));
+        ASSERT_NO_FATAL_FAILURE(t.make(ctx, *w));
         ASSERT_TRUE(t.kept(*w));
         const QString question = u(t.headline) + kQuestionEnd;
 
@@ -449,7 +309,9 @@ TEST_F(UnsavedWorkAtGateway, EveryWindowAsksItsQuestionFirstAndNoKeepsTheWorkAnd
             // Minimised with its work: the typed rate taken back.
             EXPECT_EQ(w->WindowState(), Form::State::Minimized);
             auto &a = static_cast<TDeskInquiryAnswerForm &>(*w);
-            a.engine().setCell(a.engine().grid().rate(0), 1, std::string());
+            for (const AnswerInquiry &inq : a.engine().inquiries())
+                a.engine().setCell(a.engine().grid().rate(0), inq.Row, std::string());
+            EXPECT_EQ(a.UnsavedWorkLine(), QString());
         }
     }
     EXPECT_TRUE(loggedIn());
@@ -457,38 +319,55 @@ TEST_F(UnsavedWorkAtGateway, EveryWindowAsksItsQuestionFirstAndNoKeepsTheWorkAnd
 }
 
 // A forced logout (the host's, a lost link) asks nothing, closes every window
-// and logs, one line each, the work it dropped.
+// and logs, one line each, the work it dropped: that of every window, but the
+// quote windows', whose edit ended when the windows opened after them came
+// forward, save the one brought forward last.
 TEST_F(UnsavedWorkAtGateway, AForcedLogoutAsksNothingAndLogsWhatItDropped)
 {
     logIn("0001", "manager1", "boss1111");
     filesIn();
-    const std::vector<WorkWindow> windows = workWindows();
+    korztest::WorkContext ctx = context();
+    const std::vector<WorkRow> windows = korztest::firstRowOfEachWindow();
     std::vector<QPointer<Form>> opened;
-    for (const WorkWindow &t : windows) {
+    for (const WorkRow &t : windows) {
         SCOPED_TRACE(t.className);
         opened.emplace_back(open(t));
         ASSERT_TRUE(opened.back()) << logText();
         opened.back()->BringToFront();
-        ASSERT_NO_FATAL_FAILURE(t.change(*opened.back()));
+        ASSERT_NO_FATAL_FAILURE(t.make(ctx, *opened.back()));
+        ASSERT_TRUE(t.kept(*opened.back()));
     }
-    // A quote window's edit ends when another window comes forward (as the
-    // windows opened after it do): the others still hold their work.
-    std::vector<std::string> dropped;
-    for (size_t i = 0; i < windows.size(); ++i)
-        if (windows[i].kept(*opened[i]))
-            dropped.push_back(big5("登出放棄 ") + toBig5(opened[i]->Caption()) + big5("：") +
-                              big5(windows[i].headline));
-    EXPECT_GE(dropped.size(), windows.size() - 4);
+    // Back to the first quote window, whose work is typed again.
+    const auto quote = std::find_if(windows.begin(), windows.end(),
+                                    [](const WorkRow &t) { return t.endsWhenLeft; });
+    ASSERT_NE(quote, windows.end());
+    const QPointer<Form> last = opened[size_t(quote - windows.begin())];
+    last->BringToFront();
+    runPosted();
+    ASSERT_NO_FATAL_FAILURE(quote->make(ctx, *last));
+    std::vector<std::string> dropped, notHeld;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(windows[i].className);
+        const bool holds = !windows[i].endsWhenLeft || opened[i] == last;
+        EXPECT_EQ(windows[i].kept(*opened[i]), holds);
+        const std::string line = big5("登出放棄 ") + toBig5(opened[i]->Caption()) + big5("：") +
+                                 big5(windows[i].headline);
+        (holds ? dropped : notHeld).push_back(line);
+    }
     boxes.clear();
     main->ForcedLogout = true;
     main->Logout();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(boxes.count(), 0) << shownText();
     EXPECT_FALSE(main->LoggedIn);
-    for (const std::string &line : dropped) {
-        bool logged = false;
+    const auto logged = [&](const std::string &line) {
         for (const auto &l : log->lines)
-            logged = logged || (l.second == 1 && l.first.rfind(line, 0) == 0);
-        EXPECT_TRUE(logged) << fromBig5(line).toStdString() << "\n" << logText();
-    }
+            if (l.second == 1 && l.first.rfind(line, 0) == 0)
+                return true;
+        return false;
+    };
+    for (const std::string &line : dropped)
+        EXPECT_TRUE(logged(line)) << fromBig5(line).toStdString() << "\n" << logText();
+    for (const std::string &line : notHeld)
+        EXPECT_FALSE(logged(line)) << fromBig5(line).toStdString() << "\n" << logText();
 }

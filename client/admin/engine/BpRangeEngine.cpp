@@ -314,9 +314,22 @@ std::vector<std::string> BpRangeEngine::UnsentCompany() const
     // Sent, the change waits for the host's word, which a logout does not undo.
     if (!self_.manager || setTimer_.running())
         return unsent;
-    for (int p = 0; p < kRangeProducts; ++p)
-        if (companyMark_[size_t(p)])
-            unsent.push_back(big5(productCaption(p)) + "=" + trimText(company_[size_t(p)]));
+    // The host's ranges of the firm in the box, as ChooseFirm shows them.
+    const std::string code = midText(firmText_, 1, 4);
+    const auto held = std::find_if(list_.begin(), list_.end(), [&](const std::string &e) {
+        return code.size() == 4 && e.compare(0, 4, code) == 0;
+    });
+    for (int p = 0; p < kRangeProducts; ++p) {
+        if (!companyMark_[size_t(p)])
+            continue;
+        // As it would be sent.
+        const std::string typed = trimText(company_[size_t(p)]);
+        int n = 0;
+        if (held != list_.end() && RangeFieldNumber(typed, n) &&
+            std::to_string(n) == shownRange(held->substr(size_t(4 + 3 * p), 3)))
+            continue;
+        unsent.push_back(big5(productCaption(p)) + "=" + typed);
+    }
     return unsent;
 }
 

@@ -74,8 +74,9 @@ class BpRangeEngine
     bool companyChanged(int p) const { return companyMark_[size_t(p)]; }
     bool personalChanged(int p) const { return personalMark_[size_t(p)]; }
     bool companyReadOnly() const { return companyReadOnly_; }
-    // The changed company ranges of a manager that are not on their way to
-    // the host: "遠期利率[FRA]=5" each (Big5); none when nothing waits.
+    // The company ranges a manager changed to other than the host holds and
+    // that are not on their way to it: "遠期利率[FRA]=5" each (Big5); none
+    // when nothing waits. A range typed back to the host's is none.
     std::vector<std::string> UnsentCompany() const;
     const std::string &status() const { return status_; } // Big5
     const std::vector<std::string> &rangeList() const { return list_; }

@@ -94,7 +94,15 @@ bool GroupTabEngine::buttonDown(GroupButton b) const
 
 bool GroupTabEngine::editChanged() const
 {
-    return editing() && (trimText(nameText) != trimText(startName_) || selected != startMembers_);
+    const auto codes = [](const std::vector<std::string> &entries) {
+        std::vector<std::string> c;
+        for (const std::string &e : entries)
+            c.push_back(EntryCode(e));
+        std::sort(c.begin(), c.end());
+        return c;
+    };
+    return editing() && (trimText(nameText) != trimText(startName_) || wholeMarket_ ||
+                         codes(selected) != codes(startMembers_));
 }
 
 bool GroupTabEngine::nameShown() const

@@ -102,8 +102,9 @@ class GroupTabEngine
     {
         return state_ == GroupTabState::Adding || state_ == GroupTabState::Modifying;
     }
-    // The add or modify in progress has a name or members other than those
-    // it began with: closing the window would lose them.
+    // The add or modify in progress would declare another group than the one
+    // it began with (its name, its members in any order, the whole-market
+    // mark): closing the window would lose it.
     bool editChanged() const;
     // Big5 texts.
     std::vector<std::string> groupItems;

@@ -609,7 +609,13 @@ void QuotaEngine::btnPrintClick()
 
 std::string QuotaEngine::PendingHeadline() const
 {
-    return anyChange() ? big5("額度已變更！尚未申報") : std::string();
+    return pending(kTraderPage) || pending(kDealerPage) ? big5("額度已變更！尚未申報")
+                                                        : std::string();
+}
+
+bool QuotaEngine::pending(int p) const
+{
+    return page(p).changed() && !page(p).PendingRows().empty();
 }
 
 std::string QuotaEngine::PendingChanges() const
@@ -617,7 +623,7 @@ std::string QuotaEngine::PendingChanges() const
     std::string text;
     for (int p : {kTraderPage, kDealerPage}) {
         const std::vector<std::string> rows = page(p).PendingRows();
-        if (!page(p).changed() || rows.empty())
+        if (!pending(p))
             continue;
         text += (text.empty() ? "" : " ") + big5(page(p).profile().caption) + big5("：");
         for (size_t i = 0; i < rows.size(); ++i)

@@ -109,9 +109,12 @@ class QuotaEngine
     const std::string &info() const { return info_; } // Big5
 
     // ---- what closing would lose (Big5): "額度已變更！尚未申報" while
-    // changes wait (else empty), and each page's changed rows
+    // quotas other than the loaded ones wait (else empty), and each page's
+    // rows holding them
     std::string PendingHeadline() const;
     std::string PendingChanges() const;
+    // The page holds a quota other than the loaded one, not declared.
+    bool pending(int page) const;
 
     // ---- the test items (the view asks whether the test menu is enabled)
     static const std::vector<QuotaTestItem> &TestItems();

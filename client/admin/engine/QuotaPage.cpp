@@ -234,23 +234,26 @@ std::vector<std::string> QuotaPage::PendingRows() const
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (int(lines_[i].size()) > p_.markLength)
             continue;
-        const int row = int(i) + kQuotaFirstRow;
+        std::string quotas;
+        for (int q = 0; q < kQuotaCount; ++q) {
+            const int col = p_.quotaCol(q);
+            // Entered: given a value other than the loaded one.
+            if (entered_[i][size_t(col)].empty())
+                continue;
+            // The title of the quota's pair without its "(餘)".
+            std::string title = p_.titles[1][size_t(col)];
+            title = title.substr(0, title.find('('));
+            quotas += " " + big5(title.c_str()) + "=" + cells_[i][size_t(col)];
+        }
+        if (quotas.empty())
+            continue;
         std::string text;
         for (int c = 0; c < p_.firstQuotaCol; ++c) {
             const std::string shown = trimText(cells_[i][size_t(c)]);
             if (!shown.empty())
                 text += (text.empty() ? "" : " ") + shown;
         }
-        for (int q = 0; q < kQuotaCount; ++q) {
-            const int col = p_.quotaCol(q);
-            if (!red(col, row))
-                continue;
-            // The title of the quota's pair without its "(餘)".
-            std::string title = p_.titles[1][size_t(col)];
-            title = title.substr(0, title.find('('));
-            text += " " + big5(title.c_str()) + "=" + cells_[i][size_t(col)];
-        }
-        rows.push_back(text);
+        rows.push_back(text + quotas);
     }
     return rows;
 }

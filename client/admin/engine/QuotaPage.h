@@ -60,9 +60,11 @@ class QuotaPage
     // (refused names the row) when a quota is no value a change file can hold.
     bool ChangeLines(std::vector<std::string> &out, std::string &refused) const;
 
-    // The marked rows, one text a row (for the log when they are given up,
-    // Big5): the columns before the quotas, then each changed quota's title
-    // and value ("0001 amy Amy FRA=7.5").
+    // The rows holding a quota other than the loaded one, one text a row
+    // (for the log when they are given up, Big5): the columns before the
+    // quotas, then each such quota's title and value ("0001 amy Amy
+    // FRA=7.5"). A quota typed back to the loaded value is none, though its
+    // cell stays red and its line marked.
     std::vector<std::string> PendingRows() const;
 
     // ---- the result file

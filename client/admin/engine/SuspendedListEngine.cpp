@@ -26,6 +26,17 @@ std::string s5(const char *utf8)
     return big5(utf8);
 }
 
+// The dealer codes of list entries as an upload holds them: sorted, once each.
+std::vector<std::string> uploadCodes(const std::vector<std::string> &entries)
+{
+    std::vector<std::string> codes;
+    for (const std::string &e : entries)
+        codes.push_back(e.substr(0, 4));
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return codes;
+}
+
 // A dealer code as the list files hold them.
 bool dealerCode(const std::string &s)
 {
@@ -299,14 +310,16 @@ void SuspendedListEngine::Cancel()
     Query();
 }
 
+bool SuspendedListEngine::listChanged() const
+{
+    return state_ == SuspendedState::Modifying && !uploading_ &&
+           uploadCodes(selected) != uploadCodes(start_);
+}
+
 bool SuspendedListEngine::writeUpload(const std::string &path) const
 {
-    std::vector<std::string> codes;
-    for (const std::string &e : selected)
-        codes.push_back(e.substr(0, 4));
-    std::sort(codes.begin(), codes.end());
-    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     std::string bytes;
+    const std::vector<std::string> codes = uploadCodes(selected);
     for (const std::string &c : codes)
         bytes += c + "\r\n";
     if (path.empty())

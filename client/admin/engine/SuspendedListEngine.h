@@ -59,12 +59,10 @@ class SuspendedListEngine
     bool buttonDown(GroupButton b) const;
     bool movesEnabled() const { return state_ == SuspendedState::Modifying && !uploading_; }
     bool groupBoxEnabled() const { return state_ == SuspendedState::Idle; }
-    // The list being changed differs from the one the change began with and
-    // has not gone up: closing the window would lose it.
-    bool listChanged() const
-    {
-        return state_ == SuspendedState::Modifying && !uploading_ && selected != start_;
-    }
+    // The list being changed would declare other dealers than the list the
+    // change began with (in any order) and has not gone up: closing the
+    // window would lose it.
+    bool listChanged() const;
     // Big5 texts.
     std::string groupText;
     std::vector<std::string> all, selected;

@@ -10,14 +10,15 @@ namespace korz
 {
 
 HoldsUnsavedWork::Work HoldsUnsavedWork::Work::of(const char *headlineUtf8,
-                                                  const std::vector<std::string> &big5Items)
+                                                  const std::vector<std::string> &big5Items,
+                                                  std::vector<WorkKind> kinds)
 {
     if (big5Items.empty())
         return {};
     QStringList what;
     for (const std::string &item : big5Items)
         what << fromBig5(item);
-    return {QString::fromUtf8(headlineUtf8), what.join(' ')};
+    return {QString::fromUtf8(headlineUtf8), what.join(' '), std::move(kinds)};
 }
 
 QString HoldsUnsavedWork::UnsavedWorkLine()

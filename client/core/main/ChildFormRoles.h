@@ -33,22 +33,47 @@ class StoresAtClose
     virtual void StoreAtClose() = 0;
 };
 
+// The kinds of typed work a window can hold. Each window names those its
+// UnsavedWork() can report (WorkKinds()), and the work it reports says which
+// it holds; the typed-work table makes each kind of each window.
+enum class WorkKind {
+    GroupAdded,        // a dealer group being added, with a name or members
+    GroupModified,     // a group's name or members changed in 修改
+    SuspendedList,     // the suspended list changed in 修改
+    TraderQuota,       // a trader's quota other than the host's, not declared
+    DealerQuota,       // a dealer's quota other than the host's, not declared
+    UserAdded,         // a user being added
+    UserModified,      // a user's data changed in 修改 (a first login's password too)
+    CompanyRange,      // a company quote range other than the host's, not sent
+    InquiryTarget,     // an inquiry's counterparty other than the one sent
+    InquiryAmount,     // an inquiry's amount other than the one sent
+    InquiryContract,   // an inquiry's contract terms other than those sent
+    AnswerRate,        // a rate typed on an inquiry answer, not sent
+    AnswerAmount,      // an amount typed on an inquiry answer, not sent
+    QuoteCell,         // a value typed in a quote window's cell being edited
+    QuoteRateToFollow, // a quote's quantity keyed, its rate to follow
+};
+
 class HoldsUnsavedWork
 {
   public:
     // What closing the window now would lose: a headline in the window's own
-    // words ("額度已變更！尚未申報"), empty when nothing, and what it covers
-    // ("交易員額度：0001 dealer1 FRA=60.0").
+    // words ("額度已變更！尚未申報"), empty when nothing, what it covers
+    // ("交易員額度：0001 dealer1 FRA=60.0") and the kinds of work held.
     struct Work {
         QString headline;
         QString what;
+        std::vector<WorkKind> kinds;
         // The work of the items it covers (Big5 texts, "遠期利率[FRA]=7"), one
         // after another; none when there are no items.
-        static Work of(const char *headlineUtf8, const std::vector<std::string> &big5Items);
+        static Work of(const char *headlineUtf8, const std::vector<std::string> &big5Items,
+                       std::vector<WorkKind> kinds);
     };
 
     virtual ~HoldsUnsavedWork() = default;
     virtual Work UnsavedWork() = 0;
+    // Every kind of work UnsavedWork() can report for this window.
+    virtual std::vector<WorkKind> WorkKinds() const = 0;
     // The window's own close keeps the work (it only minimises the window,
     // or sends or stores what it holds): that close asks nothing, the
     // logout's and the exit's do.

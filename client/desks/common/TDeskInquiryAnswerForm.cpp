@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korz
 {
@@ -206,7 +207,7 @@ TDeskInquiryAnswerForm::TDeskInquiryAnswerForm(const InquiryAnswerProfile &profi
         can = engine_->SelectCell(c, r);
     };
     grdInquiry->OnSetEditText = [this](TMyCustomGrid *, int c, int r, const QString &v) {
-        engine_->setCell(c, r, toBig5(v));
+        engine_->typeCell(c, r, toBig5(v));
     };
     grdInquiry->OnKeyPress = [this](TMyCustomGrid *, QChar &key) {
         guarded("grdInquiryKeyPress", [&] {
@@ -470,8 +471,25 @@ void TDeskInquiryAnswerForm::grdInquiryTopLeftChanged()
 HoldsUnsavedWork::Work TDeskInquiryAnswerForm::UnsavedWork()
 {
     Work work;
-    guarded("UnsavedWork", [&] { work = Work::of("報價尚未送出！", engine_->UnsentAnswers()); });
+    guarded("UnsavedWork", [&] {
+        std::vector<std::string> what;
+        std::vector<WorkKind> kinds;
+        for (const InquiryAnswerEngine::Unsent &u : engine_->UnsentAnswers()) {
+            what.push_back(u.text);
+            const WorkKind kind = u.amount ? WorkKind::AnswerAmount : WorkKind::AnswerRate;
+            if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+                kinds.push_back(kind);
+        }
+        work = Work::of("報價尚未送出！", what, kinds);
+    });
     return work;
+}
+
+std::vector<WorkKind> TDeskInquiryAnswerForm::WorkKinds() const
+{
+    if (engine_->profile().amountIsQuoted)
+        return {WorkKind::AnswerRate, WorkKind::AnswerAmount};
+    return {WorkKind::AnswerRate};
 }
 
 void TDeskInquiryAnswerForm::DeskFormClose(CloseAction &action)

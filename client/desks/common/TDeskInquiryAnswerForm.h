@@ -68,6 +68,7 @@ class TDeskInquiryAnswerForm : public TDeskForm, public HoldsUnsavedWork
     // The rates typed on the rows and not sent. The window's own close only
     // minimises it while there is anything to answer.
     Work UnsavedWork() override;
+    std::vector<WorkKind> WorkKinds() const override;
     bool CloseKeepsWork() override { return engine_->CloseMinimises(); }
 
   protected:

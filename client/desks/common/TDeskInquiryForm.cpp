@@ -443,29 +443,30 @@ InquiryEntry TDeskInquiryForm::entry() const
     return e;
 }
 
-std::string TDeskInquiryForm::entryText() const
-{
-    const InquiryEntry e = entry();
-    std::string text = e.targetText + '\x1f' + e.amountText + '\x1f' + e.contractText;
-    for (const std::string &c : e.moreCells)
-        text += '\x1f' + c;
-    return text + '\x1f' + e.strikeText + '\x1f' + e.callPut + '\x1f' + e.method;
-}
-
 HoldsUnsavedWork::Work TDeskInquiryForm::UnsavedWork()
 {
     Work work;
     guarded("UnsavedWork", [&] {
-        if (!sized_ || entryText() == sentEntry_)
+        if (!sized_)
             return;
         const InquiryEntry e = entry();
+        const InquiryEngine::Terms typed = engine_->TermsOf(e), &sent = engine_->sentTerms();
+        std::vector<WorkKind> kinds;
+        if (typed.target != sent.target)
+            kinds.push_back(WorkKind::InquiryTarget);
+        if (typed.amount != sent.amount)
+            kinds.push_back(WorkKind::InquiryAmount);
+        if (typed.contract != sent.contract)
+            kinds.push_back(WorkKind::InquiryContract);
+        if (kinds.empty())
+            return;
         QStringList what = {fromBig5(e.targetText).simplified(),
                             fromBig5(e.contractText).trimmed()};
         for (const std::string &c : e.moreCells)
             what << fromBig5(c).trimmed();
         what << fromBig5(e.amountText).trimmed();
         what.removeAll(QString());
-        work = {QString::fromUtf8("詢價單尚未送出！"), what.join(' ')};
+        work = {QString::fromUtf8("詢價單尚未送出！"), what.join(' '), kinds};
     });
     return work;
 }
@@ -495,11 +496,6 @@ void TDeskInquiryForm::refresh()
         return;
     refreshing_ = true;
     const InquiryEngine &e = *engine_;
-    // What went out is no longer typed work.
-    const bool sending = e.requestState() == InquiryEngine::RequestState::NewSent;
-    if (sending && !sending_)
-        sentEntry_ = entryText();
-    sending_ = sending;
     const std::vector<std::string> &cells = e.inquiryCells();
     for (size_t c = 0; c < cells.size(); ++c)
         grdInquire->SetCells(int(c), 1, cells[c]);
@@ -628,7 +624,7 @@ void TDeskInquiryForm::showEvent(QShowEvent *e)
         return;
     sized_ = true;
     // What the window opened with is nobody's typing.
-    sentEntry_ = entryText();
+    engine_->SetOpeningEntry(entry());
     // The frame takes both grids whole at the window's height.
     QWidget *f = frame();
     const QSize want = initialSize();

@@ -73,8 +73,13 @@ class TDeskInquiryForm : public TDeskForm, public HoldsUnsavedWork
     std::intptr_t handleMessage(const WindowMessage &m) override;
 
     // An inquiry typed (target, contract, amount) other than the one last
-    // sent, or than the window opened with, and not sent.
+    // sent, or than the window opened with, and not sent: compared as the
+    // record would carry them ("5" is the amount "5.0" sent).
     Work UnsavedWork() override;
+    std::vector<WorkKind> WorkKinds() const override
+    {
+        return {WorkKind::InquiryTarget, WorkKind::InquiryAmount, WorkKind::InquiryContract};
+    }
 
   protected:
     // The desk's contract controls go here, between the amount and the buttons.
@@ -108,9 +113,6 @@ class TDeskInquiryForm : public TDeskForm, public HoldsUnsavedWork
 
   private:
     InquiryEntry entry() const;
-    // The entry's typed values as one text (Big5), to tell a typed inquiry
-    // from the one sent.
-    std::string entryText() const;
     // Creates, fills and shows the confirmation dialog; its handle (0: none).
     WindowHandle openConfirm(const InquiryConfirmHandOver &h);
     void runTestItem(size_t item);
@@ -128,8 +130,6 @@ class TDeskInquiryForm : public TDeskForm, public HoldsUnsavedWork
     RowFrameOverlay *rowFrame_ = nullptr;
     bool refreshing_ = false;
     bool sized_ = false;
-    std::string sentEntry_;         // entryText() as the window opened or last sent
-    bool sending_ = false;          // the new inquiry's request is out
     QString brokerTyped_;           // typed into cboBrokerName's open list
     QObject *brokerList_ = nullptr; // that list
 };

@@ -841,14 +841,22 @@ HoldsUnsavedWork::Work TDeskQuoteForm::UnsavedWork()
             return;
         const int col = ed->EditorCol, row = ed->EditorRow;
         const QString typed = ed->text().trimmed();
+        const QString held = fromBig5(engine_->model().text(col, row)).trimmed();
+        bool typedNumber = false, heldNumber = false;
+        const double t = typed.toDouble(&typedNumber), h = held.toDouble(&heldNumber);
+        // A side's cell holds a value: "1.66" typed over "1.6600" changes nothing.
+        const bool same =
+            typed == held || (profile_->sideOf(col) >= 0 && typedNumber && heldNumber && t == h);
         const bool pairOpen = engine_->entry().editStep() == QuoteEntry::EditStep::RateToFollow;
-        if (!pairOpen && typed == fromBig5(engine_->model().text(col, row)).trimmed())
+        if (!pairOpen && same)
             return;
         QStringList what;
         for (int k : profile_->keyColumns())
             what << fromBig5(engine_->model().text(k, row)).trimmed();
         what << QString::fromUtf8(profile_->columns[size_t(col)].title).simplified() + '=' + typed;
-        work = {QString::fromUtf8("報價尚未送出！"), what.join(' ')};
+        work = {QString::fromUtf8("報價尚未送出！"),
+                what.join(' '),
+                {pairOpen ? WorkKind::QuoteRateToFollow : WorkKind::QuoteCell}};
     });
     return work;
 }

@@ -47,9 +47,13 @@ class TDeskQuoteForm : public TDeskForm,
     // The rows it keeps for the next login into the user's Group.ini.
     void StoreRows();
     void StoreAtClose() override { StoreRows(); }
-    // A cell being edited whose text the dealer changed, or a quantity keyed
-    // whose rate is still to come: not sent.
+    // A cell being edited whose text the dealer changed (a rate or quantity:
+    // whose value), or a quantity keyed whose rate is still to come: not sent.
     Work UnsavedWork() override;
+    std::vector<WorkKind> WorkKinds() const override
+    {
+        return {WorkKind::QuoteCell, WorkKind::QuoteRateToFollow};
+    }
     // cmSaveLayout: the placement and the rows into that section of that file.
     void SaveLayoutToIni(const std::string &file, const std::string &section);
 

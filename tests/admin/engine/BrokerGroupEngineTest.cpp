@@ -4,6 +4,7 @@
 #include "core/session/ProfileMark.h"
 #include "platform/Clock.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -497,4 +498,30 @@ TEST_F(GroupEngine, AProductSwitchEndsEveryEditAndShowsTheTabLastActedOn)
     EXPECT_EQ(e.tab(2).selected.size(), 8u);
     EXPECT_EQ(e.special().downloadCode(), "033");
     EXPECT_EQ(e.special().uploadCode(), "032");
+}
+
+// An add or modify is work while declaring it would write another group than
+// the one it began with: another name, other members in any order; typed
+// back, it is none.
+TEST_F(GroupEngine, AnEditIsWorkWhileItWouldDeclareAnotherGroup)
+{
+    BrokerGroupEngine &e = w.open();
+    GroupTabEngine &quote = e.tab(0); // 銀行: 1010, 1020 of eight
+    const struct {
+        const char *step;
+        std::function<void()> run;
+        bool work;
+    } steps[] = {
+        {"begun", [&] { quote.Modify(); }, false},
+        {"renamed", [&] { quote.SetNameText(b5("銀行二")); }, true},
+        {"named back, with a blank", [&] { quote.SetNameText(b5("銀行 ")); }, false},
+        {"1010 removed", [&] { quote.RemoveSelected({0}); }, true},
+        {"1010 added back, now last", [&] { quote.AddSelected({0}); }, false},
+        {"1030 added", [&] { quote.AddSelected({2}); }, true},
+        {"1030 removed", [&] { quote.RemoveSelected({2}); }, false},
+    };
+    for (const auto &s : steps) {
+        s.run();
+        EXPECT_EQ(quote.editChanged(), s.work) << s.step;
+    }
 }

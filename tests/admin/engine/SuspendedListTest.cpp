@@ -3,6 +3,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "platform/Clock.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korz;
@@ -279,4 +280,28 @@ TEST_F(SuspendedList, CancelFetchesTheListAgain)
     ASSERT_EQ(w.main.records().size(), 1u);
     EXPECT_EQ(w.main.lastRecord().substr(0, 4), "0121");
     EXPECT_TRUE(e.special().selected.empty());
+}
+
+// A change is work while declaring it would upload other dealers than the
+// list it began with, in whatever order they stand.
+TEST_F(SuspendedList, AChangeIsWorkWhileItWouldDeclareOtherDealers)
+{
+    BrokerGroupEngine &e = queried();
+    downloaded(e, "1050\r\n1020\r\n");
+    SuspendedListEngine &s = e.special(); // 1020, 1050
+    const struct {
+        const char *step;
+        std::function<void()> run;
+        bool work;
+    } steps[] = {
+        {"begun", [&] { s.Modify(); }, false},
+        {"1020 removed", [&] { s.RemoveSelected({0}); }, true},
+        {"1020 added back, now last", [&] { s.AddSelected({1}); }, false},
+        {"1030 added", [&] { s.AddSelected({2}); }, true},
+        {"1030 removed", [&] { s.RemoveSelected({2}); }, false},
+    };
+    for (const auto &st : steps) {
+        st.run();
+        EXPECT_EQ(s.listChanged(), st.work) << st.step;
+    }
 }

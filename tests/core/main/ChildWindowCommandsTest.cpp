@@ -67,8 +67,9 @@ class TestWorkWindow : public TestWindow, public HoldsUnsavedWork
     QComboBox *targets;
     Work UnsavedWork() override
     {
-        return {headline, headline.isEmpty() ? QString() : QStringLiteral("row 1")};
+        return {headline, headline.isEmpty() ? QString() : QStringLiteral("row 1"), {}};
     }
+    std::vector<WorkKind> WorkKinds() const override { return {}; }
 };
 
 // Only the windows that hold work are asked, each in front, the one the

@@ -81,6 +81,17 @@ const AnswerInquiry *InquiryAnswerEngine::inquiryAt(int row) const
     return nullptr;
 }
 
+void InquiryAnswerEngine::typeCell(int col, int row, const std::string &text)
+{
+    if (cell(col, row) == text)
+        return; // the editor showing the cell, nothing typed
+    model_.setCell(col, row, text);
+    AnswerInquiry *inq = inquiryOfRow(row);
+    for (int side : {0, 1})
+        if (inq && col == grid_.rate(side))
+            inq->rateTyped[size_t(side)] = true;
+}
+
 AnswerInquiry *InquiryAnswerEngine::inquiryOfRow(int row)
 {
     for (AnswerInquiry &i : inquiries_)
@@ -193,14 +204,14 @@ void InquiryAnswerEngine::cboNoAskGrpChange(int index)
     changed();
 }
 
-std::vector<std::string> InquiryAnswerEngine::UnsentAnswers() const
+std::vector<InquiryAnswerEngine::Unsent> InquiryAnswerEngine::UnsentAnswers() const
 {
     // The same value as sent, also as typed another way ("1.5", "1.50").
     const auto same = [](const std::string &typed, const std::string &sent) {
         double a = 0, b = 0;
         return typed == trimText(sent) || (cellNumber(typed, a) && cellNumber(sent, b) && a == b);
     };
-    std::vector<std::string> unsent;
+    std::vector<Unsent> unsent;
     for (const AnswerInquiry &inq : inquiries_)
         for (int side : {0, 1}) {
             const AnswerQuote *quote = sideQuote(inq, side);
@@ -213,7 +224,8 @@ std::vector<std::string> InquiryAnswerEngine::UnsentAnswers() const
                 // Emptied or declined ("-"): nothing typed to send.
                 if (typed.empty() || typed == "-" || same(typed, sent))
                     continue;
-                unsent.push_back(trimText(inq.Form) + " " + sideWord(side) + "=" + typed);
+                unsent.push_back({trimText(inq.Form) + " " + sideWord(side) + "=" + typed,
+                                  col == grid_.amount(side)});
             }
         }
     return unsent;

@@ -82,6 +82,9 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
     int rowCount() const { return model_.rowCount(); }
     const std::string &cell(int col, int row) const { return model_.cell(col, row); }
     void setCell(int col, int row, const std::string &text) { model_.setCell(col, row, text); }
+    // The dealer's typing into a cell (the editor's text as it changes): a
+    // rate typed is kept over every repaint until its side goes out.
+    void typeCell(int col, int row, const std::string &text);
     // The inquiry shown on a grid row; nullptr for none.
     const AnswerInquiry *inquiryAt(int row) const;
     int currentRow() const { return model_.currentRow(); }
@@ -144,7 +147,11 @@ class InquiryAnswerEngine : public AnswerCol, public AnswerTimers
     // The rates (and amounts, where they are quoted) typed on the rows and
     // not sent, each with its inquiry's product and side ("3x6 買進=1.66",
     // Big5); none when every typed value is the one its side's quote holds.
-    std::vector<std::string> UnsentAnswers() const;
+    struct Unsent {
+        std::string text;
+        bool amount; // else a rate
+    };
+    std::vector<Unsent> UnsentAnswers() const;
 
     // ---- for the parts: the inquiries and quotes, their lookups, and the
     // window's outputs

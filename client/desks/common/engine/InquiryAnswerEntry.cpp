@@ -108,6 +108,7 @@ bool InquiryAnswerEntry::keepRate(AnswerInquiry &inq, int side)
         return false;
     const AnswerQuote *quote = e_.sideQuote(*row, side);
     e_.setCell(e_.grid().rate(side), row->Row, quote ? quote->Rate : std::string());
+    row->rateTyped[size_t(side)] = false;
     e_.changed();
     return false;
 }
@@ -128,6 +129,8 @@ bool InquiryAnswerEntry::sendSide(AnswerInquiry &inq, int side, const std::strin
             return e_.requests().SendModifyQuote(side, *row);
         return e_.requests().SendNewQuote(side, *row);
     }
+    // The refused rate goes; the other side's typed one stays.
+    row->rateTyped[size_t(side)] = false;
     e_.model().paintBoth(*row);
     e_.changed();
     return false;
@@ -288,6 +291,7 @@ void InquiryAnswerEntry::cmdNoQuoteClick(const std::string &hint)
         }
         inq->buttonsEnabled = false;
         inq->BuySlot = inq->SellSlot = kNoQuote;
+        inq->rateTyped = {};
         e_.model().paintBoth(*inq);
         e_.changed();
         return;

@@ -169,7 +169,11 @@ void InquiryAnswerGridModel::paintSide(const AnswerInquiry &inq, int side)
     const std::string &slot = inq.slot(side);
     const AnswerQuote *q = e_.sideQuote(inq, side);
     r[size_t(e_.grid().state(side))] = shownSideState(inq, side);
-    if (q) {
+    const std::string typed = trimText(r[size_t(e_.grid().rate(side))]);
+    if (inq.rateTyped[size_t(side)] && !typed.empty() && typed != "-") {
+        // The dealer's rate not sent: a scroll, a resize or a record that
+        // repaints the row leaves it.
+    } else if (q) {
         double v = 0;
         r[size_t(e_.grid().rate(side))] = cellNumber(q->Rate, v) ? floatText(v) : trimText(q->Rate);
     } else if (slot == kNoQuote || slot == kNoQuoteFailed)

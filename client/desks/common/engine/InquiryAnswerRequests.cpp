@@ -228,6 +228,7 @@ bool InquiryAnswerRequests::SendNewQuote(int side, AnswerInquiry &inq)
     }
     e_.quoteList().push_back(quote);
     inq.slot(side) = ticket;
+    inq.rateTyped[size_t(side)] = false;
     e_.model().paintSide(inq, side);
     if (!send(rec, "105")) {
         notSent(e_.quoteList().back(), AnswerState::AddFailed);
@@ -247,8 +248,10 @@ bool InquiryAnswerRequests::SendModifyQuote(int side, AnswerInquiry &inq)
     const std::string rate = e_.cell(e_.grid().rate(side), inq.Row);
     const std::string amount = trimText(e_.cell(e_.grid().amount(side), inq.Row));
     const bool amountChanged = e_.profile().amountIsQuoted && trimText(quote->Amount) != amount;
-    if (quote->Rate == rate && !amountChanged)
+    if (quote->Rate == rate && !amountChanged) {
+        inq.rateTyped[size_t(side)] = false; // what the quote holds already
         return true;
+    }
     if (amountChanged && !amountFits(amount, 2, 1)) {
         MessageBox(MsgKind::Error,
                    fromBig5(sideWord(side) + big5("金額：") + amount) +
@@ -259,6 +262,7 @@ bool InquiryAnswerRequests::SendModifyQuote(int side, AnswerInquiry &inq)
     if (e_.profile().amountIsQuoted)
         quote->Amount = amount.substr(0, 4);
     quote->Rate = rate.substr(0, 8);
+    inq.rateTyped[size_t(side)] = false;
     quote->State = AnswerState::Sending;
     quote->Action = AnswerAction::ChangeSent;
     quote->Counter = 1;
@@ -286,6 +290,8 @@ void InquiryAnswerRequests::SendWithdrawQuote(int side, AnswerInquiry &inq)
     quote->State = AnswerState::Sending;
     quote->Action = AnswerAction::WithdrawalSent;
     quote->Counter = 1;
+    // The dealer takes the quote back: a change he typed on it goes too.
+    inq.rateTyped[size_t(side)] = false;
     const std::string seq = UserData->NextSeqNo();
     e_.model().paintSide(inq, side);
     const InquiryAnswerFields &f = e_.profile().fields;

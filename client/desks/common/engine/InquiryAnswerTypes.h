@@ -55,6 +55,9 @@ struct AnswerInquiry {
     char Method = '\0';
     int Row = 0;
     bool buttonsEnabled = true; // false after a no quote
+    // The dealer typed the side's rate and it has not gone out: every
+    // repaint keeps it, until the side is sent, declined or withdrawn.
+    std::array<bool, 2> rateTyped{};
 
     std::string &slot(int side) { return side == 0 ? BuySlot : SellSlot; }
     const std::string &slot(int side) const { return side == 0 ? BuySlot : SellSlot; }

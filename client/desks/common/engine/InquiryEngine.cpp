@@ -228,8 +228,35 @@ void InquiryEngine::InquiryAction()
         EnableInquiryInputs(true);
         return;
     }
+    // What went out is no longer typed work.
+    sentTerms_ = TermsOf(e);
     tmrInquiry_.start(INT_MAX);
     changed();
+}
+
+InquiryEngine::Terms InquiryEngine::TermsOf(const InquiryEntry &e) const
+{
+    Terms t;
+    t.target = trimText(e.targetText);
+    // The record's forms: "5" and "5.0" ask for the same amount.
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%3.1f", e.amount);
+    t.amount = buf;
+    if (!e.contractValid) {
+        t.contract = "?" + e.contractText;
+        for (const std::string &c : e.moreCells)
+            t.contract += '\x1f' + c;
+        t.contract += '\x1f' + e.strikeText;
+    } else {
+        t.contract = e.contractCode;
+        for (const std::string &c : e.moreCodes)
+            t.contract += '\x1f' + c;
+        if (p_.hasOptionTerms()) {
+            std::snprintf(buf, sizeof buf, "%3.2f", e.strike);
+            t.contract += '\x1f' + std::string(buf) + '\x1f' + e.callPut + '\x1f' + e.method;
+        }
+    }
+    return t;
 }
 
 bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)

@@ -116,6 +116,19 @@ class InquiryEngine
     // market) is every dealer of the desk's product but the own firm.
     std::vector<std::string> MemberCodes(const std::string &value) const;
 
+    // ---- the dealer's typing against what went out
+    // An entry's parts as the inquiry's record carries them (Big5): the
+    // target, the amount, the contract's terms; a contract that is refused
+    // by its texts as typed.
+    struct Terms {
+        std::string target, amount, contract;
+    };
+    Terms TermsOf(const InquiryEntry &e) const;
+    // What the dealer's typing is compared with: the entry the window
+    // opened with, then each inquiry that went out.
+    void SetOpeningEntry(const InquiryEntry &e) { sentTerms_ = TermsOf(e); }
+    const Terms &sentTerms() const { return sentTerms_; }
+
   private:
     bool SendNewInquiry(const InquiryEntry &e);
     bool SendDeleteInquiry();
@@ -150,6 +163,7 @@ class InquiryEngine
     std::vector<std::string> stored_;
     // The entry of the inquiry last sent: its option terms for the dialog.
     InquiryEntry sent_;
+    Terms sentTerms_;
     bool inputs_ = true;
     FrameCommands commands_{frame_};
 };

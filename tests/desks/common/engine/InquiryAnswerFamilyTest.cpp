@@ -22,6 +22,7 @@
 #include "platform/Clock.h"
 
 #include <array>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -924,6 +925,60 @@ TEST_F(InquiryAnswerFamilyTest, TheColoursOfTheFixedCellsAndADealtSide)
     engine->RepaintAll();
     for (const int c : {4, 5, 6, 7, 8, 9, 14})
         EXPECT_EQ(engine->cellStyle(c, 1).colour, 0x0000FF) << c;
+}
+
+// A rate the dealer typed and did not send stays through everything that
+// paints its row again; sending, declining or withdrawing its side ends it.
+TEST_F(InquiryAnswerFamilyTest, ATypedRateOutlivesEveryRepaintOfItsRow)
+{
+    struct Cause {
+        const char *what;
+        bool listFirst; // the window's start list taken before the inquiry
+        bool quoted;    // the rate typed is a change of the buy quote
+        std::function<void()> run;
+    };
+    const std::vector<Cause> causes = {
+        {"a scroll or a resize", true, false, [this] { engine->RepaintAll(); }},
+        {"the start's list, coming after the inquiry", false, false,
+         [this] { receive(list({desk->body("00001", "0002", "I0001", desk->product)})); }},
+        {"the inquiry received again", true, false, [this] { receive(inquiry("I0001")); }},
+        {"another row's quote withdrawn", true, false,
+         [this] {
+             receive(inquiry("I0002", "00002"));
+             const std::string other = quotedBuy("1.4", 2);
+             engine->cmdCancelClick(hint(2));
+             receive(withdrawAck(other));
+         }},
+        {"the quote's count ending", true, true,
+         [this] {
+             receive(countEnd(engine->inquiryAt(1)->BuySlot));
+             engine->tick(E::tOverTime);
+         }},
+    };
+    for (const Desk &d : kDesks)
+        for (const Cause &c : causes) {
+            SCOPED_TRACE(std::string(d.name) + ": " + c.what);
+            open(d, c.listFirst);
+            receive(inquiry("I0001"));
+            if (c.quoted)
+                quotedBuy("1.25");
+            engine->typeCell(col(E::cBuyRate), 1, "1.3");
+            c.run();
+            EXPECT_EQ(cell(E::cBuyRate), "1.3");
+            EXPECT_EQ(engine->UnsentAnswers().size(), 1u);
+            // Sent, it is the quote's: a repaint shows what went out.
+            engine->cmdSendClick(hint());
+            engine->RepaintAll();
+            EXPECT_EQ(cell(E::cBuyRate), "1.3");
+            EXPECT_TRUE(engine->UnsentAnswers().empty());
+        }
+    // Declined, the typed rates go.
+    open(kDesks[0]);
+    receive(inquiry("I0001"));
+    engine->typeCell(col(E::cBuyRate), 1, "1.3");
+    engine->cmdNoQuoteClick(hint());
+    EXPECT_EQ(cell(E::cBuyRate), "-");
+    EXPECT_TRUE(engine->UnsentAnswers().empty());
 }
 
 } // namespace inquiry_answer_family_test
