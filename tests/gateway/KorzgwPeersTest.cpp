@@ -36,20 +36,10 @@ namespace korzgw_peers
 // The test's normal wait for an answer.
 const int kAnswerWaitMs = 5000;
 
-std::string utcNow()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H:%M:%S", &tm);
-    return buf;
-}
-
 std::string fix(const std::string &type, const std::string &terminal, int seq,
                 const std::vector<korzgw::FixField> &body)
 {
-    return korzgw::packFileMessage(type, terminal, "korzMsgSvr", seq, utcNow(), body);
+    return korzgw::packFileMessage(type, terminal, "korzMsgSvr", seq, korztest::utcNow(), body);
 }
 
 std::string logon(const std::string &terminal, int seq, const std::string &text = std::string())

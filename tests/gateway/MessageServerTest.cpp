@@ -1,6 +1,7 @@
 // korzgw's message server in this process, on a loopback port, with its own
 // clock: connections that never log on and peers that read nothing are not
 // kept.
+#include "FileMessages.h"
 #include "GatewayTestSupport.h"
 #include "LoopbackConnect.h"
 #include "NoonTimeZone.h"
@@ -29,16 +30,6 @@ using namespace korzgw;
 
 namespace
 {
-
-std::string utcNow()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H:%M:%S", &tm);
-    return buf;
-}
 
 // Terminal KORZT011 of a one-firm market behind a message server of this
 // process, on the real clock in the noon zone: the server's session day and
@@ -101,8 +92,8 @@ class MessageServerTest : public ::testing::Test
     int logOn(int seq, int receiveBuffer = 0, const std::string &terminal = "KORZT011")
     {
         int fd = loopbackConnect(server->port(), receiveBuffer);
-        const std::string logon =
-            packFileMessage("A", terminal, "korzMsgSvr", seq, utcNow(), {{98, "0"}, {108, "30"}});
+        const std::string logon = packFileMessage("A", terminal, "korzMsgSvr", seq,
+                                                  korztest::utcNow(), {{98, "0"}, {108, "30"}});
         ::send(fd, logon.data(), logon.size(), MSG_NOSIGNAL);
         std::string in;
         for (int i = 0; i < 200 && in.find("\x01"
@@ -344,7 +335,7 @@ TEST_F(MessageServerTest, BroadcastsAreSentAgainFromTheStoreInOrder)
     ASSERT_EQ(first.seqs.size(), 3u);
     EXPECT_EQ(readApp(b, 3).keys.size(), 3u);
 
-    const std::string resend = packFileMessage("2", "KORZT011", "korzMsgSvr", 2, utcNow(),
+    const std::string resend = packFileMessage("2", "KORZT011", "korzMsgSvr", 2, korztest::utcNow(),
                                                {{7, std::to_string(first.seqs[0])}, {16, "0"}});
     ::send(a, resend.data(), resend.size(), MSG_NOSIGNAL);
     pump(5);
@@ -462,7 +453,7 @@ class MessageServerRecordsTest : public MessageServerTest
                          const std::vector<std::string> &until)
     {
         const std::string m =
-            packFileMessage(msgType, "KORZT011", "korzMsgSvr", ++seq, utcNow(), body);
+            packFileMessage(msgType, "KORZT011", "korzMsgSvr", ++seq, korztest::utcNow(), body);
         ::send(fd, m.data(), m.size(), MSG_NOSIGNAL);
         std::string in;
         auto arrived = [&] {

@@ -7,6 +7,7 @@
 #include "GatewayTestSupport.h"
 #include "KorzgwDay.h"
 #include "TestFiles.h"
+#include "Watchdog.h"
 #include "exchange/ControlVerbs.h"
 #include "exchange/ExchangeAssembly.h"
 #include "stores/FileCatalog.h"
@@ -36,37 +37,8 @@ using namespace korzgw;
 namespace
 {
 
-// Ends the test program, naming the case, when the case has not ended within
-// its bound: nothing korzgw reads may hold it.
-class Watchdog
-{
-  public:
-    explicit Watchdog(const std::string &what)
-        : thread_([this, what] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!ended_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
-                  std::fprintf(stderr, "%s: korzgw still waits after 30 s\n", what.c_str());
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        ended_.notify_one();
-        thread_.join();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;
-    std::thread thread_;
-};
+// Nothing korzgw reads may hold a case.
+using korztest::Watchdog;
 
 using korztest::folderBytes;
 

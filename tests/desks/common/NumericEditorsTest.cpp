@@ -200,6 +200,31 @@ class NumericEditors : public ::testing::Test
     std::vector<QPointer<Form>> opened;
 };
 
+// A cell of an inquiry answer window, clicked.
+template <class Window>
+std::function<Editor(NumericEditors &)> answerCell(Window *(NumericEditors::*answers)(), int col)
+{
+    return [answers, col](NumericEditors &t) {
+        Window *w = (t.*answers)();
+        t.click(w->grdInquiry, col, 1);
+        return Editor{w->grdInquiry,
+                      [w, col] { return QString::fromStdString(w->engine().cell(col, 1)); }};
+    };
+}
+
+// An edit, or the spin box holding one.
+QLineEdit *editOf(QWidget *w)
+{
+    auto *edit = qobject_cast<QLineEdit *>(w);
+    return edit ? edit : w->findChild<QLineEdit *>();
+}
+
+Editor lineEditor(QWidget *w)
+{
+    QLineEdit *edit = editOf(w);
+    return Editor{w, [edit] { return edit->text(); }};
+}
+
 } // namespace
 
 TEST_F(NumericEditors, TypingOverASelectionReplacesIt)
@@ -342,24 +367,6 @@ TEST_F(NumericEditors, EveryWordGestureTakesTheWholeValueAndTypingReplacesIt)
         // in a numeric cell; the quote window takes it as its Delete.
         CtrlDelete ctrlDelete = CtrlDelete::DeletesTheRun;
     };
-    // A cell of an inquiry answer window, clicked.
-    auto answerCell = [](auto *(NumericEditors::*answers)(), int col) {
-        return [answers, col](NumericEditors &t) {
-            auto *w = (t.*answers)();
-            t.click(w->grdInquiry, col, 1);
-            return Editor{w->grdInquiry,
-                          [w, col] { return QString::fromStdString(w->engine().cell(col, 1)); }};
-        };
-    };
-    // An edit, or the spin box holding one.
-    auto editOf = [](QWidget *w) {
-        auto *edit = qobject_cast<QLineEdit *>(w);
-        return edit ? edit : w->findChild<QLineEdit *>();
-    };
-    auto lineEdit = [editOf](QWidget *w) {
-        QLineEdit *edit = editOf(w);
-        return Editor{w, [edit] { return edit->text(); }};
-    };
     const CtrlDelete grid = CtrlDelete::LeavesTheValue;
     const Case cases[] = {
         {"FRA answer: a rate", answerCell(&NumericEditors::fraAnswers, Answer::cSellRate), "1.77",
@@ -381,37 +388,34 @@ TEST_F(NumericEditors, EveryWordGestureTakesTheWholeValueAndTypingReplacesIt)
          "12.345", "2.5", grid},
         {"quote: a rate", [](NumericEditors &t) { return t.quoteRate(); }, "1.660", "1.55", grid},
         {"inquiry: the amount",
-         [lineEdit](NumericEditors &t) { return lineEdit(t.show(new TfrmFraInquiry())->edtMoney); },
+         [](NumericEditors &t) { return lineEditor(t.show(new TfrmFraInquiry())->edtMoney); },
          "3.5", "12.5"},
         {"inquiry: a month",
-         [lineEdit](NumericEditors &t) { return lineEdit(t.show(new TfrmFraInquiry())->edtM1); },
-         "12", "6"},
+         [](NumericEditors &t) { return lineEditor(t.show(new TfrmFraInquiry())->edtM1); }, "12",
+         "6"},
         {"option inquiry: the strike",
-         [lineEdit](NumericEditors &t) {
-             return lineEdit(t.show(new TfrmOptInquiry())->edtBondRate);
-         },
+         [](NumericEditors &t) { return lineEditor(t.show(new TfrmOptInquiry())->edtBondRate); },
          "1.50", "2.25"},
         {"calculator: the risk-free rate",
-         [lineEdit](NumericEditors &t) { return lineEdit(t.calculator()->edtNoRisk); }, "0.0000",
-         "1.5"},
+         [](NumericEditors &t) { return lineEditor(t.calculator()->edtNoRisk); }, "0.0000", "1.5"},
         {"calculator: the volatility",
-         [lineEdit](NumericEditors &t) { return lineEdit(t.calculator()->edtVolatility); }, "19.75",
+         [](NumericEditors &t) { return lineEditor(t.calculator()->edtVolatility); }, "19.75",
          "19.5"},
         {"calculator: a strike",
-         [lineEdit](NumericEditors &t) { return lineEdit(t.calculator()->strikeEdits[0]); },
-         "999.99", "1.5"},
+         [](NumericEditors &t) { return lineEditor(t.calculator()->strikeEdits[0]); }, "999.99",
+         "1.5"},
         {"calculator: the premium",
-         [lineEdit](NumericEditors &t) {
+         [](NumericEditors &t) {
              TfrmOptCalculator *w = t.calculator();
              w->PageControl1->setCurrentIndex(1);
-             return lineEdit(w->PremiumEdit);
+             return lineEditor(w->PremiumEdit);
          },
          "1234567", "77"},
         {"trade confirmation: the quantity",
-         [lineEdit](NumericEditors &t) {
+         [](NumericEditors &t) {
              TFraConTrdFrm *d = t.show(new TFraConTrdFrm());
              d->edtQty->setMaximum(50);
-             return lineEdit(d->edtQty);
+             return lineEditor(d->edtQty);
          },
          "12", "34"},
     };
@@ -454,22 +458,6 @@ TEST_F(NumericEditors, ADigitTypedAtAnyCaretGoesInWhereTheValueFits)
         char digit;
         // What the editor keeps after the digit, by caret from the start.
         std::vector<const char *> kept;
-    };
-    auto answerCell = [](auto *(NumericEditors::*answers)(), int col) {
-        return [answers, col](NumericEditors &t) {
-            auto *w = (t.*answers)();
-            t.click(w->grdInquiry, col, 1);
-            return Editor{w->grdInquiry,
-                          [w, col] { return QString::fromStdString(w->engine().cell(col, 1)); }};
-        };
-    };
-    auto editOf = [](QWidget *w) {
-        auto *edit = qobject_cast<QLineEdit *>(w);
-        return edit ? edit : w->findChild<QLineEdit *>();
-    };
-    auto lineEdit = [editOf](QWidget *w) {
-        QLineEdit *edit = editOf(w);
-        return Editor{w, [edit] { return edit->text(); }};
     };
     const Case cases[] = {
         // Three characters before the point, two after it.
@@ -523,48 +511,44 @@ TEST_F(NumericEditors, ADigitTypedAtAnyCaretGoesInWhereTheValueFits)
          {"11.660", "11.660", "1.166", "1.616", "1.661", "1.660"}},
         // One decimal.
         {"inquiry: the amount",
-         [lineEdit](NumericEditors &t) { return lineEdit(t.show(new TfrmFraInquiry())->edtMoney); },
+         [](NumericEditors &t) { return lineEditor(t.show(new TfrmFraInquiry())->edtMoney); },
          "3.5",
          '1',
          {"13.5", "31.5", "3.5", "3.5"}},
         {"option inquiry: the strike",
-         [lineEdit](NumericEditors &t) {
-             return lineEdit(t.show(new TfrmOptInquiry())->edtBondRate);
-         },
+         [](NumericEditors &t) { return lineEditor(t.show(new TfrmOptInquiry())->edtBondRate); },
          "1.50",
          '2',
          {"21.50", "12.50", "1.50", "1.50", "1.50"}},
         {"option inquiry: a full strike",
-         [lineEdit](NumericEditors &t) {
-             return lineEdit(t.show(new TfrmOptInquiry())->edtBondRate);
-         },
+         [](NumericEditors &t) { return lineEditor(t.show(new TfrmOptInquiry())->edtBondRate); },
          "12.5",
          '3',
          {"312.5", "132.5", "123.5", "12.35", "12.53"}},
         {"calculator: the risk-free rate",
-         [lineEdit](NumericEditors &t) { return lineEdit(t.calculator()->edtNoRisk); },
+         [](NumericEditors &t) { return lineEditor(t.calculator()->edtNoRisk); },
          "1.5",
          '2',
          {"21.5", "12.5", "1.25", "1.52"}},
         {"calculator: a strike",
-         [lineEdit](NumericEditors &t) { return lineEdit(t.calculator()->strikeEdits[0]); },
+         [](NumericEditors &t) { return lineEditor(t.calculator()->strikeEdits[0]); },
          "1.50",
          '2',
          {"21.50", "12.50", "1.250", "1.520", "1.502"}},
         {"calculator: the premium",
-         [lineEdit](NumericEditors &t) {
+         [](NumericEditors &t) {
              TfrmOptCalculator *w = t.calculator();
              w->PageControl1->setCurrentIndex(1);
-             return lineEdit(w->PremiumEdit);
+             return lineEditor(w->PremiumEdit);
          },
          "125",
          '7',
          {"7125", "1725", "1275", "1257"}},
         {"trade confirmation: the quantity",
-         [lineEdit](NumericEditors &t) {
+         [](NumericEditors &t) {
              TFraConTrdFrm *d = t.show(new TFraConTrdFrm());
              d->edtQty->setMaximum(500);
-             return lineEdit(d->edtQty);
+             return lineEditor(d->edtQty);
          },
          "12",
          '3',
