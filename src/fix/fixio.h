@@ -1,6 +1,7 @@
 #pragma once
-// Message I/O on the gateway connection: raw socket loops (also used by the
-// loopback channel), framing of received messages, sending and resending.
+// Message I/O on the gateway connection: its raw socket loops (the loopback
+// channel writes through writen of ut/sock), framing of received messages,
+// sending and resending.
 #include "fix/fixs.h"
 
 // Reads and writes stop this close to local midnight (seconds).
