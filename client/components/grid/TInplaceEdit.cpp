@@ -59,7 +59,9 @@ void TInplaceEdit::Move(const TRect &loc)
 
 void TInplaceEdit::Hide()
 {
-    if (!isVisible())
+    // Also while its window is out of sight (minimised, hidden): else it
+    // would come back with it, no longer its cell's, and take the keys.
+    if (isHidden())
         return;
     // The grid takes the focus first: a focused editor that hides would make
     // Qt walk the window's focus chain, and in an MDI frame that walk can

@@ -2,6 +2,7 @@
 
 #include "components/grid/TInplaceEdit.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/Form.h"
 #include "platform/widgets/NumericEditKeys.h"
 
 #include <QApplication>
@@ -478,10 +479,11 @@ void TMyCustomGrid::focusChanged(QWidget *old, QWidget *now)
 {
     auto inside = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
     const bool isIn = inside(now);
-    // The keys lent to another window (a box, a dialog) and given back are no
+    // The keys lent to another window (a box, a dialog, another child, the
+    // main window, the frame of this one minimised) and given back are no
     // leaving and entering of the grid: an edit stays open, as a window's
     // focused control keeps its place while another window is active.
-    if (!isIn && (!now || now->window() != window()))
+    if (!isIn && (!now || Form::windowOf(now) != Form::windowOf(this)))
         return;
     const bool wasIn = inGrid_;
     if (!wasIn && isIn) {

@@ -104,6 +104,14 @@ void Form::setMdiArea(QMdiArea *area)
         return;
     ChildWindowCycle::watch(area);
     WindowPopups::watch(area);
+    static QMetaObject::Connection keys;
+    if (!keys)
+        keys = connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *now) {
+            // In an open list the keys are the control's that opened it.
+            QWidget *control = WindowPopups::controlOf(now);
+            if (auto *child = qobject_cast<Form *>(windowOf(control)); child && child->sub_)
+                child->hadKeys_ = control;
+        });
 }
 
 QMdiArea *Form::mdiArea()
@@ -128,6 +136,18 @@ QList<Form *> Form::mdiChildren()
         if (auto *f = qobject_cast<Form *>(s->widget()); f && !f->releasing_)
             out.append(f);
     return out;
+}
+
+QWidget *Form::windowOf(QWidget *control)
+{
+    QWidget *w = control;
+    while (w && !w->isWindow()) {
+        const auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (sub && sub->widget() == w)
+            return w;
+        w = w->parentWidget();
+    }
+    return w;
 }
 
 void Form::ensureFrame()
@@ -159,11 +179,22 @@ void Form::ensureFrame()
     // the frame takes the focus and so makes itself active again: the keys
     // go on to a child still open, as in the platform's MDI. A child hidden
     // or disabled hands them on in event().
+    //
+    // Restored or activated (a click on its caption), the child gives the
+    // keys back to the control that had them: the frame would keep them, or
+    // nobody once another child had them meanwhile. Its contents are shown
+    // and Qt has placed the focus only after the change, so this waits.
     connect(sub_, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates was, Qt::WindowStates now) {
                 if ((now & Qt::WindowMinimized) && !(was & Qt::WindowMinimized))
                     handOnTheKeys(false);
+                else if ((was & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
+                    keysBackLater();
             });
+    connect(g_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+        if (w && w == sub_)
+            keysBackLater();
+    });
     // A frame being destroyed deletes the form among its children; by then the
     // frame is no longer one to look into or free, and the guard only clears
     // once the frame's QObject part has gone.
@@ -354,17 +385,37 @@ void Form::takeFocus()
     const QWidget *now = QApplication::focusWidget();
     if (now && isAncestorOf(now))
         return;
-    QWidget *to = focusWidget();
+    const auto takesKeys = [this](const QWidget *w) {
+        return w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+    };
+    // The control that had the keys, else (an editor ended meanwhile) the
+    // nearest one around it that takes them, else the first.
+    QWidget *to = focusWidget() ? focusWidget() : hadKeys_.data();
+    while (to && to != this && !takesKeys(to))
+        to = to->parentWidget();
+    if (to == this)
+        to = nullptr;
     if (!to) {
         for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-            if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
-                (w->focusPolicy() & Qt::TabFocus)) {
+            if (isAncestorOf(w) && takesKeys(w)) {
                 to = w;
                 break;
             }
     }
     if (to)
         to->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void Form::keysBackLater()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (sub_ && g_area && g_area->activeSubWindow() == sub_ && !sub_->isMinimized() &&
+                isVisible() && QApplication::activeWindow() == window())
+                takeFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 Form::CloseAction Form::defaultCloseAction() const

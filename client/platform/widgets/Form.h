@@ -94,6 +94,11 @@ class Form : public QWidget, public MessageReceiver
     static Form *mainForm();
     // The MDI children in creation order.
     static QList<Form *> mdiChildren();
+    // The window the dealer sees a control in: the child window it lies in
+    // (the form inside the frame; the frame's own caption and border belong
+    // to the main window), else its top-level window. Keys gone to another
+    // window leave a control as it was: the keys come back to it.
+    static QWidget *windowOf(QWidget *control);
 
     // The form's Default and Cancel buttons: Enter that no control of the form
     // took presses the default button (a focused push button takes Enter
@@ -116,8 +121,11 @@ class Form : public QWidget, public MessageReceiver
     void ensureFrame();
     void keepOnScreen();
     void placeOverOwner();
-    // The keys go to the form's focused control, else its first.
+    // The keys go to the form's focused control (the one that had them),
+    // else the nearest around it that takes them, else its first.
     void takeFocus();
+    // takeFocus once the child, restored or activated, is shown and active.
+    void keysBackLater();
     void release();
     // Gone from sight, disabled or minimised while active, the child hands
     // the keys to the child active before it that is shown, enabled and not
@@ -138,6 +146,10 @@ class Form : public QWidget, public MessageReceiver
     bool systemMenuOnly_ = false;
     // Watches the shown window until the window manager has framed it.
     QPointer<QObject> framing_;
+    // The control of a child that had the keys last: Qt forgets it once the
+    // child's contents are hidden (minimised, hidden), and on a restore that
+    // activates the child it looks for it before the contents are shown.
+    QPointer<QWidget> hadKeys_;
 };
 
 } // namespace korz
