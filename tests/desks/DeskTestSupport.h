@@ -78,6 +78,8 @@ class LoggedInDealer
   public:
     LoggedInDealer()
     {
+        held_ = {korz::plixAP, korz::UserData, korz::FraObj,       korz::IrsObj,
+                 korz::ForObj, korz::OptObj,   korz::RateIndexList};
         const std::string root = dir.path().toStdString() + "/";
         QDir().mkpath(QString::fromStdString(root + "bin"));
         folders.setProgramPath(root + "bin/KORZClient");
@@ -135,16 +137,17 @@ class LoggedInDealer
         rates.Add("02", "Taibir02");
         korz::RateIndexList = &rates;
     }
+    // What was there before (a main window's own objects) comes back, to be
+    // freed by its owner.
     ~LoggedInDealer()
     {
-        korz::RateIndexList = nullptr;
-        korz::OptObj = nullptr;
-        korz::ForObj = nullptr;
-        korz::IrsObj = nullptr;
-        korz::FraObj = nullptr;
-        korz::IrsObj = nullptr;
-        korz::UserData = nullptr;
-        korz::plixAP = nullptr;
+        korz::RateIndexList = held_.rates;
+        korz::OptObj = held_.opt;
+        korz::ForObj = held_.bf;
+        korz::IrsObj = held_.irs;
+        korz::FraObj = held_.fra;
+        korz::UserData = held_.user;
+        korz::plixAP = held_.ap;
     }
     std::string groupIni() const { return ap->UserDir + "Group.ini"; }
 
@@ -157,6 +160,17 @@ class LoggedInDealer
     korz::TFor bf;
     korz::TOpt opt;
     korz::TRateIndexList rates;
+
+  private:
+    struct Held {
+        korz::TplixAP *ap;
+        korz::TUserData *user;
+        korz::TFra *fra;
+        korz::TIrs *irs;
+        korz::TFor *bf;
+        korz::TOpt *opt;
+        korz::TRateIndexList *rates;
+    } held_{};
 };
 
 } // namespace korztest
