@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace korzgw
 {
@@ -252,6 +253,16 @@ std::string packFileMessage(const std::string &msgType, const std::string &sende
     std::string out;
     appendFileMessage(out, msgType, sender, target, seq, sendingTime, body);
     return out;
+}
+
+std::string utcSendingTime()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H:%M:%S", &tm);
+    return buf;
 }
 
 } // namespace korzgw

@@ -61,6 +61,8 @@ void appendFileMessage(std::string &out, const std::string &msgType, const std::
                        const std::string &target, int seq, const std::string &sendingTime,
                        const std::vector<FixField> &body, int rawTag = 0, const char *raw = nullptr,
                        size_t rawSize = 0);
+// Now as a SendingTime(52), in UTC as both of korzgw's channels stamp it.
+std::string utcSendingTime();
 
 } // namespace korzgw
 

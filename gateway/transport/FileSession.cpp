@@ -38,17 +38,14 @@ long messageNumber(const std::vector<FixField> &fields)
     return std::atol(v->c_str());
 }
 
-// The clock as text: UTC for SendingTime, local time for the records.
-std::string clockText(const char *format, bool utc)
+// The local clock as the records' HHMMSS (SendingTime is UTC: utcSendingTime).
+std::string localHhmmss()
 {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
-    if (utc)
-        gmtime_r(&t, &tm);
-    else
-        localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, format, &tm);
+    localtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%H%M%S", &tm);
     return buf;
 }
 
@@ -68,7 +65,7 @@ std::string FileSession::now() const
 {
     if (hhmmss_)
         return hhmmss_();
-    return clockText("%H%M%S", false);
+    return localHhmmss();
 }
 
 void FileSession::receive(const char *data, size_t size, std::string &out)
@@ -243,7 +240,7 @@ void FileSession::download(const Header &h, const std::string &code, const std::
     sending_.h = h;
     sending_.bytes.swap(bytes);
     sending_.at = 0;
-    sending_.clock = {now(), clockText("%Y%m%d-%H:%M:%S", true)};
+    sending_.clock = {now(), utcSendingTime()};
     sendChunks(out);
 }
 
@@ -361,8 +358,7 @@ void FileSession::answer(const Header &h, const std::string &funCode, const std:
             body.push_back({96, *data});
     }
     std::string msgType = "UF" + funCode.substr(2);
-    appendFileMessage(out, msgType, compID_, h.sender, seq_++, clockText("%Y%m%d-%H:%M:%S", true),
-                      body);
+    appendFileMessage(out, msgType, compID_, h.sender, seq_++, utcSendingTime(), body);
 }
 
 } // namespace korzgw

@@ -97,16 +97,6 @@ std::string fieldOf(const std::string &raw, int tag)
     return raw.substr(p, e == std::string::npos ? std::string::npos : e - p);
 }
 
-std::string utcNow()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H:%M:%S", &tm);
-    return buf;
-}
-
 // The records that carry their counterparty firms repeat ContraBroker(375)
 // after NoContraBrokers(382): QuickFIX takes a repeated tag for a fault unless
 // a dictionary names the group. Nothing else is checked by it.
@@ -512,7 +502,7 @@ bool FixMessageServer::Impl::refuseStranger(Connection &c, const std::string &ms
         return false;
     }
     log_.write("logon refused (" + reason + "): " + converter_.maskFix(msg));
-    const std::string now = utcNow();
+    const std::string now = utcSendingTime();
     // SessionRejectReason 9: CompID problem.
     c.send(packFileMessage("3", settings_.compID, sender, 1, now,
                            {{45, fieldOf(msg, 34)},
@@ -752,7 +742,7 @@ bool FixMessageServer::Impl::deliver(const std::vector<Envelope> &envelopes)
     };
     std::map<std::string, Converted> converted;
     std::vector<std::string> lines;
-    const std::string sendingTime = utcNow();
+    const std::string sendingTime = utcSendingTime();
     bool ok = true;
     for (const Envelope &e : envelopes) {
         auto it = converted.find(e.record);

@@ -60,22 +60,11 @@ class FileDialogFolders : public korztest::MainWindowAtGateway
         ASSERT_TRUE(waitFor([board] { return board->btnSave->isEnabled(); })) << logText();
         QTest::mouseClick(board->btnSave, Qt::LeftButton);
     }
-    // The quota window once both of its files are shown.
-    TfrmQuota *quota()
-    {
-        TfrmQuota *w = openFromMenu<TfrmQuota>("mnuQuota");
-        if (w && !waitFor([w] {
-                return !w->engine().busy() && !w->engine().inFlight() &&
-                       w->engine().queue().empty() && w->sbExport->isEnabled();
-            }))
-            return nullptr;
-        return w;
-    }
     // The quota list printed from the preview to a PDF file; the preview
     // then closes.
     void printQuota()
     {
-        TfrmQuota *w = quota();
+        TfrmQuota *w = quotaShown();
         ASSERT_NE(w, nullptr) << logText();
         bool previewed = false;
         QTimer poll;
@@ -116,14 +105,14 @@ TEST_F(FileDialogFolders, EveryFileDialogStartsInTheDealersFolderForFiles)
         {"bond market display", [this] { saveBoard<TfrmBondMarket>("N5"); }, Kind::Save},
         {"quota 匯出",
          [this] {
-             TfrmQuota *w = quota();
+             TfrmQuota *w = quotaShown();
              ASSERT_NE(w, nullptr) << logText();
              QTest::mouseClick(w->sbExport, Qt::LeftButton);
          },
          Kind::Save},
         {"quota 匯入",
          [this] {
-             TfrmQuota *w = quota();
+             TfrmQuota *w = quotaShown();
              ASSERT_NE(w, nullptr) << logText();
              QTest::mouseClick(w->sbImport, Qt::LeftButton);
          },

@@ -91,18 +91,6 @@ class ForcedLogoutUnderAQuestion : public korztest::MainWindowAtGateway
         return p.changed() ? w : nullptr;
     }
 
-    // The quota window once both of its files are shown, nothing changed.
-    Form *quotaShown()
-    {
-        TfrmQuota *w = openFromMenu<TfrmQuota>("mnuQuota");
-        if (w && !waitFor([w] {
-                return !w->engine().busy() && !w->engine().inFlight() &&
-                       w->engine().queue().empty() && w->sbExport->isEnabled();
-            }))
-            return nullptr;
-        return w;
-    }
-
     // The first window a desk menu's item opens (a rate index's, in its
     // sub-menu), once there.
     template <class Window> Window *openDeskWindow(const char *item)

@@ -8,6 +8,7 @@
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
+#include "admin/TfrmQuota.h"
 #include "core/login/TfrmLogin.h"
 #include "core/main/MainMenu.h"
 #include "core/main/TfrmMain.h"
@@ -191,6 +192,19 @@ class MainWindowAtGateway : public ::testing::Test
                 }
             return false;
         });
+        return w;
+    }
+
+    // The quota window from its menu once both of its files are shown;
+    // null when it did not come or did not finish.
+    korz::TfrmQuota *quotaShown()
+    {
+        korz::TfrmQuota *w = openFromMenu<korz::TfrmQuota>("mnuQuota");
+        if (w && !waitFor([w] {
+                return !w->engine().busy() && !w->engine().inFlight() &&
+                       w->engine().queue().empty() && w->sbExport->isEnabled();
+            }))
+            return nullptr;
         return w;
     }
 

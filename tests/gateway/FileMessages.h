@@ -13,17 +13,6 @@
 namespace korztest
 {
 
-// Now as a FIX sending time (UTC), for a message korzgw checks against its clock.
-inline std::string utcNow()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H:%M:%S", &tm);
-    return buf;
-}
-
 // A client message of the file channel (F01, F03, F11, F14 by function code);
 // the client library numbers none of them (MsgSeqNum 0).
 inline std::string clientMessage(const std::string &funCode,

@@ -39,7 +39,8 @@ const int kAnswerWaitMs = 5000;
 std::string fix(const std::string &type, const std::string &terminal, int seq,
                 const std::vector<korzgw::FixField> &body)
 {
-    return korzgw::packFileMessage(type, terminal, "korzMsgSvr", seq, korztest::utcNow(), body);
+    return korzgw::packFileMessage(type, terminal, "korzMsgSvr", seq, korzgw::utcSendingTime(),
+                                   body);
 }
 
 std::string logon(const std::string &terminal, int seq, const std::string &text = std::string())

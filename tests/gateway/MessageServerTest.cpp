@@ -92,8 +92,8 @@ class MessageServerTest : public ::testing::Test
     int logOn(int seq, int receiveBuffer = 0, const std::string &terminal = "KORZT011")
     {
         int fd = loopbackConnect(server->port(), receiveBuffer);
-        const std::string logon = packFileMessage("A", terminal, "korzMsgSvr", seq,
-                                                  korztest::utcNow(), {{98, "0"}, {108, "30"}});
+        const std::string logon = packFileMessage(
+            "A", terminal, "korzMsgSvr", seq, korzgw::utcSendingTime(), {{98, "0"}, {108, "30"}});
         ::send(fd, logon.data(), logon.size(), MSG_NOSIGNAL);
         std::string in;
         for (int i = 0; i < 200 && in.find("\x01"
@@ -335,8 +335,9 @@ TEST_F(MessageServerTest, BroadcastsAreSentAgainFromTheStoreInOrder)
     ASSERT_EQ(first.seqs.size(), 3u);
     EXPECT_EQ(readApp(b, 3).keys.size(), 3u);
 
-    const std::string resend = packFileMessage("2", "KORZT011", "korzMsgSvr", 2, korztest::utcNow(),
-                                               {{7, std::to_string(first.seqs[0])}, {16, "0"}});
+    const std::string resend =
+        packFileMessage("2", "KORZT011", "korzMsgSvr", 2, korzgw::utcSendingTime(),
+                        {{7, std::to_string(first.seqs[0])}, {16, "0"}});
     ::send(a, resend.data(), resend.size(), MSG_NOSIGNAL);
     pump(5);
     const Received again = readApp(a, 3);
@@ -452,8 +453,8 @@ class MessageServerRecordsTest : public MessageServerTest
     std::string exchange(const std::string &msgType, const std::vector<FixField> &body,
                          const std::vector<std::string> &until)
     {
-        const std::string m =
-            packFileMessage(msgType, "KORZT011", "korzMsgSvr", ++seq, korztest::utcNow(), body);
+        const std::string m = packFileMessage(msgType, "KORZT011", "korzMsgSvr", ++seq,
+                                              korzgw::utcSendingTime(), body);
         ::send(fd, m.data(), m.size(), MSG_NOSIGNAL);
         std::string in;
         auto arrived = [&] {

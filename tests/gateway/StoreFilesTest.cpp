@@ -389,6 +389,21 @@ struct TableLines {
     size_t header = 0;
 };
 
+// The table's first row with its fields changed by edit; false when there is
+// no row or edit finds nothing to change.
+template <class Edit> bool editFirstRow(std::string &text, Edit edit)
+{
+    TableLines t(text);
+    if (t.header + 1 >= t.lines.size())
+        return false;
+    std::vector<std::string> f = t.fields(t.header + 1);
+    if (!edit(f))
+        return false;
+    t.setFields(t.header + 1, f);
+    text = t.text();
+    return true;
+}
+
 // What a table korzgw reads may hold that korzgw cannot read, made of the
 // table's own text: false when the table has nothing it applies to.
 struct Content {
@@ -416,41 +431,29 @@ const Content kContents[] = {
      }},
     {"a short row",
      [](std::string &text) {
-         TableLines t(text);
-         if (t.header + 1 >= t.lines.size())
-             return false;
-         std::vector<std::string> f = t.fields(t.header + 1);
-         f.pop_back();
-         t.setFields(t.header + 1, f);
-         text = t.text();
-         return true;
+         return editFirstRow(text, [](std::vector<std::string> &f) {
+             f.pop_back();
+             return true;
+         });
      }},
     {"a long row",
      [](std::string &text) {
-         TableLines t(text);
-         if (t.header + 1 >= t.lines.size())
-             return false;
-         std::vector<std::string> f = t.fields(t.header + 1);
-         f.push_back("1");
-         t.setFields(t.header + 1, f);
-         text = t.text();
-         return true;
+         return editFirstRow(text, [](std::vector<std::string> &f) {
+             f.push_back("1");
+             return true;
+         });
      }},
     // The first row's first whole number.
     {"a bad number",
      [](std::string &text) {
-         TableLines t(text);
-         if (t.header + 1 >= t.lines.size())
+         return editFirstRow(text, [](std::vector<std::string> &f) {
+             for (std::string &field : f)
+                 if (!field.empty() && field.find_first_not_of("0123456789") == std::string::npos) {
+                     field = "1x";
+                     return true;
+                 }
              return false;
-         std::vector<std::string> f = t.fields(t.header + 1);
-         for (std::string &field : f)
-             if (!field.empty() && field.find_first_not_of("0123456789") == std::string::npos) {
-                 field = "1x";
-                 t.setFields(t.header + 1, f);
-                 text = t.text();
-                 return true;
-             }
-         return false;
+         });
      }},
     // Cut inside its last field, as a copy or a disk may leave it.
     {"a cut last row",

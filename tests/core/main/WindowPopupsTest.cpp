@@ -9,6 +9,7 @@
 #include "DealerKeys.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
+#include "TypingChild.h"
 #include "components/controls/WidgetHint.h"
 #include "components/nugrid/TNuGrid.h"
 #include "components/nugrid/TNuGridInplaceEdit.h"
@@ -39,6 +40,7 @@
 #include <set>
 
 using namespace korz;
+using korztest::TypingChild;
 
 namespace
 {
@@ -46,22 +48,6 @@ namespace
 const QStringList kTargets = {QString::fromUtf8("0001   台灣第一銀行"),
                               QString::fromUtf8("0002   大華證券"),
                               QString::fromUtf8("0004   南山銀行")};
-
-// A child window that takes the keys in its edit.
-class TypingChild : public Form
-{
-  public:
-    TypingChild() : Form(Style::MDIChild)
-    {
-        edit = new QLineEdit(this);
-        (new QVBoxLayout(this))->addWidget(edit);
-        resize(240, 120);
-    }
-    QLineEdit *edit;
-
-  protected:
-    void FormClose(CloseAction &a) override { a = CloseAction::Free; }
-};
 
 // A child window with a control for each kind of popup.
 class PopupChild : public Form

@@ -11,6 +11,7 @@
 // the other side of the point.
 #include "DeskTestSupport.h"
 #include "EditWordGestures.h"
+#include "FraQuoteRow.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/controls/EditNum.h"
 #include "components/grid/TInplaceEdit.h"
@@ -166,12 +167,7 @@ class NumericEditors : public ::testing::Test
         w->FutherContentLbl->setText("Taibor");
         show(w);
         QuoteWindowEngine &e = w->engine();
-        e.model().cell(0, 1).text = "3x6";
-        e.model().cell(1, 1).text = big5("全市場");
-        e.model().row(1).partyKnown = true;
-        e.model().row(1).members = {"A"};
-        e.model().setRowKey(e.model().rowKey(1), 1);
-        e.model().cell(3, 1).text = "5";
+        keyWholeMarket3x6(e, "5");
         e.model().cell(4, 1).text = "1.670";
         e.changed();
         w->DataGrid->setFocus();

@@ -8,8 +8,10 @@
 // to its frame.
 #include "DealerKeys.h"
 #include "DeskTestSupport.h"
+#include "FraQuoteRow.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
+#include "TypingChild.h"
 #include "components/grid/TInplaceEdit.h"
 #include "components/nugrid/TNuGrid.h"
 #include "components/rosegrid/TRoseColoredGrid.h"
@@ -42,22 +44,6 @@ using namespace korztest;
 
 namespace
 {
-
-// Another child the dealer works in meanwhile.
-class OtherChild : public Form
-{
-  public:
-    OtherChild() : Form(Style::MDIChild)
-    {
-        edit = new QLineEdit(this);
-        (new QVBoxLayout(this))->addWidget(edit);
-        resize(240, 120);
-    }
-    QLineEdit *edit;
-
-  protected:
-    void FormClose(CloseAction &a) override { a = CloseAction::Free; }
-};
 
 void settle()
 {
@@ -158,12 +144,7 @@ TEST_F(RestoredEditors, EveryWayBackGivesTheKeysToTheOpenEditor)
              w->FutherContentLbl->setText("Taibor");
              t.show(w);
              QuoteWindowEngine &e = w->engine();
-             e.model().cell(0, 1).text = "3x6";
-             e.model().cell(1, 1).text = big5("全市場");
-             e.model().row(1).partyKnown = true;
-             e.model().row(1).members = {"A"};
-             e.model().setRowKey(e.model().rowKey(1), 1);
-             e.model().cell(3, 1).text = "5";
+             keyWholeMarket3x6(e, "5");
              e.changed();
              w->DataGrid->setFocus();
              w->DataGrid->GotoCell(4, 1);
@@ -194,11 +175,11 @@ TEST_F(RestoredEditors, EveryWayBackGivesTheKeysToTheOpenEditor)
     // The ways a window goes and comes back to the dealer.
     struct Way {
         const char *what;
-        std::function<void(Form &w, OtherChild &other)> goAndComeBack;
+        std::function<void(Form &w, TypingChild &other)> goAndComeBack;
     };
     const Way ways[] = {
         {"minimised and restored by its frame",
-         [&](Form &w, OtherChild &) {
+         [&](Form &w, TypingChild &) {
              auto *sub = static_cast<QMdiSubWindow *>(w.frame());
              sub->showMinimized();
              settle();
@@ -206,19 +187,19 @@ TEST_F(RestoredEditors, EveryWayBackGivesTheKeysToTheOpenEditor)
              sub->showNormal();
          }},
         {"minimised, then chosen again from the menu",
-         [&](Form &w, OtherChild &) {
+         [&](Form &w, TypingChild &) {
              w.setWindowState(Form::State::Minimized);
              settle();
              main->ActivateChildByTag(w.Tag());
          }},
         {"maximised and restored",
-         [&](Form &w, OtherChild &) {
+         [&](Form &w, TypingChild &) {
              w.setWindowState(Form::State::Maximized);
              settle();
              w.setWindowState(Form::State::Normal);
          }},
         {"another child clicked, then its caption",
-         [&](Form &w, OtherChild &other) {
+         [&](Form &w, TypingChild &other) {
              QTest::mouseClick(other.edit, Qt::LeftButton);
              settle();
              ASSERT_EQ(area->activeSubWindow(), other.frame());
@@ -226,25 +207,25 @@ TEST_F(RestoredEditors, EveryWayBackGivesTheKeysToTheOpenEditor)
              QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, QPoint(sub->width() / 2, 8));
          }},
         {"Ctrl+F6 round",
-         [&](Form &, OtherChild &other) {
+         [&](Form &, TypingChild &other) {
              type(Qt::Key_F6, Qt::ControlModifier);
              ASSERT_EQ(area->activeSubWindow(), other.frame());
              type(Qt::Key_F6, Qt::ControlModifier);
          }},
         {"Ctrl+Shift+F6 round",
-         [&](Form &, OtherChild &other) {
+         [&](Form &, TypingChild &other) {
              type(Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
              ASSERT_EQ(area->activeSubWindow(), other.frame());
              type(Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
          }},
         {"hidden and shown again, as by a window group",
-         [&](Form &w, OtherChild &) {
+         [&](Form &w, TypingChild &) {
              w.Hide();
              settle();
              w.Show();
          }},
         {"a box over it",
-         [&](Form &, OtherChild &) {
+         [&](Form &, TypingChild &) {
              QPointer<QMessageBox> box =
                  makeMessageBox({MsgKind::Warning, QStringLiteral("?"), {}, mbYes | mbNo})
                      .release();
@@ -260,7 +241,7 @@ TEST_F(RestoredEditors, EveryWayBackGivesTheKeysToTheOpenEditor)
     for (const Editor &e : editors) {
         for (const Way &way : ways) {
             SCOPED_TRACE(std::string(e.what) + " / " + way.what);
-            QPointer<OtherChild> other = new OtherChild;
+            QPointer<TypingChild> other = new TypingChild;
             show(other);
             const Typing t = e.open(*this);
             const QPointer<Form> window(t.window);

@@ -1,6 +1,7 @@
 // The FRA quote window on the offscreen platform: keys typed into its grid
 // become records, replies and deals show in its cells, the close rule.
 #include "DeskTestSupport.h"
+#include "FraQuoteRow.h"
 #include "LogRecorder.h"
 #include "QuoteWindowFixture.h"
 #include "ScriptedMessageBoxes.h"
@@ -262,12 +263,7 @@ TEST_F(FraQuoteWindowTest, TypingGoesOnAfterTheMarketBestQuestion)
 {
     env.fra.FindOrAddFraNode("0306", "01")->AddEntry(1, "000820002001.6900003");
     QuoteWindowEngine &e = window->engine();
-    e.model().cell(0, 1).text = "3x6";
-    e.model().cell(1, 1).text = big5("全市場");
-    e.model().row(1).partyKnown = true;
-    e.model().row(1).members = {"A"};
-    e.model().setRowKey(e.model().rowKey(1), 1);
-    e.model().cell(3, 1).text = "5";
+    keyWholeMarket3x6(e, "5");
     e.model().cell(4, 1).text = "1.670";
     e.model().side(1, 0).ticket = "Q0001";
     e.model().side(1, 0).savedRate = "1.670";
@@ -313,12 +309,7 @@ TEST_F(FraQuoteWindowTest, EscAfterADealDuringTheEditShowsWhatIsLeft)
         boxes.clear();
         SetUp();
         QuoteWindowEngine &e = window->engine();
-        e.model().cell(0, 1).text = "3x6";
-        e.model().cell(1, 1).text = big5("全市場");
-        e.model().row(1).partyKnown = true;
-        e.model().row(1).members = {"A"};
-        e.model().setRowKey(e.model().rowKey(1), 1);
-        e.model().cell(3, 1).text = "2";
+        keyWholeMarket3x6(e, "2");
         e.model().cell(4, 1).text = "1.670";
         e.model().side(1, 0).ticket = "Q0001";
         e.model().side(1, 0).savedRate = "1.670";

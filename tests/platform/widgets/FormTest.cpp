@@ -45,6 +45,23 @@ void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A window whose close asks once: "close?".
+class Asking : public Probe
+{
+  public:
+    using Probe::Probe;
+    bool asks = true;
+
+  protected:
+    bool FormCloseQuery() override
+    {
+        if (!asks)
+            return true;
+        asks = false;
+        return MessageBox(MsgKind::Warning, QStringLiteral("close?"), mbYes | mbNo) == mrYes;
+    }
+};
+
 class FormFixture : public ::testing::Test
 {
   protected:
@@ -197,21 +214,6 @@ TEST_F(FormFixture, CtrlF6WithNoChildActiveTakesTheFirstOrTheLast)
 // was open, goes once the close is done.
 TEST_F(FormFixture, AFormClosedUnderItsOwnQuestionIsNotClosedAgain)
 {
-    class Asking : public Probe
-    {
-      public:
-        using Probe::Probe;
-        bool asks = true;
-
-      protected:
-        bool FormCloseQuery() override
-        {
-            if (!asks)
-                return true;
-            asks = false;
-            return MessageBox(MsgKind::Warning, QStringLiteral("close?"), mbYes | mbNo) == mrYes;
-        }
-    };
     QPointer<Asking> f = new Asking(Form::Style::MDIChild);
     f->action = Form::CloseAction::Free;
     f->Show();
@@ -236,21 +238,6 @@ TEST_F(FormFixture, AFormClosedUnderItsOwnQuestionIsNotClosedAgain)
 // loop ran, goes once it has returned.
 TEST_F(FormFixture, AModalWindowClosedUnderItsLoopOrItsQuestionEndsAsCancelled)
 {
-    class Asking : public Probe
-    {
-      public:
-        using Probe::Probe;
-        bool asks = true;
-
-      protected:
-        bool FormCloseQuery() override
-        {
-            if (!asks)
-                return true;
-            asks = false;
-            return MessageBox(MsgKind::Warning, QStringLiteral("close?"), mbYes | mbNo) == mrYes;
-        }
-    };
     struct Case {
         const char *what;
         bool underTheQuestion;
