@@ -4,6 +4,7 @@
 #include "../core/main/MainWinTestSupport.h"
 #include "FileSizeLimit.h"
 #include "MainWindowLogin.h"
+#include "SessionAtGateway.h"
 #include "core/main/ChildWindowTable.h"
 #include "core/main/MainWindowLogoutHost.h"
 #include "core/main/TfrmMain.h"
@@ -31,21 +32,9 @@ namespace
 const char *const kLoggedOutMenus[] = {"mnuLogin", "mnuFra", "mnuIRS",        "mnuFor",
                                        "mnuOpt",   "mnuAux", "MnuWindowsList"};
 
-class Session : public MainWindowAtGateway
+class Session : public SessionAtGateway
 {
   protected:
-    void SetUp() override
-    {
-        MainWindowAtGateway::SetUp();
-        setChildWindowClass("TfrmFraTrade", {[] { return new TestWindow(102); }, {}});
-    }
-    void TearDown() override
-    {
-        setChildWindowClass("TfrmFraTrade", {});
-        MainWindowAtGateway::TearDown();
-        ProfileChanged = false;
-    }
-
     // Logged in, with the login's upload of the default profile ended.
     void logInDealer()
     {

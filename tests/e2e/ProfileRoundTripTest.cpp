@@ -6,6 +6,7 @@
 // a copy it would not send).
 #include "../core/main/MainWinTestSupport.h"
 #include "MainWindowLogin.h"
+#include "SessionAtGateway.h"
 #include "Watchdog.h"
 #include "core/main/ChildFormRoles.h"
 #include "core/main/ChildWindowTable.h"
@@ -100,21 +101,9 @@ void storeElsewhere(const std::string &stored, const std::string &folder, const 
     ASSERT_GT(ArchiveFiles::CreateTar(stored, dir), 0);
 }
 
-class ProfileRoundTrip : public MainWindowAtGateway
+class ProfileRoundTrip : public SessionAtGateway
 {
   protected:
-    void SetUp() override
-    {
-        MainWindowAtGateway::SetUp();
-        setChildWindowClass("TfrmFraTrade", {[] { return new TestWindow(102); }, {}});
-    }
-    void TearDown() override
-    {
-        setChildWindowClass("TfrmFraTrade", {});
-        MainWindowAtGateway::TearDown();
-        ProfileChanged = false;
-    }
-
     std::string stored() { return storedProfile("dealer1"); }
     std::string users(const ProgramFolder &p) { return p.root() + "Users/dealer1"; }
     std::string marks(const ProgramFolder &p) { return p.root() + "UpLoad/dealer1"; }
