@@ -65,10 +65,10 @@ class FrameWatch : public QObject
     bool done_ = false;
 };
 
-// Ctrl with a key (and more modifiers), named through the one key mapping.
-QKeySequence ctrlKey(VirtualKey key, Qt::KeyboardModifiers more = Qt::NoModifier)
+// Ctrl with a key, named through the one key mapping.
+QKeySequence ctrlKey(VirtualKey key)
 {
-    return QKeySequence(QKeyCombination(Qt::ControlModifier | more, Qt::Key(QtKeyOf(key))));
+    return QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(QtKeyOf(key))));
 }
 
 // Where a window of its own must go to lie on its screen: moved in where it
